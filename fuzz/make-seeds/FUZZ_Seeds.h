@@ -89,15 +89,23 @@ Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.
 Seeds_t MdbDemSeeds();
 Seeds_t RteNodFileSeeds();
+Seeds_t RteRestrictionsSeeds();
 Seeds_t MdbTileCscSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
+// The builder's sample address networks and address point tables, whole and cut.
+Seeds_t MdbAddressDataSeeds();
+Seeds_t MdbAddrPointTableSeeds();
 // The builder's road tile network sub-file and auxiliary geometry streams.
 Seeds_t RteLinkGeometrySeeds();
+// The first-format sample tile's link data and the road tile's network sub-file.
+Seeds_t RteLinkAttributesSeeds();
 Seeds_t RteLblExitsSeeds();
 Seeds_t RteMarFileSeeds();
+// The hand-packed first-format graph's variants and a road product's graphs with edge tables.
+Seeds_t RteNodeAccessSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

@@ -5,6 +5,7 @@
 #include "BASE_Exception.h"
 #include "GEO_Position.h"
 #include "GLO_LookupTables.h"
+#include "MDB_LinkRouting.h"
 #include "MPL_Map.h"
 #include "MPL_MapReference.h"
 #include "MPL_SearchCriteria.h"
@@ -85,6 +86,11 @@ geo::Polyline_t Link_t::polyline(Position_t const& from, Position_t const& to) c
 Link_t::iterator Link_t::find(unsigned short line, unsigned short point) const {
   if (line < mLines.size() && point < mLines[line].ual.pnts.size()) return iterator(this, line, point);
   return end();
+}
+
+Link_t::iterator Link_t::find(unsigned int node) const {
+  MDB_rte_aseg_info_tag_type const at = mReference->Map().GetNodeSegpoint(Id(), node);
+  return find(at.line_ndx, at.pnt_ndx);
 }
 
 scposn_type const& Link_t::iterator::operator*() const { return mLink->mLines[mLine].ual.pnts[mPoint]; }

@@ -106,6 +106,8 @@ class Link_t {
 
   // The point of the line (0 the first in travel order), or end().
   iterator find(unsigned short line, unsigned short point) const;
+  // The point where the routing node lies on the link, as the map reports it.
+  iterator find(unsigned int node) const;
 
  private:
   friend class iterator;

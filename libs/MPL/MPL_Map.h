@@ -51,7 +51,12 @@ struct MDB_unpacked_prefecture_city_type;
 struct MDB_unpacked_housing_area_type;
 
 struct MDB_ulnk_hdr_type;
+struct MDB_nrst_adr_tag_type;
+struct MDB_rte_aseg_info_tag_type;
+struct mdb_link_pnt_info_tag_type;
+struct scposn_type;
 struct MDB_nrst_linfo_type;
+struct MDB_nrst_xinfo_type;
 struct MDB_rte_pnt_info_type;
 struct MDB_ex_rd_type;
 struct MDB_ex_srvc_type;
@@ -187,6 +192,10 @@ class Map_t {
   // the caller put in them.
   void LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city, std::wstring& state,
                     std::wstring& postalCode, std::wstring& country, std::wstring& phone) const;
+  // The city, state, postal code and country of a nearest address (its first side's city and
+  // postal code).
+  void LocationInfo(MDB_nrst_adr_tag_type const& address, std::wstring& city, std::wstring& state,
+                    std::wstring& postalCode, std::wstring& country) const;
   // The point information of a point; on a tile that writes numbers after the street, the
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
@@ -237,11 +246,27 @@ class Map_t {
   uint16_t GetLinkLineIndex(MDB_ulnk_hdr_type& header, unsigned int& line) const;
   // False for the maps of the product 0x00120001; else whether the tile has a routing graph.
   bool IsRouteable() const;
+  // Where a routing node lies on a link: its line (in stored order), point and distance along
+  // the link. A closed map fails an assertion; engine failures throw MdbException_t.
+  MDB_rte_aseg_info_tag_type GetNodeSegpoint(unsigned int link, unsigned int node) const;
+  // The node's shape-point position along the link (0 when the engine writes none); node
+  // 0xFFFFFFFF fails an assertion before any read.
+  uint16_t GetNodeSegpointIdx(unsigned int link, unsigned int node) const;
+  // Where on the network link info.lnk_ofs the position is nearest, the link's lines read into
+  // line; false on a closed map or when none is found.
+  bool XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& info) const;
+  // The place on link index nearest the position; engine failures throw MdbException_t.
+  void GetLinkPoint(unsigned int index, scposn_type const& position, mdb_link_pnt_info_tag_type& info) const;
   // The lines nearest the position at the current level, box and line filter, nearest first,
   // into count result records; the line record holds the nearest. False on a closed map or
   // when none is found; other engine failures throw MdbException_t naming the map.
   bool GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
                     unsigned short count) const;
+  // The crossing of lines nearest the position with the lines through it: the low 15 bits of
+  // options are the room of the caller's crossing record, bit 15 the query's mode bit. False
+  // on a closed map or when none is found; other engine failures throw MdbException_t.
+  bool GetNrstXLines(geo::Position_t const& position, MDB_uline_type& line1, MDB_uline_type& line2,
+                     MDB_nrst_xinfo_type& info, unsigned short options) const;
   // The points nearest to the route (its vertices with their distances along it, and further
   // pieces) within the distance of it, with a name as GetNrstPoints takes it.
   bool GetNrstPointsAlongRoute(std::vector<MDB_rte_pnt_info_type> const& route,
@@ -396,6 +421,10 @@ class Map_t {
   // The steps every Open shares: a new work area and user handle before the engine opens
   // the tile, the encoding and the filters after.
   void Prepare(unsigned int productId, MapsDatabase_t const& database);
+  // The city, state, postal code and country of a city and a postal-code index (0xFFFFFFFF
+  // none); outputs without a source keep what they hold.
+  void PlaceNames(uint32_t cityIndex, uint32_t postalIndex, std::wstring& city, std::wstring& state,
+                  std::wstring& postalCode, std::wstring& country) const;
   void Opened();
   void InitializeMetadata() const;
   void RequireOpen(unsigned line) const;

@@ -14,6 +14,7 @@
 #include "MDB_HouseNumbers.h"
 #include "MDB_Labels.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_PlaceRecords.h"
 #include "MDB_PostalFinder.h"
 #include "MDB_PointInfo.h"
@@ -202,16 +203,26 @@ void Map_t::LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, 
   street = wide(info.street, sizeof info.street);
   TitleCase(street, win::SystemEncoding());
   phone = wide(info.phone, sizeof info.phone);
-  if (info.city_idx != 0xFFFFFFFF) {
+  PlaceNames(info.city_idx, info.zip_idx, city, state, postalCode, country);
+}
+
+void Map_t::LocationInfo(MDB_nrst_adr_tag_type const& address, std::wstring& city, std::wstring& state,
+                         std::wstring& postalCode, std::wstring& country) const {
+  PlaceNames(address.side[0].city, address.side[0].zip, city, state, postalCode, country);
+}
+
+void Map_t::PlaceNames(uint32_t cityIndex, uint32_t postalIndex, std::wstring& city, std::wstring& state,
+                       std::wstring& postalCode, std::wstring& country) const {
+  if (cityIndex != 0xFFFFFFFF) {
     MDB_ucity_type record;
-    GetCityInfo(info.city_idx, record);
+    GetCityInfo(cityIndex, record);
     // The engine marks a missing state or country label 0 as well as all ones.
     auto known = [](uint32_t id) { return id != 0xFFFFFFFF && id != 0; };
     if (record.lbl != 0xFFFFFFFF) city = GetLabel(record.lbl, 0x800);
     if (known(record.state_lbl)) state = GetLabelAbbrOrText(record.state_lbl);
     if (known(record.cntry_lbl)) country = GetLabelAbbrOrText(record.cntry_lbl);
   }
-  if (info.zip_idx != 0xFFFFFFFF) postalCode = PostalCode(info.zip_idx);
+  if (postalIndex != 0xFFFFFFFF) postalCode = PostalCode(postalIndex);
 }
 
 MDB_upinfo_tag_type Map_t::ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const {

@@ -2,13 +2,19 @@
 // of a line within its link, whether the tile can be routed on, highway exits with their
 // services, and the entry points of points of interest.
 #include <memory>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "GLO_LookupTables.h"
 #include "MDB_Exits.h"
 #include "MDB_LinkLines.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_LinkXref.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestLines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_PointInfo.h"
+#include "MDB_Sublinks.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
 #include "MPL_MapFeatures.h"
@@ -138,6 +144,44 @@ void Map_t::GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& state) {
   }
   delete item;
   item = nullptr;
+}
+
+MDB_rte_aseg_info_tag_type Map_t::GetNodeSegpoint(unsigned int link, unsigned int node) const {
+  BASE_ASSERT(isOpen);
+  MDB_rte_aseg_info_tag_type record;
+  record.link = link;
+  record.node = node;
+  MDB_uline_type scratch;
+  unsigned const status = MDB_get_node_segpoint(&workArea->WorkArea(), &scratch, mpl_map_links::kAllVertices, &record);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+  return record;
+}
+
+uint16_t Map_t::GetNodeSegpointIdx(unsigned int link, unsigned int node) const {
+  BASE_ASSERT(isOpen);
+  BASE_ASSERT(node != 0xFFFFFFFF);
+  MDB_ulnk_hdr_type header;
+  GetLnkHdr(link, false, header);
+  uint16_t index = 0;
+  unsigned const status = MDB_get_node_segpoint_idx(&workArea->WorkArea(), node, &header, &index, nullptr);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+  return index;
+}
+
+bool Map_t::XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& info) const {
+  if (!isOpen) return false;
+  scposn_type p;
+  p.cvt(position);
+  unsigned const status = MDB_get_lnk_xref(&workArea->WorkArea(), &p, &line, mpl_map_links::kAllVertices, &info);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  return status == 0;
+}
+
+void Map_t::GetLinkPoint(unsigned int index, scposn_type const& position, mdb_link_pnt_info_tag_type& info) const {
+  MDB_uline_type scratch;
+  unsigned const status = mdb_get_link_points(&workArea->WorkArea(), &scratch, mpl_map_links::kAllVertices, index, 1,
+                                              nullptr, &position, nullptr, &info, nullptr);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
 }
 
 }  // namespace mpl

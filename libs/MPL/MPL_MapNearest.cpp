@@ -7,6 +7,7 @@
 #include "GEO_Position.h"
 #include "GLO_WString.h"
 #include "GEO_Semidiff.h"
+#include "MDB_LineCrossings.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NearestPoints.h"
 #include "MDB_Points.h"
@@ -47,6 +48,18 @@ bool Map_t::GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, 
   scposn_type p;
   p.cvt(position);
   unsigned const status = MDB_get_nrst_lines(&workArea->WorkArea(), &p, &line, 257, &results, count, nullptr);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  return status == 0;
+}
+
+bool Map_t::GetNrstXLines(geo::Position_t const& position, MDB_uline_type& line1, MDB_uline_type& line2,
+                          MDB_nrst_xinfo_type& info, unsigned short options) const {
+  if (!isOpen) return false;
+  scposn_type p;
+  p.cvt(position);
+  unsigned const status = MDB_get_nrst_xlines(&workArea->WorkArea(), &p, &line1, &line2, 257, &info,
+                                              static_cast<uint16_t>(options & 0x7FFF),
+                                              static_cast<uint8_t>((options >> 15) & 1));
   MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
   return status == 0;
 }

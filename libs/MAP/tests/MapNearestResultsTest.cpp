@@ -9,10 +9,12 @@
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_DynamicImageList.h"
 #include "MAP_ImageBroadcaster.h"
+#include "MAP_MapAddressNearestResult.h"
 #include "MAP_MapIntersectionNearestResult.h"
 #include "MAP_MapPointNearestResult.h"
 #include "MAP_Symbol.h"
 #include "MDB_Points.h"
+#include "MPL_Exception.h"
 #include "MPL_OpenedMap.h"
 #include "TLX_MapLabels.h"
 #include "WIN_ResourceString.h"
@@ -148,6 +150,50 @@ TEST(MapPointNearestResult, AddressPartsAreReadOnce) {
   NoLabelFile_t const gone(o.map);
   for (std::wstring const* part : {&bare.Street(), &bare.City(), &bare.State(), &bare.Zip(), &bare.Country(), &bare.Phone()})
     EXPECT_TRUE(part->empty());
+}
+
+// The tile with a postal-code table whose record 1 names the label "80331".
+Tile_t PostalTile() {
+  Tile_t t = FullTile("ADDRESS", {{0, false, 24, 1}});
+  t.year = 2005;
+  t.mapNumber = 0x3212;
+  LabelSection_t labels(9);
+  uint32_t const code = labels.Add("80331");
+  t.labelData = labels.Data();
+  t.lblTables[7] = {0, 3, 0, {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8), 0}};
+  t.subdivisions = {Subdivision_t{}};
+  return t;
+}
+
+TEST(MapAddressNearestResult, TheStreetIsTheNameAndThePlaceIsReadFromTheMap) {
+  mpl_test::OpenedMap_t o(PostalTile());
+  MDB_nrst_adrs_type address;
+  mdb_clear_nrst_adr(&address);
+  address.side[0].zip = 1;
+  MDB_nrst_linfo_type line;
+  line.posn = {0x1234, -0x4321};
+  mpl::Line_t const road{};
+  map::MapAddressNearestResult_t const r(o.map, L"12 Main St", address, line, road, MapId(4));
+  EXPECT_EQ(r.FeatureId(), 0xFFFFFFFFu);
+  EXPECT_EQ(r.Type(), 0);
+  EXPECT_EQ(r.SubType(), 0);
+  EXPECT_TRUE(r.HasExtendedInfo());
+  EXPECT_TRUE(r.HasProperties());
+  EXPECT_FALSE(r.HasImage());
+  ASSERT_TRUE(r.NearestPosition().IsKnown());
+  EXPECT_EQ(r.NearestPosition().Value().Lat(), 0x1234);
+  // A failed read passes the map's error on and is tried again on the next request.
+  {
+    NoLabelFile_t const gone(o.map);
+    EXPECT_THROW((void)r.Zip(), mpl::MdbException_t);
+  }
+  EXPECT_EQ(r.Zip(), L"80331");
+  EXPECT_EQ(r.Street(), r.Name());
+  EXPECT_TRUE(r.Phone().empty());
+  EXPECT_TRUE(r.City().empty());  // no city on this side
+  map::MapNearestResultIntf_t const& result = r;
+  EXPECT_DEATH((void)result.Image(), "");
+  EXPECT_DEATH((void)result.ImageRect(), "");
 }
 
 TEST(MapPointNearestResult, SymbolImageOfThePoint) {

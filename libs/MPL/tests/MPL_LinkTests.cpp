@@ -10,9 +10,14 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MPL_Link.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_Sublinks.h"
+#include "MDB_NearestLines.h"
 #include "MPL_MapReference.h"
 #include "MPL_OpenedMap.h"
 #include "MPL_ProductFixture.h"
+#include "TLX_LinkGeometry.h"
+#include "TLX_RoadGraph.h"
 #include "TLX_RoadNetFile.h"
 
 namespace mpl_link_tests {
@@ -197,6 +202,57 @@ TEST_F(MplLink, RoadQuestionsAndTheLineWalkOfTheMap) {
   EXPECT_FALSE(map.IsRouteable());
   EXPECT_DEATH(map.GetLnkHdr(0xFFFFFFFF, false, header), "");
   EXPECT_DEATH(map.GetLnkHdr(0x7FFFFF, false, header), "");
+}
+
+// The builder's sample road of the second network format, with its routing graph, opened as
+// a map: links found by their routing nodes.
+TEST(MplLinkNodes, ALinkFindsThePointsOfItsRoutingNodes) {
+  mpl_product_fixture::Installed_t installed{0x00120001, 1};
+  mpl_product_fixture::Products_t products{{installed.product}};
+  std::vector<road::Node_t> nodes;
+  std::vector<linkgeo::Link_t> links;
+  linkgeo::SampleRoad(&nodes, &links);
+  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links);
+  road.tile.mapNumber = 0x5155;  // map id 0 stands for no map
+  std::vector<uint32_t> const nodeIds = road::BuildNod(*road.tile.roadGraph).nodeIds;
+  Built_t built = Build(road.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, road.net);
+  mpl_test::OpenedMap_t opened(road.tile, built);
+  mpl::Map_t& map = opened.map;
+  ASSERT_TRUE(map.IsOpen());
+  EXPECT_FALSE(map.IsRouteable());  // a map of product 0x00120001
+  MDB_work_area_tag_type const& wa = map.WorkArea();
+  unsigned char const detailed = wa.lvl_bits[wa.min_lvl];
+  mpl::MapReference_t const reference(map, 1);
+  // Link 2 runs over model nodes 2, 3, 4 and 5, one line between each two.
+  uint32_t const link = road.netIds[2];
+  mpl::Link_t const walked(reference, link, detailed, mpl::Link_t::eAsStored);
+  ASSERT_FALSE(walked.empty());
+  for (uint32_t k : {2u, 5u}) {
+    MDB_rte_aseg_info_tag_type const at = map.GetNodeSegpoint(link, nodeIds[k]);
+    EXPECT_EQ(at.pnt.lat, nodes[k].lat) << k;
+    mpl::Link_t::iterator const i = walked.find(nodeIds[k]);
+    ASSERT_TRUE(i != walked.end()) << k;
+    EXPECT_EQ(i->lat, nodes[k].lat) << k;
+    EXPECT_EQ(i->lon, nodes[k].lon) << k;
+  }
+  EXPECT_EQ(map.GetNodeSegpointIdx(link, nodeIds[4]), 2u);
+  EXPECT_DEATH((void)map.GetNodeSegpointIdx(link, 0xFFFFFFFF), "");
+  // The nearest place on the link to node 3's position is the node itself.
+  MDB_uline_type line;
+  MDB_nrst_linfo_type info;
+  info.lnk_ofs = link;
+  map.Resolution(detailed);
+  ASSERT_TRUE(map.XrefLine(static_cast<geo::Position_t>(scposn_type{nodes[3].lat, nodes[3].lon}), line, info));
+  EXPECT_EQ(info.metric, 0u);
+  mpl::Map_t closed;
+  EXPECT_FALSE(closed.XrefLine(geo::Position_t(), line, info));
+  // The place on the link nearest node 4's position: the node's own point.
+  mdb_link_pnt_info_tag_type place;
+  map.GetLinkPoint(link, scposn_type{nodes[4].lat, nodes[4].lon}, place);
+  EXPECT_EQ(place.posn.lat, nodes[4].lat);
+  EXPECT_EQ(place.posn.lon, nodes[4].lon);
 }
 
 }  // namespace mpl_link_tests

@@ -9,10 +9,12 @@
 #include "GEO_Position.h"
 #include "GLO_LookupTables.h"
 #include "MDB_Exits.h"
+#include "MDB_LineCrossings.h"
 #include "MDB_NearestLines.h"
 #include "MPL_Exception.h"
 #include "MPL_MapFeatures.h"
 #include "MPL_OpenedMap.h"
+#include "TLX_MapRoads.h"
 
 namespace mpl_map_exits_tests {
 
@@ -90,6 +92,31 @@ TEST(MplMapExits, NearestLinesAndEntryPoints) {
   mpl::Point_t const point = *points.begin();
   EXPECT_EQ(point.record.pinfo, 0xFFFFFFFFu);
   EXPECT_TRUE(map.GetEntryPoints(point).empty());
+}
+
+TEST(MplMapExits, TheNearestCrossingOfTwoRoads) {
+  Tile_t tile = RoadTile({RoadFeature(6, 0x10, {{-100, 0}, {0, 0}, {100, 0}}),
+                          RoadFeature(3, 0x11, {{0, -100}, {0, 0}, {0, 100}})});
+  tile.mapNumber = 0x5154;  // map id 0 stands for no map
+  mpl_test::OpenedMap_t opened(tile);
+  mpl::Map_t& map = opened.map;
+  map.Resolution(24);
+  map.BoundingBox(geo::Box_t(MDB_bbox_type{0x2000 * 256, 0x2000 * 256, -0x2000 * 256, -0x2000 * 256}));
+  MDB_uline_type line1, line2;
+  MDB_nrst_xline_type lines[4];
+  MDB_nrst_xinfo_type info;
+  info.lines = lines;
+  geo::Position_t const near = static_cast<geo::Position_t>(scposn_type{20 * 256, 5 * 256});
+  ASSERT_TRUE(map.GetNrstXLines(near, line1, line2, info, 4));
+  EXPECT_EQ(info.count, 2u);
+  EXPECT_EQ(info.posn.lat, 0);
+  EXPECT_EQ(info.posn.lon, 0);
+  // Room for one line only: no crossing can be told.
+  info = MDB_nrst_xinfo_type{};
+  info.lines = lines;
+  EXPECT_FALSE(map.GetNrstXLines(near, line1, line2, info, 1));
+  mpl::Map_t closed;
+  EXPECT_FALSE(closed.GetNrstXLines(near, line1, line2, info, 4));
 }
 
 }  // namespace mpl_map_exits_tests

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
 
-#include "GLO_AutoPtr.h"
 #include "MDB_SideFiles.h"
 #include "MPL_LabelValues.h"
 #include "MPL_MapFactory.h"
 #include "MPL_ProductFileFactory.h"
 #include "TDB_Family.h"
+#include "TLX_SideFileList.h"
 #include "TLX_SideFiles.h"
 #include "TLX_TestFolder.h"
 
@@ -19,17 +18,9 @@ namespace mpl_sid_files_tests {
 
 using namespace tlx::mapbuild;
 
-void RegisterMassStorage() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
-    mpl::ProductFileFactory().AddOpenProductFileStrategy(strategy);
-  });
-}
+void RegisterMassStorage() { RegisterMassStorageOnce(); }
 
-tdb::Family_t FamilyOf(std::vector<std::wstring> const& files) {
-  return tdb::Family_t(0x12, L"Family", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {}, files);
-}
+tdb::Family_t FamilyOf(std::vector<std::wstring> const& files) { return SideFileFamily(files); }
 
 struct Listed_t {
   tlx::test::TempFolder_t folder{"mpl_sid_"};

@@ -212,6 +212,12 @@ struct MDB_nod_wa_type {
   uint32_t nod_restr_ofst = 0, nod_restr_len = 0;
   uint16_t access_mask = 0x3FF;
   uint32_t restr_field_bits = 0, xhdr_flags = 0;
+  // The two edge-node tables of the tile's border nodes (offset 0: none; the second is used
+  // from level edge_lvl on).
+  uint32_t edge_tbl_ofst = 0, edge_tbl_len = 0;
+  uint16_t edge_rec_size = 0;
+  uint8_t edge_lvl = 0;
+  uint32_t edge_tbl2_ofst = 0, edge_tbl2_len = 0;
   MDB_rte_blk_lctn_type blk_lctn_mru[4] = {};
   uint8_t blk_lctn_busy = 0;
   MDB_rte_node_block_type blk_hdr_mru[4] = {};

@@ -99,8 +99,8 @@ struct mdb_rbits_pos_type {
   uint8_t used = 0;
 };
 
-// The link-node iterator over a second-format link: the link header (the caller sets its
-// lnk_ofs and reads it), the drawing cursor, the readers over the geometry record's table
+// The link-node iterator: the link header (the caller sets its lnk_ofs and reads it); over a
+// second-format link the drawing cursor, the readers over the geometry record's table
 // and over the current shape record, and the walk state.
 struct mdb_lnk_node_sws_type {
   MDB_ulnk_hdr_type hdr;
@@ -126,6 +126,15 @@ struct mdb_lnk_node_sws_type {
   uint8_t in_seg = 0;      // a segment is being read
   uint8_t rec_ended = 0;   // the shape record ended by its end rule
   uint8_t first_call = 1;
+  // The first-format walk over the link node record's node bits (MDB_LinkRouting.h): the
+  // first node, the current one, the shape-point position and count, the current bits byte
+  // and where the bits start.
+  uint32_t first_node = 0xFFFFFFFF;
+  uint32_t cur_node = 0xFFFFFFFF;
+  uint16_t pos_ndx = 0;
+  uint16_t pos_cnt = 0;
+  uint8_t bits = 0;
+  uint32_t file_pos = 0;
 };
 
 // The segment points of the link: its first point, every routing node (its id, once where

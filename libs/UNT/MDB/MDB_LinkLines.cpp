@@ -110,6 +110,23 @@ unsigned F2Lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
 
 }  // namespace mdb_link_lines
 
+unsigned mdb_lnk_f2_lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
+  if (area == nullptr || hdr == nullptr) return MDB_FAIL;
+  return mdb_link_lines::F2Lookup(area, hdr);
+}
+
+unsigned mdb_lnk_line_count(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_t* count) {
+  using namespace mdb_link_lines;
+  if (area == nullptr || hdr == nullptr || count == nullptr) return MDB_FAIL;
+  if (!IsF2(area)) {
+    *count = hdr->n_lines;
+    return MDB_OK;
+  }
+  if (unsigned const s = F2Lookup(area, hdr)) return s;
+  uint16_t ndx = 0;
+  return mdb_get_lnk_node_info_frmt2(area, hdr->lnk_ofs, hdr->nod_blk, &ndx, count);
+}
+
 void ltoh_pckd_ids(void* /*data*/, void* /*ctx*/) {}
 
 unsigned MDB_get_lnk_lines(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint32_t* ids, uint16_t n) {

@@ -29,6 +29,12 @@ unsigned MDB_get_lnk_lines(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr,
 // 1 when the link has no such line (*index n_lines forwards, all ones reversed).
 unsigned MDB_line_2_lnk_feat_ndx(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint32_t line_id,
                                  uint32_t* index);
+// Makes sure a second-format link's node block (table index) and link index within it are
+// known in the header (with rev, also its line count): 0 or the lookups' result.
+unsigned mdb_lnk_f2_lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr);
+// The number of lines of a link: the header's count (first format), or the count its node
+// block stores (second format, whose forward headers leave it open).
+unsigned mdb_lnk_line_count(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_t* count);
 // *answer 1 when the link has geometry at the current level.
 unsigned MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint8_t* answer);
 

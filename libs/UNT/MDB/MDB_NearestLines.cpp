@@ -7,6 +7,7 @@
 #include "MDB_Frame.h"
 #include "MDB_Labels.h"
 #include "MDB_Lines.h"
+#include "MDB_LinkXref.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_Text.h"
@@ -33,21 +34,6 @@ inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_ca
 int32_t LongitudeScale(int32_t lat) {
   int32_t const k = mdb_fxd_cos_s32(lat);
   return k == 0 ? 1 : k;
-}
-
-// The cosine of the mean of two latitudes, each halved first (toward zero).
-int32_t MeanScale(int32_t a, int32_t b) { return LongitudeScale(a / 2 + b / 2); }
-
-// The eight-sector code (2 north, clockwise to 9 north-west) of the segment a -> b, 1 for a
-// segment of zero length.
-uint8_t OneWayDirection(scposn_type const& a, scposn_type const& b) {
-  int32_t const dx = mdb_fxd_mul_s32(MeanScale(a.lat, b.lat), Sub(b.lon, a.lon));
-  int32_t const dy = Sub(b.lat, a.lat);
-  if (dx == 0 && dy == 0) return 1;
-  // Angle from the west, counter-clockwise seen from the west axis: north a quarter turn.
-  auto const angle = static_cast<uint32_t>(mdb_fxd_atan2_s32(dx == INT32_MIN ? INT32_MAX : -dx, dy));
-  static constexpr uint8_t kSectors[8] = {8, 9, 2, 3, 4, 5, 6, 7};
-  return kSectors[((angle + 0x10000000u) >> 29) & 7u];
 }
 
 // The box of the segment a -> b, a's longitude west unless b lies west of it.
@@ -225,7 +211,7 @@ uint8_t MDB_get_nrst_linfo(scposn_type const* position, int32_t k, MDB_bbox_type
     if (d < info->metric) Record(*line, i, d, nearest, info);
   }
   if (info->metric == kNone) return 0;
-  if (line->oneway) info->dir = OneWayDirection(info->seg_a, info->seg_b);
+  if (line->oneway) info->dir = mdb_determine_1way_dir(&info->seg_a, &info->seg_b);
   info->side = mdb_get_side(&info->seg_a, &info->seg_b, position);
   return 1;
 }
@@ -332,7 +318,7 @@ unsigned MDB_get_nrst_net_line(MDB_work_area_tag_type* area, scposn_type const* 
   return mdb_get_nrst_lines_ex(area, position, line, options, result, 1, &selector, nullptr, nullptr);
 }
 
-uint8_t mdb_nrst_seg_dir(scposn_type const* a, scposn_type const* b) { return mdb_nearest_lines::OneWayDirection(*a, *b); }
+uint8_t mdb_nrst_seg_dir(scposn_type const* a, scposn_type const* b) { return mdb_determine_1way_dir(a, b); }
 
 void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id) {
   *goal = MDB_rte_goal_type{};

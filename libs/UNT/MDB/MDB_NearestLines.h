@@ -117,7 +117,8 @@ struct MDB_rte_goal_type {
 
 void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id);
 // The eight-sector code of a one-way segment from a to b (2 north, clockwise to 9
-// north-west; 1 for a segment of zero length), as the nearest-line records give it.
+// north-west; 1 for a segment of zero length), as the nearest-line records give it: the
+// one-way sector of mdb_determine_1way_dir (MDB_LinkXref.h).
 uint8_t mdb_nrst_seg_dir(scposn_type const* a, scposn_type const* b);
 // The 8-bit heading (256 to the turn, 0 north, 64 east) from one position to another.
 uint8_t mdb_rte_calc_seg_angle(scposn_type const* from, scposn_type const* to);

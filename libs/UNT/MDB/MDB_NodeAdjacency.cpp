@@ -3,6 +3,7 @@
 #include "MDB_FileBuffers.h"
 #include "MDB_Nearest.h"
 #include "MDB_RoadLinks.h"
+#include "MDB_RouteConfig.h"
 #include "MTH_FixedPoint.h"
 
 namespace mdb_node_adjacency {
@@ -307,7 +308,7 @@ uint32_t mdb_rte_dist_to_m(uint32_t dist) {
 }
 
 unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
-                                         MDB_rte_adj_link_cache_type* cache) {
+                                         MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg) {
   using namespace mdb_node_adjacency;
   MDB_nod_wa_type* nod = req->aw_nod;
   MDB_rte_node_info_type const* node = req->aw_node;
@@ -482,6 +483,11 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
                                                 Bit(a, 29) << 15);
       rec.adj_byte = link.li_byte;
       rec.adj_bits2 = static_cast<uint16_t>(Bit(a2, 4));
+      if (cfg != nullptr && cfg->vehicle_subkind != 255 && blk->veh_mod_cnt != 0 && link.li_veh_mod_ndx != 0) {
+        uint32_t mods = 0;
+        if ((status = mdb_get_node_block_veh_mod_frmt2(nod, blk, link.li_veh_mod_ndx, cfg->vehicle_kind, &mods))) break;
+        if (cfg->vehicle_subkind < 32 && ((mods >> cfg->vehicle_subkind) & 1)) rec.adj_class |= 0x80;
+      }
     }
     rec.adj_flags |= (kind == 1 ? kMdbAdjForward : 0) | (secondary ? kMdbAdjSecondary : 0) | flags_level;
     // Completing waiting stubs once an entry gives a heading.

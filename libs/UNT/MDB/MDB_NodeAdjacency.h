@@ -65,8 +65,11 @@ struct MDB_rte_adj_wa_type {
 // 0; 1 bad data (invalid header, a backward adjacency without a heading, a failed nested
 // read); 2 the output array or the table of 30 link headings is full; or a read error.
 // *aw_cnt_out always receives the number of records written.
+// With a configuration whose vehicle sub-kind is not 255, a link that the block's vehicle
+// modifier marks for the configured vehicle gets adj_class bit 7.
+struct MDB_rte_cfg_type;
 unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
-                                         MDB_rte_adj_link_cache_type* cache);
+                                         MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg = nullptr);
 
 // The drawing walkers (the first for nodes with self-contained entries, the second for the
 // others): the first forward entry whose link index is *aw_want_ndx (or, without one, whose

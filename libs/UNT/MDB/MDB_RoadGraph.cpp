@@ -156,6 +156,12 @@ void mdb_nod_take_graph_fields(MDB_nod_wa_type* nod) {
   nod->f1_link_rec_size = static_cast<uint16_t>(at(35, 2));
   nod->f1_lnk_ofst = at(37, 4);
   nod->f1_lnk_len = at(41, 4);
+  nod->edge_tbl_ofst = at(49, 4);
+  nod->edge_tbl_len = at(53, 4);
+  nod->edge_rec_size = static_cast<uint16_t>(at(57, 2));
+  nod->edge_lvl = static_cast<uint8_t>(at(59, 1) & 7);
+  nod->edge_tbl2_ofst = at(63, 4);
+  nod->edge_tbl2_len = at(67, 4);
   nod->f2_node_ofst = at(103, 4);
   nod->f2_node_len = at(107, 4);
   nod->f2_link_type_size = static_cast<uint16_t>(at(111, 2));

@@ -420,3 +420,5 @@ bool rte_clist_prune_frontier(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool aggr
   CheckLists(wa, kPruneSource, kFrontierCheckLine);
   return freed;
 }
+
+bool rte_prune_frontiers(RTE_wa_type* wa, bool aggressive) { return rte_entry_memory::PruneFrontiers(wa, aggressive); }

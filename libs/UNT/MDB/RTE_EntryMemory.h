@@ -42,3 +42,6 @@ void find_parent_and_remove_as_child_during_pruning(RTE_srch_wa_type* srch, RTE_
 // Moves every child of `from` to `to` and re-inserts `to` into `list`; what the insert returns.
 RTE_clist_entry_tag* transfer_list_entry_children(RTE_clist_entry_tag* from, RTE_clist_entry_tag* to,
                                                   RTE_closed_list_trp* list);
+// Frontier pruning of both directions, the one whose turn it is first (the turn passes on when
+// that frees nothing); never once a solution exists. True when any was freed.
+bool rte_prune_frontiers(RTE_wa_type* wa, bool aggressive);

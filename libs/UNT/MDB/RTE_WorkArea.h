@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "MDB_Frame.h"
+#include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
 #include "RTE_util.h"
 
@@ -27,6 +28,7 @@ struct MDB_rte_stats_type {
   uint32_t defrag_calls;
   uint8_t pruned_hard;  // an aggressive frontier pruning freed something
   uint32_t closed_cnt;  // entries moved into the closed lists
+  RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -89,6 +91,9 @@ struct RTE_wa_type {
   // Progress per closed entry; null: none. Non-zero ends the search with that code.
   unsigned (*progress_cb)(RTE_wa_type* wa, uint8_t kind, RTE_list_entry_base_tag const* entry, uint32_t heur) = nullptr;
   uint8_t adj_scratch[1440] = {};  // adjacency scratch area that a solution evaluation may use
+  RTE_map_cache_type maps;  // the tiles the calculation touches
+  RTE_map_nod_cb_type map_nod_cb = nullptr;  // the host's map loader, and its user data
+  void* map_nod_ud = nullptr;
 };
 
 // The other direction of one.

@@ -20,6 +20,15 @@ uint32_t mdb_fxd_sqrt_u64(uint64_t v);
 // Q31 sine and cosine of a semicircle angle.
 int32_t mdb_fxd_sin_s32(int32_t angle);
 int32_t mdb_fxd_cos_s32(int32_t angle);
+// The cosine factor of a latitude for flat distances: its Q31 cosine, 1 where that is 0.
+inline int32_t mdb_fxd_cos_factor(int32_t lat) {
+  int32_t const k = mdb_fxd_cos_s32(lat);
+  return k == 0 ? 1 : k;
+}
+// The difference a - b of two coordinates, wrapping as 32-bit semicircles do.
+inline int32_t mdb_fxd_wrap_sub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 int32_t MTH_fixd_sin_s32(int32_t angle);
 int32_t MTH_fixd_cos_s32(int32_t angle);
 

@@ -341,6 +341,38 @@ TEST(UntMdrFeatureFind, LocalityFiltersOfIndexCities) {
     g.sws.n_last = s.sws.n_last;
     EXPECT_EQ(Walk(r, g, "A"), Model(r, 1, [&](FeatureSpec_t const& f) { return f.group != 20 && keep(f); }));
   }
+  // The kinds that compare names of the city's state and country with the typed ones (at the
+  // first collation level): states 1 NORTH and 2 SOUTH lie in country 1 ATLANTIS, state 3
+  // EAST in country 2 BOREA.
+  struct NameCase_t {
+    uint8_t kind;
+    char const* city;
+    char const* state;
+    char const* country;
+    std::vector<char const*> countries;  // kind 7
+    std::function<bool(uint32_t state, std::string const& city)> keep;
+  };
+  std::vector<NameCase_t> const named = {
+      {6, nullptr, nullptr, "ATLANTIS", {}, [](uint32_t st, std::string const&) { return FeatureStateCountry(st) == 1; }},
+      {6, nullptr, nullptr, "BOREA", {}, [](uint32_t st, std::string const&) { return FeatureStateCountry(st) == 2; }},
+      {5, nullptr, "SOUTH", "ATLANTIS", {}, [](uint32_t st, std::string const&) { return st == 2; }},
+      {5, nullptr, "EAST", "ATLANTIS", {}, [](uint32_t, std::string const&) { return false; }},
+      {7, nullptr, nullptr, nullptr, {"NOWHERE", "", "BOREA"},
+       [](uint32_t st, std::string const&) { return FeatureStateCountry(st) == 2; }},
+      {7, nullptr, nullptr, nullptr, {}, [](uint32_t, std::string const&) { return false; }},
+      {2, "ASHFORD", "NORTH", "ATLANTIS", {}, [](uint32_t st, std::string const& c) { return st == 1 && c == "ASHFORD"; }},
+      {2, "CEDAR", "NORTH", "ATLANTIS", {}, [](uint32_t, std::string const&) { return false; }},
+  };
+  for (NameCase_t const& c : named) {
+    Search_t s(0);
+    s.sws.locality = c.kind;
+    s.sws.k_text = c.city, s.sws.l_text = c.state, s.sws.m_text = c.country;
+    s.sws.k_list = c.countries.empty() ? nullptr : c.countries.data();
+    s.sws.l_number = static_cast<uint32_t>(c.countries.size());
+    SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << " " << (c.country ? c.country : "list"));
+    auto keep = [&](FeatureSpec_t const& f) { return f.city != 0 && c.keep(state(f), cities.at(f.city - 1).name); };
+    EXPECT_EQ(Walk(r, s, "A"), Model(r, 1, keep));
+  }
   // Without city number fields a city filter is a fault of the caller: code 1.
   Run_t plain;
   Search_t s(0);

@@ -1,5 +1,7 @@
 #include "TLX_RoadGraph.h"
 
+#include "TLX_RestrictionRecords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -153,19 +155,32 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     for (uint32_t l : x.links)
       if (!blocks[blockOf[x.nodes[0]]].ndx.count(l)) throw std::invalid_argument("restriction link outside its block");
     if (!f2) throw std::invalid_argument("restrictions need the second format");
-    bool const payload = x.type == 15 || x.type == 17 || x.type == 19 || x.type == 21 || x.type > 24 ||
-                         (x.type == 12 && ((x.subtype & 3) == 1 || (x.subtype & 3) == 2));
-    if (payload && x.type != 28) throw std::invalid_argument("restriction types with a payload are not written");
     blocks[blockOf[x.nodes[0]]].restrictions.push_back(r);
     nodeRestr[x.nodes[0]].push_back(r);
+    for (uint32_t node : x.alsoListedAt) {
+      if (node >= n || blockOf[node] != blockOf[x.nodes[0]]) throw std::invalid_argument("restriction listed in another block");
+      nodeRestr[node].push_back(r);
+    }
   }
-  // Record sizes do not depend on the layout: header, node references, link indices, modifiers.
+  // Record sizes do not depend on the layout: header (with the access byte), node
+  // references, link indices, then modifiers, payload and trailing flags.
   std::vector<uint32_t> restrSize(g.restrictions.size());
-  std::vector<Bytes> restrMods(g.restrictions.size());
+  std::vector<Bytes> restrHead(g.restrictions.size()), restrTail(g.restrictions.size());
   for (uint32_t r = 0; r < g.restrictions.size(); ++r) {
     Restriction_t const& x = g.restrictions[r];
-    if (!x.mods.empty()) restrMods[r] = EncodeDateTimeMods(x.mods);
-    restrSize[r] = static_cast<uint32_t>(3 + 2 * x.nodes.size() + x.links.size() + restrMods[r].size());
+    restrHead[r] = EncodeLinkRestrictionHead(x);
+    restrTail[r] = EncodeLinkRestrictionTail(x, g.trailingFlags);
+    restrSize[r] = static_cast<uint32_t>(restrHead[r].size() + 2 * x.nodes.size() + x.links.size() + restrTail[r].size());
+  }
+  // Block-level records, whole, by block number.
+  std::vector<Bytes> blockRestr(blocks.size());
+  for (auto const& [bn, list] : g.blockRestrictions) {
+    if (bn >= blocks.size() || !f2) throw std::invalid_argument("block-level restrictions of a second-format block");
+    for (HighRestriction_t const& x : list) {
+      Bytes const rec = EncodeHighRestriction(x);
+      blockRestr[bn].insert(blockRestr[bn].end(), rec.begin(), rec.end());
+    }
+    if (blockRestr[bn].size() >= (1u << 24)) throw std::invalid_argument("block-level restrictions too long");
   }
   std::vector<uint32_t> sectLen(blocks.size(), 0), restrOfs(g.restrictions.size(), 0);
   for (uint32_t bi = 0; bi < blocks.size(); ++bi)
@@ -343,7 +358,10 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       table(g.actMarks, g.actKinds, g.actBits, &actNo, &actTable);
       auto sig = [](size_t v) { uint32_t n = 0; while (v >> n) ++n; return n; };
       uint32_t const modBits = sig(modNo.size()), actNdxBits = sig(actNo.size());
-      bool const extended = b.elevation || !modNo.empty() || !actNo.empty();
+      Bytes const& blkRecs = blockRestr[bi];
+      uint32_t const blkRecWidth = blkRecs.empty() ? 0 : blkRecs.size() < 256 ? 1 : blkRecs.size() < 65536 ? 2 : 3;
+      bool const extByte = !actNo.empty() || g.trailingFlags;
+      bool const extended = b.elevation || !modNo.empty() || extByte || blkRecWidth != 0;
       uint32_t const backBits = g.relativeIds ? 15 : 0;
       uint16_t const hdrFlags =
           static_cast<uint16_t>((24u << 2) | backBits << 7 | sectWidth | (extended ? 0x8000u : 0u));
@@ -351,7 +369,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
       Le(data, 0, 4);   // base link id
-      Le(data, 44 + modBits + actNdxBits, 2);  // link record bits: head, 32-bit link id, entry numbers
+      uint32_t const rushBits = g.rushHour.empty() ? 0 : 6;
+      Le(data, 44 + rushBits + modBits + actNdxBits, 2);  // link record bits: head, 32-bit link id, rush hour, entry numbers
       data.push_back(static_cast<uint8_t>(b.links.size()));
       data.push_back(static_cast<uint8_t>(b.ext.size()));
       std::vector<std::pair<uint8_t, uint8_t>> types;  // type, first index
@@ -375,6 +394,11 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           lw.Put(head, 12);
           lw.Put(k.netId, 32);
         }
+        if (rushBits) {
+          auto const it = g.rushHour.find(k.netId);
+          uint32_t const cats = it == g.rushHour.end() ? 0u : (it->second.first & 7u) | (it->second.second & 7u) << 3;
+          lw.Put(cats, rushBits);
+        }
         if (modBits) lw.Put(modNo.count(l) ? modNo.at(l) : 0, modBits);
         if (actNdxBits) lw.Put(actNo.count(l) ? actNo.at(l) : 0, actNdxBits);
       }
@@ -388,10 +412,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         uint64_t const blkAt = uint64_t{blkIds[bi]} << g.blkShift;
         for (uint32_t r : b.restrictions) {
           Restriction_t const& x = g.restrictions[r];
-          uint32_t h = x.type < 15 ? (x.type | (x.subtype & 0xFu) << 4) : (15u | ((x.type - 16u) & 0xFu) << 4);
-          if (!x.mods.empty()) h |= 0x100;
-          h |= static_cast<uint32_t>(x.nodes.size() - 1) << 13;
-          Le(data, h, 3);
+          data.insert(data.end(), restrHead[r].begin(), restrHead[r].end());
           for (uint32_t node : x.nodes) {
             uint64_t const off = uint64_t{ids[node]} << g.nodeShift;
             uint64_t const back = blkAt >= off ? blkAt - off : 0;
@@ -399,14 +420,19 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
             Le(data, 0x8000u | back, 2);
           }
           for (uint32_t l : x.links) data.push_back(b.ndx.at(l));
-          data.insert(data.end(), restrMods[r].begin(), restrMods[r].end());
+          data.insert(data.end(), restrTail[r].begin(), restrTail[r].end());
         }
       }
       if (extended) {
         data.push_back(0x80);  // preferred section: only the section chain
         // Section flags: vehicle modifiers, an elevation base of kind 0, the extension
         // bytes that announce activity markers.
-        data.push_back(static_cast<uint8_t>((modNo.empty() ? 0 : 0x20) | (b.elevation ? 0x04 : 0) | (actNo.empty() ? 0 : 0x80)));
+        data.push_back(static_cast<uint8_t>((modNo.empty() ? 0 : 0x20) | (b.elevation ? 0x04 : 0) | (extByte ? 0x80 : 0) |
+                                            blkRecWidth));
+        if (blkRecWidth != 0) {
+          Le(data, blkRecs.size(), blkRecWidth);
+          data.insert(data.end(), blkRecs.begin(), blkRecs.end());
+        }
         if (!modNo.empty()) {
           data.push_back(static_cast<uint8_t>(modNo.size()));
           data.push_back(g.vehModBits);
@@ -414,9 +440,11 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           data.insert(data.end(), modTable.begin(), modTable.end());
         }
         if (b.elevation) Le(data, static_cast<uint16_t>(b.elevBase), 2);
+        if (extByte) {
+          data.push_back(0x01);  // one extension byte: activity markers follow, trailing flags
+          data.push_back(static_cast<uint8_t>((actNo.empty() ? 0 : 1) | (g.trailingFlags ? 2 : 0)));
+        }
         if (!actNo.empty()) {
-          data.push_back(0x01);  // one extension byte
-          data.push_back(0x01);  // activity markers follow
           data.push_back(static_cast<uint8_t>(actNo.size()));
           data.push_back(g.actBits);
           Le(data, g.actKinds, 2);
@@ -435,7 +463,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
   for (char c : std::string("TALVEX NOD")) out.push_back(static_cast<uint8_t>(c));
   Le(out, 1, 2);
   out.resize(hdrLen + extLen, 0);
-  uint32_t const nodFlags = anyElevation ? (1u << 25) : 0u;
+  uint32_t const nodFlags = (anyElevation ? (1u << 25) : 0u) | (g.rushHour.empty() ? 0u : (1u << 14)) | g.nodFlags;
   PutAt(out, 29, nodFlags, 4);
   out[33] = g.blkShift;
   out[34] = g.nodeShift;
@@ -455,7 +483,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     PutAt(out, 25, dataLen, 4);
     PutAt(out, 35, 5, 2);
   }
-  PutAt(out, hdrLen + 26, 0x3FF, 2);
+  PutAt(out, hdrLen + 26, g.accessMask, 2);
   if (!g.actMarks.empty() || !g.vehMods.empty()) PutAt(out, hdrLen + 34, 2, 4);  // activity data present
   out.insert(out.end(), data.begin(), data.end());
   if (f2) {
@@ -463,6 +491,16 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       if (width < 4 && id >= (1u << (8 * width))) throw std::invalid_argument("block id too wide for the table");
       Le(out, id, width);
     }
+  }
+  // Graph-file-level records behind everything else.
+  if (!g.fileRestrictions.empty()) {
+    uint32_t const at = base + static_cast<uint32_t>(out.size());
+    for (HighRestriction_t const& x : g.fileRestrictions) {
+      Bytes const rec = EncodeHighRestriction(x);
+      out.insert(out.end(), rec.begin(), rec.end());
+    }
+    PutAt(out, hdrLen + 14, at, 4);
+    PutAt(out, hdrLen + 18, base + out.size() - at, 4);
   }
   Written_t written;
   written.nod = std::move(out);

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TLX_TimeModifiers.h"
@@ -47,13 +48,32 @@ struct Link_t {
 
 // A link-level restriction over a path of nodes of one block (2 to 32; the first node's
 // record names it) and the links between them, with optional date and time modifiers.
-// Types 0 to 14, or 16 to 31 (written as nibble 15 and the type - 16); no payload.
+// Types 0 to 14, or 16 to 31 (written as nibble 15 and the type - 16). Types with a
+// payload (transport information, lane data, speeds, tolls, markings) carry it ready-made
+// (TLX_RestrictionRecords.h); the writer places it behind the modifiers.
 struct Restriction_t {
   uint8_t type = 3;
   uint8_t subtype = 0;  // types below 15
   std::vector<uint32_t> nodes;  // model nodes
   std::vector<uint32_t> links;  // model links, one fewer
   std::vector<DateTimeMod_t> mods;
+  uint16_t attr = 0;              // the record's attribute bits 4 and up (6 bits)
+  bool bothWays = false;          // header bit 12: stored once for both directions
+  std::optional<uint16_t> access;  // the vehicle-kind word the reader delivers (10 bits)
+  Bytes payload;
+  uint8_t trailing = 0;  // trailing flags byte, in graphs with trailing flags
+  std::vector<uint32_t> alsoListedAt;  // further model nodes (same block) whose lists name it
+};
+
+// A block-level or graph-file-level restriction: type, attribute bits 4 and up (12 bits),
+// vehicle kinds, modifiers and a payload of its own length.
+struct HighRestriction_t {
+  uint8_t type = 28;
+  uint8_t subtype = 0;
+  uint16_t attr = 0;
+  std::optional<uint16_t> access;
+  std::vector<DateTimeMod_t> mods;
+  Bytes payload;
 };
 
 struct Graph_t {
@@ -75,6 +95,18 @@ struct Graph_t {
   uint16_t vehModKinds = 0, actKinds = 0;
   uint8_t vehModBits = 8, actBits = 8;
   std::map<uint32_t, std::vector<uint32_t>> vehMods, actMarks;
+  // Restrictions beyond plain link-level records: trailing flags bytes in every block
+  // (the block extension's bit 1), block-level records by block number, graph-file-level
+  // records, further graph flags (ORed into nod_flags) and the supported vehicle kinds.
+  bool trailingFlags = false;
+  std::map<uint32_t, std::vector<HighRestriction_t>> blockRestrictions;
+  std::vector<HighRestriction_t> fileRestrictions;
+  uint32_t nodFlags = 0;
+  uint16_t accessMask = 0x3FF;
+  // Rush-hour categories (two 3-bit values) of network links by netId (second format): when
+  // any is given, the header announces rush-hour data (flags bit 14) and every link record
+  // carries the six bits after its id (0 for links without).
+  std::map<uint32_t, std::pair<uint8_t, uint8_t>> rushHour;
 };
 
 // The written sub-file and where the model's parts ended up.

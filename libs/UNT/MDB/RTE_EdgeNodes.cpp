@@ -1,0 +1,280 @@
+#include "RTE_EdgeNodes.h"
+
+#include <cstdlib>
+
+#include "MDB_HostPort.h"
+#include "MDB_MapInfo.h"
+#include "MDB_Nearest.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_Tile.h"
+#include "MTH_FixedPoint.h"
+#include "RTE_WorkArea.h"
+#include "RTE_util.h"
+
+namespace rte_edge_nodes {
+
+uint32_t Le(uint8_t const* p, uint32_t n) {
+  uint32_t v = 0;
+  for (uint32_t i = 0; i < n; ++i) v |= uint32_t{p[i]} << (8 * i);
+  return v;
+}
+
+// The precision bits per coordinate of a second-format edge record.
+uint32_t PrecisionBits(MDB_nod_wa_type const* nod) {
+  uint32_t const e = (nod->nod_flags >> 10) & 7;
+  return e < 4 ? 4 : e;
+}
+
+// Reads edge record `index`: its position and node id.
+unsigned ReadRecord(MDB_nod_wa_type* nod, uint32_t tbl_ofst, uint32_t index, scposn_type* posn, uint32_t* node_id) {
+  uint8_t rec[11] = {};
+  bool const f2 = mdb_nod_is_frmt2(nod);
+  uint32_t const e = PrecisionBits(nod);
+  uint32_t const extra = f2 ? (2 * e + 7) / 8 : 0;
+  uint64_t const at = uint64_t{tbl_ofst} + uint64_t{index} * nod->edge_rec_size;
+  if (at > 0x7FFFFFFFu) return MDB_FAIL;
+  mdb_ltoh_type const hook{ltoh_pckd_edge_node_type, nullptr};
+  if (unsigned const s = mdb_fread(nod->file, static_cast<int32_t>(at), rec, 9 + extra, &hook)) return s;
+  uint32_t lon = Le(rec, 3) << 8;
+  uint32_t lat = static_cast<uint32_t>(static_cast<int32_t>(Le(rec + 3, 3) << 9) >> 1) & 0xFFFFFF00u;
+  if (f2) {
+    uint32_t const bits = Le(rec + 9, extra);
+    uint32_t const mask = (1u << e) - 1;
+    lon |= (bits & mask) << (8 - e);
+    lat |= ((bits >> e) & mask) << (8 - e);
+  }
+  posn->lon = static_cast<int32_t>(lon);
+  posn->lat = static_cast<int32_t>(lat);
+  *node_id = Le(rec + 6, 3);
+  return MDB_OK;
+}
+
+bool Contains(MDB_bbox_type const& box, scposn_type const* posn) {
+  uint8_t inside = 0;
+  MDB_pnt_in_bbx(&box, posn, &inside);
+  return inside != 0;
+}
+
+bool SameSeries(MDB_rte_nod_wa_type const* a, uint16_t series, uint16_t family) {
+  return a->series_id == series && a->family_id == family;
+}
+
+// The position in the tile's edge tables, as a goal at the border node found: 0, 3 not
+// listed, or a read error.
+unsigned BorderGoal(MDB_rte_nod_wa_type* wa, scposn_type const* posn, uint8_t level, MDB_rte_goal_type* goal) {
+  uint32_t node = 0;
+  if (unsigned const s = RTE_find_edge_node(wa, posn, &node, level)) return s;
+  mdb_initialize_goal_type(goal, wa->map_id);
+  goal->posn = *posn;
+  goal->node_a = node;
+  goal->node_b = 0xFFFFFFFF;
+  return MDB_OK;
+}
+
+uint32_t Abs(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+}  // namespace rte_edge_nodes
+
+void ltoh_pckd_edge_node_type(void*, void*) {}
+
+mdb_bscf_rslt_type edge_node_bscf(void* srch, int32_t index) {
+  auto* s = static_cast<rte_edge_node_srch_type*>(srch);
+  scposn_type rec;
+  uint32_t node = 0;
+  s->status = rte_edge_nodes::ReadRecord(s->nod, s->tbl_ofst, static_cast<uint32_t>(index), &rec, &node);
+  if (s->status != MDB_OK) return MDB_BSCF_FAIL;
+  if (s->posn.lon < rec.lon) return MDB_BSCF_KEY_LESS;
+  if (s->posn.lon > rec.lon) return MDB_BSCF_KEY_GREATER;
+  if (s->posn.lat < rec.lat) return MDB_BSCF_KEY_LESS;
+  if (s->posn.lat > rec.lat) return MDB_BSCF_KEY_GREATER;
+  s->node_id = node;
+  return MDB_BSCF_MATCH;
+}
+
+unsigned RTE_find_edge_node(MDB_rte_nod_wa_type* wa, scposn_type const* posn, uint32_t* node_id, uint8_t level) {
+  MDB_nod_wa_type* nod = &wa->nod;
+  bool const second = level >= nod->edge_lvl && nod->edge_tbl2_len != 0;
+  uint32_t const ofst = second ? nod->edge_tbl2_ofst : nod->edge_tbl_ofst;
+  uint32_t const len = second ? nod->edge_tbl2_len : nod->edge_tbl_len;
+  if (ofst == 0) return MDB_NONE;
+  if (nod->edge_rec_size == 0) return MDB_FAIL;
+  uint32_t const count = len / nod->edge_rec_size;
+  if (count == 0) return MDB_NONE;
+  rte_edge_node_srch_type s;
+  s.nod = nod;
+  s.tbl_ofst = ofst;
+  s.posn = *posn;
+  int32_t index = 0;
+  int32_t const last = count > 0x7FFFFFFFu ? 0x7FFFFFFE : static_cast<int32_t>(count - 1);
+  int32_t const n = mdb_binary_search(&edge_node_bscf, &s, 0, last, &index);
+  if (s.status != MDB_OK) return s.status;
+  if (n <= 0) return MDB_NONE;
+  *node_id = s.node_id;
+  return MDB_OK;
+}
+
+unsigned RTE_open_series_map(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_type* map_wa) {
+  if (MDB_fopen_chk(map_wa->tre_file) && map_wa->map_id == wa->map_id) return MDB_OK;
+  MDB_close(map_wa);
+  if (unsigned const s = MDB_open(map_wa, wa->map_name, nullptr, wa->user_hndl)) return s;
+  MDB_set_rsltn(map_wa, 24, 0);
+  return MDB_OK;
+}
+
+unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                                          RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
+                                          RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal) {
+  using namespace rte_edge_nodes;
+  uint32_t const cur_map = cur->map_id;
+  uint16_t const series = cur->series_id, family = cur->family_id;
+  bool const caller_open = caller_map != nullptr && MDB_fopen_chk(caller_map->tre_file);
+  // Opening a tile reorders the node list; walk a snapshot of the order found on entry.
+  int16_t order[512];
+  uint32_t count = 0;
+  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
+    if (n->map_id == cur_map || n->series_id != series || n->family_id != family) continue;
+    if (caller_open && n->map_id == caller_map->map_id) continue;
+    if (!Contains(n->map_bbox, posn)) continue;
+    order[count++] = n->cache_ndx;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
+    if (wa == nullptr) continue;
+    unsigned const s = BorderGoal(wa, posn, level, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *ndx = order[i];
+    return s;
+  }
+  return MDB_NONE;
+}
+
+unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                                             RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
+                                             scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal) {
+  using namespace rte_edge_nodes;
+  for (uint8_t i = 0; i < n; ++i) {
+    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
+    if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
+    if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
+    if (!Contains(wa->map_bbox, posn)) continue;
+    unsigned const s = BorderGoal(wa, posn, level, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *buf_ndx = i;
+    return s;
+  }
+  return MDB_NONE;
+}
+
+unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type* wa,
+                             RTE_position_factor_type const* factor, scposn_type const* posn, uint8_t min_level,
+                             RTE_wa_type* calc, MDB_adj_node_info_type* out, uint8_t* cnt) {
+  using namespace rte_edge_nodes;
+  uint32_t const ends[2] = {goal->node_a, goal->node_b};
+  for (uint32_t end = 0; end < 2; ++end) {
+    if (ends[end] == 0xFFFFFFFF) continue;
+    MDB_rte_node_info_type node;
+    node.node_id = ends[end];
+    MDB_rte_node_block_type blk;
+    if (unsigned const s = RTE_get_node_info(wa, &blk, &node, calc)) return s;
+    uint8_t level = 0;
+    if (unsigned const s = RTE_get_node_max_rte_lvl(wa, calc, &blk, &node, &level)) return s;
+    if (level < min_level) continue;
+    MDB_adj_node_info_type& rec = out[*cnt];
+    rec = MDB_adj_node_info_type{};
+    rec.adj_node = ends[end];
+    rec.adj_link = 0xFFFFFFFF;
+    rec.adj_link_ndx = 0xFF;
+    rec.primary_node = 0;
+    rec.straightness = 0;
+    uint32_t const speed = end == 0 ? (goal->flags >> 12) & 7 : (goal->flags >> 19) & 7;
+    rec.adj_flags = uint32_t{level} << 11 | uint32_t{level} << 28 | speed << 14;
+    if (end == 1 && goal->lnk != 0xFFFFFFFF) rec.adj_flags |= kMdbAdjForward;
+    int32_t const dlon = static_cast<int32_t>(static_cast<uint32_t>(node.posn.lon) - static_cast<uint32_t>(posn->lon));
+    int32_t const dlat = static_cast<int32_t>(static_cast<uint32_t>(node.posn.lat) - static_cast<uint32_t>(posn->lat));
+    uint32_t const x = Abs(mdb_fxd_mul_s32(dlon, factor->cos_lat)), y = Abs(dlat);
+    uint64_t const b = x > y ? x : y, sm = x > y ? y : x;
+    uint64_t const oct = (7 * b / 4 + sm) / 2;
+    uint64_t const dist = oct > b ? oct : b;
+    rec.dist_m = mdb_rte_dist_to_m(dist > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(dist));
+    ++*cnt;
+  }
+  return MDB_OK;
+}
+
+unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                     MDB_rte_node_info_type const* border_node, uint8_t, uint8_t level,
+                                     MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t, uint8_t) {
+  *cnt = 0;
+  RTE_map_cache_type* cache = &wa->maps;
+  scposn_type const posn = border_node->posn;
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, 0);
+  RTE_map_cache_stats_type* stats = wa->stats != nullptr ? &wa->stats->map_cache : nullptr;
+  int16_t found = -1;
+  unsigned error = MDB_OK;
+  unsigned s = search_cache_for_same_series_adj(&posn, tile, level, cache, nullptr, stats, &found, &goal);
+  if (s != MDB_OK && s != MDB_NONE) error = s;
+  uint16_t const max_maps = wa->cfg != nullptr ? wa->cfg->map_slot_cnt : cache->max_maps;
+  uint8_t loaded = 0;
+  int16_t added_buf = -1;
+  if (s == MDB_NONE && error == MDB_OK && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
+      cache->map_cnt < static_cast<int32_t>(max_maps)) {
+    int32_t room = static_cast<int32_t>(max_maps) - cache->map_cnt;
+    uint8_t const per_call = wa->cfg != nullptr ? wa->cfg->maps_cached : 0;
+    if (room > per_call) room = per_call;
+    if (room > 0) {
+      loaded = wa->map_nod_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), tile->series_id,
+                              wa->map_nod_ud);
+      if (loaded > room) loaded = static_cast<uint8_t>(room);
+      RTE_srch_wa_type const* other = rte_other_srch(wa, srch);
+      scposn_type const* skip_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
+      int16_t buf_ndx = -1;
+      s = search_map_buff_for_same_series_adj(&posn, tile, level, cache, loaded, other->in_cur_map, skip_posn,
+                                              &buf_ndx, &goal);
+      if (s == MDB_OK) {
+        s = RTE_add_map(wa, &cache->map_buf[buf_ndx], &found, 1);
+        if (s == MDB_OK) added_buf = buf_ndx;
+        else error = s;
+      } else if (s != MDB_NONE) {
+        error = s;
+      }
+    }
+  }
+  for (uint8_t i = 0; i < loaded; ++i)
+    if (i != added_buf && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+  if (error == MDB_OK && found >= 0 && goal.node_a != 0xFFFFFFFF) {
+    MDB_rte_nod_wa_type* target = RTE_get_map(wa, found, 1);
+    if (target == nullptr) return MDB_FAIL;
+    RTE_position_factor_type const factor{wa->cos_lat};
+    error = convert_goal_to_adj(&goal, target, &factor, &posn, level, nullptr, out, cnt);
+    if (error == MDB_OK) *ndx = found;
+  }
+  if (error != MDB_OK) return error;
+  return *cnt == 0 ? MDB_NONE : MDB_OK;
+}
+
+unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,
+                              RTE_map_nod_cb_type callback, void* user_data, MDB_rte_nod_wa_type** out) {
+  if (rte_get_map_cache_info(cache, map_id) != nullptr) {
+    *out = rte_get_map_by_id(cache, map_id, 1, nullptr);
+    return *out != nullptr ? MDB_OK : MDB_NONE;
+  }
+  int32_t room = static_cast<int32_t>(cache->max_maps) - cache->map_cnt;
+  if (callback == nullptr || cache->map_buf == nullptr || room <= 0) return MDB_NONE;
+  if (cache->max_buf_maps != 0 && room > cache->max_buf_maps) room = cache->max_buf_maps;
+  if (room > 255) room = 255;
+  uint8_t const n = callback(posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), 0, user_data);
+  MDB_rte_nod_wa_type* found = nullptr;
+  for (uint8_t i = 0; i < n && i < room; ++i) {
+    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
+    if (found == nullptr && wa->map_id == map_id) {
+      found = wa;
+    } else if (wa->wa_flags & 1) {
+      MDB_close_rte_nod_work_area(wa);
+    }
+  }
+  if (found == nullptr) return MDB_NONE;
+  *out = found;
+  return MDB_OK;
+}

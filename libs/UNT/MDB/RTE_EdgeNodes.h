@@ -1,0 +1,80 @@
+// Carrying the route search across tile borders: a tile's edge-node tables list its border
+// nodes by position, so that a border node found in one tile is found again in the
+// neighbouring tile of the same map series; the continuation is handed back to the search
+// as adjacency records whose nodes belong to the other tile. Tiles not yet in the routing
+// map cache come from the host through a map-loading callback.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_Search.h"
+#include "RTE_MapCache.h"
+
+struct RTE_wa_type;
+
+// The cosine of the calculation's mean latitude (fixed point) applied to longitude
+// differences.
+struct RTE_position_factor_type {
+  int32_t cos_lat = 0;
+};
+
+// The border node at the position: 0 and its id; 3 not listed or no table; 1 a record size
+// of 0; a read error. The second table serves levels from edge_lvl on, when it exists.
+unsigned RTE_find_edge_node(MDB_rte_nod_wa_type* wa, scposn_type const* posn, uint32_t* node_id, uint8_t level);
+
+// The binary search's comparison of the sought position with edge record `index`.
+struct rte_edge_node_srch_type {
+  MDB_nod_wa_type* nod = nullptr;
+  uint32_t tbl_ofst = 0;
+  scposn_type posn{};
+  uint32_t node_id = 0xFFFFFFFF;
+  unsigned status = 0;
+};
+mdb_bscf_rslt_type edge_node_bscf(void* srch, int32_t index);
+// Byte-order hook of the packed edge record; nothing to convert.
+void ltoh_pckd_edge_node_type(void* data, void* ctx);
+
+struct MDB_work_area_tag_type;
+
+// Switches the map work area to the tile of wa (opened by its base name at resolution 24)
+// unless it holds that tile already: 0 or the open error.
+unsigned RTE_open_series_map(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_type* map_wa);
+
+// The first tile of the cache's use order that is another tile of the current tile's series
+// and family (not the caller's map), whose box holds the position and whose edge tables list
+// it: 0 with the index and the goal's first node; 3 none; or an error.
+unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                                          RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
+                                          RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal);
+// The same over the first n work areas of the cache's map buffer; with skip, tiles whose box
+// holds skip_posn (the direction's goal) are passed over. 0 with the buffer index, 3 none.
+unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                                             RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
+                                             scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal);
+
+// The goal's ends in the tile as adjacency records (ends whose highest routing level is below
+// min_level are left out), appended to out at *cnt. 0 or an error of the node readers.
+unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type* wa,
+                             RTE_position_factor_type const* factor, scposn_type const* posn, uint8_t min_level,
+                             RTE_wa_type* calc, MDB_adj_node_info_type* out, uint8_t* cnt);
+
+struct RTE_srch_wa_type;
+
+// The continuation of the road at a border node of the tile in another tile of its series:
+// from the tiles of the calculation's map cache in use order, else from the candidates its
+// map-loading callback loads (the one found joins the cache; the others loaded are closed).
+// The records go to out (*cnt of them) and the tile's cache index to *ndx: 0 with records, 3
+// none, or an error. Continuing into another series or family, or through the fallback
+// search around the node, needs the nearest-node search, which this build does not have:
+// those ways are not taken (nor are road_class, heading and estimate, which only they use).
+unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                     MDB_rte_node_info_type const* border_node, uint8_t road_class, uint8_t level,
+                                     MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t heading,
+                                     uint8_t estimate);
+
+// The tile of the map id: from the cache (reopened), or from the callback's candidates when
+// the cache has room (the others it loaded are closed). 0 found, 3 not found.
+unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,
+                              RTE_map_nod_cb_type callback, void* user_data, MDB_rte_nod_wa_type** out);

@@ -1,0 +1,58 @@
+// Test helpers of the address data tests: bit fields packed by hand from the layouts, and a
+// network sub-file of a bare header with the bytes after it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "TLX_MapTileFolder.h"
+
+namespace unt_address_bits {
+
+using Bytes = std::vector<uint8_t>;
+
+// Fields {value, bits} in stream order, least significant bit first (or most significant
+// first: each field's top bit first, bytes filled from bit 7).
+inline Bytes Pack(std::vector<std::pair<uint32_t, uint32_t>> const& fields, bool msb = false) {
+  Bytes out;
+  uint32_t at = 0;
+  for (auto const& [v, n] : fields) {
+    for (uint32_t i = 0; i < n; ++i, ++at) {
+      if (at % 8 == 0) out.push_back(0);
+      uint32_t const bit = msb ? (v >> (n - 1 - i)) & 1 : (v >> i) & 1;
+      if (bit) out.back() = static_cast<uint8_t>(out.back() | (msb ? 0x80u >> (at % 8) : 1u << (at % 8)));
+    }
+  }
+  return out;
+}
+
+// A 100-byte network header (no tables), the payload at offset 100, then 8 zero bytes.
+inline Bytes NetWith(Bytes const& payload) {
+  Bytes h(100, 0);
+  h[0] = 100;
+  std::memcpy(h.data() + 2, "TALVEX NET", 10);
+  h[12] = 1;
+  h.insert(h.end(), payload.begin(), payload.end());
+  h.resize(h.size() + 8, 0);
+  return h;
+}
+
+// Opens a built tile of the levels (with Huffman table records and label data) whose network sub-file is
+// the bytes, with a house-number bit count of 20: the engine's status.
+inline unsigned OpenWithNet(tlx::mapbuild::TileFolder_t& folder, Bytes const& net,
+                            std::vector<tlx::mapbuild::Level_t> const& levels, Bytes const& tables = {},
+                            Bytes const& labels = {}) {
+  tlx::mapbuild::Tile_t t = tlx::mapbuild::FullTile("ROADS", levels);
+  t.huffmanTables = tables;
+  if (!labels.empty()) t.labelData = labels;
+  tlx::mapbuild::Built_t built = tlx::mapbuild::Build(t);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, net);
+  unsigned const s = folder.Open(built);
+  folder.Area().net.rd_ref_width = 20;
+  return s;
+}
+
+}  // namespace unt_address_bits
