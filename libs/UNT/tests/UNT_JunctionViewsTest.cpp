@@ -5,6 +5,7 @@
 // assembled by hand from the record layouts check the reader apart from the writer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -418,19 +419,30 @@ class JunctionViewWalk_t : public ::testing::Test {
     mdb_fclose(&mNod.nod.file);
     mdb_fclose(&mNod.nod.file2);
   }
-  void SetUp() override {
+  void SetUp() override { Place(false); }
+  // Writes and opens the star graph; with edge, node 6 lies on the map's edge.
+  void Place(bool edge) {
+    mdb_fclose(&mNod.nod.file);
+    mdb_fclose(&mNod.nod.file2);
+    mNod = MDB_rte_nod_wa_type{};
     mb::Tile_t tile;
     tile.name = "STAR";
     tile.roadGraph = jcv::StarGraph();
     mIds = mb::road::BuildNod(*tile.roadGraph).nodeIds;
     mNod.map_id = 100;
-    mb::Built_t const built = mb::Build(tile);
+    mb::Built_t built = mb::Build(tile);
+    if (edge) {
+      Bytes const& nod = built.SubFile(".NOD");
+      uint32_t const data = nod[103] | nod[104] << 8 | nod[105] << 16 | nod[106] << 24;
+      uint32_t const at = data + (mIds[6] << tile.roadGraph->nodeShift);
+      built.Patch(".NOD", at, {static_cast<uint8_t>(nod.at(at) | 0x08)});
+    }
     mTiles.Place(built);
     ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
   }
   static uint32_t OpenNod(uint32_t map_id, MDB_rte_nod_wa_type** nod, void* user) {
     auto* t = static_cast<JunctionViewWalk_t*>(user);
-    if (map_id != 100) return MDB_FAIL;
+    if (map_id != 100 && map_id != 200) return MDB_FAIL;
     *nod = &t->mNod;
     return MDB_OK;
   }
@@ -481,6 +493,31 @@ TEST_F(JunctionViewWalk_t, StepsChooseAmongAdjacencies) {
   EXPECT_EQ(step.node_id, 0xFFFFFFFFu);
   EXPECT_EQ(step.dir, 0u);
   EXPECT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_NONE);
+}
+
+TEST_F(JunctionViewWalk_t, EdgeCrossingIntoAnotherMapIsAStep) {
+  // Node 6 on the edge: after it, 32 bits of map id and 24 of node id lead to node 1 of
+  // "map 200" (the same graph here), where the last step takes its only way out.
+  Place(true);
+  JcvFolder_t f;
+  jcv::Path_t p = Path({jcv::StepIndex(2, 5), jcv::StepIndex(1, 2), {200, 32}, {mIds[1], 24}});
+  p.stepCnt = 3;
+  ASSERT_EQ(f.FirstPath(File({p}), 0x100), MDB_OK);
+  auto walk = std::make_unique<mdb_jcv_path_adj_read_ws_tag_type>();
+  ASSERT_EQ(mdb_jcv_path_adj_read_init(&f.wa, &f.map, &f.path, OpenNod, this, walk.get()), MDB_OK);
+  std::vector<std::array<uint32_t, 4>> steps;
+  mdb_jcv_path_adj_info_tag_type step;
+  uint32_t s;
+  while ((s = mdb_jcv_path_adj_read_next(walk.get(), &step)) == MDB_OK && steps.size() < 8) {
+    steps.push_back({step.map_id, step.node_id, step.lnk_id, step.dir});
+  }
+  EXPECT_EQ(s, MDB_NONE);
+  uint32_t const none = 0xFFFFFFFFu;
+  std::vector<std::array<uint32_t, 4>> const expected = {{100, mIds[3], 0x120, 1},
+                                                         {100, mIds[6], 0x150, 1},
+                                                         {200, mIds[1], none, 1},
+                                                         {200, mIds[0], 0x100, 0}};
+  EXPECT_EQ(steps, expected);
 }
 
 TEST_F(JunctionViewWalk_t, RouteChoosesThePathItMatches) {
