@@ -158,6 +158,8 @@ Seeds_t MdbLinkPoisSeeds();
 Seeds_t RteTollFeesSeeds();
 // The test map builder's named-trail files, whole and cut.
 Seeds_t MplNamedTrailsSeeds();
+// Junction-view files of the builder's writer, whole and cut.
+Seeds_t RteJcvFileSeeds();
 // An SQLite database file made by running the script's statements one by one through the
 // engine's SQL layer in the scratch folder.
 SeedBytes_t SqlScriptDb(std::string const& script);

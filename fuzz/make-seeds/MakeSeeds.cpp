@@ -149,6 +149,7 @@ constexpr Maker_t kMakers[] = {
     {"mpl_named_trails", &tlx::fuzz::MplNamedTrailsSeeds},
     {"mdb_g2s_file", &tlx::fuzz::MdbG2sSeeds},
     {"mdb_ppd_file", &tlx::fuzz::MdbPpdSeeds},
+    {"rte_jcv_file", &tlx::fuzz::RteJcvFileSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {
