@@ -11,6 +11,7 @@
 
 #include "GLO_SmartPtr.h"
 #include "MDB_AddressData.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_NetLinks.h"
 #include "MDB_PointAddresses.h"
 #include "MDB_Tile.h"
@@ -132,6 +133,11 @@ void Walk(MDB_work_area_tag_type& area) {
     if (h.pa_file != nullptr) Stream(area, h.pa_file, h.pa, 1);
     Masks(area, h.mask, mdb_adr_name_cnt(&lnk));
     Points(area, h);
+    // The node pointer behind the address data.
+    uint32_t pos = 0;
+    uint8_t n = 0;
+    unsigned const ns = mdb_get_lnk_nodes_offset(&area, &lnk, &pos, &n);
+    tlx::fuzz::Check(ns <= MDB_NONE || ns == MDB_STOPPED, "node pointer status code");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "MDB_AddressData.h"
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_LinkLines.h"
@@ -134,11 +135,15 @@ unsigned mdb_get_lnk_nodes_offset(MDB_work_area_tag_type* area, MDB_ulnk_hdr_typ
                                   uint8_t* n) {
   if (area == nullptr || hdr == nullptr || pos == nullptr || n == nullptr) return MDB_FAIL;
   if (!hdr->has_nodes || !MDB_fopen_chk(area->nod.file)) return MDB_NONE;
-  // The node pointer follows the address data; their length comes from the address
-  // header reader, which this reader does not call yet: a link with address data has no
-  // readable node pointer here.
-  if (hdr->has_adr) return MDB_FAIL;
-  mdb_fcursor_type c{area->net_file, hdr->adr_pos, 0xFFFFFFFFu};
+  // The node pointer follows the address data, whose length the address header gives.
+  uint32_t at = hdr->adr_pos;
+  if (hdr->has_adr) {
+    mdb_uadr_hdr_type adr;
+    if (unsigned const s = mdb_get_adr_hdr(area, hdr, &adr, nullptr, nullptr)) return s;
+    if (adr.hdr_len < 0) return MDB_FAIL;
+    at += static_cast<uint32_t>(adr.hdr_len);
+  }
+  mdb_fcursor_type c{area->net_file, at, 0xFFFFFFFFu};
   if (unsigned const s = mdb_fcursor_u8(&c, n)) return s;
   uint32_t const width = *n & 3;
   if (width == 0) return MDB_FAIL;

@@ -83,8 +83,9 @@ struct MDB_lnk_f1_adj_src_type {
 MDB_lnk_f1_adj_src_type const* mdb_set_lnk_f1_adj_src(MDB_lnk_f1_adj_src_type const* source);
 
 // The first-format link node record: *pos its position in the routing graph file, *n the
-// node pointer byte. 0; 1 a missing argument, an invalid pointer or a link with address data
-// (whose length the address reader gives); 3 no node data or no routing graph.
+// node pointer byte (behind the link's address data when it has some). 0; 1 a missing
+// argument or an invalid pointer; 3 no node data or no routing graph; the address header's
+// read codes.
 unsigned mdb_get_lnk_nodes_offset(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* hdr, uint32_t* pos,
                                   uint8_t* n);
 // Road class, speed class, usage kind, both ends routing nodes, c-flag (each optional). 0;

@@ -5,6 +5,7 @@
 #include "MDB_AddrPointTable.h"
 #include "MDB_AddressData.h"
 #include "MDB_LinkLines.h"
+#include "MDB_LinkXref.h"
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
 #include "MDB_NetLinks.h"
@@ -352,4 +353,21 @@ unsigned MDB_extract_nrst_adr(MDB_work_area_tag_type* area, uint32_t lnk_ofs, MD
   }
   if (status != MDB_OK) mdb_clear_nrst_adr(answer);
   return status;
+}
+
+unsigned MDB_get_nrst_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts,
+                          MDB_nrst_linfo_type* info, MDB_nrst_adrs_type* answer) {
+  if (area == nullptr || line == nullptr || info == nullptr || answer == nullptr) return MDB_FAIL;
+  scposn_type const position = info->posn;
+  if (unsigned const s = MDB_get_lnk_xref(area, &position, line, line_opts, info)) {
+    mdb_clear_nrst_adr(answer);
+    return s;
+  }
+  mdb_extract_adr_type request;
+  request.lnk = info->lnk_ofs;
+  request.posn = info->posn;
+  request.line_ndx = info->line_id;
+  request.seg_pnt = info->seg_ndx;
+  request.xcity = 0;
+  return mdb_extract_adr(area, line, line_opts, 1, &request, answer);
 }

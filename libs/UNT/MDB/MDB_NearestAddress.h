@@ -11,6 +11,7 @@
 
 struct MDB_work_area_tag_type;
 struct MDB_uline_type;
+struct MDB_nrst_linfo_type;
 
 // The request: the link and, for a search result, the offset along the address segment,
 // the segment, the link's name slot, the extra city list (1-based, 0 the main city list)
@@ -74,3 +75,8 @@ unsigned mdb_extract_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uin
 // The address at the start of a link: the lowest numbers of its first segment on both
 // sides; a link without address data leaves the answer as it was.
 unsigned MDB_extract_nrst_adr(MDB_work_area_tag_type* area, uint32_t lnk, MDB_nrst_adrs_type* answer);
+// The address at the nearest point of a nearest-line result: info (line, segment point and
+// nearest position) is first rewritten to its link's cross-reference, then the address is
+// extracted as a nearest query. A failed cross-reference clears the answer and is returned.
+unsigned MDB_get_nrst_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts,
+                          MDB_nrst_linfo_type* info, MDB_nrst_adrs_type* answer);

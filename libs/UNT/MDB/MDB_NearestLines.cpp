@@ -10,6 +10,7 @@
 #include "MDB_LinkXref.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_Text.h"
 #include "MTH_FixedPoint.h"
 
@@ -298,10 +299,14 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
 unsigned MDB_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
                             uint16_t options, MDB_nrst_linfo_type* results, uint16_t n, MDB_nrst_adr_tag_type* address) {
   unsigned const s = mdb_get_nrst_lines_ex(area, position, line, options, results, n, nullptr, nullptr, nullptr);
-  // The nearest address of the first result needs the per-map address search, which is
-  // not part of this engine yet.
-  if (s == MDB_OK && address != nullptr) return MDB_FAIL;
-  return s;
+  if (s != MDB_OK || address == nullptr || n == 0) return s;
+  // The address of the first result, from a copy (the cross-reference rewrites it); the
+  // line record then holds that result's line again.
+  MDB_nrst_linfo_type first = results[0];
+  unsigned const a = MDB_get_nrst_adr(area, line, options, &first, address);
+  if (a != MDB_OK && a != MDB_NONE) return a;
+  MDB_init_line(line, results[0].line_id);
+  return MDB_get_line(area, line, options, nullptr);
 }
 
 unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,

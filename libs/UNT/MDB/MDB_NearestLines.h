@@ -80,6 +80,9 @@ uint8_t MDB_get_nrst_linfo_brg(scposn_type const* position, uint32_t bearing, in
 unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
                                uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
                                mdb_dsrd_id_info_type const* selector, uint8_t const* vehicle, wchar_t const* name);
+// The same without selector, vehicle or name; with an address record, then the nearest
+// address of the first result (its failures other than 3 returned) and line holding that
+// result's line again.
 unsigned MDB_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
                             uint16_t options, MDB_nrst_linfo_type* results, uint16_t n, MDB_nrst_adr_tag_type* address);
 unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,

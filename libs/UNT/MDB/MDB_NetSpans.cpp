@@ -10,6 +10,7 @@
 #include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
 #include "MDB_RoadGraph.h"
+#include "MDB_Sublinks.h"
 #include "MTH_FixedPoint.h"
 
 namespace mdb_net_spans {
@@ -332,13 +333,18 @@ unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
   if (area == nullptr || line == nullptr || dsc == nullptr || ws == nullptr) return MDB_FAIL;
   if (dsc->kind() == 1) {
     MDB_sublnk_list_type const& sub = dsc->sub;
-    // A straight piece without a link: one line from the start to the end, then nothing.
-    // Its intermediate points, and every stretch of a link, come from the sublink record,
-    // whose reader this build does not have yet: a span given is refused.
-    if (sub.lnk != kNone || sub.span != nullptr) return End(ws, MDB_FAIL);
+    // A straight piece without a link: one line from the start through the span's places
+    // off the road (when given) to the end, then nothing. A stretch of a link is not read
+    // here yet and is refused.
+    if (sub.lnk != kNone) return End(ws, MDB_FAIL);
     if (!ws->first) return End(ws, MDB_NONE);
     MDB_init_line(line, kNone);
-    line->ual.pnts = {sub.start, sub.end};
+    line->ual.pnts = {sub.start};
+    if (sub.span != nullptr) {
+      if (sub.span->in_pnt.lat != kMdbNoPlaceLat) line->ual.pnts.push_back(sub.span->in_pnt);
+      if (sub.span->out_pnt.lat != kMdbNoPlaceLat) line->ual.pnts.push_back(sub.span->out_pnt);
+    }
+    line->ual.pnts.push_back(sub.end);
     MDB_calc_rough_bbox(&sub.start, &sub.end, 0, &line->ual.bbox);
     ws->first = 0;
     ws->last_posn = sub.end;

@@ -87,8 +87,8 @@ unsigned MDB_get_1st_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
                               MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws);
 // The next line (0), 3 when the span is exhausted; read failures as they are. opts bits 0-14
 // are the line reader's options. Any result but 0 ends the iteration. Of the sublink form
-// only the straight piece without a link and without intermediate points (no span) is
-// read; the others give 1.
+// only the straight piece without a link (with the span's places off the road when a span
+// is given) is read; a stretch of a link gives 1.
 unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
                               MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws);
 // Distance along link lnk (stored direction) to the point of its lines nearest to posn, and

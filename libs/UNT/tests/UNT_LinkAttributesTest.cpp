@@ -70,6 +70,7 @@ struct F1Model_t {
   uint8_t usage;  // in the node pointer
   std::vector<Delta_t> points;
   std::vector<std::optional<uint32_t>> marks;  // node marks per point (empty: none)
+  Bytes adr;  // the link's address data, written before the node pointer (empty: none)
 };
 
 // The adjacency source of the tests: forward and backward entries of nodes along links.
@@ -115,7 +116,16 @@ class UntF1Attributes : public ::testing::Test {
       net::F1Link_t k;
       k.levels = {{{1, static_cast<uint8_t>(i + 1)}}};
       k.hasNodes = models[i].record.has_value();
-      if (k.hasNodes) k.tail = linkattr::EncodeNodePointer(at[i], 2, models[i].usage);
+      if (!models[i].adr.empty()) {
+        model.adrFormat = 20;
+        k.hasAdr = true;
+        k.nameInfo = 0x10;  // fixed name mask 1: no name-mask stream in the address data
+        k.tail = models[i].adr;
+      }
+      if (k.hasNodes) {
+        Bytes const ptr = linkattr::EncodeNodePointer(at[i], 2, models[i].usage);
+        k.tail.insert(k.tail.end(), ptr.begin(), ptr.end());
+      }
       model.f1.push_back(k);
     }
     mNet = net::BuildNetFile(model);
@@ -218,6 +228,48 @@ TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
   EXPECT_EQ(5, ex.spd_cls);
   EXPECT_EQ(7, ex.spd_code);
   EXPECT_EQ(1, ends);
+}
+
+TEST_F(UntF1Attributes, NodePointerBehindTheAddressData) {
+  // Address data of one segment without lists or number stream (2 bytes), and one with a
+  // 2-byte number stream (5 bytes); the node pointer follows each.
+  F1Model_t bare{Nodes(8, {0, 7}, 2, 4)};
+  F1Model_t a{Nodes(8, {0, 7}, 6, 1), 1, 5};
+  a.adr = {0x00, 0xBC};
+  F1Model_t b{Nodes(9, {0, 8}, 1, 3), 1, 2};
+  b.adr = {0x00, 0x3C, 0x02, 0x55, 0xAA};
+  F1Model_t c{std::nullopt};
+  c.adr = {0x00, 0xBC};
+  MDB_work_area_tag_type& area = Open({bare, a, b, c}, /*netFlags=*/1);
+  uint32_t record[3] = {};
+  uint32_t const size0 = static_cast<uint32_t>(linkattr::EncodeNodeRecord(*bare.record).size());
+  uint32_t const size1 = static_cast<uint32_t>(linkattr::EncodeNodeRecord(*a.record).size());
+  uint32_t const at[3] = {0, size0, size0 + size1};
+  for (uint32_t i = 0; i < 3; ++i) {
+    MDB_ulnk_hdr_type h = Header(i);
+    EXPECT_EQ(i > 0, h.has_adr != 0) << i;
+    uint8_t n = 0;
+    ASSERT_EQ(MDB_OK, mdb_get_lnk_nodes_offset(&area, &h, &record[i], &n)) << i;
+    EXPECT_EQ(area.nod.f1_lnk_ofst + at[i], record[i]) << i;
+  }
+  struct Want {
+    uint8_t road, speed, usage, ends;
+  };
+  Want const want[3] = {{2, 4, 0, 1}, {6, 1, 5, 1}, {1, 3, 2, 1}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    MDB_ulnk_hdr_type h = Header(i);
+    uint8_t road = 99, speed = 99, usage = 99, ends = 99;
+    ASSERT_EQ(MDB_OK, MDB_get_lnk_rte_info(&area, &h, &road, &speed, &usage, &ends, nullptr)) << i;
+    EXPECT_EQ(want[i].road, road) << i;
+    EXPECT_EQ(want[i].speed, speed) << i;
+    EXPECT_EQ(want[i].usage, usage) << i;
+    EXPECT_EQ(want[i].ends, ends) << i;
+  }
+  // Address data without node data: nothing to point at.
+  MDB_ulnk_hdr_type h = Header(3);
+  uint32_t pos = 0;
+  uint8_t n = 0;
+  EXPECT_EQ(MDB_NONE, mdb_get_lnk_nodes_offset(&area, &h, &pos, &n));
 }
 
 TEST_F(UntF1Attributes, UsageFromTheNodePointer) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "MDB_Lines.h"
+#include "MDB_NearestLines.h"
 #include "MDB_NearestAddress.h"
 #include "MDB_NetLinks.h"
 #include "TLX_AddressData.h"
@@ -59,8 +60,10 @@ class UntNearestAddressStreet : public ::testing::Test {
   static constexpr int kLinks = 40;
   void SetUp() override {
     Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
+    t.mapNumber = 0x2468;  // a map id: line searches skip a tile without one
     Subdivision_t sub;
     sub.lat = 0x100000, sub.lon = 0x200000;
+    sub.halfWidth = sub.halfHeight = 0x1000;  // around the whole street, for the line searches
     net::Net_t model;
     model.adrFormat = 20;
     for (int i = 0; i < kLinks; ++i) {
@@ -125,8 +128,10 @@ class UntNearestAddressStreet : public ::testing::Test {
     plain.names = {{0x301, {}}};
     plain.levels = {{{1, 1}}};
     model.f1.push_back(plain);
-    t.subdivisions = {sub};
     mNet = net::BuildNetFile(model);
+    // The street's lines refer to their links.
+    for (int i = 0; i < kLinks; ++i) sub.lines[i].label = 0x800000u | mNet.f1Offsets[i];
+    t.subdivisions = {sub};
     Built_t built = Build(t);
     built.Truncate(".NET", 0);
     built.Patch(".NET", 0, mNet.bytes);
@@ -205,6 +210,50 @@ TEST_F(UntNearestAddressStreet, MidpointsMatchTheModel) {
     for (int side = 0; side < 2; ++side)
       EXPECT_EQ(std::min(m.range.first[side], m.range.last[side]), c.side[side].nmbr) << side;
   }
+}
+
+TEST_F(UntNearestAddressStreet, NearestLineCarriesItsAddress) {
+  MDB_work_area_tag_type& area = mFolder.Area();
+  for (int i : {3, 7, 22}) {
+    SCOPED_TRACE(i);
+    LinkModel_t const& m = mModel[i];
+    std::vector<scposn_type> const pts = Line(static_cast<uint32_t>(i));
+    ASSERT_EQ(2u, pts.size());
+    scposn_type const mid{(pts[0].lat + pts[1].lat) / 2, (pts[0].lon + pts[1].lon) / 2};
+    area.srch_bbox = {mid.lat + 0x100000, mid.lon + 0x100000, mid.lat - 0x100000, mid.lon - 0x100000};
+    MDB_uline_type line;
+    MDB_nrst_linfo_type r[2];
+    MDB_nrst_adrs_type a;
+    a.side[0].nmbr = -5;
+    ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&area, &mid, &line, 257, r, 2, &a));
+    EXPECT_EQ(mNet.f1Offsets[i], r[0].lnk_ofs);
+    EXPECT_EQ(r[0].line_id, line.ual.lctn) << "the first result's line read again";
+    EXPECT_EQ(0, a.seg);
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      EXPECT_EQ(Middle(m.range.first[side], m.range.last[side], m.range.parity[side]), a.side[side].nmbr);
+      EXPECT_EQ(static_cast<uint32_t>(m.city[side]), a.side[side].city);
+      EXPECT_EQ(static_cast<uint32_t>(m.zip), a.side[side].zip);
+      EXPECT_EQ(0x100u + 2 * i, a.side[side].street);
+    }
+    // The same through the nearest-address step alone, from a copy of the result.
+    MDB_nrst_linfo_type info = r[0];
+    MDB_nrst_adrs_type b;
+    ASSERT_EQ(MDB_OK, MDB_get_nrst_adr(&area, &line, 257, &info, &b));
+    EXPECT_EQ(mNet.f1Offsets[i], info.lnk_ofs);
+    EXPECT_EQ(0u, info.line_id) << "the line's place within its link";
+    EXPECT_EQ(a.side[0].nmbr, b.side[0].nmbr);
+    EXPECT_EQ(a.ofs, b.ofs);
+  }
+  // A result without a link: no address, the answer cleared.
+  MDB_uline_type line;
+  MDB_nrst_linfo_type info;
+  info.posn = Line(0)[0];
+  MDB_nrst_adrs_type c;
+  c.side[1].nmbr = 9;
+  EXPECT_EQ(MDB_NONE, MDB_get_nrst_adr(&area, &line, 257, &info, &c));
+  EXPECT_EQ(0, c.side[1].nmbr);
+  EXPECT_EQ(0xFFFFFFFFu, c.side[1].city);
 }
 
 TEST_F(UntNearestAddressStreet, AddressNodesSplitTheLink) {

@@ -11,6 +11,7 @@
 
 #include "MDB_Lines.h"
 #include "MDB_NetSpans.h"
+#include "MDB_Sublinks.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
@@ -165,6 +166,42 @@ TEST_F(UntNetSpans, StraightPieceWithoutALink) {
   EXPECT_EQ(1800, line.ual.bbox.west);
   EXPECT_EQ(MDB_NONE, MDB_get_nxt_net_line(&area, &line, 0x7FFF, &d, &ws));
   EXPECT_EQ(MDB_NONE, MDB_get_nxt_net_line(&area, &line, 0x7FFF, &d, &ws));
+}
+
+TEST_F(UntNetSpans, StraightPieceWithIntermediatePoints) {
+  MDB_work_area_tag_type& area = Open({{{{0, 0}, {0, 4}}}});
+  scposn_type const start{1000, 2000}, end{1500, 1800}, in{1100, 1950}, out{1400, 1700};
+  struct Case {
+    bool in, out;
+    std::vector<scposn_type> want;
+  };
+  Case const cases[] = {
+      {true, true, {start, in, out, end}},
+      {true, false, {start, in, end}},
+      {false, true, {start, out, end}},
+      {false, false, {start, end}},
+  };
+  for (Case const& c : cases) {
+    MDB_sublink_type span;
+    if (c.in) span.in_pnt = in;
+    if (c.out) span.out_pnt = out;
+    MDB_lnk_dscrptr_type d;
+    d.sub = MDB_sublnk_list_type{1, start, end, 0xFFFFFFFF, &span};
+    MDB_netline_ws_type ws;
+    MDB_uline_type line;
+    ASSERT_EQ(MDB_OK, MDB_get_1st_net_line(&area, &line, 0x7FFF, &d, &ws)) << c.in << c.out;
+    ASSERT_EQ(c.want.size(), line.ual.pnts.size());
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(c.want[i].lat, line.ual.pnts[i].lat) << i;
+      EXPECT_EQ(c.want[i].lon, line.ual.pnts[i].lon) << i;
+    }
+    // The box is that of the start and the end only.
+    EXPECT_EQ(1500, line.ual.bbox.north);
+    EXPECT_EQ(1000, line.ual.bbox.south);
+    EXPECT_EQ(2000, line.ual.bbox.east);
+    EXPECT_EQ(1800, line.ual.bbox.west);
+    EXPECT_EQ(MDB_NONE, MDB_get_nxt_net_line(&area, &line, 0x7FFF, &d, &ws));
+  }
 }
 
 TEST_F(UntNetSpans, SplitRatio) {
