@@ -262,6 +262,12 @@ class Map_t {
   // when none is found; other engine failures throw MdbException_t naming the map.
   bool GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
                     unsigned short count) const;
+  // The same, with the nearest address of the first result.
+  bool GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
+                    unsigned short count, MDB_nrst_adr_tag_type& address) const;
+  // The nearest address of a nearest-line result on its road; false on a closed map or when
+  // the road has none.
+  bool GetNrstAddressInfo(MDB_uline_type line, MDB_nrst_linfo_type info, MDB_nrst_adr_tag_type& address) const;
   // The crossing of lines nearest the position with the lines through it: the low 15 bits of
   // options are the room of the caller's crossing record, bit 15 the query's mode bit. False
   // on a closed map or when none is found; other engine failures throw MdbException_t.

@@ -8,6 +8,7 @@
 #include "GLO_WString.h"
 #include "GEO_Semidiff.h"
 #include "MDB_LineCrossings.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NearestPoints.h"
 #include "MDB_Points.h"
@@ -42,12 +43,34 @@ bool Map_t::GetNrstPoints(geo::Position_t const& position, MDB_upnt_type& point,
   return status == 0;
 }
 
-bool Map_t::GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
-                         unsigned short count) const {
-  if (!isOpen) return false;
+namespace mpl_map_nearest {
+
+bool NearestLines(mpl::Map_t const& map, geo::Position_t const& position, MDB_uline_type& line,
+                  MDB_nrst_linfo_type& results, unsigned short count, MDB_nrst_adr_tag_type* address) {
+  if (!map.IsOpen()) return false;
   scposn_type p;
   p.cvt(position);
-  unsigned const status = MDB_get_nrst_lines(&workArea->WorkArea(), &p, &line, 257, &results, count, nullptr);
+  unsigned const status = MDB_get_nrst_lines(&map.WorkArea(), &p, &line, 257, &results, count, address);
+  mpl::MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOrEnd,
+                 map.Id());
+  return status == 0;
+}
+
+}  // namespace mpl_map_nearest
+
+bool Map_t::GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
+                         unsigned short count) const {
+  return mpl_map_nearest::NearestLines(*this, position, line, results, count, nullptr);
+}
+
+bool Map_t::GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
+                         unsigned short count, MDB_nrst_adr_tag_type& address) const {
+  return mpl_map_nearest::NearestLines(*this, position, line, results, count, &address);
+}
+
+bool Map_t::GetNrstAddressInfo(MDB_uline_type line, MDB_nrst_linfo_type info, MDB_nrst_adr_tag_type& address) const {
+  if (!isOpen) return false;
+  unsigned const status = MDB_get_nrst_adr(&workArea->WorkArea(), &line, 257, &info, &address);
   MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
   return status == 0;
 }

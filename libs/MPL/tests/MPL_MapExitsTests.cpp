@@ -10,6 +10,7 @@
 #include "GLO_LookupTables.h"
 #include "MDB_Exits.h"
 #include "MDB_LineCrossings.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_NearestLines.h"
 #include "MPL_Exception.h"
 #include "MPL_MapFeatures.h"
@@ -86,6 +87,14 @@ TEST(MplMapExits, NearestLinesAndEntryPoints) {
   EXPECT_EQ(results[1].line_id, 0xFFFFFFFFu);  // one line only
   mpl::Map_t closed;
   EXPECT_FALSE(closed.GetNrstLines(static_cast<geo::Position_t>(first.record.ual.pnts[0]), line, results[0], 2));
+  // A line that is no road link has no address: the line is still found, the answer cleared.
+  MDB_nrst_adrs_type address;
+  address.side[0].nmbr = 7;
+  ASSERT_TRUE(map.GetNrstLines(static_cast<geo::Position_t>(first.record.ual.pnts[0]), line, results[0], 2, address));
+  EXPECT_EQ(address.side[0].nmbr, 0);
+  EXPECT_EQ(address.side[0].city, 0xFFFFFFFFu);
+  EXPECT_FALSE(map.GetNrstAddressInfo(line, results[0], address));
+  EXPECT_FALSE(closed.GetNrstAddressInfo(line, results[0], address));
   // A point without point information has no entry points.
   mpl::Map_t::PointItems_t const points = map.FindPoints(All());
   ASSERT_FALSE(points.empty());
