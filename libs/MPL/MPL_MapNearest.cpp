@@ -8,6 +8,7 @@
 #include "GLO_WString.h"
 #include "GEO_Semidiff.h"
 #include "MDB_LineCrossings.h"
+#include "MDB_Lines.h"
 #include "MDB_NearestAddress.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NearestPoints.h"
