@@ -90,19 +90,28 @@ struct Search_t {
   }
 };
 
-TEST(PreferredLinkCosts, OnTheTripsRouteAFullyPreferredAdjacencyCostsAQuarter) {
-  Db_t d(false);
+// A node-mode database with learned route 1 over the piece from node 10 to 11 of link 7 of map
+// 1, and a search that follows that route.
+struct OnRoute_t {
+  Db_t d{false};
   scposn_type const p{100, 100};
-  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 1, 11, 10, 7, &p, 1), MDB_OK);
-  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 1, 12, 11, 7, &p, 2), MDB_OK);  // another route's
   uint32_t const route = 1;
-  Search_t s(false);
-  ASSERT_EQ(MDB_init_preferred_link_wa(&s.pl, &route, true, false), MDB_OK);
-  s.pl.trip.bbox = MDB_bbox_type{1000000, 1000000, -1000000, -1000000};
-  s.pl.trip.ref_posn = &s.start;
+  Search_t s{false};
+  OnRoute_t() {
+    EXPECT_EQ(MDB_add_preferred_node_link_segment(d.db, 1, 11, 10, 7, &p, 1), MDB_OK);
+    EXPECT_EQ(MDB_init_preferred_link_wa(&s.pl, &route, true, false), MDB_OK);
+    s.pieces.percent = {100};
+  }
+  ~OnRoute_t() { EXPECT_EQ(MDB_close_preferred_link_wa(&s.pl), MDB_OK); }
+  OnRoute_t(OnRoute_t const&) = delete;
+  OnRoute_t& operator=(OnRoute_t const&) = delete;
+};
 
+TEST(PreferredLinkCosts, OnTheTripsRouteAFullyPreferredAdjacencyCostsAQuarter) {
+  OnRoute_t r;
+  Search_t& s = r.s;
+  ASSERT_EQ(MDB_add_preferred_node_link_segment(r.d.db, 1, 12, 11, 7, &r.p, 2), MDB_OK);  // another route's
   uint8_t found = 9;
-  s.pieces.percent = {100};
   EXPECT_EQ(s.Cost(1000, &found), 250u);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(s.pl.cache[0].count, 1u);
@@ -123,24 +132,17 @@ TEST(PreferredLinkCosts, OnTheTripsRouteAFullyPreferredAdjacencyCostsAQuarter) {
   EXPECT_EQ(rte_apply_preferred_link_cost(s.wa.get(), nullptr, &s.pl.cache[0], nullptr, nullptr, 0, 0, &q, &found),
             MDB_NONE);
   EXPECT_EQ(s.pieces.fetches, 1);
-  EXPECT_EQ(MDB_close_preferred_link_wa(&s.pl), MDB_OK);
 }
 
 TEST(PreferredLinkCosts, ANodeInsideTheCacheBoxReusesTheCache) {
-  Db_t d(false);
-  scposn_type const p{100, 100};
-  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 1, 11, 10, 7, &p, 1), MDB_OK);
-  uint32_t const route = 1;
-  Search_t s(false);
-  ASSERT_EQ(MDB_init_preferred_link_wa(&s.pl, &route, true, false), MDB_OK);
-  s.pl.trip.ref_posn = &s.start;
-  s.pieces.percent = {100};
+  OnRoute_t r;
+  Search_t& s = r.s;
   uint8_t found = 0;
   EXPECT_EQ(s.Cost(1000, &found), 250u);
   MDB_bbox_type const box = s.pl.cache[0].srch_bbox;
   EXPECT_GT(box.north - box.south, 2 * 2000000);  // at least about 20 km each way
   // A link added later is not seen while the front stays inside the box.
-  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 1, 12, 11, 7, &p, 1), MDB_OK);
+  ASSERT_EQ(MDB_add_preferred_node_link_segment(r.d.db, 1, 12, 11, 7, &r.p, 1), MDB_OK);
   s.pieces.percent = {50, 50};
   EXPECT_EQ(s.Cost(1000, &found), 125u + 500u);
   // Outside it the cache is refilled around the new position.
@@ -150,7 +152,40 @@ TEST(PreferredLinkCosts, ANodeInsideTheCacheBoxReusesTheCache) {
   rte_preferred_link_adjacency_cost(s.wa.get(), nullptr, nullptr, nullptr, 0, 0, &far, 0, &q, &found);
   EXPECT_EQ(q, 125u + 125u);
   EXPECT_EQ(s.pl.cache[0].count, 2u);
-  EXPECT_EQ(MDB_close_preferred_link_wa(&s.pl), MDB_OK);
+}
+
+// Off a learned route the refill asks for the links travelled around the time at which the trip
+// reaches the front: 1,800 m from the start at 1 s a metre is 30 minutes after the departure.
+TEST(PreferredLinkCosts, TheRefillAsksForTheTimeTheTripReachesTheFront) {
+  // Link 7 of map 1: from node 10 to 11 travelled at 07:40, from 11 to 12 at 08:30.
+  Db_t d(false,
+         "INSERT INTO route VALUES(1, 27000, 37000, 0, 0, 9, 9, 4, 0, 1);"
+         "INSERT INTO route_segment VALUES(1, 1, 27600, 10, 2, 192900, 0, 1, 11, 10, 7);"
+         "INSERT INTO route_segment_rtree VALUES(1, 192900, 192900, 0, 0);"
+         "INSERT INTO route_segment VALUES(2, 1, 30600, 10, 2, 192900, 0, 1, 12, 11, 7);"
+         "INSERT INTO route_segment_rtree VALUES(2, 192900, 192900, 0, 0);");
+  scposn_type const front{192900, 0};
+  struct Case_t {
+    time_type departure;
+    uint32_t cached, expected;
+  };
+  // Departing at 08:00 only the 08:30 half qualifies (80 percent of it at w = W); departing
+  // at 07:10 both halves do.
+  for (Case_t const& c : {Case_t{{8, 0, 0}, 1, 500 + 400}, Case_t{{7, 10, 0}, 2, 400 + 400}}) {
+    Search_t s(false);
+    ASSERT_EQ(MDB_init_preferred_link_wa(&s.pl, nullptr, false, false), MDB_OK);
+    s.time = c.departure;
+    s.pl.trip.tod_to = 36000, s.pl.trip.day_of_week = 4;
+    s.pl.stats.max_travel_count = 2, s.pl.stats.max_route_count = 1;
+    s.pieces.percent = {50, 50};
+    uint32_t q = 1000;
+    uint8_t found = 3;
+    rte_preferred_link_adjacency_cost(s.wa.get(), nullptr, nullptr, nullptr, 0, 0, &front, 0, &q, &found);
+    EXPECT_EQ(s.pl.cache[0].count, c.cached);
+    EXPECT_EQ(q, c.expected);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(MDB_close_preferred_link_wa(&s.pl), MDB_OK);
+  }
 }
 
 // Off a learned route, the reduction of one preferred piece of a 1000 cost by its weight
@@ -205,14 +240,9 @@ TEST(PreferredLinkCosts, WeightedReductionsOffTheLearnedRoute) {
 }
 
 TEST(PreferredLinkCosts, WithoutDateAndTimeTheCostStays) {
-  Db_t d(false);
-  scposn_type const p{100, 100};
-  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 1, 11, 10, 7, &p, 1), MDB_OK);
-  uint32_t const route = 1;
-  Search_t s(false);
-  ASSERT_EQ(MDB_init_preferred_link_wa(&s.pl, &route, true, false), MDB_OK);
-  s.pl.trip.ref_posn = &s.start;
-  s.pieces.percent = {100};
+  OnRoute_t r;
+  Search_t& s = r.s;
+  scposn_type const& p = r.p;
   s.cfg.date = nullptr, s.cfg.time = nullptr;
   uint8_t found = 5;
   EXPECT_EQ(rte_update_preferred_link_cache(s.wa.get(), &p, &s.pl.cache[0], 0), MDB_FAIL);
@@ -226,7 +256,6 @@ TEST(PreferredLinkCosts, WithoutDateAndTimeTheCostStays) {
   s.cfg.pref_date = &s.date;
   EXPECT_EQ(rte_update_preferred_link_cache(s.wa.get(), &p, &s.pl.cache[0], 0), MDB_OK);
   EXPECT_EQ(s.Cost(1000, &found), 250u);
-  EXPECT_EQ(MDB_close_preferred_link_wa(&s.pl), MDB_OK);
 }
 
 }  // namespace unt_preferred_link_costs_test
