@@ -20,6 +20,11 @@ struct RTE_avoid_readers_type;
 struct RTE_dyn_cost_rec_type;
 struct MDB_adj_node_info_type;
 struct scposn_type;
+struct MDB_pref_link_wa_type;
+struct MDB_rte_node_info_type;
+struct MDB_g2s_ssid_list_type;
+struct RTE_adj_seg_list_type;
+struct RTE_adj_piece_lists_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -94,6 +99,21 @@ struct RTE_wa_type {
   RTE_map_cache_type maps;  // the tiles the calculation touches
   RTE_map_nod_cb_type map_nod_cb = nullptr;  // the host's map loader, and its user data
   void* map_nod_ud = nullptr;
+
+  // Learned preferred links (RTE_PreferredLinks.h): the preferred-link work area opened with the
+  // trip's filter and stats (null: preferred links are off), whether adjacency data is by
+  // speed-segment id, the planning factor (seconds per metre x 1024; the trip's middle-latitude
+  // cosine is cos_lat above), the expanded node's piece lists, and the two list fetchers: an
+  // adjacency's speed-segment ids (with the caller's flag) or its graph segments along the link.
+  MDB_pref_link_wa_type* pref_links = nullptr;
+  uint8_t adj_by_ssid = 0;
+  uint32_t dist_time = 0;
+  RTE_adj_piece_lists_type* adj_lists = nullptr;
+  unsigned (*get_ssids_for_adjacency)(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, MDB_rte_node_info_type const* from,
+                                      MDB_adj_node_info_type const* adj, uint8_t flag,
+                                      MDB_g2s_ssid_list_type* out) = nullptr;
+  unsigned (*get_segs_for_adjacency)(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, MDB_rte_node_info_type const* from,
+                                     MDB_adj_node_info_type const* adj, RTE_adj_seg_list_type* out) = nullptr;
 };
 
 // The other direction of one.
