@@ -20,6 +20,7 @@
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapHost.h"
+#include "rte_tile_net.h"
 
 namespace mdb_address_data_fuzz {
 
@@ -150,20 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     tlx::mapbuild::Tile_t tile = tlx::mapbuild::FullTile("ROADS", {{0, false, 24, 1}});
     return tlx::mapbuild::Build(tile);
   }();
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::mapbuild::Built_t tile = base;
-  tile.Remove(".NET");
-  tile.Write(scratch.Path().string());
-  tlx::fuzz::WriteFile(scratch / "ROADS.NET", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_work_area_tag_type area;
-  MDB_create_work_area(&area);
-  try {
-    if (MDB_open(&area, "ROADS", nullptr, host.Get()) == MDB_OK && area.net_file != nullptr) Walk(area);
-  } catch (mpl::Exception_t const&) {
-  }
-  MDB_close(&area);
-  MDB_destroy_work_area(&area);
+  rte_tile_net_fuzz::WithNet(base, data, size, Walk);
   return 0;
 }

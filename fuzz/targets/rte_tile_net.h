@@ -16,12 +16,9 @@
 
 namespace rte_tile_net_fuzz {
 
+// The same over a tile of the caller's (named "ROADS"), whose network sub-file is replaced.
 template <typename Reads>
-void WithNet(uint8_t const* data, std::size_t size, Reads&& reads) {
-  static tlx::mapbuild::Built_t const base = [] {
-    tlx::mapbuild::Tile_t tile = tlx::mapbuild::FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-    return tlx::mapbuild::Build(tile);
-  }();
+void WithNet(tlx::mapbuild::Built_t const& base, uint8_t const* data, std::size_t size, Reads&& reads) {
   auto& scratch = tlx::fuzz::Scratch_t::Get();
   scratch.Clear();
   tlx::mapbuild::Built_t tile = base;
@@ -37,6 +34,15 @@ void WithNet(uint8_t const* data, std::size_t size, Reads&& reads) {
   }
   MDB_close(&area);
   MDB_destroy_work_area(&area);
+}
+
+template <typename Reads>
+void WithNet(uint8_t const* data, std::size_t size, Reads&& reads) {
+  static tlx::mapbuild::Built_t const base = [] {
+    tlx::mapbuild::Tile_t tile = tlx::mapbuild::FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
+    return tlx::mapbuild::Build(tile);
+  }();
+  WithNet(base, data, size, reads);
 }
 
 }  // namespace rte_tile_net_fuzz
