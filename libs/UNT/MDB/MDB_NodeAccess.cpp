@@ -4,6 +4,7 @@
 
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_MapInfo.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
@@ -236,7 +237,30 @@ unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB
   return MDB_OK;
 }
 
+// The link readers' view of a first-format node: its adjacencies along one link and its
+// block, read through a node work area that shares the map's open graph file. A map
+// without a routing graph has neither.
+unsigned LinkAdjList(MDB_work_area_tag_type* area, uint32_t node, uint32_t link, MDB_adj_node_info_type* out,
+                     uint8_t max, uint8_t* cnt) {
+  *cnt = 0;
+  if (!MDB_fopen_chk(area->nod.file)) return MDB_OK;
+  MDB_rte_nod_wa_type wa{};
+  if (unsigned const s = MDB_open_rte_nod_work_area(area, &wa, 0, 0)) return s;
+  return MDB_get_node_adj_list(&wa, node, out, max, cnt, nullptr, &link, 0);
+}
+
+unsigned LinkNodeBlock(MDB_work_area_tag_type* area, uint32_t node, MDB_rte_node_block_type* blk) {
+  if (!MDB_fopen_chk(area->nod.file)) return MDB_NONE;
+  MDB_rte_nod_wa_type wa{};
+  if (unsigned const s = MDB_open_rte_nod_work_area(area, &wa, 0, 0)) return s;
+  MDB_rte_node_info_type info;
+  info.node_id = node;
+  return MDB_get_node_info(&wa, blk, &info);
+}
+
 }  // namespace mdb_node_access
+
+MDB_lnk_f1_adj_src_type const MDB_rte_nod_lnk_adj_src{&mdb_node_access::LinkAdjList, &mdb_node_access::LinkNodeBlock};
 
 unsigned MDB_open_rte_nod_work_area(MDB_work_area_tag_type* map_wa, MDB_rte_nod_wa_type* nod_wa, uint8_t own_files,
                                     uint8_t opt) {

@@ -14,10 +14,12 @@
 #include "MDB_LinkXref.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_Sublinks.h"
 #include "TLX_LinkAttributes.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraphF1.h"
 #include "TLX_RoadNetFile.h"
 
 namespace unt_link_attributes_test {
@@ -98,7 +100,10 @@ class UntF1Attributes : public ::testing::Test {
     mdb_set_lnk_f1_adj_src(nullptr);
     gAdj.clear();
   }
-  MDB_work_area_tag_type& Open(std::vector<F1Model_t> const& models, uint32_t netFlags = 0) {
+  // With graph, the routing graph file is that first-format node graph with the link data
+  // appended, its link index 1 being the first model's link.
+  MDB_work_area_tag_type& Open(std::vector<F1Model_t> const& models, uint32_t netFlags = 0,
+                               tlx::mapbuild::road::F1Graph_t* graph = nullptr) {
     std::vector<Bytes> records;
     std::vector<uint32_t> at;
     uint32_t next = 0;
@@ -137,7 +142,14 @@ class UntF1Attributes : public ::testing::Test {
     t.subdivisions = {sub};
     Bytes data;
     for (Bytes const& r : records) data.insert(data.end(), r.begin(), r.end());
-    Built_t const built = linkattr::BuildF1Tile(t, mNet.bytes, data);
+    Built_t built = linkattr::BuildF1Tile(t, mNet.bytes, data);
+    if (graph != nullptr) {
+      graph->ownLinkIds = {0x111, mNet.f1Offsets[0], 0x333};
+      Bytes nod = tlx::mapbuild::road::BuildF1Nod(*graph);
+      linkattr::AppendLinkData(&nod, {data});
+      built.Truncate(".NOD", 0);
+      built.Patch(".NOD", 0, nod);
+    }
     EXPECT_EQ(MDB_OK, mFolder.Open(built));
     MDB_work_area_tag_type& area = mFolder.Area();
     EXPECT_EQ(0u, area.nod.f2_node_len);
@@ -209,6 +221,9 @@ TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
   EXPECT_EQ(MDB_NONE, MDB_get_lnk_rte_info(&area, &h, nullptr, nullptr, &usage, nullptr, nullptr));
   EXPECT_EQ(4, usage);
   // The extended set of a first-format link: its classes and the first-format constants.
+  // The records' node ids are not in this tile's routing graph, so no adjacency is read.
+  MDB_lnk_f1_adj_src_type const noAdjacencies;
+  mdb_set_lnk_f1_adj_src(&noAdjacencies);
   MDB_lnk_rte_info_ex_wa_t ex;
   uint8_t ends = 0;
   ex.ends_out = &ends;
@@ -343,6 +358,52 @@ TEST_F(UntF1Attributes, NodesAlongALink) {
   ASSERT_EQ(MDB_OK, MDB_get_lnk_rush_hour_info(&area, &h, &c1, &c2));
   EXPECT_EQ(5, c1);
   EXPECT_EQ(5, c2);
+}
+
+// Without a source of its own the walk reads the node graph of the map: the second node is
+// the first node's forward neighbour along the link, and the extended attributes take the
+// access values of that adjacency.
+TEST_F(UntF1Attributes, NodesAlongALinkFromTheRoutingGraph) {
+  tlx::mapbuild::road::F1Graph_t g;
+  linkattr::NodeRecord_t r = Nodes(4, {0, 3});
+  r.firstNode = 0;  // the graph's first node, whose first entry is link index 1 forwards
+  MDB_work_area_tag_type& area = Open({F1Model_t{r}}, 0, &g);
+  ASSERT_EQ(0u, g.nodeIds[0]);
+  std::vector<uint32_t> seen;
+  mdb_lnk_node_sws_type walk;
+  walk.hdr = Header(0);
+  uint32_t node = 0;
+  unsigned s = mdb_get_1st_lnk_node(&area, &walk, &node);
+  for (; s == MDB_OK; s = mdb_get_nxt_lnk_node(&area, &walk, &node)) seen.push_back(node);
+  EXPECT_EQ(MDB_NONE, s);
+  EXPECT_EQ((std::vector<uint32_t>{0, kNone, kNone, g.nodeIds[1]}), seen);
+  MDB_ulnk_hdr_type h = Header(0);
+  uint16_t idx = 0, cnt = 0;
+  ASSERT_EQ(MDB_OK, MDB_get_node_segpoint_idx(&area, g.nodeIds[1], &h, &idx, &cnt));
+  EXPECT_EQ(3, idx);
+  EXPECT_EQ(1, cnt);
+  // The same adjacency read straight from node access.
+  MDB_rte_nod_wa_type nwa{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&area, &nwa, 0, 0));
+  MDB_adj_node_info_type adj[8];
+  uint8_t n = 0;
+  uint32_t const link = mNet.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_node_adj_list(&nwa, 0, adj, 8, &n, nullptr, &link, 0));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(g.nodeIds[1], adj[0].adj_node);
+  MDB_lnk_rte_info_ex_wa_t ex;
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_rte_info_ex2(&area, &h, 0, &ex));
+  EXPECT_EQ(static_cast<uint16_t>(adj[0].adj_type_bits << 10 | ((adj[0].adj_flags >> 17) & 0x3FF)), ex.info_u16);
+  EXPECT_NE(0, ex.info_u16);
+  EXPECT_EQ((adj[0].adj_flags >> 27) & 1, ex.w_b7);
+  // An installed source that has no adjacencies stops the walk at the second node.
+  MDB_lnk_f1_adj_src_type const empty;
+  mdb_set_lnk_f1_adj_src(&empty);
+  mdb_lnk_node_sws_type cut;
+  cut.hdr = Header(0);
+  s = mdb_get_1st_lnk_node(&area, &cut, &node);
+  while (s == MDB_OK) s = mdb_get_nxt_lnk_node(&area, &cut, &node);
+  EXPECT_EQ(MDB_FAIL, s);
 }
 
 TEST_F(UntF1Attributes, CrossReferenceOfALine) {

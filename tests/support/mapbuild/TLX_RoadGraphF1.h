@@ -16,6 +16,9 @@ struct F1Graph_t {
   bool neverLast = false;
   bool byteHeadings = false;
   uint8_t extraField = 0;
+  // The ids of the three link records (empty: the sample's own), so that a test can give the
+  // links the positions of its network file's links.
+  std::vector<uint32_t> ownLinkIds;
   // Filled by SampleF1Graph from the layout.
   std::vector<uint32_t> nodeIds;  // three nodes
   std::vector<uint32_t> linkIds;  // by link index
