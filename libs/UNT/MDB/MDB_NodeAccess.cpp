@@ -43,8 +43,8 @@ uint8_t F1LinkType(MDB_rte_node_block_type const* blk, uint32_t i) {
 
 uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
 
-unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB_rte_node_info_type const* node,
-                MDB_rte_node_block_type* blk, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt,
+unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg,
+                MDB_rte_node_info_type const* node, MDB_rte_node_block_type* blk, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt,
                 uint32_t* end_ofst, MDB_rte_adj_filter_type const& f) {
   MDB_nod_wa_type* nod = &wa->nod;
   if (node->hdr_len == 0) return MDB_OK;
@@ -191,8 +191,17 @@ unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB
         link_valid = true;
       }
       uint32_t const a = link.li_attr;
-      uint32_t const road_class = a & 7;
-      uint32_t const speed_class = (a >> 8) & 7;
+      uint32_t road_class = a & 7;
+      uint32_t speed_class = (a >> 8) & 7;
+      // In rush-hour routing the link's rush-hour category stands for its road class.
+      uint8_t rush = 0;
+      unsigned const rs = mdb_rte_rush_hour_class(nod, cfg, blk, link_ndx, &rush);
+      if (rs == MDB_OK) {
+        road_class = rush;
+        speed_class = 7;
+      } else if (rs != MDB_NONE) {
+        return rs;
+      }
       uint32_t const type = F1LinkType(blk, link_ndx);
       uint32_t flags = uint32_t{dir} << 2 | uint32_t{level} << 11 | road_class << 14 | ((a >> 4) & 7) << 28 |
                        Bit(a, 7) << 27 | (continuation ? kMdbAdjSecondary : 0) |
@@ -343,7 +352,7 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
     req.aw_keep_all = f.all_levels;
     return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache, cfg);
   }
-  return mdb_node_access::F1List(nod_wa, link_cache, node_info, block, out, max, cnt, end_ofst, f);
+  return mdb_node_access::F1List(nod_wa, link_cache, cfg, node_info, block, out, max, cnt, end_ofst, f);
 }
 
 uint8_t mdb_is_access_flag_set(uint8_t kind, uint16_t access_bits, uint16_t mask) {

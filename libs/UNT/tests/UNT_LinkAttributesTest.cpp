@@ -15,6 +15,7 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
 #include "MDB_Sublinks.h"
 #include "TLX_LinkAttributes.h"
 #include "TLX_LinkGeometry.h"
@@ -624,6 +625,50 @@ TEST_F(UntF2Attributes, ClassesAndRushHourFromTheLinkRecords) {
   MDB_rte_node_block_type blk;
   ASSERT_EQ(MDB_OK, mdb_get_blk_from_ndx_frmt2(&Area().nod, h.nod_blk, &blk));
   EXPECT_EQ(MDB_FAIL, mdb_get_rushhour_cats(&Area().nod, &blk, blk.link_cnt, &c1, &c2));
+}
+
+// In rush-hour routing the adjacencies of link 1 carry its categories as their road class
+// (choice 1 the first, 2 the second) with adj_attr_lo bits 0-2 set; the others carry their
+// own categories (none given: 0).
+TEST_F(UntF2Attributes, RushHourCategoriesInTheAdjacencyLists) {
+  MDB_rte_nod_wa_type nwa{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nwa, 0, 0));
+  uint32_t const rushLink = mRoad.netIds[1];
+  struct Choice {
+    uint8_t mode, cat;
+  };
+  size_t seen = 0;
+  for (uint32_t node : mNodeIds) {
+    auto read = [&](uint8_t mode, std::vector<MDB_adj_node_info_type>* out) {
+      MDB_rte_cfg_type cfg{};
+      cfg.vehicle_subkind = 255;
+      cfg.rush_hour_mode = mode;
+      MDB_rte_node_info_type info;
+      info.node_id = node;
+      MDB_rte_node_block_type blk;
+      ASSERT_EQ(MDB_OK, MDB_get_node_info(&nwa, &blk, &info));
+      MDB_adj_node_info_type adj[16];
+      uint8_t cnt = 0;
+      ASSERT_EQ(MDB_OK, MDB_rte_get_node_adj_list(&nwa, nullptr, &cfg, &info, &blk, adj, 16, &cnt, nullptr, nullptr));
+      out->assign(adj, adj + cnt);
+    };
+    std::vector<MDB_adj_node_info_type> plain;
+    read(0, &plain);
+    for (Choice const c : {Choice{1, 2}, Choice{2, 6}}) {
+      std::vector<MDB_adj_node_info_type> rush;
+      read(c.mode, &rush);
+      ASSERT_EQ(plain.size(), rush.size());
+      for (size_t i = 0; i < rush.size(); ++i) {
+        if (rush[i].adj_node == 0xFFFFFFFFu) continue;  // a stub has no link record
+        uint32_t const want = rush[i].adj_link == rushLink ? c.cat : 0;
+        EXPECT_EQ(want, (rush[i].adj_flags >> 14) & 7) << node << " " << i;
+        EXPECT_EQ(7, rush[i].adj_attr_lo & 7) << node << " " << i;
+        EXPECT_EQ(plain[i].adj_flags & ~(7u << 14), rush[i].adj_flags & ~(7u << 14)) << node << " " << i;
+        if (rush[i].adj_link == rushLink) ++seen;
+      }
+    }
+  }
+  EXPECT_GT(seen, 0u);
 }
 
 TEST_F(UntF2Attributes, NodesAndNodePointsAlongALink) {
