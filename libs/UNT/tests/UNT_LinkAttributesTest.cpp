@@ -5,8 +5,10 @@
 // second-format links over the builder's road tile whose links carry known geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "MDB_LinkLines.h"
@@ -17,6 +19,8 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_Sublinks.h"
+#include "RTE_MapReaders.h"
+#include "RTE_WorkArea.h"
 #include "TLX_LinkAttributes.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
@@ -407,6 +411,39 @@ TEST_F(UntF1Attributes, NodesAlongALinkFromTheRoutingGraph) {
   EXPECT_EQ(MDB_FAIL, s);
 }
 
+// The default kind reader gives the straight-on test the links' routing kinds: a link of kind
+// 3 (line type 8) does not continue a link of another kind, which every link has without it.
+TEST_F(UntF1Attributes, StraightOnWithTheRoutingKindOfTheMap) {
+  MDB_work_area_tag_type& area = Open({F1Model_t{std::nullopt, 1}, F1Model_t{std::nullopt, 8},
+                                       F1Model_t{std::nullopt, 1}});
+  auto adj = [&](uint32_t i, uint8_t heading) {
+    MDB_adj_node_info_type a;
+    a.adj_node = 0x100 + i;
+    a.adj_link = mNet.f1Offsets[i];
+    a.heading = heading;
+    return a;
+  };
+  MDB_lnk_kind_reader_type const none{nullptr, nullptr};
+  MDB_lnk_kind_reader_type const kinds = RTE_map_lnk_kind_reader();
+  uint8_t kind = 0;
+  MDB_ulnk_hdr_type scratch;
+  ASSERT_EQ(MDB_OK, kinds.fn(kinds.ctx, &area, &scratch, mNet.f1Offsets[1], &kind));
+  EXPECT_EQ(3, kind);
+  struct Case {
+    uint32_t on;  // the link straight on
+    bool withKinds;
+    uint8_t found;
+  };
+  for (Case const c : {Case{1, false, 1}, Case{1, true, 0}, Case{2, true, 1}}) {
+    MDB_adj_node_info_type const adjs[2] = {adj(0, 0x00), adj(c.on, 0x80)};
+    MDB_ulnk_hdr_type hdr;
+    uint8_t out = 9;
+    EXPECT_EQ(c.found, MDB_find_straight_adj(&area, adjs, 2, &hdr, 0, &out, 0, c.withKinds ? &kinds : &none))
+        << c.on << " " << c.withKinds;
+    EXPECT_EQ(c.found ? 1 : 2, out) << c.on << " " << c.withKinds;
+  }
+}
+
 TEST_F(UntF1Attributes, CrossReferenceOfALine) {
   // Points are offsets from the subdivision's centre: east, then north.
   F1Model_t two{Nodes(3, {0, 2}), 1, 0, {{0, 0}, {20, 0}, {20, 20}}};
@@ -728,6 +765,65 @@ TEST_F(UntF2Attributes, NodesAndNodePointsAlongALink) {
   EXPECT_EQ(curve.back().lat, out[1].lat);
   EXPECT_EQ(curve.back().lon, out[1].lon);
   EXPECT_EQ(static_cast<uint16_t>(curve.size() - 1), sub.last_pnt);
+}
+
+// The route step's default readers over this map: the avoidance lookups of line-point
+// indexes, node positions, adjacencies and a link's points between two positions, and the
+// road walk's adjacencies.
+TEST_F(UntF2Attributes, DefaultReadersOfTheRouteStep) {
+  MDB_rte_nod_wa_type nwa{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nwa, 0, 0));
+  uint32_t const link = mRoad.netIds[2];  // over model nodes 2, 3, 4, 5
+  auto wa = std::make_unique<RTE_wa_type>();
+  uint16_t ia = 0, ib = 0;
+  // Without readers the section indexes stay unknown.
+  get_node_indices(wa.get(), &nwa, link, mNodeIds[3], mNodeIds[4], &ia, &ib);
+  EXPECT_EQ(0xFFFF, ia);
+  EXPECT_EQ(0xFFFF, ib);
+  RTE_avoid_readers_type const rd = RTE_map_avoid_readers(&Area());
+  wa->avoid_rd = &rd;
+  get_node_indices(wa.get(), &nwa, link, mNodeIds[3], mNodeIds[4], &ia, &ib);
+  EXPECT_EQ(1, ia);
+  EXPECT_EQ(2, ib);
+  // A node that is not on the link has no index.
+  uint16_t idx = 0;
+  EXPECT_NE(MDB_OK, rd.node_segpoint_idx(rd.ctx, &nwa, link, mNodeIds[0], &idx));
+  // Positions: the node's own point, within the graph's rounding.
+  scposn_type posn{};
+  ASSERT_EQ(MDB_OK, rd.node_posn(rd.ctx, &nwa, mNodeIds[3], &posn));
+  EXPECT_NEAR(Node(3).lat, posn.lat, 256);
+  EXPECT_NEAR(Node(3).lon, posn.lon, 256);
+  // Adjacencies of node 3: both neighbours along link 2, the same as node access gives.
+  MDB_adj_node_info_type adj[16], direct[16];
+  uint8_t n = 0, m = 0;
+  ASSERT_EQ(MDB_OK, rd.node_adjs(rd.ctx, &nwa, mNodeIds[3], adj, 16, &n));
+  ASSERT_EQ(MDB_OK, MDB_get_node_adj_list(&nwa, mNodeIds[3], direct, 16, &m, nullptr, nullptr, 0));
+  ASSERT_EQ(m, n);
+  std::vector<uint32_t> along;
+  for (uint8_t i = 0; i < n; ++i)
+    if (adj[i].adj_link == link) along.push_back(adj[i].adj_node);
+  std::sort(along.begin(), along.end());
+  std::vector<uint32_t> wantAlong = {mNodeIds[2], mNodeIds[4]};
+  std::sort(wantAlong.begin(), wantAlong.end());
+  EXPECT_EQ(wantAlong, along);
+  MDB_road_readers_type const road = RTE_map_road_readers(&Area());
+  uint8_t r = 0;
+  ASSERT_EQ(MDB_OK, road.node_adjs(road.ctx, &Area(), mNodeIds[3], adj, 16, &r));
+  EXPECT_EQ(n, r);
+  // The link's points from node 3 to node 5 pass node 4 and do not reach back to node 2.
+  scposn_type const from = Node(3), to = Node(5);
+  scposn_type pts[32];
+  uint16_t cnt = 0;
+  ASSERT_EQ(MDB_OK, rd.sublink_pts(rd.ctx, &nwa, link, &from, &to, pts, 32, &cnt));
+  ASSERT_GE(cnt, 3);
+  auto has = [&](scposn_type const& p) {
+    return std::any_of(pts, pts + cnt, [&](scposn_type const& q) { return q.lat == p.lat && q.lon == p.lon; });
+  };
+  EXPECT_TRUE(has(Node(4)));
+  EXPECT_FALSE(has(Node(2)));
+  EXPECT_EQ(from.lat, pts[0].lat);
+  EXPECT_EQ(to.lat, pts[cnt - 1].lat);
+  EXPECT_EQ(to.lon, pts[cnt - 1].lon);
 }
 
 TEST_F(UntF2Attributes, CrossReferenceOntoALink) {
