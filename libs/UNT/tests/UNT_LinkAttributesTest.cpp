@@ -370,6 +370,7 @@ TEST_F(UntF1Attributes, NodesAlongALink) {
 // access values of that adjacency.
 TEST_F(UntF1Attributes, NodesAlongALinkFromTheRoutingGraph) {
   tlx::mapbuild::road::F1Graph_t g;
+  g.rushHour = {0x21, 0x2A, 0x33};  // link index 1: categories 2 and 5
   linkattr::NodeRecord_t r = Nodes(4, {0, 3});
   r.firstNode = 0;  // the graph's first node, whose first entry is link index 1 forwards
   MDB_work_area_tag_type& area = Open({F1Model_t{r}}, 0, &g);
@@ -401,6 +402,12 @@ TEST_F(UntF1Attributes, NodesAlongALinkFromTheRoutingGraph) {
   EXPECT_EQ(static_cast<uint16_t>(adj[0].adj_type_bits << 10 | ((adj[0].adj_flags >> 17) & 0x3FF)), ex.info_u16);
   EXPECT_NE(0, ex.info_u16);
   EXPECT_EQ((adj[0].adj_flags >> 27) & 1, ex.w_b7);
+  // The rush-hour categories: those of the link record that the first node's adjacency names,
+  // found in the node's block.
+  uint8_t c1 = 0, c2 = 0;
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_rush_hour_info(&area, &h, &c1, &c2));
+  EXPECT_EQ(2, c1);
+  EXPECT_EQ(5, c2);
   // An installed source that has no adjacencies stops the walk at the second node.
   MDB_lnk_f1_adj_src_type const empty;
   mdb_set_lnk_f1_adj_src(&empty);
