@@ -26,6 +26,9 @@ Seeds_t RteNodeAccessSeeds() {
       add("f1-x" + std::to_string(extra) + "-m" + std::to_string(mode), road::BuildF1Nod(g));
     }
   }
+  road::F1Graph_t rush;
+  rush.rushHour = {0x21, 0x2A, 0x33};
+  add("f1-rush", road::BuildF1Nod(rush));
   road::RoadProduct_t const product = road::GridRoadProduct(2, 1, 3, 7, 0x0102, 1, 0x30);
   for (auto const& t : product.tiles) add("tile" + std::to_string(t.mapId), t.built.SubFile(".NOD"));
   return seeds;

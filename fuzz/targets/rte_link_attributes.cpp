@@ -4,7 +4,8 @@
 // link (and a spread of other offsets) goes through the routing readers: classes, usage,
 // both ends, the extended set for several segments, guidance offsets and the attributes of
 // the first segments, rush-hour categories, the nodes along the link (the first format with
-// an adjacency source that always leads on), the spans and node points, the cross-reference
+// an adjacency source that always leads on, then again with node access reading the tile's
+// routing graph), the spans and node points, the cross-reference
 // of positions, sublinks, node-point lines and places at positions and distances. Only
 // status codes may come out; every walk ends, counts stay within their room, a point list
 // holds what it says.
@@ -197,6 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       std::vector<uint32_t> offsets = f2 ? Base().f2_links : Base().f1.links;
       for (uint32_t ofs : {0u, 1u, 7u, 40u, 0xFFFFFFu, kNone}) offsets.push_back(ofs);
       for (uint32_t ofs : offsets) Link(area, ofs);
+      if (!f2) {
+        mdb_set_lnk_f1_adj_src(nullptr);
+        for (uint32_t ofs : offsets) Link(area, ofs);
+      }
     }
   } catch (mpl::Exception_t const&) {
   }

@@ -1,6 +1,8 @@
 // The route search's node access on a routing graph from outside: the bytes as a tile's
 // ".NOD" sub-file, opened; on a first-format graph the byte-packed adjacency lists of the
-// nodes at the first 64 ids, read with every filter and with room for 2 and 8 records, and
+// nodes at the first 64 ids, read with every filter and with room for 2 and 8 records (and
+// with both rush-hour choices of a route configuration, which read the link records' rush-hour
+// categories), and
 // each node's highest routing level; on either format the edge-node tables searched at the
 // positions of their first records (exact, and moved by one unit) at levels 0 and 7. Only
 // status codes may come out, counts stay inside their arrays, a list ends inside the file.
@@ -10,6 +12,7 @@
 #include "GLO_SmartPtr.h"
 #include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
@@ -31,7 +34,7 @@ void Lists(MDB_rte_nod_wa_type& wa, uint32_t file_size) {
     info.node_id = id;
     MDB_rte_node_block_type blk;
     if (MDB_get_node_info(&wa, &blk, &info) != MDB_OK) continue;
-    for (uint32_t variant = 0; variant < 6; ++variant) {
+    for (uint32_t variant = 0; variant < 8; ++variant) {
       MDB_rte_adj_filter_type f;
       f.min_level = static_cast<uint8_t>(variant % 3);
       f.all_levels = static_cast<uint8_t>(variant == 1);
@@ -39,11 +42,15 @@ void Lists(MDB_rte_nod_wa_type& wa, uint32_t file_size) {
       if (variant == 3) f.want_link = &link;
       if (variant == 4) f.want_dir = &fwd;
       if (variant == 5) f.want_mark = &mark;
+      MDB_rte_cfg_type cfg{};
+      cfg.vehicle_subkind = 255;
+      cfg.rush_hour_mode = static_cast<uint8_t>(variant - 5);
+      MDB_rte_cfg_type const* const with = variant >= 6 ? &cfg : nullptr;
       MDB_adj_node_info_type out[8];
       uint8_t cnt = 0;
       uint32_t end = 0;
       uint8_t const max = variant % 2 ? 8 : 2;
-      unsigned const s = MDB_rte_get_node_adj_list(&wa, nullptr, nullptr, &info, &blk, out, max, &cnt, &end, &f);
+      unsigned const s = MDB_rte_get_node_adj_list(&wa, nullptr, with, &info, &blk, out, max, &cnt, &end, &f);
       tlx::fuzz::Check(Status(s), "adjacency status code");
       tlx::fuzz::Check(cnt <= max, "records inside the array");
       if (s == MDB_OK && info.hdr_len != 0) tlx::fuzz::Check(end <= file_size, "a list ends inside the file");

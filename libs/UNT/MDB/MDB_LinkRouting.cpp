@@ -17,7 +17,7 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 // Adjacencies asked of a first-format node along one link.
 constexpr uint8_t kAdjRoom = 16;
 
-MDB_lnk_f1_adj_src_type const* gAdjSource = nullptr;
+MDB_lnk_f1_adj_src_type const* gAdjSource = &MDB_rte_nod_lnk_adj_src;
 
 bool IsF2(MDB_work_area_tag_type const* area) { return mdb_nod_is_frmt2(&area->nod); }
 
@@ -127,7 +127,7 @@ MDB_KeepLevel_t::~MDB_KeepLevel_t() { mArea->cur_lvl = mLevel; }
 
 MDB_lnk_f1_adj_src_type const* mdb_set_lnk_f1_adj_src(MDB_lnk_f1_adj_src_type const* source) {
   MDB_lnk_f1_adj_src_type const* old = mdb_link_routing::gAdjSource;
-  mdb_link_routing::gAdjSource = source;
+  mdb_link_routing::gAdjSource = source != nullptr ? source : &MDB_rte_nod_lnk_adj_src;
   return old;
 }
 

@@ -79,7 +79,9 @@ struct MDB_lnk_f1_adj_src_type {
   // The block header of the block that holds the node: 0 or a read code.
   unsigned (*node_block)(MDB_work_area_tag_type* area, uint32_t node, MDB_rte_node_block_type* blk) = nullptr;
 };
-// Installs the source (null removes it); returns the one it replaces.
+// The source of node access, the one in place until another is installed.
+extern MDB_lnk_f1_adj_src_type const MDB_rte_nod_lnk_adj_src;
+// Installs the source (null puts node access's back); returns the one it replaces.
 MDB_lnk_f1_adj_src_type const* mdb_set_lnk_f1_adj_src(MDB_lnk_f1_adj_src_type const* source);
 
 // The first-format link node record: *pos its position in the routing graph file, *n the

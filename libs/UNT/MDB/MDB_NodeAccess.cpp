@@ -4,6 +4,7 @@
 
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_MapInfo.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
@@ -42,8 +43,8 @@ uint8_t F1LinkType(MDB_rte_node_block_type const* blk, uint32_t i) {
 
 uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
 
-unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB_rte_node_info_type const* node,
-                MDB_rte_node_block_type* blk, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt,
+unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg,
+                MDB_rte_node_info_type const* node, MDB_rte_node_block_type* blk, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt,
                 uint32_t* end_ofst, MDB_rte_adj_filter_type const& f) {
   MDB_nod_wa_type* nod = &wa->nod;
   if (node->hdr_len == 0) return MDB_OK;
@@ -190,8 +191,17 @@ unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB
         link_valid = true;
       }
       uint32_t const a = link.li_attr;
-      uint32_t const road_class = a & 7;
-      uint32_t const speed_class = (a >> 8) & 7;
+      uint32_t road_class = a & 7;
+      uint32_t speed_class = (a >> 8) & 7;
+      // In rush-hour routing the link's rush-hour category stands for its road class.
+      uint8_t rush = 0;
+      unsigned const rs = mdb_rte_rush_hour_class(nod, cfg, blk, link_ndx, &rush);
+      if (rs == MDB_OK) {
+        road_class = rush;
+        speed_class = 7;
+      } else if (rs != MDB_NONE) {
+        return rs;
+      }
       uint32_t const type = F1LinkType(blk, link_ndx);
       uint32_t flags = uint32_t{dir} << 2 | uint32_t{level} << 11 | road_class << 14 | ((a >> 4) & 7) << 28 |
                        Bit(a, 7) << 27 | (continuation ? kMdbAdjSecondary : 0) |
@@ -236,7 +246,30 @@ unsigned F1List(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache, MDB
   return MDB_OK;
 }
 
+// The link readers' view of a first-format node: its adjacencies along one link and its
+// block, read through a node work area that shares the map's open graph file. A map
+// without a routing graph has neither.
+unsigned LinkAdjList(MDB_work_area_tag_type* area, uint32_t node, uint32_t link, MDB_adj_node_info_type* out,
+                     uint8_t max, uint8_t* cnt) {
+  *cnt = 0;
+  if (!MDB_fopen_chk(area->nod.file)) return MDB_OK;
+  MDB_rte_nod_wa_type wa{};
+  if (unsigned const s = MDB_open_rte_nod_work_area(area, &wa, 0, 0)) return s;
+  return MDB_get_node_adj_list(&wa, node, out, max, cnt, nullptr, &link, 0);
+}
+
+unsigned LinkNodeBlock(MDB_work_area_tag_type* area, uint32_t node, MDB_rte_node_block_type* blk) {
+  if (!MDB_fopen_chk(area->nod.file)) return MDB_NONE;
+  MDB_rte_nod_wa_type wa{};
+  if (unsigned const s = MDB_open_rte_nod_work_area(area, &wa, 0, 0)) return s;
+  MDB_rte_node_info_type info;
+  info.node_id = node;
+  return MDB_get_node_info(&wa, blk, &info);
+}
+
 }  // namespace mdb_node_access
+
+MDB_lnk_f1_adj_src_type const MDB_rte_nod_lnk_adj_src{&mdb_node_access::LinkAdjList, &mdb_node_access::LinkNodeBlock};
 
 unsigned MDB_open_rte_nod_work_area(MDB_work_area_tag_type* map_wa, MDB_rte_nod_wa_type* nod_wa, uint8_t own_files,
                                     uint8_t opt) {
@@ -319,7 +352,7 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
     req.aw_keep_all = f.all_levels;
     return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache, cfg);
   }
-  return mdb_node_access::F1List(nod_wa, link_cache, node_info, block, out, max, cnt, end_ofst, f);
+  return mdb_node_access::F1List(nod_wa, link_cache, cfg, node_info, block, out, max, cnt, end_ofst, f);
 }
 
 uint8_t mdb_is_access_flag_set(uint8_t kind, uint16_t access_bits, uint16_t mask) {

@@ -1,6 +1,7 @@
 #include "MDB_NodeAdjacency.h"
 
 #include "MDB_FileBuffers.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_Nearest.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_RouteConfig.h"
@@ -488,6 +489,16 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
         if ((status = mdb_get_node_block_veh_mod_frmt2(nod, blk, link.li_veh_mod_ndx, cfg->vehicle_kind, &mods))) break;
         if (cfg->vehicle_subkind < 32 && ((mods >> cfg->vehicle_subkind) & 1)) rec.adj_class |= 0x80;
       }
+      // In rush-hour routing the link's rush-hour category stands for its road class.
+      uint8_t rush = 0;
+      unsigned const r = mdb_rte_rush_hour_class(nod, cfg, blk, link_ndx, &rush);
+      if (r == MDB_OK) {
+        rec.adj_flags = (rec.adj_flags & ~(7u << 14)) | uint32_t{rush} << 14;
+        rec.adj_attr_lo = static_cast<uint8_t>(rec.adj_attr_lo | 7);
+      } else if (r != MDB_NONE) {
+        status = r;
+        break;
+      }
     }
     rec.adj_flags |= (kind == 1 ? kMdbAdjForward : 0) | (secondary ? kMdbAdjSecondary : 0) | flags_level;
     // Completing waiting stubs once an entry gives a heading.
@@ -544,3 +555,12 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
 unsigned mdb_rte_get_abs_draw_adj(MDB_rte_adj_wa_type* req) { return mdb_node_adjacency::DrawAdj(req, false); }
 
 unsigned mdb_rte_get_rel_draw_adj(MDB_rte_adj_wa_type* req) { return mdb_node_adjacency::DrawAdj(req, true); }
+
+unsigned mdb_rte_rush_hour_class(MDB_nod_wa_type* nod, MDB_rte_cfg_type const* cfg, MDB_rte_node_block_type const* blk,
+                                 uint32_t link_ndx, uint8_t* cls) {
+  if (cfg == nullptr || cfg->rush_hour_mode == 0 || !((nod->nod_flags >> 14) & 1)) return MDB_NONE;
+  uint8_t first = 0, second = 0;
+  if (unsigned const s = mdb_get_rushhour_cats(nod, blk, link_ndx, &first, &second)) return s;
+  *cls = cfg->rush_hour_mode == 1 ? first : second;
+  return MDB_OK;
+}

@@ -66,10 +66,18 @@ struct MDB_rte_adj_wa_type {
 // read); 2 the output array or the table of 30 link headings is full; or a read error.
 // *aw_cnt_out always receives the number of records written.
 // With a configuration whose vehicle sub-kind is not 255, a link that the block's vehicle
-// modifier marks for the configured vehicle gets adj_class bit 7.
+// modifier marks for the configured vehicle gets adj_class bit 7; with a rush-hour choice
+// the link's rush-hour category replaces the road class (flag bits 14-16) and adj_attr_lo
+// bits 0-2 are set.
 struct MDB_rte_cfg_type;
 unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
                                          MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg = nullptr);
+
+// The rush-hour category that stands for the road class of link link_ndx of the block when
+// the configuration routes by rush hour (1 the first category, others the second) and the
+// graph has rush-hour data: 0 with *cls set; 3 when none applies; read codes.
+unsigned mdb_rte_rush_hour_class(MDB_nod_wa_type* nod, MDB_rte_cfg_type const* cfg, MDB_rte_node_block_type const* blk,
+                                 uint32_t link_ndx, uint8_t* cls);
 
 // The drawing walkers (the first for nodes with self-contained entries, the second for the
 // others): the first forward entry whose link index is *aw_want_ndx (or, without one, whose

@@ -5,8 +5,10 @@
 // second-format links over the builder's road tile whose links carry known geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "MDB_LinkLines.h"
@@ -14,10 +16,15 @@
 #include "MDB_LinkXref.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
 #include "MDB_Sublinks.h"
+#include "RTE_MapReaders.h"
+#include "RTE_WorkArea.h"
 #include "TLX_LinkAttributes.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraphF1.h"
 #include "TLX_RoadNetFile.h"
 
 namespace unt_link_attributes_test {
@@ -99,7 +106,10 @@ class UntF1Attributes : public ::testing::Test {
     mdb_set_lnk_f1_adj_src(nullptr);
     gAdj.clear();
   }
-  MDB_work_area_tag_type& Open(std::vector<F1Model_t> const& models, uint32_t netFlags = 0) {
+  // With graph, the routing graph file is that first-format node graph with the link data
+  // appended, its link index 1 being the first model's link.
+  MDB_work_area_tag_type& Open(std::vector<F1Model_t> const& models, uint32_t netFlags = 0,
+                               tlx::mapbuild::road::F1Graph_t* graph = nullptr) {
     std::vector<Bytes> records;
     std::vector<uint32_t> at;
     uint32_t next = 0;
@@ -147,7 +157,14 @@ class UntF1Attributes : public ::testing::Test {
     t.subdivisions = {sub};
     Bytes data;
     for (Bytes const& r : records) data.insert(data.end(), r.begin(), r.end());
-    Built_t const built = linkattr::BuildF1Tile(t, mNet.bytes, data);
+    Built_t built = linkattr::BuildF1Tile(t, mNet.bytes, data);
+    if (graph != nullptr) {
+      graph->ownLinkIds = {0x111, mNet.f1Offsets[0], 0x333};
+      Bytes nod = tlx::mapbuild::road::BuildF1Nod(*graph);
+      linkattr::AppendLinkData(&nod, {data});
+      built.Truncate(".NOD", 0);
+      built.Patch(".NOD", 0, nod);
+    }
     EXPECT_EQ(MDB_OK, mFolder.Open(built));
     MDB_work_area_tag_type& area = mFolder.Area();
     EXPECT_EQ(0u, area.nod.f2_node_len);
@@ -219,6 +236,9 @@ TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
   EXPECT_EQ(MDB_NONE, MDB_get_lnk_rte_info(&area, &h, nullptr, nullptr, &usage, nullptr, nullptr));
   EXPECT_EQ(4, usage);
   // The extended set of a first-format link: its classes and the first-format constants.
+  // The records' node ids are not in this tile's routing graph, so no adjacency is read.
+  MDB_lnk_f1_adj_src_type const noAdjacencies;
+  mdb_set_lnk_f1_adj_src(&noAdjacencies);
   MDB_lnk_rte_info_ex_wa_t ex;
   uint8_t ends = 0;
   ex.ends_out = &ends;
@@ -395,6 +415,92 @@ TEST_F(UntF1Attributes, NodesAlongALink) {
   ASSERT_EQ(MDB_OK, MDB_get_lnk_rush_hour_info(&area, &h, &c1, &c2));
   EXPECT_EQ(5, c1);
   EXPECT_EQ(5, c2);
+}
+
+// Without a source of its own the walk reads the node graph of the map: the second node is
+// the first node's forward neighbour along the link, and the extended attributes take the
+// access values of that adjacency.
+TEST_F(UntF1Attributes, NodesAlongALinkFromTheRoutingGraph) {
+  tlx::mapbuild::road::F1Graph_t g;
+  g.rushHour = {0x21, 0x2A, 0x33};  // link index 1: categories 2 and 5
+  linkattr::NodeRecord_t r = Nodes(4, {0, 3});
+  r.firstNode = 0;  // the graph's first node, whose first entry is link index 1 forwards
+  MDB_work_area_tag_type& area = Open({F1Model_t{r}}, 0, &g);
+  ASSERT_EQ(0u, g.nodeIds[0]);
+  std::vector<uint32_t> seen;
+  mdb_lnk_node_sws_type walk;
+  walk.hdr = Header(0);
+  uint32_t node = 0;
+  unsigned s = mdb_get_1st_lnk_node(&area, &walk, &node);
+  for (; s == MDB_OK; s = mdb_get_nxt_lnk_node(&area, &walk, &node)) seen.push_back(node);
+  EXPECT_EQ(MDB_NONE, s);
+  EXPECT_EQ((std::vector<uint32_t>{0, kNone, kNone, g.nodeIds[1]}), seen);
+  MDB_ulnk_hdr_type h = Header(0);
+  uint16_t idx = 0, cnt = 0;
+  ASSERT_EQ(MDB_OK, MDB_get_node_segpoint_idx(&area, g.nodeIds[1], &h, &idx, &cnt));
+  EXPECT_EQ(3, idx);
+  EXPECT_EQ(1, cnt);
+  // The same adjacency read straight from node access.
+  MDB_rte_nod_wa_type nwa{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&area, &nwa, 0, 0));
+  MDB_adj_node_info_type adj[8];
+  uint8_t n = 0;
+  uint32_t const link = mNet.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_node_adj_list(&nwa, 0, adj, 8, &n, nullptr, &link, 0));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(g.nodeIds[1], adj[0].adj_node);
+  MDB_lnk_rte_info_ex_wa_t ex;
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_rte_info_ex2(&area, &h, 0, &ex));
+  EXPECT_EQ(static_cast<uint16_t>(adj[0].adj_type_bits << 10 | ((adj[0].adj_flags >> 17) & 0x3FF)), ex.info_u16);
+  EXPECT_NE(0, ex.info_u16);
+  EXPECT_EQ((adj[0].adj_flags >> 27) & 1, ex.w_b7);
+  // The rush-hour categories: those of the link record that the first node's adjacency names,
+  // found in the node's block.
+  uint8_t c1 = 0, c2 = 0;
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_rush_hour_info(&area, &h, &c1, &c2));
+  EXPECT_EQ(2, c1);
+  EXPECT_EQ(5, c2);
+  // An installed source that has no adjacencies stops the walk at the second node.
+  MDB_lnk_f1_adj_src_type const empty;
+  mdb_set_lnk_f1_adj_src(&empty);
+  mdb_lnk_node_sws_type cut;
+  cut.hdr = Header(0);
+  s = mdb_get_1st_lnk_node(&area, &cut, &node);
+  while (s == MDB_OK) s = mdb_get_nxt_lnk_node(&area, &cut, &node);
+  EXPECT_EQ(MDB_FAIL, s);
+}
+
+// The default kind reader gives the straight-on test the links' routing kinds: a link of kind
+// 3 (line type 8) does not continue a link of another kind, which every link has without it.
+TEST_F(UntF1Attributes, StraightOnWithTheRoutingKindOfTheMap) {
+  MDB_work_area_tag_type& area = Open({F1Model_t{std::nullopt, 1}, F1Model_t{std::nullopt, 8},
+                                       F1Model_t{std::nullopt, 1}});
+  auto adj = [&](uint32_t i, uint8_t heading) {
+    MDB_adj_node_info_type a;
+    a.adj_node = 0x100 + i;
+    a.adj_link = mNet.f1Offsets[i];
+    a.heading = heading;
+    return a;
+  };
+  MDB_lnk_kind_reader_type const none{nullptr, nullptr};
+  MDB_lnk_kind_reader_type const kinds = RTE_map_lnk_kind_reader();
+  uint8_t kind = 0;
+  MDB_ulnk_hdr_type scratch;
+  ASSERT_EQ(MDB_OK, kinds.fn(kinds.ctx, &area, &scratch, mNet.f1Offsets[1], &kind));
+  EXPECT_EQ(3, kind);
+  struct Case {
+    uint32_t on;  // the link straight on
+    bool withKinds;
+    uint8_t found;
+  };
+  for (Case const c : {Case{1, false, 1}, Case{1, true, 0}, Case{2, true, 1}}) {
+    MDB_adj_node_info_type const adjs[2] = {adj(0, 0x00), adj(c.on, 0x80)};
+    MDB_ulnk_hdr_type hdr;
+    uint8_t out = 9;
+    EXPECT_EQ(c.found, MDB_find_straight_adj(&area, adjs, 2, &hdr, 0, &out, 0, c.withKinds ? &kinds : &none))
+        << c.on << " " << c.withKinds;
+    EXPECT_EQ(c.found ? 1 : 2, out) << c.on << " " << c.withKinds;
+  }
 }
 
 TEST_F(UntF1Attributes, CrossReferenceOfALine) {
@@ -617,6 +723,50 @@ TEST_F(UntF2Attributes, ClassesAndRushHourFromTheLinkRecords) {
   EXPECT_EQ(MDB_FAIL, mdb_get_rushhour_cats(&Area().nod, &blk, blk.link_cnt, &c1, &c2));
 }
 
+// In rush-hour routing the adjacencies of link 1 carry its categories as their road class
+// (choice 1 the first, 2 the second) with adj_attr_lo bits 0-2 set; the others carry their
+// own categories (none given: 0).
+TEST_F(UntF2Attributes, RushHourCategoriesInTheAdjacencyLists) {
+  MDB_rte_nod_wa_type nwa{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nwa, 0, 0));
+  uint32_t const rushLink = mRoad.netIds[1];
+  struct Choice {
+    uint8_t mode, cat;
+  };
+  size_t seen = 0;
+  for (uint32_t node : mNodeIds) {
+    auto read = [&](uint8_t mode, std::vector<MDB_adj_node_info_type>* out) {
+      MDB_rte_cfg_type cfg{};
+      cfg.vehicle_subkind = 255;
+      cfg.rush_hour_mode = mode;
+      MDB_rte_node_info_type info;
+      info.node_id = node;
+      MDB_rte_node_block_type blk;
+      ASSERT_EQ(MDB_OK, MDB_get_node_info(&nwa, &blk, &info));
+      MDB_adj_node_info_type adj[16];
+      uint8_t cnt = 0;
+      ASSERT_EQ(MDB_OK, MDB_rte_get_node_adj_list(&nwa, nullptr, &cfg, &info, &blk, adj, 16, &cnt, nullptr, nullptr));
+      out->assign(adj, adj + cnt);
+    };
+    std::vector<MDB_adj_node_info_type> plain;
+    read(0, &plain);
+    for (Choice const c : {Choice{1, 2}, Choice{2, 6}}) {
+      std::vector<MDB_adj_node_info_type> rush;
+      read(c.mode, &rush);
+      ASSERT_EQ(plain.size(), rush.size());
+      for (size_t i = 0; i < rush.size(); ++i) {
+        if (rush[i].adj_node == 0xFFFFFFFFu) continue;  // a stub has no link record
+        uint32_t const want = rush[i].adj_link == rushLink ? c.cat : 0;
+        EXPECT_EQ(want, (rush[i].adj_flags >> 14) & 7) << node << " " << i;
+        EXPECT_EQ(7, rush[i].adj_attr_lo & 7) << node << " " << i;
+        EXPECT_EQ(plain[i].adj_flags & ~(7u << 14), rush[i].adj_flags & ~(7u << 14)) << node << " " << i;
+        if (rush[i].adj_link == rushLink) ++seen;
+      }
+    }
+  }
+  EXPECT_GT(seen, 0u);
+}
+
 TEST_F(UntF2Attributes, NodesAndNodePointsAlongALink) {
   // Link 2 runs over model nodes 2, 3, 4, 5, one line between each two.
   uint32_t const link = mRoad.netIds[2];
@@ -674,6 +824,65 @@ TEST_F(UntF2Attributes, NodesAndNodePointsAlongALink) {
   EXPECT_EQ(curve.back().lat, out[1].lat);
   EXPECT_EQ(curve.back().lon, out[1].lon);
   EXPECT_EQ(static_cast<uint16_t>(curve.size() - 1), sub.last_pnt);
+}
+
+// The route step's default readers over this map: the avoidance lookups of line-point
+// indexes, node positions, adjacencies and a link's points between two positions, and the
+// road walk's adjacencies.
+TEST_F(UntF2Attributes, DefaultReadersOfTheRouteStep) {
+  MDB_rte_nod_wa_type nwa{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nwa, 0, 0));
+  uint32_t const link = mRoad.netIds[2];  // over model nodes 2, 3, 4, 5
+  auto wa = std::make_unique<RTE_wa_type>();
+  uint16_t ia = 0, ib = 0;
+  // Without readers the section indexes stay unknown.
+  get_node_indices(wa.get(), &nwa, link, mNodeIds[3], mNodeIds[4], &ia, &ib);
+  EXPECT_EQ(0xFFFF, ia);
+  EXPECT_EQ(0xFFFF, ib);
+  RTE_avoid_readers_type const rd = RTE_map_avoid_readers(&Area());
+  wa->avoid_rd = &rd;
+  get_node_indices(wa.get(), &nwa, link, mNodeIds[3], mNodeIds[4], &ia, &ib);
+  EXPECT_EQ(1, ia);
+  EXPECT_EQ(2, ib);
+  // A node that is not on the link has no index.
+  uint16_t idx = 0;
+  EXPECT_NE(MDB_OK, rd.node_segpoint_idx(rd.ctx, &nwa, link, mNodeIds[0], &idx));
+  // Positions: the node's own point, within the graph's rounding.
+  scposn_type posn{};
+  ASSERT_EQ(MDB_OK, rd.node_posn(rd.ctx, &nwa, mNodeIds[3], &posn));
+  EXPECT_NEAR(Node(3).lat, posn.lat, 256);
+  EXPECT_NEAR(Node(3).lon, posn.lon, 256);
+  // Adjacencies of node 3: both neighbours along link 2, the same as node access gives.
+  MDB_adj_node_info_type adj[16], direct[16];
+  uint8_t n = 0, m = 0;
+  ASSERT_EQ(MDB_OK, rd.node_adjs(rd.ctx, &nwa, mNodeIds[3], adj, 16, &n));
+  ASSERT_EQ(MDB_OK, MDB_get_node_adj_list(&nwa, mNodeIds[3], direct, 16, &m, nullptr, nullptr, 0));
+  ASSERT_EQ(m, n);
+  std::vector<uint32_t> along;
+  for (uint8_t i = 0; i < n; ++i)
+    if (adj[i].adj_link == link) along.push_back(adj[i].adj_node);
+  std::sort(along.begin(), along.end());
+  std::vector<uint32_t> wantAlong = {mNodeIds[2], mNodeIds[4]};
+  std::sort(wantAlong.begin(), wantAlong.end());
+  EXPECT_EQ(wantAlong, along);
+  MDB_road_readers_type const road = RTE_map_road_readers(&Area());
+  uint8_t r = 0;
+  ASSERT_EQ(MDB_OK, road.node_adjs(road.ctx, &Area(), mNodeIds[3], adj, 16, &r));
+  EXPECT_EQ(n, r);
+  // The link's points from node 3 to node 5 pass node 4 and do not reach back to node 2.
+  scposn_type const from = Node(3), to = Node(5);
+  scposn_type pts[32];
+  uint16_t cnt = 0;
+  ASSERT_EQ(MDB_OK, rd.sublink_pts(rd.ctx, &nwa, link, &from, &to, pts, 32, &cnt));
+  ASSERT_GE(cnt, 3);
+  auto has = [&](scposn_type const& p) {
+    return std::any_of(pts, pts + cnt, [&](scposn_type const& q) { return q.lat == p.lat && q.lon == p.lon; });
+  };
+  EXPECT_TRUE(has(Node(4)));
+  EXPECT_FALSE(has(Node(2)));
+  EXPECT_EQ(from.lat, pts[0].lat);
+  EXPECT_EQ(to.lat, pts[cnt - 1].lat);
+  EXPECT_EQ(to.lon, pts[cnt - 1].lon);
 }
 
 TEST_F(UntF2Attributes, CrossReferenceOntoALink) {

@@ -204,6 +204,56 @@ TEST_F(FirstFormat_t, ExtraFieldsAndByteHeadingsReadTheSame) {
   }
 }
 
+// In rush-hour routing each adjacency's road class is its link's rush-hour category (the
+// first with choice 1, the second otherwise) and the speed class is 7; choice 0 and a graph
+// without rush-hour data keep the record's road class.
+TEST_F(FirstFormat_t, RushHourCategoriesReplaceTheRoadClass) {
+  mb::road::F1Graph_t g;
+  g.rushHour = {0x01 | 4 << 3, 0x02 | 5 << 3, 0x03 | 6 << 3};  // link index i: i + 1 and i + 4
+  Open(g);
+  auto read = [&](uint8_t mode, std::vector<MDB_adj_node_info_type>* out) {
+    MDB_rte_cfg_type cfg{};
+    cfg.vehicle_subkind = 255;
+    cfg.rush_hour_mode = mode;
+    MDB_rte_node_info_type info;
+    info.node_id = g.nodeIds[0];
+    MDB_rte_node_block_type blk;
+    ASSERT_EQ(MDB_get_node_info(&mWa, &blk, &info), 0u);
+    MDB_adj_node_info_type adj[8];
+    uint8_t cnt = 0;
+    MDB_rte_adj_filter_type all;
+    all.all_levels = 1;
+    ASSERT_EQ(MDB_rte_get_node_adj_list(&mWa, nullptr, &cfg, &info, &blk, adj, 8, &cnt, nullptr, &all), 0u);
+    out->assign(adj, adj + cnt);
+  };
+  std::vector<MDB_adj_node_info_type> plain, first, second;
+  read(0, &plain);
+  read(1, &first);
+  read(2, &second);
+  ASSERT_EQ(plain.size(), 4u);
+  ASSERT_EQ(first.size(), 4u);
+  ASSERT_EQ(second.size(), 4u);
+  uint8_t const recordClass[3] = {0x01 & 7, 0x25 & 7, 0x13 & 7};  // the link records' attribute bytes
+  for (size_t i = 0; i < plain.size(); ++i) {
+    uint32_t const ndx = plain[i].adj_link_ndx;
+    EXPECT_EQ((plain[i].adj_flags >> 14) & 7, recordClass[ndx]) << i;
+    EXPECT_EQ((first[i].adj_flags >> 14) & 7, ndx + 1) << i;
+    EXPECT_EQ((second[i].adj_flags >> 14) & 7, ndx + 4) << i;
+    EXPECT_EQ(first[i].adj_attr_lo & 7, 7) << i;
+    // Nothing else of the record changes.
+    EXPECT_EQ(first[i].adj_flags & ~(7u << 14), plain[i].adj_flags & ~(7u << 14)) << i;
+    EXPECT_EQ(first[i].adj_node, plain[i].adj_node) << i;
+  }
+  // The same choice over the graph without rush-hour data.
+  mb::road::F1Graph_t none;
+  Open(none);
+  std::vector<MDB_adj_node_info_type> without;
+  read(1, &without);
+  ASSERT_EQ(without.size(), 4u);
+  for (size_t i = 0; i < without.size(); ++i)
+    EXPECT_EQ((without[i].adj_flags >> 14) & 7, recordClass[without[i].adj_link_ndx]) << i;
+}
+
 TEST_F(FirstFormat_t, CutListEndsWithTheReadError) {
   mb::road::F1Graph_t g = mb::road::SampleF1Graph();
   Open(g);

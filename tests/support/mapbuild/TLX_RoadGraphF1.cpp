@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 namespace tlx_road_graph_f1 {
 
@@ -76,18 +77,23 @@ std::vector<uint8_t> BuildF1Nod(F1Graph_t& g) {
   // records of 5 bytes, one external id, then that byte.
   data.insert(data.end(), {0x04, 0x00, 0x10, 0x00, 0x00, 0x10, 0x00, 3, 1});
   uint8_t const attrs[3] = {0x01, 0x25, 0x13};
+  if (!g.ownLinkIds.empty() && g.ownLinkIds.size() != 3) throw std::invalid_argument("three link ids");
+  uint32_t linkIds[3] = {kLinkIds[0], kLinkIds[1], kLinkIds[2]};
+  for (size_t i = 0; i < g.ownLinkIds.size(); ++i) linkIds[i] = g.ownLinkIds[i];
+  if (!g.rushHour.empty() && g.rushHour.size() != 3) throw std::invalid_argument("three rush-hour bytes");
   for (uint32_t i = 0; i < 3; ++i) {
-    data.push_back(static_cast<uint8_t>(kLinkIds[i]));
-    data.push_back(static_cast<uint8_t>(kLinkIds[i] >> 8));
-    data.push_back(static_cast<uint8_t>((kLinkIds[i] >> 16) & 0x3F));
+    data.push_back(static_cast<uint8_t>(linkIds[i]));
+    data.push_back(static_cast<uint8_t>(linkIds[i] >> 8));
+    data.push_back(static_cast<uint8_t>((linkIds[i] >> 16) & 0x3F));
     data.push_back(attrs[i]);
     data.push_back(0x01);
+    if (!g.rushHour.empty()) data.push_back(g.rushHour[i]);
   }
   data.insert(data.end(), {static_cast<uint8_t>(kExternal), static_cast<uint8_t>(kExternal >> 8),
                            static_cast<uint8_t>(kExternal >> 16)});
   data.push_back(1);
   g.nodeIds = {0, p1, p2};
-  g.linkIds.assign(std::begin(kLinkIds), std::end(kLinkIds));
+  g.linkIds.assign(std::begin(linkIds), std::end(linkIds));
   g.externalId = kExternal;
   g.listEnd = kData + 5 + listLen;
 
@@ -97,8 +103,9 @@ std::vector<uint8_t> BuildF1Nod(F1Graph_t& g) {
   Put(b, 12, 1, 2);
   Put(b, 21, kData, 4);
   Put(b, 25, data.size(), 4);
-  Put(b, 29, 0x20u | uint32_t{g.extraField} << 3, 4);  // coordinate shift 1, the extra field
-  Put(b, 35, 5, 2);
+  uint32_t const rushFlags = g.rushHour.empty() ? 0u : (1u << 14 | 1u << 2);
+  Put(b, 29, 0x20u | uint32_t{g.extraField} << 3 | rushFlags, 4);  // coordinate shift 1, the extra field
+  Put(b, 35, g.rushHour.empty() ? 5 : 6, 2);
   Put(b, 47, 38, 2);
   Put(b, 127 + 26, 0x3FF, 2);
   b.insert(b.end(), data.begin(), data.end());

@@ -16,6 +16,13 @@ struct F1Graph_t {
   bool neverLast = false;
   bool byteHeadings = false;
   uint8_t extraField = 0;
+  // The ids of the three link records (empty: the sample's own), so that a test can give the
+  // links the positions of its network file's links.
+  std::vector<uint32_t> ownLinkIds;
+  // Rush-hour categories of the three link records (first in bits 0-2, second in bits 3-5;
+  // empty: none). When given, the graph announces rush-hour data (flags bit 14) and its link
+  // records grow by that byte, placed one past the fifth (flags bit 2).
+  std::vector<uint8_t> rushHour;
   // Filled by SampleF1Graph from the layout.
   std::vector<uint32_t> nodeIds;  // three nodes
   std::vector<uint32_t> linkIds;  // by link index
