@@ -20,6 +20,7 @@
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
+#include "rte_nod_frame.h"
 
 namespace rte_nod_file_fuzz {
 
@@ -157,18 +158,9 @@ void Walk(MDB_rte_nod_wa_type& wa) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace rte_nod_file_fuzz;
   if (size > (1u << 20)) return 0;
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::fuzz::WriteFile(scratch / "ROADS.NOD", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_rte_nod_wa_type wa;
-  wa.map_id = 1;
-  wa.rsltn_bits = 16;
-  try {
-    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) == MDB_OK) Walk(wa);
-  } catch (mpl::Exception_t const&) {
-  }
-  mdb_fclose(&wa.nod.file);
-  mdb_fclose(&wa.nod.file2);
+  rte_nod_frame_fuzz::WithNod(data, size, [](MDB_rte_nod_wa_type& wa) {
+    wa.rsltn_bits = 16;
+    Walk(wa);
+  });
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "RTE_util.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
+#include "rte_nod_frame.h"
 
 namespace rte_node_access_fuzz {
 
@@ -90,20 +91,9 @@ void EdgeTables(MDB_rte_nod_wa_type& wa) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace rte_node_access_fuzz;
   if (size > (1u << 20)) return 0;
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::fuzz::WriteFile(scratch / "ROADS.NOD", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_rte_nod_wa_type wa;
-  wa.map_id = 1;
-  try {
-    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) == MDB_OK) {
-      if (!mdb_nod_is_frmt2(&wa.nod)) Lists(wa, static_cast<uint32_t>(size));
-      EdgeTables(wa);
-    }
-  } catch (mpl::Exception_t const&) {
-  }
-  mdb_fclose(&wa.nod.file);
-  mdb_fclose(&wa.nod.file2);
+  rte_nod_frame_fuzz::WithNod(data, size, [size](MDB_rte_nod_wa_type& wa) {
+    if (!mdb_nod_is_frmt2(&wa.nod)) Lists(wa, static_cast<uint32_t>(size));
+    EdgeTables(wa);
+  });
   return 0;
 }

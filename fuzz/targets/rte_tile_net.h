@@ -6,36 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GLO_SmartPtr.h"
-#include "MDB_Tile.h"
-#include "MPL_Exception.h"
-#include "MPL_HostPort.h"
-#include "TLX_FuzzSupport.h"
+#include "MDB_Frame.h"
 #include "TLX_MapBuilder.h"
-#include "TLX_MapHost.h"
+#include "mdb_tile_lbl.h"
 
 namespace rte_tile_net_fuzz {
 
-// The same over a tile of the caller's (named "ROADS"), whose network sub-file is replaced.
+// The bytes as the network sub-file of the caller's tile; the reads run only when that
+// sub-file opened.
 template <typename Reads>
 void WithNet(tlx::mapbuild::Built_t const& base, uint8_t const* data, std::size_t size, Reads&& reads) {
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::mapbuild::Built_t tile = base;
-  tile.Remove(".NET");
-  tile.Write(scratch.Path().string());
-  tlx::fuzz::WriteFile(scratch / "ROADS.NET", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_work_area_tag_type area;
-  MDB_create_work_area(&area);
-  try {
-    if (MDB_open(&area, "ROADS", nullptr, host.Get()) == MDB_OK && area.net_file != nullptr) reads(area);
-  } catch (mpl::Exception_t const&) {
-  }
-  MDB_close(&area);
-  MDB_destroy_work_area(&area);
+  mdb_tile_lbl_fuzz::WithSubFile(base, ".NET", data, size, [&reads](MDB_work_area_tag_type& area) {
+    if (area.net_file != nullptr) reads(area);
+  });
 }
 
+// The same over a two-level road tile of the frame's own.
 template <typename Reads>
 void WithNet(uint8_t const* data, std::size_t size, Reads&& reads) {
   static tlx::mapbuild::Built_t const base = [] {
