@@ -244,6 +244,11 @@ bool CustomDrawTypes_t::GetDescription(unsigned int position, char* buffer, unsi
 }
 
 CustomDrawTypes_t& CustomDrawTypes(unsigned short productId) {
+  // The symbol lookup of every drawn point asks here: the thread's last answer is kept beside
+  // the cache, whose entries live until the process ends, so a repeat takes no lock.
+  thread_local unsigned short lastProduct = 0;
+  thread_local CustomDrawTypes_t* last = nullptr;
+  if (last != nullptr && lastProduct == productId) return *last;
   mpl_custom_draw_types::Cache_t& cache = mpl_custom_draw_types::TheCache();
   win::SmartCriticalSection_t lock(&cache.lock);
   auto& entry = cache.instances[{productId, win::GetThreadId()}];
@@ -261,6 +266,8 @@ CustomDrawTypes_t& CustomDrawTypes(unsigned short productId) {
       // A file the engine refuses: the same.
     }
   }
+  lastProduct = productId;
+  last = entry.get();
   return *entry;
 }
 

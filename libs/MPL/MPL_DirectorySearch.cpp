@@ -185,10 +185,9 @@ void PostalCodeSearch_t::ProduceResult(FoundPostalCode_t*& found) const {
 void EuroPostalCodeSearch_t::AcceptCriteria(EuroPostalCodeCriteria_t const& criteria,
                                             MDB_srt_wa_tag_type const& sortWorkArea) {
   MDB_mdr_pcode_fndr_sws_type& s = Engine();
-  // The finder search takes no map list: only the counts, the name and the mode.
+  // The finder search takes no map list: only the name's length and the mode.
   s.name_len = CollationElementCount(sortWorkArea, criteria.name.Name());
   s.flags = criteria.searchType;
-  (void)EngineCount(criteria.mapIds.size());
 }
 
 void EuroPostalCodeSearch_t::ProduceResult(FoundEuroPostalCode_t*& found) const {
