@@ -39,7 +39,13 @@ cmake --build "$build" -j "$jobs"
 # are skipped: those in this machine's cache and those in the committed marker,
 # scripts/standalone-passed.txt, which `check-standalone.py --record-marker` refreshes).
 python3 scripts/check-standalone.py -j "$jobs" "$build"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+# A failed run ends with the failures themselves, which the log of a user-interface test
+# program would otherwise bury in the middle of the output.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 || {
+  status=$?
+  python3 scripts/test-failures.py "$build" || true
+  exit "$status"
+}
 
 # Every fuzz target compiles under clang with the fuzz build's flags (the targets' own
 # sources only: nothing is linked or fuzzed).
