@@ -31,7 +31,7 @@ def tests_of(log: str):
         end = starts[index + 1][0] if index + 1 < len(starts) else len(log)
         body = log[start:end]
         output = body.split("Output:\n", 1)[-1].split("<end of output>", 1)[0]
-        result = "Test Passed." if "Test Passed." in body else next(
+        result = "Test Passed." if ("Test Passed." in body or "Test Pass Reason" in body) else next(
             (line for line in body.splitlines() if line.startswith("Test ") and "time" not in line),
             "Test Failed.")
         yield name, output.splitlines(), result
