@@ -4,10 +4,10 @@
 A failing test program of the user-interface tests writes thousands of lines of log before and
 after its failure, so the failure itself is easily lost in the middle of CTest's output. This
 reads CTest's log of the last run (Testing/Temporary/LastTest.log of the build folder) and
-prints, for each failed test, only the failure blocks of GoogleTest (from "...: Failure" to
-the test's "[  FAILED  ]" line), sanitizer reports and time-outs, at most a few dozen lines
-per test. It is run after a failed `ctest` by scripts/test.sh, so that these lines are the
-last a CI log shows.
+prints, for each failed test (and for each test that failed and passed when run again), only
+the failure blocks of GoogleTest (from "...: Failure" to the test's "[  FAILED  ]" line),
+sanitizer reports and time-outs, at most a few dozen lines per test. scripts/test.sh runs it
+after every `ctest`, so that these lines are the last a CI log shows.
 
 usage: scripts/test-failures.py BUILD_FOLDER
 """
@@ -63,12 +63,23 @@ def main() -> int:
         print(f"test-failures: no log of a test run at {log_path}", file=sys.stderr)
         return 1
     log = log_path.read_text(encoding="utf-8", errors="replace")
-    failed = [(name, lines, result) for name, lines, result in tests_of(log)
-              if result != "Test Passed."]
-    if not failed:
-        return 0
-    print("\n==== Why the failed tests failed ====")
-    for name, lines, result in failed:
+    runs = list(tests_of(log))
+    last = {name: result for name, _, result in runs}
+    failed = [(name, lines, result) for name, lines, result in runs if result != "Test Passed."]
+    # A test run again after a failure (ctest --repeat until-pass) that then passed is
+    # reported as well: it passed, but something in it depends on timing or order.
+    flaky = [entry for entry in failed if last[entry[0]] == "Test Passed."]
+    failed = [entry for entry in failed if last[entry[0]] != "Test Passed."]
+    for title, entries in (("Tests that failed and then passed when run again", flaky),
+                           ("Why the failed tests failed", failed)):
+        if entries:
+            print(f"\n==== {title} ====")
+            report(entries)
+    return 0
+
+
+def report(entries):
+    for name, lines, result in entries:
         kept = failure_lines(lines)
         if not kept:
             kept = [line for line in lines if not NOISE.match(line)][-20:]
@@ -77,7 +88,6 @@ def main() -> int:
             print(line)
         if len(kept) > TEST_LINES:
             print(f"... {len(kept) - TEST_LINES} more lines")
-    return 0
 
 
 if __name__ == "__main__":
