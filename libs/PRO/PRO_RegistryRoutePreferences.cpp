@@ -88,8 +88,8 @@ void RegistryRoutePreferences_t::Repair() {
 }
 
 void RegistryRoutePreferences_t::MigrateRoadPreference(win::RegKey_t const& key) {
-  // The store's existence test for sub-keys finds values too.
-  if (!key.SubKeyExists(L"RoadsPref")) return;
+  // Any entry of that name (this store's sub-key test does not find values).
+  if (!key.ValueExists(L"RoadsPref")) return;
   win::RegValue_t<RoadPref_t> const old(key, L"RoadsPref");
   gdb::RoutePreferences_t roads;
   roads.MigrateAvoidsFromRoadPrefs(old.Get());
