@@ -98,7 +98,8 @@ ProfileManager_t::ProfileManager_t()
 ProfileManager_t::~ProfileManager_t() = default;
 
 bool ProfileManager_t::IdFromKeyName(std::wstring const& name, int& id) {
-  if (name.empty() || name.size() > 9) return false;
+  // In the form the records name their keys: no sign, no leading zero.
+  if (name.empty() || name.size() > 9 || name[0] == L'0') return false;
   std::string digits;
   for (wchar_t c : name) {
     if (c < L'0' || c > L'9') return false;

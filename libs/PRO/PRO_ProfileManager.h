@@ -140,9 +140,9 @@ class ProfileManager_t : public ProfileManagerIntf_t {
     std::array<std::wstring, 15> neutral;
   };
 
-  // The id a sub-key of a "Profiles" key names: a plain decimal number above 0. Other
-  // names (the current id's key "CurrentProfile", names that are no number) are no
-  // profiles and are passed over.
+  // The id a sub-key of a "Profiles" key names: a decimal number above 0 as the records
+  // write it (no sign, no leading zero). Other names (the current id's key
+  // "CurrentProfile", names that are no number) are no profiles and are passed over.
   static bool IdFromKeyName(std::wstring const& name, int& id);
   // The *Locked operations expect mLock held by the caller.
   Profile_t& ProfileLocked(int id);

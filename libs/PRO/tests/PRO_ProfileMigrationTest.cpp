@@ -84,6 +84,7 @@ TEST_F(ProMigration, TheSettingsKeyWinsOverTheDataKeyForOneId) {
   // Not an id: passed over on both keys.
   PutOldProfile(win::RegKey_t(win::SettingsKey(), L"Profiles\\Walks"), L"Walks", L"Walking", false, 3);
   PutOldProfile(win::RegKey_t(win::DataKey(), L"Profiles\\x7"), L"x7", L"Walking", false, 3);
+  PutOldProfile(win::RegKey_t(win::DataKey(), L"Profiles\\0020"), L"0020", L"Walking", false, 3);
 
   StartedManager_t manager;
   EXPECT_EQ(StoredText(DataProfile(17), L"ProfileName"), L"Settings");
