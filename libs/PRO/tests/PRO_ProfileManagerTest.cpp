@@ -394,6 +394,13 @@ TEST_F(ProManager, TheUpgradeRepairClearsClimbingPathsOfMountaineeringBefore44) 
   EXPECT_TRUE(mountaineering.AvoidClimbingPaths());
 }
 
+TEST_F(ProManager, TheProgramsManagerIsMadeOnceAndInstalled) {
+  pro::ProfileManager_t& manager = pro::InstallAppProfileManager();
+  EXPECT_EQ(&pro::ProfileManager(), &manager);
+  EXPECT_EQ(&pro::InstallAppProfileManager(), &manager);
+  EXPECT_TRUE(manager.ProfileExists(14));
+}
+
 TEST_F(ProManagerDeathTest, NullListenersAndRemovingTheLastVisibleCurrentProfileAreBrokenPreconditions) {
   StartedManager_t manager;
   EXPECT_DEATH(manager->AddListener(nullptr), "");
