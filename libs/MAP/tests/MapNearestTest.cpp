@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "MAP_FilterTypes.h"
+#include "MAP_FindNear.h"
+#include "MAP_MapAddressNearestResult.h"
+#include "MAP_MapIntersectionNearestResult.h"
 #include "MAP_MapLines.h"
 #include "MAP_Nearest.h"
 #include "MEASUREMENT_UserUnits.h"
@@ -324,6 +327,74 @@ TEST_F(MapNearest, ALakeClippedAtTheTileEdgeComesBackWhole) {
   // The outline reaches from tile 1's half into tile 2's: 0x200 units across.
   EXPECT_EQ(c.Lon() + 0x700 * 256, west);
   EXPECT_EQ(c.Lon() + 0x900 * 256, east);
+}
+
+// The result queue of FindNear: every result popped, with its kind's name.
+std::vector<std::wstring> Drain(glo::PointerQueue_t<map::NearestResultIntf_t>& queue) {
+  std::vector<std::wstring> kinds;
+  while (!queue.empty()) {
+    glo::AutoPtr<map::NearestResultIntf_t> const result = queue.pop();
+    map::NearestResultIntf_t const* r = result.get();
+    std::wstring const kind = dynamic_cast<map::MapIntersectionNearestResult_t const*>(r) ? L"crossing: "
+                              : dynamic_cast<map::MapAddressNearestResult_t const*>(r)    ? L"address: "
+                              : dynamic_cast<map::MapLineNearestResult_t const*>(r)       ? L"line: "
+                              : dynamic_cast<map::MapAreaNearestResult_t const*>(r)       ? L"area: "
+                                                                                          : L"point: ";
+    kinds.push_back(kind + Upper(r->Name()));
+  }
+  return kinds;
+}
+
+TEST_F(MapNearest, FindNearQueuesLinesThenTheContourThenAreas) {
+  map::Nearest_t query = Query();
+  glo::PointerQueue_t<map::NearestResultIntf_t> queue;
+  mpl::Filter_t const all(mpl::Filter_t::Inclusive);
+  map::FindNear(query, InTile(1), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  // The two segments of MAIN ST meet at a shared vertex: a crossing of one name, which takes
+  // the place of the roads (MAIN ST, OAK AVE); the contour comes after the other lines.
+  EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"crossing: MAIN ST",
+                                                      L"line: " + Upper(win::ResourceString(L"mpl", L"IDS_MPL_208")),
+                                                      L"area: HARBOUR", L"area: HARBOUR"}));
+  // With the road filter the contour goes too: the crossing is left.
+  map::FindNear(query, InTile(1), queue, all, map::RoadFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"crossing: MAIN ST", L"area: HARBOUR", L"area: HARBOUR"}));
+  // Points and areas only.
+  map::FindInArea(query, InTile(1), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"area: HARBOUR", L"area: HARBOUR"}));
+}
+
+TEST_F(MapNearestTileTwo, FindNearNamesACrossingInsteadOfItsRoadsAndGivesAddresses) {
+  glo::PointerQueue_t<map::NearestResultIntf_t> queue;
+  mpl::Filter_t const all(mpl::Filter_t::Inclusive);
+  map::Nearest_t nearCrossing = QueryAt(3, 4);
+  map::FindNear(nearCrossing, InTile(2), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  std::vector<std::wstring> const kinds = Drain(queue);
+  ASSERT_EQ(1u, kinds.size());
+  EXPECT_EQ(0u, kinds[0].find(L"crossing: "));
+  map::Nearest_t nearStreet = QueryAt(290, 0);
+  map::FindNear(nearStreet, InTile(2), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  ASSERT_EQ(1u, queue.size());
+  glo::AutoPtr<map::NearestResultIntf_t> const address = queue.pop();
+  auto const* a = dynamic_cast<map::MapAddressNearestResult_t const*>(address.get());
+  ASSERT_NE(nullptr, a);
+  EXPECT_TRUE(a->HasExtendedInfo());
+  EXPECT_NE(std::wstring::npos, Upper(a->Name()).find(L"ELM ST"));
+}
+
+TEST(MapNearestResultsDeathTest, LinesAndAreasHaveNoSymbolOrAddressParts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  map::MapLineNearestResult_t const line(mpl::Map_t(), L"RIVER", mpl::Line_t(), geo::Position_t(1, 2),
+                                         glo::Optional_t<double>(), glo::Optional_t<double>(5.0), MDB_tmap_id_type());
+  EXPECT_FALSE(line.HasImage());
+  EXPECT_FALSE(line.HasExtendedInfo());
+  EXPECT_EQ(5.0, line.Depth().Value());
+  EXPECT_EQ(geo::Position_t(1, 2), line.NearestPosition().Value());
+  EXPECT_DEATH((void)line.Street(), "");
+  EXPECT_DEATH((void)line.Image(), "");
+  map::MapAreaNearestResult_t const area(mpl::Map_t(), L"LAKE", mpl::Area_t(), geo::Position_t(3, 4),
+                                         glo::Optional_t<double>(), glo::Optional_t<double>(), MDB_tmap_id_type());
+  EXPECT_FALSE(area.HasImage());
+  EXPECT_DEATH((void)area.ImageRect(), "");
 }
 
 TEST(MapNearestHelpers, BearingsAndCrossingDeltas) {
