@@ -3,8 +3,15 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "GEO_Circle.h"
+#include "MAP_FilterTypes.h"
+#include "MAP_FindNear.h"
+#include "MAP_Nearest.h"
+#include "MPL_Exception.h"
+#include "MPL_Filter.h"
+#include "MPL_MapFactory.h"
 #include "WIN_SystemInfo.h"
 
 namespace map {
@@ -14,6 +21,26 @@ std::unique_ptr<CitySearch_t>& Installed() {
   static std::unique_ptr<CitySearch_t> search;
   return search;
 }
+
+// The level the base map is searched at.
+constexpr unsigned char kBaseMapLevel = 32;
+
+// The name of the first result of one search near the circle's centre, empty for none; a
+// map-engine failure is logged with the search's text and also gives the empty text.
+std::wstring FirstName(Nearest_t& nearest, geo::Position_t const& centre,
+                       glo::PointerQueue_t<NearestResultIntf_t>& queue, mpl::Filter_t const& areas,
+                       mpl::Filter_t const& lines, mpl::Filter_t const& points, char const* failure) {
+  try {
+    FindNear(nearest, centre, queue, areas, lines, points);
+  } catch (mpl::MdbException_t const&) {
+    win::Log(failure);
+    return std::wstring();
+  }
+  if (queue.empty()) return std::wstring();
+  glo::AutoPtr<NearestResultIntf_t> const first = queue.pop();
+  return first->Name();
+}
+
 }  // namespace map_base_map_city_name
 
 CitySearch_t::~CitySearch_t() = default;
@@ -21,16 +48,30 @@ CitySearch_t::~CitySearch_t() = default;
 void SetCitySearch(std::unique_ptr<CitySearch_t> search) { map_base_map_city_name::Installed() = std::move(search); }
 
 std::wstring BaseMapCityName(geo::Circle_t const& circle) {
-  CitySearch_t const* search = map_base_map_city_name::Installed().get();
-  if (search == nullptr) return std::wstring();
-  try {
-    return search->NearestCity(circle);
-  } catch (std::exception const& error) {
-    win::Log(std::string("City search failed: ") + error.what());
-  } catch (...) {
-    win::Log(L"City search failed");
+  using namespace map_base_map_city_name;
+  if (CitySearch_t const* search = Installed().get()) {
+    try {
+      return search->NearestCity(circle);
+    } catch (std::exception const& error) {
+      win::Log(std::string("City search failed: ") + error.what());
+    } catch (...) {
+      win::Log(L"City search failed");
+    }
+    return std::wstring();
   }
-  return std::wstring();
+  // The product's base map, searched for a city area, then for any feature of a city point's type.
+  mpl::MapFactory_t const factory = mpl::MapFactory();
+  if (!factory.HasBaseMap()) return std::wstring();  // no product chosen on this thread: nothing to name
+  std::vector<Nearest_t::MapInfo_t> maps;
+  maps.emplace_back(factory.BaseMap(), 0xFFFFFFFF, true, true, true);
+  Nearest_t nearest(circle, maps, kBaseMapLevel);
+  glo::PointerQueue_t<NearestResultIntf_t> queue;
+  mpl::Filter_t const everything(mpl::Filter_t::Inclusive);
+  std::wstring name = FirstName(nearest, circle.Center, queue, CityAreaFilter(), everything, everything,
+                                "BaseMapCityName: MdbException thrown while trying to find city area.");
+  if (!name.empty()) return name;
+  return FirstName(nearest, circle.Center, queue, everything, everything, mpl::CityPointFilter(),
+                   "BaseMapCityName: MdbException thrown while trying to find area.");
 }
 
 }  // namespace map

@@ -1,5 +1,5 @@
-// The name of the nearest city of the base map: the map products install the search; while
-// none is installed the answer is the empty text.
+// The name of the place near a position from the product's base map: a city area there,
+// else the first feature found near it (points first); a test may install its own search.
 #pragma once
 
 #include <memory>
@@ -19,12 +19,13 @@ class CitySearch_t {
   virtual std::wstring NearestCity(geo::Circle_t const& circle) const = 0;
 };
 
-// Installs the search (the map products' own, or a fake in a test); nullptr removes it. Done
-// at start-up or in a test, never while another thread may be asking.
+// Installs a search that answers instead of the base map (a fake in a test); nullptr removes
+// it. Never while another thread may be asking.
 void SetCitySearch(std::unique_ptr<CitySearch_t> search);
 
-// The installed search's answer; the empty text without one or when the search fails (the
-// failure is logged).
+// The name found near the circle's centre on this thread's base map (the installed search's
+// answer when one is installed); the empty text when nothing is found. Map-engine failures
+// of a search are logged and taken as nothing found.
 std::wstring BaseMapCityName(geo::Circle_t const& circle);
 
 }  // namespace map

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "MAP_FilterTypes.h"
+#include "MAP_BaseMapCityName.h"
 #include "MAP_FindNear.h"
+#include "MAP_MapPointNearestResult.h"
+#include "MAP_SearchArea.h"
 #include "MAP_MapAddressNearestResult.h"
 #include "MAP_MapIntersectionNearestResult.h"
 #include "MAP_MapLines.h"
@@ -379,6 +382,40 @@ TEST_F(MapNearestTileTwo, FindNearNamesACrossingInsteadOfItsRoadsAndGivesAddress
   ASSERT_NE(nullptr, a);
   EXPECT_TRUE(a->HasExtendedInfo());
   EXPECT_NE(std::wstring::npos, Upper(a->Name()).find(L"ELM ST"));
+}
+
+TEST_F(MapNearest, TheBaseMapNamesThePlaceNearAPosition) {
+  // No city area at the centre of tile 1 (the base map): the first feature found there, the
+  // crossing of MAIN ST's two segments; nothing at all far from every feature.
+  EXPECT_EQ(L"MAIN ST", Upper(map::BaseMapCityName(geo::Circle_t(InTile(1), geo::Semidiff_t(kRadius)))));
+  EXPECT_EQ(L"", map::BaseMapCityName(geo::Circle_t(InTile(1, 0.95, 0.95), geo::Semidiff_t(256))));
+}
+
+// A display whose results near a circle are made by the test.
+struct Display_t : map::DisplayIntf_t {
+  void NearestResults(geo::Circle_t const&, geo::Position_t const& position,
+                      glo::PointerQueue_t<map::NearestResultIntf_t>& queue) const override {
+    for (uint16_t type : {0x50, 0x8E, 0x8F, 0x93}) {
+      mpl::Area_t area;
+      area.record.type = type;
+      queue.push(new map::MapAreaNearestResult_t(mpl::Map_t(), L"area", area, position, glo::Optional_t<double>(),
+                                                 glo::Optional_t<double>(), MDB_tmap_id_type()));
+    }
+    queue.push(new map::MapLineNearestResult_t(mpl::Map_t(), L"line", mpl::Line_t(), position,
+                                               glo::Optional_t<double>(), glo::Optional_t<double>(), MDB_tmap_id_type()));
+  }
+};
+
+TEST(MapSearchArea, AreasUpToType0x8EAreKeptAndLinesDropped) {
+  std::vector<glo::SmartPtr_t<map::MapAreaNearestResult_t>> areas;
+  std::vector<glo::SmartPtr_t<map::MapPointNearestResult_t>> points;
+  map::NearestResultsForSearchArea(geo::Circle_t(geo::Position_t(5, 6), geo::Semidiff_t(100)), Display_t(), areas,
+                                   points);
+  ASSERT_EQ(2u, areas.size());
+  EXPECT_EQ(0x50, areas[0]->Type());
+  EXPECT_EQ(0x8E, areas[1]->Type());
+  EXPECT_EQ(geo::Position_t(5, 6), areas[0]->NearestPosition().Value());
+  EXPECT_TRUE(points.empty());
 }
 
 TEST(MapNearestResultsDeathTest, LinesAndAreasHaveNoSymbolOrAddressParts) {

@@ -9,11 +9,13 @@
 
 #include "MAP_DisplaySettings.h"
 #include "MAP_FilterTypes.h"
+#include "MAP_SearchArea.h"
 #include "MAP_Utilities.h"
 #include "MAP_ZOrderFilters.h"
 #include "MPL_Filter.h"
 #include "TDB_ProductDir.h"
 #include "TLX_TypFamily.h"
+#include "WIN_ResourceString.h"
 
 namespace map_resolution_test {
 
@@ -77,6 +79,48 @@ std::size_t NonEmpty(std::vector<mpl::Filter_t> const& filters) {
   std::size_t count = 0;
   for (mpl::Filter_t const& filter : filters) count += filter.empty() ? 0 : 1;
   return count;
+}
+
+struct ScaleInfo_t : map::ScaleInfoIntf_t {
+  bool NotationOverride() const override { return override; }
+  uint8_t SupportedResolution() const override { return supported; }
+  bool HasScaleNotation() const override { return wanted; }
+  bool override = false;
+  uint8_t supported = 20;
+  bool wanted = true;
+};
+
+TEST(MapResolution, TheScaleNoticeSaysWhyTheMapShowsLess) {
+  // A pixel scale of 2^(31 - r) is the resolution r at "Detail" 0.
+  auto notice = [](double resolution, ScaleInfo_t const& info, bool& isNotice) {
+    return map::ScaleNotationText(Projector_t(std::ldexp(1.0, 31 - static_cast<int>(resolution))), info, isNotice);
+  };
+  Detail_t const normal(0);
+  ScaleInfo_t info;
+  bool isNotice = true;
+  // One level beyond what the data supports plus one: the notice; at exactly that, none.
+  EXPECT_EQ(win::ResourceString(L"map", L"IDS_MAP_36"), notice(22, info, isNotice));
+  EXPECT_TRUE(isNotice);
+  EXPECT_EQ(L"", notice(21, info, isNotice));
+  EXPECT_FALSE(isNotice);
+  // With more detail the view's own resolution counts, without the detail term.
+  {
+    Detail_t const more(map::DetailMore);
+    EXPECT_EQ(L"", notice(21, info, isNotice));
+  }
+  // The view's override, then the detailed maps switched off.
+  info.override = true;
+  EXPECT_EQ(win::ResourceString(L"map", L"IDS_MAP_288"), notice(10, info, isNotice));
+  EXPECT_TRUE(isNotice);
+  info.override = false;
+  map::DisplaySettings().DetailedMaps(false);
+  EXPECT_EQ(win::ResourceString(L"map", L"IDS_MAP_670"), notice(10, info, isNotice));
+  map::DisplaySettings().DetailedMaps(true);
+  // A view that wants no notice gets none, whatever else holds.
+  info.wanted = false;
+  info.override = true;
+  EXPECT_EQ(L"", notice(30, info, isNotice));
+  EXPECT_FALSE(isNotice);
 }
 
 TEST(MapResolution, DrawingFiltersOfEachTileType) {
