@@ -8,6 +8,7 @@
 #include "GEO_Line.h"
 #include "GEO_Polyline.h"
 #include "GEO_Position.h"
+#include "MAP_GeoRegion.h"
 #include "MAP_DisplaySettings.h"
 #include "MAP_FilterTypes.h"
 #include "MAP_ZOrderFilters.h"
@@ -89,6 +90,14 @@ bool SegmentInBox(geo::Box_t const& box, Point_t const& p, Point_t const& q) {
   Point_t const ne(box.East(), box.North()), se(box.East(), box.South());
   return SegmentIntersect(sw, nw, p, q) || SegmentIntersect(nw, ne, p, q) || SegmentIntersect(ne, se, p, q) ||
          SegmentIntersect(se, sw, p, q);
+}
+
+std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b, geo::Region_t const& region) {
+  auto const listed = region.CreatePolylineList();
+  std::vector<geo::Polyline_t> outlines;
+  outlines.reserve(listed->size());
+  for (auto const& [outline, outer] : *listed) outlines.push_back(outline);
+  return IntersectionPoints(a, b, outlines);
 }
 
 std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b,

@@ -16,6 +16,7 @@ namespace geo {
 class Box_t;
 class Line_t;
 class Polyline_t;
+class Region_t;
 }  // namespace geo
 
 namespace mpl {
@@ -47,6 +48,8 @@ bool SegmentInBox(geo::Box_t const& box, Point_t const& p, Point_t const& q);
 // Every crossing of segment a-b with an edge of the outlines, in outline and edge order,
 // duplicates kept. An outline is closed only when it repeats its first position at the end.
 std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b, std::vector<geo::Polyline_t> const& outlines);
+// The same over a region's outlines (which do not repeat their first position).
+std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b, geo::Region_t const& region);
 // The factor by which drawing sizes change with the scale: factor / q² with
 // q = ln scale / ln referenceScale, bounded to [minimum, maximum].
 float CalculateZoomMultiplier(double const& scale, double const& factor, double const& maximum, double const& minimum,

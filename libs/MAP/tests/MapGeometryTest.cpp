@@ -9,8 +9,10 @@
 #include "GEO_Line.h"
 #include "GEO_Polyline.h"
 #include "GEO_Position.h"
+#include "MAP_GeoRegion.h"
 #include "MAP_Point.h"
 #include "MAP_Utilities.h"
+#include "MDB_Coordinates.h"
 #include "MDB_Coordinates.h"
 
 namespace map_geometry_test {
@@ -113,6 +115,37 @@ TEST(MapGeometry, SegmentInBoxAndAcrossOutlines) {
   EXPECT_EQ(map::IntersectionPoints({-5, 5}, {15, 5}, {open}).size(), 1u);
   // Through a shared vertex: listed once for each of its edges.
   EXPECT_EQ(map::IntersectionPoints({-5, -5}, {5, 5}, {closed}).size(), 2u);
+}
+
+// A square of engine positions, south-west corner first.
+std::vector<scposn_type> Square(int32_t lat, int32_t lon, int32_t side) {
+  return {{lat, lon}, {lat, lon + side}, {lat + side, lon + side}, {lat + side, lon}};
+}
+
+TEST(MapGeometry, RegionsJoinOverlappingOutlinesAndKeepApartOthers) {
+  geo::Region_t joined(Square(0, 0, 10));
+  joined += geo::Region_t(Square(0, 5, 10));
+  auto const outlines = joined.CreateMdbPolylineList();
+  ASSERT_EQ(outlines->size(), 1u);
+  int32_t west = INT32_MAX, east = INT32_MIN, south = INT32_MAX, north = INT32_MIN;
+  for (scposn_type const& p : outlines->front()) {
+    west = std::min(west, p.lon), east = std::max(east, p.lon);
+    south = std::min(south, p.lat), north = std::max(north, p.lat);
+  }
+  EXPECT_EQ((std::vector<int32_t>{0, 15, 0, 10}), (std::vector<int32_t>{west, east, south, north}));
+  // Apart: two outer outlines; the crossings of a segment are those of its outlines' edges
+  // between listed vertices (an outline here does not repeat its first vertex).
+  geo::Region_t apart(Square(0, 0, 10));
+  apart += geo::Region_t(Square(0, 20, 10));
+  auto const both = apart.CreatePolylineList();
+  ASSERT_EQ(both->size(), 2u);
+  EXPECT_TRUE((*both)[0].second && (*both)[1].second);
+  std::vector<geo::Polyline_t> lines;
+  for (auto const& entry : *both) lines.push_back(entry.first);
+  EXPECT_EQ(map::IntersectionPoints({-5, 5}, {40, 5}, apart).size(), map::IntersectionPoints({-5, 5}, {40, 5}, lines).size());
+  EXPECT_GE(map::IntersectionPoints({-5, 5}, {40, 5}, apart).size(), 2u);
+  EXPECT_TRUE(geo::Region_t().IsEmpty());
+  EXPECT_TRUE(geo::Region_t(std::vector<scposn_type>{{0, 0}, {1, 1}}).IsEmpty());  // no area
 }
 
 }  // namespace map_geometry_test
