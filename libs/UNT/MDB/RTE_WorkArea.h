@@ -25,6 +25,7 @@ struct MDB_rte_node_info_type;
 struct MDB_g2s_ssid_list_type;
 struct RTE_adj_seg_list_type;
 struct RTE_adj_piece_lists_type;
+struct MDB_rte_monetary_cost_wa_t;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -114,6 +115,13 @@ struct RTE_wa_type {
                                       MDB_g2s_ssid_list_type* out) = nullptr;
   unsigned (*get_segs_for_adjacency)(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, MDB_rte_node_info_type const* from,
                                      MDB_adj_node_info_type const* adj, RTE_adj_seg_list_type* out) = nullptr;
+
+  // Route result and route finder: the caller's monetary cost work area (null: tolls are not
+  // collected), the speed-correction switch (the correction service is a stub here, so the
+  // finder always clears it) and the historic-traffic switch that the compaction consults.
+  MDB_rte_monetary_cost_wa_t* money_wa = nullptr;
+  uint8_t spd_corr_on = 0;
+  uint8_t htf_opt1 = 0;
 };
 
 // The other direction of one.
