@@ -149,6 +149,11 @@ void rte_take_winner(RTE_end_best_type* best, RTE_end_candidate_type const* cand
   if (inside && !cand->is_base) best->inside_detail_taken = 1;
 }
 
+uint8_t rte_maps_joined_at_once(uint8_t have_base, uint32_t base_map_id, uint32_t start_map_id, uint32_t goal_map_id) {
+  if (!have_base || base_map_id == start_map_id || base_map_id == goal_map_id) return 1;
+  return start_map_id == goal_map_id ? 1 : 0;
+}
+
 uint8_t rte_maps_chain_joined(MDB_bbox_type const* bounds, uint32_t cnt, uint32_t start_ndx,
                               MDB_bbox_type const* goal_bounds, uint32_t* order) {
   using rte_end_maps::Overlap;

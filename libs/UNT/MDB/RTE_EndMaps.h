@@ -71,6 +71,11 @@ bool rte_candidate_wins(RTE_end_best_type const* best, RTE_end_candidate_type co
 // Records a winner into the best.
 void rte_take_winner(RTE_end_best_type* best, RTE_end_candidate_type const* cand, uint8_t inside);
 
+// Whether the start's and the goal's maps count as joined before any chain is built: yes
+// without an open base map, when the base map is the start's or the goal's map, or when both
+// ends lie in one map; otherwise (0) the chain of overlapping maps decides.
+uint8_t rte_maps_joined_at_once(uint8_t have_base, uint32_t base_map_id, uint32_t start_map_id, uint32_t goal_map_id);
+
 // Whether the start's map (index start_ndx of bounds) reaches the goal's bounds through a chain
 // of overlapping maps. order is scratch room for cnt indexes.
 uint8_t rte_maps_chain_joined(MDB_bbox_type const* bounds, uint32_t cnt, uint32_t start_ndx,

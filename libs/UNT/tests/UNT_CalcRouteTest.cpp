@@ -158,6 +158,38 @@ TEST_F(Calc_t, NoRouteLoosensAvoidancesUntilNothingIsLeft) {
   EXPECT_EQ(mSrch.attempt_cnt, 1);
 }
 
+TEST_F(Calc_t, SettingsPreparedBeforeTheFirstAttempt) {
+  struct Case_t {
+    uint8_t start_class, goal_class;
+    uint8_t in[4], out[4];
+  };
+  // Ends on class-3 roads (group 2) lift a forbidden group-2 level; an end on a class-1 road
+  // (group 1) does not. Equal open levels become 0 first.
+  for (Case_t const c : {Case_t{3, 3, {128, 128, 255, 128}, {0, 0, 0, 0}}, Case_t{1, 3, {128, 128, 255, 128}, {0, 0, 255, 0}},
+                         Case_t{3, 3, {1, 2, 3, 255}, {1, 2, 3, 255}}}) {
+    Script_t script;
+    script.answers = {0};
+    mSteps.ud = &script;
+    mSrch.map_enum_ud = &script;
+    MDB_init_route_config(&mCfg);
+    for (int i = 0; i < 4; ++i) mCfg.road_class_avoid[i] = c.in[i];
+    mCfg.unpaved_factor = 3;
+    mCfg.extra_cost_on = 0;
+    struct Locate_t {
+      static unsigned Fn(MDB_rte_srch_wa_type*, RTE_located_type* out, void*) {
+        *out = RTE_located_type{};
+        return 0;
+      }
+    };
+    mSteps.locate = Locate_t::Fn;
+    mSrch.start_goal.flags = uint32_t{c.start_class} << 6;
+    mSrch.dest_goal.flags = uint32_t{c.goal_class} << 6;
+    ASSERT_EQ(Run(), 0u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mCfg.road_class_avoid[i], c.out[i]) << int{c.start_class} << " " << i;
+    EXPECT_EQ(mCfg.unpaved_factor, 20);
+  }
+}
+
 TEST_F(Calc_t, AFailedAttemptLeavesNoMonetaryCosts) {
   uint64_t keys[8] = {};
   MDB_rte_monetary_cost_wa_t money;

@@ -126,6 +126,10 @@ TEST(EndMaps, BaseMapAndWinnerRule) {
 
 TEST(EndMaps, MapsJoinedThroughAChainOfOverlaps) {
   // A row of maps, each overlapping the next; the goal's map at its far end.
+  EXPECT_EQ(rte_maps_joined_at_once(1, 9, 4, 4), 1) << "start and goal in one map";
+  EXPECT_EQ(rte_maps_joined_at_once(1, 9, 4, 5), 0);
+  EXPECT_EQ(rte_maps_joined_at_once(1, 9, 9, 5), 1) << "the base map is the start's";
+  EXPECT_EQ(rte_maps_joined_at_once(0, 0, 4, 5), 1) << "no base map";
   std::vector<MDB_bbox_type> row = {{100, 300, 0, 200}, {100, 110, 0, 0}, {100, 210, 0, 100}, {100, 500, 0, 400}};
   MDB_bbox_type const goal{100, 420, 0, 305};
   uint32_t order[4];
