@@ -159,16 +159,6 @@ TEST_F(RouteResult_t, TicketEntryAndItsExitAddTheExitFeeOnce) {
   EXPECT_EQ(lines[1].fee_kind, 2);
   EXPECT_EQ(lines[1].fee_total, 40u);
 
-  // The same links travelled the other way pass no toll stored for one direction.
-  MDB_rte_monetary_cost_wa_t back;
-  MDB_rte_init_monetary_cost_wa(&back);
-  mSearch->money_wa = &back;
-  _mdb_rte_node_link_t* rev = Chain({3, 2, 1, 0}, {16, 13, 10});
-  ASSERT_EQ(get_route_money_costs(mSearch.wa.get(), &mRte, rev, 0), 0u);
-  EXPECT_EQ(back.status, 0u);
-  EXPECT_EQ(back.cnt, 0u);
-  MDB_rte_destroy_monetary_cost_wa(&back);
-
   // A later attempt: keys of earlier attempts are found, new keys go into the attempt's run.
   mSearch->money_wa = &money;
   money.mark = money.cnt;
@@ -189,6 +179,33 @@ TEST_F(RouteResult_t, TicketEntryAndItsExitAddTheExitFeeOnce) {
   EXPECT_EQ(money.cnt, 3u);
   EXPECT_EQ(MDB_rte_destroy_monetary_cost_wa(&money), kMdbMoneyIncomplete);
   EXPECT_EQ(money.items, nullptr);
+}
+
+TEST_F(RouteResult_t, TollsCountInTheirDirectionOfTravel) {
+  struct Case_t {
+    bool both_ways;
+    std::vector<uint32_t> nodes;
+    uint32_t flags;  // nl_flags of the first node link
+    uint32_t want;
+  };
+  // A toll point on the step 0 -> 1, listed at both nodes.
+  for (Case_t const& c : {Case_t{false, {0, 1}, 0, 40}, Case_t{false, {1, 0}, 0, 0}, Case_t{true, {1, 0}, 0, 40},
+                          Case_t{false, {0, 1}, kMdbNlReverse, 40}, Case_t{false, {1, 0}, kMdbNlReverse, 0}}) {
+    mb::road::Graph_t g = Row(3);
+    mb::road::Restriction_t r = Toll(0, 3, 0, 40);
+    r.bothWays = c.both_ways;
+    r.alsoListedAt = {1};
+    g.restrictions = {r};
+    Open(g);
+    MDB_rte_monetary_cost_wa_t money;
+    MDB_rte_init_monetary_cost_wa(&money);
+    mSearch->money_wa = &money;
+    _mdb_rte_node_link_t* first = Chain(c.nodes, {10});
+    first->e.nl_flags = c.flags;
+    ASSERT_EQ(get_route_money_costs(mSearch.wa.get(), &mRte, first, 0), 0u);
+    EXPECT_EQ(money.status, c.want) << c.both_ways << " " << c.nodes[0] << " " << c.flags;
+    MDB_rte_destroy_monetary_cost_wa(&money);
+  }
 }
 
 TEST_F(RouteResult_t, TollsOnTheGoalLinkCountTowardsTheEndNode) {
