@@ -211,6 +211,7 @@ TEST_F(RouteResult_t, TollsCountInTheirDirectionOfTravel) {
 TEST_F(RouteResult_t, TollsOnTheGoalLinkCountTowardsTheEndNode) {
   mb::road::Graph_t g = Row(3);
   g.restrictions = {Toll(0, 3, 0, 25)};
+  g.restrictions[0].alsoListedAt = {1};
   Open(g);
   MDB_rte_monetary_cost_wa_t money;
   MDB_rte_init_monetary_cost_wa(&money);
@@ -231,6 +232,18 @@ TEST_F(RouteResult_t, TollsOnTheGoalLinkCountTowardsTheEndNode) {
   mGoal.flags |= kMdbGoalOnNode;
   ASSERT_EQ(RTE_get_goal_money_restrs(mSearch.wa.get(), mGoal.node_a, 0), 0u);
   EXPECT_EQ(money.status, 25u);
+  // The route's first half reads the start end's tolls (the reverse search's goal: a start
+  // before node_b travels towards it) but keeps the fee sum as it was; the fee still counts.
+  mStart = mGoal;
+  mGoal = MDB_rte_goal_type{};
+  money.status = 0;
+  money.fee_cnt = 0;
+  _mdb_rte_node_link_t* first = Chain({1}, {});
+  mRte.link_cnt = 1;
+  ASSERT_EQ(get_route_money_costs(mSearch.wa.get(), &mRte, first, 1), 0u);
+  EXPECT_EQ(money.status, 0u);
+  EXPECT_EQ(money.fee_cnt, 1u);
+  mGoal = mStart;
   // The end's map must be in the cache.
   mGoal.map_id = 4;
   EXPECT_EQ(RTE_get_goal_money_restrs(mSearch.wa.get(), mGoal.node_a, 0), 1u);
