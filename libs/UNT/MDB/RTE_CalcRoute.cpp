@@ -75,7 +75,7 @@ uint32_t rte_calc_route(MDB_rte_srch_wa_type* s, RTE_calc_route_steps_type const
   }
   // 4. The search buffer, with the avoid list copied to its head.
   auto* buf = static_cast<uint8_t*>(s->buf);
-  uint32_t size = s->buf_size;
+  auto size = static_cast<uint32_t>(s->buf_size);
   if (loc.base_wa != nullptr) {
     buf += kBaseWaSize;
     size -= kBaseWaSize;
@@ -127,7 +127,7 @@ uint32_t rte_calc_route(MDB_rte_srch_wa_type* s, RTE_calc_route_steps_type const
       auto* rte = reinterpret_cast<MDB_rte_type*>(
           (reinterpret_cast<uintptr_t>(buf) + alignof(RTE_wa_type) - 1) & ~(uintptr_t{alignof(RTE_wa_type)} - 1));
       if (s->attempt_cnt == 1 && rte_repeat_detour(cfg, &st, rte->dist, straight_m, report.level, report.pruned,
-                                                   report.mem_used, s->buf_size)) {
+                                                   report.mem_used, static_cast<uint32_t>(s->buf_size))) {
         repeat = true;
       } else {
         s->rte = rte;

@@ -29,7 +29,9 @@ struct MDB_rte_srch_wa_type {
   uint32_t start_map_id = 0;
   scposn_type goal_posn{};
   void* buf = nullptr;
-  uint32_t buf_size = 0;
+  // Bytes of the buffer. The calculation works in 32-bit sizes; the field is wider so that a
+  // buffer of 4 GiB or more is refused (result 1) instead of wrapping.
+  uint64_t buf_size = 0;
   MDB_rte_cfg_type* cfg = nullptr;  // changed in place by the attempts
   MDB_rte_map_enum_cb_type map_enum_cb = nullptr;
   void* map_enum_ud = nullptr;

@@ -85,6 +85,10 @@ TEST_F(Calc_t, BadRequestsTouchNoMap) {
   mSrch.buf = nullptr;
   EXPECT_EQ(Run(), 1u);
   mSrch.buf = buf;
+  uint64_t const size = mSrch.buf_size;
+  mSrch.buf_size = (uint64_t{1} << 32) + 65536;
+  EXPECT_EQ(Run(), 1u) << "4 GiB is not wrapped to a small size";
+  mSrch.buf_size = size;
   mSrch.map_enum_ud = nullptr;
   EXPECT_EQ(Run(), 1u);
   EXPECT_EQ(mScript.locates, 0);
