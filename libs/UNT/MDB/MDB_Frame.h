@@ -405,9 +405,23 @@ struct MDB_rte_nod_wa_type {
   uint8_t min_truck_lvl = 0;
 };
 
+// One candidate map of a route request, filled by the client's map enumeration.
 struct MDB_rte_map_info_type {
-  uint32_t values[8] = {};
+  uint8_t is_base = 0;    // a base map (coarse coverage)
+  uint8_t priority = 0;   // higher first
+  uint16_t product_id = 0;
+  uint32_t map_id = 0;
+  MDB_user_hndl_type_struct* user_hndl = nullptr;  // host handle for opening the map
+  uint32_t map_flags = 0;  // bit 14: routable
+  uint16_t release = 0;
+  uint16_t family_id = 0;
+  MDB_bbox_type bbox{};
+  scposn_type const* sort_posn = nullptr;   // position the ordering tests (start or goal)
+  uint16_t const* sort_product = nullptr;  // product to prefer (the start map's, for the goal)
+  uint8_t preferred = 0;  // the client's predicate marked it
+  char file_name[55] = {};
 };
+static_assert(sizeof(MDB_rte_map_info_type) == 112, "a candidate map record is 112 bytes");
 
 // Where the point-type index search of the current region stands (MDB_PointTypeIndex.h):
 // the current record (0 before the first) and the last of its run, the position in the

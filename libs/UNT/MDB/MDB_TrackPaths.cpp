@@ -152,7 +152,6 @@ void MoveHeads(trk_path_head_t* heads, uint32_t mask, _trk_path_free_node const*
 uint8_t* StoreBase(trk_wa_t const* wa, uint8_t* end) { return end - uintptr_t{kNodeSize} * wa->alloc_cnt; }
 
 bool HasNode(_trk_path_node_id const& n) { return !(n.node == 0xFFFF && n.node_hi == 0xFF); }
-bool HasNode(MDB_rte_node_id_type const& n) { return !(n.node == 0xFFFF && n.node_hi == 0xFF); }
 
 uint32_t Link(_trk_path_node_id const& n) { return n.link_id | (uint32_t{n.link_id_hi} << 16); }
 
@@ -334,12 +333,7 @@ unsigned defrag_paths(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_pat
 
 unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
                          MDB_rte_type* step, int32_t cosine) {
-  // Nodes without a node id take the route's positions in order.
-  uint32_t next_posn = 0;
-  for (uint32_t i = 0; i < step->link_cnt; ++i) {
-    MDB_rte_node_id_type& rn = step->links[i];
-    if (!mdb_track_paths::HasNode(rn) && next_posn < step->posn_cnt) rn.posn = step->posns[next_posn++];
-  }
+  // Every route entry carries its node's position (the manoeuvre builder sets it).
   scposn_type const start = head->goal.posn;
   uint8_t kind = mdb_track_paths::kKindStart;
   if (head->newest) {
@@ -365,7 +359,9 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
   node->node = 0xFFFF;
   node->node_hi = 0xFF;
   node->kind = kind;
-  for (int v = 0; v < 3; ++v) node->val[v] = step->totals[v];
+  node->val[0] = step->dist;
+  node->val[1] = step->time;
+  node->val[2] = step->fuel;
   node->posn = start;
   node->attr = 0x8000;
   node->extra = 0;
@@ -473,8 +469,8 @@ void update_converted_rte(trk_wa_t* wa, uint8_t* end, trk_path_head_t* chosen) {
     rn.corr_time = src.extra;
     rn.posn = src.posn;
     new (static_cast<void*>(wa->out_cursor)) MDB_rte_node_id_type(rn);
-    rte->totals[0] += src.val[0];
-    rte->totals[1] += src.val[1];
+    rte->dist += src.val[0];
+    rte->time += src.val[1];
     ++rte->link_cnt;
     ++wa->out_cursor;
     wa->out_left -= sizeof(MDB_rte_node_id_type);

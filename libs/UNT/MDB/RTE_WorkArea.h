@@ -25,6 +25,7 @@ struct MDB_rte_node_info_type;
 struct MDB_g2s_ssid_list_type;
 struct RTE_adj_seg_list_type;
 struct RTE_adj_piece_lists_type;
+struct MDB_rte_monetary_cost_wa_t;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -114,6 +115,32 @@ struct RTE_wa_type {
                                       MDB_g2s_ssid_list_type* out) = nullptr;
   unsigned (*get_segs_for_adjacency)(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, MDB_rte_node_info_type const* from,
                                      MDB_adj_node_info_type const* adj, RTE_adj_seg_list_type* out) = nullptr;
+
+  // Route result and route finder: the caller's monetary cost work area (null: tolls are not
+  // collected), the speed-correction switch (the correction service is a stub here, so the
+  // finder always clears it) and the historic-traffic switch that the compaction consults.
+  MDB_rte_monetary_cost_wa_t* money_wa = nullptr;
+  uint8_t spd_corr_on = 0;
+  uint8_t htf_opt1 = 0;
+  // Laid out by the route finder: the aligned buffer and its usable length, the speed ratio
+  // mark, the distance budget left (metres), the straight start-goal estimate (cost units
+  // after the cost model's conversion) and its heuristic class, the progress percent, the map
+  // slot of the caller's current map (-1 none), and the traffic and data-source switches.
+  uint8_t* buf_base = nullptr;
+  uint32_t buf_len = 0;
+  uint16_t speed_ratio_set = 0;
+  uint32_t budget_dist = 0;
+  uint32_t start_goal_est = 0;
+  uint8_t long_tail = 0;
+  uint8_t heur_class = 0;
+  uint8_t progress = 0;
+  int16_t stop_map = -1;
+  uint8_t htf_opt2 = 0;
+  uint8_t g2s_on = 0;
+  uint8_t pref_links_on = 0;
+  uint8_t elev_cost = 0;
+  uint8_t* htf_buf = nullptr;
+  uint32_t htf_buf_len = 0;
 };
 
 // The other direction of one.

@@ -18,9 +18,9 @@ constexpr uint32_t kNode = sizeof(_trk_path_node_id);
 
 class Store_t {
  public:
-  explicit Store_t(uint32_t nodes) : mem_(nodes * kNode / 8 + 16) {
+  explicit Store_t(uint32_t nodes) : mem_(nodes * kNode / 8 + sizeof(MDB_rte_type) / 8 + 16) {
     rte_ = new (mem_.data()) MDB_rte_type{};
-    rte_->links = reinterpret_cast<MDB_rte_node_id_type*>(mem_.data() + 8);
+    rte_->links = reinterpret_cast<MDB_rte_node_id_type*>(mem_.data() + sizeof(MDB_rte_type) / 8);
     start_ = reinterpret_cast<uint8_t*>(rte_->links);
     next_ = start_;
     left_ = nodes * kNode;
@@ -152,7 +152,7 @@ TEST(MdbTrackPaths, StepNodesOnOneLinkOfKindZeroBecomeOnePathNode) {
   MDB_rte_type step{};
   step.link_cnt = 4;
   step.links = nodes;
-  step.totals[0] = 25;
+  step.dist = 25;
   trk_path_head_t head{};
   ASSERT_EQ(create_new_path(&s.wa_, &s.next_, &s.left_, &head, &step, 0x7FFFFFFF), 0u);
 
@@ -211,8 +211,8 @@ TEST(MdbTrackPaths, TheChosenPathBecomesRouteNodesOldestFirst) {
   update_converted_rte(&s.wa_, s.next_, &a);
   ASSERT_EQ(s.rte_->link_cnt, 3u);
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(s.rte_->links[i].dist, i + 1);
-  EXPECT_EQ(s.rte_->totals[0], 6u);
-  EXPECT_EQ(s.rte_->totals[1], 7u);
+  EXPECT_EQ(s.rte_->dist, 6u);
+  EXPECT_EQ(s.rte_->time, 7u);
   EXPECT_EQ(s.wa_.out_cursor, s.rte_->links + 3);
 
   // A path of one node gives one route node with its length in the first total.
@@ -222,7 +222,7 @@ TEST(MdbTrackPaths, TheChosenPathBecomesRouteNodesOldestFirst) {
   update_converted_rte(&t.wa_, t.next_, &one);
   ASSERT_EQ(t.rte_->link_cnt, 1u);
   EXPECT_EQ(t.rte_->links[0].dist, 42u);
-  EXPECT_EQ(t.rte_->totals[0], 42u);
+  EXPECT_EQ(t.rte_->dist, 42u);
 }
 
 // Random steps against paths held as vectors of ids; after each step every live path reads

@@ -1,0 +1,436 @@
+#include "RTE_RouteFinder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "MDB_RouteFuel.h"
+#include "MTH_FixedPoint.h"
+#include "RTE_RouteResult.h"
+#include "RTE_WorkArea.h"
+#include "RTE_util.h"
+
+namespace rte_route_finder {
+
+constexpr uint32_t kNoNode = 0xFFFFFFFF;
+constexpr uint32_t kLvlMapFlag = 1u << 27;
+
+// The default configuration, for class speeds and for a call without one.
+MDB_rte_cfg_type const& Defaults() {
+  static MDB_rte_cfg_type const cfg = [] {
+    MDB_rte_cfg_type c;
+    MDB_init_route_config(&c);
+    return c;
+  }();
+  return cfg;
+}
+
+// Seconds of a piece of l metres at the time of road class k.
+uint32_t PieceTime(RTE_wa_type const* wa, uint32_t l, uint32_t k) {
+  return static_cast<uint32_t>(((uint64_t{l} * wa->class_time[k & 7] >> 9) + 1) >> 1);
+}
+
+uint32_t Bits(uint32_t flags, int shift) { return (flags >> shift) & 7; }
+
+// A carve position moving up through the buffer.
+struct Carve_t {
+  uint8_t* at;
+  uint8_t* end;
+  template <class T>
+  T* Take(size_t n) {
+    uintptr_t const a = (reinterpret_cast<uintptr_t>(at) + alignof(T) - 1) & ~(uintptr_t{alignof(T)} - 1);
+    auto* p = reinterpret_cast<uint8_t*>(a);
+    if (p > end || static_cast<size_t>(end - p) / sizeof(T) < n) return nullptr;
+    at = p + sizeof(T) * n;
+    return reinterpret_cast<T*>(p);
+  }
+};
+
+// The direct route of both ends on one link: whether it is taken, its length in metres and its
+// road class.
+bool SameLink(RTE_wa_type const* wa, MDB_rte_goal_type const& s, MDB_rte_goal_type const& g, uint32_t* len,
+              uint32_t* cls) {
+  if (s.lnk != g.lnk) return false;
+  bool ahead = false;
+  if (g.node_a_num + 1 == s.node_b_num) {
+    if (g.line_num > s.line_num) {
+      ahead = true;
+    } else if (g.line_num == s.line_num) {
+      if (g.seg_num > s.seg_num) {
+        ahead = true;
+      } else if (g.seg_num == s.seg_num) {
+        if (s.node_a != kNoNode) {
+          ahead = s.dist_a < g.dist_a;
+        } else if (s.node_b != kNoNode) {
+          ahead = g.dist_b < s.dist_b;
+        } else {
+          ahead = rte_octagonal_dist_m(&s.posn, &s.seg_start, wa->cos_lat) <=
+                  rte_octagonal_dist_m(&g.posn, &g.seg_start, wa->cos_lat);
+        }
+      }
+    }
+  }
+  bool take;
+  uint8_t const kind = wa->cfg->vehicle_kind;
+  if (!(s.flags & kMdbGoalOneWayAtoB) || kind == 4 || kind == 5) {
+    bool const dirs_ok = ahead ? ((s.flags & kMdbGoalUseB) && (g.flags & kMdbGoalUseA))
+                               : ((s.flags & kMdbGoalUseA) && (g.flags & kMdbGoalUseB));
+    take = s.node_a == g.node_a && s.node_b == g.node_b && (s.node_a == kNoNode || s.node_b == kNoNode || dirs_ok);
+  } else {
+    take = ahead;
+  }
+  if (!take) return false;
+  int64_t d;
+  if (ahead) {
+    d = s.node_a != kNoNode ? int64_t{g.dist_a} - s.dist_a : int64_t{s.dist_b} - g.dist_b;
+  } else {
+    d = s.node_b != kNoNode ? int64_t{g.dist_b} - s.dist_b : int64_t{s.dist_a} - g.dist_a;
+  }
+  // Ends whose distances contradict the direction found are taken as one point.
+  *len = d > 0 ? static_cast<uint32_t>(d / 107) : 0;
+  *cls = Bits(s.flags, ahead ? 19 : 12);
+  return true;
+}
+
+// The plain node N of the start's link that the start may only leave towards and the goal only
+// be reached from: 0 with *n and which ends (0 node_a, 1 node_b), 3 none, or a read error.
+unsigned ThroughNode(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, MDB_rte_goal_type const& s,
+                     MDB_rte_goal_type const& g, uint32_t* n, uint8_t* s_end, uint8_t* g_end) {
+  bool const s_a = (s.flags & kMdbGoalUseA) != 0, s_b = (s.flags & kMdbGoalUseB) != 0;
+  bool const g_a = (g.flags & kMdbGoalUseA) != 0, g_b = (g.flags & kMdbGoalUseB) != 0;
+  for (uint8_t se = 0; se < 2; ++se) {
+    uint32_t const node_id = se == 0 ? s.node_a : s.node_b;
+    // The start allows only this node.
+    if (node_id == kNoNode || (se == 0 ? !(s_a && !s_b) : !(s_b && !s_a))) continue;
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    node.node_id = node_id;
+    if (unsigned const e = RTE_get_node_info(nod, &blk, &node, nullptr)) return e;
+    MDB_adj_node_info_type adjs[30];
+    uint8_t cnt = 0;
+    uint32_t end = 0;
+    unsigned const e = MDB_rte_get_node_adj_list(nod, nullptr, wa->cfg, &node, &blk, adjs, 30, &cnt, &end, nullptr);
+    if (e != MDB_OK && e != MDB_NO_ROOM) return e;
+    uint32_t counted = cnt;
+    if (cnt >= 2) {
+      counted = 0;
+      for (uint8_t i = 0; i < cnt; ++i)
+        if (adjs[i].adj_node != kNoNode) ++counted;
+    }
+    if (counted > 2 || (node.node_flags & 0x10)) continue;
+    for (uint8_t ge = 0; ge < 2; ++ge) {
+      uint32_t const gn = ge == 0 ? g.node_a : g.node_b;
+      if (gn != node_id || (ge == 0 ? !(g_a && !g_b) : !(g_b && !g_a))) continue;
+      *n = node_id;
+      *s_end = se;
+      *g_end = ge;
+      return MDB_OK;
+    }
+  }
+  return MDB_NONE;
+}
+
+// Lays the direct route at the carve position and moves it to the buffer's start.
+MDB_rte_type* DirectRoute(RTE_wa_type* wa, uint8_t* at, MDB_rte_goal_type const& s, MDB_rte_goal_type const& g,
+                          uint32_t link_cnt, uint32_t dist, uint32_t time, uint32_t first_dist, uint32_t first_time,
+                          MDB_rte_node_id_type const* entry) {
+  auto* rte = new (at) MDB_rte_type{};
+  rte->link_cnt = link_cnt;
+  rte->dist = dist;
+  rte->time = time;
+  rte->first_dist = first_dist;
+  rte->first_time = first_time;
+  rte->env_zone_entry = rte->toll_entry = 0;
+  rte->ref_c = 0;
+  if (wa->cfg->lvl_opt) {
+    rte->start_lvl_map = (s.flags & kLvlMapFlag) ? 1 : 0;
+    rte->goal_lvl_map = (g.flags & kLvlMapFlag) ? 1 : 0;
+  }
+  rte->links = reinterpret_cast<MDB_rte_node_id_type*>(at + sizeof(MDB_rte_type));
+  if (entry) std::memcpy(static_cast<void*>(rte->links), entry, sizeof *entry);
+  return rte;
+}
+
+}  // namespace rte_route_finder
+
+uint32_t rte_octagonal_dist_m(scposn_type const* a, scposn_type const* b, int32_t cos_lat) {
+  int64_t const dy = std::abs(int64_t{mdb_fxd_wrap_sub(a->lat, b->lat)});
+  int64_t const dx = std::abs(int64_t{mdb_fxd_wrap_sub(a->lon, b->lon)}) * std::abs(int64_t{cos_lat}) >> 31;
+  int64_t const big = std::max(dx, dy), small = std::min(dx, dy);
+  int64_t const oct = std::max(big, (big * 7 / 4 + small) / 2);
+  return static_cast<uint32_t>((oct * 40076594 + (int64_t{1} << 31)) >> 32);
+}
+
+void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
+  MDB_rte_cfg_type const& def = rte_route_finder::Defaults();
+  wa->speed_ratio_set = 0;
+  for (int k = 0; k < 8; ++k) {
+    uint16_t const d = def.class_speeds[k], c = cfg->class_speeds[k];
+    uint16_t speed = d;
+    wa->class_ratio[k] = 0;
+    if (c != 0) {
+      if (cfg->cost_model == 0) {
+        uint32_t const r = uint32_t{d} * 128 / c;
+        wa->class_ratio[k] = static_cast<uint16_t>(r == 128 ? 0 : r);
+        if (r != 128) wa->speed_ratio_set = 0x8000;
+      }
+      speed = c;
+    }
+    wa->class_speed[k] = speed;
+    wa->class_speed10[k] = static_cast<uint16_t>((speed + 5) / 10);
+    wa->class_time[k] = static_cast<uint16_t>(speed == 0 ? 0 : 10240 / speed);
+    wa->class_mph[k] = static_cast<uint8_t>(uint32_t{wa->class_speed10[k]} * 2291 >> 10);
+    wa->class_kph[k] = static_cast<uint8_t>(uint32_t{wa->class_speed10[k]} * 3686 >> 10);
+  }
+  if (cfg->fuel_consumptions != nullptr) {
+    rte_fuel_get_average_rates_for_speed_cats(wa->fuel_avg_rates, cfg->fuel_consumptions, 1);
+    rte_fuel_get_average_rates_for_speed_cats(wa->fuel_avg_rates + 8, cfg->fuel_consumptions, 0);
+  }
+}
+
+uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt1, uint8_t htf_opt2) {
+  if (!htf_opt1 && !htf_opt2) return 0;
+  if (usable <= 844143) return 0;
+  uint32_t const s = (usable >= 1253745 && !(htf_opt1 && !htf_opt2)) ? usable - 921600 : 332144;
+  return std::min(htf_buf_max, s);
+}
+
+uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_type const* steps) {
+  using namespace rte_route_finder;
+  MDB_rte_cfg_type const* const cfg = a->cfg != nullptr ? a->cfg : &Defaults();
+  // 1. Validation.
+  bool const log_opts = std::any_of(std::begin(cfg->log_options), std::end(cfg->log_options),
+                                    [](uint8_t v) { return v != 0; }) ||
+                        cfg->log_route_links;
+  if ((log_opts && !cfg->log_detail) || (cfg->log_detail && a->log_wa == nullptr)) return 1;
+  if (!a->start || !a->goal || !a->start_nod || !a->goal_nod || !a->buf) return 1;
+  if ((a->start->node_a == kNoNode && a->start->node_b == kNoNode) ||
+      (a->goal->node_a == kNoNode && a->goal->node_b == kNoNode))
+    return 3;
+  if (a->buf_size < kRteWaNominalSize) return 2;
+  // The work area needs its own alignment (it holds pointers), so the buffer start is rounded
+  // up to it rather than to 4 bytes.
+  uintptr_t const raw = reinterpret_cast<uintptr_t>(a->buf);
+  uintptr_t const aligned = (raw + alignof(RTE_wa_type) - 1) & ~(uintptr_t{alignof(RTE_wa_type)} - 1);
+  uint32_t const skip = static_cast<uint32_t>(aligned - raw);
+  if (a->buf_size - skip < std::max<uint32_t>(kRteWaNominalSize, sizeof(RTE_wa_type))) return 2;
+  uint8_t* const base = reinterpret_cast<uint8_t*>(aligned);
+  uint32_t const usable = (a->buf_size - skip) & ~3u;
+  auto* wa = new (base) RTE_wa_type{};
+  wa->buf_base = base;
+  wa->buf_len = usable;
+  wa->cfg = cfg;
+  wa->stats = a->stats;
+  wa->money_wa = a->money;
+  wa->map_nod_cb = a->map_nod_cb;
+  wa->map_nod_ud = a->map_nod_ud;
+  wa->dyn_cost_fn = a->dyn_cost_cb;
+  wa->dyn_cost_user = a->dyn_cost_ud;
+  wa->dyn_cost_fn2 = a->dyn_cost2_cb;
+  // 2. Derived values.
+  wa->prune_dir = 1;
+  wa->avoid_avg_lvl = static_cast<uint8_t>((cfg->road_class_avoid[0] + cfg->road_class_avoid[1] +
+                                            cfg->road_class_avoid[2] + cfg->road_class_avoid[3]) /
+                                           4);
+  if (cfg->dist_budget != 0 && !((a->start->flags & kMdbGoalUseA) && (a->start->flags & kMdbGoalUseB))) {
+    uint32_t const to_end = ((a->start->flags & kMdbGoalUseA) ? a->start->dist_a : a->start->dist_b) / 107;
+    wa->budget_dist = cfg->dist_budget > to_end ? cfg->dist_budget - to_end : 0;
+  }
+  // 3. Speed tables; 4. the configuration check (answered after the layout).
+  rte_init_speed_tables(wa, cfg);
+  bool const cfg_ok = cfg->max_lvl <= 5 && cfg->clist_hash_bits <= 8 && cfg->map_cache_cap2 != 0 &&
+                      cfg->fuel_consumptions != nullptr && cfg->fuel_accelerations != nullptr &&
+                      (cfg->avoid_list_cnt == 0 || cfg->avoid_list != nullptr);
+  wa->dist_time = cfg->time_to_distance == 0 ? 0 : 10240u / cfg->time_to_distance / 10;
+  // 5. Data sources. Speed corrections and historic traffic are services that report failure
+  // in this system, so both end up off (the traffic buffer is still laid out).
+  wa->g2s_on = (cfg->g2s_mode && a->g2s != nullptr) ? 1 : 0;
+  if (cfg->date && cfg->time && !(cfg->g2s_mode && !wa->g2s_on)) {
+    wa->htf_opt1 = cfg->htf_on ? 1 : cfg->htf_opt1;
+    wa->htf_opt2 = cfg->htf_on ? 1 : cfg->htf_opt2;
+  }
+  wa->pref_links_on = (cfg->pref_links_opt && cfg->pref_date && cfg->pref_time) ? 1 : 0;
+  // 6. Layout.
+  // The work area takes its nominal size at least, so that buffer sizes mean the same whatever
+  // this build's record holds.
+  Carve_t carve{base + std::max<size_t>(kRteWaNominalSize, sizeof(RTE_wa_type)), base + usable};
+  uint32_t const lists = 1u << std::min<uint8_t>(cfg->clist_hash_bits, 8);
+  RTE_closed_list_trp* heads = carve.Take<RTE_closed_list_trp>(4 * size_t{lists});
+  if (!heads) return 2;
+  std::memset(static_cast<void*>(heads), 0, sizeof(RTE_closed_list_trp) * 4 * lists);
+  wa->fwd.clists = heads;
+  wa->rev.clists = heads + lists;
+  wa->fwd.alt_clists = heads + 2 * lists;
+  wa->rev.alt_clists = heads + 3 * lists;
+  wa->fwd.clist_mask = wa->rev.clist_mask = lists - 1;
+  uint16_t const slots = std::max<uint16_t>(cfg->map_slot_cnt, 2);
+  auto** slot_tbl = carve.Take<MDB_rte_nod_wa_type*>(slots);
+  if (!slot_tbl) return 2;
+  std::fill(slot_tbl, slot_tbl + slots, nullptr);
+  // The link cache's three tables.
+  if (!carve.Take<uint8_t>(size_t{cfg->blk_cache_cap} * 76 + size_t{cfg->lnk_cache_cap} * 36 +
+                           size_t{cfg->third_cache_cap} * 32))
+    return 2;
+  if (uint32_t const htf = rte_htf_buf_size(usable, cfg->htf_buf_max, wa->htf_opt1, wa->htf_opt2)) {
+    wa->htf_buf = carve.Take<uint8_t>(htf);
+    if (!wa->htf_buf) return 2;
+    wa->htf_buf_len = htf;
+  } else {
+    wa->htf_opt1 = wa->htf_opt2 = 0;
+  }
+  wa->tmp_clists = carve.Take<RTE_closed_list_trp>(lists);
+  if (!wa->tmp_clists) return 2;
+  std::memset(static_cast<void*>(wa->tmp_clists), 0, sizeof(RTE_closed_list_trp) * lists);
+  for (uint32_t i = 0; i < 4 * lists; ++i) heads[i].owner = wa;
+  for (uint32_t i = 0; i < lists; ++i) wa->tmp_clists[i].owner = wa;
+  if (!cfg_ok) return 1;
+  // 12. The mean latitude's cosine.
+  int32_t const mean_lat = static_cast<int32_t>((int64_t{a->start->posn.lat} + a->goal->posn.lat) / 2);
+  wa->cos_lat = mdb_fxd_cos_factor(mean_lat);
+  wa->spd_corr_on = 0;
+  // 13. The direct route.
+  if (a->start_nod->map_id == a->goal_nod->map_id && cfg->min_distance == 0) {
+    uint32_t len = 0, cls = 0;
+    MDB_rte_type* rte = nullptr;
+    if (SameLink(wa, *a->start, *a->goal, &len, &cls)) {
+      uint32_t const t = PieceTime(wa, len, cls);
+      rte = DirectRoute(wa, carve.at, *a->start, *a->goal, 0, len, t, len, t, nullptr);
+    } else {
+      uint32_t n = 0;
+      uint8_t se = 0, ge = 0;
+      if (ThroughNode(wa, a->start_nod, *a->start, *a->goal, &n, &se, &ge) == MDB_OK) {
+        MDB_rte_goal_type const& s = *a->start;
+        MDB_rte_goal_type const& g = *a->goal;
+        uint32_t const sd = se == 0 ? s.dist_a : s.dist_b, gd = ge == 0 ? g.dist_a : g.dist_b;
+        uint32_t const sm = sd / 107, total = static_cast<uint32_t>((uint64_t{sd} + gd) / 107), gm = total - sm;
+        uint32_t const ks = Bits(s.flags, (s.flags & kMdbGoalUseB) ? 19 : 12);
+        uint32_t const kg = Bits(g.flags, (g.flags & kMdbGoalUseA) ? 19 : 12);
+        uint32_t const ts = PieceTime(wa, sm, ks);
+        MDB_rte_node_id_type e;
+        e.map_id = g.map_id;
+        mdb_rte_set_node_link(&e, g.lnk & kMdbRteNoLink);
+        mdb_rte_set_node_node(&e, n);
+        e.dist = gm;
+        uint8_t const gh = ge == 0 ? g.heading_a : g.heading_b, sh = se == 0 ? s.heading_a : s.heading_b;
+        e.nl_flags = static_cast<uint32_t>((static_cast<int8_t>(static_cast<uint8_t>(gh - sh)) + 128) >> 2) & 0x3F;
+        if (g.flags & kMdbGoalUseA) e.nl_flags |= kMdbNlForward;
+        if (g.flags & (1u << 11)) e.nl_flags |= kMdbNlMark;
+        if (g.flags & (1u << 28)) e.nl_flags |= kMdbNlTypeBit7;
+        rte = DirectRoute(wa, carve.at, s, g, 1, total, ts + PieceTime(wa, gm, kg), sm, ts, &e);
+      }
+    }
+    if (rte != nullptr) {
+      // The manoeuvre builder is not part of this build: the route comes without manoeuvres.
+      MDB_rte_node_id_type entry;
+      if (rte->link_cnt) std::memcpy(&entry, rte->links, sizeof entry);
+      MDB_rte_type const header = *rte;
+      auto* out = reinterpret_cast<MDB_rte_type*>(base);
+      std::memmove(base + sizeof(MDB_rte_type), &entry, rte->link_cnt ? sizeof entry : 0);
+      std::memcpy(static_cast<void*>(out), &header, sizeof header);
+      out->links = reinterpret_cast<MDB_rte_node_id_type*>(base + sizeof(MDB_rte_type));
+      if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
+      return 0;
+    }
+  }
+  // 14. The block heap over the rest, and the ends' maps.
+  uint32_t const rest = static_cast<uint32_t>(carve.end - carve.at) / 88 * 88;
+  if (mdb_create_blk_heap(&wa->heap, carve.at, rest, RTE_HEAP_BLK_SIZE) != MDB_OK) return 2;
+  wa->reserve = wa->heap.free_cnt * 2 / 18;
+  wa->free_slots.heap = &wa->heap;
+  wa->olist_entry_size = sizeof(RTE_olist_entry_tag);
+  wa->clist_entry_size = sizeof(RTE_clist_entry_tag);
+  wa->clist_per_blk = 2;
+  wa->maps.wa_tbl = slot_tbl;
+  wa->maps.max_maps = slots;
+  wa->maps.max_open = static_cast<int16_t>(cfg->map_cache_cap2);
+  int16_t start_slot = -1, goal_slot = -1;
+  if (unsigned const e = RTE_add_map(wa, a->start_nod, &start_slot, 0)) return e;
+  if (a->goal_nod->map_id == a->start_nod->map_id) {
+    goal_slot = start_slot;
+  } else if (unsigned const e = RTE_add_map(wa, a->goal_nod, &goal_slot, 0)) {
+    return e;
+  }
+  wa->stop_map = -1;
+  // 15. The two directions.
+  wa->fwd.goal = a->goal;
+  wa->fwd.goal_map = goal_slot;
+  wa->rev.goal = a->start;
+  wa->rev.goal_map = start_slot;
+  uint32_t const est_m = rte_octagonal_dist_m(&a->start->posn, &a->goal->posn, wa->cos_lat);
+  wa->long_tail = est_m > 250000 ? 1 : 0;
+  wa->heur_class = 4;
+  static uint32_t const kRows[5][3] = {
+      {144, 3219, 0}, {576, 12875, 1}, {4608, 102999, 2}, {18432, 411993, 3}, {73728, 1647969, 4}};
+  uint32_t est = est_m;
+  if (cfg->time_to_distance && wa->pref_links_on) wa->dist_time = 10240u / (cfg->time_to_distance + 10u) / 10;
+  if (cfg->cost_model == 2) {
+    est = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{est_m} * cfg->fuel_per_dist, 0xFFFFFFFF));
+  } else if (cfg->cost_model == 1) {
+    est = static_cast<uint32_t>(((uint64_t{est_m} * wa->dist_time >> 8) + 1) >> 1);
+    for (auto const& r : kRows)
+      if (r[0] > est) {
+        wa->heur_class = static_cast<uint8_t>(r[2]);
+        break;
+      }
+  } else {
+    for (auto const& r : kRows)
+      if (r[1] > est) {
+        wa->heur_class = static_cast<uint8_t>(r[2]);
+        break;
+      }
+  }
+  wa->start_goal_est = est;
+  for (RTE_srch_wa_type* d : {&wa->fwd, &wa->rev}) {
+    d->use_rte_levels = cfg->lvl_opt;
+    d->best_dist = est;
+  }
+  // 16.-18. Seeding, the search and the route result: the search steps.
+  if (steps == nullptr || !steps->seed || !steps->search || !steps->build) return 1;
+  MDB_rte_goal_type* ends[2] = {a->start, a->goal};
+  RTE_srch_wa_type* dirs[2] = {&wa->fwd, &wa->rev};
+  for (int i = 0; i < 2; ++i) {
+    MDB_rte_goal_type* const end = ends[i];
+    if ((end->flags & kMdbGoalUseA) && end->node_a != kNoNode) {
+      if (unsigned const e = steps->seed(wa, dirs[i], end, 0, steps->ud)) return e;
+    }
+    if ((end->flags & kMdbGoalUseB) && end->node_b != kNoNode) {
+      if (unsigned const e = steps->seed(wa, dirs[i], end, 1, steps->ud)) return e;
+    }
+  }
+  if (unsigned const e = steps->search(wa, steps->ud)) return e;
+  MDB_rte_type* rte = nullptr;
+  uint8_t* mem_end = nullptr;
+  if (unsigned const e = steps->build(wa, &rte, &mem_end, steps->ud)) return e;
+  // 19. Finishing: the manoeuvre builder is not part of this build (the route comes without
+  // manoeuvres); the map cache closes what it opened; the route moves to the buffer's start.
+  rte_cleanup_map_cache(&wa->maps, nullptr, 0);
+  mdb_move_rte(base, rte);
+  if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
+  return 0;
+}
+
+uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* goal_nod,
+                        MDB_rte_goal_type* goal, MDB_work_area_tag_type* cur_map, void* buf, uint32_t buf_size,
+                        MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_nod_cb_type map_nod_cb,
+                        void* map_nod_ud, RTE_progress_cb_type progress_cb, void* progress_ud,
+                        RTE_dyn_cost_cb_type dyn_cost_cb, void* dyn_cost_ud, RTE_dyn_cost_cb_type dyn_cost2_cb,
+                        void* dyn_cost2_ud, MDB_rte_monetary_cost_wa_t* money, RTE_host_cb_type jcv_cb, void* jcv_ud,
+                        MDB_g2s_file_op_cb_info_type const* g2s, uint32_t* pref_store, uint8_t pref_opt,
+                        MDB_route_log_wa_type* log_wa, RTE_host_cb_type time_cb, void* time_ud,
+                        RTE_host_cb_type file_open_cb, void* file_open_ud, RTE_host_cb_type hndl_open_cb,
+                        void* hndl_open_ud, MDB_rte_round_trip_wa_type* round_trip) {
+  RTE_find_route_args_type const args{start_nod,    start,        goal_nod,    goal,        cur_map,     buf,
+                                      buf_size,     cfg,          stats,       map_nod_cb,  map_nod_ud,  progress_cb,
+                                      progress_ud,  dyn_cost_cb,  dyn_cost_ud, dyn_cost2_cb, dyn_cost2_ud, money,
+                                      jcv_cb,       jcv_ud,       g2s,         pref_store,  pref_opt,    log_wa,
+                                      time_cb,      time_ud,      file_open_cb, file_open_ud, hndl_open_cb,
+                                      hndl_open_ud, round_trip};
+  // The search steps join this build with the search loop and the path walk; until then only
+  // direct routes are found and a route that needs a search ends with 1.
+  return rte_find_route(&args, nullptr);
+}

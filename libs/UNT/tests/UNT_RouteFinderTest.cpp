@@ -1,0 +1,240 @@
+// The route finder: argument and buffer checks, the speed tables and traffic buffer, the
+// direct routes of ends on one link or across one plain node over a builder graph, and the
+// search path through the search steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "MDB_NearestLines.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "RTE_RouteFinder.h"
+#include "RTE_WorkArea.h"
+#include "UNT_RestrictionGraph.h"
+
+namespace unt_route_finder_test {
+
+using unt_restriction_graph::Row;
+
+// Counts the search steps and answers with the given codes; build lays a one-entry route
+// into the calculation's heap.
+struct Steps_t {
+  int seeds = 0, searches = 0, builds = 0;
+  unsigned search_rc = 0;
+  static unsigned Seed(RTE_wa_type*, RTE_srch_wa_type*, MDB_rte_goal_type*, uint8_t, void* ud) {
+    ++static_cast<Steps_t*>(ud)->seeds;
+    return 0;
+  }
+  static unsigned Search(RTE_wa_type*, void* ud) {
+    auto* s = static_cast<Steps_t*>(ud);
+    ++s->searches;
+    return s->search_rc;
+  }
+  static unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void* ud) {
+    ++static_cast<Steps_t*>(ud)->builds;
+    auto* blk = static_cast<uint8_t*>(mdb_blk_heap_alloc(&wa->heap));
+    auto* r = new (blk) MDB_rte_type{};
+    r->links = reinterpret_cast<MDB_rte_node_id_type*>(blk + sizeof(MDB_rte_type));
+    r->link_cnt = 0;
+    r->dist = 4321;
+    *rte = r;
+    *mem_end = blk + 144;
+    return 0;
+  }
+  RTE_find_route_steps_type Table() {
+    RTE_find_route_steps_type t;
+    t.seed = Seed;
+    t.search = Search;
+    t.build = Build;
+    t.ud = this;
+    return t;
+  }
+};
+
+struct Progress_t {
+  uint8_t answer = 1;
+  std::vector<uint8_t> events;
+  static uint8_t Cb(uint8_t event, uint32_t, uint32_t, uint8_t, void* ud) {
+    auto* p = static_cast<Progress_t*>(ud);
+    p->events.push_back(event);
+    return p->answer;
+  }
+};
+
+class Finder_t : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  Finder_t() : mBuf(1 << 20) {
+    MDB_init_route_config(&mCfg);
+    mArgs.start_nod = &mWa;
+    mArgs.goal_nod = &mWa;
+    mArgs.start = &mStart;
+    mArgs.goal = &mGoal;
+    mArgs.buf = mBuf.data();
+    mArgs.buf_size = static_cast<uint32_t>(mBuf.size() * 8);
+    mArgs.cfg = &mCfg;
+    mArgs.progress_cb = Progress_t::Cb;
+    mArgs.progress_ud = &mProgress;
+  }
+  // Both ends on link 0 between model nodes 0 and 1: the start 1000 units from node 0, the
+  // goal 50000; both ends' nodes usable.
+  void OneLink() {
+    for (MDB_rte_goal_type* e : {&mStart, &mGoal}) {
+      *e = MDB_rte_goal_type{};
+      e->node_a = mWritten.nodeIds[0];
+      e->node_b = mWritten.nodeIds[1];
+      e->node_a_num = 0;
+      e->node_b_num = 1;
+      e->lnk = 10;
+      e->map_id = mWa.map_id;
+      e->flags = kMdbGoalUseA | kMdbGoalUseB | (3u << 19) | (3u << 12);
+    }
+    mStart.dist_a = 1000;
+    mStart.dist_b = 60000;
+    mGoal.dist_a = 50000;
+    mGoal.dist_b = 11000;
+    mStart.seg_num = 1;
+    mGoal.seg_num = 2;
+  }
+  MDB_rte_type const* Route() const { return reinterpret_cast<MDB_rte_type const*>(mBuf.data()); }
+
+  std::vector<uint64_t> mBuf;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_goal_type mStart{}, mGoal{};
+  RTE_find_route_args_type mArgs;
+  Progress_t mProgress;
+  Steps_t mSteps;
+};
+
+TEST_F(Finder_t, ArgumentsAndBufferSizes) {
+  Open(Row(3));
+  OneLink();
+  RTE_find_route_steps_type const steps = mSteps.Table();
+  // An end without nodes: 3 before anything is laid out.
+  std::memset(mBuf.data(), 0xAB, 4096);
+  mGoal.node_a = mGoal.node_b = 0xFFFFFFFF;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 3u);
+  for (size_t i = 0; i < 4096 / 8; ++i) ASSERT_EQ(mBuf[i], 0xABABABABABABABABull) << i;
+  OneLink();
+  mArgs.buf_size = kRteWaNominalSize - 1;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 2u);
+  // Room for the work area but not for the closed-list heads.
+  mArgs.buf_size = std::max<uint32_t>(kRteWaNominalSize, sizeof(RTE_wa_type)) + 8;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 2u);
+  mArgs.buf_size = static_cast<uint32_t>(mBuf.size() * 8);
+  mArgs.buf = nullptr;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 1u);
+  mArgs.buf = mBuf.data();
+  // A detail-log option without the log, and an invalid configuration.
+  mCfg.log_route_links = 1;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 1u);
+  mCfg.log_route_links = 0;
+  mCfg.max_lvl = 6;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 1u);
+  EXPECT_EQ(mSteps.seeds + mSteps.searches, 0);
+}
+
+TEST_F(Finder_t, BothEndsOnOneLinkGoalAheadIsRoutedWithoutSearch) {
+  Open(Row(3));
+  OneLink();
+  RTE_find_route_steps_type const steps = mSteps.Table();
+  ASSERT_EQ(rte_find_route(&mArgs, &steps), 0u);
+  EXPECT_EQ(mSteps.seeds + mSteps.searches + mSteps.builds, 0);
+  MDB_rte_type const* rte = Route();
+  EXPECT_EQ(rte->link_cnt, 0u);
+  uint32_t const len = (50000 - 1000) / 107;
+  EXPECT_EQ(rte->dist, len);
+  EXPECT_EQ(rte->first_dist, len);
+  // Class 3's default speed (0.1 m/s): the time is the length over it, to a second.
+  double const secs = len * 10.0 / mCfg.class_speeds[3];
+  EXPECT_NEAR(rte->time, secs, 1.0 + secs * 0.01);
+  EXPECT_EQ(rte->first_time, rte->time);
+  ASSERT_EQ(mProgress.events.size(), 1u);
+  EXPECT_EQ(mProgress.events[0], kRteEventDone);
+  // A progress answer of 0 to the last event fails the route.
+  mProgress.answer = 0;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 1u);
+  // A one-way start with the goal behind: searched.
+  mProgress.answer = 1;
+  mStart.flags |= kMdbGoalOneWayAtoB;
+  std::swap(mStart.seg_num, mGoal.seg_num);
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 0u);
+  EXPECT_EQ(mSteps.seeds, 4) << "both nodes of both ends";
+  EXPECT_EQ(mSteps.searches, 1);
+  EXPECT_EQ(Route()->dist, 4321u) << "the built route moved to the buffer's start";
+  // The search finding nothing.
+  mSteps.search_rc = 3;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 3u);
+  // Without search steps a route that needs a search is not found.
+  EXPECT_EQ(rte_find_route(&mArgs, nullptr), 1u);
+}
+
+TEST_F(Finder_t, EndsOnTwoLinksThroughAPlainNode) {
+  Open(Row(3));
+  OneLink();
+  // The start on link 0 towards node 1 only, the goal on link 1 reached only from node 1.
+  mStart.flags = kMdbGoalUseB | (2u << 19);
+  mStart.dist_b = 21400;
+  mStart.heading_b = 64;
+  mGoal = MDB_rte_goal_type{};
+  mGoal.node_a = mWritten.nodeIds[1];
+  mGoal.node_b = mWritten.nodeIds[2];
+  mGoal.node_a_num = 0;
+  mGoal.node_b_num = 1;
+  mGoal.lnk = 13;
+  mGoal.map_id = mWa.map_id;
+  mGoal.flags = kMdbGoalUseA | (5u << 19);
+  mGoal.dist_a = 10700;
+  mGoal.heading_a = 64 + 128;  // straight on: the goal's heading towards node 1 points back
+  RTE_find_route_steps_type const steps = mSteps.Table();
+  ASSERT_EQ(rte_find_route(&mArgs, &steps), 0u);
+  EXPECT_EQ(mSteps.searches, 0);
+  MDB_rte_type const* rte = Route();
+  ASSERT_EQ(rte->link_cnt, 1u);
+  EXPECT_EQ(rte->dist, 300u);
+  EXPECT_EQ(rte->first_dist, 200u);
+  EXPECT_EQ(reinterpret_cast<uint8_t const*>(rte->links), reinterpret_cast<uint8_t const*>(rte) + 112);
+  MDB_rte_node_id_type const& e = rte->links[0];
+  EXPECT_EQ(mdb_rte_node_node(e), mWritten.nodeIds[1]);
+  EXPECT_EQ(mdb_rte_node_link(e), 13u);
+  EXPECT_EQ(e.dist, 100u);
+  EXPECT_EQ(e.nl_flags & 0x3F, 0u) << "the turn byte of a straight pass";
+  EXPECT_NE(e.nl_flags & kMdbNlForward, 0u);
+  // A goal that may also be reached from its far node is searched instead.
+  mGoal.flags |= kMdbGoalUseB;
+  EXPECT_EQ(rte_find_route(&mArgs, &steps), 0u);
+  EXPECT_EQ(mSteps.searches, 1);
+}
+
+TEST(RouteFinder, SpeedTablesAndTrafficBuffer) {
+  MDB_rte_cfg_type cfg;
+  MDB_init_route_config(&cfg);
+  MDB_rte_cfg_type const def = cfg;
+  cfg.cost_model = 0;
+  cfg.class_speeds[2] = static_cast<uint16_t>(def.class_speeds[2] / 2);
+  RTE_wa_type wa;
+  rte_init_speed_tables(&wa, &cfg);
+  EXPECT_EQ(wa.class_speed[2], cfg.class_speeds[2]);
+  EXPECT_NEAR(wa.class_ratio[2], 256, 2) << "half the default speed";
+  EXPECT_EQ(wa.class_ratio[3], 0);
+  EXPECT_EQ(wa.speed_ratio_set, 0x8000);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(wa.class_time[k], 10240 / wa.class_speed[k]) << k;
+    EXPECT_NEAR(wa.class_kph[k], wa.class_speed10[k] * 3.6, 1.0) << k;
+    EXPECT_NEAR(wa.class_mph[k], wa.class_speed10[k] * 2.237, 1.0) << k;
+  }
+  EXPECT_EQ(rte_htf_buf_size(900000, 4000000, 1, 1), 332144u);
+  EXPECT_EQ(rte_htf_buf_size(900000, 100000, 1, 1), 100000u);
+  EXPECT_EQ(rte_htf_buf_size(844143, 4000000, 1, 1), 0u);
+  EXPECT_EQ(rte_htf_buf_size(2000000, 4000000, 1, 1), 2000000u - 921600);
+  EXPECT_EQ(rte_htf_buf_size(2000000, 4000000, 1, 0), 332144u);
+  EXPECT_EQ(rte_htf_buf_size(2000000, 4000000, 0, 0), 0u);
+  // The octagonal estimate lies within 8% above the straight line and never below it.
+  scposn_type const a{0, 0}, b{300000, 400000};
+  uint32_t const oct = rte_octagonal_dist_m(&a, &b, 0x7FFFFFFF);
+  double const straight = 500000.0 * 40076594.0 / 4294967296.0;
+  EXPECT_GE(oct + 1.0, straight);
+  EXPECT_LE(oct, straight * 1.08);
+}
+
+}  // namespace unt_route_finder_test
