@@ -1,0 +1,161 @@
+#include "MPL_SubdivisionIndex.h"
+
+#include <limits>
+#include <unordered_map>
+
+#include "MDB_Areas.h"
+#include "MDB_Frame.h"
+#include "MDB_MapInfo.h"
+
+namespace mpl {
+
+namespace mpl_subdivision_index {
+
+// Cells of 2^23 semicircles (about 0.7 degrees): 257 rows from pole to pole, 512 columns.
+constexpr int kShift = 23;
+constexpr std::size_t kRows = (std::size_t{1} << (31 - kShift)) + 1;
+constexpr std::size_t kColumns = std::size_t{1} << (32 - kShift);
+constexpr int32_t kPole = 1 << 30;
+// At most this many cell entries (16 MB): a level of boxes so large or so many that the grid
+// would grow past it is left to the walk.
+constexpr std::size_t kMaxEntries = std::size_t{1} << 23;
+
+std::size_t Row(int32_t lat) { return static_cast<std::size_t>((int64_t{lat} + kPole) >> kShift); }
+// Longitudes in the frame that starts at -180 degrees.
+uint32_t Shifted(int32_t lon) { return static_cast<uint32_t>(lon) ^ 0x80000000u; }
+
+bool SameBox(MDB_bbox_type const& a, MDB_bbox_type const& b) {
+  return a.north == b.north && a.east == b.east && a.south == b.south && a.west == b.west;
+}
+
+// Calls cell(index) for each cell that a position inside the box can fall in.
+template <class Cell>
+void ForEachCell(MDB_bbox_type const& box, Cell cell) {
+  if (box.south > box.north || box.south > kPole || box.north < -kPole) return;
+  std::size_t const first = Row(box.south < -kPole ? -kPole : box.south);
+  std::size_t const last = Row(box.north > kPole ? kPole : box.north);
+  uint64_t const west = Shifted(box.west);
+  uint64_t const east = west + (static_cast<uint32_t>(box.east) - static_cast<uint32_t>(box.west));
+  uint64_t const columns = (east >> kShift) - (west >> kShift) + 1;
+  std::size_t const count = columns >= kColumns ? kColumns : static_cast<std::size_t>(columns);
+  std::size_t const start = columns >= kColumns ? 0 : static_cast<std::size_t>(west >> kShift);
+  for (std::size_t row = first; row <= last; ++row) {
+    for (std::size_t k = 0; k < count; ++k) cell(row * kColumns + (start + k) % kColumns);
+  }
+}
+
+}  // namespace mpl_subdivision_index
+
+void SubdivisionIndex_t::Clear() {
+  mBuilt = false;
+  mSubdivisions.clear();
+  mSubdivisions.shrink_to_fit();
+  mBoxes.clear();
+  mBoxes.shrink_to_fit();
+  mCellStart.clear();
+  mCellStart.shrink_to_fit();
+  mCellEntries.clear();
+  mCellEntries.shrink_to_fit();
+}
+
+bool SubdivisionIndex_t::Build(MDB_work_area_tag_type* wa) {
+  using namespace mpl_subdivision_index;
+  Clear();
+  mExclusion = wa->excl_bbox;
+  // Every box meets this one: all latitudes, and a longitude span of 2^32 - 1.
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  wa->srch_bbox = MDB_bbox_type{kMax, kMax, kMin, kMin};
+
+  // The walk, with the ancestors it tested for each subdivision it returns: at each level
+  // above, the subdivision it stands on (levels without subdivisions are passed over, as the
+  // walk passes over them).
+  std::vector<uint16_t> ancestors;
+  int const top = wa->max_lvl;
+  for (unsigned s = MDB_get_1st_area_rgn(wa);; s = MDB_get_nxt_area_rgn(wa)) {
+    if (s == MDB_NONE) break;
+    if (s != MDB_OK || mSubdivisions.size() >= std::numeric_limits<uint16_t>::max()) {
+      Clear();
+      return false;
+    }
+    Subdivision_t subdivision{wa->rgn_bbox, static_cast<uint32_t>(ancestors.size()), 0, wa->rgn_num};
+    for (int level = wa->rgn_lvl + 1; level <= top;) {
+      while (level <= top && wa->lvl_first_subdiv[level] == 0) ++level;
+      if (level > top || level > 8) break;
+      ancestors.push_back(static_cast<uint16_t>(wa->lvl_rgn[level]));
+      ++subdivision.ancestors;
+      ++level;
+    }
+    mSubdivisions.push_back(subdivision);
+  }
+  // The ancestors' boxes, read once each after the walk.
+  std::unordered_map<uint16_t, MDB_bbox_type> boxes;
+  mBoxes.resize(ancestors.size());
+  for (std::size_t i = 0; i < ancestors.size(); ++i) {
+    auto at = boxes.find(ancestors[i]);
+    if (at == boxes.end()) {
+      MDB_bbox_type box;
+      if (MDB_get_rgn_bbox(wa, &box, ancestors[i]) != MDB_OK) {
+        Clear();
+        return false;
+      }
+      at = boxes.emplace(ancestors[i], box).first;
+    }
+    mBoxes[i] = at->second;
+  }
+
+  // The grid over the subdivisions' own boxes: a position that one of the walk's tests lets
+  // through lies in its subdivision's box.
+  mCellStart.assign(kRows * kColumns + 1, 0);
+  std::size_t entries = 0;
+  for (Subdivision_t const& subdivision : mSubdivisions) {
+    ForEachCell(subdivision.box, [&](std::size_t cell) {
+      ++mCellStart[cell + 1];
+      ++entries;
+    });
+    if (entries > kMaxEntries) {
+      Clear();
+      return false;
+    }
+  }
+  for (std::size_t cell = 0; cell < kRows * kColumns; ++cell) mCellStart[cell + 1] += mCellStart[cell];
+  mCellEntries.resize(entries);
+  std::vector<uint32_t> fill(mCellStart.begin(), mCellStart.end() - 1);
+  for (std::size_t i = 0; i < mSubdivisions.size(); ++i) {
+    ForEachCell(mSubdivisions[i].box,
+                [&](std::size_t cell) { mCellEntries[fill[cell]++] = static_cast<uint16_t>(i); });
+  }
+  mBuilt = true;
+  return true;
+}
+
+bool SubdivisionIndex_t::Answers(MDB_bbox_type const& search, MDB_bbox_type const& exclusion) const {
+  using namespace mpl_subdivision_index;
+  return mBuilt && search.north == search.south && search.east == search.west && search.south >= -kPole &&
+         search.south <= kPole && SameBox(exclusion, mExclusion);
+}
+
+std::size_t SubdivisionIndex_t::CellOf(int32_t lat, int32_t lon) {
+  using namespace mpl_subdivision_index;
+  return Row(lat) * kColumns + (Shifted(lon) >> kShift);
+}
+
+bool SubdivisionIndex_t::Visits(uint16_t index, MDB_bbox_type const& search) const {
+  Subdivision_t const& subdivision = mSubdivisions[index];
+  if (!HoldsPosition(subdivision.box, search.south, search.west)) return false;
+  MDB_bbox_type const* const ancestors = mBoxes.data() + subdivision.first;
+  for (uint16_t b = 0; b < subdivision.ancestors; ++b) {
+    if (!HoldsPosition(ancestors[b], search.south, search.west)) return false;
+  }
+  // The walk's own test decides; the one above only passes over the boxes it would refuse.
+  uint8_t overlap = 0;
+  MDB_bbxs_ovrlp(&subdivision.box, &search, &overlap);
+  for (uint16_t b = 0; b < subdivision.ancestors && overlap; ++b) MDB_bbxs_ovrlp(&ancestors[b], &search, &overlap);
+  return overlap != 0;
+}
+
+std::size_t SubdivisionIndex_t::Bytes() const {
+  return mSubdivisions.capacity() * sizeof(Subdivision_t) + mBoxes.capacity() * sizeof(MDB_bbox_type) +
+         mCellStart.capacity() * sizeof(uint32_t) + mCellEntries.capacity() * sizeof(uint16_t);
+}
+
+}  // namespace mpl

@@ -1,0 +1,74 @@
+// The subdivisions that the engine's area walk visits at one level, held for point queries:
+// the walk once over the whole level gives every subdivision it can reach, in its order, each
+// with the boxes it tests on the way down (the subdivision's own and its ancestors'); a grid
+// over the subdivisions' boxes then gives, for a point, the subdivisions that the walk of a
+// search box at that point visits, in the same order, without walking the tree. The tests are
+// the engine's own box tests, so the answer is the walk's, not an approximation of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "MDB_Coordinates.h"
+
+struct MDB_work_area_tag_type;
+
+namespace mpl {
+
+class SubdivisionIndex_t {
+ public:
+  // Walks the work area's current level with its area filter and exclusion box, the search
+  // box taken as the whole world (left so: the caller sets its own before its next query).
+  // False, and empty, when the walk fails or the index would pass its bound in memory.
+  bool Build(MDB_work_area_tag_type* wa);
+  bool Built() const { return mBuilt; }
+  void Clear();
+
+  // Whether the index can answer for the boxes: the search box a single position within the
+  // poles, the exclusion box the one the index was built with.
+  bool Answers(MDB_bbox_type const& search, MDB_bbox_type const& exclusion) const;
+
+  // Calls visit(subdivision) for each subdivision the walk visits for the search box (one
+  // that Answers), in the walk's order, until visit returns false; false then.
+  template <class Visit>
+  bool ForEach(MDB_bbox_type const& search, Visit visit) const {
+    std::size_t const cell = CellOf(search.south, search.west);
+    for (uint32_t k = mCellStart[cell]; k < mCellStart[cell + 1]; ++k) {
+      uint16_t const i = mCellEntries[k];
+      if (!Visits(i, search)) continue;
+      if (!visit(mSubdivisions[i].number)) return false;
+    }
+    return true;
+  }
+
+  // The walk's box test (MDB_bbxs_ovrlp) for a search box that is a single position: with a
+  // box of no width the other box is always the wider one.
+  static bool HoldsPosition(MDB_bbox_type const& box, int32_t lat, int32_t lon) {
+    return box.south <= lat && lat <= box.north &&
+           static_cast<uint32_t>(lon) - static_cast<uint32_t>(box.west) <=
+               static_cast<uint32_t>(box.east) - static_cast<uint32_t>(box.west);
+  }
+
+  std::size_t Size() const { return mSubdivisions.size(); }
+  std::size_t Bytes() const;
+
+ private:
+  struct Subdivision_t {
+    MDB_bbox_type box;  // its own, which the grid's cells are taken from
+    uint32_t first;     // its ancestors' boxes in mBoxes
+    uint16_t ancestors;
+    uint16_t number;
+  };
+  static std::size_t CellOf(int32_t lat, int32_t lon);
+  bool Visits(uint16_t index, MDB_bbox_type const& search) const;
+
+  bool mBuilt = false;
+  MDB_bbox_type mExclusion;
+  std::vector<Subdivision_t> mSubdivisions;  // in the walk's order
+  std::vector<MDB_bbox_type> mBoxes;        // the ancestors' boxes of each, in turn
+  std::vector<uint32_t> mCellStart;    // per cell, its first entry; one more at the end
+  std::vector<uint16_t> mCellEntries;  // subdivision indexes, each cell's in the walk's order
+};
+
+}  // namespace mpl
