@@ -56,6 +56,16 @@ void SubdivisionIndex_t::Clear() {
   mCellStart.shrink_to_fit();
   mCellEntries.clear();
   mCellEntries.shrink_to_fit();
+  mIndexOf.clear();
+  mIndexOf.shrink_to_fit();
+}
+
+void SubdivisionIndex_t::Tag(uint16_t number, uint64_t tag) {
+  if (mBuilt && mIndexOf[number] != kNone) mSubdivisions[mIndexOf[number]].tag = tag;
+}
+
+void SubdivisionIndex_t::ClearTags() {
+  for (Subdivision_t& subdivision : mSubdivisions) subdivision.tag = kNoTag;
 }
 
 bool SubdivisionIndex_t::Build(MDB_work_area_tag_type* wa) {
@@ -70,14 +80,17 @@ bool SubdivisionIndex_t::Build(MDB_work_area_tag_type* wa) {
   // above, the subdivision it stands on (levels without subdivisions are passed over, as the
   // walk passes over them).
   std::vector<uint16_t> ancestors;
+  mIndexOf.assign(std::size_t{1} << 16, kNone);
   int const top = wa->max_lvl;
   for (unsigned s = MDB_get_1st_area_rgn(wa);; s = MDB_get_nxt_area_rgn(wa)) {
     if (s == MDB_NONE) break;
-    if (s != MDB_OK || mSubdivisions.size() >= std::numeric_limits<uint16_t>::max()) {
+    // A subdivision the walk returns twice is a broken table: left to the walk.
+    if (s != MDB_OK || mSubdivisions.size() >= kNone || mIndexOf[wa->rgn_num] != kNone) {
       Clear();
       return false;
     }
-    Subdivision_t subdivision{wa->rgn_bbox, static_cast<uint32_t>(ancestors.size()), 0, wa->rgn_num};
+    mIndexOf[wa->rgn_num] = static_cast<uint16_t>(mSubdivisions.size());
+    Subdivision_t subdivision{wa->rgn_bbox, static_cast<uint32_t>(ancestors.size()), 0, wa->rgn_num, kNoTag};
     for (int level = wa->rgn_lvl + 1; level <= top;) {
       while (level <= top && wa->lvl_first_subdiv[level] == 0) ++level;
       if (level > top || level > 8) break;
@@ -155,7 +168,7 @@ bool SubdivisionIndex_t::Visits(uint16_t index, MDB_bbox_type const& search) con
 
 std::size_t SubdivisionIndex_t::Bytes() const {
   return mSubdivisions.capacity() * sizeof(Subdivision_t) + mBoxes.capacity() * sizeof(MDB_bbox_type) +
-         mCellStart.capacity() * sizeof(uint32_t) + mCellEntries.capacity() * sizeof(uint16_t);
+         mCellStart.capacity() * sizeof(uint32_t) + (mCellEntries.capacity() + mIndexOf.capacity()) * sizeof(uint16_t);
 }
 
 }  // namespace mpl

@@ -29,15 +29,25 @@ class SubdivisionIndex_t {
   // poles, the exclusion box the one the index was built with.
   bool Answers(MDB_bbox_type const& search, MDB_bbox_type const& exclusion) const;
 
-  // Calls visit(subdivision) for each subdivision the walk visits for the search box (one
-  // that Answers), in the walk's order, until visit returns false; false then.
+  // A value the caller keeps for each subdivision, handed to visit beside it (kNoTag until
+  // set; Build and ClearTags reset every one): where the caller keeps what it read of the
+  // subdivision, found without a search of its own.
+  static constexpr uint64_t kNoTag = ~uint64_t{0};
+  void Tag(uint16_t number, uint64_t tag);
+  void ClearTags();
+
+  // Calls visit(subdivision, tag) for each subdivision the walk visits for the search box
+  // (one that Answers), in the walk's order, until visit returns false; false then.
   template <class Visit>
   bool ForEach(MDB_bbox_type const& search, Visit visit) const {
     std::size_t const cell = CellOf(search.south, search.west);
-    for (uint32_t k = mCellStart[cell]; k < mCellStart[cell + 1]; ++k) {
+    uint32_t const first = mCellStart[cell], end = mCellStart[cell + 1];
+    // The candidates lie apart in memory: fetched at once rather than one after the other.
+    for (uint32_t k = first; k < end; ++k) __builtin_prefetch(&mSubdivisions[mCellEntries[k]]);
+    for (uint32_t k = first; k < end; ++k) {
       uint16_t const i = mCellEntries[k];
       if (!Visits(i, search)) continue;
-      if (!visit(mSubdivisions[i].number)) return false;
+      if (!visit(mSubdivisions[i].number, mSubdivisions[i].tag)) return false;
     }
     return true;
   }
@@ -59,6 +69,7 @@ class SubdivisionIndex_t {
     uint32_t first;     // its ancestors' boxes in mBoxes
     uint16_t ancestors;
     uint16_t number;
+    uint64_t tag;
   };
   static std::size_t CellOf(int32_t lat, int32_t lon);
   bool Visits(uint16_t index, MDB_bbox_type const& search) const;
@@ -69,6 +80,8 @@ class SubdivisionIndex_t {
   std::vector<MDB_bbox_type> mBoxes;        // the ancestors' boxes of each, in turn
   std::vector<uint32_t> mCellStart;    // per cell, its first entry; one more at the end
   std::vector<uint16_t> mCellEntries;  // subdivision indexes, each cell's in the walk's order
+  std::vector<uint16_t> mIndexOf;      // per subdivision number, its index; kNone when not walked
+  static constexpr uint16_t kNone = 0xFFFF;
 };
 
 }  // namespace mpl

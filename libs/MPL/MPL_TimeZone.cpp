@@ -86,6 +86,9 @@ struct Subdivisions_t {
   std::vector<mdb_ual_type_tag> records;
   std::vector<RecordMemo_t> memos;
   bool full = false;  // forgotten before the next pass
+  // The subdivisions the walk visits, once built; each kept one is tagged there with its
+  // areas (Pack).
+  SubdivisionIndex_t index;
 
   std::size_t Vertices() const { return points.size(); }
   // Its areas, or null when it is not kept.
@@ -108,9 +111,19 @@ struct Subdivisions_t {
                    std::make_move_iterator(read.records.end()));
     memos.resize(areas.size());
     numbers.push_back(number);
+    index.Tag(number, Pack(span));
     return span;
   }
+  static uint64_t Pack(Span_t span) { return uint64_t{span.first} << 32 | span.count; }
+  static Span_t Unpack(uint64_t tag) { return Span_t{static_cast<uint32_t>(tag >> 32), static_cast<uint32_t>(tag)}; }
+  // Builds the index over the work area's level and tags the subdivisions kept so far.
+  void BuildIndex(MDB_work_area_tag_type* wa) {
+    if (!index.Build(wa)) return;
+    for (uint16_t const number : numbers) index.Tag(number, Pack(slots[number]));
+  }
+  // Forgets the subdivisions kept; the index stays.
   void Clear() {
+    index.ClearTags();
     for (uint16_t const number : numbers) slots[number] = Span_t{};
     numbers.clear();
     areas.clear();
@@ -141,9 +154,7 @@ struct TimeZone_t::State_t {
   mpl_time_zone::RecordMemo_t memo;
   ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
   mpl_time_zone::Subdivisions_t subdivisions;
-  // The subdivisions the map pass's walk visits, once the thread has made enough map passes
-  // for the index to pay; tried once per map.
-  SubdivisionIndex_t index;
+  // Map passes made before the subdivision index is tried (once per map).
   unsigned mapPasses = 0;
   bool indexTried = false;
   bool openFailed = false;
@@ -375,6 +386,9 @@ bool TestKept(MDB_work_area_tag_type* wa, Subdivisions_t& kept, Subdivisions_t::
     // The inline test passes over the boxes the engine's test would refuse; it decides.
     if (single && !SubdivisionIndex_t::HoldsPosition(area.box, boxes.srch.south, boxes.srch.west)) continue;
     if (!mdb_bbox_in_search_bbox(&area.box, &boxes)) continue;
+    // Read after the polygon test when it holds the point: fetched while the test runs.
+    __builtin_prefetch(&kept.memos[i]);
+    __builtin_prefetch(&kept.records[i]);
     uint32_t const end = last;
     last = i;
     unsigned const status = GetTimeZoneInfo(wa, kept.points.data() + area.first, area.count, area.box, area.tzRef,
@@ -434,22 +448,20 @@ Pass_t KeptMapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_
 // when the index cannot answer for the search box or one of those subdivisions is not kept:
 // KeptMapPass then walks the tree (and keeps what it reads).
 Pass_t IndexedMapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal,
-                      scposn_type const& point, ZoneAnswer_t* answer, Subdivisions_t& kept,
-                      SubdivisionIndex_t const& index) {
+                      scposn_type const& point, ZoneAnswer_t* answer, Subdivisions_t& kept) {
   if (kept.full) return Pass_t::Unread;
   PrepareMapPass(wa, point);
-  if (!index.Answers(wa->srch_bbox, wa->excl_bbox)) return Pass_t::Unread;
+  if (!kept.index.Answers(wa->srch_bbox, wa->excl_bbox)) return Pass_t::Unread;
   MDB_dbl_bbox_type const boxes{wa->srch_bbox, wa->excl_bbox};
   uint32_t last = kNoRecord;
   Pass_t pass = Pass_t::NotFound;
   try {
-    index.ForEach(wa->srch_bbox, [&](uint16_t number) {
-      Subdivisions_t::Span_t const* const span = kept.Find(number);
-      if (span == nullptr) {
+    kept.index.ForEach(wa->srch_bbox, [&](uint16_t, uint64_t tag) {
+      if (tag == SubdivisionIndex_t::kNoTag) {
         pass = Pass_t::Unread;
         return false;
       }
-      return !TestKept(wa, kept, *span, boxes, internal, point, answer, last, pass);
+      return !TestKept(wa, kept, Subdivisions_t::Unpack(tag), boxes, internal, point, answer, last, pass);
     });
   } catch (...) {
     if (last != kNoRecord) kept.CopyTo(last, record);
@@ -494,7 +506,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
       state.map = MapFactory().OpenTimeZoneMap(ImagePath());
       state.memo = RecordMemo_t{};
       state.subdivisions.Clear();
-      state.index.Clear();
+      state.subdivisions.index.Clear();
       state.mapPasses = 0;
       state.indexTried = false;
     } catch (...) {
@@ -550,12 +562,12 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
         state.indexTried = true;
         PrepareMapPass(wa, point);
         try {
-          state.index.Build(wa);
+          state.subdivisions.BuildIndex(wa);
         } catch (...) {
-          state.index.Clear();
+          state.subdivisions.index.Clear();
         }
       }
-      pass = IndexedMapPass(wa, record, internal, point, &zone, state.subdivisions, state.index);
+      pass = IndexedMapPass(wa, record, internal, point, &zone, state.subdivisions);
       if (pass == Pass_t::Unread) pass = KeptMapPass(wa, record, internal, point, &zone, state.subdivisions);
     }
     found = pass == Pass_t::Found;
