@@ -5,7 +5,6 @@
 
 #include "MDB_Areas.h"
 #include "MDB_Frame.h"
-#include "MDB_MapInfo.h"
 
 namespace mpl {
 
@@ -23,6 +22,18 @@ constexpr std::size_t kMaxEntries = std::size_t{1} << 23;
 std::size_t Row(int32_t lat) { return static_cast<std::size_t>((int64_t{lat} + kPole) >> kShift); }
 // Longitudes in the frame that starts at -180 degrees.
 uint32_t Shifted(int32_t lon) { return static_cast<uint32_t>(lon) ^ 0x80000000u; }
+
+// Whether every position the inner box lets through the walk's test, the outer one lets
+// through too: the inner latitudes within the outer ones, the inner arc of longitudes within
+// the outer arc. An inner box without latitudes lets nothing through.
+bool HoldsWhole(MDB_bbox_type const& outer, MDB_bbox_type const& inner) {
+  if (inner.south > inner.north) return true;
+  if (inner.south < outer.south || inner.north > outer.north) return false;
+  uint64_t const offset = static_cast<uint32_t>(inner.west) - static_cast<uint32_t>(outer.west);
+  uint64_t const innerWidth = static_cast<uint32_t>(inner.east) - static_cast<uint32_t>(inner.west);
+  uint64_t const outerWidth = static_cast<uint32_t>(outer.east) - static_cast<uint32_t>(outer.west);
+  return offset + innerWidth <= outerWidth;
+}
 
 bool SameBox(MDB_bbox_type const& a, MDB_bbox_type const& b) {
   return a.north == b.north && a.east == b.east && a.south == b.south && a.west == b.west;
@@ -52,10 +63,10 @@ void SubdivisionIndex_t::Clear() {
   mSubdivisions.shrink_to_fit();
   mBoxes.clear();
   mBoxes.shrink_to_fit();
-  mCellStart.clear();
-  mCellStart.shrink_to_fit();
-  mCellEntries.clear();
-  mCellEntries.shrink_to_fit();
+  mCells.clear();
+  mCells.shrink_to_fit();
+  mOverflow.clear();
+  mOverflow.shrink_to_fit();
   mIndexOf.clear();
   mIndexOf.shrink_to_fit();
 }
@@ -100,29 +111,38 @@ bool SubdivisionIndex_t::Build(MDB_work_area_tag_type* wa) {
     }
     mSubdivisions.push_back(subdivision);
   }
-  // The ancestors' boxes, read once each after the walk.
+  // The ancestors' boxes, read once each after the walk; of each subdivision's, those that
+  // do not hold its own box whole.
   std::unordered_map<uint16_t, MDB_bbox_type> boxes;
-  mBoxes.resize(ancestors.size());
-  for (std::size_t i = 0; i < ancestors.size(); ++i) {
-    auto at = boxes.find(ancestors[i]);
-    if (at == boxes.end()) {
-      MDB_bbox_type box;
-      if (MDB_get_rgn_bbox(wa, &box, ancestors[i]) != MDB_OK) {
-        Clear();
-        return false;
+  for (Subdivision_t& subdivision : mSubdivisions) {
+    uint32_t const first = subdivision.first;
+    uint16_t const count = subdivision.ancestors;
+    subdivision.first = static_cast<uint32_t>(mBoxes.size());
+    subdivision.ancestors = 0;
+    for (uint16_t a = 0; a < count; ++a) {
+      uint16_t const number = ancestors[first + a];
+      auto at = boxes.find(number);
+      if (at == boxes.end()) {
+        MDB_bbox_type box;
+        if (MDB_get_rgn_bbox(wa, &box, number) != MDB_OK) {
+          Clear();
+          return false;
+        }
+        at = boxes.emplace(number, box).first;
       }
-      at = boxes.emplace(ancestors[i], box).first;
+      if (HoldsWhole(at->second, subdivision.box)) continue;
+      mBoxes.push_back(at->second);
+      ++subdivision.ancestors;
     }
-    mBoxes[i] = at->second;
   }
 
   // The grid over the subdivisions' own boxes: a position that one of the walk's tests lets
   // through lies in its subdivision's box.
-  mCellStart.assign(kRows * kColumns + 1, 0);
+  std::vector<uint32_t> counts(kRows * kColumns, 0);
   std::size_t entries = 0;
   for (Subdivision_t const& subdivision : mSubdivisions) {
     ForEachCell(subdivision.box, [&](std::size_t cell) {
-      ++mCellStart[cell + 1];
+      ++counts[cell];
       ++entries;
     });
     if (entries > kMaxEntries) {
@@ -130,12 +150,25 @@ bool SubdivisionIndex_t::Build(MDB_work_area_tag_type* wa) {
       return false;
     }
   }
-  for (std::size_t cell = 0; cell < kRows * kColumns; ++cell) mCellStart[cell + 1] += mCellStart[cell];
-  mCellEntries.resize(entries);
-  std::vector<uint32_t> fill(mCellStart.begin(), mCellStart.end() - 1);
+  mCells.assign(kRows * kColumns, Cell_t{});
+  std::size_t overflow = 0;
+  for (std::size_t cell = 0; cell < counts.size(); ++cell) {
+    if (counts[cell] > std::numeric_limits<uint16_t>::max()) {
+      Clear();
+      return false;
+    }
+    if (counts[cell] > Cell_t::kInline) {
+      mCells[cell].first = static_cast<uint32_t>(overflow);
+      overflow += counts[cell];
+    }
+  }
+  mOverflow.resize(overflow);
   for (std::size_t i = 0; i < mSubdivisions.size(); ++i) {
-    ForEachCell(mSubdivisions[i].box,
-                [&](std::size_t cell) { mCellEntries[fill[cell]++] = static_cast<uint16_t>(i); });
+    ForEachCell(mSubdivisions[i].box, [&](std::size_t index) {
+      Cell_t& cell = mCells[index];
+      uint16_t* const entries = counts[index] <= Cell_t::kInline ? cell.entries : mOverflow.data() + cell.first;
+      entries[cell.count++] = static_cast<uint16_t>(i);
+    });
   }
   mBuilt = true;
   return true;
@@ -159,16 +192,12 @@ bool SubdivisionIndex_t::Visits(uint16_t index, MDB_bbox_type const& search) con
   for (uint16_t b = 0; b < subdivision.ancestors; ++b) {
     if (!HoldsPosition(ancestors[b], search.south, search.west)) return false;
   }
-  // The walk's own test decides; the one above only passes over the boxes it would refuse.
-  uint8_t overlap = 0;
-  MDB_bbxs_ovrlp(&subdivision.box, &search, &overlap);
-  for (uint16_t b = 0; b < subdivision.ancestors && overlap; ++b) MDB_bbxs_ovrlp(&ancestors[b], &search, &overlap);
-  return overlap != 0;
+  return true;
 }
 
 std::size_t SubdivisionIndex_t::Bytes() const {
   return mSubdivisions.capacity() * sizeof(Subdivision_t) + mBoxes.capacity() * sizeof(MDB_bbox_type) +
-         mCellStart.capacity() * sizeof(uint32_t) + (mCellEntries.capacity() + mIndexOf.capacity()) * sizeof(uint16_t);
+         mCells.capacity() * sizeof(Cell_t) + (mOverflow.capacity() + mIndexOf.capacity()) * sizeof(uint16_t);
 }
 
 }  // namespace mpl

@@ -40,12 +40,12 @@ class SubdivisionIndex_t {
   // (one that Answers), in the walk's order, until visit returns false; false then.
   template <class Visit>
   bool ForEach(MDB_bbox_type const& search, Visit visit) const {
-    std::size_t const cell = CellOf(search.south, search.west);
-    uint32_t const first = mCellStart[cell], end = mCellStart[cell + 1];
+    Cell_t const& cell = mCells[CellOf(search.south, search.west)];
+    uint16_t const* const entries = cell.count <= Cell_t::kInline ? cell.entries : mOverflow.data() + cell.first;
     // The candidates lie apart in memory: fetched at once rather than one after the other.
-    for (uint32_t k = first; k < end; ++k) __builtin_prefetch(&mSubdivisions[mCellEntries[k]]);
-    for (uint32_t k = first; k < end; ++k) {
-      uint16_t const i = mCellEntries[k];
+    for (uint32_t k = 0; k < cell.count; ++k) __builtin_prefetch(&mSubdivisions[entries[k]]);
+    for (uint32_t k = 0; k < cell.count; ++k) {
+      uint16_t const i = entries[k];
       if (!Visits(i, search)) continue;
       if (!visit(mSubdivisions[i].number, mSubdivisions[i].tag)) return false;
     }
@@ -53,7 +53,8 @@ class SubdivisionIndex_t {
   }
 
   // The walk's box test (MDB_bbxs_ovrlp) for a search box that is a single position: with a
-  // box of no width the other box is always the wider one.
+  // box of no width the other box is always the wider one, and the test is whether the
+  // position lies in its latitudes and in its arc of longitudes from west to east.
   static bool HoldsPosition(MDB_bbox_type const& box, int32_t lat, int32_t lon) {
     return box.south <= lat && lat <= box.north &&
            static_cast<uint32_t>(lon) - static_cast<uint32_t>(box.west) <=
@@ -66,7 +67,9 @@ class SubdivisionIndex_t {
  private:
   struct Subdivision_t {
     MDB_bbox_type box;  // its own, which the grid's cells are taken from
-    uint32_t first;     // its ancestors' boxes in mBoxes
+    // Its ancestors' boxes in mBoxes: those that do not hold the whole of its own (one that
+    // does lets through every position its own lets through, and is not tested).
+    uint32_t first;
     uint16_t ancestors;
     uint16_t number;
     uint64_t tag;
@@ -78,8 +81,16 @@ class SubdivisionIndex_t {
   MDB_bbox_type mExclusion;
   std::vector<Subdivision_t> mSubdivisions;  // in the walk's order
   std::vector<MDB_bbox_type> mBoxes;        // the ancestors' boxes of each, in turn
-  std::vector<uint32_t> mCellStart;    // per cell, its first entry; one more at the end
-  std::vector<uint16_t> mCellEntries;  // subdivision indexes, each cell's in the walk's order
+  // A cell of the grid: the subdivisions whose boxes meet it, in the walk's order, in the
+  // cell itself when they are few (one memory read less), else in mOverflow from first.
+  struct Cell_t {
+    static constexpr uint16_t kInline = 5;
+    uint32_t first = 0;
+    uint16_t count = 0;
+    uint16_t entries[kInline] = {};
+  };
+  std::vector<Cell_t> mCells;
+  std::vector<uint16_t> mOverflow;
   std::vector<uint16_t> mIndexOf;      // per subdivision number, its index; kNone when not walked
   static constexpr uint16_t kNone = 0xFFFF;
 };
