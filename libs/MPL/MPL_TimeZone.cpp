@@ -52,8 +52,8 @@ struct RecordMemo_t {
   ZoneAnswer_t answer;
 };
 
-// A zone area read by a map pass: what the tests read of it, its vertices in the array of
-// its subdivision's reading.
+// A zone area read by a map pass: what the tests read of it, and where its vertices lie in
+// the vertex array beside it.
 struct KeptArea_t {
   MDB_bbox_type box;
   uint32_t first = 0, count = 0;  // its vertices
