@@ -1,11 +1,13 @@
 #include "MPL_MapSorting.h"
 
+#include <cstring>
 #include <vector>
 
 #include "BASE_Exception.h"
 #include "GLO_Singleton.h"
 #include "GLO_WString.h"
 #include "MPL_Map.h"
+#include "MPL_MapDirectory.h"
 #include "MPL_MapsDataFactory.h"
 #include "TDB_ProductDir.h"
 
@@ -25,6 +27,13 @@ MapSortInfo_t::MapSortInfo_t(Map_t const& map, std::string const& name)
   sortId = static_cast<uint16_t>(mpl_map_sorting::U16(language + 4) & 0x7FFFu);
 }
 
+MapSortInfo_t::MapSortInfo_t(MapDirectory_t const& directory) : fromDirectory(1), encoding(directory.Encoding()) {
+  MDB_mdr_work_area_type const& area = directory.WorkArea();
+  codePage = area.srt_id1;
+  sortId = static_cast<uint16_t>(area.srt_id2 & 0x7FFFu);
+  baseName.assign(area.name2, ::strnlen(area.name2, sizeof area.name2));
+}
+
 MapSortInfo_t MapSorting_t::Find(unsigned int productId) {
   win::SmartCriticalSection_t guard(&mLock);
   auto it = mInfos.find(productId);
@@ -33,8 +42,10 @@ MapSortInfo_t MapSorting_t::Find(unsigned int productId) {
 }
 
 MapSortInfo_t MapSorting_t::Load(unsigned int productId) const {
-  // The family's directory database, which would answer first when it is open, comes with
-  // the directory table; until then the base map answers.
+  // The family's directory database answers when it is open (a family without one, or one
+  // that cannot be opened, gives a closed directory).
+  MapDirectoryPtr_t const directory = MapDirectory(productId);
+  if (directory->IsOpen()) return MapSortInfo_t(*directory);
   tdb::Product_t const& product = tdb::ProductDir().FindProduct(productId);
   BASE_ASSERT(!product.BaseMapDirectory().empty());
   MapsDatabase_t const database = MapsDataFactory().OpenBaseMapDatabase(product, std::wstring());

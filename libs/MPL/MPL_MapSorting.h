@@ -14,6 +14,7 @@
 namespace mpl {
 
 class Map_t;
+class MapDirectory_t;
 
 struct MapSortInfo_t {
   MapSortInfo_t() = default;
@@ -21,6 +22,9 @@ struct MapSortInfo_t {
   // (as the engine opens a tile's own sort file: the sort identifier, and the sort version
   // without its flag bit 15), the given base name, the map's encoding.
   MapSortInfo_t(Map_t const& map, std::string const& baseName);
+  // From the family's open directory database: the sort table its index names (as the
+  // engine opens the index's sort file), the sort file it was opened with, its encoding.
+  explicit MapSortInfo_t(MapDirectory_t const& directory);
 
   // The two values that choose the sort table (MDB_open_srt_work_area).
   uint16_t codePage = 0;
@@ -37,8 +41,9 @@ class MapSorting_t {
   // The product's sort information, worked out on the first request (a failure enters
   // nothing: the next request tries again).
   MapSortInfo_t Find(unsigned int productId);
-  // From the product's base-map database: its first map, or the map named as its first
-  // sort file when there is one, opened with that sort file.
+  // From the family's directory database when it is open; else from the product's base-map
+  // database: its first map, or the map named as its first sort file when there is one,
+  // opened with that sort file.
   MapSortInfo_t Load(unsigned int productId) const;
 
  private:

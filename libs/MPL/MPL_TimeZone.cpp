@@ -7,7 +7,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
 #include "MPL_Map.h"
+#include "MPL_SubdivisionIndex.h"
 #include "MPL_TimeZoneRecord.h"
 #include "MPL_ZoneAreaCache.h"
 #include "THR_ThreadLocalCache.h"
@@ -43,26 +43,105 @@ mdb_ual_type_tag EmptyRecord() {
   return record;
 }
 
-// The records of one subdivision as the map pass's walk reads them (every record, with
-// whether it passed the area filter), kept so that a later pass through the subdivision
-// tests them without decoding them again.
-struct Subdivision_t {
-  std::vector<mdb_ual_type_tag> records;
-  std::vector<uint8_t> kept;
+// The last answer of a zone area's record and the engine times of the local day it holds
+// for: a record's answer holds for every time of that day, so lookups along one activity do
+// not read the record again.
+struct RecordMemo_t {
+  uint32_t ref = 0xFFFFFFFFu;
+  int64_t from = 0, to = 0;
+  ZoneAnswer_t answer;
 };
 
-// The subdivisions read by a thread's map passes, bounded by the vertices they hold: when a
-// new one would pass the bound, all are forgotten first (about 8 MB of vertices).
+// A zone area read by a map pass: what the tests read of it, and where its vertices lie in
+// the vertex array beside it.
+struct KeptArea_t {
+  MDB_bbox_type box;
+  uint32_t first = 0, count = 0;  // its vertices
+  uint32_t tzRef = 0;
+  uint8_t kept = 0;  // passed the area filter
+};
+
+// The records of one subdivision as the map pass's walk reads them (every record, with
+// whether it passed the area filter), before they are kept.
+struct Subdivision_t {
+  std::vector<KeptArea_t> areas;
+  std::vector<scposn_type> points;
+  std::vector<mdb_ual_type_tag> records;  // the rest of each record, its vertices left out
+};
+
+// The subdivisions read by a thread's map passes, kept so that a later pass through one tests
+// its records without decoding them again; found by their numbers and bounded by the vertices
+// they hold: when a new one would pass the bound, all are forgotten first (about 8 MB of
+// vertices). The areas of all of them lie in one array, their vertices in another, so that a
+// pass reads few cache lines; beside them each record's last zone-record answer.
 struct Subdivisions_t {
   static constexpr std::size_t kVertexBudget = std::size_t{1} << 20;
-  std::unordered_map<uint16_t, Subdivision_t> read;
-  std::size_t vertices = 0;
+  struct Span_t {
+    uint32_t first = kNone, count = 0;  // its areas
+  };
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  std::vector<KeptArea_t> areas;
+  std::vector<scposn_type> points;
+  std::vector<mdb_ual_type_tag> records;
+  std::vector<RecordMemo_t> memos;
   bool full = false;  // forgotten before the next pass
+  // The subdivisions the walk visits, once built; each kept one is tagged there with its
+  // areas (Pack).
+  SubdivisionIndex_t index;
+
+  std::size_t Vertices() const { return points.size(); }
+  // Its areas, or null when it is not kept.
+  Span_t const* Find(uint16_t number) const {
+    if (slots.empty() || slots[number].first == kNone) return nullptr;
+    return &slots[number];
+  }
+  Span_t const& Add(uint16_t number, Subdivision_t&& read) {
+    if (slots.empty()) slots.resize(std::size_t{1} << 16);
+    Span_t& span = slots[number];
+    span.first = static_cast<uint32_t>(areas.size());
+    span.count = static_cast<uint32_t>(read.areas.size());
+    auto const base = static_cast<uint32_t>(points.size());
+    for (KeptArea_t area : read.areas) {
+      area.first += base;
+      areas.push_back(area);
+    }
+    points.insert(points.end(), read.points.begin(), read.points.end());
+    records.insert(records.end(), std::make_move_iterator(read.records.begin()),
+                   std::make_move_iterator(read.records.end()));
+    memos.resize(areas.size());
+    numbers.push_back(number);
+    index.Tag(number, Pack(span));
+    return span;
+  }
+  static uint64_t Pack(Span_t span) { return uint64_t{span.first} << 32 | span.count; }
+  static Span_t Unpack(uint64_t tag) { return Span_t{static_cast<uint32_t>(tag >> 32), static_cast<uint32_t>(tag)}; }
+  // Builds the index over the work area's level and tags the subdivisions kept so far.
+  void BuildIndex(MDB_work_area_tag_type* wa) {
+    if (!index.Build(wa)) return;
+    for (uint16_t const number : numbers) index.Tag(number, Pack(slots[number]));
+  }
+  // Forgets the subdivisions kept; the index stays.
   void Clear() {
-    read.clear();
-    vertices = 0;
+    index.ClearTags();
+    for (uint16_t const number : numbers) slots[number] = Span_t{};
+    numbers.clear();
+    areas.clear();
+    points.clear();
+    records.clear();
+    memos.clear();
     full = false;
   }
+  // Copies a kept record out whole, vertices included.
+  void CopyTo(uint32_t index, mdb_ual_type_tag& record) const {
+    KeptArea_t const& area = areas[index];
+    record = records[index];
+    record.pnts.assign(points.begin() + area.first, points.begin() + area.first + area.count);
+  }
+
+ private:
+  std::vector<uint16_t> numbers;  // those kept
+  std::vector<Span_t> slots;      // per subdivision number
 };
 
 }  // namespace mpl_time_zone
@@ -70,18 +149,14 @@ struct Subdivisions_t {
 // One thread's lookup state: the time-zone map, the four most recently used zone areas,
 // whether opening the map failed (then the thread never tries again) and the fallback.
 struct TimeZone_t::State_t {
-  // The last zone record read and the engine times of the local day it answered for: its
-  // answer holds for every time of that day, so lookups along one activity do not read the
-  // record again.
-  struct RecordMemo_t {
-    uint32_t ref = 0xFFFFFFFFu;
-    int64_t from = 0, to = 0;
-    ZoneAnswer_t answer;
-  };
   Map_t map;
-  RecordMemo_t memo;
+  // The last zone record read by the cache pass or by a map pass that reads the map itself.
+  mpl_time_zone::RecordMemo_t memo;
   ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
   mpl_time_zone::Subdivisions_t subdivisions;
+  // Map passes made before the subdivision index is tried (once per map).
+  unsigned mapPasses = 0;
+  bool indexTried = false;
   bool openFailed = false;
   MapErrorFallbackStrategy_t strategy = UseComputerTimeZone;
   bool registered = false;  // with the thread-exit hook
@@ -101,6 +176,7 @@ struct TimeZone_t::Shared_t {
   // Tells services apart for the calling thread's shortcut to its state.
   uint64_t const id = mpl_time_zone::NextId();
   thr::ThreadLocalCache_t<State_t> states;
+  std::atomic<bool> keep{true};
   std::atomic<bool> told[3] = {false, false, false};
 };
 
@@ -203,27 +279,34 @@ void ComputerZone(long utc, int& standard, int& daylight) {
   daylight = static_cast<int>(part);
 }
 
-// One zone area at the point: its zone record's answer when the polygon holds the point.
-unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, mdb_ual_type_tag const& record, uint32_t internal,
-                         scposn_type const& point, ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
+// One zone area at the point (its vertices, box and zone reference): its zone record's
+// answer when the polygon holds the point. Without a memo the record is read every time.
+unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, scposn_type const* points, std::size_t count,
+                         MDB_bbox_type const& box, uint32_t tzRef, uint32_t internal, scposn_type const& point,
+                         ZoneAnswer_t* answer, RecordMemo_t* memo) {
   *answer = ZoneAnswer_t{};
-  if (!MDB_pnt_in_polygon(record.pnts.data(), static_cast<uint32_t>(record.pnts.size()), record.bbox, &point))
-    return MDB_OK;
-  if (memo.ref == record.tz_ref && memo.from <= internal && internal < memo.to) {
-    *answer = memo.answer;
+  if (!MDB_pnt_in_polygon(points, static_cast<uint32_t>(count), box, &point)) return MDB_OK;
+  if (memo != nullptr && memo->ref == tzRef && memo->from <= internal && internal < memo->to) {
+    *answer = memo->answer;
     return MDB_OK;
   }
-  unsigned const status = get_timezone_info(wa, record.tz_ref, internal, answer);
+  unsigned const status = get_timezone_info(wa, tzRef, internal, answer);
   // A local time before the engine's epoch takes the epoch's date: not kept.
   int64_t const local = int64_t{internal} + int64_t{answer->standardMinutes} * 60;
-  if (status == MDB_OK && local >= 0) {
+  if (memo != nullptr && status == MDB_OK && local >= 0) {
     int64_t const dayStart = local - local % 86400;
-    memo.ref = record.tz_ref;
-    memo.from = dayStart - int64_t{answer->standardMinutes} * 60;
-    memo.to = memo.from + 86400;
-    memo.answer = *answer;
+    memo->ref = tzRef;
+    memo->from = dayStart - int64_t{answer->standardMinutes} * 60;
+    memo->to = memo->from + 86400;
+    memo->answer = *answer;
   }
   return status;
+}
+
+unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, mdb_ual_type_tag const& record, uint32_t internal,
+                         scposn_type const& point, ZoneAnswer_t* answer, RecordMemo_t* memo) {
+  return GetTimeZoneInfo(wa, record.pnts.data(), record.pnts.size(), record.bbox, record.tz_ref, internal, point,
+                         answer, memo);
 }
 
 // Prepares the work area for a map pass at the point: the most detailed level, the point as
@@ -245,7 +328,7 @@ void PrepareMapPass(MDB_work_area_tag_type* wa, scposn_type const& point) {
 // until one answers (found, even with a read error), a read error of an area that does not
 // answer, or the end. Whether one answered.
 bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
-             ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
+             ZoneAnswer_t* answer, RecordMemo_t* memo) {
   PrepareMapPass(wa, point);
   for (unsigned s = MDB_get_1st_area(wa, &record, 0x101, nullptr); s == MDB_OK;
        s = MDB_get_nxt_area(wa, &record, 0x101, nullptr)) {
@@ -258,68 +341,135 @@ bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t inte
 
 // Reads the loaded subdivision's records as the map pass's walk reads them; false on a
 // failure (nothing is kept then).
-bool ReadSubdivision(MDB_work_area_tag_type* wa, Subdivision_t& out, std::size_t& vertices) {
+bool ReadSubdivision(MDB_work_area_tag_type* wa, Subdivision_t& out) {
   mdb_ual_type_tag record;
   for (;;) {
     uint8_t kept = 0;
     unsigned const s = MDB_get_rgn_area(wa, &record, 0x101, nullptr, &kept);
     if (s == MDB_NONE) return true;
     if (s != MDB_OK) return false;
-    vertices += record.pnts.size();
+    KeptArea_t area;
+    area.box = record.bbox;
+    area.first = static_cast<uint32_t>(out.points.size());
+    area.count = static_cast<uint32_t>(record.pnts.size());
+    area.tzRef = record.tz_ref;
+    area.kept = kept;
+    out.points.insert(out.points.end(), record.pnts.begin(), record.pnts.end());
+    out.areas.push_back(area);
+    record.pnts.clear();
     out.records.push_back(record);
-    out.kept.push_back(kept);
   }
 }
 
 enum class Pass_t { Found, NotFound, Unread };
+
+// The map passes a thread makes before it builds its subdivision index: building it walks
+// the whole level (some milliseconds for the world map), about what that many passes
+// through the tree cost, so a thread that asks a few times does not pay for it.
+constexpr unsigned kIndexAfter = 1024;
+
+// The last record a pass read: kept record index, or none.
+constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
+
+// Tests the kept records of a subdivision the walk visits, as the walk's query would return
+// them: those the filter kept whose boxes pass the box test, in order. last follows every
+// record, as the walk's record buffer does. True when the pass ends here: Found, or NotFound
+// for a read error of an area that does not answer; false when the records ran out.
+bool TestKept(MDB_work_area_tag_type* wa, Subdivisions_t& kept, Subdivisions_t::Span_t span,
+              MDB_dbl_bbox_type const& boxes, uint32_t internal, scposn_type const& point, ZoneAnswer_t* answer,
+              uint32_t& last, Pass_t& pass) {
+  bool const single = boxes.srch.north == boxes.srch.south && boxes.srch.east == boxes.srch.west;
+  if (span.count != 0) last = span.first + span.count - 1;
+  for (uint32_t i = span.first; i < span.first + span.count; ++i) {
+    KeptArea_t const& area = kept.areas[i];
+    if (!area.kept) continue;
+    // The inline test passes over the boxes the engine's test would refuse; it decides.
+    if (single && !SubdivisionIndex_t::HoldsPosition(area.box, boxes.srch.south, boxes.srch.west)) continue;
+    if (!mdb_bbox_in_search_bbox(&area.box, &boxes)) continue;
+    // Read after the polygon test when it holds the point: fetched while the test runs.
+    __builtin_prefetch(&kept.memos[i]);
+    __builtin_prefetch(&kept.records[i]);
+    uint32_t const end = last;
+    last = i;
+    unsigned const status = GetTimeZoneInfo(wa, kept.points.data() + area.first, area.count, area.box, area.tzRef,
+                                            internal, point, answer, &kept.memos[i]);
+    if (answer->found || status != MDB_OK) {
+      pass = answer->found ? Pass_t::Found : Pass_t::NotFound;
+      return true;
+    }
+    last = end;
+  }
+  return false;
+}
 
 // The map pass over the subdivisions the walk visits, each tested from the records kept of it
 // (read and kept on its first visit): the same areas in the same order as MapPass, the same
 // answer, and the record left as MapPass leaves it (the area that answered, else the last one
 // read). Unread when a subdivision could not be read whole: MapPass then reads the map itself.
 Pass_t KeptMapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
-                   ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo, Subdivisions_t& kept) {
+                   ZoneAnswer_t* answer, Subdivisions_t& kept) {
   if (kept.full) kept.Clear();
   PrepareMapPass(wa, point);
   MDB_dbl_bbox_type const boxes{wa->srch_bbox, wa->excl_bbox};
-  mdb_ual_type_tag const* last = nullptr;
+  uint32_t last = kNoRecord;
   auto leave = [&](Pass_t pass) {
-    if (last != nullptr) record = *last;
+    if (last != kNoRecord) kept.CopyTo(last, record);
     return pass;
   };
   try {
     for (unsigned s = MDB_get_1st_area_rgn(wa); s == MDB_OK; s = MDB_get_nxt_area_rgn(wa)) {
-      auto at = kept.read.find(wa->rgn_num);
-      if (at == kept.read.end()) {
-        Subdivision_t subdivision;
-        std::size_t vertices = 0;
-        if (!ReadSubdivision(wa, subdivision, vertices)) return leave(Pass_t::Unread);
-        if (kept.vertices + vertices > Subdivisions_t::kVertexBudget) {
+      Subdivisions_t::Span_t const* span = kept.Find(wa->rgn_num);
+      if (span == nullptr) {
+        Subdivision_t read;
+        if (!ReadSubdivision(wa, read)) return leave(Pass_t::Unread);
+        if (kept.Vertices() + read.points.size() > Subdivisions_t::kVertexBudget) {
           // Records the pass points at must stay until it ends: this pass reads the map itself.
-          if (last != nullptr) {
+          if (last != kNoRecord) {
             kept.full = true;
             return leave(Pass_t::Unread);
           }
           kept.Clear();
         }
-        kept.vertices += vertices;
-        at = kept.read.emplace(wa->rgn_num, std::move(subdivision)).first;
+        span = &kept.Add(wa->rgn_num, std::move(read));
       }
-      Subdivision_t const& subdivision = at->second;
-      for (std::size_t i = 0; i < subdivision.records.size(); ++i) {
-        mdb_ual_type_tag const& area = subdivision.records[i];
-        last = &area;
-        if (!subdivision.kept[i] || !mdb_bbox_in_search_bbox(&area.bbox, &boxes)) continue;
-        unsigned const status = GetTimeZoneInfo(wa, area, internal, point, answer, memo);
-        if (answer->found) return leave(Pass_t::Found);
-        if (status != MDB_OK) return leave(Pass_t::NotFound);
-      }
+      Pass_t pass = Pass_t::NotFound;
+      if (TestKept(wa, kept, *span, boxes, internal, point, answer, last, pass)) return leave(pass);
     }
   } catch (...) {
     leave(Pass_t::NotFound);
     throw;
   }
   return leave(Pass_t::NotFound);
+}
+
+// The map pass from the index: the subdivisions the walk visits at the point, found in the
+// index in the walk's order, tested from the records kept of them as KeptMapPass tests them,
+// with the same answer and the record left as it leaves it. Unread, the record untouched,
+// when the index cannot answer for the search box or one of those subdivisions is not kept:
+// KeptMapPass then walks the tree (and keeps what it reads).
+Pass_t IndexedMapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal,
+                      scposn_type const& point, ZoneAnswer_t* answer, Subdivisions_t& kept) {
+  if (kept.full) return Pass_t::Unread;
+  PrepareMapPass(wa, point);
+  if (!kept.index.Answers(wa->srch_bbox, wa->excl_bbox)) return Pass_t::Unread;
+  MDB_dbl_bbox_type const boxes{wa->srch_bbox, wa->excl_bbox};
+  uint32_t last = kNoRecord;
+  Pass_t pass = Pass_t::NotFound;
+  try {
+    kept.index.ForEach(wa->srch_bbox, [&](uint16_t, uint64_t tag) {
+      if (tag == SubdivisionIndex_t::kNoTag) {
+        pass = Pass_t::Unread;
+        return false;
+      }
+      return !TestKept(wa, kept, Subdivisions_t::Unpack(tag), boxes, internal, point, answer, last, pass);
+    });
+  } catch (...) {
+    if (last != kNoRecord) kept.CopyTo(last, record);
+    throw;
+  }
+  if (pass == Pass_t::Unread) return pass;
+  if (last != kNoRecord) kept.CopyTo(last, record);
+  return pass;
 }
 
 }  // namespace mpl_time_zone
@@ -354,8 +504,11 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
       // The handle goes right after the call: a shared factory the thread did not have is
       // deleted again, and the map does not depend on it.
       state.map = MapFactory().OpenTimeZoneMap(ImagePath());
-      state.memo = State_t::RecordMemo_t{};
+      state.memo = RecordMemo_t{};
       state.subdivisions.Clear();
+      state.subdivisions.index.Clear();
+      state.mapPasses = 0;
+      state.indexTried = false;
     } catch (...) {
       // Logged by the opening; the thread does not try again.
       state.openFailed = true;
@@ -386,10 +539,12 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
 
   // The cache pass: a record that throws, fails to read or does not hold the point is
   // passed over.
+  bool const keep = mShared->keep.load(std::memory_order_relaxed);
+  RecordMemo_t* const memo = keep ? &state.memo : nullptr;
   ZoneAnswer_t zone;
   auto cached = [&](mdb_ual_type_tag const& record) {
     try {
-      return GetTimeZoneInfo(wa, record, internal, point, &zone, state.memo) == MDB_OK && zone.found;
+      return GetTimeZoneInfo(wa, record, internal, point, &zone, memo) == MDB_OK && zone.found;
     } catch (...) {
       return false;
     }
@@ -401,9 +556,22 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   mdb_ual_type_tag& record = state.cache.LeastRecent();
   bool found = false;
   try {
-    Pass_t const pass = KeptMapPass(wa, record, internal, point, &zone, state.memo, state.subdivisions);
+    Pass_t pass = Pass_t::Unread;
+    if (keep) {
+      if (!state.indexTried && ++state.mapPasses >= kIndexAfter) {
+        state.indexTried = true;
+        PrepareMapPass(wa, point);
+        try {
+          state.subdivisions.BuildIndex(wa);
+        } catch (...) {
+          state.subdivisions.index.Clear();
+        }
+      }
+      pass = IndexedMapPass(wa, record, internal, point, &zone, state.subdivisions);
+      if (pass == Pass_t::Unread) pass = KeptMapPass(wa, record, internal, point, &zone, state.subdivisions);
+    }
     found = pass == Pass_t::Found;
-    if (pass == Pass_t::Unread) found = MapPass(wa, record, internal, point, &zone, state.memo);
+    if (pass == Pass_t::Unread) found = MapPass(wa, record, internal, point, &zone, memo);
   } catch (...) {
     found = false;
   }
@@ -463,6 +631,8 @@ int32_t TimeZone_t::TimeZoneChangeBetweenPointsInSeconds(geo::Position_t const& 
 TimeZone_t::MapErrorFallbackStrategy_t TimeZone_t::MapErrorFallbackStrategy() const {
   return mpl_time_zone::StateOf(mShared).strategy;
 }
+
+void TimeZone_t::KeepDecodedMapData(bool keep) { mShared->keep.store(keep, std::memory_order_relaxed); }
 
 void TimeZone_t::MapErrorFallbackStrategy(MapErrorFallbackStrategy_t strategy) {
   mpl_time_zone::StateOf(mShared).strategy = strategy == ThrowMapError ? ThrowMapError : UseComputerTimeZone;

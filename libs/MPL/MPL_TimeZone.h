@@ -41,6 +41,11 @@ class TimeZone_t {
   long LocalToUtcTime(geo::Position_t const& position, struct tm const& local) const;
   int32_t TimeZoneChangeBetweenPointsInSeconds(geo::Position_t const& first, geo::Position_t const& second,
                                                long firstUtc, long secondUtc) const;
+  // Whether map passes may answer from what the thread's earlier passes decoded (the zone
+  // areas of the subdivisions read, an index of the subdivisions, the zone records' answers
+  // for a local day); on by default. Off, every lookup reads the map through the engine's
+  // walk and reads every zone record it tests: the plain path that tests compare with.
+  void KeepDecodedMapData(bool keep);
   // The calling thread's fallback; other threads are not affected.
   MapErrorFallbackStrategy_t MapErrorFallbackStrategy() const;
   void MapErrorFallbackStrategy(MapErrorFallbackStrategy_t strategy);

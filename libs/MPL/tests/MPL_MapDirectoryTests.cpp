@@ -10,6 +10,8 @@
 #include "MPL_Exception.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapDirectoryFixture.h"
+#include "MPL_MapFactory.h"
+#include "MPL_MapSorting.h"
 #include "WIN_Encoding.h"
 
 namespace mpl_map_directory_tests {
@@ -101,6 +103,29 @@ TEST(MplMapDirectory, TheSortFileIsTheIndexsNameOrTheOnlyOne) {
       EXPECT_EQ(directory->SortWorkArea().code_page, c.sorts.front() == "A" ? 1250 : 1252) << c.sorts.front();
     }
   }
+}
+
+// A product whose family's directory opens takes its sort order from the directory: the
+// table the index names (its version without bit 15), the sort file the directory opened
+// (here the only one, named unlike the index), the directory's encoding; the product's map
+// factory then opens that sort file from the search-index folder.
+TEST(MplMapDirectory, MapSortingTakesTheOpenDirectorysSortFile) {
+  mpl_product_fixture::Products_t products{{}};
+  tlx::mapbuild::mdr::File_t index = tlx::mapbuild::mdr::Layout(SampleProduct());
+  index.sortId1 = 1;
+  index.sortId2 = 0x8001;
+  Family_t family(0x4350, {{"A.MDR", tlx::mapbuild::mdr::Build(index)}, {"B.SRT", SortFile(1250)}});
+  mpl::MapSortInfo_t const info = mpl::MapSorting().Find(family.productId);
+  EXPECT_EQ(info.fromDirectory, 1u);
+  EXPECT_EQ(info.baseName, "B");
+  EXPECT_EQ(info.codePage, 1);
+  EXPECT_EQ(info.sortId, 1);
+  EXPECT_EQ(info.encoding, win::EncodingFromWindowsCodePage(1250));
+  mpl::MapFactory_t factory = mpl::UniqueMapFactory();
+  factory.ChangeProduct(family.productId);
+  EXPECT_NE(factory.SortWorkArea().file, nullptr);
+  EXPECT_EQ(factory.Encoding(), win::EncodingFromWindowsCodePage(1250));
+  factory.ChangeProduct(0);
 }
 
 TEST(MplMapDirectory, ASortCodePageOfZeroReadsAs1252) {

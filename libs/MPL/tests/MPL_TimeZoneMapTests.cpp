@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -192,6 +193,49 @@ TEST_F(MplTimeZoneMap, OverlappingAreasAnswerInTheEnginesOrderAlsoWhenReadBefore
     std::thread([&] { fresh = zone.OffsetFromUtcInSeconds(At24(0, 0x1000), when); }).join();
     EXPECT_EQ(fresh, c.overlapHours * 3600);
   }
+}
+
+// Enough lookups for the thread to build its subdivision index, among more zones than the
+// four cached areas hold (so that most lookups take a map pass), one square lying inside
+// another, places inside, outside and on the edges of the squares, instants from 2004 to
+// 2008: the kept path answers as the plain one.
+TEST_F(MplTimeZoneMap, KeptAndPlainMapPassesAgreeAtEveryPlace) {
+  std::vector<ZoneRecord_t> records(9);
+  for (int i = 0; i < 9; ++i) records[i].hours = static_cast<uint8_t>(i + 1);
+  records[8].validUntil = ZoneDate_t{2006, 6, 30};
+  ZoneTable_t const table = BuildZoneTable(records);
+  std::vector<ZoneSquare_t> squares;
+  for (int i = 0; i < 8; ++i)
+    squares.push_back({-0x7000 + i * 0x1C00, 0, 0x600, static_cast<uint16_t>(table.offsets[i])});
+  squares.push_back({-0x7000 + 3 * 0x1C00, 0, 0x200, static_cast<uint16_t>(table.offsets[8])});  // inside the fourth
+  std::swap(squares[3], squares[8]);  // the small one first where it holds
+  WriteMapImage((mFolder / "tmaptz.img").string(), std::vector<Built_t>{Build(ZoneMapTile(squares, table, 2))});
+  mpl::TimeZone_t kept, plain;
+  plain.KeepDecodedMapData(false);
+  kept.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);
+  plain.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);
+  auto answer = [](mpl::TimeZone_t const& zone, geo::Position_t const& at, long utc) {
+    try {
+      return zone.OffsetFromUtcInSeconds(at, utc);
+    } catch (...) {
+      return -1;
+    }
+  };
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> square(0, 7);
+  std::uniform_int_distribution<int32_t> offset(-0x700, 0x700);
+  std::uniform_int_distribution<long> utc(Utc(2004, 1, 1), Utc(2008, 12, 31));
+  int inZones = 0;
+  for (int i = 0; i < 4000; ++i) {
+    // Every fifth place on the squares' top edge.
+    int32_t const y = i % 5 == 0 ? 0x600 : offset(random), x = -0x7000 + square(random) * 0x1C00 + offset(random);
+    geo::Position_t const at = At24(y, x);
+    long const when = utc(random);
+    int const expected = answer(plain, at, when);
+    ASSERT_EQ(answer(kept, at, when), expected) << i << ": " << y << " " << x << " " << when;
+    inZones += expected != -1;
+  }
+  EXPECT_GT(inZones, 2000);
 }
 
 TEST_F(MplTimeZoneMap, AnImageWithoutTheMapGivesAPlainError) {

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,6 +113,69 @@ TEST(TzmShippedMap, BorderPlacesMismatchesAreCountedAndFew) {
   RecordProperty("border_lookups", static_cast<int>(cases.size()));
   RecordProperty("border_mismatches", static_cast<int>(wrong + none));
   EXPECT_LT(static_cast<double>(wrong + none), 0.02 * static_cast<double>(cases.size()));
+}
+
+// The lookup keeps what its map passes decode (the zone areas of the subdivisions read, an
+// index of the subdivisions once the thread has made enough passes, the zone records'
+// answers for a day); the plain path reads the map through the engine's walk at every pass
+// and every zone record it tests. The same lookups in the same order give the same answers:
+// at the border places and around the place near 54.65 N, 132.47 W where a piece of
+// America/Vancouver and one of America/Sitka overlap (the areas' order decides there, and
+// which one the four cached areas hold), at random places around the world, at instants
+// across three decades. Each lookup runs through both in turn, twice over in other orders.
+TEST(TzmShippedMap, KeptAndPlainMapPassesGiveTheSameAnswers) {
+  Start();
+  struct Ask_t {
+    double lat, lon;
+    long utc;
+  };
+  std::vector<Ask_t> asks;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> jitter(-0.02, 0.02);
+  // Summer and winter of 2021 and 2022, one second either side of the European change of
+  // March 2021 and of the turn of 2021, 2005 and 2030.
+  long const instants[] = {1610000000L, 1625000000L, 1641000000L, 1656633600L, 1616893199L, 1616893200L,
+                           1609459199L, 1609459200L, 1120000000L, 1900000000L};
+  std::uniform_int_distribution<std::size_t> instant(0, std::size(instants) - 1);
+  std::ifstream in(Source() + "/tests/data/tmaptz/border.txt");
+  in.imbue(std::locale::classic());
+  double lat = 0, lon = 0;
+  std::string name;
+  while (in >> lat >> lon >> name) asks.push_back({lat + jitter(random), lon + jitter(random), instants[instant(random)]});
+  ASSERT_GT(asks.size(), 1000u);
+  std::uniform_real_distribution<double> anyLat(-85, 85), anyLon(-180, 180);
+  for (int i = 0; i < 3000; ++i) asks.push_back({anyLat(random), anyLon(random), instants[instant(random)]});
+  for (int i = 0; i <= 20; ++i) {
+    for (int j = 0; j <= 20; ++j) asks.push_back({54.60 + 0.005 * i, -132.52 + 0.005 * j, 1625000000L});
+  }
+  mpl::TimeZone_t kept, plain;
+  plain.KeepDecodedMapData(false);
+  kept.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);
+  plain.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);
+  auto answer = [](mpl::TimeZone_t const& zone, Ask_t const& ask) {
+    int standard = 0, daylight = 0;
+    long start = 0, end = 0;
+    try {
+      zone.GetUtcAndDstInfo(At(ask.lat, ask.lon), ask.utc, standard, daylight, start, end);
+    } catch (...) {
+      return std::string("none");
+    }
+    return std::to_string(standard) + " " + std::to_string(daylight) + " " + std::to_string(start) + " " +
+           std::to_string(end);
+  };
+  std::size_t differ = 0, none = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (Ask_t const& ask : asks) {
+      std::string const a = answer(kept, ask), b = answer(plain, ask);
+      none += b == "none";
+      if (a != b && ++differ <= 10) {
+        ADD_FAILURE() << "at " << ask.lat << " " << ask.lon << " utc " << ask.utc << ": kept " << a << ", plain " << b;
+      }
+    }
+    std::shuffle(asks.begin(), asks.end(), random);
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_LT(none, asks.size());  // most places lie in a zone area
 }
 
 // The clip, track and trip code asks mpl::TimeZone(): with the shipped map among the
