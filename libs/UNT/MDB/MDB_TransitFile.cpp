@@ -360,6 +360,8 @@ unsigned RTE_get_access_info(_MDB_multi_nod_wa_type const* wa, uint32_t access_i
   if (access_id == 0) return MDB_FAIL;
   _MDB_multi_map_table_type map;
   if (wa->mapTableCount == 0 || !mtrans::FindMap(wa, map_id, &map)) return MDB_NONE;
+  // An id beyond the map's access range names no access of the map.
+  if (uint64_t{access_id} * wa->accessRecordSize > map.mapAccessSize) return MDB_NONE;
   uint64_t const offset = map.mapAccessOffset + uint64_t{access_id - 1} * wa->accessRecordSize;
   if (offset > 0xFFFFFFFFu) return MDB_FAIL;
   uint32_t stop_index = 0;

@@ -273,6 +273,7 @@ Bytes Build(File_t const& f, Layout_t* layout) {
 
 File_t SampleTimetable() {
   File_t f;
+  f.segmentLayout = 0x04;  // 2-byte times and lengths
   f.maps = {0x00A1B2C3};
   // Stops along a west-east street about 600 m apart, stop 4 to the north of stop 2.
   int32_t const lat0 = 560000000, lon0 = 120000000;

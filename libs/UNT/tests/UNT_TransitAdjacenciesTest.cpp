@@ -1,0 +1,263 @@
+// Transit adjacencies over the builder's sample timetable: segment decoding (end of list,
+// stored and recomputed walking lengths), timing against the schedules forward and reverse
+// with transfer shifts, unscheduled allowances, walking times, filters, compaction, the stop
+// behind an access, and the road graph's access records and access-list counts.
+#include <gtest/gtest.h>
+
+#include "MDB_Frame.h"
+#include "RTE_TransitAdjacencies.h"
+#include "UNT_TransitFileFixture.h"
+
+namespace unt_transit_adjacencies_test {
+
+namespace tt = tlx::mapbuild::transit;
+using unt_transit_fixture::TransitFolder_t;
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+struct Query_t {
+  RTE_multimodal_adj_req_type req;
+  RTE_multimodal_adj_filter_type filter;
+  RTE_multimodal_ride_ctx_type ctx;
+  _RTE_multimodal_adj_type out[16];
+  uint8_t count = 0;
+
+  explicit Query_t(_MDB_multi_nod_wa_type const* wa, uint32_t map) {
+    req.transit = wa;
+    req.mapId = map;
+    // Stop ids and access ids overlap: one kind of place at a time.
+    filter.useRoadNodes = filter.useEntrances = filter.useAccessStop = 0;
+    filter.dayOfWeek = 2;  // Monday
+    ctx.speeds[1] = {14, 10};  // 1.4 m/s
+  }
+  unsigned Run(uint32_t place, bool with_ctx = true, uint8_t room = 16) {
+    return RTE_get_multimodal_adjs(&req, place, &filter, with_ctx ? &ctx : nullptr, out, room, &count);
+  }
+};
+
+class TransitAdjacencies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = tt::SampleTimetable();
+    // A ride every minute of the day for the reverse cases.
+    tt::Schedule_t all;
+    all.intervals = {tt::Interval_t{0x7F, 0, 1440, 1}};
+    model.schedules.push_back(all);
+  }
+  void Open() { ASSERT_EQ(folder.Open(model, &layout), MDB_OK); }
+  TransitFolder_t folder;
+  tt::File_t model;
+  tt::Layout_t layout;
+};
+
+TEST_F(TransitAdjacencies, SegmentsUntimed) {
+  model.stops[4].emptyForward = true;
+  model.stops[4].forward.clear();
+  Open();
+  Query_t q(&folder.wa, model.maps[0]);
+  q.ctx.boardMin = 2;
+  ASSERT_EQ(q.Run(3), MDB_OK);  // stop 2: line A on, line B on
+  ASSERT_EQ(q.count, 2);
+  EXPECT_EQ(q.out[0].targetId, 4u);
+  EXPECT_EQ(q.out[0].strandId, layout.strandIds[0]);
+  EXPECT_EQ(q.out[0].adjKind, kRteMultiKindStop);
+  EXPECT_EQ(q.out[0].adjCost, 120u);  // two minutes
+  EXPECT_EQ(q.out[0].waitSec, 120u);  // boarding
+  EXPECT_EQ(q.out[0].adjDay, 2);
+  EXPECT_EQ(q.out[1].targetId, 6u);
+  EXPECT_EQ(q.out[1].adjCost, 180u);
+  // Without a ride context a stop adjacency's cost stays 0.
+  ASSERT_EQ(q.Run(3, false), MDB_OK);
+  EXPECT_EQ(q.out[0].adjCost, 0u);
+  // A list whose first record has target index 0.
+  EXPECT_EQ(q.Run(5), MDB_NONE);
+  EXPECT_EQ(q.count, 0);
+  EXPECT_EQ(q.Run(3, true, 0), MDB_NO_ROOM);
+  // Staying on the strand, and changing to another line's strand.
+  q.ctx.curStrand = layout.strandIds[0];
+  q.ctx.sameLineMin = 1, q.ctx.transferMin = 4, q.ctx.companyChangeMin = 9;
+  ASSERT_EQ(q.Run(3), MDB_OK);
+  EXPECT_EQ(q.out[0].waitSec, 60u);
+  EXPECT_EQ(q.out[1].waitSec, 240u);  // same company and system: the transfer only
+  // The mode filter keeps walks only.
+  q.filter.modeMask = 1u << 1;
+  EXPECT_EQ(q.Run(3), MDB_NONE);
+  ASSERT_EQ(q.Run(4), MDB_OK);
+  ASSERT_EQ(q.count, 1);
+  EXPECT_EQ(q.out[0].adjMode, 1);
+}
+
+TEST_F(TransitAdjacencies, WalkLengths) {
+  model.stops[5].forward[0].flags = tt::kSegWalk | tt::kSegStoredLength;
+  Open();
+  Query_t q(&folder.wa, model.maps[0]);
+  uint32_t const cosine = 1u << 31;
+  q.req.cosine = &cosine;
+  // Stop 3 to stop 5: 4 steps south and 2 east of 25600 semicircles, recomputed: 1075 m.
+  ASSERT_EQ(q.Run(4, false), MDB_OK);
+  ASSERT_EQ(q.count, 1);
+  EXPECT_EQ(q.out[0].adjCost, 0u);  // a walk to a stop without a ride context
+  ASSERT_EQ(q.Run(4), MDB_OK);
+  EXPECT_EQ(q.out[0].adjCost, (2u * 10 * 1075 + 1) / 28);
+  // With bit 5 the stored 900 m stand although both positions are known.
+  ASSERT_EQ(q.Run(6), MDB_OK);
+  EXPECT_EQ(q.out[0].adjCost, (2u * 10 * 900 + 1) / 28);
+  q.ctx.speeds[1].speed = 0;
+  ASSERT_EQ(q.Run(6), MDB_OK);
+  EXPECT_EQ(q.out[0].adjCost, 0u);
+}
+
+TEST_F(TransitAdjacencies, TimedForwardAndTransfers) {
+  Open();
+  Query_t q(&folder.wa, model.maps[0]);
+  q.filter.wantSchedules = 1;
+  q.filter.timeOfDay = 380;  // 06:20
+  ASSERT_EQ(q.Run(2), MDB_OK);  // stop 1, line A leaving at 06:02 + k x 10
+  ASSERT_EQ(q.count, 1);
+  EXPECT_EQ(q.out[0].departSec, 382u * 60);
+  EXPECT_EQ(q.out[0].waitSec, 120u);
+  EXPECT_EQ(q.out[0].nextDepartSec, 392u * 60);
+  EXPECT_EQ(q.out[0].adjCost, 120u);
+  q.filter.timeOfDay = 471;  // 07:51: after the last departure at 07:52 none follows
+  ASSERT_EQ(q.Run(2), MDB_OK);
+  EXPECT_EQ(q.out[0].departSec, 472u * 60);
+  EXPECT_EQ(q.out[0].nextDepartSec, kNone);
+  q.filter.timeOfDay = 473;
+  EXPECT_EQ(q.Run(2), MDB_NONE);
+  // Line B runs on weekdays only.
+  q.filter.timeOfDay = 360;
+  q.filter.dayOfWeek = 1;
+  ASSERT_EQ(q.Run(3), MDB_OK);
+  ASSERT_EQ(q.count, 1);
+  EXPECT_EQ(q.out[0].strandId, layout.strandIds[0]);
+  q.filter.dayOfWeek = 2;
+  // On line A at stop 2, changing to line B with a 3-minute transfer: 06:03, then 06:05.
+  q.ctx.curStrand = layout.strandIds[0];
+  q.ctx.transferMin = 3;
+  ASSERT_EQ(q.Run(3), MDB_OK);
+  ASSERT_EQ(q.count, 2);
+  EXPECT_EQ(q.out[0].departSec, 364u * 60);  // staying on line A: no shift
+  EXPECT_EQ(q.out[0].waitSec, 240u);
+  EXPECT_EQ(q.out[1].departSec, 365u * 60);
+  EXPECT_EQ(q.out[1].waitSec, 300u);
+  // Another company adds its allowance before the transfer.
+  q.ctx.companyChangeMin = 4;
+  model.companies.push_back(model.companies[0]);
+  model.lines[1].company = 1;
+  Open();
+  q = Query_t(&folder.wa, model.maps[0]);
+  q.filter.wantSchedules = 1, q.filter.timeOfDay = 360;
+  q.ctx.curStrand = layout.strandIds[0], q.ctx.transferMin = 3, q.ctx.companyChangeMin = 4;
+  ASSERT_EQ(q.Run(3), MDB_OK);
+  EXPECT_EQ(q.out[1].departSec, 380u * 60);  // 06:07 is after 06:05: the next at 06:20
+  EXPECT_EQ(q.out[1].waitSec, 20u * 60);
+}
+
+TEST_F(TransitAdjacencies, TimedReverse) {
+  // Stop 3's reverse ride from stop 2 takes 10 minutes and runs every minute.
+  model.stops[3].reverse[0].value = 10;
+  model.stops[3].reverse[0].schedule = 4;
+  model.stops[5].reverse[0].schedule = 4;
+  Open();
+  Query_t q(&folder.wa, model.maps[0]);
+  q.filter.wantSchedules = 1, q.filter.reverse = 1;
+  q.filter.timeOfDay = 5;  // 00:05: a 10-minute ride cannot have arrived
+  ASSERT_EQ(q.Run(4), MDB_OK);
+  ASSERT_EQ(q.count, 1);
+  EXPECT_EQ(q.out[0].adjMode, 1);  // only the walk is left
+  q.filter.timeOfDay = 30;
+  ASSERT_EQ(q.Run(4), MDB_OK);
+  ASSERT_EQ(q.count, 2);
+  EXPECT_EQ(q.out[0].targetId, 3u);
+  EXPECT_EQ(q.out[0].departSec, 20u * 60);
+  EXPECT_EQ(q.out[0].waitSec, 0u);
+  // Reverse with a transfer: subtracted when t is above the allowance, added when it is not
+  // (the behaviour left open: a reverse query this close to midnight looks later).
+  q.ctx.curStrand = layout.strandIds[0], q.ctx.transferMin = 3;
+  q.filter.timeOfDay = 100;
+  ASSERT_EQ(q.Run(6), MDB_OK);  // stop 5, line B from stop 2, 3 minutes
+  EXPECT_EQ(q.out[0].departSec, (100u - 3 - 3) * 60);
+  q.filter.timeOfDay = 6;  // t = 3 after the ride: not above 3
+  ASSERT_EQ(q.Run(6), MDB_OK);
+  EXPECT_EQ(q.out[0].departSec, 6u * 60);
+}
+
+TEST_F(TransitAdjacencies, CompactionKeepsTheCheaper) {
+  // Stop 0: two rides to stop 1 on line A (5 and 3 minutes) and a walk to stop 1.
+  tt::Segment_t slow = model.stops[0].forward[0];
+  slow.value = 5, slow.flags = 0;
+  tt::Segment_t fast = slow;
+  fast.value = 3;
+  tt::Segment_t walk;
+  walk.flags = tt::kSegWalk | tt::kSegStoredLength, walk.target = 1, walk.mode = 1, walk.value = 700;
+  model.stops[0].forward = {slow, fast, walk};
+  Open();
+  Query_t q(&folder.wa, model.maps[0]);
+  ASSERT_EQ(q.Run(1, true, 2), MDB_OK);
+  ASSERT_EQ(q.count, 2);
+  EXPECT_EQ(q.out[0].adjMode, 2);
+  EXPECT_EQ(q.out[0].adjCost, 180u);
+  EXPECT_EQ(q.out[1].adjMode, 1);
+  // A room of one is still full after compaction.
+  EXPECT_EQ(q.Run(1, true, 1), MDB_NO_ROOM);
+  EXPECT_EQ(q.count, 1);
+  // No compaction while there is room: both rides stay.
+  ASSERT_EQ(q.Run(1, true, 3), MDB_OK);
+  EXPECT_EQ(q.count, 3);
+}
+
+TEST_F(TransitAdjacencies, AccessToStop) {
+  Open();
+  Query_t q(&folder.wa, model.maps[0]);
+  q.filter.useSegments = 0, q.filter.useAccessStop = 1;
+  q.ctx.boardMin = 1;
+  ASSERT_EQ(q.Run(1), MDB_OK);
+  ASSERT_EQ(q.count, 1);
+  EXPECT_EQ(q.out[0].targetId, 1u);
+  EXPECT_EQ(q.out[0].adjKind, kRteMultiKindStop);
+  EXPECT_EQ(q.out[0].adjCost, (2u * 10 * 45 + 1) / 28);
+  EXPECT_EQ(q.out[0].waitSec, 60u);
+  // Access flags 0x21: bit 0 to flag bit 7, bit 5 to flag bit 4.
+  EXPECT_EQ(q.out[0].adjFlags, 0x90);
+  EXPECT_EQ(q.Run(3), MDB_NONE);  // no such access
+}
+
+TEST(TransitRoadAccess, CountsWidthsAndRecords) {
+  EXPECT_EQ(rte_node_access_count(31, 4), 35u);
+  EXPECT_EQ(rte_node_access_count(0xE0 | 31, 250), 25u);  // modulo 256
+  EXPECT_EQ(rte_node_access_count(0xE5, 9), 5u);
+  EXPECT_EQ(rte_node_access_count(0, 9), 0u);
+  for (auto [records, bits] : {std::pair{255u, 8u}, std::pair{256u, 16u}, std::pair{65535u, 16u},
+                               std::pair{65536u, 24u}, std::pair{16777215u, 24u}, std::pair{16777216u, 32u}}) {
+    EXPECT_EQ(rte_node_access_index_bits(records), bits) << records;
+  }
+  // Two road access records assembled by hand: layout 0b0101 (1-byte offset, 2-byte
+  // distance), then layout 0 (offset 2^exponent).
+  TransitFolder_t folder;
+  tt::Bytes const bytes = {0xEE, 0xEE,  // before the section
+                           0x0B, 0x34, 0x12, 0x00, 0x02, 0x07, 0x2C, 0x01, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                           0x20, 0x01, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  MDB_nod_wa_type nod;
+  nod.file2 = folder.Raw(bytes);
+  nod.acc_ofst = 2, nod.ext_val_cnt = 14, nod.ext_val_sum = 28, nod.acc_layout = 0x5;
+  _rte_entrance_record_type r;
+  ASSERT_EQ(read_nod_access_record(&nod, 0, &r), MDB_OK);
+  EXPECT_EQ(r.accFlags, 0x0B);
+  EXPECT_EQ(r.nodeId, 0x1234u);
+  EXPECT_EQ(r.linkNumber, 2);
+  EXPECT_EQ(r.offRoad, 7u);
+  EXPECT_EQ(r.along, 300u);
+  EXPECT_EQ(r.position.lat, 0x03020100);
+  EXPECT_EQ(r.position.lon, 0x06050400);
+  nod.acc_layout = 0x4;
+  ASSERT_EQ(read_nod_access_record(&nod, 1, &r), MDB_OK);
+  EXPECT_EQ(r.offRoad, 4u);  // 2^2
+  EXPECT_EQ(r.nodeId, 1u);
+  EXPECT_EQ(r.along, 0x10u);
+  EXPECT_EQ(read_nod_access_record(&nod, 2, &r), MDB_NONE);
+  nod.ext_val_cnt = 0;
+  EXPECT_EQ(read_nod_access_record(&nod, 0, &r), MDB_NONE);
+  nod.file2 = nullptr;
+}
+
+}  // namespace unt_transit_adjacencies_test
