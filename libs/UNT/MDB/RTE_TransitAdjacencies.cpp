@@ -562,11 +562,12 @@ unsigned RTE_get_multimodal_adjs(RTE_multimodal_adj_req_type const* req, uint32_
         r.adjCost = rtadj::WalkOrRideCost(adj, ctx);
       }
     } else {
-      if (adj.walkFlag) {
-        r.offRoad = adj.roadOffset;
-        r.alongRoad = adj.cost > adj.roadOffset ? adj.cost - adj.roadOffset : 0;
-      }
       r.adjCost = rtadj::WalkOrRideCost(adj, ctx);
+    }
+    // Every walk, to a stop too, reports its metres: the search's walking limit counts them.
+    if (adj.walkFlag) {
+      r.offRoad = adj.roadOffset;
+      r.alongRoad = adj.cost > adj.roadOffset ? adj.cost - adj.roadOffset : 0;
     }
     if (*count >= room) {
       std::qsort(out, *count, sizeof *out, cmp_RTE_multimodal_adj);
