@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Frame.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RoadGraph.h"
 #include "RTE_TransitAdjacencies.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
 #include "UNT_TransitFileFixture.h"
 
 namespace unt_transit_adjacencies_test {
@@ -261,3 +266,181 @@ TEST(TransitRoadAccess, CountsWidthsAndRecords) {
 }
 
 }  // namespace unt_transit_adjacencies_test
+
+namespace unt_transit_road_access_test {
+
+namespace mb = tlx::mapbuild;
+namespace tt = tlx::mapbuild::transit;
+using unt_transit_fixture::TransitFolder_t;
+
+// Three road nodes in a row (0 - 1 - 2) with transit accesses on node 1: access 1 at node 1
+// itself, access 2 along the link from node 0, optionally 33 more at node 1; the transit
+// file's accesses of the same map lead to stops 0 and 5 of the sample timetable.
+class TransitRoadGraph : public ::testing::Test {
+ protected:
+  void Build(uint32_t extra = 0) {
+    mb::road::Graph_t g;
+    for (int i = 0; i < 3; ++i) {
+      mb::road::Node_t n;
+      n.lat = 0x10000000, n.lon = 0x08000000 + i * 0x4000;
+      g.nodes.push_back(n);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+      mb::road::Link_t k;
+      k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+      k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+      k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+      k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+      g.links.push_back(k);
+    }
+    mb::road::AccessRecord_t at_node{0x04 /* direction 1 */, 1, 0, 7, 30, 0x10000100, 0x08004000};
+    mb::road::AccessRecord_t along{0x03 /* along a link, side 1 */, 0, 0, 5, 40, 0x10000100, 0x08002000};
+    g.accessRecords = {at_node, along};
+    for (uint32_t i = 0; i < extra; ++i) g.accessRecords.push_back(at_node);
+    for (uint32_t i = 0; i < g.accessRecords.size(); ++i) g.nodes[1].accesses.push_back(i);
+    mb::road::Written_t const w = mb::road::BuildNod(g);
+    ids = w.nodeIds;
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.nodHeaderLength = 127;
+    mb::Built_t built = mb::Build(tile);
+    built.Truncate(".NOD", 0);
+    built.Patch(".NOD", 0, w.nod);
+    mdb_fclose(&nod.nod.file);
+    mdb_fclose(&nod.nod.file2);
+    nod = MDB_rte_nod_wa_type{};
+    nod.map_id = 77;
+    mFolder.Place(built);
+    ASSERT_EQ(MDB_open_nod_file(&nod.nod, built.Name().c_str(), mFolder.Host(), nullptr, 0), MDB_OK);
+    tt::File_t f = tt::SampleTimetable();
+    f.maps = {77};
+    for (uint32_t i = 0; i < extra; ++i) f.accesses.push_back(f.accesses[0]);
+    ASSERT_EQ(transit.Open(f), MDB_OK);
+    model = f;
+  }
+  void Node(uint32_t model_node) {
+    node = MDB_rte_node_info_type{};
+    node.node_id = ids[model_node];
+    ASSERT_EQ(MDB_get_node_info(&nod, &block, &node), MDB_OK);
+    req = RTE_multimodal_adj_req_type{};
+    req.transit = &transit.wa;
+    req.nodWa = &nod;
+    req.block = &block;
+    req.node = &node;
+  }
+  // The adjacency of node `from` that leads to node `to`.
+  MDB_adj_node_info_type Adjacency(uint32_t from, uint32_t to) {
+    MDB_rte_node_block_type b;
+    MDB_rte_node_info_type n;
+    n.node_id = ids[from];
+    EXPECT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
+    MDB_adj_node_info_type out[8];
+    uint8_t count = 0;
+    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+    for (uint8_t i = 0; i < count; ++i) {
+      if (out[i].adj_node == ids[to]) return out[i];
+    }
+    ADD_FAILURE() << "no adjacency";
+    return {};
+  }
+  ~TransitRoadGraph() override {
+    mdb_fclose(&nod.nod.file);
+    mdb_fclose(&nod.nod.file2);
+  }
+
+  mb::TileFolder_t mFolder;
+  TransitFolder_t transit;
+  tt::File_t model;
+  MDB_rte_nod_wa_type nod{};
+  MDB_rte_node_block_type block;
+  MDB_rte_node_info_type node;
+  RTE_multimodal_adj_req_type req;
+  std::vector<uint32_t> ids;
+};
+
+TEST_F(TransitRoadGraph, AccessesOfARoadNode) {
+  Build();
+  Node(1);
+  EXPECT_TRUE(rte_is_access_available(&nod, &block, &node, nullptr));
+  _rte_prv_multimodal_adj a;
+  _rte_prv_transit_adj_wa state;
+  ASSERT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_OK);
+  // At the node: the record's link number names the node's first adjacency.
+  EXPECT_EQ(a.kind, kRteMultiKindRoadAccess);
+  EXPECT_EQ(a.targetId, 1u);
+  EXPECT_EQ(a.targetMapId, 77u);
+  EXPECT_EQ(a.cost, 37u);
+  EXPECT_EQ(a.roadOffset, 7u);
+  EXPECT_EQ(a.sideFlag, 1);
+  EXPECT_EQ(a.travelDir, 1);
+  EXPECT_EQ(a.walkFlag, 1);
+  ASSERT_EQ(get_next_adjacency_entrance(false, &req, node.node_id, &a, &state), MDB_OK);
+  // Along the link from node 0: the rest of that link, mirrored.
+  MDB_adj_node_info_type const to0 = Adjacency(1, 0);
+  EXPECT_EQ(a.targetId, 2u);
+  EXPECT_EQ(a.strandId, to0.adj_link);
+  EXPECT_EQ(a.cost, to0.dist_m - 40 + 5);
+  EXPECT_EQ(a.sideFlag, 1);
+  EXPECT_EQ(a.travelDir, 1);  // direction 0 seen from the other end
+  EXPECT_EQ(get_next_adjacency_entrance(false, &req, node.node_id, &a, &state), MDB_NONE);
+  // Through the merge: walks with their metres split into off and along the road.
+  RTE_multimodal_adj_filter_type filter;
+  filter.useSegments = filter.useRoadNodes = filter.useAccessStop = 0;
+  _RTE_multimodal_adj_type out[4];
+  uint8_t count = 0;
+  ASSERT_EQ(RTE_get_multimodal_adjs(&req, node.node_id, &filter, nullptr, out, 4, &count), MDB_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(out[0].offRoad, 7u);
+  EXPECT_EQ(out[0].alongRoad, 30u);
+  EXPECT_EQ(out[0].adjCost, 37u);  // no ride context: the metres
+  EXPECT_EQ(out[0].adjFlags & 0x301u, 0x101u);  // side flag, direction 1
+  // Nodes without accesses.
+  Node(2);
+  EXPECT_FALSE(rte_is_access_available(&nod, &block, &node, nullptr));
+  EXPECT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_NONE);
+}
+
+TEST_F(TransitRoadGraph, ACountOf31ThenMore) {
+  Build(33);  // 35 accesses on node 1
+  Node(1);
+  _rte_prv_multimodal_adj a;
+  _rte_prv_transit_adj_wa state;
+  uint32_t n = 0;
+  for (bool first = true; get_next_adjacency_entrance(first, &req, node.node_id, &a, &state) == MDB_OK; first = false) {
+    ++n;
+  }
+  EXPECT_EQ(n, 35u);
+}
+
+TEST_F(TransitRoadGraph, RoadNodesOfAnAccessAndNearestStop) {
+  Build();
+  Node(1);
+  RTE_multimodal_adj_filter_type filter;
+  filter.useSegments = filter.useEntrances = filter.useAccessStop = 0;
+  _RTE_multimodal_adj_type out[4];
+  uint8_t count = 0;
+  // The access along the link reaches both of its ends.
+  ASSERT_EQ(RTE_get_multimodal_adjs(&req, 2, &filter, nullptr, out, 4, &count), MDB_OK);
+  ASSERT_EQ(count, 2);
+  MDB_adj_node_info_type const to1 = Adjacency(0, 1);
+  EXPECT_EQ(out[0].targetId, ids[0]);
+  EXPECT_EQ(out[0].adjKind, kRteMultiKindRoadNode);
+  EXPECT_EQ(out[0].adjCost, 45u);
+  EXPECT_EQ(out[1].targetId, ids[1]);
+  EXPECT_EQ(out[1].adjCost, to1.dist_m - 40 + 5);
+  EXPECT_EQ(out[1].strandId, to1.adj_link);
+  // The access at the node reaches that node only.
+  ASSERT_EQ(RTE_get_multimodal_adjs(&req, 1, &filter, nullptr, out, 4, &count), MDB_OK);
+  EXPECT_EQ(count, 1);
+  // Nearest stop: of the stops behind the node's accesses (stops 0 and 5), the one nearer
+  // to a position beside stop 5.
+  scposn_type const near5{model.stops[5].lat + 256, model.stops[5].lon};
+  _RTE_multimodal_adj_type nearest;
+  uint32_t distance = 0;
+  ASSERT_EQ(RTE_get_nearest_stop(&req, &near5, &nearest, &distance), MDB_OK);
+  EXPECT_EQ(nearest.targetId, 6u);
+  EXPECT_EQ(nearest.strandId, 0xFFFFFFFFu);
+  EXPECT_LT(distance, 5u);
+}
+
+}  // namespace unt_transit_road_access_test
