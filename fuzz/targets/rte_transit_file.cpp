@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       RTE_multi_access_node_type access;
       tlx::fuzz::Check(RTE_get_access_info(&wa, id, map_id, &access) <= MDB_STOPPED, "status code");
     }
-    auto* strand = new MDB_multi_strand_info_type;
+    auto* strand = new RTE_multi_strand_type;
     uint32_t strand_id = 0;
     for (int k = 0; k < 16; ++k) {
       uint32_t next = 0;
       if (RTE_get_strand_info(strand_id, &wa, strand, &next) != MDB_OK) break;
-      tlx::fuzz::Check(strand->stopCount <= MDB_multi_strand_info_type::kMaxStops, "strand room");
+      tlx::fuzz::Check(strand->stopCount <= RTE_multi_strand_type::kMaxStops, "strand room");
       tlx::fuzz::Check(next > strand_id, "strands move on");
       MDB_multi_line_info_type line;
       if (MDB_get_multi_line_info(strand->lineId, &wa, &line) == MDB_OK) {

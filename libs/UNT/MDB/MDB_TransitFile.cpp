@@ -381,7 +381,7 @@ unsigned rte_get_access_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_
   return MDB_OK;
 }
 
-unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, MDB_multi_strand_info_type* strand,
+unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, RTE_multi_strand_type* strand,
                              uint32_t* next) {
   if (strand_id >= wa->strandSize) return MDB_NONE;
   strand->strandId = strand_id;
@@ -395,7 +395,7 @@ unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* w
   if (unsigned const s = r.GetVarSize(&length)) return s;
   uint32_t const width = mtrans::Width(wa->strandLayout, 2);
   uint32_t const count = length / width;
-  if (count > MDB_multi_strand_info_type::kMaxStops) return MDB_NO_ROOM;
+  if (count > RTE_multi_strand_type::kMaxStops) return MDB_NO_ROOM;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t index = 0;
     if (unsigned const s = r.Get(width, &index)) return s;

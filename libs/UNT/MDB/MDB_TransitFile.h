@@ -96,7 +96,7 @@ struct RTE_multi_access_node_type {
   uint32_t accessExtra = 0;
 };
 
-struct MDB_multi_strand_info_type {
+struct RTE_multi_strand_type {
   static constexpr uint32_t kMaxStops = 256;
   uint32_t strandId = 0;
   uint32_t lineId = 0;
@@ -183,7 +183,7 @@ unsigned RTE_get_access_info(_MDB_multi_nod_wa_type const* wa, uint32_t access_i
                              RTE_multi_access_node_type* access);
 unsigned rte_get_access_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_t offset, RTE_multi_access_node_type* access);
 // next (optional) receives the id of the strand record that follows.
-unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, MDB_multi_strand_info_type* strand,
+unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, RTE_multi_strand_type* strand,
                              uint32_t* next);
 unsigned MDB_get_multi_line_info(uint32_t line_id, _MDB_multi_nod_wa_type const* wa, MDB_multi_line_info_type* line);
 unsigned MDB_get_multi_system_info(uint32_t ref, _MDB_multi_nod_wa_type const* wa, MDB_multi_system_info_type* system);

@@ -63,7 +63,7 @@ struct StrandLine_t {
 
 unsigned ReadStrandLine(_MDB_multi_nod_wa_type const* wa, uint32_t strand_id, StrandLine_t* out) {
   *out = StrandLine_t();
-  auto* strand = static_cast<MDB_multi_strand_info_type*>(std::malloc(sizeof(MDB_multi_strand_info_type)));
+  auto* strand = static_cast<RTE_multi_strand_type*>(std::malloc(sizeof(RTE_multi_strand_type)));
   if (strand == nullptr) return MDB_NO_ROOM;
   unsigned s = RTE_get_strand_info(strand_id, wa, strand, nullptr);
   uint32_t const line_id = strand->lineId;

@@ -215,7 +215,7 @@ TEST(TransitFile, LayoutWidthsStopsAccessesStrands) {
     ASSERT_EQ(rte_get_access_info_by_offset(&wa, wa.accessRecordSize, &access), MDB_OK);
     EXPECT_EQ(access.accessId, 2u);
     // Strands in order, each naming the next.
-    MDB_multi_strand_info_type strand;
+    RTE_multi_strand_type strand;
     uint32_t id = 0, next = 0;
     for (tt::Strand_t const& s : model.strands) {
       ASSERT_EQ(RTE_get_strand_info(id, &wa, &strand, &next), MDB_OK);
@@ -256,7 +256,7 @@ TEST(TransitFile, ListLimits) {
   MDB_multi_line_info_type line;
   EXPECT_EQ(MDB_get_multi_line_info(layout.lineIds[1], &folder.wa, &line), MDB_OK);
   EXPECT_EQ(line.names[3].language, 4);
-  auto* strand = new MDB_multi_strand_info_type;
+  auto* strand = new RTE_multi_strand_type;
   EXPECT_EQ(RTE_get_strand_info(layout.strandIds[1], &folder.wa, strand, nullptr), MDB_OK);
   EXPECT_EQ(strand->stopCount, 256);
   f.lines[1].names.push_back({5, 0});  // five names
