@@ -1,6 +1,7 @@
 // Bytes as a map product's transit data file: opened, every map table record read and the
 // one past the last, the first stops, accesses, strands (walked through their successors),
-// their lines with systems, companies and labels, stops found by their POI keys, and one
+// their lines with systems, companies and labels, the strands and the distinct lines of
+// their rides through the line queries, stops found by their POI keys, and one
 // stop query: the timed adjacencies of the first stops forward and reverse with a ride
 // context, and their next departures. Only status codes, counts within their room, labels
 // inside their buffers, nothing open after closing (seeds: the transit writer's sample
@@ -14,6 +15,7 @@
 #include "MDB_Dates.h"
 #include "MDB_HostPort.h"
 #include "MDB_TransitFile.h"
+#include "MDB_TransitQueries.h"
 #include "MPL_HostPort.h"
 #include "RTE_TransitAdjacencies.h"
 #include "RTE_TransitSchedules.h"
@@ -93,6 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       strand_id = next;
     }
     delete strand;
+    // Strands through the line query, and the lines of rides on the first of them.
+    auto* info = new MDB_multi_strand_info_type;
+    uint32_t id = 0;
+    MDB_multi_stop_adj_type rides[16];
+    uint32_t ride_count = 0;
+    if (MDB_get_first_strand(&wa, &id, info) == MDB_OK) {
+      for (int k = 0; k < 16; ++k) {
+        tlx::fuzz::Check(info->strandStopCount <= MDB_multi_strand_info_type::kMaxStops, "strand room");
+        rides[ride_count++].rideStrand = info->strandId;
+        if (MDB_get_next_strand(&wa, &id, info) != MDB_OK) break;
+      }
+    }
+    delete info;
+    MDB_multi_poi_line_type lines[4];
+    uint32_t line_count = 0;
+    unsigned const l = rte_multi_lines_of_rides(&wa, rides, ride_count, lines, 4, &line_count);
+    tlx::fuzz::Check(l <= MDB_STOPPED && line_count <= 4, "line room");
+    for (uint32_t i = 1; i < line_count; ++i) tlx::fuzz::Check(lines[i - 1].lineId < lines[i].lineId, "lines sorted");
     // The stop query.
     RTE_multimodal_adj_req_type req;
     req.transit = &wa;

@@ -297,7 +297,7 @@ class TransitRoadGraph : public ::testing::Test {
     mb::road::AccessRecord_t along{0x03 /* along a link, side 1 */, 0, 0, 5, 40, 0x10000100, 0x08002000};
     g.accessRecords = {at_node, along};
     for (uint32_t i = 0; i < extra; ++i) g.accessRecords.push_back(at_node);
-    for (uint32_t i = 0; i < g.accessRecords.size(); ++i) g.nodes[1].accesses.push_back(i);
+    for (uint32_t i = 0; i < g.accessRecords.size(); ++i) g.nodeAccesses[1].push_back(i);
     mb::road::Written_t const w = mb::road::BuildNod(g);
     ids = w.nodeIds;
     mb::Tile_t tile;

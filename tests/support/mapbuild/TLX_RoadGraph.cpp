@@ -229,7 +229,10 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         while (fmt < 7 && !(Fits(dlon, kLonBits[fmt]) && Fits(dlat, kLatBits[fmt]))) ++fmt;
         if (fmt == 7) throw std::invalid_argument("node too far from its block");
         bool const fine = ((p.lat | p.lon) & 0xF0) != 0;
-        bool const extension = p.elevation || !p.accesses.empty();
+        auto const acc = g.nodeAccesses.find(node);
+        std::vector<uint32_t> const none;
+        std::vector<uint32_t> const& accesses = acc != g.nodeAccesses.end() ? acc->second : none;
+        bool const extension = p.elevation || !accesses.empty();
         uint32_t const flags = fmt | (fine ? 8u : 0u) | 0x60u | (extension ? 0x80u : 0u) |
                                (nodeRestr[node].empty() ? 0u : 0x10u);
         BitWriter_t w;
@@ -294,19 +297,19 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
             w.Put(v, 8 * width);
           }
         }
-        if (!p.accesses.empty() && !p.elevation) {
+        if (!accesses.empty() && !p.elevation) {
           // The extension: the access count (31 and more: 31 and the rest in a byte), then the
           // indices in the width the number of records calls for.
           w.Align();
-          std::size_t const count = p.accesses.size();
+          std::size_t const count = accesses.size();
           w.Put(count < 31 ? count : 31, 8);
           if (count >= 31) w.Put(count - 31, 8);
           std::size_t const records = g.accessRecords.size();
           unsigned const width = records > 0xFFFFFF ? 4 : records > 0xFFFF ? 3 : records < 0x100 ? 1 : 2;
-          for (uint32_t index : p.accesses) w.Put(index, 8 * width);
+          for (uint32_t index : accesses) w.Put(index, 8 * width);
         }
         if (p.elevation) {
-          if (!p.accesses.empty()) throw std::invalid_argument("accesses and an elevation on one node");
+          if (!accesses.empty()) throw std::invalid_argument("accesses and an elevation on one node");
           w.Align();
           w.Put(0x20, 8);  // xflags: an offset of kind 0 follows, no access indices
           int32_t const off = int32_t{*p.elevation} - b.elevBase;

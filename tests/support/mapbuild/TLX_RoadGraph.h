@@ -22,9 +22,6 @@ struct Node_t {
   // Semicircles (2^31 to 180 degrees); multiples of 16.
   int32_t lat = 0, lon = 0;
   std::optional<int16_t> elevation;  // kind 0
-  // Indices into Graph_t::accessRecords of the transit accesses standing on the node
-  // (written in the node's extension).
-  std::vector<uint32_t> accesses;
 };
 
 // A transit access record of the graph's access section, written in the widths of
@@ -125,6 +122,9 @@ struct Graph_t {
   // Transit access records: when any is given, the extended header names the access section
   // (behind the block location table) with its record size and layout.
   std::vector<AccessRecord_t> accessRecords;
+  // By model node: the indices into accessRecords of the accesses standing on it (written in
+  // the node's extension).
+  std::map<uint32_t, std::vector<uint32_t>> nodeAccesses;
   uint16_t accessLayout = 0x5;
   uint16_t accessRecordSize = 0;  // 0: the records' own size
 };
