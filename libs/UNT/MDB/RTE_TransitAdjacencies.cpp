@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "MDB_FileBuffers.h"
+#include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeElevation.h"
 #include "MDB_RouteConfig.h"

@@ -15,6 +15,8 @@
 #include "RTE_TransitLists.h"
 
 struct _MDB_rte_multi_config_type;
+struct date_type;
+struct time_type;
 
 // The part of the transit search's workspace that the transit expansion works on. The map
 // cache is reduced to a table of map ids by slot; the road search's fields (the map cache,

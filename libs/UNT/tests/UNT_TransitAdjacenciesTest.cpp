@@ -4,6 +4,9 @@
 // behind an access, and the road graph's access records and access-list counts.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "MDB_Frame.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RoadGraph.h"
@@ -444,3 +447,99 @@ TEST_F(TransitRoadGraph, RoadNodesOfAnAccessAndNearestStop) {
 }
 
 }  // namespace unt_transit_road_access_test
+
+namespace unt_transit_timing_model_test {
+
+namespace tt = tlx::mapbuild::transit;
+using unt_transit_fixture::TransitFolder_t;
+
+// The earliest departure at or after t (forward) or latest at or before t (reverse) of a
+// model schedule on a day, computed from the model's lists; -1 for none.
+int ModelDeparture(tt::Schedule_t const& s, uint8_t day_bit, int t, bool reverse) {
+  if ((s.days & day_bit) == 0) return -1;
+  int best = -1;
+  auto const take = [&](int d) {
+    if (reverse ? (d <= t && d > best) : (d >= t && (best < 0 || d < best))) best = d;
+  };
+  for (tt::Interval_t const& iv : s.intervals) {
+    if ((iv.days & day_bit) == 0) continue;
+    for (int k = 0; k < iv.count; ++k) take(iv.start + k * iv.period);
+  }
+  for (tt::Group_t const& g : s.groups) {
+    if ((g.days & day_bit) == 0) continue;
+    for (uint16_t d : g.times) take(d);
+  }
+  return best;
+}
+
+// Forward and reverse timing of every scheduled ride of a timetable with varied schedules
+// against the model, at random times and days.
+TEST(TransitTimingModel, DeparturesAgreeWithTheModel) {
+  std::mt19937 rng(7140);
+  tt::File_t f = tt::SampleTimetable();
+  f.schedules.clear();
+  for (int i = 0; i < 6; ++i) {
+    tt::Schedule_t s;
+    s.days = static_cast<uint8_t>(rng() % 127 + 1);
+    for (int k = rng() % 3; k > 0; --k) {
+      s.intervals.push_back(tt::Interval_t{static_cast<uint8_t>(rng() % 127 + 1), static_cast<uint16_t>(rng() % 1200),
+                                           static_cast<uint16_t>(1 + rng() % 20), static_cast<uint16_t>(rng() % 40)});
+    }
+    for (int k = rng() % 3; k > 0; --k) {
+      tt::Group_t g{static_cast<uint8_t>(rng() % 127 + 1), {}};
+      for (int n = 1 + rng() % 7; n > 0; --n) g.times.push_back(static_cast<uint16_t>(rng() % 1440));
+      s.groups.push_back(g);
+    }
+    f.schedules.push_back(s);
+  }
+  uint32_t next = 0;
+  for (tt::Stop_t& s : f.stops) {
+    for (tt::Segment_t& seg : s.forward) {
+      if (seg.schedule != tt::kNone) seg.schedule = next++ % f.schedules.size();
+    }
+    for (tt::Segment_t& seg : s.reverse) {
+      if (seg.schedule != tt::kNone) seg.schedule = next++ % f.schedules.size();
+    }
+  }
+  TransitFolder_t folder;
+  tt::Layout_t layout;
+  ASSERT_EQ(folder.Open(f, &layout), MDB_OK);
+  int checked = 0;
+  for (int round = 0; round < 2000; ++round) {
+    uint32_t const stop = rng() % f.stops.size();
+    bool const reverse = rng() % 2 == 1;
+    RTE_multimodal_adj_req_type req;
+    req.transit = &folder.wa;
+    RTE_multimodal_adj_filter_type filter;
+    filter.useRoadNodes = filter.useEntrances = filter.useAccessStop = 0;
+    filter.wantSchedules = 1;
+    filter.reverse = reverse;
+    filter.timeOfDay = static_cast<uint16_t>(rng() % 1440);
+    filter.dayOfWeek = static_cast<uint8_t>(1 + rng() % 7);
+    _RTE_multimodal_adj_type out[8];
+    uint8_t count = 0;
+    unsigned const s = RTE_get_multimodal_adjs(&req, stop + 1, &filter, nullptr, out, 8, &count);
+    ASSERT_TRUE(s == MDB_OK || s == MDB_NONE);
+    std::vector<tt::Segment_t> const& list = reverse ? f.stops[stop].reverse : f.stops[stop].forward;
+    uint8_t k = 0;
+    for (tt::Segment_t const& seg : list) {
+      if (seg.schedule == tt::kNone) {
+        ++k;  // untimed walks pass unchanged
+        continue;
+      }
+      int const ride = static_cast<int>(seg.value);
+      int const t = reverse ? filter.timeOfDay - ride : filter.timeOfDay;
+      int const want = t < 0 ? -1 : ModelDeparture(f.schedules[seg.schedule], tt::Day(filter.dayOfWeek), t, reverse);
+      if (want < 0) continue;  // dropped
+      ASSERT_LT(k, count);
+      EXPECT_EQ(out[k].departSec, static_cast<uint32_t>(want) * 60) << round;
+      EXPECT_EQ(out[k].waitSec, static_cast<uint32_t>(reverse ? t - want : want - t) * 60) << round;
+      ++k;
+      ++checked;
+    }
+    EXPECT_EQ(k, count) << round;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+}  // namespace unt_transit_timing_model_test
