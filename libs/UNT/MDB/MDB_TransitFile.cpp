@@ -42,6 +42,16 @@ unsigned GetNames(mdb_mmr_record_reader& r, uint32_t width, MDB_multi_name_type*
   return MDB_OK;
 }
 
+// A system or company record: its flags byte and names; 3 for a reference of all ones, a
+// file without the section (offset 0) or a reference past it.
+unsigned StartNamed(_MDB_multi_nod_wa_type const* wa, uint32_t offset, uint32_t size, uint32_t ref,
+                    mdb_mmr_record_reader& r, uint32_t* flags, MDB_multi_name_type* names) {
+  if (ref == 0xFFFFFFFFu || offset == 0 || ref >= size) return MDB_NONE;
+  if (unsigned const s = r.Start(wa, uint64_t{offset} + ref)) return s;
+  if (unsigned const s = r.Get(1, flags)) return s;
+  return GetNames(r, Width(wa->nameLayout, 0), names);
+}
+
 // The first map table record with this map id: its index, or false.
 bool FindMap(_MDB_multi_nod_wa_type const* wa, uint32_t map_id, _MDB_multi_map_table_type* record) {
   for (uint32_t i = 0; i < wa->mapTableCount; ++i) {
@@ -442,27 +452,25 @@ unsigned MDB_get_multi_line_info(uint32_t line_id, _MDB_multi_nod_wa_type const*
 
 unsigned MDB_get_multi_system_info(uint32_t ref, _MDB_multi_nod_wa_type const* wa, MDB_multi_system_info_type* system) {
   *system = MDB_multi_system_info_type();
-  if (ref == 0xFFFFFFFFu || wa->systemOffset == 0 || ref >= wa->systemSize) return MDB_NONE;
   mdb_mmr_record_reader r;
-  if (unsigned const s = r.Start(wa, uint64_t{wa->systemOffset} + ref)) return s;
   uint32_t flags = 0;
-  if (unsigned const s = r.Get(1, &flags)) return s;
+  if (unsigned const s = mtrans::StartNamed(wa, wa->systemOffset, wa->systemSize, ref, r, &flags, system->names)) {
+    return s;
+  }
   system->systemFlags = static_cast<uint8_t>(flags);
-  if (unsigned const s = mtrans::GetNames(r, mtrans::Width(wa->nameLayout, 0), system->names)) return s;
   if (flags & 1u) return r.Get(mtrans::Width(wa->systemRefLayout, 0), &system->extraRef);
   return MDB_OK;
 }
 
 unsigned MDB_get_multi_company_info(uint32_t ref, _MDB_multi_nod_wa_type const* wa, MDB_multi_company_info_type* company) {
   *company = MDB_multi_company_info_type();
-  if (ref == 0xFFFFFFFFu || wa->companyOffset == 0 || ref >= wa->companySize) return MDB_NONE;
   mdb_mmr_record_reader r;
-  if (unsigned const s = r.Start(wa, uint64_t{wa->companyOffset} + ref)) return s;
   uint32_t flags = 0;
-  if (unsigned const s = r.Get(1, &flags)) return s;
+  if (unsigned const s = mtrans::StartNamed(wa, wa->companyOffset, wa->companySize, ref, r, &flags, company->names)) {
+    return s;
+  }
   company->companyFlags = static_cast<uint8_t>(flags);
   uint32_t const width = mtrans::Width(wa->nameLayout, 0);
-  if (unsigned const s = mtrans::GetNames(r, width, company->names)) return s;
   if (flags & 1u) return mtrans::GetNames(r, width, company->moreNames);
   return MDB_OK;
 }

@@ -65,6 +65,16 @@ unsigned StopRides(_MDB_multi_nod_wa_type const* wa, MDB_rte_nod_wa_type* nod, u
   return s;
 }
 
+// The line's type, flags, colour and names, from one record into another with those fields.
+template <typename To, typename From>
+void CopyLineFields(To& to, From const& from) {
+  to.lineType = from.lineType;
+  to.lineFlags = from.lineFlags;
+  for (int c = 0; c < 3; ++c) to.colour[c] = from.colour[c];
+  for (int k = 0; k < 4; ++k) to.names[k] = from.names[k];
+  to.shortName = from.shortName;
+}
+
 struct LineSearch_t {
   MDB_multi_poi_line_type const* lines;
   uint32_t key;
@@ -206,11 +216,7 @@ unsigned rte_multi_lines_of_rides(_MDB_multi_nod_wa_type const* wa, MDB_multi_st
     MDB_multi_poi_line_type& line = out[at];
     line = MDB_multi_poi_line_type();
     line.lineId = scratch->strand.strandLine;
-    line.lineType = scratch->strand.lineType;
-    line.lineFlags = scratch->strand.lineFlags;
-    for (int c = 0; c < 3; ++c) line.colour[c] = scratch->strand.colour[c];
-    for (int k = 0; k < 4; ++k) line.names[k] = scratch->strand.names[k];
-    line.shortName = scratch->strand.shortName;
+    mtq::CopyLineFields(line, scratch->strand);
     ++*count;
   }
   scratch->~Scratch_t();
@@ -255,11 +261,7 @@ unsigned MDB_get_next_strand(_MDB_multi_nod_wa_type const* wa, uint32_t* strand_
     strand->strandId = *strand_id;
     strand->strandLine = raw->lineId;
     strand->strandStopCount = raw->stopCount;
-    strand->lineType = line.lineType;
-    strand->lineFlags = line.lineFlags;
-    for (int c = 0; c < 3; ++c) strand->colour[c] = line.colour[c];
-    for (int k = 0; k < 4; ++k) strand->names[k] = line.names[k];
-    strand->shortName = line.shortName;
+    mtq::CopyLineFields(*strand, line);
     strand->systemRef = line.systemRef;
     strand->companyRef = line.companyRef;
     for (uint16_t i = 0; i < raw->stopCount && s == MDB_OK; ++i) {
