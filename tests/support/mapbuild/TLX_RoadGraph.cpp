@@ -229,7 +229,11 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         while (fmt < 7 && !(Fits(dlon, kLonBits[fmt]) && Fits(dlat, kLatBits[fmt]))) ++fmt;
         if (fmt == 7) throw std::invalid_argument("node too far from its block");
         bool const fine = ((p.lat | p.lon) & 0xF0) != 0;
-        uint32_t const flags = fmt | (fine ? 8u : 0u) | 0x60u | (p.elevation ? 0x80u : 0u) |
+        auto const acc = g.nodeAccesses.find(node);
+        std::vector<uint32_t> const none;
+        std::vector<uint32_t> const& accesses = acc != g.nodeAccesses.end() ? acc->second : none;
+        bool const extension = p.elevation || !accesses.empty();
+        uint32_t const flags = fmt | (fine ? 8u : 0u) | 0x60u | (extension ? 0x80u : 0u) |
                                (nodeRestr[node].empty() ? 0u : 0x10u);
         BitWriter_t w;
         w.Put(flags, 8);
@@ -293,7 +297,19 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
             w.Put(v, 8 * width);
           }
         }
+        if (!accesses.empty() && !p.elevation) {
+          // The extension: the access count (31 and more: 31 and the rest in a byte), then the
+          // indices in the width the number of records calls for.
+          w.Align();
+          std::size_t const count = accesses.size();
+          w.Put(count < 31 ? count : 31, 8);
+          if (count >= 31) w.Put(count - 31, 8);
+          std::size_t const records = g.accessRecords.size();
+          unsigned const width = records > 0xFFFFFF ? 4 : records > 0xFFFF ? 3 : records < 0x100 ? 1 : 2;
+          for (uint32_t index : accesses) w.Put(index, 8 * width);
+        }
         if (p.elevation) {
+          if (!accesses.empty()) throw std::invalid_argument("accesses and an elevation on one node");
           w.Align();
           w.Put(0x20, 8);  // xflags: an offset of kind 0 follows, no access indices
           int32_t const off = int32_t{*p.elevation} - b.elevBase;
@@ -491,6 +507,29 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       if (width < 4 && id >= (1u << (8 * width))) throw std::invalid_argument("block id too wide for the table");
       Le(out, id, width);
     }
+  }
+  // The transit access section.
+  if (!g.accessRecords.empty()) {
+    uint32_t const at = base + static_cast<uint32_t>(out.size());
+    unsigned const offW = g.accessLayout & 3u, alongW = ((g.accessLayout >> 2) & 3u) + 1;
+    uint32_t const own = 1 + 3 + 1 + offW + alongW + 6;
+    uint32_t const size = g.accessRecordSize != 0 ? g.accessRecordSize : own;
+    for (AccessRecord_t const& r : g.accessRecords) {
+      Bytes rec;
+      rec.push_back(r.flags);
+      Le(rec, ids[r.node], 3);
+      rec.push_back(r.link);
+      Le(rec, r.offRoad, offW);
+      Le(rec, r.along, alongW);
+      Le(rec, static_cast<uint32_t>(r.lat) >> 8, 3);
+      Le(rec, static_cast<uint32_t>(r.lon) >> 8, 3);
+      rec.resize(size, 0);
+      out.insert(out.end(), rec.begin(), rec.end());
+    }
+    PutAt(out, hdrLen + 0, at, 4);
+    PutAt(out, hdrLen + 4, size * g.accessRecords.size(), 4);
+    PutAt(out, hdrLen + 8, size, 2);
+    PutAt(out, hdrLen + 10, g.accessLayout, 4);
   }
   // Graph-file-level records behind everything else.
   if (!g.fileRestrictions.empty()) {

@@ -24,6 +24,18 @@ struct Node_t {
   std::optional<int16_t> elevation;  // kind 0
 };
 
+// A transit access record of the graph's access section, written in the widths of
+// Graph_t::accessLayout (bits 0-1: bytes of the offset from the road, 0 to 3; bits 2-3: bytes
+// of the distance along the link, less one).
+struct AccessRecord_t {
+  uint8_t flags = 0;     // bit 0 along a link, bit 1 side, bits 2-3 direction, bits 4-5 offset exponent
+  uint32_t node = 0;     // model node; written as its id
+  uint8_t link = 0;      // the adjacency of that node that carries the access
+  uint32_t offRoad = 0;  // metres
+  uint32_t along = 0;    // metres
+  int32_t lat = 0, lon = 0;
+};
+
 // A link from one node to another. The forward adjacency lies at `from`, the backward one
 // at `to`. Lengths in distance units (2^32 to the equator), multiples of 256.
 struct Link_t {
@@ -107,6 +119,14 @@ struct Graph_t {
   // any is given, the header announces rush-hour data (flags bit 14) and every link record
   // carries the six bits after its id (0 for links without).
   std::map<uint32_t, std::pair<uint8_t, uint8_t>> rushHour;
+  // Transit access records: when any is given, the extended header names the access section
+  // (behind the block location table) with its record size and layout.
+  std::vector<AccessRecord_t> accessRecords;
+  // By model node: the indices into accessRecords of the accesses standing on it (written in
+  // the node's extension).
+  std::map<uint32_t, std::vector<uint32_t>> nodeAccesses;
+  uint16_t accessLayout = 0x5;
+  uint16_t accessRecordSize = 0;  // 0: the records' own size
 };
 
 // The written sub-file and where the model's parts ended up.

@@ -1,0 +1,67 @@
+// The transit successors of a search entry of the transit search: the adjacencies of its
+// stop, access or road node asked at the entry's time of day (and on the neighbouring day
+// near midnight), admitted by mode, access and path rules, priced with the station
+// allowances, access penalties, mode weights and transfers, and offered to the entry's
+// front. Also the transit search's straight walking time, its mode folding and the decision
+// between a forward and a reverse search.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Coordinates.h"
+#include "MDB_Frame.h"
+#include "MDB_TransitFile.h"
+#include "RTE_TransitAdjacencies.h"
+#include "RTE_TransitLists.h"
+
+struct _MDB_rte_multi_config_type;
+struct date_type;
+struct time_type;
+
+// The part of the transit search's workspace that the transit expansion works on. The map
+// cache is reduced to a table of map ids by slot; the road search's fields (the map cache,
+// the road configuration, road adjacencies, the link cache) join it with the walking
+// expansion and the main loop.
+struct _rte_multimodal_ws_type {
+  static constexpr uint32_t kMaxSlots = 16;
+  static constexpr uint32_t kMaxTransitAdjs = 128;
+  _MDB_multi_nod_wa_type const* transitWa = nullptr;
+  RTE_multi_fronts_type fronts;          // the current front is fronts.front (0: A, 1: B)
+  uint8_t restrictedLinkOk[2] = {1, 1};  // per front
+  scposn_type targetPos[2] = {};         // the position of the goal each front heads for
+  uint32_t targetGoalFlags[2] = {};      // that goal's flags (bit 11 keeps restricted links allowed)
+  uint32_t maxHeur = 0xFFFFFFFFu;
+  uint32_t straightTime = 0;
+  uint32_t walkHeurSpeed = 0, transitHeurSpeed = 0;  // cm/s
+  uint16_t startMinutes = 0;
+  uint8_t queryDay = 1;  // 1-7, Sunday first
+  uint8_t reverse = 0;
+  uint8_t transitAllowed = 1;
+  uint32_t cosine = 1u << 31;  // of the goals' mean latitude, 2^31 = 1
+  RTE_multimodal_speed_type modeSpeeds[RTE_multimodal_ride_ctx_type::kModes] = {};
+  uint32_t mapIds[kMaxSlots] = {};
+  uint16_t mapCount = 0;
+  uint16_t maxMaps = 8;
+  _RTE_multimodal_adj_type transitAdjs[kMaxTransitAdjs];
+};
+
+// mph to cm/s, as the search keeps its speeds.
+uint32_t rte_multi_speed_cms(uint32_t mph);
+// The straight walking time in seconds between two positions at a speed in cm/s (0 for 0).
+uint32_t rte_multi_straight_time(scposn_type const* a, scposn_type const* b, uint32_t cosine, uint32_t speed);
+// Whether the search runs backwards from the arrival: the departure lies before it.
+bool rte_multi_is_reverse(date_type const* depart_date, time_type const* depart_time, date_type const* arrive_date,
+                          time_type const* arrive_time);
+// The mode a ride of mode m is counted as: m when it is enabled, else its substitute.
+uint8_t rte_multi_fold_mode(_MDB_rte_multi_config_type const* cfg, uint8_t mode);
+// The modes whose rides are admitted (bit m), directly or folded.
+uint16_t rte_multi_mode_mask(_MDB_rte_multi_config_type const* cfg);
+// Seeds the workspace's speeds from the configuration.
+void rte_multi_init_speeds(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg);
+// The slot of a map in the workspace, adding it: 0, or 2 when maxMaps maps are held.
+unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, uint32_t map_id, int16_t* slot);
+
+// The transit successors of the entry, offered to the current front: 0 or a failure code
+// (2: memory or map slots exhausted).
+unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
+                           _MDB_rte_multi_config_type const* cfg, _rte_multimodal_ws_type* ws, void* unused);

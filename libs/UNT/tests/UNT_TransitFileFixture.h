@@ -1,0 +1,57 @@
+// A transit data file written into a temporary folder and opened through the host port, for
+// the transit tests.
+#pragma once
+
+#include <string>
+
+#include "BASE_Utf.h"
+#include "GLO_SmartPtr.h"
+#include "MDB_HostPort.h"
+#include "MDB_TransitFile.h"
+#include "MPL_HostPort.h"
+#include "TLX_TestFolder.h"
+#include "TLX_TransitFile.h"
+
+namespace unt_transit_fixture {
+
+class TransitFolder_t : public tlx::test::TempFolder_t {
+ public:
+  TransitFolder_t() : tlx::test::TempFolder_t("unt_transit_"), mHost(new MDB_user_hndl_type_struct) {
+    mHost->folder = base::string::FromUtf8(Path().string() + "/");
+  }
+  ~TransitFolder_t() {
+    MDB_close_multimodal_wa(&wa);
+    if (mRaw != nullptr) mdb_fclose(&mRaw);
+  }
+  TransitFolder_t(TransitFolder_t const&) = delete;
+  TransitFolder_t& operator=(TransitFolder_t const&) = delete;
+
+  // Writes the bytes as a new file and opens it into wa (closing the one before).
+  unsigned Open(tlx::mapbuild::transit::Bytes const& bytes) {
+    MDB_close_multimodal_wa(&wa);
+    std::string const name = "T" + std::to_string(mCount++) + ".MMR";
+    MakeFile(name, tlx::test::Bytes(bytes.begin(), bytes.end()));
+    if (unsigned const s = standard_fopen(mHost.Get(), &wa.file, name.c_str())) return s;
+    return MDB_open_multimodal_wa(&wa);
+  }
+  unsigned Open(tlx::mapbuild::transit::File_t const& file, tlx::mapbuild::transit::Layout_t* layout = nullptr) {
+    return Open(tlx::mapbuild::transit::Build(file, layout));
+  }
+  // An open file handle of the bytes, for the readers that take a file.
+  mdb_file_type Raw(tlx::mapbuild::transit::Bytes const& bytes) {
+    std::string const name = "R" + std::to_string(mCount++) + ".MMR";
+    MakeFile(name, tlx::test::Bytes(bytes.begin(), bytes.end()));
+    if (mRaw != nullptr) mdb_fclose(&mRaw);
+    standard_fopen(mHost.Get(), &mRaw, name.c_str());
+    return mRaw;
+  }
+
+  _MDB_multi_nod_wa_type wa;
+
+ private:
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
+  mdb_file_type mRaw = nullptr;
+  int mCount = 0;
+};
+
+}  // namespace unt_transit_fixture
