@@ -47,19 +47,32 @@ CitySearch_t::~CitySearch_t() = default;
 
 void SetCitySearch(std::unique_ptr<CitySearch_t> search) { map_base_map_city_name::Installed() = std::move(search); }
 
+bool HasCitySearch() { return map_base_map_city_name::Installed() != nullptr; }
+
 std::wstring BaseMapCityName(geo::Circle_t const& circle) {
   using namespace map_base_map_city_name;
-  if (CitySearch_t const* search = Installed().get()) {
-    try {
-      return search->NearestCity(circle);
-    } catch (std::exception const& error) {
-      win::Log(std::string("City search failed: ") + error.what());
-    } catch (...) {
-      win::Log(L"City search failed");
-    }
-    return std::wstring();
+  CitySearch_t const* search = Installed().get();
+  if (search == nullptr) return std::wstring();
+  try {
+    return search->NearestCity(circle);
+  } catch (std::exception const& error) {
+    win::Log(std::string("City search failed: ") + error.what());
+  } catch (...) {
+    win::Log(L"City search failed");
   }
-  // The product's base map, searched for a city area, then for any feature of a city point's type.
+  return std::wstring();
+}
+
+namespace map_base_map_city_name {
+
+// The product's base map on the asking thread, searched for a city area, then for a city
+// point (the first feature found near the centre either time).
+class BaseMapCitySearch_t : public CitySearch_t {
+ public:
+  std::wstring NearestCity(geo::Circle_t const& circle) const override;
+};
+
+std::wstring BaseMapCitySearch_t::NearestCity(geo::Circle_t const& circle) const {
   mpl::MapFactory_t const factory = mpl::MapFactory();
   if (!factory.HasBaseMap()) return std::wstring();  // no product chosen on this thread: nothing to name
   std::vector<Nearest_t::MapInfo_t> maps;
@@ -72,6 +85,12 @@ std::wstring BaseMapCityName(geo::Circle_t const& circle) {
   if (!name.empty()) return name;
   return FirstName(nearest, circle.Center, queue, everything, everything, mpl::CityPointFilter(),
                    "BaseMapCityName: MdbException thrown while trying to find area.");
+}
+
+}  // namespace map_base_map_city_name
+
+std::unique_ptr<CitySearch_t> MakeBaseMapCitySearch() {
+  return std::make_unique<map_base_map_city_name::BaseMapCitySearch_t>();
 }
 
 }  // namespace map

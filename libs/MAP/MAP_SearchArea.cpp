@@ -2,6 +2,7 @@
 
 #include "GLO_Singleton.h"
 #include "MAP_ApplicationOptions.h"
+#include "MAP_BaseMapCityName.h"
 #include "MAP_BrushCache.h"
 #include "MAP_Color.h"
 #include "MAP_DisplaySettings.h"
@@ -84,6 +85,9 @@ void NearestResultsForSearchArea(geo::Circle_t const& circle, DisplayIntf_t cons
 }
 
 RenderingSingletonInitializer_t::RenderingSingletonInitializer_t() {
+  // The trip planner asks for place names from the start: the base-map search comes before
+  // the drawing tables (a search installed before, a test's, stays).
+  if (!HasCitySearch()) SetCitySearch(MakeBaseMapCitySearch());
   win::SmartCriticalSection_t const guard(&glo::SingletonCriticalSection());
   InitializeBrushTables();
   InitializePenTables();

@@ -50,8 +50,9 @@ void NearestResultsForSearchArea(geo::Circle_t const& circle, DisplayIntf_t cons
                                  std::vector<glo::SmartPtr_t<MapAreaNearestResult_t>>& areaResults,
                                  std::vector<glo::SmartPtr_t<MapPointNearestResult_t>>& pointResults);
 
-// Creates every process-wide table and setting object of the map drawing layer, in the
-// order they depend on each other.
+// Installs the base map's place-name search (unless a search is installed) and creates
+// every process-wide table and setting object of the map drawing layer, in the order they
+// depend on each other. Made once, at program start.
 class RenderingSingletonInitializer_t {
  public:
   RenderingSingletonInitializer_t();

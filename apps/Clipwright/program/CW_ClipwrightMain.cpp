@@ -30,6 +30,7 @@
 #include "GLO_CrashHandler.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
+#include "MAP_SearchArea.h"
 #include "MPL_Library.h"
 #include "PRO_ProfileManager.h"
 #include "AK_Window.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
   }
   glo::InstallCrashHandler("Clipwright");
   mpl::InitializeLib();
+  // The map drawing layer's tables and the base map's place-name search, made once here.
+  map::RenderingSingletonInitializer_t const rendering;
   // The activity profiles, which routes, trips and adventures ask for: loaded, carried over
   // from older versions and repaired here, before any route is read.
   pro::InstallAppProfileManager();

@@ -385,6 +385,12 @@ TEST_F(MapNearestTileTwo, FindNearNamesACrossingInsteadOfItsRoadsAndGivesAddress
 }
 
 TEST_F(MapNearest, TheBaseMapNamesThePlaceNearAPosition) {
+  // The rendering start-up installs the base-map search.
+  EXPECT_EQ(L"", map::BaseMapCityName(geo::Circle_t(InTile(1), geo::Semidiff_t(kRadius))));
+  { map::RenderingSingletonInitializer_t const startUp; }
+  struct Uninstall_t {
+    ~Uninstall_t() { map::SetCitySearch(nullptr); }
+  } const uninstall;
   // No city area at the centre of tile 1 (the base map): the first feature found there, the
   // crossing of MAIN ST's two segments; nothing at all far from every feature.
   EXPECT_EQ(L"MAIN ST", Upper(map::BaseMapCityName(geo::Circle_t(InTile(1), geo::Semidiff_t(kRadius)))));
