@@ -1,0 +1,602 @@
+// Manoeuvres at route nodes: junctions written by the test map builder (a centre node with
+// arms at chosen headings), their adjacency lists read back through the routing graph
+// reader, counted into the junction description and decided into manoeuvre types; the
+// builder's rules on decided types, landmarks on manoeuvres, elevation comparison, the
+// merge and totals passes over route entries, map-jump kinds and snapping, and the
+// junction-view selection during the walk.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "MDB_HostPort.h"
+#include "MDB_Landmarks.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RoadGraph.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_Tile.h"
+#include "RTE_Guidance.h"
+#include "RTE_GuidanceLandmarks.h"
+#include "RTE_JunctionTopology.h"
+#include "RTE_ManeuverTypes.h"
+#include "RTE_WorkArea.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
+
+namespace unt_maneuvers_test {
+
+namespace mb = tlx::mapbuild;
+
+TEST(ManeuverTypes, TurnClassBoundaries) {
+  struct Case {
+    uint8_t angle, cls;
+  };
+  Case const cases[] = {{0, 0},   {15, 0},  {241, 0}, {255, 0}, {16, 1},  {31, 1},  {32, 2},  {96, 2},
+                        {97, 3},  {127, 3}, {128, 4}, {129, 5}, {159, 5}, {160, 6}, {224, 6}, {225, 7},
+                        {240, 7}};
+  for (Case const& c : cases) EXPECT_EQ(rte_get_turn_maneuver(c.angle), c.cls) << int{c.angle};
+}
+
+// One arm of a junction: the heading from the centre, the usage kind and name of its link,
+// and whether the link is one-way towards the centre.
+struct Arm_t {
+  uint8_t heading;
+  uint8_t usage = 0;
+  uint32_t name = 7;
+  bool oneWayIn = false;
+};
+
+// A junction of arms around node 0, written as a routing graph and opened; the route
+// arrives over arm `in` and leaves over arm `out`.
+class Junction_t : public ::testing::Test {
+ public:
+  ~Junction_t() override { Close(); }
+  void Close() {
+    mdb_fclose(&mNod.nod.file);
+    mdb_fclose(&mNod.nod.file2);
+    mNod = MDB_rte_nod_wa_type{};
+  }
+  static uint32_t NetId(std::size_t arm) { return 0x100 + 0x10 * static_cast<uint32_t>(arm); }
+
+  void Write(std::vector<Arm_t> const& arms, uint32_t nodFlags = 0) {
+    Close();
+    mArms = arms;
+    mb::road::Graph_t g;
+    g.nodFlags = nodFlags;
+    g.nodes.push_back({0x100000, 0x100000, std::nullopt});
+    for (std::size_t i = 0; i < arms.size(); ++i) {
+      g.nodes.push_back({0x100000 + static_cast<int32_t>(i + 1) * 0x1000, 0x100000, std::nullopt});
+      mb::road::Link_t l;
+      // A link one-way towards the centre runs from the arm's node; the others from the centre.
+      l.from = arms[i].oneWayIn ? static_cast<uint32_t>(i + 1) : 0;
+      l.to = arms[i].oneWayIn ? 0 : static_cast<uint32_t>(i + 1);
+      l.oneWay = arms[i].oneWayIn;
+      l.netId = NetId(i);
+      l.fromHeading = arms[i].oneWayIn ? static_cast<uint8_t>(arms[i].heading + 128) : arms[i].heading;
+      l.toHeading = arms[i].oneWayIn ? arms[i].heading : static_cast<uint8_t>(arms[i].heading + 128);
+      l.length = 0x10000;
+      g.links.push_back(l);
+    }
+    mb::Tile_t tile;
+    tile.name = "JUNC";
+    tile.roadGraph = g;
+    mIds = mb::road::BuildNod(g).nodeIds;
+    mb::Built_t built = mb::Build(tile);
+    mTiles.Place(built);
+    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    mCnt = 0;
+    ASSERT_EQ(MDB_get_node_adj_list(&mNod, mIds[0], mAdj, 30, &mCnt, nullptr, nullptr, 0), 0u);
+  }
+
+  static unsigned LinkInfo(void* ctx, uint32_t link, uint8_t* usage, uint32_t* name) {
+    auto* self = static_cast<Junction_t*>(ctx);
+    for (std::size_t i = 0; i < self->mArms.size(); ++i) {
+      if (NetId(i) == link) {
+        *usage = self->mArms[i].usage;
+        *name = self->mArms[i].name;
+        return 0;
+      }
+    }
+    return 1;
+  }
+
+  // Counts the junction for the route from arm in to arm out; the turn angle from the
+  // arms' headings.
+  uint8_t Count(std::size_t in, std::size_t out) {
+    mIn = _guidance_link_info_type{};
+    mIn.gl_link = NetId(in);
+    mIn.gl_fwd = mArms[in].oneWayIn ? 1 : 0;
+    mIn.gl_usage = mArms[in].usage;
+    mIn.gl_name = mArms[in].name;
+    mOut = _guidance_link_info_type{};
+    mOut.gl_link = NetId(out);
+    mOut.gl_fwd = 1;
+    mOut.gl_usage = mArms[out].usage;
+    mOut.gl_name = mArms[out].name;
+    uint8_t const angle = static_cast<uint8_t>(mArms[out].heading - (mArms[in].heading + 128));
+    rte_topo_src_type src{this, LinkInfo};
+    rte_topo_node_type setting;
+    uint8_t u1 = 0, u2 = 0;
+    EXPECT_EQ(rte_count_topology(mAdj, mCnt, mIds[0], angle, &mIn, &mOut, &setting, &src, &mTopo, &u1, &u2), 0u);
+    EXPECT_EQ(u1, 1);
+    EXPECT_EQ(u2, 1);
+    return angle;
+  }
+  uint8_t Decide(std::size_t in, std::size_t out, bool left = false) {
+    uint8_t const angle = Count(in, out);
+    rte_mnvr_links_type l;
+    l.usage_in = mIn.gl_usage;
+    l.usage_out = mOut.gl_usage;
+    l.name_in = mIn.gl_name;
+    l.name_out = mOut.gl_name;
+    l.both_w_b3 = mBothWb3;
+    return rte_get_maneuver_type(&mCfg, nullptr, angle, &l, &mTopo, 0, 0, 0, left ? 1 : 0);
+  }
+
+  MDB_rte_cfg_type mCfg = [] {
+    MDB_rte_cfg_type c{};
+    MDB_init_route_config(&c);
+    return c;
+  }();
+  std::vector<Arm_t> mArms;
+  std::vector<uint32_t> mIds;
+  mb::TileFolder_t mTiles;
+  MDB_rte_nod_wa_type mNod{};
+  MDB_adj_node_info_type mAdj[30];
+  uint8_t mCnt = 0;
+  _guidance_link_info_type mIn, mOut;
+  rte_topology_type mTopo{};
+  uint8_t mBothWb3 = 0;
+};
+
+TEST_F(Junction_t, ClearTurnsAtAJunctionOfThree) {
+  // Arriving from the south (arm at heading 128), a side road at heading 224 (west-ish) and
+  // the arm the route takes at the heading under test. Names differ so no rule keeps quiet.
+  struct Case {
+    uint8_t out_heading, type;
+  };
+  Case const cases[] = {{96, RTE_MNVR_RIGHT}, {97, RTE_MNVR_SHARP_RIGHT}, {128 + 31, RTE_MNVR_SHARP_LEFT},
+                        {49, RTE_MNVR_RIGHT}, {160, RTE_MNVR_LEFT},        {207, RTE_MNVR_LEFT}};
+  for (Case const& c : cases) {
+    // The turn angle equals the out heading: the arriving link's straight ahead is north.
+    Write({{128, 0, 1}, {c.out_heading, 0, 2}, {c.out_heading == 207 ? uint8_t{100} : uint8_t{224}, 0, 3}});
+    EXPECT_EQ(Decide(0, 1), c.type) << int{c.out_heading};
+    EXPECT_EQ(mTopo.choice_cnt, 2);
+  }
+}
+
+TEST_F(Junction_t, UTurnOnlyAtAngle128AndMirroredOnLeftTraffic) {
+  // The route arrives from the south and goes back south on a parallel link: same name,
+  // both with w_b3.
+  mBothWb3 = 1;
+  Write({{128, 0, 5}, {0, 0, 9}, {128, 0, 5}});
+  // Straight back (angle 128) is the U-turn by its turn class.
+  EXPECT_EQ(rte_get_turn_maneuver(Count(0, 2)), RTE_MNVR_UTURN);
+  struct Case {
+    uint8_t heading;
+    bool left;
+    uint8_t type;
+  };
+  // Same road both ways: 128-159 is a U-turn where traffic keeps right, 97-128 where it
+  // keeps left; otherwise the plain turn class.
+  Case const cases[] = {{150, false, RTE_MNVR_UTURN}, {150, true, RTE_MNVR_SHARP_LEFT},
+                        {100, true, RTE_MNVR_UTURN},  {100, false, RTE_MNVR_SHARP_RIGHT}};
+  for (Case const& c : cases) {
+    Write({{128, 0, 5}, {0, 0, 9}, {c.heading, 0, 5}});
+    EXPECT_EQ(Decide(0, 2, c.left), c.type) << int{c.heading} << (c.left ? " left" : " right");
+  }
+}
+
+TEST_F(Junction_t, FerriesAndRoundabouts) {
+  struct Case {
+    uint8_t in_usage, out_usage, type;
+  };
+  Case const cases[] = {
+      {RTE_USAGE_FERRY, RTE_USAGE_FERRY, 0},
+      {RTE_USAGE_FERRY, 0, RTE_MNVR_FERRY_OFF},
+      {0, RTE_USAGE_FERRY, RTE_MNVR_FERRY_ON},
+      {0, RTE_USAGE_RING, RTE_MNVR_RING_ENTER},
+      {RTE_USAGE_RING, RTE_USAGE_RING, 0},
+  };
+  for (Case const& c : cases) {
+    // Whatever the angle: the route turns sharply right.
+    Write({{128, c.in_usage, 1}, {110, c.out_usage, 2}, {0, 0, 3}});
+    EXPECT_EQ(Decide(0, 1), c.type) << int{c.in_usage} << "->" << int{c.out_usage};
+  }
+  // Leaving a ring: 16 when the ring goes on to the right of the exit, else 15.
+  Write({{128, RTE_USAGE_RING, 1}, {0, 0, 2}, {40, RTE_USAGE_RING, 1}});
+  EXPECT_EQ(Decide(0, 1), RTE_MNVR_RING_EXIT_CW);
+  EXPECT_EQ(mTopo.right_ring_cnt, 1);
+  Write({{128, RTE_USAGE_RING, 1}, {0, 0, 2}, {216, RTE_USAGE_RING, 1}});
+  EXPECT_EQ(Decide(0, 1), RTE_MNVR_RING_EXIT_ACW);
+  EXPECT_EQ(mTopo.left_ring_cnt, 1);
+}
+
+TEST_F(Junction_t, OnlyArrivingAndLeavingLinks) {
+  Write({{128, 0, 1}, {100, 0, 2}});
+  EXPECT_EQ(Decide(0, 1), 0) << "one choice: no instruction";
+  EXPECT_EQ(mTopo.choice_cnt, 1);
+  EXPECT_EQ(mTopo.comp_cnt, 0);
+  EXPECT_EQ(mTopo.adj_cnt, 2);
+  ASSERT_EQ(mTopo.near_found, 1);
+  EXPECT_EQ(mTopo.near_adj.adj_link, NetId(1));
+  EXPECT_EQ(mTopo.out_is_near, 1);
+  EXPECT_EQ(mTopo.in_found, 1);
+  // Without the one-choice rule the turn is named.
+  mCfg.guid_opt_j[1] = 0;
+  EXPECT_EQ(Decide(0, 1), RTE_MNVR_SHARP_RIGHT);
+}
+
+TEST_F(Junction_t, LeavingARoundaboutEveryOtherLinkButTheReverseCompetes) {
+  // Exit at heading 64; other links at 0, 150, 200, 250 and the exact reverse 192.
+  Write({{128, RTE_USAGE_RING, 1}, {64, 0, 2}, {0, 0, 3}, {150, 0, 4}, {192, 0, 5}, {200, RTE_USAGE_RING, 1}, {250, 0, 6}});
+  Count(0, 1);
+  EXPECT_EQ(mTopo.comp_cnt, 4);
+  EXPECT_EQ(mTopo.alt_link, NetId(2)) << "heading 0 is the straightest competitor";
+  EXPECT_EQ(mTopo.right_ring_cnt + mTopo.left_ring_cnt, 1);
+  // An ordinary road arriving counts only those within 32 steps of the exit or within 16 of
+  // straight ahead: the links at headings 0 and 250.
+  mArms[0].usage = 0;
+  Write(mArms);
+  Count(0, 1);
+  EXPECT_EQ(mTopo.comp_cnt, 2);
+}
+
+TEST_F(Junction_t, OneWayAgainstIsNoChoiceAndSidesOfCompetitors) {
+  // A fork ahead: the route keeps right (heading 10), another road at 240 and one at 30;
+  // a one-way road arriving at heading 20 is not usable.
+  Write({{128, 0, 1}, {10, 0, 2}, {240, 0, 3}, {30, 0, 4}, {20, 0, 5, true}});
+  Count(0, 1);
+  EXPECT_EQ(mTopo.choice_cnt, 4);
+  EXPECT_EQ(mTopo.two_way_cnt, 3);
+  EXPECT_EQ(mTopo.ahead_cnt, 3);
+  EXPECT_EQ(mTopo.comp_cnt, 2);
+  EXPECT_EQ(mTopo.left_cnt, 1);
+  EXPECT_EQ(mTopo.right_cnt, 1);
+  EXPECT_EQ(mTopo.comp_min_dev, 16) << "heading 240 is 16 from straight";
+  EXPECT_EQ(mTopo.near_adj.adj_link, NetId(1));
+  EXPECT_EQ(mTopo.out_is_near, 1);
+}
+
+TEST_F(Junction_t, KeepRestrictionTurnsStraightIntoEight) {
+  // A cross: straight on along the same road.
+  Write({{128, 0, 1}, {0, 0, 1}, {64, 0, 2}, {192, 0, 3}});
+  EXPECT_EQ(Decide(0, 1), 0);
+  uint8_t const angle = Count(0, 1);
+  rte_mnvr_links_type l;
+  l.name_in = l.name_out = 1;
+  mTopo.keep_restr = 1;
+  // With the third guidance option set (the default) the straight result stays.
+  EXPECT_EQ(rte_get_maneuver_type(&mCfg, nullptr, angle, &l, &mTopo, 0, 0, 0, 0), 0);
+  mCfg.guid_opt_j[2] = 0;
+  EXPECT_EQ(rte_get_maneuver_type(&mCfg, nullptr, angle, &l, &mTopo, 0, 0, 0, 0), RTE_MNVR_STRAIGHT);
+  // A slight turn under a keep restriction keeps its turn class.
+  EXPECT_EQ(rte_get_maneuver_type(&mCfg, nullptr, 20, &l, &mTopo, 0, 0, 0, 0), RTE_MNVR_SLIGHT_RIGHT);
+}
+
+TEST_F(Junction_t, RampsOffAndOnAMotorway) {
+  // Leaving the motorway (straight on at 0) onto a ramp at 20: a ramp manoeuvre.
+  Write({{128, 0, 1}, {20, RTE_USAGE_RAMP, 2}, {0, 0, 1}});
+  EXPECT_EQ(Decide(0, 1), RTE_MNVR_RAMP);
+  // From the ramp onto the road (the road also goes on behind): leaving the ramp.
+  Write({{128, RTE_USAGE_RAMP, 2}, {5, 0, 1}, {160, 0, 1}});
+  EXPECT_EQ(Decide(0, 1), RTE_MNVR_LEAVE_RAMP);
+  // Ramp splitting into two ramps, the route keeps left: the competitor ramp is on the right.
+  Write({{128, RTE_USAGE_RAMP, 2}, {250, RTE_USAGE_RAMP, 3}, {12, RTE_USAGE_RAMP, 4}});
+  EXPECT_EQ(Decide(0, 1), RTE_MNVR_KEEP_LEFT);
+  EXPECT_EQ(mTopo.right_ramp_cnt, 1);
+}
+
+TEST(ManeuverRules, RoundaboutExitNumbers) {
+  struct Case {
+    uint8_t type;
+    uint16_t right, left;
+    uint8_t mnvr;
+  };
+  Case const cases[] = {
+      {15, 0, 0, 15},
+      {15, 1, 0, 15},
+      {15, 4, 0, 15 | 3 << 6},
+      {15, 5, 0, 18},
+      {15, 8, 0, 18 | 3 << 6},
+      {15, 9, 0, RTE_MNVR_RIGHT},
+      {16, 0, 9, RTE_MNVR_LEFT},
+      {16, 0, 6, 19 | 1 << 6},
+      {16, 3, 0, 15 | 2 << 6},  // the side flips with exits on the right only
+      {15, 0, 2, 16 | 1 << 6},
+  };
+  for (Case const& c : cases) {
+    uint8_t m = c.type | kRteMnvrSkipName;
+    uint16_t r = c.right, l = c.left;
+    rte_apply_ring_exit(&m, &r, &l);
+    EXPECT_EQ(m, c.mnvr | kRteMnvrSkipName) << int{c.type} << " " << c.right << "/" << c.left;
+    EXPECT_EQ(r + l, 0);
+  }
+}
+
+TEST(ManeuverRules, NodeRulesAfterTheDecision) {
+  MDB_rte_cfg_type cfg{};
+  MDB_init_route_config(&cfg);
+  rte_topology_type t{};
+  rte_mnvr_links_type l;
+  rte_mnvr_rule_ctx_type ctx;
+  t.restr0_flag = 1;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, 2, 64, &l, &t, &ctx), RTE_MNVR_RESTR0);
+  t.restr0_flag = 0;
+  // A link attribute change on an otherwise quiet node; side bit when it becomes 0.
+  ctx.w_b12_in = 1;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, 0, 0, &l, &t, &ctx), RTE_MNVR_ATTR_CHANGE | kRteMnvrSideBit);
+  t.no_mnvr_restr = 1;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, 0, 0, &l, &t, &ctx), 0);
+  t.no_mnvr_restr = 0;
+  ctx.w_b12_in = 0;
+  // Straight on onto a ramp after a quiet node is an exit; after a turn it falls quiet.
+  l.usage_out = RTE_USAGE_RAMP;
+  l.attr_in = 1;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, RTE_MNVR_STRAIGHT, 0, &l, &t, &ctx), RTE_MNVR_STRAIGHT | kRteMnvrExitBit);
+  ctx.prev_type = RTE_MNVR_RIGHT;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, RTE_MNVR_STRAIGHT, 0, &l, &t, &ctx), 0);
+  // A ramp to the left of a road with links on both sides, from a fast road: an exit.
+  t.right_cnt = 1;
+  t.left_cnt = 1;
+  l.spd_in = 5;
+  l.cls_in = 3;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, RTE_MNVR_RAMP, 230, &l, &t, &ctx),
+            RTE_MNVR_RAMP | kRteMnvrSideBit | kRteMnvrExitBit);
+  // The straight-through hint.
+  cfg.guid_opt_a = 1;
+  ctx.w_b7_out = 1;
+  EXPECT_EQ(rte_apply_node_rules(&cfg, 0, 0, &l, &t, &ctx), RTE_MNVR_STRAIGHT);
+}
+
+TEST(GuidanceLandmarks, ElevationComparison) {
+  MDB_rte_cfg_type cfg{};
+  MDB_init_route_config(&cfg);
+  EXPECT_EQ(compare_elevations(-32768, -32768, &cfg), 0);
+  EXPECT_EQ(compare_elevations(-32768, 100, &cfg), 1);
+  EXPECT_EQ(compare_elevations(100, -32768, &cfg), 1);
+  EXPECT_EQ(compare_elevations(100, 119, &cfg), 0);
+  EXPECT_EQ(compare_elevations(100, 120, &cfg), 1);
+  EXPECT_EQ(compare_elevations(120, 100, &cfg), 1);
+}
+
+TEST(GuidanceLandmarks, GatherFilterSortAndCopy) {
+  rte_lm_cand_list_type list;
+  MDB_rte_natural_guidance_info_type info;
+  // Eleven stored landmarks at one node: the eleventh is not gathered.
+  for (uint32_t i = 0; i < 11; ++i) {
+    info.lm_label = 1000 + i;
+    info.lm_poi = 100 + i;
+    EXPECT_EQ(rte_gather_landmark(&list, 0, &info, 42, 1, 0), 0u);
+  }
+  EXPECT_EQ(list.lm_cand_cnt, 10);
+  EXPECT_EQ(list.lm_cand[9].ng_id, 1009u);
+  EXPECT_EQ(list.lm_cand[0].ng_node, 42u);
+  EXPECT_EQ(list.lm_cand[0].ng_attrs & 0x1000, 0x1000);
+  // None in the wanted language is skipped; a reader error is passed on.
+  rte_lm_cand_list_type other;
+  EXPECT_EQ(rte_gather_landmark(&other, 3, &info, 42, 1, 0), 0u);
+  EXPECT_EQ(other.lm_cand_cnt, 0);
+  EXPECT_EQ(rte_gather_landmark(&other, 1, &info, 42, 1, 2), 1u);
+
+  // The largest four are copied; a kind-6 junction landmark gives way.
+  MDB_rte_natural_guidance_route_info_type rec;
+  rec.ng_slots[0].ng_kind = 6;
+  rec.ng_cnt = 1;
+  list.lm_entry = 5;
+  EXPECT_EQ(rte_attach_landmarks(&list, &rec, 5, RTE_MNVR_RIGHT), 0);
+  ASSERT_EQ(rec.ng_cnt, 4);
+  EXPECT_EQ(rec.ng_slots[0].ng_poi, 109u);
+  EXPECT_EQ(rec.ng_slots[3].ng_poi, 106u);
+  EXPECT_EQ(rec.ng_entry, 5);
+
+  // A landmark of value 50 survives on a slow stretch and is dropped on a fast one.
+  for (uint8_t hist : {uint8_t{20}, uint8_t{40}}) {
+    rte_lm_cand_list_type l;
+    info.lm_poi = 50;
+    ASSERT_EQ(rte_gather_landmark(&l, 0, &info, 7, 1, 0), 0u);
+    l.hist_speed = hist;
+    MDB_rte_natural_guidance_route_info_type r;
+    uint8_t const give_back = rte_attach_landmarks(&l, &r, 1, RTE_MNVR_LEFT);
+    EXPECT_EQ(r.ng_cnt, hist == 20 ? 1 : 0) << int{hist};
+    EXPECT_EQ(give_back, hist == 20 ? 0 : 1);
+  }
+  // A quiet entry gives its record back and counts the pending landmarks down.
+  rte_lm_cand_list_type l;
+  ASSERT_EQ(rte_gather_landmark(&l, 0, &info, 7, 1, 2), 0u);
+  EXPECT_EQ(l.lm_pending, 3u);
+  EXPECT_EQ(rte_attach_landmarks(&l, &rec, 2, 0), 1);
+  EXPECT_EQ(l.lm_pending, 2u);
+}
+
+// A route of entries on links of one map, with the work area's class speeds.
+class RouteEntries_t : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MDB_init_route_config(&mCfg);
+    mWa.cfg = &mCfg;
+    for (int c = 0; c < 8; ++c) {
+      mWa.class_speed[c] = static_cast<uint16_t>(100 + 50 * c);
+      mWa.class_time[c] = static_cast<uint16_t>(10240 / mWa.class_speed[c]);
+    }
+    mRte.entries = mEntries.data();
+    mRte.cap = static_cast<uint32_t>(mEntries.size());
+  }
+  MDB_rte_node_id_type& Add(uint32_t link, uint32_t node, uint32_t dist) {
+    MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
+    e = MDB_rte_node_id_type{};
+    e.map_id = 1;
+    e.link_id = static_cast<uint16_t>(link);
+    e.link_id_hi = static_cast<uint8_t>(link >> 16);
+    e.node = static_cast<uint16_t>(node);
+    e.node_hi = static_cast<uint8_t>(node >> 16);
+    e.dist = dist;
+    e.road_class = 3;
+    e.speed_class = 7;
+    e.lnk_attr = -32768;
+    return e;
+  }
+  MDB_rte_cfg_type mCfg{};
+  RTE_wa_type mWa;
+  std::array<MDB_rte_node_id_type, 16> mEntries{};
+  RTE_mnvr_route_type mRte;
+};
+
+TEST_F(RouteEntries_t, OneEntryTotalsAreTheFirstLinkPlusItsOwn) {
+  MDB_rte_node_id_type& e = Add(5, 9, 120);
+  e.time = 17;
+  e.fuel = 3;
+  mRte.first_dist = 1000;
+  mRte.first_time = 50;
+  mRte.first_fuel = 4;
+  mRte.node_cost = 6;
+  rte_mnvr_totals(&mWa, &mRte, nullptr, nullptr);
+  EXPECT_EQ(mRte.dist, 1120u) << "the last entry is already in metres";
+  EXPECT_EQ(mRte.time, 67u);
+  EXPECT_EQ(mRte.fuel, 13u);
+  EXPECT_EQ(mEntries[0].road_class | mEntries[0].speed_class | mEntries[0].mph | mEntries[0].hist_speed, 0)
+      << "the delay, 0, replaces the class bytes";
+}
+
+TEST_F(RouteEntries_t, LengthsInMetresAndTimesFromSpeeds) {
+  // 2^32 units are 40076594 m: 107 units about a metre.
+  Add(5, 1, 107u * 1000).hist_speed = 0;
+  Add(6, 2, 107u * 500).hist_speed = 100;
+  Add(7, 3, 0);
+  rte_mnvr_totals(&mWa, &mRte, nullptr, nullptr);
+  EXPECT_EQ(mEntries[0].dist, 998u);
+  EXPECT_EQ(mEntries[1].dist, 499u);
+  // Class time at 25 m/s (class 3): 10240 / 250 = 40, (((40 * 998) >> 9) + 1) >> 1 = 39 s.
+  EXPECT_EQ(mEntries[0].time, 39u);
+  // The historical speed 100 is 447 (0.1 m/s): 10240 / 447 = 22 -> 11 s for 499 m.
+  EXPECT_EQ(mEntries[1].time, 11u);
+  EXPECT_EQ(mRte.time, 50u);
+  EXPECT_EQ(mRte.dist, 998u + 499u);
+  // A delay of all ones makes the route's time all ones.
+  mRte.cnt = 0;
+  Add(5, 1, 107u * 1000);
+  Add(7, 3, 0);
+  mCfg.guid_opt_k = 1;
+  rte_mnvr_totals(&mWa, &mRte, [](void*, uint32_t, MDB_rte_node_id_type const*) { return 0xFFFFFFFFu; }, nullptr);
+  EXPECT_EQ(mRte.time, 0xFFFFFFFFu);
+}
+
+TEST_F(RouteEntries_t, SameRoadEntriesCollapse) {
+  Add(5, 1, 100).time = 1;
+  MDB_rte_node_id_type& b = Add(5, 2, 200);
+  b.time = 2;
+  b.fuel = 7;
+  b.corr_time = 3;
+  MDB_rte_node_id_type& c = Add(5, 3, 300);
+  c.time = 4;
+  c.corr_time = 5;
+  // A different road class, a manoeuvre and an elevation step keep their entries.
+  Add(5, 4, 10).road_class = 4;
+  Add(5, 5, 20).mnvr = RTE_MNVR_RIGHT;
+  Add(5, 6, 30).lnk_attr = 400;
+  Add(6, 7, 0);
+  rte_merge_same_road(&mRte, &mCfg);
+  ASSERT_EQ(mRte.cnt, 5u);
+  EXPECT_EQ(mEntries[0].dist, 600u);
+  EXPECT_EQ(mEntries[0].time, 7u);
+  EXPECT_EQ(mEntries[0].fuel, 7u);
+  EXPECT_EQ(mEntries[0].corr_time, 8u);
+  EXPECT_EQ(mdb_rte_node_node(mEntries[1]), 4u);
+  EXPECT_EQ(mdb_rte_node_node(mEntries[2]), 5u);
+  EXPECT_EQ(mdb_rte_node_node(mEntries[3]), 6u);
+  // Without merging by the configuration nothing changes.
+  mRte.cnt = 0;
+  Add(5, 1, 100);
+  Add(5, 2, 100);
+  Add(5, 3, 100);
+  mCfg.guid_opt_f = 1;
+  rte_merge_same_road(&mRte, &mCfg);
+  EXPECT_EQ(mRte.cnt, 3u);
+}
+
+TEST_F(RouteEntries_t, LoneMapEntriesAreDoubled) {
+  Add(5, 1, 100);
+  Add(6, 2, 200).map_id = 2;
+  Add(7, 3, 300).map_id = 3;
+  Add(8, 4, 0).map_id = 3;
+  ASSERT_EQ(rte_double_lone_map_entries(&mRte), 0u);
+  ASSERT_EQ(mRte.cnt, 5u);
+  EXPECT_EQ(mEntries[1].map_id, 2u);
+  EXPECT_EQ(mEntries[1].dist, 0u) << "the first copy carries no stretch";
+  EXPECT_EQ(mEntries[2].map_id, 2u);
+  EXPECT_EQ(mEntries[2].dist, 200u);
+  mRte.cap = mRte.cnt;
+  Add(9, 5, 0).map_id = 4;
+  mRte.cap = mRte.cnt;
+  Add(9, 6, 0).map_id = 5;
+  mRte.cap = mRte.cnt;
+  EXPECT_EQ(rte_double_lone_map_entries(&mRte), 2u) << "no room";
+}
+
+TEST(MapJumps, KindsAndSnapping) {
+  rte_jump_maps_type m;
+  m.series_a = m.series_b = 3;
+  m.family_a = m.family_b = 1;
+  EXPECT_EQ(rte_map_jump_kind(&m, 10, 0xFFFFFFFF, 24, 0), 0) << "two tiles of one series";
+  m.series_b = 4;
+  m.has_cur = 1;
+  m.b_is_cur = 1;
+  EXPECT_EQ(rte_map_jump_kind(&m, 10, 0xFFFFFFFF, 24, 0), 1);
+  m.a_is_cur = 1;
+  EXPECT_EQ(rte_map_jump_kind(&m, 10, 0xFFFFFFFF, 24, 0), 2);
+  m.has_cur = 0;
+  EXPECT_EQ(rte_map_jump_kind(&m, 10, 0xFFFFFFFF, 24, 0), 3);
+  EXPECT_EQ(rte_map_jump_kind(&m, 10, 0xFFFFFFFF, 24, kRteNlJumpFlag13), 4);
+  EXPECT_EQ(rte_map_jump_kind(&m, 0x0100000A, 0x0A, 24, 0), 4) << "the jump node under the index mask";
+
+  MDB_rte_goal_type goal;
+  goal.node_a = 11;
+  goal.node_b = 12;
+  goal.dist_a = 500;
+  goal.dist_b = 700;
+  goal.heading_a = 30;
+  goal.heading_b = 158;
+  goal.seg_num = 4;
+  goal.lnk = 0x123;
+  goal.flags = 2u << 19 | 5u << 22 | 1u << 25;
+  MDB_rte_node_id_type e;
+  MDB_rte_jump_type trans;
+  uint8_t angle = 0;
+  ASSERT_EQ(rte_take_jump_goal(&goal, 12, &e, &trans, &angle), 0u);
+  EXPECT_EQ(mdb_rte_node_link(e), 0x123u);
+  EXPECT_EQ(e.dist, 700u);
+  EXPECT_EQ(angle, 158);
+  EXPECT_EQ(trans.jump_seg_ndx, 5);
+  EXPECT_EQ(trans.jump_flags, 0x40u);
+  EXPECT_EQ(e.road_class, 2);
+  EXPECT_EQ(e.speed_class, 5);
+  EXPECT_EQ(e.mph, 1);
+  // The snapped link misses the next route node.
+  EXPECT_EQ(rte_take_jump_goal(&goal, 13, &e, &trans, &angle), 1u);
+}
+
+TEST(JunctionViewSelection, AMapWithoutFilesGivesNoViewsAndNoError) {
+  jcv_wa_tag_type sel;
+  rte_jcv_sel_init(&sel);
+  uint32_t calls = 0;
+  auto none = [](uint8_t, MDB_jcv_wa_type*, void* user) -> uint32_t {
+    ++*static_cast<uint32_t*>(user);
+    return 3;
+  };
+  EXPECT_EQ(update_jcv_map_wa(&sel, none, &calls, 100), 0u);
+  EXPECT_EQ(sel.jv_map_ok, 0);
+  uint32_t const after = calls;
+  EXPECT_GT(after, 0u);
+  // The same map again is not looked up; its links have no views.
+  EXPECT_EQ(update_jcv_map_wa(&sel, none, &calls, 100), 0u);
+  EXPECT_EQ(calls, after);
+  EXPECT_EQ(update_jcv_link_wa(&sel, 0x100), 0u);
+  EXPECT_EQ(sel.jv_link_ok, 0);
+  MDB_jcv_close_wa(&sel.jv_wa);
+}
+
+}  // namespace unt_maneuvers_test
