@@ -126,9 +126,10 @@ unsigned rte_count_topology(MDB_adj_node_info_type const* adj, uint8_t cnt, uint
     if (j == in_ndx || j == out_ndx) continue;
     MDB_adj_node_info_type const& a = adj[j];
     if (!ped && (a.adj_flags & kMdbAdjOneWayAgainst)) continue;
+    // A set access bit closes the link to that kind of vehicle.
     uint16_t const acc = rte_adj_access_bits(&a);
     if (ClassCode(a) == 14 && (setting->vehicle_kind == 0 || setting->vehicle_kind == 6) &&
-        !mdb_is_access_flag_set(0, acc, setting->access_mask) && !mdb_is_access_flag_set(6, acc, setting->access_mask))
+        mdb_is_access_flag_set(0, acc, setting->access_mask) && mdb_is_access_flag_set(6, acc, setting->access_mask))
       continue;
     t->minor_only = 0;
     uint8_t const spd = SpeedClass(a), cls = RoadClass(a);

@@ -21,6 +21,7 @@
 #include "RTE_Guidance.h"
 #include "RTE_GuidanceLandmarks.h"
 #include "RTE_JunctionTopology.h"
+#include "RTE_ManeuverBuilder.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_WorkArea.h"
 #include "TLX_MapBuilder.h"
@@ -597,6 +598,250 @@ TEST(JunctionViewSelection, AMapWithoutFilesGivesNoViewsAndNoError) {
   EXPECT_EQ(update_jcv_link_wa(&sel, 0x100), 0u);
   EXPECT_EQ(sel.jv_link_ok, 0);
   MDB_jcv_close_wa(&sel.jv_wa);
+}
+
+// A road network written by the test map builder and a route over it: nodes at positions,
+// links with headings and routing values by network id, the route as the nodes it passes.
+class BuilderRoute_t : public ::testing::Test {
+ public:
+  struct Road_t {
+    uint32_t from, to;
+    uint8_t heading;  // leaving from
+    uint8_t usage = 1;
+    uint32_t name = 1;
+    bool oneWay = false;
+    uint32_t netId = 0;  // 0: its own
+  };
+  ~BuilderRoute_t() override { Close(); }
+  void Close() {
+    mdb_fclose(&mNod.nod.file);
+    mdb_fclose(&mNod.nod.file2);
+    mNod = MDB_rte_nod_wa_type{};
+  }
+  uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
+
+  void Write(uint32_t nodes, std::vector<Road_t> const& roads, uint32_t nodFlags = 0,
+             std::vector<mb::road::Restriction_t> restrictions = {}) {
+    Close();
+    mRoads = roads;
+    mb::road::Graph_t g;
+    g.nodFlags = nodFlags;
+    for (uint32_t n = 0; n < nodes; ++n) g.nodes.push_back({0x100000 + static_cast<int32_t>(n) * 0x1000, 0x100000, std::nullopt});
+    for (std::size_t r = 0; r < roads.size(); ++r) {
+      mb::road::Link_t l;
+      l.from = roads[r].from;
+      l.to = roads[r].to;
+      l.oneWay = roads[r].oneWay;
+      l.netId = NetId(r);
+      l.fromHeading = roads[r].heading;
+      l.toHeading = static_cast<uint8_t>(roads[r].heading + 128);
+      l.length = 107u * 256 * 4;  // about 1 km
+      g.links.push_back(l);
+    }
+    for (mb::road::Restriction_t& x : restrictions) {
+      for (uint32_t& l : x.links) l = static_cast<uint32_t>(l);
+      g.restrictions.push_back(x);
+    }
+    mb::Tile_t tile;
+    tile.name = "ROUT";
+    tile.roadGraph = g;
+    mIds = mb::road::BuildNod(g).nodeIds;
+    mb::Built_t built = mb::Build(tile);
+    mTiles.Place(built);
+    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+  }
+
+  static MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
+    return map_id == 1 ? &static_cast<BuilderRoute_t*>(ctx)->mNod : nullptr;
+  }
+  static unsigned Vals(void* ctx, uint32_t, uint32_t link, rte_mnvr_link_vals_type* out) {
+    auto* self = static_cast<BuilderRoute_t*>(ctx);
+    for (std::size_t r = 0; r < self->mRoads.size(); ++r) {
+      if (self->NetId(r) != link) continue;
+      *out = rte_mnvr_link_vals_type{};
+      out->usage = self->mRoads[r].usage;
+      out->name = self->mRoads[r].name;
+      return 0;
+    }
+    return 1;
+  }
+
+  // Builds the manoeuvres of the route over roads (each taken forward) starting on road
+  // `start` and ending on road `dest`.
+  unsigned Build(std::size_t start, std::vector<std::size_t> const& via, std::size_t dest) {
+    mRte = RTE_mnvr_route_type{};
+    mRte.entries = mEntries.data();
+    mRte.cap = static_cast<uint32_t>(mEntries.size());
+    for (std::size_t r : via) {
+      MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
+      e = MDB_rte_node_id_type{};
+      e.map_id = 1;
+      uint32_t const id = NetId(r);
+      e.link_id = static_cast<uint16_t>(id);
+      e.link_id_hi = static_cast<uint8_t>(id >> 16);
+      uint32_t const node = mIds[mRoads[r].from];
+      e.node = static_cast<uint16_t>(node);
+      e.node_hi = static_cast<uint8_t>(node >> 16);
+      e.nl_flags = kRteNlFwd;
+      e.dist = 107u * 1000;
+      e.road_class = 2;
+      e.speed_class = 7;
+      e.lnk_attr = -32768;
+    }
+    MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
+    e = MDB_rte_node_id_type{};
+    e.map_id = 1;
+    uint32_t const node = mIds[mRoads[dest].from];
+    e.node = static_cast<uint16_t>(node);
+    e.node_hi = static_cast<uint8_t>(node >> 16);
+    e.nl_flags = kRteNlFwd;
+    e.dist = 300;
+    e.lnk_attr = -32768;
+    rte_mnvr_build_type b;
+    b.cfg = &mCfg;
+    b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+    b.start_link = NetId(start);
+    b.start_node_a = mIds[mRoads[start].from];
+    b.start_node_b = mIds[mRoads[start].to];
+    b.dest_link = NetId(dest);
+    return rte_build_maneuvers(&b, &mRte);
+  }
+  std::vector<uint8_t> Types() const {
+    std::vector<uint8_t> t;
+    for (uint32_t i = 0; i < mRte.cnt; ++i) t.push_back(mEntries[i].mnvr & kRteMnvrTypeMask);
+    return t;
+  }
+
+  MDB_rte_cfg_type mCfg = [] {
+    MDB_rte_cfg_type c{};
+    MDB_init_route_config(&c);
+    return c;
+  }();
+  std::vector<Road_t> mRoads;
+  std::vector<uint32_t> mIds;
+  mb::TileFolder_t mTiles;
+  MDB_rte_nod_wa_type mNod{};
+  std::array<MDB_rte_node_id_type, 32> mEntries{};
+  RTE_mnvr_route_type mRte;
+};
+
+TEST_F(BuilderRoute_t, TurnAtAJunctionOfThree) {
+  // 0 -> 1 north, 1 -> 2 north, then at 2 right to 3 (east) or left to 4; 3 -> 5 east.
+  Write(7, {{0, 1, 0, 1, 1}, {1, 2, 0, 1, 1}, {2, 3, 64, 1, 2}, {2, 4, 192, 1, 3}, {3, 5, 64, 1, 2}, {4, 6, 192, 1, 3}});
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  // Node 1 has one way on (no instruction), node 2 a right turn, the last node none.
+  EXPECT_EQ(Types(), (std::vector<uint8_t>{0, RTE_MNVR_RIGHT, 0}));
+  EXPECT_EQ(mEntries[1].nl_flags & kRteNlTurnAngle, 64u >> 2);
+  EXPECT_NE(mEntries[1].posn.lat, 0) << "the node's position";
+  // Left instead.
+  ASSERT_EQ(Build(0, {1, 3}, 5), 0u);
+  EXPECT_EQ(Types()[1], RTE_MNVR_LEFT);
+}
+
+TEST_F(BuilderRoute_t, AnUnlistedNodeGainsAnEntryThatMergesBack) {
+  // Road 1 runs 1 -> 2 -> 3 as one network link with a side road at 2.
+  Write(6, {{0, 1, 0}, {1, 2, 0, 1, 1, false, 0x500}, {2, 3, 0, 1, 1, false, 0x500}, {2, 4, 64, 1, 2}, {3, 5, 0}});
+  mCfg.guid_opt_f = 1;
+  ASSERT_EQ(Build(0, {1}, 4), 0u);
+  ASSERT_EQ(mRte.cnt, 3u) << "node 2 inserted";
+  EXPECT_EQ(mdb_rte_node_node(mEntries[1]), mIds[2]);
+  EXPECT_EQ(mEntries[0].dist + mEntries[1].dist, 107u * 1000) << "the lengths add up to the old one";
+  mCfg.guid_opt_f = 0;
+  ASSERT_EQ(Build(0, {1}, 4), 0u);
+  EXPECT_EQ(mRte.cnt, 2u) << "quiet on one link: merged again";
+  EXPECT_EQ(mEntries[0].dist, 107u * 1000);
+}
+
+// A roundabout of four ring nodes (1 south, 2 east, 3 north, 4 west) with an approach from
+// node 0 and an exit road at every other ring node; mirrored, it is driven clockwise.
+class Roundabout_t : public BuilderRoute_t, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Roundabout_t, ExitNumberCountsRingNodesWithExits) {
+  bool const mirror = GetParam();
+  auto h = [mirror](int v) { return static_cast<uint8_t>(mirror ? 256 - v : v); };
+  uint8_t const R = RTE_USAGE_RING;
+  // Anticlockwise: south -> east (32), east -> north (224), north -> west (160), west -> south (96).
+  Write(9,
+        {{0, 1, 0, 1, 1},
+         {1, 2, h(32), R, 9, true},
+         {2, 3, h(224), R, 9, true},
+         {3, 4, h(160), R, 9, true},
+         {4, 1, h(96), R, 9, true},
+         {2, 5, h(64), 1, 2},
+         {3, 6, 0, 1, 3},
+         {4, 7, h(192), 1, 4},
+         {6, 8, 0, 1, 3}},
+        mirror ? 0x100 : 0);
+  ASSERT_EQ(Build(0, {1, 2, 6}, 8), 0u);
+  std::vector<uint8_t> const t = Types();
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0], RTE_MNVR_RING_ENTER);
+  EXPECT_EQ(t[1], 0);
+  // The second exit: node 2 has one, node 3 the route's own.
+  EXPECT_EQ(t[2], mirror ? RTE_MNVR_RING_EXIT_CW : RTE_MNVR_RING_EXIT_ACW);
+  EXPECT_EQ(mEntries[2].mnvr >> 6, 1) << "exit 2";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Roundabout_t, ::testing::Values(false, true));
+
+TEST_F(BuilderRoute_t, KeepRestrictionAtACross) {
+  // Straight on across node 1 along one road; a keep restriction over 0 - 1 - 2.
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0}, {1, 3, 64, 1, 2}, {1, 4, 192, 1, 3}, {2, 5, 0}};
+  Write(6, roads);
+  mCfg.guid_opt_j[2] = 0;
+  ASSERT_EQ(Build(0, {1}, 4), 0u);
+  EXPECT_EQ(Types()[0], 0);
+  mb::road::Restriction_t keep;
+  keep.type = 7;
+  keep.attr = 1;
+  keep.nodes = {0, 1, 2};
+  keep.links = {0, 1};
+  keep.alsoListedAt = {1};
+  Write(6, roads, 0, {keep});
+  ASSERT_EQ(Build(0, {1}, 4), 0u);
+  EXPECT_EQ(Types()[0], RTE_MNVR_STRAIGHT);
+}
+
+TEST_F(BuilderRoute_t, FirstNodeMustBeOnTheStartLink) {
+  Write(4, {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}});
+  ASSERT_EQ(Build(2, {1}, 2), 1u);
+}
+
+TEST(ManeuverRules, CombinationWithThePreviousEntry) {
+  rte_mnvr_combine_type c;
+  struct Case {
+    uint8_t prev, cur, a, pa;
+    uint8_t prev_after, cur_after;
+  };
+  uint8_t const S = kRteMnvrSkipName;
+  Case const cases[] = {
+      // Two right turns close together: the previous says right, this one is quiet.
+      {RTE_MNVR_SLIGHT_RIGHT, RTE_MNVR_RIGHT, 60, 20, uint8_t(S | RTE_MNVR_RIGHT), 0},
+      // Opposite sides stay apart.
+      {RTE_MNVR_RIGHT, RTE_MNVR_LEFT, 190, 60, RTE_MNVR_RIGHT, RTE_MNVR_LEFT},
+      // Leaving a ramp after a keep right: the previous turns right.
+      {RTE_MNVR_KEEP_RIGHT, RTE_MNVR_LEAVE_RAMP, 0, 10, uint8_t(S | RTE_MNVR_RIGHT), 0},
+      // After leaving a ramp, this node takes the turn.
+      {RTE_MNVR_LEAVE_RAMP, 0, 64, 0, S, RTE_MNVR_RIGHT},
+      // A roundabout exit keeps its instruction and the next falls quiet.
+      {RTE_MNVR_RING_EXIT_ACW, RTE_MNVR_LEFT, 190, 30, uint8_t(S | RTE_MNVR_RING_EXIT_ACW), 0},
+      // A ramp after a turn: the turn names it.
+      {RTE_MNVR_LEFT, RTE_MNVR_RAMP, 10, 190, uint8_t(S | RTE_MNVR_LEFT), 0},
+      // A straight-on before a turn falls quiet.
+      {RTE_MNVR_STRAIGHT, RTE_MNVR_RIGHT, 64, 0, S, RTE_MNVR_RIGHT},
+  };
+  for (Case const& k : cases) {
+    uint8_t p = k.prev, m = k.cur;
+    rte_combine_with_previous(&p, &m, k.a, k.pa, &c);
+    EXPECT_EQ(p, k.prev_after) << int{k.prev} << "/" << int{k.cur};
+    EXPECT_EQ(m, k.cur_after) << int{k.prev} << "/" << int{k.cur};
+  }
+  // Entering a roundabout after a keep left on a right-driving map stays as it is.
+  uint8_t p = RTE_MNVR_KEEP_LEFT, m = RTE_MNVR_RING_ENTER;
+  EXPECT_FALSE(rte_combine_with_previous(&p, &m, 0, 240, &c));
+  c.drive_left = 1;
+  EXPECT_TRUE(rte_combine_with_previous(&p, &m, 0, 240, &c));
+  EXPECT_EQ(p, S | RTE_MNVR_RING_ENTER);
 }
 
 }  // namespace unt_maneuvers_test

@@ -1,0 +1,452 @@
+#include "RTE_ManeuverBuilder.h"
+
+#include <cstring>
+
+#include "MDB_NodeAccess.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RestrictionCosts.h"
+#include "MDB_Restrictions.h"
+#include "MDB_RoadGraph.h"
+#include "MDB_RouteConfig.h"
+#include "RTE_GuidanceLandmarks.h"
+#include "RTE_JunctionTopology.h"
+
+namespace rte_maneuver_builder {
+
+constexpr uint32_t kNone24 = 0xFFFFFF;
+constexpr uint8_t kMaxAdj = 30;
+
+uint8_t Type(uint8_t m) { return m & kRteMnvrTypeMask; }
+uint8_t Fwd(MDB_adj_node_info_type const& a) { return (a.adj_flags & kMdbAdjForward) ? 1 : 0; }
+uint8_t EntryFwd(MDB_rte_node_id_type const& e) { return (e.nl_flags & kRteNlFwd) ? 1 : 0; }
+bool Named(uint32_t name) { return name != 0 && name != 0xFFFFFFFF; }
+// f of the combination rules: slight turns count as turns.
+uint8_t F(uint8_t t) { return t == 1 ? 2 : (t == 7 ? 6 : t); }
+bool Mid(uint8_t a) { return a >= 16 && a <= 240; }
+void Take(uint8_t* prev, uint8_t type) { *prev = static_cast<uint8_t>((*prev & 0xC0) | kRteMnvrSkipName | type); }
+bool RightSet(uint8_t t) { return t == 1 || t == 2 || t == 3 || t == 25; }
+bool LeftSet(uint8_t t) { return t == 5 || t == 6 || t == 7 || t == 24; }
+
+void SetLink(MDB_rte_node_id_type* e, uint32_t link) {
+  e->link_id = static_cast<uint16_t>(link & 0xFFFF);
+  e->link_id_hi = static_cast<uint8_t>((link >> 16) & 0xFF);
+}
+void SetNode(MDB_rte_node_id_type* e, uint32_t node) {
+  e->node = static_cast<uint16_t>(node & 0xFFFF);
+  e->node_hi = static_cast<uint8_t>((node >> 16) & 0xFF);
+}
+
+// The record of link at a node in the direction wanted (fwd bit equal to fwd, or different
+// with !same): its index, -1 none.
+int Find(MDB_adj_node_info_type const* adj, uint8_t cnt, uint32_t link, uint8_t fwd, bool same) {
+  for (int j = 0; j < cnt; ++j)
+    if (adj[j].adj_link == link && ((Fwd(adj[j]) == fwd) == same)) return j;
+  return -1;
+}
+
+// The adjacency list of a node, with its record, block and the end of the list (the start
+// of its restriction references).
+struct NodeAdj_t {
+  uint32_t node = 0xFFFFFFFF;
+  MDB_rte_node_info_type info;
+  MDB_rte_node_block_type blk;
+  MDB_adj_node_info_type adj[kMaxAdj];
+  uint8_t cnt = 0;
+  uint32_t end = 0;
+};
+unsigned Load(MDB_rte_nod_wa_type* g, uint32_t node, NodeAdj_t* n) {
+  if (n->node == node) return 0;
+  n->node = 0xFFFFFFFF;
+  n->info = MDB_rte_node_info_type{};
+  n->info.node_id = node;
+  if (unsigned const s = MDB_get_node_info(g, &n->blk, &n->info)) return s;
+  n->cnt = 0;
+  unsigned const s = MDB_get_node_adj_list(g, node, n->adj, kMaxAdj, &n->cnt, &n->end, nullptr, 0);
+  if (s != 0 && s != 2) return s;
+  n->node = node;
+  return 0;
+}
+
+// Inserts an entry for the routing node that the leaving link of entry i reaches before
+// the next entry's node. 0; 1 the link is not at the node; 2 no room.
+unsigned ExpandAdjacency(RTE_mnvr_route_type* rte, uint32_t i, NodeAdj_t const& here) {
+  MDB_rte_node_id_type& e = rte->entries[i];
+  int const j = Find(here.adj, here.cnt, mdb_rte_node_link(e), EntryFwd(e), true);
+  if (j < 0) return 1;
+  MDB_adj_node_info_type const& a = here.adj[j];
+  if (a.adj_node == mdb_rte_node_node(rte->entries[i + 1])) return 0;
+  if (rte->cnt + 1 > rte->cap) return 2;
+  std::memmove(rte->entries + i + 2, rte->entries + i + 1, (rte->cnt - i - 1) * sizeof(MDB_rte_node_id_type));
+  ++rte->cnt;
+  MDB_rte_node_id_type& cur = rte->entries[i];
+  MDB_rte_node_id_type& n = rte->entries[i + 1];
+  n = cur;
+  n.mnvr = 0;
+  SetNode(&n, a.adj_node);
+  n.node_xmark = 0;
+  n.lnk_attr = -32768;
+  n.posn = scposn_type{};
+  uint32_t flags = cur.nl_flags & kRteNlFwd;
+  if (a.adj_attr_lo & 0x20) flags |= kRteNlJumpSide;
+  if (a.adj_type_bits & 0x80) flags |= 1u << 19;
+  uint8_t const code = (a.adj_class >> 2) & 0x1F;
+  if (code == 11 || code == 13) flags |= kRteNlFerry;
+  n.nl_flags = flags;
+  uint32_t const total = cur.dist;
+  uint32_t const first = a.dist < total ? a.dist : total;
+  if (cur.corr_time && total) {
+    uint32_t const part = static_cast<uint32_t>(uint64_t{cur.corr_time} * first / total);
+    n.corr_time = cur.corr_time - part;
+    cur.corr_time = part;
+  }
+  cur.dist = first;
+  n.dist = total - first;
+  return 0;
+}
+
+// Counts the ring exits at the node the ring link of entry i reaches (the next entry's
+// node) into the two counters. 0; 1 the ring link is not at that node; readers' errors.
+unsigned CountRingExits(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint32_t i,
+                        MDB_rte_nod_wa_type* g, NodeAdj_t* next, uint16_t* ring_right, uint16_t* ring_left) {
+  MDB_rte_node_id_type const& e = rte->entries[i];
+  MDB_rte_node_id_type const& ne = rte->entries[i + 1];
+  if (unsigned const s = Load(g, mdb_rte_node_node(ne), next)) return s;
+  uint32_t const link = mdb_rte_node_link(e);
+  int const arr = Find(next->adj, next->cnt, link, EntryFwd(e), false);
+  if (arr < 0) return 1;
+  int cont = Find(next->adj, next->cnt, link, EntryFwd(e), true);
+  uint8_t cont_heading = 0;
+  if (cont < 0) {
+    for (int j = 0; j < next->cnt && cont < 0; ++j) {
+      if (next->adj[j].adj_link == link || next->adj[j].adj_link == 0xFFFFFFFF) continue;
+      rte_mnvr_link_vals_type v;
+      if (unsigned const s = b->src.link_vals(b->src.ctx, ne.map_id, next->adj[j].adj_link, &v)) return s;
+      if (v.usage == RTE_USAGE_RING) cont = j;
+    }
+    cont_heading = cont >= 0 ? next->adj[cont].heading : static_cast<uint8_t>(next->adj[arr].heading + 128);
+  } else {
+    cont_heading = next->adj[cont].heading;
+  }
+  uint8_t const kind = b->cfg->vehicle_kind;
+  uint16_t const mask = g->nod.access_mask;
+  bool const left_traffic = g->nod.nod_flags & 0x100;
+  bool right = false, left = false;
+  for (int j = 0; j < next->cnt; ++j) {
+    MDB_adj_node_info_type const& a = next->adj[j];
+    if (a.adj_link == link || j == cont) continue;
+    if (a.adj_link != 0xFFFFFFFF) {
+      rte_mnvr_link_vals_type v;
+      if (unsigned const s = b->src.link_vals(b->src.ctx, ne.map_id, a.adj_link, &v)) return s;
+      if (v.usage == RTE_USAGE_RING) continue;
+    }
+    if (a.adj_link != mdb_rte_node_link(ne)) {
+      if (kind != 4 && (a.adj_flags & kMdbAdjOneWayAgainst)) continue;
+      // A set access bit closes the link to that kind of vehicle.
+      uint16_t const acc = rte_adj_access_bits(&a);
+      bool open;
+      if (kind == 0 || kind == 6 || kind == 8) {
+        open = !(mdb_is_access_flag_set(0, acc, mask) && mdb_is_access_flag_set(3, acc, mask) &&
+                 mdb_is_access_flag_set(6, acc, mask) && mdb_is_access_flag_set(8, acc, mask));
+      } else {
+        open = !mdb_is_access_flag_set(kind, acc, mask);
+      }
+      if (!open) continue;
+    }
+    uint8_t const d = static_cast<uint8_t>(a.heading - cont_heading);
+    if (d < 112) right = true;
+    else if (d > 144) left = true;
+    else if (left_traffic) left = true;
+    else right = true;
+  }
+  if (right) ++*ring_right;
+  if (left) ++*ring_left;
+  return 0;
+}
+
+// Whether the route follows a restriction over the nodes prev - node - next: 1 when it
+// does (*further: the entries it covers after the next one).
+bool FollowsRestriction(RTE_mnvr_route_type const* rte, uint32_t i, uint32_t prev, uint32_t node, uint32_t in_link,
+                        uint32_t out_link, MDB_rte_restriction_type const& r, uint32_t* further) {
+  *further = 0;
+  if (r.path_node_cnt < 2) return false;
+  if (r.path_node_cnt == 2) {
+    if (r.links[0] != in_link) return false;
+    return (r.nodes[0] == prev && r.nodes[1] == node) || (r.hdr_bit12 && r.nodes[0] == node && r.nodes[1] == prev);
+  }
+  if (i + 1 >= rte->cnt) return false;
+  if (r.nodes[0] != prev || r.nodes[1] != node || r.nodes[2] != mdb_rte_node_node(rte->entries[i + 1]) ||
+      r.links[0] != in_link || r.links[1] != out_link)
+    return false;
+  // Longer paths: each further restriction link must be the route's link at its node.
+  uint32_t k = i + 1;
+  for (uint32_t n = 2; n + 1 < r.path_node_cnt; ++n) {
+    while (k < rte->cnt && mdb_rte_node_node(rte->entries[k]) != r.nodes[n]) {
+      if (mdb_rte_node_link(rte->entries[k]) != r.links[n - 1]) return false;
+      ++k;
+    }
+    if (k >= rte->cnt || mdb_rte_node_link(rte->entries[k]) != r.links[n]) return false;
+    ++k;
+  }
+  *further = r.path_node_cnt - 3u;
+  return true;
+}
+
+// The link-level restrictions of a node that prescribe guidance: keep (7), no manoeuvre
+// (16) and type 0 with attribute bit 0.
+unsigned WalkRestrictions(rte_mnvr_build_type const* b, RTE_mnvr_route_type const* rte, uint32_t i, uint32_t prev,
+                          MDB_rte_nod_wa_type* g, NodeAdj_t const& here, uint32_t in_link, uint32_t out_link,
+                          rte_topology_type* t) {
+  MDB_rte_restr_link_iter_type it;
+  MDB_rte_restriction_type r;
+  unsigned s = MDB_rte_get_first_link_level_restr(g, here.end, &here.blk, &it, &r, nullptr, 0xFFFFFFFF);
+  for (; s == 0; s = MDB_rte_get_next_link_level_restr(g, &it, &r, 0xFFFFFFFF)) {
+    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0) continue;
+    uint32_t further = 0;
+    if (!FollowsRestriction(rte, i, prev, here.node, in_link, out_link, r, &further)) continue;
+    if (r.restr_type == 7 && (r.restr_attr != 0 || b->cfg->guid_opt_b)) t->keep_restr = 1;
+    if (r.restr_type == 16) t->no_mnvr_restr = 1;
+    if (r.restr_type == 0 && (r.restr_attr & 1)) t->restr0_flag = 1;
+  }
+  return s == 3 ? 0 : s;
+}
+
+struct LinkSrcCtx_t {
+  rte_mnvr_build_type const* b;
+  uint32_t map_id;
+};
+unsigned TopoLinkInfo(void* ctx, uint32_t link, uint8_t* usage, uint32_t* name) {
+  auto const* c = static_cast<LinkSrcCtx_t const*>(ctx);
+  rte_mnvr_link_vals_type v;
+  if (unsigned const s = c->b->src.link_vals(c->b->src.ctx, c->map_id, link, &v)) return s;
+  *usage = v.usage;
+  *name = v.name;
+  return 0;
+}
+
+}  // namespace rte_maneuver_builder
+
+bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t pa, rte_mnvr_combine_type const* c) {
+  using namespace rte_maneuver_builder;
+  uint8_t const P = Type(*prev);
+  uint8_t const C = Type(*cur);
+  if (P == 8) {
+    if (C == 0) return false;
+    *prev &= static_cast<uint8_t>(~kRteMnvrExitBit);
+    Take(prev, 0);
+    return true;
+  }
+  if (C == RTE_MNVR_LEAVE_RAMP) {
+    if (c->prev_ramp_only || c->prev_keep_restr || c->in_sign) return false;
+    *cur &= static_cast<uint8_t>(~kRteMnvrTypeMask);
+    uint8_t x;
+    if (P == RTE_MNVR_KEEP_RIGHT) x = RTE_MNVR_RIGHT;
+    else if (P == RTE_MNVR_KEEP_LEFT) x = RTE_MNVR_LEFT;
+    else if (Mid(pa)) x = F(rte_get_turn_maneuver(pa));
+    else x = F(rte_get_turn_maneuver(a));
+    Take(prev, x);
+    return true;
+  }
+  if (P == RTE_MNVR_LEAVE_RAMP) {
+    Take(prev, 0);
+    if (C != RTE_MNVR_STRAIGHT) {
+      uint8_t const x = Mid(a) ? rte_get_turn_maneuver(a) : (Mid(pa) ? rte_get_turn_maneuver(pa) : 0);
+      *cur = static_cast<uint8_t>((*cur & ~kRteMnvrTypeMask) | x);
+    }
+    return true;
+  }
+  if (c->in_ramp && c->out_ramp) return false;
+  if (P == 15 || P == 16 || P == 18 || P == 19) {
+    Take(prev, P);
+    *cur &= static_cast<uint8_t>(~kRteMnvrTypeMask);
+    return true;
+  }
+  if ((RightSet(C) && RightSet(P)) || (LeftSet(C) && LeftSet(P))) {
+    if ((pa < 80 && a < 80) || (pa > 176 && a > 176)) {
+      Take(prev, F(C));
+      *cur &= static_cast<uint8_t>(~kRteMnvrTypeMask);
+      return true;
+    }
+    return false;
+  }
+  if (C == RTE_MNVR_RAMP && P >= 2 && P <= 6) {
+    Take(prev, P);
+    *cur &= static_cast<uint8_t>(~kRteMnvrTypeMask);
+    return true;
+  }
+  if (C == RTE_MNVR_RING_ENTER && ((P == RTE_MNVR_KEEP_LEFT && !c->drive_left) || (P == RTE_MNVR_KEEP_RIGHT && c->drive_left)))
+    return false;
+  if (C >= 10 && C != 11 && C != 24 && C != 25 && (P < 10 || P == 24 || P == 25)) {
+    Take(prev, C);
+    if (C == RTE_MNVR_RAMP) {
+      *prev = static_cast<uint8_t>((*prev & 0x3F) | (*cur & 0xC0));
+      if (P == 7 || P == 24) *prev |= kRteMnvrSideBit;
+    }
+    *cur = 0;
+    return true;
+  }
+  return false;
+}
+
+unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  MDB_rte_cfg_type const* cfg = b->cfg;
+  for (uint32_t i = 0; i < rte->cnt; ++i) {
+    rte->entries[i].mnvr = 0;
+    rte->entries[i].posn = scposn_type{};
+  }
+  if (rte->cnt == 0) {
+    if (b->wa) rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
+    return 0;
+  }
+  uint32_t const first_node = mdb_rte_node_node(rte->entries[0]);
+  if (first_node != b->start_node_a && first_node != b->start_node_b) return 1;
+  uint8_t const start_fwd = first_node == b->start_node_b ? 1 : 0;
+  SetLink(&rte->entries[rte->cnt - 1], b->dest_link);
+  if (unsigned const s = rte_double_lone_map_entries(rte)) return s;
+
+  NodeAdj_t here, next;
+  uint16_t ring_right = 0, ring_left = 0;
+  // Values of the arriving link carried from the entry before.
+  rte_mnvr_link_vals_type in_vals;
+  uint32_t in_map = rte->entries[0].map_id;
+  if (unsigned const s = b->src.link_vals(b->src.ctx, in_map, b->start_link, &in_vals)) return s;
+  uint8_t in_attr = 0, in_sign = 0;
+  uint32_t prev_node = first_node == b->start_node_b ? b->start_node_a : b->start_node_b;
+  rte_topology_type prev_topo{};
+  uint32_t prev_len = 0;
+  for (uint32_t i = 0; i < rte->cnt; ++i) {
+    MDB_rte_node_id_type* e = &rte->entries[i];
+    bool const last = i + 1 == rte->cnt;
+    bool const fixed = rte_entry_fixed(*e);
+    MDB_rte_nod_wa_type* g = b->src.graph(b->src.ctx, e->map_id);
+    if (g == nullptr) return 1;
+    uint32_t const node = mdb_rte_node_node(*e);
+    uint32_t const link = mdb_rte_node_link(*e);
+    uint32_t const in_link = i == 0 ? b->start_link : mdb_rte_node_link(rte->entries[i - 1]);
+    uint8_t const in_fwd = i == 0 ? start_fwd : EntryFwd(rte->entries[i - 1]);
+    if (unsigned const s = Load(g, node, &here)) return s;
+    if (!last) {
+      if (unsigned const s = ExpandAdjacency(rte, i, here)) return s;
+      e = &rte->entries[i];
+    }
+    e->posn = here.info.posn;
+    rte_mnvr_link_vals_type out_vals;
+    if (unsigned const s = b->src.link_vals(b->src.ctx, e->map_id, link, &out_vals)) return s;
+    uint8_t const out_fwd = EntryFwd(*e);
+    int const ji = Find(here.adj, here.cnt, in_link, in_fwd, false);
+    int const jo = Find(here.adj, here.cnt, link, out_fwd, true);
+    uint8_t angle = 0;
+    if (ji >= 0 && jo >= 0) angle = static_cast<uint8_t>(here.adj[jo].heading - (here.adj[ji].heading + 128));
+    e->nl_flags = (e->nl_flags & ~kRteNlTurnAngle) | (angle >> 2);
+    uint32_t const next_node = last ? 0xFFFFFFFF : mdb_rte_node_node(rte->entries[i + 1]);
+    uint8_t out_sign = 0, out_attr = 0, far_attr = 0;
+    if (!last && b->src.guidance) {
+      if (unsigned const s = b->src.guidance(b->src.ctx, e->map_id, link, node, next_node, &out_sign, &out_attr, &far_attr))
+        return s;
+    }
+    // Roundabout exits met on the stretch along the ring.
+    if (out_vals.usage == RTE_USAGE_RING && !fixed && !last) {
+      if (unsigned const s = CountRingExits(b, rte, i, g, &next, &ring_right, &ring_left)) return s;
+    }
+    // The junction.
+    _guidance_link_info_type gin, gout;
+    gin.gl_link = in_link;
+    gin.gl_fwd = in_fwd;
+    gin.gl_usage = in_vals.usage;
+    gin.gl_name = in_vals.name;
+    gin.gl_attr = in_attr;
+    gin.gl_w_b12 = in_vals.w_b12;
+    gout.gl_link = link;
+    gout.gl_fwd = out_fwd;
+    gout.gl_usage = out_vals.usage;
+    gout.gl_name = out_vals.name;
+    gout.gl_attr = out_attr;
+    gout.gl_w_b12 = out_vals.w_b12;
+    LinkSrcCtx_t lctx{b, e->map_id};
+    rte_topo_src_type const tsrc{&lctx, TopoLinkInfo};
+    rte_topo_node_type setting;
+    setting.vehicle_kind = cfg->vehicle_kind;
+    setting.access_mask = g->nod.access_mask;
+    rte_topology_type topo;
+    uint8_t u1 = 0, u2 = 0;
+    if (unsigned const s = rte_count_topology(here.adj, here.cnt, node, angle, &gin, &gout, &setting, &tsrc, &topo, &u1, &u2))
+      return s;
+    if ((here.info.node_flags & 0x10) && in_vals.usage != 0) {
+      if (unsigned const s = WalkRestrictions(b, rte, i, prev_node, g, here, in_link, link, &topo)) return s;
+    }
+    uint8_t const drive_left = (g->nod.nod_flags & 0x100) ? 1 : 0;
+    if (!fixed) {
+      rte_mnvr_links_type l;
+      l.usage_in = in_vals.usage;
+      l.usage_out = out_vals.usage;
+      l.name_in = in_vals.name;
+      l.name_out = out_vals.name;
+      l.attr_in = in_attr;
+      l.attr_out = out_attr;
+      l.both_w_b3 = in_vals.w_b3 && out_vals.w_b3;
+      uint8_t const prev_type = i > 0 ? Type(rte->entries[i - 1].mnvr) : 0;
+      uint8_t type = rte_get_maneuver_type(cfg, nullptr, angle, &l, &topo, 0, prev_type, prev_len, drive_left);
+      rte_mnvr_rule_ctx_type ctx;
+      ctx.prev_type = prev_type;
+      ctx.prev_len_m = static_cast<uint32_t>((((uint64_t{prev_len} * 40076594u) >> 31) + 1) >> 1);
+      ctx.prev_angle = i > 0 ? static_cast<uint8_t>((rte->entries[i - 1].nl_flags & kRteNlTurnAngle) << 2) : 0;
+      ctx.w_b12_in = in_vals.w_b12;
+      ctx.w_b12_out = out_vals.w_b12;
+      ctx.w_b7_in = in_vals.w_b7;
+      ctx.w_b7_out = out_vals.w_b7;
+      uint8_t m = rte_apply_node_rules(cfg, type, angle, &l, &topo, &ctx);
+      // The decided type restarted from the rules above; now against the previous entry.
+      MDB_rte_node_id_type* p = i > 0 ? &rte->entries[i - 1] : nullptr;
+      if (p && !rte_entry_is_jump(*p) && in_attr != 0 && prev_type != 0 && prev_type != RTE_MNVR_RING_ENTER &&
+          prev_type != RTE_MNVR_ATTR_CHANGE && (in_vals.usage == RTE_USAGE_RAMP || !Named(in_vals.name))) {
+        rte_mnvr_combine_type c;
+        c.drive_left = drive_left;
+        c.in_ramp = in_vals.usage == RTE_USAGE_RAMP;
+        c.in_named = Named(in_vals.name);
+        c.in_attr = in_attr;
+        c.in_sign = in_sign;
+        c.out_ramp = out_vals.usage == RTE_USAGE_RAMP;
+        c.prev_ramp_only = prev_topo.ramp_only;
+        c.prev_keep_restr = prev_topo.keep_restr;
+        rte_combine_with_previous(&p->mnvr, &m, angle, ctx.prev_angle, &c);
+      }
+      rte_apply_ring_exit(&m, &ring_right, &ring_left);
+      e->mnvr = m;
+    }
+    uint32_t flags = e->nl_flags & ~((1u << 9) | (1u << 17) | (1u << 18) | (1u << 21));
+    if (out_vals.w_b7) flags |= 1u << 9;
+    if (out_vals.w_b24) flags |= 1u << 17;
+    if (far_attr & 0x10) flags |= 1u << 18;
+    if (far_attr & 0x01) flags |= 1u << 21;
+    e->nl_flags = flags;
+    // A quiet node on the same link merges into the entry before.
+    uint32_t const stretch = e->dist;
+    bool merged = false;
+    if (!cfg->guid_opt_f && i > 0 && !last && in_link == link) {
+      MDB_rte_node_id_type const& p = rte->entries[i - 1];
+      if (e->road_class == p.road_class && !rte_entry_is_jump(p) && Type(e->mnvr) == 0 &&
+          !(e->nl_flags & kRteNlLaneMask) && !(e->nl_flags & kRteNlJcv) &&
+          compare_elevations(e->lnk_attr, p.lnk_attr, cfg) == 0) {
+        rte_merge_into_previous(rte, i);
+        merged = true;
+      }
+    }
+    if (!merged && i > 0) {
+      uint8_t const t = Type(e->mnvr);
+      MDB_rte_node_id_type& p = rte->entries[i - 1];
+      if ((t == 0 || t == RTE_MNVR_STRAIGHT) && Type(p.mnvr) != 0 && Named(out_vals.name) &&
+          ((in_attr & 0x10) || !Named(in_vals.name)))
+        p.mnvr |= kRteMnvrSkipName;
+    }
+    in_vals = out_vals;
+    in_attr = far_attr;
+    in_sign = out_sign;
+    prev_topo = topo;
+    prev_node = node;
+    prev_len = stretch;
+    if (merged) --i;
+  }
+  rte_merge_same_road(rte, cfg);
+  if (b->wa) rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
+  return 0;
+}
