@@ -223,6 +223,60 @@ unsigned TopoLinkInfo(void* ctx, uint32_t link, uint8_t* usage, uint32_t* name) 
   return 0;
 }
 
+// The route as the junction-view matching reads it.
+struct RouteView_t {
+  RTE_mnvr_route_type const* rte;
+  uint32_t start_link;
+  uint8_t start_fwd;
+};
+uint32_t ViewNext(uint32_t* pos, void* user) {
+  auto const* v = static_cast<RouteView_t const*>(user);
+  if (*pos + 1 >= v->rte->cnt) return 3;
+  ++*pos;
+  return 0;
+}
+uint32_t ViewNode(uint32_t pos, mdb_jcv_rte_node_desc_type* d, void* user) {
+  auto const* v = static_cast<RouteView_t const*>(user);
+  if (pos >= v->rte->cnt) return 3;
+  MDB_rte_node_id_type const& e = v->rte->entries[pos];
+  d->map_id = e.map_id;
+  d->node_id = mdb_rte_node_node(e);
+  d->out_lnk = mdb_rte_node_link(e);
+  d->out_dir = EntryFwd(e);
+  d->in_lnk = pos == 0 ? v->start_link : mdb_rte_node_link(v->rte->entries[pos - 1]);
+  d->in_dir = pos == 0 ? v->start_fwd : EntryFwd(v->rte->entries[pos - 1]);
+  return 0;
+}
+
+// Whether a junction view of the arriving link follows the route from entry i: the first
+// path that matches it whole. 0 or a reader's error; *jcv and *alt the flags to set.
+uint32_t MatchJunctionView(rte_mnvr_build_type const* b, jcv_wa_tag_type* sel, mdb_jcv_path_adj_read_ws_tag_type* walk,
+                           RouteView_t* view, uint32_t i, bool* jcv, bool* alt) {
+  *jcv = false;
+  *alt = false;
+  MDB_rte_node_id_type const& e = view->rte->entries[i];
+  if (uint32_t const s = update_jcv_map_wa(sel, b->jcv_cb, b->jcv_ud, e.map_id)) return s;
+  mdb_jcv_rte_node_desc_type d;
+  ViewNode(i, &d, view);
+  if (uint32_t const s = update_jcv_link_wa(sel, d.in_lnk)) return s;
+  if (!sel->jv_link_ok) return 0;
+  mdb_jcv_link_info_ws_tag_type info = sel->jv_link;
+  mdb_jcv_path_info_ws_tag_type path;
+  for (uint32_t s = mdb_jcv_get_first_path_for_link(&info, &path); s != 3; s = mdb_jcv_get_next_path_for_link(&info, &path)) {
+    if (s != 0) return s;
+    uint32_t len = 0;
+    if (uint32_t const ms = mdb_jcv_path_route_match(&sel->jv_wa, &sel->jv_map, &path, b->open_nod_cb, b->open_nod_ud,
+                                                     walk, &d, i, ViewNext, view, ViewNode, view, &len))
+      return ms == 3 ? 0 : ms;
+    if (len != 0) {
+      *jcv = true;
+      *alt = !(path.path_flags & 0x20);
+      return 0;
+    }
+  }
+  return 0;
+}
+
 }  // namespace rte_maneuver_builder
 
 bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t pa, rte_mnvr_combine_type const* c) {
@@ -287,6 +341,52 @@ bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t p
   return false;
 }
 
+void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  if (cfg->vehicle_kind == 4) return;
+  MDB_rte_node_id_type* e = rte->entries;
+  // A keep and, within 31 m, a turn to the other side that together go straight on.
+  for (uint32_t i = 1; i < rte->cnt; ++i) {
+    MDB_rte_node_id_type& p = e[i - 1];
+    if (rte_entry_fixed(p) || !(p.nl_flags & (1u << 21)) || p.dist >= 31) continue;
+    uint8_t const pa = static_cast<uint8_t>((p.nl_flags & kRteNlTurnAngle) << 2);
+    uint8_t const a = static_cast<uint8_t>((e[i].nl_flags & kRteNlTurnAngle) << 2);
+    uint8_t const sum = static_cast<uint8_t>(pa + a);
+    if (sum > 15 && sum < 241) continue;
+    uint8_t const P = Type(p.mnvr), C = Type(e[i].mnvr);
+    uint8_t keep = 0;
+    if ((P == RTE_MNVR_RIGHT || P == RTE_MNVR_KEEP_RIGHT) && pa >= 1 && pa <= 79 && C == RTE_MNVR_LEFT)
+      keep = RTE_MNVR_KEEP_RIGHT;
+    else if ((P == RTE_MNVR_LEFT || P == RTE_MNVR_KEEP_LEFT) && pa > 176 && C == RTE_MNVR_RIGHT)
+      keep = RTE_MNVR_KEEP_LEFT;
+    if (!keep) continue;
+    p.mnvr = static_cast<uint8_t>((p.mnvr & ~kRteMnvrTypeMask) | kRteMnvrSkipName | keep);
+    e[i].mnvr &= 0xE0;
+    ++i;
+  }
+  // A keep to the side of a turn that follows within 60 m of quiet entries is dropped.
+  for (uint32_t i = 1; i < rte->cnt; ++i) {
+    uint8_t const t = Type(e[i].mnvr);
+    if (t != RTE_MNVR_RIGHT && t != RTE_MNVR_LEFT) continue;
+    uint8_t const keep = t == RTE_MNVR_RIGHT ? RTE_MNVR_KEEP_RIGHT : RTE_MNVR_KEEP_LEFT;
+    uint32_t sum = 0;
+    for (uint32_t j = i; j-- > 0;) {
+      sum += e[j].dist;
+      if (sum > 60) break;
+      if (Type(e[j].mnvr) == keep) {
+        e[j].mnvr = 0;
+        break;
+      }
+      if (Type(e[j].mnvr) != 0) break;
+    }
+  }
+  // A quiet node with a junction view says straight on.
+  if (!cfg->guid_opt_j[3]) {
+    for (uint32_t i = 0; i < rte->cnt; ++i)
+      if (Type(e[i].mnvr) == 0 && !rte_entry_fixed(e[i]) && (e[i].nl_flags & kRteNlJcv)) e[i].mnvr = RTE_MNVR_STRAIGHT_JCV;
+  }
+}
+
 unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
   using namespace rte_maneuver_builder;
   MDB_rte_cfg_type const* cfg = b->cfg;
@@ -305,6 +405,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   if (unsigned const s = rte_double_lone_map_entries(rte)) return s;
 
   NodeAdj_t here, next;
+  jcv_wa_tag_type sel;
+  rte_jcv_sel_init(&sel);
+  mdb_jcv_path_adj_read_ws_tag_type walk;
+  RouteView_t view{rte, b->start_link, start_fwd};
+  // The junction-view file is closed on every way out.
+  struct CloseJcv_t {
+    jcv_wa_tag_type* sel;
+    ~CloseJcv_t() { MDB_jcv_close_wa(&sel->jv_wa); }
+  } const close_jcv{&sel};
   uint16_t ring_right = 0, ring_left = 0;
   // Values of the arriving link carried from the entry before.
   rte_mnvr_link_vals_type in_vals;
@@ -413,7 +522,13 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       rte_apply_ring_exit(&m, &ring_right, &ring_left);
       e->mnvr = m;
     }
-    uint32_t flags = e->nl_flags & ~((1u << 9) | (1u << 17) | (1u << 18) | (1u << 21));
+    uint32_t flags = e->nl_flags & ~((1u << 9) | (1u << 17) | (1u << 18) | (1u << 21) | kRteNlJcv | (1u << 20));
+    if (b->jcv_cb) {
+      bool jcv = false, alt = false;
+      if (uint32_t const s = MatchJunctionView(b, &sel, &walk, &view, i, &jcv, &alt)) return s;
+      if (jcv) flags |= kRteNlJcv;
+      if (alt) flags |= 1u << 20;
+    }
     if (out_vals.w_b7) flags |= 1u << 9;
     if (out_vals.w_b24) flags |= 1u << 17;
     if (far_attr & 0x10) flags |= 1u << 18;
@@ -447,6 +562,9 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     if (merged) --i;
   }
   rte_merge_same_road(rte, cfg);
-  if (b->wa) rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
+  if (b->wa) {
+    rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
+    rte_mnvr_corrections(cfg, rte);
+  }
   return 0;
 }

@@ -42,6 +42,12 @@ struct rte_mnvr_build_type {
   uint32_t start_link = 0xFFFFFFFF;
   uint32_t start_node_a = 0xFFFFFFFF, start_node_b = 0xFFFFFFFF;
   uint32_t dest_link = 0xFFFFFFFF;
+  // Junction views: the caller's enumerator of junction-view files and the opener of a
+  // map's routing graph for their paths (no junction views without the enumerator).
+  MDB_jcv_file_cb_type jcv_cb = nullptr;
+  void* jcv_ud = nullptr;
+  mdb_jcv_open_nod_cb_type open_nod_cb = nullptr;
+  void* open_nod_ud = nullptr;
 };
 
 // Combines the manoeuvre of an entry with that of the entry before it: the previous entry
@@ -58,6 +64,10 @@ struct rte_mnvr_combine_type {
 // prev: the previous entry's manoeuvre byte (changed in place); cur: this one's. a and pa the
 // turn angles (256 steps) here and there. Returns whether the previous entry was changed.
 bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t pa, rte_mnvr_combine_type const* c);
+
+// The corrections after the totals (lengths in metres): a keep just before a turn the other
+// way, a keep shortly before a turn to its side, and a quiet node with a junction view.
+void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte);
 
 // Builds the manoeuvres of the route in place. 0; 1 a map or a link not at hand, the first
 // entry's node not on the start link, a route link missing from its node's adjacency list;

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "GLO_SmartPtr.h"
 #include "MDB_HostPort.h"
 #include "MDB_Landmarks.h"
 #include "MDB_NearestLines.h"
@@ -24,9 +25,12 @@
 #include "RTE_ManeuverBuilder.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_WorkArea.h"
+#include "MPL_HostPort.h"
+#include "TLX_JunctionViewFile.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"
+#include "TLX_TestFolder.h"
 
 namespace unt_maneuvers_test {
 
@@ -842,6 +846,149 @@ TEST(ManeuverRules, CombinationWithThePreviousEntry) {
   c.drive_left = 1;
   EXPECT_TRUE(rte_combine_with_previous(&p, &m, 0, 240, &c));
   EXPECT_EQ(p, S | RTE_MNVR_RING_ENTER);
+}
+
+// The star junction of the junction-view writer with one junction-view file: the route
+// arrives at node 0 on link 0x100 and its view covers the way out by 0x120 and on by 0x150.
+class BuilderJunctionView_t : public ::testing::Test {
+ public:
+  BuilderJunctionView_t() : mFolder("unt_mnvr_jcv_"), mHost(new MDB_user_hndl_type_struct) {
+    mHost->folder = base::string::FromUtf8(mFolder.Path().string() + "/");
+  }
+  ~BuilderJunctionView_t() override {
+    mdb_fclose(&mNod.nod.file);
+    mdb_fclose(&mNod.nod.file2);
+  }
+  void SetUp() override {
+    mb::Tile_t tile;
+    tile.name = "STAR";
+    tile.roadGraph = mb::jcv::StarGraph();
+    mIds = mb::road::BuildNod(*tile.roadGraph).nodeIds;
+    mb::Built_t built = mb::Build(tile);
+    mTiles.Place(built);
+    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    mb::jcv::Path_t const path =
+        mb::jcv::StepsPath(mIds[0], {mb::jcv::StepIndex(2, 5), mb::jcv::StepIndex(1, 2)}, 4);
+    std::vector<uint8_t> const file = mb::jcv::BuildJcv(mb::jcv::PathsFile({path}));
+    mFolder.MakeFile("F0.JCV", tlx::test::Bytes(file.begin(), file.end()));
+  }
+  static uint32_t Files(uint8_t first, MDB_jcv_wa_type* wa, void* user) {
+    auto* self = static_cast<BuilderJunctionView_t*>(user);
+    MDB_jcv_close_wa(wa);
+    if (!first) return 3;
+    if (standard_fopen(self->mHost.Get(), &wa->file, "F0.JCV") != MDB_OK) return 1;
+    return MDB_jcv_open_wa(wa);
+  }
+  static MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
+    return map_id == 100 ? &static_cast<BuilderJunctionView_t*>(ctx)->mNod : nullptr;
+  }
+  static uint32_t OpenNod(uint32_t map_id, MDB_rte_nod_wa_type** nod, void* ctx) {
+    *nod = Graph(ctx, map_id);
+    return *nod ? 0 : 3;
+  }
+  static unsigned Vals(void*, uint32_t, uint32_t, rte_mnvr_link_vals_type* out) {
+    *out = rte_mnvr_link_vals_type{};
+    out->usage = 1;
+    out->name = 1;
+    return 0;
+  }
+  // The route from node 0 out by `out` to its far node and on by `on` (all ones: ends there).
+  unsigned Build(uint32_t out, uint32_t out_node, uint32_t on, uint32_t on_node) {
+    mRte = RTE_mnvr_route_type{};
+    mRte.entries = mEntries.data();
+    mRte.cap = static_cast<uint32_t>(mEntries.size());
+    auto add = [&](uint32_t node, uint32_t link, uint32_t dist) {
+      MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
+      e = MDB_rte_node_id_type{};
+      e.map_id = 100;
+      e.link_id = static_cast<uint16_t>(link);
+      e.link_id_hi = static_cast<uint8_t>(link >> 16);
+      e.node = static_cast<uint16_t>(node);
+      e.node_hi = static_cast<uint8_t>(node >> 16);
+      e.nl_flags = kRteNlFwd;
+      e.dist = dist;
+      e.road_class = 2;
+      e.lnk_attr = -32768;
+    };
+    add(mIds[0], out, 0x1000);
+    add(mIds[out_node], on, on == 0xFFFFFFFF ? 10 : 0x1000);
+    if (on != 0xFFFFFFFF) add(mIds[on_node], 0xFFFFFFFF, 10);
+    mWa.cfg = &mCfg;
+    rte_mnvr_build_type b;
+    b.cfg = &mCfg;
+    b.wa = &mWa;
+    b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+    b.start_link = 0x100;
+    b.start_node_a = mIds[0];
+    b.start_node_b = mIds[1];
+    b.dest_link = mRte.cnt == 3 ? on : out;
+    b.jcv_cb = Files;
+    b.jcv_ud = this;
+    b.open_nod_cb = OpenNod;
+    b.open_nod_ud = this;
+    return rte_build_maneuvers(&b, &mRte);
+  }
+
+  tlx::test::TempFolder_t mFolder;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
+  std::vector<uint32_t> mIds;
+  mb::TileFolder_t mTiles;
+  MDB_rte_nod_wa_type mNod{};
+  MDB_rte_cfg_type mCfg = [] {
+    MDB_rte_cfg_type c{};
+    MDB_init_route_config(&c);
+    return c;
+  }();
+  RTE_wa_type mWa;
+  std::array<MDB_rte_node_id_type, 8> mEntries{};
+  RTE_mnvr_route_type mRte;
+};
+
+TEST_F(BuilderJunctionView_t, TheViewWhosePathFollowsTheRoute) {
+  mCfg.guid_opt_f = 1;  // keep every entry
+  ASSERT_EQ(Build(0x120, 3, 0x150, 6), 0u);
+  EXPECT_TRUE(mEntries[0].nl_flags & kRteNlJcv);
+  EXPECT_FALSE(mEntries[1].nl_flags & kRteNlJcv) << "no view for the link arriving at node 3";
+  // Another way out: the path leaves the route.
+  ASSERT_EQ(Build(0x130, 4, 0xFFFFFFFF, 0), 0u);
+  EXPECT_FALSE(mEntries[0].nl_flags & kRteNlJcv);
+  // The route ends after the first step: the path's second step is one too many.
+  ASSERT_EQ(Build(0x120, 3, 0xFFFFFFFF, 0), 0u);
+  EXPECT_FALSE(mEntries[0].nl_flags & kRteNlJcv);
+}
+
+TEST_F(RouteEntries_t, CorrectionsAfterTheTotals) {
+  // A keep right 20 m before a left turn that together go straight on: the keep stays, the
+  // turn falls quiet.
+  MDB_rte_node_id_type& k = Add(5, 1, 20);
+  k.mnvr = RTE_MNVR_RIGHT;
+  k.nl_flags = 1u << 21 | (40 >> 2);
+  MDB_rte_node_id_type& t = Add(6, 2, 500);
+  t.mnvr = RTE_MNVR_LEFT;
+  t.nl_flags = (216 >> 2);
+  Add(7, 3, 10);
+  rte_mnvr_corrections(&mCfg, &mRte);
+  EXPECT_EQ(mEntries[0].mnvr, RTE_MNVR_KEEP_RIGHT | kRteMnvrSkipName);
+  EXPECT_EQ(mEntries[1].mnvr, 0);
+  // A keep left 60 m before a left turn over a quiet entry is dropped; at 61 m it stays.
+  for (uint32_t gap : {35u, 36u}) {
+    mRte.cnt = 0;
+    Add(5, 1, gap).mnvr = RTE_MNVR_KEEP_LEFT;
+    Add(5, 2, 25);
+    Add(6, 3, 500).mnvr = RTE_MNVR_LEFT;
+    Add(7, 4, 10);
+    rte_mnvr_corrections(&mCfg, &mRte);
+    EXPECT_EQ(mEntries[0].mnvr, gap == 35 ? 0 : RTE_MNVR_KEEP_LEFT) << gap;
+  }
+  // A quiet node with a junction view says straight on when the option asks for it.
+  mRte.cnt = 0;
+  Add(5, 1, 100).nl_flags = kRteNlJcv;
+  Add(7, 2, 10);
+  rte_mnvr_corrections(&mCfg, &mRte);
+  EXPECT_EQ(mEntries[0].mnvr, 0) << "the default keeps it quiet";
+  mCfg.guid_opt_j[3] = 0;
+  rte_mnvr_corrections(&mCfg, &mRte);
+  EXPECT_EQ(mEntries[0].mnvr, RTE_MNVR_STRAIGHT_JCV);
 }
 
 }  // namespace unt_maneuvers_test
