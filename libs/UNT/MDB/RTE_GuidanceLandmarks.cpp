@@ -6,6 +6,44 @@
 #include "MDB_Landmarks.h"
 #include "MDB_RouteConfig.h"
 
+namespace rte_guidance_landmarks {
+
+void Add(MDB_rte_natural_guidance_route_info_type* rec, rte_jlm_input_type const* in, uint8_t kind, uint32_t id,
+         uint16_t pos) {
+  if (rec->ng_cnt >= 4) return;
+  MDB_rte_natural_guidance_node_type& s = rec->ng_slots[rec->ng_cnt++];
+  s = MDB_rte_natural_guidance_node_type{};
+  s.ng_id = id;
+  s.ng_node = in->node;
+  s.ng_attrs = static_cast<uint16_t>(pos << 9);
+  s.ng_kind = kind;
+  s.ng_valid = 1;
+  rec->ng_entry = in->entry;
+}
+
+}  // namespace rte_guidance_landmarks
+
+void rte_add_junction_landmarks(MDB_rte_natural_guidance_route_info_type* rec, rte_jlm_input_type const* in) {
+  using rte_guidance_landmarks::Add;
+  constexpr uint32_t kNone = 0xFFFFFFFF;
+  constexpr uint32_t kSideBits = 3u << 3;
+  if (in->node_kind >= 1 && in->node_kind <= 3) {
+    Add(rec, in, static_cast<uint8_t>(in->node_kind + 2), kNone, 1);
+  } else if (in->in_w_b12 || in->out_w_b12) {
+    uint16_t const pos = in->in_w_b12 && in->out_w_b12 ? 4 : (in->in_w_b12 ? 3 : 5);
+    Add(rec, in, 7, in->in_w_b12 ? in->in_link : in->out_link, pos);
+  } else if (!(in->in_class == 9 || (in->in_flags & kSideBits)) && (in->out_class == 9 || (in->out_flags & kSideBits))) {
+    Add(rec, in, 13, in->out_link, 7);
+  }
+  if ((in->choice_cnt == 2 || in->dual_t) && !in->ramp_others && !in->no_mnvr_restr && !(in->in_attr & 0x10) &&
+      !(in->out_attr & 0x10) && !in->in_ring && !in->out_ring && in->ahead_far_cnt == 2) {
+    Add(rec, in, 8, kNone, 1);
+    return;
+  }
+  bool const a6 = in->in_attr & 0x40, b6 = in->out_attr & 0x40;
+  if (a6 || b6) Add(rec, in, 6, a6 ? in->in_link : in->out_link, a6 && b6 ? 6 : (a6 ? 3 : 7));
+}
+
 int compare_landmarks(MDB_rte_natural_guidance_node_type const* a, MDB_rte_natural_guidance_node_type const* b) {
   if (a->ng_poi != 0 && b->ng_poi != 0) return a->ng_poi < b->ng_poi ? -1 : (a->ng_poi > b->ng_poi ? 1 : 0);
   return static_cast<int>(a->ng_attrs & 0xF) - static_cast<int>(b->ng_attrs & 0xF);

@@ -39,6 +39,22 @@ struct rte_lm_cand_list_type {
   uint8_t road_class = 0;
 };
 
+// What the junction landmarks of a route node are derived from.
+struct rte_jlm_input_type {
+  uint32_t node = 0xFFFFFFFF;
+  uint16_t entry = 0;
+  uint8_t node_kind = 0;  // 1 from the node extension, 2 and 3 from a usage restriction
+  uint32_t in_link = 0xFFFFFFFF, out_link = 0xFFFFFFFF;
+  uint8_t in_w_b12 = 0, out_w_b12 = 0;
+  uint8_t in_class = 0, out_class = 0;      // class codes of the link types
+  uint32_t in_flags = 0, out_flags = 0;     // adj_flags of their records at the node
+  uint8_t in_attr = 0, out_attr = 0;        // guidance attributes at the node
+  uint8_t in_ring = 0, out_ring = 0;        // roundabout links
+  uint8_t choice_cnt = 0, dual_t = 0, ramp_others = 0, no_mnvr_restr = 0, ahead_far_cnt = 0;
+};
+// Adds the junction landmarks of the node to rec (while slots are free).
+void rte_add_junction_landmarks(MDB_rte_natural_guidance_route_info_type* rec, rte_jlm_input_type const* in);
+
 // Ordering for a sort: by point-of-interest value when both have one, else by attribute
 // bits 0-3.
 int compare_landmarks(MDB_rte_natural_guidance_node_type const* a, MDB_rte_natural_guidance_node_type const* b);

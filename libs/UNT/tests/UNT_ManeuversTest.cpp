@@ -418,6 +418,67 @@ TEST(GuidanceLandmarks, GatherFilterSortAndCopy) {
   EXPECT_EQ(l.lm_pending, 2u);
 }
 
+TEST(GuidanceLandmarks, JunctionLandmarks) {
+  struct Case {
+    char const* what;
+    rte_jlm_input_type in;
+    std::vector<std::pair<uint8_t, uint16_t>> kinds;  // kind and position code
+  };
+  auto base = [] {
+    rte_jlm_input_type in;
+    in.node = 9;
+    in.entry = 3;
+    in.in_link = 100;
+    in.out_link = 200;
+    in.choice_cnt = 3;
+    return in;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"node kind and attribute bit 6", base(), {{4, 1}, {6, 7}}};
+    c.in.node_kind = 2;
+    c.in.out_attr = 0x40;
+    cases.push_back(c);
+  }
+  {
+    Case c{"w_b12 on both", base(), {{7, 4}}};
+    c.in.in_w_b12 = c.in.out_w_b12 = 1;
+    cases.push_back(c);
+  }
+  {
+    Case c{"onto a class-9 link", base(), {{13, 7}}};
+    c.in.out_class = 9;
+    cases.push_back(c);
+  }
+  {
+    Case c{"two choices, both ahead", base(), {{8, 1}}};
+    c.in.choice_cnt = 2;
+    c.in.ahead_far_cnt = 2;
+    c.in.in_attr = 0x40;  // no kind 6 after the kind 8
+    cases.push_back(c);
+  }
+  {
+    Case c{"two choices on a roundabout", base(), {{6, 3}}};
+    c.in.choice_cnt = 2;
+    c.in.ahead_far_cnt = 2;
+    c.in.in_ring = 1;
+    c.in.in_attr = 0x40;
+    cases.push_back(c);
+  }
+  for (Case const& c : cases) {
+    MDB_rte_natural_guidance_route_info_type rec;
+    rte_add_junction_landmarks(&rec, &c.in);
+    ASSERT_EQ(rec.ng_cnt, c.kinds.size()) << c.what;
+    for (std::size_t k = 0; k < c.kinds.size(); ++k) {
+      EXPECT_EQ(rec.ng_slots[k].ng_kind, c.kinds[k].first) << c.what;
+      EXPECT_EQ(rec.ng_slots[k].ng_attrs >> 9, c.kinds[k].second) << c.what;
+      EXPECT_EQ(rec.ng_slots[k].ng_valid, 1) << c.what;
+      EXPECT_EQ(rec.ng_slots[k].ng_node, 9u) << c.what;
+    }
+    EXPECT_EQ(rec.ng_entry, 3) << c.what;
+  }
+}
+
 // A route of entries on links of one map, with the work area's class speeds.
 class RouteEntries_t : public ::testing::Test {
  protected:
