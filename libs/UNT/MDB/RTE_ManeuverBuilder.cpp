@@ -4,6 +4,7 @@
 
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
+#include "MDB_NodeElevation.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
@@ -439,6 +440,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       e = &rte->entries[i];
     }
     e->posn = here.info.posn;
+    // The node's elevation, for the merge rules.
+    if (cfg->guid_elev && (here.info.node_flags & 0x80)) {
+      MDB_rte_node_ext_info_type ext;
+      ext.xwant_elev = 1;
+      ext.xelev_kind = cfg->elev_kind;
+      unsigned const s = MDB_rte_get_node_ext_info_frmt2(g, node, &here.blk, &here.info, &ext, &here.end);
+      if (s != 0 && s != 3) return s;
+      e->lnk_attr = s == 0 ? ext.xelev : int16_t{-32768};
+    }
     rte_mnvr_link_vals_type out_vals;
     if (unsigned const s = b->src.link_vals(b->src.ctx, e->map_id, link, &out_vals)) return s;
     uint8_t const out_fwd = EntryFwd(*e);

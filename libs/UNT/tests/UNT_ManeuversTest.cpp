@@ -686,12 +686,15 @@ class BuilderRoute_t : public ::testing::Test {
   uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
 
   void Write(uint32_t nodes, std::vector<Road_t> const& roads, uint32_t nodFlags = 0,
-             std::vector<mb::road::Restriction_t> restrictions = {}) {
+             std::vector<mb::road::Restriction_t> restrictions = {}, std::map<uint32_t, int16_t> elevations = {}) {
     Close();
     mRoads = roads;
     mb::road::Graph_t g;
     g.nodFlags = nodFlags;
-    for (uint32_t n = 0; n < nodes; ++n) g.nodes.push_back({0x100000 + static_cast<int32_t>(n) * 0x1000, 0x100000, std::nullopt});
+    for (uint32_t n = 0; n < nodes; ++n) {
+      g.nodes.push_back({0x100000 + static_cast<int32_t>(n) * 0x1000, 0x100000, std::nullopt});
+      if (elevations.count(n)) g.nodes.back().elevation = elevations[n];
+    }
     for (std::size_t r = 0; r < roads.size(); ++r) {
       mb::road::Link_t l;
       l.from = roads[r].from;
@@ -815,6 +818,15 @@ TEST_F(BuilderRoute_t, AnUnlistedNodeGainsAnEntryThatMergesBack) {
   ASSERT_EQ(Build(0, {1}, 4), 0u);
   EXPECT_EQ(mRte.cnt, 2u) << "quiet on one link: merged again";
   EXPECT_EQ(mEntries[0].dist, 107u * 1000);
+  // With node elevations compared, a climb of 20 keeps the node; one of 19 does not.
+  for (int16_t climb : {int16_t{19}, int16_t{20}}) {
+    Write(6, {{0, 1, 0}, {1, 2, 0, 1, 1, false, 0x500}, {2, 3, 0, 1, 1, false, 0x500}, {2, 4, 64, 1, 2}, {3, 5, 0}}, 0,
+          {}, {{1, 100}, {2, static_cast<int16_t>(100 + climb)}, {3, 100}});
+    mCfg.guid_elev = 1;
+    ASSERT_EQ(Build(0, {1}, 4), 0u);
+    EXPECT_EQ(mRte.cnt, climb == 20 ? 3u : 2u) << climb;
+    EXPECT_EQ(mEntries[0].lnk_attr, 100);
+  }
 }
 
 // A roundabout of four ring nodes (1 south, 2 east, 3 north, 4 west) with an approach from
