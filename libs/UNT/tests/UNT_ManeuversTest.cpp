@@ -46,6 +46,31 @@ TEST(ManeuverTypes, TurnClassBoundaries) {
   for (Case const& c : cases) EXPECT_EQ(rte_get_turn_maneuver(c.angle), c.cls) << int{c.angle};
 }
 
+// A routing graph written by the test map builder into a tile folder and opened.
+class GraphTest_t : public ::testing::Test {
+ public:
+  ~GraphTest_t() override { Close(); }
+  void Close() {
+    mdb_fclose(&mNod.nod.file);
+    mdb_fclose(&mNod.nod.file2);
+    mNod = MDB_rte_nod_wa_type{};
+  }
+  void Open(mb::road::Graph_t const& g, char const* name) {
+    Close();
+    mb::Tile_t tile;
+    tile.name = name;
+    tile.roadGraph = g;
+    mIds = mb::road::BuildNod(g).nodeIds;
+    mb::Built_t built = mb::Build(tile);
+    mTiles.Place(built);
+    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+  }
+
+  std::vector<uint32_t> mIds;
+  mb::TileFolder_t mTiles;
+  MDB_rte_nod_wa_type mNod{};
+};
+
 // One arm of a junction: the heading from the centre, the usage kind and name of its link,
 // and whether the link is one-way towards the centre.
 struct Arm_t {
@@ -57,18 +82,11 @@ struct Arm_t {
 
 // A junction of arms around node 0, written as a routing graph and opened; the route
 // arrives over arm `in` and leaves over arm `out`.
-class Junction_t : public ::testing::Test {
+class Junction_t : public GraphTest_t {
  public:
-  ~Junction_t() override { Close(); }
-  void Close() {
-    mdb_fclose(&mNod.nod.file);
-    mdb_fclose(&mNod.nod.file2);
-    mNod = MDB_rte_nod_wa_type{};
-  }
   static uint32_t NetId(std::size_t arm) { return 0x100 + 0x10 * static_cast<uint32_t>(arm); }
 
   void Write(std::vector<Arm_t> const& arms, uint32_t nodFlags = 0) {
-    Close();
     mArms = arms;
     mb::road::Graph_t g;
     g.nodFlags = nodFlags;
@@ -86,13 +104,8 @@ class Junction_t : public ::testing::Test {
       l.length = 0x10000;
       g.links.push_back(l);
     }
-    mb::Tile_t tile;
-    tile.name = "JUNC";
-    tile.roadGraph = g;
-    mIds = mb::road::BuildNod(g).nodeIds;
-    mb::Built_t built = mb::Build(tile);
-    mTiles.Place(built);
-    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    Open(g, "JUNC");
+    if (HasFatalFailure()) return;
     mCnt = 0;
     ASSERT_EQ(MDB_get_node_adj_list(&mNod, mIds[0], mAdj, 30, &mCnt, nullptr, nullptr, 0), 0u);
   }
@@ -148,9 +161,6 @@ class Junction_t : public ::testing::Test {
     return c;
   }();
   std::vector<Arm_t> mArms;
-  std::vector<uint32_t> mIds;
-  mb::TileFolder_t mTiles;
-  MDB_rte_nod_wa_type mNod{};
   MDB_adj_node_info_type mAdj[30];
   uint8_t mCnt = 0;
   _guidance_link_info_type mIn, mOut;
@@ -667,7 +677,7 @@ TEST(JunctionViewSelection, AMapWithoutFilesGivesNoViewsAndNoError) {
 
 // A road network written by the test map builder and a route over it: nodes at positions,
 // links with headings and routing values by network id, the route as the nodes it passes.
-class BuilderRoute_t : public ::testing::Test {
+class BuilderRoute_t : public GraphTest_t {
  public:
   struct Road_t {
     uint32_t from, to;
@@ -677,17 +687,10 @@ class BuilderRoute_t : public ::testing::Test {
     bool oneWay = false;
     uint32_t netId = 0;  // 0: its own
   };
-  ~BuilderRoute_t() override { Close(); }
-  void Close() {
-    mdb_fclose(&mNod.nod.file);
-    mdb_fclose(&mNod.nod.file2);
-    mNod = MDB_rte_nod_wa_type{};
-  }
   uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
 
   void Write(uint32_t nodes, std::vector<Road_t> const& roads, uint32_t nodFlags = 0,
              std::vector<mb::road::Restriction_t> restrictions = {}, std::map<uint32_t, int16_t> elevations = {}) {
-    Close();
     mRoads = roads;
     mb::road::Graph_t g;
     g.nodFlags = nodFlags;
@@ -706,17 +709,8 @@ class BuilderRoute_t : public ::testing::Test {
       l.length = 107u * 256 * 4;  // about 1 km
       g.links.push_back(l);
     }
-    for (mb::road::Restriction_t& x : restrictions) {
-      for (uint32_t& l : x.links) l = static_cast<uint32_t>(l);
-      g.restrictions.push_back(x);
-    }
-    mb::Tile_t tile;
-    tile.name = "ROUT";
-    tile.roadGraph = g;
-    mIds = mb::road::BuildNod(g).nodeIds;
-    mb::Built_t built = mb::Build(tile);
-    mTiles.Place(built);
-    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    g.restrictions = std::move(restrictions);
+    Open(g, "ROUT");
   }
 
   static MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
@@ -786,9 +780,6 @@ class BuilderRoute_t : public ::testing::Test {
     return c;
   }();
   std::vector<Road_t> mRoads;
-  std::vector<uint32_t> mIds;
-  mb::TileFolder_t mTiles;
-  MDB_rte_nod_wa_type mNod{};
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
 };
@@ -923,23 +914,14 @@ TEST(ManeuverRules, CombinationWithThePreviousEntry) {
 
 // The star junction of the junction-view writer with one junction-view file: the route
 // arrives at node 0 on link 0x100 and its view covers the way out by 0x120 and on by 0x150.
-class BuilderJunctionView_t : public ::testing::Test {
+class BuilderJunctionView_t : public GraphTest_t {
  public:
   BuilderJunctionView_t() : mFolder("unt_mnvr_jcv_"), mHost(new MDB_user_hndl_type_struct) {
     mHost->folder = base::string::FromUtf8(mFolder.Path().string() + "/");
   }
-  ~BuilderJunctionView_t() override {
-    mdb_fclose(&mNod.nod.file);
-    mdb_fclose(&mNod.nod.file2);
-  }
   void SetUp() override {
-    mb::Tile_t tile;
-    tile.name = "STAR";
-    tile.roadGraph = mb::jcv::StarGraph();
-    mIds = mb::road::BuildNod(*tile.roadGraph).nodeIds;
-    mb::Built_t built = mb::Build(tile);
-    mTiles.Place(built);
-    ASSERT_EQ(MDB_open_nod_file(&mNod.nod, built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    Open(mb::jcv::StarGraph(), "STAR");
+    if (HasFatalFailure()) return;
     mb::jcv::Path_t const path =
         mb::jcv::StepsPath(mIds[0], {mb::jcv::StepIndex(2, 5), mb::jcv::StepIndex(1, 2)}, 4);
     std::vector<uint8_t> const file = mb::jcv::BuildJcv(mb::jcv::PathsFile({path}));
@@ -1004,9 +986,6 @@ class BuilderJunctionView_t : public ::testing::Test {
 
   tlx::test::TempFolder_t mFolder;
   glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
-  std::vector<uint32_t> mIds;
-  mb::TileFolder_t mTiles;
-  MDB_rte_nod_wa_type mNod{};
   MDB_rte_cfg_type mCfg = [] {
     MDB_rte_cfg_type c{};
     MDB_init_route_config(&c);
