@@ -46,6 +46,22 @@ TEST(ManeuverTypes, TurnClassBoundaries) {
   for (Case const& c : cases) EXPECT_EQ(rte_get_turn_maneuver(c.angle), c.cls) << int{c.angle};
 }
 
+// A route entry in map at node, leaving by link (all ones: none) in its forward direction.
+MDB_rte_node_id_type Entry(uint32_t map, uint32_t node, uint32_t link, uint32_t dist, uint8_t road_class) {
+  MDB_rte_node_id_type e;
+  e.map_id = map;
+  e.link_id = static_cast<uint16_t>(link);
+  e.link_id_hi = static_cast<uint8_t>(link >> 16);
+  e.node = static_cast<uint16_t>(node);
+  e.node_hi = static_cast<uint8_t>(node >> 16);
+  e.nl_flags = kRteNlFwd;
+  e.dist = dist;
+  e.road_class = road_class;
+  e.speed_class = 7;
+  e.lnk_attr = -32768;
+  return e;
+}
+
 // A routing graph written by the test map builder into a tile folder and opened.
 class GraphTest_t : public ::testing::Test {
  public:
@@ -504,16 +520,7 @@ class RouteEntries_t : public ::testing::Test {
   }
   MDB_rte_node_id_type& Add(uint32_t link, uint32_t node, uint32_t dist) {
     MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
-    e = MDB_rte_node_id_type{};
-    e.map_id = 1;
-    e.link_id = static_cast<uint16_t>(link);
-    e.link_id_hi = static_cast<uint8_t>(link >> 16);
-    e.node = static_cast<uint16_t>(node);
-    e.node_hi = static_cast<uint8_t>(node >> 16);
-    e.dist = dist;
-    e.road_class = 3;
-    e.speed_class = 7;
-    e.lnk_attr = -32768;
+    e = Entry(1, node, link, dist, 3);
     return e;
   }
   MDB_rte_cfg_type mCfg{};
@@ -735,30 +742,9 @@ class BuilderRoute_t : public GraphTest_t {
     mRte.entries = mEntries.data();
     mRte.cap = static_cast<uint32_t>(mEntries.size());
     for (std::size_t r : via) {
-      MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
-      e = MDB_rte_node_id_type{};
-      e.map_id = 1;
-      uint32_t const id = NetId(r);
-      e.link_id = static_cast<uint16_t>(id);
-      e.link_id_hi = static_cast<uint8_t>(id >> 16);
-      uint32_t const node = mIds[mRoads[r].from];
-      e.node = static_cast<uint16_t>(node);
-      e.node_hi = static_cast<uint8_t>(node >> 16);
-      e.nl_flags = kRteNlFwd;
-      e.dist = 107u * 1000;
-      e.road_class = 2;
-      e.speed_class = 7;
-      e.lnk_attr = -32768;
+      mEntries[mRte.cnt++] = Entry(1, mIds[mRoads[r].from], NetId(r), 107u * 1000, 2);
     }
-    MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
-    e = MDB_rte_node_id_type{};
-    e.map_id = 1;
-    uint32_t const node = mIds[mRoads[dest].from];
-    e.node = static_cast<uint16_t>(node);
-    e.node_hi = static_cast<uint8_t>(node >> 16);
-    e.nl_flags = kRteNlFwd;
-    e.dist = 300;
-    e.lnk_attr = -32768;
+    mEntries[mRte.cnt++] = Entry(1, mIds[mRoads[dest].from], 0xFFFFFFFF, 300, 0);
     rte_mnvr_build_type b;
     b.cfg = &mCfg;
     b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
@@ -952,19 +938,7 @@ class BuilderJunctionView_t : public GraphTest_t {
     mRte = RTE_mnvr_route_type{};
     mRte.entries = mEntries.data();
     mRte.cap = static_cast<uint32_t>(mEntries.size());
-    auto add = [&](uint32_t node, uint32_t link, uint32_t dist) {
-      MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
-      e = MDB_rte_node_id_type{};
-      e.map_id = 100;
-      e.link_id = static_cast<uint16_t>(link);
-      e.link_id_hi = static_cast<uint8_t>(link >> 16);
-      e.node = static_cast<uint16_t>(node);
-      e.node_hi = static_cast<uint8_t>(node >> 16);
-      e.nl_flags = kRteNlFwd;
-      e.dist = dist;
-      e.road_class = 2;
-      e.lnk_attr = -32768;
-    };
+    auto add = [&](uint32_t node, uint32_t link, uint32_t dist) { mEntries[mRte.cnt++] = Entry(100, node, link, dist, 2); };
     add(mIds[0], out, 0x1000);
     add(mIds[out_node], on, on == 0xFFFFFFFF ? 10 : 0x1000);
     if (on != 0xFFFFFFFF) add(mIds[on_node], 0xFFFFFFFF, 10);
