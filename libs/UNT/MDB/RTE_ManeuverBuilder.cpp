@@ -388,6 +388,35 @@ void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte)
   }
 }
 
+unsigned rte_mnvr_current_map_turns(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  if (b->cur_map_id == 0xFFFFFFFF) return 0;
+  uint32_t prev_link = 0xFFFFFFFF;
+  rte_mnvr_link_vals_type prev_vals;
+  for (uint32_t i = 0; i < rte->cnt; ++i) {
+    MDB_rte_node_id_type& e = rte->entries[i];
+    uint8_t const t = Type(e.mnvr);
+    if (e.map_id != b->cur_map_id || !(t == 2 || t == 3 || t == 5 || t == 6)) continue;
+    uint32_t in_link = 0xFFFFFFFF;
+    if (i == 0) in_link = b->start_link;
+    else if (rte->entries[i - 1].map_id == e.map_id) in_link = mdb_rte_node_link(rte->entries[i - 1]);
+    uint32_t const out_link = mdb_rte_node_link(e);
+    if (in_link == 0xFFFFFFFF || in_link == kNone24 || out_link == kNone24) continue;
+    rte_mnvr_link_vals_type in_vals, out_vals;
+    if (in_link == prev_link) {
+      in_vals = prev_vals;
+    } else if (unsigned const s = b->src.link_vals(b->src.ctx, e.map_id, in_link, &in_vals)) {
+      return s;
+    }
+    if (unsigned const s = b->src.link_vals(b->src.ctx, e.map_id, out_link, &out_vals)) return s;
+    prev_link = out_link;
+    prev_vals = out_vals;
+    if (in_vals.spd_cls >= 5) e.mnvr = static_cast<uint8_t>(RTE_MNVR_CUR_MAP_TURN | (in_vals.spd_cls >= 6 ? kRteMnvrSideBit : 0));
+    else if (out_vals.spd_cls >= 5) e.mnvr = RTE_MNVR_CUR_MAP_TURN;
+  }
+  return 0;
+}
+
 unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
   using namespace rte_maneuver_builder;
   MDB_rte_cfg_type const* cfg = b->cfg;
@@ -503,8 +532,14 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       l.attr_in = in_attr;
       l.attr_out = out_attr;
       l.both_w_b3 = in_vals.w_b3 && out_vals.w_b3;
+      if (b->src.guidance && topo.alt_link != 0xFFFFFFFF && topo.alt_node != 0xFFFFFFFF) {
+        uint8_t sign = 0, at_node = 0, at_far = 0;
+        if (b->src.guidance(b->src.ctx, e->map_id, topo.alt_link, node, topo.alt_node, &sign, &at_node, &at_far) == 0)
+          l.comp_attr = at_node & 16;
+      }
       uint8_t const prev_type = i > 0 ? Type(rte->entries[i - 1].mnvr) : 0;
-      uint8_t type = rte_get_maneuver_type(cfg, nullptr, angle, &l, &topo, 0, prev_type, prev_len, drive_left);
+      uint8_t const cur_map = e->map_id == b->cur_map_id ? 1 : 0;
+      uint8_t type = rte_get_maneuver_type(cfg, nullptr, angle, &l, &topo, cur_map, prev_type, prev_len, drive_left);
       rte_mnvr_rule_ctx_type ctx;
       ctx.prev_type = prev_type;
       ctx.prev_len_m = static_cast<uint32_t>((((uint64_t{prev_len} * 40076594u) >> 31) + 1) >> 1);
@@ -576,5 +611,5 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
     rte_mnvr_corrections(cfg, rte);
   }
-  return 0;
+  return rte_mnvr_current_map_turns(b, rte);
 }

@@ -17,6 +17,7 @@ struct RTE_wa_type;
 // The routing values of a link that the builder reads.
 struct rte_mnvr_link_vals_type {
   uint8_t usage = 0;
+  uint8_t spd_cls = 0;  // speed class 0-7
   uint32_t name = 0;  // first name label
   uint8_t w_b3 = 0, w_b7 = 0, w_b12 = 0, w_b24 = 0;
 };
@@ -42,6 +43,8 @@ struct rte_mnvr_build_type {
   uint32_t start_link = 0xFFFFFFFF;
   uint32_t start_node_a = 0xFFFFFFFF, start_node_b = 0xFFFFFFFF;
   uint32_t dest_link = 0xFFFFFFFF;
+  // The calculation's current map (all ones: none): turns in it onto or off fast roads say so.
+  uint32_t cur_map_id = 0xFFFFFFFF;
   // Junction views: the caller's enumerator of junction-view files and the opener of a
   // map's routing graph for their paths (no junction views without the enumerator).
   MDB_jcv_file_cb_type jcv_cb = nullptr;
@@ -68,6 +71,10 @@ bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t p
 // The corrections after the totals (lengths in metres): a keep just before a turn the other
 // way, a keep shortly before a turn to its side, and a quiet node with a junction view.
 void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte);
+
+// Turns in the calculation's current map that involve a road of speed class 5 or more
+// become type 17 (side bit: the arriving road's class is 6 or more).
+unsigned rte_mnvr_current_map_turns(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte);
 
 // Builds the manoeuvres of the route in place. 0; 1 a map or a link not at hand, the first
 // entry's node not on the start link, a route link missing from its node's adjacency list;

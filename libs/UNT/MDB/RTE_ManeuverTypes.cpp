@@ -16,9 +16,10 @@ bool Named(uint32_t name) { return name != 0 && name != 0xFFFFFFFF; }
 uint8_t ClassCode(MDB_adj_node_info_type const& adj) { return (adj.adj_class >> 2) & 0x1F; }
 
 // The guidance attribute of the nearest competitor at the node, masked with 16; 16 when
-// there is none or it cannot be read.
-uint8_t CompetitorAttr(MDB_work_area_tag_type* map, rte_topology_type const* t) {
-  if (map == nullptr || t->alt_node == 0xFFFFFFFF || t->alt_link == 0xFFFFFFFF) return 16;
+// there is none or it cannot be read. Without a map the caller's value.
+uint8_t CompetitorAttr(MDB_work_area_tag_type* map, rte_mnvr_links_type const* l, rte_topology_type const* t) {
+  if (t->alt_node == 0xFFFFFFFF || t->alt_link == 0xFFFFFFFF) return 16;
+  if (map == nullptr) return l->comp_attr & 16;
   uint8_t attr = 0;
   if (get_guidance_seg(map, t->node_id, t->alt_node, t->alt_link, 16, &attr) != 0) return 16;
   return attr & 16;
@@ -41,7 +42,7 @@ uint8_t KeepRule(bool right, MDB_work_area_tag_type* map, uint8_t a, uint8_t T, 
   uint8_t const keep = right ? RTE_MNVR_KEEP_RIGHT : RTE_MNVR_KEEP_LEFT;
   if (cur_map) return right ? RTE_MNVR_SLIGHT_RIGHT : RTE_MNVR_SLIGHT_LEFT;
   if (!same) return keep;
-  uint8_t const comp_attr = CompetitorAttr(map, t);
+  uint8_t const comp_attr = CompetitorAttr(map, l, t);
   if (l->spd_out < 4 || (comp_attr & 16)) {
     if (l->attr_out & 16) return keep;
   } else if (!(is_hwy_with_non_hwy_alternative(t) && !(l->attr_out & 16))) {

@@ -107,6 +107,9 @@ struct rte_mnvr_links_type {
   uint8_t cls_in = 0, cls_out = 0;      // road classes 0-4
   uint8_t attr_in = 0, attr_out = 0;    // guidance attributes at this node, masked with 0x51
   uint8_t both_w_b3 = 0;                // both links have w_b3 of their extended routing information
+  // Without a map: the guidance attribute of the nearest competitor at the node, masked
+  // with 16 (16 when unknown).
+  uint8_t comp_attr = 16;
 };
 
 // The turn class 0-7 of a turn angle (256 steps a turn, 0 straight on).

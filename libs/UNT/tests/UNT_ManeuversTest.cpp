@@ -309,6 +309,33 @@ TEST_F(Junction_t, KeepRestrictionTurnsStraightIntoEight) {
   EXPECT_EQ(rte_get_maneuver_type(&mCfg, nullptr, 20, &l, &mTopo, 0, 0, 0, 0), RTE_MNVR_SLIGHT_RIGHT);
 }
 
+TEST_F(Junction_t, KeepAtAForkAndItsMirror) {
+  struct Case {
+    uint8_t out_heading, other_heading;
+    uint32_t out_name;
+    uint8_t attr_out, cur_map, type;
+  };
+  Case const cases[] = {
+      {8, 248, 2, 0, 0, RTE_MNVR_KEEP_RIGHT},      // the name changes: keep right
+      {248, 8, 2, 0, 0, RTE_MNVR_KEEP_LEFT},       // mirrored
+      {8, 248, 2, 0, 1, RTE_MNVR_SLIGHT_RIGHT},    // in the current map: slight right
+      {248, 8, 2, 0, 1, RTE_MNVR_SLIGHT_LEFT},
+      {8, 248, 1, 0x10, 0, RTE_MNVR_KEEP_RIGHT},   // the same road, marked by its attribute
+      {8, 248, 1, 0, 0, 0},                        // the same road without the mark
+  };
+  for (Case const& c : cases) {
+    Write({{128, 0, 1}, {c.out_heading, 0, c.out_name}, {c.other_heading, 0, 3}});
+    uint8_t const angle = Count(0, 1);
+    EXPECT_EQ(mTopo.near_ties, 1);
+    rte_mnvr_links_type l;
+    l.name_in = 1;
+    l.name_out = c.out_name;
+    l.attr_out = c.attr_out;
+    EXPECT_EQ(rte_get_maneuver_type(&mCfg, nullptr, angle, &l, &mTopo, c.cur_map, 0, 0, 0), c.type)
+        << int{c.out_heading} << " name " << c.out_name << " attr " << int{c.attr_out} << " cur " << int{c.cur_map};
+  }
+}
+
 TEST_F(Junction_t, RampsOffAndOnAMotorway) {
   // Leaving the motorway (straight on at 0) onto a ramp at 20: a ramp manoeuvre.
   Write({{128, 0, 1}, {20, RTE_USAGE_RAMP, 2}, {0, 0, 1}});
@@ -693,6 +720,7 @@ class BuilderRoute_t : public GraphTest_t {
     uint32_t name = 1;
     bool oneWay = false;
     uint32_t netId = 0;  // 0: its own
+    uint8_t spd = 0;     // speed class
   };
   uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
 
@@ -730,6 +758,7 @@ class BuilderRoute_t : public GraphTest_t {
       *out = rte_mnvr_link_vals_type{};
       out->usage = self->mRoads[r].usage;
       out->name = self->mRoads[r].name;
+      out->spd_cls = self->mRoads[r].spd;
       return 0;
     }
     return 1;
@@ -752,6 +781,7 @@ class BuilderRoute_t : public GraphTest_t {
     b.start_node_a = mIds[mRoads[start].from];
     b.start_node_b = mIds[mRoads[start].to];
     b.dest_link = NetId(dest);
+    b.cur_map_id = mCurMap;
     return rte_build_maneuvers(&b, &mRte);
   }
   std::vector<uint8_t> Types() const {
@@ -766,6 +796,7 @@ class BuilderRoute_t : public GraphTest_t {
     return c;
   }();
   std::vector<Road_t> mRoads;
+  uint32_t mCurMap = 0xFFFFFFFF;
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
 };
@@ -781,6 +812,31 @@ TEST_F(BuilderRoute_t, TurnAtAJunctionOfThree) {
   // Left instead.
   ASSERT_EQ(Build(0, {1, 3}, 5), 0u);
   EXPECT_EQ(Types()[1], RTE_MNVR_LEFT);
+}
+
+TEST_F(BuilderRoute_t, TurnsInTheCurrentMapOntoOrOffFastRoads) {
+  struct Case {
+    uint8_t spd_in, spd_out;
+    uint32_t cur_map;
+    uint8_t mnvr;
+  };
+  Case const cases[] = {
+      {6, 2, 1, RTE_MNVR_CUR_MAP_TURN | kRteMnvrSideBit},
+      {5, 2, 1, RTE_MNVR_CUR_MAP_TURN},
+      {2, 5, 1, RTE_MNVR_CUR_MAP_TURN},
+      {2, 4, 1, RTE_MNVR_RIGHT},
+      {6, 2, 0xFFFFFFFF, RTE_MNVR_RIGHT},
+  };
+  for (Case const& c : cases) {
+    Write(7, {{0, 1, 0, 1, 1},
+              {1, 2, 0, 1, 1, false, 0, c.spd_in},
+              {2, 3, 64, 1, 2, false, 0, c.spd_out},
+              {2, 4, 192, 1, 3},
+              {3, 5, 64, 1, 2}});
+    mCurMap = c.cur_map;
+    ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+    EXPECT_EQ(mEntries[1].mnvr, c.mnvr) << int{c.spd_in} << "->" << int{c.spd_out};
+  }
 }
 
 TEST_F(BuilderRoute_t, AnUnlistedNodeGainsAnEntryThatMergesBack) {
