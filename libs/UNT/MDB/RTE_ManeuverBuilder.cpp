@@ -453,6 +453,12 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   uint32_t prev_node = first_node == b->start_node_b ? b->start_node_a : b->start_node_b;
   rte_topology_type prev_topo{};
   uint32_t prev_len = 0;
+  // The link the route arrives by (over map-jump entries: the last link before them) and,
+  // after a jump between tiles of one series, the straight-ahead heading at the jump.
+  uint32_t in_link = b->start_link;
+  uint8_t in_fwd = start_fwd;
+  bool jump_inc_set = false;
+  uint8_t jump_inc = 0;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
     MDB_rte_node_id_type* e = &rte->entries[i];
     bool const last = i + 1 == rte->cnt;
@@ -461,9 +467,40 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     if (g == nullptr) return 1;
     uint32_t const node = mdb_rte_node_node(*e);
     uint32_t const link = mdb_rte_node_link(*e);
-    uint32_t const in_link = i == 0 ? b->start_link : mdb_rte_node_link(rte->entries[i - 1]);
-    uint8_t const in_fwd = i == 0 ? start_fwd : EntryFwd(rte->entries[i - 1]);
     if (unsigned const s = Load(g, node, &here)) return s;
+    if (link == kNone24 && !last && !fixed) {
+      // A map-jump entry.
+      MDB_rte_node_id_type const& n = rte->entries[i + 1];
+      e->posn = here.info.posn;
+      if (i > 0 && (rte->entries[i - 1].nl_flags & kRteNlJumpSide)) e->nl_flags |= kRteNlJumpSide;
+      if (n.map_id != e->map_id) {
+        MDB_rte_nod_wa_type const* gb = b->src.graph(b->src.ctx, n.map_id);
+        if (gb == nullptr) return 1;
+        rte_jump_maps_type maps;
+        maps.series_a = g->series_id;
+        maps.family_a = g->family_id;
+        maps.series_b = gb->series_id;
+        maps.family_b = gb->family_id;
+        maps.has_cur = b->cur_map_id != 0xFFFFFFFF;
+        maps.a_is_cur = e->map_id == b->cur_map_id;
+        maps.b_is_cur = n.map_id == b->cur_map_id;
+        uint8_t const kind = rte_map_jump_kind(&maps, node, 0xFFFFFFFF, 24, e->nl_flags);
+        // Jumps into another product are snapped onto the map entered by the nearest-node
+        // search, which this builder does not do.
+        if (kind != 0) return 1;
+        e->mnvr = RTE_MNVR_JUMP_FIRST;
+        int const ji = Find(here.adj, here.cnt, in_link, in_fwd, false);
+        jump_inc_set = ji >= 0;
+        if (ji >= 0) jump_inc = static_cast<uint8_t>(here.adj[ji].heading + 128);
+      } else {
+        if (i == 0 || i + 2 >= rte->cnt || node != mdb_rte_node_node(n)) return 1;
+        MDB_rte_node_id_type const& p = rte->entries[i - 1];
+        e->link_id = p.link_id;
+        e->link_id_hi = p.link_id_hi;
+        e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_SECOND | (p.mnvr & 0xE0));
+      }
+      continue;
+    }
     if (!last) {
       if (unsigned const s = ExpandAdjacency(rte, i, here)) return s;
       e = &rte->entries[i];
@@ -485,6 +522,8 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     int const jo = Find(here.adj, here.cnt, link, out_fwd, true);
     uint8_t angle = 0;
     if (ji >= 0 && jo >= 0) angle = static_cast<uint8_t>(here.adj[jo].heading - (here.adj[ji].heading + 128));
+    else if (ji < 0 && jo >= 0 && jump_inc_set) angle = static_cast<uint8_t>(here.adj[jo].heading - jump_inc);
+    jump_inc_set = false;
     e->nl_flags = (e->nl_flags & ~kRteNlTurnAngle) | (angle >> 2);
     uint32_t const next_node = last ? 0xFFFFFFFF : mdb_rte_node_node(rte->entries[i + 1]);
     uint8_t out_sign = 0, out_attr = 0, far_attr = 0;
@@ -599,6 +638,8 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         p.mnvr |= kRteMnvrSkipName;
     }
     in_vals = out_vals;
+    in_link = link;
+    in_fwd = out_fwd;
     in_attr = far_attr;
     in_sign = out_sign;
     prev_topo = topo;

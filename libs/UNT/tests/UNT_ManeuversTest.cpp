@@ -30,6 +30,7 @@
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"
+#include "TLX_RoadProduct.h"
 #include "TLX_TestFolder.h"
 
 namespace unt_maneuvers_test {
@@ -1071,6 +1072,101 @@ TEST_F(RouteEntries_t, CorrectionsAfterTheTotals) {
   mCfg.guid_opt_j[3] = 0;
   rte_mnvr_corrections(&mCfg, &mRte);
   EXPECT_EQ(mEntries[0].mnvr, RTE_MNVR_STRAIGHT_JCV);
+}
+
+// Two tiles of one series side by side (lattice of 5 x 3 nodes, the middle column in both);
+// the route runs north into the west tile's node (0, 1), turns east along the middle row
+// and crosses the border at node (2, 1).
+class BuilderTiles_t : public ::testing::Test {
+ public:
+  ~BuilderTiles_t() override {
+    for (MDB_rte_nod_wa_type& n : mNod) {
+      mdb_fclose(&n.nod.file);
+      mdb_fclose(&n.nod.file2);
+    }
+  }
+  void SetUp() override {
+    mProduct = mb::road::GridRoadProduct(2, 1, 3, 7, 0x0102, 301);
+    for (std::size_t t = 0; t < 2; ++t) {
+      mb::road::ProductTile_t const& tile = mProduct.tiles[t];
+      mTiles.Place(tile.built);
+      ASSERT_EQ(MDB_open_nod_file(&mNod[t].nod, tile.built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+      mNod[t].map_id = tile.mapId;
+      mNod[t].series_id = 7;
+      mNod[t].family_id = 0x0102;
+    }
+  }
+  static MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
+    auto* self = static_cast<BuilderTiles_t*>(ctx);
+    for (MDB_rte_nod_wa_type& n : self->mNod)
+      if (n.map_id == map_id) return &n;
+    return nullptr;
+  }
+  static unsigned Vals(void*, uint32_t, uint32_t, rte_mnvr_link_vals_type* out) {
+    *out = rte_mnvr_link_vals_type{};
+    out->usage = 1;
+    out->name = 1;
+    return 0;
+  }
+  // The link of tile t from lattice node a to b and its direction.
+  std::pair<uint32_t, uint8_t> Link(std::size_t t, uint32_t ax, uint32_t ay, uint32_t bx, uint32_t by) {
+    mb::road::ProductTile_t const& tile = mProduct.tiles[t];
+    uint32_t const a = mProduct.NodeId(tile, ax, ay), b = mProduct.NodeId(tile, bx, by);
+    MDB_adj_node_info_type adj[30];
+    uint8_t cnt = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&mNod[t], a, adj, 30, &cnt, nullptr, nullptr, 0), 0u);
+    for (uint8_t j = 0; j < cnt; ++j)
+      if (adj[j].adj_node == b) return {adj[j].adj_link, (adj[j].adj_flags & kMdbAdjForward) ? 1 : 0};
+    ADD_FAILURE() << "no link";
+    return {0xFFFFFFFF, 0};
+  }
+  void Add(std::size_t t, uint32_t x, uint32_t y, std::pair<uint32_t, uint8_t> link) {
+    MDB_rte_node_id_type e = Entry(mProduct.tiles[t].mapId, mProduct.NodeId(mProduct.tiles[t], x, y), link.first,
+                                   0x4000, 2);
+    if (!link.second) e.nl_flags &= ~kRteNlFwd;
+    mEntries[mRte.cnt++] = e;
+  }
+
+  mb::road::RoadProduct_t mProduct;
+  mb::TileFolder_t mTiles;
+  MDB_rte_nod_wa_type mNod[2];
+  MDB_rte_cfg_type mCfg = [] {
+    MDB_rte_cfg_type c{};
+    MDB_init_route_config(&c);
+    return c;
+  }();
+  std::array<MDB_rte_node_id_type, 16> mEntries{};
+  RTE_mnvr_route_type mRte;
+};
+
+TEST_F(BuilderTiles_t, AJumpBetweenTilesOfOneSeriesIsKindZero) {
+  mRte.entries = mEntries.data();
+  mRte.cap = static_cast<uint32_t>(mEntries.size());
+  std::pair<uint32_t, uint8_t> const start = Link(0, 0, 0, 0, 1);
+  Add(0, 0, 1, Link(0, 0, 1, 1, 1));
+  Add(0, 1, 1, Link(0, 1, 1, 2, 1));
+  Add(0, 2, 1, {0xFFFFFF, 1});
+  Add(1, 2, 1, Link(1, 2, 1, 3, 1));
+  std::pair<uint32_t, uint8_t> const dest = Link(1, 3, 1, 4, 1);
+  Add(1, 3, 1, dest);
+  mCfg.guid_opt_f = 1;  // keep every entry
+  rte_mnvr_build_type b;
+  b.cfg = &mCfg;
+  b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+  b.start_link = start.first;
+  b.start_node_a = mProduct.NodeId(mProduct.tiles[0], start.second ? 0 : 0, start.second ? 0 : 1);
+  b.start_node_b = mProduct.NodeId(mProduct.tiles[0], 0, start.second ? 1 : 0);
+  b.dest_link = dest.first;
+  ASSERT_EQ(rte_build_maneuvers(&b, &mRte), 0u);
+  ASSERT_EQ(mRte.cnt, 5u);
+  EXPECT_EQ(mEntries[0].mnvr & kRteMnvrTypeMask, RTE_MNVR_RIGHT) << "north, then east";
+  EXPECT_EQ(mEntries[1].mnvr & kRteMnvrTypeMask, 0);
+  EXPECT_EQ(mEntries[2].mnvr, RTE_MNVR_JUMP_FIRST) << "kind 0 in bits 5-7";
+  EXPECT_NE(mEntries[2].posn.lat, 0);
+  // Across the border the turn is measured from the heading arriving in the west tile.
+  EXPECT_EQ(mEntries[3].mnvr & kRteMnvrTypeMask, 0);
+  uint8_t const angle = static_cast<uint8_t>((mEntries[3].nl_flags & kRteNlTurnAngle) << 2);
+  EXPECT_TRUE(angle <= 4 || angle >= 252) << int{angle};
 }
 
 }  // namespace unt_maneuvers_test
