@@ -19,7 +19,7 @@ uint8_t Type(MDB_rte_node_id_type const& e) { return e.mnvr & kRteMnvrTypeMask; 
 
 // Opens a gap at index at (entries from there move up one place): false without room.
 bool OpenGap(RTE_mnvr_route_type* rte, uint32_t at) {
-  if (rte->cnt + 1 > rte->cap) return false;
+  if (rte->cnt + 1 > rte_mnvr_room(rte)) return false;
   std::memmove(rte->entries + at + 1, rte->entries + at, (rte->cnt - at) * sizeof(MDB_rte_node_id_type));
   ++rte->cnt;
   return true;
@@ -39,6 +39,27 @@ uint32_t ClassTime(RTE_wa_type const* wa, uint8_t road_class, uint32_t l) {
 }
 
 }  // namespace rte_guidance
+
+uint32_t rte_mnvr_room(RTE_mnvr_route_type const* rte) {
+  if (rte->mem_end == nullptr) return rte->cap;
+  uint8_t const* lowest = rte->mnvr_cnt ? reinterpret_cast<uint8_t const*>(rte->mnvrs) : rte->mem_end;
+  uint8_t const* start = reinterpret_cast<uint8_t const*>(rte->entries);
+  uint32_t const fit = lowest > start ? static_cast<uint32_t>((lowest - start) / sizeof(MDB_rte_node_id_type)) : 0;
+  return std::min(rte->cap, fit);
+}
+
+void rte_mnvr_drop_entry_records(RTE_mnvr_route_type* rte, uint32_t i) {
+  for (uint32_t k = 0; k < rte->mnvr_cnt; ++k) {
+    if (rte->mnvrs[k].ng_entry != i) continue;
+    // The records below it (newer, lower) move up one place.
+    std::memmove(rte->mnvrs + 1, rte->mnvrs, k * sizeof(MDB_rte_natural_guidance_route_info_type));
+    ++rte->mnvrs;
+    --rte->mnvr_cnt;
+    break;
+  }
+  for (uint32_t k = 0; k < rte->mnvr_cnt; ++k)
+    if (rte->mnvrs[k].ng_entry > i) --rte->mnvrs[k].ng_entry;
+}
 
 bool rte_entry_fixed(MDB_rte_node_id_type const& e) {
   uint8_t const t = rte_guidance::Type(e);
@@ -82,6 +103,7 @@ void rte_merge_into_previous(RTE_mnvr_route_type* rte, uint32_t i) {
   p.fuel += e.fuel;
   std::memmove(rte->entries + i, rte->entries + i + 1, (rte->cnt - i - 1) * sizeof(MDB_rte_node_id_type));
   --rte->cnt;
+  rte_mnvr_drop_entry_records(rte, i);
 }
 
 void rte_merge_same_road(RTE_mnvr_route_type* rte, MDB_rte_cfg_type const* cfg) {

@@ -13,6 +13,7 @@
 
 struct MDB_rte_cfg_type;
 struct MDB_rte_goal_type;
+struct MDB_rte_natural_guidance_route_info_type;
 struct RTE_wa_type;
 
 // What the builder passes here read and write of the route: its entries (growing up to
@@ -24,7 +25,18 @@ struct RTE_mnvr_route_type {
   uint32_t first_dist = 0, first_time = 0, first_fuel = 0;  // the partial first link
   uint32_t node_cost = 0;
   uint32_t dist = 0, time = 0, fuel = 0;  // totals written
+  // The end of the route's memory (null: nothing is stored below it) and the landmark
+  // records stored downwards from there, the newest lowest.
+  uint8_t* mem_end = nullptr;
+  MDB_rte_natural_guidance_route_info_type* mnvrs = nullptr;
+  uint32_t mnvr_cnt = 0;
 };
+
+// The entries that fit: cap, and below the lowest record stored from the memory's end.
+uint32_t rte_mnvr_room(RTE_mnvr_route_type const* rte);
+// Removes the landmark record of entry i (if any) and lowers the entry index of every record
+// beyond it, for an entry that is removed.
+void rte_mnvr_drop_entry_records(RTE_mnvr_route_type* rte, uint32_t i);
 
 // Bits of a route entry's nl_flags.
 constexpr uint32_t kRteNlTurnAngle = 0x3F;
@@ -46,7 +58,7 @@ bool rte_entry_is_jump(MDB_rte_node_id_type const& e);
 unsigned rte_double_lone_map_entries(RTE_mnvr_route_type* rte);
 
 // Merges entry i into entry i - 1 (lengths, times, fuel and time corrections summed; the
-// historical speed averaged by length) and removes it.
+// historical speed averaged by length) and removes it with its landmark record.
 void rte_merge_into_previous(RTE_mnvr_route_type* rte, uint32_t i);
 // The same-road merge after the main pass: consecutive entries on one link of one road class
 // with no manoeuvre, junction view, lane mark or elevation change collapse.

@@ -4,6 +4,7 @@
 
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
+#include "MDB_Landmarks.h"
 #include "MDB_NodeElevation.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_Restrictions.h"
@@ -76,7 +77,7 @@ unsigned ExpandAdjacency(RTE_mnvr_route_type* rte, uint32_t i, NodeAdj_t const& 
   if (j < 0) return 1;
   MDB_adj_node_info_type const& a = here.adj[j];
   if (a.adj_node == mdb_rte_node_node(rte->entries[i + 1])) return 0;
-  if (rte->cnt + 1 > rte->cap) return 2;
+  if (rte->cnt + 1 > rte_mnvr_room(rte)) return 2;
   std::memmove(rte->entries + i + 2, rte->entries + i + 1, (rte->cnt - i - 1) * sizeof(MDB_rte_node_id_type));
   ++rte->cnt;
   MDB_rte_node_id_type& cur = rte->entries[i];
@@ -193,22 +194,55 @@ bool FollowsRestriction(RTE_mnvr_route_type const* rte, uint32_t i, uint32_t pre
 }
 
 // The link-level restrictions of a node that prescribe guidance: keep (7), no manoeuvre
-// (16) and type 0 with attribute bit 0.
+// (16), type 0 with attribute bit 0 and, with a candidate list, stored landmarks (27).
 unsigned WalkRestrictions(rte_mnvr_build_type const* b, RTE_mnvr_route_type const* rte, uint32_t i, uint32_t prev,
                           MDB_rte_nod_wa_type* g, NodeAdj_t const& here, uint32_t in_link, uint32_t out_link,
-                          rte_topology_type* t) {
+                          rte_topology_type* t, rte_lm_cand_list_type* list) {
   MDB_rte_restr_link_iter_type it;
   MDB_rte_restriction_type r;
   unsigned s = MDB_rte_get_first_link_level_restr(g, here.end, &here.blk, &it, &r, nullptr, 0xFFFFFFFF);
   for (; s == 0; s = MDB_rte_get_next_link_level_restr(g, &it, &r, 0xFFFFFFFF)) {
-    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0) continue;
+    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0 && !(r.restr_type == 27 && list)) continue;
     uint32_t further = 0;
     if (!FollowsRestriction(rte, i, prev, here.node, in_link, out_link, r, &further)) continue;
     if (r.restr_type == 7 && (r.restr_attr != 0 || b->cfg->guid_opt_b)) t->keep_restr = 1;
     if (r.restr_type == 16) t->no_mnvr_restr = 1;
     if (r.restr_type == 0 && (r.restr_attr & 1)) t->restr0_flag = 1;
+    if (r.restr_type == 27) {
+      MDB_rte_node_id_type const* p = i > 0 ? &rte->entries[i - 1] : nullptr;
+      list->hist_speed = p ? p->hist_speed : 0;
+      list->road_class = p ? p->road_class : 0;
+      unsigned const found =
+          b->src.preposition ? b->src.preposition(b->src.ctx, rte->entries[i].map_id, r.lm_preposition) : 0;
+      MDB_rte_natural_guidance_info_type info;
+      info.lm_label = r.lm_label;
+      info.lm_poi = r.lm_poi;
+      info.lm_attrs = static_cast<uint16_t>(((r.lm_flags >> 2) & 0x3F) | ((r.restr_attr & 0x10) ? 0x40 : 0));
+      uint8_t kind = 0;
+      mdb_set_landmark_type(&kind, r.lm_flags & 3);
+      if (unsigned const gs = rte_gather_landmark(list, found, &info, here.node, kind, further)) return gs;
+    }
   }
   return s == 3 ? 0 : s;
+}
+
+// Stores a landmark record below the lowest one: null without room.
+MDB_rte_natural_guidance_route_info_type* PushRecord(RTE_mnvr_route_type* rte,
+                                                     MDB_rte_natural_guidance_route_info_type const& rec) {
+  uint8_t* lowest = rte->mnvr_cnt ? reinterpret_cast<uint8_t*>(rte->mnvrs) : rte->mem_end;
+  uint8_t const* end = reinterpret_cast<uint8_t const*>(rte->entries + rte->cnt);
+  if (lowest < end || static_cast<std::size_t>(lowest - end) < sizeof rec) return nullptr;
+  auto* at = reinterpret_cast<MDB_rte_natural_guidance_route_info_type*>(lowest - sizeof rec);
+  std::memcpy(static_cast<void*>(at), &rec, sizeof rec);
+  rte->mnvrs = at;
+  ++rte->mnvr_cnt;
+  return at;
+}
+// Gives the lowest landmark record back.
+void PopRecord(RTE_mnvr_route_type* rte) {
+  if (rte->mnvr_cnt == 0) return;
+  ++rte->mnvrs;
+  --rte->mnvr_cnt;
 }
 
 struct LinkSrcCtx_t {
@@ -424,6 +458,13 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     rte->entries[i].mnvr = 0;
     rte->entries[i].posn = scposn_type{};
   }
+  // Natural guidance needs room for at least one landmark record beyond the entries.
+  rte->mnvr_cnt = 0;
+  rte->mnvrs = nullptr;
+  bool const ng_on = cfg->guid_opt_l && rte->mem_end &&
+                     reinterpret_cast<uint8_t const*>(rte->entries + rte->cnt) <= rte->mem_end &&
+                     static_cast<std::size_t>(rte->mem_end - reinterpret_cast<uint8_t const*>(rte->entries + rte->cnt)) >= 116;
+  rte_lm_cand_list_type list;
   if (rte->cnt == 0) {
     if (b->wa) rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
     return 0;
@@ -506,14 +547,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       e = &rte->entries[i];
     }
     e->posn = here.info.posn;
-    // The node's elevation, for the merge rules.
-    if (cfg->guid_elev && (here.info.node_flags & 0x80)) {
+    // The node's elevation, for the merge rules, and its landmark mark.
+    if ((cfg->guid_elev || ng_on) && (here.info.node_flags & 0x80)) {
       MDB_rte_node_ext_info_type ext;
-      ext.xwant_elev = 1;
+      ext.xwant_elev = cfg->guid_elev;
       ext.xelev_kind = cfg->elev_kind;
       unsigned const s = MDB_rte_get_node_ext_info_frmt2(g, node, &here.blk, &here.info, &ext, &here.end);
       if (s != 0 && s != 3) return s;
-      e->lnk_attr = s == 0 ? ext.xelev : int16_t{-32768};
+      if (cfg->guid_elev) e->lnk_attr = s == 0 ? ext.xelev : int16_t{-32768};
+      if (ng_on) e->node_xmark = s == 0 && (ext.xflags & 0x80) && (ext.xbyte2 & 0x0E) ? 1 : 0;
     }
     rte_mnvr_link_vals_type out_vals;
     if (unsigned const s = b->src.link_vals(b->src.ctx, e->map_id, link, &out_vals)) return s;
@@ -556,10 +598,54 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     setting.access_mask = g->nod.access_mask;
     rte_topology_type topo;
     uint8_t u1 = 0, u2 = 0;
+    if (ng_on && list.lm_pending == 0) list = rte_lm_cand_list_type{};
     if (unsigned const s = rte_count_topology(here.adj, here.cnt, node, angle, &gin, &gout, &setting, &tsrc, &topo, &u1, &u2))
       return s;
     if ((here.info.node_flags & 0x10) && in_vals.usage != 0) {
-      if (unsigned const s = WalkRestrictions(b, rte, i, prev_node, g, here, in_link, link, &topo)) return s;
+      if (unsigned const s = WalkRestrictions(b, rte, i, prev_node, g, here, in_link, link, &topo, ng_on ? &list : nullptr))
+        return s;
+    }
+    // Landmarks of the junction and those stored at the node get a record of their own.
+    MDB_rte_natural_guidance_route_info_type* ng_rec = nullptr;
+    if (ng_on) {
+      if (list.lm_cand_cnt && list.lm_pending == 0) list.lm_entry = static_cast<uint16_t>(i);
+      rte_jlm_input_type jl;
+      jl.node = node;
+      jl.entry = static_cast<uint16_t>(i);
+      jl.node_kind = e->node_xmark;
+      jl.in_link = in_link;
+      jl.out_link = link;
+      jl.in_w_b12 = in_vals.w_b12;
+      jl.out_w_b12 = out_vals.w_b12;
+      if (ji >= 0) {
+        jl.in_class = (here.adj[ji].adj_class >> 2) & 0x1F;
+        jl.in_flags = here.adj[ji].adj_flags;
+      }
+      if (jo >= 0) {
+        jl.out_class = (here.adj[jo].adj_class >> 2) & 0x1F;
+        jl.out_flags = here.adj[jo].adj_flags;
+      }
+      jl.in_attr = in_attr;
+      jl.out_attr = out_attr;
+      jl.in_ring = in_vals.usage == RTE_USAGE_RING;
+      jl.out_ring = out_vals.usage == RTE_USAGE_RING;
+      jl.choice_cnt = topo.choice_cnt;
+      jl.no_mnvr_restr = topo.no_mnvr_restr;
+      jl.ahead_far_cnt = topo.ahead_far_cnt;
+      if (jl.choice_cnt == 2 && jl.ahead_far_cnt == 2) {
+        for (int j = 0; j < here.cnt && !jl.ramp_others; ++j) {
+          if (j == ji || j == jo || here.adj[j].adj_link == 0xFFFFFFFF) continue;
+          rte_mnvr_link_vals_type v;
+          if (unsigned const s = b->src.link_vals(b->src.ctx, e->map_id, here.adj[j].adj_link, &v)) return s;
+          jl.ramp_others = v.usage == RTE_USAGE_RAMP;
+        }
+      }
+      MDB_rte_natural_guidance_route_info_type rec;
+      rte_add_junction_landmarks(&rec, &jl);
+      if (rec.ng_cnt || list.lm_cand_cnt) {
+        ng_rec = PushRecord(rte, rec);
+        if (ng_rec == nullptr) list = rte_lm_cand_list_type{};
+      }
     }
     uint8_t const drive_left = (g->nod.nod_flags & 0x100) ? 1 : 0;
     if (!fixed) {
@@ -606,6 +692,10 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       rte_apply_ring_exit(&m, &ring_right, &ring_left);
       e->mnvr = m;
     }
+    // The candidates go onto the manoeuvre, or their record is given back.
+    if (ng_rec && list.lm_cand_cnt) {
+      if (rte_attach_landmarks(&list, ng_rec, static_cast<uint16_t>(i), Type(e->mnvr))) PopRecord(rte);
+    }
     uint32_t flags = e->nl_flags & ~((1u << 9) | (1u << 17) | (1u << 18) | (1u << 21) | kRteNlJcv | (1u << 20));
     if (b->jcv_cb) {
       bool jcv = false, alt = false;
@@ -627,6 +717,7 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
           !(e->nl_flags & kRteNlLaneMask) && !(e->nl_flags & kRteNlJcv) &&
           compare_elevations(e->lnk_attr, p.lnk_attr, cfg) == 0) {
         rte_merge_into_previous(rte, i);
+        if (list.lm_pending) --list.lm_pending;
         merged = true;
       }
     }

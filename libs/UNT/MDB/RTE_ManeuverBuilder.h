@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "RTE_Guidance.h"
+#include "RTE_GuidanceLandmarks.h"
 #include "RTE_ManeuverTypes.h"
 
 struct MDB_rte_cfg_type;
@@ -33,6 +34,9 @@ struct rte_mnvr_src_type {
   // and whether a sign stands on it (optional: none when absent). 0 or the reader's error.
   unsigned (*guidance)(void* ctx, uint32_t map_id, uint32_t link, uint32_t a, uint32_t b, uint8_t* sign,
                        uint8_t* attr_a, uint8_t* attr_b) = nullptr;
+  // Whether a landmark's preposition exists in the wanted language (optional: it does when
+  // absent): 0, 3 none in that language, or the reader's error.
+  unsigned (*preposition)(void* ctx, uint32_t map_id, uint16_t number) = nullptr;
 };
 
 struct rte_mnvr_build_type {

@@ -29,6 +29,7 @@
 #include "TLX_JunctionViewFile.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RestrictionRecords.h"
 #include "TLX_RoadGraph.h"
 #include "TLX_RoadProduct.h"
 #include "TLX_TestFolder.h"
@@ -783,6 +784,7 @@ class BuilderRoute_t : public GraphTest_t {
     b.start_node_b = mIds[mRoads[start].to];
     b.dest_link = NetId(dest);
     b.cur_map_id = mCurMap;
+    if (mRoom) mRte.mem_end = reinterpret_cast<uint8_t*>(mEntries.data() + mRte.cnt) + mRoom;
     return rte_build_maneuvers(&b, &mRte);
   }
   std::vector<uint8_t> Types() const {
@@ -798,6 +800,7 @@ class BuilderRoute_t : public GraphTest_t {
   }();
   std::vector<Road_t> mRoads;
   uint32_t mCurMap = 0xFFFFFFFF;
+  std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
 };
@@ -911,6 +914,54 @@ TEST_F(BuilderRoute_t, KeepRestrictionAtACross) {
   Write(6, roads, 0, {keep});
   ASSERT_EQ(Build(0, {1}, 4), 0u);
   EXPECT_EQ(Types()[0], RTE_MNVR_STRAIGHT);
+}
+
+TEST_F(BuilderRoute_t, StoredLandmarksGoOntoTheManoeuvre) {
+  std::vector<Road_t> const roads = {{0, 1, 0, 1, 1},     {1, 2, 0, 1, 1}, {2, 3, 64, 1, 2},
+                                     {2, 4, 192, 1, 3},   {3, 5, 64, 1, 2}};
+  auto landmark = [](uint32_t a, uint32_t poi) {
+    mb::road::Restriction_t r;
+    r.type = 27;
+    r.nodes = {a - 1, a, a + 1};
+    r.links = {a - 1, a};
+    r.alsoListedAt = {a};
+    r.payload = mb::road::EncodeLandmark(1 | 2u << 2, poi);
+    return r;
+  };
+  mCfg.guid_opt_l = 1;
+  mRoom = 10 * 68;
+  // At node 2, where the route turns right at a T: the record holds the junction's own
+  // landmark (kind 8, a T junction) and then the stored one.
+  Write(6, roads, 0, {landmark(2, 100)});
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  EXPECT_EQ(Types()[1], RTE_MNVR_RIGHT);
+  ASSERT_EQ(mRte.mnvr_cnt, 1u);
+  MDB_rte_natural_guidance_route_info_type const* rec = mRte.mnvrs;
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(const_cast<MDB_rte_natural_guidance_route_info_type*>(rec)) + 68, mRte.mem_end);
+  EXPECT_EQ(rec->ng_entry, 1);
+  ASSERT_EQ(rec->ng_cnt, 2);
+  EXPECT_EQ(rec->ng_slots[0].ng_kind, 8);
+  EXPECT_EQ(rec->ng_slots[0].ng_attrs >> 9, 1);
+  EXPECT_EQ(rec->ng_slots[1].ng_poi, 100u);
+  EXPECT_EQ(rec->ng_slots[1].ng_node, mIds[2]);
+  EXPECT_EQ(rec->ng_slots[1].ng_attrs, 0x1000 | 2);
+  uint8_t kind = 0;
+  mdb_set_landmark_type(&kind, 1);
+  EXPECT_EQ(rec->ng_slots[1].ng_kind, kind);
+  // At node 1, where the route goes straight on without an instruction, its record is
+  // given back: only the T junction's record stays.
+  Write(6, roads, 0, {landmark(1, 100)});
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  ASSERT_EQ(mRte.mnvr_cnt, 1u);
+  EXPECT_EQ(mRte.mnvrs->ng_entry, 1);
+  ASSERT_EQ(mRte.mnvrs->ng_cnt, 1);
+  EXPECT_EQ(mRte.mnvrs->ng_slots[0].ng_kind, 8);
+  // Too little room after the entries: no landmarks, the route is still built.
+  Write(6, roads, 0, {landmark(2, 100)});
+  mRoom = 100;
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  EXPECT_EQ(mRte.mnvr_cnt, 0u);
+  EXPECT_EQ(Types()[1], RTE_MNVR_RIGHT);
 }
 
 TEST_F(BuilderRoute_t, FirstNodeMustBeOnTheStartLink) {
