@@ -197,14 +197,33 @@ bool FollowsRestriction(RTE_mnvr_route_type const* rte, uint32_t i, uint32_t pre
 // (16), type 0 with attribute bit 0 and, with a candidate list, stored landmarks (27).
 unsigned WalkRestrictions(rte_mnvr_build_type const* b, RTE_mnvr_route_type const* rte, uint32_t i, uint32_t prev,
                           MDB_rte_nod_wa_type* g, NodeAdj_t const& here, uint32_t in_link, uint32_t out_link,
-                          rte_topology_type* t, rte_lm_cand_list_type* list) {
+                          rte_topology_type* t, rte_lm_cand_list_type* list, has_lane_info_check_tag_type* lc) {
+  uint8_t const lane_cover = b->cfg->guid_opt_i == 1 ? 25 : 13;
+  uint8_t const lane_follow = b->cfg->guid_opt_i == 1 ? 26 : 12;
   MDB_rte_restr_link_iter_type it;
   MDB_rte_restriction_type r;
   unsigned s = MDB_rte_get_first_link_level_restr(g, here.end, &here.blk, &it, &r, nullptr, 0xFFFFFFFF);
   for (; s == 0; s = MDB_rte_get_next_link_level_restr(g, &it, &r, 0xFFFFFFFF)) {
-    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0 && !(r.restr_type == 27 && list)) continue;
+    bool const lane_free = lc && !lc->lc_flag && !lc->lc_count;
+    if (r.restr_type == lane_cover) {
+      // A lane restriction that covers the arriving link into this node.
+      if (!lane_free || r.path_node_cnt < 2) continue;
+      for (uint32_t k = 0; k + 1 < r.path_node_cnt; ++k) {
+        if (r.links[k] != in_link) continue;
+        if ((r.nodes[k] == prev && r.nodes[k + 1] == here.node) ||
+            (r.hdr_bit12 && r.nodes[k] == here.node && r.nodes[k + 1] == prev))
+          lc->lc_flag = 1;
+      }
+      continue;
+    }
+    bool const lane = r.restr_type == lane_follow && lane_free;
+    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0 && !(r.restr_type == 27 && list) && !lane) continue;
     uint32_t further = 0;
     if (!FollowsRestriction(rte, i, prev, here.node, in_link, out_link, r, &further)) continue;
+    if (lane) {
+      lc->lc_flag = 1;
+      lc->lc_count = further;
+    }
     if (r.restr_type == 7 && (r.restr_attr != 0 || b->cfg->guid_opt_b)) t->keep_restr = 1;
     if (r.restr_type == 16) t->no_mnvr_restr = 1;
     if (r.restr_type == 0 && (r.restr_attr & 1)) t->restr0_flag = 1;
@@ -422,6 +441,41 @@ void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte)
   }
 }
 
+void rte_mnvr_lane_stretches(RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  MDB_rte_node_id_type* e = rte->entries;
+  auto mark = [&](uint32_t u) { return (e[u].nl_flags & kRteNlLaneMask) >> kRteNlLaneShift; };
+  auto set = [&](uint32_t u, uint32_t m) { e[u].nl_flags = (e[u].nl_flags & ~kRteNlLaneMask) | m << kRteNlLaneShift; };
+  uint32_t u = 0;
+  while (u < rte->cnt) {
+    if (mark(u) != 1) {
+      ++u;
+      continue;
+    }
+    uint32_t end = u + 1;  // past the entries inside the stretch
+    bool any = Type(e[u].mnvr) != 0;
+    while (end < rte->cnt && mark(end) == 2) any = any || Type(e[end++].mnvr) != 0;
+    if (any) {
+      if (u > 0 && mark(u - 1) == 0) set(u - 1, 3);
+      ++u;
+      continue;
+    }
+    uint32_t const before = u > 0 ? mark(u - 1) : 0;
+    set(u, before == 1 || before == 2 ? 3 : 0);
+    if (u > 0 && before == 3) {
+      uint32_t const b2 = u > 1 ? mark(u - 2) : 0;
+      if (u < 2 || (b2 != 1 && b2 != 2)) set(u - 1, 0);
+    }
+    for (uint32_t k = u + 1; k < end; ++k) set(k, 0);
+    uint32_t last = end - 1;
+    if (end < rte->cnt && mark(end) == 3) {
+      set(end, 0);
+      last = end;
+    }
+    u = last + 1;
+  }
+}
+
 unsigned rte_mnvr_current_map_turns(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
   using namespace rte_maneuver_builder;
   if (b->cur_map_id == 0xFFFFFFFF) return 0;
@@ -465,6 +519,8 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
                      reinterpret_cast<uint8_t const*>(rte->entries + rte->cnt) <= rte->mem_end &&
                      static_cast<std::size_t>(rte->mem_end - reinterpret_cast<uint8_t const*>(rte->entries + rte->cnt)) >= 116;
   rte_lm_cand_list_type list;
+  has_lane_info_check_tag_type lane_rec;
+  has_lane_info_check_tag_type* const lane_check = cfg->guid_opt_g ? &lane_rec : nullptr;
   if (rte->cnt == 0) {
     if (b->wa) rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
     return 0;
@@ -599,11 +655,22 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     rte_topology_type topo;
     uint8_t u1 = 0, u2 = 0;
     if (ng_on && list.lm_pending == 0) list = rte_lm_cand_list_type{};
+    if (lane_check) lane_check->lc_flag = 0;
     if (unsigned const s = rte_count_topology(here.adj, here.cnt, node, angle, &gin, &gout, &setting, &tsrc, &topo, &u1, &u2))
       return s;
     if ((here.info.node_flags & 0x10) && in_vals.usage != 0) {
-      if (unsigned const s = WalkRestrictions(b, rte, i, prev_node, g, here, in_link, link, &topo, ng_on ? &list : nullptr))
+      if (unsigned const s = WalkRestrictions(b, rte, i, prev_node, g, here, in_link, link, &topo, ng_on ? &list : nullptr,
+                                              lane_check))
         return s;
+    }
+    // The lane-guidance code of the entry.
+    {
+      uint32_t mark = 0;
+      uint32_t const prev_mark = i > 0 ? (rte->entries[i - 1].nl_flags & kRteNlLaneMask) >> kRteNlLaneShift : 0;
+      if (lane_check && lane_check->lc_flag) mark = 1;
+      else if (lane_check && lane_check->lc_count) mark = 2;
+      else if (prev_mark == 1 || prev_mark == 2) mark = 3;
+      e->nl_flags = (e->nl_flags & ~kRteNlLaneMask) | mark << kRteNlLaneShift;
     }
     // Landmarks of the junction and those stored at the node get a record of their own.
     MDB_rte_natural_guidance_route_info_type* ng_rec = nullptr;
@@ -728,6 +795,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
           ((in_attr & 0x10) || !Named(in_vals.name)))
         p.mnvr |= kRteMnvrSkipName;
     }
+    // The lane check: the entry before a covered arriving link closes a stretch there.
+    if (lane_check && !merged) {
+      if (lane_check->lc_flag && i > 0) {
+        MDB_rte_node_id_type& p = rte->entries[i - 1];
+        if (!(p.nl_flags & kRteNlLaneMask)) p.nl_flags |= 3u << kRteNlLaneShift;
+      } else if (!lane_check->lc_flag && lane_check->lc_count) {
+        --lane_check->lc_count;
+      }
+    }
     in_vals = out_vals;
     in_link = link;
     in_fwd = out_fwd;
@@ -738,6 +814,7 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     prev_len = stretch;
     if (merged) --i;
   }
+  if (cfg->guid_opt_g && cfg->guid_opt_h) rte_mnvr_lane_stretches(rte);
   rte_merge_same_road(rte, cfg);
   if (b->wa) {
     rte_mnvr_totals(b->wa, rte, nullptr, nullptr);

@@ -57,6 +57,17 @@ struct rte_mnvr_build_type {
   void* open_nod_ud = nullptr;
 };
 
+// The lane-guidance state carried along the route: a lane restriction covers the link
+// arriving at this node (lc_flag), and the route entries a followed one still covers.
+struct has_lane_info_check_tag_type {
+  uint8_t lc_flag = 0;
+  uint32_t lc_count = 0;
+};
+
+// The lane-guidance stretches after the main pass: a stretch whose entries carry no
+// manoeuvre loses its marks; one that does is closed before it.
+void rte_mnvr_lane_stretches(RTE_mnvr_route_type* rte);
+
 // Combines the manoeuvre of an entry with that of the entry before it: the previous entry
 // may take over the instruction (the current one falling quiet) or fall quiet itself.
 struct rte_mnvr_combine_type {

@@ -964,6 +964,33 @@ TEST_F(BuilderRoute_t, StoredLandmarksGoOntoTheManoeuvre) {
   EXPECT_EQ(Types()[1], RTE_MNVR_RIGHT);
 }
 
+TEST_F(BuilderRoute_t, LaneGuidanceStretch) {
+  // Straight on 1 - 2 - 3 - 4; a lane restriction followed from node 1 over 0 - 1 - 2 - 3.
+  mb::road::Restriction_t lanes;
+  lanes.type = 12;
+  lanes.nodes = {0, 1, 2, 3};
+  lanes.links = {0, 1, 2};
+  lanes.alsoListedAt = {1};
+  auto marks = [this] {
+    std::vector<uint32_t> m;
+    for (uint32_t i = 0; i < mRte.cnt; ++i) m.push_back((mEntries[i].nl_flags & kRteNlLaneMask) >> kRteNlLaneShift);
+    return m;
+  };
+  for (uint8_t turn : {uint8_t{0}, uint8_t{64}}) {
+    Write(7, {{0, 1, 0}, {1, 2, 0}, {2, 3, turn, 1, 1}, {3, 4, turn}, {4, 5, turn}, {2, 6, 192, 1, 2}}, 0, {lanes});
+    mCfg.guid_opt_g = 1;
+    mCfg.guid_opt_h = 0;
+    ASSERT_EQ(Build(0, {1, 2, 3}, 4), 0u);
+    // Begin at node 1, inside at node 2, end at node 3.
+    EXPECT_EQ(marks(), (std::vector<uint32_t>{1, 2, 3, 0})) << int{turn};
+    // The stretch is cleaned up: without a manoeuvre in it, its marks go.
+    mCfg.guid_opt_h = 1;
+    ASSERT_EQ(Build(0, {1, 2, 3}, 4), 0u);
+    if (turn == 0) EXPECT_EQ(marks(), (std::vector<uint32_t>{0, 0, 0, 0}));
+    else EXPECT_EQ(marks(), (std::vector<uint32_t>{1, 2, 3, 0})) << "the turn at node 2 keeps the stretch";
+  }
+}
+
 TEST_F(BuilderRoute_t, FirstNodeMustBeOnTheStartLink) {
   Write(4, {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}});
   ASSERT_EQ(Build(2, {1}, 2), 1u);
