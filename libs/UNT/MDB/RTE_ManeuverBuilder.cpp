@@ -277,6 +277,107 @@ unsigned TopoLinkInfo(void* ctx, uint32_t link, uint8_t* usage, uint32_t* name) 
   return 0;
 }
 
+// The early keep for entry i of type 24 or 25 arriving over topo's in_adj: walks back
+// against the direction of travel to the last junction with a real choice within 427999
+// units and places the keep there, in entry k + 1 when that is the junction, else in a new
+// entry after entry k (*i then grows by one). 0; 2 no room; readers' errors.
+unsigned EarlyKeep(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint32_t* i_io, MDB_rte_nod_wa_type* g,
+                   rte_topology_type const& topo) {
+  uint32_t const i = *i_io;
+  MDB_rte_node_id_type* e = rte->entries;
+  uint8_t const type = Type(e[i].mnvr);
+  MDB_adj_node_info_type prev_in = topo.in_adj;
+  uint8_t straight = topo.near_adj.heading;
+  uint32_t x = prev_in.adj_node;
+  uint32_t total = prev_in.dist, stretch = prev_in.dist;
+  uint32_t k = i - 1;
+  NodeAdj_t n;
+  for (;;) {
+    if (total > 427999 || e[k].map_id != e[k + 1].map_id) return 0;
+    uint32_t in_link = mdb_rte_node_link(e[k]), out_link = in_link;
+    uint8_t out_fwd = EntryFwd(e[k]);
+    if (x == mdb_rte_node_node(e[k])) {
+      if (Type(e[k].mnvr) != 0 || k == 0) return 0;
+      --k;
+      in_link = mdb_rte_node_link(e[k]);
+      out_link = mdb_rte_node_link(e[k + 1]);
+      out_fwd = EntryFwd(e[k + 1]);
+      stretch = 0;
+    }
+    if (unsigned const s = Load(g, x, &n)) return s;
+    _guidance_link_info_type gin, gout;
+    rte_mnvr_link_vals_type vin, vout;
+    if (unsigned const s = b->src.link_vals(b->src.ctx, e[k].map_id, in_link, &vin)) return s;
+    if (unsigned const s = b->src.link_vals(b->src.ctx, e[k].map_id, out_link, &vout)) return s;
+    gin.gl_link = in_link;
+    gin.gl_fwd = EntryFwd(e[k]);
+    gin.gl_usage = vin.usage;
+    gin.gl_name = vin.name;
+    gout.gl_link = out_link;
+    gout.gl_fwd = out_fwd;
+    gout.gl_usage = vout.usage;
+    gout.gl_name = vout.name;
+    uint8_t const angle = static_cast<uint8_t>(straight - prev_in.heading + 128);
+    LinkSrcCtx_t lctx{b, e[k].map_id};
+    rte_topo_src_type const tsrc{&lctx, TopoLinkInfo};
+    rte_topo_node_type setting;
+    setting.vehicle_kind = b->cfg->vehicle_kind;
+    setting.access_mask = g->nod.access_mask;
+    rte_topology_type pt;
+    uint8_t u1 = 0, u2 = 0;
+    if (unsigned const s = rte_count_topology(n.adj, n.cnt, x, angle, &gin, &gout, &setting, &tsrc, &pt, &u1, &u2))
+      return s;
+    if (pt.minor_only || pt.ahead_cnt < 2) {
+      if (!pt.in_found) return 0;
+      straight = pt.near_adj.heading;
+      prev_in = pt.in_adj;
+      x = pt.in_adj.adj_node;
+      total += pt.in_adj.dist;
+      stretch += pt.in_adj.dist;
+      continue;
+    }
+    // The junction: ramps on one side only, among fast roads.
+    if (rte_entry_is_jump(e[k]) || (k > 0 && rte_entry_is_jump(e[k - 1]))) return 0;
+    if (pt.left_ramp_cnt == pt.right_ramp_cnt || pt.same_ramp_cnt || pt.oth_max_spd <= 2 || pt.oth_max_cls <= 2 ||
+        pt.left_cnt != pt.left_ramp_cnt || pt.right_cnt != pt.right_ramp_cnt)
+      return 0;
+    uint8_t keep = 0;
+    if (type == RTE_MNVR_KEEP_RIGHT && pt.left_ramp_cnt == 0) keep = RTE_MNVR_KEEP_LEFT;
+    else if (type == RTE_MNVR_KEEP_LEFT && pt.right_ramp_cnt == 0) keep = RTE_MNVR_KEEP_RIGHT;
+    if (!keep) return 0;
+    if (x == mdb_rte_node_node(e[k + 1])) {
+      e[k + 1].mnvr = static_cast<uint8_t>((e[k + 1].mnvr & 0xE0) | keep);
+      return 0;
+    }
+    if (rte->cnt + 1 > rte_mnvr_room(rte)) return 2;
+    std::memmove(e + k + 2, e + k + 1, (rte->cnt - k - 1) * sizeof(MDB_rte_node_id_type));
+    ++rte->cnt;
+    MDB_rte_node_id_type& ne = e[k + 1];
+    ne = e[k + 2];
+    ne.map_id = e[k].map_id;
+    ne.link_id = e[k].link_id;
+    ne.link_id_hi = e[k].link_id_hi;
+    SetNode(&ne, x);
+    ne.mnvr = keep;
+    uint32_t flags = (angle >> 2) | (EntryFwd(e[k]) ? kRteNlFwd : 0);
+    if (pt.near_adj.adj_attr_lo & 0x20) flags |= kRteNlJumpSide;
+    if (pt.near_adj.adj_type_bits & 0x80) flags |= 1u << 19;
+    ne.nl_flags = flags;
+    ne.dist = stretch;
+    ne.time = 0;
+    ne.fuel = 0;
+    ne.road_class = (pt.near_adj.adj_flags >> 14) & 7;
+    ne.speed_class = pt.near_adj.adj_attr_lo & 7;
+    ne.mph = (pt.near_adj.adj_attr_lo >> 3) & 1;
+    ne.posn = n.info.posn;
+    e[k].dist = e[k].dist > stretch ? e[k].dist - stretch : 0;
+    for (uint32_t r = 0; r < rte->mnvr_cnt; ++r)
+      if (rte->mnvrs[r].ng_entry > k) ++rte->mnvrs[r].ng_entry;
+    ++*i_io;
+    return 0;
+  }
+}
+
 // The route as the junction-view matching reads it.
 struct RouteView_t {
   RTE_mnvr_route_type const* rte;
@@ -715,6 +816,7 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       }
     }
     uint8_t const drive_left = (g->nod.nod_flags & 0x100) ? 1 : 0;
+    bool combined = false;
     if (!fixed) {
       rte_mnvr_links_type l;
       l.usage_in = in_vals.usage;
@@ -724,6 +826,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       l.attr_in = in_attr;
       l.attr_out = out_attr;
       l.both_w_b3 = in_vals.w_b3 && out_vals.w_b3;
+      // Speed and road classes from the two links' records at the node.
+      if (ji >= 0) {
+        l.spd_in = (here.adj[ji].adj_flags >> 14) & 7;
+        l.cls_in = (here.adj[ji].adj_flags >> 28) & 7;
+      }
+      if (jo >= 0) {
+        l.spd_out = (here.adj[jo].adj_flags >> 14) & 7;
+        l.cls_out = (here.adj[jo].adj_flags >> 28) & 7;
+      }
       if (b->src.guidance && topo.alt_link != 0xFFFFFFFF && topo.alt_node != 0xFFFFFFFF) {
         uint8_t sign = 0, at_node = 0, at_far = 0;
         if (b->src.guidance(b->src.ctx, e->map_id, topo.alt_link, node, topo.alt_node, &sign, &at_node, &at_far) == 0)
@@ -754,7 +865,10 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         c.out_ramp = out_vals.usage == RTE_USAGE_RAMP;
         c.prev_ramp_only = prev_topo.ramp_only;
         c.prev_keep_restr = prev_topo.keep_restr;
-        rte_combine_with_previous(&p->mnvr, &m, angle, ctx.prev_angle, &c);
+        combined = rte_combine_with_previous(&p->mnvr, &m, angle, ctx.prev_angle, &c);
+      } else if (p && !rte_entry_is_jump(*p) && in_attr == 0 && prev_type != 0 && prev_type != RTE_MNVR_RING_ENTER &&
+                 prev_type != RTE_MNVR_ATTR_CHANGE && (in_vals.usage == RTE_USAGE_RAMP || !Named(in_vals.name))) {
+        combined = true;  // every condition but the attribute: marked all the same
       }
       rte_apply_ring_exit(&m, &ring_right, &ring_left);
       e->mnvr = m;
@@ -794,6 +908,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       if ((t == 0 || t == RTE_MNVR_STRAIGHT) && Type(p.mnvr) != 0 && Named(out_vals.name) &&
           ((in_attr & 0x10) || !Named(in_vals.name)))
         p.mnvr |= kRteMnvrSkipName;
+    }
+    // A keep placed early, at the last junction with a real choice before this one.
+    if (!merged && i > 0 && !combined) {
+      uint8_t const t = Type(e->mnvr);
+      if ((t == RTE_MNVR_KEEP_LEFT || t == RTE_MNVR_KEEP_RIGHT) && topo.in_found && topo.in_adj.dist_m < 428000 &&
+          in_vals.spd_cls > 2 && in_vals.usage < 4 && in_vals.usage != 2) {
+        if (unsigned const s = EarlyKeep(b, rte, &i, g, topo)) return s;
+        e = &rte->entries[i];
+      }
     }
     // The lane check: the entry before a covered arriving link closes a stretch there.
     if (lane_check && !merged) {

@@ -741,6 +741,8 @@ class BuilderRoute_t : public GraphTest_t {
       l.to = roads[r].to;
       l.oneWay = roads[r].oneWay;
       l.netId = NetId(r);
+      l.speedCat = roads[r].spd;
+      l.level = roads[r].spd;
       l.fromHeading = roads[r].heading;
       l.toHeading = static_cast<uint8_t>(roads[r].heading + 128);
       l.length = 107u * 256 * 4;  // about 1 km
@@ -989,6 +991,33 @@ TEST_F(BuilderRoute_t, LaneGuidanceStretch) {
     if (turn == 0) EXPECT_EQ(marks(), (std::vector<uint32_t>{0, 0, 0, 0}));
     else EXPECT_EQ(marks(), (std::vector<uint32_t>{1, 2, 3, 0})) << "the turn at node 2 keeps the stretch";
   }
+}
+
+TEST_F(BuilderRoute_t, EarlyKeepAtTheRampBefore) {
+  // A fast road north 0 - 1 - 2 - 3 with a ramp off to the right at node 1; at node 3 the
+  // route keeps right onto another name while a road goes on to the left.
+  Write(9, {{8, 0, 0, 1, 1, false, 0, 4},
+            {0, 1, 0, 1, 1, false, 0, 4},
+            {1, 2, 0, 1, 1, false, 0, 4},
+            {2, 3, 0, 1, 1, false, 0, 4},
+            {3, 4, 8, 1, 3, false, 0, 4},
+            {3, 6, 248, 1, 2, false, 0, 4},
+            {1, 5, 20, RTE_USAGE_RAMP, 4, false, 0, 4},
+            {4, 7, 8, 1, 3, false, 0, 4}});
+  ASSERT_EQ(Build(0, {1, 2, 3, 4}, 7), 0u);
+  std::vector<uint8_t> const t = Types();
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[3], RTE_MNVR_KEEP_RIGHT);
+  // Keeping right there means keeping left of the ramp before it.
+  EXPECT_EQ(t[1], RTE_MNVR_KEEP_LEFT);
+  EXPECT_EQ(t[2], 0);
+  // An ordinary road instead of the ramp: the junction before has no ramps, nothing is placed.
+  mRoads[6] = {1, 5, 20, 1, 4, false, 0, 4};
+  std::vector<Road_t> const roads = mRoads;
+  Write(9, roads);
+  ASSERT_EQ(Build(0, {1, 2, 3, 4}, 7), 0u);
+  EXPECT_EQ(Types()[3], RTE_MNVR_KEEP_RIGHT);
+  EXPECT_EQ(Types()[1], 0);
 }
 
 TEST_F(BuilderRoute_t, FirstNodeMustBeOnTheStartLink) {
