@@ -219,6 +219,44 @@ unsigned rte_count_topology(MDB_adj_node_info_type const* adj, uint8_t cnt, uint
   return 0;
 }
 
+uint8_t is_qualified_for_doubly_digitized_t_junc(MDB_adj_node_info_type const* adj, uint8_t cnt, uint8_t const* gdn_bit0,
+                                                 uint8_t ref, uint8_t vehicle_kind, uint8_t* in_out, uint8_t* out_flag,
+                                                 uint8_t* out_ndx) {
+  using rte_junction_topology::Fold;
+  if (ref >= cnt) return 0;
+  MDB_adj_node_info_type const& r = adj[ref];
+  uint8_t const ahead = static_cast<uint8_t>(r.heading + 128);
+  bool const ped = vehicle_kind == rte_junction_topology::kPedestrian;
+  unsigned cross = 0;
+  bool opposite = false;
+  for (uint8_t j = 0; j < cnt; ++j) {
+    bool const bit0 = gdn_bit0 && (gdn_bit0[j] & 1);
+    if (j == ref) {
+      if (bit0) {
+        *in_out = 0;
+        *out_flag = 1;
+        *out_ndx = ref;
+      }
+      continue;
+    }
+    MDB_adj_node_info_type const& a = adj[j];
+    bool const usable = ped || !(a.adj_flags & kMdbAdjOneWayAgainst);
+    uint8_t const d = Fold(static_cast<uint8_t>(a.heading - ahead));
+    if ((usable || (a.adj_type_bits & 0x8000)) && d >= 49 && d <= 80) ++cross;
+    if (d >= 112 && d <= 143 && (a.adj_type_bits & 0x8000) && (r.adj_type_bits & 0x8000)) opposite = true;
+    if (usable && bit0 && d <= 16) {
+      if (!*out_flag) {
+        *out_flag = 1;
+        *out_ndx = j;
+      } else {
+        *out_flag = 0;
+      }
+    }
+  }
+  unsigned const want = (*in_out ? 4u : 3u) + (opposite ? 1u : 0u);
+  return cross == 2 && *out_flag && cnt == want ? 1 : 0;
+}
+
 unsigned is_guidance_seg(MDB_work_area_tag_type* map, MDB_ulnk_hdr_type* hdr, uint32_t a, uint32_t b, uint8_t mask,
                          uint8_t* sign, uint16_t* seg_a, uint16_t* seg_b, uint8_t* attr_a, uint8_t* attr_b) {
   *sign = 0;

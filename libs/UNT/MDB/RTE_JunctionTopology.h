@@ -47,6 +47,15 @@ unsigned rte_count_topology(MDB_adj_node_info_type const* adj, uint8_t cnt, uint
                             rte_topo_node_type const* setting, rte_topo_src_type const* src, rte_topology_type* topo,
                             uint8_t* in_unique, uint8_t* out_unique);
 
+// Whether the node is a T junction on a dual carriageway, seen from the reference record
+// ref (the arriving link): exactly two cross links and 4 records (5 with an opposite one-way
+// link) while *in_out stays set, 3 (or 4) once the reference's own guidance bit cleared it.
+// gdn_bit0: bit 0 of each record's guidance attribute at the node. *out_flag and *out_ndx:
+// the record straight across that carries the bit. 1 or 0.
+uint8_t is_qualified_for_doubly_digitized_t_junc(MDB_adj_node_info_type const* adj, uint8_t cnt, uint8_t const* gdn_bit0,
+                                                 uint8_t ref, uint8_t vehicle_kind, uint8_t* in_out, uint8_t* out_flag,
+                                                 uint8_t* out_ndx);
+
 // The guidance attributes (masked) and sign presence of the link stretch between nodes a and
 // b: the sign flag, the segment index at each node and the attribute at each node (0 none).
 // The link header is read; 0 or a reader's status.

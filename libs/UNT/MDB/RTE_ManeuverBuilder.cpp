@@ -753,6 +753,20 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     rte_topo_node_type setting;
     setting.vehicle_kind = cfg->vehicle_kind;
     setting.access_mask = g->nod.access_mask;
+    // A T junction on a dual carriageway, from the guidance bits of the records at the node.
+    if (b->src.guidance && ji >= 0 && jo >= 0 && here.adj[ji].adj_link != 0xFFFFFFFF) {
+      uint8_t bit0[kMaxAdj] = {};
+      for (int j = 0; j < here.cnt; ++j) {
+        MDB_adj_node_info_type const& a = here.adj[j];
+        if (a.adj_link == 0xFFFFFFFF || a.adj_node == 0xFFFFFFFF) continue;
+        uint8_t sign = 0, at_node = 0, at_far = 0;
+        if (b->src.guidance(b->src.ctx, e->map_id, a.adj_link, node, a.adj_node, &sign, &at_node, &at_far) == 0)
+          bit0[j] = at_node & 1;
+      }
+      uint8_t in_out = 1, out_flag = 0, out_ndx = 0;
+      setting.dual_t = is_qualified_for_doubly_digitized_t_junc(here.adj, here.cnt, bit0, static_cast<uint8_t>(ji),
+                                                                cfg->vehicle_kind, &in_out, &out_flag, &out_ndx);
+    }
     rte_topology_type topo;
     uint8_t u1 = 0, u2 = 0;
     if (ng_on && list.lm_pending == 0) list = rte_lm_cand_list_type{};
@@ -798,6 +812,7 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       jl.in_ring = in_vals.usage == RTE_USAGE_RING;
       jl.out_ring = out_vals.usage == RTE_USAGE_RING;
       jl.choice_cnt = topo.choice_cnt;
+      jl.dual_t = setting.dual_t;
       jl.no_mnvr_restr = topo.no_mnvr_restr;
       jl.ahead_far_cnt = topo.ahead_far_cnt;
       if (jl.choice_cnt == 2 && jl.ahead_far_cnt == 2) {

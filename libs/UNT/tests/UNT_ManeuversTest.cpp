@@ -311,6 +311,41 @@ TEST_F(Junction_t, KeepRestrictionTurnsStraightIntoEight) {
   EXPECT_EQ(rte_get_maneuver_type(&mCfg, nullptr, 20, &l, &mTopo, 0, 0, 0, 0), RTE_MNVR_SLIGHT_RIGHT);
 }
 
+TEST(JunctionTopology, TJunctionOnADualCarriageway) {
+  auto rec = [](uint8_t heading, bool against = false, bool dual = false) {
+    MDB_adj_node_info_type a;
+    a.adj_link = heading;
+    a.heading = heading;
+    a.adj_flags = against ? kMdbAdjOneWayAgainst : 0;
+    a.adj_type_bits = dual ? 0x8000 : 0;
+    return a;
+  };
+  struct Case {
+    char const* what;
+    std::vector<MDB_adj_node_info_type> adj;
+    std::vector<uint8_t> bit0;
+    uint8_t result, out_ndx;
+  };
+  // The reference (record 0) arrives from the south; the cross road runs east and west.
+  std::vector<Case> const cases = {
+      {"straight across marked", {rec(128), rec(64), rec(192), rec(0)}, {0, 0, 0, 1}, 1, 3},
+      {"a fifth record", {rec(128), rec(64), rec(192), rec(0), rec(100)}, {0, 0, 0, 1, 0}, 0, 3},
+      {"a fifth, opposite one-way", {rec(128, false, true), rec(64), rec(192), rec(0), rec(120, true, true)},
+       {0, 0, 0, 1, 0}, 1, 3},
+      {"the reference marked, three records", {rec(128), rec(64), rec(192)}, {1, 0, 0}, 1, 0},
+      {"one cross link only", {rec(128), rec(64), rec(30), rec(0)}, {0, 0, 0, 1}, 0, 3},
+      {"nothing marked", {rec(128), rec(64), rec(192), rec(0)}, {0, 0, 0, 0}, 0, 0},
+  };
+  for (Case const& c : cases) {
+    uint8_t in_out = 1, out = 0, ndx = 0;
+    EXPECT_EQ(is_qualified_for_doubly_digitized_t_junc(c.adj.data(), static_cast<uint8_t>(c.adj.size()), c.bit0.data(), 0,
+                                                       0, &in_out, &out, &ndx),
+              c.result)
+        << c.what;
+    if (c.result) EXPECT_EQ(ndx, c.out_ndx) << c.what;
+  }
+}
+
 TEST_F(Junction_t, KeepAtAForkAndItsMirror) {
   struct Case {
     uint8_t out_heading, other_heading;
