@@ -264,6 +264,18 @@ void PopRecord(RTE_mnvr_route_type* rte) {
   --rte->mnvr_cnt;
 }
 
+// The arriving or leaving link as the junction analysis takes it.
+_guidance_link_info_type GlInfo(uint32_t link, uint8_t fwd, rte_mnvr_link_vals_type const& v, uint8_t attr) {
+  _guidance_link_info_type g;
+  g.gl_link = link;
+  g.gl_fwd = fwd;
+  g.gl_usage = v.usage;
+  g.gl_name = v.name;
+  g.gl_attr = attr;
+  g.gl_w_b12 = v.w_b12;
+  return g;
+}
+
 struct LinkSrcCtx_t {
   rte_mnvr_build_type const* b;
   uint32_t map_id;
@@ -305,18 +317,11 @@ unsigned EarlyKeep(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint3
       stretch = 0;
     }
     if (unsigned const s = Load(g, x, &n)) return s;
-    _guidance_link_info_type gin, gout;
     rte_mnvr_link_vals_type vin, vout;
     if (unsigned const s = b->src.link_vals(b->src.ctx, e[k].map_id, in_link, &vin)) return s;
     if (unsigned const s = b->src.link_vals(b->src.ctx, e[k].map_id, out_link, &vout)) return s;
-    gin.gl_link = in_link;
-    gin.gl_fwd = EntryFwd(e[k]);
-    gin.gl_usage = vin.usage;
-    gin.gl_name = vin.name;
-    gout.gl_link = out_link;
-    gout.gl_fwd = out_fwd;
-    gout.gl_usage = vout.usage;
-    gout.gl_name = vout.name;
+    _guidance_link_info_type const gin = GlInfo(in_link, EntryFwd(e[k]), vin, 0);
+    _guidance_link_info_type const gout = GlInfo(out_link, out_fwd, vout, 0);
     uint8_t const angle = static_cast<uint8_t>(straight - prev_in.heading + 128);
     LinkSrcCtx_t lctx{b, e[k].map_id};
     rte_topo_src_type const tsrc{&lctx, TopoLinkInfo};
@@ -735,19 +740,8 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       if (unsigned const s = CountRingExits(b, rte, i, g, &next, &ring_right, &ring_left)) return s;
     }
     // The junction.
-    _guidance_link_info_type gin, gout;
-    gin.gl_link = in_link;
-    gin.gl_fwd = in_fwd;
-    gin.gl_usage = in_vals.usage;
-    gin.gl_name = in_vals.name;
-    gin.gl_attr = in_attr;
-    gin.gl_w_b12 = in_vals.w_b12;
-    gout.gl_link = link;
-    gout.gl_fwd = out_fwd;
-    gout.gl_usage = out_vals.usage;
-    gout.gl_name = out_vals.name;
-    gout.gl_attr = out_attr;
-    gout.gl_w_b12 = out_vals.w_b12;
+    _guidance_link_info_type const gin = GlInfo(in_link, in_fwd, in_vals, in_attr);
+    _guidance_link_info_type const gout = GlInfo(link, out_fwd, out_vals, out_attr);
     LinkSrcCtx_t lctx{b, e->map_id};
     rte_topo_src_type const tsrc{&lctx, TopoLinkInfo};
     rte_topo_node_type setting;
