@@ -91,6 +91,7 @@ Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MdbDemSeeds();
 Seeds_t RteNodFileSeeds();
 Seeds_t RteRestrictionsSeeds();
+Seeds_t RteManeuversSeeds();
 Seeds_t MdbTileCscSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();

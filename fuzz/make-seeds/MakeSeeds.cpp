@@ -151,6 +151,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_g2s_file", &tlx::fuzz::MdbG2sSeeds},
     {"mdb_ppd_file", &tlx::fuzz::MdbPpdSeeds},
     {"rte_jcv_file", &tlx::fuzz::RteJcvFileSeeds},
+    {"rte_maneuvers", &tlx::fuzz::RteManeuversSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

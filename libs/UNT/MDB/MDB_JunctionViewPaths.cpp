@@ -308,8 +308,56 @@ uint32_t mdb_jcv_path_adj_read_next(mdb_jcv_path_adj_read_ws_tag_type* ws, mdb_j
   }
 }
 
-uint32_t mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type* ws) {
+uint32_t mdb_jcv_path_route_match(MDB_jcv_wa_type const* jcv, MDB_jcv_map_wa_type const* map,
+                                  mdb_jcv_path_info_ws_tag_type const* path, mdb_jcv_open_nod_cb_type open_nod_cb,
+                                  void* open_nod_ud, mdb_jcv_path_adj_read_ws_tag_type* walk,
+                                  mdb_jcv_rte_node_desc_type const* d, uint32_t rte_pos, mdb_jcv_rte_next_cb_type next_cb,
+                                  void* next_ud, mdb_jcv_rte_node_cb_type node_cb, void* node_ud, uint32_t* len) {
   namespace jp = mdb_junction_view_paths;
+  *len = 0;
+  if (path->start_node != d->node_id || (path->path_flags & 1) != d->in_dir || (path->path_flags & 2)) return MDB_OK;
+  if (path->step_cnt == 0) {
+    *len = 1;
+    return MDB_OK;
+  }
+  if (uint32_t const is = mdb_jcv_path_adj_read_init(jcv, map, path, open_nod_cb, open_nod_ud, walk)) return is;
+  uint32_t i = 1;
+  uint32_t exp_lnk = d->out_lnk;
+  uint8_t exp_dir = d->out_dir;
+  uint32_t p = rte_pos;
+  for (;;) {
+    mdb_jcv_path_adj_info_tag_type step;
+    uint32_t const rs = mdb_jcv_path_adj_read_next(walk, &step);
+    if (rs == MDB_NONE) {
+      *len = i;
+      return MDB_OK;
+    }
+    if (rs != MDB_OK) return rs;
+    if (step.lnk_id != exp_lnk || (exp_lnk != jp::kNone && step.dir != exp_dir)) return MDB_OK;
+    uint32_t q = p;
+    uint32_t const ns = next_cb(&q, next_ud);
+    if (ns == MDB_NONE) {
+      // The route ends here: the path must end too.
+      mdb_jcv_path_adj_info_tag_type more;
+      uint32_t const ms = mdb_jcv_path_adj_read_next(walk, &more);
+      if (ms == MDB_NONE) *len = i + 1;
+      return ms == MDB_NONE || ms == MDB_OK ? MDB_OK : ms;
+    }
+    if (ns != MDB_OK) return ns;
+    mdb_jcv_rte_node_desc_type e;
+    uint32_t const ds = node_cb(q, &e, node_ud);
+    if (ds == MDB_NONE) return MDB_OK;
+    if (ds != MDB_OK) return ds;
+    if (e.node_id == step.node_id) {
+      p = q;
+      exp_lnk = e.out_lnk;
+      exp_dir = e.out_dir;
+    }
+    ++i;
+  }
+}
+
+uint32_t mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type* ws) {
   if (ws->jcv == nullptr || ws->node_cb == nullptr || ws->next_cb == nullptr) return MDB_FAIL;
   MDB_jcv_wa_type jcv = *ws->jcv;
   mdb_jcv_rte_node_desc_type d;
@@ -330,50 +378,11 @@ uint32_t mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type
   for (uint32_t s = mdb_jcv_get_first_path_for_link(&info, &path); s != MDB_NONE;
        s = mdb_jcv_get_next_path_for_link(&info, &path)) {
     if (s != MDB_OK) return finish(s);
-    if (path.start_node != d.node_id || (path.path_flags & 1) != d.in_dir || (path.path_flags & 2)) continue;
     uint32_t len = 0;
-    if (path.step_cnt == 0) {
-      len = 1;
-    } else {
-      if (uint32_t const is = mdb_jcv_path_adj_read_init(&jcv, &map, &path, ws->open_nod_cb, ws->open_nod_ud,
-                                                          walk.get())) {
-        return finish(is);
-      }
-      uint32_t i = 1;
-      uint32_t exp_lnk = d.out_lnk;
-      uint8_t exp_dir = d.out_dir;
-      uint32_t p = ws->rte_pos;
-      for (;;) {
-        mdb_jcv_path_adj_info_tag_type step;
-        uint32_t const rs = mdb_jcv_path_adj_read_next(walk.get(), &step);
-        if (rs == MDB_NONE) {
-          len = i;
-          break;
-        }
-        if (rs != MDB_OK) return finish(rs);
-        if (step.lnk_id != exp_lnk || (exp_lnk != jp::kNone && step.dir != exp_dir)) break;
-        uint32_t q = p;
-        uint32_t const ns = ws->next_cb(&q, ws->next_ud);
-        if (ns == MDB_NONE) {
-          mdb_jcv_path_adj_info_tag_type more;
-          uint32_t const ms = mdb_jcv_path_adj_read_next(walk.get(), &more);
-          if (ms == MDB_NONE) len = i + 1;
-          else if (ms != MDB_OK) return finish(ms);
-          break;
-        }
-        if (ns != MDB_OK) return finish(ns);
-        mdb_jcv_rte_node_desc_type e;
-        uint32_t const ds = ws->node_cb(q, &e, ws->node_ud);
-        if (ds == MDB_NONE) break;
-        if (ds != MDB_OK) return finish(ds);
-        if (e.node_id == step.node_id) {
-          p = q;
-          exp_lnk = e.out_lnk;
-          exp_dir = e.out_dir;
-        }
-        ++i;
-      }
-    }
+    if (uint32_t const ms = mdb_jcv_path_route_match(&jcv, &map, &path, ws->open_nod_cb, ws->open_nod_ud, walk.get(), &d,
+                                                     ws->rte_pos, ws->next_cb, ws->next_ud, ws->node_cb, ws->node_ud,
+                                                     &len))
+      return finish(ms);
     if (len > best) {
       best = len;
       ws->path_out = path;

@@ -148,6 +148,14 @@ uint32_t mdb_jcv_path_adj_read_init(MDB_jcv_wa_type const* wa, MDB_jcv_map_wa_ty
 uint32_t mdb_jcv_path_adj_read_next(mdb_jcv_path_adj_read_ws_tag_type* ws, mdb_jcv_path_adj_info_tag_type* step);
 // 0 a path matched (in path_out, its file in jcv), 3 none, errors.
 uint32_t mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type* ws);
+// How the path follows the route from position rte_pos (d: the route there): *len 0 when the
+// path does not start at d's node in its arriving direction or leaves the route, else the
+// length matched (the whole path). 0 or a reader's or the route callbacks' error.
+uint32_t mdb_jcv_path_route_match(MDB_jcv_wa_type const* jcv, MDB_jcv_map_wa_type const* map,
+                                  mdb_jcv_path_info_ws_tag_type const* path, mdb_jcv_open_nod_cb_type open_nod_cb,
+                                  void* open_nod_ud, mdb_jcv_path_adj_read_ws_tag_type* walk,
+                                  mdb_jcv_rte_node_desc_type const* d, uint32_t rte_pos, mdb_jcv_rte_next_cb_type next_cb,
+                                  void* next_ud, mdb_jcv_rte_node_cb_type node_cb, void* node_ud, uint32_t* len);
 // The best image of the next group of image entries: 0, 3 no (more) images, 1 malformed.
 uint32_t mdb_jcv_get_first_img_lvl_info(MDB_jcv_wa_type const* wa, mdb_jcv_path_info_ws_tag_type* path,
                                         MDB_jcv_img_cfg_tag_struct const* want, mdb_jcv_img_lvl_info_tag_type* out);

@@ -150,4 +150,10 @@ Bytes EncodeHighRestriction(HighRestriction_t const& x) {
   return out;
 }
 
+Bytes EncodeLandmark(uint16_t flags, uint32_t poi) {
+  uint16_t const f = static_cast<uint16_t>(flags & ~0x2400u);
+  return {static_cast<uint8_t>(f), static_cast<uint8_t>(f >> 8), static_cast<uint8_t>(poi), static_cast<uint8_t>(poi >> 8),
+          static_cast<uint8_t>(poi >> 16), static_cast<uint8_t>(poi >> 24), 0};
+}
+
 }  // namespace tlx::mapbuild::road

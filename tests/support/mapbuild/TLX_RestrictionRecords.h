@@ -30,6 +30,11 @@ Bytes EncodeTransportInfo(TransportInfo_t const& t);
 // Lane connections (from lane, to lane; lanes from 1) in kind 1 (4 bits) or 2 (10 bits).
 Bytes EncodeLaneConnections(uint8_t kind, std::vector<std::pair<uint8_t, uint8_t>> const& cons);
 
+// The payload of a landmark record (type 27): its flags (bits 0-1 the landmark's type code,
+// bits 2-7 its attributes; bits 10 and 13, which announce a preposition with a label and a
+// position, are cleared) and its point-of-interest value, with no packed value.
+Bytes EncodeLandmark(uint16_t flags, uint32_t poi);
+
 // One transport modifier of an area speed: kind, value in valueBytes bytes, imperial flag;
 // the list's last modifier is flagged.
 struct TransMod_t {
