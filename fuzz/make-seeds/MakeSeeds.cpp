@@ -58,6 +58,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
     {"mdb_typ", &tlx::fuzz::MdbTypSeeds},
     {"mdb_trf", &tlx::fuzz::MdbTrfSeeds},
+    {"trf_file", &tlx::fuzz::TrfFileSeeds},
     {"mdr_index", &tlx::fuzz::MdrIndexSeeds},
     {"mdr_place_search", &tlx::fuzz::MdrPlaceSearchSeeds},
     {"mdr_feature_find", &tlx::fuzz::MdrFeatureFindSeeds},

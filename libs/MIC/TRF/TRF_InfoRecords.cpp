@@ -9,13 +9,9 @@ namespace trf {
 
 namespace trf_info_records {
 
-void Align(BitBuffer_t& bits) {
-  if (bits.bit_count % 8 != 0) bits.append_value(0, 8 - bits.bit_count % 8);
-}
-
+// A reference into a table of `count` records, in as many bytes as the count needs.
 void AppendIndex(BitBuffer_t& bits, uint32_t index, uint32_t count) {
-  uint32_t const width = TRF_Reader_t::GetRequiredBytes(count);
-  for (uint32_t i = 0; i < width; ++i) bits.append_value((index >> (8 * i)) & 0xFFu, 8);
+  AppendBytes(bits, index, TRF_Reader_t::GetRequiredBytes(count));
 }
 
 // Positions the reader at an info record and reads its flags byte.
@@ -192,7 +188,7 @@ void InfoTableRoadRecord_t::Write(BitBuffer_t& bits, uint32_t position, uint32_t
     if (ext_flags & 2u) TRF_Writer_t::WriteLabelLangRecs(bits, labels_4_lang_code, labels_4, new_hdr, false);
     if (ext_flags & 4u) TRF_Writer_t::WriteLabelLangRecs(bits, labels_5_lang_code, labels_5, new_hdr, false);
     if (flags & 0x80u) bits.append_value(ex2_flags, (new_hdr.flags >> 2) & 0x1Fu);
-    tir::Align(bits);
+    AlignBits(bits);
   }
 }
 
@@ -226,11 +222,11 @@ void InfoTableAreaRecord_t::Write(BitBuffer_t& bits, uint32_t position, trf_pckd
   bits.append_value(nec_lon, c);
   bits.append_value(sec_lat, c);
   bits.append_value(sec_lon, c);
-  tir::Align(bits);
+  AlignBits(bits);
   if (flags & 0x01u) TRF_Writer_t::WriteLabelLangRecs(bits, label_lang_code, labels, new_hdr, true);
   if (flags & 0x02u) {
     bits.append_value(parent_ref, TRF_Reader_t::GetRequiredBits(new_country.area_count - 1));
-    tir::Align(bits);
+    AlignBits(bits);
   }
 }
 

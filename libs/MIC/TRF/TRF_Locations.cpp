@@ -4,21 +4,6 @@
 
 namespace trf {
 
-namespace trf_locations {
-
-void Align(BitBuffer_t& bits) {
-  if (bits.bit_count % 8 != 0) bits.append_value(0, 8 - bits.bit_count % 8);
-}
-
-// An offset of up to 4 bytes.
-void AppendBytes(BitBuffer_t& bits, uint32_t value, uint32_t width) {
-  for (uint32_t i = 0; i < width; ++i) bits.append_value(i < 4 ? (value >> (8 * i)) & 0xFFu : 0, 8);
-}
-
-}  // namespace trf_locations
-
-namespace tlc = trf_locations;
-
 void LocationBase_t::InitBase(TRF_wa_type* wa, uint32_t table, uint16_t record_size, uint32_t count, uint32_t index,
                               uint32_t width, char const* range_message, char const* init_message, BitReader_t& bits) {
   uint64_t const at = uint64_t{wa->location_data_offset} + table + uint64_t{index} * record_size;
@@ -38,8 +23,8 @@ void LocationBase_t::Write(BitBuffer_t& bits, uint32_t table_offset, uint32_t wi
   uint32_t const offset = at - table_offset - new_hdr.info_tbl_off;
   TRF_ASSERT(TRF_Reader_t::GetRequiredBytes(offset) <= width, "Location info offset does not fit in required byte size!");
   bits.append_value(location_id, 16);
-  tlc::AppendBytes(bits, offset, width);
-  tlc::Align(bits);
+  AppendBytes(bits, offset, width);
+  AlignBits(bits);
 }
 
 void LocationRecord_t::Init(TRF_wa_type* wa, trf_cntry_tbl_rec_type const& country, uint32_t index) {
@@ -58,10 +43,10 @@ void LocationRecord_t::Write(BitBuffer_t& bits, trf_cntry_tbl_rec_type const& ne
   TRF_ASSERT(TRF_Reader_t::GetRequiredBytes(offset) <= width,
              "Location record info offset does not fit into calculated offset size!");
   bits.append_value(location_id, 16);
-  tlc::AppendBytes(bits, offset, width);
+  AppendBytes(bits, offset, width);
   bits.append_value(coord_1, new_country.info_coordinate_bits);
   bits.append_value(coord_2, new_country.info_coordinate_bits);
-  tlc::Align(bits);
+  AlignBits(bits);
 }
 
 void RoadRecord_t::Init(TRF_wa_type* wa, trf_cntry_tbl_rec_type const& country, uint32_t index) {

@@ -42,10 +42,6 @@ void AppendWide(BitBuffer_t& bits, uint32_t value, uint32_t n) {
   }
 }
 
-void Align(BitBuffer_t& bits) {
-  if (bits.bit_count % 8 != 0) bits.append_value(0, 8 - bits.bit_count % 8);
-}
-
 uint32_t MapStart(TRF_wa_type const* wa, uint8_t const* table, int32_t index) {
   uint32_t width = TRF_Reader_t::GetRequiredBytes(wa->info_data_size);
   if (width > wa->map_record_size) width = wa->map_record_size;
@@ -127,7 +123,7 @@ void InfoRecordBase_t::MapInfo_t::Write(BitBuffer_t& bits, uint16_t flags, uint3
   bits.append_value(bbox_2, b);
   bits.append_value(bbox_3, b);
   bits.append_value(bbox_4, b);
-  tmi::Align(bits);
+  AlignBits(bits);
 }
 
 void TRF_Reader_t::ReadMapInfoRecords(TRF_wa_type* wa, BitReader_t& bits, uint16_t& flags, uint8_t& size_ext,

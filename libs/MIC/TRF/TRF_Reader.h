@@ -18,6 +18,16 @@ namespace trf {
 
 using BitBuffer_t = UTL::bit_buffer<std::vector<unsigned char>>;
 
+// Fills the rest of the current byte with zero bits.
+inline void AlignBits(BitBuffer_t& bits) {
+  if (bits.bit_count % 8 != 0) bits.append_value(0, 8 - bits.bit_count % 8);
+}
+
+// Appends a value as `width` whole bytes, little-endian (bytes past the fourth are 0).
+inline void AppendBytes(BitBuffer_t& bits, uint32_t value, uint32_t width) {
+  for (uint32_t i = 0; i < width; ++i) bits.append_value(i < 4 ? (value >> (8 * i)) & 0xFFu : 0, 8);
+}
+
 // A fixed message with the place of the check; what() is the message, a line break, "At ",
 // the file, ":" and the line.
 class Assert_t : public std::exception {

@@ -10,14 +10,6 @@ namespace trf_writer {
 
 constexpr std::size_t kStreamBuffer = 1 << 16;
 
-void Align(BitBuffer_t& bits) {
-  if (bits.bit_count % 8 != 0) bits.append_value(0, 8 - bits.bit_count % 8);
-}
-
-void AppendBytes(BitBuffer_t& bits, uint32_t value, uint32_t width) {
-  for (uint32_t i = 0; i < width; ++i) bits.append_value(i < 4 ? (value >> (8 * i)) & 0xFFu : 0, 8);
-}
-
 }  // namespace trf_writer
 
 namespace twr = trf_writer;
@@ -72,7 +64,7 @@ void TRF_Writer_t::WriteLabelLangRecs(BitBuffer_t& bits, uint8_t lang_code, Labe
     (*labels[i])->Write(bits, 2u * lang_code, new_hdr);
     bits.append_value(i + 1 == labels.size() ? 1 : 0, 1);
   }
-  if (align) twr::Align(bits);
+  if (align) AlignBits(bits);
 }
 
 int TRF_Writer_t::WriteCountryRecord(trf_cntry_tbl_rec_type const& c, trf_pckd_trf_hdr_type const& new_hdr) {
@@ -87,19 +79,19 @@ int TRF_Writer_t::WriteCountryRecord(trf_cntry_tbl_rec_type const& c, trf_pckd_t
   for (int32_t const e : c.extent) {
     if (box > 0) bits.append_value(static_cast<uint32_t>(e) >> (32 - box), box);
   }
-  twr::Align(bits);
+  AlignBits(bits);
   uint32_t const loc = TRF_Reader_t::GetRequiredBytes(new_hdr.loc_sect_size);
   uint32_t const info = TRF_Reader_t::GetRequiredBytes(new_hdr.info_tbl_size);
-  twr::AppendBytes(bits, c.point_offset, loc);
+  AppendBytes(bits, c.point_offset, loc);
   bits.append_value(c.point_record_size, 16);
-  twr::AppendBytes(bits, c.road_offset, loc);
+  AppendBytes(bits, c.road_offset, loc);
   bits.append_value(c.road_record_size, 16);
-  twr::AppendBytes(bits, c.area_offset, loc);
+  AppendBytes(bits, c.area_offset, loc);
   bits.append_value(c.area_record_size, 16);
   bits.append_value(c.offset_widths, 8);
-  twr::AppendBytes(bits, c.point_info_offset, info);
-  twr::AppendBytes(bits, c.road_info_offset, info);
-  twr::AppendBytes(bits, c.area_info_offset, info);
+  AppendBytes(bits, c.point_info_offset, info);
+  AppendBytes(bits, c.road_info_offset, info);
+  AppendBytes(bits, c.area_info_offset, info);
   Append(scratch);
   return static_cast<int>(scratch.size());
 }
@@ -107,7 +99,7 @@ int TRF_Writer_t::WriteCountryRecord(trf_cntry_tbl_rec_type const& c, trf_pckd_t
 void TRF_Writer_t::WriteMapLocationRecord(uint32_t map_id, uint32_t info_offset, uint8_t width) {
   scratch.clear();
   BitBuffer_t bits(&scratch);
-  twr::AppendBytes(bits, info_offset, width);
+  AppendBytes(bits, info_offset, width);
   bits.append_value(map_id, 32);
   Append(scratch);
 }

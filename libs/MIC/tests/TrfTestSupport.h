@@ -2,15 +2,14 @@
 // map engine from a temporary folder, and a whole file read back record by record.
 #pragma once
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "MPL_TrafficMessaging.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
+#include "TLX_TrfFamily.h"
 #include "TRF_InfoRecords.h"
 #include "TRF_Locations.h"
 #include "TRF_Reader.h"
@@ -19,21 +18,10 @@ namespace trf_test_support {
 
 using Bytes = std::vector<unsigned char>;
 
-// The bytes of a hex file: pairs of hex digits, "#" to the end of a line is a comment.
-inline Bytes ReadHex(std::string const& path) {
-  std::ifstream in(path);
-  Bytes out;
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) out.push_back(static_cast<unsigned char>(std::stoul(word, nullptr, 16)));
-  }
-  return out;
+inline Bytes GoldenFile() {
+  auto const bytes = tlx::mapbuild::trf::ReadHexFile(tlx::test::SourceDir() + "/tests/data/trf/golden.hex");
+  return Bytes(bytes.begin(), bytes.end());
 }
-
-inline Bytes GoldenFile() { return ReadHex(tlx::test::SourceDir() + "/tests/data/trf/golden.hex"); }
 
 // A traffic file opened by the engine from a folder of its own.
 class OpenTrf_t {

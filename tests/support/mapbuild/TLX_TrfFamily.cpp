@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <tuple>
 
 #include "TLX_BitWriter.h"
@@ -390,6 +392,31 @@ Family_t MakeFamily(FamilyCounts_t const& counts) {
     f.countries.push_back(std::move(country));
   }
   return f;
+}
+
+FamilyBytes ReadHexFile(std::string const& path) {
+  std::ifstream in(path);
+  FamilyBytes out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string word;
+    while (words >> word) out.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+  }
+  return out;
+}
+
+std::vector<FamilyBytes> SampleFamilies() {
+  std::vector<FamilyBytes> files{BuildFamily(MakeFamily({}))};
+  Family_t old = MakeFamily({1, 12, 3, 5});
+  old.flags = 0;
+  files.push_back(BuildFamily(old));
+  Family_t zero = MakeFamily({2, 10, 2, 6});
+  zero.zeroMapFirst = true;
+  zero.countries[1].points[0].maps.clear();
+  zero.countries[1].points[0].explicitIndex = false;
+  files.push_back(BuildFamily(zero));
+  return files;
 }
 
 }  // namespace tlx::mapbuild::trf

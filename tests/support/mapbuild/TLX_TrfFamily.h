@@ -105,4 +105,12 @@ struct FamilyCounts_t {
 FamilyBytes BuildFamily(Family_t const& family);
 Family_t MakeFamily(FamilyCounts_t const& counts);
 
+// The bytes of a hex file such as the golden traffic file: pairs of hex digits, "#" to the
+// end of a line is a comment.
+FamilyBytes ReadHexFile(std::string const& path);
+
+// Small families of several shapes, for seeds: the default family, one with road references
+// as index + 2 and old map-info sizes, one whose map table begins with map id 0.
+std::vector<FamilyBytes> SampleFamilies();
+
 }  // namespace tlx::mapbuild::trf
