@@ -55,8 +55,9 @@ class TRF_Writer_t {
  private:
   void Append(std::vector<unsigned char> const& bytes);
 
-  std::ofstream out;
+  // Declared before the stream, which flushes through it when it closes on destruction.
   std::unique_ptr<char[]> buffer;
+  std::ofstream out;
   std::vector<unsigned char> scratch;
   // The output position, kept here so that asking for it costs no flush of the stream.
   uint64_t position = 0;

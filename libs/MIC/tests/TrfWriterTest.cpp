@@ -32,6 +32,17 @@ TEST(TrfWriter, StringsAndTableRecords) {
   EXPECT_EQ(w.Read(), (Bytes{0, 'a', 'b', 0, 0x0C, 0x0B, 0x0A, 1, 2, 3, 4}));
 }
 
+// A trim that fails leaves its writer to close the file on destruction: what was written
+// reaches the file, through the stream's buffer that is still there.
+TEST(TrfWriter, DestroyedWithoutCloseKeepsWhatWasWritten) {
+  Written_t w;
+  {
+    trf::TRF_Writer_t writer(w.Path());
+    writer.WriteString("kept");
+  }
+  EXPECT_EQ(w.Read(), (Bytes{'k', 'e', 'p', 't', 0}));
+}
+
 TEST(TrfWriter, CountryRecord) {
   trf_cntry_tbl_rec_type c;
   c.extended_country_code = 0x2A, c.location_table_number = 5, c.country_code = 9, c.info_coordinate_bits = 8;
