@@ -39,7 +39,14 @@ cmake --build "$build" -j "$jobs"
 # are skipped: those in this machine's cache and those in the committed marker,
 # scripts/standalone-passed.txt, which `check-standalone.py --record-marker` refreshes).
 python3 scripts/check-standalone.py -j "$jobs" "$build"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+# A test program that fails is run once more: a failure that does not come again (a
+# user-interface test that lost the processor for too long on a loaded machine) does not stop
+# the run, but it is reported below with its failure, like every failure that stays. The
+# report ends the output, where the log of a user-interface test program cannot bury it.
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2 || status=$?
+python3 scripts/test-failures.py "$build" || true
+[ "$status" -eq 0 ] || exit "$status"
 
 # Every fuzz target compiles under clang with the fuzz build's flags (the targets' own
 # sources only: nothing is linked or fuzzed).

@@ -4,10 +4,14 @@
 // status codes may come out; a header keeps its own link offset and lines within the file.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_Labels.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestLines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_RoadLabels.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
@@ -64,10 +68,50 @@ void Walk(MDB_work_area_tag_type& area, std::size_t size) {
   }
 }
 
+// The road names of the first links: the local name in each mode, the label of a nearest
+// line and of a road line on the link, and the direction letter. Only status codes may come
+// out; a text ends inside its buffer and a chosen name's slot is one of four.
+void RoadNames(MDB_work_area_tag_type& area) {
+  area.cur_lvl = 0;
+  for (uint32_t ofs = 0; ofs < 48; ++ofs) {
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+      uint32_t link = ofs, label = 0;
+      uint8_t pos = 9;
+      unsigned const s = mdb_get_local_name(&area, &link, &label, &pos, mode & 1, mode >> 1);
+      tlx::fuzz::Check(s <= MDB_NONE, "local name status code");
+      if (s == MDB_OK) tlx::fuzz::Check(pos < 4, "a name slot");
+    }
+    MDB_nrst_linfo_type info;
+    info.lnk_ofs = ofs;
+    char text[40];
+    std::memset(text, 0x55, sizeof text);
+    tlx::fuzz::Check(MDB_get_lbl_id_ex(&area, &info, 3, text, 32, MDB_LBL_MAP_CODE_PAGE, nullptr) <= MDB_NONE,
+                     "nearest-line label status code");
+    tlx::fuzz::Check(std::memchr(text, 0, 32) != nullptr, "the text ends inside its buffer");
+    for (uint32_t flags : {MDB_LBL_LOCAL_NAME, MDB_LBL_ALIAS, MDB_LBL_DIRECTION}) {
+      MDB_uline_type line;
+      line.ual.lctn = 0x10001;
+      line.net_off = ofs;
+      std::memset(text, 0x55, sizeof text);
+      tlx::fuzz::Check(MDB_get_lbl_id_ex(&area, &line, 2, text, 32, flags | MDB_LBL_MAP_CODE_PAGE, nullptr) <= MDB_NONE,
+                       "road line label status code");
+      tlx::fuzz::Check(static_cast<uint8_t>(text[32]) == 0x55, "nothing written past the buffer");
+    }
+    MDB_uline_type line;
+    line.net_off = ofs;
+    line.ual.lbl = 1;
+    char name[8] = "ROAD";
+    (void)mdb_append_direction_sys_cp(&area, &line, name, sizeof name);
+    tlx::fuzz::Check(std::memchr(name, 0, sizeof name) != nullptr, "the name ends inside its buffer");
+  }
+}
+
 }  // namespace rte_net_file_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
-  rte_tile_net_fuzz::WithNet(data, size, [size](MDB_work_area_tag_type& area) { rte_net_file_fuzz::Walk(area, size); });
+  rte_tile_net_fuzz::WithNet(data, size, [size](MDB_work_area_tag_type& area) { rte_net_file_fuzz::Walk(area, size);
+    rte_net_file_fuzz::RoadNames(area);
+  });
   return 0;
 }

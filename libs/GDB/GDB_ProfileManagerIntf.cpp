@@ -30,6 +30,11 @@ win::RegKey_t ProfileIntf_t::SubKey(std::wstring const& name) const {
   return win::RegKey_t(win::RegKey_t(profiles, std::to_wstring(id)), name);
 }
 
+std::shared_ptr<gdb::RoutePreferencesIntf_t> ProfileManagerIntf_t::SharedPreferences(int id) {
+  // An aliasing handle that owns nothing.
+  return std::shared_ptr<gdb::RoutePreferencesIntf_t>(std::shared_ptr<void>(), &Preferences(id));
+}
+
 void InstallProfileManager(ProfileManagerIntf_t* manager) {
   gdb_profile_manager_intf::gInstalled.store(manager, std::memory_order_release);
 }
@@ -58,7 +63,7 @@ void FixProfileSettingsOnUpgrade(glo::Optional_t<base::system::Version_t> const&
   ProfileManagerIntf_t* manager = gdb_profile_manager_intf::gInstalled.load(std::memory_order_acquire);
   // Without a profile manager there are no profile settings to repair.
   if (manager == nullptr || !manager->ProfileExists(8)) return;
-  gdb::RoutePreferencesIntf_t& preferences = manager->Profile(8).Preferences();
+  gdb::RoutePreferencesIntf_t& preferences = manager->Preferences(8);
   if (preferences.AvoidClimbingPaths()) preferences.AvoidClimbingPaths(false);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ class ProfileManagerIntf_t {
   // The route preferences of a profile; id 0 stands for the global ones. A missing id
   // other than 0 throws base::except::OutOfRange_t.
   virtual gdb::RoutePreferencesIntf_t& Preferences(int id) = 0;
+  // The same preferences as a shared handle, for a thread other than the manager's (the
+  // automatic routing's worker): the manager cannot end the object's life while a
+  // calculation holds it, even when the profile is removed meanwhile. The default hands
+  // out the object of Preferences without owning it, for managers that never drop one.
+  virtual std::shared_ptr<gdb::RoutePreferencesIntf_t> SharedPreferences(int id);
   // Creates a custom profile and returns its id.
   virtual int CreateProfile(std::wstring const& name, std::wstring const& image, ProfileVehicleType_t type) = 0;
   // The id of the current profile (0: none), as the settings hold it.
@@ -109,8 +115,9 @@ void InstallProfileManager(ProfileManagerIntf_t* manager);
 void GetProfileIdFromVehicleType(gdb::RoutePreferencesIntf_t::VehicleType_t const& type, int& profile);
 
 // Data of a program older than 4.4 (the version of the data set migrated from) had the
-// climbing-path avoidance of profile 8 on by mistake: switches it off. Nothing for an
-// unset or a newer version, or without an installed manager or profile 8.
+// climbing-path avoidance of profile 8 on by mistake: switches it off in the manager's
+// preferences of profile 8. Nothing for an unset version or one of 4.4.0.0 or later, or
+// without an installed manager or profile 8.
 void FixProfileSettingsOnUpgrade(glo::Optional_t<base::system::Version_t> const& version);
 
 }  // namespace pro

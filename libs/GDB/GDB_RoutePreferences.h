@@ -46,6 +46,10 @@ class RoutePreferencesIntf_t {
   enum TruckType_t : int32_t {};
   // The old combined road preference, -2 (prefer highways) to 2 (avoid them most).
   enum RoadPref_t : int32_t {};
+  // A preference by number, as the activity profiles' rules on what a user may change
+  // name them: 0 to 13 the avoidances in the order of the getters, 14 the calculation,
+  // 15 the custom speeds, 16 the vehicle, 17 the elevation mode.
+  enum Property_t : int32_t {};
 
   static constexpr int gcCustomSpeedCategories = 5;
 

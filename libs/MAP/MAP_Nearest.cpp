@@ -2,22 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "BASE_Exception.h"
 #include "GEO_Box.h"
 #include "GLO_WString.h"
 #include "MAP_FilterTypes.h"
+#include "MAP_GeoRegion.h"
 #include "MAP_MapLines.h"
 #include "MAP_MapPoints.h"
+#include "MDB_ChartMeta.h"
+#include "MDB_Fields.h"
+#include "MDB_LineCrossings.h"
+#include "MDB_MarineData.h"
 #include "MDB_NearestPoints.h"
 #include "MDB_MapIds.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
 #include "MPL_CustomDrawTypes.h"
+#include "MPL_MapCaching.h"
+#include "MPL_MapFactory.h"
+#include "MPL_MapReference.h"
+#include "MPL_MapsDataFactory.h"
+#include "MPL_SpatialIndex.h"
 #include "MPL_Exception.h"
 #include "MPL_Filter.h"
+#include "MPL_HostPort.h"
 #include "MPL_SearchCriteria.h"
 #include "MTH_FixedPoint.h"
+#include "TDB_ProductDir.h"
 #include "WIN_ResourceString.h"
 
 namespace map_nearest {
@@ -29,6 +42,8 @@ constexpr unsigned kLineLabelFlags = 0x1886C;
 constexpr unsigned kAreaLabelFlags = 0x10808;
 constexpr uint8_t kLineIdKind = 13;
 constexpr uint8_t kAreaIdKind = 3;
+constexpr uint8_t kAddressIdKind = 1;
+constexpr uint8_t kCrossingIdKind = 15;
 
 MDB_tmap_id_type NoId() {
   MDB_tmap_id_type id;
@@ -44,6 +59,28 @@ MDB_tmap_id_type GlobalId(uint8_t kind, uint32_t mapId, scposn_type const& posit
   input.feat_ref = static_cast<int32_t>(feature);
   MDB_tmap_id_type id;
   MDB_bld_tmap_id(kind, &id, &input);
+  return id;
+}
+
+// The global id of an address result: the map, the engine's nearest position and the road
+// link, then the chosen side's slot, whether it has a number format, the side, the address
+// segment and the offset along it.
+MDB_tmap_id_type AddressId(uint32_t mapId, MDB_nrst_linfo_type const& record, MDB_nrst_adrs_type const& address,
+                           uint8_t side) {
+  MDB_bld_tmap_id_input_type input;
+  input.map_id = mapId;
+  input.val_a = static_cast<uint32_t>(record.posn.lat);
+  input.val_b = static_cast<uint32_t>(record.posn.lon);
+  input.feat_ref = static_cast<int32_t>(record.lnk_ofs);
+  MDB_nrst_adr_side_type const& chosen = address.side[side];
+  input.x[0] = chosen.slot;
+  input.x[1] = 0;
+  input.x[2] = chosen.fmt != 0 ? 1 : 0;
+  input.x[3] = side;
+  mdb_tmap_id_set_x45(input, static_cast<int16_t>(address.seg));
+  mdb_tmap_id_set_val_c(input, address.ofs);
+  MDB_tmap_id_type id;
+  MDB_bld_tmap_id(kAddressIdKind, &id, &input);
   return id;
 }
 
@@ -79,17 +116,24 @@ MDB_tmap_id_type PointId(uint32_t mapId, uint16_t type, uint32_t feature) {
   return id;
 }
 
-// The value text of a height or depth in the user's elevation unit; none when no unit is
-// chosen or the converter refuses the value. The unit settings choose no depth unit of
-// their own, so depths are not shown as values.
-glo::Optional_t<std::wstring> HeightText(glo::Optional_t<double> const& value, unsigned decimals) {
-  measurement::UnitConverter_t const* const converter = measurement::Units().ElevationConverter();
+// The value text of a height or depth in the user's unit; none when no unit is chosen or
+// the converter refuses the value.
+glo::Optional_t<std::wstring> ValueText(measurement::UnitConverter_t const* converter,
+                                        glo::Optional_t<double> const& value, unsigned decimals) {
   if (!value.IsKnown() || converter == nullptr) return {};
   try {
     return glo::Optional_t<std::wstring>(converter->AsString(value.Value(), true, decimals));
   } catch (base::except::InvalidUserInput_t const&) {
     return {};
   }
+}
+
+glo::Optional_t<std::wstring> HeightText(glo::Optional_t<double> const& value, unsigned decimals) {
+  return ValueText(measurement::Units().ElevationConverter(), value, decimals);
+}
+
+glo::Optional_t<std::wstring> DepthText(glo::Optional_t<double> const& value, unsigned decimals) {
+  return ValueText(measurement::Units().DepthConverter(), value, decimals);
 }
 
 std::wstring const& ElevationContourFallback() {
@@ -100,10 +144,13 @@ std::wstring const& ElevationContourFallback() {
 bool IsDepthContour(uint32_t c) { return c == 24 || c == 25 || c == 26 || c == 39; }
 bool IsElevationContour(uint32_t c) { return c == 21 || c == 22 || c == 23; }
 
-// Contour lines are named by their value (heights in the user's elevation unit, no
-// decimals), else by their class's text.
-void NameContour(uint32_t lineClass, glo::Optional_t<double> const& height, std::wstring& name) {
+// Contour lines are named by their value (depths with one decimal, heights with none, in
+// the user's units), else by their class's text.
+void NameContour(uint32_t lineClass, glo::Optional_t<double> const& height, glo::Optional_t<double> const& depth,
+                 std::wstring& name) {
   if (IsDepthContour(lineClass)) {
+    glo::Optional_t<std::wstring> const text = DepthText(depth, 1);
+    if (text.IsKnown()) name = win::ResourceString(L"map", L"IDS_MAP_33", __FILE__, __LINE__, text.Value());
     if (name.empty()) name = win::ResourceString(L"mpl", L"IDS_MPL_211", __FILE__, __LINE__);
   } else if (IsElevationContour(lineClass)) {
     measurement::UnitConverter_t const* const converter = measurement::Units().ElevationConverter();
@@ -169,11 +216,197 @@ std::vector<mpl::Filter_t> Narrowed(std::vector<mpl::Filter_t> const& layers, mp
   return out;
 }
 
-// The label of the area, upper-cased in the map's locale for the area types 0x93/0x08-0x09.
+// The auxiliary kinds that name an area without a label.
+constexpr uint8_t kAuxDepth = 2;
+constexpr uint8_t kAuxDepthValue = 3;
+constexpr uint8_t kAuxChart = 11;
+constexpr uint8_t kAuxDepthRange = 13;
+
+std::wstring AuxDepthText(double value, uint8_t unit) {
+  glo::Optional_t<std::wstring> const text = DepthText(glo::Optional_t<double>(mpl::MdbUnitsToMeters(value, unit)), 1);
+  return text.IsKnown() ? text.Value() : std::wstring();
+}
+
+// The name of an area: a chart's name for a chart-metadata area; else its label,
+// upper-cased in the map's locale for the area types 0x93/0x08-0x09; a depth area without a
+// label is named by its depths.
 std::wstring AreaName(mpl::Area_t const& area, mpl::Map_t const& map) {
+  MDB_aux_info_tag_type const& aux = area.aux;
+  if (aux.aux_class == kAuxChart) {
+    if (!map.IsOpen()) base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+    MDB_chart_meta_tag_type meta;
+    meta.cm_index = aux.data.value.aux_value;
+    mpl::MdbAssert(static_cast<int>(MDB_get_chart_metadata(&map.WorkArea(), &meta)), __FILE__, __LINE__,
+                   mpl::MdbSuccessOnly, map.Id());
+    return win::ResourceString(L"map", L"IDS_MAP_31", __FILE__, __LINE__, map.GetLabel(meta.cm_name_lbl, 0x800));
+  }
   std::wstring const label = map.GetLabel(area.record, kAreaLabelFlags);
-  bool const upper = area.record.type == 0x93 && (area.record.subtype == 0x08 || area.record.subtype == 0x09);
-  return upper && !label.empty() ? glo::toupperstr(label, map.Locale()) : label;
+  if (!label.empty()) {
+    bool const upper = area.record.type == 0x93 && (area.record.subtype == 0x08 || area.record.subtype == 0x09);
+    return upper ? glo::toupperstr(label, map.Locale()) : label;
+  }
+  mdb_aux_depth_type const& depth = aux.data.depth;
+  switch (aux.aux_class) {
+    case kAuxDepthRange:
+      return AuxDepthText(static_cast<double>(static_cast<uint32_t>(depth.dh_value)), depth.dh_unit) + L" - " +
+             AuxDepthText(static_cast<double>(depth.dh_max), depth.dh_unit);
+    case kAuxDepthValue: return AuxDepthText(static_cast<double>(depth.dh_value), depth.dh_unit);
+    case kAuxDepth:
+      return win::ResourceString(L"map", L"IDS_MAP_32", __FILE__, __LINE__,
+                                 AuxDepthText(static_cast<double>(depth.dh_value), depth.dh_unit));
+    default: return std::wstring();
+  }
+}
+
+// Room for the roads through one crossing, and the crossing query's options: that room
+// with the query's mode bit.
+constexpr uint16_t kCrossingLines = 5;
+constexpr unsigned short kCrossingOptions = 0x8000 | kCrossingLines;
+constexpr unsigned kCrossingLabelFlags = 0x886C;
+constexpr unsigned kAheadLabelFlags = 0x86C;
+
+bool Absent(scposn_type const& p) { return p.lat == kMdbNoPosnLat; }
+
+std::wstring const& AndText() {
+  static std::wstring const text = win::ResourceString(L"map", L"IDS_MAP_40", __FILE__, __LINE__);
+  return text;
+}
+
+// The intersection of the engine's crossing record: the first road gives the feature info
+// and whether it starts or ends there; every road its distinct name.
+map::Nearest_t::NearestIntersection_t BuildNearestIntersection(mpl::Map_t const& map, uint32_t regionId,
+                                                               MDB_nrst_xinfo_type const& crossing) {
+  map::Nearest_t::NearestIntersection_t out;
+  out.position = static_cast<geo::Position_t>(crossing.posn);
+  out.distance = crossing.metric;
+  for (uint16_t i = 0; i < crossing.count; ++i) {
+    MDB_nrst_xline_type const& road = crossing.lines[i];
+    mpl::Line_t const line = map.Line(road.line_id);
+    if (i == 0) {
+      out.info = map::Nearest_t::FeatureInfo_t(road.line_id, glo::Optional_t<mpl::Map_t>(map), regionId,
+                                               line.record.ual.type, line.record.ual.subtype,
+                                               glo::Optional_t<mdb_ual_type_tag>());
+      MDB_bld_tmap_id_input_type input;
+      input.map_id = map.Id();
+      input.val_a = static_cast<uint32_t>(crossing.posn.lat);
+      input.val_b = static_cast<uint32_t>(crossing.posn.lon);
+      input.feat_ref = static_cast<int32_t>(road.line_id);
+      input.wa = &map.WorkArea();
+      MDB_bld_tmap_id(kCrossingIdKind, &out.info.tmapId, &input);
+      if (Absent(road.prev)) {
+        out.firstRoadStarts = glo::Optional_t<bool>(true);
+      } else if (Absent(road.next)) {
+        out.firstRoadStarts = glo::Optional_t<bool>(false);
+      }
+    }
+    std::wstring const name = map.GetLabelAndId(line.record, kCrossingLabelFlags).first;
+    if (std::find(out.names.begin(), out.names.end(), name) == out.names.end()) out.names.push_back(name);
+  }
+  // The roads' names joined by the "and" text, a blank on each side of it.
+  for (std::size_t i = 0; i < out.names.size(); ++i) {
+    if (i != 0) out.name += L" " + AndText() + L" ";
+    out.name += out.names[i];
+  }
+  return out;
+}
+
+// Areas of these kinds are clipped at map-tile edges and joined again for a nearest answer.
+bool IsClippedKind(uint16_t type, uint8_t subtype) { return type == 0x93 && subtype >= 0x07 && subtype <= 0x0A; }
+
+constexpr int32_t kEdgeStrip = 2000;
+constexpr int32_t kNeighbourDepth = 5000;
+constexpr unsigned long kJoinMaps = 40;
+
+MDB_bbox_type Box(int32_t north, int32_t east, int32_t south, int32_t west) { return MDB_bbox_type{north, east, south, west}; }
+
+// The outline of the first area of the area's type, subtype and name in the first map
+// (whose tile box holds the box's centre) that can be opened; none when there is none.
+glo::Optional_t<geo::Region_t> FindSiblingAreaRegion(uint8_t level, MDB_bbox_type const& box,
+                                                     mdb_ual_type_tag const& area, std::wstring const& name,
+                                                     mpl::MapCaching_t& cache) {
+  scposn_type centre;
+  centre.lat = static_cast<int32_t>((int64_t{box.north} + box.south) / 2);
+  centre.lon = static_cast<int32_t>((int64_t{box.east} + box.west) / 2);
+  geo::Position_t const at = static_cast<geo::Position_t>(centre);
+  mpl::MapFactory_t const& factory = cache.MapFactory();
+  auto const candidates = factory.BoundingBoxes().find(geo::Box_t(at, at));
+  if (candidates.get() == nullptr || candidates->empty()) return {};
+  mpl::MapReference_t* reference = nullptr;
+  for (auto const& candidate : *candidates) {
+    unsigned int const regionId = candidate->first;
+    auto const held = cache.find_region(regionId);
+    if (held != cache.end()) {
+      reference = *held;
+      break;
+    }
+    try {
+      glo::AutoPtr<mpl::MapReference_t> made(
+          new mpl::MapReference_t(cache, tdb::ProductDir().FindProduct(factory.ProductId()), regionId, level));
+      reference = *cache.Insert(made, true);
+      break;
+    } catch (mpl::Exception_t const&) {
+      // Not at hand: the next tile.
+    }
+  }
+  if (reference == nullptr) return {};
+  mpl::Map_t& map = reference->Map();
+  mpl::Criteria_t criteria;
+  criteria.resolution = level;
+  criteria.box = static_cast<geo::Box_t>(box);
+  criteria.types = mpl::Filter_t(mpl::Filter_t::Inclusive);
+  criteria.types.insert(mpl::FilterElement_t(area.type, area.subtype));
+  for (mpl::Area_t const& found : map.FindAreas(criteria)) {
+    if (AreaName(found, map) == name) return glo::Optional_t<geo::Region_t>(geo::Region_t(found.record.pnts));
+  }
+  return {};
+}
+
+// Joins an area clipped at its tile's edge with its namesakes just beyond the edge.
+void JoinClippedArea(map::Nearest_t::NearestArea_t& result, uint8_t level, mpl::MapCaching_t& cache) {
+  mdb_ual_type_tag& record = result.area.record;
+  mpl::Map_t const& map = result.info.map.Value();
+  MDB_bbox_type const a = record.bbox;
+  MDB_bbox_type t;
+  t.cvt(map.Extents());
+  if (result.info.regionId != kNone) {
+    mpl::SpatialAreaIndex_t clip;
+    mpl::MapsDataFactory().LoadProductClipRegion(map.ProductId(), level, map, result.info.regionId, clip);
+    if (!clip.empty()) {
+      auto const met = clip.find(static_cast<geo::Box_t>(record.bbox));
+      if (met.get() != nullptr && !met->empty()) t = met->front()->second.bbox;
+    }
+  }
+  auto overlaps = [&a](MDB_bbox_type const& strip) {
+    return static_cast<geo::Box_t>(a).Overlaps(static_cast<geo::Box_t>(strip));
+  };
+  bool const north = overlaps(Box(t.north, t.east, t.north - kEdgeStrip, t.west));
+  bool const south = overlaps(Box(t.south + kEdgeStrip, t.east, t.south, t.west));
+  bool const east = overlaps(Box(t.north, t.east, t.south, t.east - kEdgeStrip));
+  bool const west = overlaps(Box(t.north, t.west + kEdgeStrip, t.south, t.west));
+  int32_t const d = kNeighbourDepth;
+  struct Try_t {
+    bool wanted;
+    MDB_bbox_type box;
+  } const tries[] = {
+      {north, Box(a.north + d, a.east, a.north, a.west)},
+      {south, Box(a.south, a.east, a.south - d, a.west)},
+      {east, Box(a.north, a.east + d, a.south, a.east)},
+      {west, Box(a.north, a.west, a.south, a.west - d)},
+      {north && east, Box(a.north + d, a.east + d, a.north, a.east)},
+      {south && east, Box(a.south, a.east + d, a.south - d, a.east)},
+      {south && west, Box(a.south, a.west, a.south - d, a.west - d)},
+      {north && west, Box(a.north + d, a.west, a.north, a.west - d)},
+  };
+  geo::Region_t joined;
+  for (Try_t const& attempt : tries) {
+    if (!attempt.wanted) continue;
+    glo::Optional_t<geo::Region_t> const sibling = FindSiblingAreaRegion(level, attempt.box, record, result.name, cache);
+    if (sibling.IsKnown()) joined += sibling.Value();
+  }
+  geo::Region_t whole(record.pnts);
+  whole += joined;
+  auto const outlines = whole.CreateMdbPolylineList();
+  if (!outlines->empty()) record.pnts = outlines->front();
 }
 
 }  // namespace map_nearest
@@ -250,14 +483,14 @@ std::vector<Nearest_t::NearestPoint_t> Nearest_t::NearestPointList(mpl::Filter_t
         found.height = map.GetPointHeight(found.point, found.name);
         found.depth = map.GetPointDepth(found.point, found.name);
         if (pointClass == 28) {
-          glo::Optional_t<std::wstring> const text = HeightText(found.depth, 1);
+          glo::Optional_t<std::wstring> const text = DepthText(found.depth, 1);
           found.name = text.IsKnown() ? text.Value() : win::ResourceString(L"map", L"IDS_MAP_300", __FILE__, __LINE__);
         } else if (pointClass == 29) {
           glo::Optional_t<std::wstring> const text = HeightText(found.height, 0);
           found.name = text.IsKnown() ? text.Value() : win::ResourceString(L"map", L"IDS_MAP_299", __FILE__, __LINE__);
         } else if (pointClass == 32) {
           glo::Optional_t<std::wstring> const text =
-              found.height.IsKnown() ? HeightText(found.height, 1) : HeightText(found.depth, 1);
+              found.height.IsKnown() ? HeightText(found.height, 1) : DepthText(found.depth, 1);
           if (text.IsKnown()) found.name += L" - " + text.Value();
         }
         result.push_back(std::move(found));
@@ -286,9 +519,6 @@ Nearest_t::NearestPoint_t Nearest_t::NearestPoint(mpl::Filter_t const& filter, s
 
 std::vector<Nearest_t::NearestLine_t> Nearest_t::NearestLineList(bool addresses, mpl::Filter_t const& filter) const {
   using namespace map_nearest;
-  // Address results need the address sides of a line at its nearest point, which the map
-  // engine does not read yet: every line is named by its label.
-  (void)addresses;
   std::vector<NearestLine_t> result;
   uint32_t const radius = mCircle.Radius.Value();
   for (MapInfo_t const& info : mMaps) {
@@ -311,13 +541,37 @@ std::vector<Nearest_t::NearestLine_t> Nearest_t::NearestLineList(bool addresses,
       MDB_uline_type const& r = line.line.record;
       line.info = FeatureInfo_t(r.ual.lctn, glo::Optional_t<mpl::Map_t>(map), info.regionId, r.ual.type, r.ual.subtype,
                                 glo::Optional_t<mdb_ual_type_tag>());
+      MDB_nrst_adrs_type address;
+      mdb_clear_nrst_adr(&address);
+      (void)map.GetNrstAddressInfo(r, record, address);
       line.distance = record.metric;
       line.position = record.posn;
-      line.info.tmapId = GlobalId(kLineIdKind, map.Id(), record.posn, r.ual.lctn);
-      line.name = map.GetLabelAndId(r, kLineLabelFlags).first;
-      line.height = map.GetLineHeight(line.line, line.name);
-      line.depth = map.GetLineDepth(line.line, line.name);
-      NameContour(MapLines().Lookup(r.ual.type, r.ual.subtype), line.height, line.name);
+      if (record.lnk_ofs != kNone) {
+        // A road: the distance to the road itself, through its network link.
+        MDB_uline_type road;
+        MDB_nrst_linfo_type cross = record;
+        if (map.XrefLine(mCircle.Center, road, cross)) {
+          line.distance = cross.metric;
+          line.position = cross.posn;
+        }
+      }
+      // The side the position lies on, else the other side when only it has a number.
+      uint8_t side = record.side == 0 ? 0 : 1;
+      if (address.side[side].nmbr == 0 && address.side[1 - side].nmbr != 0) side = static_cast<uint8_t>(1 - side);
+      MDB_nrst_adr_side_type const& chosen = address.side[side];
+      line.hasAddress = addresses && chosen.nmbr != 0 && chosen.street != kNone;
+      if (line.hasAddress) {
+        line.info.tmapId = AddressId(map.Id(), record, address, side);
+        line.street = map.GetLabel(chosen.street, kLineLabelFlags);
+        line.name = map.MakeAddress(chosen.nmbr, chosen.fmt, line.street);
+        line.address = glo::Optional_t<MDB_nrst_adr_side_type>(chosen);
+      } else {
+        line.info.tmapId = GlobalId(kLineIdKind, map.Id(), record.posn, r.ual.lctn);
+        line.name = map.GetLabelAndId(r, kLineLabelFlags).first;
+        line.height = map.GetLineHeight(line.line, line.name);
+        line.depth = map.GetLineDepth(line.line, line.name);
+        NameContour(MapLines().Lookup(r.ual.type, r.ual.subtype), line.height, line.depth, line.name);
+      }
       bool named = false;
       for (NearestLine_t const& kept : result) named = named || kept.name == line.name;
       if (!named) result.push_back(std::move(line));
@@ -374,6 +628,80 @@ std::vector<Nearest_t::NearestArea_t> Nearest_t::NearestAreaList(mpl::Filter_t c
         result.push_back(std::move(found));
       }
     }
+  }
+  // One cache of neighbouring maps serves the join of every clipped area of the answer.
+  std::unique_ptr<mpl::MapCaching_t> cache;
+  for (NearestArea_t& found : result) {
+    if (!found.info.map.IsKnown() || !IsClippedKind(found.area.record.type, found.area.record.subtype)) continue;
+    if (!cache) cache = std::make_unique<mpl::MapCaching_t>(mpl::MapFactory(), kJoinMaps);
+    JoinClippedArea(found, mLevel, *cache);
+  }
+  return result;
+}
+
+glo::Optional_t<Nearest_t::NearestIntersection_t> Nearest_t::NearestIntersection() const {
+  using namespace map_nearest;
+  glo::Optional_t<NearestIntersection_t> result;
+  for (MapInfo_t const& info : mMaps) {
+    if (!info.searchLines) continue;
+    mpl::Map_t map = info.map;
+    mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
+    map.Resolution(mLevel);
+    map.SearchCircle(mCircle);
+    map.ValidLineTypes(RoadFilter());
+    MDB_uline_type lineA, lineB;
+    MDB_nrst_xline_type roads[kCrossingLines];
+    MDB_nrst_xinfo_type crossing;
+    crossing.lines = roads;
+    if (!map.GetNrstXLines(mCircle.Center, lineA, lineB, crossing, kCrossingOptions)) continue;
+    if (crossing.metric > mCircle.Radius.Value()) continue;
+    NearestIntersection_t built = BuildNearestIntersection(map, info.regionId, crossing);
+    // A later map's crossing wins: distances are not compared.
+    if (!built.names.empty()) result = glo::Optional_t<NearestIntersection_t>(std::move(built));
+  }
+  return result;
+}
+
+glo::Optional_t<Nearest_t::NearestIntersection_t> Nearest_t::NearestIntersection(NearestLine_t const& line,
+                                                                                 geo::Position_t const& position,
+                                                                                 double heading) const {
+  using namespace map_nearest;
+  constexpr double kPi = 3.14159265358979;
+  double const h = heading / 57.29577951308238;
+  uint32_t const limit = 2 * mCircle.Radius.Value();
+  glo::Optional_t<NearestIntersection_t> result;
+  for (MapInfo_t const& info : mMaps) {
+    if (!info.searchLines) continue;
+    mpl::Map_t map = info.map;
+    mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
+    map.Resolution(mLevel);
+    map.SearchCircle(mCircle);
+    map.ValidLineTypes(RoadFilter());
+    MDB_uline_type lineA, lineB;
+    MDB_nrst_xline_type roads[kCrossingLines];
+    MDB_nrst_xinfo_type crossing;
+    crossing.lines = roads;
+    if (!map.GetNrstXLines(position, lineA, lineB, crossing, kCrossingOptions)) continue;
+    if (crossing.metric > limit) continue;
+    double best = kPi;
+    int chosen = -1;
+    geo::Position_t const at = static_cast<geo::Position_t>(crossing.posn);
+    for (uint16_t i = 0; i < crossing.count; ++i) {
+      MDB_nrst_xline_type const& road = roads[i];
+      if (Absent(road.prev) && Absent(road.next)) break;
+      if (road.line_id == line.lineInfo.line_id) continue;
+      geo::Position_t const from = static_cast<geo::Position_t>(Absent(road.prev) ? road.next : road.prev);
+      double const delta = CalculateXRoadDelta(h, from, at);
+      std::wstring const label = map.GetLabelAndId(map.Line(road.line_id).record, kAheadLabelFlags).first;
+      if (delta < best && !label.empty()) {
+        best = delta;
+        chosen = i;
+      }
+    }
+    if (chosen < 0) continue;
+    std::swap(roads[0], roads[chosen]);
+    NearestIntersection_t built = BuildNearestIntersection(map, info.regionId, crossing);
+    if (!built.names.empty()) result = glo::Optional_t<NearestIntersection_t>(std::move(built));
   }
   return result;
 }

@@ -12,6 +12,7 @@
 #include "GLO_Optional.h"
 #include "MDB_Geometry.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_NearestLines.h"
 #include "MDB_TmapId.h"
 #include "MPL_Map.h"
@@ -75,6 +76,8 @@ class Nearest_t {
     MDB_nrst_linfo_type lineInfo;
     uint32_t mapId = 0;
     std::wstring street;
+    // The side of the street the address was taken from, for an address result.
+    glo::Optional_t<MDB_nrst_adr_side_type> address;
   };
 
   struct NearestArea_t {
@@ -83,6 +86,16 @@ class Nearest_t {
     glo::Optional_t<double> depth;
     FeatureInfo_t info;
     mpl::Area_t area;
+  };
+
+  struct NearestIntersection_t {
+    std::vector<std::wstring> names;  // the distinct names of the crossing roads, in engine order
+    geo::Position_t position;
+    uint32_t distance = 0;
+    FeatureInfo_t info;  // the first road's line
+    // True when the first road begins at the crossing, false when it ends there.
+    glo::Optional_t<bool> firstRoadStarts;
+    std::wstring name;  // the names joined by the "and" text
   };
 
   Nearest_t(geo::Circle_t const& circle, std::vector<MapInfo_t>& maps, unsigned char level);
@@ -108,7 +121,16 @@ class Nearest_t {
   // The areas covering the centre, map by map and drawing layer by layer (the built-in
   // area drawing order, narrowed to the filter's types when it is not empty: then it and
   // every layer must be inclusive, else base::except::Assert_t).
+  // Areas of the map-tile clipped kinds (0x93, subtypes 7-10) that reach a tile edge come
+  // back joined with their namesakes just beyond it.
   std::vector<NearestArea_t> NearestAreaList(mpl::Filter_t const& filter) const;
+  // The road crossing nearest the centre within the radius, from the last map that reports
+  // one with named roads.
+  glo::Optional_t<NearestIntersection_t> NearestIntersection() const;
+  // The crossing nearest the position (within twice the radius) of the road best at right
+  // angles to the heading (degrees) among those crossing the given line.
+  glo::Optional_t<NearestIntersection_t> NearestIntersection(NearestLine_t const& line, geo::Position_t const& position,
+                                                             double heading) const;
 
  private:
   std::vector<MapInfo_t> mMaps;

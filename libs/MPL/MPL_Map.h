@@ -176,6 +176,8 @@ class Map_t {
   std::wstring GetLabel(unsigned int labelId, unsigned int flags) const;
   std::wstring GetLabel(mdb_ual_type_tag const& area, unsigned int flags) const;
   std::wstring GetLabel(MDB_upnt_type const& point, unsigned int flags) const;
+  // The label of a nearest-line result; one without a label of its own takes its road's.
+  std::wstring GetLabel(MDB_nrst_linfo_type const& line, unsigned int flags) const;
   std::pair<std::wstring, uint32_t> GetLabelAndId(MDB_upnt_type const& point, unsigned int flags) const;
   // Flags with 0x8000 are never cached.
   std::pair<std::wstring, uint32_t> GetLabelAndId(MDB_uline_type const& line, unsigned int flags) const;

@@ -231,6 +231,8 @@ class MapDirectory_t {
   PlsTownshipItems_t FindPlsTownships(PlsTownshipCriteria_t const& criteria) const;
   PlsRangeItems_t FindPlsRanges(PlsRangeCriteria_t const& criteria) const;
   PlsSectionItems_t FindPlsSections(PlsSectionCriteria_t const& criteria) const;
+  using PlsAreaItems_t = glo::FoundItems_t<FoundPlsArea_t, PlsAreaSearch_t, PlsAreaCriteria_t, MapDirectory_t>;
+  PlsAreaItems_t FindPlsAreas(PlsAreaCriteria_t const& criteria) const;
   FoundPlsState_t* FindFirstPlsState(PlsStateSearch_t& search, PlsStateCriteria_t const& criteria);
   void FindNextPlsState(FoundPlsState_t*& found, PlsStateSearch_t& search);
   FoundPlsTownship_t* FindFirstPlsTownship(PlsTownshipSearch_t& search, PlsTownshipCriteria_t const& criteria);
@@ -239,6 +241,8 @@ class MapDirectory_t {
   void FindNextPlsRange(FoundPlsRange_t*& found, PlsRangeSearch_t& search);
   FoundPlsSection_t* FindFirstPlsSection(PlsSectionSearch_t& search, PlsSectionCriteria_t const& criteria);
   void FindNextPlsSection(FoundPlsSection_t*& found, PlsSectionSearch_t& search);
+  FoundPlsArea_t* FindFirstPlsArea(PlsAreaSearch_t& search, PlsAreaCriteria_t const& criteria);
+  void FindNextPlsArea(FoundPlsArea_t*& found, PlsAreaSearch_t& search);
 
   // The map table as the search-index map cache reads it.
   MdrMapTableIntf_t const& MapTable() const { return mapTable; }

@@ -1,11 +1,18 @@
-// The land-survey walks of a map directory: survey states, townships, ranges and sections,
-// each a run over the block of records the index reports for the parent.
+// The land-survey walks of a map directory: survey states, townships, ranges, sections and
+// the surveyed areas of a section, each a run over the block of records the index reports
+// for the parent.
 #include <string>
 
 #include "BASE_Exception.h"
 #include "GLO_LookupTables.h"
 #include "MPL_Exception.h"
+#include "MDB_Fields.h"
+#include "MPL_Filter.h"
+#include "MPL_Map.h"
 #include "MPL_MapDirectory.h"
+#include "MPL_MapFactory.h"
+#include "MPL_MapIndex.h"
+#include "MPL_SmartMapFactory.h"
 #include "WIN_ResourceString.h"
 
 namespace mpl_map_directory_land_survey {
@@ -73,6 +80,20 @@ std::wstring NumberText(std::wstring const& number, std::wstring const& qualifie
                              std::vector<std::wstring>{number, qualifier, direction, extra});
 }
 
+// The area kind and the land-survey attributes' class.
+constexpr uint16_t kSurveyAreaType = 0x93;
+constexpr uint8_t kSurveyAreaSubtype = 9;
+constexpr uint8_t kSurveyClass = 0x13;
+
+// Whether the area's land-survey attributes are those the description asks for.
+bool Matches(mpl::Area_t const& area, MDB_pls_info_input_type const& d) {
+  if (area.aux.aux_class != kSurveyClass) return false;
+  auto const& r = area.aux.data.rule;
+  return r.rule_region == d.number1 && r.rule_a == d.code1 && r.rule_b1 == d.code2 && r.rule_b2 == d.code3 &&
+         r.rule_b3 == d.number2 && r.rule_c1 == d.code4 && r.rule_c2 == d.code5 && r.rule_c3 == d.number3 &&
+         r.rule_d == d.code6 && r.rule_flag == d.code7;
+}
+
 }  // namespace mpl_map_directory_land_survey
 
 namespace mpl {
@@ -82,6 +103,44 @@ void PlsSearch_t<Found>::ProduceResult(Found*& found, MapDirectory_t const& dire
   if (found == nullptr) found = new Found;
   mpl_map_directory_land_survey::Read(directory, position, found->info);
   found->record = position;
+}
+
+void PlsAreaSearch_t::ProduceResult(FoundPlsArea_t*& found, MapDirectory_t const& directory) {
+  using namespace mpl_map_directory_land_survey;
+  if (found == nullptr) found = new FoundPlsArea_t;
+  MDB_mdr_pls_uobj_type object;
+  directory.GetPlsObjectInfo(position, object);
+  info.number1 = static_cast<uint16_t>(object.key);
+  // The map that draws the object, through the family's map index.
+  ProductMap_t product;
+  {
+    MapIndexRef_t const index = MapIndex(directory.FamilyId());
+    BASE_ASSERT(index->IsOpen());
+    auto const entry = index->find(directory.ConvertMapRNumToId(object.map));
+    BASE_ASSERT(entry != index->end());
+    product = entry->second;
+  }
+  found->productId = product.productId;
+  found->mapId = product.mapId;
+  Map_t map;
+  {
+    SmartMapFactory_t guard(MapFactory());
+    guard.Factory().ChangeProduct(product.productId);
+    map = guard.Factory().OpenMap(product.mapId, glo::Optional_t<unsigned int>(), std::wstring());
+  }
+  Criteria_t criteria = map.AreaCriteria();
+  criteria.types = Filter_t(Filter_t::Inclusive);
+  criteria.types.insert(FilterElement_t(kSurveyAreaType, kSurveyAreaSubtype));
+  criteria.box = static_cast<geo::Box_t>(
+      MDB_bbox_type{object.coords[0], object.coords[1], object.coords[2], object.coords[3]});
+  for (Area_t const& area : map.FindAreas(criteria)) {
+    if (Matches(area, info)) {
+      found->area = area;
+      return;
+    }
+  }
+  delete found;
+  found = nullptr;
 }
 
 template struct PlsSearch_t<FoundPlsState_t>;
@@ -144,6 +203,11 @@ MapDirectory_t::PlsSectionItems_t MapDirectory_t::FindPlsSections(PlsSectionCrit
                            &MapDirectory_t::FindNextPlsSection);
 }
 
+MapDirectory_t::PlsAreaItems_t MapDirectory_t::FindPlsAreas(PlsAreaCriteria_t const& criteria) const {
+  return PlsAreaItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstPlsArea,
+                        &MapDirectory_t::FindNextPlsArea);
+}
+
 FoundPlsState_t* MapDirectory_t::FindFirstPlsState(PlsStateSearch_t& search, PlsStateCriteria_t const& criteria) {
   BASE_ASSERT(IsOpen());
   search.AcceptCriteria(criteria);
@@ -181,6 +245,14 @@ FoundPlsSection_t* MapDirectory_t::FindFirstPlsSection(PlsSectionSearch_t& searc
                                                                       MDB_mdr_get_pls_range_range);
 }
 void MapDirectory_t::FindNextPlsSection(FoundPlsSection_t*& found, PlsSectionSearch_t& search) {
+  mpl_map_directory_land_survey::Next(*this, found, search);
+}
+
+FoundPlsArea_t* MapDirectory_t::FindFirstPlsArea(PlsAreaSearch_t& search, PlsAreaCriteria_t const& criteria) {
+  return mpl_map_directory_land_survey::FirstChild<FoundPlsArea_t>(*this, search, criteria,
+                                                                   MDB_mdr_get_pls_section_range);
+}
+void MapDirectory_t::FindNextPlsArea(FoundPlsArea_t*& found, PlsAreaSearch_t& search) {
   mpl_map_directory_land_survey::Next(*this, found, search);
 }
 

@@ -15,6 +15,7 @@
 #include "MDB_Labels.h"
 #include "MDB_Lines.h"
 #include "MDB_NearestAddress.h"
+#include "MDB_NearestLines.h"
 #include "MDB_PlaceRecords.h"
 #include "MDB_PostalFinder.h"
 #include "MDB_PointInfo.h"
@@ -130,6 +131,15 @@ std::wstring Map_t::GetLabel(mdb_ual_type_tag const& area, unsigned int flags) c
                    (L"Area lbl id: " + Num(record.lbl) + L"\n"));
     throw;
   }
+}
+
+std::wstring Map_t::GetLabel(MDB_nrst_linfo_type const& line, unsigned int flags) const {
+  using namespace mpl_map_labels;
+  // Resolved on a copy: a result without a label of its own takes its road link's.
+  MDB_nrst_linfo_type copy = line;
+  return Annotated(L"Error while finding line label\n" + (L"Line id: " + Num(copy.line_id) + L"\n") +
+                       (L"Link id: " + Num(copy.lnk_ofs) + L"\n"),
+                   [&] { return CachedLabel(&copy, sizeof copy, 3, copy.line_val, flags, true); });
 }
 
 std::pair<std::wstring, uint32_t> Map_t::GetLabelAndId(MDB_upnt_type const& point, unsigned int flags) const {

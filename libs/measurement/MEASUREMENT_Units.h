@@ -21,6 +21,9 @@ class UnitsIntf_t {
   virtual const UnitConverter_t* GradeConverter() const = 0;
   virtual const UnitConverter_t* TemperatureConverter() const = 0;
   virtual const UnitConverter_t* DistanceConverter() const = 0;
+  // Depths (soundings, depth contours and areas of charts) in the unit set of the user's
+  // elevation choice; none where no unit is chosen.
+  virtual const UnitConverter_t* DepthConverter() const { return nullptr; }
 };
 
 // The process-wide unit settings; never fails. Until a program installs its settings, the

@@ -72,6 +72,10 @@ const UnitConverter_t* UserUnits_t::TemperatureConverter() const {
   return &Table().temperature[TemperatureUnitsType()];
 }
 const UnitConverter_t* UserUnits_t::DistanceConverter() const { return &Table().distance[DistUnitsType()]; }
+const UnitConverter_t* UserUnits_t::DepthConverter() const {
+  // Both unit sets number the statute unit 0 and the metric one 1.
+  return &UnitConverterTable().DepthConverter(static_cast<DepthUnits_t>(ElevUnitsType()));
+}
 
 DistUnitsTypes_t UserUnits_t::DistUnitsType() const {
   std::lock_guard<std::mutex> lock(mLock);

@@ -47,6 +47,7 @@ class UserUnits_t : public UnitsIntf_t {
   const UnitConverter_t* GradeConverter() const override;
   const UnitConverter_t* TemperatureConverter() const override;
   const UnitConverter_t* DistanceConverter() const override;
+  const UnitConverter_t* DepthConverter() const override;
 
   // The current choices as their enumeration numbers.
   DistUnitsTypes_t DistUnitsType() const;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -48,17 +49,22 @@ inline void Describe(QMessageBox* box, SeenAlert_t& seen) {
 }
 
 // Presses button `index` of the next message box (-1: the default button; -2: closes it
-// without a button; -3: only looks) within `limitMs`; notes what it showed in `seen`.
+// without a button; -3: only looks) that comes up within `limitMs` of wall time; notes what
+// it showed in `seen`. The limit is checked before anything else on each turn, so a poll
+// that waited for an alert that did not come can never answer a later alert, however late
+// a loaded machine runs its timer.
 inline void AnswerNextAlert(std::shared_ptr<SeenAlert_t> seen, int index, int limitMs = 5000) {
   auto* poll = new QTimer;
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, seen, index, waited, limitMs] {
-    *waited += 5;
-    QMessageBox* box = VisibleMessageBox();
-    if (!box) {
-      if (*waited > limitMs) poll->deleteLater();
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(poll, &QTimer::timeout, [poll, seen, index, started, limitMs] {
+    if (started->elapsed() > limitMs) {
+      poll->stop();
+      poll->deleteLater();
       return;
     }
+    QMessageBox* box = VisibleMessageBox();
+    if (!box) return;
     poll->stop();
     poll->deleteLater();
     Describe(box, *seen);

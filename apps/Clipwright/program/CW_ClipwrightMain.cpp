@@ -31,6 +31,7 @@
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "MPL_Library.h"
+#include "PRO_ProfileManager.h"
 #include "AK_Window.h"
 #include "NOTIFICATION_Center.h"
 #include "USG_AnalyticsCollector.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
   }
   glo::InstallCrashHandler("Clipwright");
   mpl::InitializeLib();
+  // The activity profiles, which routes, trips and adventures ask for: loaded, carried over
+  // from older versions and repaired here, before any route is read.
+  pro::InstallAppProfileManager();
   // The adventures live in the data store's folder of this version.
   cw::InstallAdventureProviders();
   // The mounted units and cards the log picker lists come from the device library.

@@ -8,15 +8,22 @@
 #include <vector>
 
 #include "MAP_FilterTypes.h"
+#include "MAP_FindNear.h"
+#include "MAP_MapAddressNearestResult.h"
+#include "MAP_MapIntersectionNearestResult.h"
 #include "MAP_MapLines.h"
 #include "MAP_Nearest.h"
+#include "MEASUREMENT_UserUnits.h"
+#include "MDB_MapIds.h"
 #include "MDB_Nearest.h"
 #include "MPL_Filter.h"
 #include "MPL_MapFeatures.h"
 #include "MTH_FixedPoint.h"
 #include "TLX_MapDrawFixture.h"
 #include "TLX_MapLabels.h"
+#include "TLX_AddressData.h"
 #include "TLX_MapLines.h"
+#include "TLX_RoadNetFile.h"
 #include "WIN_ResourceString.h"
 
 namespace map_nearest_test {
@@ -52,6 +59,16 @@ std::wstring Upper(std::wstring text) {
   return text;
 }
 
+// The half of a lake of type 0x93 subtype 0x07 on one side of the edge between tiles 1 and
+// 2 (24-bit units from a tile's centre; the tiles are 0x1000 units wide).
+Feature_t LakeHalf(uint32_t label, bool inTileOne) {
+  Feature_t f;
+  f.type = 0x13, f.subtype = 0x07, f.label = label;
+  f.points = inTileOne ? std::vector<Delta_t>{{0x700, -0x40}, {0x800, -0x40}, {0x800, 0x40}, {0x700, 0x40}}
+                       : std::vector<Delta_t>{{-0x800, -0x40}, {-0x700, -0x40}, {-0x700, 0x40}, {-0x800, 0x40}};
+  return f;
+}
+
 // Tile 1 holds, around its centre (offsets in 24-bit units): MAIN ST in two segments 10
 // north, OAK AVE 30 south, an unnamed elevation contour 50 north, ELM far north beyond the
 // radius, and the areas "harbour" of type 0x93 subtype 0x08 and of subtype 0x07.
@@ -61,16 +78,53 @@ std::vector<DemTileSpec_t> Tiles(uint8_t contour) {
   one.customize = [contour](Tile_t& t) {
     LabelSection_t labels(9);
     uint32_t const main = labels.Add("MAIN ST"), oak = labels.Add("OAK AVE"), elm = labels.Add("ELM"),
-                   harbour = labels.Add("harbour");
+                   harbour = labels.Add("harbour"), lake = labels.Add("LAKE");
     t.labelData = labels.Data();
     Subdivision_t& s = t.subdivisions.front();
     s.lines = {LineFeature(6, main, {{-100, 10}, {0, 10}}), LineFeature(6, main, {{0, 10}, {100, 10}}),
                LineFeature(6, oak, {{-100, -30}, {100, -30}}), LineFeature(contour, 0, {{-100, 50}, {100, 50}}),
                LineFeature(6, elm, {{-100, 0x600}, {100, 0x600}})};
-    s.extAreas = {Square(0x13, 0x08, harbour, 0x40), Square(0x13, 0x07, harbour, 0x20)};
+    s.extAreas = {Square(0x13, 0x08, harbour, 0x40), Square(0x13, 0x07, harbour, 0x20), LakeHalf(lake, true)};
   };
   DemTileSpec_t two;
   two.regionId = 2;
+  two.customize = [](Tile_t& t) {
+    LabelSection_t labels(9);
+    uint32_t const a = labels.Add("A"), b = labels.Add("B"), elm = labels.Add("ELM ST"), lake = labels.Add("LAKE");
+    t.labelData = labels.Data();
+    // A road of house numbers 1-9 (odd side) and 2-10 (even side), named by its link.
+    net::Net_t model;
+    model.adrFormat = 20;
+    adr::Stream_t numbers;
+    adr::Range_t range;
+    range.first[0] = 1, range.last[0] = 9, range.first[1] = 2, range.last[1] = 10;
+    numbers.ranges = {range};
+    adr::PlainHeader_t header;
+    header.numbers = adr::EncodeStream(numbers);
+    net::F1Link_t street;
+    street.names = {{elm, {}}};
+    street.hasAdr = true;
+    street.levels = {{{1, 4}}};  // the subdivision's fourth line
+    street.tail = adr::EncodePlainHeader(header);
+    // Roads A (in two halves, meeting at the centre) and B crossing there, each its own
+    // link named by it.
+    auto road = [](uint32_t name, uint8_t line) {
+      net::F1Link_t l;
+      l.names = {{name, {}}};
+      l.levels = {{{1, line}}};
+      return l;
+    };
+    model.f1 = {road(a, 1), road(b, 2), road(a, 3), street};
+    net::NetFile_t const file = net::BuildNetFile(model);
+    t.netFile = file.bytes;
+    Subdivision_t& s = t.subdivisions.front();
+    // The crossing roads (sharing their vertex at the centre), the street far north, and the
+    // western half of the lake whose eastern half lies in tile 1.
+    auto link = [&file](std::size_t i) { return 0x800000 | file.f1Offsets[i]; };
+    s.lines = {LineFeature(6, link(0), {{0, -50}, {0, 0}}), LineFeature(6, link(1), {{-50, 0}, {0, 0}, {50, 0}}),
+               LineFeature(6, link(2), {{0, 0}, {0, 50}}), LineFeature(1, link(3), {{-100, 300}, {100, 300}})};
+    s.extAreas = {LakeHalf(lake, false)};
+  };
   return {one, two};
 }
 
@@ -184,6 +238,163 @@ TEST_F(MapNearest, AnExclusiveAreaFilterIsRefused) {
   exclusive.insert(0x93);
   map::Nearest_t const query = Query();
   EXPECT_DEATH(query.NearestAreaList(exclusive), "");
+}
+
+// Queries around tile 2's crossing and street.
+class MapNearestTileTwo : public MapNearest {
+ protected:
+  void SetUp() override {
+    MapNearest::SetUp();
+    mTwo = mProduct->factory.OpenMap(2, glo::Optional_t<unsigned int>(), L"");
+    ASSERT_TRUE(mTwo.IsOpen());
+    mMaps.clear();
+    mMaps.emplace_back(mTwo, 2, true, true, true);
+  }
+  // Offsets in the tile's 24-bit units from its centre.
+  map::Nearest_t QueryAt(int32_t north, int32_t east, uint32_t radius = 40 * 256) {
+    geo::Position_t const c = InTile(2);
+    geo::Position_t const at(c.Lat() + north * 256, c.Lon() + east * 256);
+    return map::Nearest_t(geo::Circle_t(at, geo::Semidiff_t(radius)), mMaps, 24);
+  }
+  mpl::Map_t mTwo;
+};
+
+TEST_F(MapNearestTileTwo, CrossingRoadsAreNamedOnceEachAndJoined) {
+  glo::Optional_t<map::Nearest_t::NearestIntersection_t> const found = QueryAt(3, 4).NearestIntersection();
+  ASSERT_TRUE(found.IsKnown());
+  map::Nearest_t::NearestIntersection_t const& x = found.Value();
+  // Three roads through the crossing, two names: "A" once.
+  ASSERT_EQ(2u, x.names.size());
+  EXPECT_NE(x.names[0], x.names[1]);
+  for (std::wstring const& name : x.names) EXPECT_TRUE(Upper(name) == L"A" || Upper(name) == L"B") << name;
+  EXPECT_EQ(x.names[0] + L" " + win::ResourceString(L"map", L"IDS_MAP_40") + L" " + x.names[1], x.name);
+  EXPECT_NEAR(5.0 * 256, static_cast<double>(x.distance), 2.0);  // a 3-4-5 triangle
+  EXPECT_EQ(InTile(2).Lat(), x.position.Lat());
+  EXPECT_TRUE(x.info.map.IsKnown());
+  // Beyond the radius: none.
+  EXPECT_FALSE(QueryAt(3, 4, 4 * 256).NearestIntersection().IsKnown());
+
+  // Along road B heading east, the crossing road best at right angles is A; of its halves
+  // the southern one, which ends at the crossing (the northern one starts there).
+  std::vector<map::Nearest_t::NearestLine_t> const lines = QueryAt(2, 20).NearestLineList(false, map::AllLineFilter());
+  auto const b = std::find_if(lines.begin(), lines.end(), [](auto const& l) { return Upper(l.name) == L"B"; });
+  ASSERT_NE(lines.end(), b);
+  glo::Optional_t<map::Nearest_t::NearestIntersection_t> const ahead = QueryAt(2, 20).NearestIntersection(*b, b->position, 90.0);
+  ASSERT_TRUE(ahead.IsKnown());
+  EXPECT_EQ(L"A", Upper(ahead.Value().names.front()));
+  ASSERT_TRUE(ahead.Value().firstRoadStarts.IsKnown());
+  EXPECT_FALSE(ahead.Value().firstRoadStarts.Value());
+}
+
+TEST_F(MapNearestTileTwo, AStreetWithHouseNumbersGivesAnAddress) {
+  // Just south of the street's middle; the street is named by its road link.
+  std::vector<map::Nearest_t::NearestLine_t> const lines = QueryAt(290, 0).NearestLineList(true, map::AllLineFilter());
+  ASSERT_EQ(1u, lines.size());
+  map::Nearest_t::NearestLine_t const& street = lines.front();
+  ASSERT_TRUE(street.hasAddress);
+  ASSERT_TRUE(street.address.IsKnown());
+  int32_t const number = street.address.Value().nmbr;
+  EXPECT_GE(number, 1);
+  EXPECT_LE(number, 10);
+  EXPECT_EQ(L"ELM ST", Upper(street.street));
+  EXPECT_EQ(mTwo.MakeAddress(number, street.address.Value().fmt, street.street), street.name);
+  EXPECT_FALSE(street.height.IsKnown());
+  // The global id names the road link and the side the number was taken from.
+  MDB_bld_tmap_id_input_type id;
+  ASSERT_EQ(0u, MDB_extract_tmap_id(&id, &street.info.tmapId));
+  EXPECT_EQ(street.lineInfo.lnk_ofs, static_cast<uint32_t>(id.feat_ref));
+  EXPECT_EQ(mTwo.Id(), id.map_id);
+  // Without addresses asked for, the road is named by its link's name.
+  std::vector<map::Nearest_t::NearestLine_t> const plain = QueryAt(290, 0).NearestLineList(false, map::AllLineFilter());
+  ASSERT_EQ(1u, plain.size());
+  EXPECT_FALSE(plain.front().hasAddress);
+  EXPECT_EQ(L"ELM ST", Upper(plain.front().name));
+}
+
+TEST_F(MapNearest, ALakeClippedAtTheTileEdgeComesBackWhole) {
+  mProduct->LoadBoxes(1, 2);
+  mpl::Filter_t lakes(mpl::Filter_t::Inclusive);
+  lakes.insert(0x93);
+  // Inside the eastern half in tile 1, 0x20 units west of the edge.
+  geo::Position_t const c = InTile(1);
+  geo::Position_t const at(c.Lat(), c.Lon() + 0x7E0 * 256);
+  std::vector<map::Nearest_t::NearestArea_t> const areas =
+      map::Nearest_t(geo::Circle_t(at, geo::Semidiff_t(kRadius)), mMaps, 24).NearestAreaList(lakes);
+  ASSERT_EQ(1u, areas.size());
+  EXPECT_EQ(L"LAKE", Upper(areas[0].name));
+  int32_t west = INT32_MAX, east = INT32_MIN;
+  for (scposn_type const& p : areas[0].area.record.pnts) west = std::min(west, p.lon), east = std::max(east, p.lon);
+  // The outline reaches from tile 1's half into tile 2's: 0x200 units across.
+  EXPECT_EQ(c.Lon() + 0x700 * 256, west);
+  EXPECT_EQ(c.Lon() + 0x900 * 256, east);
+}
+
+// The result queue of FindNear: every result popped, with its kind's name.
+std::vector<std::wstring> Drain(glo::PointerQueue_t<map::NearestResultIntf_t>& queue) {
+  std::vector<std::wstring> kinds;
+  while (!queue.empty()) {
+    glo::AutoPtr<map::NearestResultIntf_t> const result = queue.pop();
+    map::NearestResultIntf_t const* r = result.get();
+    std::wstring const kind = dynamic_cast<map::MapIntersectionNearestResult_t const*>(r) ? L"crossing: "
+                              : dynamic_cast<map::MapAddressNearestResult_t const*>(r)    ? L"address: "
+                              : dynamic_cast<map::MapLineNearestResult_t const*>(r)       ? L"line: "
+                              : dynamic_cast<map::MapAreaNearestResult_t const*>(r)       ? L"area: "
+                                                                                          : L"point: ";
+    kinds.push_back(kind + Upper(r->Name()));
+  }
+  return kinds;
+}
+
+TEST_F(MapNearest, FindNearQueuesLinesThenTheContourThenAreas) {
+  map::Nearest_t query = Query();
+  glo::PointerQueue_t<map::NearestResultIntf_t> queue;
+  mpl::Filter_t const all(mpl::Filter_t::Inclusive);
+  map::FindNear(query, InTile(1), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  // The two segments of MAIN ST meet at a shared vertex: a crossing of one name, which takes
+  // the place of the roads (MAIN ST, OAK AVE); the contour comes after the other lines.
+  EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"crossing: MAIN ST",
+                                                      L"line: " + Upper(win::ResourceString(L"mpl", L"IDS_MPL_208")),
+                                                      L"area: HARBOUR", L"area: HARBOUR"}));
+  // With the road filter the contour goes too: the crossing is left.
+  map::FindNear(query, InTile(1), queue, all, map::RoadFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"crossing: MAIN ST", L"area: HARBOUR", L"area: HARBOUR"}));
+  // Points and areas only.
+  map::FindInArea(query, InTile(1), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"area: HARBOUR", L"area: HARBOUR"}));
+}
+
+TEST_F(MapNearestTileTwo, FindNearNamesACrossingInsteadOfItsRoadsAndGivesAddresses) {
+  glo::PointerQueue_t<map::NearestResultIntf_t> queue;
+  mpl::Filter_t const all(mpl::Filter_t::Inclusive);
+  map::Nearest_t nearCrossing = QueryAt(3, 4);
+  map::FindNear(nearCrossing, InTile(2), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  std::vector<std::wstring> const kinds = Drain(queue);
+  ASSERT_EQ(1u, kinds.size());
+  EXPECT_EQ(0u, kinds[0].find(L"crossing: "));
+  map::Nearest_t nearStreet = QueryAt(290, 0);
+  map::FindNear(nearStreet, InTile(2), queue, all, map::AllLineFilter(), mpl::Filter_t(mpl::Filter_t::Exclusive));
+  ASSERT_EQ(1u, queue.size());
+  glo::AutoPtr<map::NearestResultIntf_t> const address = queue.pop();
+  auto const* a = dynamic_cast<map::MapAddressNearestResult_t const*>(address.get());
+  ASSERT_NE(nullptr, a);
+  EXPECT_TRUE(a->HasExtendedInfo());
+  EXPECT_NE(std::wstring::npos, Upper(a->Name()).find(L"ELM ST"));
+}
+
+TEST(MapNearestResultsDeathTest, LinesAndAreasHaveNoSymbolOrAddressParts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  map::MapLineNearestResult_t const line(mpl::Map_t(), L"RIVER", mpl::Line_t(), geo::Position_t(1, 2),
+                                         glo::Optional_t<double>(), glo::Optional_t<double>(5.0), MDB_tmap_id_type());
+  EXPECT_FALSE(line.HasImage());
+  EXPECT_FALSE(line.HasExtendedInfo());
+  EXPECT_EQ(5.0, line.Depth().Value());
+  EXPECT_EQ(geo::Position_t(1, 2), line.NearestPosition().Value());
+  EXPECT_DEATH((void)line.Street(), "");
+  EXPECT_DEATH((void)line.Image(), "");
+  map::MapAreaNearestResult_t const area(mpl::Map_t(), L"LAKE", mpl::Area_t(), geo::Position_t(3, 4),
+                                         glo::Optional_t<double>(), glo::Optional_t<double>(), MDB_tmap_id_type());
+  EXPECT_FALSE(area.HasImage());
+  EXPECT_DEATH((void)area.ImageRect(), "");
 }
 
 TEST(MapNearestHelpers, BearingsAndCrossingDeltas) {

@@ -132,6 +132,11 @@ TEST(MplMapDirectoryLandSurvey, AnIndexWithoutSurveyTablesFindsNoStatesAndAskNot
   // Parent 0 does not reach the index, which would refuse a block of its missing table.
   EXPECT_TRUE(directory->FindPlsTownships(mpl::PlsTownshipCriteria_t(0)).empty());
   EXPECT_THROW(directory->FindPlsTownships(mpl::PlsTownshipCriteria_t(1)), mpl::SearchException_t);
+  // The surveyed areas of a section walk the same way: section 0 asks nothing, a section of
+  // the missing table is the index's error.
+  MDB_pls_info_input_type const description;
+  EXPECT_TRUE(directory->FindPlsAreas(mpl::PlsAreaCriteria_t(0, description)).empty());
+  EXPECT_THROW(directory->FindPlsAreas(mpl::PlsAreaCriteria_t(1, description)), mpl::SearchException_t);
 }
 
 TEST(MplMapDirectoryLandSurveyDeathTest, AClosedDirectoryIsABrokenPrecondition) {

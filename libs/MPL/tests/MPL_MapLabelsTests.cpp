@@ -11,6 +11,7 @@
 #include "MDB_Areas.h"
 #include "MDB_Geometry.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestLines.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MPL_Exception.h"
@@ -18,6 +19,7 @@
 #include "TLX_MapLabels.h"
 #include "MPL_OpenedMap.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RoadNetFile.h"
 
 namespace mpl_map_labels_tests {
 
@@ -97,11 +99,11 @@ TEST(MplMapLabels, OneEngineLookupPerLabelIdAndFlags) {
 TEST(MplMapLabels, AFailedLookupDumpsTheRecord) {
   LabelTile_t const t = MakeTile();
   Opened_t o(t.tile);
-  // The engine cannot resolve a nearest-line record without the road network.
+  // A postal-code record whose index (its first four bytes) lies past the tile's table.
   unsigned char record[20];
   for (int i = 0; i < 20; ++i) record[i] = static_cast<unsigned char>('A' + i);
-  std::wstring const message = MessageOf([&] { (void)o.map.GetLabel(record, sizeof record, 3, 0); });
-  std::wstring const dump = L"Record type: 3\nRecord:\n"
+  std::wstring const message = MessageOf([&] { (void)o.map.GetLabel(record, sizeof record, 6, 0); });
+  std::wstring const dump = L"Record type: 6\nRecord:\n"
                             L"0000: 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50   ABCDEFGHIJKLMNOP\n"
                             L"0010: 51 52 53 54 " + std::wstring(36, L' ') + L"  QRST\n";
   EXPECT_NE(message.find(dump), std::wstring::npos) << message;
@@ -132,6 +134,7 @@ TEST(MplMapLabels, LineLabelsWithTheDirectionFlagAreNeverCached) {
   LabelTile_t const t = MakeTile();
   Opened_t o(t.tile);
   MDB_uline_type line;
+  line.ual.lctn = 0x10001;
   line.ual.lbl = t.street;
   line.net_off = 77;
   EXPECT_EQ(o.map.GetLabelAndId(line, 0), (std::pair<std::wstring, uint32_t>(L"MAIN ST", t.street)));
@@ -241,6 +244,41 @@ TEST(MplMapLabels, LocationInfoOfAPointAndFinderTexts) {
   EXPECT_EQ(city + state + country, L"cstco");
   // A tile without postal-code finders gives an empty finder text.
   EXPECT_EQ(o.map.EuroPostalCode(1, 0), L"");
+}
+
+// A nearest-line result without a label of its own is named by its road link; its failure
+// names the line and the link.
+TEST(MplMapLabels, ANearestLineTakesItsRoadsName) {
+  LabelSection_t labels(9);
+  uint32_t const name = labels.Add("RIVER RD");
+  net::Net_t model;
+  net::F1Link_t link;
+  link.names = {{name, {}}};
+  model.f1 = {link};
+  net::NetFile_t const file = net::BuildNetFile(model);
+  Tile_t tile = FullTile("ROADNAME", {{0, false, 24, 1}});
+  tile.year = 2005;
+  tile.mapNumber = 0x5153;
+  tile.labelData = labels.Data();
+  Subdivision_t sub;
+  Feature_t road;
+  road.type = 0x02, road.label = 0x800000 | file.f1Offsets[0], road.points = {{0, 0}, {8, 8}};
+  sub.lines = {road};
+  tile.subdivisions = {sub};
+  Built_t built = Build(tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, file.bytes);
+  mpl_test::OpenedMap_t opened(tile, built);
+  MDB_nrst_linfo_type result;
+  result.line_id = 0x10001;
+  result.lnk_ofs = file.f1Offsets[0];
+  result.line_type = 0x02;
+  EXPECT_EQ(opened.map.GetLabel(result, 0), L"RIVER RD");
+  EXPECT_EQ(result.line_val, 0xFFFFFFFFu);  // resolved on a copy
+  result.lnk_ofs = 0x3FFFF0;  // past the network's links
+  std::wstring const message = MessageOf([&] { (void)opened.map.GetLabel(result, 0); });
+  EXPECT_NE(message.find(L"Error while finding line label\nLine id: 65537\nLink id: 4194288\n"), std::wstring::npos)
+      << message;
 }
 
 }  // namespace mpl_map_labels_tests

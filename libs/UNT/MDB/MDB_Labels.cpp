@@ -8,13 +8,17 @@
 
 #include "MDB_Areas.h"
 #include "MDB_Collation.h"
+#include "MDB_Exits.h"
 #include "MDB_Fields.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
 #include "MDB_Lines.h"
+#include "MDB_LinkLines.h"
 #include "MDB_LocalFields.h"
+#include "MDB_NearestLines.h"
 #include "MDB_Points.h"
+#include "MDB_RoadLabels.h"
 #include "MDB_Text.h"
 #include "MPL_LabelCallbacks.h"
 #include "WIN_Encoding.h"
@@ -622,18 +626,30 @@ unsigned Resolve(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint3
     case 6: return mdb_pcode2lbl_id(area, *static_cast<uint32_t const*>(object), reference);
     case 7: {
       auto* net = static_cast<NetRef_t*>(object);
+      *generic_class = 2;
       if (net->label == kNoRef) {
         if (unsigned const s = mdb_net2lnk_id(area, net->net_index, &net->link)) return s;
-        // The label of a road link comes from the road network's link records, which this
-        // build does not read.
-        return MDB_FAIL;
+        if (unsigned const s = mdb_lnk2lbl_id(area, net->link, net->net_index, 0, &net->label, nullptr)) return s;
       }
       *reference = net->label;
       return MDB_OK;
     }
-    case 1:
+    case 1: {
+      auto* road = static_cast<MDB_ex_rd_type*>(object);
+      if (road->ndx != -1) {
+        if (unsigned const s = MDB_get_road_exit_list(area, road)) return s;
+      }
+      *reference = road->lbl_ofs;
+      return MDB_OK;
+    }
+    case 3: {
+      auto* info = static_cast<MDB_nrst_linfo_type*>(object);
+      *type = info->line_type, *subtype = info->subtype, *generic_class = 2;
+      if (unsigned const s = mdb_nrst_line_lbl(area, info)) return s;
+      *reference = info->line_val;
+      return MDB_OK;
+    }
     case 2:
-    case 3:
     case 4: return ResolveFeature(area, object, kind, reference, type, subtype, generic_class, flags);
     default: *reference = 0; return MDB_OK;
   }
@@ -679,6 +695,16 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
     // A feature without a name gets the name of its kind.
     bool const wants_generic =
         (flags & MDB_LBL_GENERIC) || ((flags & MDB_LBL_GENERIC_TRAIL) && line && (type == 8 || type == 9));
+    if (work[0] == 0 && wants_generic && kind == 7) {
+      // A road-network reference has no type of its own: its link's first line has.
+      MDB_uline_type road;
+      if (mdb_lnk2line_id(area, static_cast<NetRef_t*>(object)->link, &road.ual.lctn) == MDB_OK &&
+          MDB_get_line(area, &road, 0, nullptr) == MDB_OK) {
+        type = road.ual.type, subtype = road.ual.subtype;
+      } else {
+        generic_class = 0xFF;
+      }
+    }
     if (work[0] == 0 && wants_generic && generic_class != 0xFF) {
       uint8_t const sub = generic_class == 0 ? (type > 0x7F ? subtype : 0) : generic_class == 2 ? (type >= 0x40 ? subtype : 0) : subtype;
       code_page = mdb_typ_get_generic_lbl(area, generic_class, type, sub, work, work_size);
@@ -710,6 +736,8 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
       }
     }
     if (flags & MDB_LBL_TITLE_CASE) mdb_case_fltr(code_page, work, work_size);
+    if ((flags & MDB_LBL_DIRECTION) && kind == 2 && !(code_page == mdb_syc_cp() && area->code_page != mdb_syc_cp()))
+      MDB_append_direction(area, static_cast<MDB_uline_type const*>(object), work, work_size, code_page);
     if ((flags & MDB_LBL_BASE_CHARS) && code_page == area->code_page && area->srt.file != nullptr &&
         (area->srt.tbl_flags & 0x1C) == 0) {
       for (char* p = work; *p; ++p) *p = static_cast<char>(MDB_chr_get_base_char(&area->srt, static_cast<uint8_t>(*p)));
@@ -751,21 +779,20 @@ unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind
     *reference = point->lbl, *type = point->type, *subtype = point->subtype, *generic_class = 4;
     return MDB_OK;
   }
-  if (kind == 2) {
-    auto* line = static_cast<MDB_uline_type*>(object);
-    if (line->ual.lbl == kNoRef && (line->ual.lctn >> 16) != 0 && (line->ual.lctn & kMdbLctnRoadRef) == 0) {
-      if (unsigned const s = MDB_get_line(area, line, 0, nullptr)) return s;
-    }
-    *type = line->ual.type, *subtype = line->ual.subtype, *generic_class = 2;
-    // A road's label comes from its road-network link records, which this build does not read.
-    if (line->ual.lbl == kNoRef) return MDB_FAIL;
-    if (unsigned const s = TakeAlias(area, flags, line->ual.lctn, line->ual.lcl_flds, &line->ual.lbl)) return s;
-    *reference = line->ual.lbl;
-    return MDB_OK;
+  auto* line = static_cast<MDB_uline_type*>(object);
+  if (line->net_off == kNoRef && line->ual.lbl == kNoRef && (line->ual.lctn >> 16) != 0 &&
+      (line->ual.lctn & kMdbLctnRoadRef) == 0) {
+    if (unsigned const s = MDB_get_line(area, line, 0, nullptr)) return s;
   }
-  // Exit lists and nearest-line results name road links, whose labels need the road
-  // network's link records, which this build does not read.
-  return MDB_FAIL;
+  if (line->net_off != kNoRef && (line->ual.lbl == kNoRef || (line->ual.lctn >> 16) == 0)) {
+    // A road: its label comes from its link where the line stores none.
+    if (unsigned const s = mdb_road_line_lbl(area, line, flags)) return s;
+  }
+  *type = line->ual.type, *subtype = line->ual.subtype, *generic_class = 2;
+  if (line->ual.lbl == kNoRef) return MDB_NONE;
+  if (unsigned const s = TakeAlias(area, flags, line->ual.lctn, line->ual.lcl_flds, &line->ual.lbl)) return s;
+  *reference = line->ual.lbl;
+  return MDB_OK;
 }
 
 }  // namespace mdb_labels

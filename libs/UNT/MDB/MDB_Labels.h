@@ -68,9 +68,10 @@ struct mdb_lbl_6b_ws_type {
 // data; extra (when given) its first two extra-data blocks.
 unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, char* buffer, uint32_t size,
                             uint32_t flags, uint32_t* end, MDB_lbl_extra_data_list_type* extra);
-// The label of an object (kind 0 area, 2 line, 4 point, 5 a bare reference, 6 a postal-code
-// index, 7 a road-network reference; 1 and 3 need the road network) into buffer, converted
-// to wide text unless MDB_LBL_MAP_CODE_PAGE.
+// The label of an object (kind 0 area, 1 an exit list state, 2 line, 3 a nearest-line
+// result, 4 point, 5 a bare reference, 6 a postal-code index, 7 a road-network reference;
+// roads that store no label take their link's) into buffer, converted to wide text unless
+// MDB_LBL_MAP_CODE_PAGE.
 unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t kind, void* buffer, uint32_t size,
                            uint32_t flags, MDB_lbl_extra_data_list_type* extra);
 // The option-driven post-processing of a decoded label.

@@ -11,6 +11,8 @@
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestAddress.h"
+#include "MDB_NetLinks.h"
+#include "MDB_RoadGraph.h"
 #include "MDB_Text.h"
 #include "MTH_FixedPoint.h"
 
@@ -28,7 +30,30 @@ constexpr uint32_t kLabelOptions = 0x880006;
 // A chain of continuation links longer than this is taken as a loop in damaged data.
 constexpr unsigned kMaxChainedLinks = 4096;
 
-MDB_nrst_lnk_src_type const* gLinkSource = nullptr;
+// The road network's own link headers: the names of a link, the next link of its chain
+// (second network format) and its address-data flag.
+unsigned NetLinkHeader(MDB_work_area_tag_type* area, uint32_t link, MDB_nrst_lnk_src_type::Header_t* header) {
+  MDB_ulnk_hdr_type hdr;
+  hdr.lnk_ofs = link;
+  if (unsigned const s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0)) return s;
+  for (unsigned i = 0; i < 4; ++i) header->labels[i] = hdr.names[i].lbl_ofs;
+  header->next = mdb_nod_is_frmt2(&area->nod) ? hdr.more_lnk : kNone;
+  header->has_address = hdr.has_adr;
+  return MDB_OK;
+}
+
+unsigned NetLinkCarries(MDB_work_area_tag_type* area, uint32_t link, uint32_t label) {
+  MDB_ulnk_hdr_type hdr;
+  hdr.lnk_ofs = link;
+  if (unsigned const s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0)) return s;
+  for (auto const& name : hdr.names) {
+    if (name.lbl_ofs == label) return MDB_OK;
+  }
+  return MDB_NONE;
+}
+
+constexpr MDB_nrst_lnk_src_type kNetLinkSource{&NetLinkHeader, &NetLinkCarries};
+MDB_nrst_lnk_src_type const* gLinkSource = &kNetLinkSource;
 
 inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 

@@ -42,9 +42,9 @@ struct mdb_dsrd_id_info_type {
   MDB_lnk_dscrptr_type const* lnk = nullptr;  // kind 0
 };
 
-// What the query asks of the road network's link records. The road-network reader installs
-// it (mdb_set_nrst_lnk_src); without one, the steps that need a link's header or labels
-// answer 1 when a candidate is a road.
+// What the query asks of the road network's link records. The road network's own link
+// headers serve unless another source is installed (mdb_set_nrst_lnk_src); with none (null),
+// the steps that need a link's header or labels answer 1 when a candidate is a road.
 struct MDB_nrst_lnk_src_type {
   struct Header_t {
     uint32_t labels[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // name label ids

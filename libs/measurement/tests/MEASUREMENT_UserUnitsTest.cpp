@@ -60,8 +60,12 @@ TEST(UserUnits, AChangeIsStoredConvertsAndTellsObserversOnlyWhenItDiffers) {
   EXPECT_NEAR(units.TemperatureConverter()->ValueToMajor(100), 212, 1e-9);
   EXPECT_NEAR(units.TemperatureConverter()->MajorToValue(32), 0, 1e-9);
   units.RemoveObserver(&told);
+  // Depths follow the elevation choice: metres, then feet.
+  EXPECT_EQ(units.DepthConverter()->AsString(17.5, true, 1), units.ElevationConverter()->AsString(17.5, true, 1));
+  EXPECT_NEAR(units.DepthConverter()->ValueToMajor(17.5), 17.5, 1e-9);
   units.ElevUnitsType(measurement::cElevationFeet);
   EXPECT_EQ(told, 2);
+  EXPECT_NEAR(units.DepthConverter()->ValueToMajor(3.048), 10.0, 1e-9);
 }
 
 TEST(UserUnits, InstallingMakesThemTheProcessUnits) {

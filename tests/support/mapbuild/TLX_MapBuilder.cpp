@@ -348,7 +348,11 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
   out[".TRE"] = BuildTre(tile, lay, base(".TRE"), fields);
   out[".RGN"] = BuildRgn(tile, lay, base(".RGN"), fields);
   out[".LBL"] = BuildLbl(tile, base(".LBL"), fields);
-  if (tile.netHeaderLength) out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
+  if (tile.netFile) {
+    out[".NET"] = *tile.netFile;
+  } else if (tile.netHeaderLength) {
+    out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
+  }
   if (tile.roadGraph) {
     out[".NOD"] = road::BuildNod(*tile.roadGraph, base(".NOD")).nod;
   } else if (tile.nodHeaderLength) {

@@ -194,6 +194,9 @@ struct Tile_t {
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
   // A routing graph, written as the ".NOD" sub-file instead of the bare header.
   std::optional<road::Graph_t> roadGraph;
+  // The road network's ".NET" sub-file as written whole (TLX_RoadNetFile.h), instead of the
+  // bare header.
+  std::optional<Bytes> netFile;
   // A DEM sub-file with layers and coded tiles, written instead of the bare header.
   std::optional<dem::Dem_t> dem;
 
