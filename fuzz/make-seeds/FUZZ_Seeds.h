@@ -81,6 +81,7 @@ Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();
 Seeds_t RteTransitSeeds();
+Seeds_t TrfFileSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
 // The place searches' index products, whole and cut.

@@ -59,6 +59,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_typ", &tlx::fuzz::MdbTypSeeds},
     {"mdb_trf", &tlx::fuzz::MdbTrfSeeds},
     {"rte_transit_file", &tlx::fuzz::RteTransitSeeds},
+    {"trf_file", &tlx::fuzz::TrfFileSeeds},
     {"mdr_index", &tlx::fuzz::MdrIndexSeeds},
     {"mdr_place_search", &tlx::fuzz::MdrPlaceSearchSeeds},
     {"mdr_feature_find", &tlx::fuzz::MdrFeatureFindSeeds},

@@ -25,6 +25,8 @@ class TrafficMessaging_t {
   // The engine's status of the close.
   unsigned Close();
   TRF_wa_type const& WorkArea() const { return workArea; }
+  // For the traffic trimmer, which borrows the map table through the work area's lock slot.
+  TRF_wa_type& WorkArea() { return workArea; }
   bool IsOpen() const { return workArea.file != nullptr; }
   // The folder the engine opens the file from (up to and including the last "/").
   std::wstring const& Folder() const { return host.folder; }

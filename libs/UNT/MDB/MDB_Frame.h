@@ -389,6 +389,9 @@ struct TRF_wa_type {
   uint8_t record_bits = 0;
   uint32_t flags = 0;
   uint8_t* map_table = nullptr;
+  // The lock slot: a user that searches the map table puts map_table here for the time of
+  // its search and empties it again (the traffic trimmer's map-info reader).
+  uint8_t* map_table_lock = nullptr;
 };
 
 // The routing view of one open tile: its graph file state and the tile values the graph
