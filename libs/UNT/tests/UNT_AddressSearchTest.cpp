@@ -1,0 +1,487 @@
+// The address search within one tile: the key of a candidate against worked values, the
+// kept results and their order, and searches over a built tile whose streets carry
+// hand-chosen ranges, cities and postal codes (two streets of one name, a link without
+// address data, a secondary stream); the point that matches a typed number; the rings of
+// the address link cache.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MDB_AddressLinkCache.h"
+#include "MDB_AddressSearch.h"
+#include "MDB_Lines.h"
+#include "MDB_MdrAddressSearch.h"
+#include "MDB_NetLinks.h"
+#include "MDB_PointAddresses.h"
+#include "MDB_Search.h"
+#include "TLX_AddressData.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadNetFile.h"
+
+namespace unt_address_search_test {
+
+using namespace tlx::mapbuild;
+
+MDB_ainfo_type Candidate(int32_t first, int32_t last, uint8_t parity, uint8_t fmt = 0) {
+  MDB_ainfo_type c;
+  c.nmbr = 0, c.first = first, c.last = last, c.parity = parity, c.fmt = fmt;
+  c.city = 0xFFFFFFFF, c.pcode = 0xFFFFFFFF;
+  for (uint32_t& x : c.xcity) x = 0xFFFFFFFF;
+  return c;
+}
+
+TEST(UntAddressSearch, KeysOfCandidates) {
+  constexpr uint32_t kFlags = MDB_ADR_KEY_NOT_POINT | MDB_ADR_KEY_NAME | MDB_ADR_KEY_CSC | MDB_ADR_KEY_PCODE;
+  struct Case_t {
+    char const* typed;
+    int32_t first, last;
+    uint8_t parity, fmt;
+    int32_t nmbr;
+    uint32_t key;  // without the flags above
+  } const cases[] = {
+      {"", 1, 19, 2, 0, 1, MDB_ADR_KEY_INEXACT | 1},         // an empty text is 0: distance from 0
+      {"25", 21, 39, 2, 0, 25, 0},                           // odd inside odd
+      {"26", 21, 39, 2, 0, 25, MDB_ADR_KEY_INEXACT | 1},     // even number in an odd range
+      {"26", 39, 21, 2, 0, 25, MDB_ADR_KEY_INEXACT | 1},     // descending range
+      {"45", 22, 40, 1, 0, 40, MDB_ADR_KEY_INEXACT | 5},     // above the range: its top
+      {"3", 22, 40, 1, 0, 22, MDB_ADR_KEY_INEXACT | 19},     // below: its bottom
+      {"7", 0, 0, 3, 0, 0, MDB_ADR_KEY_INEXACT | 0x4FFFFFF},  // empty range
+      {"7", 1, 9, 0, 0, 0, MDB_ADR_KEY_INEXACT | 0x4FFFFFF},  // no parity
+      {"0123", 100, 130, 3, 14, 123, 0},                     // the zero-padded reading fits
+      {"12", 10, 14, 3, 14, 12, MDB_ADR_KEY_FORMAT},         // plain number, padded range
+      // N12W345 as a grid number of class 0 against a range of class 1 (lowest bit apart).
+      {"N12W345", 12345, 12345, 3, 8 | 1 << 5, 12345, MDB_ADR_KEY_CLASS},
+      {"N12W345", 12345, 12345, 3, 8 | 2 << 5, 12345, MDB_ADR_KEY_FORMAT},
+  };
+  MDB_dsrd_adr_type d;
+  for (Case_t const& c : cases) {
+    dsrd_adr_type x;
+    x.dsrd = &d;
+    x.nmbr_cnt = mdb_decode_address_number(c.typed, x.nmbrs, 4);
+    MDB_ainfo_type cand = Candidate(c.first, c.last, c.parity, c.fmt);
+    uint32_t const key = dtrmn_adr_skey(&x, &cand);
+    EXPECT_EQ(c.key | kFlags, key) << c.typed << " " << c.first << ".." << c.last;
+    EXPECT_EQ(c.nmbr, cand.nmbr) << c.typed << " " << c.first << ".." << c.last;
+  }
+  // Locality, postal code, exact name and point address clear their bits.
+  MDB_csc_type const places[] = {{7, 2}, {3, 1}};
+  d.cscs = places, d.csc_cnt = 2, d.pcode = 5, d.exact = 1;
+  dsrd_adr_type x;
+  x.dsrd = &d;
+  x.nmbr_cnt = mdb_decode_address_number("5", x.nmbrs, 4);
+  x.exact_lnk = 1;
+  MDB_ainfo_type cand = Candidate(1, 9, 2, 0x11);
+  cand.city = 3, cand.pcode = 5;
+  EXPECT_EQ(MDB_ADR_KEY_FORMAT, dtrmn_adr_skey(&x, &cand)) << "a plain 5 against a point-address range";
+  cand.city = 4, cand.state = 7, cand.pcode = 6, cand.fmt = 0;
+  EXPECT_EQ(MDB_ADR_KEY_NOT_POINT | MDB_ADR_KEY_PCODE, dtrmn_adr_skey(&x, &cand)) << "the state matches";
+  // An additional city of the locality's number is the match returned.
+  cand.xcity[2] = 1u << 30 | 3;
+  EXPECT_EQ(4u, is_csc_in_address(&cand, &places[1]));
+  EXPECT_EQ(1u, is_csc_in_address(&cand, &places[0]));
+}
+
+TEST(UntAddressSearch, KeptResults) {
+  MDB_ainfo_type r[3];
+  mdb_clear_ainfo(r, 3);
+  EXPECT_EQ(-1, r[2].nmbr);
+  EXPECT_EQ(0x7FFFFFFFu, r[2].key);
+  EXPECT_EQ(0u, r[2].city);
+  auto make = [](int32_t nmbr, uint32_t key, uint32_t city) {
+    MDB_ainfo_type c = Candidate(nmbr, nmbr, 3);
+    c.nmbr = nmbr, c.key = key, c.city = city, c.street = 9;
+    return c;
+  };
+  MDB_ainfo_type const inexact = make(40, MDB_ADR_KEY_INEXACT | 5, 1);
+  EXPECT_FALSE(insert_ainfo(r, 3, &inexact, 0, 0)) << "pass 0 keeps exact numbers only";
+  MDB_ainfo_type const a = make(25, 0x100, 1), b = make(27, 0x100, 2), c = make(29, 0x80, 3);
+  EXPECT_TRUE(insert_ainfo(r, 3, &a, 4, 0));
+  EXPECT_TRUE(insert_ainfo(r, 3, &b, 5, 0));
+  EXPECT_EQ(4, r[0].posn.lon & 0xFFFF) << "the remembered segment";
+  EXPECT_TRUE(insert_ainfo(r, 3, &c, 6, 0));
+  EXPECT_EQ(29, r[0].nmbr);
+  EXPECT_EQ(25, r[1].nmbr) << "equal keys keep their order";
+  EXPECT_EQ(27, r[2].nmbr);
+  // Pass 1: an inexact number of a street, city and postal code with an exact result is
+  // dropped; one of another city goes in by key, pushing the last out.
+  EXPECT_FALSE(insert_ainfo(r, 3, &inexact, 0, 1));
+  MDB_ainfo_type const other = make(41, 0x90, 4);
+  EXPECT_TRUE(insert_ainfo(r, 3, &other, 0, 1));
+  EXPECT_EQ(41, r[1].nmbr);
+  EXPECT_EQ(25, r[2].nmbr);
+  // Capacity 1: the best key, the first of equals.
+  MDB_ainfo_type one[1];
+  mdb_clear_ainfo(one, 1);
+  EXPECT_TRUE(insert_ainfo(one, 1, &a, 0, 0));
+  EXPECT_FALSE(insert_ainfo(one, 1, &b, 0, 0));
+  EXPECT_TRUE(insert_ainfo(one, 1, &c, 0, 0));
+  EXPECT_EQ(29, one[0].nmbr);
+}
+
+TEST(UntAddressSearch, PointMatchingTheTypedNumber) {
+  mdb_adr_fmt_nmbr_type n[4];
+  uint8_t const cnt = mdb_decode_address_number("5", n, 4);
+  MDB_ainfo_type info = Candidate(1, 9, 2, 0x11);
+  info.side = 1;
+  uint32_t index = 0;
+  for (uint8_t exact : {1, 0}) {
+    ASSERT_EQ(0u, mdb_get_point_adr_match_idx(&info, n, cnt, 10, 15, exact, &index));
+    EXPECT_EQ(17u, index) << int(exact);  // exact: 15 + 4 / 2 + 1 - 1; else 6 gives the same
+  }
+  // Outside the range the nearer end: 12 is nearest 9, the fifth point.
+  mdb_adr_fmt_nmbr_type n12[4];
+  uint8_t const c12 = mdb_decode_address_number("12", n12, 4);
+  ASSERT_EQ(0u, mdb_get_point_adr_match_idx(&info, n12, c12, 10, 15, 0, &index));
+  EXPECT_EQ(19u, index);
+  info.side = 0, info.parity = 3;
+  ASSERT_EQ(0u, mdb_get_point_adr_match_idx(&info, n, cnt, 10, 15, 1, &index));
+  EXPECT_EQ(14u, index);
+  info.fmt = 0x11 | 4 << 5;  // a lettered point address: always the first point
+  ASSERT_EQ(0u, mdb_get_point_adr_match_idx(&info, n, cnt, 10, 15, 1, &index));
+  EXPECT_EQ(10u, index);
+  // The number to match: none of another format leaves the output alone.
+  info.fmt = 0x11 | 7 << 5;
+  int32_t v = -3;
+  mdb_get_best_adr_num_to_match_with_point_adr(&info, n, cnt, &v);
+  EXPECT_EQ(-3, v);
+  info.fmt = 0x11;
+  mdb_get_best_adr_num_to_match_with_point_adr(&info, n, cnt, &v);
+  EXPECT_EQ(5, v);
+}
+
+TEST(UntAddressSearch, LinkCacheRings) {
+  uint32_t const radii[] = {0xFFFFFFFFu, 1};
+  Mdb::AddressLinkCache cache(scposn_type{0, 0}, true, radii, 2);
+  ASSERT_EQ(2u, cache.getMaxNumSearchIterations());
+  EXPECT_EQ(172478, cache.radii()[0]);  // 1 / 0.00062137 x 107.17318796639714 = 172478.86, truncated
+  EXPECT_EQ(SEARCH_RADIUS_UNBOUNDED_SC_TYPE, cache.radii()[1]);
+  EXPECT_EQ(0u, cache.getSearchIterationForDistance(1000));
+  EXPECT_EQ(1u, cache.getSearchIterationForDistance(172479));
+  EXPECT_EQ(0u, cache.getSearchIterationForDistance(172478));
+  MDB_csc_type const city{3, 1};
+  EXPECT_TRUE(cache.addLinkIdToCache(7, 0x20000011, 100, &city, 1));
+  EXPECT_FALSE(cache.addLinkIdToCache(5, 0x12, 500000, nullptr, 0));
+  EXPECT_FALSE(cache.addLinkIdToCache(7, 0x13, 500000, nullptr, 0));
+  uint32_t const* ids = nullptr;
+  uint32_t n = 0;
+  EXPECT_EQ(3u, MDB_getMapIdsForIteration(&cache, &ids, &n)) << "not filled";
+  cache.setIsCacheFilled(true);
+  ASSERT_EQ(0u, MDB_getMapIdsForIteration(&cache, &ids, &n));
+  ASSERT_EQ(1u, n);
+  EXPECT_EQ(7u, ids[0]);
+  MDB_dsrd_adr_type d;
+  d.street = 12;
+  ASSERT_EQ(0u, MDB_getDesiredAddressForMap(7, &cache, &d));
+  EXPECT_EQ(0xFFFFFFFFu, d.street);
+  ASSERT_EQ(1u, d.lnk_cnt);
+  EXPECT_EQ(0x20000011u, d.lnks[0]);
+  ASSERT_EQ(1u, d.csc_cnt);
+  EXPECT_EQ(3u, d.cscs[0].id);
+  EXPECT_TRUE(cache.checkThisIterationForLink(7, 0x20000011));
+  EXPECT_FALSE(cache.checkThisIterationForLink(9, 0x20000011));
+  // The next ring: the first is emptied; a ring past the last is refused.
+  cache.setSearchIteration(1);
+  ASSERT_EQ(0u, MDB_getMapIdsForIteration(&cache, &ids, &n));
+  ASSERT_EQ(2u, n);
+  EXPECT_EQ(5u, ids[0]);
+  EXPECT_EQ(7u, ids[1]);
+  EXPECT_DEATH(cache.setSearchIteration(2), "") << "an assertion";
+  EXPECT_EQ(1u, cache.getSearchIteration());
+  cache.setSearchIteration(0);
+  EXPECT_EQ(3u, MDB_getMapIdsForIteration(&cache, &ids, &n)) << "the first ring was freed";
+  // Without an unbounded ring a far link goes to ring 0; without iterations everything does.
+  uint32_t const near_only[] = {1};
+  Mdb::AddressLinkCache bounded(scposn_type{}, true, near_only, 1);
+  EXPECT_TRUE(bounded.addLinkIdToCache(1, 2, 0x7FFFFFF0, nullptr, 0));
+  Mdb::AddressLinkCache flat(scposn_type{}, false, radii, 2);
+  EXPECT_EQ(0u, flat.getSearchIterationForDistance(1 << 30));
+  EXPECT_TRUE(flat.checkThisIterationForLink(4, 4));
+  uint8_t examine = 0;
+  EXPECT_EQ(0u, MDB_addLinkToCache(nullptr, &flat, 1, 2, nullptr, nullptr, 0, nullptr, 0, &examine));
+  EXPECT_EQ(1, examine);
+  EXPECT_EQ(3u, MDB_getMapIdsForIteration(nullptr, &ids, &n));
+}
+
+// One link of the built streets: its street, ranges of the main stream (and a secondary
+// range), city and postal code, or no address data.
+struct Link_t {
+  int street;  // index into the street labels
+  bool hasAdr = true;
+  adr::Range_t range;
+  int32_t city = 0, zip = 0;
+  std::optional<adr::Range_t> secondary;
+};
+
+adr::Range_t Range(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+  adr::Range_t r;
+  r.parity[0] = 2, r.first[0] = a0, r.last[0] = a1;
+  r.parity[1] = 1, r.first[1] = b0, r.last[1] = b1;
+  return r;
+}
+
+class UntAddressSearchTile : public ::testing::Test {
+ protected:
+  static constexpr int kMainA = 0, kMainB = 1, kOak = 2;
+  void SetUp() override { Build(true); }
+  void Build(bool withList) {
+    mLinks = {
+        {kMainA, true, Range(1, 19, 2, 20), 1, 5, {}},
+        {kMainA, true, Range(21, 39, 22, 40), 1, 5, {}},
+        {kMainA, true, Range(61, 79, 62, 80), 2, 6, {}},
+        {kMainA, false, {}, 0, 0, {}},
+        {kMainB, true, Range(101, 119, 102, 120), 3, 7, {}},
+        {kOak, true, Range(1, 9, 2, 10), 4, 8, {}},
+        {kOak, true, Range(1, 9, 2, 10), 4, 9, Range(51, 59, 52, 60)},
+    };
+    LabelSection_t labels(9);
+    mLabels = {labels.Add("MAIN ST"), labels.Add("MAIN ST"), labels.Add("OAK AVE")};
+    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
+    t.mapNumber = 0x2468;
+    t.labelData = labels.Data();
+    Subdivision_t sub;
+    sub.lat = 0x100000, sub.lon = 0x200000;
+    sub.halfWidth = sub.halfHeight = 0x1000;
+    net::Net_t model;
+    model.adrFormat = 20;
+    for (size_t i = 0; i < mLinks.size(); ++i) {
+      Link_t const& m = mLinks[i];
+      int32_t const x = static_cast<int32_t>(i) * 60 - 400;
+      Feature_t f;
+      f.type = 0x01;
+      f.points = {{x, 0}, {x + 40, 30}};
+      sub.lines.push_back(f);
+      net::F1Link_t l;
+      l.names = {{mLabels[m.street], {}}};
+      l.levels = {{{1, static_cast<uint8_t>(i + 1)}}};
+      if (m.hasAdr) {
+        adr::Stream_t s;
+        s.ranges = {m.range};
+        adr::PlainHeader_t p;
+        p.cityCount = 20, p.zipCount = 20;
+        p.wholeZip = m.zip;
+        p.wholeCity = m.city;
+        p.numbers = adr::EncodeStream(s);
+        if (m.secondary) {
+          adr::Stream_t e;
+          e.extended = true;
+          e.ranges = {*m.secondary};
+          p.secondary = adr::EncodeStream(e);
+          p.extraByte = true;
+          l.wideAdr = true;
+        }
+        l.hasAdr = true;
+        l.tail = adr::EncodePlainHeader(p);
+      }
+      model.f1.push_back(l);
+    }
+    mNet = net::BuildNetFile(model);
+    if (withList) {
+      // The street-sorted list: the MAIN ST links of both labels, then OAK AVE.
+      for (size_t i = 0; i < mLinks.size(); ++i) model.f1Locations.push_back({mNet.f1Offsets[i], 0});
+      mNet = net::BuildNetFile(model);
+    }
+    for (size_t i = 0; i < mLinks.size(); ++i) sub.lines[i].label = 0x800000u | mNet.f1Offsets[i];
+    t.subdivisions = {sub};
+    Built_t built = tlx::mapbuild::Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, mNet.bytes);
+    ASSERT_EQ(MDB_OK, mFolder.Open(built));
+    mFolder.Area().lbl_recs[2].cnt = 20, mFolder.Area().lbl_recs[6].cnt = 20;
+  }
+
+
+ public:
+  struct Found_t {
+    uint32_t link;  // index into mLinks
+    int32_t nmbr;
+  };
+
+ protected:
+  // Searches and lists the valid results as (link index, number).
+  std::vector<Found_t> Search(MDB_dsrd_adr_type const& d, uint16_t capacity = 8, unsigned* status = nullptr,
+                              std::vector<uint8_t>* found = nullptr) {
+    mResults.assign(capacity, MDB_ainfo_type{});
+    MDB_uline_type line;
+    unsigned const s = MDB_adr_srch(&mFolder.Area(), &d, &line, 257, mResults.data(), capacity, 0,
+                                    found ? found->data() : nullptr, found ? static_cast<uint32_t>(found->size()) : 0);
+    if (status != nullptr) *status = s;
+    else EXPECT_EQ(0u, s);
+    std::vector<Found_t> out;
+    for (MDB_ainfo_type const& r : mResults) {
+      if (r.nmbr < 0) break;
+      uint32_t link = 99;
+      for (size_t i = 0; i < mLinks.size(); ++i) {
+        if (mNet.f1Offsets[i] == r.lnk) link = static_cast<uint32_t>(i);
+      }
+      out.push_back({link, r.nmbr});
+    }
+    return out;
+  }
+  MDB_dsrd_adr_type Desired(char const* nmbr, int street = kMainA) {
+    MDB_dsrd_adr_type d;
+    d.nmbr = nmbr;
+    d.street = mLabels[street];
+    return d;
+  }
+  std::vector<scposn_type> Line(uint32_t link) {
+    MDB_uline_type line;
+    MDB_init_line(&line, 0x10000 | (link + 1));
+    EXPECT_EQ(MDB_OK, MDB_get_line(&mFolder.Area(), &line, 0x7FFF, nullptr));
+    return line.ual.pnts;
+  }
+
+  TileFolder_t mFolder;
+  net::NetFile_t mNet;
+  std::vector<Link_t> mLinks;
+  std::vector<uint32_t> mLabels;
+  std::vector<MDB_ainfo_type> mResults;
+};
+
+bool operator==(UntAddressSearchTile::Found_t const& a, UntAddressSearchTile::Found_t const& b) {
+  return a.link == b.link && a.nmbr == b.nmbr;
+}
+std::ostream& operator<<(std::ostream& o, UntAddressSearchTile::Found_t const& f) {
+  return o << "(link " << f.link << ", " << f.nmbr << ")";
+}
+using F = UntAddressSearchTile::Found_t;
+
+TEST_F(UntAddressSearchTile, NumbersOnAStreetOfTwoLabels) {
+  // 25 lies on link 1; link 0 has the same city and postal code and gives way to it; the
+  // other links of the name follow by distance, the link without numbers last.
+  EXPECT_EQ((std::vector<F>{{1, 25}, {2, 61}, {4, 101}, {3, 0}}), Search(Desired("25")));
+  MDB_ainfo_type const& hit = mResults[0];
+  EXPECT_EQ(0u, hit.key & MDB_ADR_KEY_INEXACT);
+  EXPECT_EQ(mLabels[kMainA], hit.street);
+  EXPECT_EQ(0, hit.side);
+  EXPECT_EQ(21, hit.first);
+  EXPECT_EQ(39, hit.last);
+  EXPECT_EQ(2, hit.parity);
+  EXPECT_EQ(1u, hit.city);
+  EXPECT_EQ(5u, hit.pcode);
+  EXPECT_EQ(0, hit.seg);
+  EXPECT_EQ(-1, hit.pnt_lbl);
+  // Its place: 4/18 of the way along the link's line.
+  std::vector<scposn_type> const pts = Line(1);
+  ASSERT_EQ(2u, pts.size());
+  EXPECT_NEAR(pts[0].lat + (pts[1].lat - pts[0].lat) * 4.0 / 18, hit.posn.lat, 3);
+  EXPECT_NEAR(pts[0].lon + (pts[1].lon - pts[0].lon) * 4.0 / 18, hit.posn.lon, 3);
+  EXPECT_GT(hit.ofs, 0);
+  // The link without numbers sits at the middle of its line.
+  std::vector<scposn_type> const mid = Line(3);
+  EXPECT_NEAR((mid[0].lat + mid[1].lat) / 2.0, mResults[3].posn.lat, 3);
+
+  // Between two links: the nearer range end first.
+  EXPECT_EQ((std::vector<F>{{1, 40}, {2, 61}, {0, 20}, {4, 101}, {3, 0}}), Search(Desired("45")));
+  // An empty number searches for 0.
+  EXPECT_EQ((std::vector<F>{{0, 1}, {1, 21}, {2, 61}, {4, 101}, {3, 0}}), Search(Desired("")));
+  // An exact number on the other street of the name ranks before inexact ones of the
+  // street asked for; with the exact-name preference that street's exact numbers lead.
+  MDB_dsrd_adr_type d = Desired("105");
+  d.exact = 1;
+  EXPECT_EQ((std::vector<F>{{4, 105}, {2, 80}, {1, 40}, {0, 20}, {3, 0}}), Search(d));
+  EXPECT_EQ(0u, mResults[1].key & MDB_ADR_KEY_NAME);
+  EXPECT_NE(0u, mResults[0].key & MDB_ADR_KEY_NAME);
+  d = Desired("25");
+  d.exact = 1;
+  d.street = mLabels[kMainB];
+  EXPECT_EQ((std::vector<F>{{1, 25}, {4, 101}, {2, 61}, {3, 0}}), Search(d))
+      << "the exact-name street's inexact number passes the other's";
+}
+
+TEST_F(UntAddressSearchTile, LocalityAndPostalCode) {
+  MDB_dsrd_adr_type d = Desired("25");
+  MDB_csc_type const city2{2, 1};
+  d.cscs = &city2, d.csc_cnt = 1;
+  std::vector<uint8_t> found(8 * 4, 0);
+  EXPECT_EQ((std::vector<F>{{2, 61}}), Search(d, 8, nullptr, &found));
+  EXPECT_EQ(0u, mResults[0].key & MDB_ADR_KEY_CSC);
+  // The found list: the map id with bit 31 for the inexact number, and the city.
+  ASSERT_EQ(1u, mdb_adr_found_cnt(found.data(), static_cast<uint32_t>(found.size())));
+  uint32_t words[2];
+  std::memcpy(words, found.data(), 8);
+  EXPECT_EQ(0x80002468u, words[0]);
+  EXPECT_EQ(2u, words[1]);
+  // A postal code: only its links; one that no segment carries gives nothing.
+  d = Desired("25");
+  d.pcode = 7;
+  EXPECT_EQ((std::vector<F>{{4, 101}}), Search(d, 8, nullptr, &found));
+  EXPECT_EQ(2u, mdb_adr_found_cnt(found.data(), static_cast<uint32_t>(found.size())));
+  std::memcpy(words, found.data() + 8, 8);
+  EXPECT_EQ(3u, words[1]) << "sorted after (map, 2)";
+  d.pcode = 99;
+  unsigned status = 9;
+  EXPECT_EQ((std::vector<F>{}), Search(d, 8, &status));
+  EXPECT_EQ(0u, status);
+}
+
+TEST_F(UntAddressSearchTile, CapacityAndSecondaryRanges) {
+  // Two OAK AVE links of equal ranges: capacity 1 keeps the first found.
+  EXPECT_EQ((std::vector<F>{{5, 5}}), Search(Desired("5", kOak), 1));
+  EXPECT_EQ((std::vector<F>{{5, 5}, {6, 5}}), Search(Desired("5", kOak), 2));
+  // 55 lies in the second link's secondary range.
+  EXPECT_EQ((std::vector<F>{{6, 55}, {5, 10}}), Search(Desired("55", kOak), 4));
+  EXPECT_EQ(1, mResults[0].sub_rng);
+  EXPECT_EQ(51, mResults[0].first);
+}
+
+TEST_F(UntAddressSearchTile, ExplicitLinksStopAndMissingList) {
+  // The caller's links, one pass: exact numbers only.
+  uint32_t const links[] = {mNet.f1Offsets[2], mNet.f1Offsets[0]};
+  MDB_dsrd_adr_type d = Desired("45");
+  d.street = 0xFFFFFFFF;
+  d.lnks = links, d.lnk_cnt = 2;
+  EXPECT_EQ((std::vector<F>{}), Search(d)) << "45 lies on neither link";
+  d.nmbr = "64";
+  EXPECT_EQ((std::vector<F>{{2, 64}}), Search(d));
+  EXPECT_EQ(1, mResults[0].side);
+  // The progress callback stops the search.
+  MDB_set_srch_prg_cb(&mFolder.Area(), [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
+  unsigned status = 0;
+  Search(Desired("25"), 8, &status);
+  EXPECT_EQ(4u, status);
+  MDB_set_srch_prg_cb(&mFolder.Area(), nullptr, nullptr);
+  // A tile without a street-sorted list.
+  Build(false);
+  Search(Desired("25"), 8, &status);
+  EXPECT_EQ(3u, status);
+}
+
+}  // namespace unt_address_search_test
+
+namespace unt_address_search_test {
+
+// Per-map results of the given keys (ascending), ended by an empty slot.
+std::vector<MDB_ainfo_type> PerMap(std::vector<uint32_t> const& keys, uint16_t capacity) {
+  std::vector<MDB_ainfo_type> r(capacity);
+  for (size_t i = 0; i < keys.size(); ++i) r[i].nmbr = static_cast<int32_t>(keys[i]), r[i].key = keys[i];
+  return r;
+}
+
+TEST(UntMdrAddressSearch, MergingPerMapResults) {
+  std::vector<MDB_mdr_ainfo_type> found(5);
+  // Seven good results over three maps, room for five: the five smallest keys, ascending;
+  // of equal keys the later map's first.
+  struct Map_t {
+    uint32_t map;
+    std::vector<uint32_t> keys;
+  } const maps[] = {{1, {10, 30, 50}}, {2, {20, 30}}, {3, {5, 60}}};
+  for (Map_t const& m : maps) {
+    std::vector<MDB_ainfo_type> const r = PerMap(m.keys, 4);
+    mdb_mdr_merge_ainfo(found.data(), 5, m.map, r.data(), 4);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  for (MDB_mdr_ainfo_type const& f : found) got.push_back({f.map, f.ainfo.key});
+  EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{3, 5}, {1, 10}, {2, 20}, {2, 30}, {1, 30}}), got);
+  // The first map's results are copied up to the found count.
+  std::vector<MDB_mdr_ainfo_type> two(2);
+  std::vector<MDB_ainfo_type> const r = PerMap({1, 2, 3}, 3);
+  mdb_mdr_merge_ainfo(two.data(), 2, 9, r.data(), 3);
+  EXPECT_EQ(9u, two[1].map);
+  EXPECT_EQ(2u, two[1].ainfo.key);
+}
+
+}  // namespace unt_address_search_test
