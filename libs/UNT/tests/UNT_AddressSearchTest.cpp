@@ -17,10 +17,8 @@
 #include "MDB_NetLinks.h"
 #include "MDB_PointAddresses.h"
 #include "MDB_Search.h"
-#include "TLX_AddressData.h"
-#include "TLX_MapLabels.h"
+#include "TLX_AddressStreets.h"
 #include "TLX_MapTileFolder.h"
-#include "TLX_RoadNetFile.h"
 
 namespace unt_address_search_test {
 
@@ -206,97 +204,35 @@ TEST(UntAddressSearch, LinkCacheRings) {
   EXPECT_EQ(3u, MDB_getMapIdsForIteration(nullptr, &ids, &n));
 }
 
-// One link of the built streets: its street, ranges of the main stream (and a secondary
-// range), city and postal code, or no address data.
-struct Link_t {
-  int street;  // index into the street labels
-  bool hasAdr = true;
-  adr::Range_t range;
-  int32_t city = 0, zip = 0;
-  std::optional<adr::Range_t> secondary;
-};
-
-adr::Range_t Range(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
-  adr::Range_t r;
-  r.parity[0] = 2, r.first[0] = a0, r.last[0] = a1;
-  r.parity[1] = 1, r.first[1] = b0, r.last[1] = b1;
-  return r;
-}
+using adr::OddEven;
 
 class UntAddressSearchTile : public ::testing::Test {
  protected:
-  static constexpr int kMainA = 0, kMainB = 1, kOak = 2;
+  static constexpr uint32_t kMainA = 0, kMainB = 1, kOak = 2;
   void SetUp() override { Build(true); }
   void Build(bool withList) {
-    mLinks = {
-        {kMainA, true, Range(1, 19, 2, 20), 1, 5, {}},
-        {kMainA, true, Range(21, 39, 22, 40), 1, 5, {}},
-        {kMainA, true, Range(61, 79, 62, 80), 2, 6, {}},
-        {kMainA, false, {}, 0, 0, {}},
-        {kMainB, true, Range(101, 119, 102, 120), 3, 7, {}},
-        {kOak, true, Range(1, 9, 2, 10), 4, 8, {}},
-        {kOak, true, Range(1, 9, 2, 10), 4, 9, Range(51, 59, 52, 60)},
-    };
-    LabelSection_t labels(9);
-    mLabels = {labels.Add("MAIN ST"), labels.Add("MAIN ST"), labels.Add("OAK AVE")};
-    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
+    adr::StreetTile_t t;
     t.mapNumber = 0x2468;
-    t.labelData = labels.Data();
-    Subdivision_t sub;
-    sub.lat = 0x100000, sub.lon = 0x200000;
-    sub.halfWidth = sub.halfHeight = 0x1000;
-    net::Net_t model;
-    model.adrFormat = 20;
-    for (size_t i = 0; i < mLinks.size(); ++i) {
-      Link_t const& m = mLinks[i];
-      int32_t const x = static_cast<int32_t>(i) * 60 - 400;
-      Feature_t f;
-      f.type = 0x01;
-      f.points = {{x, 0}, {x + 40, 30}};
-      sub.lines.push_back(f);
-      net::F1Link_t l;
-      l.names = {{mLabels[m.street], {}}};
-      l.levels = {{{1, static_cast<uint8_t>(i + 1)}}};
-      if (m.hasAdr) {
-        adr::Stream_t s;
-        s.ranges = {m.range};
-        adr::PlainHeader_t p;
-        p.cityCount = 20, p.zipCount = 20;
-        p.wholeZip = m.zip;
-        p.wholeCity = m.city;
-        p.numbers = adr::EncodeStream(s);
-        if (m.secondary) {
-          adr::Stream_t e;
-          e.extended = true;
-          e.ranges = {*m.secondary};
-          p.secondary = adr::EncodeStream(e);
-          p.extraByte = true;
-          l.wideAdr = true;
-        }
-        l.hasAdr = true;
-        l.tail = adr::EncodePlainHeader(p);
-      }
-      model.f1.push_back(l);
-    }
-    mNet = net::BuildNetFile(model);
-    if (withList) {
-      // The street-sorted list: the MAIN ST links of both labels, then OAK AVE.
-      for (size_t i = 0; i < mLinks.size(); ++i) model.f1Locations.push_back({mNet.f1Offsets[i], 0});
-      mNet = net::BuildNetFile(model);
-    }
-    for (size_t i = 0; i < mLinks.size(); ++i) sub.lines[i].label = 0x800000u | mNet.f1Offsets[i];
-    t.subdivisions = {sub};
-    Built_t built = tlx::mapbuild::Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, mNet.bytes);
-    ASSERT_EQ(MDB_OK, mFolder.Open(built));
-    mFolder.Area().lbl_recs[2].cnt = 20, mFolder.Area().lbl_recs[6].cnt = 20;
+    t.withList = withList;
+    t.streets = {"MAIN ST", "MAIN ST", "OAK AVE"};
+    t.links = {
+        {kMainA, true, OddEven(1, 19, 2, 20), 1, 5, {}},
+        {kMainA, true, OddEven(21, 39, 22, 40), 1, 5, {}},
+        {kMainA, true, OddEven(61, 79, 62, 80), 2, 6, {}},
+        {kMainA, false, {}, 0, 0, {}},
+        {kMainB, true, OddEven(101, 119, 102, 120), 3, 7, {}},
+        {kOak, true, OddEven(1, 9, 2, 10), 4, 8, {}},
+        {kOak, true, OddEven(1, 9, 2, 10), 4, 9, OddEven(51, 59, 52, 60)},
+    };
+    adr::BuiltStreets_t const b = adr::BuildStreetTile(t);
+    mLabels = b.labels;
+    mOffsets = b.links;
+    ASSERT_EQ(MDB_OK, mFolder.Open(b.built));
   }
-
 
  public:
   struct Found_t {
-    uint32_t link;  // index into mLinks
+    uint32_t link;  // index into the tile's links
     int32_t nmbr;
   };
 
@@ -314,14 +250,14 @@ class UntAddressSearchTile : public ::testing::Test {
     for (MDB_ainfo_type const& r : mResults) {
       if (r.nmbr < 0) break;
       uint32_t link = 99;
-      for (size_t i = 0; i < mLinks.size(); ++i) {
-        if (mNet.f1Offsets[i] == r.lnk) link = static_cast<uint32_t>(i);
+      for (size_t i = 0; i < mOffsets.size(); ++i) {
+        if (mOffsets[i] == r.lnk) link = static_cast<uint32_t>(i);
       }
       out.push_back({link, r.nmbr});
     }
     return out;
   }
-  MDB_dsrd_adr_type Desired(char const* nmbr, int street = kMainA) {
+  MDB_dsrd_adr_type Desired(char const* nmbr, uint32_t street = kMainA) {
     MDB_dsrd_adr_type d;
     d.nmbr = nmbr;
     d.street = mLabels[street];
@@ -335,8 +271,7 @@ class UntAddressSearchTile : public ::testing::Test {
   }
 
   TileFolder_t mFolder;
-  net::NetFile_t mNet;
-  std::vector<Link_t> mLinks;
+  std::vector<uint32_t> mOffsets;
   std::vector<uint32_t> mLabels;
   std::vector<MDB_ainfo_type> mResults;
 };
@@ -430,7 +365,7 @@ TEST_F(UntAddressSearchTile, CapacityAndSecondaryRanges) {
 
 TEST_F(UntAddressSearchTile, ExplicitLinksStopAndMissingList) {
   // The caller's links, one pass: exact numbers only.
-  uint32_t const links[] = {mNet.f1Offsets[2], mNet.f1Offsets[0]};
+  uint32_t const links[] = {mOffsets[2], mOffsets[0]};
   MDB_dsrd_adr_type d = Desired("45");
   d.street = 0xFFFFFFFF;
   d.lnks = links, d.lnk_cnt = 2;
