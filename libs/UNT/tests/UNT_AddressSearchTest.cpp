@@ -204,26 +204,17 @@ TEST(UntAddressSearch, LinkCacheRings) {
   EXPECT_EQ(3u, MDB_getMapIdsForIteration(nullptr, &ids, &n));
 }
 
-using adr::OddEven;
-
 class UntAddressSearchTile : public ::testing::Test {
  protected:
   static constexpr uint32_t kMainA = 0, kMainB = 1, kOak = 2;
   void SetUp() override { Build(true); }
   void Build(bool withList) {
-    adr::StreetTile_t t;
-    t.mapNumber = 0x2468;
+    // The builder's sample (odd/even ranges, city, postal code): MAIN ST (A) links 0: 1-19 /
+    // 2-20, c1, z5; 1: 21-39 / 22-40, c1, z5; 2: 61-79 / 62-80, c2, z6; 3: no address data;
+    // the other MAIN ST (B) link 4: 101-119 / 102-120, c3, z7; OAK AVE links 5: 1-9 / 2-10,
+    // c4, z8; 6: the same with z9 and a secondary range 51-59 / 52-60.
+    adr::StreetTile_t t = adr::SampleStreetTile();
     t.withList = withList;
-    t.streets = {"MAIN ST", "MAIN ST", "OAK AVE"};
-    t.links = {
-        {kMainA, true, OddEven(1, 19, 2, 20), 1, 5, {}},
-        {kMainA, true, OddEven(21, 39, 22, 40), 1, 5, {}},
-        {kMainA, true, OddEven(61, 79, 62, 80), 2, 6, {}},
-        {kMainA, false, {}, 0, 0, {}},
-        {kMainB, true, OddEven(101, 119, 102, 120), 3, 7, {}},
-        {kOak, true, OddEven(1, 9, 2, 10), 4, 8, {}},
-        {kOak, true, OddEven(1, 9, 2, 10), 4, 9, OddEven(51, 59, 52, 60)},
-    };
     adr::BuiltStreets_t const b = adr::BuildStreetTile(t);
     mLabels = b.labels;
     mOffsets = b.links;

@@ -83,7 +83,24 @@ BuiltStreets_t BuildStreetTile(StreetTile_t const& tile) {
   out.built.Truncate(".NET", 0);
   out.built.Patch(".NET", 0, file.bytes);
   out.links = file.f1Offsets;
+  out.net = file.bytes;
   return out;
+}
+
+StreetTile_t SampleStreetTile() {
+  StreetTile_t t;
+  t.mapNumber = 0x2468;
+  t.streets = {"MAIN ST", "MAIN ST", "OAK AVE"};
+  t.links = {
+      {0, true, OddEven(1, 19, 2, 20), 1, 5, {}},
+      {0, true, OddEven(21, 39, 22, 40), 1, 5, {}},
+      {0, true, OddEven(61, 79, 62, 80), 2, 6, {}},
+      {0, false, {}, 0, 0, {}},
+      {1, true, OddEven(101, 119, 102, 120), 3, 7, {}},
+      {2, true, OddEven(1, 9, 2, 10), 4, 8, {}},
+      {2, true, OddEven(1, 9, 2, 10), 4, 9, OddEven(51, 59, 52, 60)},
+  };
+  return t;
 }
 
 }  // namespace tlx::mapbuild::adr

@@ -36,6 +36,7 @@ struct BuiltStreets_t {
   Built_t built;
   std::vector<uint32_t> labels;  // by street
   std::vector<uint32_t> links;   // link offsets, by link
+  Bytes net;                     // the network sub-file
 };
 
 // The tile; links are laid out 200 a subdivision, each line two points long.
@@ -48,5 +49,9 @@ inline Range_t OddEven(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
   r.parity[1] = 1, r.first[1] = b0, r.last[1] = b1;
   return r;
 }
+
+// A small street tile for seeds: two streets of one name and a third, a link without
+// address data, a secondary range.
+StreetTile_t SampleStreetTile();
 
 }  // namespace tlx::mapbuild::adr
