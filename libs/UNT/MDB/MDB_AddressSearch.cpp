@@ -15,6 +15,7 @@
 #include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_PlaceRecords.h"
+#include "MDB_PointAddresses.h"
 #include "MDB_Search.h"
 
 namespace mdb_address_search {
@@ -140,13 +141,12 @@ uint32_t Locate(Search_t& s, MDB_ainfo_type* c, uint8_t side) {
   return 0;
 }
 
-// Both sides of the range now in the stream, from the side templates: the better side (the
-// first on a tie).
-MDB_ainfo_type RangeInfo(Search_t& s, mdb_strm_state_type const& st, uint32_t mask, bool ext,
-                         MDB_ainfo_type const tmpl[2]) {
-  MDB_ainfo_type c[2] = {tmpl[0], tmpl[1]};
+// Both sides of the range now in the stream as candidates from the side templates.
+void RangeSides(Search_t& s, mdb_strm_state_type const& st, uint32_t mask, bool ext, MDB_ainfo_type const tmpl[2],
+                MDB_ainfo_type out[2]) {
   for (uint8_t side = 0; side < 2; ++side) {
-    MDB_ainfo_type& x = c[side];
+    MDB_ainfo_type& x = out[side];
+    x = tmpl[side];
     x.side = side;
     if (x.slot < 32 && ((mask >> x.slot) & 1) != 0) {
       x.first = st.start[side], x.last = st.end[side];
@@ -160,6 +160,13 @@ MDB_ainfo_type RangeInfo(Search_t& s, mdb_strm_state_type const& st, uint32_t ma
     if (s.HasCsc()) Locate(s, &x, side);
     x.key = dtrmn_adr_skey(&s.d, &x);
   }
+}
+
+// The better side of the range (the first on a tie).
+MDB_ainfo_type RangeInfo(Search_t& s, mdb_strm_state_type const& st, uint32_t mask, bool ext,
+                         MDB_ainfo_type const tmpl[2]) {
+  MDB_ainfo_type c[2];
+  RangeSides(s, st, mask, ext, tmpl, c);
   return c[1].key < c[0].key ? c[1] : c[0];
 }
 
@@ -214,6 +221,163 @@ uint32_t ExtraCity(mdb_xcity_list_type const& x, uint8_t side) {
 
 bool ListEnded(mdb_list_state_type const& list) { return list.end != 0; }
 
+// Candidates joined to a list whose best key is best: a lower key replaces them, an equal
+// one joins them.
+void Collect(std::vector<MDB_ainfo_type>* list, uint32_t* best, MDB_ainfo_type const& c, uint32_t capacity) {
+  if (c.key < *best || list->empty()) {
+    list->assign(1, c);
+    *best = c.key;
+  } else if (c.key == *best && list->size() < capacity) {
+    list->push_back(c);
+  }
+}
+
+// The readers of a link's point addresses: the range stream, the trail stream and the
+// label groups of named points.
+struct Points_t {
+  Reader_t pa, trail;
+  mdb_addr_pnt_lbl_state_type lbl;
+  mdb_addr_pnt_lbl_strm_state_type lbl_rdr;
+  bool labels = false;
+  uint8_t lang = 0;
+};
+
+unsigned OpenPoints(mdb_uadr_hdr_type& h, Points_t* p) {
+  if (h.pa.ofs > 0x7FFFFFFFu || h.pa_trail.ofs > 0x7FFFFFFFu) return MDB_FAIL;
+  if (unsigned const st = mdb_fbuf_init(&p->pa.fb, h.pa_file, static_cast<int32_t>(h.pa.ofs), p->pa.buf, 16)) return st;
+  if (unsigned const st = mdb_fbuf_init(&p->trail.fb, h.pa_file, static_cast<int32_t>(h.pa_trail.ofs), p->trail.buf, 16)) {
+    return st;
+  }
+  if (h.pa_lbl_open) {
+    p->labels = true;
+    p->lbl.start_ofs = h.pa_lbl_byte, p->lbl.start_bit = h.pa_lbl_bit;
+    p->lbl.id_bits = h.pa_lbl_id_bits, p->lbl.lang_bits = h.pa_lbl_lang_bits, p->lbl.end_ofs = h.pa_lbl_end;
+    p->lbl_rdr.rdr = h.pa_lbl_rdr;
+    p->lang = MDB_get_language();
+  }
+  return MDB_OK;
+}
+
+bool Named(uint8_t fmt) { return fmt == 0xD1; }
+
+// A side whose points carry second numbers in the trail: one trail range per point. The
+// matched point joins when the side is exact at the best key; another point whose trail
+// range is an exact point-address range of class 2 or more is rated on that range.
+unsigned TrailMatches(Search_t& s, mdb_uadr_hdr_type& h, Points_t& p, MDB_ainfo_type const& side, uint32_t count,
+                      uint32_t base, uint32_t match, std::vector<MDB_ainfo_type>* out, uint32_t* best) {
+  if (side.parity == 0) return MDB_FAIL;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (unsigned const st = mdb_get_next_point_addr_trail(s.area, &p.trail.fb, &h.pa_trail)) return st;
+    MDB_ainfo_type c = side;
+    c.nmbr = mdb_point_addr_nmbr(side.first, side.last, side.parity, k);
+    c.ofs = static_cast<int32_t>(base + k);
+    int32_t const second = h.pa_trail.start[side.side];
+    std::memcpy(c.pnt_detail, &second, 4);
+    c.pnt_detail[4] = h.pa_trail.fmt[side.side];
+    if (base + k == match) {
+      if (Exact(side.key) && side.key == *best) Collect(out, best, c, s.capacity);
+      continue;
+    }
+    uint8_t const tf = h.pa_trail.fmt[side.side];
+    if (!IsPoint(tf) || (tf >> 5) < 2 || h.pa_trail.out_par[side.side] == 0) continue;
+    c.first = h.pa_trail.start[side.side], c.last = h.pa_trail.end[side.side];
+    c.parity = h.pa_trail.out_par[side.side], c.fmt = tf;
+    c.key = dtrmn_adr_skey(&s.d, &c);
+    c.ofs = static_cast<int32_t>(base + k);
+    if (Exact(c.key) && c.key <= *best) Collect(out, best, c, s.capacity);
+  }
+  return MDB_OK;
+}
+
+// An exact side without trail: lettered ranges (format 0x91) expand into their points'
+// numbers, named ones (0xD1) take the matched point's label, others stay as they are.
+unsigned NonTrailMatches(Search_t& s, Points_t& p, MDB_ainfo_type const& side, uint32_t count, uint32_t base,
+                         uint32_t match, std::vector<MDB_ainfo_type>* out) {
+  MDB_ainfo_type c = side;
+  c.ofs = static_cast<int32_t>(match);
+  if (side.fmt == 0x91) {
+    int32_t const step = side.parity == 3 ? 1 : 2;
+    for (uint32_t k = 0; k < count && out->size() < s.capacity; ++k) {
+      MDB_ainfo_type e = c;
+      e.nmbr = static_cast<int32_t>(c.nmbr + static_cast<int64_t>(step) * k);
+      e.ofs = static_cast<int32_t>(match + k);
+      out->push_back(e);
+    }
+    return MDB_OK;
+  }
+  if (Named(side.fmt) && p.labels) {
+    int32_t lbl = -1;
+    unsigned const st = mdb_get_point_addr_lbl_ex(&p.lbl, p.lang, match - base, count, &p.lbl_rdr, &lbl, nullptr);
+    if (st != MDB_OK) return st;
+    c.pnt_lbl = lbl;
+  }
+  out->push_back(c);
+  return MDB_OK;
+}
+
+// The point-address candidates of the segment, range by range up to its last, merged into
+// the segment's list.
+unsigned SegmentPoints(Search_t& s, mdb_uadr_hdr_type& h, Points_t& p, MDB_ainfo_type const tmpl[2],
+                       std::vector<MDB_ainfo_type>* seg) {
+  while (!h.pa.eos) {
+    uint8_t trail[2] = {0, 0}, trail_rng = 0;
+    if (unsigned const st = mdb_get_next_point_addr(s.area, &p.pa.fb, &h.pa, &trail[0], &trail[1], &trail_rng)) {
+      return st;
+    }
+    if (h.pa.eos) break;
+    uint32_t const count[2] = {h.pa.pnt_a, h.pa.pnt_b};
+    if (count[0] + count[1] > 0) {
+      MDB_ainfo_type sides[2];
+      RangeSides(s, h.pa, h.pa.mask, true, tmpl, sides);
+      uint32_t const base[2] = {h.pa.pnt_before, h.pa.pnt_before + h.pa.pnt_a};
+      uint32_t match[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        if (sides[k].parity == 0 || count[k] == 0) continue;
+        mdb_get_point_adr_match_idx(&sides[k], s.d.nmbrs, s.d.nmbr_cnt, base[0], base[1],
+                                    Exact(sides[k].key) ? 1 : 0, &match[k]);
+      }
+      uint32_t const better = sides[1].key < sides[0].key ? sides[1].key : sides[0].key;
+      uint32_t const threshold = seg->empty() ? better : seg->front().key;
+      uint32_t best = threshold;
+      std::vector<MDB_ainfo_type> found;
+      for (int k = 0; k < 2; ++k) {
+        if (!trail[k] || count[k] == 0) continue;
+        if (unsigned const st = TrailMatches(s, h, p, sides[k], count[k], base[k], match[k], &found, &best)) return st;
+      }
+      if (!(trail[0] && trail[1])) {
+        for (int k = 0; k < 2; ++k) {
+          if (trail[k] || count[k] == 0) continue;
+          bool const has = sides[k].parity != 0;
+          if (has && Exact(sides[k].key) && sides[k].key <= threshold) {
+            std::vector<MDB_ainfo_type> side_found;
+            if (unsigned const st = NonTrailMatches(s, p, sides[k], count[k], base[k], match[k], &side_found)) {
+              return st;
+            }
+            for (MDB_ainfo_type const& c : side_found) Collect(&found, &best, c, s.capacity);
+          } else if (Named(sides[k].fmt) && p.labels) {
+            // Keeps the label reader at the next side's groups.
+            if (unsigned const st = mdb_get_point_addr_lbl_ex(&p.lbl, 0, count[k], count[k], &p.lbl_rdr, nullptr,
+                                                             nullptr)) {
+              return st;
+            }
+          }
+        }
+      }
+      if (!found.empty()) {
+        if (seg->empty() || found.front().key < threshold) {
+          *seg = found;
+        } else if (found.front().key == threshold) {
+          for (MDB_ainfo_type const& c : found) {
+            if (seg->size() < s.capacity) seg->push_back(c);
+          }
+        }
+      }
+    }
+    if (h.pa.item_end) break;
+  }
+  return MDB_OK;
+}
+
 // The candidates of a link with address data, segment by segment.
 unsigned LinkWithAddress(Search_t& s, MDB_ulnk_hdr_type const& lnk, mdb_lnk_loc_type const* loc,
                          MDB_ainfo_type const& base, std::vector<MDB_ainfo_type>* out) {
@@ -237,6 +401,11 @@ unsigned LinkWithAddress(Search_t& s, MDB_ulnk_hdr_type const& lnk, mdb_lnk_loc_
   if (has_mask) {
     if (unsigned const st = mdb_adr_open_rdr(area, h.mask.ofs, &mask.fb, mask.buf)) return st;
   }
+  bool const has_points = h.pa.left != 0 && h.pa_file != nullptr;
+  Points_t points;
+  if (has_points) {
+    if (unsigned const st = OpenPoints(h, &points)) return st;
+  }
   std::vector<MDB_ainfo_type> seg_cands;
   for (uint32_t seg = 0; seg < kMaxSegments; ++seg) {
     if (unsigned const st = mdb_get_nxt_list_item(&h.city, &city.fb)) return st;
@@ -255,6 +424,10 @@ unsigned LinkWithAddress(Search_t& s, MDB_ulnk_hdr_type const& lnk, mdb_lnk_loc_
       t.pcode = z == -1 ? kNone : static_cast<uint32_t>(z);
       for (uint32_t i = 0; i < 7; ++i) t.xcity[i] = i < xcnt ? ExtraCity(h.xcity[i], side) : kNone;
       t.posn.lon = static_cast<int32_t>(seg);
+    }
+    seg_cands.clear();
+    if (has_points) {
+      if (unsigned const st = SegmentPoints(s, h, points, tmpl, &seg_cands)) return st;
     }
     // The interpolated ranges: the main stream's, then the secondary stream's of the segment.
     if (unsigned const st = mdb_get_nxt_anum_rng(area, &h.main, &main.fb, 0)) return st;
@@ -276,9 +449,10 @@ unsigned LinkWithAddress(Search_t& s, MDB_ulnk_hdr_type const& lnk, mdb_lnk_loc_
       }
       ended = ended && h.second.eos;
     }
+    if (has_points) ended = ended && h.pa.eos;
     if (seg > 0 && ended) break;
-    seg_cands.clear();
     Keep(&seg_cands, best, s.capacity);
+    if (seg_cands.empty()) continue;
     // The segment must lie in a desired locality and carry the desired postal code.
     MDB_ainfo_type& top = seg_cands.front();
     if (s.HasCsc()) {

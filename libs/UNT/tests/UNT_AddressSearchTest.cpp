@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "MDB_PointAddresses.h"
 #include "MDB_Search.h"
 #include "TLX_AddressStreets.h"
+#include "TLX_MapLabels.h"
+#include "TLX_RoadNetFile.h"
+#include "UNT_AddressBits.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_address_search_test {
@@ -254,12 +258,7 @@ class UntAddressSearchTile : public ::testing::Test {
     d.street = mLabels[street];
     return d;
   }
-  std::vector<scposn_type> Line(uint32_t link) {
-    MDB_uline_type line;
-    MDB_init_line(&line, 0x10000 | (link + 1));
-    EXPECT_EQ(MDB_OK, MDB_get_line(&mFolder.Area(), &line, 0x7FFF, nullptr));
-    return line.ual.pnts;
-  }
+  std::vector<scposn_type> Line(uint32_t link) { return unt_address_bits::LinePoints(mFolder.Area(), link); }
 
   TileFolder_t mFolder;
   std::vector<uint32_t> mOffsets;
@@ -282,14 +281,9 @@ TEST_F(UntAddressSearchTile, NumbersOnAStreetOfTwoLabels) {
   MDB_ainfo_type const& hit = mResults[0];
   EXPECT_EQ(0u, hit.key & MDB_ADR_KEY_INEXACT);
   EXPECT_EQ(mLabels[kMainA], hit.street);
-  EXPECT_EQ(0, hit.side);
-  EXPECT_EQ(21, hit.first);
-  EXPECT_EQ(39, hit.last);
-  EXPECT_EQ(2, hit.parity);
-  EXPECT_EQ(1u, hit.city);
-  EXPECT_EQ(5u, hit.pcode);
-  EXPECT_EQ(0, hit.seg);
-  EXPECT_EQ(-1, hit.pnt_lbl);
+  // Side, range, parity, city, postal code, segment and point label of the hit.
+  EXPECT_EQ((std::vector<int64_t>{0, 21, 39, 2, 1, 5, 0, -1}),
+            (std::vector<int64_t>{hit.side, hit.first, hit.last, hit.parity, hit.city, hit.pcode, hit.seg, hit.pnt_lbl}));
   // Its place: 4/18 of the way along the link's line.
   std::vector<scposn_type> const pts = Line(1);
   ASSERT_EQ(2u, pts.size());
@@ -408,6 +402,98 @@ TEST(UntMdrAddressSearch, MergingPerMapResults) {
   mdb_mdr_merge_ainfo(two.data(), 2, 9, r.data(), 3);
   EXPECT_EQ(9u, two[1].map);
   EXPECT_EQ(2u, two[1].ainfo.key);
+}
+
+}  // namespace unt_address_search_test
+
+namespace unt_address_search_test {
+
+// Second-format links with point addresses: MAIN ST with interpolated numbers 1-19 / 2-20
+// and, on its first side, the points 1, 3, 5, 7 and 9 (format 0xB1); OAK AVE with the named
+// points 11, 13 and 15 (format 0xD1, labels 50, 51 and 52). The links have no road geometry
+// in this tile, so the last step, placing the results on the road, fails (1) and leaves the
+// results found as they are.
+class UntAddressSearchPoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LabelSection_t labels(9);
+    mMain = labels.Add("MAIN ST");
+    mOak = labels.Add("OAK AVE");
+    auto link = [](uint32_t name, int32_t first, int32_t last, uint8_t fmt, std::optional<Bytes> groups) {
+      adr::CompactHeader_t c;
+      c.cityCount = 20, c.zipCount = 20;
+      adr::Stream_t main;
+      main.ranges = {adr::OddEven(1, 19, 2, 20)};
+      c.numbers = adr::EncodeStream(main);
+      adr::Range_t r;
+      r.parity[0] = 2, r.first[0] = first, r.last[0] = last, r.fmt[0] = fmt;
+      r.parity[1] = 0;
+      adr::Stream_t pts;
+      pts.extended = true;
+      pts.ranges = {r};
+      adr::PointBlock_t pb;
+      pb.stream = adr::EncodeStream(pts);
+      pb.geometry = {0};
+      pb.labels = groups;
+      c.points = pb;
+      net::F2Link_t l;
+      l.names = {{name, false}};
+      l.address = adr::EncodeCompactHeader(c);
+      return l;
+    };
+    net::Net_t model;
+    model.zipCount = 20, model.cityCount = 20;
+    // Label groups of one 8-bit id each (K = 0: no language codes).
+    Bytes const groups = unt_address_bits::Pack({{0, 4}, {1, 1}, {50, 8}, {1, 1}, {51, 8}, {1, 1}, {52, 8}});
+    model.f2 = {link(mMain, 1, 9, 0xB1, std::nullopt), link(mOak, 11, 15, 0xD1, groups)};
+    model.f2Locations = {{0, 0, 3, 4}, {0, 0, 3, 4}};
+    net::NetFile_t file = net::BuildNetFile(model);
+    model.f2Locations[0].link = file.f2Offsets[0];
+    model.f2Locations[1].link = file.f2Offsets[1];
+    file = net::BuildNetFile(model);
+    ASSERT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, file.bytes, {{0, false, 24, 1}}, {}, labels.Data()));
+    MDB_work_area_tag_type& area = mFolder.Area();
+    area.lbl_recs[2].cnt = 20, area.lbl_recs[6].cnt = 20;
+    area.nod.f2_node_len = 1;
+  }
+  std::vector<MDB_ainfo_type> Search(char const* nmbr, uint32_t street) {
+    std::vector<MDB_ainfo_type> r(4);
+    MDB_dsrd_adr_type d;
+    d.nmbr = nmbr;
+    d.street = street;
+    MDB_uline_type line;
+    EXPECT_EQ(1u, MDB_adr_srch(&mFolder.Area(), &d, &line, 257, r.data(), 4, 0, nullptr, 0));
+    EXPECT_EQ(0xFFFF, r[0].seg) << "not placed";
+    while (!r.empty() && r.back().nmbr < 0) r.pop_back();
+    return r;
+  }
+  TileFolder_t mFolder;
+  uint32_t mMain = 0, mOak = 0;
+};
+
+TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
+  // 5 is the third point of the first side: the point address alone (the interpolated 5 of
+  // the same segment rates worse, and pass 1 finds the same point again).
+  std::vector<MDB_ainfo_type> r = Search("5", mMain);
+  ASSERT_EQ(1u, r.size());
+  EXPECT_EQ(5, r[0].nmbr);
+  EXPECT_EQ(0xB1, r[0].fmt);
+  EXPECT_EQ(2, r[0].ofs) << "the point's index";
+  EXPECT_EQ(0u, r[0].key & (MDB_ADR_KEY_NOT_POINT | MDB_ADR_KEY_INEXACT));
+  EXPECT_EQ(4u, r[0].city) << "the street-sorted entry's city";
+  // 6 is no point: the interpolated number of the even side.
+  r = Search("6", mMain);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(6, r[0].nmbr);
+  EXPECT_EQ(0, r[0].fmt);
+  EXPECT_EQ(1, r[0].side);
+  // A named point takes the label of its group.
+  r = Search("13", mOak);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(13, r[0].nmbr);
+  EXPECT_EQ(0xD1, r[0].fmt);
+  EXPECT_EQ(1, r[0].ofs);
+  EXPECT_EQ(51, r[0].pnt_lbl);
 }
 
 }  // namespace unt_address_search_test
