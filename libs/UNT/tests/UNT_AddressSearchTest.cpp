@@ -100,7 +100,8 @@ TEST(UntAddressSearch, KeptResults) {
   };
   MDB_ainfo_type const inexact = make(40, MDB_ADR_KEY_INEXACT | 5, 1);
   EXPECT_FALSE(insert_ainfo(r, 3, &inexact, 0, 0)) << "pass 0 keeps exact numbers only";
-  MDB_ainfo_type const a = make(25, 0x100, 1), b = make(27, 0x100, 2), c = make(29, 0x80, 3);
+  // Keys with the flags of an interpolated number of no desired place (bits 28 to 30).
+  MDB_ainfo_type const a = make(25, 0x70000100, 1), b = make(27, 0x70000100, 2), c = make(29, 0x70000080, 3);
   EXPECT_TRUE(insert_ainfo(r, 3, &a, 4, 0));
   EXPECT_TRUE(insert_ainfo(r, 3, &b, 5, 0));
   EXPECT_EQ(4, r[0].posn.lon & 0xFFFF) << "the remembered segment";
@@ -109,9 +110,10 @@ TEST(UntAddressSearch, KeptResults) {
   EXPECT_EQ(25, r[1].nmbr) << "equal keys keep their order";
   EXPECT_EQ(27, r[2].nmbr);
   // Pass 1: an inexact number of a street, city and postal code with an exact result is
-  // dropped; one of another city goes in by key, pushing the last out.
+  // dropped (its key alone would put it first); one of another city goes in by key,
+  // pushing the last out.
   EXPECT_FALSE(insert_ainfo(r, 3, &inexact, 0, 1));
-  MDB_ainfo_type const other = make(41, 0x90, 4);
+  MDB_ainfo_type const other = make(41, 0x70000090, 4);
   EXPECT_TRUE(insert_ainfo(r, 3, &other, 0, 1));
   EXPECT_EQ(41, r[1].nmbr);
   EXPECT_EQ(25, r[2].nmbr);
