@@ -360,6 +360,18 @@ TEST_F(UntAddressSearchTile, ExplicitLinksStopAndMissingList) {
   d.nmbr = "64";
   EXPECT_EQ((std::vector<F>{{2, 64}}), Search(d));
   EXPECT_EQ(1, mResults[0].side);
+  // A link-cache hook whose second byte is 0 asks for both passes; once pass 0 met an exact
+  // number, pass 1 is left out. (The cache here files every link in one ring.)
+  uint32_t const radius = 0xFFFFFFFFu;
+  Mdb::AddressLinkCache cache(scposn_type{}, false, &radius, 1);
+  MDB_adr_lnk_cache_hook_type hook;
+  hook.cache = &cache;
+  d.cache = &hook;
+  d.nmbr = "45";
+  EXPECT_EQ((std::vector<F>{{2, 61}, {0, 20}}), Search(d));
+  d.nmbr = "64";
+  EXPECT_EQ((std::vector<F>{{2, 64}}), Search(d));
+  d.cache = nullptr;
   // The progress callback stops the search.
   MDB_set_srch_prg_cb(&mFolder.Area(), [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
   unsigned status = 0;
