@@ -14,6 +14,7 @@
 #include "MDB_AddressLinkCache.h"
 #include "MDB_AddressSearch.h"
 #include "MDB_Lines.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_MdrAddressSearch.h"
 #include "MDB_NetLinks.h"
 #include "MDB_PointAddresses.h"
@@ -21,7 +22,9 @@
 #include "TLX_AddressStreets.h"
 #include "TLX_MapLabels.h"
 #include "TLX_RoadNetFile.h"
+#include "TLX_SearchIndex.h"
 #include "UNT_AddressBits.h"
+#include "UNT_MdrFolder.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_address_search_test {
@@ -508,6 +511,52 @@ TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
   EXPECT_EQ(0xD1, r[0].fmt);
   EXPECT_EQ(1, r[0].ofs);
   EXPECT_EQ(51, r[0].pnt_lbl);
+}
+
+}  // namespace unt_address_search_test
+
+namespace unt_address_search_test {
+
+// The index's runs of equal postal codes (one record a map) and its address format records.
+TEST(UntMdrAddressSearch, PostalCodeRunsAndAddressFormats) {
+  namespace mdr = tlx::mapbuild::mdr;
+  mdr::Product_t p;
+  p.mapIds = {1, 2, 3};
+  p.postalCodeFlags = 0x1 | 0x4;  // 2-byte numbers, index labels
+  std::vector<std::pair<uint32_t, std::string>> const codes = {
+      {1, "10115"}, {1, "80331"}, {2, "80331"}, {3, "80331"}, {2, "90402"}};
+  uint32_t number = 1;
+  for (auto const& [map, name] : codes) {
+    p.names.push_back(name);
+    p.postalCodes.push_back({map, number++, p.Label(p.names.size() - 1)});
+  }
+  p.addressFormats = 2;
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(mdr::Build(p)));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  struct Case_t {
+    uint32_t n;
+    unsigned code;
+    uint32_t first, count;
+  } const cases[] = {{3, 0, 2, 3}, {2, 0, 2, 3}, {1, 0, 1, 1}, {5, 0, 5, 1}, {0xFFFFFFFF, 1, 0, 0}, {6, 1, 0, 0}};
+  for (Case_t const& c : cases) {
+    uint32_t first = 0, count = 0;
+    ASSERT_EQ(c.code, mdb_mdr_find_exact_pcode_matches(wa, c.n, &first, &count)) << c.n;
+    if (c.code != 0) continue;
+    EXPECT_EQ(c.first, first) << c.n;
+    EXPECT_EQ(c.count, count) << c.n;
+  }
+  // Each map's own number of the run, as the index address search asks for it.
+  for (uint32_t map : {1u, 2u, 3u}) {
+    uint32_t n = 0;
+    ASSERT_EQ(0u, mdb_mdr_get_tmap_id_for_map(wa, map, 2, 3, &n, 3, nullptr, nullptr, nullptr));
+    EXPECT_EQ(map + 1, n);
+  }
+  uint64_t value = 9;
+  EXPECT_EQ(0u, MDB_mdr_get_addr_frmt_info(wa, 2, &value));
+  EXPECT_EQ(0u, value);
+  EXPECT_EQ(3u, MDB_mdr_get_addr_frmt_info(wa, 0, &value));
+  EXPECT_EQ(3u, MDB_mdr_get_addr_frmt_info(wa, 3, &value));
 }
 
 }  // namespace unt_address_search_test
