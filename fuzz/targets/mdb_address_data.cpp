@@ -6,7 +6,7 @@
 // a stream that ended stays ended; the point-address ranges' running total grows and a trail
 // range has no points; label ids fit their width. The same bytes as the network sub-file of
 // a tile of named streets: address searches for a few numbers on each street, whose results
-// come back ordered by key with the valid ones first.
+// come back ordered by key, the empty slots last.
 // (seeds: the builder's sample address networks of both formats and its sample street tile's
 // network, whole and cut)
 #include <cstddef>
@@ -162,11 +162,11 @@ void Search(MDB_work_area_tag_type& area, std::vector<uint32_t> const& labels) {
       d.street = label;
       unsigned const s = MDB_adr_srch(&area, &d, &line, 257, results, 4, 0, found, sizeof found);
       tlx::fuzz::Check(s <= MDB_STOPPED, "search status code");
-      bool ended = false;
+      // (House numbers from the data may be negative: the empty slots are those of the
+      // largest key.)
       for (uint32_t i = 0; i < 4; ++i) {
-        if (results[i].nmbr < 0) ended = true;
-        tlx::fuzz::Check(!ended || results[i].nmbr < 0, "valid results first");
-        if (i > 0 && !ended) tlx::fuzz::Check(results[i - 1].key <= results[i].key, "results ordered by key");
+        if (results[i].key == MDB_ADR_KEY_NONE) tlx::fuzz::Check(results[i].nmbr == -1, "an empty slot");
+        if (i > 0) tlx::fuzz::Check(results[i - 1].key <= results[i].key, "results ordered by key");
       }
     }
   }
