@@ -4,6 +4,7 @@
 
 #include "FUZZ_Seeds.h"
 #include "TLX_AddressData.h"
+#include "TLX_AddressStreets.h"
 
 namespace tlx::fuzz {
 
@@ -15,6 +16,9 @@ Seeds_t MdbAddressDataSeeds() {
     seeds.emplace_back("adr" + std::to_string(i), SeedBytes_t(bytes.begin(), bytes.end()));
     seeds.emplace_back("adr" + std::to_string(i) + "-cut", SeedBytes_t(bytes.begin(), bytes.end() - bytes.size() / 3));
   }
+  mapbuild::Bytes const streets = mapbuild::adr::BuildStreetTile(mapbuild::adr::SampleStreetTile()).net;
+  seeds.emplace_back("streets", SeedBytes_t(streets.begin(), streets.end()));
+  seeds.emplace_back("streets-cut", SeedBytes_t(streets.begin(), streets.end() - streets.size() / 3));
   return seeds;
 }
 

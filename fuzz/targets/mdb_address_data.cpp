@@ -4,19 +4,26 @@
 // stepped through. Only status codes; a list ends with -1 on both sides unless it holds one
 // value for the whole link; an empty range has no numbers; a range's ends fit its parity;
 // a stream that ended stays ended; the point-address ranges' running total grows and a trail
-// range has no points; label ids fit their width.
-// (seeds: the builder's sample address networks of both formats, whole and cut)
+// range has no points; label ids fit their width. The same bytes as the network sub-file of
+// a tile of named streets: address searches for a few numbers on each street, whose results
+// come back ordered by key, the empty slots last.
+// (seeds: the builder's sample address networks of both formats and its sample street tile's
+// network, whole and cut)
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_AddressData.h"
+#include "MDB_AddressSearch.h"
+#include "MDB_Lines.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NetLinks.h"
 #include "MDB_PointAddresses.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
+#include "TLX_AddressStreets.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapHost.h"
@@ -142,6 +149,29 @@ void Walk(MDB_work_area_tag_type& area) {
   }
 }
 
+// Address searches over the street tile's labels.
+void Search(MDB_work_area_tag_type& area, std::vector<uint32_t> const& labels) {
+  area.net.rd_ref_width = area.net.rd_ref_width == 0 ? 20 : area.net.rd_ref_width;
+  MDB_ainfo_type results[4];
+  MDB_uline_type line;
+  uint8_t found[40] = {};
+  for (uint32_t label : labels) {
+    for (char const* nmbr : {"25", "", "N12W345"}) {
+      MDB_dsrd_adr_type d;
+      d.nmbr = nmbr;
+      d.street = label;
+      unsigned const s = MDB_adr_srch(&area, &d, &line, 257, results, 4, 0, found, sizeof found);
+      tlx::fuzz::Check(s <= MDB_STOPPED, "search status code");
+      // (House numbers from the data may be negative: the empty slots are those of the
+      // largest key.)
+      for (uint32_t i = 0; i < 4; ++i) {
+        if (results[i].key == MDB_ADR_KEY_NONE) tlx::fuzz::Check(results[i].nmbr == -1, "an empty slot");
+        if (i > 0) tlx::fuzz::Check(results[i - 1].key <= results[i].key, "results ordered by key");
+      }
+    }
+  }
+}
+
 }  // namespace mdb_address_data_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -152,5 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     return tlx::mapbuild::Build(tile);
   }();
   rte_tile_net_fuzz::WithNet(base, data, size, Walk);
+  static tlx::mapbuild::adr::BuiltStreets_t const streets =
+      tlx::mapbuild::adr::BuildStreetTile(tlx::mapbuild::adr::SampleStreetTile());
+  rte_tile_net_fuzz::WithNet(streets.built, data, size,
+                             [](MDB_work_area_tag_type& area) { Search(area, streets.labels); });
   return 0;
 }

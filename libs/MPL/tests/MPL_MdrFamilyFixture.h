@@ -50,8 +50,10 @@ struct MdrFamily_t {
 
   // Tile r gets the areas named names[r - 1]; adjust (when given) changes a tile before it
   // is written; the family's search index is "FAMILY.MDR" with the given bytes.
+  // With make, tile r is the one make builds instead (named ImageName(r)).
   MdrFamily_t(std::vector<std::vector<std::string>> tileNames, std::vector<uint8_t> const& indexBytes,
-              std::function<void(uint32_t, Tile_t&)> const& adjust = {})
+              std::function<void(uint32_t, Tile_t&)> const& adjust = {},
+              std::function<Built_t(uint32_t)> const& make = {})
       : names(std::move(tileNames)) {
     mpl::MapIndex(0);
     std::filesystem::create_directories(folder.Path() / "maps");
@@ -64,7 +66,7 @@ struct MdrFamily_t {
       for (std::string const& name : names[r - 1]) areas.push_back({0x4A, Polygon(4, x += 20, 0), name});
       Tile_t tile = ProductTile(r, areas);
       if (adjust) adjust(r, tile);
-      installed->AddMap(r, Build(tile));
+      installed->AddMap(r, make ? make(r) : Build(tile));
       regions.push_back({r, 1 << 20, 1 << 20, -(1 << 20), -(1 << 20)});
       mapIndex.records.push_back({r, kProduct, r});
     }

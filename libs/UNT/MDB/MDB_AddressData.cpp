@@ -553,7 +553,8 @@ unsigned Load(mdb_strm_state_type* st, mdb_fbuf_type* fbuf) {
   return MDB_OK;
 }
 
-// n bits (up to 32), least significant first; an exhausted stream gives zero bits.
+// n bits, least significant first; an exhausted stream gives zero bits. Of a field wider
+// than 32 bits (a width the tile's header gives) the bits past the 32nd are read and dropped.
 unsigned Bits(mdb_strm_state_type* st, mdb_fbuf_type* fbuf, uint32_t n, uint32_t* v) {
   *v = 0;
   uint32_t got = 0;
@@ -564,7 +565,7 @@ unsigned Bits(mdb_strm_state_type* st, mdb_fbuf_type* fbuf, uint32_t n, uint32_t
     }
     uint32_t const take = n - got < st->acc_bits ? n - got : st->acc_bits;
     uint32_t const part = take == 32 ? st->acc : st->acc & ((1u << take) - 1);
-    *v |= part << got;
+    if (got < 32) *v |= part << got;
     st->acc = take == 32 ? 0 : st->acc >> take;
     st->acc_bits = static_cast<uint8_t>(st->acc_bits - take);
     got += take;

@@ -371,3 +371,33 @@ unsigned MDB_get_nrst_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, ui
   request.xcity = 0;
   return mdb_extract_adr(area, line, line_opts, 1, &request, answer);
 }
+
+unsigned mdb_adr_place_nmbr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts, uint32_t lnk_ofs,
+                            uint16_t seg, int32_t nmbr, int32_t first, int32_t last, int32_t* offset,
+                            scposn_type* posn) {
+  using namespace mdb_nearest_address;
+  if (area == nullptr || line == nullptr || offset == nullptr || posn == nullptr) return MDB_FAIL;
+  uint8_t const level = area->cur_lvl;
+  area->cur_lvl = DetailedLevel(area);
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = lnk_ofs;
+  unsigned status = MDB_get_lnk_hdr(area, &lnk, 0, nullptr, 0);
+  std::vector<Point_t> pts;
+  if (status == MDB_OK) status = Collect(area, &lnk, line, line_opts, &pts);
+  area->cur_lvl = level;
+  if (status != MDB_OK || pts.empty()) return status;
+  std::vector<uint16_t> const segs = Segments(pts);
+  uint32_t len = 0;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    if (segs[i] == seg) len += Len(pts[i], pts[i + 1]);
+  }
+  int32_t const l = static_cast<int32_t>(len > 0x7FFFFFFFu ? 0x7FFFFFFFu : len);
+  *offset = first == last ? l / 2 : MDB_scale_s32(l, Sub(nmbr, first), Sub(last, first));
+  mdb_extract_adr_type req;
+  req.seg = seg;
+  req.ofs = *offset;
+  MDB_nrst_adrs_type ans;
+  Place(pts, 0, &req, &ans);
+  *posn = ans.posn;
+  return MDB_OK;
+}

@@ -80,3 +80,10 @@ unsigned MDB_extract_nrst_adr(MDB_work_area_tag_type* area, uint32_t lnk, MDB_nr
 // extracted as a nearest query. A failed cross-reference clears the answer and is returned.
 unsigned MDB_get_nrst_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts,
                           MDB_nrst_linfo_type* info, MDB_nrst_adrs_type* answer);
+
+// Places the number of the range first..last on address segment seg of the link, read at
+// the map's most detailed level: *offset along the segment (half its length when first
+// equals last) and the position there. 0, or the failure of the link and line readers.
+unsigned mdb_adr_place_nmbr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts, uint32_t lnk,
+                            uint16_t seg, int32_t nmbr, int32_t first, int32_t last, int32_t* offset,
+                            scposn_type* posn);

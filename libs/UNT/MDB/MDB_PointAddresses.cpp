@@ -5,6 +5,7 @@
 
 #include "MDB_AddrPointTable.h"
 #include "MDB_AddressData.h"
+#include "MDB_AddressSearch.h"
 #include "MDB_Huffman.h"
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
@@ -340,4 +341,50 @@ unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sub
     return Rotate(*road, record->along2, record->across2, dir, address);
   }
   return MDB_FAIL;
+}
+
+void mdb_get_best_adr_num_to_match_with_point_adr(MDB_ainfo_type const* info, mdb_adr_fmt_nmbr_type const* numbers,
+                                                  uint8_t count, int32_t* number) {
+  if (info == nullptr || numbers == nullptr || number == nullptr) return;
+  uint8_t const f = info->fmt;
+  bool const plain_ok = (f & 0x1F) == 17 && (f >> 5) != 7;
+  for (uint8_t i = 0; i < count; ++i) {
+    if (numbers[i].nmbr == 0) continue;
+    if (numbers[i].fmt == f || ((numbers[i].fmt & 0x1F) == 0 && plain_ok)) {
+      *number = numbers[i].nmbr;
+      return;
+    }
+  }
+}
+
+unsigned mdb_get_point_adr_match_idx(MDB_ainfo_type const* info, mdb_adr_fmt_nmbr_type const* numbers, uint8_t count,
+                                     uint32_t base_a, uint32_t base_b, uint8_t exact, uint32_t* index) {
+  if (index == nullptr) return MDB_OK;
+  *index = 0;
+  if (info == nullptr) return MDB_OK;
+  int32_t v = 0;
+  mdb_get_best_adr_num_to_match_with_point_adr(info, numbers, count, &v);
+  int32_t const first = info->first, last = info->last;
+  if (!exact) {
+    int32_t const lo = first < last ? first : last, hi = first < last ? last : first;
+    if (v >= lo && v <= hi) {
+      ++v;
+    } else {
+      int64_t const to_first = v > first ? int64_t{v} - first : int64_t{first} - v;
+      int64_t const to_last = v > last ? int64_t{v} - last : int64_t{last} - v;
+      v = to_last < to_first ? last : first;
+    }
+  }
+  uint8_t const f = info->fmt;
+  uint32_t p = 0;
+  if ((f & 0x1F) == 17 && ((f >> 5) == 3 || (f >> 5) == 4)) {
+    p = 1;
+  } else {
+    uint32_t const d = static_cast<uint32_t>(v > first ? int64_t{v} - first : int64_t{first} - v);
+    if (info->parity == 3) p = d + 1;
+    else if (info->parity == 1 || info->parity == 2) p = d / 2 + 1;
+  }
+  if (info->side == 0) *index = base_a + p - 1;
+  else if (info->side == 1) *index = base_b + p - 1;
+  return MDB_OK;
 }

@@ -96,3 +96,16 @@ unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sub
                                            MDB_uline_type const* line, uint16_t line_opts, uint32_t seg_len,
                                            mdb_addr_pnt_geo_info_type const* record, scposn_type* road,
                                            scposn_type* address);
+
+struct MDB_ainfo_type;
+struct mdb_adr_fmt_nmbr_type;
+// The typed number to match against the point addresses of a found address: the first
+// non-zero interpretation in the found address's format (or plain while the found address
+// is a point address of a class other than 7); *number is left as it was when none is.
+void mdb_get_best_adr_num_to_match_with_point_adr(MDB_ainfo_type const* info, mdb_adr_fmt_nmbr_type const* numbers,
+                                                  uint8_t count, int32_t* number);
+// The index of the point on the found address's side (side A's points from base_a, side B's
+// from base_b) that holds the typed number; without exact, the number after it when it lies
+// in the range, else the range's nearer end. Always 0.
+unsigned mdb_get_point_adr_match_idx(MDB_ainfo_type const* info, mdb_adr_fmt_nmbr_type const* numbers, uint8_t count,
+                                     uint32_t base_a, uint32_t base_b, uint8_t exact, uint32_t* index);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "MDB_Lines.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_address_bits {
@@ -53,6 +54,14 @@ inline unsigned OpenWithNet(tlx::mapbuild::TileFolder_t& folder, Bytes const& ne
   unsigned const s = folder.Open(built);
   folder.Area().net.rd_ref_width = 20;
   return s;
+}
+
+// The points of line index (0-based) of the tile's first subdivision, as a link's line.
+inline std::vector<scposn_type> LinePoints(MDB_work_area_tag_type& area, uint32_t index) {
+  MDB_uline_type line;
+  MDB_init_line(&line, 0x10000 | (index + 1));
+  if (MDB_get_line(&area, &line, 0x7FFF, nullptr) != MDB_OK) return {};
+  return line.ual.pnts;
 }
 
 }  // namespace unt_address_bits

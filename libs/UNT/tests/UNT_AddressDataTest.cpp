@@ -63,6 +63,16 @@ void ExpectRange(mdb_strm_state_type const& st, Sides_t const& e) {
   }
 }
 
+TEST_F(UntAddressData, FirstNumberWiderThan32Bits) {
+  // A plain stream header asking for the long first number while the tile's header gives 60
+  // house-number bits: 56 bits are read, the bits past the 32nd dropped (found by fuzzing).
+  Bytes const bytes = Pack({{1u << 12 | 3u << 13, 17}, {5, 32}, {0xFF, 24}, {0, 32}, {0, 32}});
+  mdb_strm_state_type st = Stream(bytes);
+  mFolder.Area().net.rd_ref_width = 60;
+  ASSERT_EQ(MDB_OK, Next(&st));
+  EXPECT_EQ(1, st.started);
+}
+
 TEST_F(UntAddressData, ListItemsAsBytes) {
   // 0xE3 0x41: repeat 4 + 32 = 36, mode 2 (second side only) with value 5; then mode 3 with
   // 7 and 8 for one segment; then 0x81 (mode 4, 2 segments: none on both sides).

@@ -14,6 +14,7 @@
 #include "TLX_AddressData.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
+#include "UNT_AddressBits.h"
 
 namespace unt_nearest_address_test {
 
@@ -139,12 +140,7 @@ class UntNearestAddressStreet : public ::testing::Test {
     mFolder.Area().lbl_recs[2].cnt = 60, mFolder.Area().lbl_recs[6].cnt = 10;
   }
   // The points of the link's line (the i-th link has line i + 1).
-  std::vector<scposn_type> Line(uint32_t link) {
-    MDB_uline_type line;
-    MDB_init_line(&line, 0x10000 | (link + 1));
-    EXPECT_EQ(MDB_OK, MDB_get_line(&mFolder.Area(), &line, 0x7FFF, nullptr));
-    return line.ual.pnts;
-  }
+  std::vector<scposn_type> Line(uint32_t link) { return unt_address_bits::LinePoints(mFolder.Area(), link); }
   TileFolder_t mFolder;
   net::NetFile_t mNet;
   std::vector<LinkModel_t> mModel;

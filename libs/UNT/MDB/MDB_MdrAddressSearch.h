@@ -1,0 +1,50 @@
+// The address search of a whole map product through its search index: for each map that
+// holds the chosen street (the street's match list), the per-map address search runs in
+// that map's tile, restricted to the map's own numbers of the chosen city, state or country
+// and postal code, and the per-map results merge into one list ordered by search key. Also
+// the run of postal codes of one name and the address format records of the index.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_AddressSearch.h"
+#include "MDB_MdrStreetMatches.h"
+
+struct MDB_mdr_work_area_type;
+
+// One found address of the product: the map record number and the map's result.
+struct MDB_mdr_ainfo_type {
+  uint32_t unused1 = 0;
+  uint32_t map = 0;  // 0: an unused record
+  MDB_ainfo_type ainfo;
+  uint32_t unused2 = 0;
+};
+
+// Codes: 0; 1 a bad argument or a locality the index cannot resolve; 2 no memory; 3 from a
+// map without address data; 4 cancelled by the index's progress callback; read failures.
+// pcode is a postal-code record number or 0xFFFFFFFF; found (count records) comes back
+// ordered by key; per_map (per_map_count records) is the per-map search's result buffer.
+unsigned MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* matches, uint32_t match_count,
+                          char const* nmbr, MDB_mdr_locality_type locality, uint32_t pcode, MDB_mdr_ainfo_type* found,
+                          uint16_t count, MDB_uline_type* line, uint16_t line_opts, MDB_ainfo_type* per_map,
+                          uint16_t per_map_count, uint8_t full_name, uint8_t* found_list, uint32_t found_list_size);
+// The same with the link-cache hook handed to each per-map search.
+unsigned MDB_mdr_adr_srch_ex(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* matches, uint32_t match_count,
+                             char const* nmbr, MDB_mdr_locality_type locality, uint32_t pcode,
+                             MDB_mdr_ainfo_type* found, uint16_t count, MDB_uline_type* line, uint16_t line_opts,
+                             MDB_ainfo_type* per_map, uint16_t per_map_count, uint8_t full_name, uint8_t* found_list,
+                             uint32_t found_list_size, MDB_adr_lnk_cache_hook_type* extra);
+
+// Merges one map's results (ordered by key, ended by a negative number) into the found
+// addresses: copied when these are still unused, else each inserted before the first found
+// address whose key is not below its own, after the one placed before it.
+void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, uint32_t map, MDB_ainfo_type const* results,
+                         uint16_t result_count);
+
+// The run of postal-code records with the name of record n: first 1-based.
+unsigned mdb_mdr_find_exact_pcode_matches(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* first, uint32_t* count);
+uint8_t mdb_mdr_exact_pcode_bscf(void* context, int32_t i);
+
+// Address format record n (1-based): the first field in the low half, the second in the
+// high half, each present as the table's flags say; 3 for 0 or beyond the table.
+unsigned MDB_mdr_get_addr_frmt_info(MDB_mdr_work_area_type* wa, uint32_t n, uint64_t* value);
