@@ -10,7 +10,9 @@ struct MDB_rte_cfg_type;
 struct MDB_adj_node_info_type;
 struct RTE_wa_type;
 struct RTE_list_entry_base_tag;
-struct scposn_type;
+struct MDB_rte_nod_wa_type;
+
+#include "MDB_Coordinates.h"
 
 // The main-road settings of a calculation. Defaults from rte_init_detour_config.
 struct RTE_detour_cfg_type {
@@ -52,3 +54,29 @@ uint32_t rte_detour_approx_dist_m(scposn_type const& a, scposn_type const& b);
 // below max_m.
 bool rte_detour_is_avoidable(scposn_type const& start, scposn_type const& exit, scposn_type const& reached,
                              uint32_t walked_m, uint32_t max_m, uint32_t* detour_m);
+
+// A node of a path: its local node id (0xFFFFFFFF none), the link it was reached over
+// (0xFFFFFFFF none), its map and position.
+struct path_node_info_type {
+  uint32_t node_id = 0xFFFFFFFF;
+  uint32_t link_id = 0xFFFFFFFF;
+  uint32_t map_idx = 0;
+  scposn_type posn{};
+};
+
+// Reads the node and gives its position; the read's code.
+unsigned get_node_pos(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, uint32_t node_id, scposn_type* out);
+
+// The point reached from pos after len_m metres along a heading (256 a circle, clockwise
+// from north), on a flat earth scaled by the cosine of the latitude.
+scposn_type rte_detour_estimate_position(scposn_type const& pos, uint8_t heading, uint32_t len_m);
+
+// Walks from the start along its road (adjacencies of the given direction, 1 forward, on the
+// current link, or the only one) towards the exit's link, at most 255 steps and the maximum
+// detour length; on reaching it, sets *avoidable when the detour length is below the maximum.
+// A walk that cannot go on (no adjacency, access denied, an avoided step, a step into another
+// map) ends without a verdict. The walk stays in the start's map (map_idx). 0, or a read code
+// other than 2 and 3.
+unsigned search_avoid_detour_path(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, path_node_info_type const* start,
+                                  path_node_info_type const* exit, uint8_t dir, uint32_t stop_link,
+                                  uint8_t* avoidable);

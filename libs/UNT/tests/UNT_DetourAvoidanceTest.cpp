@@ -165,3 +165,108 @@ TEST(DetourAvoidance, VerdictFromTheWalk) {
 }
 
 }  // namespace
+
+#include "UNT_RestrictionGraph.h"
+
+namespace {
+
+namespace mb = tlx::mapbuild;
+
+// n nodes west to east about a kilometre apart, link i from node i to i + 1 with netId 10 + 3i.
+// The builder writes no access bits on links; with an access mask of 0 the map marks no
+// vehicle, which passes a car unless carpool lanes are avoided.
+mb::road::Graph_t KilometreRow(uint32_t n) {
+  mb::road::Graph_t g = unt_restriction_graph::Row(n);
+  g.accessMask = 0;
+  for (uint32_t i = 0; i < n; ++i) g.nodes[i].lon = static_cast<int32_t>(0x08000000 + i * 0x1C000);
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    g.links[i].length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256 + 256;
+  }
+  return g;
+}
+
+class DetourWalk : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  void SetUp() override {
+    rte_init_detour_config(&mDcfg);
+    mWa.cfg = &mCfg;
+    mWa.detour_cfg = &mDcfg;
+  }
+
+  // Starts at node 0 on link 0 and walks forward to the exit on link `exit_link` (at the node
+  // where that link starts); the verdict, or -1 for a failed walk.
+  // With exit_at_start the exit lies where the walk starts, as on a road that loops back.
+  int Walk(uint32_t exit_link, uint32_t stop_link = 0xFFFFFFFF, bool exit_at_start = false) {
+    path_node_info_type start, exit;
+    start.node_id = mWritten.nodeIds[0];
+    start.link_id = mGraph.links[0].netId;
+    EXPECT_EQ(get_node_pos(&mWa, &mNod(), start.node_id, &start.posn), 0u);
+    exit.node_id = mWritten.nodeIds[exit_link];
+    exit.link_id = mGraph.links[exit_link].netId;
+    EXPECT_EQ(get_node_pos(&mWa, &mNod(), exit.node_id, &exit.posn), 0u);
+    if (exit_at_start) exit.posn = start.posn;
+    uint8_t verdict = 7;
+    unsigned const s = search_avoid_detour_path(&mWa, &mNod(), &start, &exit, 1, stop_link, &verdict);
+    return s == 0 ? verdict : -1;
+  }
+  MDB_rte_nod_wa_type& mNod() { return RestrictionGraph_t::mWa; }
+  uint32_t Net(uint32_t link) const { return mGraph.links[link].netId; }
+
+  MDB_rte_cfg_type mCfg{};
+  RTE_detour_cfg_type mDcfg{};
+  RTE_wa_type mWa{};
+};
+
+TEST_F(DetourWalk, PositionsAreKilometresApart) {
+  ASSERT_NO_FATAL_FAILURE(Open(KilometreRow(3)));
+  scposn_type a, b;
+  ASSERT_EQ(get_node_pos(&mWa, &mNod(), mWritten.nodeIds[0], &a), 0u);
+  ASSERT_EQ(get_node_pos(&mWa, &mNod(), mWritten.nodeIds[1], &b), 0u);
+  EXPECT_NEAR(Haversine(a, b), 990, 15);
+  // One kilometre east along heading 64 lands near the next node.
+  scposn_type const est = rte_detour_estimate_position(a, 64, 990);
+  EXPECT_LT(Haversine(est, b), 10);
+  EXPECT_LT(Haversine(rte_detour_estimate_position(a, 0, 500), scposn_type{a.lat + 53585, a.lon}), 2) << "north";
+}
+
+TEST_F(DetourWalk, ReachesTheExitWithinTheMaximum) {
+  ASSERT_NO_FATAL_FAILURE(Open(KilometreRow(10)));
+  EXPECT_EQ(Walk(3), 1) << "about 2 km back to the main road";
+  EXPECT_EQ(Walk(0), 1) << "exit on the first step";
+}
+
+TEST_F(DetourWalk, AWalkLongerThanTheMaximumEndsWithoutAVerdict) {
+  ASSERT_NO_FATAL_FAILURE(Open(KilometreRow(10)));
+  // The walk to link 8 passes 7 km before it gets there: over the default 6 km. Had it gone
+  // on, the exit lying back at the start would make the overshoot cancel the walk.
+  EXPECT_EQ(Walk(8, 0xFFFFFFFF, true), 0);
+  EXPECT_EQ(Walk(6, 0xFFFFFFFF, true), 1) << "arrives after 6 km, within the maximum";
+  // With a larger maximum the longer walk arrives too.
+  mDcfg.max_detour_km = 9;
+  EXPECT_EQ(Walk(8, 0xFFFFFFFF, true), 1);
+}
+
+TEST_F(DetourWalk, StopLinkEndsTheWalk) {
+  ASSERT_NO_FATAL_FAILURE(Open(KilometreRow(6)));
+  EXPECT_EQ(Walk(3, Net(0)), 0) << "a start on the stop link gives 0 at once";
+  EXPECT_EQ(Walk(3, Net(2)), 0) << "the stop link lies before the exit";
+  EXPECT_EQ(Walk(3, Net(4)), 1) << "a stop link beyond the exit is never reached";
+}
+
+TEST_F(DetourWalk, DeniedAccessEndsTheWalk) {
+  auto g = KilometreRow(6);
+  ASSERT_NO_FATAL_FAILURE(Open(g));
+  EXPECT_EQ(Walk(3), 1);
+  // Pedestrians have no default access where the map marks none, and with carpool lanes
+  // avoided nothing lets them pass.
+  mCfg.vehicle_kind = 4;
+  mCfg.avoid_carpool = 1;
+  EXPECT_EQ(Walk(3), 0);
+  // A map mask that names the kind decides alone: no bit on the link, no passage.
+  mCfg.vehicle_kind = 0;
+  mCfg.avoid_carpool = 0;
+  mNod().nod.access_mask = 0x3FF;
+  EXPECT_EQ(Walk(3), 0);
+}
+
+}  // namespace
