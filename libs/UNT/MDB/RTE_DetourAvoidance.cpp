@@ -20,9 +20,6 @@ namespace rte_detour_avoidance {
 constexpr uint8_t kNever = 255;
 constexpr uint8_t kTruck = 6;
 
-// Semicircles to metres: 2^32 of them round the equator, 40076594 metres.
-uint32_t SemisToM(uint64_t semis) { return static_cast<uint32_t>((semis * 40076594u + (uint64_t{1} << 31)) >> 32); }
-
 // Semicircles a metre: 2^32 to 40076594 m.
 constexpr double kSemisPerM = 4294967296.0 / 40076594.0;
 constexpr uint32_t kProhibited = 0xFFFFFFFF;
@@ -100,7 +97,8 @@ uint32_t rte_detour_approx_dist_m(scposn_type const& a, scposn_type const& b) {
   int64_t const big = std::max(dlat, dx);
   int64_t const small = std::min(dlat, dx);
   int64_t const approx = std::max(big, big * 7 / 8 + small / 2);
-  return rte_detour_avoidance::SemisToM(static_cast<uint64_t>(approx));
+  // Semicircles are distance units here: 2^32 of them round the equator.
+  return mdb_rte_dist_to_m(static_cast<uint32_t>(approx));
 }
 
 bool rte_detour_is_avoidable(scposn_type const& start, scposn_type const& exit, scposn_type const& reached,

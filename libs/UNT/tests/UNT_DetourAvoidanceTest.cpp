@@ -10,7 +10,7 @@
 #include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"
 
-namespace {
+namespace unt_detour_avoidance_test {
 
 struct MainRoadCase_t {
   char const* what;
@@ -164,11 +164,11 @@ TEST(DetourAvoidance, VerdictFromTheWalk) {
   EXPECT_FALSE(rte_detour_is_avoidable(start, exit, beyond, 0, 900, &len)) << len;
 }
 
-}  // namespace
+}  // namespace unt_detour_avoidance_test
 
 #include "UNT_RestrictionGraph.h"
 
-namespace {
+namespace unt_detour_avoidance_test {
 
 namespace mb = tlx::mapbuild;
 
@@ -269,4 +269,4 @@ TEST_F(DetourWalk, DeniedAccessEndsTheWalk) {
   EXPECT_EQ(Walk(3), 0);
 }
 
-}  // namespace
+}  // namespace unt_detour_avoidance_test

@@ -10,7 +10,7 @@
 #include "RTE_LevelController.h"
 #include "RTE_SearchLists.h"
 
-namespace {
+namespace unt_level_controller_test {
 
 constexpr scposn_type kOrigin{0x10000000, 0x08000000};
 
@@ -177,4 +177,4 @@ TEST_F(LevelController, LevelForNodeCountsReachedRadii) {
   EXPECT_EQ(LevelAt(400), 4);
 }
 
-}  // namespace
+}  // namespace unt_level_controller_test
