@@ -26,6 +26,7 @@ struct MDB_g2s_ssid_list_type;
 struct RTE_adj_seg_list_type;
 struct RTE_adj_piece_lists_type;
 struct MDB_rte_monetary_cost_wa_t;
+struct RTE_detour_cfg_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -141,6 +142,10 @@ struct RTE_wa_type {
   uint8_t elev_cost = 0;
   uint8_t* htf_buf = nullptr;
   uint32_t htf_buf_len = 0;
+
+  // Detour avoidance (RTE_DetourAvoidance.h): the calculation's main-road settings, set by
+  // the route finder before the search; null: no road is a main road and no detour is found.
+  RTE_detour_cfg_type const* detour_cfg = nullptr;
 };
 
 // The other direction of one.
