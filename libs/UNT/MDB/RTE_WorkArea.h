@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "MDB_Coordinates.h"
 #include "MDB_Frame.h"
 #include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
@@ -114,6 +115,18 @@ struct RTE_wa_type {
                                       MDB_g2s_ssid_list_type* out) = nullptr;
   unsigned (*get_segs_for_adjacency)(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, MDB_rte_node_info_type const* from,
                                      MDB_adj_node_info_type const* adj, RTE_adj_seg_list_type* out) = nullptr;
+
+  // Node expansion, turn restrictions and solutions: the destination's position (restriction
+  // costs that depend on the distance to it), the map slot of the caller's current map (-1
+  // none), the nodes the forward search passed straight on (no meeting there), and the
+  // solution counters of meetings in the current map. The route finder sets them.
+  scposn_type start_posn{};
+  scposn_type goal_posn{};
+  int16_t stop_map = -1;
+  uint8_t excl_cnt = 0;
+  uint32_t excl_nodes[12] = {};
+  uint32_t sol_cnt_stop_map = 0;
+  uint8_t stop_map_hit = 0;
 };
 
 // The other direction of one.
