@@ -556,7 +556,6 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
 
     RTE_olist_entry_tag* kept = RTE_olist_add_entry(wa, srch, e);
     if (kept == e) {
-      rte_search_lists::LinkChild(root, e);
       rte_incr_child_cnt(root);
     } else {
       rte_free_olist_entry(wa, srch, e);

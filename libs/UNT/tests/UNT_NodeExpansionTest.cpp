@@ -1,0 +1,511 @@
+// One step of the route search over builder graphs: turn and path restrictions met at a
+// node (against the path the search came by), environmental zones and one-way rules, the
+// truck's preferred network, and node expansion (new entries, their costs, U-turns, the
+// distance limit), checked one step at a time and, over a grid, against a plain Dijkstra
+// over the graph's own adjacency lists; and turning a closed path around.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteCosts.h"
+#include "RTE_Avoidance.h"
+#include "RTE_EntryMemory.h"
+#include "RTE_MapCache.h"
+#include "RTE_NodeExpansion.h"
+#include "RTE_SearchLists.h"
+#include "RTE_TurnRestrictions.h"
+#include "RTE_WorkArea.h"
+#include "UNT_RestrictionGraph.h"
+#include "UNT_RouteWorkArea.h"
+#include "UNT_SearchFixture.h"
+
+namespace unt_node_expansion_test {
+
+namespace mb = tlx::mapbuild;
+constexpr uint32_t X = 0xFFFFFFFF;
+
+// A node with links to the west (A), east (B) and north (C): model nodes 0 west, 1 the
+// junction, 2 east, 3 north.
+mb::road::Graph_t Junction() {
+  mb::road::Graph_t g;
+  int32_t const lat = 0x10000000, lon = 0x08000000, d = 0x4000;
+  g.nodes = {{lat, lon - d, {}}, {lat, lon, {}}, {lat, lon + d, {}}, {lat + d, lon, {}}};
+  auto link = [&](uint32_t from, uint32_t to, uint32_t net, uint8_t h1, uint8_t h2) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    k.speedCat = 4;
+    k.fromHeading = h1;
+    k.toHeading = h2;
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+  };
+  link(0, 1, 10, 64, 192);  // A
+  link(1, 2, 13, 64, 192);  // B
+  link(1, 3, 16, 0, 128);   // C
+  g.nodesPerBlock = 32;
+  return g;
+}
+
+// A grid of w x h nodes, links to the east and north, some one-way, of one speed category
+// (a drop in category costs extra in shortest mode).
+mb::road::Graph_t Grid(uint32_t w, uint32_t h, uint32_t seed) {
+  mb::road::Graph_t g;
+  uint32_t r = seed;
+  auto rnd = [&]() { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      g.nodes.push_back({static_cast<int32_t>(0x10000000 + y * 0x4000 + (rnd() % 32) * 16),
+                         static_cast<int32_t>(0x08000000 + x * 0x4000 + (rnd() % 32) * 16),
+                         {}});
+  uint32_t net = 10;
+  auto link = [&](uint32_t from, uint32_t to, uint8_t h1) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    net += 3;
+    k.speedCat = 4;
+    k.oneWay = rnd() % 7 == 0;
+    k.fromHeading = h1;
+    k.toHeading = static_cast<uint8_t>(h1 + 128);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256 * (1 + rnd() % 8);
+    g.links.push_back(k);
+  };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t const i = y * w + x;
+      if (x + 1 < w) link(i, i + 1, 64);
+      if (y + 1 < h) link(i, i + w, 0);
+    }
+  g.nodesPerBlock = w;
+  return g;
+}
+
+class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  void Setup(mb::road::Graph_t const& g, uint32_t blocks = 600) {
+    Open(g);
+    mSearch = std::make_unique<unt_search_fixture::Search_t>(blocks);
+    RTE_wa_type* wa = W();
+    unt_route_work_area::Fill(wa, &mCfg);
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 4;
+    mCfg.map_cache_cap2 = 4;
+    wa->cos_lat = mdb_fxd_cos_factor(0x10000000);
+    wa->dist_time = 512;
+    Plain();
+    mTable.assign(4, nullptr);
+    mNodes.assign(4, RTE_map_cache_node_type{});
+    wa->maps = RTE_map_cache_type{};
+    wa->maps.wa_tbl = mTable.data();
+    wa->maps.max_open = 4;
+    wa->maps.max_maps = 4;
+    int16_t ndx = -1;
+    ASSERT_EQ(rte_add_map_with_mem(&wa->maps, &mWa, &ndx, 0, nullptr, 24, &mNodes[0]), 0u);
+    ASSERT_EQ(ndx, 0);
+    wa->node_adjacency = &Adjacency;
+    wa->goal_posn = {0x10000000, 0x09000000};
+    wa->start_posn = {0x10000000, 0x07000000};
+    mdb_initialize_goal_type(&mStart, mWa.map_id);
+    mdb_initialize_goal_type(&mGoal, mWa.map_id);
+    wa->fwd.goal = &mGoal;
+    wa->rev.goal = &mStart;
+  }
+
+  // Link costs alone: no avoidance levels, link-type, toll or unpaved extras (the request
+  // turns the default levels into these).
+  void Plain() {
+    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
+    for (uint8_t& l : mCfg.link_type_level) l = 0;
+    mCfg.marked_link_factor = 0;
+    mCfg.toll_factor = 0;
+    mCfg.unpaved_factor = 0;
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 4;
+    mCfg.map_cache_cap2 = 4;
+    W()->avoid_avg_lvl = rte_avoid_average_level(&mCfg);
+  }
+
+  RTE_wa_type* W() { return mSearch->wa.get(); }
+  uint32_t Id(uint32_t model) const { return mWritten.nodeIds[model]; }
+  uint32_t Net(uint32_t link) const { return mGraph.links[link].netId; }
+
+  // The adjacency from one global node to another over a link, read from the graph.
+  static unsigned Adjacency(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+    MDB_rte_nod_wa_type* nod = RTE_get_map(wa, static_cast<int16_t>(from >> 24), 1);
+    if (nod == nullptr) return 3;
+    MDB_adj_node_info_type adjs[30];
+    uint8_t cnt = 0;
+    if (MDB_get_node_adj_list(nod, from & 0xFFFFFF, adjs, 30, &cnt, nullptr, nullptr, 1) != 0) return 1;
+    for (uint8_t i = 0; i < cnt; ++i)
+      if (adjs[i].adj_node == (to & 0xFFFFFF) && (adjs[i].adj_link & 0xFFFFFF) == (link & 0xFFFFFF)) {
+        *out = adjs[i];
+        return 0;
+      }
+    return 3;
+  }
+
+  // A closed anchor at `from` and an open entry at `at` reached from it over `link` (model
+  // ids), in the direction given; the entry is the open-list root.
+  RTE_olist_entry_tag* Arrive(uint32_t from, uint32_t at, uint32_t link, RTE_srch_wa_type* srch, uint32_t cost = 100,
+                              uint32_t attr = 0) {
+    RTE_clist_entry_tag* anchor = mSearch->Closed(Id(from), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, srch);
+    MDB_adj_node_info_type adj;
+    EXPECT_EQ(Adjacency(W(), Id(from), Id(at), Net(link), &adj), 0u);
+    return mSearch->Open(Id(at), anchor, Net(link), cost, 0, srch, attr | ((adj.adj_flags >> 2) & 1) << 8);
+  }
+
+  // Runs the turn restrictions of the node under the entry; the costs per far model node.
+  std::map<uint32_t, uint32_t> Costs(RTE_olist_entry_tag* e, RTE_srch_wa_type* srch, uint8_t* zone = nullptr,
+                                     std::vector<MDB_adj_node_info_type>* adjs_out = nullptr) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    uint32_t end = 0;
+    MDB_adj_node_info_type adjs[30];
+    uint8_t cnt = 0;
+    Node(Model(e->node_id), &blk, &node, &end, adjs, &cnt);
+    uint32_t cost[30] = {};
+    uint8_t zones[30] = {};
+    EXPECT_EQ(rte_apply_turn_restrictions(W(), srch, e, adjs, cnt, &node, &blk, X, end, cost, 0, zones, nullptr,
+                                          nullptr, nullptr),
+              0u);
+    std::map<uint32_t, uint32_t> out;
+    for (uint8_t i = 0; i < cnt; ++i) {
+      out[Model(adjs[i].adj_node)] = cost[i];
+      if (zone) zone[Model(adjs[i].adj_node)] = zones[i];
+    }
+    if (adjs_out) adjs_out->assign(adjs, adjs + cnt);
+    return out;
+  }
+
+  uint32_t Model(uint32_t id) const {
+    for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i)
+      if (mWritten.nodeIds[i] == (id & 0xFFFFFF)) return i;
+    return X;
+  }
+
+  // The open entries of a direction by far model node.
+  std::map<uint32_t, RTE_olist_entry_tag*> OpenEntries(RTE_srch_wa_type* srch) {
+    std::map<uint32_t, RTE_olist_entry_tag*> out;
+    RTE_open_list_iter it;
+    RTE_open_list_init_iter(&it, &srch->olist);
+    for (RTE_olist_entry_tag* e = RTE_open_list_start_iter_least(&it); e != nullptr; e = RTE_open_list_incr_iter(&it))
+      out[Model(e->node_id)] = e;
+    return out;
+  }
+
+  void TearDown() override {
+    for (auto*& t : mTable) t = nullptr;
+  }
+
+  std::unique_ptr<unt_search_fixture::Search_t> mSearch;
+  MDB_rte_cfg_type mCfg{};
+  std::vector<MDB_rte_nod_wa_type*> mTable;
+  std::vector<RTE_map_cache_node_type> mNodes;
+  MDB_rte_goal_type mStart{}, mGoal{};
+};
+
+TEST_F(Expansion_t, ThreeNodeTurnRestrictionFollowsTheArrivingLink) {
+  // No turn from A (west) onto B (east) through the junction.
+  mb::road::Graph_t g = Junction();
+  mb::road::Restriction_t r;
+  r.type = 5;
+  r.nodes = {0, 1, 2};
+  r.links = {0, 1};
+  r.alsoListedAt = {1};  // the junction's list names it
+  g.restrictions.push_back(r);
+  Setup(g);
+  struct Case_t {
+    bool fwd;
+    uint32_t from, link;  // how the entry reached the junction
+    uint32_t far;         // the adjacency looked at
+    uint32_t cost;
+  } const cases[] = {
+      {true, 0, 0, 2, X},   // forward, came over A: B forbidden
+      {true, 0, 0, 3, 0},   // forward, came over A: C free
+      {true, 3, 2, 2, 0},   // forward, came over C: B free
+      {false, 2, 1, 0, X},  // reverse, came over B: A forbidden
+      {false, 2, 1, 3, 0},
+      {false, 3, 2, 0, 0},  // reverse, came over C: A free
+      {false, 0, 0, 2, 0},  // reverse over A: B free (the record runs A to B)
+  };
+  for (Case_t const& c : cases) {
+    RTE_srch_wa_type* srch = c.fwd ? &W()->fwd : &W()->rev;
+    RTE_olist_entry_tag* e = Arrive(c.from, 1, c.link, srch);
+    EXPECT_EQ(Costs(e, srch)[c.far], c.cost) << c.fwd << " from " << c.from << " to " << c.far;
+  }
+}
+
+TEST_F(Expansion_t, TimedRestrictionWithoutDateForbidsNothing) {
+  mb::road::Graph_t g = Junction();
+  mb::road::Restriction_t r;
+  r.type = 5;
+  r.nodes = {0, 1, 2};
+  r.links = {0, 1};
+  r.alsoListedAt = {1};
+  r.mods.push_back(unt_restriction_graph::Window(0, 1439));
+  g.restrictions.push_back(r);
+  Setup(g);
+  mCfg.date = nullptr;
+  mCfg.timed_restr_always = 0;
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd);
+  EXPECT_EQ(Costs(e, &W()->fwd)[2], 0u);
+  mCfg.timed_restr_always = 1;
+  EXPECT_EQ(Costs(e, &W()->fwd)[2], mCfg.timed_restr_cost) << "always: the timed cost";
+}
+
+TEST_F(Expansion_t, EnteringAnEnvironmentalZoneCostsOnce) {
+  // Link B lies in a zone.
+  mb::road::Graph_t g = Junction();
+  mb::road::Restriction_t zone;
+  zone.type = 28;
+  zone.nodes = {1, 2};
+  zone.links = {1};
+  zone.attr = 0x1;  // attribute bit 4: inside
+  g.restrictions.push_back(zone);
+  Setup(g);
+  mCfg.env_zone_check = 1;
+  mCfg.env_zone_cost = 700;
+  mCfg.cost_model = 1;
+  uint8_t zones[4] = {};
+  RTE_olist_entry_tag* outside = Arrive(0, 1, 0, &W()->fwd);
+  std::map<uint32_t, uint32_t> c = Costs(outside, &W()->fwd, zones);
+  EXPECT_EQ(zones[2], 1);
+  EXPECT_EQ(c[2], 700u) << "entering";
+  EXPECT_EQ(c[3], 0u);
+  RTE_olist_entry_tag* inside = Arrive(3, 1, 2, &W()->fwd, 100, 1u << 23);
+  c = Costs(inside, &W()->fwd);
+  EXPECT_EQ(c[2], 0u) << "already inside";
+  EXPECT_EQ(c[0], 0u) << "leaving costs nothing forwards";
+  // Reverse: an entry in the zone pays for the link that is not (the route enters there).
+  RTE_olist_entry_tag* back = Arrive(2, 1, 1, &W()->rev, 100, 1u << 23);
+  c = Costs(back, &W()->rev);
+  EXPECT_EQ(c[3], 700u);
+}
+
+TEST_F(Expansion_t, OneWayRuleSetsTheBits) {
+  struct Case_t {
+    uint8_t subtype;
+    uint32_t want;  // one-way bits of the adjacency from the junction to node 2
+  } const cases[] = {{0, 1}, {1, 2}, {2, 0}};
+  for (Case_t const& c : cases) {
+    mb::road::Graph_t g = Junction();
+    g.links[1].oneWay = true;
+    mb::road::Restriction_t r;
+    r.type = 3;
+    r.subtype = c.subtype;
+    r.nodes = {1, 2};
+    r.links = {1};
+    g.restrictions.push_back(r);
+    Setup(g);
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd);
+    std::vector<MDB_adj_node_info_type> adjs;
+    std::map<uint32_t, uint32_t> costs = Costs(e, &W()->fwd, nullptr, &adjs);
+    EXPECT_EQ(costs[2], 0u) << "a one-way rule costs nothing here";
+    for (auto const& a : adjs)
+      if (Model(a.adj_node) == 2) EXPECT_EQ(a.adj_flags & 3, c.want) << int(c.subtype);
+  }
+}
+
+TEST(RtePreferred, TruckDimensionsForLocalLinks) {
+  MDB_rte_cfg_type cfg;
+  MDB_init_route_config(&cfg);
+  cfg.is_truck = 1;
+  cfg.ignore_hazmat = 0;
+  cfg.prfrd_local_any = 0;
+  cfg.local_access_dist = 0;
+  cfg.trailers = 1;
+  cfg.height_cm = 430;
+  cfg.width_cm = 250;
+  cfg.length_cm = 2600;
+  cfg.weight_100kg = 625;
+  scposn_type const here{0x10000000, 0x08000000}, there{0x10100000, 0x08000000};
+  uint8_t p = 9;
+  EXPECT_EQ(RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p), 0u);
+  EXPECT_EQ(p, 1);
+  cfg.height_cm = 431;
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 0) << "one centimetre higher";
+  cfg.local_access_dist = 100000;  // about 1.4 km apart
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 1) << "near the destination";
+  cfg.local_access_dist = 1000;
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 0);
+  cfg.prfrd_local_any = 1;
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 1);
+  cfg.hazmat = 8;
+  RTE_is_preferred(&cfg, 1u << 4, &here, &there, &p);
+  EXPECT_EQ(p, 0) << "bit 4 not for class 8";
+  RTE_is_preferred(&cfg, 1u << 8, &here, &there, &p);
+  EXPECT_EQ(p, 1);
+  cfg.is_truck = 0;
+  RTE_is_preferred(&cfg, 1u, &here, &there, &p);
+  EXPECT_EQ(p, 0) << "cars have no preferred network";
+}
+
+TEST_F(Expansion_t, DeadEndGivesNothingUnlessUturnsAreAllowed) {
+  for (uint8_t uturns : {0, 1}) {
+    Setup(unt_restriction_graph::Row(2));
+    mCfg.allow_uturns = uturns;
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd);
+    uint32_t const id = e->node_id;
+    ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+    EXPECT_EQ(open.size(), uturns ? 1u : 0u);
+    if (uturns) EXPECT_EQ(open.count(0), 1u) << "back where it came from";
+    RTE_seg_id_type const key{id, Id(0), Net(0)};
+    EXPECT_NE(RTE_clist_find_seg(W(), &W()->fwd, &key), nullptr) << "the root is closed";
+  }
+}
+
+TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
+  // Fastest mode: each new entry costs the root's cost, the link's time and the turn.
+  Setup(Junction());
+  mCfg.cost_model = 1;
+  mCfg.node_cost_factor = 0;
+  mCfg.ramp_cost = 0;
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 1000);
+  MDB_adj_node_info_type in;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  ASSERT_EQ(open.size(), 2u);
+  for (uint32_t far : {2u, 3u}) {
+    MDB_adj_node_info_type a;
+    uint32_t const link = far == 2 ? 1 : 2;
+    ASSERT_EQ(Adjacency(W(), Id(1), Id(far), Net(link), &a), 0u);
+    // Category 4, no limit step: 70 km/h, 19.4 m/s.
+    double const seconds = a.dist_m / 19.4;
+    uint8_t uturn = 0;
+    uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 1, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, a.heading, 0, 0, 0, 0,
+                                            0, 0, 0, 3, &uturn);
+    if (far == 3) EXPECT_GT(turn, 0u) << "a left turn costs";
+    if (far == 2) EXPECT_EQ(turn, 0u);
+    RTE_olist_entry_tag const* n = open[far];
+    EXPECT_NEAR(static_cast<double>(n->cost), 1000 + seconds + turn, 1.5) << far;
+    EXPECT_EQ(n->link_id, Net(link));
+    EXPECT_EQ(n->parent->node_id, Id(1)) << "the closed root";
+    EXPECT_EQ((n->attr >> 5) & 7, 4u) << "speed category";
+    EXPECT_EQ((n->attr >> 3) & 1, 1u) << "forward";
+  }
+}
+
+TEST_F(Expansion_t, ShortestModeStopsAtTheDistanceLimit) {
+  Setup(unt_restriction_graph::Row(3));
+  MDB_init_route_config_max_distance(&mCfg, 0);
+  Plain();
+  MDB_adj_node_info_type a;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &a), 0u);
+  mCfg.max_distance = 100 + a.dist_m - 1;
+  Arrive(0, 1, 0, &W()->fwd, 100);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  EXPECT_TRUE(OpenEntries(&W()->fwd).empty()) << "one metre too far";
+  mCfg.max_distance = 100 + a.dist_m;
+  Arrive(0, 1, 0, &W()->rev, 100);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
+  ASSERT_EQ(OpenEntries(&W()->rev).size(), 1u);
+  EXPECT_EQ(OpenEntries(&W()->rev)[2]->cost, 100 + a.dist_m) << "shortest: the link's metres";
+}
+
+TEST_F(Expansion_t, ForwardSearchOverAGridFindsDijkstraCosts) {
+  // Shortest mode without turn costs: expanding until the open list is empty closes every
+  // reachable segment; the cheapest closed entry at each node is within the estimate's
+  // tolerance of a plain Dijkstra over the graph's adjacency lists.
+  uint32_t const w = 7, h = 6;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    Setup(Grid(w, h, seed), 2000);
+    MDB_init_route_config_max_distance(&mCfg, X);
+    Plain();
+    uint32_t const n = w * h;
+    // The oracle: adjacency lists as the reader gives them, one-way bits respected.
+    std::vector<uint64_t> dist(n, UINT64_MAX);
+    using Item = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+    dist[0] = 0;
+    q.push({0, 0});
+    while (!q.empty()) {
+      auto [d, u] = q.top();
+      q.pop();
+      if (d != dist[u]) continue;
+      MDB_adj_node_info_type adjs[30];
+      uint8_t cnt = 0;
+      ASSERT_EQ(MDB_get_node_adj_list(&mWa, Id(u), adjs, 30, &cnt, nullptr, nullptr, 1), 0u);
+      for (uint8_t i = 0; i < cnt; ++i) {
+        if (adjs[i].adj_node == X || (adjs[i].adj_flags & 2)) continue;
+        uint32_t const v = Model(adjs[i].adj_node);
+        if (d + adjs[i].dist_m < dist[v]) q.push({dist[v] = d + adjs[i].dist_m, v});
+      }
+    }
+    // The search: a start entry at node 0 below an anchor of its own.
+    RTE_clist_entry_tag* anchor = mSearch->Closed(X, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    mSearch->Open(Id(0), anchor, RTE_NO_LINK, 0);
+    W()->goal_posn = {mGraph.nodes[n - 1].lat, mGraph.nodes[n - 1].lon};
+    unsigned steps = 0;
+    while (!RTE_open_list_is_empty(&W()->fwd.olist) && steps < 5000) {
+      ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+      ++steps;
+    }
+    ASSERT_LT(steps, 5000u);
+    for (uint32_t v = 1; v < n; ++v) {
+      uint64_t best = UINT64_MAX;
+      for (RTE_clist_entry_tag* c = rte_clist_find_first_node(W(), &W()->fwd, Id(v)); c != nullptr;
+           c = rte_clist_find_next_node(W(), &W()->fwd, Id(v), c))
+        if (c->cost < best) best = c->cost;
+      if (dist[v] == UINT64_MAX) {
+        EXPECT_EQ(best, UINT64_MAX) << "unreachable " << v;
+        continue;
+      }
+      EXPECT_GE(best, dist[v]) << v;
+      EXPECT_LE(static_cast<double>(best), dist[v] * 1.01) << v << " seed " << seed;
+    }
+  }
+}
+
+TEST_F(Expansion_t, FlippingAPathHangsItTheOtherWayRound) {
+  Setup(unt_restriction_graph::Row(4));
+  // Reverse direction: anchor at 3, entries at 2 and 1 (reached from 3 and from 2).
+  RTE_srch_wa_type* rev = &W()->rev;
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(3), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, rev);
+  RTE_clist_entry_tag* e2 = mSearch->Closed(Id(2), anchor, Net(2), RTE_STATE_CLOSED, rev);
+  RTE_clist_entry_tag* e1 = mSearch->Closed(Id(1), e2, Net(1), RTE_STATE_CLOSED, rev);
+  // The forward side's meeting entry at 1.
+  RTE_clist_entry_tag* meet = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_CLOSED, &W()->fwd);
+  mGoal.node_a = Id(3);  // the reverse direction's origin is the destination
+  EXPECT_EQ(rte_flip_reverse_entries(W(), rev, &W()->fwd, meet, e1), 0u);
+  // e1 now stands at 2 below meet, in the forward reference lists; e2 (whose parent was the
+  // anchor) stands at 3 below e1, linked but in no list.
+  EXPECT_EQ(e1->node_id, Id(2));
+  EXPECT_EQ(e1->parent, meet);
+  EXPECT_EQ(e2->node_id, Id(3));
+  EXPECT_EQ(e2->parent, e1);
+  RTE_seg_id_type const k1{Id(2), Id(1), Net(1)}, k2{Id(3), Id(2), Net(2)};
+  EXPECT_EQ(RTE_clist_find_seg_in_lists(W(), &W()->fwd, W()->fwd.alt_clists, &k1), e1);
+  EXPECT_EQ(RTE_clist_find_seg_in_lists(W(), &W()->fwd, W()->fwd.alt_clists, &k2), nullptr);
+  RTE_seg_id_type const old{Id(1), Id(2), Net(1)};
+  EXPECT_EQ(RTE_clist_find_seg(W(), rev, &old), nullptr) << "gone from the source";
+  EXPECT_EQ(rte_child_cnt(meet), 1u);
+}
+
+TEST_F(Expansion_t, FlipReportsAnAnchorOffTheOrigin) {
+  Setup(unt_restriction_graph::Row(3));
+  RTE_srch_wa_type* rev = &W()->rev;
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(2), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, rev);
+  RTE_clist_entry_tag* e1 = mSearch->Closed(Id(1), anchor, Net(1), RTE_STATE_CLOSED, rev);
+  RTE_clist_entry_tag* meet = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_CLOSED, &W()->fwd);
+  mGoal.node_a = Id(0);
+  mGoal.node_b = X;
+  EXPECT_EQ(rte_flip_reverse_entries(W(), rev, &W()->fwd, meet, e1), 1u);
+}
+
+}  // namespace unt_node_expansion_test
