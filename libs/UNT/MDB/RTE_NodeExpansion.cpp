@@ -297,7 +297,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
     uint16_t const access_bits = static_cast<uint16_t>(((adj.adj_flags >> 17) & 0x3FF) | (adj.adj_type_bits & 0x3F) << 10);
     uint16_t const map_mask = far_nod != nullptr ? far_nod->nod.access_mask : 0;
-    bool closed = mdb_is_access_flag_set(cfg->vehicle_kind, access_bits, map_mask) == 0;
+    // The access bits mark the vehicle kinds the link is closed to.
+    bool closed = mdb_is_access_flag_set(cfg->vehicle_kind, access_bits, map_mask) != 0;
     if (closed && !cfg->avoid_carpool &&
         ((map_mask & 0xFDF1) == (access_bits & map_mask) || (map_mask & 0xFDF5) == (access_bits & map_mask)))
       closed = false;

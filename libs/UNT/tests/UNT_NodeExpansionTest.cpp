@@ -17,6 +17,7 @@
 #include "MDB_RouteCosts.h"
 #include "RTE_Avoidance.h"
 #include "RTE_EntryMemory.h"
+#include "RTE_Expansion.h"
 #include "RTE_MapCache.h"
 #include "RTE_NodeExpansion.h"
 #include "RTE_SearchLists.h"
@@ -398,6 +399,10 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
     EXPECT_EQ(n->parent->node_id, Id(1)) << "the closed root";
     EXPECT_EQ((n->attr >> 5) & 7, 4u) << "speed category";
     EXPECT_EQ((n->attr >> 3) & 1, 1u) << "forward";
+    EXPECT_EQ(n->attr & RTE_ATTR_NO_HEUR, 0u) << "an open link counts its estimate";
+    scposn_type const p{mGraph.nodes[far].lat, mGraph.nodes[far].lon};
+    EXPECT_NEAR(static_cast<double>(n->heur), (rte_octagonal_dist_m(&p, &W()->goal_posn, W()->cos_lat) + 1) / 2, 1)
+        << "the estimate's metres as time (dist_time 512: half a second a metre)";
   }
 }
 
