@@ -56,43 +56,7 @@ uint8_t ClassGroup(uint8_t road_class, bool marked, MDB_rte_nod_wa_type const* n
   return road_class == 0 ? 0 : road_class <= 2 ? 1 : 2;
 }
 
-// Speed in 0.1 m/s of a link of category cat, step and units, with an explicit speed.
-uint32_t LinkSpeed(RTE_wa_type const* wa, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed,
-                   bool* class_time) {
-  MDB_rte_cfg_type const* cfg = wa->cfg;
-  *class_time = false;
-  if ((step == 7 && explicit_speed == 0) || cfg->ped_mode || cfg->vehicle_kind == kPedestrian) {
-    *class_time = true;
-    return 0;
-  }
-  if (explicit_speed != 0) return explicit_speed;
-  if (cat == 7 && step == 6) return mph ? 357 : 361;
-  uint32_t const base = (mph ? RTE_speed_base_mph : RTE_speed_base_kph)[cat & 7];
-  uint32_t const v = ((step & 7) * 5u + base) * (mph ? 4580u : 2850u) >> 10;
-  return v == 0 ? 1 : v;
-}
-
-// The time of L metres at the speed: ((L x (10240 / s) >> 9) + 1) >> 1.
-uint32_t TimeOf(RTE_wa_type const* wa, uint32_t length, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed) {
-  bool class_time = false;
-  uint32_t const s = LinkSpeed(wa, cat, step, mph, explicit_speed, &class_time);
-  uint64_t const per = class_time ? wa->class_time[cat & 7] : 10240u / s;
-  uint64_t const t = ((uint64_t{length} * per >> 9) + 1) >> 1;
-  return t > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<uint32_t>(t);
-}
-
 uint32_t Sat(uint64_t v) { return v > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<uint32_t>(v); }
-
-// The estimate of the remaining cost from pos to the direction's target in the cost model's
-// unit.
-uint32_t Estimate(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, scposn_type const* pos) {
-  scposn_type const* target = srch == &wa->fwd ? &wa->goal_posn : &wa->start_posn;
-  uint32_t const h = rte_octagonal_dist_m(pos, target, wa->cos_lat);
-  MDB_rte_cfg_type const* cfg = wa->cfg;
-  if (cfg->cost_model == 2) return Sat(uint64_t{h} * cfg->fuel_per_dist);
-  if (cfg->cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
-  return h;
-}
 
 // The incoming adjacency: the link the root arrived by, travelled back.
 int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entry_tag const* root) {
@@ -112,7 +76,7 @@ void Trace(RTE_wa_type* wa, int event, MDB_adj_node_info_type const* adj) {
 // waiting entries without estimate get it back, or go when the vehicle has no access penalty.
 unsigned CloseRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* root, scposn_type const* pos,
                    unsigned state) {
-  uint32_t const d = Estimate(wa, srch, pos);
+  uint32_t const d = rte_srch_estimate(wa, srch, pos);
   if (d < srch->best_dist) {
     srch->best_dist = d;
     srch->stall_cnt = 0;
@@ -157,6 +121,33 @@ unsigned CloseRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag*
 }
 
 }  // namespace rte_node_expansion
+
+uint32_t rte_link_time_factor(RTE_wa_type const* wa, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if ((step == 7 && explicit_speed == 0) || cfg->ped_mode || cfg->vehicle_kind == rte_node_expansion::kPedestrian)
+    return wa->class_time[cat & 7];
+  if (explicit_speed != 0) return 10240u / explicit_speed;
+  if (cat == 7 && step == 6) return 10240u / (mph ? 357u : 361u);
+  uint32_t const base = (mph ? RTE_speed_base_mph : RTE_speed_base_kph)[cat & 7];
+  uint32_t const v = ((step & 7) * 5u + base) * (mph ? 4580u : 2850u) >> 10;
+  return 10240u / (v == 0 ? 1 : v);
+}
+
+uint32_t rte_link_time(RTE_wa_type const* wa, uint32_t length, uint8_t cat, uint8_t step, uint8_t mph,
+                       uint16_t explicit_speed) {
+  uint64_t const per = rte_link_time_factor(wa, cat, step, mph, explicit_speed);
+  return rte_node_expansion::Sat(((uint64_t{length} * per >> 9) + 1) >> 1);
+}
+
+uint32_t rte_srch_estimate(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, scposn_type const* pos) {
+  using rte_node_expansion::Sat;
+  scposn_type const* target = srch == &wa->fwd ? &wa->goal_posn : &wa->start_posn;
+  uint32_t const h = rte_octagonal_dist_m(pos, target, wa->cos_lat);
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if (cfg->cost_model == 2) return Sat(uint64_t{h} * cfg->fuel_per_dist);
+  if (cfg->cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
+  return h;
+}
 
 unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type* out) {
   using namespace rte_node_expansion;
@@ -380,9 +371,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         if (v == 0) v = 1;
         b = ((uint64_t{len} * (10240u / v) >> 9) + 1) >> 1;
       } else if ((pedestrian || cfg->vehicle_kind == 5) && ferry) {
-        b = TimeOf(wa, len, c, 7, 1, 0);
+        b = rte_link_time(wa, len, c, 7, 1, 0);
       } else {
-        b = TimeOf(wa, len, c, st, u, xs);
+        b = rte_link_time(wa, len, c, st, u, xs);
       }
       if (cfg->cost_model == 1) {
         uint64_t const b0 = b;
@@ -508,7 +499,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       fn.node_id = adj.adj_node;
       if (RTE_get_node_info(far_nod, &fb, &fn, nullptr) == MDB_OK) far_pos = fn.posn;
     }
-    e->heur = Estimate(wa, srch, &far_pos);
+    e->heur = rte_srch_estimate(wa, srch, &far_pos);
     bool const shortlink = len < (cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u) &&
                            type != 12 && !in_type12;
     e->attr = (RoadClass(adj) & 7u) | (fwd ? 1u << 3 : 0u) | uint32_t{cat} << 5 | uint32_t{LinkDir(adj)} << 8 |

@@ -17,6 +17,18 @@ struct scposn_type;
 // root then stays open unless it was closed already).
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch);
 
+// The time factor 10240 / speed (0.1 m/s) of a link of speed category cat, limit step and
+// units (mph) with an explicit speed (0.1 m/s, 0 none): the class time for step 7 without
+// explicit speed and for pedestrians, else the explicit speed, else the category's base
+// speed plus 5 a step.
+uint32_t rte_link_time_factor(RTE_wa_type const* wa, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed);
+// The time of `length` metres on such a link: ((length x factor >> 9) + 1) >> 1.
+uint32_t rte_link_time(RTE_wa_type const* wa, uint32_t length, uint8_t cat, uint8_t step, uint8_t mph,
+                       uint16_t explicit_speed);
+// The straight-line estimate from pos to the direction's target (the destination for the
+// forward direction, the start for the reverse one) in the cost model's unit.
+uint32_t rte_srch_estimate(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, scposn_type const* pos);
+
 // The position of the node of a global node id (map slot in the high bits): 0, or the error
 // of the map or node read.
 unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type* out);

@@ -127,6 +127,9 @@ struct RTE_wa_type {
   uint32_t excl_nodes[12] = {};
   uint32_t sol_cnt_stop_map = 0;
   uint8_t stop_map_hit = 0;
+  // 32768 when custom class speed ratios are in force in shortest mode: the start entries
+  // carry it so that later negative ratio corrections do not clamp costs at zero.
+  uint16_t speed_ratio_set = 0;
 };
 
 // The other direction of one.

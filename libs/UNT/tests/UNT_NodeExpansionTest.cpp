@@ -2,7 +2,8 @@
 // node (against the path the search came by), environmental zones and one-way rules, the
 // truck's preferred network, and node expansion (new entries, their costs, U-turns, the
 // distance limit), checked one step at a time and, over a grid, against a plain Dijkstra
-// over the graph's own adjacency lists; and turning a closed path around.
+// over the graph's own adjacency lists; turning a closed path around; and the start
+// entries of the two fronts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,12 +16,14 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
+#include "MDB_RouteEnds.h"
 #include "RTE_Avoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_Expansion.h"
 #include "RTE_MapCache.h"
 #include "RTE_NodeExpansion.h"
 #include "RTE_SearchLists.h"
+#include "RTE_StartEntries.h"
 #include "RTE_TurnRestrictions.h"
 #include "RTE_WorkArea.h"
 #include "UNT_RestrictionGraph.h"
@@ -511,6 +514,117 @@ TEST_F(Expansion_t, FlipReportsAnAnchorOffTheOrigin) {
   mGoal.node_a = Id(0);
   mGoal.node_b = X;
   EXPECT_EQ(rte_flip_reverse_entries(W(), rev, &W()->fwd, meet, e1), 1u);
+}
+
+// The reverse direction's origin is the destination record (fwd.goal); the forward one's the
+// start record (rev.goal). The start record here lies on link B (nodes 1 and 2) of the
+// junction, 1/4 of the way from 1.
+class StartEntries_t : public Expansion_t {
+ public:
+  void SetUp() override {
+    Setup(Junction());
+    mStart.node_a = Id(1);
+    mStart.node_b = Id(2);
+    mStart.lnk = Net(1);
+    mStart.dist_a = 0x1000;
+    mStart.dist_b = 0x3000;
+    mStart.cost_a = 3;
+    mStart.cost_b = 5;
+    // Class 2, side A: category 3 step 1 km/h; side B: category 5 step 0 mph.
+    mStart.flags = kMdbGoalUseA | kMdbGoalUseB | 2u << 6 | 3u << 12 | 1u << 15 | 5u << 19 | 1u << 25;
+    mStart.posn = {0x10000000, 0x08001000};
+  }
+  static uint32_t Metres(uint32_t semicircles) {
+    return static_cast<uint32_t>(((uint64_t{semicircles} * 40076594u >> 31) + 1) >> 1);
+  }
+};
+
+TEST_F(StartEntries_t, EntryAtEachEndOfTheStartLink) {
+  mCfg.cost_model = 0;
+  mCfg.time_to_distance = 27;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->node_id, Id(1));
+  EXPECT_EQ(a->link_id, Net(1));
+  EXPECT_EQ(a->parent->node_id, Id(2)) << "the anchor stands at the far end";
+  EXPECT_EQ(rte_entry_state(a->parent), RTE_STATE_ANCHOR);
+  EXPECT_EQ(rte_child_cnt(a->parent), 1u);
+  RTE_seg_id_type const anchor_key{Id(2), RTE_NO_NODE, RTE_NO_LINK};
+  EXPECT_EQ(RTE_clist_find_seg(W(), &W()->fwd, &anchor_key), a->parent) << "the anchor is closed";
+  EXPECT_EQ(a->cost, 3u * 27 + Metres(0x1000));
+  EXPECT_EQ((a->attr >> 5) & 7, 3u) << "side A's category";
+  EXPECT_EQ((a->attr >> 12) & 7, 1u);
+  EXPECT_EQ(a->attr & 7, 2u) << "the goal's class";
+  EXPECT_EQ((a->attr >> 3) & 1, 1u) << "forward";
+  EXPECT_EQ((a->attr >> 8) & 1, 0u);
+  scposn_type const n1{mGraph.nodes[1].lat, mGraph.nodes[1].lon};
+  EXPECT_EQ(a->heur, rte_octagonal_dist_m(&n1, &W()->goal_posn, W()->cos_lat)) << "from the node to the destination";
+  RTE_olist_entry_tag* b = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(2), &b), 0u);
+  EXPECT_EQ(b->cost, 5u * 27 + Metres(0x3000));
+  EXPECT_EQ((b->attr >> 5) & 7, 5u) << "side B's category";
+  EXPECT_EQ((b->attr >> 15) & 1, 1u) << "side B's units";
+  EXPECT_EQ((b->attr >> 8) & 1, 1u) << "at node_b";
+  RTE_olist_entry_tag* none = nullptr;
+  EXPECT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(3), &none), 1u) << "no end of the start link";
+  EXPECT_EQ(none, nullptr);
+  // The open-list insert links the entry below its anchor.
+  EXPECT_EQ(RTE_olist_add_entry(W(), &W()->fwd, a), a);
+  EXPECT_EQ(a->parent->first_child, a);
+}
+
+TEST_F(StartEntries_t, StartOnANodeCostsTheExtraAlone) {
+  mCfg.cost_model = 0;
+  mStart.dist_a = 0;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->cost, 3u * mCfg.time_to_distance);
+  // Custom class speeds in shortest mode without distance limits: the bias.
+  W()->speed_ratio_set = 32768;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->cost, 3u * mCfg.time_to_distance + 32768);
+  mCfg.max_distance = 50000;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->cost, 3u * mCfg.time_to_distance) << "a distance limit: no bias";
+}
+
+TEST_F(StartEntries_t, FastestModeTimesThePartialLink) {
+  mCfg.cost_model = 1;
+  mCfg.time_to_distance = 0;
+  mStart.cost_a = 0;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  // Category 3 (50 km/h) plus one step of 5: 55 km/h, 15.3 m/s.
+  EXPECT_NEAR(a->cost, Metres(0x1000) / (55 / 3.6), 1.0);
+}
+
+TEST_F(StartEntries_t, LinkWithoutFarEnd) {
+  mCfg.cost_model = 0;
+  mStart.node_b = X;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->parent->node_id, X);
+  EXPECT_EQ(a->link_id, RTE_NO_LINK);
+}
+
+TEST_F(StartEntries_t, EntryOnAGivenSegment) {
+  W()->rev.prev_adjs[0].attr = 0;
+  for (auto& p : W()->fwd.prev_adjs) p.attr = 0;
+  W()->fwd.prev_adjs[4].attr = 1;  // an avoidable detour five links back
+  RTE_seg_id_type const seg{Id(2), Id(1), Net(1)};
+  RTE_olist_entry_tag* e = nullptr;
+  uint32_t const open_before = W()->fwd.olist_cnt;
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->fwd, &seg, &e), 0u);
+  EXPECT_EQ(e->node_id, Id(2));
+  EXPECT_EQ(e->link_id, Net(1));
+  EXPECT_EQ(e->parent->node_id, Id(1));
+  EXPECT_EQ(e->cost, 0u);
+  EXPECT_EQ(e->entry_flags, RTE_EF_SEG_START);
+  EXPECT_EQ(e->aux_cnt, 5u);
+  EXPECT_EQ((e->attr >> 8) & 1, 1u) << "the from-node is node_a";
+  EXPECT_EQ((e->attr >> 5) & 7, 5u) << "towards node_b: side B";
+  EXPECT_EQ(W()->fwd.olist_cnt, open_before) << "not counted";
+  mdb_blk_heap_free(&W()->heap, e);
 }
 
 }  // namespace unt_node_expansion_test
