@@ -12,6 +12,7 @@
 #include "MDB_Frame.h"
 #include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
+#include "RTE_Solutions.h"
 #include "RTE_util.h"
 
 struct MDB_rte_cfg_type;
@@ -130,6 +131,8 @@ struct RTE_wa_type {
   // 32768 when custom class speed ratios are in force in shortest mode: the start entries
   // carry it so that later negative ratio corrections do not clamp costs at zero.
   uint16_t speed_ratio_set = 0;
+  // The cheapest solution so far (valid once sol_cnt is non-zero).
+  RTE_solution_type best{};
 };
 
 // The other direction of one.

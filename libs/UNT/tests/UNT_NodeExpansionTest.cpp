@@ -3,7 +3,7 @@
 // truck's preferred network, and node expansion (new entries, their costs, U-turns, the
 // distance limit), checked one step at a time and, over a grid, against a plain Dijkstra
 // over the graph's own adjacency lists; turning a closed path around; and the start
-// entries of the two fronts.
+// entries of the two fronts; meetings of the two fronts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,9 +23,11 @@
 #include "RTE_MapCache.h"
 #include "RTE_NodeExpansion.h"
 #include "RTE_SearchLists.h"
+#include "RTE_Solutions.h"
 #include "RTE_StartEntries.h"
 #include "RTE_TurnRestrictions.h"
 #include "RTE_WorkArea.h"
+#include "RTE_clist.h"
 #include "UNT_RestrictionGraph.h"
 #include "UNT_RouteWorkArea.h"
 #include "UNT_SearchFixture.h"
@@ -625,6 +627,119 @@ TEST_F(StartEntries_t, EntryOnAGivenSegment) {
   EXPECT_EQ((e->attr >> 5) & 7, 5u) << "towards node_b: side B";
   EXPECT_EQ(W()->fwd.olist_cnt, open_before) << "not counted";
   mdb_blk_heap_free(&W()->heap, e);
+}
+
+// Meetings at the junction: the forward front's open entry at node 1 came from 0 over A;
+// closed entries of the reverse front at node 1 came from 2 over B or from 3 over C.
+class Meetings_t : public Expansion_t {
+ public:
+  void SetUp() override {
+    Setup(Junction());
+    mCfg.cost_model = 0;
+    mCfg.turn_cost_factor = 0;
+    mCfg.ramp_cost = 0;
+    mCfg.max_solutions = 12;
+    W()->eval_solution = &rte_eval_solution;
+  }
+  RTE_clist_entry_tag* Back(uint32_t from, uint32_t link, uint32_t cost) {
+    RTE_clist_entry_tag* anchor = mSearch->Closed(Id(from), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+    RTE_clist_entry_tag* c = mSearch->Closed(Id(1), anchor, Net(link), RTE_STATE_CLOSED, &W()->rev);
+    c->cost = cost;
+    return c;
+  }
+};
+
+TEST_F(Meetings_t, EveryMeetingCountsTheCheaperIsBest) {
+  RTE_clist_entry_tag* via_b = Back(2, 1, 50);
+  RTE_clist_entry_tag* via_c = Back(3, 2, 30);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 2u);
+  // The turn at the joint counts even without a turn-cost factor: the base cost of a left
+  // turn, 5/8 of it in shortest mode.
+  MDB_adj_node_info_type in, out;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &out), 0u);
+  uint8_t uturn = 0;
+  uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 0, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, out.heading, 0, 0, 0, 0,
+                                          0, 0, 0, 3, &uturn);
+  EXPECT_EQ(W()->best.total, 130u + turn * 5 / 8);
+  EXPECT_EQ(W()->best.meet_node, Id(1));
+  EXPECT_EQ(W()->best.fwd_from, Id(0));
+  EXPECT_EQ(W()->best.rev_from, Id(3));
+  EXPECT_EQ(W()->best.fwd_link, Net(0));
+  EXPECT_EQ(W()->best.rev_link, Net(2));
+  EXPECT_EQ(rte_entry_state(via_b), RTE_STATE_SOLUTION);
+  EXPECT_EQ(rte_entry_state(via_c), RTE_STATE_SOLUTION);
+  // The limit of solutions stops the counting.
+  W()->sol_cnt = 0;
+  mCfg.max_solutions = 1;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 1u);
+}
+
+TEST_F(Meetings_t, UturnMeetingIsRefusedUnlessAllowed) {
+  Back(0, 0, 40);  // the reverse front came over A too
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  mCfg.allow_uturns = 0;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u);
+  mCfg.allow_uturns = 1;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 1u);
+}
+
+TEST_F(Meetings_t, TurnAtTheJointIsCharged) {
+  mCfg.cost_model = 1;
+  mCfg.turn_cost_factor = 3;
+  Back(3, 2, 30);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  MDB_adj_node_info_type in, out;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &out), 0u);
+  uint8_t uturn = 0;
+  uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 1, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, out.heading, 0, 0, 0, 0,
+                                          0, 0, 0, 3, &uturn);
+  ASSERT_GT(turn, 0u);
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->best.total, 130u + turn);
+}
+
+TEST_F(Meetings_t, DistanceLimitsAndExcludedNodes) {
+  Back(2, 1, 50);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  mCfg.min_distance = 151;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u) << "shorter than min_distance";
+  mCfg.min_distance = 0;
+  mCfg.max_distance = 149;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u) << "longer than max_distance";
+  mCfg.max_distance = X;
+  // A reverse entry cannot meet the forward front where it ran straight on.
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(0), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->fwd);
+  mSearch->Closed(Id(1), anchor, Net(0), RTE_STATE_CLOSED, &W()->fwd);
+  RTE_olist_entry_tag* r = Arrive(2, 1, 1, &W()->rev, 20);
+  W()->excl_nodes[0] = Id(1);
+  W()->excl_cnt = 1;
+  ASSERT_EQ(rte_eval_solution(W(), r, 0), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u);
+  W()->excl_cnt = 0;
+  ASSERT_EQ(rte_eval_solution(W(), r, 0), 0u);
+  EXPECT_EQ(W()->sol_cnt, 1u);
+  EXPECT_EQ(W()->best.fwd_from, Id(0)) << "the closed side is the forward half";
+  EXPECT_EQ(W()->best.rev_from, Id(2));
+}
+
+TEST_F(Meetings_t, CheaperPathBelowAMeetingLowersTheBest) {
+  // A meeting without links (both fronts started at the node) is settled by the best record.
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(3), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  RTE_clist_entry_tag* c = mSearch->Closed(Id(1), anchor, RTE_NO_LINK, RTE_STATE_SOLUTION, &W()->rev);
+  W()->sol_cnt = 1;
+  W()->best.meet_node = Id(1);
+  W()->best.total = 500;
+  propagate_solution_cost(W(), false, c, 40);
+  EXPECT_EQ(W()->best.total, 460u);
 }
 
 }  // namespace unt_node_expansion_test
