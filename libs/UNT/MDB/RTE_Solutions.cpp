@@ -11,6 +11,7 @@
 #include "MDB_SpeedRestrictions.h"
 #include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
+#include "RTE_TurnRestrictions.h"
 #include "RTE_WorkArea.h"
 #include "RTE_clist.h"
 #include "RTE_util.h"
@@ -101,6 +102,27 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
   MDB_rte_nod_wa_type* meet_nod = RTE_get_map(wa, Slot(wa, e->node_id), 1);
   if (meet_nod == nullptr) return MDB_NONE;
   uint32_t const mask = Mask(wa);
+
+  // Path restrictions that span the meeting, checked outwards from it on each side.
+  uint32_t path_cost = 0;
+  if (((meet_nod->nod.nod_flags >> 1) & 1) && hf->link_id != RTE_NO_LINK && hr->link_id != RTE_NO_LINK) {
+    uint32_t nodes[RTE_SOL_WINDOW], links[RTE_SOL_WINDOW - 1];
+    for (uint32_t& v : nodes) v = kAll;
+    for (uint32_t& v : links) v = kAll;
+    uint32_t lo = 0, hi = 0;
+    unsigned st = fill_solution_restriction_list(wa, 1, hf, links, nodes, &lo);
+    if (st == MDB_OK) st = fill_solution_restriction_list(wa, 0, hr, links, nodes, &hi);
+    if (st == MDB_NONE) return MDB_OK;
+    if (st != MDB_OK) return st;
+    uint8_t restricted = 0;
+    for (uint32_t p = RTE_SOL_MEET; p-- > lo && !restricted;)
+      if (unsigned const r = rte_is_path_restricted(wa, nodes, p, hi - 1, 1, &restricted, &path_cost, sol.meet_node))
+        return r;
+    for (uint32_t q = RTE_SOL_MEET + 1; q < hi && !restricted; ++q)
+      if (unsigned const r = rte_is_path_restricted(wa, nodes, q, lo, 1, &restricted, &path_cost, sol.meet_node))
+        return r;
+    if (restricted) return MDB_OK;
+  }
 
   // Environmental zone at the joint.
   if (cfg->env_zone_check) {
@@ -225,7 +247,7 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
       Slot(wa, sol.fwd_from) == Slot(wa, sol.rev_from))
     return MDB_OK;
 
-  sol.total = Sat(total);
+  sol.total = Sat(total + path_cost);
   if (wa->sol_cnt == 0 || sol.total < wa->best.total) wa->best = sol;
   rte_clist_mark_solution(wa, other, c);
   ++wa->sol_cnt;
@@ -237,6 +259,28 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
 }
 
 }  // namespace rte_solutions
+
+unsigned fill_solution_restriction_list(RTE_wa_type* wa, uint8_t fwd, RTE_list_entry_base_tag const* entry,
+                                        uint32_t* links, uint32_t* nodes, uint32_t* end) {
+  (void)wa;
+  int const step = fwd ? -1 : 1;
+  int pos = static_cast<int>(RTE_SOL_MEET);
+  nodes[pos] = entry->node_id;
+  RTE_list_entry_base_tag const* e = entry;
+  for (;;) {
+    int const next = pos + step;
+    if (next < 0 || next >= static_cast<int>(RTE_SOL_WINDOW)) break;  // the window is full
+    RTE_list_entry_base_tag const* p = e->parent;
+    if (p == nullptr || (e->entry_flags & (RTE_EF_CUT_ABOVE | RTE_EF_SEG_START)) != 0) return MDB_NONE;
+    nodes[next] = p->node_id;
+    links[fwd ? next : pos] = e->link_id == RTE_NO_LINK ? rte_solutions::kAll : e->link_id;
+    pos = next;
+    if (rte_entry_state(p) == RTE_STATE_ANCHOR) break;
+    e = p;
+  }
+  *end = static_cast<uint32_t>(fwd ? pos : pos + 1);
+  return MDB_OK;
+}
 
 unsigned get_adjacency_between_list_entry_nodes(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link,
                                                 MDB_adj_node_info_type* adj) {

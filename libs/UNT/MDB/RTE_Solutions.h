@@ -31,6 +31,18 @@ static_assert(sizeof(RTE_solution_type) == 28);
 // restriction read or of a progress report.
 unsigned rte_eval_solution(RTE_wa_type* wa, RTE_olist_entry_tag* entry, uint8_t fwd);
 
+// The restriction window of a meeting: 62 node ids and 61 links (link i between nodes i and
+// i + 1; all ones none), the meeting node at position 30.
+constexpr unsigned RTE_SOL_WINDOW = 62;
+constexpr unsigned RTE_SOL_MEET = 30;
+// Fills one half of the window from the half's entry at the meeting: the forward half
+// positions 29 down, the reverse half 31 up, each parent's node and link one position
+// further out, until the half's origin anchor or the window's edge. 0 with *end the lowest
+// filled position (forward) or one past the highest (reverse); 3 when the half stops before
+// either (a cut entry, a segment start, a missing parent).
+unsigned fill_solution_restriction_list(RTE_wa_type* wa, uint8_t fwd, RTE_list_entry_base_tag const* entry,
+                                        uint32_t* links, uint32_t* nodes, uint32_t* end);
+
 // The adjacency between two global node ids over a link: 0; 3 when a node is all ones or
 // the link 0xFFFFFF; 1 when the map is unknown; else the read's result.
 unsigned get_adjacency_between_list_entry_nodes(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link,

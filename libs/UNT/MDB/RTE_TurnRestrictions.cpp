@@ -316,3 +316,120 @@ unsigned RTE_is_preferred(MDB_rte_cfg_type const* cfg, uint32_t prfrd_mask, scpo
   *preferred_out = pref ? 1 : 0;
   return MDB_OK;
 }
+
+unsigned rte_open_cache_map_cb(uint32_t map_id, MDB_rte_nod_wa_type** out, void* data) {
+  auto* wa = static_cast<RTE_wa_type*>(data);
+  int16_t const ndx = RTE_get_map_cache_idx(&wa->maps, map_id);
+  if (ndx < 0) return MDB_NONE;
+  *out = RTE_get_map(wa, ndx, 1);
+  return *out != nullptr ? MDB_OK : MDB_NONE;
+}
+
+unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const* map_ids, uint32_t n,
+                                        uint8_t ascending, uint8_t skip_two_node, uint8_t* restricted_out,
+                                        uint32_t* cost_out, uint32_t target_idx, uint32_t target_idx2,
+                                        MDB_rte_cfg_type const* cfg, scposn_type const* posn, int32_t pos_factor,
+                                        RTE_wa_type* wa, RTE_open_map_cb_type open_map, void* open_map_data) {
+  using rte_turn_restrictions::kAll;
+  *restricted_out = 0;
+  if (n < 2) return MDB_OK;
+  uint32_t const start = ascending ? 0 : n - 1;
+  uint32_t const next = ascending ? 1 : n - 2;
+  if (node_ids[start] == kAll || map_ids[start] != map_ids[next]) return MDB_OK;
+  MDB_rte_nod_wa_type* nod = nullptr;
+  if (open_map == nullptr || open_map(map_ids[start], &nod, open_map_data) != MDB_OK || nod == nullptr) return MDB_OK;
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = node_ids[start];
+  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
+  if ((node.node_flags & 0x10) == 0) return MDB_OK;
+  MDB_adj_node_info_type adjs[30];
+  uint8_t cnt = 0;
+  uint32_t end = 0;
+  MDB_rte_adj_filter_type filter;
+  filter.all_levels = 1;
+  unsigned s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, 30, &cnt, &end, &filter);
+  if (s != MDB_OK && s != MDB_NO_ROOM) return s;
+  (void)wa;
+  MDB_rte_restr_link_iter_type it;
+  MDB_rte_restriction_type r;
+  for (s = MDB_rte_get_first_restr(nod, end, &blk, &it, &r, nullptr, 0xFFFFFFFF); s == MDB_OK && !*restricted_out;
+       s = MDB_rte_get_next_restr(nod, &it, &r, 0xFFFFFFFF)) {
+    MDB_rte_transport_type trans;
+    MDB_rte_transport_type const* tp = nullptr;
+    if (cfg->is_truck && r.restr_type == 17) {
+      unsigned const t = MDB_rte_get_transport_info(nod->nod.file, &r, &trans);
+      if (t == MDB_OK) tp = &trans;
+      else if (t != MDB_NONE) return t;
+    }
+    if (rte_ignore_restriction(cfg, &r, tp, nullptr, nod, posn)) continue;
+    uint32_t const cnt_nodes = r.path_node_cnt;
+    // The path positions the record covers, in array order.
+    uint32_t first = 0, last = 0;
+    if (r.hdr_bit12) {
+      if (cnt_nodes != 2) return MDB_FAIL;
+      bool const has_start = r.nodes[0] == node_ids[start] || r.nodes[1] == node_ids[start];
+      bool const has_next = r.nodes[0] == node_ids[next] || r.nodes[1] == node_ids[next];
+      if (!has_start || !has_next || node_ids[start] == node_ids[next]) continue;
+      first = start < next ? start : next;
+      last = first + 1;
+    } else {
+      if (cnt_nodes < 2 || cnt_nodes > n) continue;
+      first = ascending ? start : start + 1 - cnt_nodes;
+      last = first + cnt_nodes - 1;
+      bool match = true;
+      for (uint32_t k = 0; k < cnt_nodes && match; ++k)
+        match = r.nodes[k] == node_ids[first + k] && map_ids[first + k] == map_ids[start];
+      if (!match) continue;
+    }
+    if (target_idx2 < n && (target_idx2 < first || target_idx2 > last)) continue;
+    bool const timed = r.dtm_ofst != 0;
+    if (timed && !cfg->timed_restr_always) {
+      uint8_t holds = 0;
+      if (unsigned const e = rte_restriction_holds(nod, cfg, &r, posn, 1, &holds)) return e;
+      if (!holds) continue;
+    }
+    if (r.restr_type == 3 && !(timed && cfg->timed_restr_always)) continue;
+    if (skip_two_node && cnt_nodes == 2) continue;
+    uint32_t const cost =
+        get_restriction_time_cost(cfg, pos_factor, posn, &r, tp, nod, nullptr, posn, nod->min_truck_lvl, nullptr);
+    if (cost == RTE_COST_PROHIBITED) {
+      *restricted_out = 1;
+      break;
+    }
+    if (target_idx < n && !(target_idx > first && target_idx < last && map_ids[target_idx] == map_ids[start])) continue;
+    if (cost > *cost_out) *cost_out = cost;
+  }
+  return s == MDB_NONE || s == MDB_OK ? MDB_OK : s;
+}
+
+unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
+                                uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
+                                uint32_t target_node) {
+  using namespace rte_turn_restrictions;
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  uint32_t const lo = from < to ? from : to, hi = from < to ? to : from;
+  uint32_t const n = hi - lo + 1;
+  if (n > 64) return MDB_FAIL;
+  uint32_t nodes[64], maps[64];
+  uint32_t target = kAll;
+  uint32_t const mask = LocalMask(wa);
+  for (uint32_t k = 0; k < n; ++k) {
+    uint32_t const id = node_ids[lo + k];
+    if (id == kAll) {
+      nodes[k] = maps[k] = kAll;
+      continue;
+    }
+    nodes[k] = id & mask;
+    RTE_map_cache_node_type const* info = rte_get_map_cache_node(&wa->maps, static_cast<int16_t>(id >> cfg->node_index_bits));
+    maps[k] = info != nullptr ? info->map_id : kAll;
+    if (id == target_node) target = k;
+  }
+  uint32_t cost = 0;
+  unsigned const s = RTE_is_generic_path_restricted(nodes, maps, n, from < to ? 1 : 0, skip_two_node, restricted_out,
+                                                    &cost, target, target, cfg, &wa->goal_posn, wa->cos_lat, wa,
+                                                    &rte_open_cache_map_cb, wa);
+  cost = rte_convert_restriction_cost(wa, cost);
+  if (cost > *cost_out) *cost_out = cost;
+  return s;
+}

@@ -51,3 +51,29 @@ uint32_t rte_convert_restriction_cost(RTE_wa_type const* wa, uint32_t cost);
 // configured truck at posn on the way to dest. 0.
 unsigned RTE_is_preferred(MDB_rte_cfg_type const* cfg, uint32_t prfrd_mask, scposn_type const* posn,
                           scposn_type const* dest, uint8_t* preferred_out);
+
+// Opens (lends) the routing graph work area of a map for the path check: 0, or 3 when the
+// map is not in the calculation's map cache. rte_open_cache_map_cb does so from the map
+// cache of the calculation work area passed as data.
+using RTE_open_map_cb_type = unsigned (*)(uint32_t map_id, MDB_rte_nod_wa_type** out, void* data);
+unsigned rte_open_cache_map_cb(uint32_t map_id, MDB_rte_nod_wa_type** out, void* data);
+
+// Restrictions over a path of n nodes (local node ids and their map ids; node all ones
+// unknown), in travel order when ascending, else against it: the link-level records of the
+// path's first node in travel order whose nodes are the path from there (two-node records
+// left out with skip_two_node). A record that prohibits sets *restricted_out; finite costs
+// raise *cost_out (with target_idx < n, only records that have that position as an inner
+// node). With target_idx2 < n only records that contain that position count. 0; 1 when a
+// record for both directions has other than two nodes; or a read error.
+unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const* map_ids, uint32_t n,
+                                        uint8_t ascending, uint8_t skip_two_node, uint8_t* restricted_out,
+                                        uint32_t* cost_out, uint32_t target_idx, uint32_t target_idx2,
+                                        MDB_rte_cfg_type const* cfg, scposn_type const* posn, int32_t pos_factor,
+                                        RTE_wa_type* wa, RTE_open_map_cb_type open_map, void* open_map_data);
+// The same over positions from..to (inclusive, either order) of a path of global node ids:
+// the ids are split into node and map, the check runs from `from`, and the cost comes back
+// in the cost model's unit. target_node, when found on the path, is the position that a
+// record must contain to count, and be an inner node of for its cost.
+unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
+                                uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
+                                uint32_t target_node);

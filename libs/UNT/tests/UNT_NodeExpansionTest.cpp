@@ -633,8 +633,9 @@ TEST_F(StartEntries_t, EntryOnAGivenSegment) {
 // closed entries of the reverse front at node 1 came from 2 over B or from 3 over C.
 class Meetings_t : public Expansion_t {
  public:
-  void SetUp() override {
-    Setup(Junction());
+  void SetUp() override { Use(Junction()); }
+  void Use(mb::road::Graph_t const& g) {
+    Setup(g);
     mCfg.cost_model = 0;
     mCfg.turn_cost_factor = 0;
     mCfg.ramp_cost = 0;
@@ -740,6 +741,57 @@ TEST_F(Meetings_t, CheaperPathBelowAMeetingLowersTheBest) {
   W()->best.total = 500;
   propagate_solution_cost(W(), false, c, 40);
   EXPECT_EQ(W()->best.total, 460u);
+}
+
+TEST_F(Meetings_t, PathRestrictionAcrossTheMeeting) {
+  // No way from A through the junction onto B: the record is listed at its first node (the
+  // forward half's side) or at its last (the reverse half's side); either way a meeting at
+  // the junction joining A and B is refused, one joining A and C is not.
+  for (uint32_t listed : {0u, 2u}) {
+    mb::road::Graph_t g = Junction();
+    g.nodFlags |= 2;  // the graph has path restrictions
+    mb::road::Restriction_t r;
+    r.type = 5;
+    r.nodes = {0, 1, 2};
+    r.links = {0, 1};
+    if (listed != 0) r.alsoListedAt = {listed};
+    g.restrictions.push_back(r);
+    Use(g);
+    Back(2, 1, 50);
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 0u) << "listed at " << listed;
+    Back(3, 2, 70);
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 1u) << "listed at " << listed;
+    EXPECT_EQ(W()->best.rev_from, Id(3));
+  }
+}
+
+TEST_F(Meetings_t, WindowHalvesEndAtTheirAnchors) {
+  Use(unt_restriction_graph::Row(5));
+  // Forward: anchor 0 - 1 - 2 (open at 2); reverse: anchor 4 - 3 - 2 (closed at 2).
+  RTE_clist_entry_tag* fa = mSearch->Closed(Id(0), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_clist_entry_tag* f1 = mSearch->Closed(Id(1), fa, Net(0));
+  RTE_olist_entry_tag* f2 = mSearch->Open(Id(2), f1, Net(1), 10);
+  RTE_clist_entry_tag* ra = mSearch->Closed(Id(4), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  RTE_clist_entry_tag* r3 = mSearch->Closed(Id(3), ra, Net(3), RTE_STATE_CLOSED, &W()->rev);
+  RTE_clist_entry_tag* r2 = mSearch->Closed(Id(2), r3, Net(2), RTE_STATE_CLOSED, &W()->rev);
+  uint32_t nodes[RTE_SOL_WINDOW], links[RTE_SOL_WINDOW - 1];
+  for (uint32_t& v : nodes) v = X;
+  for (uint32_t& v : links) v = X;
+  uint32_t lo = 0, hi = 0;
+  ASSERT_EQ(fill_solution_restriction_list(W(), 1, f2, links, nodes, &lo), 0u);
+  ASSERT_EQ(fill_solution_restriction_list(W(), 0, r2, links, nodes, &hi), 0u);
+  EXPECT_EQ(lo, 28u);
+  EXPECT_EQ(hi, 33u);
+  uint32_t const want_nodes[] = {Id(0), Id(1), Id(2), Id(3), Id(4)};
+  uint32_t const want_links[] = {Net(0), Net(1), Net(2), Net(3)};
+  for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(nodes[28 + k], want_nodes[k]) << k;
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(links[28 + k], want_links[k]) << k;
+  // A half cut off above its meeting entry cannot be completed.
+  f1->entry_flags |= RTE_EF_CUT_ABOVE;
+  EXPECT_EQ(fill_solution_restriction_list(W(), 1, f2, links, nodes, &lo), 3u);
 }
 
 }  // namespace unt_node_expansion_test
