@@ -160,20 +160,21 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
   MDB_adj_node_info_type af{}, ar{};
   bool const has_f = sol.fwd_link != RTE_NO_LINK && sol.fwd_from != kAll;
   bool const has_r = sol.rev_link != RTE_NO_LINK && sol.rev_from != kAll;
-  if (has_f) {
-    unsigned const s = rev_read_f ? get_adjacency_between_list_entry_nodes(wa, sol.meet_node, sol.fwd_from, sol.fwd_link, &af)
-                                  : get_adjacency_between_list_entry_nodes(wa, sol.fwd_from, sol.meet_node, sol.fwd_link, &af);
-    if (s != MDB_OK) return s;
-    sol.fwd_link = af.adj_link & 0xFFFFFF;
-    sol.fwd_dir = static_cast<uint8_t>(((af.adj_flags >> 2) & 1) ^ (rev_read_f ? 1 : 0));
-  }
-  if (has_r) {
-    unsigned const s = rev_read_r ? get_adjacency_between_list_entry_nodes(wa, sol.meet_node, sol.rev_from, sol.rev_link, &ar)
-                                  : get_adjacency_between_list_entry_nodes(wa, sol.rev_from, sol.meet_node, sol.rev_link, &ar);
-    if (s != MDB_OK) return s;
-    sol.rev_link = ar.adj_link & 0xFFFFFF;
-    sol.rev_dir = static_cast<uint8_t>(((ar.adj_flags >> 2) & 1) ^ (rev_read_r ? 0 : 1));
-  }
+  // A half's adjacency from its from-node to the meeting (from the meeting when read
+  // reversed): its link and direction bit go into the solution.
+  auto read_half = [&](uint32_t from, bool reversed, bool invert_when_reversed, MDB_adj_node_info_type* a,
+                       uint32_t* link, uint8_t* dir) -> unsigned {
+    unsigned const st = reversed ? get_adjacency_between_list_entry_nodes(wa, sol.meet_node, from, *link, a)
+                                 : get_adjacency_between_list_entry_nodes(wa, from, sol.meet_node, *link, a);
+    if (st != MDB_OK) return st;
+    *link = a->adj_link & 0xFFFFFF;
+    *dir = static_cast<uint8_t>(((a->adj_flags >> 2) & 1) ^ (reversed == invert_when_reversed ? 1 : 0));
+    return MDB_OK;
+  };
+  if (has_f)
+    if (unsigned const st = read_half(sol.fwd_from, rev_read_f, true, &af, &sol.fwd_link, &sol.fwd_dir)) return st;
+  if (has_r)
+    if (unsigned const st = read_half(sol.rev_from, rev_read_r, false, &ar, &sol.rev_link, &sol.rev_dir)) return st;
   if (cfg->vehicle_kind == 6 && cfg->zone_border_check) {
     auto zone_bit = [&](bool has, MDB_adj_node_info_type const& a, RTE_list_entry_base_tag const* half) -> bool {
       if (has) return a.adj_bits2 & 1;
@@ -330,27 +331,18 @@ unsigned rte_is_seg_in_restr_group(RTE_wa_type* wa, int16_t map_slot, uint32_t n
   MDB_rte_node_info_type node;
   node.node_id = node_id;
   *in_group_out = 0;
-  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s == MDB_NONE ? MDB_OK : s;
-  if ((node.node_flags & 0x10) == 0) return MDB_OK;
-  MDB_adj_node_info_type adjs[30];
-  uint8_t cnt = 0;
   uint32_t end = 0;
-  MDB_rte_adj_filter_type filter;
-  filter.all_levels = 1;
-  unsigned s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, 30, &cnt, &end, &filter);
-  if (s != MDB_OK && s != MDB_NO_ROOM) return s == MDB_NONE ? MDB_OK : s;
+  if (unsigned const e = rte_node_restriction_list(nod, cfg, &blk, &node, &end)) return e == MDB_NONE ? MDB_OK : e;
+  if (end == 0) return MDB_OK;
   MDB_rte_restr_link_iter_type it;
   MDB_rte_restriction_type r;
+  unsigned s = MDB_OK;
   for (s = MDB_rte_get_first_restr(nod, end, &blk, &it, &r, nullptr, 0xFFFFFFFF); s == MDB_OK && !*in_group_out;
        s = MDB_rte_get_next_restr(nod, &it, &r, 0xFFFFFFFF)) {
     if (!r.group_flag || r.path_node_cnt != 2 || (r.links[0] & 0xFFFFFF) != (link_id & 0xFFFFFF)) continue;
     MDB_rte_transport_type trans;
     MDB_rte_transport_type const* tp = nullptr;
-    if (cfg->is_truck && r.restr_type == 17) {
-      unsigned const t = MDB_rte_get_transport_info(nod->nod.file, &r, &trans);
-      if (t == MDB_OK) tp = &trans;
-      else if (t != MDB_NONE) return t;
-    }
+    if (unsigned const t = rte_restriction_transport(nod, cfg, &r, &trans, &tp)) return t;
     if (rte_ignore_restriction(cfg, &r, tp, nullptr, nod, &wa->goal_posn)) continue;
     bool const match = (r.nodes[0] == from_node && r.nodes[1] == node_id) ||
                        (r.hdr_bit12 && r.nodes[0] == node_id && r.nodes[1] == from_node);

@@ -159,6 +159,33 @@ void TraceProhibited(RTE_wa_type* wa, MDB_adj_node_info_type const* adj) {
 
 }  // namespace rte_turn_restrictions
 
+unsigned rte_node_restriction_list(MDB_rte_nod_wa_type* nod, MDB_rte_cfg_type const* cfg,
+                                   MDB_rte_node_block_type* block, MDB_rte_node_info_type* node, uint32_t* list_ofst) {
+  *list_ofst = 0;
+  if (unsigned const s = RTE_get_node_info(nod, block, node, nullptr)) return s;
+  if ((node->node_flags & 0x10) == 0) return MDB_OK;
+  MDB_adj_node_info_type adjs[30];
+  uint8_t cnt = 0;
+  MDB_rte_adj_filter_type filter;
+  filter.all_levels = 1;
+  unsigned const s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, node, block, adjs, 30, &cnt, list_ofst, &filter);
+  if (s != MDB_OK && s != MDB_NO_ROOM) {
+    *list_ofst = 0;
+    return s;
+  }
+  return MDB_OK;
+}
+
+unsigned rte_restriction_transport(MDB_rte_nod_wa_type* nod, MDB_rte_cfg_type const* cfg,
+                                   MDB_rte_restriction_type const* r, MDB_rte_transport_type* trans,
+                                   MDB_rte_transport_type const** out) {
+  *out = nullptr;
+  if (!cfg->is_truck || r->restr_type != 17) return MDB_OK;
+  unsigned const t = MDB_rte_get_transport_info(nod->nod.file, r, trans);
+  if (t == MDB_OK) *out = trans;
+  return t == MDB_NONE ? MDB_OK : t;
+}
+
 uint32_t rte_convert_restriction_cost(RTE_wa_type const* wa, uint32_t cost) {
   if (cost == 0 || cost == RTE_COST_PROHIBITED) return cost;
   uint64_t v = cost;
@@ -195,11 +222,7 @@ unsigned rte_apply_turn_restrictions(RTE_wa_type* wa, RTE_srch_wa_type* srch, RT
     for (; s == MDB_OK; s = MDB_rte_get_next_restr(nod, &it, &r, kSearchTypes)) {
       MDB_rte_transport_type trans;
       MDB_rte_transport_type const* tp = nullptr;
-      if (cfg->is_truck && r.restr_type == 17) {
-        unsigned const t = MDB_rte_get_transport_info(nod->nod.file, &r, &trans);
-        if (t == MDB_OK) tp = &trans;
-        else if (t != MDB_NONE) return t;
-      }
+      if (unsigned const t = rte_restriction_transport(nod, cfg, &r, &trans, &tp)) return t;
       if (rte_config_ignores_restriction(cfg, &r, tp, nod, dest)) continue;
       for (uint8_t i = 0; i < count; ++i) {
         MDB_adj_node_info_type* adj = &adjs[i];
@@ -341,27 +364,18 @@ unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const
   MDB_rte_node_block_type blk;
   MDB_rte_node_info_type node;
   node.node_id = node_ids[start];
-  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
-  if ((node.node_flags & 0x10) == 0) return MDB_OK;
-  MDB_adj_node_info_type adjs[30];
-  uint8_t cnt = 0;
   uint32_t end = 0;
-  MDB_rte_adj_filter_type filter;
-  filter.all_levels = 1;
-  unsigned s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, 30, &cnt, &end, &filter);
-  if (s != MDB_OK && s != MDB_NO_ROOM) return s;
+  if (unsigned const e = rte_node_restriction_list(nod, cfg, &blk, &node, &end)) return e;
+  if (end == 0) return MDB_OK;
   (void)wa;
   MDB_rte_restr_link_iter_type it;
   MDB_rte_restriction_type r;
+  unsigned s = MDB_OK;
   for (s = MDB_rte_get_first_restr(nod, end, &blk, &it, &r, nullptr, 0xFFFFFFFF); s == MDB_OK && !*restricted_out;
        s = MDB_rte_get_next_restr(nod, &it, &r, 0xFFFFFFFF)) {
     MDB_rte_transport_type trans;
     MDB_rte_transport_type const* tp = nullptr;
-    if (cfg->is_truck && r.restr_type == 17) {
-      unsigned const t = MDB_rte_get_transport_info(nod->nod.file, &r, &trans);
-      if (t == MDB_OK) tp = &trans;
-      else if (t != MDB_NONE) return t;
-    }
+    if (unsigned const t = rte_restriction_transport(nod, cfg, &r, &trans, &tp)) return t;
     if (rte_ignore_restriction(cfg, &r, tp, nullptr, nod, posn)) continue;
     uint32_t const cnt_nodes = r.path_node_cnt;
     // The path positions the record covers, in array order.

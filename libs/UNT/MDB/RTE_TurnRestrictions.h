@@ -43,6 +43,19 @@ unsigned rte_apply_block_restrictions(RTE_wa_type* wa, MDB_adj_node_info_type* a
                                       MDB_rte_node_info_type const* node_info, MDB_rte_node_block_type const* block,
                                       MDB_rte_nod_wa_type* nod_wa, uint8_t* speed_found, uint8_t* zone_mark);
 
+struct MDB_rte_restriction_type;
+struct MDB_rte_transport_type;
+
+// Where the link-level restriction list of a node starts: reads the node (and its block) and
+// its adjacency list; *list_ofst 0 when the node has no restriction list. 0 or a read error.
+unsigned rte_node_restriction_list(MDB_rte_nod_wa_type* nod, MDB_rte_cfg_type const* cfg,
+                                   MDB_rte_node_block_type* block, MDB_rte_node_info_type* node, uint32_t* list_ofst);
+// The transport information of a truck's transport restriction (type 17): *out points at
+// trans when there is one, else null. 0 or a read error.
+unsigned rte_restriction_transport(MDB_rte_nod_wa_type* nod, MDB_rte_cfg_type const* cfg,
+                                   MDB_rte_restriction_type const* r, MDB_rte_transport_type* trans,
+                                   MDB_rte_transport_type const** out);
+
 // A cost of a restriction in the unit of the cost model: fuel x the average fuel rate of
 // category 0, distance x time_to_distance, time as is; 0 and all ones stay.
 uint32_t rte_convert_restriction_cost(RTE_wa_type const* wa, uint32_t cost);

@@ -317,8 +317,11 @@ TEST_F(Expansion_t, OneWayRuleSetsTheBits) {
     std::vector<MDB_adj_node_info_type> adjs;
     std::map<uint32_t, uint32_t> costs = Costs(e, &W()->fwd, nullptr, &adjs);
     EXPECT_EQ(costs[2], 0u) << "a one-way rule costs nothing here";
-    for (auto const& a : adjs)
-      if (Model(a.adj_node) == 2) EXPECT_EQ(a.adj_flags & 3, c.want) << int(c.subtype);
+    for (auto const& a : adjs) {
+      if (Model(a.adj_node) == 2) {
+        EXPECT_EQ(a.adj_flags & 3, c.want) << int(c.subtype);
+      }
+    }
   }
 }
 
@@ -381,7 +384,7 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
   mCfg.cost_model = 1;
   mCfg.node_cost_factor = 0;
   mCfg.ramp_cost = 0;
-  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 1000);
+  Arrive(0, 1, 0, &W()->fwd, 1000);
   MDB_adj_node_info_type in;
   ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
   ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
@@ -396,8 +399,11 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
     uint8_t uturn = 0;
     uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 1, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, a.heading, 0, 0, 0, 0,
                                             0, 0, 0, 3, &uturn);
-    if (far == 3) EXPECT_GT(turn, 0u) << "a left turn costs";
-    if (far == 2) EXPECT_EQ(turn, 0u);
+    if (far == 3) {
+      EXPECT_GT(turn, 0u) << "a left turn costs";
+    } else {
+      EXPECT_EQ(turn, 0u) << "straight on";
+    }
     RTE_olist_entry_tag const* n = open[far];
     EXPECT_NEAR(static_cast<double>(n->cost), 1000 + seconds + turn, 1.5) << far;
     EXPECT_EQ(n->link_id, Net(link));
