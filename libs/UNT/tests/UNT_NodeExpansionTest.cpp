@@ -61,6 +61,15 @@ mb::road::Graph_t Junction() {
   return g;
 }
 
+// No way from A through the junction onto B (a three-node closure listed at its first node).
+mb::road::Restriction_t NoAToB() {
+  mb::road::Restriction_t r;
+  r.type = 5;
+  r.nodes = {0, 1, 2};
+  r.links = {0, 1};
+  return r;
+}
+
 // A grid of w x h nodes, links to the east and north, some one-way, of one speed category
 // (a drop in category costs extra in shortest mode).
 mb::road::Graph_t Grid(uint32_t w, uint32_t h, uint32_t seed) {
@@ -223,10 +232,7 @@ class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
 TEST_F(Expansion_t, ThreeNodeTurnRestrictionFollowsTheArrivingLink) {
   // No turn from A (west) onto B (east) through the junction.
   mb::road::Graph_t g = Junction();
-  mb::road::Restriction_t r;
-  r.type = 5;
-  r.nodes = {0, 1, 2};
-  r.links = {0, 1};
+  mb::road::Restriction_t r = NoAToB();
   r.alsoListedAt = {1};  // the junction's list names it
   g.restrictions.push_back(r);
   Setup(g);
@@ -253,10 +259,7 @@ TEST_F(Expansion_t, ThreeNodeTurnRestrictionFollowsTheArrivingLink) {
 
 TEST_F(Expansion_t, TimedRestrictionWithoutDateForbidsNothing) {
   mb::road::Graph_t g = Junction();
-  mb::road::Restriction_t r;
-  r.type = 5;
-  r.nodes = {0, 1, 2};
-  r.links = {0, 1};
+  mb::road::Restriction_t r = NoAToB();
   r.alsoListedAt = {1};
   r.mods.push_back(unt_restriction_graph::Window(0, 1439));
   g.restrictions.push_back(r);
@@ -372,7 +375,9 @@ TEST_F(Expansion_t, DeadEndGivesNothingUnlessUturnsAreAllowed) {
     ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
     std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
     EXPECT_EQ(open.size(), uturns ? 1u : 0u);
-    if (uturns) EXPECT_EQ(open.count(0), 1u) << "back where it came from";
+    if (uturns) {
+      EXPECT_EQ(open.count(0), 1u) << "back where it came from";
+    }
     RTE_seg_id_type const key{id, Id(0), Net(0)};
     EXPECT_NE(RTE_clist_find_seg(W(), &W()->fwd, &key), nullptr) << "the root is closed";
   }
@@ -756,10 +761,7 @@ TEST_F(Meetings_t, PathRestrictionAcrossTheMeeting) {
   for (uint32_t listed : {0u, 2u}) {
     mb::road::Graph_t g = Junction();
     g.nodFlags |= 2;  // the graph has path restrictions
-    mb::road::Restriction_t r;
-    r.type = 5;
-    r.nodes = {0, 1, 2};
-    r.links = {0, 1};
+    mb::road::Restriction_t r = NoAToB();
     if (listed != 0) r.alsoListedAt = {listed};
     g.restrictions.push_back(r);
     Use(g);
