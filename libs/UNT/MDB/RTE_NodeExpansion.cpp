@@ -378,8 +378,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (cfg->cost_model == 1) {
         uint64_t const b0 = b;
         if (lclass < cfg->max_lvl) b += b0 * (cfg->max_lvl - lclass) * cfg->lvl_penalty >> 8;
-        if (lclass < path_class && path_class <= cfg->class_penalty_max)
-          b += b0 * (path_class - lclass) * cfg->class_penalty >> 8;
+        // The highest road class met along the path before this node.
+        uint8_t const met = static_cast<uint8_t>((root->attr >> 19) & 7);
+        if (lclass < met && met <= cfg->class_penalty_max) b += b0 * (met - lclass) * cfg->class_penalty >> 8;
       } else {
         b *= RTE_fuel_get_consumption_rate(wa, c, st, u);
         if (ferry) b >>= 1;
