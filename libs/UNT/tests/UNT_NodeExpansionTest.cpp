@@ -399,8 +399,9 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
     MDB_adj_node_info_type a;
     uint32_t const link = far == 2 ? 1 : 2;
     ASSERT_EQ(Adjacency(W(), Id(1), Id(far), Net(link), &a), 0u);
-    // Category 4, no limit step: 70 km/h, 19.4 m/s.
-    double const seconds = a.dist_m / 19.4;
+    // Category 4 without a limit step: the class time of the category (17 m/s here).
+    ASSERT_EQ(a.adj_attr_lo & 7, 7) << "no limit step";
+    double const seconds = a.dist_m / 17.0;
     uint8_t uturn = 0;
     uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 1, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, a.heading, 0, 0, 0, 0,
                                             0, 0, 0, 3, &uturn);
@@ -410,7 +411,7 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
       EXPECT_EQ(turn, 0u) << "straight on";
     }
     RTE_olist_entry_tag const* n = open[far];
-    EXPECT_NEAR(static_cast<double>(n->cost), 1000 + seconds + turn, 1.5) << far;
+    EXPECT_NEAR(static_cast<double>(n->cost), 1000 + seconds + turn, 0.6) << far;
     EXPECT_EQ(n->link_id, Net(link));
     EXPECT_EQ(n->parent->node_id, Id(1)) << "the closed root";
     EXPECT_EQ((n->attr >> 5) & 7, 4u) << "speed category";
@@ -420,6 +421,53 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
     EXPECT_NEAR(static_cast<double>(n->heur), (rte_octagonal_dist_m(&p, &W()->goal_posn, W()->cos_lat) + 1) / 2, 1)
         << "the estimate's metres as time (dist_time 512: half a second a metre)";
   }
+}
+
+TEST_F(Expansion_t, RestrictedEntryZoneIsEnteredNever) {
+  // Link C (to node 3) lies in a restricted-entry zone (access bit 7).
+  mb::road::Graph_t g = Junction();
+  g.links[2].access = 0x80;
+  Setup(g);
+  MDB_adj_node_info_type c;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &c), 0u);
+  ASSERT_EQ((c.adj_flags >> 24) & 1, 1u) << "the builder's access mask reaches the adjacency";
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  EXPECT_EQ(open.count(3), 0u) << "entering is refused";
+  EXPECT_EQ(open.count(2), 1u);
+  // Coming out of the zone (the arriving link inside it) every way is open.
+  Arrive(3, 1, 2, &W()->rev, 100, 1u << 17);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
+  open = OpenEntries(&W()->rev);
+  EXPECT_EQ(open.count(0), 1u);
+  EXPECT_EQ(open.count(2), 1u);
+  EXPECT_EQ((open[2]->attr >> 17) & 1, 0u) << "out of the zone";
+}
+
+TEST_F(Expansion_t, ClosedLinkNearTheStartIsTakenWithoutEstimate) {
+  // The link on from node 1 is closed to cars (access bit 0) and has no access penalty:
+  // before the direction has reached an open link it is taken free and without estimate;
+  // afterwards never.
+  mb::road::Graph_t g = unt_restriction_graph::Row(3);
+  g.links[1].access = 0x01;
+  Setup(g);
+  mCfg.node_cost_factor = 0;
+  mCfg.ramp_cost = 0;
+  Arrive(0, 1, 0, &W()->fwd, 100);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  ASSERT_EQ(open.count(2), 1u);
+  EXPECT_NE(open[2]->attr & RTE_ATTR_NO_HEUR, 0u);
+  MDB_adj_node_info_type a;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &a), 0u);
+  EXPECT_EQ(open[2]->cost, 100 + rte_link_time(W(), a.dist_m, 4, 7, 0, 0)) << "no penalty";
+  EXPECT_EQ(W()->fwd.access_reached, 0);
+  EXPECT_EQ(W()->fwd.no_heur_pending, 1);
+  Arrive(0, 1, 0, &W()->rev, 100);
+  W()->rev.access_reached = 1;
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
+  EXPECT_TRUE(OpenEntries(&W()->rev).empty()) << "once an open link was reached";
 }
 
 TEST_F(Expansion_t, ShortestModeStopsAtTheDistanceLimit) {
