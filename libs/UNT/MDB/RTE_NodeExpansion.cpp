@@ -1,9 +1,12 @@
 #include "RTE_NodeExpansion.h"
 
 #include <cstring>
+#include <utility>
 
 #include "MDB_Coordinates.h"
 #include "MDB_Frame.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
@@ -19,6 +22,7 @@
 #include "RTE_WorkArea.h"
 #include "RTE_clist.h"
 #include "RTE_util.h"
+#include "MDB_StraightAdj.h"
 
 namespace rte_node_expansion {
 
@@ -253,6 +257,39 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   }
   MDB_rte_nod_wa_type* edge_nod = edge_slot >= 0 ? RTE_get_map(wa, edge_slot, 1) : nullptr;
 
+  // Straight ahead: while the forward search still has distance to follow the road, one
+  // adjacency is the continuation (moved to the front of the list).
+  int cont = -1;
+  if (fwd && wa->budget_dist != 0) {
+    if (cnt > own_cnt) {
+      cont = cnt - 1;
+    } else if (in_ndx >= 0) {
+      MDB_ulnk_hdr_type hdr;
+      uint8_t out = cnt;
+      if (wa->budget_wa != nullptr && RTE_open_series_map(nod, wa->budget_wa) == MDB_OK &&
+          MDB_find_straight_adj(wa->budget_wa, adjs, own_cnt, &hdr, static_cast<uint8_t>(in_ndx), &out, 0,
+                                wa->budget_kinds) &&
+          out < own_cnt)
+        cont = out;
+    } else if (own_cnt == 1) {
+      cont = 0;
+    }
+    if (cont >= 0 && in_type12 && LinkType(adjs[cont]) == 12) cont = -1;
+    if (cont < 0) {
+      wa->budget_dist = 0;
+    } else if (cont < own_cnt && cont != 0) {
+      std::swap(adjs[0], adjs[cont]);
+      std::swap(restr_cost[0], restr_cost[cont]);
+      std::swap(zone_mark[0], zone_mark[cont]);
+      std::swap(group_mark[0], group_mark[cont]);
+      std::swap(exempt_mark[0], exempt_mark[cont]);
+      std::swap(avoid_mark[0], avoid_mark[cont]);
+      cont = 0;
+    }
+  }
+  // Where the incoming adjacency stands after the exchange.
+  int const in_pos = FindIncoming(adjs, own_cnt, root);
+
   uint8_t node_class = 0;
   for (uint8_t i = 0; i < cnt; ++i)
     if (RoadClass(adjs[i]) > node_class) node_class = RoadClass(adjs[i]);
@@ -272,9 +309,19 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint8_t const cat = SpdCat(adj);
     bool const exempt = (adj.adj_type_bits >> 12) & 1;
     // Filters.
-    if (own && static_cast<int>(i) == in_ndx && !cfg->allow_uturns && !(in_cur_map && in_cat > 4)) {
+    if (own && static_cast<int>(i) == in_pos && !cfg->allow_uturns && !(in_cur_map && in_cat > 4)) {
       Trace(wa, 13, &adj);
       continue;
+    }
+    if (cont >= 0 && static_cast<int>(i) != cont && wa->budget_dist != 0) {
+      // The continuation reaching an end of the search's target ends the straight run.
+      MDB_adj_node_info_type const& c = adjs[cont];
+      MDB_rte_goal_type const* target = srch->goal;
+      bool const at_target = target != nullptr && srch->goal_map == (cont < own_cnt ? slot : edge_slot) &&
+                             (c.adj_node == target->node_a || c.adj_node == target->node_b);
+      if (!at_target) continue;
+      wa->budget_dist = 0;
+      wa->excl_cnt = 0;
     }
     if (adj.adj_node == kAll) {
       Trace(wa, 14, &adj);
@@ -546,6 +593,10 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
     }
     if (cfg->lvl_opt && !flagged) srch->use_rte_levels = 1;
+    if (static_cast<int>(i) == cont && wa->budget_dist != 0) {
+      wa->budget_dist = len < wa->budget_dist ? wa->budget_dist - len : 0;
+      if (wa->excl_cnt < 12) wa->excl_nodes[wa->excl_cnt++] = root->node_id;
+    }
 
     RTE_olist_entry_tag* kept = RTE_olist_add_entry(wa, srch, e);
     if (kept == e) {

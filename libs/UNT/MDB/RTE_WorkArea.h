@@ -21,6 +21,7 @@ struct MDB_work_area_tag_type;
 struct RTE_avoid_readers_type;
 struct RTE_dyn_cost_rec_type;
 struct MDB_adj_node_info_type;
+struct MDB_lnk_kind_reader_type;
 struct scposn_type;
 struct MDB_pref_link_wa_type;
 struct MDB_rte_node_info_type;
@@ -133,6 +134,13 @@ struct RTE_wa_type {
   uint16_t speed_ratio_set = 0;
   // The cheapest solution so far (valid once sol_cnt is non-zero).
   RTE_solution_type best{};
+  // Straight ahead from the start: metres the forward search still follows the road straight
+  // on (0 none), the feature-lookup map work area switched to each node's tile for the link
+  // kinds (null: the tile cannot be opened, which ends the straight run at a junction) and
+  // the link kind reader (null: every link of kind 0).
+  uint32_t budget_dist = 0;
+  MDB_work_area_tag_type* budget_wa = nullptr;
+  MDB_lnk_kind_reader_type const* budget_kinds = nullptr;
 };
 
 // The other direction of one.

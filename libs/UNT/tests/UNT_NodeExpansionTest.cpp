@@ -6,6 +6,7 @@
 // entries of the two fronts; meetings of the two fronts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -468,6 +469,34 @@ TEST_F(Expansion_t, ClosedLinkNearTheStartIsTakenWithoutEstimate) {
   W()->rev.access_reached = 1;
   ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
   EXPECT_TRUE(OpenEntries(&W()->rev).empty()) << "once an open link was reached";
+}
+
+TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
+  Setup(Junction());
+  // The tile's name and host let the feature-lookup map work area open it for link kinds.
+  std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
+  mWa.user_hndl = mFolder.Host();
+  MDB_work_area_tag_type map;
+  MDB_create_work_area(&map);
+  W()->budget_wa = &map;
+  MDB_adj_node_info_type b;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
+  W()->budget_dist = b.dist_m + 500;
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  EXPECT_EQ(open.size(), 1u) << "only the straight continuation";
+  EXPECT_EQ(open.count(2), 1u);
+  EXPECT_EQ(W()->budget_dist, 500u);
+  ASSERT_EQ(W()->excl_cnt, 1u);
+  EXPECT_EQ(W()->excl_nodes[0], Id(1));
+  // With less left than the link, the run ends on it.
+  W()->budget_dist = 10;
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  EXPECT_EQ(W()->budget_dist, 0u);
+  MDB_close(&map);
+  MDB_destroy_work_area(&map);
 }
 
 TEST_F(Expansion_t, ShortestModeStopsAtTheDistanceLimit) {
