@@ -494,6 +494,26 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (!fwd) d = static_cast<uint8_t>(-d);
       turn_d = static_cast<uint8_t>(d);
     }
+    // A sharp double turn over a short link: refused for a truck that may not turn round,
+    // else charged as a multiple of the turn.
+    if (((root->attr >> 9) & 1) && turn != 0 && type != 12) {
+      uint8_t const a = root->turn_angle, d = turn_d;
+      bool const bit8 = far_nod != nullptr && ((far_nod->nod.nod_flags >> 8) & 1);
+      auto in = [](uint8_t v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
+      uint8_t const sum_ad = static_cast<uint8_t>(a + d - 112);
+      if (cfg->is_truck && !cfg->allow_uturns) {
+        bool const sharp = sum_ad <= 48 && (bit8 ? static_cast<uint8_t>(d - 48) <= 32 && in(a, 48, 80)
+                                                 : static_cast<uint8_t>(d + 96) <= 64 && in(a, 160, 224));
+        if (sharp) {
+          rte_free_olist_entry(wa, srch, e);
+          continue;
+        }
+      } else if (!cfg->is_truck && !(cfg->no_sharp_check && in_adj != nullptr && ((AttrWord(*in_adj) >> 8) & 1))) {
+        bool const sharp = sum_ad <= 32 && (bit8 ? static_cast<uint8_t>(d - 44) <= 40 && in(a, 44, 84)
+                                                 : static_cast<uint8_t>(d + 84) <= 40 && in(a, 172, 212));
+        if (sharp) vv += static_cast<int64_t>((cfg->allow_uturns ? 3 : 15) * turn);
+      }
+    }
     // Junction traversal.
     uint64_t junction = 0;
     if ((cfg->cost_model == 1 || cfg->cost_model == 2) && cfg->node_cost_factor != 0 && !in_cur_map && in_adj) {
@@ -521,10 +541,28 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
     if (cfg->cost_model == 0) turn = turn * 5 / 8;
     uint64_t sum = junction + (own ? restr_cost[i] : 0) + turn + t + base;
+    uint64_t const step_sum = sum;
     sum += root->cost;
     if (cfg->cost_model == 0 && sum > cfg->max_distance) {
       rte_free_olist_entry(wa, srch, e);
       continue;
+    }
+    // Trucks: links off the preferred network, without the truck marker or below the
+    // map's safe routing level cost more.
+    if (cfg->is_truck && own) {
+      int64_t const av = static_cast<int64_t>(step_sum) + vv;
+      uint64_t const a = av > 0 ? static_cast<uint64_t>(av) : 0;
+      uint32_t const lat = static_cast<uint32_t>(node.posn.lat) - 596530426u;
+      uint32_t const lon = static_cast<uint32_t>(node.posn.lon) + 132465094u;
+      bool const region = lat <= 112736528u && lon < 159752794u;
+      unsigned const b_lvl = far_nod != nullptr && far_nod->min_truck_lvl != 0 ? far_nod->min_truck_lvl - 1u
+                             : region                                           ? 2u
+                                                                                : 1u;
+      uint64_t first = (adj.adj_flags >> 6) & 1 ? 0 : (a >> 5 > 1 ? a >> 5 : 1);
+      if (region) first *= 4;
+      uint64_t const second = preferred ? 0 : ((a >> wa->heur_class) > 2 ? a >> wa->heur_class : 2);
+      uint64_t const third = lclass < b_lvl ? uint64_t{base} << (2 * (b_lvl - lclass) + 3) : 0;
+      sum += first + second + third;
     }
     int64_t cost = static_cast<int64_t>(Sat(sum)) + vv;
     if (cost < 0) cost = 0;

@@ -139,6 +139,9 @@ struct RTE_wa_type {
   // kinds (null: the tile cannot be opened, which ends the straight run at a junction) and
   // the link kind reader (null: every link of kind 0).
   uint32_t budget_dist = 0;
+  // The estimate's class (set from the start-goal distance): the truck's off-network extra
+  // is the link cost shifted right by it.
+  uint8_t heur_class = 4;
   MDB_work_area_tag_type* budget_wa = nullptr;
   MDB_lnk_kind_reader_type const* budget_kinds = nullptr;
 };

@@ -6,6 +6,7 @@
 // entries of the two fronts; meetings of the two fronts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -497,6 +498,40 @@ TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
   EXPECT_EQ(W()->budget_dist, 0u);
   MDB_close(&map);
   MDB_destroy_work_area(&map);
+}
+
+TEST_F(Expansion_t, TruckPaysOffTheNetworkAndBelowTheSafeLevel) {
+  // A truck on a link of level class 0, off the preferred network: the link cost B, plus
+  // B / 32 (no truck marker), B / 16 (heur_class 4, off the network) and B << 5 below the
+  // safe level 1; in the box of about 50 to 59.45 degrees north and 11.1 degrees west to
+  // 2.29 degrees east the first extra counts four times and the safe level is 2 (B << 7).
+  struct Case_t {
+    int32_t lat, lon;
+    uint64_t first_factor;
+    unsigned shift;
+  } const cases[] = {{0x10000000, 0x08000000, 1, 5}, {608524992, -20000000, 4, 7}};
+  for (Case_t const& c : cases) {
+    mb::road::Graph_t g = unt_restriction_graph::Row(3);
+    for (uint32_t i = 0; i < 3; ++i) g.nodes[i] = {c.lat, static_cast<int32_t>(c.lon + i * 0x4000), {}};
+    for (auto& k : g.links) k.length = mb::road::ModelLength(g.nodes[k.from], g.nodes[k.to]) / 256 * 256 + 256;
+    Setup(g);
+    mCfg.cost_model = 1;
+    mCfg.is_truck = 1;
+    mCfg.node_cost_factor = 0;
+    mCfg.ramp_cost = 0;
+    W()->goal_posn = {c.lat, c.lon + 0x100000};
+    Arrive(0, 1, 0, &W()->fwd, 100);
+    ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+    ASSERT_EQ(open.count(2), 1u);
+    MDB_adj_node_info_type a;
+    ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &a), 0u);
+    ASSERT_EQ((a.adj_flags >> 6) & 1, 0u);
+    uint64_t const b = rte_link_time(W(), a.dist_m, 4, 7, 0, 0);
+    uint64_t const want = 100 + b + c.first_factor * std::max<uint64_t>(b >> 5, 1) + std::max<uint64_t>(b >> 4, 2) +
+                          (b << c.shift);
+    EXPECT_EQ(open[2]->cost, want) << c.lat;
+  }
 }
 
 TEST_F(Expansion_t, ShortestModeStopsAtTheDistanceLimit) {
