@@ -204,6 +204,17 @@ class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
     return out;
   }
 
+  // The Routing I turn cost at the junction from A (arriving from node 0) onto the link to
+  // far, category 4 both, in the cost model given.
+  uint32_t JunctionTurn(uint8_t mode, uint32_t far, uint32_t link) {
+    MDB_adj_node_info_type in, out;
+    EXPECT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
+    EXPECT_EQ(Adjacency(W(), Id(1), Id(far), Net(link), &out), 0u);
+    uint8_t uturn = 0;
+    return RTE_get_turn_cost(W(), &mWa, mode, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, out.heading, 0, 0, 0, 0, 0, 0, 0, 3,
+                             &uturn);
+  }
+
   uint32_t Model(uint32_t id) const {
     for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i)
       if (mWritten.nodeIds[i] == (id & 0xFFFFFF)) return i;
@@ -392,8 +403,6 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
   mCfg.node_cost_factor = 0;
   mCfg.ramp_cost = 0;
   Arrive(0, 1, 0, &W()->fwd, 1000);
-  MDB_adj_node_info_type in;
-  ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
   ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
   std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
   ASSERT_EQ(open.size(), 2u);
@@ -404,9 +413,7 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
     // Category 4 without a limit step: the class time of the category (17 m/s here).
     ASSERT_EQ(a.adj_attr_lo & 7, 7) << "no limit step";
     double const seconds = a.dist_m / 17.0;
-    uint8_t uturn = 0;
-    uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 1, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, a.heading, 0, 0, 0, 0,
-                                            0, 0, 0, 3, &uturn);
+    uint32_t const turn = JunctionTurn(1, far, link);
     if (far == 3) {
       EXPECT_GT(turn, 0u) << "a left turn costs";
     } else {
@@ -781,13 +788,7 @@ TEST_F(Meetings_t, EveryMeetingCountsTheCheaperIsBest) {
   EXPECT_EQ(W()->sol_cnt, 2u);
   // The turn at the joint counts even without a turn-cost factor: the base cost of a left
   // turn, 5/8 of it in shortest mode.
-  MDB_adj_node_info_type in, out;
-  ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
-  ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &out), 0u);
-  uint8_t uturn = 0;
-  uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 0, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, out.heading, 0, 0, 0, 0,
-                                          0, 0, 0, 3, &uturn);
-  EXPECT_EQ(W()->best.total, 130u + turn * 5 / 8);
+  EXPECT_EQ(W()->best.total, 130u + JunctionTurn(0, 3, 2) * 5 / 8);
   EXPECT_EQ(W()->best.meet_node, Id(1));
   EXPECT_EQ(W()->best.fwd_from, Id(0));
   EXPECT_EQ(W()->best.rev_from, Id(3));
@@ -818,12 +819,7 @@ TEST_F(Meetings_t, TurnAtTheJointIsCharged) {
   mCfg.turn_cost_factor = 3;
   Back(3, 2, 30);
   RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
-  MDB_adj_node_info_type in, out;
-  ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
-  ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &out), 0u);
-  uint8_t uturn = 0;
-  uint32_t const turn = RTE_get_turn_cost(W(), &mWa, 1, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, out.heading, 0, 0, 0, 0,
-                                          0, 0, 0, 3, &uturn);
+  uint32_t const turn = JunctionTurn(1, 3, 2);
   ASSERT_GT(turn, 0u);
   ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
   EXPECT_EQ(W()->best.total, 130u + turn);
