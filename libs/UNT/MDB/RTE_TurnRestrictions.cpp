@@ -9,6 +9,7 @@
 #include "MDB_RouteFuel.h"
 #include "MDB_SpeedRestrictions.h"
 #include "MTH_FixedPoint.h"
+#include "RTE_Avoidance.h"
 #include "RTE_Expansion.h"
 #include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"

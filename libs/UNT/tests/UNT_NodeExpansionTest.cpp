@@ -19,6 +19,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteEnds.h"
+#include "MTH_FixedPoint.h"
 #include "RTE_Avoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_Expansion.h"
