@@ -116,6 +116,9 @@ struct MDB_rte_goal_type {
   uint32_t map_id = 0;
   uint32_t offset = 0;
   uint32_t line_dist = 0;
+  // Extra cost bytes of the route's start entries towards node_a and node_b (clamped at 255).
+  uint8_t cost_a = 0;
+  uint8_t cost_b = 0;
 };
 
 void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id);

@@ -100,6 +100,19 @@ unsigned Scan(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa, MDB_rte_cfg_ty
 
 uint16_t rte_adj_speed_value(MDB_adj_node_info_type const* adj) { return adj->reserved2; }
 
+void rte_set_adj_speed_pair(MDB_adj_node_info_type* adj, uint8_t cat, uint8_t lim, uint8_t mph) {
+  mdb_speed_restrictions::Apply(adj, cat, lim, mph);
+}
+
+unsigned rte_restriction_holds(MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
+                               MDB_rte_restriction_type const* restr, scposn_type const* posn, uint8_t windowed,
+                               uint8_t* holds_out) {
+  bool holds = false;
+  unsigned const s = mdb_speed_restrictions::Holds(nod_wa, nullptr, cfg, restr, posn, windowed, &holds);
+  *holds_out = holds ? 1 : 0;
+  return s;
+}
+
 void rte_speed_midpoint(uint8_t c0, uint8_t* cat, uint8_t* lim) {
   if (c0 >= 4 && *cat < c0) {
     auto const n = static_cast<uint8_t>((c0 + *cat) / 2);

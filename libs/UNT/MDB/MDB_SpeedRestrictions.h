@@ -30,6 +30,17 @@ void rte_speed_midpoint(uint8_t c0, uint8_t* cat, uint8_t* lim);
 // 16-bit field.
 uint16_t rte_adj_speed_value(MDB_adj_node_info_type const* adj);
 
+// Writes a speed pair into the adjacency: category, limit index, unit and the speed value
+// (0.1 m/s) of that pair.
+void rte_set_adj_speed_pair(MDB_adj_node_info_type* adj, uint8_t cat, uint8_t lim, uint8_t mph);
+// Whether a record holds at the time of travel (at posn) and for the vehicle: its date and
+// time modifiers (a timed record needs a configured date unless timed restrictions always
+// hold), then its transport modifiers, each of which must restrict the vehicle. 0 with
+// *holds_out set, or a read error.
+unsigned rte_restriction_holds(MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
+                               MDB_rte_restriction_type const* restr, scposn_type const* posn, uint8_t windowed,
+                               uint8_t* holds_out);
+
 // The speed of a speed restriction (type 8) or of a truck's transport restriction with a
 // speed (type 17): 1 with a pair, else 0.
 uint8_t cnvrt_speed(MDB_rte_restriction_type const* restr, MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* nod_wa,

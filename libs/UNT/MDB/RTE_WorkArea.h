@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+#include "MDB_Coordinates.h"
 #include "MDB_Frame.h"
 #include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
+#include "RTE_Solutions.h"
 #include "RTE_util.h"
 
 struct MDB_rte_cfg_type;
@@ -19,6 +21,7 @@ struct MDB_work_area_tag_type;
 struct RTE_avoid_readers_type;
 struct RTE_dyn_cost_rec_type;
 struct MDB_adj_node_info_type;
+struct MDB_lnk_kind_reader_type;
 struct scposn_type;
 struct MDB_pref_link_wa_type;
 struct MDB_rte_node_info_type;
@@ -133,7 +136,7 @@ struct RTE_wa_type {
   uint32_t budget_dist = 0;
   uint32_t start_goal_est = 0;
   uint8_t long_tail = 0;
-  uint8_t heur_class = 0;
+  uint8_t heur_class = 4;  // the estimate's class (the truck's off-network extra shifts by it)
   uint8_t progress = 0;
   int16_t stop_map = -1;
   uint8_t htf_opt2 = 0;
@@ -146,6 +149,27 @@ struct RTE_wa_type {
   // Detour avoidance (RTE_DetourAvoidance.h): the calculation's main-road settings, set by
   // the route finder before the search; null: no road is a main road and no detour is found.
   RTE_detour_cfg_type const* detour_cfg = nullptr;
+
+  // Node expansion, turn restrictions and solutions: the destination's position (restriction
+  // costs that depend on the distance to it), the nodes the forward search passed straight on
+  // (no meeting there), and the solution counters of meetings in the current map (stop_map
+  // above). The route finder sets them.
+  scposn_type start_posn{};
+  scposn_type goal_posn{};
+  uint8_t excl_cnt = 0;
+  uint32_t excl_nodes[12] = {};
+  uint32_t sol_cnt_stop_map = 0;
+  uint8_t stop_map_hit = 0;
+  // The cheapest solution so far (valid once sol_cnt is non-zero).
+  RTE_solution_type best{};
+  // Straight ahead from the start (budget_dist above: metres the forward search still follows
+  // the road straight on, 0 none): the feature-lookup map work area switched to each node's
+  // tile for the link kinds (null: the tile cannot be opened, which ends the straight run at a
+  // junction) and the link kind reader (null: every link of kind 0). speed_ratio_set above is
+  // 32768 when custom class speed ratios are in force in shortest mode: the start entries
+  // carry it so that later negative ratio corrections do not clamp costs at zero.
+  MDB_work_area_tag_type* budget_wa = nullptr;
+  MDB_lnk_kind_reader_type const* budget_kinds = nullptr;
 };
 
 // The other direction of one.

@@ -143,10 +143,14 @@ void propagate_cost(RTE_wa_type* wa, bool fwd, RTE_list_entry_base_tag* old, RTE
   }
 }
 
-void propagate_solution_cost(RTE_wa_type* wa, bool fwd, RTE_list_entry_base_tag* entry, uint32_t) {
+void propagate_solution_cost(RTE_wa_type* wa, bool fwd, RTE_list_entry_base_tag* entry, uint32_t cost_diff) {
   using namespace rte_clist;
-  // A meeting at a node without a link is settled by the route finder's best solution record.
-  if (entry->link_id == RTE_NO_LINK || wa->eval_solution == nullptr) return;
+  // A meeting at a node without a link: the best solution met there costs less by as much.
+  if (entry->link_id == RTE_NO_LINK) {
+    if (wa->sol_cnt != 0 && wa->best.meet_node == entry->node_id) wa->best.total -= cost_diff;
+    return;
+  }
+  if (wa->eval_solution == nullptr) return;
   RTE_olist_entry_tag* const temp = convert_clist_to_olist(wa, fwd, entry);
   if (temp == nullptr) return;
   uint32_t const before = wa->sol_cnt;

@@ -379,14 +379,22 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       bool const extByte = !actNo.empty() || g.trailingFlags;
       bool const extended = b.elevation || !modNo.empty() || extByte || blkRecWidth != 0;
       uint32_t const backBits = g.relativeIds ? 15 : 0;
-      uint16_t const hdrFlags =
-          static_cast<uint16_t>((24u << 2) | backBits << 7 | sectWidth | (extended ? 0x8000u : 0u));
+      // The block's access masks, numbered from 1 in the order of its links.
+      std::vector<uint16_t> masks;
+      for (uint32_t l : b.links)
+        if (g.links[l].access != 0 && std::find(masks.begin(), masks.end(), g.links[l].access) == masks.end())
+          masks.push_back(g.links[l].access);
+      if (masks.size() > 255) throw std::invalid_argument("more than 255 access masks in a block");
+      uint32_t const accessBits = masks.empty() ? 0 : sig(masks.size());
+      uint16_t const hdrFlags = static_cast<uint16_t>((24u << 2) | backBits << 7 | sectWidth | (extended ? 0x8000u : 0u) |
+                                                      (masks.empty() ? 0u : 0x800u));
       Le(data, hdrFlags, 2);
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
       Le(data, 0, 4);   // base link id
       uint32_t const rushBits = g.rushHour.empty() ? 0 : 6;
-      Le(data, 44 + rushBits + modBits + actNdxBits, 2);  // link record bits: head, 32-bit link id, rush hour, entry numbers
+      // Link record bits: head, 32-bit link id, access number, rush hour, entry numbers.
+      Le(data, 44 + accessBits + rushBits + modBits + actNdxBits, 2);
       data.push_back(static_cast<uint8_t>(b.links.size()));
       data.push_back(static_cast<uint8_t>(b.ext.size()));
       std::vector<std::pair<uint8_t, uint8_t>> types;  // type, first index
@@ -394,6 +402,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         if (types.empty() || types.back().first != g.links[b.links[i]].type)
           types.emplace_back(g.links[b.links[i]].type, static_cast<uint8_t>(i));
       data.push_back(static_cast<uint8_t>(types.size()));
+      if (!masks.empty()) data.push_back(static_cast<uint8_t>(masks.size()));
       BitWriter_t lw;
       for (uint32_t l : b.links) {
         Link_t const& k = g.links[l];
@@ -410,6 +419,10 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           lw.Put(head, 12);
           lw.Put(k.netId, 32);
         }
+        if (accessBits) {
+          auto const at = std::find(masks.begin(), masks.end(), k.access);
+          lw.Put(k.access == 0 ? 0u : static_cast<uint32_t>(at - masks.begin()) + 1u, accessBits);
+        }
         if (rushBits) {
           auto const it = g.rushHour.find(k.netId);
           uint32_t const cats = it == g.rushHour.end() ? 0u : (it->second.first & 7u) | (it->second.second & 7u) << 3;
@@ -421,6 +434,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       data.insert(data.end(), lw.bytes().begin(), lw.bytes().end());
       for (uint32_t far : b.ext) Le(data, ids[far], 3);
       for (auto const& t : types) Le(data, (t.first & 0x3Fu) | uint32_t{t.second} << 8, 2);
+      for (uint16_t m : masks) Le(data, m, 2);
       if (sectWidth != 0) {
         Le(data, sectLen[bi], sectWidth);
         // Records: header, node references (this block: back distance from the header with

@@ -51,6 +51,9 @@ struct Link_t {
   // The forward entry's first-forward marker, which a link drawn from its geometry record
   // reads as "shape points follow this node".
   bool shapeAfter = true;
+  // Second format: the link's vehicle-kind access mask (10 bits plus the extra access bits;
+  // 0 none), kept in its block's table of masks that the link record refers to by number.
+  uint16_t access = 0;
   // Head bits 9-11 of the link's records: one line without a table, shape records,
   // generalised level records. Model links that share a netId are the consecutive
   // stretches of one network link (the lowest-numbered one starts it) and share its

@@ -1,0 +1,715 @@
+#include "RTE_NodeExpansion.h"
+
+#include <cstring>
+#include <utility>
+
+#include "MDB_Coordinates.h"
+#include "MDB_Frame.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NetLinks.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteCosts.h"
+#include "MDB_RouteFuel.h"
+#include "RTE_Avoidance.h"
+#include "RTE_EdgeNodes.h"
+#include "RTE_EntryMemory.h"
+#include "RTE_Expansion.h"
+#include "RTE_ListValidation.h"
+#include "RTE_MapCache.h"
+#include "RTE_SearchLists.h"
+#include "RTE_TurnRestrictions.h"
+#include "RTE_WorkArea.h"
+#include "RTE_clist.h"
+#include "RTE_util.h"
+#include "MDB_StraightAdj.h"
+
+namespace rte_node_expansion {
+
+constexpr uint32_t kAll = 0xFFFFFFFF;
+constexpr uint8_t kMaxAdjs = 30;
+constexpr uint8_t kPedestrian = 4;
+constexpr uint8_t kTruck = 6;
+
+uint32_t LocalMask(RTE_wa_type const* wa) {
+  unsigned const bits = wa->cfg->node_index_bits;
+  return bits >= 32 ? kAll : (1u << bits) - 1;
+}
+int16_t SlotOf(RTE_wa_type const* wa, uint32_t node_id) {
+  return static_cast<int16_t>(node_id >> wa->cfg->node_index_bits);
+}
+
+// Fields of an adjacency record.
+uint8_t RoadClass(MDB_adj_node_info_type const& a) {
+  auto const x = static_cast<uint8_t>((a.adj_flags >> 11) & 7), y = static_cast<uint8_t>((a.adj_flags >> 28) & 7);
+  return x > y ? x : y;
+}
+uint8_t LevelClass(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 28) & 7); }
+uint8_t SpdCat(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 14) & 7); }
+uint16_t AttrWord(MDB_adj_node_info_type const& a) { return static_cast<uint16_t>(a.adj_attr_lo | a.adj_class << 8); }
+uint8_t SpeedStep(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>(AttrWord(a) & 7); }
+uint8_t Units(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((AttrWord(a) >> 3) & 1); }
+uint8_t LinkType(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((AttrWord(a) >> 10) & 31); }
+uint8_t LinkDir(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 2) & 1); }
+uint16_t ExplicitSpeed(MDB_adj_node_info_type const& a) { return a.reserved2; }
+
+// Road-class group: 0, 1 (classes 1-2), 2 (higher), 3 (marked, or class 4 on a map without
+// graph flag 16).
+uint8_t ClassGroup(uint8_t road_class, bool marked, MDB_rte_nod_wa_type const* nod) {
+  if (marked || (road_class == 4 && nod != nullptr && ((nod->nod.nod_flags >> 16) & 1) == 0)) return 3;
+  return road_class == 0 ? 0 : road_class <= 2 ? 1 : 2;
+}
+
+uint32_t Sat(uint64_t v) { return v > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<uint32_t>(v); }
+
+// The incoming adjacency: the link the root arrived by, travelled back.
+int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entry_tag const* root) {
+  if (root->link_id == RTE_NO_LINK) return -1;
+  uint8_t const dir = (root->attr >> 8) & 1;
+  for (uint8_t i = 0; i < cnt; ++i)
+    if ((adjs[i].adj_link & 0xFFFFFF) == root->link_id && LinkDir(adjs[i]) != dir) return i;
+  return -1;
+}
+
+void Trace(RTE_wa_type* wa, int event, MDB_adj_node_info_type const* adj) {
+  if (wa->trace.on && wa->trace.on_adj && wa->trace.fn) wa->trace.fn(event, adj, sizeof *adj);
+}
+
+// Closes the root: updates the direction's best distance and stall count, sets its state and
+// moves it into the closed lists; afterwards, once the direction reached an open link, the
+// waiting entries without estimate get it back, or go when the vehicle has no access penalty.
+unsigned CloseRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* root, scposn_type const* pos,
+                   unsigned state) {
+  uint32_t const d = rte_srch_estimate(wa, srch, pos);
+  if (d < srch->best_dist) {
+    srch->best_dist = d;
+    srch->stall_cnt = 0;
+  } else if (srch->stall_cnt < 255) {
+    ++srch->stall_cnt;
+  }
+  rte_set_entry_state(root, state);
+  unsigned const s = rte_clist_close_root(wa, srch, root);
+  if (s != 0) return s;
+  if (srch->access_reached && srch->no_heur_pending) {
+    srch->no_heur_pending = 0;
+    RTE_olist_entry_tag* top = RTE_open_list_search_least(&srch->olist);
+    MDB_rte_cfg_type const* cfg = wa->cfg;
+    uint32_t const penalty = cfg->vehicle_kind < 12 ? cfg->access_cost[cfg->vehicle_kind] : kAll;
+    RTE_open_list_iter it;
+    RTE_open_list_init_iter(&it, &srch->olist);
+    RTE_olist_entry_tag* e = RTE_open_list_start_iter_least(&it);
+    while (e != nullptr) {
+      RTE_olist_entry_tag* const next = RTE_open_list_incr_iter(&it);
+      if ((e->attr & RTE_ATTR_NO_HEUR) != 0 && e != top) {
+        if (penalty == kAll) {
+          RTE_open_list_remove(&srch->olist, e);
+          if (e->parent != nullptr) {
+            rte_search_lists::UnlinkChild(e->parent, e);
+            rte_update_parent_child_cnt(wa, srch, e);
+          }
+          rte_free_olist_entry(wa, srch, e);
+        } else {
+          // Dropping the flag raises the priority; the entry keeps its place.
+          e->attr &= ~RTE_ATTR_NO_HEUR;
+        }
+      }
+      e = next;
+    }
+    if (top != nullptr && (top->attr & RTE_ATTR_NO_HEUR)) {
+      RTE_open_list_remove(&srch->olist, top);
+      top->attr &= ~RTE_ATTR_NO_HEUR;
+      RTE_open_list_insert(&srch->olist, top);
+    }
+  }
+  return 0;
+}
+
+}  // namespace rte_node_expansion
+
+uint32_t rte_link_time_factor(RTE_wa_type const* wa, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if ((step == 7 && explicit_speed == 0) || cfg->ped_mode || cfg->vehicle_kind == rte_node_expansion::kPedestrian)
+    return wa->class_time[cat & 7];
+  if (explicit_speed != 0) return 10240u / explicit_speed;
+  if (cat == 7 && step == 6) return 10240u / (mph ? 357u : 361u);
+  uint32_t const base = (mph ? RTE_speed_base_mph : RTE_speed_base_kph)[cat & 7];
+  uint32_t const v = ((step & 7) * 5u + base) * (mph ? 4580u : 2850u) >> 10;
+  return 10240u / (v == 0 ? 1 : v);
+}
+
+uint32_t rte_link_time(RTE_wa_type const* wa, uint32_t length, uint8_t cat, uint8_t step, uint8_t mph,
+                       uint16_t explicit_speed) {
+  uint64_t const per = rte_link_time_factor(wa, cat, step, mph, explicit_speed);
+  return rte_node_expansion::Sat(((uint64_t{length} * per >> 9) + 1) >> 1);
+}
+
+uint32_t rte_srch_estimate(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, scposn_type const* pos) {
+  using rte_node_expansion::Sat;
+  scposn_type const* target = srch == &wa->fwd ? &wa->goal_posn : &wa->start_posn;
+  uint32_t const h = rte_octagonal_dist_m(pos, target, wa->cos_lat);
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if (cfg->cost_model == 2) return Sat(uint64_t{h} * cfg->fuel_per_dist);
+  if (cfg->cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
+  return h;
+}
+
+unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type* out) {
+  using namespace rte_node_expansion;
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, SlotOf(wa, node_id), 1);
+  if (nod == nullptr) return MDB_NONE;
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = node_id & LocalMask(wa);
+  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
+  *out = node.posn;
+  return MDB_OK;
+}
+
+unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
+  using namespace rte_node_expansion;
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  RTE_olist_entry_tag* root = RTE_open_list_search_least(&srch->olist);
+  if (root == nullptr) return MDB_NONE;
+  bool const fwd = srch == &wa->fwd;
+  uint32_t const mask = LocalMask(wa);
+  int16_t const slot = SlotOf(wa, root->node_id);
+  uint32_t const slot_bits = root->node_id & ~mask;
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
+  if (nod == nullptr) return MDB_NONE;
+
+  // The node and its routing level (the node's own highest level, capped by the configuration).
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = root->node_id & mask;
+  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
+  uint8_t node_lvl = 0;
+  if (unsigned const s = RTE_get_node_max_rte_lvl(nod, nullptr, &blk, &node, &node_lvl)) return s;
+  root->node_lvl = node_lvl;
+  uint8_t lvl = node_lvl;
+  if (lvl >= cfg->max_lvl) {
+    lvl = cfg->max_lvl;
+    if (lvl != 0 && (cfg->vehicle_kind == 4 || cfg->vehicle_kind == 5 || cfg->road_class_avoid[2] == 255 ||
+                     cfg->road_class_avoid[3] == 255))
+      --lvl;
+  }
+  if (lvl > srch->top_lvl) srch->top_lvl = lvl;
+  uint8_t const root_class = root->attr & 7;
+  uint8_t const root_group = ClassGroup(root_class, (root->attr >> 11) & 1, nod);
+  bool const at_edge = (node.node_flags & 8) != 0;
+  bool const jumped = root->parent != nullptr && root->parent->node_id != kAll &&
+                      SlotOf(wa, root->parent->node_id) != slot;
+  bool const in_cur_map = wa->stop_map >= 0 && slot == wa->stop_map;
+
+  // Track following: beyond the allowed distance from the track the root closes unexpanded.
+  if (cfg->trk_first != nullptr && cfg->trk_max_dist != 0 && rte_get_trk_cost(wa, &node.posn) > cfg->trk_max_dist)
+    return CloseRoot(wa, srch, root, &node.posn, RTE_STATE_CLOSED);
+
+  // The adjacency list at the level used.
+  MDB_adj_node_info_type adjs[kMaxAdjs];
+  uint8_t cnt = 0;
+  uint32_t list_end = 0;
+  MDB_rte_adj_filter_type filter;
+  filter.min_level = lvl;
+  unsigned s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, kMaxAdjs, &cnt, &list_end, &filter);
+  if (s != MDB_OK && s != MDB_NO_ROOM && s != MDB_NONE) return s;
+  uint8_t const own_cnt = cnt;
+  int const in_ndx = FindIncoming(adjs, cnt, root);
+  MDB_adj_node_info_type const* in_adj = in_ndx >= 0 ? &adjs[in_ndx] : nullptr;
+  MDB_adj_node_info_type in_copy;
+  if (in_adj != nullptr) {
+    in_copy = *in_adj;
+    in_adj = &in_copy;
+  }
+  uint8_t const in_cat = in_adj ? SpdCat(*in_adj) : static_cast<uint8_t>((root->attr >> 5) & 7);
+  uint8_t const in_step = in_adj ? SpeedStep(*in_adj) : static_cast<uint8_t>((root->attr >> 12) & 7);
+  uint8_t const in_mph = in_adj ? Units(*in_adj) : static_cast<uint8_t>((root->attr >> 15) & 1);
+  uint8_t const in_class = in_adj ? LevelClass(*in_adj) : root_class;
+  uint8_t const in_heading = in_adj ? static_cast<uint8_t>(in_adj->heading + 128) : 0;
+  bool const in_type12 = in_adj && LinkType(*in_adj) == 12;
+  bool const in_type8 = in_adj ? LinkType(*in_adj) == 8 : ((root->attr >> 16) & 1) != 0;
+
+  // Restrictions of the node's own adjacencies.
+  uint32_t restr_cost[kMaxAdjs] = {};
+  uint8_t zone_mark[kMaxAdjs] = {}, group_mark[kMaxAdjs] = {}, exempt_mark[kMaxAdjs] = {}, avoid_mark[kMaxAdjs] = {};
+  uint32_t const prev_node = root->parent != nullptr && root->parent->parent != nullptr ? root->parent->parent->node_id
+                                                                                          : kAll;
+  s = rte_apply_turn_restrictions(wa, srch, root, adjs, cnt, &node, &blk, prev_node, list_end, restr_cost,
+                                  rte_get_min_safe_truck_route_lvl(nod), zone_mark, group_mark, exempt_mark,
+                                  avoid_mark);
+  if (s != MDB_OK) return s;
+
+  // At a tile edge, the continuations in the neighbouring tile follow the node's own.
+  int16_t edge_slot = -1;
+  if (at_edge && !in_cur_map && !jumped && cnt < kMaxAdjs) {
+    uint8_t more = 0;
+    MDB_adj_node_info_type extra[kMaxAdjs];
+    s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
+    if (s != MDB_OK && s != MDB_NONE) return s;
+    for (uint8_t i = 0; i < more && cnt < kMaxAdjs; ++i) {
+      extra[i].heading = in_heading;
+      if (in_adj != nullptr) {
+        extra[i].adj_flags = (extra[i].adj_flags & ~(0x3FFu << 17)) | (in_adj->adj_flags & (0x3FFu << 17));
+        extra[i].adj_type_bits = static_cast<uint16_t>((extra[i].adj_type_bits & ~0x3Fu) | (in_adj->adj_type_bits & 0x3F));
+      }
+      group_mark[cnt] = (root->attr >> 24) & 1;
+      adjs[cnt++] = extra[i];
+    }
+  }
+  MDB_rte_nod_wa_type* edge_nod = edge_slot >= 0 ? RTE_get_map(wa, edge_slot, 1) : nullptr;
+
+  // Straight ahead: while the forward search still has distance to follow the road, one
+  // adjacency is the continuation (moved to the front of the list).
+  int cont = -1;
+  if (fwd && wa->budget_dist != 0) {
+    if (cnt > own_cnt) {
+      cont = cnt - 1;
+    } else if (in_ndx >= 0) {
+      MDB_ulnk_hdr_type hdr;
+      uint8_t out = cnt;
+      if (wa->budget_wa != nullptr && RTE_open_series_map(nod, wa->budget_wa) == MDB_OK &&
+          MDB_find_straight_adj(wa->budget_wa, adjs, own_cnt, &hdr, static_cast<uint8_t>(in_ndx), &out, 0,
+                                wa->budget_kinds) &&
+          out < own_cnt)
+        cont = out;
+    } else if (own_cnt == 1) {
+      cont = 0;
+    }
+    if (cont >= 0 && in_type12 && LinkType(adjs[cont]) == 12) cont = -1;
+    if (cont < 0) {
+      wa->budget_dist = 0;
+    } else if (cont < own_cnt && cont != 0) {
+      std::swap(adjs[0], adjs[cont]);
+      std::swap(restr_cost[0], restr_cost[cont]);
+      std::swap(zone_mark[0], zone_mark[cont]);
+      std::swap(group_mark[0], group_mark[cont]);
+      std::swap(exempt_mark[0], exempt_mark[cont]);
+      std::swap(avoid_mark[0], avoid_mark[cont]);
+      cont = 0;
+    }
+  }
+  // Where the incoming adjacency stands after the exchange.
+  int const in_pos = FindIncoming(adjs, own_cnt, root);
+
+  uint8_t node_class = 0;
+  for (uint8_t i = 0; i < cnt; ++i)
+    if (RoadClass(adjs[i]) > node_class) node_class = RoadClass(adjs[i]);
+  uint8_t path_class = static_cast<uint8_t>((root->attr >> 19) & 7);
+  if (node_class > path_class) path_class = node_class;
+
+  bool const pedestrian = cfg->vehicle_kind == kPedestrian;
+  unsigned result = MDB_OK;
+  for (uint8_t i = 0; i < cnt && result == MDB_OK; ++i) {
+    MDB_adj_node_info_type const& adj = adjs[i];
+    bool const own = i < own_cnt;
+    MDB_rte_nod_wa_type* far_nod = own ? nod : edge_nod;
+    uint32_t const far_slot = own ? slot_bits : (static_cast<uint32_t>(edge_slot) << cfg->node_index_bits);
+    uint16_t const attr = AttrWord(adj);
+    uint8_t const type = LinkType(adj);
+    uint8_t const lclass = LevelClass(adj);
+    uint8_t const cat = SpdCat(adj);
+    bool const exempt = (adj.adj_type_bits >> 12) & 1;
+    // Filters.
+    if (own && static_cast<int>(i) == in_pos && !cfg->allow_uturns && !(in_cur_map && in_cat > 4)) {
+      Trace(wa, 13, &adj);
+      continue;
+    }
+    if (cont >= 0 && static_cast<int>(i) != cont && wa->budget_dist != 0) {
+      // The continuation reaching an end of the search's target ends the straight run.
+      MDB_adj_node_info_type const& c = adjs[cont];
+      MDB_rte_goal_type const* target = srch->goal;
+      bool const at_target = target != nullptr && srch->goal_map == (cont < own_cnt ? slot : edge_slot) &&
+                             (c.adj_node == target->node_a || c.adj_node == target->node_b);
+      if (!at_target) continue;
+      wa->budget_dist = 0;
+      wa->excl_cnt = 0;
+    }
+    if (adj.adj_node == kAll) {
+      Trace(wa, 14, &adj);
+      continue;
+    }
+    if (own && restr_cost[i] == RTE_COST_PROHIBITED) continue;
+    bool const flagged = cfg->lvl_opt && far_nod != nullptr && ((far_nod->nod.nod_flags >> 22) & 1) && ((attr >> 7) & 1);
+    if (flagged && srch->use_rte_levels) {
+      Trace(wa, 15, &adj);
+      continue;
+    }
+    uint16_t const access_bits = static_cast<uint16_t>(((adj.adj_flags >> 17) & 0x3FF) | (adj.adj_type_bits & 0x3F) << 10);
+    uint16_t const map_mask = far_nod != nullptr ? far_nod->nod.access_mask : 0;
+    // The access bits mark the vehicle kinds the link is closed to.
+    bool closed = mdb_is_access_flag_set(cfg->vehicle_kind, access_bits, map_mask) != 0;
+    if (closed && !cfg->avoid_carpool &&
+        ((map_mask & 0xFDF1) == (access_bits & map_mask) || (map_mask & 0xFDF5) == (access_bits & map_mask)))
+      closed = false;
+    uint32_t penalty = 0;
+    bool local_access = false;
+    if (closed) {
+      penalty = kAll;
+      for (unsigned k = 0; k < 12; ++k)
+        if (((access_bits >> k) & 1) == 0 && cfg->access_cost[k] < penalty) penalty = cfg->access_cost[k];
+      if (cfg->vehicle_kind == kTruck && far_nod != nullptr && far_nod->min_truck_lvl != 1 &&
+          (access_bits & 0x140) == 0x40) {
+        int64_t d = int64_t{node.posn.lat} - wa->goal_posn.lat;
+        if (d < 0) d = -d;
+        if (((static_cast<uint64_t>(d) * 40076594u >> 31) + 1) >> 1 < cfg->local_access_dist) {
+          local_access = true;
+          penalty = 0;
+        }
+      }
+    }
+    if (cfg->zone_border_check && cfg->vehicle_kind == kTruck) {
+      bool const zone = adj.adj_bits2 & 1;
+      if (zone) penalty = closed ? 0 : penalty;
+      bool const root_zone = (root->attr >> 25) & 1;
+      if (penalty != kAll && (fwd ? (zone && !root_zone) : (!zone && root_zone))) penalty = cfg->zone_border_cost;
+    }
+    if ((type <= 14 && cfg->link_type_level[type] == 255 && !exempt) ||
+        (cfg->narrow_level == 255 && ((adj.adj_type_bits >> 6) & 1)) ||
+        (cfg->surface_level[(adj.adj_flags >> 3) & 3] == 255 && !exempt) ||
+        (cfg->surface_level[3] == 255 && ((attr >> 4) & 1) && !exempt))
+      continue;
+    uint8_t const group = ClassGroup(lclass, (attr >> 5) & 1, far_nod);
+    if (group != root_group && cfg->road_class_avoid[group] == 255 && !exempt) {
+      Trace(wa, 16, &adj);
+      continue;
+    }
+    if (srch->access_reached && closed && penalty == kAll) {
+      Trace(wa, 17, &adj);
+      continue;
+    }
+    bool const zone_kind = cfg->vehicle_kind == 0 || cfg->vehicle_kind == 6 || cfg->vehicle_kind == 10;
+    bool const restricted_zone = zone_kind && ((adj.adj_flags >> 24) & 1);
+    if (restricted_zone && ((root->attr >> 17) & 1) == 0) {
+      Trace(wa, 18, &adj);
+      continue;
+    }
+    if (((adj.adj_flags >> 27) & 1) && cfg->toll_factor == 255 && !exempt && !(cfg->avoid_list_on && avoid_mark[i])) {
+      Trace(wa, 19, &adj);
+      continue;
+    }
+    if ((type == 13 || type == 11) && cfg->avoid_ferries && !exempt) continue;
+    if (cfg->marked_link_factor == 255 && ((attr >> 15) & 1)) continue;
+    if (!pedestrian && (adj.adj_flags & (fwd ? 2u : 1u))) {
+      Trace(wa, 20, &adj);
+      continue;
+    }
+    uint32_t const link_id = adj.adj_link == kAll ? RTE_NO_LINK : (adj.adj_link & 0xFFFFFF);
+    RTE_seg_id_type const key{far_slot | adj.adj_node, root->node_id, link_id};
+    RTE_clist_entry_tag* closed_seg = RTE_clist_find_seg(wa, srch, &key);
+    if (closed_seg != nullptr && root->cost >= closed_seg->cost) continue;
+
+    // The entry and its cost.
+    RTE_olist_entry_tag* e = rte_alloc_olist_entry(wa, srch);
+    if (e == nullptr) return MDB_NO_ROOM;
+    uint8_t preferred = 0;
+    if (cfg->is_truck) RTE_is_preferred(cfg, adj.adj_prfrd_mask, &node.posn, &wa->goal_posn, &preferred);
+    uint32_t const len = adj.dist_m;
+    uint8_t const step = SpeedStep(adj), mph = Units(adj);
+    bool const ferry = type == 13 || type == 11;
+    uint64_t b = 0;
+    if (cfg->cost_model == 0) {
+      b = len;
+    } else {
+      uint8_t c = cat, st = step, u = mph;
+      uint16_t xs = ExplicitSpeed(adj);
+      if (flagged) c = in_cat, st = in_step, u = in_mph, xs = 0;
+      if (cfg->cost_model == 1 && lclass == 0 && st == 7 && adj.adj_byte == 0 && c > cfg->spd_cat_cap) c = cfg->spd_cat_cap;
+      if (cfg->cost_model == 1 && adj.adj_byte != 0 && !pedestrian) {
+        uint32_t v = adj.adj_byte * (mph ? 4580u : 2850u) >> 10;
+        if (v == 0) v = 1;
+        b = ((uint64_t{len} * (10240u / v) >> 9) + 1) >> 1;
+      } else if ((pedestrian || cfg->vehicle_kind == 5) && ferry) {
+        b = rte_link_time(wa, len, c, 7, 1, 0);
+      } else {
+        b = rte_link_time(wa, len, c, st, u, xs);
+      }
+      if (cfg->cost_model == 1) {
+        uint64_t const b0 = b;
+        if (lclass < cfg->max_lvl) b += b0 * (cfg->max_lvl - lclass) * cfg->lvl_penalty >> 8;
+        // The highest road class met along the path before this node.
+        uint8_t const met = static_cast<uint8_t>((root->attr >> 19) & 7);
+        if (lclass < met && met <= cfg->class_penalty_max) b += b0 * (met - lclass) * cfg->class_penalty >> 8;
+      } else {
+        b *= RTE_fuel_get_consumption_rate(wa, c, st, u);
+        if (ferry) b >>= 1;
+      }
+    }
+    uint64_t w = 0;
+    if (closed && penalty != kAll) {
+      w = penalty;
+      if (cfg->cost_model == 2) w *= RTE_fuel_get_consumption_rate(wa, cat, step, mph);
+      else if (cfg->cost_model == 0) w *= wa->class_speed10[cat];
+    }
+    if (local_access) w = 4 * b;
+    if (in_cur_map && wa->maps.map_cnt >= 2) b = static_cast<uint32_t>(b) * uint32_t{cfg->expand_factor8} >> 3;
+    uint32_t const base = Sat(b);
+    uint8_t const grp_from = root_group;
+    uint32_t v = RTE_get_avoidance_cost(wa, root->node_id, &node.posn, &adj, base, grp_from, group, fwd ? 0 : 1,
+                                        avoid_mark[i], nullptr, nullptr);
+    if (v == RTE_COST_PROHIBITED) {
+      rte_free_olist_entry(wa, srch, e);
+      Trace(wa, 21, &adj);
+      continue;
+    }
+    int64_t vv = v;
+    if (cfg->extra_cost_on && !exempt_mark[i]) vv += int64_t{cfg->extra_cost_factor} * base >> 5;
+    vv += static_cast<int64_t>(w);
+
+    uint64_t t = 0;
+    // Road change.
+    if (own) {
+      bool const same = lclass == root_class && group == root_group && (type == 8) == in_type8 &&
+                        ((attr >> 5) & 1) == ((root->attr >> 11) & 1);
+      bool const mild = (!fwd || root_class <= 2) && !(!fwd && lclass > 2);
+      if (!same && !mild) {
+        uint64_t r = cfg->ramp_cost;
+        if (cfg->cost_model == 2) r *= RTE_fuel_get_consumption_rate(wa, cat, 7, 1);
+        if (cfg->cost_model == 0) r *= wa->class_speed10[cat];
+        t += r;
+      } else if (link_id != root->link_id && (((attr >> 5) & 1) || lclass > 2) &&
+                 (((root->attr >> 11) & 1) || root_class > 2)) {
+        uint64_t r = cfg->ramp_cost / 2;
+        if (cfg->cost_model == 2) r *= RTE_fuel_get_consumption_rate(wa, cat, 7, 1);
+        if (cfg->cost_model == 0) r = cfg->ramp_cost >> (wa->class_speed10[cat] & 31);
+        t += r;
+      }
+    }
+    // Turn.
+    uint64_t turn = 0;
+    uint8_t turn_d = 0;
+    if (cfg->turn_cost_factor != 0 && ((own && in_adj != nullptr) || (jumped && at_edge)) &&
+        adj.heading != in_heading) {
+      uint8_t uturn = 0;
+      turn = RTE_get_turn_cost(wa, nod, cfg->cost_model, in_cat, cat, in_step, step, in_mph, mph, in_class, lclass,
+                               in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128), adj.heading,
+                               in_adj ? (in_adj->adj_flags & 3) != 0 : 0, (adj.adj_flags & 3) != 0, in_type12,
+                               type == 12, 0, 0, fwd ? 0 : 1, own_cnt, &uturn);
+      if (uturn && (cfg->is_truck || !(cfg->allow_uturns || (in_cur_map && in_cat > 4)))) {
+        rte_free_olist_entry(wa, srch, e);
+        Trace(wa, 13, &adj);
+        continue;
+      }
+    }
+    if (in_adj != nullptr) {
+      int d = static_cast<uint8_t>(adj.heading - in_heading);
+      if (!fwd) d = static_cast<uint8_t>(-d);
+      turn_d = static_cast<uint8_t>(d);
+    }
+    // A sharp double turn over a short link: refused for a truck that may not turn round,
+    // else charged as a multiple of the turn.
+    if (((root->attr >> 9) & 1) && turn != 0 && type != 12) {
+      uint8_t const a = root->turn_angle, d = turn_d;
+      bool const bit8 = far_nod != nullptr && ((far_nod->nod.nod_flags >> 8) & 1);
+      auto in = [](uint8_t v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
+      uint8_t const sum_ad = static_cast<uint8_t>(a + d - 112);
+      if (cfg->is_truck && !cfg->allow_uturns) {
+        bool const sharp = sum_ad <= 48 && (bit8 ? static_cast<uint8_t>(d - 48) <= 32 && in(a, 48, 80)
+                                                 : static_cast<uint8_t>(d + 96) <= 64 && in(a, 160, 224));
+        if (sharp) {
+          rte_free_olist_entry(wa, srch, e);
+          continue;
+        }
+      } else if (!cfg->is_truck && !(cfg->no_sharp_check && in_adj != nullptr && ((AttrWord(*in_adj) >> 8) & 1))) {
+        bool const sharp = sum_ad <= 32 && (bit8 ? static_cast<uint8_t>(d - 44) <= 40 && in(a, 44, 84)
+                                                 : static_cast<uint8_t>(d + 84) <= 40 && in(a, 172, 212));
+        if (sharp) vv += static_cast<int64_t>((cfg->allow_uturns ? 3 : 15) * turn);
+      }
+    }
+    // Junction traversal.
+    uint64_t junction = 0;
+    if ((cfg->cost_model == 1 || cfg->cost_model == 2) && cfg->node_cost_factor != 0 && !in_cur_map && in_adj) {
+      bool const truck12 = cfg->vehicle_kind == kTruck && cfg->is_truck == 1 && in_type12 && type == 12;
+      if (truck12 || (turn == 0 && !in_type12 && type != 12))
+        junction = rte_get_node_traversal_cost(wa, adjs, own_cnt, cfg->cost_model, in_adj->heading, adj.heading,
+                                               in_class, lclass, in_cat, in_step, in_mph, cat, step, mph, fwd ? 0 : 1);
+    }
+    // Mode penalties.
+    if (!pedestrian && cfg->vehicle_kind != 5) {
+      if (cfg->cost_model == 0 && in_cat > cat + 1) t += cfg->spd_drop_cost;
+      if (cfg->cost_model == 0 && cfg->shortest_penalties) {
+        static uint8_t const kShortFactors[3] = {51, 51, 12};
+        if (lclass == 0 && in_class != 0) t += turn;
+        if (lclass == 0 && cat <= 2) t += uint64_t{base} * kShortFactors[cat] >> 8;
+      }
+      if (cfg->cost_model == 0 && wa->class_ratio[cat] != 0)
+        vv += (int64_t{wa->class_ratio[cat]} * base >> 7) - base;
+      if (cfg->vehicle_kind == kTruck && !preferred && !ferry) {
+        static uint16_t const kLvl[3] = {460, 307, 153};
+        static uint16_t const kCat[5] = {1024, 768, 384, 128, 64};
+        if (lclass < 3) t += uint64_t{base} * kLvl[lclass] >> 8;
+        if (cat < 5) t += uint64_t{base} * kCat[cat] >> 8;
+      }
+    }
+    if (cfg->cost_model == 0) turn = turn * 5 / 8;
+    uint64_t sum = junction + (own ? restr_cost[i] : 0) + turn + t + base;
+    uint64_t const step_sum = sum;
+    sum += root->cost;
+    if (cfg->cost_model == 0 && sum > cfg->max_distance) {
+      rte_free_olist_entry(wa, srch, e);
+      continue;
+    }
+    // Trucks: links off the preferred network, without the truck marker or below the
+    // map's safe routing level cost more.
+    if (cfg->is_truck && own) {
+      int64_t const av = static_cast<int64_t>(step_sum) + vv;
+      uint64_t const a = av > 0 ? static_cast<uint64_t>(av) : 0;
+      uint32_t const lat = static_cast<uint32_t>(node.posn.lat) - 596530426u;
+      uint32_t const lon = static_cast<uint32_t>(node.posn.lon) + 132465094u;
+      bool const region = lat <= 112736528u && lon < 159752794u;
+      unsigned const b_lvl = far_nod != nullptr && far_nod->min_truck_lvl != 0 ? far_nod->min_truck_lvl - 1u
+                             : region                                           ? 2u
+                                                                                : 1u;
+      uint64_t first = (adj.adj_flags >> 6) & 1 ? 0 : (a >> 5 > 1 ? a >> 5 : 1);
+      if (region) first *= 4;
+      uint64_t const second = preferred ? 0 : ((a >> wa->heur_class) > 2 ? a >> wa->heur_class : 2);
+      uint64_t const third = lclass < b_lvl ? uint64_t{base} << (2 * (b_lvl - lclass) + 3) : 0;
+      sum += first + second + third;
+    }
+    int64_t cost = static_cast<int64_t>(Sat(sum)) + vv;
+    if (cost < 0) cost = 0;
+
+    e->node_id = far_slot | adj.adj_node;
+    e->link_id = link_id;
+    e->aux_cnt = 0;
+    e->parent = root;
+    e->first_child = e->next_sibling = nullptr;
+    e->cost = Sat(static_cast<uint64_t>(cost));
+    e->elev = static_cast<int16_t>(0x8000);
+    unsigned const step_cnt_next = (((root->entry_flags & RTE_EF_STEP_CNT) >> RTE_EF_STEP_CNT_SHIFT) + 1u) %
+                                   (cfg->step_mod > 15 ? 15u : (cfg->step_mod == 0 ? 1u : cfg->step_mod));
+    e->entry_flags = static_cast<uint16_t>((lvl & 7u) << RTE_EF_RTE_LVL_SHIFT | step_cnt_next << RTE_EF_STEP_CNT_SHIFT |
+                                           (fwd ? 0u : RTE_EF_REV_DIR));
+    scposn_type far_pos = node.posn;
+    if (far_nod != nullptr) {
+      MDB_rte_node_block_type fb;
+      MDB_rte_node_info_type fn;
+      fn.node_id = adj.adj_node;
+      if (RTE_get_node_info(far_nod, &fb, &fn, nullptr) == MDB_OK) far_pos = fn.posn;
+    }
+    e->heur = rte_srch_estimate(wa, srch, &far_pos);
+    bool const shortlink = len < (cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u) &&
+                           type != 12 && !in_type12;
+    e->attr = (RoadClass(adj) & 7u) | (fwd ? 1u << 3 : 0u) | uint32_t{cat} << 5 | uint32_t{LinkDir(adj)} << 8 |
+              (shortlink ? 1u << 9 : 0u) | uint32_t{(attr >> 5) & 1u} << 11 | uint32_t{step} << 12 |
+              uint32_t{mph} << 15 | (type == 8 ? 1u << 16 : 0u) | (restricted_zone ? 1u << 17 : 0u) |
+              uint32_t{path_class} << 19 | uint32_t{zone_mark[i] == 1} << 23 | uint32_t{group_mark[i] != 0} << 24 |
+              (own ? uint32_t{adj.adj_bits2 & 1u} << 25 : root->attr & (1u << 25));
+    e->turn_angle = own ? turn_d : root->turn_angle;
+    e->node_lvl = 0;
+
+    // A closed segment reached more cheaply is repaired in place.
+    if (closed_seg != nullptr) {
+      if (e->cost >= closed_seg->cost) {
+        rte_free_olist_entry(wa, srch, e);
+        continue;
+      }
+      RTE_clist_entry_tag* repl = rte_alloc_closed_entry_aggressively(wa);
+      if (repl == nullptr) {
+        rte_free_olist_entry(wa, srch, e);
+        return MDB_NO_ROOM;
+      }
+      RTE_clist_entry_tag* again = RTE_clist_find_seg(wa, srch, &key);
+      if (again != nullptr) {
+        std::memcpy(static_cast<void*>(repl), static_cast<RTE_list_entry_base_tag const*>(e),
+                    sizeof(RTE_list_entry_base_tag));
+        repl->tleft = repl->tright = repl->tparent = nullptr;
+        rte_set_entry_state(repl, step_cnt_next == 0 ? RTE_STATE_CHECKPOINT : RTE_STATE_CLOSED);
+        rte_free_olist_entry(wa, srch, e);
+        rte_incr_child_cnt(root);
+        rte_search_lists::LinkChild(root, repl);
+        rte_replace_closed_entry(wa, srch, again, repl);
+        continue;
+      }
+      rte_free_closed_entry(wa, repl);
+    }
+    // Access tracking.
+    if (!srch->access_reached && SlotOf(wa, e->node_id) == slot) {
+      if (!closed || penalty != kAll) {
+        srch->access_reached = 1;
+      } else {
+        e->attr |= RTE_ATTR_NO_HEUR;
+        srch->no_heur_pending = 1;
+      }
+    }
+    if (cfg->lvl_opt && !flagged) srch->use_rte_levels = 1;
+    if (static_cast<int>(i) == cont && wa->budget_dist != 0) {
+      wa->budget_dist = len < wa->budget_dist ? wa->budget_dist - len : 0;
+      if (wa->excl_cnt < 12) wa->excl_nodes[wa->excl_cnt++] = root->node_id;
+    }
+
+    RTE_olist_entry_tag* kept = RTE_olist_add_entry(wa, srch, e);
+    if (kept == e) {
+      rte_incr_child_cnt(root);
+    } else {
+      rte_free_olist_entry(wa, srch, e);
+    }
+  }
+  if (result != MDB_OK) return result;
+  result = CloseRoot(wa, srch, root, &node.posn,
+                     (root->entry_flags & RTE_EF_STEP_CNT) == 0 ? RTE_STATE_CHECKPOINT : RTE_STATE_CLOSED);
+  if (result == MDB_OK && wa->validate_lists) rte_validate_clist_for_srch_wa(wa, srch, false);
+  return result;
+}
+
+unsigned rte_flip_reverse_entries(RTE_wa_type* wa, RTE_srch_wa_type* src, RTE_srch_wa_type* dst,
+                                  RTE_list_entry_base_tag* new_parent, RTE_list_entry_base_tag* start) {
+  RTE_list_entry_base_tag* e = start;
+  RTE_clist_entry_tag* last = nullptr;
+  while (e != nullptr && e->parent != nullptr) {
+    RTE_list_entry_base_tag* const p = e->parent;
+    auto* ce = static_cast<RTE_clist_entry_tag*>(e);
+    rte_clist_remove_entry(wa, src, ce);
+    e->node_id = p->node_id;
+    rte_search_lists::UnlinkChild(p, e);
+    rte_search_lists::DecrementChildCount(p);
+    e->parent = new_parent;
+    if (new_parent != nullptr && new_parent != e) {
+      rte_search_lists::LinkChild(new_parent, e);
+      rte_incr_child_cnt(new_parent);
+    }
+    RTE_clist_entry_tag* inserted = nullptr;
+    if (p->parent == nullptr && rte_entry_state(p) == RTE_STATE_ANCHOR) {
+      RTE_seg_id_type const key{e->node_id, new_parent != nullptr ? new_parent->node_id : RTE_NO_NODE, e->link_id};
+      RTE_clist_entry_tag* f = RTE_clist_find_seg_in_lists(wa, dst, dst->alt_clists, &key);
+      if (f != nullptr) {
+        RTE_list_entry_base_tag* const fp = f->parent;
+        RTE_closed_list_remove(&dst->alt_clists[f->node_id & dst->clist_mask], f);
+        if (fp != nullptr) {
+          auto* cfp = static_cast<RTE_clist_entry_tag*>(fp);
+          RTE_closed_list_remove(&dst->alt_clists[fp->node_id & dst->clist_mask], cfp);
+          rte_search_lists::UnlinkChild(fp, f);
+          rte_free_closed_entry(wa, cfp);
+        }
+        f->parent = e->parent;
+        if (e->parent != nullptr) {
+          rte_search_lists::UnlinkChild(e->parent, e);
+          rte_search_lists::LinkChild(e->parent, f);
+        }
+        rte_free_closed_entry(wa, ce);
+        RTE_closed_list_insert(&dst->alt_clists[f->node_id & dst->clist_mask], f);
+        inserted = f;
+      }
+    } else {
+      RTE_closed_list_insert(&dst->alt_clists[e->node_id & dst->clist_mask], ce);
+      inserted = ce;
+    }
+    if (inserted != nullptr) {
+      new_parent = inserted;
+      last = inserted;
+    }
+    e = p;
+  }
+  if (e == nullptr) return 1;
+  unsigned flag = 0;
+  if (rte_entry_state(e) == RTE_STATE_ANCHOR) {
+    MDB_rte_goal_type const* origin = rte_other_srch(wa, src)->goal;
+    uint32_t const mask = rte_node_expansion::LocalMask(wa);
+    uint32_t const local = e->node_id & mask;
+    flag = (origin == nullptr || (local != origin->node_a && local != origin->node_b)) ? 1 : 0;
+  } else {
+    flag = (last == nullptr || (last->entry_flags & RTE_EF_SEG_START) == 0) ? 1 : 0;
+  }
+  rte_clist_remove_entry(wa, src, static_cast<RTE_clist_entry_tag*>(e));
+  rte_free_closed_entry(wa, static_cast<RTE_clist_entry_tag*>(e));
+  if (wa->validate_lists) rte_validate_clist_for_srch_wa(wa, dst, true);
+  return flag;
+}

@@ -1,0 +1,42 @@
+// One step of the route search: the cheapest open entry of a direction is expanded. Its node's
+// adjacencies are read from the routing graph (and, at a tile edge, the continuations in the
+// neighbouring tile), every adjacency the vehicle may take becomes an open entry with the
+// cost of getting there (link cost, turn and junction costs, restrictions, avoidances) and an
+// estimate of the cost still to go, and the expanded entry moves into the closed lists.
+#pragma once
+
+#include <cstdint>
+
+struct RTE_wa_type;
+struct RTE_srch_wa_type;
+struct RTE_list_entry_base_tag;
+struct scposn_type;
+
+// Expands the root of the direction's open list: 0; 2 when no memory could be had for a new
+// entry; 3 when the open list is empty; or the error of a node, map or progress service (the
+// root then stays open unless it was closed already).
+unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch);
+
+// The time factor 10240 / speed (0.1 m/s) of a link of speed category cat, limit step and
+// units (mph) with an explicit speed (0.1 m/s, 0 none): the class time for step 7 without
+// explicit speed and for pedestrians, else the explicit speed, else the category's base
+// speed plus 5 a step.
+uint32_t rte_link_time_factor(RTE_wa_type const* wa, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed);
+// The time of `length` metres on such a link: ((length x factor >> 9) + 1) >> 1.
+uint32_t rte_link_time(RTE_wa_type const* wa, uint32_t length, uint8_t cat, uint8_t step, uint8_t mph,
+                       uint16_t explicit_speed);
+// The straight-line estimate from pos to the direction's target (the destination for the
+// forward direction, the start for the reverse one) in the cost model's unit.
+uint32_t rte_srch_estimate(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, scposn_type const* pos);
+
+// The position of the node of a global node id (map slot in the high bits): 0, or the error
+// of the map or node read.
+unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type* out);
+
+// Hangs the closed path of src that starts at `start` the other way round below new_parent,
+// into the reference lists (alt_clists) of dst: each entry takes its parent's node, so the
+// links are travelled back. At the top: 1 when the path ends at an origin anchor that is no
+// end node of src's origin, or at another root whose last inserted entry is no segment start;
+// else 0. The top entry is freed.
+unsigned rte_flip_reverse_entries(RTE_wa_type* wa, RTE_srch_wa_type* src, RTE_srch_wa_type* dst,
+                                  RTE_list_entry_base_tag* new_parent, RTE_list_entry_base_tag* start);

@@ -1,0 +1,914 @@
+// One step of the route search over builder graphs: turn and path restrictions met at a
+// node (against the path the search came by), environmental zones and one-way rules, the
+// truck's preferred network, and node expansion (new entries, their costs, U-turns, the
+// distance limit), checked one step at a time and, over a grid, against a plain Dijkstra
+// over the graph's own adjacency lists; turning a closed path around; and the start
+// entries of the two fronts; meetings of the two fronts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteCosts.h"
+#include "MDB_RouteEnds.h"
+#include "MTH_FixedPoint.h"
+#include "RTE_Avoidance.h"
+#include "RTE_EntryMemory.h"
+#include "RTE_Expansion.h"
+#include "RTE_MapCache.h"
+#include "RTE_NodeExpansion.h"
+#include "RTE_SearchLists.h"
+#include "RTE_Solutions.h"
+#include "RTE_StartEntries.h"
+#include "RTE_TurnRestrictions.h"
+#include "RTE_WorkArea.h"
+#include "RTE_clist.h"
+#include "UNT_RestrictionGraph.h"
+#include "UNT_RouteWorkArea.h"
+#include "UNT_SearchFixture.h"
+
+namespace unt_node_expansion_test {
+
+namespace mb = tlx::mapbuild;
+constexpr uint32_t X = 0xFFFFFFFF;
+
+// A node with links to the west (A), east (B) and north (C): model nodes 0 west, 1 the
+// junction, 2 east, 3 north.
+mb::road::Graph_t Junction() {
+  mb::road::Graph_t g;
+  int32_t const lat = 0x10000000, lon = 0x08000000, d = 0x4000;
+  g.nodes = {{lat, lon - d, {}}, {lat, lon, {}}, {lat, lon + d, {}}, {lat + d, lon, {}}};
+  auto link = [&](uint32_t from, uint32_t to, uint32_t net, uint8_t h1, uint8_t h2) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    k.speedCat = 4;
+    k.fromHeading = h1;
+    k.toHeading = h2;
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+  };
+  link(0, 1, 10, 64, 192);  // A
+  link(1, 2, 13, 64, 192);  // B
+  link(1, 3, 16, 0, 128);   // C
+  g.nodesPerBlock = 32;
+  return g;
+}
+
+// No way from A through the junction onto B (a three-node closure listed at its first node).
+mb::road::Restriction_t NoAToB() {
+  mb::road::Restriction_t r;
+  r.type = 5;
+  r.nodes = {0, 1, 2};
+  r.links = {0, 1};
+  return r;
+}
+
+// A grid of w x h nodes, links to the east and north, some one-way, of one speed category
+// (a drop in category costs extra in shortest mode).
+mb::road::Graph_t Grid(uint32_t w, uint32_t h, uint32_t seed) {
+  mb::road::Graph_t g;
+  uint32_t r = seed;
+  auto rnd = [&]() { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      g.nodes.push_back({static_cast<int32_t>(0x10000000 + y * 0x4000 + (rnd() % 32) * 16),
+                         static_cast<int32_t>(0x08000000 + x * 0x4000 + (rnd() % 32) * 16),
+                         {}});
+  uint32_t net = 10;
+  auto link = [&](uint32_t from, uint32_t to, uint8_t h1) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    net += 3;
+    k.speedCat = 4;
+    k.oneWay = rnd() % 7 == 0;
+    k.fromHeading = h1;
+    k.toHeading = static_cast<uint8_t>(h1 + 128);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256 * (1 + rnd() % 8);
+    g.links.push_back(k);
+  };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t const i = y * w + x;
+      if (x + 1 < w) link(i, i + 1, 64);
+      if (y + 1 < h) link(i, i + w, 0);
+    }
+  g.nodesPerBlock = w;
+  return g;
+}
+
+class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  void Setup(mb::road::Graph_t const& g, uint32_t blocks = 600) {
+    Open(g);
+    mSearch = std::make_unique<unt_search_fixture::Search_t>(blocks);
+    RTE_wa_type* wa = W();
+    unt_route_work_area::Fill(wa, &mCfg);
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 4;
+    mCfg.map_cache_cap2 = 4;
+    wa->cos_lat = mdb_fxd_cos_factor(0x10000000);
+    wa->dist_time = 512;
+    Plain();
+    mTable.assign(4, nullptr);
+    mNodes.assign(4, RTE_map_cache_node_type{});
+    wa->maps = RTE_map_cache_type{};
+    wa->maps.wa_tbl = mTable.data();
+    wa->maps.max_open = 4;
+    wa->maps.max_maps = 4;
+    int16_t ndx = -1;
+    ASSERT_EQ(rte_add_map_with_mem(&wa->maps, &mWa, &ndx, 0, nullptr, 24, &mNodes[0]), 0u);
+    ASSERT_EQ(ndx, 0);
+    wa->node_adjacency = &Adjacency;
+    wa->goal_posn = {0x10000000, 0x09000000};
+    wa->start_posn = {0x10000000, 0x07000000};
+    mdb_initialize_goal_type(&mStart, mWa.map_id);
+    mdb_initialize_goal_type(&mGoal, mWa.map_id);
+    wa->fwd.goal = &mGoal;
+    wa->rev.goal = &mStart;
+  }
+
+  // Link costs alone: no avoidance levels, link-type, toll or unpaved extras (the request
+  // turns the default levels into these).
+  void Plain() {
+    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
+    for (uint8_t& l : mCfg.link_type_level) l = 0;
+    mCfg.marked_link_factor = 0;
+    mCfg.toll_factor = 0;
+    mCfg.unpaved_factor = 0;
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 4;
+    mCfg.map_cache_cap2 = 4;
+    W()->avoid_avg_lvl = rte_avoid_average_level(&mCfg);
+  }
+
+  RTE_wa_type* W() { return mSearch->wa.get(); }
+  uint32_t Id(uint32_t model) const { return mWritten.nodeIds[model]; }
+  uint32_t Net(uint32_t link) const { return mGraph.links[link].netId; }
+
+  // The adjacency from one global node to another over a link, read from the graph.
+  static unsigned Adjacency(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+    MDB_rte_nod_wa_type* nod = RTE_get_map(wa, static_cast<int16_t>(from >> 24), 1);
+    if (nod == nullptr) return 3;
+    MDB_adj_node_info_type adjs[30];
+    uint8_t cnt = 0;
+    if (MDB_get_node_adj_list(nod, from & 0xFFFFFF, adjs, 30, &cnt, nullptr, nullptr, 1) != 0) return 1;
+    for (uint8_t i = 0; i < cnt; ++i)
+      if (adjs[i].adj_node == (to & 0xFFFFFF) && (adjs[i].adj_link & 0xFFFFFF) == (link & 0xFFFFFF)) {
+        *out = adjs[i];
+        return 0;
+      }
+    return 3;
+  }
+
+  // A closed anchor at `from` and an open entry at `at` reached from it over `link` (model
+  // ids), in the direction given; the entry is the open-list root.
+  RTE_olist_entry_tag* Arrive(uint32_t from, uint32_t at, uint32_t link, RTE_srch_wa_type* srch, uint32_t cost = 100,
+                              uint32_t attr = 0) {
+    RTE_clist_entry_tag* anchor = mSearch->Closed(Id(from), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, srch);
+    MDB_adj_node_info_type adj;
+    EXPECT_EQ(Adjacency(W(), Id(from), Id(at), Net(link), &adj), 0u);
+    return mSearch->Open(Id(at), anchor, Net(link), cost, 0, srch, attr | ((adj.adj_flags >> 2) & 1) << 8);
+  }
+
+  // Runs the turn restrictions of the node under the entry; the costs per far model node.
+  std::map<uint32_t, uint32_t> Costs(RTE_olist_entry_tag* e, RTE_srch_wa_type* srch, uint8_t* zone = nullptr,
+                                     std::vector<MDB_adj_node_info_type>* adjs_out = nullptr) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    uint32_t end = 0;
+    MDB_adj_node_info_type adjs[30];
+    uint8_t cnt = 0;
+    Node(Model(e->node_id), &blk, &node, &end, adjs, &cnt);
+    uint32_t cost[30] = {};
+    uint8_t zones[30] = {};
+    EXPECT_EQ(rte_apply_turn_restrictions(W(), srch, e, adjs, cnt, &node, &blk, X, end, cost, 0, zones, nullptr,
+                                          nullptr, nullptr),
+              0u);
+    std::map<uint32_t, uint32_t> out;
+    for (uint8_t i = 0; i < cnt; ++i) {
+      out[Model(adjs[i].adj_node)] = cost[i];
+      if (zone) zone[Model(adjs[i].adj_node)] = zones[i];
+    }
+    if (adjs_out) adjs_out->assign(adjs, adjs + cnt);
+    return out;
+  }
+
+  // The Routing I turn cost at the junction from A (arriving from node 0) onto the link to
+  // far, category 4 both, in the cost model given.
+  uint32_t JunctionTurn(uint8_t mode, uint32_t far, uint32_t link) {
+    MDB_adj_node_info_type in, out;
+    EXPECT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
+    EXPECT_EQ(Adjacency(W(), Id(1), Id(far), Net(link), &out), 0u);
+    uint8_t uturn = 0;
+    return RTE_get_turn_cost(W(), &mWa, mode, 4, 4, 0, 0, 0, 0, 0, 0, in.heading, out.heading, 0, 0, 0, 0, 0, 0, 0, 3,
+                             &uturn);
+  }
+
+  uint32_t Model(uint32_t id) const {
+    for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i)
+      if (mWritten.nodeIds[i] == (id & 0xFFFFFF)) return i;
+    return X;
+  }
+
+  // The open entries of a direction by far model node.
+  std::map<uint32_t, RTE_olist_entry_tag*> OpenEntries(RTE_srch_wa_type* srch) {
+    std::map<uint32_t, RTE_olist_entry_tag*> out;
+    RTE_open_list_iter it;
+    RTE_open_list_init_iter(&it, &srch->olist);
+    for (RTE_olist_entry_tag* e = RTE_open_list_start_iter_least(&it); e != nullptr; e = RTE_open_list_incr_iter(&it))
+      out[Model(e->node_id)] = e;
+    return out;
+  }
+
+  void TearDown() override {
+    for (auto*& t : mTable) t = nullptr;
+  }
+
+  std::unique_ptr<unt_search_fixture::Search_t> mSearch;
+  MDB_rte_cfg_type mCfg{};
+  std::vector<MDB_rte_nod_wa_type*> mTable;
+  std::vector<RTE_map_cache_node_type> mNodes;
+  MDB_rte_goal_type mStart{}, mGoal{};
+};
+
+TEST_F(Expansion_t, ThreeNodeTurnRestrictionFollowsTheArrivingLink) {
+  // No turn from A (west) onto B (east) through the junction.
+  mb::road::Graph_t g = Junction();
+  mb::road::Restriction_t r = NoAToB();
+  r.alsoListedAt = {1};  // the junction's list names it
+  g.restrictions.push_back(r);
+  Setup(g);
+  struct Case_t {
+    bool fwd;
+    uint32_t from, link;  // how the entry reached the junction
+    uint32_t far;         // the adjacency looked at
+    uint32_t cost;
+  } const cases[] = {
+      {true, 0, 0, 2, X},   // forward, came over A: B forbidden
+      {true, 0, 0, 3, 0},   // forward, came over A: C free
+      {true, 3, 2, 2, 0},   // forward, came over C: B free
+      {false, 2, 1, 0, X},  // reverse, came over B: A forbidden
+      {false, 2, 1, 3, 0},
+      {false, 3, 2, 0, 0},  // reverse, came over C: A free
+      {false, 0, 0, 2, 0},  // reverse over A: B free (the record runs A to B)
+  };
+  for (Case_t const& c : cases) {
+    RTE_srch_wa_type* srch = c.fwd ? &W()->fwd : &W()->rev;
+    RTE_olist_entry_tag* e = Arrive(c.from, 1, c.link, srch);
+    EXPECT_EQ(Costs(e, srch)[c.far], c.cost) << c.fwd << " from " << c.from << " to " << c.far;
+  }
+}
+
+TEST_F(Expansion_t, TimedRestrictionWithoutDateForbidsNothing) {
+  mb::road::Graph_t g = Junction();
+  mb::road::Restriction_t r = NoAToB();
+  r.alsoListedAt = {1};
+  r.mods.push_back(unt_restriction_graph::Window(0, 1439));
+  g.restrictions.push_back(r);
+  Setup(g);
+  mCfg.date = nullptr;
+  mCfg.timed_restr_always = 0;
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd);
+  EXPECT_EQ(Costs(e, &W()->fwd)[2], 0u);
+  mCfg.timed_restr_always = 1;
+  EXPECT_EQ(Costs(e, &W()->fwd)[2], mCfg.timed_restr_cost) << "always: the timed cost";
+}
+
+TEST_F(Expansion_t, EnteringAnEnvironmentalZoneCostsOnce) {
+  // Link B lies in a zone.
+  mb::road::Graph_t g = Junction();
+  mb::road::Restriction_t zone;
+  zone.type = 28;
+  zone.nodes = {1, 2};
+  zone.links = {1};
+  zone.attr = 0x1;  // attribute bit 4: inside
+  g.restrictions.push_back(zone);
+  Setup(g);
+  mCfg.env_zone_check = 1;
+  mCfg.env_zone_cost = 700;
+  mCfg.cost_model = 1;
+  uint8_t zones[4] = {};
+  RTE_olist_entry_tag* outside = Arrive(0, 1, 0, &W()->fwd);
+  std::map<uint32_t, uint32_t> c = Costs(outside, &W()->fwd, zones);
+  EXPECT_EQ(zones[2], 1);
+  EXPECT_EQ(c[2], 700u) << "entering";
+  EXPECT_EQ(c[3], 0u);
+  RTE_olist_entry_tag* inside = Arrive(3, 1, 2, &W()->fwd, 100, 1u << 23);
+  c = Costs(inside, &W()->fwd);
+  EXPECT_EQ(c[2], 0u) << "already inside";
+  EXPECT_EQ(c[0], 0u) << "leaving costs nothing forwards";
+  // Reverse: an entry in the zone pays for the link that is not (the route enters there).
+  RTE_olist_entry_tag* back = Arrive(2, 1, 1, &W()->rev, 100, 1u << 23);
+  c = Costs(back, &W()->rev);
+  EXPECT_EQ(c[3], 700u);
+}
+
+TEST_F(Expansion_t, OneWayRuleSetsTheBits) {
+  struct Case_t {
+    uint8_t subtype;
+    uint32_t want;  // one-way bits of the adjacency from the junction to node 2
+  } const cases[] = {{0, 1}, {1, 2}, {2, 0}};
+  for (Case_t const& c : cases) {
+    mb::road::Graph_t g = Junction();
+    g.links[1].oneWay = true;
+    mb::road::Restriction_t r;
+    r.type = 3;
+    r.subtype = c.subtype;
+    r.nodes = {1, 2};
+    r.links = {1};
+    g.restrictions.push_back(r);
+    Setup(g);
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd);
+    std::vector<MDB_adj_node_info_type> adjs;
+    std::map<uint32_t, uint32_t> costs = Costs(e, &W()->fwd, nullptr, &adjs);
+    EXPECT_EQ(costs[2], 0u) << "a one-way rule costs nothing here";
+    for (auto const& a : adjs) {
+      if (Model(a.adj_node) == 2) {
+        EXPECT_EQ(a.adj_flags & 3, c.want) << int(c.subtype);
+      }
+    }
+  }
+}
+
+TEST(RtePreferred, TruckDimensionsForLocalLinks) {
+  MDB_rte_cfg_type cfg;
+  MDB_init_route_config(&cfg);
+  cfg.is_truck = 1;
+  cfg.ignore_hazmat = 0;
+  cfg.prfrd_local_any = 0;
+  cfg.local_access_dist = 0;
+  cfg.trailers = 1;
+  cfg.height_cm = 430;
+  cfg.width_cm = 250;
+  cfg.length_cm = 2600;
+  cfg.weight_100kg = 625;
+  scposn_type const here{0x10000000, 0x08000000}, there{0x10100000, 0x08000000};
+  uint8_t p = 9;
+  EXPECT_EQ(RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p), 0u);
+  EXPECT_EQ(p, 1);
+  cfg.height_cm = 431;
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 0) << "one centimetre higher";
+  cfg.local_access_dist = 100000;  // about 1.4 km apart
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 1) << "near the destination";
+  cfg.local_access_dist = 1000;
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 0);
+  cfg.prfrd_local_any = 1;
+  RTE_is_preferred(&cfg, 1u << 10, &here, &there, &p);
+  EXPECT_EQ(p, 1);
+  cfg.hazmat = 8;
+  RTE_is_preferred(&cfg, 1u << 4, &here, &there, &p);
+  EXPECT_EQ(p, 0) << "bit 4 not for class 8";
+  RTE_is_preferred(&cfg, 1u << 8, &here, &there, &p);
+  EXPECT_EQ(p, 1);
+  cfg.is_truck = 0;
+  RTE_is_preferred(&cfg, 1u, &here, &there, &p);
+  EXPECT_EQ(p, 0) << "cars have no preferred network";
+}
+
+TEST_F(Expansion_t, DeadEndGivesNothingUnlessUturnsAreAllowed) {
+  for (uint8_t uturns : {0, 1}) {
+    Setup(unt_restriction_graph::Row(2));
+    mCfg.allow_uturns = uturns;
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd);
+    uint32_t const id = e->node_id;
+    ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+    EXPECT_EQ(open.size(), uturns ? 1u : 0u);
+    if (uturns) {
+      EXPECT_EQ(open.count(0), 1u) << "back where it came from";
+    }
+    RTE_seg_id_type const key{id, Id(0), Net(0)};
+    EXPECT_NE(RTE_clist_find_seg(W(), &W()->fwd, &key), nullptr) << "the root is closed";
+  }
+}
+
+TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
+  // Fastest mode: each new entry costs the root's cost, the link's time and the turn.
+  Setup(Junction());
+  mCfg.cost_model = 1;
+  mCfg.node_cost_factor = 0;
+  mCfg.ramp_cost = 0;
+  Arrive(0, 1, 0, &W()->fwd, 1000);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  ASSERT_EQ(open.size(), 2u);
+  for (uint32_t far : {2u, 3u}) {
+    MDB_adj_node_info_type a;
+    uint32_t const link = far == 2 ? 1 : 2;
+    ASSERT_EQ(Adjacency(W(), Id(1), Id(far), Net(link), &a), 0u);
+    // Category 4 without a limit step: the class time of the category (17 m/s here).
+    ASSERT_EQ(a.adj_attr_lo & 7, 7) << "no limit step";
+    double const seconds = a.dist_m / 17.0;
+    uint32_t const turn = JunctionTurn(1, far, link);
+    if (far == 3) {
+      EXPECT_GT(turn, 0u) << "a left turn costs";
+    } else {
+      EXPECT_EQ(turn, 0u) << "straight on";
+    }
+    RTE_olist_entry_tag const* n = open[far];
+    EXPECT_NEAR(static_cast<double>(n->cost), 1000 + seconds + turn, 0.6) << far;
+    EXPECT_EQ(n->link_id, Net(link));
+    EXPECT_EQ(n->parent->node_id, Id(1)) << "the closed root";
+    EXPECT_EQ((n->attr >> 5) & 7, 4u) << "speed category";
+    EXPECT_EQ((n->attr >> 3) & 1, 1u) << "forward";
+    EXPECT_EQ(n->attr & RTE_ATTR_NO_HEUR, 0u) << "an open link counts its estimate";
+    scposn_type const p{mGraph.nodes[far].lat, mGraph.nodes[far].lon};
+    EXPECT_NEAR(static_cast<double>(n->heur), (rte_octagonal_dist_m(&p, &W()->goal_posn, W()->cos_lat) + 1) / 2, 1)
+        << "the estimate's metres as time (dist_time 512: half a second a metre)";
+  }
+}
+
+TEST_F(Expansion_t, RestrictedEntryZoneIsEnteredNever) {
+  // Link C (to node 3) lies in a restricted-entry zone (access bit 7).
+  mb::road::Graph_t g = Junction();
+  g.links[2].access = 0x80;
+  Setup(g);
+  MDB_adj_node_info_type c;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &c), 0u);
+  ASSERT_EQ((c.adj_flags >> 24) & 1, 1u) << "the builder's access mask reaches the adjacency";
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  EXPECT_EQ(open.count(3), 0u) << "entering is refused";
+  EXPECT_EQ(open.count(2), 1u);
+  // Coming out of the zone (the arriving link inside it) every way is open.
+  Arrive(3, 1, 2, &W()->rev, 100, 1u << 17);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
+  open = OpenEntries(&W()->rev);
+  EXPECT_EQ(open.count(0), 1u);
+  EXPECT_EQ(open.count(2), 1u);
+  EXPECT_EQ((open[2]->attr >> 17) & 1, 0u) << "out of the zone";
+}
+
+TEST_F(Expansion_t, ClosedLinkNearTheStartIsTakenWithoutEstimate) {
+  // The link on from node 1 is closed to cars (access bit 0) and has no access penalty:
+  // before the direction has reached an open link it is taken free and without estimate;
+  // afterwards never.
+  mb::road::Graph_t g = unt_restriction_graph::Row(3);
+  g.links[1].access = 0x01;
+  Setup(g);
+  mCfg.node_cost_factor = 0;
+  mCfg.ramp_cost = 0;
+  Arrive(0, 1, 0, &W()->fwd, 100);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  ASSERT_EQ(open.count(2), 1u);
+  EXPECT_NE(open[2]->attr & RTE_ATTR_NO_HEUR, 0u);
+  MDB_adj_node_info_type a;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &a), 0u);
+  EXPECT_EQ(open[2]->cost, 100 + rte_link_time(W(), a.dist_m, 4, 7, 0, 0)) << "no penalty";
+  EXPECT_EQ(W()->fwd.access_reached, 0);
+  EXPECT_EQ(W()->fwd.no_heur_pending, 1);
+  Arrive(0, 1, 0, &W()->rev, 100);
+  W()->rev.access_reached = 1;
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
+  EXPECT_TRUE(OpenEntries(&W()->rev).empty()) << "once an open link was reached";
+}
+
+TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
+  Setup(Junction());
+  // The tile's name and host let the feature-lookup map work area open it for link kinds.
+  std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
+  mWa.user_hndl = mFolder.Host();
+  MDB_work_area_tag_type map;
+  MDB_create_work_area(&map);
+  W()->budget_wa = &map;
+  MDB_adj_node_info_type b;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
+  W()->budget_dist = b.dist_m + 500;
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+  EXPECT_EQ(open.size(), 1u) << "only the straight continuation";
+  EXPECT_EQ(open.count(2), 1u);
+  EXPECT_EQ(W()->budget_dist, 500u);
+  ASSERT_EQ(W()->excl_cnt, 1u);
+  EXPECT_EQ(W()->excl_nodes[0], Id(1));
+  // With less left than the link, the run ends on it.
+  W()->budget_dist = 10;
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  EXPECT_EQ(W()->budget_dist, 0u);
+  MDB_close(&map);
+  MDB_destroy_work_area(&map);
+}
+
+TEST_F(Expansion_t, TruckPaysOffTheNetworkAndBelowTheSafeLevel) {
+  // A truck on a link of level class 0, off the preferred network: the link cost B, plus
+  // B / 32 (no truck marker), B / 16 (heur_class 4, off the network) and B << 5 below the
+  // safe level 1; in the box of about 50 to 59.45 degrees north and 11.1 degrees west to
+  // 2.29 degrees east the first extra counts four times and the safe level is 2 (B << 7).
+  struct Case_t {
+    int32_t lat, lon;
+    uint64_t first_factor;
+    unsigned shift;
+  } const cases[] = {{0x10000000, 0x08000000, 1, 5}, {608524992, -20000000, 4, 7}};
+  for (Case_t const& c : cases) {
+    mb::road::Graph_t g = unt_restriction_graph::Row(3);
+    for (uint32_t i = 0; i < 3; ++i) g.nodes[i] = {c.lat, static_cast<int32_t>(c.lon + i * 0x4000), {}};
+    for (auto& k : g.links) k.length = mb::road::ModelLength(g.nodes[k.from], g.nodes[k.to]) / 256 * 256 + 256;
+    Setup(g);
+    mCfg.cost_model = 1;
+    mCfg.is_truck = 1;
+    mCfg.node_cost_factor = 0;
+    mCfg.ramp_cost = 0;
+    W()->goal_posn = {c.lat, c.lon + 0x100000};
+    Arrive(0, 1, 0, &W()->fwd, 100);
+    ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+    ASSERT_EQ(open.count(2), 1u);
+    MDB_adj_node_info_type a;
+    ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &a), 0u);
+    ASSERT_EQ((a.adj_flags >> 6) & 1, 0u);
+    uint64_t const b = rte_link_time(W(), a.dist_m, 4, 7, 0, 0);
+    uint64_t const want = 100 + b + c.first_factor * std::max<uint64_t>(b >> 5, 1) + std::max<uint64_t>(b >> 4, 2) +
+                          (b << c.shift);
+    EXPECT_EQ(open[2]->cost, want) << c.lat;
+  }
+}
+
+TEST_F(Expansion_t, ShortestModeStopsAtTheDistanceLimit) {
+  Setup(unt_restriction_graph::Row(3));
+  MDB_init_route_config_max_distance(&mCfg, 0);
+  Plain();
+  MDB_adj_node_info_type a;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &a), 0u);
+  mCfg.max_distance = 100 + a.dist_m - 1;
+  Arrive(0, 1, 0, &W()->fwd, 100);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  EXPECT_TRUE(OpenEntries(&W()->fwd).empty()) << "one metre too far";
+  mCfg.max_distance = 100 + a.dist_m;
+  Arrive(0, 1, 0, &W()->rev, 100);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->rev), 0u);
+  ASSERT_EQ(OpenEntries(&W()->rev).size(), 1u);
+  EXPECT_EQ(OpenEntries(&W()->rev)[2]->cost, 100 + a.dist_m) << "shortest: the link's metres";
+}
+
+TEST_F(Expansion_t, ForwardSearchOverAGridFindsDijkstraCosts) {
+  // Shortest mode without turn costs: expanding until the open list is empty closes every
+  // reachable segment; the cheapest closed entry at each node is within the estimate's
+  // tolerance of a plain Dijkstra over the graph's adjacency lists.
+  uint32_t const w = 7, h = 6;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    Setup(Grid(w, h, seed), 2000);
+    MDB_init_route_config_max_distance(&mCfg, X);
+    Plain();
+    uint32_t const n = w * h;
+    // The oracle: adjacency lists as the reader gives them, one-way bits respected.
+    std::vector<uint64_t> dist(n, UINT64_MAX);
+    using Item = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+    dist[0] = 0;
+    q.push({0, 0});
+    while (!q.empty()) {
+      auto [d, u] = q.top();
+      q.pop();
+      if (d != dist[u]) continue;
+      MDB_adj_node_info_type adjs[30];
+      uint8_t cnt = 0;
+      ASSERT_EQ(MDB_get_node_adj_list(&mWa, Id(u), adjs, 30, &cnt, nullptr, nullptr, 1), 0u);
+      for (uint8_t i = 0; i < cnt; ++i) {
+        if (adjs[i].adj_node == X || (adjs[i].adj_flags & 2)) continue;
+        uint32_t const v = Model(adjs[i].adj_node);
+        if (d + adjs[i].dist_m < dist[v]) q.push({dist[v] = d + adjs[i].dist_m, v});
+      }
+    }
+    // The search: a start entry at node 0 below an anchor of its own.
+    RTE_clist_entry_tag* anchor = mSearch->Closed(X, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    mSearch->Open(Id(0), anchor, RTE_NO_LINK, 0);
+    W()->goal_posn = {mGraph.nodes[n - 1].lat, mGraph.nodes[n - 1].lon};
+    unsigned steps = 0;
+    while (!RTE_open_list_is_empty(&W()->fwd.olist) && steps < 5000) {
+      ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+      ++steps;
+    }
+    ASSERT_LT(steps, 5000u);
+    for (uint32_t v = 1; v < n; ++v) {
+      uint64_t best = UINT64_MAX;
+      for (RTE_clist_entry_tag* c = rte_clist_find_first_node(W(), &W()->fwd, Id(v)); c != nullptr;
+           c = rte_clist_find_next_node(W(), &W()->fwd, Id(v), c))
+        if (c->cost < best) best = c->cost;
+      if (dist[v] == UINT64_MAX) {
+        EXPECT_EQ(best, UINT64_MAX) << "unreachable " << v;
+        continue;
+      }
+      EXPECT_GE(best, dist[v]) << v;
+      EXPECT_LE(static_cast<double>(best), dist[v] * 1.01) << v << " seed " << seed;
+    }
+  }
+}
+
+TEST_F(Expansion_t, FlippingAPathHangsItTheOtherWayRound) {
+  Setup(unt_restriction_graph::Row(4));
+  // Reverse direction: anchor at 3, entries at 2 and 1 (reached from 3 and from 2).
+  RTE_srch_wa_type* rev = &W()->rev;
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(3), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, rev);
+  RTE_clist_entry_tag* e2 = mSearch->Closed(Id(2), anchor, Net(2), RTE_STATE_CLOSED, rev);
+  RTE_clist_entry_tag* e1 = mSearch->Closed(Id(1), e2, Net(1), RTE_STATE_CLOSED, rev);
+  // The forward side's meeting entry at 1.
+  RTE_clist_entry_tag* meet = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_CLOSED, &W()->fwd);
+  mGoal.node_a = Id(3);  // the reverse direction's origin is the destination
+  EXPECT_EQ(rte_flip_reverse_entries(W(), rev, &W()->fwd, meet, e1), 0u);
+  // e1 now stands at 2 below meet, in the forward reference lists; e2 (whose parent was the
+  // anchor) stands at 3 below e1, linked but in no list.
+  EXPECT_EQ(e1->node_id, Id(2));
+  EXPECT_EQ(e1->parent, meet);
+  EXPECT_EQ(e2->node_id, Id(3));
+  EXPECT_EQ(e2->parent, e1);
+  RTE_seg_id_type const k1{Id(2), Id(1), Net(1)}, k2{Id(3), Id(2), Net(2)};
+  EXPECT_EQ(RTE_clist_find_seg_in_lists(W(), &W()->fwd, W()->fwd.alt_clists, &k1), e1);
+  EXPECT_EQ(RTE_clist_find_seg_in_lists(W(), &W()->fwd, W()->fwd.alt_clists, &k2), nullptr);
+  RTE_seg_id_type const old{Id(1), Id(2), Net(1)};
+  EXPECT_EQ(RTE_clist_find_seg(W(), rev, &old), nullptr) << "gone from the source";
+  EXPECT_EQ(rte_child_cnt(meet), 1u);
+}
+
+TEST_F(Expansion_t, FlipReportsAnAnchorOffTheOrigin) {
+  Setup(unt_restriction_graph::Row(3));
+  RTE_srch_wa_type* rev = &W()->rev;
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(2), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, rev);
+  RTE_clist_entry_tag* e1 = mSearch->Closed(Id(1), anchor, Net(1), RTE_STATE_CLOSED, rev);
+  RTE_clist_entry_tag* meet = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_CLOSED, &W()->fwd);
+  mGoal.node_a = Id(0);
+  mGoal.node_b = X;
+  EXPECT_EQ(rte_flip_reverse_entries(W(), rev, &W()->fwd, meet, e1), 1u);
+}
+
+// The reverse direction's origin is the destination record (fwd.goal); the forward one's the
+// start record (rev.goal). The start record here lies on link B (nodes 1 and 2) of the
+// junction, 1/4 of the way from 1.
+class StartEntries_t : public Expansion_t {
+ public:
+  void SetUp() override {
+    Setup(Junction());
+    mStart.node_a = Id(1);
+    mStart.node_b = Id(2);
+    mStart.lnk = Net(1);
+    mStart.dist_a = 0x1000;
+    mStart.dist_b = 0x3000;
+    mStart.cost_a = 3;
+    mStart.cost_b = 5;
+    // Class 2, side A: category 3 step 1 km/h; side B: category 5 step 0 mph.
+    mStart.flags = kMdbGoalUseA | kMdbGoalUseB | 2u << 6 | 3u << 12 | 1u << 15 | 5u << 19 | 1u << 25;
+    mStart.posn = {0x10000000, 0x08001000};
+  }
+  static uint32_t Metres(uint32_t semicircles) {
+    return static_cast<uint32_t>(((uint64_t{semicircles} * 40076594u >> 31) + 1) >> 1);
+  }
+};
+
+TEST_F(StartEntries_t, EntryAtEachEndOfTheStartLink) {
+  mCfg.cost_model = 0;
+  mCfg.time_to_distance = 27;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->node_id, Id(1));
+  EXPECT_EQ(a->link_id, Net(1));
+  EXPECT_EQ(a->parent->node_id, Id(2)) << "the anchor stands at the far end";
+  EXPECT_EQ(rte_entry_state(a->parent), RTE_STATE_ANCHOR);
+  EXPECT_EQ(rte_child_cnt(a->parent), 1u);
+  RTE_seg_id_type const anchor_key{Id(2), RTE_NO_NODE, RTE_NO_LINK};
+  EXPECT_EQ(RTE_clist_find_seg(W(), &W()->fwd, &anchor_key), a->parent) << "the anchor is closed";
+  EXPECT_EQ(a->cost, 3u * 27 + Metres(0x1000));
+  EXPECT_EQ((a->attr >> 5) & 7, 3u) << "side A's category";
+  EXPECT_EQ((a->attr >> 12) & 7, 1u);
+  EXPECT_EQ(a->attr & 7, 2u) << "the goal's class";
+  EXPECT_EQ((a->attr >> 3) & 1, 1u) << "forward";
+  EXPECT_EQ((a->attr >> 8) & 1, 0u);
+  scposn_type const n1{mGraph.nodes[1].lat, mGraph.nodes[1].lon};
+  EXPECT_EQ(a->heur, rte_octagonal_dist_m(&n1, &W()->goal_posn, W()->cos_lat)) << "from the node to the destination";
+  RTE_olist_entry_tag* b = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(2), &b), 0u);
+  EXPECT_EQ(b->cost, 5u * 27 + Metres(0x3000));
+  EXPECT_EQ((b->attr >> 5) & 7, 5u) << "side B's category";
+  EXPECT_EQ((b->attr >> 15) & 1, 1u) << "side B's units";
+  EXPECT_EQ((b->attr >> 8) & 1, 1u) << "at node_b";
+  RTE_olist_entry_tag* none = nullptr;
+  EXPECT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(3), &none), 1u) << "no end of the start link";
+  EXPECT_EQ(none, nullptr);
+  // The open-list insert links the entry below its anchor.
+  EXPECT_EQ(RTE_olist_add_entry(W(), &W()->fwd, a), a);
+  EXPECT_EQ(a->parent->first_child, a);
+}
+
+TEST_F(StartEntries_t, StartOnANodeCostsTheExtraAlone) {
+  mCfg.cost_model = 0;
+  mStart.dist_a = 0;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->cost, 3u * mCfg.time_to_distance);
+  // Custom class speeds in shortest mode without distance limits: the bias.
+  W()->speed_ratio_set = 32768;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->cost, 3u * mCfg.time_to_distance + 32768);
+  mCfg.max_distance = 50000;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->cost, 3u * mCfg.time_to_distance) << "a distance limit: no bias";
+}
+
+TEST_F(StartEntries_t, FastestModeTimesThePartialLink) {
+  mCfg.cost_model = 1;
+  mCfg.time_to_distance = 0;
+  mStart.cost_a = 0;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  // Category 3 (50 km/h) plus one step of 5: 55 km/h, 15.3 m/s.
+  EXPECT_NEAR(a->cost, Metres(0x1000) / (55 / 3.6), 1.0);
+}
+
+TEST_F(StartEntries_t, LinkWithoutFarEnd) {
+  mCfg.cost_model = 0;
+  mStart.node_b = X;
+  RTE_olist_entry_tag* a = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &a), 0u);
+  EXPECT_EQ(a->parent->node_id, X);
+  EXPECT_EQ(a->link_id, RTE_NO_LINK);
+}
+
+TEST_F(StartEntries_t, EntryOnAGivenSegment) {
+  W()->rev.prev_adjs[0].attr = 0;
+  for (auto& p : W()->fwd.prev_adjs) p.attr = 0;
+  W()->fwd.prev_adjs[4].attr = 1;  // an avoidable detour five links back
+  RTE_seg_id_type const seg{Id(2), Id(1), Net(1)};
+  RTE_olist_entry_tag* e = nullptr;
+  uint32_t const open_before = W()->fwd.olist_cnt;
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->fwd, &seg, &e), 0u);
+  EXPECT_EQ(e->node_id, Id(2));
+  EXPECT_EQ(e->link_id, Net(1));
+  EXPECT_EQ(e->parent->node_id, Id(1));
+  EXPECT_EQ(e->cost, 0u);
+  EXPECT_EQ(e->entry_flags, RTE_EF_SEG_START);
+  EXPECT_EQ(e->aux_cnt, 5u);
+  EXPECT_EQ((e->attr >> 8) & 1, 1u) << "the from-node is node_a";
+  EXPECT_EQ((e->attr >> 5) & 7, 5u) << "towards node_b: side B";
+  EXPECT_EQ(W()->fwd.olist_cnt, open_before) << "not counted";
+  mdb_blk_heap_free(&W()->heap, e);
+}
+
+// Meetings at the junction: the forward front's open entry at node 1 came from 0 over A;
+// closed entries of the reverse front at node 1 came from 2 over B or from 3 over C.
+class Meetings_t : public Expansion_t {
+ public:
+  void SetUp() override { Use(Junction()); }
+  void Use(mb::road::Graph_t const& g) {
+    Setup(g);
+    mCfg.cost_model = 0;
+    mCfg.turn_cost_factor = 0;
+    mCfg.ramp_cost = 0;
+    mCfg.max_solutions = 12;
+    W()->eval_solution = &rte_eval_solution;
+  }
+  RTE_clist_entry_tag* Back(uint32_t from, uint32_t link, uint32_t cost) {
+    RTE_clist_entry_tag* anchor = mSearch->Closed(Id(from), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+    RTE_clist_entry_tag* c = mSearch->Closed(Id(1), anchor, Net(link), RTE_STATE_CLOSED, &W()->rev);
+    c->cost = cost;
+    return c;
+  }
+};
+
+TEST_F(Meetings_t, EveryMeetingCountsTheCheaperIsBest) {
+  RTE_clist_entry_tag* via_b = Back(2, 1, 50);
+  RTE_clist_entry_tag* via_c = Back(3, 2, 30);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 2u);
+  // The turn at the joint counts even without a turn-cost factor: the base cost of a left
+  // turn, 5/8 of it in shortest mode.
+  EXPECT_EQ(W()->best.total, 130u + JunctionTurn(0, 3, 2) * 5 / 8);
+  EXPECT_EQ(W()->best.meet_node, Id(1));
+  EXPECT_EQ(W()->best.fwd_from, Id(0));
+  EXPECT_EQ(W()->best.rev_from, Id(3));
+  EXPECT_EQ(W()->best.fwd_link, Net(0));
+  EXPECT_EQ(W()->best.rev_link, Net(2));
+  EXPECT_EQ(rte_entry_state(via_b), RTE_STATE_SOLUTION);
+  EXPECT_EQ(rte_entry_state(via_c), RTE_STATE_SOLUTION);
+  // The limit of solutions stops the counting.
+  W()->sol_cnt = 0;
+  mCfg.max_solutions = 1;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 1u);
+}
+
+TEST_F(Meetings_t, UturnMeetingIsRefusedUnlessAllowed) {
+  Back(0, 0, 40);  // the reverse front came over A too
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  mCfg.allow_uturns = 0;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u);
+  mCfg.allow_uturns = 1;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 1u);
+}
+
+TEST_F(Meetings_t, TurnAtTheJointIsCharged) {
+  mCfg.cost_model = 1;
+  mCfg.turn_cost_factor = 3;
+  Back(3, 2, 30);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  uint32_t const turn = JunctionTurn(1, 3, 2);
+  ASSERT_GT(turn, 0u);
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->best.total, 130u + turn);
+}
+
+TEST_F(Meetings_t, DistanceLimitsAndExcludedNodes) {
+  Back(2, 1, 50);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  mCfg.min_distance = 151;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u) << "shorter than min_distance";
+  mCfg.min_distance = 0;
+  mCfg.max_distance = 149;
+  ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u) << "longer than max_distance";
+  mCfg.max_distance = X;
+  // A reverse entry cannot meet the forward front where it ran straight on.
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(0), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->fwd);
+  mSearch->Closed(Id(1), anchor, Net(0), RTE_STATE_CLOSED, &W()->fwd);
+  RTE_olist_entry_tag* r = Arrive(2, 1, 1, &W()->rev, 20);
+  W()->excl_nodes[0] = Id(1);
+  W()->excl_cnt = 1;
+  ASSERT_EQ(rte_eval_solution(W(), r, 0), 0u);
+  EXPECT_EQ(W()->sol_cnt, 0u);
+  W()->excl_cnt = 0;
+  ASSERT_EQ(rte_eval_solution(W(), r, 0), 0u);
+  EXPECT_EQ(W()->sol_cnt, 1u);
+  EXPECT_EQ(W()->best.fwd_from, Id(0)) << "the closed side is the forward half";
+  EXPECT_EQ(W()->best.rev_from, Id(2));
+}
+
+TEST_F(Meetings_t, CheaperPathBelowAMeetingLowersTheBest) {
+  // A meeting without links (both fronts started at the node) is settled by the best record.
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(3), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  RTE_clist_entry_tag* c = mSearch->Closed(Id(1), anchor, RTE_NO_LINK, RTE_STATE_SOLUTION, &W()->rev);
+  W()->sol_cnt = 1;
+  W()->best.meet_node = Id(1);
+  W()->best.total = 500;
+  propagate_solution_cost(W(), false, c, 40);
+  EXPECT_EQ(W()->best.total, 460u);
+}
+
+TEST_F(Meetings_t, PathRestrictionAcrossTheMeeting) {
+  // No way from A through the junction onto B: the record is listed at its first node (the
+  // forward half's side) or at its last (the reverse half's side); either way a meeting at
+  // the junction joining A and B is refused, one joining A and C is not.
+  for (uint32_t listed : {0u, 2u}) {
+    mb::road::Graph_t g = Junction();
+    g.nodFlags |= 2;  // the graph has path restrictions
+    mb::road::Restriction_t r = NoAToB();
+    if (listed != 0) r.alsoListedAt = {listed};
+    g.restrictions.push_back(r);
+    Use(g);
+    Back(2, 1, 50);
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 0u) << "listed at " << listed;
+    Back(3, 2, 70);
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 1u) << "listed at " << listed;
+    EXPECT_EQ(W()->best.rev_from, Id(3));
+  }
+}
+
+TEST_F(Meetings_t, WindowHalvesEndAtTheirAnchors) {
+  Use(unt_restriction_graph::Row(5));
+  // Forward: anchor 0 - 1 - 2 (open at 2); reverse: anchor 4 - 3 - 2 (closed at 2).
+  RTE_clist_entry_tag* fa = mSearch->Closed(Id(0), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_clist_entry_tag* f1 = mSearch->Closed(Id(1), fa, Net(0));
+  RTE_olist_entry_tag* f2 = mSearch->Open(Id(2), f1, Net(1), 10);
+  RTE_clist_entry_tag* ra = mSearch->Closed(Id(4), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  RTE_clist_entry_tag* r3 = mSearch->Closed(Id(3), ra, Net(3), RTE_STATE_CLOSED, &W()->rev);
+  RTE_clist_entry_tag* r2 = mSearch->Closed(Id(2), r3, Net(2), RTE_STATE_CLOSED, &W()->rev);
+  uint32_t nodes[RTE_SOL_WINDOW], links[RTE_SOL_WINDOW - 1];
+  for (uint32_t& v : nodes) v = X;
+  for (uint32_t& v : links) v = X;
+  uint32_t lo = 0, hi = 0;
+  ASSERT_EQ(fill_solution_restriction_list(W(), 1, f2, links, nodes, &lo), 0u);
+  ASSERT_EQ(fill_solution_restriction_list(W(), 0, r2, links, nodes, &hi), 0u);
+  EXPECT_EQ(lo, 28u);
+  EXPECT_EQ(hi, 33u);
+  uint32_t const want_nodes[] = {Id(0), Id(1), Id(2), Id(3), Id(4)};
+  uint32_t const want_links[] = {Net(0), Net(1), Net(2), Net(3)};
+  for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(nodes[28 + k], want_nodes[k]) << k;
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(links[28 + k], want_links[k]) << k;
+  // A half cut off above its meeting entry cannot be completed.
+  f1->entry_flags |= RTE_EF_CUT_ABOVE;
+  EXPECT_EQ(fill_solution_restriction_list(W(), 1, f2, links, nodes, &lo), 3u);
+}
+
+}  // namespace unt_node_expansion_test
