@@ -11,6 +11,7 @@
 #include "MDB_RouteEnds.h"
 #include "MDB_RouteFuel.h"
 #include "MTH_FixedPoint.h"
+#include "RTE_Expansion.h"
 #include "RTE_RouteResult.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
@@ -157,14 +158,6 @@ MDB_rte_type* DirectRoute(RTE_wa_type* wa, uint8_t* at, MDB_rte_goal_type const&
 }
 
 }  // namespace rte_route_finder
-
-uint32_t rte_octagonal_dist_m(scposn_type const* a, scposn_type const* b, int32_t cos_lat) {
-  int64_t const dy = std::abs(int64_t{mdb_fxd_wrap_sub(a->lat, b->lat)});
-  int64_t const dx = std::abs(int64_t{mdb_fxd_wrap_sub(a->lon, b->lon)}) * std::abs(int64_t{cos_lat}) >> 31;
-  int64_t const big = std::max(dx, dy), small = std::min(dx, dy);
-  int64_t const oct = std::max(big, (big * 7 / 4 + small) / 2);
-  return static_cast<uint32_t>((oct * 40076594 + (int64_t{1} << 31)) >> 32);
-}
 
 void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
   MDB_rte_cfg_type const& def = rte_route_finder::Defaults();

@@ -100,9 +100,6 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                         RTE_host_cb_type file_open_cb, void* file_open_ud, RTE_host_cb_type hndl_open_cb,
                         void* hndl_open_ud, MDB_rte_round_trip_wa_type* round_trip);
 
-// The octagonal distance between two positions in metres, longitude scaled by cos_lat
-// (signed 1.31): max x 7/4 + min, halved, at least max.
-uint32_t rte_octagonal_dist_m(scposn_type const* a, scposn_type const* b, int32_t cos_lat);
 // The speed tables of the work area from the configuration (null: the defaults).
 void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg);
 // Size of the traffic buffer for a usable buffer length (0: traffic switched off).

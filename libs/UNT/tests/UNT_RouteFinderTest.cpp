@@ -9,6 +9,7 @@
 #include "MDB_NearestLines.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
+#include "RTE_Expansion.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
 #include "UNT_RestrictionGraph.h"
