@@ -1,0 +1,176 @@
+// The intersection search of one built tile: first-format links of MAIN ST and ASH ST with
+// their lines and a street-sorted link list. A shared vertex gives one result, a crossing
+// without one only on request, ramps never, a road carrying both names never crosses
+// itself; postal codes of the outer link's address data set the match key.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MDB_Intersections.h"
+#include "MDB_Lines.h"
+#include "MDB_NetLinks.h"
+#include "MDB_Search.h"
+#include "TLX_AddressData.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapRoads.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadNetFile.h"
+
+namespace unt_intersection_search_test {
+
+using namespace tlx::mapbuild;
+
+// Links: 0 MAIN ST along lon -40..40 at lat 0; 1 ASH ST from the south to (0, 0) and on
+// north, sharing that vertex; 2 ASH ST crossing MAIN ST at lon 20 between its vertices;
+// 3 an ASH ST ramp ending at MAIN ST's last vertex; 4 one road named both MAIN ST and
+// ASH ST away from the others; 5 MAIN ST's second link, meeting link 1 at its north end.
+class UntIntersectionSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LabelSection_t labels(9);
+    ash = labels.Add("ASH ST");
+    main = labels.Add("MAIN ST");
+    net::Net_t model;
+    model.adrFormat = 20;
+    auto link = [&](std::vector<uint32_t> names, uint8_t line) {
+      net::F1Link_t l;
+      l.names.clear();
+      for (uint32_t n : names) l.names.push_back({n, {}});
+      l.levels = {{{1, line}}};
+      return l;
+    };
+    model.f1 = {link({main}, 1), link({ash}, 2), link({ash}, 3), link({ash}, 4), link({main, ash}, 5),
+                link({main}, 6)};
+    // Address data: postal code 7 on every link but link 2, which has 8.
+    for (size_t i = 0; i < model.f1.size(); ++i) {
+      adr::PlainHeader_t p;
+      p.segments = 1;
+      p.cityCount = 10, p.zipCount = 10;
+      p.wholeZip = i == 2 ? 8 : 7;
+      model.f1[i].hasAdr = true;
+      model.f1[i].tail = adr::EncodePlainHeader(p);
+    }
+    // The street-sorted list: ASH ST's links, then MAIN ST's (each link under its name slot).
+    model.f1Locations = {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}};
+    net::NetFile_t file = net::BuildNetFile(model);
+    links = file.f1Offsets;
+    uint32_t const order[7][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
+    for (int i = 0; i < 7; ++i) model.f1Locations[i] = {links[order[i][0]], static_cast<uint8_t>(order[i][1])};
+    file = net::BuildNetFile(model);
+    ASSERT_EQ(links, file.f1Offsets);
+
+    std::vector<Feature_t> lines = {
+        RoadFeature(0x01, links[0], {{-40, 0}, {0, 0}, {40, 0}}),
+        RoadFeature(0x01, links[1], {{0, -30}, {0, 0}, {0, 30}}),
+        RoadFeature(0x01, links[2], {{20, -30}, {20, 30}}),
+        RoadFeature(0x08, links[3], {{40, -30}, {40, 0}}),
+        RoadFeature(0x01, links[4], {{-40, 200}, {40, 200}}),
+        RoadFeature(0x01, links[5], {{-40, 30}, {0, 30}, {40, 30}}),
+    };
+    Tile_t t = RoadTile(lines);
+    t.labelData = labels.Data();
+    Built_t built = Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, file.bytes);
+    ASSERT_EQ(MDB_OK, folder.Open(built));
+    folder.Area().lbl_recs[2].cnt = 10, folder.Area().lbl_recs[6].cnt = 10;
+  }
+
+  // The vertex of the link's line (line index from 1) in semicircles.
+  scposn_type Vertex(uint8_t line, size_t v) {
+    MDB_uline_type l;
+    MDB_init_line(&l, 0x10000 | line);
+    EXPECT_EQ(MDB_OK, MDB_get_line(&folder.Area(), &l, 0x7FFF, nullptr));
+    return v < l.ual.pnts.size() ? l.ual.pnts[v] : scposn_type{};
+  }
+
+  struct Run_t {
+    unsigned status;
+    std::vector<MDB_iinfo_type> found;
+  };
+  Run_t Search(MDB_dsrd_int_type const& d, uint32_t capacity) {
+    std::vector<MDB_iinfo_type> r(capacity & 0xFF);
+    MDB_uline_type l1, l2;
+    unsigned const s = MDB_intrsctn_srch(&folder.Area(), &d, &l1, &l2, 0x7FFF, r.data(), capacity, nullptr, 0);
+    std::vector<MDB_iinfo_type> kept;
+    for (MDB_iinfo_type const& e : r)
+      if (e.key != 0xFF) kept.push_back(e);
+    return {s, kept};
+  }
+
+  TileFolder_t folder;
+  std::vector<uint32_t> links;
+  uint32_t ash = 0, main = 0;
+};
+
+TEST_F(UntIntersectionSearch, SharedVerticesOnly) {
+  MDB_dsrd_int_type const d{main, ash, nullptr, 0, 0xFFFFFFFF, 0};
+  Run_t const r = Search(d, 8);
+  ASSERT_EQ(MDB_OK, r.status);
+  // Link 1 meets MAIN ST's two links; the ramp, the crossing without a shared vertex and
+  // the road carrying both names give nothing.
+  ASSERT_EQ(2u, r.found.size());
+  scposn_type const centre = Vertex(1, 1), north = Vertex(6, 1);
+  ASSERT_EQ(centre.lat, Vertex(2, 1).lat);
+  for (MDB_iinfo_type const& f : r.found) {
+    EXPECT_EQ(7, f.key);  // nothing asked beyond the streets
+    // ASH ST has more links: it is the outer street, reported first.
+    EXPECT_EQ(links[1], f.lnk1);
+    EXPECT_EQ(ash, f.lbl1);
+    EXPECT_EQ(main, f.lbl2);
+    EXPECT_EQ(10, f.dir1);
+    EXPECT_EQ(10, f.dir2);
+    EXPECT_EQ(7u, f.pcode);  // from the outer link's address data
+  }
+  std::vector<uint32_t> inner;
+  for (MDB_iinfo_type const& f : r.found) {
+    inner.push_back(f.lnk2);
+    bool const at_centre = f.posn.lat == centre.lat && f.posn.lon == centre.lon;
+    bool const at_north = f.posn.lat == north.lat && f.posn.lon == north.lon;
+    EXPECT_TRUE(at_centre || at_north) << f.posn.lat << " " << f.posn.lon;
+    EXPECT_EQ(at_centre ? links[0] : links[5], f.lnk2);
+  }
+  EXPECT_NE(inner[0], inner[1]);
+}
+
+TEST_F(UntIntersectionSearch, CrossingsWithoutASharedVertexOnRequest) {
+  MDB_dsrd_int_type const d{main, ash, nullptr, 0, 0xFFFFFFFF, 0};
+  Run_t const r = Search(d, 0x80000008u);
+  ASSERT_EQ(MDB_OK, r.status);
+  // Link 2 now crosses both MAIN ST links between their vertices; the ramp still never.
+  ASSERT_EQ(4u, r.found.size());
+  int crossing = 0;
+  for (MDB_iinfo_type const& f : r.found) {
+    if (f.lnk1 != links[2]) continue;
+    ++crossing;
+    EXPECT_EQ(Vertex(3, 0).lon, f.posn.lon);
+    EXPECT_EQ(0, f.posn.lon % 256);
+  }
+  EXPECT_EQ(2, crossing);
+  // A postal code asked for leaves out link 2 (postal code 8); one slot keeps one result.
+  MDB_dsrd_int_type const zip{main, ash, nullptr, 0, 7, 0};
+  Run_t const two = Search(zip, 0x80000008u);
+  ASSERT_EQ(MDB_OK, two.status);
+  ASSERT_EQ(2u, two.found.size());
+  for (MDB_iinfo_type const& f : two.found) {
+    EXPECT_EQ(links[1], f.lnk1);
+    EXPECT_EQ(7, f.key);  // the postal code matches: bit 3 clear
+  }
+  Run_t const one = Search(zip, 0x80000001u);
+  ASSERT_EQ(1u, one.found.size());
+}
+
+TEST_F(UntIntersectionSearch, UnknownStreetsAndStops) {
+  // A label that names no street of the list: nothing found.
+  MDB_dsrd_int_type const none{main, 0, nullptr, 0, 0xFFFFFFFF, 0};
+  Run_t const r = Search(none, 4);
+  EXPECT_TRUE(r.found.empty());
+  // A progress callback that says stop ends the search with 4.
+  MDB_set_srch_prg_cb(
+      &folder.Area(), [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
+  MDB_dsrd_int_type const d{main, ash, nullptr, 0, 0xFFFFFFFF, 0};
+  EXPECT_EQ(MDB_STOPPED, Search(d, 4).status);
+  MDB_set_srch_prg_cb(&folder.Area(), nullptr, nullptr);
+}
+
+}  // namespace unt_intersection_search_test
