@@ -10,68 +10,22 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_Search.h"
-#include "TLX_AddressData.h"
-#include "TLX_MapLabels.h"
 #include "TLX_MapRoads.h"
 #include "TLX_MapTileFolder.h"
-#include "TLX_RoadNetFile.h"
 
 namespace unt_intersection_search_test {
 
 using namespace tlx::mapbuild;
 
-// Links: 0 MAIN ST along lon -40..40 at lat 0; 1 ASH ST from the south to (0, 0) and on
-// north, sharing that vertex; 2 ASH ST crossing MAIN ST at lon 20 between its vertices;
-// 3 an ASH ST ramp ending at MAIN ST's last vertex; 4 one road named both MAIN ST and
-// ASH ST away from the others; 5 MAIN ST's second link, meeting link 1 at its north end.
 class UntIntersectionSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    LabelSection_t labels(9);
-    ash = labels.Add("ASH ST");
-    main = labels.Add("MAIN ST");
-    net::Net_t model;
-    model.adrFormat = 20;
-    auto link = [&](std::vector<uint32_t> names, uint8_t line) {
-      net::F1Link_t l;
-      l.names.clear();
-      for (uint32_t n : names) l.names.push_back({n, {}});
-      l.levels = {{{1, line}}};
-      return l;
-    };
-    model.f1 = {link({main}, 1), link({ash}, 2), link({ash}, 3), link({ash}, 4), link({main, ash}, 5),
-                link({main}, 6)};
-    // Address data: postal code 7 on every link but link 2, which has 8.
-    for (size_t i = 0; i < model.f1.size(); ++i) {
-      adr::PlainHeader_t p;
-      p.segments = 1;
-      p.cityCount = 10, p.zipCount = 10;
-      p.wholeZip = i == 2 ? 8 : 7;
-      model.f1[i].hasAdr = true;
-      model.f1[i].tail = adr::EncodePlainHeader(p);
-    }
-    // The street-sorted list: ASH ST's links, then MAIN ST's (each link under its name slot).
-    model.f1Locations = {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}};
-    net::NetFile_t file = net::BuildNetFile(model);
-    links = file.f1Offsets;
-    uint32_t const order[7][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
-    for (int i = 0; i < 7; ++i) model.f1Locations[i] = {links[order[i][0]], static_cast<uint8_t>(order[i][1])};
-    file = net::BuildNetFile(model);
-    ASSERT_EQ(links, file.f1Offsets);
-
-    std::vector<Feature_t> lines = {
-        RoadFeature(0x01, links[0], {{-40, 0}, {0, 0}, {40, 0}}),
-        RoadFeature(0x01, links[1], {{0, -30}, {0, 0}, {0, 30}}),
-        RoadFeature(0x01, links[2], {{20, -30}, {20, 30}}),
-        RoadFeature(0x08, links[3], {{40, -30}, {40, 0}}),
-        RoadFeature(0x01, links[4], {{-40, 200}, {40, 200}}),
-        RoadFeature(0x01, links[5], {{-40, 30}, {0, 30}, {40, 30}}),
-    };
-    Tile_t t = RoadTile(lines);
-    t.labelData = labels.Data();
-    Built_t built = Build(t);
+    CrossingStreets_t const streets = CrossingStreetsTile();
+    ash = streets.ash, main = streets.main;
+    links = streets.net.f1Offsets;
+    Built_t built = Build(streets.tile);
     built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, file.bytes);
+    built.Patch(".NET", 0, streets.net.bytes);
     ASSERT_EQ(MDB_OK, folder.Open(built));
     folder.Area().lbl_recs[2].cnt = 10, folder.Area().lbl_recs[6].cnt = 10;
   }
