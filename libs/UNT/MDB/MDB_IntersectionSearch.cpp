@@ -189,6 +189,12 @@ void PlainBox(MDB_bbox_type* b) {
   b->south &= ~1;
 }
 
+// The next group of up to four line ids of the link, from its line from on.
+unsigned LineGroup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_t from, uint32_t* ids, uint16_t* n) {
+  *n = static_cast<uint16_t>(hdr->n_lines - from < 4 ? hdr->n_lines - from : 4);
+  return MDB_get_lnk_lines(area, hdr, ids, *n);
+}
+
 bool Ramp(MDB_uline_type const& line) { return line.ual.type == 8 || line.ual.type == 9; }
 
 }  // namespace mdb_intersection_search
@@ -349,9 +355,9 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
       bool ended_at_node = false;
       outer.hdr.cur_line = 0;
       for (uint16_t l1 = 0; l1 < outer.hdr.n_lines; l1 = static_cast<uint16_t>(l1 + 4)) {
-        uint16_t const g1 = static_cast<uint16_t>(outer.hdr.n_lines - l1 < 4 ? outer.hdr.n_lines - l1 : 4);
         uint32_t ids1[4];
-        if (unsigned const s = MDB_get_lnk_lines(area, &outer.hdr, ids1, g1)) return s;
+        uint16_t g1 = 0;
+        if (unsigned const s = LineGroup(area, &outer.hdr, l1, ids1, &g1)) return s;
         for (uint16_t a = 0; a < g1; ++a) {
           MDB_init_line(line1, ids1[a]);
           if (unsigned const s = MDB_get_line(area, line1, static_cast<uint16_t>(options | kNodeBits), nullptr)) return s;
@@ -362,9 +368,9 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
           if (!Overlap(line1->ual.bbox, inner.hdr.bbox)) continue;
           inner.hdr.cur_line = 0;
           for (uint16_t l2 = 0; l2 < inner.hdr.n_lines; l2 = static_cast<uint16_t>(l2 + 4)) {
-            uint16_t const g2 = static_cast<uint16_t>(inner.hdr.n_lines - l2 < 4 ? inner.hdr.n_lines - l2 : 4);
             uint32_t ids2[4];
-            if (unsigned const s = MDB_get_lnk_lines(area, &inner.hdr, ids2, g2)) return s;
+            uint16_t g2 = 0;
+            if (unsigned const s = LineGroup(area, &inner.hdr, l2, ids2, &g2)) return s;
             for (uint16_t b = 0; b < g2; ++b) {
               MDB_bbox_type region;
               if (unsigned const s = MDB_get_rgn_bbox(area, &region, static_cast<uint16_t>(ids2[b] >> 16))) return s;
