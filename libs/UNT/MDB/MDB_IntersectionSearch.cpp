@@ -15,6 +15,7 @@
 #include "MDB_LinkLines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_PlaceRecords.h"
+#include "MDB_RoadGraph.h"
 #include "MDB_Search.h"
 
 namespace mdb_intersection_search {
@@ -197,6 +198,170 @@ unsigned LineGroup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_
 
 bool Ramp(MDB_uline_type const& line) { return line.ual.type == 8 || line.ual.type == 9; }
 
+// Offers every crossing of the two current lines (line numbers n1 and n2 within their
+// links; before the routing nodes of the outer link ahead of line 1) that can be named.
+unsigned Scan(mdb_int_srch_type* state, Link_t const& outer, Link_t const& inner, uint16_t n1, uint16_t n2,
+              int32_t before, MDB_iinfo_type* results, uint32_t slots) {
+  auto const slot1 = static_cast<uint8_t>(outer.loc.name_ndx & 3), slot2 = static_cast<uint8_t>(inner.loc.name_ndx & 3);
+  MDB_iinfo_type& found = *state->lines.found;
+  int32_t at = before;
+  uint8_t at_node = 0;
+  uint16_t cursor = 0;
+  while (true) {
+    mdb_clear_iinfo(&found, 1);
+    if (!check_lines_for_int(&state->lines, &at, &at_node, &cursor)) return MDB_OK;
+    found.slot1 = slot1, found.slot2 = slot2;
+    found.line1 = n1, found.line2 = n2;
+    found.lbl1 = outer.hdr.names[slot1].lbl_ofs, found.lbl2 = inner.hdr.names[slot2].lbl_ofs;
+    uint8_t done = 0;
+    if (unsigned const s = populate_iinfo(state, &done, at, at_node)) return s;
+    if (!done) continue;
+    uint8_t const key = dtrmn_int_skey(state->desired, &found);
+    if (key < results[slots - 1].key) insert_iinfo(results, slots, &found, key);
+  }
+}
+
+// The caller's cache of the inner links: 16 bytes an entry, the link's box as four 24-bit
+// values (north, south, east, west, each shifted right by 8, low bytes first), a flag byte
+// (bit 0 the link passed the locality test, bit 1 the box is filled) and, in the last two
+// bytes, the link's label slot (all ones: no entry yet).
+class Cache_t {
+ public:
+  Cache_t(uint8_t* bytes, uint32_t size) : mBytes(bytes), mCount(bytes == nullptr ? 0 : size / 16) {
+    for (uint32_t k = 0; k < mCount; ++k) {
+      std::memset(mBytes + 16 * k, 0, 14);
+      mBytes[16 * k + 14] = mBytes[16 * k + 15] = 0xFF;
+    }
+  }
+  bool Has(uint32_t k) const { return k < mCount && (mBytes[16 * k + 14] != 0xFF || mBytes[16 * k + 15] != 0xFF); }
+  bool Create(uint32_t k, uint32_t slot) {
+    if (k >= mCount) return false;
+    mBytes[16 * k + 12] = 1;
+    mBytes[16 * k + 14] = static_cast<uint8_t>(slot), mBytes[16 * k + 15] = static_cast<uint8_t>(slot >> 8);
+    return true;
+  }
+  uint8_t& Flags(uint32_t k) { return mBytes[16 * k + 12]; }
+  MDB_bbox_type Box(uint32_t k) const {
+    MDB_bbox_type b;
+    b.north = Get(k, 0) * 256, b.south = Get(k, 1) * 256, b.east = Get(k, 2) * 256, b.west = Get(k, 3) * 256;
+    return b;
+  }
+  void SetBox(uint32_t k, MDB_bbox_type const& b) {
+    Put(k, 0, b.north >> 8), Put(k, 1, b.south >> 8), Put(k, 2, b.east >> 8), Put(k, 3, b.west >> 8);
+    Flags(k) |= 2;
+  }
+
+ private:
+  int32_t Get(uint32_t k, int i) const {
+    uint8_t const* p = mBytes + 16 * k + 3 * i;
+    uint32_t const v = p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    return static_cast<int32_t>(v << 8) >> 8;
+  }
+  void Put(uint32_t k, int i, int32_t v) {
+    uint8_t* p = mBytes + 16 * k + 3 * i;
+    p[0] = static_cast<uint8_t>(v), p[1] = static_cast<uint8_t>(v >> 8), p[2] = static_cast<uint8_t>(v >> 16);
+  }
+  uint8_t* mBytes;
+  uint32_t mCount;
+};
+
+// A box grown from line boxes.
+struct Growing_t {
+  MDB_bbox_type box;
+  bool empty = true;
+  void Add(MDB_bbox_type const& b) {
+    if (empty) {
+      box = b;
+      empty = false;
+      return;
+    }
+    box.north = b.north > box.north ? b.north : box.north;
+    box.south = b.south < box.south ? b.south : box.south;
+    box.east = b.east > box.east ? b.east : box.east;
+    box.west = b.west < box.west ? b.west : box.west;
+  }
+};
+
+// The two runs of the search: the street-sorted list's first entry and count of the outer
+// and of the inner street.
+struct Runs_t {
+  uint32_t outer = 0, inner = 0;
+  uint32_t n_outer = 0, n_inner = 0;
+};
+
+// The search over links of a routing graph with a node index: the lines are drawn from the
+// links' geometry, the link boxes grown from their lines (the inner ones kept in the cache).
+unsigned SearchWithNodes(mdb_int_srch_type* state, Runs_t const& runs, MDB_uline_type* line1, MDB_uline_type* line2,
+                         uint16_t options, MDB_iinfo_type* results, uint32_t slots, uint8_t* cache_bytes,
+                         uint32_t cache_size) {
+  MDB_work_area_tag_type* area = state->area;
+  MDB_dsrd_int_type const* d = state->desired;
+  Cache_t cache(cache_bytes, cache_size);
+  for (uint32_t o = 0; o < runs.n_outer; ++o) {
+    if (area->srch_prg_cb != nullptr && area->srch_prg_cb(0, 0, area->srch_prg_ctx) == 0) return MDB_STOPPED;
+    Link_t outer;
+    if (unsigned const s = ReadLink(area, runs.outer + o, line1, options, &outer)) return s;
+    uint8_t ok = 0;
+    if (unsigned const s = mdb_is_csc_match(area, d->cscs, d->csc_cnt, d->pcode, &outer.hdr, nullptr, &ok)) return s;
+    if (!ok) continue;
+    uint16_t n1 = 0;
+    if (unsigned const s = mdb_lnk_line_count(area, &outer.hdr, &n1)) return s;
+    state->lnk1 = &outer.hdr, state->loc1 = &outer.loc;
+    Growing_t obox;
+    bool complete = false;
+    for (uint32_t k = 0; k < runs.n_inner; ++k) {
+      bool cached = cache.Has(k);
+      if (cached) {
+        if (!(cache.Flags(k) & 1)) continue;
+        if (complete && (cache.Flags(k) & 2) && !Overlap(obox.box, cache.Box(k))) continue;
+      }
+      Link_t inner;
+      if (unsigned const s = ReadLink(area, runs.inner + k, line2, options, &inner)) return s;
+      if (!cached) cached = cache.Create(k, inner.loc.name_ndx);
+      if (unsigned const s = mdb_is_csc_match(area, d->cscs, d->csc_cnt, d->pcode, &inner.hdr, &inner.loc, &ok))
+        return s;
+      if (!ok) {
+        if (cached) cache.Flags(k) = static_cast<uint8_t>(cache.Flags(k) & ~1);
+        continue;
+      }
+      auto const slot1 = static_cast<uint8_t>(outer.loc.name_ndx & 3), slot2 = static_cast<uint8_t>(inner.loc.name_ndx & 3);
+      if (lnks_have_mtch_lbls(&outer.hdr, &inner.hdr, slot1, slot2)) continue;
+      uint16_t n2 = 0;
+      if (unsigned const s = mdb_lnk_line_count(area, &inner.hdr, &n2)) return s;
+      Growing_t ibox;
+      int32_t nodes = 0;
+      bool ended_at_node = false;
+      for (uint16_t a = 0; a < n1; ++a) {
+        if (unsigned const s = MDB_get_line_from_lnk_feat_ndx(area, &outer.hdr, a, line1, options | kNodeBits)) return s;
+        if (!complete) {
+          obox.Add(line1->ual.bbox);
+          if (a + 1 == n1) {
+            PlainBox(&obox.box);
+            complete = true;
+          }
+        }
+        if (Ramp(*line1)) continue;
+        int32_t const before = nodes;
+        MarkNodes(line1, a == 0, &ended_at_node, &nodes);
+        for (uint16_t b = 0; b < n2; ++b) {
+          if (unsigned const s = MDB_get_line_from_lnk_feat_ndx(area, &inner.hdr, b, line2, options)) return s;
+          if (cached && !(cache.Flags(k) & 2)) {
+            ibox.Add(line2->ual.bbox);
+            if (b + 1 == n2) cache.SetBox(k, ibox.box);
+          }
+          if (Ramp(*line2)) continue;
+          PlainBox(&line1->ual.bbox);
+          PlainBox(&line2->ual.bbox);
+          if (!Overlap(line1->ual.bbox, line2->ual.bbox)) continue;
+          line1->net_off = outer.hdr.lnk_ofs, line2->net_off = inner.hdr.lnk_ofs;
+          if (unsigned const s = Scan(state, outer, inner, a, b, before, results, slots)) return s;
+        }
+      }
+    }
+  }
+  return MDB_OK;
+}
+
 }  // namespace mdb_intersection_search
 
 unsigned mdb_is_csc_match(MDB_work_area_tag_type* area, MDB_csc_type const* cscs, uint32_t count, uint32_t pcode,
@@ -284,7 +449,7 @@ unsigned populate_iinfo(mdb_int_srch_type* state, uint8_t* done, int32_t nodes, 
 
 unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const* desired, MDB_uline_type* line1,
                            MDB_uline_type* line2, uint16_t options, MDB_iinfo_type* results, uint32_t capacity,
-                           uint8_t* /*cache*/, uint32_t /*cache_size*/) {
+                           uint8_t* cache, uint32_t cache_size) {
   using namespace mdb_intersection_search;
   if (area == nullptr || desired == nullptr || line1 == nullptr || line2 == nullptr || results == nullptr)
     return MDB_FAIL;
@@ -300,8 +465,6 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
   area->cur_lvl = area->min_lvl;
   uint32_t const entries = area->net.lctn_rec_sz != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
   if (entries == 0 || entries > 0x7FFFFFFFu) return MDB_NONE;
-  // Routing-node counting and the line reads below follow the links' own line references.
-  if (area->net.blk_sz != 0) return MDB_FAIL;
 
   int32_t first[2] = {}, count[2] = {};
   uint32_t const streets[2] = {desired->street1, desired->street2};
@@ -311,6 +474,17 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
   bool const swapped = count[1] > count[0];
   int const outer_street = swapped ? 1 : 0, inner_street = 1 - outer_street;
   if (count[0] == 0 || count[1] == 0) return MDB_OK;
+
+  MDB_iinfo_type found;
+  mdb_int_srch_type state;
+  state.area = area, state.desired = desired;
+  state.lines = {line1, line2, segments, &found};
+  if (mdb_nod_is_frmt2(&area->nod)) {
+    Runs_t runs;
+    runs.outer = static_cast<uint32_t>(first[outer_street]), runs.n_outer = static_cast<uint32_t>(count[outer_street]);
+    runs.inner = static_cast<uint32_t>(first[inner_street]), runs.n_inner = static_cast<uint32_t>(count[inner_street]);
+    return SearchWithNodes(&state, runs, line1, line2, options, results, slots, cache, cache_size);
+  }
 
   // The box table of the inner links.
   auto const n_inner = static_cast<uint32_t>(count[inner_street]);
@@ -322,10 +496,6 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
     boxes[k] = TableBox(l.hdr.bbox);
   }
 
-  MDB_iinfo_type found;
-  mdb_int_srch_type state;
-  state.area = area, state.desired = desired;
-  state.lines = {line1, line2, segments, &found};
   for (int32_t o = 0; o < count[outer_street]; ++o) {
     if (area->srch_prg_cb != nullptr && area->srch_prg_cb(0, 0, area->srch_prg_ctx) == 0) return MDB_STOPPED;
     Link_t outer;
@@ -381,21 +551,9 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
               PlainBox(&line2->ual.bbox);
               if (!Overlap(line1->ual.bbox, line2->ual.bbox)) continue;
               line1->net_off = outer.hdr.lnk_ofs, line2->net_off = inner.hdr.lnk_ofs;
-              int32_t at = before;
-              uint8_t at_node = 0;
-              uint16_t cursor = 0;
-              while (true) {
-                mdb_clear_iinfo(&found, 1);
-                if (!check_lines_for_int(&state.lines, &at, &at_node, &cursor)) break;
-                found.slot1 = slot1, found.slot2 = slot2;
-                found.line1 = static_cast<uint16_t>(l1 + a), found.line2 = static_cast<uint16_t>(l2 + b);
-                found.lbl1 = outer.hdr.names[slot1].lbl_ofs, found.lbl2 = inner.hdr.names[slot2].lbl_ofs;
-                uint8_t done = 0;
-                if (unsigned const s = populate_iinfo(&state, &done, at, at_node)) return s;
-                if (!done) continue;
-                uint8_t const key = dtrmn_int_skey(desired, &found);
-                if (key < results[slots - 1].key) insert_iinfo(results, slots, &found, key);
-              }
+              if (unsigned const s = Scan(&state, outer, inner, static_cast<uint16_t>(l1 + a),
+                                          static_cast<uint16_t>(l2 + b), before, results, slots))
+                return s;
             }
           }
         }
