@@ -10,10 +10,12 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_Search.h"
+#include "TLX_AddressData.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapRoads.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_AddressBits.h"
 
 namespace unt_intersection_search_test {
 
@@ -181,6 +183,72 @@ TEST(UntIntersectionSearchGraph, NodesCacheAndRamps) {
     int32_t const north = static_cast<int32_t>((cache[0] | cache[1] << 8 | cache[2] << 16) << 8) >> 8;
     EXPECT_EQ(nodes[0].lat >> 8, north);
   }
+}
+
+// Naming a spot from a link's address data: two segments with cities 3|3 and 4|5, postal
+// codes 10|10 and 11|12, and a flagged extra city list whose second segment names city 7
+// (tag 1: the main list's city of that side).
+TEST(UntIntersectionSpot, MatchAddressSegmentsSidesAndLists) {
+  using V = std::vector<adr::SideValues_t>;
+  adr::PlainHeader_t p;
+  p.segments = 2;
+  p.cityCount = 20, p.zipCount = 20;
+  p.cities = V{{3, 3}, {4, 5}};
+  p.zips = V{{10, 10}, {11, 12}};
+  p.extraByte = true;
+  adr::CityList_t flagged;
+  flagged.kind = 1, flagged.flagged = true;
+  flagged.segments = V{{-1, -1}, {7 << 2 | 1, -1}};
+  p.cityLists = {flagged};
+  net::Net_t model;
+  model.adrFormat = 20;
+  net::F1Link_t l;
+  l.hasAdr = l.wideAdr = true;
+  l.tail = adr::EncodePlainHeader(p);
+  model.f1 = {l};
+  net::NetFile_t const file = net::BuildNetFile(model);
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, unt_address_bits::OpenWithNet(folder, file.bytes, {{0, false, 24, 1}}));
+  MDB_work_area_tag_type& area = folder.Area();
+  area.lbl_recs[2].cnt = 20, area.lbl_recs[6].cnt = 20;
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = file.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
+  struct Case_t {
+    int32_t city;  // the wanted city, -1 none
+    uint32_t pcode;
+    int32_t nodes;
+    uint8_t at_node;
+    uint8_t matched;
+    uint32_t found_city, found_pcode;
+    uint8_t side2;
+  } const cases[] = {
+      {-1, 0xFFFFFFFF, 0, 0, 1, 3, 0xFFFFFFFF, 0},  // any city: the first side's
+      {5, 0xFFFFFFFF, 1, 0, 1, 5, 0xFFFFFFFF, 1},   // the second side of segment 1
+      {5, 0xFFFFFFFF, 0, 0, 0, 3, 0xFFFFFFFF, 0},   // not in segment 0
+      {3, 0xFFFFFFFF, 1, 1, 1, 3, 0xFFFFFFFF, 0},   // at a node: the segment before matches first
+      {3, 0xFFFFFFFF, 1, 0, 0, 4, 0xFFFFFFFF, 0},
+      {7, 0xFFFFFFFF, 1, 0, 1, 4, 0xFFFFFFFF, 0},   // the extra list names the side's main city
+      {-1, 12, 1, 0, 1, 4, 12, 0},                  // the second side's postal code
+      {-1, 13, 1, 0, 1, 4, 12, 0},                  // no postal code matches: the city still names it
+  };
+  for (Case_t const& c : cases) {
+    MDB_csc_type const city{static_cast<uint32_t>(c.city), 1};
+    MDB_iinfo_type found;
+    mdb_clear_iinfo(&found, 1);
+    uint8_t matched = 9;
+    ASSERT_EQ(MDB_OK, match_address(&area, &lnk, nullptr, c.city == -1 ? nullptr : &city, c.city == -1 ? 0 : 1,
+                                    c.pcode, 0, c.nodes, c.at_node, &found, &matched));
+    SCOPED_TRACE(testing::Message() << c.city << " " << c.pcode << " " << c.nodes << " " << int(c.at_node));
+    EXPECT_EQ(c.matched, matched);
+    EXPECT_EQ(c.found_city, found.city);
+    EXPECT_EQ(c.found_pcode, found.pcode);
+    EXPECT_EQ(c.side2, found.side2);
+    EXPECT_EQ(0, found.xcity_list);
+  }
+  MDB_csc_type const nine{9, 1};
+  MDB_iinfo_type found;
+  EXPECT_EQ(MDB_NONE, mdb_match_address(&area, &lnk, nullptr, &nine, 1, 0xFFFFFFFF, 0, 1, 0, &found));
 }
 
 }  // namespace unt_intersection_search_test
