@@ -190,10 +190,19 @@ void PlainBox(MDB_bbox_type* b) {
   b->south &= ~1;
 }
 
-// The next group of up to four line ids of the link, from its line from on.
-unsigned LineGroup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_t from, uint32_t* ids, uint16_t* n) {
-  *n = static_cast<uint16_t>(hdr->n_lines - from < 4 ? hdr->n_lines - from : 4);
-  return MDB_get_lnk_lines(area, hdr, ids, *n);
+// Calls visit(index, line id) for each line of a first-format link, the ids read in groups
+// of up to four; stops at the first status other than 0.
+template <typename Visit>
+unsigned ForEachLineId(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, Visit&& visit) {
+  hdr->cur_line = 0;
+  for (uint16_t from = 0; from < hdr->n_lines; from = static_cast<uint16_t>(from + 4)) {
+    uint32_t ids[4];
+    auto const n = static_cast<uint16_t>(hdr->n_lines - from < 4 ? hdr->n_lines - from : 4);
+    if (unsigned const s = MDB_get_lnk_lines(area, hdr, ids, n)) return s;
+    for (uint16_t i = 0; i < n; ++i)
+      if (unsigned const s = visit(static_cast<uint16_t>(from + i), ids[i])) return s;
+  }
+  return MDB_OK;
 }
 
 bool Ramp(MDB_uline_type const& line) { return line.ual.type == 8 || line.ual.type == 9; }
@@ -523,41 +532,29 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
 
       int32_t nodes = 0;
       bool ended_at_node = false;
-      outer.hdr.cur_line = 0;
-      for (uint16_t l1 = 0; l1 < outer.hdr.n_lines; l1 = static_cast<uint16_t>(l1 + 4)) {
-        uint32_t ids1[4];
-        uint16_t g1 = 0;
-        if (unsigned const s = LineGroup(area, &outer.hdr, l1, ids1, &g1)) return s;
-        for (uint16_t a = 0; a < g1; ++a) {
-          MDB_init_line(line1, ids1[a]);
-          if (unsigned const s = MDB_get_line(area, line1, static_cast<uint16_t>(options | kNodeBits), nullptr)) return s;
-          if (Ramp(*line1)) continue;
-          int32_t const before = nodes;
-          MarkNodes(line1, l1 + a == 0, &ended_at_node, &nodes);
-          PlainBox(&line1->ual.bbox);
-          if (!Overlap(line1->ual.bbox, inner.hdr.bbox)) continue;
-          inner.hdr.cur_line = 0;
-          for (uint16_t l2 = 0; l2 < inner.hdr.n_lines; l2 = static_cast<uint16_t>(l2 + 4)) {
-            uint32_t ids2[4];
-            uint16_t g2 = 0;
-            if (unsigned const s = LineGroup(area, &inner.hdr, l2, ids2, &g2)) return s;
-            for (uint16_t b = 0; b < g2; ++b) {
-              MDB_bbox_type region;
-              if (unsigned const s = MDB_get_rgn_bbox(area, &region, static_cast<uint16_t>(ids2[b] >> 16))) return s;
-              if (!Overlap(region, line1->ual.bbox)) continue;
-              MDB_init_line(line2, ids2[b]);
-              if (unsigned const s = MDB_get_line(area, line2, options, nullptr)) return s;
-              if (Ramp(*line2)) continue;
-              PlainBox(&line2->ual.bbox);
-              if (!Overlap(line1->ual.bbox, line2->ual.bbox)) continue;
-              line1->net_off = outer.hdr.lnk_ofs, line2->net_off = inner.hdr.lnk_ofs;
-              if (unsigned const s = Scan(&state, outer, inner, static_cast<uint16_t>(l1 + a),
-                                          static_cast<uint16_t>(l2 + b), before, results, slots))
-                return s;
-            }
-          }
-        }
-      }
+      unsigned const s = ForEachLineId(area, &outer.hdr, [&](uint16_t n1, uint32_t id1) -> unsigned {
+        MDB_init_line(line1, id1);
+        if (unsigned const st = MDB_get_line(area, line1, static_cast<uint16_t>(options | kNodeBits), nullptr))
+          return st;
+        if (Ramp(*line1)) return MDB_OK;
+        int32_t const before = nodes;
+        MarkNodes(line1, n1 == 0, &ended_at_node, &nodes);
+        PlainBox(&line1->ual.bbox);
+        if (!Overlap(line1->ual.bbox, inner.hdr.bbox)) return MDB_OK;
+        return ForEachLineId(area, &inner.hdr, [&](uint16_t n2, uint32_t id2) -> unsigned {
+          MDB_bbox_type region;
+          if (unsigned const st = MDB_get_rgn_bbox(area, &region, static_cast<uint16_t>(id2 >> 16))) return st;
+          if (!Overlap(region, line1->ual.bbox)) return MDB_OK;
+          MDB_init_line(line2, id2);
+          if (unsigned const st = MDB_get_line(area, line2, options, nullptr)) return st;
+          if (Ramp(*line2)) return MDB_OK;
+          PlainBox(&line2->ual.bbox);
+          if (!Overlap(line1->ual.bbox, line2->ual.bbox)) return MDB_OK;
+          line1->net_off = outer.hdr.lnk_ofs, line2->net_off = inner.hdr.lnk_ofs;
+          return Scan(&state, outer, inner, n1, n2, before, results, slots);
+        });
+      });
+      if (s != MDB_OK) return s;
     }
   }
   return MDB_OK;

@@ -10,7 +10,6 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_Search.h"
-#include "TLX_AddressData.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapRoads.h"
@@ -189,24 +188,7 @@ TEST(UntIntersectionSearchGraph, NodesCacheAndRamps) {
 // codes 10|10 and 11|12, and a flagged extra city list whose second segment names city 7
 // (tag 1: the main list's city of that side).
 TEST(UntIntersectionSpot, MatchAddressSegmentsSidesAndLists) {
-  using V = std::vector<adr::SideValues_t>;
-  adr::PlainHeader_t p;
-  p.segments = 2;
-  p.cityCount = 20, p.zipCount = 20;
-  p.cities = V{{3, 3}, {4, 5}};
-  p.zips = V{{10, 10}, {11, 12}};
-  p.extraByte = true;
-  adr::CityList_t flagged;
-  flagged.kind = 1, flagged.flagged = true;
-  flagged.segments = V{{-1, -1}, {7 << 2 | 1, -1}};
-  p.cityLists = {flagged};
-  net::Net_t model;
-  model.adrFormat = 20;
-  net::F1Link_t l;
-  l.hasAdr = l.wideAdr = true;
-  l.tail = adr::EncodePlainHeader(p);
-  model.f1 = {l};
-  net::NetFile_t const file = net::BuildNetFile(model);
+  net::NetFile_t const file = unt_address_bits::TwoSegmentAddressNet(1);
   TileFolder_t folder;
   ASSERT_EQ(MDB_OK, unt_address_bits::OpenWithNet(folder, file.bytes, {{0, false, 24, 1}}));
   MDB_work_area_tag_type& area = folder.Area();
