@@ -1,4 +1,5 @@
-// Bytes as the network sub-file of a built tile of two crossing streets: the intersection
+// Bytes as the network sub-file of a built tile of two crossing streets (first-format links
+// or a routing graph's links): the intersection
 // search of the two street labels with and without crossings between vertices, with a
 // postal code and a city asked for, into arrays of one and of eight slots. Only status codes
 // may come out; the kept results are sorted by key with the empty slots behind them, and
@@ -44,10 +45,12 @@ void Search(MDB_work_area_tag_type& area) {
 
 }  // namespace mdb_intersection_search_fuzz
 
+// The first byte chooses the tile: the first-format links or the routing graph.
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  if (size > (1u << 20)) return 0;
-  static tlx::mapbuild::Built_t const base = tlx::mapbuild::Build(mdb_intersection_search_fuzz::Streets().tile);
-  rte_tile_net_fuzz::WithNet(base, data, size, [](MDB_work_area_tag_type& area) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  static tlx::mapbuild::Built_t const lines = tlx::mapbuild::Build(mdb_intersection_search_fuzz::Streets().tile);
+  static tlx::mapbuild::Built_t const graph = tlx::mapbuild::Build(tlx::mapbuild::CrossingStreetsGraphTile().tile);
+  rte_tile_net_fuzz::WithNet(data[0] & 1 ? graph : lines, data + 1, size - 1, [](MDB_work_area_tag_type& area) {
     mdb_intersection_search_fuzz::Search(area);
   });
   return 0;

@@ -1,7 +1,9 @@
 // The intersection search of one built tile: first-format links of MAIN ST and ASH ST with
 // their lines and a street-sorted link list. A shared vertex gives one result, a crossing
 // without one only on request, ramps never, a road carrying both names never crosses
-// itself; postal codes of the outer link's address data set the match key.
+// itself; postal codes of the outer link's address data set the match key. The same over a
+// routing graph's links with the caller's link cache, and the naming of a crossing's spot
+// from a link's address segments.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,8 +12,6 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_Search.h"
-#include "TLX_LinkGeometry.h"
-#include "TLX_MapLabels.h"
 #include "TLX_MapRoads.h"
 #include "TLX_MapTileFolder.h"
 #include "UNT_AddressBits.h"
@@ -133,25 +133,8 @@ TEST_F(UntIntersectionSearch, UnknownStreetsAndStops) {
 // A second-format routing graph: MAIN ST (link 0) and ASH ST (link 1) meet at a node; an
 // ASH ST ramp (link 2) ends at MAIN ST's east node; a road named both (link 3) lies apart.
 TEST(UntIntersectionSearchGraph, NodesCacheAndRamps) {
-  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kS = 0x4000;
-  std::vector<road::Node_t> nodes(8);
-  auto at = [&](int i, int32_t dlat, int32_t dlon) { nodes[i].lat = kLat + dlat * kS, nodes[i].lon = kLon + dlon * kS; };
-  at(0, 0, -1), at(1, 0, 0), at(2, 0, 1), at(3, -1, 0), at(4, 1, 0), at(5, -1, 1), at(6, 4, -1), at(7, 4, 1);
-  LabelSection_t labels(9);
-  uint32_t const ash = labels.Add("ASH ST"), main = labels.Add("MAIN ST");
-  auto link = [](std::vector<uint32_t> ns, std::vector<uint32_t> names, uint8_t type = 1) {
-    linkgeo::Link_t l;
-    l.nodes = ns;
-    l.between.assign(ns.size() + 1, {});
-    l.singleLine = true;
-    l.type = type;
-    for (uint32_t n : names) l.names.push_back({n, false});
-    return l;
-  };
-  std::vector<linkgeo::Link_t> const links = {link({0, 1, 2}, {main}), link({3, 1, 4}, {ash}),
-                                              link({5, 2}, {ash}, 8), link({6, 7}, {main, ash})};
-  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links, 8, {{1, 0}, {2, 0}, {3, 1}, {0, 0}, {3, 0}});
-  road.tile.labelData = labels.Data();
+  CrossingGraph_t const road = CrossingStreetsGraphTile();
+  uint32_t const ash = road.ash, main = road.main;
   Built_t built = Build(road.tile);
   built.Truncate(".NET", 0);
   built.Patch(".NET", 0, road.net);
@@ -168,10 +151,10 @@ TEST(UntIntersectionSearchGraph, NodesCacheAndRamps) {
                                         cache_size));
     EXPECT_EQ(7, r[0].key);
     EXPECT_EQ(0xFF, r[1].key);  // the ramp and the road with both names give nothing
-    EXPECT_EQ(road.netIds[1], r[0].lnk1);
-    EXPECT_EQ(road.netIds[0], r[0].lnk2);
-    EXPECT_EQ(nodes[1].lat, r[0].posn.lat);
-    EXPECT_EQ(nodes[1].lon, r[0].posn.lon);
+    EXPECT_EQ(road.links[1], r[0].lnk1);
+    EXPECT_EQ(road.links[0], r[0].lnk2);
+    EXPECT_EQ(road.nodes[1].first, r[0].posn.lat);
+    EXPECT_EQ(road.nodes[1].second, r[0].posn.lon);
     EXPECT_EQ(ash, r[0].lbl1);
     EXPECT_EQ(main, r[0].lbl2);
     if (cache_size == 0) continue;
@@ -180,7 +163,7 @@ TEST(UntIntersectionSearchGraph, NodesCacheAndRamps) {
     EXPECT_EQ(0, cache[14] | cache[15] << 8);
     EXPECT_EQ(1, cache[16 + 12] & 1);
     int32_t const north = static_cast<int32_t>((cache[0] | cache[1] << 8 | cache[2] << 16) << 8) >> 8;
-    EXPECT_EQ(nodes[0].lat >> 8, north);
+    EXPECT_EQ(road.nodes[0].first >> 8, north);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "TLX_AddressData.h"
+#include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
 
@@ -64,6 +65,37 @@ CrossingStreets_t CrossingStreetsTile() {
       RoadFeature(0x01, n[5], {{-40, 30}, {0, 30}, {40, 30}}),
   });
   out.tile.labelData = labels.Data();
+  return out;
+}
+
+CrossingGraph_t CrossingStreetsGraphTile() {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kS = 0x4000;
+  CrossingGraph_t out;
+  std::vector<road::Node_t> nodes(8);
+  int32_t const grid[8][2] = {{0, -1}, {0, 0}, {0, 1}, {-1, 0}, {1, 0}, {-1, 1}, {4, -1}, {4, 1}};
+  for (int i = 0; i < 8; ++i) {
+    nodes[i].lat = kLat + grid[i][0] * kS, nodes[i].lon = kLon + grid[i][1] * kS;
+    out.nodes.emplace_back(nodes[i].lat, nodes[i].lon);
+  }
+  LabelSection_t labels(9);
+  out.ash = labels.Add("ASH ST");
+  out.main = labels.Add("MAIN ST");
+  auto link = [](std::vector<uint32_t> ns, std::vector<uint32_t> const& names, uint8_t type) {
+    linkgeo::Link_t l;
+    l.nodes = std::move(ns);
+    l.between.assign(l.nodes.size() + 1, {});
+    l.singleLine = true;
+    l.type = type;
+    for (uint32_t n : names) l.names.push_back({n, false});
+    return l;
+  };
+  std::vector<linkgeo::Link_t> const links = {link({0, 1, 2}, {out.main}, 1), link({3, 1, 4}, {out.ash}, 1),
+                                              link({5, 2}, {out.ash}, 8), link({6, 7}, {out.main, out.ash}, 1)};
+  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links, 8, {{1, 0}, {2, 0}, {3, 1}, {0, 0}, {3, 0}});
+  out.tile = std::move(road.tile);
+  out.tile.labelData = labels.Data();
+  out.net = std::move(road.net);
+  out.links = std::move(road.netIds);
   return out;
 }
 

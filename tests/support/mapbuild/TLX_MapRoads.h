@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "TLX_MapBuilder.h"
@@ -33,5 +34,18 @@ struct CrossingStreets_t {
   uint32_t ash = 0, main = 0;  // the street labels
 };
 CrossingStreets_t CrossingStreetsTile();
+
+// The same streets over a second-format routing graph (nodes at multiples of 0x4000 around
+// (0x10000000, 0x08000000)): MAIN ST (link 0) and ASH ST (link 1) meet at node 1; an ASH ST
+// ramp (link 2, type 8) ends at MAIN ST's east node 2; link 3 carries both names, apart.
+// nodes holds the graph's node positions, links each link's offset.
+struct CrossingGraph_t {
+  Tile_t tile;
+  std::vector<uint8_t> net;
+  std::vector<uint32_t> links;
+  std::vector<std::pair<int32_t, int32_t>> nodes;  // lat, lon
+  uint32_t ash = 0, main = 0;
+};
+CrossingGraph_t CrossingStreetsGraphTile();
 
 }  // namespace tlx::mapbuild
