@@ -98,6 +98,7 @@ Seeds_t MdbTileCscSeeds();
 Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
+Seeds_t MdbIntersectionSearchSeeds();
 // The builder's sample address networks and address point tables, whole and cut.
 Seeds_t MdbAddressDataSeeds();
 Seeds_t MdbAddrPointTableSeeds();

@@ -11,6 +11,7 @@
 struct MDB_work_area_tag_type;
 struct MDB_uline_type;
 struct MDB_ulnk_hdr_type;
+struct mdb_lnk_loc_type;
 
 // A wanted locality: kind 1 city, 2 state, 3 country.
 struct MDB_csc_type {
@@ -90,3 +91,44 @@ bool lnks_have_mtch_lbls(MDB_ulnk_hdr_type const* header1, MDB_ulnk_hdr_type con
 // (a byte below 32) moves to the end as its letter (1 to 6: I, U, S, M, P, O; other codes a
 // space), and the other control bytes become spaces.
 void mdb_lbl2sortkey(MDB_work_area_tag_type* area, char* text, uint32_t length);
+
+// Whether the link lies in one of the localities (count of them; none asked: cscs null or
+// count 0) with the postal code (0xFFFFFFFF any): *answer 1 or 0, with neither asked 1. loc
+// (optional) is the link's street-sorted entry. 0 or the first read failure.
+unsigned mdb_is_csc_match(MDB_work_area_tag_type* area, MDB_csc_type const* cscs, uint32_t count, uint32_t pcode,
+                          MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type const* loc, uint8_t* answer);
+
+// Names the spot of a crossing on the link: the city and postal code of the address
+// segment after nodes address nodes (the one before when at_node and that one matches
+// first; negative nodes: the link's first values), tested against the localities and the
+// postal code; the found city, postal code, extra city list and side go into found.
+// *matched 1 or 0; 0 or a read failure. mdb_match_address gives 3 for no match.
+unsigned match_address(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type const* loc,
+                       MDB_csc_type const* cscs, uint32_t count, uint32_t pcode, uint8_t force_pcode, int32_t nodes,
+                       uint8_t at_node, MDB_iinfo_type* found, uint8_t* matched);
+unsigned mdb_match_address(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type const* loc,
+                           MDB_csc_type const* cscs, uint32_t count, uint32_t pcode, uint8_t force_pcode,
+                           int32_t nodes, uint8_t at_node, MDB_iinfo_type* found);
+
+// The search's state while naming a crossing: the request and the first (outer) link.
+struct mdb_int_srch_type {
+  MDB_work_area_tag_type* area = nullptr;
+  MDB_dsrd_int_type const* desired = nullptr;
+  MDB_ulnk_hdr_type const* lnk1 = nullptr;
+  mdb_lnk_loc_type const* loc1 = nullptr;
+  mdb_int_lines_type lines;
+};
+// Names the spot of the current crossing on the outer link and, when it matches, reads the
+// state and country of its city: *done 1. 0 or a read failure.
+unsigned populate_iinfo(mdb_int_srch_type* state, uint8_t* done, int32_t nodes, uint8_t at_node);
+
+// The crossings of a road of street desired->street1 with a road of street2 in the tile,
+// the best capacity & 0x7FFFFFFF of them in results (ordered by match key; bit 31 of
+// capacity: segments crossing without a shared vertex count too). line1 and line2 are the
+// caller's line records, options the line read options; cache (optional, cache_size bytes)
+// holds 16 bytes per link of the second street between outer links. 0 after a completed
+// search; 3 without a street-sorted link list; 4 stopped by the progress callback; 2 out of
+// memory; a reader's failure.
+unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const* desired, MDB_uline_type* line1,
+                           MDB_uline_type* line2, uint16_t options, MDB_iinfo_type* results, uint32_t capacity,
+                           uint8_t* cache, uint32_t cache_size);

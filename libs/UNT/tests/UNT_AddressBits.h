@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "MDB_Lines.h"
+#include "TLX_AddressData.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RoadNetFile.h"
 
 namespace unt_address_bits {
 
@@ -62,6 +64,30 @@ inline std::vector<scposn_type> LinePoints(MDB_work_area_tag_type& area, uint32_
   MDB_init_line(&line, 0x10000 | (index + 1));
   if (MDB_get_line(&area, &line, 0x7FFF, nullptr) != MDB_OK) return {};
   return line.ual.pnts;
+}
+
+// A network sub-file of count links with the same plain address data: two segments with
+// cities 3|3 and 4|5, postal codes 10|10 and 11|12, and a flagged extra city list (kind 1)
+// whose second segment names city 7 with tag 1.
+inline tlx::mapbuild::net::NetFile_t TwoSegmentAddressNet(std::size_t count) {
+  using V = std::vector<tlx::mapbuild::adr::SideValues_t>;
+  tlx::mapbuild::adr::PlainHeader_t p;
+  p.segments = 2;
+  p.cityCount = 20, p.zipCount = 20;
+  p.cities = V{{3, 3}, {4, 5}};
+  p.zips = V{{10, 10}, {11, 12}};
+  p.extraByte = true;
+  tlx::mapbuild::adr::CityList_t flagged;
+  flagged.kind = 1, flagged.flagged = true;
+  flagged.segments = V{{-1, -1}, {7 << 2 | 1, -1}};
+  p.cityLists = {flagged};
+  tlx::mapbuild::net::Net_t model;
+  model.adrFormat = 20;
+  tlx::mapbuild::net::F1Link_t l;
+  l.hasAdr = l.wideAdr = true;
+  l.tail = tlx::mapbuild::adr::EncodePlainHeader(p);
+  model.f1.assign(count, l);
+  return tlx::mapbuild::net::BuildNetFile(model);
 }
 
 }  // namespace unt_address_bits

@@ -599,24 +599,7 @@ TEST_F(UntAddressData, CompactHeaderOfTheBuilder) {
 }
 
 TEST_F(UntAddressData, LinkInCityAndPostalCode) {
-  using V = std::vector<adr::SideValues_t>;
-  adr::PlainHeader_t p;
-  p.segments = 2;
-  p.cityCount = 20, p.zipCount = 20;
-  p.cities = V{{3, 3}, {4, 5}};
-  p.zips = V{{10, 10}, {11, 12}};
-  p.extraByte = true;
-  adr::CityList_t flagged;
-  flagged.kind = 1, flagged.flagged = true;
-  flagged.segments = V{{-1, -1}, {7 << 2 | 1, -1}};
-  p.cityLists = {flagged};
-  net::Net_t model;
-  model.adrFormat = 20;
-  net::F1Link_t l;
-  l.hasAdr = l.wideAdr = true;
-  l.tail = adr::EncodePlainHeader(p);
-  model.f1 = {l, l};
-  net::NetFile_t const file = net::BuildNetFile(model);
+  net::NetFile_t const file = unt_address_bits::TwoSegmentAddressNet(2);
   MDB_work_area_tag_type& area = Open(file.bytes);
   area.lbl_recs[2].cnt = 20, area.lbl_recs[6].cnt = 20;
   MDB_ulnk_hdr_type lnk;

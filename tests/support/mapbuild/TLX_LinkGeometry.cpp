@@ -260,7 +260,7 @@ Bytes EncodeAuxGeometry(std::vector<Point_t> const& pts, Huffman_t const& table,
 }
 
 RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Link_t> const& links,
-                         uint32_t nodesPerBlock) {
+                         uint32_t nodesPerBlock, std::vector<std::pair<uint32_t, uint8_t>> const& streetList) {
   RoadTile_t out;
   Huffman_t const table = DeltaTable();
   uint32_t const shift = 8;  // 24-bit nodes
@@ -275,6 +275,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
   std::vector<bool> firstShaped(links.size());
   for (uint32_t i : order) {
     net::F2Link_t f;
+    f.names = links[i].names;
     bool shaped = false;
     if (links[i].handRecord.empty()) {
       f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);
@@ -292,6 +293,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
   net::NetFile_t file = net::BuildNetFile(model);
   out.netIds.assign(links.size(), 0);
   for (uint32_t k = 0; k < order.size(); ++k) out.netIds[order[k]] = file.f2Offsets[k];
+  for (auto const& [link, slot] : streetList) model.f2Locations.push_back({slot, out.netIds.at(link), 0, 0});
   uint32_t key = 0;
   for (uint32_t b = 0, k = 0; b < blocks; ++b) {
     while (k < order.size() && links[order[k]].nodes.front() / nodesPerBlock < b) ++k;

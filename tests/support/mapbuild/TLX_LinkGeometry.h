@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "TLX_MapBuilder.h"
@@ -39,6 +40,7 @@ struct Link_t {
   std::vector<Line_t> lines{Line_t{}};
   bool singleLine = false;  // one line and no table (and no length field)
   uint8_t type = 1;
+  std::vector<net::F2Name_t> names;  // the link record's names (none: unnamed)
   // A record assembled by the caller (reading order), written instead of the encoded one,
   // with its head bits: line 0 has a shape record, the record has level records.
   Bytes handRecord;
@@ -68,8 +70,11 @@ struct RoadTile_t {
   Bytes net;
   std::vector<uint32_t> netIds;
 };
+// streetList, when given, is the street-sorted link list: (link index, name slot) in list
+// order.
 RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Link_t> const& links,
-                         uint32_t nodesPerBlock = 8);
+                         uint32_t nodesPerBlock = 8,
+                         std::vector<std::pair<uint32_t, uint8_t>> const& streetList = {});
 
 // An auxiliary geometry stream (most significant bit first): with a header, the sign modes
 // chosen from the deltas (and no extra values), then the deltas from the start point

@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "TLX_AddressData.h"
+#include "TLX_LinkGeometry.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
 
 namespace tlx::mapbuild {
@@ -21,6 +24,79 @@ Tile_t RoadTile(std::vector<Feature_t> lines) {
   s.lines = std::move(lines);
   t.subdivisions = {s};
   return t;
+}
+
+CrossingStreets_t CrossingStreetsTile() {
+  CrossingStreets_t out;
+  LabelSection_t labels(9);
+  out.ash = labels.Add("ASH ST");
+  out.main = labels.Add("MAIN ST");
+  net::Net_t model;
+  model.adrFormat = 20;
+  auto link = [](std::vector<uint32_t> const& names, uint8_t line, int32_t zip) {
+    net::F1Link_t l;
+    l.names.clear();
+    for (uint32_t n : names) l.names.push_back({n, {}});
+    l.levels = {{{1, line}}};
+    adr::PlainHeader_t p;
+    p.segments = 1;
+    p.cityCount = 10, p.zipCount = 10;
+    p.wholeZip = zip;
+    l.hasAdr = true;
+    l.tail = adr::EncodePlainHeader(p);
+    return l;
+  };
+  model.f1 = {link({out.main}, 1, 7), link({out.ash}, 2, 7),           link({out.ash}, 3, 8),
+              link({out.ash}, 4, 7),  link({out.main, out.ash}, 5, 7), link({out.main}, 6, 7)};
+  // The list names the links by offset: written once to learn them.
+  uint32_t const order[7][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
+  model.f1Locations.resize(7);
+  std::vector<uint32_t> const links = net::BuildNetFile(model).f1Offsets;
+  for (int i = 0; i < 7; ++i) model.f1Locations[i] = {links[order[i][0]], static_cast<uint8_t>(order[i][1])};
+  out.net = net::BuildNetFile(model);
+  if (out.net.f1Offsets != links) throw std::logic_error("link offsets moved");
+  auto const& n = out.net.f1Offsets;
+  out.tile = RoadTile({
+      RoadFeature(0x01, n[0], {{-40, 0}, {0, 0}, {40, 0}}),
+      RoadFeature(0x01, n[1], {{0, -30}, {0, 0}, {0, 30}}),
+      RoadFeature(0x01, n[2], {{20, -30}, {20, 30}}),
+      RoadFeature(0x08, n[3], {{40, -30}, {40, 0}}),
+      RoadFeature(0x01, n[4], {{-40, 200}, {40, 200}}),
+      RoadFeature(0x01, n[5], {{-40, 30}, {0, 30}, {40, 30}}),
+  });
+  out.tile.labelData = labels.Data();
+  return out;
+}
+
+CrossingGraph_t CrossingStreetsGraphTile() {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kS = 0x4000;
+  CrossingGraph_t out;
+  std::vector<road::Node_t> nodes(8);
+  int32_t const grid[8][2] = {{0, -1}, {0, 0}, {0, 1}, {-1, 0}, {1, 0}, {-1, 1}, {4, -1}, {4, 1}};
+  for (int i = 0; i < 8; ++i) {
+    nodes[i].lat = kLat + grid[i][0] * kS, nodes[i].lon = kLon + grid[i][1] * kS;
+    out.nodes.emplace_back(nodes[i].lat, nodes[i].lon);
+  }
+  LabelSection_t labels(9);
+  out.ash = labels.Add("ASH ST");
+  out.main = labels.Add("MAIN ST");
+  auto link = [](std::vector<uint32_t> ns, std::vector<uint32_t> const& names, uint8_t type) {
+    linkgeo::Link_t l;
+    l.nodes = std::move(ns);
+    l.between.assign(l.nodes.size() + 1, {});
+    l.singleLine = true;
+    l.type = type;
+    for (uint32_t n : names) l.names.push_back({n, false});
+    return l;
+  };
+  std::vector<linkgeo::Link_t> const links = {link({0, 1, 2}, {out.main}, 1), link({3, 1, 4}, {out.ash}, 1),
+                                              link({5, 2}, {out.ash}, 8), link({6, 7}, {out.main, out.ash}, 1)};
+  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links, 8, {{1, 0}, {2, 0}, {3, 1}, {0, 0}, {3, 0}});
+  out.tile = std::move(road.tile);
+  out.tile.labelData = labels.Data();
+  out.net = std::move(road.net);
+  out.links = std::move(road.netIds);
+  return out;
 }
 
 }  // namespace tlx::mapbuild

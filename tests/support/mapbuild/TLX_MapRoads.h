@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "TLX_MapBuilder.h"
+#include "TLX_RoadNetFile.h"
 
 namespace tlx::mapbuild {
 
@@ -17,5 +19,33 @@ Feature_t RoadFeature(uint8_t type, uint32_t link, std::vector<Delta_t> points, 
 // A tile "ROADS" of one 24-bit level and one subdivision of half-width 0x1000 around (0, 0)
 // holding the lines in order.
 Tile_t RoadTile(std::vector<Feature_t> lines);
+
+// Two streets that cross, for the intersection search: first-format links named ASH ST and
+// MAIN ST with one line each, their address data (postal code 7, link 2 8) and the
+// street-sorted link list (ASH ST's links, then MAIN ST's). Link 0 MAIN ST runs east through
+// (0, 0); link 1 ASH ST runs north through it, sharing that vertex, on to link 5 (MAIN ST
+// again, at lat 30); link 2 ASH ST crosses both MAIN ST links between their vertices; link 3
+// is an ASH ST ramp (type 8) ending at MAIN ST's last vertex; link 4 is one road carrying
+// both names, away from the others. Line i + 1 belongs to link i; the network sub-file is
+// patched in after the tile is built.
+struct CrossingStreets_t {
+  Tile_t tile;
+  net::NetFile_t net;
+  uint32_t ash = 0, main = 0;  // the street labels
+};
+CrossingStreets_t CrossingStreetsTile();
+
+// The same streets over a second-format routing graph (nodes at multiples of 0x4000 around
+// (0x10000000, 0x08000000)): MAIN ST (link 0) and ASH ST (link 1) meet at node 1; an ASH ST
+// ramp (link 2, type 8) ends at MAIN ST's east node 2; link 3 carries both names, apart.
+// nodes holds the graph's node positions, links each link's offset.
+struct CrossingGraph_t {
+  Tile_t tile;
+  std::vector<uint8_t> net;
+  std::vector<uint32_t> links;
+  std::vector<std::pair<int32_t, int32_t>> nodes;  // lat, lon
+  uint32_t ash = 0, main = 0;
+};
+CrossingGraph_t CrossingStreetsGraphTile();
 
 }  // namespace tlx::mapbuild
