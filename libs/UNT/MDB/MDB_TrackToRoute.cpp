@@ -1,12 +1,17 @@
 #include "MDB_TrackToRoute.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "MDB_Lines.h"
+#include "MDB_MapInfo.h"
 #include "MTH_FixedPoint.h"
+#include "RTE_CalcRoute.h"
+#include "RTE_EndMaps.h"
 
 namespace mdb_track_to_route {
 
@@ -72,6 +77,76 @@ void Truncate(trk_wa_t* wa, uint32_t cnt) {
   rte->link_cnt = cnt;
   wa->out_cursor = rte->links + cnt;
   wa->out_left += removed * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
+}
+
+// Map records that may be searched (the enumeration's routable bit).
+constexpr uint32_t kMapSearch = 1u << 14;
+constexpr uint8_t kProgressEvent = 7;
+
+// One conversion's state beside the work area in the buffer.
+struct Run_t {
+  MDB_rte_srch_wa_type* search;
+  trk_wa_t* wa;
+  MDB_trk_2_arte_steps_type const* steps;
+  scposn_type const* points;
+  uint32_t cnt;
+  uint32_t scale;
+};
+
+// Two points count as one place while the first road is looked for when each coordinate
+// differs only in its low eight bits.
+bool SamePlace(scposn_type const& a, scposn_type const& b) {
+  return (static_cast<uint32_t>(a.lat ^ b.lat) | static_cast<uint32_t>(a.lon ^ b.lon)) <= 0xFF;
+}
+
+// The alternatives at a query position: the maps the enumeration offers that may be searched,
+// are new and overlap the search box, laid out behind the output route's nodes and searched
+// in their order of trial, base maps only while nothing was found.
+unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t heading, uint32_t index,
+                          uint32_t* found) {
+  *found = 0;
+  MDB_rte_srch_wa_type* const search = run.search;
+  MDB_bbox_type box{};
+  MDB_calc_srch_bbox(&posn, static_cast<int32_t>(search->start_radius * kSemicirclesPerMetre),
+                     mdb_fxd_cos_factor(posn.lat), &box);
+  auto* const maps = reinterpret_cast<MDB_rte_map_info_type*>(run.wa->out_cursor);
+  uint32_t const cap = run.wa->out_left / static_cast<uint32_t>(sizeof(MDB_rte_map_info_type));
+  uint32_t cnt = 0;
+  if (search->map_enum_cb == nullptr) return 3;
+  for (uint8_t first = 1;; first = 0) {
+    if (cnt >= cap) return 2;
+    MDB_rte_map_info_type* const m = new (static_cast<void*>(maps + cnt)) MDB_rte_map_info_type;
+    MDB_init_rte_map_info(m);
+    if (search->map_enum_cb(first, m, &box, &box, search->cfg, search->map_enum_ud) != 0) break;
+    if (!(m->map_flags & kMapSearch)) continue;
+    bool seen = false;
+    for (uint32_t i = 0; i < cnt && !seen; ++i) seen = maps[i].map_id == m->map_id;
+    uint8_t overlap = 0;
+    MDB_bbxs_ovrlp(&m->bbox, &box, &overlap);
+    if (seen || !overlap) continue;
+    m->sort_posn = nullptr;
+    m->sort_product = nullptr;
+    ++cnt;
+  }
+  if (cnt == 0) return 3;
+  std::stable_sort(maps, maps + cnt,
+                   [](MDB_rte_map_info_type const& a, MDB_rte_map_info_type const& b) { return cmp_maps(&a, &b) < 0; });
+  // The nearest-road search in a map stands in the steps; without it the conversion cannot go on.
+  if (run.steps == nullptr || run.steps->search_map == nullptr) return kRteStartNotFound;
+  for (uint32_t i = 0; i < cnt; ++i) {
+    if (maps[i].is_base && *found > 0) continue;
+    unsigned const rc = run.steps->search_map(&maps[i], &posn, heading, index, found, run.steps->ud);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+// Progress after point i; false when the callback asks to stop.
+bool Progress(Run_t const& run, uint32_t i) {
+  MDB_rte_srch_wa_type* const search = run.search;
+  if (search->progress_cb == nullptr) return true;
+  auto const percent = static_cast<uint8_t>(uint64_t{i} * run.scale / run.cnt);
+  return search->progress_cb(kProgressEvent, 0, 0, percent, search->progress_ud) != 0;
 }
 
 }  // namespace mdb_track_to_route
@@ -271,4 +346,68 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   rte->link_cnt -= removed;
   wa->out_cursor = rte->links + rte->link_cnt;
   wa->out_left += removed * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
+}
+
+unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
+                            MDB_rte_trk_2_arte_opts_type const* opts, MDB_trk_2_arte_steps_type const* steps) {
+  (void)opts;  // the option byte is read by the steps that test it
+  uint32_t const cnt = count & ~kTrkCountScale25;
+  if (cnt < 2) return 1;
+  // Work area, then the output route's header, then its nodes and the scratch behind them.
+  constexpr uint32_t kWa = (sizeof(trk_wa_t) + 7) & ~7u;
+  constexpr uint32_t kHead = sizeof(MDB_rte_type);
+  if (search->buf == nullptr || search->buf_size < kWa + kHead || search->buf_size > 0xFFFFFFFFu) return 2;
+  auto* const base = static_cast<uint8_t*>(search->buf);
+  auto* const wa = new (base) trk_wa_t{};
+  trk_path_store_reset(wa);
+  wa->out_rte = new (base + kWa) MDB_rte_type{};
+  wa->out_rte->links = reinterpret_cast<MDB_rte_node_id_type*>(base + kWa + kHead);
+  wa->out_cursor = wa->out_rte->links;
+  wa->out_left = static_cast<uint32_t>(search->buf_size) - kWa - kHead;
+
+  mdb_track_to_route::Run_t const run{search, wa, steps, points, cnt, (count & kTrkCountScale25) ? 25u : 100u};
+  uint32_t off_start = 0;  // first point of the current off-road stretch
+  uint32_t i = 0;
+  while (i + 1 < cnt) {
+    uint32_t j = i + 1;
+    while (j < cnt && mdb_track_to_route::SamePlace(points[i], points[j])) ++j;
+    if (j >= cnt) break;
+    scposn_type const mid = mdb_trk_leg_midpoint(points[i], points[j]);
+    int32_t const cosine = mdb_fxd_cos_factor(points[j].lat);
+    uint8_t const heading = mdb_cmpt_angle(mdb_fxd_wrap_sub(points[j].lon, points[i].lon),
+                                           mdb_fxd_wrap_sub(points[j].lat, points[i].lat), cosine);
+    uint32_t found = 0;
+    unsigned rc = mdb_track_to_route::FindAlternatives(run, mid, heading, i, &found);
+    if (rc != 0) return rc;
+    if (found == 0) {
+      for (uint32_t k = i; k < j; ++k)
+        if (!mdb_track_to_route::Progress(run, k)) return 1;
+      i = j;
+      continue;
+    }
+    if (off_start < i) save_off_road_segments(wa, points + off_start, i - off_start);
+    uint32_t last = i;
+    rc = steps->follow == nullptr ? kRteStartNotFound : steps->follow(wa, points, cnt, i, &last, steps->ud);
+    if (rc != 0) return rc;
+    if (!mdb_track_to_route::Progress(run, last)) return 1;
+    i = std::max(last + 1, i + 1);
+    off_start = i;
+  }
+  if (off_start < cnt) save_off_road_segments(wa, points + off_start, cnt - off_start);
+
+  // The route moves to the start of the buffer, its nodes just behind the header.
+  MDB_rte_type const head = *wa->out_rte;
+  MDB_rte_node_id_type* const nodes = head.links;
+  auto* const rte = new (base) MDB_rte_type(head);
+  rte->links = reinterpret_cast<MDB_rte_node_id_type*>(base + kHead);
+  std::memmove(static_cast<void*>(rte->links), nodes, head.link_cnt * sizeof(MDB_rte_node_id_type));
+  search->rte = rte;
+  search->rte_size = kHead + head.link_cnt * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
+  return 0;
+}
+
+unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
+                            MDB_rte_trk_2_arte_opts_type* opts) {
+  MDB_rte_trk_2_arte_opts_type const none{};
+  return mdb_trk_2_arte_run(search, points, count, opts ? opts : &none, nullptr);
 }

@@ -70,3 +70,31 @@ void mdb_trk_drop_stretch(trk_wa_t* wa, uint32_t first);
 // then nodes without a kind of their own on the link of the node kept before them are merged
 // into it. The route and the work area's cursor shrink by the merged nodes.
 void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first);
+
+struct MDB_rte_srch_wa_type;
+struct MDB_rte_map_info_type;
+
+// The parts of the conversion that stand on the nearest-road and route searches. search_map
+// looks for alternatives in one map at the query position (heading: the track's, index: the
+// track point the position belongs to) and adds their number to *found: 0 (finding nothing
+// is 0 too), or a reader's code. follow runs a matched stretch from the matched point `index`
+// on, writes it into the output route and gives its last matched point in *last: 0 or an
+// error code.
+struct MDB_trk_2_arte_steps_type {
+  unsigned (*search_map)(MDB_rte_map_info_type const* map, scposn_type const* posn, uint8_t heading, uint32_t index,
+                         uint32_t* found, void* ud) = nullptr;
+  unsigned (*follow)(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last,
+                     void* ud) = nullptr;
+  void* ud = nullptr;
+};
+
+// The conversion with its steps: 0 with the route at the start of the search's buffer and the
+// search's route pointer set to it; 1 fewer than two points or a stop asked by the progress
+// callback; 2 the buffer cannot hold the work areas or the map records; 3 no map at a position
+// while the first road is looked for; otherwise a step's code.
+unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
+                            MDB_rte_trk_2_arte_opts_type const* opts, MDB_trk_2_arte_steps_type const* steps);
+// The conversion. This build has no nearest-road search in a map yet: a track that reaches
+// the search for a first road ends with 5.
+unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
+                            MDB_rte_trk_2_arte_opts_type* opts);

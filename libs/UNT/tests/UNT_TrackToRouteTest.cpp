@@ -1,7 +1,8 @@
 // The track-to-route conversion's pieces: heading bytes of legs and their folded differences,
 // the query position of a leg across 180 degrees, off-road stretches simplified so that no
 // dropped point lies more than 5 units from the kept polyline (checked in floating point),
-// break marks, lack of room, and the judging and cleaning of a matched stretch.
+// break marks, lack of room, the judging and cleaning of a matched stretch, and the
+// conversion's walk over the track with stand-in road searches.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "MDB_TrackToRoute.h"
+#include "RTE_CalcRoute.h"
 #include "UNT_TrackToRouteTracks.h"
 
 namespace unt_track_to_route_test {
@@ -341,6 +343,185 @@ TEST(TrackToRoute, CleaningFoldsShortUTurnsAndMergesNodesOnOneLink) {
     EXPECT_EQ(route.wa()->out_left, left + 2 * 48);
     EXPECT_EQ(route.wa()->out_cursor, route.rte()->links + 4);
   }
+}
+
+// A conversion's request: a buffer, the map enumeration offering `maps` maps that cover the
+// world, and a progress callback that stops after `stop_after` calls.
+struct Request_t {
+  explicit Request_t(std::size_t bytes, uint32_t maps = 1) : buf(bytes / 8 + 1), maps(maps) {
+    MDB_init_rte_srch_wa(&search);
+    search.buf = buf.data();
+    search.buf_size = bytes;
+    search.start_radius = 50;
+    search.map_enum_cb = &Request_t::Maps;
+    search.map_enum_ud = this;
+  }
+  static uint8_t Maps(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                      MDB_rte_cfg_type const*, void* ud) {
+    auto* const self = static_cast<Request_t*>(ud);
+    if (first) self->next = 0;
+    if (self->next >= self->maps) return 1;
+    info->map_id = 100 + self->next++;
+    info->map_flags = 1u << 14;
+    info->bbox = {0x3FFFFFFF, 0x7FFFFFFF, -0x3FFFFFFF, -0x7FFFFFFF};
+    return 0;
+  }
+  static uint8_t Progress(uint8_t event, uint32_t, uint32_t, uint8_t percent, void* ud) {
+    auto* const self = static_cast<Request_t*>(ud);
+    self->events.push_back({event, percent});
+    return self->events.size() < self->stop_after;
+  }
+  std::vector<uint64_t> buf;
+  MDB_rte_srch_wa_type search;
+  uint32_t maps;
+  uint32_t next = 0;
+  std::size_t stop_after = 1u << 30;
+  std::vector<std::pair<uint8_t, uint8_t>> events;
+};
+
+TEST(TrackToRoute, ConversionEndsAndErrors) {
+  std::vector<scposn_type> track = unt_track_to_route_tracks::Wander(3, 40);
+  {
+    SCOPED_TRACE("one point");
+    Request_t req(1 << 16);
+    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 1, nullptr), 1u);
+    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 1 | kTrkCountScale25, nullptr), 1u);
+  }
+  {
+    SCOPED_TRACE("no room for the work areas");
+    Request_t req(sizeof(trk_wa_t) + sizeof(MDB_rte_type) - 8);
+    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 40, nullptr), 2u);
+  }
+  {
+    SCOPED_TRACE("room for the work areas, not for one map record");
+    Request_t req(sizeof(trk_wa_t) + sizeof(MDB_rte_type) + sizeof(MDB_rte_map_info_type) - 8);
+    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 40, nullptr), 2u);
+  }
+  {
+    SCOPED_TRACE("no map");
+    Request_t req(1 << 16, 0);
+    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 40, nullptr), 3u);
+  }
+  {
+    SCOPED_TRACE("a stop at the first point");
+    MDB_trk_2_arte_steps_type steps;
+    steps.search_map = [](MDB_rte_map_info_type const*, scposn_type const*, uint8_t, uint32_t, uint32_t*, void*) {
+      return 0u;
+    };
+    Request_t req(1 << 16);
+    req.search.progress_cb = &Request_t::Progress;
+    req.search.progress_ud = &req;
+    req.stop_after = 1;
+    EXPECT_EQ(mdb_trk_2_arte_run(&req.search, track.data(), 40, nullptr, &steps), 1u);
+    ASSERT_EQ(req.events.size(), 1u);
+    EXPECT_EQ(req.events[0].first, 7);
+    EXPECT_EQ(req.events[0].second, 0);
+  }
+  {
+    SCOPED_TRACE("points all at one place never form a leg");
+    std::vector<scposn_type> same(30, scposn_type{0x12345600, 0x01234500});
+    for (std::size_t i = 0; i < same.size(); ++i) same[i].lon |= static_cast<int32_t>(i * 7 % 256);
+    Request_t req(1 << 16, 0);  // no map: the search for a road is never reached
+    ASSERT_EQ(MDB_trk_2_arte_opt(&req.search, same.data(), 30, nullptr), 0u);
+    ASSERT_EQ(static_cast<void*>(req.search.rte), req.buf.data());
+    MDB_rte_type const& rte = *req.search.rte;
+    ASSERT_EQ(rte.link_cnt, 2u);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(rte.links), reinterpret_cast<uint8_t*>(req.buf.data()) + sizeof(MDB_rte_type));
+    EXPECT_TRUE(rte.links[0].posn == same.front());
+    EXPECT_TRUE(rte.links[1].posn == same.back());
+    EXPECT_EQ(rte.links[1].mnvr, 23);
+    EXPECT_EQ(req.search.rte_size, sizeof(MDB_rte_type) + 2 * sizeof(MDB_rte_node_id_type));
+  }
+  {
+    SCOPED_TRACE("without the road search in a map");
+    Request_t req(1 << 16);
+    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 40, nullptr), 5u);
+  }
+}
+
+// A stand-in road: points 100 to 149 of the track lie on it; the stand-in search finds one
+// alternative at a position of those points, and the stand-in stretch writes a start node and
+// one road node per matched point up to the road's end.
+struct Road_t {
+  std::vector<scposn_type> track;
+  std::vector<uint32_t> searched;  // the track indices of the searches
+  uint32_t follows = 0;
+  static unsigned Search(MDB_rte_map_info_type const* map, scposn_type const*, uint8_t, uint32_t index,
+                         uint32_t* found, void* ud) {
+    auto* const self = static_cast<Road_t*>(ud);
+    EXPECT_EQ(map->map_id, 100u);
+    self->searched.push_back(index);
+    if (index >= 100 && index < 150) ++*found;
+    return 0;
+  }
+  static unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t, uint32_t index, uint32_t* last, void* ud) {
+    auto* const self = static_cast<Road_t*>(ud);
+    ++self->follows;
+    for (uint32_t i = index; i < 150; ++i) {
+      if (wa->out_left < sizeof(MDB_rte_node_id_type)) return 2;
+      MDB_rte_node_id_type n;
+      n.map_id = 100;
+      mdb_rte_set_node_link(&n, 7);
+      n.mnvr = i == index ? 22 : 0;
+      n.dist = 10;
+      n.posn = points[i];
+      *wa->out_cursor++ = n;
+      wa->out_left -= sizeof(MDB_rte_node_id_type);
+      ++wa->out_rte->link_cnt;
+      wa->out_rte->dist += 10;
+    }
+    *last = 149;
+    return 0;
+  }
+};
+
+TEST(TrackToRoute, OffRoadThenRoadThenOffRoad) {
+  Road_t road;
+  // Successive points at least 1024 semicircles apart, so that every leg is searched.
+  for (scposn_type const& p : unt_track_to_route_tracks::Wander(11, 600)) {
+    if (!road.track.empty() && std::abs(p.lat - road.track.back().lat) < 1024 &&
+        std::abs(p.lon - road.track.back().lon) < 1024)
+      continue;
+    if (road.track.size() < 200) road.track.push_back(p);
+  }
+  ASSERT_EQ(road.track.size(), 200u);
+  MDB_trk_2_arte_steps_type steps;
+  steps.search_map = &Road_t::Search;
+  steps.follow = &Road_t::Follow;
+  steps.ud = &road;
+  Request_t req(1 << 20);
+  req.search.progress_cb = &Request_t::Progress;
+  req.search.progress_ud = &req;
+  ASSERT_EQ(mdb_trk_2_arte_run(&req.search, road.track.data(), 200 | kTrkCountScale25, nullptr, &steps), 0u);
+  EXPECT_EQ(road.follows, 1u);
+  MDB_rte_type const& rte = *req.search.rte;
+  // Raw nodes up to point 99, the stretch from 100 to 149, raw nodes from 150 to 199.
+  uint32_t at = 0;
+  std::vector<scposn_type> before, after;
+  while (at < rte.link_cnt && rte.links[at].mnvr == 23) before.push_back(rte.links[at++].posn);
+  ASSERT_LT(at, rte.link_cnt);
+  EXPECT_EQ(rte.links[at].mnvr, 22);
+  EXPECT_TRUE(rte.links[at].posn == road.track[100]);
+  at += 50;
+  EXPECT_EQ(rte.dist, 500u);
+  while (at < rte.link_cnt && rte.links[at].mnvr == 23) after.push_back(rte.links[at++].posn);
+  EXPECT_EQ(at, rte.link_cnt);
+  ASSERT_GE(before.size(), 2u);
+  EXPECT_TRUE(before.front() == road.track[0]);
+  EXPECT_TRUE(before.back() == road.track[99]);
+  EXPECT_LT(before.size(), 100u);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_TRUE(after.front() == road.track[150]);
+  EXPECT_TRUE(after.back() == road.track[199]);
+  // Searches at every point off the road, none along the followed stretch.
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i <= 100; ++i) expected.push_back(i);
+  for (uint32_t i = 150; i < 199; ++i) expected.push_back(i);
+  EXPECT_EQ(road.searched, expected);
+  // Progress on a scale of 25, never falling.
+  ASSERT_FALSE(req.events.empty());
+  for (std::size_t k = 1; k < req.events.size(); ++k) EXPECT_GE(req.events[k].second, req.events[k - 1].second);
+  EXPECT_EQ(req.events.back().second, 198 * 25 / 200);
 }
 
 }  // namespace unt_track_to_route_test
