@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -280,46 +281,44 @@ TEST(TrackToRoute, ShortStretchesAfterLongOffRoadAreDiscarded) {
   EXPECT_EQ(route.wa()->out_left, left + 2 * 48);
 }
 
+// A stretch of road nodes (link, kind, metres) after cleaning.
+struct Node_t {
+  uint32_t link;
+  uint8_t kind;
+  uint32_t dist;
+};
+std::unique_ptr<Route_t> Cleaned(std::vector<Node_t> const& nodes) {
+  auto route = std::make_unique<Route_t>(10);
+  for (Node_t const& n : nodes) route->Road(n.link, n.kind, n.dist);
+  mdb_trk_clean_stretch(route->wa(), 0);
+  return route;
+}
+
 TEST(TrackToRoute, CleaningFoldsShortUTurnsAndMergesNodesOnOneLink) {
   {
     SCOPED_TRACE("out and back over 9 metres");
-    Route_t route(10);
-    route.Road(1, 22, 0);
-    route.Road(2, 7, 9);
-    route.Road(2, 4, 9);
-    route.Road(3, 7, 40);
-    mdb_trk_clean_stretch(route.wa(), 0);
+    auto const route = Cleaned({{1, 22, 0}, {2, 7, 9}, {2, 4, 9}, {3, 7, 40}});
     // The detour's nodes lose kinds and lengths; the U-turn on link 2 merges into link 2.
-    ASSERT_EQ(route.rte()->link_cnt, 3u);
-    EXPECT_EQ(mdb_rte_node_link(route[1]), 2u);
-    EXPECT_EQ(route[1].dist, 0u);
-    EXPECT_EQ(route[1].mnvr, 0);
-    EXPECT_EQ(route[2].mnvr, 0);
-    EXPECT_EQ(route[2].dist, 40u);
-    EXPECT_EQ(route.rte()->dist, 40u);
+    ASSERT_EQ(route->rte()->link_cnt, 3u);
+    EXPECT_EQ(mdb_rte_node_link((*route)[1]), 2u);
+    EXPECT_EQ((*route)[1].dist, 0u);
+    EXPECT_EQ((*route)[1].mnvr, 0);
+    EXPECT_EQ((*route)[2].mnvr, 0);
+    EXPECT_EQ((*route)[2].dist, 40u);
+    EXPECT_EQ(route->rte()->dist, 40u);
   }
   {
     SCOPED_TRACE("the same over 10 metres stays");
-    Route_t route(10);
-    route.Road(1, 22, 0);
-    route.Road(2, 7, 10);
-    route.Road(2, 4, 10);
-    route.Road(3, 7, 40);
-    mdb_trk_clean_stretch(route.wa(), 0);
-    EXPECT_EQ(route.rte()->link_cnt, 4u);
-    EXPECT_EQ(route.rte()->dist, 60u);
+    auto const route = Cleaned({{1, 22, 0}, {2, 7, 10}, {2, 4, 10}, {3, 7, 40}});
+    EXPECT_EQ(route->rte()->link_cnt, 4u);
+    EXPECT_EQ(route->rte()->dist, 60u);
   }
   {
     SCOPED_TRACE("two U-turns in a row cancel");
-    Route_t route(10);
-    route.Road(1, 22, 0);
-    route.Road(1, 4, 8);
-    route.Road(1, 4, 30);
-    route.Road(2, 7, 40);
-    mdb_trk_clean_stretch(route.wa(), 0);
-    ASSERT_EQ(route.rte()->link_cnt, 2u);
-    EXPECT_EQ(route[0].mnvr, 22);
-    EXPECT_EQ(route.rte()->dist, 40u);
+    auto const route = Cleaned({{1, 22, 0}, {1, 4, 8}, {1, 4, 30}, {2, 7, 40}});
+    ASSERT_EQ(route->rte()->link_cnt, 2u);
+    EXPECT_EQ((*route)[0].mnvr, 22);
+    EXPECT_EQ(route->rte()->dist, 40u);
   }
   {
     SCOPED_TRACE("road nodes on one link become one holding the sums");
