@@ -88,6 +88,7 @@ Seeds_t MdrIndexSeeds();
 Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
+Seeds_t MdbTrk2rteTrackSeeds();
 // The builder's sample DEM sub-files, whole and cut.
 Seeds_t MdbDemSeeds();
 Seeds_t RteNodFileSeeds();

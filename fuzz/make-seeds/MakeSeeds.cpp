@@ -65,6 +65,7 @@ constexpr Maker_t kMakers[] = {
     {"mdr_feature_find", &tlx::fuzz::MdrFeatureFindSeeds},
     {"mdb_sql_trails", &tlx::fuzz::MdbSqlTrailsSeeds},
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
+    {"mdb_trk2rte_track", &tlx::fuzz::MdbTrk2rteTrackSeeds},
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mdb_marine", &tlx::fuzz::MdbMarineSeeds},
     {"rte_nod_file", &tlx::fuzz::RteNodFileSeeds},
