@@ -56,47 +56,48 @@ void Areas(map::Nearest_t& nearest, geo::Position_t const& position, glo::Pointe
 
 namespace map {
 
-MapLineNearestResult_t::MapLineNearestResult_t(mpl::Map_t const& map, std::wstring name, mpl::Line_t const& line,
-                                               geo::Position_t const& position,
-                                               glo::Optional_t<double> const& elevation,
-                                               glo::Optional_t<double> const& depth, MDB_tmap_id_type const& mapId)
+template <class Feature>
+MapFeatureNearestResult_t<Feature>::MapFeatureNearestResult_t(mpl::Map_t const& map, std::wstring name,
+                                                              Feature const& feature, geo::Position_t const& position,
+                                                              glo::Optional_t<double> const& elevation,
+                                                              glo::Optional_t<double> const& depth,
+                                                              MDB_tmap_id_type const& mapId)
     : mMap(map),
       mName(std::move(name)),
-      mLine(line),
+      mFeature(feature),
       mPosition(position),
       mElevation(elevation),
       mDepth(depth),
       mMapId(mapId) {}
 
-void MapLineNearestResult_t::DisplayProperties() const {
-  PropertiesDisplay().DisplayProperties(mName, mLine, mMap, mPosition);
+template <class Feature>
+void MapFeatureNearestResult_t<Feature>::DisplayProperties() const {
+  PropertiesDisplay().DisplayProperties(mName, mFeature, mMap, mPosition);
 }
-bool MapLineNearestResult_t::HasProperties() const { return PropertiesDisplay().HasProperties(mLine, mMap); }
-gdi::CoreGraphicsImage_t const& MapLineNearestResult_t::Image() const {
-  ::base::except::Assert_t(map_find_near::kSource, 34);
+template <class Feature>
+bool MapFeatureNearestResult_t<Feature>::HasProperties() const {
+  return PropertiesDisplay().HasProperties(mFeature, mMap);
 }
-gdi::Rect_t MapLineNearestResult_t::ImageRect() const { ::base::except::Assert_t(map_find_near::kSource, 35); }
+template <class Feature>
+gdi::CoreGraphicsImage_t const& MapFeatureNearestResult_t<Feature>::Image() const {
+  ::base::except::Assert_t(map_find_near::kSource, 37);
+}
+template <class Feature>
+gdi::Rect_t MapFeatureNearestResult_t<Feature>::ImageRect() const {
+  ::base::except::Assert_t(map_find_near::kSource, 38);
+}
 
-MapAreaNearestResult_t::MapAreaNearestResult_t(mpl::Map_t const& map, std::wstring name, mpl::Area_t const& area,
-                                               geo::Position_t const& position,
-                                               glo::Optional_t<double> const& elevation,
-                                               glo::Optional_t<double> const& depth, MDB_tmap_id_type const& mapId)
-    : mMap(map),
-      mName(std::move(name)),
-      mArea(area),
-      mPosition(position),
-      mElevation(elevation),
-      mDepth(depth),
-      mMapId(mapId) {}
+template <>
+mdb_ual_type_tag const& MapFeatureNearestResult_t<mpl::Line_t>::Fixed() const {
+  return mFeature.record.ual;
+}
+template <>
+mdb_ual_type_tag const& MapFeatureNearestResult_t<mpl::Area_t>::Fixed() const {
+  return mFeature.record;
+}
 
-void MapAreaNearestResult_t::DisplayProperties() const {
-  PropertiesDisplay().DisplayProperties(mName, mArea, mMap, mPosition);
-}
-bool MapAreaNearestResult_t::HasProperties() const { return PropertiesDisplay().HasProperties(mArea, mMap); }
-gdi::CoreGraphicsImage_t const& MapAreaNearestResult_t::Image() const {
-  ::base::except::Assert_t(map_find_near::kSource, 66);
-}
-gdi::Rect_t MapAreaNearestResult_t::ImageRect() const { ::base::except::Assert_t(map_find_near::kSource, 67); }
+template class MapFeatureNearestResult_t<mpl::Line_t>;
+template class MapFeatureNearestResult_t<mpl::Area_t>;
 
 void FindNear(Nearest_t& nearest, geo::Position_t const& position, glo::PointerQueue_t<NearestResultIntf_t>& queue,
               mpl::Filter_t const& areaFilter, mpl::Filter_t const& lineFilter, mpl::Filter_t const& pointFilter) {

@@ -18,12 +18,15 @@ namespace map {
 
 class Nearest_t;
 
-// A line found near the position: its name, record, nearest position and values.
-class MapLineNearestResult_t : public MapNearestResultIntf_t {
+// A line or area found near the position: its name, record, position and values. Lines
+// report the nearest position on them, areas the position searched from. Neither has a
+// symbol or address parts.
+template <class Feature>
+class MapFeatureNearestResult_t : public MapNearestResultIntf_t {
  public:
-  MapLineNearestResult_t(mpl::Map_t const& map, std::wstring name, mpl::Line_t const& line,
-                         geo::Position_t const& position, glo::Optional_t<double> const& elevation,
-                         glo::Optional_t<double> const& depth, MDB_tmap_id_type const& mapId);
+  MapFeatureNearestResult_t(mpl::Map_t const& map, std::wstring name, Feature const& feature,
+                            geo::Position_t const& position, glo::Optional_t<double> const& elevation,
+                            glo::Optional_t<double> const& depth, MDB_tmap_id_type const& mapId);
 
   glo::Optional_t<double> Depth() const override { return mDepth; }
   void DisplayProperties() const override;
@@ -35,51 +38,32 @@ class MapLineNearestResult_t : public MapNearestResultIntf_t {
   gdi::Rect_t ImageRect() const override;
   std::wstring Name() const override { return mName; }
   glo::Optional_t<geo::Position_t> NearestPosition() const override { return mPosition; }
-  uint32_t FeatureId() const override { return mLine.record.ual.lctn; }
-  uint16_t Type() const override { return mLine.record.ual.type; }
-  uint8_t SubType() const override { return mLine.record.ual.subtype; }
+  uint32_t FeatureId() const override { return Fixed().lctn; }
+  uint16_t Type() const override { return Fixed().type; }
+  uint8_t SubType() const override { return Fixed().subtype; }
   MDB_tmap_id_type TmapId() const override { return mMapId; }
 
  private:
+  // The record's fixed part (location, type and subtype).
+  mdb_ual_type_tag const& Fixed() const;
+
   mpl::Map_t mMap;
   std::wstring mName;
-  mpl::Line_t mLine;
+  Feature mFeature;
   geo::Position_t mPosition;
   glo::Optional_t<double> mElevation;
   glo::Optional_t<double> mDepth;
   MDB_tmap_id_type mMapId;
 };
 
-// An area covering the position searched from, which is its position.
-class MapAreaNearestResult_t : public MapNearestResultIntf_t {
+class MapLineNearestResult_t : public MapFeatureNearestResult_t<mpl::Line_t> {
  public:
-  MapAreaNearestResult_t(mpl::Map_t const& map, std::wstring name, mpl::Area_t const& area,
-                         geo::Position_t const& position, glo::Optional_t<double> const& elevation,
-                         glo::Optional_t<double> const& depth, MDB_tmap_id_type const& mapId);
+  using MapFeatureNearestResult_t<mpl::Line_t>::MapFeatureNearestResult_t;
+};
 
-  glo::Optional_t<double> Depth() const override { return mDepth; }
-  void DisplayProperties() const override;
-  glo::Optional_t<double> Elevation() const override { return mElevation; }
-  bool HasProperties() const override;
-  bool HasImage() const override { return false; }
-  // No symbol: base::except::Assert_t.
-  gdi::CoreGraphicsImage_t const& Image() const override;
-  gdi::Rect_t ImageRect() const override;
-  std::wstring Name() const override { return mName; }
-  glo::Optional_t<geo::Position_t> NearestPosition() const override { return mPosition; }
-  uint32_t FeatureId() const override { return mArea.record.lctn; }
-  uint16_t Type() const override { return mArea.record.type; }
-  uint8_t SubType() const override { return mArea.record.subtype; }
-  MDB_tmap_id_type TmapId() const override { return mMapId; }
-
- private:
-  mpl::Map_t mMap;
-  std::wstring mName;
-  mpl::Area_t mArea;
-  geo::Position_t mPosition;
-  glo::Optional_t<double> mElevation;
-  glo::Optional_t<double> mDepth;
-  MDB_tmap_id_type mMapId;
+class MapAreaNearestResult_t : public MapFeatureNearestResult_t<mpl::Area_t> {
+ public:
+  using MapFeatureNearestResult_t<mpl::Area_t>::MapFeatureNearestResult_t;
 };
 
 // Appends the results near the query's circle to the queue (not emptied first): points of

@@ -272,6 +272,19 @@ std::wstring const& AndText() {
   return text;
 }
 
+// The road crossing nearest the position within the circle at the level, its roads in the
+// caller's room; the map's search settings are put back. False when there is none.
+bool RoadCrossing(mpl::Map_t map, uint8_t level, geo::Circle_t const& circle, geo::Position_t const& position,
+                  MDB_nrst_xline_type (&roads)[kCrossingLines], MDB_nrst_xinfo_type& crossing) {
+  mpl::SearchCriteria_t const keep(map);
+  map.Resolution(level);
+  map.SearchCircle(circle);
+  map.ValidLineTypes(map::RoadFilter());
+  MDB_uline_type lineA, lineB;
+  crossing.lines = roads;
+  return map.GetNrstXLines(position, lineA, lineB, crossing, kCrossingOptions);
+}
+
 // The intersection of the engine's crossing record: the first road gives the feature info
 // and whether it starts or ends there; every road its distinct name.
 map::Nearest_t::NearestIntersection_t BuildNearestIntersection(mpl::Map_t const& map, uint32_t regionId,
@@ -645,15 +658,9 @@ glo::Optional_t<Nearest_t::NearestIntersection_t> Nearest_t::NearestIntersection
   for (MapInfo_t const& info : mMaps) {
     if (!info.searchLines) continue;
     mpl::Map_t map = info.map;
-    mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
-    map.Resolution(mLevel);
-    map.SearchCircle(mCircle);
-    map.ValidLineTypes(RoadFilter());
-    MDB_uline_type lineA, lineB;
     MDB_nrst_xline_type roads[kCrossingLines];
     MDB_nrst_xinfo_type crossing;
-    crossing.lines = roads;
-    if (!map.GetNrstXLines(mCircle.Center, lineA, lineB, crossing, kCrossingOptions)) continue;
+    if (!RoadCrossing(map, mLevel, mCircle, mCircle.Center, roads, crossing)) continue;
     if (crossing.metric > mCircle.Radius.Value()) continue;
     NearestIntersection_t built = BuildNearestIntersection(map, info.regionId, crossing);
     // A later map's crossing wins: distances are not compared.
@@ -673,15 +680,9 @@ glo::Optional_t<Nearest_t::NearestIntersection_t> Nearest_t::NearestIntersection
   for (MapInfo_t const& info : mMaps) {
     if (!info.searchLines) continue;
     mpl::Map_t map = info.map;
-    mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
-    map.Resolution(mLevel);
-    map.SearchCircle(mCircle);
-    map.ValidLineTypes(RoadFilter());
-    MDB_uline_type lineA, lineB;
     MDB_nrst_xline_type roads[kCrossingLines];
     MDB_nrst_xinfo_type crossing;
-    crossing.lines = roads;
-    if (!map.GetNrstXLines(position, lineA, lineB, crossing, kCrossingOptions)) continue;
+    if (!RoadCrossing(map, mLevel, mCircle, position, roads, crossing)) continue;
     if (crossing.metric > limit) continue;
     double best = kPi;
     int chosen = -1;
