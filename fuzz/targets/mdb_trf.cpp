@@ -8,16 +8,12 @@
 #include "MDB_TrfFile.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
+#include "trf_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::fuzz::WriteFile(scratch / "FUZZ.TRF", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
-  host->folder = base::string::FromUtf8(scratch.Path().string() + "/");
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> const host = trf_frame_fuzz::ScratchHost();
   TRF_wa_type wa;
-  TRF_init_work_area(&wa);
-  unsigned const s = TRF_open(&wa, "FUZZ.TRF", host.Get());
+  unsigned const s = trf_frame_fuzz::OpenInput(data, size, host.Get(), wa);
   tlx::fuzz::Check(s <= MDB_STOPPED, "status code");
   if (s == MDB_OK) {
     tlx::fuzz::Check(wa.version == 1 || wa.version == 2, "accepted versions");

@@ -14,6 +14,7 @@
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
 #include "TRF_Trimmer.h"
+#include "trf_frame.h"
 
 namespace fuzz_trf_file {
 
@@ -57,13 +58,9 @@ void ReadWhole(TRF_wa_type* wa) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::fuzz::WriteFile(scratch / "FUZZ.TRF", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
-  host->folder = base::string::FromUtf8(scratch.Path().string() + "/");
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> const host = trf_frame_fuzz::ScratchHost();
   TRF_wa_type wa;
-  TRF_init_work_area(&wa);
-  if (TRF_open(&wa, "FUZZ.TRF", host.Get()) != MDB_OK) {
+  if (trf_frame_fuzz::OpenInput(data, size, host.Get(), wa) != MDB_OK) {
     if (wa.file != nullptr || wa.map_table != nullptr) TRF_close(&wa);
     return 0;
   }
