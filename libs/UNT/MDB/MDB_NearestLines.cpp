@@ -13,6 +13,7 @@
 #include "MDB_NearestAddress.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NetSpans.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_Text.h"
 #include "MTH_FixedPoint.h"
@@ -145,15 +146,17 @@ bool RanksAtOrAfter(MDB_nrst_linfo_type const& slot, MDB_nrst_linfo_type const& 
   return slot.metric >= c.metric;
 }
 
-// Inserts the candidate into the sorted results, of which filled are in use.
-void Insert(MDB_nrst_linfo_type* results, uint16_t n, uint16_t* filled, MDB_nrst_linfo_type const& c) {
+// Inserts the candidate into the sorted results, of which filled are in use: its slot, or n
+// when it was dropped.
+uint16_t Insert(MDB_nrst_linfo_type* results, uint16_t n, uint16_t* filled, MDB_nrst_linfo_type const& c) {
   uint16_t at = 0;
   while (at < *filled && !RanksAtOrAfter(results[at], c)) ++at;
-  if (at >= n) return;  // behind a full array
+  if (at >= n) return n;  // behind a full array
   uint16_t const kept = std::min<uint16_t>(*filled, static_cast<uint16_t>(n - 1));
   for (uint16_t j = kept; j > at; --j) results[j] = results[j - 1];
   results[at] = c;
   *filled = static_cast<uint16_t>(kept + 1);
+  return at;
 }
 
 // Whether the wanted name contains one of the label texts of the road's links: mismatch
@@ -341,14 +344,26 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
   uint8_t inside = 0;
   MDB_pnt_in_bbx(&keep.Saved(), position, &inside);
   if (!inside) return MDB_NONE;
-  // The road lines of a link descriptor come from the road network's line iteration, which
-  // is not read here.
-  if (selector != nullptr && selector->kind == 0) return MDB_FAIL;
+  // The road lines of a link descriptor come whole from the road network's line iteration;
+  // their records carry no line id to read them again by, so the nearest is kept aside.
+  bool const net = selector != nullptr && selector->kind == 0;
+  if (net && selector->lnk == nullptr) return MDB_FAIL;
+  MDB_netline_ws_type walk;
+  walk.untrimmed = 1;
+  walk.clip = 1;
+  MDB_uline_type nearest_line;
   bool const named = name != nullptr && name[0] != 0;
   uint16_t filled = 0;
   for (bool first = true;; first = false) {
     if (area->srch_prg_cb != nullptr && area->srch_prg_cb(0, 0, area->srch_prg_ctx) == 0) return MDB_STOPPED;
-    unsigned const s = first ? MDB_get_1st_line(area, line, options, nullptr) : MDB_get_nxt_line(area, line, options, nullptr);
+    unsigned s;
+    if (net) {
+      auto const opts = static_cast<uint16_t>(options & 0x7FFF);
+      s = first ? MDB_get_1st_net_line(area, line, opts, selector->lnk, &walk)
+                : MDB_get_nxt_net_line(area, line, opts, selector->lnk, &walk);
+    } else {
+      s = first ? MDB_get_1st_line(area, line, options, nullptr) : MDB_get_nxt_line(area, line, options, nullptr);
+    }
     if (s == MDB_NONE) break;
     if (s != MDB_OK) return s;
     bool selected = true;
@@ -359,7 +374,7 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
     unsigned pending = MDB_OK;
     if (vehicle != nullptr) pending = AccessClass(area, options, c, *vehicle, &c.access);
     if (named && pending == MDB_OK) pending = NameMismatch(area, c.lnk_ofs, name, &c.name_mismatch);
-    Insert(results, n, &filled, c);
+    if (Insert(results, n, &filled, c) == 0 && net) nearest_line = *line;
     if (n > 0 && filled == n && results[n - 1].access == 0 && results[n - 1].name_mismatch == 0) {
       auto const r = static_cast<int32_t>(std::min<uint32_t>(results[n - 1].metric, INT32_MAX));
       MDB_tighten_bbx(&area->srch_bbox, position, k, r);
@@ -367,6 +382,10 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
     if (pending != MDB_OK) return pending;
   }
   if (filled == 0) return MDB_NONE;
+  if (net) {
+    *line = nearest_line;
+    return MDB_OK;
+  }
   if (line->ual.lctn == results[0].line_id) return MDB_OK;
   MDB_init_line(line, results[0].line_id);
   return MDB_get_line(area, line, options, nullptr);

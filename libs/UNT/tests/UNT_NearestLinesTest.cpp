@@ -271,8 +271,8 @@ TEST_F(NearestLines, OutsideTheBoxTheProgressStopAndWhatNeedsTheRoadNetwork) {
   EXPECT_EQ(kNone, r[1].line_id);
   ExpectBoxKept();
   MDB_set_srch_prg_cb(&Area(), nullptr, nullptr);
-  // Lines that are no road rank last for a vehicle (access class 2); network lines are not
-  // read here.
+  // Lines that are no road rank last for a vehicle (access class 2); a network-line query
+  // needs its link list.
   uint8_t const vehicle = 0;
   EXPECT_EQ(MDB_OK, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 2, nullptr, &vehicle, nullptr));
   EXPECT_EQ(2, r[0].access);

@@ -4,6 +4,7 @@
 // the access class of the nearest-line query, and the widening search rings.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "MDB_Frame.h"
@@ -12,6 +13,8 @@
 #include "MDB_NearestLines.h"
 #include "MDB_NearestNodes.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NetSpans.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "TLX_LinkGeometry.h"
@@ -271,6 +274,66 @@ TEST_F(UntNearestNodes, VehicleAccessRanksAndRules) {
   mReq.cand = nullptr;
   ASSERT_EQ(MDB_OK, Nodes(&goal, &chosen));
   EXPECT_EQ(mRoad.netIds[kPineLink], goal.lnk);
+}
+
+TEST_F(UntNearestNodes, NetworkLinesOfALinkListComeWhole) {
+  // ASH ST alone in a list whose start and end would trim it to longitudes 0x6000-0x7000:
+  // the nearest-line query measures its whole line.
+  auto list = std::make_unique<MDB_lnk_dscrptr_type>();
+  list->list.kind = 0;
+  list->list.count = 1;
+  list->list.links[0] = mRoad.netIds[kAshLink];
+  list->list.start = At(0x300, 0x6000);
+  list->list.end = At(0x300, 0x7000);
+  // Nearer to MAIN ST (not in the list) than to ASH ST.
+  scposn_type const p = At(0x80, 0x1000);
+  MDB_set_srch_bbox(&Area(), &p, 42800, 0);
+  MDB_bbox_type const box = Area().srch_bbox;
+  MDB_uline_type line;
+  MDB_nrst_linfo_type r;
+  ASSERT_EQ(MDB_OK, MDB_get_nrst_net_line(&Area(), &p, &line, kRead, &r, list.get()));
+  EXPECT_EQ(mRoad.netIds[kAshLink], r.lnk_ofs);
+  EXPECT_NEAR(0x280, static_cast<double>(r.metric), 1);
+  EXPECT_NEAR(kLon + 0x1000, r.posn.lon, 1);
+  EXPECT_EQ(mRoad.netIds[kAshLink], line.net_off);
+  ASSERT_EQ(2u, line.ual.pnts.size());
+  EXPECT_EQ(kLon, line.ual.pnts[0].lon);
+  EXPECT_EQ(box.north, Area().srch_bbox.north);
+  EXPECT_EQ(box.west, Area().srch_bbox.west);
+  // The ordinary query finds MAIN ST.
+  ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &line, kRead, &r, 1, nullptr));
+  EXPECT_EQ(mRoad.netIds[kMainLink], r.lnk_ofs);
+}
+
+TEST_F(UntNearestNodes, AGivenNodeSetsTheGoalsSegment) {
+  // MAIN ST's candidate with node 1 (its line's vertex 1) already chosen for the point: the
+  // goal's segment is the one ending there.
+  scposn_type const p = At(16, 0x5000);
+  MDB_set_srch_bbox(&Area(), &p, 42800, 0);
+  MDB_uline_type line;
+  MDB_nrst_linfo_type r;
+  ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &line, kRead, &r, 1, nullptr));
+  ASSERT_EQ(1, r.seg_ndx);
+  uint32_t const node = mNodeIds[1];
+  mReq.node = &node;
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, Area().map_id);
+  MDB_rte_aseg_info_tag_type point;
+  MDB_ulnk_hdr_type hdr;
+  ASSERT_EQ(MDB_OK, mdb_fill_goal_from_linfo(&Area(), &mReq, &line, kRead, &r, &goal, &point, &hdr));
+  EXPECT_EQ(mRoad.netIds[kMainLink], goal.lnk);
+  EXPECT_EQ(0, goal.seg_num);
+  EXPECT_EQ(0, goal.line_num);
+  EXPECT_EQ(mNodes[0].lon, goal.seg_start.lon);
+  EXPECT_EQ(mNodes[1].lon, point.pnt.lon);
+  EXPECT_EQ(mMain, goal.road_lbl);
+  EXPECT_EQ(mMain, hdr.names[0].lbl_ofs);
+  // Without it, the cross-reference places the goal on segment 1.
+  mdb_initialize_goal_type(&goal, Area().map_id);
+  ASSERT_EQ(MDB_OK, mdb_fill_goal_from_linfo(&Area(), nullptr, &line, kRead, &r, &goal, &point, nullptr));
+  EXPECT_EQ(1, goal.seg_num);
+  EXPECT_EQ(mNodes[1].lon, goal.seg_start.lon);
+  EXPECT_EQ(r.metric, goal.offset);
 }
 
 // Records the radius of the search box at each line query's first progress call.
