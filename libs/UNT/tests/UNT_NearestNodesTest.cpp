@@ -19,6 +19,7 @@
 #include "MDB_RouteEnds.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapRoads.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_nearest_nodes_test {
@@ -36,77 +37,16 @@ enum Link_e { kMainLink, kAshLink, kMainSouthLink, kElmLink, kOakLink, kPineLink
 class UntNearestNodes : public ::testing::Test {
  protected:
   void SetUp() override {
-    // MAIN ST runs east over nodes 0, 1 and 2; ASH ST 0x300 north of it, a second MAIN ST
-    // 0x100 south of it. ELM ST, one-way east, lies 0x10000 north; OAK ST, closed to every
-    // road vehicle, 0x20000 north with the open PINE ST 0x400 north of it.
-    auto node = [this](int32_t dlat, int32_t dlon) {
-      road::Node_t n;
-      n.lat = kLat + dlat, n.lon = kLon + dlon;
-      mNodes.push_back(n);
-      return static_cast<uint32_t>(mNodes.size() - 1);
-    };
-    LabelSection_t labels(9);
-    mMain = labels.Add("MAIN ST");
-    uint32_t const ash = labels.Add("ASH ST"), elm = labels.Add("ELM ST"), oak = labels.Add("OAK ST"),
-                   pine = labels.Add("PINE ST");
-    auto link = [](std::vector<uint32_t> nodes, uint32_t name) {
-      linkgeo::Link_t l;
-      l.nodes = std::move(nodes);
-      l.between.assign(l.nodes.size() + 1, {});
-      l.singleLine = true;
-      l.names = {{name, false}};
-      return l;
-    };
-    uint32_t const n0 = node(0, 0), n1 = node(0, 0x4000), n2 = node(0, 0x8000);
-    mLinks.push_back(link({n0, n1, n2}, mMain));
-    mLinks.push_back(link({node(0x300, 0), node(0x300, 0x8000)}, ash));
-    mLinks.push_back(link({node(-0x100, 0), node(-0x100, 0x8000)}, mMain));
-    mLinks.push_back(link({node(0x10000, 0), node(0x10000, 0x4000)}, elm));
-    mLinks.back().oneWay = true;
-    mLinks.push_back(link({node(0x20000, 0), node(0x20000, 0x4000)}, oak));
-    mLinks.back().access = 0x149;  // kinds 0, 3, 6 and 8
-    mLinks.push_back(link({node(0x20400, 0), node(0x20400, 0x4000)}, pine));
-    mLabels = labels.Data();
-    // Built once to learn where each link lies among the graph's blocks, then again with a
-    // subdivision whose road references name every link's line.
-    Built(false);
-    std::vector<std::vector<uint8_t>> byBlock;
-    for (uint32_t id : mRoad.netIds) {
-      uint32_t blk = kNone;
-      uint16_t ndx = 0;
-      ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&Area(), id, &blk));
-      ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&Area(), id, blk, &ndx, nullptr));
-      if (byBlock.size() <= blk) byBlock.resize(blk + 1);
-      byBlock[blk].push_back(static_cast<uint8_t>(ndx));
-    }
-    for (uint32_t b = 0; b < byBlock.size(); ++b) {
-      if (byBlock[b].empty()) continue;
-      Bytes const group = EncodeRoadRefGroup(b, 1, byBlock[b], {}, {});
-      mRefs.insert(mRefs.end(), group.begin(), group.end());
-    }
-    Built(true);
+    RouteEndRoads_t const roads = RouteEndRoadsTile();
+    mRoad = roads.road;
+    mNodes = roads.nodes;
+    mMain = roads.main;
+    ASSERT_EQ(MDB_OK, mFolder.Open(roads.built));
+    Area().cur_lvl = Area().min_lvl;
+    mNodeIds = road::BuildNod(*mRoad.tile.roadGraph).nodeIds;
     MDB_init_route_config(&mCfg);
     mReq.cfg = &mCfg;
     mReq.srch_limit = 1000;
-  }
-  void Built(bool refs) {
-    mRoad = linkgeo::BuildRoadTile(mNodes, mLinks);
-    Tile_t& t = mRoad.tile;
-    t.mapNumber = 0x1357;
-    t.labelData = mLabels;
-    t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
-    t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
-    Subdivision_t sub;
-    sub.lat = kLat >> 8, sub.lon = kLon >> 8;
-    sub.halfWidth = sub.halfHeight = 0x800;
-    if (refs) sub.roadRefs = mRefs;
-    t.subdivisions = {sub};
-    Built_t built = Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, mRoad.net);
-    ASSERT_EQ(MDB_OK, mFolder.Open(built));
-    Area().cur_lvl = Area().min_lvl;
-    mNodeIds = road::BuildNod(*t.roadGraph).nodeIds;
   }
   MDB_work_area_tag_type& Area() { return mFolder.Area(); }
   scposn_type At(int32_t dlat, int32_t dlon) const { return {kLat + dlat, kLon + dlon}; }
@@ -116,15 +56,27 @@ class UntNearestNodes : public ::testing::Test {
   }
 
   std::vector<road::Node_t> mNodes;
-  std::vector<linkgeo::Link_t> mLinks;
   std::vector<uint32_t> mNodeIds;
-  Bytes mLabels, mRefs;
   uint32_t mMain = 0;
   linkgeo::RoadTile_t mRoad;
   TileFolder_t mFolder;
   MDB_rte_cfg_type mCfg;
   MDB_rte_start_info_type mReq;
 };
+
+TEST_F(UntNearestNodes, RoadReferencesNameEveryLink) {
+  // The builder places each link by its record's place in its node block: every link's line
+  // reads back through one of the subdivision's road references.
+  for (uint32_t i = 0; i < mRoad.netIds.size(); ++i) {
+    bool seen = false;
+    for (uint32_t ref = 1; ref <= mRoad.netIds.size() && !seen; ++ref) {
+      MDB_uline_type l;
+      MDB_init_line(&l, (1u << 16) | kMdbLctnRoadRef | ref);
+      if (MDB_get_line(&Area(), &l, kRead, nullptr) == MDB_OK && l.net_off == mRoad.netIds[i]) seen = true;
+    }
+    EXPECT_TRUE(seen) << i;
+  }
+}
 
 TEST_F(UntNearestNodes, AGoalNearANodeMovesOntoIt) {
   // 200 semicircles short of node 1 along MAIN ST's first segment, just north of it.

@@ -107,4 +107,53 @@ CrossingGraph_t CrossingStreetsGraphTile() {
   return out;
 }
 
+RouteEndRoads_t RouteEndRoadsTile() {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  RouteEndRoads_t out;
+  auto node = [&out](int32_t dlat, int32_t dlon) {
+    road::Node_t n;
+    n.lat = kLat + dlat, n.lon = kLon + dlon;
+    out.nodes.push_back(n);
+    return static_cast<uint32_t>(out.nodes.size() - 1);
+  };
+  LabelSection_t labels(9);
+  out.main = labels.Add("MAIN ST");
+  uint32_t const ash = labels.Add("ASH ST"), elm = labels.Add("ELM ST"), oak = labels.Add("OAK ST"),
+                 pine = labels.Add("PINE ST");
+  auto link = [](std::vector<uint32_t> nodes, uint32_t name) {
+    linkgeo::Link_t l;
+    l.nodes = std::move(nodes);
+    l.between.assign(l.nodes.size() + 1, {});
+    l.singleLine = true;
+    l.names = {{name, false}};
+    return l;
+  };
+  std::vector<linkgeo::Link_t> links;
+  uint32_t const n0 = node(0, 0), n1 = node(0, 0x4000), n2 = node(0, 0x8000);
+  links.push_back(link({n0, n1, n2}, out.main));
+  links.push_back(link({node(0x300, 0), node(0x300, 0x8000)}, ash));
+  links.push_back(link({node(-0x100, 0), node(-0x100, 0x8000)}, out.main));
+  links.push_back(link({node(0x10000, 0), node(0x10000, 0x4000)}, elm));
+  links.back().oneWay = true;
+  links.push_back(link({node(0x20000, 0), node(0x20000, 0x4000)}, oak));
+  links.back().access = 0x149;  // kinds 0, 3, 6 and 8
+  links.push_back(link({node(0x20400, 0), node(0x20400, 0x4000)}, pine));
+  out.road = linkgeo::BuildRoadTile(out.nodes, links);
+  Tile_t& t = out.road.tile;
+  t.mapNumber = 0x1357;
+  t.year = 2006;
+  t.labelData = labels.Data();
+  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+  Subdivision_t sub;
+  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+  sub.halfWidth = sub.halfHeight = 0x800;
+  sub.roadRefs = out.road.roadRefs;
+  t.subdivisions = {sub};
+  out.built = Build(t);
+  out.built.Truncate(".NET", 0);
+  out.built.Patch(".NET", 0, out.road.net);
+  return out;
+}
+
 }  // namespace tlx::mapbuild

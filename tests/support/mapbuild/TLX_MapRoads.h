@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TLX_LinkGeometry.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_RoadNetFile.h"
 
@@ -48,5 +49,19 @@ struct CrossingGraph_t {
   uint32_t ash = 0, main = 0;
 };
 CrossingGraph_t CrossingStreetsGraphTile();
+
+// Roads for tying route points to the network: second-format links over a routing graph
+// around (0x10000000, 0x08000000) (22.5 degrees north), one subdivision naming them by road
+// references. MAIN ST (link 0) runs east over nodes 0, 1 and 2 (0x4000 apart); ASH ST
+// (link 1) 0x300 north of it; a second MAIN ST (link 2) 0x100 south; ELM ST (link 3),
+// one-way east, 0x10000 north; OAK ST (link 4), closed to every road vehicle, 0x20000 north;
+// PINE ST (link 5), open, 0x400 north of OAK ST. built holds the tile with its network.
+struct RouteEndRoads_t {
+  Built_t built;
+  linkgeo::RoadTile_t road;
+  std::vector<road::Node_t> nodes;
+  uint32_t main = 0;
+};
+RouteEndRoads_t RouteEndRoadsTile();
 
 }  // namespace tlx::mapbuild
