@@ -10,6 +10,7 @@
 #include "MDB_Frame.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_Lines.h"
+#include "MDB_MapInfo.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NearestNodes.h"
 #include "MDB_NetLinks.h"
