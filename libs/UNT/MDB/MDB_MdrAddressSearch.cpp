@@ -156,27 +156,50 @@ unsigned MDB_mdr_get_addr_frmt_info(MDB_mdr_work_area_type* wa, uint32_t n, uint
   return MDB_OK;
 }
 
-void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, uint32_t map, MDB_ainfo_type const* results,
-                         uint16_t result_count) {
-  if (found == nullptr || results == nullptr || count == 0) return;
+namespace mdb_mdr_address_search {
+
+// The merge of found addresses: more(i) gives the i-th new record (false past the last).
+template <class More>
+void Merge(MDB_mdr_ainfo_type* found, uint16_t count, uint16_t more_count, More more) {
+  if (found == nullptr || count == 0) return;
+  MDB_mdr_ainfo_type next;
   if (found[0].map == 0) {
-    for (uint16_t i = 0; i < result_count && i < count && results[i].nmbr >= 0; ++i) {
-      found[i].map = map;
-      found[i].ainfo = results[i];
-    }
+    for (uint16_t i = 0; i < more_count && i < count && more(i, &next); ++i) found[i] = next;
     return;
   }
   uint32_t from = 0;
-  for (uint16_t i = 0; i < result_count && results[i].nmbr >= 0; ++i) {
+  for (uint16_t i = 0; i < more_count && more(i, &next); ++i) {
     uint32_t at = from;
-    while (at < count && found[at].ainfo.key < results[i].key) ++at;
+    while (at < count && found[at].ainfo.key < next.ainfo.key) ++at;
     if (at >= count) return;
     std::memmove(&found[at + 1], &found[at], sizeof(MDB_mdr_ainfo_type) * (count - 1 - at));
-    found[at] = MDB_mdr_ainfo_type{};
-    found[at].map = map;
-    found[at].ainfo = results[i];
+    found[at] = next;
     from = at + 1;
   }
+}
+
+}  // namespace mdb_mdr_address_search
+
+void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, uint32_t map, MDB_ainfo_type const* results,
+                         uint16_t result_count) {
+  if (results == nullptr) return;
+  mdb_mdr_address_search::Merge(found, count, result_count, [&](uint16_t i, MDB_mdr_ainfo_type* out) {
+    if (results[i].nmbr < 0) return false;
+    *out = MDB_mdr_ainfo_type{};
+    out->map = map;
+    out->ainfo = results[i];
+    return true;
+  });
+}
+
+void mdb_mdr_merge_found_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, MDB_mdr_ainfo_type const* more,
+                               uint16_t more_count) {
+  if (more == nullptr) return;
+  mdb_mdr_address_search::Merge(found, count, more_count, [&](uint16_t i, MDB_mdr_ainfo_type* out) {
+    if (more[i].map == 0) return false;
+    *out = more[i];
+    return true;
+  });
 }
 
 unsigned MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* matches, uint32_t match_count,

@@ -41,6 +41,9 @@ unsigned MDB_mdr_adr_srch_ex(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type 
 // address whose key is not below its own, after the one placed before it.
 void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, uint32_t map, MDB_ainfo_type const* results,
                          uint16_t result_count);
+// The same for found addresses of several maps (ordered by key, ended by an unused record).
+void mdb_mdr_merge_found_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, MDB_mdr_ainfo_type const* more,
+                               uint16_t more_count);
 
 // A search's locality resolved in the index: the country list records (kind 3), the state
 // spelling range (kind 2) or the run of cities of one name, state and country (kind 1); kind

@@ -274,6 +274,12 @@ MDB_nrst_lnk_src_type const* mdb_set_nrst_lnk_src(MDB_nrst_lnk_src_type const* s
   return std::exchange(mdb_nearest_lines::gLinkSource, source);
 }
 
+unsigned mdb_nrst_lnk_hdr(MDB_work_area_tag_type* area, uint32_t link, MDB_nrst_lnk_src_type::Header_t* header) {
+  using mdb_nearest_lines::gLinkSource;
+  if (gLinkSource == nullptr || gLinkSource->lnk_hdr == nullptr) return MDB_FAIL;
+  return gLinkSource->lnk_hdr(area, link, header);
+}
+
 uint8_t MDB_get_nrst_linfo(scposn_type const* position, int32_t k, MDB_bbox_type const* box, MDB_uline_type const* line,
                            MDB_nrst_linfo_type* info) {
   using namespace mdb_nearest_lines;

@@ -63,6 +63,8 @@ struct MDB_nrst_lnk_src_type {
 };
 // Installs the link source (null removes it); returns the one it replaces.
 MDB_nrst_lnk_src_type const* mdb_set_nrst_lnk_src(MDB_nrst_lnk_src_type const* source);
+// The header of a link through the installed source: 0, a read code, or 1 without a source.
+unsigned mdb_nrst_lnk_hdr(MDB_work_area_tag_type* area, uint32_t link, MDB_nrst_lnk_src_type::Header_t* header);
 
 // Nearest point of one line. k is the longitude scale at the position; box (or null) skips
 // the segments whose box misses it. 1 when a point was measured, else 0.
