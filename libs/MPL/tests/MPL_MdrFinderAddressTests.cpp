@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MDB_Lines.h"
@@ -122,41 +123,46 @@ struct Family_t : mpl_mdr_family_fixture::MdrFamily_t {
 
 using Found = std::vector<std::pair<uint32_t, int32_t>>;
 
-struct Progress_t {
-  std::vector<uint8_t> percents;
-};
-
 uint8_t Record(uint8_t valid, uint8_t percent, void* context) {
-  if (valid == 1) static_cast<Progress_t*>(context)->percents.push_back(percent);
+  if (valid == 1) static_cast<std::vector<uint8_t>*>(context)->push_back(percent);
   return 1;
 }
 
+// The search for number 7 in a family whose region lists OAK ST too (both) or not: the
+// found addresses, the code and the index progress reports.
+struct Run_t {
+  unsigned code = 0;
+  Found found;
+  std::vector<uint8_t> percents;
+  std::vector<MDB_mdr_ainfo_type> records;
+};
+Run_t SearchSeven(bool both) {
+  Family_t f(both, true);
+  Run_t r;
+  EXPECT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
+  MDB_mdr_set_srch_prg_cb(&f.index, Record, &r.percents);
+  std::tie(r.code, r.found) = f.Search("7");
+  MDB_mdr_set_srch_prg_cb(&f.index, nullptr, nullptr);
+  r.records = f.found;
+  return r;
+}
+
 TEST(MplMdrFinderAddress, BothNamesOfTheNearestRoadAreSearched) {
-  Family_t f(true, true);
-  ASSERT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
-  Progress_t progress;
-  MDB_mdr_set_srch_prg_cb(&f.index, Record, &progress);
-  auto const r = f.Search("7");
-  ASSERT_EQ(MDB_OK, r.first);
+  Run_t const r = SearchSeven(true);
+  ASSERT_EQ(MDB_OK, r.code);
   // The road's address 7 under each of its two names.
-  EXPECT_EQ((Found{{1, 7}, {1, 7}}), r.second);
-  EXPECT_EQ(f.found[0].ainfo.key, f.found[1].ainfo.key);
+  EXPECT_EQ((Found{{1, 7}, {1, 7}}), r.found);
+  EXPECT_EQ(r.records[0].ainfo.key, r.records[1].ainfo.key);
   // Each name's index address search reports its one map (100), then the finder search its
   // share of the names.
-  EXPECT_EQ((std::vector<uint8_t>{100, 50, 100, 100}), progress.percents);
-  MDB_mdr_set_srch_prg_cb(&f.index, nullptr, nullptr);
+  EXPECT_EQ((std::vector<uint8_t>{100, 50, 100, 100}), r.percents);
 }
 
 TEST(MplMdrFinderAddress, ANameMissingFromTheRegionsListIsSkipped) {
-  Family_t f(false, true);
-  ASSERT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
-  Progress_t progress;
-  MDB_mdr_set_srch_prg_cb(&f.index, Record, &progress);
-  auto const r = f.Search("7");
-  ASSERT_EQ(MDB_OK, r.first);
-  EXPECT_EQ((Found{{1, 7}}), r.second);
-  EXPECT_EQ((std::vector<uint8_t>{100, 50}), progress.percents);  // no report for the skipped name
-  MDB_mdr_set_srch_prg_cb(&f.index, nullptr, nullptr);
+  Run_t const r = SearchSeven(false);
+  ASSERT_EQ(MDB_OK, r.code);
+  EXPECT_EQ((Found{{1, 7}}), r.found);
+  EXPECT_EQ((std::vector<uint8_t>{100, 50}), r.percents);  // no report for the skipped name
 }
 
 TEST(MplMdrFinderAddress, AFinderWithoutPostalCodeGivesNothing) {

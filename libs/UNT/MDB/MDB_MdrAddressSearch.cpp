@@ -35,9 +35,14 @@ unsigned Name(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type const& p, char* te
 
 MDB_mdr_locality_prep_type::~MDB_mdr_locality_prep_type() { std::free(countries); }
 
-unsigned mdb_mdr_prep_locality(MDB_mdr_work_area_type* wa, MDB_mdr_locality_type locality,
+unsigned mdb_mdr_prep_locality(MDB_mdr_work_area_type* wa, MDB_mdr_locality_type locality, uint32_t pcode,
                                MDB_mdr_locality_prep_type* prep) {
   using mdb_mdr_address_search::kNone;
+  if (pcode != kNone) {
+    prep->has_pcode = true;
+    if (unsigned const s = mdb_mdr_find_exact_pcode_matches(wa, pcode, &prep->pcode_first, &prep->pcode_count))
+      return s;
+  }
   bool const has_locality = locality.id != 0 && locality.id != kNone && locality.kind >= 1 && locality.kind <= 3;
   if (!has_locality) return MDB_OK;
   prep->kind = locality.kind;
@@ -51,13 +56,12 @@ unsigned mdb_mdr_prep_locality(MDB_mdr_work_area_type* wa, MDB_mdr_locality_type
 }
 
 unsigned mdb_mdr_map_locality(MDB_mdr_work_area_type* wa, uint32_t map, MDB_mdr_locality_prep_type const* prep,
-                              bool has_pcode, uint32_t pcode_first, uint32_t pcode_count,
                               MDB_mdr_map_locality_type* out) {
   using mdb_mdr_address_search::kNone;
   *out = MDB_mdr_map_locality_type{};
-  if (has_pcode) {
-    if (unsigned const s =
-            mdb_mdr_get_tmap_id_for_map(wa, map, pcode_first, pcode_count, &out->pcode, 3, nullptr, nullptr, nullptr))
+  if (prep->has_pcode) {
+    if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, prep->pcode_first, prep->pcode_count, &out->pcode, 3,
+                                                       nullptr, nullptr, nullptr))
       return s;
     if (out->pcode == kNone) {
       out->skip = true;
@@ -222,11 +226,7 @@ unsigned MDB_mdr_adr_srch_ex(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type 
   }
   // The locality and postal code in the index.
   MDB_mdr_locality_prep_type loc;
-  if (unsigned const s = mdb_mdr_prep_locality(wa, locality, &loc)) return s;
-  uint32_t pcode_first = 0, pcode_count = 0;
-  if (pcode != kNone) {
-    if (unsigned const s = mdb_mdr_find_exact_pcode_matches(wa, pcode, &pcode_first, &pcode_count)) return s;
-  }
+  if (unsigned const s = mdb_mdr_prep_locality(wa, locality, pcode, &loc)) return s;
 
   unsigned code = MDB_OK;
   MDB_mdr_map_locality_type mine;
@@ -235,7 +235,7 @@ unsigned MDB_mdr_adr_srch_ex(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type 
     if ((code = MDB_mdr_load_usr_data(wa, match.map, 0)) != MDB_OK) break;
     // The map's own numbers of the locality and the postal code; every city of the run
     // that the map holds.
-    code = mdb_mdr_map_locality(wa, match.map, &loc, pcode != kNone, pcode_first, pcode_count, &mine);
+    code = mdb_mdr_map_locality(wa, match.map, &loc, &mine);
     bool const skip = mine.skip;
     std::vector<MDB_csc_type>& cscs = mine.cscs;
     uint32_t const map_pcode = mine.pcode;

@@ -67,11 +67,7 @@ unsigned MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_typ
     found[i].iinfo.key = kEmpty;
   }
   MDB_mdr_locality_prep_type loc;
-  if (unsigned const s = mdb_mdr_prep_locality(wa, locality, &loc)) return s;
-  uint32_t pcode_first = 0, pcode_count = 0;
-  if (pcode != kNone) {
-    if (unsigned const s = mdb_mdr_find_exact_pcode_matches(wa, pcode, &pcode_first, &pcode_count)) return s;
-  }
+  if (unsigned const s = mdb_mdr_prep_locality(wa, locality, pcode, &loc)) return s;
   unsigned code = MDB_OK;
   MDB_mdr_map_locality_type mine;
   double const pairs = static_cast<double>(count1) * count2;
@@ -81,7 +77,7 @@ unsigned MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_typ
       MDB_mdr_strt_mtch_type const& b = matches2[j];
       if (a.map != b.map) continue;
       if ((code = MDB_mdr_load_usr_data(wa, a.map, 0)) != MDB_OK) break;
-      code = mdb_mdr_map_locality(wa, a.map, &loc, pcode != kNone, pcode_first, pcode_count, &mine);
+      code = mdb_mdr_map_locality(wa, a.map, &loc, &mine);
       bool const skip = mine.skip;
       bool searched = false;
       if (code == MDB_OK && !skip) {

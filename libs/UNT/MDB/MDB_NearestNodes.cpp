@@ -175,20 +175,18 @@ unsigned TryCandidate(MDB_work_area_tag_type* area, MDB_rte_start_info_type cons
     }
   }
   if (!request->keep_on_link) {
-    if ((goal->flags & kMdbGoalUseA) && goal->node_a != kNone && goal->dist_a <= kOntoNode) {
-      goal->flags &= ~kMdbGoalUseB;
-      if (goal->dist_a != 0) goal->flags |= kMdbGoalOnNode;
-      goal->dist_a = 0;
-      goal->node_b = kNone;
-      goal->posn = at[0];
-    }
-    if ((goal->flags & kMdbGoalUseB) && goal->node_b != kNone && goal->dist_b <= kOntoNode) {
-      goal->flags &= ~kMdbGoalUseA;
-      if (goal->dist_b != 0) goal->flags |= kMdbGoalOnNode;
-      goal->dist_b = 0;
-      goal->node_a = kNone;
-      goal->posn = at[1];
-    }
+    // A goal near a node it may leave towards moves onto that node, the other direction gone.
+    auto onto = [goal](uint32_t use, uint32_t other, uint32_t node, uint32_t* dist, uint32_t* forget,
+                       scposn_type const& at_node) {
+      if (!(goal->flags & use) || node == kNone || *dist > kOntoNode) return;
+      goal->flags &= ~other;
+      if (*dist != 0) goal->flags |= kMdbGoalOnNode;
+      *dist = 0;
+      *forget = kNone;
+      goal->posn = at_node;
+    };
+    onto(kMdbGoalUseA, kMdbGoalUseB, goal->node_a, &goal->dist_a, &goal->node_b, at[0]);
+    onto(kMdbGoalUseB, kMdbGoalUseA, goal->node_b, &goal->dist_b, &goal->node_a, at[1]);
   }
   return MDB_OK;
 }
