@@ -33,7 +33,7 @@ constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;  // 22.5 degrees north, 
 constexpr double kCos = 0.9238795;                       // the cosine of 22.5 degrees
 
 // Model links of the tile, by index.
-enum Link_e { kMainLink, kAshLink, kMainSouthLink, kElmLink, kOakLink, kPineLink };
+enum Link_e { kMainLink, kAshLink, kMainSouthLink, kElmLink, kOakLink, kPineLink, kBayLink };
 
 class UntNearestNodes : public ::testing::Test {
  protected:
@@ -287,6 +287,45 @@ TEST_F(UntNearestNodes, AGivenNodeSetsTheGoalsSegment) {
   EXPECT_EQ(1, goal.seg_num);
   EXPECT_EQ(mNodes[1].lon, goal.seg_start.lon);
   EXPECT_EQ(r.metric, goal.offset);
+}
+
+TEST_F(UntNearestNodes, TheSideOfTheRoadCountsWhereTheGuidanceSaysSo) {
+  // BAY ST's first segment has the side attribute: the direction that leaves from the wrong
+  // side of the road is forbidden (side-of-road value all ones) or carries the value.
+  mReq.keep_on_link = 1;
+  uint32_t sides[2] = {};
+  for (int north = 0; north < 2; ++north) {
+    mReq.posn = At(0x30000 + (north ? 64 : -64), 0x2000);
+    mReq.side_value = 0xFFFFFFFF;
+    MDB_rte_goal_type goal;
+    MDB_nrst_linfo_type chosen;
+    ASSERT_EQ(MDB_OK, Nodes(&goal, &chosen));
+    ASSERT_EQ(mRoad.netIds[kBayLink], goal.lnk);
+    // The map's side flag is clear and so is the request's: the rule takes the direction
+    // towards node A for a point on the left, towards node B for one on the right.
+    uint32_t const cleared = chosen.side ? kMdbGoalUseB : kMdbGoalUseA;
+    EXPECT_EQ((kMdbGoalUseA | kMdbGoalUseB) & ~cleared, goal.flags & (kMdbGoalUseA | kMdbGoalUseB)) << north;
+    sides[north] = chosen.side;
+    mReq.side_value = 300;
+    ASSERT_EQ(MDB_OK, Nodes(&goal, &chosen));
+    EXPECT_EQ(kMdbGoalUseA | kMdbGoalUseB, goal.flags & (kMdbGoalUseA | kMdbGoalUseB));
+    EXPECT_EQ(255, chosen.side ? goal.side_b : goal.side_a);
+    EXPECT_EQ(0, chosen.side ? goal.side_a : goal.side_b);
+    // The request's side flag turns the rule round.
+    mReq.side_flag = 1;
+    mReq.side_value = 0xFFFFFFFF;
+    ASSERT_EQ(MDB_OK, Nodes(&goal, &chosen));
+    EXPECT_EQ(cleared, goal.flags & (kMdbGoalUseA | kMdbGoalUseB)) << north;
+    mReq.side_flag = 0;
+  }
+  EXPECT_NE(sides[0], sides[1]);
+  // A road without the attribute (MAIN ST) keeps both directions.
+  mReq.posn = At(16, 0x2000);
+  mReq.side_value = 0xFFFFFFFF;
+  MDB_rte_goal_type goal;
+  MDB_nrst_linfo_type chosen;
+  ASSERT_EQ(MDB_OK, Nodes(&goal, &chosen));
+  EXPECT_EQ(kMdbGoalUseA | kMdbGoalUseB, goal.flags & (kMdbGoalUseA | kMdbGoalUseB));
 }
 
 // Records the radius of the search box at each line query's first progress call.

@@ -138,6 +138,9 @@ RouteEndRoads_t RouteEndRoadsTile() {
   links.push_back(link({node(0x20000, 0), node(0x20000, 0x4000)}, oak));
   links.back().access = 0x149;  // kinds 0, 3, 6 and 8
   links.push_back(link({node(0x20400, 0), node(0x20400, 0x4000)}, pine));
+  links.push_back(link({node(0x30000, 0), node(0x30000, 0x4000)}, labels.Add("BAY ST")));
+  links.back().guidanceKind = 2;
+  links.back().guidance = {0, 0x20};  // segment key 0, attribute 0x20
   out.road = linkgeo::BuildRoadTile(out.nodes, links);
   Tile_t& t = out.road.tile;
   t.mapNumber = 0x1357;

@@ -55,7 +55,9 @@ CrossingGraph_t CrossingStreetsGraphTile();
 // references. MAIN ST (link 0) runs east over nodes 0, 1 and 2 (0x4000 apart); ASH ST
 // (link 1) 0x300 north of it; a second MAIN ST (link 2) 0x100 south; ELM ST (link 3),
 // one-way east, 0x10000 north; OAK ST (link 4), closed to every road vehicle, 0x20000 north;
-// PINE ST (link 5), open, 0x400 north of OAK ST. built holds the tile with its network.
+// PINE ST (link 5), open, 0x400 north of OAK ST; BAY ST (link 6), 0x30000 north, whose
+// guidance data mark its first segment as one where the side of the road counts (attribute
+// 0x20). built holds the tile with its network.
 struct RouteEndRoads_t {
   Built_t built;
   linkgeo::RoadTile_t road;
