@@ -72,6 +72,33 @@ TEST(UntAddressSearch, KeysOfCandidates) {
     EXPECT_EQ(c.key | kFlags, key) << c.typed << " " << c.first << ".." << c.last;
     EXPECT_EQ(c.nmbr, cand.nmbr) << c.typed << " " << c.first << ".." << c.last;
   }
+  // A lettered point range (26 x number + letter): below it the number is its plain lower
+  // end, and from then on that is the range's first end for the interpretations that follow,
+  // so a second reading inside the plain range is exact; the candidate keeps its range.
+  {
+    constexpr uint8_t kLettered = 0x11 | 3 << 5;
+    constexpr uint32_t kPointFlags = MDB_ADR_KEY_NAME | MDB_ADR_KEY_CSC | MDB_ADR_KEY_PCODE;
+    struct Lettered_t {
+      int32_t n0, n1, nmbr;
+      uint32_t key;
+    } const lettered[] = {
+        {100, 150, 150, 0},
+        {150, 100, 100, 0},
+        {300, 100, 300, 0},                           // the first is inside: nothing changes
+        {600, 100, 20, MDB_ADR_KEY_INEXACT | 80},     // above: the top's plain number
+    };
+    for (Lettered_t const& c : lettered) {
+      dsrd_adr_type x;
+      x.dsrd = &d;
+      x.nmbr_cnt = 2;
+      x.nmbrs[0] = {kLettered, c.n0};
+      x.nmbrs[1] = {kLettered, c.n1};
+      MDB_ainfo_type cand = Candidate(26 * 10, 26 * 20, 3, kLettered);
+      EXPECT_EQ(c.key | kPointFlags, dtrmn_adr_skey(&x, &cand)) << c.n0 << ", " << c.n1;
+      EXPECT_EQ(c.nmbr, cand.nmbr) << c.n0 << ", " << c.n1;
+      EXPECT_EQ(260, cand.first);
+    }
+  }
   // Locality, postal code, exact name and point address clear their bits.
   MDB_csc_type const places[] = {{7, 2}, {3, 1}};
   d.cscs = places, d.csc_cnt = 2, d.pcode = 5, d.exact = 1;
