@@ -463,6 +463,7 @@ class UntAddressSearchPoints : public ::testing::Test {
     LabelSection_t labels(9);
     mMain = labels.Add("MAIN ST");
     mOak = labels.Add("OAK AVE");
+    mElm = labels.Add("ELM ST");
     auto link = [](uint32_t name, int32_t first, int32_t last, uint8_t fmt, std::optional<Bytes> groups) {
       adr::CompactHeader_t c;
       c.cityCount = 20, c.zipCount = 20;
@@ -489,11 +490,14 @@ class UntAddressSearchPoints : public ::testing::Test {
     model.zipCount = 20, model.cityCount = 20;
     // Label groups of one 8-bit id each (K = 0: no language codes).
     Bytes const groups = unt_address_bits::Pack({{0, 4}, {1, 1}, {50, 8}, {1, 1}, {51, 8}, {1, 1}, {52, 8}});
-    model.f2 = {link(mMain, 1, 9, 0xB1, std::nullopt), link(mOak, 11, 15, 0xD1, groups)};
-    model.f2Locations = {{0, 0, 3, 4}, {0, 0, 3, 4}};
+    model.f2 = {link(mMain, 1, 9, 0xB1, std::nullopt), link(mOak, 11, 15, 0xD1, groups),
+                link(mElm, 21, 25, 0x91, std::nullopt)};
+    model.f2Locations = {{0, 0, 3, 4}, {0, 0, 3, 4}, {0, 0, 3, 4}};
     net::NetFile_t file = net::BuildNetFile(model);
-    model.f2Locations[0].link = file.f2Offsets[0];
-    model.f2Locations[1].link = file.f2Offsets[1];
+    // The street-sorted list: ELM ST, MAIN ST, OAK AVE.
+    model.f2Locations[0].link = file.f2Offsets[2];
+    model.f2Locations[1].link = file.f2Offsets[0];
+    model.f2Locations[2].link = file.f2Offsets[1];
     file = net::BuildNetFile(model);
     ASSERT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, file.bytes, {{0, false, 24, 1}}, {}, labels.Data()));
     MDB_work_area_tag_type& area = mFolder.Area();
@@ -512,7 +516,7 @@ class UntAddressSearchPoints : public ::testing::Test {
     return r;
   }
   TileFolder_t mFolder;
-  uint32_t mMain = 0, mOak = 0;
+  uint32_t mMain = 0, mOak = 0, mElm = 0;
 };
 
 TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
@@ -538,6 +542,16 @@ TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
   EXPECT_EQ(0xD1, r[0].fmt);
   EXPECT_EQ(1, r[0].ofs);
   EXPECT_EQ(51, r[0].pnt_lbl);
+  // A lettered range without trail expands from the matched point (for a lettered range
+  // always its first) into as many numbers as the side has points, in steps of 2 on an odd
+  // side.
+  r = Search("23", mElm);
+  ASSERT_EQ(3u, r.size());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(23 + 2 * k, r[k].nmbr) << k;
+    EXPECT_EQ(k, r[k].ofs) << k;
+    EXPECT_EQ(0x91, r[k].fmt);
+  }
 }
 
 }  // namespace unt_address_search_test
