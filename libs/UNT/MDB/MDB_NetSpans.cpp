@@ -224,6 +224,126 @@ void TrimEnd(MDB_netline_ws_type* ws, scposn_type const& end, bool last_line, st
   ws->walk = static_cast<uint32_t>(std::min<uint64_t>(walk, 0xFFFFFFFFu));
 }
 
+bool SamePlace(scposn_type const& a, scposn_type const& b) { return a.lat == b.lat && a.lon == b.lon; }
+
+// Reads the link's lines in walking order up to the one of walk index `index`.
+unsigned LineAt(MDB_work_area_tag_type* area, MDB_netline_ws_type* ws, MDB_uline_type* line, uint16_t opts,
+                uint16_t index) {
+  for (;;) {
+    if (unsigned const s = ReadLine(area, ws, line, opts)) return s;
+    if (ws->line_ndx - 1 >= index) return MDB_OK;
+  }
+}
+
+// Whether the stretch runs against the link's stored direction. Its two places are told by
+// their lines and points in stored order; where both name the same point of one line (the
+// ends lie on the segments before and after it), the start is the one nearer the point
+// before (or farther from the point after, at the line's first point).
+unsigned SpanReversed(MDB_work_area_tag_type* area, MDB_sublnk_list_type const& sub, MDB_uline_type* line,
+                      uint16_t opts, bool* rev) {
+  MDB_sublink_type const& sp = *sub.span;
+  if (sp.first_line != sp.last_line || sp.first_pnt != sp.last_pnt) {
+    *rev = sp.first_line > sp.last_line || (sp.first_line == sp.last_line && sp.first_pnt > sp.last_pnt);
+    return MDB_OK;
+  }
+  MDB_netline_ws_type ws;
+  if (unsigned const s = OpenLink(area, &ws, sub.lnk, 0, false)) return s;
+  if (unsigned const s = LineAt(area, &ws, line, opts, sp.first_line)) return s;
+  std::vector<scposn_type> const& p = line->ual.pnts;
+  *rev = false;
+  if (p.size() < 2 || sp.first_pnt >= p.size()) return MDB_OK;
+  if (sp.first_pnt > 0) {
+    scposn_type const& before = p[sp.first_pnt - 1u];
+    *rev = MDB_flat_dist(&sub.start, &before) > MDB_flat_dist(&sub.end, &before);
+  } else {
+    *rev = MDB_flat_dist(&sub.start, &p[1]) < MDB_flat_dist(&sub.end, &p[1]);
+  }
+  return MDB_OK;
+}
+
+// The next line of a sublink's stretch of one link (see MDB_get_nxt_net_line).
+unsigned StretchLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts, MDB_sublnk_list_type const& sub,
+                     MDB_netline_ws_type* ws) {
+  if (sub.span == nullptr) return End(ws, MDB_FAIL);
+  MDB_sublink_type const& sp = *sub.span;
+  KeepLevel_t const keep(area);
+  area->cur_lvl = area->min_lvl;
+  auto const line_opts = static_cast<uint16_t>(opts & 0x7FFF);
+  bool const has_in = sp.in_pnt.lat != kMdbNoPlaceLat, has_out = sp.out_pnt.lat != kMdbNoPlaceLat;
+  if (ws->first) {
+    if (sp.first_line == 0xFFFF) {
+      // Both places on the one line last_line: its record with the places as its points.
+      if (unsigned const s = OpenLink(area, ws, sub.lnk, 0, false)) return End(ws, s);
+      if (unsigned const s = LineAt(area, ws, line, line_opts, sp.last_line)) return End(ws, s);
+      line->ual.pnts = {sub.start};
+      if (has_in) line->ual.pnts.push_back(sp.in_pnt);
+      if (has_out) line->ual.pnts.push_back(sp.out_pnt);
+      line->ual.pnts.push_back(sub.end);
+      MDB_calc_rough_bbox(&sub.start, &sub.end, 0, &line->ual.bbox);
+      ws->first = 0;
+      ws->link_done = 1;
+      ws->last_posn = sub.end;
+      return MDB_OK;
+    }
+    bool rev = false;
+    if (unsigned const s = SpanReversed(area, sub, line, line_opts, &rev)) return End(ws, s);
+    if (unsigned const s = OpenLink(area, ws, sub.lnk, rev ? 1 : 0, false)) return End(ws, s);
+    uint16_t const n = ws->line_cnt;
+    if (n == 0) return End(ws, MDB_NONE);
+    if (sp.first_line >= n || sp.last_line >= n) return End(ws, MDB_FAIL);
+    ws->span_first = rev ? static_cast<uint16_t>(n - 1 - sp.first_line) : sp.first_line;
+    ws->span_last = rev ? static_cast<uint16_t>(n - 1 - sp.last_line) : sp.last_line;
+    ws->first = 0;
+  } else if (ws->link_done) {
+    return End(ws, MDB_NONE);
+  }
+  for (;;) {
+    if (unsigned const s = ReadLine(area, ws, line, line_opts)) return End(ws, s);
+    auto const index = static_cast<uint16_t>(ws->line_ndx - 1);
+    if (index < ws->span_first) continue;
+    std::vector<scposn_type>& p = line->ual.pnts;
+    bool const rev = ws->hdr.rev != 0;
+    if (rev) std::reverse(p.begin(), p.end());
+    size_t const np = p.size();
+    auto walked = [rev, np](uint16_t pnt) -> size_t { return rev ? (pnt < np ? np - 1 - pnt : 0) : pnt; };
+    if (index == ws->span_last) {
+      // The line of the end: the points after the end's point go, then its place off the
+      // road and the end position follow.
+      size_t const keep_to = walked(sp.last_pnt);
+      if (keep_to + 1 < p.size()) p.resize(keep_to + 1);
+      if (has_out) p.push_back(sp.out_pnt);
+      p.push_back(sub.end);
+      ws->link_done = 1;
+    }
+    if (index == ws->span_first) {
+      // The line of the start: the points before the start's point go and the start takes
+      // the place of the first; its place off the road becomes the second point.
+      size_t const v = walked(sp.first_pnt);
+      if (v >= 2) {
+        p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(v - 1));
+        p.front() = sub.start;
+      } else if (v == 1) {
+        p.front() = sub.start;
+      } else if (p.empty() || !SamePlace(p.front(), sub.start)) {
+        p.insert(p.begin(), sub.start);
+      }
+      if (has_in) p.insert(p.begin() + 1, sp.in_pnt);
+    }
+    if (index >= ws->span_last) ws->link_done = 1;
+    if (p.empty()) {
+      if (ws->link_done) return End(ws, MDB_NONE);
+      continue;
+    }
+    ws->last_posn = p.back();
+    SetBox(line);
+    if (ws->clip && !Overlaps(line->ual.bbox, area->srch_bbox)) {
+      if (ws->link_done) return End(ws, MDB_NONE);
+      continue;
+    }
+    return MDB_OK;
+  }
+}
+
 }  // namespace mdb_net_spans
 
 uint8_t get_splits_ratio(scposn_type const* a, scposn_type const* b, scposn_type const* c, uint8_t* complement) {
@@ -334,9 +454,8 @@ unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
   if (dsc->kind() == 1) {
     MDB_sublnk_list_type const& sub = dsc->sub;
     // A straight piece without a link: one line from the start through the span's places
-    // off the road (when given) to the end, then nothing. A stretch of a link is not read
-    // here yet and is refused.
-    if (sub.lnk != kNone) return End(ws, MDB_FAIL);
+    // off the road (when given) to the end, then nothing.
+    if (sub.lnk != kNone) return StretchLine(area, line, opts, sub, ws);
     if (!ws->first) return End(ws, MDB_NONE);
     MDB_init_line(line, kNone);
     line->ual.pnts = {sub.start};

@@ -70,6 +70,7 @@ struct MDB_netline_ws_type {
   MDB_2d_split_type* splits = nullptr;  // 255 entries when asked for (opts bit 15)
   uint8_t started = 0;   // the start position has been placed on a line
   uint8_t link_done = 0; // the current link's lines are used up
+  uint16_t span_first = 0, span_last = 0;  // sublink form: the walk's lines of the start and the end
 };
 
 // What MDB_get_dist_along_net finds: the nearest link of the descriptor, the nearest point
@@ -86,9 +87,11 @@ struct MDB_nrst_nlinfo_type {
 unsigned MDB_get_1st_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
                               MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws);
 // The next line (0), 3 when the span is exhausted; read failures as they are. opts bits 0-14
-// are the line reader's options. Any result but 0 ends the iteration. Of the sublink form
-// only the straight piece without a link (with the span's places off the road when a span
-// is given) is read; a stretch of a link gives 1.
+// are the line reader's options. Any result but 0 ends the iteration. The sublink form gives
+// the straight piece without a link (with the span's places off the road when a span is
+// given), or the stretch of a link between its two places at the tile's lowest level, walked
+// backwards when the span runs against the link's stored direction (a stretch without its
+// span record gives 1).
 unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
                               MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws);
 // Distance along link lnk (stored direction) to the point of its lines nearest to posn, and

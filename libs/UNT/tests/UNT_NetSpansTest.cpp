@@ -249,6 +249,64 @@ TEST_F(UntNetSpans, LinesOfOneLinkTrimmedInTravelDirection) {
   }
 }
 
+// The stretch of a link between two positions as a sublink descriptor: its lines in travel
+// direction, trimmed to the two positions, both ways; also when the ends lie on the segments
+// before and after one shape point, and when both lie on one segment.
+TEST_F(UntNetSpans, StretchOfALinkInTravelDirection) {
+  // Two lines: (0,0)-(0,4)-(0,8) and (0,8)-(4,8).
+  MDB_work_area_tag_type& area = Open({{{{0, 0}, {0, 4}, {0, 8}}, {{0, 8}, {4, 8}}}});
+  uint32_t const link = mFile.f1Offsets[0];
+  scposn_type const o = mPoints[0][0].front();
+  auto at = [&o](int32_t lat, int32_t lon) { return scposn_type{o.lat + lat * 64, o.lon + lon * 64}; };
+  struct Case_t {
+    char const* what;
+    scposn_type start, end;
+    std::vector<std::vector<scposn_type>> lines;
+  } const cases[] = {
+      {"two lines forward", at(2, 0), at(32, 8), {{at(2, 0), at(16, 0), at(32, 0)}, {at(32, 0), at(32, 8)}}},
+      {"two lines backward", at(32, 8), at(2, 0), {{at(32, 8), at(32, 0)}, {at(32, 0), at(16, 0), at(2, 0)}}},
+      {"around a shape point", at(8, 0), at(24, 0), {{at(8, 0), at(16, 0), at(24, 0)}}},
+      {"around a shape point backward", at(24, 0), at(8, 0), {{at(24, 0), at(16, 0), at(8, 0)}}},
+      {"one segment", at(20, 0), at(28, 0), {{at(20, 0), at(28, 0)}}},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    MDB_sublink_type sub;
+    MDB_uline_type line;
+    scposn_type const positions[2] = {c.start, c.end};
+    uint32_t flags = 0;
+    ASSERT_EQ(MDB_OK, MDB_get_sublink(&area, &line, 0x7FFF, link, positions, &flags, &sub));
+    MDB_lnk_dscrptr_type dsc;
+    dsc.sub.kind = 1;
+    dsc.sub.start = c.start, dsc.sub.end = c.end;
+    dsc.sub.lnk = link;
+    dsc.sub.span = &sub;
+    MDB_netline_ws_type ws;
+    std::vector<std::vector<scposn_type>> got;
+    unsigned s = MDB_get_1st_net_line(&area, &line, 0x7FFF, &dsc, &ws);
+    for (; s == MDB_OK && got.size() < 5; s = MDB_get_nxt_net_line(&area, &line, 0x7FFF, &dsc, &ws))
+      got.push_back(line.ual.pnts);
+    EXPECT_EQ(MDB_NONE, s);
+    ASSERT_EQ(c.lines.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(c.lines[i].size(), got[i].size()) << i;
+      for (size_t j = 0; j < got[i].size(); ++j) {
+        EXPECT_EQ(c.lines[i][j].lat, got[i][j].lat) << i << " " << j;
+        EXPECT_EQ(c.lines[i][j].lon, got[i][j].lon) << i << " " << j;
+      }
+    }
+    EXPECT_EQ(c.end.lat, ws.last_posn.lat);
+  }
+  // A stretch without its span record is refused.
+  MDB_lnk_dscrptr_type dsc;
+  dsc.sub.kind = 1;
+  dsc.sub.lnk = link;
+  dsc.sub.span = nullptr;
+  MDB_netline_ws_type ws;
+  MDB_uline_type line;
+  EXPECT_EQ(MDB_FAIL, MDB_get_1st_net_line(&area, &line, 0x7FFF, &dsc, &ws));
+}
+
 TEST_F(UntNetSpans, RouteOfTwentyLinksAgreesWithTheSummedSegments) {
   // Twenty links eastwards, each 80 units with a kink; odd links are stored westwards and
   // travelled against their direction; every third link has two lines.
