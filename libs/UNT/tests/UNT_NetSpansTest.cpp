@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -297,6 +298,35 @@ TEST_F(UntNetSpans, StretchOfALinkInTravelDirection) {
     }
     EXPECT_EQ(c.end.lat, ws.last_posn.lat);
   }
+  // Asked with splits (the option bits then also the most points a line may have): a line
+  // without split lists keeps its points, their low 4 bits cleared.
+  {
+    Case_t const& c = cases[1];
+    MDB_sublink_type sub;
+    MDB_uline_type line;
+    scposn_type const positions[2] = {c.start, c.end};
+    uint32_t flags = 0;
+    ASSERT_EQ(MDB_OK, MDB_get_sublink(&area, &line, 0x7FFF, link, positions, &flags, &sub));
+    MDB_lnk_dscrptr_type dsc;
+    dsc.sub.kind = 1;
+    dsc.sub.start = c.start, dsc.sub.end = c.end;
+    dsc.sub.lnk = link;
+    dsc.sub.span = &sub;
+    MDB_netline_ws_type ws;
+    std::vector<std::vector<scposn_type>> got;
+    unsigned s = MDB_get_1st_net_line(&area, &line, 0xFFFF, &dsc, &ws);
+    for (; s == MDB_OK; s = MDB_get_nxt_net_line(&area, &line, 0xFFFF, &dsc, &ws)) got.push_back(line.ual.pnts);
+    EXPECT_EQ(MDB_NONE, s);
+    EXPECT_EQ(nullptr, ws.splits) << "freed at the end";
+    ASSERT_EQ(c.lines.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(c.lines[i].size(), got[i].size()) << i;
+      for (size_t j = 0; j < got[i].size(); ++j) {
+        EXPECT_EQ(c.lines[i][j].lat & ~0xF, got[i][j].lat);
+        EXPECT_EQ(c.lines[i][j].lon & ~0xF, got[i][j].lon);
+      }
+    }
+  }
   // A stretch without its span record is refused.
   MDB_lnk_dscrptr_type dsc;
   dsc.sub.kind = 1;
@@ -305,6 +335,112 @@ TEST_F(UntNetSpans, StretchOfALinkInTravelDirection) {
   MDB_netline_ws_type ws;
   MDB_uline_type line;
   EXPECT_EQ(MDB_FAIL, MDB_get_1st_net_line(&area, &line, 0x7FFF, &dsc, &ws));
+}
+
+// The split list edits: each split keeps its place on the line as points are replaced,
+// inserted, appended or reversed, and the finished form carries the pieces' attributes.
+std::vector<std::array<int, 3>> Splits(MDB_2d_split_type const* s, uint8_t n) {
+  std::vector<std::array<int, 3>> v;
+  for (uint8_t i = 0; i < n; ++i) v.push_back({s[i].pnt, s[i].ratio, s[i].attr});
+  return v;
+}
+
+MDB_uline_type Straight(std::vector<int32_t> const& lats) {
+  MDB_uline_type l;
+  for (int32_t lat : lats) l.ual.pnts.push_back({lat, 0});
+  return l;
+}
+
+TEST(UntNetSpanSplits, EditsKeepSplitsInPlace) {
+  using V = std::vector<std::array<int, 3>>;
+  // A reversed line of five points: pieces A up to (1, 64), B up to point 3, C to the end.
+  MDB_2d_split_type s[255] = {{1, 64, 0xA}, {3, 0, 0xB}, {4, 0, 0xC}};
+  mdb_mirror_splits(5, s, 3);
+  EXPECT_EQ((V{{0, 255, 0xC}, {2, 191, 0xB}, {4, 0, 0xA}}), Splits(s, 3));
+  // A new first point a quarter along the first segment: a split at its middle is rescaled,
+  // one it has passed goes.
+  struct Front_t {
+    int32_t at;
+    V after;
+  } const fronts[] = {{64, {{0, 85, 0xA}, {1, 0, 0xB}}}, {192, {{1, 0, 0xB}}}};
+  for (Front_t const& c : fronts) {
+    MDB_uline_type l = Straight({0, 256});
+    MDB_2d_split_type x[255] = {{0, 128, 0xA}, {1, 0, 0xB}};
+    uint8_t n = 2;
+    lbuf_front(&l, {c.at, 0}, x, &n);
+    EXPECT_EQ(c.after, Splits(x, n)) << c.at;
+    EXPECT_EQ(c.at, l.ual.pnts.front().lat);
+  }
+  // An inserted point divides the split's segment: the split moves to its part.
+  struct Insert_t {
+    int32_t at;
+    V after;
+  } const inserts[] = {
+      {64, {{1, 85, 0xA}, {2, 0, 0xB}}}, {192, {{0, 171, 0xA}, {2, 0, 0xB}}}, {128, {{1, 0, 0xA}, {2, 0, 0xB}}}};
+  for (Insert_t const& c : inserts) {
+    MDB_uline_type l = Straight({0, 256});
+    MDB_2d_split_type x[255] = {{0, 128, 0xA}, {1, 0, 0xB}};
+    uint8_t n = 2;
+    lbuf_pushinsert(&l, 1, {c.at, 0}, x, &n);
+    EXPECT_EQ(c.after, Splits(x, n)) << c.at;
+    ASSERT_EQ(3u, l.ual.pnts.size());
+    EXPECT_EQ(c.at, l.ual.pnts[1].lat);
+  }
+  // Appending: a pending edge before the new point comes back on the new last segment; else
+  // a last split at the old last point moves on.
+  {
+    MDB_uline_type l = Straight({0, 100});
+    MDB_2d_split_type x[255] = {{1, 0, 0xA}};
+    uint8_t n = 1;
+    mdb_split_edge_type edge;
+    edge.pnt = {150, 0}, edge.attr = 0xE;
+    lbuf_pushback(&l, {200, 0}, x, &n, &edge);
+    EXPECT_EQ((V{{1, 0, 0xA}, {1, 128, 0xE}}), Splits(x, n));
+    EXPECT_EQ(static_cast<int32_t>(0xBFFFFFFFu), edge.pnt.lat) << "used up";
+    lbuf_pushback(&l, {300, 0}, x, &n, &edge);
+    EXPECT_EQ((V{{1, 0, 0xA}, {1, 128, 0xE}}), Splits(x, n));
+    MDB_uline_type m = Straight({0, 100});
+    MDB_2d_split_type y[255] = {{1, 0, 0xA}};
+    uint8_t k = 1;
+    mdb_split_edge_type far;
+    far.pnt = {500, 0};
+    lbuf_pushback(&m, {200, 0}, y, &k, &far);
+    EXPECT_EQ((V{{2, 0, 0xA}}), Splits(y, k));
+  }
+}
+
+TEST(UntNetSpanSplits, FinishedFormCarriesThePiecesAttributes) {
+  // Splits inside segments become points while there is room; every point's low 4 bits
+  // then hold its piece's attribute.
+  struct Case_t {
+    uint16_t max;
+    std::vector<int32_t> lats;
+    std::vector<int> attrs;  // per point, high nibble then low
+  } const cases[] = {
+      {10, {0, 128, 256, 512}, {0x12, 0x12, 0x34, 0x34}},
+      {4, {0, 256, 512}, {0x12, 0x34, 0x34}},
+  };
+  for (Case_t const& c : cases) {
+    MDB_uline_type l = Straight({0x3, 0x10F, 0x20A});
+    l.ual.pnts[0].lon = 0x7, l.ual.pnts[2].lat = 512 + 0xA;
+    l.ual.pnts[1].lat = 256 + 0xF;
+    MDB_2d_split_type x[255] = {{0, 128, 0x12}, {2, 0, 0x34}};
+    uint8_t n = 2;
+    mdb_apply_splits(&l, x, &n, 0xFFFF, c.max);
+    ASSERT_EQ(c.lats.size(), l.ual.pnts.size()) << c.max;
+    for (size_t i = 0; i < c.lats.size(); ++i) {
+      EXPECT_EQ(c.lats[i] | (c.attrs[i] >> 4), l.ual.pnts[i].lat) << c.max << " " << i;
+      EXPECT_EQ(c.attrs[i] & 0xF, l.ual.pnts[i].lon) << c.max << " " << i;
+    }
+  }
+  // A line left without splits takes the attribute of the piece that held its end.
+  MDB_uline_type l = Straight({0, 256});
+  MDB_2d_split_type x[255];
+  uint8_t n = 0;
+  mdb_apply_splits(&l, x, &n, 0x56, 100);
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(5, l.ual.pnts[0].lat & 0xF);
+  EXPECT_EQ(6, l.ual.pnts[1].lon & 0xF);
 }
 
 TEST_F(UntNetSpans, RouteOfTwentyLinksAgreesWithTheSummedSegments) {
