@@ -276,6 +276,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
   for (uint32_t i : order) {
     net::F2Link_t f;
     f.names = links[i].names;
+    f.address = links[i].address;
     bool shaped = false;
     if (links[i].handRecord.empty()) {
       f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);

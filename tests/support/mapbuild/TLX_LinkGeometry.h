@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct Link_t {
   bool singleLine = false;  // one line and no table (and no length field)
   uint8_t type = 1;
   std::vector<net::F2Name_t> names;  // the link record's names (none: unnamed)
+  std::optional<Bytes> address;      // the link's address block (after its length)
   // A record assembled by the caller (reading order), written instead of the encoded one,
   // with its head bits: line 0 has a shape record, the record has level records.
   Bytes handRecord;
