@@ -270,63 +270,51 @@ TEST_F(UntNetSpans, StretchOfALinkInTravelDirection) {
       {"around a shape point backward", at(24, 0), at(8, 0), {{at(24, 0), at(16, 0), at(8, 0)}}},
       {"one segment", at(20, 0), at(28, 0), {{at(20, 0), at(28, 0)}}},
   };
-  for (Case_t const& c : cases) {
-    SCOPED_TRACE(c.what);
+  // The lines of the stretch from start to end, read with opts; the work space's split
+  // buffer must be gone when the lines end.
+  auto stretch = [&area, link](scposn_type const& start, scposn_type const& end, uint16_t opts,
+                               std::vector<std::vector<scposn_type>>* got) {
     MDB_sublink_type sub;
     MDB_uline_type line;
-    scposn_type const positions[2] = {c.start, c.end};
+    scposn_type const positions[2] = {start, end};
     uint32_t flags = 0;
-    ASSERT_EQ(MDB_OK, MDB_get_sublink(&area, &line, 0x7FFF, link, positions, &flags, &sub));
+    EXPECT_EQ(MDB_OK, MDB_get_sublink(&area, &line, 0x7FFF, link, positions, &flags, &sub));
     MDB_lnk_dscrptr_type dsc;
     dsc.sub.kind = 1;
-    dsc.sub.start = c.start, dsc.sub.end = c.end;
+    dsc.sub.start = start, dsc.sub.end = end;
     dsc.sub.lnk = link;
     dsc.sub.span = &sub;
     MDB_netline_ws_type ws;
-    std::vector<std::vector<scposn_type>> got;
-    unsigned s = MDB_get_1st_net_line(&area, &line, 0x7FFF, &dsc, &ws);
-    for (; s == MDB_OK && got.size() < 5; s = MDB_get_nxt_net_line(&area, &line, 0x7FFF, &dsc, &ws))
-      got.push_back(line.ual.pnts);
+    unsigned s = MDB_get_1st_net_line(&area, &line, opts, &dsc, &ws);
+    for (; s == MDB_OK; s = MDB_get_nxt_net_line(&area, &line, opts, &dsc, &ws)) got->push_back(line.ual.pnts);
     EXPECT_EQ(MDB_NONE, s);
-    ASSERT_EQ(c.lines.size(), got.size());
+    EXPECT_EQ(nullptr, ws.splits) << "freed at the end";
+    return ws.last_posn;
+  };
+  // Each point of got against want, with the low bits that mask clears.
+  auto same = [](std::vector<std::vector<scposn_type>> const& want, std::vector<std::vector<scposn_type>> const& got,
+                 int32_t mask) {
+    ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(c.lines[i].size(), got[i].size()) << i;
+      ASSERT_EQ(want[i].size(), got[i].size()) << i;
       for (size_t j = 0; j < got[i].size(); ++j) {
-        EXPECT_EQ(c.lines[i][j].lat, got[i][j].lat) << i << " " << j;
-        EXPECT_EQ(c.lines[i][j].lon, got[i][j].lon) << i << " " << j;
+        EXPECT_EQ(want[i][j].lat & mask, got[i][j].lat) << i << " " << j;
+        EXPECT_EQ(want[i][j].lon & mask, got[i][j].lon) << i << " " << j;
       }
     }
-    EXPECT_EQ(c.end.lat, ws.last_posn.lat);
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<scposn_type>> got;
+    scposn_type const last = stretch(c.start, c.end, 0x7FFF, &got);
+    same(c.lines, got, ~0);
+    EXPECT_EQ(c.end.lat, last.lat);
   }
   // Asked with splits (the option bits then also the most points a line may have): a line
   // without split lists keeps its points, their low 4 bits cleared.
-  {
-    Case_t const& c = cases[1];
-    MDB_sublink_type sub;
-    MDB_uline_type line;
-    scposn_type const positions[2] = {c.start, c.end};
-    uint32_t flags = 0;
-    ASSERT_EQ(MDB_OK, MDB_get_sublink(&area, &line, 0x7FFF, link, positions, &flags, &sub));
-    MDB_lnk_dscrptr_type dsc;
-    dsc.sub.kind = 1;
-    dsc.sub.start = c.start, dsc.sub.end = c.end;
-    dsc.sub.lnk = link;
-    dsc.sub.span = &sub;
-    MDB_netline_ws_type ws;
-    std::vector<std::vector<scposn_type>> got;
-    unsigned s = MDB_get_1st_net_line(&area, &line, 0xFFFF, &dsc, &ws);
-    for (; s == MDB_OK; s = MDB_get_nxt_net_line(&area, &line, 0xFFFF, &dsc, &ws)) got.push_back(line.ual.pnts);
-    EXPECT_EQ(MDB_NONE, s);
-    EXPECT_EQ(nullptr, ws.splits) << "freed at the end";
-    ASSERT_EQ(c.lines.size(), got.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(c.lines[i].size(), got[i].size()) << i;
-      for (size_t j = 0; j < got[i].size(); ++j) {
-        EXPECT_EQ(c.lines[i][j].lat & ~0xF, got[i][j].lat);
-        EXPECT_EQ(c.lines[i][j].lon & ~0xF, got[i][j].lon);
-      }
-    }
-  }
+  std::vector<std::vector<scposn_type>> got;
+  stretch(cases[1].start, cases[1].end, 0xFFFF, &got);
+  same(cases[1].lines, got, ~0xF);
   // A stretch without its span record is refused.
   MDB_lnk_dscrptr_type dsc;
   dsc.sub.kind = 1;
