@@ -73,7 +73,8 @@ void File_t::ReadHeader(const std::wstring& path, bool readDownloadRecords) {
     ++provider;
   }
   if (mVersion > 2) {
-    uint64_t marker = 0;
+    // unsigned long long: the streams read an unsigned long as a 32-bit value in 8 bytes.
+    unsigned long long marker = 0;
     if (in.size() < 8) BASE_THROW(InvalidFileException_t, path, L"Missing End of File");
     in.seekg(in.size() - 8);
     in >> marker;

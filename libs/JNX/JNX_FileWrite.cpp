@@ -163,7 +163,7 @@ void File_t::WriteHeader(FileWriter_t& writer) {
 }
 
 void File_t::WriteEndMarker(FileWriter_t& writer) {
-  writer.Stream() << gcEndOfFile;
+  writer.Stream() << static_cast<unsigned long long>(gcEndOfFile);
   if (!writer.Stream().good()) ThrowWrite(__FILE__, __LINE__);
 }
 

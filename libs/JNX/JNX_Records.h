@@ -29,7 +29,7 @@
 namespace jnx {
 
 // "Skyview" and a zero byte, read as one little-endian 64-bit value.
-inline constexpr uint64_t gcEndOfFile = 0x0077656976796B53ULL;
+inline constexpr unsigned long long gcEndOfFile = 0x0077656976796B53ULL;
 // The newest file version this system reads; new files get it.
 inline constexpr uint32_t gcLatestVersion = 4;
 inline constexpr uint32_t gcDefaultDrawOrder = 30;
