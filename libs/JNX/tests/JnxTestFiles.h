@@ -80,6 +80,7 @@ struct FixtureOptions_t {
   bool endMarker = true;
   uint32_t providerRecords = 2;  // for the two layers
   int32_t headerNorth = 2 * kDegree;
+  uint32_t providerId = 0;
 };
 
 // Two layers (numbers 7 and 2, so the entries pair with 2 and 7), three tiles with
@@ -90,7 +91,7 @@ inline Bytes HandFile(const FixtureOptions_t& o = FixtureOptions_t()) {
   const Bytes image = Jpeg(16, 8);
   const Bytes stored(image.begin() + 2, image.end());
   Assembler_t a;
-  a.U32(o.version).U32(77).S32(o.headerNorth).S32(2 * kDegree).S32(0).S32(0).U32(2).U32(0).U32(0).U32(0).U32(0).U32(0);
+  a.U32(o.version).U32(77).S32(o.headerNorth).S32(2 * kDegree).S32(0).S32(0).U32(2).U32(0).U32(o.providerId).U32(0).U32(0).U32(0);
   if (v4) a.U32(25);
   const std::size_t layerTable = a.Size();
   for (int i = 0; i < 2; ++i) {
