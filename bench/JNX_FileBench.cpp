@@ -7,8 +7,11 @@
 // BM_PlainWrite (reference): the same image files read and their bytes appended to one new
 // file, no tables. Goal: at most 1.5 times the reference.
 // BM_ReadAllTiles: jnx::File_t::Read of that file, then ReadTileImage's data path for every
-// tile (ReadImageData, not decoded). BM_PlainRead (reference): the tile tables' byte
-// ranges read with pread from one open file. Goal: at most 1.5 times the reference.
+// tile (ReadImageData, not decoded; it opens the file for each call); BM_ReadTables: Read
+// alone. BM_PlainRead (reference): the tile tables' byte ranges read with pread from one
+// open file. Goal: at most 1.5 times the reference. BM_ReadTileImages: the drawing path,
+// ReadTileImage of every tile (one kept stream, images decoded) against
+// BM_PlainReadDecode, the same ranges read with pread and decoded by the same decoder.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -133,6 +136,50 @@ void BM_ReadAllTiles(benchmark::State& state) {
   }
 }
 
+// The drawing path: every tile's image read through the kept stream and decoded.
+void BM_ReadTileImages(benchmark::State& state) {
+  const std::wstring path = W(ReadTarget());
+  for (auto _ : state) {
+    jnx::File_t file;
+    file.Read(path);
+    for (const auto& [number, tiles] : file.Tiles())
+      for (const auto& [id, tile] : tiles) file.ReadTileImage(*tile);
+    file.CloseFile();
+  }
+}
+
+// Its reference: the same ranges read with pread and decoded by the same decoder.
+void BM_PlainReadDecode(benchmark::State& state) {
+  jnx::File_t file;
+  file.Read(W(ReadTarget()));
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;
+  for (const auto& [number, tiles] : file.Tiles())
+    for (const auto& [id, tile] : tiles) ranges.emplace_back(tile->Metadata().mOffset, tile->Metadata().mSize);
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    const int in = ::open(ReadTarget().c_str(), O_RDONLY);
+    for (const auto& [offset, size] : ranges) {
+      bytes.resize(size + 2);
+      bytes[0] = 0xFF;
+      bytes[1] = 0xD8;
+      if (::pread(in, bytes.data() + 2, size, offset) != static_cast<ssize_t>(size)) state.SkipWithError("read");
+      glo::AutoPtr<gdi::CoreGraphicsImage_t> image = gdi::LoadJpgImage(bytes);
+      benchmark::DoNotOptimize(image.get());
+    }
+    ::close(in);
+  }
+}
+
+// The share of the tables: Read alone, no image read.
+void BM_ReadTables(benchmark::State& state) {
+  const std::wstring path = W(ReadTarget());
+  for (auto _ : state) {
+    jnx::File_t file;
+    file.Read(path);
+    benchmark::DoNotOptimize(file.Tiles().size());
+  }
+}
+
 void BM_PlainRead(benchmark::State& state) {
   jnx::File_t file;
   file.Read(W(ReadTarget()));
@@ -154,6 +201,9 @@ void BM_PlainRead(benchmark::State& state) {
 BENCHMARK(BM_WriteMigration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTileImages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace jnx_filebench
