@@ -477,10 +477,15 @@ class FakeDescription_t : public gdx::TalvexDeviceFileIntf_t {
   std::wstring LocationForUpdate(const std::wstring&, const std::wstring&, const std::wstring&) const override {
     return {};
   }
-  std::vector<std::wstring> AllFilesForIdentifier(const std::wstring&, const std::wstring&) const override { return {}; }
-  std::vector<std::wstring> LocationForXfer(const std::wstring&, const std::wstring&, const std::wstring&,
-                                            const std::wstring&, gdx::XferDirection_t) const override {
-    return {};
+  std::vector<std::wstring> AllFilesForIdentifier(const std::wstring& identifier, const std::wstring&) const override {
+    auto entry = identifierFiles.find(identifier);
+    return entry == identifierFiles.end() ? std::vector<std::wstring>() : entry->second;
+  }
+  // The location the test set for the data type in the format.
+  std::vector<std::wstring> LocationForXfer(const std::wstring& dataType, const std::wstring& format,
+                                            const std::wstring& defaultFolder, const std::wstring& defaultName,
+                                            gdx::XferDirection_t direction) const override {
+    return LocationForXfer(dataType, std::vector<std::wstring>{format}, defaultFolder, defaultName, direction);
   }
   std::vector<std::wstring> LocationForXfer(const std::wstring&, const std::wstring&, const std::wstring&,
                                             gdx::XferDirection_t) const override {
@@ -534,6 +539,7 @@ class FakeDescription_t : public gdx::TalvexDeviceFileIntf_t {
   std::vector<std::wstring> userDataSync;
   std::map<std::wstring, std::map<std::wstring, std::wstring>> locations;  // data type -> format -> path
   glo::Optional_t<std::wstring> externalPath;
+  std::map<std::wstring, std::vector<std::wstring>> identifierFiles;  // format identifier -> unit paths
   mutable std::vector<std::wstring> asked;
 };
 
