@@ -124,6 +124,16 @@ const fs::path& ReadTarget() {
   return target;
 }
 
+// (offset, size) of every tile image of the read file, in table order.
+std::vector<std::pair<uint32_t, uint32_t>> TileRanges() {
+  jnx::File_t file;
+  file.Read(W(ReadTarget()));
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;
+  for (const auto& [number, tiles] : file.Tiles())
+    for (const auto& [id, tile] : tiles) ranges.emplace_back(tile->Metadata().mOffset, tile->Metadata().mSize);
+  return ranges;
+}
+
 void BM_ReadAllTiles(benchmark::State& state) {
   const std::wstring path = W(ReadTarget());
   std::vector<uint8_t> bytes;
@@ -150,11 +160,7 @@ void BM_ReadTileImages(benchmark::State& state) {
 
 // Its reference: the same ranges read with pread and decoded by the same decoder.
 void BM_PlainReadDecode(benchmark::State& state) {
-  jnx::File_t file;
-  file.Read(W(ReadTarget()));
-  std::vector<std::pair<uint32_t, uint32_t>> ranges;
-  for (const auto& [number, tiles] : file.Tiles())
-    for (const auto& [id, tile] : tiles) ranges.emplace_back(tile->Metadata().mOffset, tile->Metadata().mSize);
+  const std::vector<std::pair<uint32_t, uint32_t>> ranges = TileRanges();
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
     const int in = ::open(ReadTarget().c_str(), O_RDONLY);
@@ -181,11 +187,7 @@ void BM_ReadTables(benchmark::State& state) {
 }
 
 void BM_PlainRead(benchmark::State& state) {
-  jnx::File_t file;
-  file.Read(W(ReadTarget()));
-  std::vector<std::pair<uint32_t, uint32_t>> ranges;
-  for (const auto& [number, tiles] : file.Tiles())
-    for (const auto& [id, tile] : tiles) ranges.emplace_back(tile->Metadata().mOffset, tile->Metadata().mSize);
+  const std::vector<std::pair<uint32_t, uint32_t>> ranges = TileRanges();
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
     const int in = ::open(ReadTarget().c_str(), O_RDONLY);

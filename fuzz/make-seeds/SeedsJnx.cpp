@@ -25,7 +25,7 @@ Seeds_t JnxFileSeeds() {
     }
   }
   using jnx_test_files::kDegree;
-  const std::filesystem::path folder = Scratch_t::Get();
+  const std::filesystem::path folder = Scratch_t::Get().Path();
   const geo::Box_t box = jnx_test_files::Box(3 * kDegree, 3 * kDegree, 0, 0);
   jnx::File_t file(0, 4, jnx_test_files::Overlay(L"Seed", box));
   for (int i = 0; i < 3; ++i)

@@ -65,10 +65,7 @@ class GdxDescribedMaps : public ::testing::Test {
     database.map_insert(gdb::Map_t(mapId, gdb::Name_t(L"Map"), productId, L"", L""));
   }
   std::unique_ptr<win::SmartTempFile_t> Image(const std::string& text, uint64_t size = 0) {
-    auto image = std::make_unique<win::SmartTempFile_t>(L"img", 0);
-    WriteAll(N(image->Path()), text);
-    if (size != 0) fs::resize_file(N(image->Path()), size);
-    return image;
+    return ImageFile(text, size);
   }
   std::wstring TooLittleRoom(uint64_t size, uint64_t freeSpace) const {
     return win::ResourceString(L"gdx", L"IDS_GDX_47", "", 0, win::FileSizeString(size, win::FileSizeType_t(0)),

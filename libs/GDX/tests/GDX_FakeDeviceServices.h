@@ -38,6 +38,7 @@
 #include "TUI_MessageBox.h"
 #include "WIN_FileOps.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
+#include "WIN_TempFile.h"
 
 namespace gdx_fake {
 
@@ -209,6 +210,15 @@ inline void ReadFakeFile(const std::wstring& path, gdb::Database_t& database) {
     if (kind == "trk") database.trk_insert(TrkKey(W(name)), Trk());
     if (kind == "wpt") database.wpt_insert(WptKey(W(name), type), Wpt(1));
   }
+}
+
+// A temporary map image file holding the text, made `size` bytes long (sparse beyond the
+// text) when a size is given.
+inline std::unique_ptr<win::SmartTempFile_t> ImageFile(const std::string& text, uint64_t size = 0) {
+  auto image = std::make_unique<win::SmartTempFile_t>(L"img", 0);
+  WriteAll(N(image->Path()), text);
+  if (size != 0) fs::resize_file(N(image->Path()), size);
+  return image;
 }
 
 class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {

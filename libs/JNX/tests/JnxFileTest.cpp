@@ -39,11 +39,6 @@ std::string DjpegSize(const tlx::test::TempFolder_t& folder, const std::vector<u
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-class NoProgress_t : public thr::Progress_t {
- public:
-  void Update() const override {}
-};
-
 class JnxRead : public ::testing::Test {
  protected:
   tlx::test::TempFolder_t folder{"jnx_read_"};
@@ -328,7 +323,7 @@ TEST_F(JnxWrite, MigrationWritesTheImagesAndDrawOrderOnlyFromVersion4) {
     }
     file.AddTile(Waiting(2));
     const std::wstring path = folder.PathOf("migrated" + std::to_string(version) + ".jnx");
-    NoProgress_t progress;
+    jnx_test_files::SilentProgress_t progress;
     progress.Total(3);
     file.WriteMigration(path, progress);
     EXPECT_EQ(progress.Completed(), 3u);

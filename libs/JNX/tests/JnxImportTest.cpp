@@ -18,10 +18,6 @@ class Phases_t : public thr::PhasedProgressBase_t<std::wstring> {
  public:
   void Update() const override {}
 };
-class Counter_t : public thr::Progress_t {
- public:
-  void Update() const override {}
-};
 
 class JnxImport : public ::testing::Test {
  protected:
@@ -137,7 +133,7 @@ TEST_F(JnxImport, MapFilesAreRegisteredInPlace) {
 
 TEST_F(JnxImport, CompactWithoutLegacyOverlays) {
   Phases_t phases;
-  Counter_t progress;
+  jnx_test_files::SilentProgress_t progress;
   EXPECT_FALSE(jnx::LegacyFilesFound(db));
   EXPECT_TRUE(jnx::CompactJnxData(db, folder.PathOf("") + L"/", phases, progress));
   jnx::ImportJnxFile(Written("c.jnx", L"C"), db, folder.PathOf("c2.jnx"), {});

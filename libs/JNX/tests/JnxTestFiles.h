@@ -14,12 +14,19 @@
 #include "GDI_CoreGraphicsImage.h"
 #include "GEO_Box.h"
 #include "JNX_File.h"
+#include "THR_Progress.h"
 
 namespace jnx_test_files {
 
 using Bytes = std::vector<unsigned char>;
 
 constexpr int32_t kDegree = 11930465;  // semicircles in one degree, near enough
+
+// A progress whose reports nobody reads.
+class SilentProgress_t : public thr::Progress_t {
+ public:
+  void Update() const override {}
+};
 
 inline geo::Box_t Box(int32_t north, int32_t east, int32_t south, int32_t west) {
   return geo::Box_t(geo::Position_t(north, east), geo::Position_t(south, west));
