@@ -74,7 +74,10 @@ TEST_F(JnxRead, HandAssembledVersion3File) {
     ASSERT_EQ(jpeg.size(), tile->Metadata().mSize + 2u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
-    EXPECT_EQ(DjpegSize(folder, jpeg), "16x8");
+    // The size the table gives is the size an outside decoder finds.
+    EXPECT_EQ(DjpegSize(folder, jpeg),
+              std::to_string(tile->Metadata().mWidth) + "x" + std::to_string(tile->Metadata().mHeight));
+    EXPECT_EQ(tile->Metadata().mWidth, 16u);
     file.ReadTileImage(*tile);
     ASSERT_NE(tile->Image(), nullptr);
     EXPECT_EQ(tile->Image()->Width(), 16);
