@@ -48,6 +48,7 @@ Seeds_t GdbThumbnailSeeds();
 Seeds_t GdbCustomSymbolsSeeds();
 Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
+Seeds_t JnxFileSeeds();
 Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();

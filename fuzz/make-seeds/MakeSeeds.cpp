@@ -32,6 +32,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_custom_symbols", &tlx::fuzz::GdbCustomSymbolsSeeds},
     {"gdb_route_prefs", &tlx::fuzz::GdbRoutePrefsSeeds},
     {"gdb_jnx_overlay", &tlx::fuzz::GdbJnxOverlaySeeds},
+    {"jnx_file", &tlx::fuzz::JnxFileSeeds},
     {"gdb_kml_overlay", &tlx::fuzz::GdbKmlOverlaySeeds},
     {"gdb_waypoint", &tlx::fuzz::GdbWaypointSeeds},
     {"gdb_route", &tlx::fuzz::GdbRouteSeeds},
