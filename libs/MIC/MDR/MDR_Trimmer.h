@@ -146,6 +146,38 @@ class Trimmer_t {
     uint32_t mAddrFmtIdx = 0;
   };
 
+  // A city record as the city table assembles it.
+  struct pckd_add_city_type {
+    uint32_t mMapIdx = 0;
+    uint32_t mCityIdx = 0;
+    uint32_t mLabel = 0;  // name offset in bits 0-21, bit 23 the first city of a group
+    uint32_t mLlocIdx = 0;
+  };
+  // A location record as the location passes assemble it.
+  struct pckd_add_llctn_type {
+    uint32_t mMapIdx = 0;
+    uint32_t mLabel = 0;
+    uint8_t mByte = 0;
+    uint32_t mBody = 0;
+    uint32_t mGroup = 0;
+  };
+  // Orders location records by group number.
+  struct pckd_add_llctn_compare {
+    bool operator()(pckd_add_llctn_type const& a, pckd_add_llctn_type const& b) const { return a.mGroup < b.mGroup; }
+  };
+  // A state or country spelling record waiting for the next spelling.
+  struct sc_alpha_spl_type {
+    uint32_t mAlpha = 0;
+    uint32_t mLloc = 0;
+    uint32_t mCity = 0;
+    uint32_t mCntryState = 0;  // countries only
+    uint32_t mAccel = 0;
+  };
+  using pckd_state_alpha_spl_type = sc_alpha_spl_type;
+  using pckd_cntry_alpha_spl_type = sc_alpha_spl_type;
+  // Name order of the work maps (defined with the location passes).
+  struct ltstr_lvls;
+
   using LabelPair_t = std::pair<uint32_t, uint32_t>;
   using JapanLevelFiles_t = std::vector<std::shared_ptr<std::fstream>>;
   using JapanForwardRefs_t = std::map<std::pair<uint32_t, uint32_t>, std::vector<BitQueue_t::BitAddr_t>>;
@@ -224,7 +256,12 @@ class Trimmer_t {
 
   // ---- City and address tables ----
   uint32_t pack_addr_city_tbl(uint32_t pos);
+  uint32_t write_addr_city_records(std::vector<pckd_add_city_type>& recs, int pos, uint32_t cityIdxBytes);
   uint32_t pack_addr_lloc_tbl(uint32_t pos, uint8_t kind);
+  uint32_t pack_lloc_tbl_w_prior_pfx_sfx(uint32_t pos, uint8_t kind, std::vector<uint32_t>* kept, uint32_t first,
+                                         uint32_t count, uint8_t oneByteField, uint8_t fromStreets);
+  uint32_t GetBodyFlagsFieldSize(uint32_t& bytes, uint32_t& prefixBits, uint32_t& progressPos);
+  uint32_t write_addr_lloc_records(std::vector<pckd_add_llctn_type>& batch, int pos, uint32_t bodyBytes);
   uint32_t pack_addr_lloc_ndx(uint32_t pos);
   uint32_t pack_prefix_token_tbls(uint32_t pos);
   uint32_t pack_suffix_token_tbls(uint32_t pos);
@@ -240,11 +277,25 @@ class Trimmer_t {
   void pack_cntry_alpha_tbls(uint32_t pos, uint32_t& alphaSize, uint32_t& spellSize);
   uint32_t pack_state_alpha_tbl(uint32_t pos);
   uint32_t pack_cntry_alpha_tbl(uint32_t pos);
+  uint32_t write_state_alpha_spl_records(std::vector<pckd_state_alpha_spl_type> const& pending, int pos, uint8_t wA,
+                                         uint8_t wL, uint8_t wG);
+  uint32_t write_cntry_alpha_spl_records(std::vector<pckd_cntry_alpha_spl_type> const& pending, int pos, uint8_t wA,
+                                         uint8_t wL, uint8_t wG);
   uint32_t pack_state_city_tbl(uint32_t pos);
   uint32_t pack_cntry_city_tbl(uint32_t pos);
   uint32_t pack_cntry_state_tbl(uint32_t pos);
   uint32_t pack_state_pcode_fndr_tbl(uint32_t pos);
   uint32_t pack_cntry_pcode_fndr_tbl(uint32_t pos);
+
+  // The state and country forms share one code, chosen by the flag.
+  int fill_sc_rnum_list(bool country, bool version2);
+  uint32_t pack_sc_alpha_tbl(bool country, uint32_t pos);
+  void pack_sc_alpha_tbls(bool country, uint32_t pos, uint32_t& alphaSize, uint32_t& spellSize);
+  uint32_t write_sc_alpha_spl_records(bool country, std::vector<sc_alpha_spl_type> const& pending, int pos, uint8_t wA,
+                                      uint8_t wL, uint8_t wG);
+  uint32_t pack_cross_tbl(std::vector<uint32_t> const& entries, uint32_t pos, unsigned desc, uint8_t width,
+                          unsigned flagsAt, uint32_t flagBit);
+  uint32_t pack_sc_pcode_fndr_tbl(bool country, uint32_t pos);
 
   // ---- Feature and phone tables ----
   uint32_t pack_feat_tbl(uint32_t pos);
@@ -343,6 +394,10 @@ class Trimmer_t {
   uint32_t mCityLlocCntSz = 0;
   uint32_t mStateLlocCntSz = 0;
   uint32_t mCntryLlocCntSz = 0;
+  // Entry widths of the state-city, country-city and country-state tables.
+  uint8_t mStateCityRefSz = 1;
+  uint8_t mCntryCityRefSz = 1;
+  uint8_t mCntryStateRefSz = 1;
   std::vector<std::wstring> mTempFiles;
   // Byte length of all blocks of the blocked state and country spelling accelerator table.
   uint32_t mV2AccBytes = 0;
