@@ -160,11 +160,11 @@ Product_t TrimSchema(uint32_t maps, uint32_t states) {
       if (stateOf(m) == s) p.stateLists.push_back({m, 1, 1, 0x20});
     p.stateSpellings.push_back(sp);
   }
-  p.stateSpellingFlags = 0x1 | 0x2;
+  p.stateSpellingFlags = 0x1 | 0x2 | 0x4;
   Spelling_t country;
   country.list = 1, country.label = landia;
   p.countrySpellings = {country};
-  p.countrySpellingFlags = 0x1 | 0x2;
+  p.countrySpellingFlags = 0x1 | 0x2 | 0x4 | 0x8;
 
   // Cities: the map's own, and on every odd map one that the next map shares.
   struct CityAt_t { std::string name; uint32_t map, number; };
@@ -192,13 +192,19 @@ Product_t TrimSchema(uint32_t maps, uint32_t states) {
   }
   // The cross tables: every city of a state (of the country) by state spelling order.
   p.stateCitySize = p.countryCitySize = p.countryStateSize = 2;
+  // Only the first record of a city cut by map borders is listed.
+  auto leads = [&](std::size_t i) {
+    return i == 0 || p.cities[i].label != p.cities[i - 1].label ||
+           stateOf(p.cities[i].map) != stateOf(p.cities[i - 1].map);
+  };
   for (uint32_t s = 0; s < states; ++s) {
     p.stateSpellings[s].cityFirst = static_cast<uint32_t>(p.stateCities.size() + 1);
     for (std::size_t i = 0; i < p.cities.size(); ++i)
-      if (stateOf(p.cities[i].map) == s) p.stateCities.push_back(static_cast<uint32_t>(i + 1));
+      if (stateOf(p.cities[i].map) == s && leads(i)) p.stateCities.push_back(static_cast<uint32_t>(i + 1));
     p.countryStates.push_back(s + 1);
   }
-  for (std::size_t i = 0; i < p.cities.size(); ++i) p.countryCities.push_back(static_cast<uint32_t>(i + 1));
+  for (std::size_t i = 0; i < p.cities.size(); ++i)
+    if (leads(i)) p.countryCities.push_back(static_cast<uint32_t>(i + 1));
   p.countrySpellings[0].cityFirst = 1;
   p.countrySpellings[0].stateFirst = 1;
 
