@@ -116,7 +116,7 @@ void Trimmer_t::fetch_rnums(std::vector<uint32_t>& out, uint8_t kind, uint32_t m
   }
   out.clear();
   if (total == 0 || width == 0) return;
-  out.reserve(static_cast<size_t>(std::min<uint64_t>(total, 1u << 24)));
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(total, 1u << 20)));
   unsigned const chunk = 4096 - (4096 % width);
   std::vector<uint8_t> buf(chunk);
   auto readList = [&](uint32_t at, uint32_t count) {

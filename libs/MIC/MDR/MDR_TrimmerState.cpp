@@ -79,9 +79,14 @@ int Trimmer_t::fill_sc_rnum_list(bool country, bool version2) {
     if (unsigned const s = L::ReadAlpha(&mWa, country, i, a)) return static_cast<int>(s);
     if (mMapIdxMap.count(a.map)) alpha->push_back(i);
   }
-  std::vector<MDB_mdr_uspelling_type> spellings(spellCnt);
-  for (uint32_t s = 1; s <= spellCnt; ++s)
-    if (unsigned const st = L::ReadSpelling(&mWa, country, s, spellings[s - 1])) return static_cast<int>(st);
+  // Grown as records are read, so that a count the file cannot hold ends at its first
+  // failed read instead of one large allocation.
+  std::vector<MDB_mdr_uspelling_type> spellings;
+  for (uint32_t s = 1; s <= spellCnt; ++s) {
+    MDB_mdr_uspelling_type sp;
+    if (unsigned const st = L::ReadSpelling(&mWa, country, s, sp)) return static_cast<int>(st);
+    spellings.push_back(sp);
+  }
   // The version-2 entries' run counts need every spelling's first values.
   std::vector<uint32_t> llocFirst, leadFirst, pfFirst;
   for (MDB_mdr_uspelling_type const& sp : spellings) {
