@@ -125,6 +125,7 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
     mOut.clear();
     mOut.open(narrow, std::ios::in | std::ios::out | std::ios::binary);
     MDR_ASSERT(mOut.is_open());
+    mOutPutPos = 0;
 
     mCallback = callback;
     mCallbackData = callbackData;

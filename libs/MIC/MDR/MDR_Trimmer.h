@@ -404,8 +404,16 @@ class Trimmer_t {
   // All bits except the output run marker of a feature-list value.
   static uint32_t mFeatRnumChangedMask;
 
+  // Moves the put position of the output (the FBN file while it is written) to pos; a
+  // failed positioning throws mdr::Exception_t.
+  void SeekOut(uint32_t pos);
+
  private:
   void release_scratch_lists();
+  // The put position of mOut and of mFbnOut as the last write left it, -1 when unknown: a
+  // write at the position the stream already has needs no seek (a seek flushes the stream).
+  int64_t mOutPutPos = -1;
+  int64_t mFbnPutPos = -1;
 };
 
 // Bytes needed for n written base 256: 0 for 0, 1 up to 255, ..., 4 above 16777215.

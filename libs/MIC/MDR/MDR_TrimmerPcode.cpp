@@ -107,8 +107,7 @@ uint32_t Trimmer_t::pack_pcode_fndr_blk_tbl(uint32_t pos) {
   if (mdb_fbitbuf_init(mMdrFile, mOldHdr.ofs(526), 0, &fb) != 0) MDR_THROW("");
   mNewHdr.set_u16(534, static_cast<uint16_t>(secondBits + hn + hv));
   mNewHdr.set_u32(536, f);
-  mOut.seekp(pos);
-  if (!mOut) MDR_THROW("");
+  SeekOut(pos);
   uint32_t const entries = mWa.pcode_fndr_blk.cnt;
   if (entries == 0) return 0;
   uint32_t const width = mOldHdr.rec_sz(526);
@@ -143,8 +142,7 @@ uint32_t Trimmer_t::pack_pcode_fndr_tbl(uint32_t pos) {
   uint32_t recSize = bn + 8;
   if (!mPcodeFndrRnums) MDR_THROW("");
   fetch_rnums(*mPcodeFndrRnums, 8, 0);
-  mOut.seekp(pos);
-  if (!mOut) MDR_THROW("");
+  SeekOut(pos);
   bool const withFlag = (mOldHdr.flags(512) & 0x2u) != 0;
   if (withFlag) {
     ++recSize;

@@ -391,8 +391,7 @@ uint32_t Trimmer_t::pack_sc_pcode_fndr_tbl(bool country, uint32_t pos) {
   unsigned const desc = country ? 554 : 540;
   uint32_t const g = mOldHdr.u16(desc + 8);
   mNewHdr.set_u16(desc + 8, static_cast<uint16_t>(n));
-  mOut.seekp(pos);
-  if (!mOut) MDR_THROW("");
+  SeekOut(pos);
   mdb_mdr_tbl_type const& src = country ? mWa.cntry_pcode_fndr : mWa.state_pcode_fndr;
   mdb_fbitbuf_tag_type fb{};
   if (mdb_fbitbuf_init(mMdrFile, src.ofs, 0, &fb) != 0) MDR_THROW("");

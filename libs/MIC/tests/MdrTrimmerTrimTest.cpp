@@ -44,6 +44,12 @@ class Reader_t {
       std::string const c = City(n);
       if (!c.empty()) a["cities"].push_back(c);
     }
+    for (uint32_t n = 1; n <= mWa.city.cnt; ++n) {
+      std::string const c = City(n);
+      if (c.empty()) continue;
+      std::string const block = CityLocalities(n);
+      if (!block.empty()) a["city localities"].push_back(c + " -> " + block);
+    }
     for (uint32_t n = 1; n <= mWa.street.cnt; ++n) {
       MDB_mdr_ustreet_type s;
       Ok(MDB_mdr_get_street(&mWa, &s, n));
@@ -131,6 +137,28 @@ class Reader_t {
       if (k != n && (mTrimmed ? (c.map_lbl & 0x800000u) != 0 : c.lbl != first.lbl)) break;
       std::string const s = City(k);
       if (!s.empty()) members.push_back(s);
+    }
+    return Join(members);
+  }
+  // The kept city localities of a city's block: from its first to the next city's first.
+  std::string CityLocalities(uint32_t n) {
+    MDB_mdr_ucity_type c;
+    Ok(MDB_mdr_get_city(&mWa, &c, n));
+    if (c.lloc == 0) return {};
+    uint32_t end = mWa.city_lloc.cnt + 1;
+    for (uint32_t k = n + 1; k <= mWa.city.cnt; ++k) {
+      MDB_mdr_ucity_type next;
+      Ok(MDB_mdr_get_city(&mWa, &next, k));
+      if (next.lloc != 0) {
+        end = next.lloc;
+        break;
+      }
+    }
+    std::vector<std::string> members;
+    for (uint32_t l = c.lloc; l < end; ++l) {
+      MDB_mdr_ustreet_type s;
+      Ok(MDB_mdr_get_city_lloc(&mWa, &s, l));
+      if (Kept(MapId(s.map))) members.push_back(Key(s.map, s.map_lbl & 0x3FFFFF));
     }
     return Join(members);
   }
@@ -242,6 +270,13 @@ void CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all) {
   Keep_t const keep(ids.begin(), ids.end());
   Answers_t const expected = Reader_t(src.wa, keep, false).Read();
   Answers_t const got = Reader_t(out.wa, {}, true).Read();
+  if (all) {
+    // Every search family has answers, so none is compared empty to empty.
+    for (char const* family : {"maps", "cities", "city localities", "streets", "postal codes", "features",
+                               "feature types", "states", "countries", "state spellings", "country spellings",
+                               "state cities", "country cities", "country states"})
+      EXPECT_FALSE(expected.count(family) == 0 || expected.at(family).empty()) << family;
+  }
   for (auto const& [family, answers] : expected) EXPECT_EQ(got.count(family) ? got.at(family) : std::vector<std::string>{}, answers) << family;
   for (auto const& [family, answers] : got) EXPECT_TRUE(expected.count(family)) << family;
 }

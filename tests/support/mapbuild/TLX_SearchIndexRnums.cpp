@@ -212,16 +212,39 @@ Product_t TrimSchema(uint32_t maps, uint32_t states) {
   struct StreetAt_t { std::string name; uint32_t map; };
   std::vector<StreetAt_t> streets;
   for (uint32_t m = 1; m <= maps; ++m)
-    for (uint32_t k = 0; k < 5; ++k) streets.push_back({L::Numbered(k % 2 ? "MAIN ST" : "HIGH ST", m * 10 + k), m});
+    for (uint32_t k = 0; k < 5; ++k) streets.push_back({L::Numbered(k % 2 ? "MAIN ST" : "HIGH ST", k), m});
   std::stable_sort(streets.begin(), streets.end(), [](StreetAt_t const& a, StreetAt_t const& b) {
     return a.name != b.name ? a.name < b.name : a.map < b.map;
   });
+  // A street name is one label, so the runs of one name over many maps share it.
   p.streetFlags = 0x1;
+  std::map<std::string, uint32_t> streetLabels;
   uint32_t serial = 0;
   for (StreetAt_t const& s : streets) {
     Street_t r;
-    r.map = s.map, r.mapLabel = 0x200 + (serial++ & 0xFFFF), r.label = name(s.name);
+    r.map = s.map, r.mapLabel = 0x200 + (serial++ & 0xFFFF);
+    auto const known = streetLabels.find(s.name);
+    r.label = known != streetLabels.end() ? known->second : (streetLabels[s.name] = name(s.name));
     p.streets.push_back(r);
+  }
+  // City localities: each street of a map belongs to one of the map's cities in turn; a
+  // city's block of localities follows the city order.
+  {
+    std::vector<std::vector<std::size_t>> citiesOn(maps + 1);
+    for (std::size_t i = 0; i < p.cities.size(); ++i) citiesOn[p.cities[i].map].push_back(i);
+    std::vector<std::vector<std::size_t>> block(p.cities.size());
+    std::vector<uint32_t> seen(maps + 1, 0);
+    for (std::size_t j = 0; j < p.streets.size(); ++j) {
+      uint32_t const m = p.streets[j].map;
+      if (citiesOn[m].empty()) continue;
+      block[citiesOn[m][seen[m]++ % citiesOn[m].size()]].push_back(j);
+    }
+    p.cityFlags |= 0x100;
+    p.cityLocalityFlags = 0x1;
+    for (std::size_t i = 0; i < p.cities.size(); ++i) {
+      p.cities[i].locality = block[i].empty() ? 0 : static_cast<uint32_t>(p.cityLocalities.size() + 1);
+      for (std::size_t j : block[i]) p.cityLocalities.push_back(p.streets[j]);
+    }
   }
   // Postal codes: two per map.
   p.postalCodeFlags = 0x1 | 0x4;
