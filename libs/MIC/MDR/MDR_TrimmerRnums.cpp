@@ -3,6 +3,7 @@
 // rule, the variable-size length field, the accelerator tables written in one pass near
 // the end of the file, and the feature-type list tables filtered by the kept features.
 #include <algorithm>
+#include <unordered_set>
 
 #include "MDR_Trimmer.h"
 
@@ -50,12 +51,13 @@ uint32_t Trimmer_t::pack_map_id_tbl(std::vector<uint32_t> const& mapIds, uint32_
   }
   uint32_t written = 0;
   mAllMapsKept = true;
-  bool firstWrite = true;
+  // The selected ids as a set: one look-up per source map instead of a scan of the list.
+  std::unordered_set<uint32_t> const selected(mapIds.begin(), mapIds.end());
   for (uint32_t i = 1; i <= n; ++i) {
     uint8_t rec[12] = {};
     ReadFileBytes(static_cast<int>(tbl + (i - 1) * rs), rec, rs >= 12 ? 12 : 8);
     uint32_t const id = L::Le(rec, 4);
-    if (std::find(mapIds.begin(), mapIds.end(), id) == mapIds.end()) {
+    if (selected.count(id) == 0) {
       mAllMapsKept = false;
       continue;
     }
@@ -80,8 +82,7 @@ uint32_t Trimmer_t::pack_map_id_tbl(std::vector<uint32_t> const& mapIds, uint32_
       mRnm2Info.push_back(ext);
     }
     if (!estimateOnly) {
-      WriteFileBytes(firstWrite && mWritingFbn ? -1 : -1, rec, 4);
-      firstWrite = false;
+      WriteFileBytes(-1, rec, 4);
       written += 4;
     }
   }
