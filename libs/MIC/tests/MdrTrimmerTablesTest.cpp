@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "MDB_MdrRecords.h"
 #include "MDR_Trimmer.h"
 #include "MdrTestSupport.h"
 
@@ -193,6 +194,18 @@ TEST(MdrTrimmerState, AliasCountrySpellingListsNoCities) {
   EXPECT_EQ(out[spl + 3], 1u);
   EXPECT_EQ(out[spl + rs + 2], 0u);
   EXPECT_EQ(out[spl + rs + 3], 0u);
+  // The city cut by the border of maps 1 and 2: two records, only the first marked as the
+  // start of its group.
+  OpenMdr_t trimmed(out, "OUT");
+  ASSERT_EQ(trimmed.status, 0u);
+  ASSERT_EQ(trimmed.wa.city.cnt, 6u);
+  std::vector<bool> starts;
+  for (uint32_t n = 1; n <= trimmed.wa.city.cnt; ++n) {
+    MDB_mdr_ucity_type c;
+    ASSERT_EQ(MDB_mdr_get_city(&trimmed.wa, &c, n), 0u);
+    starts.push_back((c.map_lbl & 0x800000u) != 0);
+  }
+  EXPECT_EQ(starts, (std::vector<bool>{true, false, true, true, true, true}));
 }
 
 }  // namespace
