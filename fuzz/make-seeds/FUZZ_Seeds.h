@@ -48,6 +48,7 @@ Seeds_t GdbThumbnailSeeds();
 Seeds_t GdbCustomSymbolsSeeds();
 Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
+Seeds_t JnxFileSeeds();
 Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();
@@ -84,6 +85,7 @@ Seeds_t RteTransitSeeds();
 Seeds_t TrfFileSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
+Seeds_t MdrTrimV1Seeds();
 // The place searches' index products, whole and cut.
 Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();

@@ -278,6 +278,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
     f.names = links[i].names;
     f.guidanceKind = links[i].guidanceKind;
     f.guidance = links[i].guidance;
+    f.address = links[i].address;
     bool shaped = false;
     if (links[i].handRecord.empty()) {
       f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Link_t {
   uint8_t guidanceKind = 0;  // the link record's guidance data (net::F2Link_t), 0 none
   Bytes guidance;
   std::vector<net::F2Name_t> names;  // the link record's names (none: unnamed)
+  std::optional<Bytes> address;      // the link's address block (after its length)
   // A record assembled by the caller (reading order), written instead of the encoded one,
   // with its head bits: line 0 has a shape record, the record has level records.
   Bytes handRecord;
