@@ -1,0 +1,230 @@
+// The searched route: the route finder seeds both fronts, runs the bidirectional search and
+// walks the best solution into route entries, over builder grids. Costs are compared with a
+// Dijkstra of Boost.Graph over the builder's own model (independent of the engine's readers),
+// and the route entries must walk a connected path between the ends.
+#include <gtest/gtest.h>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "MDB_NearestLines.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "RTE_RouteFinder.h"
+#include "RTE_WorkArea.h"
+#include "UNT_RestrictionGraph.h"
+
+namespace unt_route_search_test {
+
+namespace mb = tlx::mapbuild;
+constexpr uint32_t X = 0xFFFFFFFF;
+
+uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units} * 40076594u >> 31) + 1) >> 1); }
+
+// A w x h grid with links east and north of random lengths, some one-way, plus an island of
+// two nodes that no grid node reaches.
+mb::road::Graph_t WeightedGrid(uint32_t w, uint32_t h, uint32_t seed) {
+  mb::road::Graph_t g;
+  std::mt19937 rnd(seed);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      g.nodes.push_back({static_cast<int32_t>(0x10000000 + y * 0x4000 + (rnd() % 32) * 16),
+                         static_cast<int32_t>(0x08000000 + x * 0x4000 + (rnd() % 32) * 16),
+                         {}});
+  uint32_t const island = w * h;
+  g.nodes.push_back({0x10000000 - 0x10000, 0x08000000, {}});
+  g.nodes.push_back({0x10000000 - 0x10000, 0x08004000, {}});
+  uint32_t net = 10;
+  auto link = [&](uint32_t from, uint32_t to, uint8_t heading, bool one_way) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    net += 3;
+    k.speedCat = 4;
+    k.oneWay = one_way;
+    k.fromHeading = heading;
+    k.toHeading = static_cast<uint8_t>(heading + 128);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256 * (1 + rnd() % 8);
+    g.links.push_back(k);
+  };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t const i = y * w + x;
+      if (x + 1 < w) link(i, i + 1, 64, rnd() % 9 == 0);
+      if (y + 1 < h) link(i, i + w, 0, rnd() % 9 == 0);
+    }
+  link(island, island + 1, 64, false);
+  g.nodesPerBlock = w;
+  return g;
+}
+
+struct Progress_t {
+  uint8_t answer = 1;
+  uint32_t calls = 0;
+  static uint8_t Cb(uint8_t, uint32_t, uint32_t, uint8_t, void* ud) {
+    auto* p = static_cast<Progress_t*>(ud);
+    ++p->calls;
+    return p->answer;
+  }
+};
+
+class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  RouteSearch_t() : mBuf(size_t{4} << 20 >> 3) {}
+
+  // The link-cost-only configuration: metres, no turn or node costs, no levels.
+  void LinkCostOnly() {
+    MDB_init_route_config_max_distance(&mCfg, X);
+    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
+    for (uint8_t& l : mCfg.link_type_level) l = 0;
+    mCfg.marked_link_factor = 0;
+    mCfg.toll_factor = 0;
+    mCfg.unpaved_factor = 0;
+    mCfg.turn_cost_factor = 0;
+    mCfg.node_cost_factor = 0;
+    mCfg.lvl_opt = 0;
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 4;
+    mCfg.map_cache_cap2 = 4;
+  }
+
+  // An end at model node `at` of model link k (two-way), dist units away from it.
+  MDB_rte_goal_type End(uint32_t k, bool at_from, uint32_t dist = 0) const {
+    mb::road::Link_t const& l = mGraph.links[k];
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, mWa.map_id);
+    e.node_a = mWritten.nodeIds[l.from];
+    e.node_b = mWritten.nodeIds[l.to];
+    e.node_a_num = 0;
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = at_from ? dist : l.length - dist;
+    e.dist_b = l.length - e.dist_a;
+    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    mb::road::Node_t const& n = mGraph.nodes[at_from ? l.from : l.to];
+    e.posn = {n.lat, n.lon};
+    e.seg_start = e.posn;
+    return e;
+  }
+
+  uint32_t Find(MDB_rte_goal_type* s, MDB_rte_goal_type* g, uint32_t size = 0) {
+    mStats = MDB_rte_stats_type{};
+    return MDB_find_route(&mWa, s, &mWa, g, nullptr, mBuf.data(), size ? size : static_cast<uint32_t>(mBuf.size() * 8),
+                          &mCfg, &mStats, nullptr, nullptr, Progress_t::Cb, &mProgress, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr);
+  }
+  MDB_rte_type const* Route() const { return reinterpret_cast<MDB_rte_type const*>(mBuf.data()); }
+
+  // Distances in metres over the builder's model from one model node.
+  std::vector<uint64_t> Dijkstra(uint32_t from) const {
+    using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                    boost::property<boost::edge_weight_t, uint64_t>>;
+    G bg(mGraph.nodes.size());
+    for (mb::road::Link_t const& l : mGraph.links) {
+      boost::add_edge(l.from, l.to, uint64_t{Metres(l.length)}, bg);
+      if (!l.oneWay) boost::add_edge(l.to, l.from, uint64_t{Metres(l.length)}, bg);
+    }
+    std::vector<uint64_t> d(mGraph.nodes.size());
+    boost::dijkstra_shortest_paths(
+        bg, from, boost::distance_map(boost::make_iterator_property_map(d.begin(), boost::get(boost::vertex_index, bg))));
+    return d;
+  }
+
+  // Every route entry's link joins its node to the next entry's node; the first node is an end
+  // node of the start's link and the last of the goal's.
+  void ExpectConnected(MDB_rte_goal_type const& s, MDB_rte_goal_type const& g) const {
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> nets;
+    for (mb::road::Link_t const& l : mGraph.links) {
+      nets[{mWritten.nodeIds[l.from], mWritten.nodeIds[l.to]}] = l.netId;
+      nets[{mWritten.nodeIds[l.to], mWritten.nodeIds[l.from]}] = l.netId;
+    }
+    MDB_rte_type const* r = Route();
+    ASSERT_GE(r->link_cnt, 1u);
+    uint32_t const n0 = mdb_rte_node_node(r->links[0]);
+    EXPECT_TRUE(n0 == s.node_a || n0 == s.node_b) << n0;
+    for (uint32_t i = 0; i + 1 < r->link_cnt; ++i) {
+      uint32_t const a = mdb_rte_node_node(r->links[i]), b = mdb_rte_node_node(r->links[i + 1]);
+      auto const it = nets.find({a, b});
+      ASSERT_NE(it, nets.end()) << "entries " << i << " and " << i + 1 << " are not neighbours";
+      EXPECT_EQ(mdb_rte_node_link(r->links[i]), it->second) << i;
+    }
+    uint32_t const nl = mdb_rte_node_node(r->links[r->link_cnt - 1]);
+    EXPECT_TRUE(nl == g.node_a || nl == g.node_b) << nl;
+    EXPECT_EQ(mdb_rte_node_link(r->links[r->link_cnt - 1]), g.lnk) << "the last entry runs along the goal's link";
+  }
+
+  std::vector<uint64_t> mBuf;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_stats_type mStats{};
+  Progress_t mProgress;
+};
+
+TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
+  uint32_t const w = 24, h = 24;
+  Open(WeightedGrid(w, h, 7));
+  LinkCostOnly();
+  std::vector<uint32_t> two_way;
+  for (uint32_t k = 0; k < mGraph.links.size(); ++k)
+    if (!mGraph.links[k].oneWay) two_way.push_back(k);
+  uint32_t const island_link = static_cast<uint32_t>(mGraph.links.size() - 1);
+  std::mt19937 rnd(11);
+  uint32_t exact = 0, routed = 0, pairs = 0;
+  for (int i = 0; i < 120; ++i) {
+    uint32_t const ks = two_way[rnd() % (two_way.size() - 1)];
+    uint32_t const kg = i % 20 == 19 ? island_link : two_way[rnd() % (two_way.size() - 1)];
+    if (ks == kg) continue;
+    ++pairs;
+    MDB_rte_goal_type s = End(ks, true), g = End(kg, true);
+    std::vector<uint64_t> const d = Dijkstra(mGraph.links[ks].from);
+    uint64_t const want = d[mGraph.links[kg].from];
+    uint32_t const rc = Find(&s, &g);
+    if (want == std::numeric_limits<uint64_t>::max()) {
+      EXPECT_EQ(rc, 3u) << "pair " << i << ": no route";
+      continue;
+    }
+    ASSERT_EQ(rc, 0u) << "pair " << i;
+    ++routed;
+    EXPECT_GE(uint64_t{mStats.final_cost} + 3, want) << i;
+    // Each link's metres are rounded on their own by the reader, and the meeting's turn
+    // counts one unit: a few metres of slack above the bound of the estimate.
+    EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 3) << i;
+    if (mStats.final_cost <= want + 3) ++exact;
+    ExpectConnected(s, g);
+  }
+  EXPECT_GT(routed, pairs / 2);
+  EXPECT_GT(exact, routed / 2) << "most costs are exact";
+}
+
+TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
+  Open(WeightedGrid(5, 5, 3));
+  LinkCostOnly();
+  // Links 0 (0-1) and 1 (0-5) both touch node 0: start at node 0 on one, goal at node 0 on the other.
+  MDB_rte_goal_type s = End(0, true), g = End(1, true);
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_LE(mStats.final_cost, 1u) << "a start exactly on a node costs its extra alone (0) and the meeting's turn";
+  EXPECT_EQ(mdb_rte_node_node(Route()->links[0]), mWritten.nodeIds[0]);
+}
+
+TEST_F(RouteSearch_t, CancelAndTooSmallBuffers) {
+  Open(WeightedGrid(8, 8, 5));
+  LinkCostOnly();
+  MDB_rte_goal_type s = End(0, true), g = End(static_cast<uint32_t>(mGraph.links.size() - 3), false);
+  mProgress.answer = 0;
+  EXPECT_EQ(Find(&s, &g), 1u) << "cancelled at the first report";
+  EXPECT_EQ(mStats.closed_cnt, 0u) << "before any expansion";
+  mProgress.answer = 1;
+  EXPECT_EQ(Find(&s, &g, kRteWaNominalSize - 1), 2u);
+  // A heap too small for any solution: 2, or a route when the search still fits.
+  uint32_t const rc = Find(&s, &g, kRteWaNominalSize + 40000);
+  EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_GT(mProgress.calls, 0u);
+}
+
+}  // namespace unt_route_search_test
