@@ -7,6 +7,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -199,6 +200,76 @@ TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
   }
   EXPECT_GT(routed, pairs / 2);
   EXPECT_GT(exact, routed / 2) << "most costs are exact";
+}
+
+TEST_F(RouteSearch_t, FastestRoutesOnAPlanarNetworkMatchDijkstraOverClassTimes) {
+  // Road classes, link types and one-way links vary; the time of a link is its metres at its
+  // category's class speed, as the fastest configuration counts it without turn, junction or
+  // avoidance costs. Ferries (link type 11) have speeds of their own and become plain roads;
+  // every link has category 4 (with mixed categories the engine's times differ from the class
+  // times, see the report of this work).
+  mb::road::Graph_t net = mb::road::RandomPlanarGraph(2500, 21);
+  for (mb::road::Link_t& l : net.links) {
+    if (l.type == 11) l.type = 1;
+    l.speedCat = 4;
+  }
+  Open(net);
+  LinkCostOnly();
+  mCfg.cost_model = 1;
+  // No routing levels: a node of a high road level would otherwise expand only its links of
+  // that level, which no plain Dijkstra follows.
+  mCfg.max_lvl = 0;
+  // Every meeting of the fronts counts as a solution, and the search stops at max_solutions:
+  // on this network the first twelve meetings can come before the best one, so the comparison allows
+  // as many as the field holds.
+  mCfg.max_solutions = 255;
+  // Nor the penalty for a lower road class after a higher one.
+  mCfg.class_penalty = 0;
+  using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                  boost::property<boost::edge_weight_t, uint64_t>>;
+  G bg(mGraph.nodes.size());
+  // A link without a speed limit step runs at its category's class speed.
+  auto time = [this](mb::road::Link_t const& l) {
+    uint64_t const factor = 10240u / mCfg.class_speeds[l.speedCat & 7];
+    return ((uint64_t{Metres(l.length)} * factor >> 9) + 1) >> 1;
+  };
+  std::vector<uint32_t> two_way;
+  for (uint32_t k = 0; k < mGraph.links.size(); ++k) {
+    mb::road::Link_t const& l = mGraph.links[k];
+    boost::add_edge(l.from, l.to, time(l), bg);
+    if (!l.oneWay) {
+      boost::add_edge(l.to, l.from, time(l), bg);
+      two_way.push_back(k);
+    }
+  }
+  std::mt19937 rnd(4);
+  uint32_t routed = 0;
+  for (int i = 0; i < 40; ++i) {
+    uint32_t const ks = two_way[rnd() % two_way.size()], kg = two_way[rnd() % two_way.size()];
+    if (ks == kg) continue;
+    MDB_rte_goal_type s = End(ks, true), g = End(kg, true);
+    s.flags = (s.flags & ~(0x7Fu << 12 | 0x7Fu << 19)) | uint32_t{mGraph.links[ks].speedCat} << 12 |
+              uint32_t{mGraph.links[ks].speedCat} << 19;
+    g.flags = (g.flags & ~(0x7Fu << 12 | 0x7Fu << 19)) | uint32_t{mGraph.links[kg].speedCat} << 12 |
+              uint32_t{mGraph.links[kg].speedCat} << 19;
+    std::vector<uint64_t> d(mGraph.nodes.size());
+    boost::dijkstra_shortest_paths(
+        bg, mGraph.links[ks].from,
+        boost::distance_map(boost::make_iterator_property_map(d.begin(), boost::get(boost::vertex_index, bg))));
+    uint64_t const want = d[mGraph.links[kg].from];
+    uint32_t const rc = Find(&s, &g);
+    if (want == std::numeric_limits<uint64_t>::max()) {
+      EXPECT_EQ(rc, 3u) << i;
+      continue;
+    }
+    ASSERT_EQ(rc, 0u) << i;
+    ++routed;
+    // Times are rounded link by link, and the meeting's turn adds a few seconds.
+    EXPECT_GE(uint64_t{mStats.final_cost} + 5, want) << i;
+    EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 5) << i;
+    ExpectConnected(s, g);
+  }
+  EXPECT_GT(routed, 10u);
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
