@@ -70,6 +70,9 @@ struct MDB_netline_ws_type {
   MDB_2d_split_type* splits = nullptr;  // 255 entries when asked for (opts bit 15)
   uint8_t started = 0;   // the start position has been placed on a line
   uint8_t link_done = 0; // the current link's lines are used up
+  // The caller's choice: the descriptor's start and end positions are taken as unset, so
+  // every line of its links comes whole (the nearest-line query over a link list).
+  uint8_t untrimmed = 0;
 };
 
 // What MDB_get_dist_along_net finds: the nearest link of the descriptor, the nearest point

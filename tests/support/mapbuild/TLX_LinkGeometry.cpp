@@ -316,6 +316,8 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
       k.to = L.nodes[j + 1];
       k.netId = out.netIds[i];
       k.type = L.type;
+      k.oneWay = L.oneWay;
+      k.access = L.access;
       k.fromHeading = road::ModelHeading(nodes[k.from], nodes[k.to]);
       k.toHeading = road::ModelHeading(nodes[k.to], nodes[k.from]);
       k.length = (road::ModelLength(nodes[k.from], nodes[k.to]) + 255) / 256 * 256;

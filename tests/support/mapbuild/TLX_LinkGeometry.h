@@ -40,6 +40,8 @@ struct Link_t {
   std::vector<Line_t> lines{Line_t{}};
   bool singleLine = false;  // one line and no table (and no length field)
   uint8_t type = 1;
+  bool oneWay = false;   // one-way along the node order
+  uint16_t access = 0;   // the vehicle kinds the link is closed to (road::Link_t::access)
   std::vector<net::F2Name_t> names;  // the link record's names (none: unnamed)
   // A record assembled by the caller (reading order), written instead of the encoded one,
   // with its head bits: line 0 has a shape record, the record has level records.

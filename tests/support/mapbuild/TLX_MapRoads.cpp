@@ -26,7 +26,7 @@ Tile_t RoadTile(std::vector<Feature_t> lines) {
   return t;
 }
 
-CrossingStreets_t CrossingStreetsTile() {
+CrossingStreets_t CrossingStreetsTile(uint32_t extraMain) {
   CrossingStreets_t out;
   LabelSection_t labels(9);
   out.ash = labels.Add("ASH ST");
@@ -48,11 +48,15 @@ CrossingStreets_t CrossingStreetsTile() {
   };
   model.f1 = {link({out.main}, 1, 7), link({out.ash}, 2, 7),           link({out.ash}, 3, 8),
               link({out.ash}, 4, 7),  link({out.main, out.ash}, 5, 7), link({out.main}, 6, 7)};
+  std::vector<std::pair<uint32_t, uint8_t>> order = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
+  for (uint32_t k = 0; k < extraMain; ++k) {
+    model.f1.push_back(link({out.main}, static_cast<uint8_t>(7 + k), 7));
+    order.push_back({6 + k, 0});
+  }
   // The list names the links by offset: written once to learn them.
-  uint32_t const order[7][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
-  model.f1Locations.resize(7);
+  model.f1Locations.resize(order.size());
   std::vector<uint32_t> const links = net::BuildNetFile(model).f1Offsets;
-  for (int i = 0; i < 7; ++i) model.f1Locations[i] = {links[order[i][0]], static_cast<uint8_t>(order[i][1])};
+  for (size_t i = 0; i < order.size(); ++i) model.f1Locations[i] = {links[order[i].first], order[i].second};
   out.net = net::BuildNetFile(model);
   if (out.net.f1Offsets != links) throw std::logic_error("link offsets moved");
   auto const& n = out.net.f1Offsets;
@@ -64,6 +68,10 @@ CrossingStreets_t CrossingStreetsTile() {
       RoadFeature(0x01, n[4], {{-40, 200}, {40, 200}}),
       RoadFeature(0x01, n[5], {{-40, 30}, {0, 30}, {40, 30}}),
   });
+  for (uint32_t k = 0; k < extraMain; ++k) {
+    auto const lat = static_cast<int32_t>(-40 + 20 * k);
+    out.tile.subdivisions[0].lines.push_back(RoadFeature(0x01, n[6 + k], {{lat, 400}, {lat, 440}}));
+  }
   out.tile.labelData = labels.Data();
   return out;
 }

@@ -27,13 +27,14 @@ Tile_t RoadTile(std::vector<Feature_t> lines);
 // again, at lat 30); link 2 ASH ST crosses both MAIN ST links between their vertices; link 3
 // is an ASH ST ramp (type 8) ending at MAIN ST's last vertex; link 4 is one road carrying
 // both names, away from the others. Line i + 1 belongs to link i; the network sub-file is
-// patched in after the tile is built.
+// patched in after the tile is built. extraMain further MAIN ST links (lines 7 and on), far
+// east of the others, make MAIN ST the street with more links.
 struct CrossingStreets_t {
   Tile_t tile;
   net::NetFile_t net;
   uint32_t ash = 0, main = 0;  // the street labels
 };
-CrossingStreets_t CrossingStreetsTile();
+CrossingStreets_t CrossingStreetsTile(uint32_t extraMain = 0);
 
 // The same streets over a second-format routing graph (nodes at multiples of 0x4000 around
 // (0x10000000, 0x08000000)): MAIN ST (link 0) and ASH ST (link 1) meet at node 1; an ASH ST
