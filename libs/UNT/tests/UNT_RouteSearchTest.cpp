@@ -6,17 +6,26 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
+#include "MDB_NetLinks.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
+#include "RTE_CalcRoute.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
+#include "TLX_LinkGeometry.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapTileFolder.h"
 #include "UNT_RestrictionGraph.h"
 
 namespace unt_route_search_test {
@@ -296,6 +305,162 @@ TEST_F(RouteSearch_t, CancelAndTooSmallBuffers) {
   EXPECT_TRUE(rc == 0 || rc == 2) << rc;
   ASSERT_EQ(Find(&s, &g), 0u);
   EXPECT_GT(mProgress.calls, 0u);
+}
+
+// A route request end to end over a built tile: a 4 x 3 grid of named streets whose links
+// the subdivision names by road references, offered by the client's map enumeration.
+class CalcRoute_t : public ::testing::Test {
+ protected:
+  static constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  static constexpr int32_t kStep = 0x4000;
+  void SetUp() override {
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        mb::road::Node_t n;
+        n.lat = kLat + y * kStep, n.lon = kLon + x * kStep;
+        mNodes.push_back(n);
+      }
+    mb::LabelSection_t labels(9);
+    uint32_t const name = labels.Add("GRID ST");
+    auto link = [&](uint32_t a, uint32_t b) {
+      mb::linkgeo::Link_t l;
+      l.nodes = {a, b};
+      l.between.assign(3, {});
+      l.singleLine = true;
+      l.names = {{name, false}};
+      mLinks.push_back(l);
+    };
+    for (uint32_t y = 0; y < 3; ++y)
+      for (uint32_t x = 0; x < 4; ++x) {
+        uint32_t const i = y * 4 + x;
+        if (x + 1 < 4) link(i, i + 1);
+        if (y + 1 < 3) link(i, i + 4);
+      }
+    mLabels = labels.Data();
+    Built(false);
+    std::vector<std::vector<uint8_t>> by_block;
+    for (uint32_t id : mRoad.netIds) {
+      uint32_t blk = X;
+      uint16_t ndx = 0;
+      ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&mFolder.Area(), id, &blk));
+      ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&mFolder.Area(), id, blk, &ndx, nullptr));
+      if (by_block.size() <= blk) by_block.resize(blk + 1);
+      by_block[blk].push_back(static_cast<uint8_t>(ndx));
+    }
+    for (uint32_t b = 0; b < by_block.size(); ++b) {
+      if (by_block[b].empty()) continue;
+      mb::Bytes const group = mb::EncodeRoadRefGroup(b, 1, by_block[b], {}, {});
+      mRefs.insert(mRefs.end(), group.begin(), group.end());
+    }
+    Built(true);
+    mMapId = mFolder.Area().map_id;
+    MDB_close(&mFolder.Area());
+    MDB_init_route_config_max_distance(&mCfg, X);
+    mCfg.node_index_bits = 24;
+    mCfg.map_cache_cap2 = 4;
+    MDB_init_rte_srch_wa(&mReq);
+    mReq.cfg = &mCfg;
+    mReq.start_radius = 500;
+    mReq.buf = mBuf.data();
+    mReq.buf_size = mBuf.size() * 8;
+    mReq.map_enum_cb = Enumerate;
+    mReq.map_enum_ud = this;
+  }
+  void Built(bool refs) {
+    mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
+    mb::Tile_t& t = mRoad.tile;
+    t.mapNumber = 0x2468;
+    t.labelData = mLabels;
+    t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+    t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+    mb::Subdivision_t sub;
+    sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+    sub.halfWidth = sub.halfHeight = 0x800;
+    if (refs) sub.roadRefs = mRefs;
+    t.subdivisions = {sub};
+    mb::Built_t built = mb::Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, mRoad.net);
+    mName = built.Name();
+    ASSERT_EQ(MDB_OK, mFolder.Open(built));
+    mFolder.Area().cur_lvl = mFolder.Area().min_lvl;
+    mNodeIds = mb::road::BuildNod(*t.roadGraph).nodeIds;
+  }
+  // The one routable tile, offered once (twice when mTwice: kept once all the same).
+  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                           MDB_rte_cfg_type const*, void* ud) {
+    auto* self = static_cast<CalcRoute_t*>(ud);
+    if (first) self->mOffered = 0;
+    if (self->mOffered >= (self->mTwice ? 2 : 1)) return 1;
+    ++self->mOffered;
+    *info = MDB_rte_map_info_type{};
+    info->map_id = self->mMapId;
+    info->product_id = 1;
+    info->user_hndl = self->mFolder.Host();
+    info->map_flags = 1u << 14;
+    info->bbox = {kLat + 0x100000, kLat - 0x100000, kLon + 0x100000, kLon - 0x100000};
+    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    return 0;
+  }
+  scposn_type Near(uint32_t node) const { return {mNodes[node].lat + 40, mNodes[node].lon + 700}; }
+
+  std::vector<mb::road::Node_t> mNodes;
+  std::vector<mb::linkgeo::Link_t> mLinks;
+  std::vector<uint32_t> mNodeIds;
+  mb::Bytes mLabels, mRefs;
+  mb::linkgeo::RoadTile_t mRoad;
+  mb::TileFolder_t mFolder;
+  std::string mName;
+  uint32_t mMapId = 0;
+  int mOffered = 0;
+  bool mTwice = false;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_srch_wa_type mReq;
+  std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{2} << 20 >> 3);
+};
+
+TEST_F(CalcRoute_t, ARequestIsRoutedFromEndToEnd) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(10);
+  mTwice = true;
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  EXPECT_EQ(mCfg.map_slot_cnt, 1u) << "a map offered twice counts once";
+  ASSERT_NE(mReq.rte, nullptr);
+  EXPECT_EQ(static_cast<void*>(mReq.rte), static_cast<void*>(mBuf.data())) << "the route at the buffer's start";
+  MDB_rte_type const* r = mReq.rte;
+  ASSERT_GE(r->link_cnt, 2u);
+  // The first entry is an end node of the start's link, the last one of the goal's; each
+  // entry's node is a grid neighbour of the next one.
+  auto model = [&](uint32_t id) {
+    for (uint32_t i = 0; i < mNodeIds.size(); ++i)
+      if (mNodeIds[i] == id) return static_cast<int>(i);
+    return -1;
+  };
+  int const first = model(mdb_rte_node_node(r->links[0]));
+  int const last = model(mdb_rte_node_node(r->links[r->link_cnt - 1]));
+  EXPECT_TRUE(first == 0 || first == 1) << first;
+  EXPECT_TRUE(last == 10 || last == 11) << last;
+  for (uint32_t i = 0; i + 1 < r->link_cnt; ++i) {
+    int const a = model(mdb_rte_node_node(r->links[i])), b = model(mdb_rte_node_node(r->links[i + 1]));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    int const d = std::abs(a - b);
+    EXPECT_TRUE(d == 1 || d == 4) << a << " " << b;
+  }
+  // Start near node 0 and goal near node 10 (two east, two north): at least four blocks.
+  EXPECT_GE(r->dist, 4u * 140);
+  EXPECT_LE(r->dist, 6u * 160);
+}
+
+TEST_F(CalcRoute_t, EndsWithoutRoadOrMaps) {
+  mReq.start_posn = {kLat - 0x80000, kLon};  // far from every road
+  mReq.goal_posn = Near(10);
+  EXPECT_EQ(MDB_calc_route(&mReq), kRteStartNotFound);
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = {kLat + 0x80000, kLon};
+  EXPECT_EQ(MDB_calc_route(&mReq), kRteGoalNotFound);
+  mReq.start_radius = 0;
+  EXPECT_EQ(MDB_calc_route(&mReq), 1u) << "radius 0";
 }
 
 }  // namespace unt_route_search_test
