@@ -35,41 +35,22 @@ constexpr uint32_t X = 0xFFFFFFFF;
 
 uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units} * 40076594u >> 31) + 1) >> 1); }
 
-// A w x h grid with links east and north of random lengths, some one-way, plus an island of
-// two nodes that no grid node reaches.
+// The builder's weighted grid, some links one-way, plus an island of two nodes that no grid
+// node reaches.
 mb::road::Graph_t WeightedGrid(uint32_t w, uint32_t h, uint32_t seed) {
-  mb::road::Graph_t g;
-  std::mt19937 rnd(seed);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x)
-      g.nodes.push_back({static_cast<int32_t>(0x10000000 + y * 0x4000 + (rnd() % 32) * 16),
-                         static_cast<int32_t>(0x08000000 + x * 0x4000 + (rnd() % 32) * 16),
-                         {}});
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, seed, 9, w);
   uint32_t const island = w * h;
   g.nodes.push_back({0x10000000 - 0x10000, 0x08000000, {}});
   g.nodes.push_back({0x10000000 - 0x10000, 0x08004000, {}});
-  uint32_t net = 10;
-  auto link = [&](uint32_t from, uint32_t to, uint8_t heading, bool one_way) {
-    mb::road::Link_t k;
-    k.from = from;
-    k.to = to;
-    k.netId = net;
-    net += 3;
-    k.speedCat = 4;
-    k.oneWay = one_way;
-    k.fromHeading = heading;
-    k.toHeading = static_cast<uint8_t>(heading + 128);
-    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256 * (1 + rnd() % 8);
-    g.links.push_back(k);
-  };
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      uint32_t const i = y * w + x;
-      if (x + 1 < w) link(i, i + 1, 64, rnd() % 9 == 0);
-      if (y + 1 < h) link(i, i + w, 0, rnd() % 9 == 0);
-    }
-  link(island, island + 1, 64, false);
-  g.nodesPerBlock = w;
+  mb::road::Link_t k;
+  k.from = island;
+  k.to = island + 1;
+  k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+  k.speedCat = 4;
+  k.fromHeading = 64;
+  k.toHeading = 192;
+  k.length = mb::road::ModelLength(g.nodes[island], g.nodes[island + 1]) / 256 * 256 + 256;
+  g.links.push_back(k);
   return g;
 }
 
