@@ -272,6 +272,31 @@ TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
   EXPECT_EQ(mdb_rte_node_node(Route()->links[0]), mWritten.nodeIds[0]);
 }
 
+TEST_F(RouteSearch_t, TightBuffersGiveARouteOrRunOutOfRoom) {
+  // From the smallest buffer that routes a long pair upwards, every buffer gives a connected
+  // route no cheaper than the roomy one, and the buffer below gives 2: near the smallest size
+  // the search reclaims and prunes its entries, and memory that runs out after a first
+  // solution ends the search with it.
+  Open(WeightedGrid(16, 16, 9));
+  LinkCostOnly();
+  MDB_rte_goal_type s = End(0, true), g = End(static_cast<uint32_t>(mGraph.links.size() - 3), false);
+  ASSERT_EQ(Find(&s, &g), 0u);
+  uint32_t const best = mStats.final_cost;
+  uint32_t lo = kRteWaNominalSize, hi = 4u << 20;
+  while (hi - lo > 256) {
+    uint32_t const mid = lo + (hi - lo) / 2;
+    uint32_t const rc = Find(&s, &g, mid);
+    ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << mid;
+    (rc == 0 ? hi : lo) = mid;
+  }
+  for (uint32_t size = hi; size < hi + 16 * 1024; size += 1024) {
+    ASSERT_EQ(Find(&s, &g, size), 0u) << size;
+    EXPECT_GE(mStats.final_cost, best) << size;
+    ExpectConnected(s, g);
+  }
+  EXPECT_EQ(Find(&s, &g, lo), 2u);
+}
+
 TEST_F(RouteSearch_t, CancelAndTooSmallBuffers) {
   Open(WeightedGrid(8, 8, 5));
   LinkCostOnly();
