@@ -17,11 +17,13 @@
 
 #include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_NetLinks.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_RouteFinder.h"
+#include "RTE_RouteStart.h"
 #include "RTE_WorkArea.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
@@ -456,6 +458,25 @@ TEST_F(CalcRoute_t, ARequestIsRoutedFromEndToEnd) {
   // Start near node 0 and goal near node 10 (two east, two north): at least four blocks.
   EXPECT_GE(r->dist, 4u * 140);
   EXPECT_LE(r->dist, 6u * 160);
+}
+
+TEST_F(CalcRoute_t, BothEndsInOneMapNeedNoBaseMap) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(10);
+  RTE_located_type out;
+  ASSERT_EQ(mdb_init_route_search(&mReq, &out), 0u);
+  EXPECT_EQ(out.maps_joined, 1);
+  EXPECT_EQ(out.have_base, 0);
+  EXPECT_EQ(out.base_wa, nullptr);
+  EXPECT_EQ(mReq.start_goal.map_id, mMapId);
+  EXPECT_EQ(mReq.dest_goal.map_id, mMapId);
+  EXPECT_EQ(mReq.start_nod_wa.map_id, mMapId) << "the start's routing graph is open";
+  EXPECT_EQ(mReq.goal_nod_wa.map_id, mMapId);
+  EXPECT_GT(mReq.start_off_road, 0u);
+  // The start lies east of node 0 on the link to node 1: both are its end nodes.
+  EXPECT_EQ(mReq.start_goal.node_a, mNodeIds[0]);
+  MDB_close_rte_nod_work_area(&mReq.start_nod_wa);
+  MDB_close_rte_nod_work_area(&mReq.goal_nod_wa);
 }
 
 TEST_F(CalcRoute_t, EndsWithoutRoadOrMaps) {
