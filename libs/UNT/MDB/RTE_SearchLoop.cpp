@@ -327,8 +327,13 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
   Check(wa, __LINE__);
   release_olist_entries(wa, &wa->fwd);
   release_olist_entries(wa, &wa->rev);
+  // The lists are in flux while they are reduced: the check after each freed slot is held
+  // back until both are done.
+  uint8_t const validate = wa->validate_lists;
+  wa->validate_lists = 0;
   release_clist_entries(wa, &wa->fwd);
   release_clist_entries(wa, &wa->rev);
+  wa->validate_lists = validate;
   while (!RTE_free_entry_is_empty(&wa->free_slots)) {
     if (rte_clist_defrag_block(wa) != 0) break;
   }

@@ -313,6 +313,11 @@ TEST_F(RouteSearch_t, CancelAndTooSmallBuffers) {
   EXPECT_TRUE(rc == 0 || rc == 2) << rc;
   ASSERT_EQ(Find(&s, &g), 0u);
   EXPECT_GT(mProgress.calls, 0u);
+  // With the closed lists checked after every change the same route comes out.
+  uint32_t const cost = mStats.final_cost;
+  mCfg.validate_lists = 1;
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_EQ(mStats.final_cost, cost);
 }
 
 // A route request end to end over a built tile: a 4 x 3 grid of named streets whose links
