@@ -35,7 +35,7 @@ PACKAGES=(
   # C++ bindings generated from the XML schemas at build time
   xsdcxx
   libsqlcipher-dev sqlite3 libssl-dev zlib1g-dev libminizip-dev
-  libboost-dev libjsoncpp-dev
+  libboost-dev libboost-graph-dev libjsoncpp-dev
   # the online service's messages: schemas compiled at build time, and the tests' encoder and decoder
   protobuf-compiler libprotobuf-dev
   # HTTP transport (TLS through OpenSSL); the openssl tool makes the certificates of the

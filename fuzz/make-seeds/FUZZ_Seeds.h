@@ -118,6 +118,7 @@ Seeds_t RteMarFileSeeds();
 // The hand-packed first-format graph's variants and a road product's graphs with edge tables.
 Seeds_t RteNodeAccessSeeds();
 Seeds_t RteExpandSeeds();
+Seeds_t RteRouteSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

@@ -86,6 +86,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
     {"rte_node_access", &tlx::fuzz::RteNodeAccessSeeds},
     {"rte_expand", &tlx::fuzz::RteExpandSeeds},
+    {"rte_route", &tlx::fuzz::RteRouteSeeds},
     {"mdb_tile_csc", &tlx::fuzz::MdbTileCscSeeds},
     {"mdb_tile_japanese", &tlx::fuzz::MdbTileCscSeeds},
     {"mdb_point_type_index", &tlx::fuzz::MdbPointTypeIndexSeeds},

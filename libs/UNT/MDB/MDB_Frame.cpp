@@ -164,17 +164,23 @@ unsigned mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* memory, uint32_t 
   heap->low_water = heap->free_cnt;
   std::memset(heap->mem, 0, static_cast<size_t>(heap->bitmap_blks) * block_size);
   for (uint32_t i = 0; i < heap->bitmap_blks; ++i) mdb_frame::SetBit(heap, i, true);
-  for (uint32_t i = heap->bitmap_blks; i < heap->blk_cnt; ++i) {
-    mdb_frame::SetLink(heap, i, mdb_frame::kPrev, i == heap->bitmap_blks ? 0 : i - 1);
-    mdb_frame::SetLink(heap, i, mdb_frame::kNext, i + 1 == heap->blk_cnt ? 0 : i + 1);
-  }
-  heap->first_free = heap->free_cnt > 0 ? heap->bitmap_blks : 0;
+  // The free list starts empty: every block above the bitmap is untouched.
+  heap->first_free = 0;
+  heap->untouched = heap->free_cnt > 0 ? heap->bitmap_blks : 0;
   return MDB_OK;
 }
 
 void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap) {
-  uint32_t const index = heap->first_free;
-  if (index == 0) return nullptr;
+  uint32_t index = heap->first_free;
+  if (index == 0) {
+    index = heap->untouched;
+    if (index == 0) return nullptr;
+    heap->untouched = index + 1 < heap->blk_cnt ? index + 1 : 0;
+    mdb_frame::SetBit(heap, index, true);
+    --heap->free_cnt;
+    if (heap->free_cnt < heap->low_water) heap->low_water = heap->free_cnt;
+    return heap->mem + static_cast<size_t>(index) * heap->blk_sz;
+  }
   mdb_frame::SetBit(heap, index, true);
   uint32_t const next = mdb_frame::Link(heap, index, mdb_frame::kNext);
   heap->first_free = next;
@@ -209,7 +215,10 @@ unsigned mdb_resize_heap(mdb_blk_heap_wa_type* heap, uint32_t new_size) {
   for (uint32_t i = n; i < heap->blk_cnt; ++i) {
     if (mdb_frame::BitSet(heap, i)) return MDB_NO_ROOM;
   }
-  for (uint32_t i = n; i < heap->blk_cnt; ++i) mdb_frame::Unlink(heap, i);
+  // Only blocks below the untouched run are in the free list.
+  for (uint32_t i = n; i < heap->blk_cnt; ++i)
+    if (heap->untouched == 0 || i < heap->untouched) mdb_frame::Unlink(heap, i);
+  if (heap->untouched >= n) heap->untouched = 0;
   heap->free_cnt = n + heap->free_cnt - heap->blk_cnt;
   heap->mem_sz = new_size;
   heap->blk_cnt = n;

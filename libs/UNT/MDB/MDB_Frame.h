@@ -656,6 +656,10 @@ struct mdb_blk_heap_wa_type {
   uint32_t bitmap_blks = 0;
   uint32_t low_water = 0;
   uint32_t first_free = 0;
+  // First block never handed out (0: none): blocks from here to the end are free but not yet
+  // in the free list, so that a large heap is ready at once; they are taken in ascending
+  // order once the free list is empty, as the eager list would give them.
+  uint32_t untouched = 0;
 };
 
 unsigned mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* memory, uint32_t size, uint32_t block_size);

@@ -6,11 +6,11 @@
 #include "MDB_Lines.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_Tile.h"
 #include "RTE_RouteRequest.h"
+#include "RTE_RouteStart.h"
 
 namespace rte_calc_route_file {
-
-constexpr uint32_t kBaseWaSize = 4184;
 
 // The road group of a route end: 0 for class 0, 1 for classes 1 and 2, 2 above; 3 for a
 // major road, or class 4 in a map without bit 16 of its graph flags.
@@ -51,6 +51,12 @@ uint32_t rte_calc_route(MDB_rte_srch_wa_type* s, RTE_calc_route_steps_type const
   void const* const caller_avoid_list = cfg->avoid_list;
   uint32_t result = steps->locate(s, &loc, steps->ud);
   auto finish = [&](uint32_t rc) {
+    // The base map closes before the route moves over its work area.
+    if (loc.base_wa != nullptr) {
+      MDB_close(loc.base_wa);
+      MDB_destroy_work_area(loc.base_wa);
+      loc.base_wa = nullptr;
+    }
     MDB_close_rte_nod_work_area(&s->start_nod_wa);
     MDB_close_rte_nod_work_area(&s->goal_nod_wa);
     cfg->avoid_list = caller_avoid_list;
@@ -77,8 +83,14 @@ uint32_t rte_calc_route(MDB_rte_srch_wa_type* s, RTE_calc_route_steps_type const
   auto* buf = static_cast<uint8_t*>(s->buf);
   auto size = static_cast<uint32_t>(s->buf_size);
   if (loc.base_wa != nullptr) {
-    buf += kBaseWaSize;
-    size -= kBaseWaSize;
+    // The base map work area stays at the buffer's head (its nominal size, or this build's
+    // record when larger).
+    uint32_t const skip =
+        static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(buf) + 7) & ~uintptr_t{7}) - reinterpret_cast<uintptr_t>(buf)) +
+        rte_base_wa_size();
+    if (skip >= size) return finish(2);
+    buf += skip;
+    size -= skip;
   }
   if (cfg->avoid_list != nullptr) {
     uint32_t const bytes = uint32_t{cfg->avoid_list_cnt} * 8;
@@ -159,4 +171,8 @@ uint32_t rte_calc_route(MDB_rte_srch_wa_type* s, RTE_calc_route_steps_type const
   return finish(result);
 }
 
-uint32_t MDB_calc_route(MDB_rte_srch_wa_type* srch) { return rte_calc_route(srch, nullptr); }
+uint32_t MDB_calc_route(MDB_rte_srch_wa_type* srch) {
+  RTE_calc_route_steps_type steps;
+  steps.locate = [](MDB_rte_srch_wa_type* s, RTE_located_type* out, void*) { return mdb_init_route_search(s, out); };
+  return rte_calc_route(srch, &steps);
+}

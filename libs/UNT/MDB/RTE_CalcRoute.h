@@ -94,6 +94,6 @@ struct RTE_calc_route_steps_type {
 // bytes); 1 bad request or a finder failure; 2 buffer too small while locating; 5 start not
 // found; 6 goal not found; 7 no route; 8 buffer too small during the search.
 uint32_t rte_calc_route(MDB_rte_srch_wa_type* srch, RTE_calc_route_steps_type const* steps);
-// The calculation. Locating the ends needs the nearest-node search, which this build does not
-// have yet: a request reaching that step ends with 5.
+// The calculation: the ends located by mdb_init_route_search (RTE_RouteStart.h), the route
+// found by MDB_find_route.
 uint32_t MDB_calc_route(MDB_rte_srch_wa_type* srch);

@@ -1,9 +1,8 @@
 // Which maps a route request's start and goal are located in: the candidate maps the client
 // enumerates (routable, near the start or the goal, each map once), their order of trial, the
 // base map among them, the rule by which a nearer candidate beats the best so far, and whether
-// the start's and the goal's maps are joined by a chain of overlapping maps. The snapping of
-// the ends onto the road (the nearest-node search) is not part of this build yet: these are
-// the decisions around it.
+// the start's and the goal's maps are joined by a chain of overlapping maps: the decisions
+// around the snapping of the ends onto the road (RTE_RouteStart.h).
 #pragma once
 
 #include <cstdint>

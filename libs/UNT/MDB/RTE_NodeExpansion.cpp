@@ -92,7 +92,7 @@ unsigned CloseRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag*
   if (s != 0) return s;
   if (srch->access_reached && srch->no_heur_pending) {
     srch->no_heur_pending = 0;
-    RTE_olist_entry_tag* top = RTE_open_list_search_least(&srch->olist);
+    RTE_olist_entry_tag* top = srch->olist.root;
     MDB_rte_cfg_type const* cfg = wa->cfg;
     uint32_t const penalty = cfg->vehicle_kind < 12 ? cfg->access_cost[cfg->vehicle_kind] : kAll;
     RTE_open_list_iter it;
@@ -168,7 +168,7 @@ unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   using namespace rte_node_expansion;
   MDB_rte_cfg_type const* cfg = wa->cfg;
-  RTE_olist_entry_tag* root = RTE_open_list_search_least(&srch->olist);
+  RTE_olist_entry_tag* root = srch->olist.root;
   if (root == nullptr) return MDB_NONE;
   bool const fwd = srch == &wa->fwd;
   uint32_t const mask = LocalMask(wa);

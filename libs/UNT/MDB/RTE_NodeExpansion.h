@@ -12,7 +12,7 @@ struct RTE_srch_wa_type;
 struct RTE_list_entry_base_tag;
 struct scposn_type;
 
-// Expands the root of the direction's open list: 0; 2 when no memory could be had for a new
+// Expands the root (the cheapest entry) of the direction's open list: 0; 2 when no memory could be had for a new
 // entry; 3 when the open list is empty; or the error of a node, map or progress service (the
 // root then stays open unless it was closed already).
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch);

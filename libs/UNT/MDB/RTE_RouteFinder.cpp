@@ -13,6 +13,11 @@
 #include "MTH_FixedPoint.h"
 #include "RTE_Expansion.h"
 #include "RTE_RouteResult.h"
+#include "RTE_SearchLists.h"
+#include "RTE_SearchLoop.h"
+#include "RTE_SolutionPath.h"
+#include "RTE_Solutions.h"
+#include "RTE_StartEntries.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
@@ -155,6 +160,56 @@ MDB_rte_type* DirectRoute(RTE_wa_type* wa, uint8_t* at, MDB_rte_goal_type const&
   rte->links = reinterpret_cast<MDB_rte_node_id_type*>(at + sizeof(MDB_rte_type));
   if (entry) std::memcpy(static_cast<void*>(rte->links), entry, sizeof *entry);
   return rte;
+}
+
+// The adjacency from one global node to another over a link, read from the node's map.
+unsigned NodeAdjacency(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+  uint8_t const bits = wa->cfg->node_index_bits;
+  uint32_t const mask = bits >= 32 ? kNoNode : (1u << bits) - 1;
+  auto const slot = static_cast<int16_t>(bits >= 32 ? 0 : from >> bits);
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
+  if (nod == nullptr) return MDB_NONE;
+  MDB_adj_node_info_type adjs[30];
+  uint8_t cnt = 0;
+  unsigned const e = MDB_get_node_adj_list(nod, from & mask, adjs, 30, &cnt, nullptr, nullptr, 1);
+  if (e != MDB_OK && e != MDB_NO_ROOM) return e;
+  for (uint8_t i = 0; i < cnt; ++i)
+    if (adjs[i].adj_node == (to & mask) && (adjs[i].adj_link & 0xFFFFFF) == (link & 0xFFFFFF)) {
+      *out = adjs[i];
+      return MDB_OK;
+    }
+  return MDB_NONE;
+}
+
+// The search steps of this build: a start entry at an end node goes into its front's open
+// list; the bidirectional loop; the path walk with the route result.
+unsigned Seed(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_rte_goal_type* end, uint8_t at_b, void*) {
+  RTE_olist_entry_tag* e = nullptr;
+  if (unsigned const s = RTE_init_goal_entry(wa, srch, at_b ? end->node_b : end->node_a, &e)) return s;
+  if (RTE_olist_add_entry(wa, srch, e) != e) {
+    rte_search_lists::UnlinkChild(e->parent, e);
+    --srch->olist_cnt;
+    mdb_blk_heap_free(&wa->heap, e);
+  }
+  return MDB_OK;
+}
+
+unsigned Search(RTE_wa_type* wa, void*) {
+  unsigned const s = RTE_calc_route(wa);
+  if (wa->stats != nullptr) {
+    wa->stats->top_lvl = std::max(wa->fwd.top_lvl, wa->rev.top_lvl);
+    if (s == MDB_OK && wa->sol_cnt != 0) wa->stats->final_cost = wa->best.total;
+  }
+  if (s == MDB_OK && wa->sol_cnt == 0) return MDB_NONE;
+  return s;
+}
+
+unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
+  _mdb_rte_node_link_t* first = nullptr;
+  if (unsigned const s = rte_extract_solution_path(wa, wa->rte_hdr, &first)) return s;
+  if (unsigned const s = reorg_rte_heap(wa, first, wa->rte_hdr, wa->rte_hdr->link_cnt, mem_end)) return s;
+  *rte = wa->rte_hdr;
+  return MDB_OK;
 }
 
 }  // namespace rte_route_finder
@@ -330,7 +385,10 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
       return 0;
     }
   }
-  // 14. The block heap over the rest, and the ends' maps.
+  // 14. The block heap over the rest, and the ends' maps. The route header of a searched route
+  // stays below the heap, so that its entries can take the heap's place when the search is over.
+  wa->rte_hdr = carve.Take<MDB_rte_type>(1);
+  if (!wa->rte_hdr) return 2;
   uint32_t const rest = static_cast<uint32_t>(carve.end - carve.at) / 88 * 88;
   if (mdb_create_blk_heap(&wa->heap, carve.at, rest, RTE_HEAP_BLK_SIZE) != MDB_OK) return 2;
   wa->reserve = wa->heap.free_cnt * 2 / 18;
@@ -378,6 +436,15 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
       }
   }
   wa->start_goal_est = est;
+  wa->start_posn = a->start->posn;
+  wa->goal_posn = a->goal->posn;
+  wa->validate_lists = cfg->validate_lists;
+  wa->node_adjacency = NodeAdjacency;
+  wa->eval_solution = rte_eval_solution;
+  wa->progress_cb5 = a->progress_cb;
+  wa->progress_ud = a->progress_ud;
+  wa->progress_span = 100;
+  wa->progress_at_sol = 80;
   for (RTE_srch_wa_type* d : {&wa->fwd, &wa->rev}) {
     d->use_rte_levels = cfg->lvl_opt;
     d->best_dist = est;
@@ -423,7 +490,9 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                                       jcv_cb,       jcv_ud,       g2s,         pref_store,  pref_opt,    log_wa,
                                       time_cb,      time_ud,      file_open_cb, file_open_ud, hndl_open_cb,
                                       hndl_open_ud, round_trip};
-  // The search steps join this build with the search loop and the path walk; until then only
-  // direct routes are found and a route that needs a search ends with 1.
-  return rte_find_route(&args, nullptr);
+  RTE_find_route_steps_type steps;
+  steps.seed = rte_route_finder::Seed;
+  steps.search = rte_route_finder::Search;
+  steps.build = rte_route_finder::Build;
+  return rte_find_route(&args, &steps);
 }

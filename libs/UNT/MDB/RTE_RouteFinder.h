@@ -4,7 +4,7 @@
 // directly when both ends lie on one link or on two links joined by a plain node, and
 // otherwise prepares the two search fronts and runs the search. The search steps (seeding the
 // fronts, the bidirectional loop, the path walk into route entries) are reached through
-// RTE_find_route_steps_type; without them a route that needs a search is not found here.
+// RTE_find_route_steps_type; MDB_find_route passes the search of this build.
 #pragma once
 
 #include <cstdint>

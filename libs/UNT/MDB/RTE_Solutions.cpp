@@ -374,6 +374,12 @@ unsigned rte_eval_solution(RTE_wa_type* wa, RTE_olist_entry_tag* entry, uint8_t 
   RTE_clist_entry_tag* c = rte_clist_find_first_node(wa, other, entry->node_id);
   while (c != nullptr && wa->sol_cnt < cfg->max_solutions) {
     RTE_clist_entry_tag* const next = rte_clist_find_next_node(wa, other, entry->node_id, c);
+    // An origin anchor stands for the far end of the other front's end link, not for a state
+    // reached at its cost: a meeting there would leave out the end piece.
+    if (rte_entry_state(c) == RTE_STATE_ANCHOR) {
+      c = next;
+      continue;
+    }
     if (unsigned const s = Candidate(wa, entry, c, fwd != 0, special)) return s;
     c = next;
   }

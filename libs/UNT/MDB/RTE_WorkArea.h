@@ -30,6 +30,7 @@ struct RTE_adj_seg_list_type;
 struct RTE_adj_piece_lists_type;
 struct MDB_rte_monetary_cost_wa_t;
 struct RTE_detour_cfg_type;
+struct MDB_rte_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -39,6 +40,8 @@ struct MDB_rte_stats_type {
   uint8_t pruned_hard;  // an aggressive frontier pruning freed something
   uint32_t closed_cnt;  // entries moved into the closed lists
   RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
+  uint8_t top_lvl = 0;      // highest routing level either direction reached
+  uint32_t final_cost = 0;  // the best solution's cost on success
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -170,6 +173,24 @@ struct RTE_wa_type {
   // carry it so that later negative ratio corrections do not clamp costs at zero.
   MDB_work_area_tag_type* budget_wa = nullptr;
   MDB_lnk_kind_reader_type const* budget_kinds = nullptr;
+
+  // Search loop and path extraction (RTE_SearchLoop.h, RTE_SolutionPath.h): the loop's
+  // progress scale (the percent reached at the first solution and the span a reference search
+  // covers), the iterations spent after the first solution, the caller's progress and cancel
+  // callbacks of five and six arguments with their user data (the per-entry hook progress_cb
+  // above is another thing), the direction of an earlier calculation this one must differ
+  // from (null none), the caller's own map work area when it takes part, whether the partition
+  // heuristic is available, and the route header the finder reserves below the heap.
+  uint8_t progress_span = 100;
+  uint8_t progress_at_sol = 80;
+  uint16_t extra_iter = 0;
+  uint8_t (*progress_cb5)(uint8_t event, uint32_t id1, uint32_t id2, uint8_t percent, void* ud) = nullptr;
+  uint8_t (*progress_cb6)(uint8_t event, uint32_t id1, uint32_t id2, uint8_t percent, void* ud, uint32_t arg) = nullptr;
+  void* progress_ud = nullptr;
+  RTE_srch_wa_type* ref_srch = nullptr;
+  MDB_work_area_tag_type* stop_map_ctx = nullptr;
+  uint8_t ppd_ok = 0;
+  MDB_rte_type* rte_hdr = nullptr;
 };
 
 // The other direction of one.

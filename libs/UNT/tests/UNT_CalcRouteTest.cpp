@@ -93,9 +93,9 @@ TEST_F(Calc_t, BadRequestsTouchNoMap) {
   EXPECT_EQ(Run(), 1u);
   EXPECT_EQ(mScript.locates, 0);
   EXPECT_EQ(mScript.calls, 0u);
-  // Without a locator in this build the ends are not found.
+  // The request's own locator needs the map enumeration.
   mSrch.map_enum_ud = &mScript;
-  EXPECT_EQ(MDB_calc_route(&mSrch), kRteStartNotFound);
+  EXPECT_EQ(MDB_calc_route(&mSrch), 1u);
 }
 
 TEST_F(Calc_t, ALongDetourIsRepeatedOnceAtLevelZero) {

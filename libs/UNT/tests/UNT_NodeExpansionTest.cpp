@@ -73,41 +73,6 @@ mb::road::Restriction_t NoAToB() {
   return r;
 }
 
-// A grid of w x h nodes, links to the east and north, some one-way, of one speed category
-// (a drop in category costs extra in shortest mode).
-mb::road::Graph_t Grid(uint32_t w, uint32_t h, uint32_t seed) {
-  mb::road::Graph_t g;
-  uint32_t r = seed;
-  auto rnd = [&]() { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x)
-      g.nodes.push_back({static_cast<int32_t>(0x10000000 + y * 0x4000 + (rnd() % 32) * 16),
-                         static_cast<int32_t>(0x08000000 + x * 0x4000 + (rnd() % 32) * 16),
-                         {}});
-  uint32_t net = 10;
-  auto link = [&](uint32_t from, uint32_t to, uint8_t h1) {
-    mb::road::Link_t k;
-    k.from = from;
-    k.to = to;
-    k.netId = net;
-    net += 3;
-    k.speedCat = 4;
-    k.oneWay = rnd() % 7 == 0;
-    k.fromHeading = h1;
-    k.toHeading = static_cast<uint8_t>(h1 + 128);
-    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256 * (1 + rnd() % 8);
-    g.links.push_back(k);
-  };
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      uint32_t const i = y * w + x;
-      if (x + 1 < w) link(i, i + 1, 64);
-      if (y + 1 < h) link(i, i + w, 0);
-    }
-  g.nodesPerBlock = w;
-  return g;
-}
-
 class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
  public:
   void Setup(mb::road::Graph_t const& g, uint32_t blocks = 600) {
@@ -565,7 +530,9 @@ TEST_F(Expansion_t, ForwardSearchOverAGridFindsDijkstraCosts) {
   // tolerance of a plain Dijkstra over the graph's adjacency lists.
   uint32_t const w = 7, h = 6;
   for (uint32_t seed : {1u, 2u, 3u}) {
-    Setup(Grid(w, h, seed), 2000);
+    // The builder's weighted grid of one speed category (a drop in category costs extra in
+    // shortest mode), one link in seven one-way.
+    Setup(mb::road::WeightedGridGraph(w, h, seed, 7, w), 2000);
     MDB_init_route_config_max_distance(&mCfg, X);
     Plain();
     uint32_t const n = w * h;

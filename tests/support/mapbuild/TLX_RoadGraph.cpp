@@ -655,4 +655,36 @@ Graph_t RandomPlanarGraph(uint32_t count, uint32_t seed) {
   return g;
 }
 
+Graph_t WeightedGridGraph(uint32_t w, uint32_t h, uint32_t seed, uint32_t one_way_in, uint32_t nodes_per_block) {
+  std::mt19937 rng(seed);
+  Graph_t g;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      Node_t p;
+      p.lat = static_cast<int32_t>(0x10000000 + y * 0x4000 + (rng() % 32) * 16);
+      p.lon = static_cast<int32_t>(0x08000000 + x * 0x4000 + (rng() % 32) * 16);
+      g.nodes.push_back(p);
+    }
+  auto link = [&](uint32_t from, uint32_t to, uint8_t heading) {
+    Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+    k.speedCat = 4;
+    k.oneWay = one_way_in != 0 && rng() % one_way_in == 0;
+    k.fromHeading = heading;
+    k.toHeading = static_cast<uint8_t>(heading + 128);
+    k.length = ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256 * (1 + rng() % 8);
+    g.links.push_back(k);
+  };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t const i = y * w + x;
+      if (x + 1 < w) link(i, i + 1, 64);
+      if (y + 1 < h) link(i, i + w, 0);
+    }
+  g.nodesPerBlock = nodes_per_block;
+  return g;
+}
+
 }  // namespace tlx::mapbuild::road

@@ -149,6 +149,10 @@ Graph_t GridGraph(uint32_t w, uint32_t h, uint32_t seed);
 // A random planar network: nodes scattered over a square, each joined to its nearest
 // neighbours without crossings; reproducible.
 Graph_t RandomPlanarGraph(uint32_t count, uint32_t seed);
+// A w x h grid of one speed category (4) for route searches: nodes 0x4000 apart with a little
+// jitter, links east and north 1 to 8 length units of 256 longer than the straight line;
+// every one_way_in-th link on average one-way (0: none); blocks of nodes_per_block nodes.
+Graph_t WeightedGridGraph(uint32_t w, uint32_t h, uint32_t seed, uint32_t one_way_in, uint32_t nodes_per_block);
 
 // The model's heading of the step from a to b (256 steps a turn, clockwise from north) and
 // its flat length in distance units, computed in floating point.

@@ -1,0 +1,219 @@
+// Routes over a routing graph built by the test map builder: a 100 x 100 weighted grid and a
+// random planar network of 50,000 nodes, 1,000 random pairs of two-way end links each, the
+// link-cost-only configuration (metres, no turn or node costs, no levels).
+//   BM_EngineRoute: MDB_find_route per pair (the graph read from the ".NOD" sub-file); counters:
+//     the optimality ratio against Dijkstra, nodes closed by the engine against nodes settled
+//     by Dijkstra, and the smallest buffer that still routes the first pair (found by halving).
+//   BM_BoostDijkstra / BM_BoostAStar: references in the same run, Boost.Graph over the model
+//     held in plain arrays (A* with the straight-line metres as its estimate).
+// Argument 0 the grid, 1 the planar network.
+#include <benchmark/benchmark.h>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/astar_search.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GLO_SmartPtr.h"
+#include "MDB_HostPort.h"
+#include "MDB_NearestLines.h"
+#include "MDB_RoadGraph.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "MDB_Tile.h"
+#include "RTE_RouteFinder.h"
+#include "RTE_WorkArea.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
+#include "TLX_RoadGraph.h"
+
+namespace mdb_rte_route_bench {
+
+using namespace tlx::mapbuild;
+using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                boost::property<boost::edge_weight_t, double>>;
+
+uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units} * 40076594u >> 31) + 1) >> 1); }
+
+struct Opened_t {
+  explicit Opened_t(int kind) {
+    std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_route_bench_XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path = templ;
+    graph = kind == 0 ? road::WeightedGridGraph(100, 100, 5, 0, 25) : road::RandomPlanarGraph(50000, 17);
+    written = road::BuildNod(graph);
+    Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = graph;
+    Build(tile).Write(path.string());
+    host = BundleHost(path);
+    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
+    wa.map_id = 1;
+    bgp = std::make_unique<G>(graph.nodes.size());
+    G& bg = *bgp;
+    for (road::Link_t const& l : graph.links) {
+      boost::add_edge(l.from, l.to, double(Metres(l.length)), bg);
+      if (!l.oneWay) boost::add_edge(l.to, l.from, double(Metres(l.length)), bg);
+    }
+    std::vector<uint32_t> two_way;
+    for (uint32_t k = 0; k < graph.links.size(); ++k)
+      if (!graph.links[k].oneWay) two_way.push_back(k);
+    std::mt19937 rnd(23);
+    while (pairs.size() < 1000) {
+      uint32_t const a = two_way[rnd() % two_way.size()], b = two_way[rnd() % two_way.size()];
+      if (a != b) pairs.push_back({a, b});
+    }
+    MDB_init_route_config_max_distance(&cfg, 0xFFFFFFFF);
+    for (uint8_t& l : cfg.road_class_avoid) l = 0;
+    for (uint8_t& l : cfg.link_type_level) l = 0;
+    cfg.marked_link_factor = cfg.toll_factor = cfg.unpaved_factor = 0;
+    cfg.turn_cost_factor = cfg.node_cost_factor = 0;
+    cfg.lvl_opt = 0;
+    // No routing levels: a node of a high road level would expand only its links of that
+    // level, which the plain searches do not know.
+    cfg.max_lvl = 0;
+    cfg.node_index_bits = 24;
+    cfg.map_slot_cnt = 4;
+    cfg.map_cache_cap2 = 4;
+    buf.resize((size_t{64} << 20) / 8);
+  }
+  ~Opened_t() {
+    mdb_fclose(&wa.nod.file);
+    mdb_fclose(&wa.nod.file2);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  MDB_rte_goal_type End(uint32_t k) const {
+    road::Link_t const& l = graph.links[k];
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, wa.map_id);
+    e.node_a = written.nodeIds[l.from];
+    e.node_b = written.nodeIds[l.to];
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = 0;
+    e.dist_b = l.length;
+    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    e.posn = {graph.nodes[l.from].lat, graph.nodes[l.from].lon};
+    e.seg_start = e.posn;
+    return e;
+  }
+  uint32_t Route(size_t i, uint32_t size, MDB_rte_stats_type* stats) {
+    MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
+    uint32_t const bytes = size ? size : static_cast<uint32_t>(buf.size() * 8);
+    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), bytes, &cfg, stats, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  std::filesystem::path path;
+  road::Graph_t graph;
+  road::Written_t written;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  MDB_rte_nod_wa_type wa{};
+  MDB_rte_cfg_type cfg{};
+  std::unique_ptr<G> bgp;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  std::vector<uint64_t> buf;
+};
+
+Opened_t& Graph(int kind) {
+  static Opened_t* graphs[2] = {};
+  if (graphs[kind] == nullptr) graphs[kind] = new Opened_t(kind);
+  return *graphs[kind];
+}
+
+// The straight-line metres from a model node to a target, the A* estimate.
+struct Straight_t : boost::astar_heuristic<G, double> {
+  Straight_t(road::Graph_t const* g, uint32_t target) : g(g), t(target) {}
+  double operator()(std::size_t v) const {
+    double const k = std::cos(std::ldexp(double(g->nodes[t].lat), -31) * M_PI);
+    double const dy = double(g->nodes[v].lat) - g->nodes[t].lat;
+    double const dx = (double(g->nodes[v].lon) - g->nodes[t].lon) * k;
+    return std::sqrt(dx * dx + dy * dy) * 40076594.0 / 4294967296.0 * 0.99;
+  }
+  road::Graph_t const* g;
+  uint32_t t;
+};
+
+void BM_EngineRoute(benchmark::State& state) {
+  Opened_t& o = Graph(static_cast<int>(state.range(0)));
+  std::vector<double> d(o.graph.nodes.size());
+  double ratio = 0, closed = 0, settled = 0;
+  size_t routed = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < o.pairs.size(); ++i) {
+      MDB_rte_stats_type stats{};
+      if (o.Route(i, 0, &stats) != 0) continue;
+      ++routed;
+      if (routed <= o.pairs.size()) {
+        state.PauseTiming();
+        uint32_t const from = o.graph.links[o.pairs[i].first].from, to = o.graph.links[o.pairs[i].second].from;
+        boost::dijkstra_shortest_paths((*o.bgp), from, boost::distance_map(d.data()));
+        ratio += d[to] > 0 ? stats.final_cost / d[to] : 1.0;
+        closed += stats.closed_cnt;
+        for (double v : d) settled += v <= d[to] ? 1 : 0;
+        state.ResumeTiming();
+      }
+    }
+  }
+  uint32_t lo = kRteWaNominalSize, hi = 64u << 20;
+  while (hi - lo > 4096) {
+    uint32_t const mid = lo + (hi - lo) / 2;
+    MDB_rte_stats_type stats{};
+    (o.Route(0, mid, &stats) == 0 ? hi : lo) = mid;
+  }
+  size_t const n = std::min(routed, o.pairs.size());
+  state.counters["routes_per_s"] = benchmark::Counter(double(routed), benchmark::Counter::kIsRate);
+  state.counters["optimality"] = n ? ratio / n : 0;
+  state.counters["closed_per_settled"] = settled ? closed / settled : 0;
+  state.counters["min_buffer_KiB"] = hi / 1024.0;
+}
+
+void BM_BoostDijkstra(benchmark::State& state) {
+  Opened_t& o = Graph(static_cast<int>(state.range(0)));
+  std::vector<double> d(o.graph.nodes.size());
+  for (auto _ : state)
+    for (auto const& p : o.pairs) {
+      boost::dijkstra_shortest_paths((*o.bgp), o.graph.links[p.first].from, boost::distance_map(d.data()));
+      benchmark::DoNotOptimize(d[o.graph.links[p.second].from]);
+    }
+  state.counters["routes_per_s"] = benchmark::Counter(double(o.pairs.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A* that stops when the target is settled.
+struct Found_t {};
+struct Stop_t : boost::default_astar_visitor {
+  explicit Stop_t(std::size_t t) : t(t) {}
+  void examine_vertex(std::size_t v, G const&) const {
+    if (v == t) throw Found_t{};
+  }
+  std::size_t t;
+};
+
+void BM_BoostAStar(benchmark::State& state) {
+  Opened_t& o = Graph(static_cast<int>(state.range(0)));
+  std::vector<double> d(o.graph.nodes.size());
+  for (auto _ : state)
+    for (auto const& p : o.pairs) {
+      uint32_t const to = o.graph.links[p.second].from;
+      try {
+        boost::astar_search((*o.bgp), o.graph.links[p.first].from, Straight_t(&o.graph, to),
+                            boost::distance_map(d.data()).visitor(Stop_t(to)));
+      } catch (Found_t const&) {
+      }
+      benchmark::DoNotOptimize(d[to]);
+    }
+  state.counters["routes_per_s"] = benchmark::Counter(double(o.pairs.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_EngineRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BoostDijkstra)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BoostAStar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace mdb_rte_route_bench

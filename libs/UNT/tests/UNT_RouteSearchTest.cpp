@@ -1,0 +1,498 @@
+// The searched route: the route finder seeds both fronts, runs the bidirectional search and
+// walks the best solution into route entries, over builder grids. Costs are compared with a
+// Dijkstra of Boost.Graph over the builder's own model (independent of the engine's readers),
+// and the route entries must walk a connected path between the ends.
+#include <gtest/gtest.h>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MDB_LinkRouting.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_NetLinks.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "RTE_CalcRoute.h"
+#include "RTE_RouteFinder.h"
+#include "RTE_RouteStart.h"
+#include "RTE_WorkArea.h"
+#include "TLX_LinkGeometry.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapTileFolder.h"
+#include "UNT_RestrictionGraph.h"
+
+namespace unt_route_search_test {
+
+namespace mb = tlx::mapbuild;
+constexpr uint32_t X = 0xFFFFFFFF;
+
+uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units} * 40076594u >> 31) + 1) >> 1); }
+
+// The builder's weighted grid, some links one-way, plus an island of two nodes that no grid
+// node reaches.
+mb::road::Graph_t WeightedGrid(uint32_t w, uint32_t h, uint32_t seed) {
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, seed, 9, w);
+  uint32_t const island = w * h;
+  g.nodes.push_back({0x10000000 - 0x10000, 0x08000000, {}});
+  g.nodes.push_back({0x10000000 - 0x10000, 0x08004000, {}});
+  mb::road::Link_t k;
+  k.from = island;
+  k.to = island + 1;
+  k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+  k.speedCat = 4;
+  k.fromHeading = 64;
+  k.toHeading = 192;
+  k.length = mb::road::ModelLength(g.nodes[island], g.nodes[island + 1]) / 256 * 256 + 256;
+  g.links.push_back(k);
+  return g;
+}
+
+struct Progress_t {
+  uint8_t answer = 1;
+  uint32_t calls = 0;
+  static uint8_t Cb(uint8_t, uint32_t, uint32_t, uint8_t, void* ud) {
+    auto* p = static_cast<Progress_t*>(ud);
+    ++p->calls;
+    return p->answer;
+  }
+};
+
+class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  RouteSearch_t() : mBuf(size_t{4} << 20 >> 3) {}
+
+  // The link-cost-only configuration: metres, no turn or node costs, no levels.
+  void LinkCostOnly() {
+    MDB_init_route_config_max_distance(&mCfg, X);
+    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
+    for (uint8_t& l : mCfg.link_type_level) l = 0;
+    mCfg.marked_link_factor = 0;
+    mCfg.toll_factor = 0;
+    mCfg.unpaved_factor = 0;
+    mCfg.turn_cost_factor = 0;
+    mCfg.node_cost_factor = 0;
+    mCfg.lvl_opt = 0;
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 4;
+    mCfg.map_cache_cap2 = 4;
+  }
+
+  // An end at model node `at` of model link k (two-way), dist units away from it.
+  MDB_rte_goal_type End(uint32_t k, bool at_from, uint32_t dist = 0) const {
+    mb::road::Link_t const& l = mGraph.links[k];
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, mWa.map_id);
+    e.node_a = mWritten.nodeIds[l.from];
+    e.node_b = mWritten.nodeIds[l.to];
+    e.node_a_num = 0;
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = at_from ? dist : l.length - dist;
+    e.dist_b = l.length - e.dist_a;
+    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    mb::road::Node_t const& n = mGraph.nodes[at_from ? l.from : l.to];
+    e.posn = {n.lat, n.lon};
+    e.seg_start = e.posn;
+    return e;
+  }
+
+  uint32_t Find(MDB_rte_goal_type* s, MDB_rte_goal_type* g, uint32_t size = 0) {
+    mStats = MDB_rte_stats_type{};
+    return MDB_find_route(&mWa, s, &mWa, g, nullptr, mBuf.data(), size ? size : static_cast<uint32_t>(mBuf.size() * 8),
+                          &mCfg, &mStats, nullptr, nullptr, Progress_t::Cb, &mProgress, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr);
+  }
+  MDB_rte_type const* Route() const { return reinterpret_cast<MDB_rte_type const*>(mBuf.data()); }
+
+  // Distances in metres over the builder's model from one model node.
+  std::vector<uint64_t> Dijkstra(uint32_t from) const {
+    using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                    boost::property<boost::edge_weight_t, uint64_t>>;
+    G bg(mGraph.nodes.size());
+    for (mb::road::Link_t const& l : mGraph.links) {
+      boost::add_edge(l.from, l.to, uint64_t{Metres(l.length)}, bg);
+      if (!l.oneWay) boost::add_edge(l.to, l.from, uint64_t{Metres(l.length)}, bg);
+    }
+    std::vector<uint64_t> d(mGraph.nodes.size());
+    boost::dijkstra_shortest_paths(
+        bg, from, boost::distance_map(boost::make_iterator_property_map(d.begin(), boost::get(boost::vertex_index, bg))));
+    return d;
+  }
+
+  // Every route entry's link joins its node to the next entry's node; the first node is an end
+  // node of the start's link and the last of the goal's.
+  void ExpectConnected(MDB_rte_goal_type const& s, MDB_rte_goal_type const& g) const {
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> nets;
+    for (mb::road::Link_t const& l : mGraph.links) {
+      nets[{mWritten.nodeIds[l.from], mWritten.nodeIds[l.to]}] = l.netId;
+      nets[{mWritten.nodeIds[l.to], mWritten.nodeIds[l.from]}] = l.netId;
+    }
+    MDB_rte_type const* r = Route();
+    ASSERT_GE(r->link_cnt, 1u);
+    uint32_t const n0 = mdb_rte_node_node(r->links[0]);
+    EXPECT_TRUE(n0 == s.node_a || n0 == s.node_b) << n0;
+    for (uint32_t i = 0; i + 1 < r->link_cnt; ++i) {
+      uint32_t const a = mdb_rte_node_node(r->links[i]), b = mdb_rte_node_node(r->links[i + 1]);
+      auto const it = nets.find({a, b});
+      ASSERT_NE(it, nets.end()) << "entries " << i << " and " << i + 1 << " are not neighbours";
+      EXPECT_EQ(mdb_rte_node_link(r->links[i]), it->second) << i;
+    }
+    uint32_t const nl = mdb_rte_node_node(r->links[r->link_cnt - 1]);
+    EXPECT_TRUE(nl == g.node_a || nl == g.node_b) << nl;
+    EXPECT_EQ(mdb_rte_node_link(r->links[r->link_cnt - 1]), g.lnk) << "the last entry runs along the goal's link";
+  }
+
+  std::vector<uint64_t> mBuf;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_stats_type mStats{};
+  Progress_t mProgress;
+};
+
+TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
+  uint32_t const w = 24, h = 24;
+  Open(WeightedGrid(w, h, 7));
+  LinkCostOnly();
+  std::vector<uint32_t> two_way;
+  for (uint32_t k = 0; k < mGraph.links.size(); ++k)
+    if (!mGraph.links[k].oneWay) two_way.push_back(k);
+  uint32_t const island_link = static_cast<uint32_t>(mGraph.links.size() - 1);
+  std::mt19937 rnd(11);
+  uint32_t exact = 0, routed = 0, pairs = 0;
+  for (int i = 0; i < 120; ++i) {
+    uint32_t const ks = two_way[rnd() % (two_way.size() - 1)];
+    uint32_t const kg = i % 20 == 19 ? island_link : two_way[rnd() % (two_way.size() - 1)];
+    if (ks == kg) continue;
+    ++pairs;
+    MDB_rte_goal_type s = End(ks, true), g = End(kg, true);
+    std::vector<uint64_t> const d = Dijkstra(mGraph.links[ks].from);
+    uint64_t const want = d[mGraph.links[kg].from];
+    uint32_t const rc = Find(&s, &g);
+    if (want == std::numeric_limits<uint64_t>::max()) {
+      EXPECT_EQ(rc, 3u) << "pair " << i << ": no route";
+      continue;
+    }
+    ASSERT_EQ(rc, 0u) << "pair " << i;
+    ++routed;
+    EXPECT_GE(uint64_t{mStats.final_cost} + 3, want) << i;
+    // Each link's metres are rounded on their own by the reader, and the meeting's turn
+    // counts one unit: a few metres of slack above the bound of the estimate.
+    EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 3) << i;
+    if (mStats.final_cost <= want + 3) ++exact;
+    ExpectConnected(s, g);
+  }
+  EXPECT_GT(routed, pairs / 2);
+  EXPECT_GT(exact, routed / 2) << "most costs are exact";
+}
+
+TEST_F(RouteSearch_t, FastestRoutesOnAPlanarNetworkMatchDijkstraOverClassTimes) {
+  // Road classes, link types and one-way links vary; the time of a link is its metres at its
+  // category's class speed, as the fastest configuration counts it without turn, junction or
+  // avoidance costs. Ferries (link type 11) have speeds of their own and become plain roads;
+  // every link has category 4 (with mixed categories the engine's times differ from the class
+  // times, see the report of this work).
+  mb::road::Graph_t net = mb::road::RandomPlanarGraph(2500, 21);
+  for (mb::road::Link_t& l : net.links) {
+    if (l.type == 11) l.type = 1;
+    l.speedCat = 4;
+  }
+  Open(net);
+  LinkCostOnly();
+  mCfg.cost_model = 1;
+  // No routing levels: a node of a high road level would otherwise expand only its links of
+  // that level, which no plain Dijkstra follows.
+  mCfg.max_lvl = 0;
+  // Every meeting of the fronts counts as a solution, and the search stops at max_solutions:
+  // on this network the first twelve meetings can come before the best one, so the comparison allows
+  // as many as the field holds.
+  mCfg.max_solutions = 255;
+  // Nor the penalty for a lower road class after a higher one.
+  mCfg.class_penalty = 0;
+  using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                  boost::property<boost::edge_weight_t, uint64_t>>;
+  G bg(mGraph.nodes.size());
+  // A link without a speed limit step runs at its category's class speed.
+  auto time = [this](mb::road::Link_t const& l) {
+    uint64_t const factor = 10240u / mCfg.class_speeds[l.speedCat & 7];
+    return ((uint64_t{Metres(l.length)} * factor >> 9) + 1) >> 1;
+  };
+  std::vector<uint32_t> two_way;
+  for (uint32_t k = 0; k < mGraph.links.size(); ++k) {
+    mb::road::Link_t const& l = mGraph.links[k];
+    boost::add_edge(l.from, l.to, time(l), bg);
+    if (!l.oneWay) {
+      boost::add_edge(l.to, l.from, time(l), bg);
+      two_way.push_back(k);
+    }
+  }
+  std::mt19937 rnd(4);
+  uint32_t routed = 0;
+  for (int i = 0; i < 40; ++i) {
+    uint32_t const ks = two_way[rnd() % two_way.size()], kg = two_way[rnd() % two_way.size()];
+    if (ks == kg) continue;
+    MDB_rte_goal_type s = End(ks, true), g = End(kg, true);
+    s.flags = (s.flags & ~(0x7Fu << 12 | 0x7Fu << 19)) | uint32_t{mGraph.links[ks].speedCat} << 12 |
+              uint32_t{mGraph.links[ks].speedCat} << 19;
+    g.flags = (g.flags & ~(0x7Fu << 12 | 0x7Fu << 19)) | uint32_t{mGraph.links[kg].speedCat} << 12 |
+              uint32_t{mGraph.links[kg].speedCat} << 19;
+    std::vector<uint64_t> d(mGraph.nodes.size());
+    boost::dijkstra_shortest_paths(
+        bg, mGraph.links[ks].from,
+        boost::distance_map(boost::make_iterator_property_map(d.begin(), boost::get(boost::vertex_index, bg))));
+    uint64_t const want = d[mGraph.links[kg].from];
+    uint32_t const rc = Find(&s, &g);
+    if (want == std::numeric_limits<uint64_t>::max()) {
+      EXPECT_EQ(rc, 3u) << i;
+      continue;
+    }
+    ASSERT_EQ(rc, 0u) << i;
+    ++routed;
+    // Times are rounded link by link, and the meeting's turn adds a few seconds.
+    EXPECT_GE(uint64_t{mStats.final_cost} + 5, want) << i;
+    EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 5) << i;
+    ExpectConnected(s, g);
+  }
+  EXPECT_GT(routed, 10u);
+}
+
+TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
+  Open(WeightedGrid(5, 5, 3));
+  LinkCostOnly();
+  // Links 0 (0-1) and 1 (0-5) both touch node 0: start at node 0 on one, goal at node 0 on the other.
+  MDB_rte_goal_type s = End(0, true), g = End(1, true);
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_LE(mStats.final_cost, 1u) << "a start exactly on a node costs its extra alone (0) and the meeting's turn";
+  EXPECT_EQ(mdb_rte_node_node(Route()->links[0]), mWritten.nodeIds[0]);
+}
+
+TEST_F(RouteSearch_t, TightBuffersGiveARouteOrRunOutOfRoom) {
+  // From the smallest buffer that routes a long pair upwards, every buffer gives a connected
+  // route no cheaper than the roomy one, and the buffer below gives 2: near the smallest size
+  // the search reclaims and prunes its entries, and memory that runs out after a first
+  // solution ends the search with it.
+  Open(WeightedGrid(16, 16, 9));
+  LinkCostOnly();
+  MDB_rte_goal_type s = End(0, true), g = End(static_cast<uint32_t>(mGraph.links.size() - 3), false);
+  ASSERT_EQ(Find(&s, &g), 0u);
+  uint32_t const best = mStats.final_cost;
+  uint32_t lo = kRteWaNominalSize, hi = 4u << 20;
+  while (hi - lo > 256) {
+    uint32_t const mid = lo + (hi - lo) / 2;
+    uint32_t const rc = Find(&s, &g, mid);
+    ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << mid;
+    (rc == 0 ? hi : lo) = mid;
+  }
+  for (uint32_t size = hi; size < hi + 16 * 1024; size += 1024) {
+    ASSERT_EQ(Find(&s, &g, size), 0u) << size;
+    EXPECT_GE(mStats.final_cost, best) << size;
+    ExpectConnected(s, g);
+  }
+  EXPECT_EQ(Find(&s, &g, lo), 2u);
+}
+
+TEST_F(RouteSearch_t, CancelAndTooSmallBuffers) {
+  Open(WeightedGrid(8, 8, 5));
+  LinkCostOnly();
+  MDB_rte_goal_type s = End(0, true), g = End(static_cast<uint32_t>(mGraph.links.size() - 3), false);
+  mProgress.answer = 0;
+  EXPECT_EQ(Find(&s, &g), 1u) << "cancelled at the first report";
+  EXPECT_EQ(mStats.closed_cnt, 0u) << "before any expansion";
+  mProgress.answer = 1;
+  EXPECT_EQ(Find(&s, &g, kRteWaNominalSize - 1), 2u);
+  // A heap too small for any solution: 2, or a route when the search still fits.
+  uint32_t const rc = Find(&s, &g, kRteWaNominalSize + 40000);
+  EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_GT(mProgress.calls, 0u);
+  // With the closed lists checked after every change the same route comes out.
+  uint32_t const cost = mStats.final_cost;
+  mCfg.validate_lists = 1;
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_EQ(mStats.final_cost, cost);
+}
+
+// A route request end to end over a built tile: a 4 x 3 grid of named streets whose links
+// the subdivision names by road references, offered by the client's map enumeration.
+class CalcRoute_t : public ::testing::Test {
+ protected:
+  static constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  static constexpr int32_t kStep = 0x4000;
+  void SetUp() override {
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        mb::road::Node_t n;
+        n.lat = kLat + y * kStep, n.lon = kLon + x * kStep;
+        mNodes.push_back(n);
+      }
+    mb::LabelSection_t labels(9);
+    uint32_t const name = labels.Add("GRID ST");
+    auto link = [&](uint32_t a, uint32_t b) {
+      mb::linkgeo::Link_t l;
+      l.nodes = {a, b};
+      l.between.assign(3, {});
+      l.singleLine = true;
+      l.names = {{name, false}};
+      mLinks.push_back(l);
+    };
+    for (uint32_t y = 0; y < 3; ++y)
+      for (uint32_t x = 0; x < 4; ++x) {
+        uint32_t const i = y * 4 + x;
+        if (x + 1 < 4) link(i, i + 1);
+        if (y + 1 < 3) link(i, i + 4);
+      }
+    mLabels = labels.Data();
+    Built(false);
+    std::vector<std::vector<uint8_t>> by_block;
+    for (uint32_t id : mRoad.netIds) {
+      uint32_t blk = X;
+      uint16_t ndx = 0;
+      ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&mFolder.Area(), id, &blk));
+      ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&mFolder.Area(), id, blk, &ndx, nullptr));
+      if (by_block.size() <= blk) by_block.resize(blk + 1);
+      by_block[blk].push_back(static_cast<uint8_t>(ndx));
+    }
+    for (uint32_t b = 0; b < by_block.size(); ++b) {
+      if (by_block[b].empty()) continue;
+      mb::Bytes const group = mb::EncodeRoadRefGroup(b, 1, by_block[b], {}, {});
+      mRefs.insert(mRefs.end(), group.begin(), group.end());
+    }
+    Built(true);
+    mMapId = mFolder.Area().map_id;
+    MDB_close(&mFolder.Area());
+    MDB_init_route_config_max_distance(&mCfg, X);
+    mCfg.node_index_bits = 24;
+    mCfg.map_cache_cap2 = 4;
+    MDB_init_rte_srch_wa(&mReq);
+    mReq.cfg = &mCfg;
+    mReq.start_radius = 500;
+    mReq.buf = mBuf.data();
+    mReq.buf_size = mBuf.size() * 8;
+    mReq.map_enum_cb = Enumerate;
+    mReq.map_enum_ud = this;
+  }
+  void Built(bool refs) {
+    mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
+    mb::Tile_t& t = mRoad.tile;
+    t.mapNumber = 0x2468;
+    t.labelData = mLabels;
+    t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+    t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+    mb::Subdivision_t sub;
+    sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+    sub.halfWidth = sub.halfHeight = 0x800;
+    if (refs) sub.roadRefs = mRefs;
+    t.subdivisions = {sub};
+    mb::Built_t built = mb::Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, mRoad.net);
+    mName = built.Name();
+    ASSERT_EQ(MDB_OK, mFolder.Open(built));
+    mFolder.Area().cur_lvl = mFolder.Area().min_lvl;
+    mNodeIds = mb::road::BuildNod(*t.roadGraph).nodeIds;
+  }
+  // The one routable tile, offered once (twice when mTwice: kept once all the same).
+  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                           MDB_rte_cfg_type const*, void* ud) {
+    auto* self = static_cast<CalcRoute_t*>(ud);
+    if (first) self->mOffered = 0;
+    if (self->mOffered >= (self->mTwice ? 2 : 1)) return 1;
+    ++self->mOffered;
+    *info = MDB_rte_map_info_type{};
+    info->map_id = self->mMapId;
+    info->product_id = 1;
+    info->user_hndl = self->mFolder.Host();
+    info->map_flags = 1u << 14;
+    info->bbox = {kLat + 0x100000, kLat - 0x100000, kLon + 0x100000, kLon - 0x100000};
+    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    return 0;
+  }
+  scposn_type Near(uint32_t node) const { return {mNodes[node].lat + 40, mNodes[node].lon + 700}; }
+
+  std::vector<mb::road::Node_t> mNodes;
+  std::vector<mb::linkgeo::Link_t> mLinks;
+  std::vector<uint32_t> mNodeIds;
+  mb::Bytes mLabels, mRefs;
+  mb::linkgeo::RoadTile_t mRoad;
+  mb::TileFolder_t mFolder;
+  std::string mName;
+  uint32_t mMapId = 0;
+  int mOffered = 0;
+  bool mTwice = false;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_srch_wa_type mReq;
+  std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{2} << 20 >> 3);
+};
+
+TEST_F(CalcRoute_t, ARequestIsRoutedFromEndToEnd) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(10);
+  mTwice = true;
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  EXPECT_EQ(mCfg.map_slot_cnt, 1u) << "a map offered twice counts once";
+  ASSERT_NE(mReq.rte, nullptr);
+  EXPECT_EQ(static_cast<void*>(mReq.rte), static_cast<void*>(mBuf.data())) << "the route at the buffer's start";
+  MDB_rte_type const* r = mReq.rte;
+  ASSERT_GE(r->link_cnt, 2u);
+  // The first entry is an end node of the start's link, the last one of the goal's; each
+  // entry's node is a grid neighbour of the next one.
+  auto model = [&](uint32_t id) {
+    for (uint32_t i = 0; i < mNodeIds.size(); ++i)
+      if (mNodeIds[i] == id) return static_cast<int>(i);
+    return -1;
+  };
+  int const first = model(mdb_rte_node_node(r->links[0]));
+  int const last = model(mdb_rte_node_node(r->links[r->link_cnt - 1]));
+  EXPECT_TRUE(first == 0 || first == 1) << first;
+  EXPECT_TRUE(last == 10 || last == 11) << last;
+  for (uint32_t i = 0; i + 1 < r->link_cnt; ++i) {
+    int const a = model(mdb_rte_node_node(r->links[i])), b = model(mdb_rte_node_node(r->links[i + 1]));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    int const d = std::abs(a - b);
+    EXPECT_TRUE(d == 1 || d == 4) << a << " " << b;
+  }
+  // Start near node 0 and goal near node 10 (two east, two north): at least four blocks.
+  EXPECT_GE(r->dist, 4u * 140);
+  EXPECT_LE(r->dist, 6u * 160);
+}
+
+TEST_F(CalcRoute_t, BothEndsInOneMapNeedNoBaseMap) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(10);
+  RTE_located_type out;
+  ASSERT_EQ(mdb_init_route_search(&mReq, &out), 0u);
+  EXPECT_EQ(out.maps_joined, 1);
+  EXPECT_EQ(out.have_base, 0);
+  EXPECT_EQ(out.base_wa, nullptr);
+  EXPECT_EQ(mReq.start_goal.map_id, mMapId);
+  EXPECT_EQ(mReq.dest_goal.map_id, mMapId);
+  EXPECT_EQ(mReq.start_nod_wa.map_id, mMapId) << "the start's routing graph is open";
+  EXPECT_EQ(mReq.goal_nod_wa.map_id, mMapId);
+  EXPECT_GT(mReq.start_off_road, 0u);
+  // The start lies east of node 0 on the link to node 1: both are its end nodes.
+  EXPECT_EQ(mReq.start_goal.node_a, mNodeIds[0]);
+  MDB_close_rte_nod_work_area(&mReq.start_nod_wa);
+  MDB_close_rte_nod_work_area(&mReq.goal_nod_wa);
+}
+
+TEST_F(CalcRoute_t, EndsWithoutRoadOrMaps) {
+  mReq.start_posn = {kLat - 0x80000, kLon};  // far from every road
+  mReq.goal_posn = Near(10);
+  EXPECT_EQ(MDB_calc_route(&mReq), kRteStartNotFound);
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = {kLat + 0x80000, kLon};
+  EXPECT_EQ(MDB_calc_route(&mReq), kRteGoalNotFound);
+  mReq.start_radius = 0;
+  EXPECT_EQ(MDB_calc_route(&mReq), 1u) << "radius 0";
+}
+
+}  // namespace unt_route_search_test
