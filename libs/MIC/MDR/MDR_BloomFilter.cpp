@@ -37,7 +37,7 @@ std::pair<char const*, char const*> const kCountries[] = {
     {"GERMANY", "DEU"},
     {"DANMARK", "DNK"},
     {"DENMARK", "DNK"},
-    {"ESPA\xEF\xBF\xBDA", "ESP"},
+    {"ESPA\xEF\xBF\xBD" "A", "ESP"},
     {"SPAIN", "ESP"},
     {"EESTI", "EST"},
     {"ESTONIA", "EST"},
