@@ -84,8 +84,8 @@ class builder_t {
   std::vector<MDB_md2_city_type> m_cities;
   accel_list_t m_cntry_lloc_accel;
   std::vector<MDB_md2_cntry_type> m_cntrys;
+  std::unique_ptr<char[]> m_out_buffer;  // before the stream: it outlives the stream's last flush
   std::ofstream m_out;
-  std::unique_ptr<char[]> m_out_buffer;
   std::vector<uint8_t> m_hdr;
   bool m_reduced = false;
   std::unique_ptr<MDB_mdr_work_area_type> m_wa;
