@@ -1,0 +1,30 @@
+// The second-layout tables still to build: city tables with the Bloom filters, state and
+// country spelling tables with the blocked accelerator and the zone table, feature tables,
+// the fast name-lookup file and the second-layout size estimate. Each throws until built.
+#include "MDR_Trimmer.h"
+
+namespace mdr {
+
+namespace MDR_TrimmerV2Tables {
+[[noreturn]] void NotBuilt(unsigned line) { throw Exception_t(__FILE__, line, "second layout not built"); }
+}  // namespace MDR_TrimmerV2Tables
+
+uint32_t Trimmer_t::est_v2_size(uint32_t) { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
+unsigned int Trimmer_t::pack_v2_city_and_city_lloc_tbls(unsigned int, unsigned int&) {
+  MDR_TrimmerV2Tables::NotBuilt(__LINE__);
+}
+unsigned int Trimmer_t::get_sc_spl_match_for_city(unsigned int, unsigned int) {
+  MDR_TrimmerV2Tables::NotBuilt(__LINE__);
+}
+void Trimmer_t::pack_v2_feature_tbls(unsigned int&) { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
+void Trimmer_t::pack_fbn_file() { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
+unsigned int Trimmer_t::create_blocked_sc_accel_tbl() { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
+void Trimmer_t::pack_v2_cntry_alpha_and_spell_tbls(unsigned int, unsigned int&, unsigned int&) {
+  MDR_TrimmerV2Tables::NotBuilt(__LINE__);
+}
+void Trimmer_t::pack_v2_state_alpha_and_spell_tbls(unsigned int, unsigned int&, unsigned int&) {
+  MDR_TrimmerV2Tables::NotBuilt(__LINE__);
+}
+unsigned int Trimmer_t::pack_cntry_zone_tbl(unsigned int) { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
+
+}  // namespace mdr

@@ -1,0 +1,139 @@
+// The second layout's shared parts: the bit helpers, the ranges each kept state or country
+// spelling takes from the kept lists, and the refusal of a source with both or neither of
+// states and countries.
+#include <gtest/gtest.h>
+
+#include "MDR_Trimmer.h"
+#include "MdrMd2Test.h"
+
+namespace mdr_trimmer_v2_test {
+
+TEST(MdrTrimmerV2, BitSizes) {
+  struct Case_t { unsigned n; unsigned bits; };
+  for (Case_t c : {Case_t{0, 32}, Case_t{1, 1}, Case_t{2, 1}, Case_t{3, 2}, Case_t{4, 2}, Case_t{5, 3},
+                   Case_t{8, 3}, Case_t{9, 4}, Case_t{256, 8}, Case_t{257, 9}, Case_t{0xFFFFFFFF, 32}}) {
+    EXPECT_EQ(mdr::Trimmer_t::get_bit_size(c.n), c.bits) << c.n;
+  }
+}
+
+TEST(MdrTrimmerV2, BitPackBuffer) {
+  unsigned char buf[8];
+  std::fill(std::begin(buf), std::end(buf), 0xEE);  // stale bytes are cleared as they are reached
+  unsigned idx = 0;
+  unsigned char bit = 0;
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 3, 5);
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 7, 0x55);
+  EXPECT_EQ(buf[0], 0xAD);
+  EXPECT_EQ(buf[1], 0x02);
+  EXPECT_EQ(idx, 1u);
+  EXPECT_EQ(bit, 2);
+  // Bits above nBits are not written; a value that ends on a byte boundary moves on.
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 6, 0xFFFF);
+  EXPECT_EQ(buf[1], 0xFE);
+  EXPECT_EQ(idx, 2u);
+  EXPECT_EQ(bit, 0);
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 8, 0x3C);
+  EXPECT_EQ(buf[2], 0x3C);
+  EXPECT_EQ(idx, 3u);
+  EXPECT_EQ(bit, 0);
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 0, 1);
+  EXPECT_EQ(buf[3], 0);  // cleared, nothing written
+  EXPECT_EQ(idx, 3u);
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 1, 1);
+  mdr::Trimmer_t::bit_pack_buffer(buf, &idx, &bit, 32, 0x89ABCDEF);
+  EXPECT_EQ(buf[3], 0xDF);  // 1, then the low 7 bits of 0xEF
+  EXPECT_EQ(buf[4], 0x9B);
+  EXPECT_EQ(buf[5], 0x57);
+  EXPECT_EQ(buf[6], 0x13);
+  EXPECT_EQ(buf[7], 0x01);
+  EXPECT_EQ(idx, 7u);
+  EXPECT_EQ(bit, 1);
+}
+
+// A trimmer over a small opened index; the ranges need no file access.
+struct Fixture_t {
+  Fixture_t() : index(Index()), trimmer(index.wa) {}
+  static mdr_md2_test::Bytes Index() {
+    mdr_md2_test::IndexSpec_t s;
+    s.cities = {{"A", 1}};
+    s.cityStreets = {"S"};
+    return mdr_md2_test::MakeIndex(s);
+  }
+  static mdr::Trimmer_t::v2_sc_spell_type Spell(uint32_t rec, uint32_t main, uint32_t llocFirst, uint32_t llocCnt,
+                                                uint32_t pfFirst = 0, uint32_t pfCnt = 0, uint32_t leadFirst = 0,
+                                                uint32_t leadCnt = 0) {
+    mdr::Trimmer_t::v2_sc_spell_type e;
+    e.mSpellRec = rec, e.mMainSpellRec = main, e.mLlocFirstOld = llocFirst, e.mLlocCntOld = llocCnt;
+    e.mPfFirstOld = pfFirst, e.mPfCntOld = pfCnt, e.mLeadFirstOld = leadFirst, e.mLeadCntOld = leadCnt;
+    return e;
+  }
+  mdr_md2_test::OpenIndex_t index;
+  mdr::Trimmer_t trimmer;
+};
+
+TEST(MdrTrimmerV2, CountryRanges) {
+  Fixture_t f;
+  auto& t = f.trimmer;
+  // Kept lead records 2 and 3 (of 1 to 4), then the kept location records.
+  t.mCntryLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{2, 3, 5, 7, 8, 9, 10, 11, 12, 13});
+  t.mCntryPcodeFndrList = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{4, 6});
+  using F = Fixture_t;
+  t.mV2ScSpell = {F::Spell(1, 0, 5, 3, 3, 2, 1, 2),  // lead [2], location [5, 7], finder [4]
+                  F::Spell(2, 9, 0, 0, 0, 0, 3, 2),  // an alias of a dropped spelling, lead [3]
+                  F::Spell(3, 0, 8, 1, 5, 1),        // one kept location record; no kept finder
+                  F::Spell(4, 0, 9, 10, 6, 1),       // five kept; finder [6]
+                  F::Spell(5, 0, 20, 3),             // nothing kept
+                  F::Spell(6, 1, 0, 0)};             // an alias of spelling 1
+  t.mNewHdr.set_u32(640, 77);
+  t.set_v2_cntry_ranges();
+  auto const& v = t.mV2ScSpell;
+  EXPECT_EQ(t.mNewHdr.u32(640), 2u);  // alias leads count too
+  EXPECT_EQ(v[0].mLeadFirst, 1u);
+  EXPECT_EQ(v[0].mLeadCnt, 1u);
+  EXPECT_EQ(v[1].mLeadFirst, 2u);
+  EXPECT_EQ(v[1].mLeadCnt, 1u);
+  struct Want_t { uint32_t first, count; uint8_t bits; uint32_t pfFirst, pfCnt, mainIdx; };
+  Want_t const want[] = {{3, 2, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 0}, {5, 1, 1, 0, 0, 0},
+                         {6, 5, 3, 2, 1, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(v[i].mLlocFirst, want[i].first) << i;
+    EXPECT_EQ(v[i].mLlocCnt, want[i].count) << i;
+    EXPECT_EQ(v[i].mLlocBits, want[i].bits) << i;
+    EXPECT_EQ(v[i].mPfFirst, want[i].pfFirst) << i;
+    EXPECT_EQ(v[i].mPfCnt, want[i].pfCnt) << i;
+    EXPECT_EQ(v[i].mMainSpellIdx, want[i].mainIdx) << i;
+  }
+}
+
+TEST(MdrTrimmerV2, StateRangesHaveNoLeads) {
+  Fixture_t f;
+  auto& t = f.trimmer;
+  t.mStateLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 2, 4});
+  t.mStatePcodeFndrList = std::make_unique<std::vector<uint32_t>>();
+  using F = Fixture_t;
+  t.mV2ScSpell = {F::Spell(2, 0, 1, 3, 1, 4, 1, 1), F::Spell(3, 2, 0, 0), F::Spell(4, 0, 4, 1)};
+  t.mNewHdr.set_u32(640, 77);
+  t.set_v2_state_ranges();
+  auto const& v = t.mV2ScSpell;
+  EXPECT_EQ(t.mNewHdr.u32(640), 77u);
+  EXPECT_EQ(v[0].mLeadFirst, 0u);
+  EXPECT_EQ(v[0].mLlocFirst, 1u);
+  EXPECT_EQ(v[0].mLlocCnt, 2u);
+  EXPECT_EQ(v[0].mPfFirst, 0u);  // nothing kept of its finders
+  EXPECT_EQ(v[1].mMainSpellIdx, 1u);
+  EXPECT_EQ(v[2].mLlocFirst, 3u);
+  EXPECT_EQ(v[2].mLlocBits, 1u);
+}
+
+TEST(MdrTrimmerV2, BothOrNeitherOfStatesAndCountriesIsRefused) {
+  for (bool both : {true, false}) {
+    Fixture_t f;
+    f.trimmer.mNoStates = both, f.trimmer.mNoCountries = both;
+    unsigned pos = 772;
+    EXPECT_THROW(f.trimmer.do_v2_packing(&pos), mdr::Exception_t);
+    EXPECT_EQ(pos, 772u);
+    EXPECT_EQ(f.trimmer.mLlocBlockStarts, nullptr);  // refused before anything
+  }
+}
+
+}  // namespace mdr_trimmer_v2_test
