@@ -1,6 +1,6 @@
 // The second-layout tables still to build: city tables with the Bloom filters, state and
 // country spelling tables with the blocked accelerator and the zone table, feature tables,
-// the fast name-lookup file and the second-layout size estimate. Each throws until built.
+// and the second-layout size estimate. Each throws until built.
 #include "MDR_Trimmer.h"
 
 namespace mdr {
@@ -17,7 +17,6 @@ unsigned int Trimmer_t::get_sc_spl_match_for_city(unsigned int, unsigned int) {
   MDR_TrimmerV2Tables::NotBuilt(__LINE__);
 }
 void Trimmer_t::pack_v2_feature_tbls(unsigned int&) { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
-void Trimmer_t::pack_fbn_file() { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
 unsigned int Trimmer_t::create_blocked_sc_accel_tbl() { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
 void Trimmer_t::pack_v2_cntry_alpha_and_spell_tbls(unsigned int, unsigned int&, unsigned int&) {
   MDR_TrimmerV2Tables::NotBuilt(__LINE__);

@@ -3,6 +3,11 @@
 // states and countries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "MDR_Trimmer.h"
 #include "MdrMd2Test.h"
 
@@ -133,6 +138,48 @@ TEST(MdrTrimmerV2, BothOrNeitherOfStatesAndCountriesIsRefused) {
     EXPECT_THROW(f.trimmer.do_v2_packing(&pos), mdr::Exception_t);
     EXPECT_EQ(pos, 772u);
     EXPECT_EQ(f.trimmer.mLlocBlockStarts, nullptr);  // refused before anything
+  }
+}
+
+}  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// The fast name-lookup file takes its path from the index path and its date from the index
+// header of the same run; a path without a lower-case ".mdr" writes nothing.
+TEST(MdrTrimmerFbn, PathAndHeaderDate) {
+  {
+    Fixture_t f;
+    auto& t = f.trimmer;
+    t.mOutPath = f.index.folder.PathOf("a.mdr.tmp.mdr");
+    uint8_t const date[7] = {0xEA, 0x07, 12, 20, 7, 45, 33};
+    std::memcpy(t.mNewHdr.bytes + 14, date, 7);
+    try {
+      t.pack_fbn_file();
+    } catch (mdr::Exception_t const&) {
+      // The feature packers may refuse this bare trimmer; the header is written first.
+    }
+    if (t.mFbnOut.is_open()) t.mFbnOut.close();
+    auto const path = f.index.folder.Path() / "a.fbn.tmp.mdr";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    mdr_md2_test::Bytes b;
+    {
+      std::ifstream in(path, std::ios::binary);
+      b.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(b.size(), 177u);
+    EXPECT_EQ(b[0] | b[1] << 8, 177);
+    EXPECT_TRUE(std::equal(date, date + 7, b.begin() + 4));
+    EXPECT_EQ(std::string(b.begin() + 11, b.begin() + 23), "000-00000-00");
+    EXPECT_EQ(b[23], 2);
+  }
+  {
+    Fixture_t f;
+    f.trimmer.mOutPath = f.index.folder.PathOf("B.MDR");
+    EXPECT_THROW(f.trimmer.pack_fbn_file(), mdr::Exception_t);
+    EXPECT_FALSE(f.trimmer.mWritingFbn);
+    for (auto const& e : std::filesystem::directory_iterator(f.index.folder.Path()))
+      EXPECT_TRUE(e.path().extension() == ".MDR" || e.path().extension() == ".SRT") << e.path();
   }
 }
 
