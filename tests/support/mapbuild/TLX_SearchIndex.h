@@ -178,4 +178,14 @@ Product_t SampleProduct();
 // Sample index files for fuzz seeds.
 std::vector<Bytes> SampleFiles();
 
+// The index of a product whose map-id table also locates every map's record-number block:
+// records of recordSize bytes (8: map id and block offset; 12 or more: also an extension
+// block offset), map-id flags with bit 0 set, and after the tables, per map, the block (the
+// offsets and counts of the map's lists of feature, street, city, postal-code, city-,
+// state- and country-locality and postal-code finder record numbers) followed by those
+// lists, each ascending, in the width the table's record count needs. A record belongs to
+// the map its map field names (compact localities: their street's map; finders: their
+// block's map).
+Bytes BuildWithRecordNumbers(Product_t const& product, uint16_t recordSize = 8);
+
 }  // namespace tlx::mapbuild::mdr
