@@ -1,6 +1,6 @@
 // The second-layout tables still to build: city tables with the Bloom filters, state and
-// country spelling tables with the blocked accelerator and the zone table, feature tables,
-// and the second-layout size estimate. Each throws until built.
+// country spelling tables with the blocked accelerator and the zone table, feature tables.
+// Each throws until built.
 #include "MDR_Trimmer.h"
 
 namespace mdr {
@@ -9,7 +9,6 @@ namespace MDR_TrimmerV2Tables {
 [[noreturn]] void NotBuilt(unsigned line) { throw Exception_t(__FILE__, line, "second layout not built"); }
 }  // namespace MDR_TrimmerV2Tables
 
-uint32_t Trimmer_t::est_v2_size(uint32_t) { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
 unsigned int Trimmer_t::pack_v2_city_and_city_lloc_tbls(unsigned int, unsigned int&) {
   MDR_TrimmerV2Tables::NotBuilt(__LINE__);
 }

@@ -10,6 +10,7 @@
 
 #include "MDR_Trimmer.h"
 #include "MdrMd2Test.h"
+#include "MdrTestSupport.h"
 
 namespace mdr_trimmer_v2_test {
 
@@ -180,6 +181,40 @@ TEST(MdrTrimmerFbn, PathAndHeaderDate) {
     EXPECT_FALSE(f.trimmer.mWritingFbn);
     for (auto const& e : std::filesystem::directory_iterator(f.index.folder.Path()))
       EXPECT_TRUE(e.path().extension() == ".MDR" || e.path().extension() == ".SRT") << e.path();
+  }
+}
+
+}  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// Five maps, postal codes spread over them, in the second layout (map-id flag bit 1).
+mdr_test_support::Bytes SecondLayout(bool noStates) {
+  namespace mb = tlx::mapbuild::mdr;
+  mb::Product_t p;
+  p.mapIds = {501, 502, 503, 504, 505};
+  p.names = {"A", "B"};
+  for (uint32_t m = 1; m <= 5; ++m)
+    for (uint32_t k = 0; k < 2; ++k) p.postalCodes.push_back({m, 2 * m - 1 + k, 0});
+  mdr_test_support::Bytes b = mb::BuildWithRecordNumbers(p);
+  b[39] |= 0x2;
+  if (noStates) b[311] |= 0x08;  // state location flags 0x800: no states
+  return b;
+}
+
+TEST(MdrTrimmerV2Estimate, MarginAndFloor) {
+  mdr_test_support::OpenMdr_t withStates(SecondLayout(false)), noStates(SecondLayout(true));
+  ASSERT_EQ(withStates.status, 0u);
+  ASSERT_EQ(noStates.status, 0u);
+  for (std::vector<uint32_t> const& ids : {std::vector<uint32_t>{502}, std::vector<uint32_t>{501, 502, 503, 504, 505}}) {
+    mdr::Trimmer_t a(withStates.wa), b(noStates.wa);
+    ASSERT_TRUE(a.mIsV2);
+    ASSERT_TRUE(b.mNoStates);
+    uint32_t const ea = a.EstimateSize(ids), eb = b.EstimateSize(ids);
+    EXPECT_GE(ea, 0x400000u);
+    EXPECT_GE(eb, 0x400000u);
+    EXPECT_EQ(ea - eb, 0x10000u);
+    EXPECT_DOUBLE_EQ(a.mKeptMapRatio, ids.size() / 5.0);
   }
 }
 
