@@ -1,6 +1,5 @@
-// The second-layout tables still to build: city tables with the Bloom filters, state and
-// country spelling tables with the blocked accelerator and the zone table, feature tables.
-// Each throws until built.
+// The second-layout tables still to build: state and country spelling tables with the
+// blocked accelerator and the zone table, feature tables. Each throws until built.
 #include "MDR_Trimmer.h"
 
 namespace mdr {
@@ -9,12 +8,6 @@ namespace MDR_TrimmerV2Tables {
 [[noreturn]] void NotBuilt(unsigned line) { throw Exception_t(__FILE__, line, "second layout not built"); }
 }  // namespace MDR_TrimmerV2Tables
 
-unsigned int Trimmer_t::pack_v2_city_and_city_lloc_tbls(unsigned int, unsigned int&) {
-  MDR_TrimmerV2Tables::NotBuilt(__LINE__);
-}
-unsigned int Trimmer_t::get_sc_spl_match_for_city(unsigned int, unsigned int) {
-  MDR_TrimmerV2Tables::NotBuilt(__LINE__);
-}
 void Trimmer_t::pack_v2_feature_tbls(unsigned int&) { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
 unsigned int Trimmer_t::create_blocked_sc_accel_tbl() { MDR_TrimmerV2Tables::NotBuilt(__LINE__); }
 void Trimmer_t::pack_v2_cntry_alpha_and_spell_tbls(unsigned int, unsigned int&, unsigned int&) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "MDR_BitListBuffer.h"
 #include "MDR_Trimmer.h"
 #include "MdrMd2Test.h"
 #include "MdrTestSupport.h"
@@ -216,6 +217,56 @@ TEST(MdrTrimmerV2Estimate, MarginAndFloor) {
     EXPECT_EQ(ea - eb, 0x10000u);
     EXPECT_DOUBLE_EQ(a.mKeptMapRatio, ids.size() / 5.0);
   }
+}
+
+}  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// The list buffer holds at most 8192 bits: a value that would pass them flushes the whole
+// bytes first, keeping the partial byte; exactly 8192 bits are still held.
+TEST(MdrBitListBuffer, FlushesBeforePassing8192Bits) {
+  std::vector<unsigned char> out;
+  std::vector<unsigned> flushes;
+  mdr::BitListBuffer_t b([&](unsigned char const* d, unsigned n) {
+    out.insert(out.end(), d, d + n);
+    flushes.push_back(n);
+  });
+  for (unsigned i = 0; i < 8191; ++i) b.append(i & 1, 1);
+  EXPECT_EQ(b.held(), 8191u);
+  b.append(1, 1);  // 8191 + 1: no flush
+  EXPECT_TRUE(flushes.empty());
+  EXPECT_EQ(b.held(), 8192u);
+  b.append(0x5, 3);  // 8192 + 3: flush first
+  ASSERT_EQ(flushes.size(), 1u);
+  EXPECT_EQ(flushes[0], 1024u);
+  EXPECT_EQ(b.held(), 3u);
+  for (unsigned i = 0; i < 1023; ++i) EXPECT_EQ(out[i], 0xAA) << i;
+  EXPECT_EQ(out[1023], 0xAA);
+  b.append(0x1F, 6);  // a partial byte moves to the front when flushed with it
+  b.finish();
+  ASSERT_EQ(out.size(), 1026u);
+  EXPECT_EQ(out[1024], 0x5 | (0x1F << 3 & 0xFF));
+  EXPECT_EQ(out[1025], 0x1F >> 5);
+  EXPECT_EQ(b.written(), 1026u);
+  // A flush that leaves a partial byte carries it on.
+  std::vector<unsigned char> out2;
+  mdr::BitListBuffer_t c([&](unsigned char const* d, unsigned n) { out2.insert(out2.end(), d, d + n); });
+  for (unsigned i = 0; i < 2730; ++i) c.append(i % 8, 3);  // 8190 bits
+  c.append(0x7F, 7);  // 8197 would pass: 1023 whole bytes go, 6 bits stay and 7 join them
+  EXPECT_EQ(out2.size(), 1023u);
+  EXPECT_EQ(c.held(), 13u);
+  c.finish();
+  ASSERT_EQ(out2.size(), 1025u);
+  // Read the whole stream back as 3-bit values then the 7-bit one.
+  auto bit = [&](uint64_t k) { return (out2[k / 8] >> (k % 8)) & 1; };
+  for (unsigned i = 0; i < 2730; ++i) {
+    unsigned v = bit(3 * i) | bit(3 * i + 1) << 1 | bit(3 * i + 2) << 2;
+    ASSERT_EQ(v, i % 8) << i;
+  }
+  unsigned last = 0;
+  for (unsigned k = 0; k < 7; ++k) last |= bit(8190 + k) << k;
+  EXPECT_EQ(last, 0x7Fu);
 }
 
 }  // namespace mdr_trimmer_v2_test
