@@ -270,3 +270,34 @@ TEST(MdrBitListBuffer, FlushesBeforePassing8192Bits) {
 }
 
 }  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// Zones: Europe (spelling 5) collects Germany (4) and France (3); with Germany dropped only
+// France's zone record is written, as (zone entry, member entry).
+TEST(MdrTrimmerV2Spell, ZoneTableKeepsZonesWhoseSpellingsAreKept) {
+  mdr_test_support::OpenMdr_t src(tlx::mapbuild::mdr::Build(tlx::mapbuild::mdr::SampleProduct()));
+  ASSERT_EQ(src.status, 0u);
+  mdr::Trimmer_t t(src.wa);
+  t.InitHeaders();
+  auto const path = std::filesystem::path(src.folder.Path()) / "OUT.MDR";
+  t.mOut.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(t.mOut.is_open());
+  t.mV2ScSpell = {Fixture_t::Spell(3, 0, 0, 0), Fixture_t::Spell(5, 0, 0, 0)};
+  EXPECT_EQ(t.pack_cntry_zone_tbl(10), 2u);
+  EXPECT_EQ(t.mNewHdr.u32(652), 2u);
+  EXPECT_EQ(t.mNewHdr.u32(656), 3u);
+  t.mOut.close();
+  auto const b = src.ReadFile("OUT.MDR");
+  ASSERT_EQ(b.size(), 12u);
+  EXPECT_EQ(b[10], 2);
+  EXPECT_EQ(b[11], 1);
+  // Everything kept: both zones.
+  mdr::Trimmer_t all(src.wa);
+  all.InitHeaders();
+  all.mOut.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  all.mV2ScSpell = {Fixture_t::Spell(3, 0, 0, 0), Fixture_t::Spell(4, 0, 0, 0), Fixture_t::Spell(5, 0, 0, 0)};
+  EXPECT_EQ(all.pack_cntry_zone_tbl(0), 4u);
+}
+
+}  // namespace mdr_trimmer_v2_test
