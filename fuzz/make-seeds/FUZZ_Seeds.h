@@ -86,6 +86,7 @@ Seeds_t TrfFileSeeds();
 Seeds_t MdrIndexSeeds();
 Seeds_t Md2BuildSeeds();
 Seeds_t MdrTrimV2Seeds();
+Seeds_t MdrTrimV1Seeds();
 // The place searches' index products, whole and cut.
 Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();

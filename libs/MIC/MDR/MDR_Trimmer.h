@@ -146,6 +146,38 @@ class Trimmer_t {
     uint32_t mAddrFmtIdx = 0;
   };
 
+  // A city record as the city table assembles it.
+  struct pckd_add_city_type {
+    uint32_t mMapIdx = 0;
+    uint32_t mCityIdx = 0;
+    uint32_t mLabel = 0;  // name offset in bits 0-21, bit 23 the first city of a group
+    uint32_t mLlocIdx = 0;
+  };
+  // A location record as the location passes assemble it.
+  struct pckd_add_llctn_type {
+    uint32_t mMapIdx = 0;
+    uint32_t mLabel = 0;
+    uint8_t mByte = 0;
+    uint32_t mBody = 0;
+    uint32_t mGroup = 0;
+  };
+  // Orders location records by group number.
+  struct pckd_add_llctn_compare {
+    bool operator()(pckd_add_llctn_type const& a, pckd_add_llctn_type const& b) const { return a.mGroup < b.mGroup; }
+  };
+  // A state or country spelling record waiting for the next spelling.
+  struct sc_alpha_spl_type {
+    uint32_t mAlpha = 0;
+    uint32_t mLloc = 0;
+    uint32_t mCity = 0;
+    uint32_t mCntryState = 0;  // countries only
+    uint32_t mAccel = 0;
+  };
+  using pckd_state_alpha_spl_type = sc_alpha_spl_type;
+  using pckd_cntry_alpha_spl_type = sc_alpha_spl_type;
+  // Name order of the work maps (defined with the location passes).
+  struct ltstr_lvls;
+
   using LabelPair_t = std::pair<uint32_t, uint32_t>;
   using JapanLevelFiles_t = std::vector<std::shared_ptr<std::fstream>>;
   using JapanForwardRefs_t = std::map<std::pair<uint32_t, uint32_t>, std::vector<BitQueue_t::BitAddr_t>>;
@@ -162,6 +194,11 @@ class Trimmer_t {
 
   uint8_t GetCompletionPercentage(uint32_t pos) const;
   void UpdateCallback(uint32_t pos);
+  // The output map index of a kept map's source index; a map that is not kept is a
+  // broken record (mdr::Exception_t).
+  uint32_t new_map_index(uint32_t oldMapIdx) const;
+  // Reports progress at pos when its percentage differs from last, which it then becomes.
+  void report_progress(uint32_t pos, uint8_t& last);
 
   // Read-only views for callers and tests.
   bool AllMapsKept() const { return mAllMapsKept; }
@@ -224,8 +261,20 @@ class Trimmer_t {
 
   // ---- City and address tables ----
   uint32_t pack_addr_city_tbl(uint32_t pos);
+  uint32_t write_addr_city_records(std::vector<pckd_add_city_type>& recs, int pos, uint32_t cityIdxBytes);
   uint32_t pack_addr_lloc_tbl(uint32_t pos, uint8_t kind);
+  uint32_t pack_lloc_tbl_w_prior_pfx_sfx(uint32_t pos, uint8_t kind, std::vector<uint32_t>* kept, uint32_t first,
+                                         uint32_t count, uint8_t oneByteField, uint8_t fromStreets);
+  uint32_t GetBodyFlagsFieldSize(uint32_t& bytes, uint32_t& prefixBits, uint32_t& progressPos);
+  uint32_t write_addr_lloc_records(std::vector<pckd_add_llctn_type>& batch, int pos, uint32_t bodyBytes);
+  // Reads location record o of a pass (through its street when the table refers to streets)
+  // and fills the map index, leading-byte count and marked label of its output record.
+  void read_lloc_rec(uint8_t kind, uint32_t o, bool fromStreets, bool oneByte, uint32_t first, uint32_t& prevLbl,
+                     uint8_t& prevByte, MDB_mdr_ustreet_type& s, pckd_add_llctn_type& r);
+  // Appends a location pass's accelerator table and marks its place in the table's flags.
+  void finish_lloc_accel(pckd_acc_tbl_t& table, uint32_t lastBlockCount, uint32_t n, uint8_t kind);
   uint32_t pack_addr_lloc_ndx(uint32_t pos);
+  uint32_t pack_token_tbls(uint32_t pos, unsigned desc, mdb_mdr_tbl_type const& first);
   uint32_t pack_prefix_token_tbls(uint32_t pos);
   uint32_t pack_suffix_token_tbls(uint32_t pos);
   uint32_t pack_word_delim_str(uint32_t pos);
@@ -240,11 +289,25 @@ class Trimmer_t {
   void pack_cntry_alpha_tbls(uint32_t pos, uint32_t& alphaSize, uint32_t& spellSize);
   uint32_t pack_state_alpha_tbl(uint32_t pos);
   uint32_t pack_cntry_alpha_tbl(uint32_t pos);
+  uint32_t write_state_alpha_spl_records(std::vector<pckd_state_alpha_spl_type> const& pending, int pos, uint8_t wA,
+                                         uint8_t wL, uint8_t wG);
+  uint32_t write_cntry_alpha_spl_records(std::vector<pckd_cntry_alpha_spl_type> const& pending, int pos, uint8_t wA,
+                                         uint8_t wL, uint8_t wG);
   uint32_t pack_state_city_tbl(uint32_t pos);
   uint32_t pack_cntry_city_tbl(uint32_t pos);
   uint32_t pack_cntry_state_tbl(uint32_t pos);
   uint32_t pack_state_pcode_fndr_tbl(uint32_t pos);
   uint32_t pack_cntry_pcode_fndr_tbl(uint32_t pos);
+
+  // The state and country forms share one code, chosen by the flag.
+  int fill_sc_rnum_list(bool country, bool version2);
+  uint32_t pack_sc_alpha_tbl(bool country, uint32_t pos);
+  void pack_sc_alpha_tbls(bool country, uint32_t pos, uint32_t& alphaSize, uint32_t& spellSize);
+  uint32_t write_sc_alpha_spl_records(bool country, std::vector<sc_alpha_spl_type> const& pending, int pos, uint8_t wA,
+                                      uint8_t wL, uint8_t wG);
+  uint32_t pack_cross_tbl(std::vector<uint32_t> const& entries, uint32_t pos, unsigned desc, uint8_t width,
+                          unsigned flagsAt, uint32_t flagBit);
+  uint32_t pack_sc_pcode_fndr_tbl(bool country, uint32_t pos);
 
   // ---- Feature and phone tables ----
   uint32_t pack_feat_tbl(uint32_t pos);
@@ -347,17 +410,31 @@ class Trimmer_t {
   uint32_t mCityLlocCntSz = 0;
   uint32_t mStateLlocCntSz = 0;
   uint32_t mCntryLlocCntSz = 0;
+  // Entry widths of the state-city, country-city and country-state tables.
+  uint8_t mStateCityRefSz = 1;
+  uint8_t mCntryCityRefSz = 1;
+  uint8_t mCntryStateRefSz = 1;
   std::vector<std::wstring> mTempFiles;
   // Byte length of all blocks of the blocked state and country spelling accelerator table.
   uint32_t mV2AccBytes = 0;
   // All bits except the output run marker of a feature-list value.
   static uint32_t mFeatRnumChangedMask;
 
+  // Moves the put position of the output (the FBN file while it is written) to pos; a
+  // failed positioning throws mdr::Exception_t.
+  void SeekOut(uint32_t pos);
+
  private:
   void release_scratch_lists();
+  // The put position of mOut and of mFbnOut as the last write left it, -1 when unknown: a
+  // write at the position the stream already has needs no seek (a seek flushes the stream).
+  int64_t mOutPutPos = -1;
+  int64_t mFbnPutPos = -1;
 };
 
 // Bytes needed for n written base 256: 0 for 0, 1 up to 255, ..., 4 above 16777215.
 uint8_t BytesNeeded(uint32_t n);
+// Binary digits of n, and 1 for 0.
+uint32_t BitsFor(uint32_t n);
 
 }  // namespace mdr

@@ -12,14 +12,6 @@ namespace mdr {
 
 namespace MDR_TrimmerEstimate {
 
-uint32_t Bits(uint32_t n) {
-  uint32_t b = 0;
-  while (n != 0) {
-    ++b;
-    n >>= 1;
-  }
-  return b == 0 ? 1 : b;
-}
 uint32_t Ceil8(uint64_t b) { return static_cast<uint32_t>((b + 7) / 8); }
 // Bytes of a feature-group style record for x features: bytes(2x) + 1, and 1 for 0.
 uint32_t W(uint32_t x) { return x == 0 ? 1 : BytesNeeded(static_cast<uint32_t>(std::min<uint64_t>(2ull * x, 0xFFFFFFFFu))) + 1u; }
@@ -198,24 +190,24 @@ uint32_t Trimmer_t::est_pcode_fndr_sz() {
   uint32_t const blkCnt = blkRs == 0 ? 0 : mOldHdr.size(526) / blkRs;
   auto const x = static_cast<uint32_t>(std::trunc(blkCnt * mKeptMapRatio));
   uint32_t const nm = mOldHdr.rec_sz(29) == 0 ? 0 : mOldHdr.size(29) / mOldHdr.rec_sz(29);
-  uint32_t const keptBits = L::Bits(static_cast<uint32_t>(mRnmInfo.size()));
-  uint32_t const srcBits = L::Bits(nm);
+  uint32_t const keptBits = BitsFor(static_cast<uint32_t>(mRnmInfo.size()));
+  uint32_t const srcBits = BitsFor(nm);
   if (keptBits > srcBits) MDR_THROW("");
   uint32_t const cpf = mKeptCnt[7];
-  return L::Ceil8(static_cast<uint64_t>(L::Bits(x) + 1) * cpf) +
+  return L::Ceil8(static_cast<uint64_t>(BitsFor(x) + 1) * cpf) +
          L::Ceil8(static_cast<uint64_t>(keptBits - srcBits + mOldHdr.u16(534)) * x);
 }
 
 uint32_t Trimmer_t::est_state_pcode_tbl_sz() {
   if (mNoStates) return 0;
   uint32_t const cpf = mKeptCnt[7];
-  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * MDR_TrimmerEstimate::Bits(cpf));
+  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * BitsFor(cpf));
 }
 
 uint32_t Trimmer_t::est_cntry_pcode_tbl_sz() {
   if (mNoCountries) return 0;
   uint32_t const cpf = mKeptCnt[7];
-  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * MDR_TrimmerEstimate::Bits(cpf));
+  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * BitsFor(cpf));
 }
 
 uint32_t Trimmer_t::est_japan_addr_to_poi_tbl_sz() { return mOldHdr.u32(768); }

@@ -15,17 +15,31 @@ int Trimmer_t::ReadFileBytes(int pos, void* buf, unsigned n) {
   return 0;
 }
 
+void Trimmer_t::SeekOut(uint32_t pos) {
+  std::fstream& out = mWritingFbn ? mFbnOut : mOut;
+  int64_t& tracked = mWritingFbn ? mFbnPutPos : mOutPutPos;
+  MDR_ASSERT(out.is_open());
+  // A failed positioning would make the writes after it write nothing and leave a short
+  // file behind a success: it ends the trim at once.
+  out.seekp(pos);
+  if (!out) {
+    tracked = -1;
+    MDR_THROW("");
+  }
+  tracked = pos;
+}
+
 void Trimmer_t::WriteFileBytes(int pos, void const* data, unsigned n) {
   std::fstream& out = mWritingFbn ? mFbnOut : mOut;
+  int64_t& tracked = mWritingFbn ? mFbnPutPos : mOutPutPos;
   MDR_ASSERT(out.is_open());
-  if (pos >= 0) {
-    // A failed positioning would make the write below write nothing and leave a short file
-    // behind a success: it ends the trim at once.
-    out.seekp(pos);
-    if (!out) MDR_THROW("");
-  }
+  if (pos >= 0 && (pos != tracked || !out)) SeekOut(static_cast<uint32_t>(pos));
   out.write(static_cast<char const*>(data), static_cast<std::streamsize>(n));
-  if (out.bad() || out.fail()) MDR_THROW("");
+  if (out.bad() || out.fail()) {
+    tracked = -1;
+    MDR_THROW("");
+  }
+  if (tracked >= 0) tracked += n;
 }
 
 int Trimmer_t::copy_tbl(int srcPos, int n, int dstPos) {
@@ -42,11 +56,7 @@ int Trimmer_t::copy_tbl(int srcPos, int n, int dstPos) {
     n -= c;
     copied += c;
     dstPos += c;
-    uint8_t const pct = GetCompletionPercentage(static_cast<uint32_t>(dstPos));
-    if (pct != last) {
-      UpdateCallback(static_cast<uint32_t>(dstPos));
-      last = pct;
-    }
+    report_progress(static_cast<uint32_t>(dstPos), last);
   }
   return copied;
 }
@@ -54,6 +64,7 @@ int Trimmer_t::copy_tbl(int srcPos, int n, int dstPos) {
 void Trimmer_t::UpdateFilePartialByte(unsigned bytePos, unsigned shift, unsigned char value, unsigned char bits) {
   MDR_ASSERT(mOut.is_open());
   MDR_ASSERT(bits <= 8 && shift <= 7);
+  mOutPutPos = -1;  // reading moves the stream's one position
   mOut.seekg(bytePos);
   if (!mOut) MDR_THROW("");
   char old = 0;

@@ -3,6 +3,7 @@
 // rule, the variable-size length field, the accelerator tables written in one pass near
 // the end of the file, and the feature-type list tables filtered by the kept features.
 #include <algorithm>
+#include <unordered_set>
 
 #include "MDR_Trimmer.h"
 
@@ -50,12 +51,13 @@ uint32_t Trimmer_t::pack_map_id_tbl(std::vector<uint32_t> const& mapIds, uint32_
   }
   uint32_t written = 0;
   mAllMapsKept = true;
-  bool firstWrite = true;
+  // The selected ids as a set: one look-up per source map instead of a scan of the list.
+  std::unordered_set<uint32_t> const selected(mapIds.begin(), mapIds.end());
   for (uint32_t i = 1; i <= n; ++i) {
     uint8_t rec[12] = {};
     ReadFileBytes(static_cast<int>(tbl + (i - 1) * rs), rec, rs >= 12 ? 12 : 8);
     uint32_t const id = L::Le(rec, 4);
-    if (std::find(mapIds.begin(), mapIds.end(), id) == mapIds.end()) {
+    if (selected.count(id) == 0) {
       mAllMapsKept = false;
       continue;
     }
@@ -80,8 +82,7 @@ uint32_t Trimmer_t::pack_map_id_tbl(std::vector<uint32_t> const& mapIds, uint32_
       mRnm2Info.push_back(ext);
     }
     if (!estimateOnly) {
-      WriteFileBytes(firstWrite && mWritingFbn ? -1 : -1, rec, 4);
-      firstWrite = false;
+      WriteFileBytes(-1, rec, 4);
       written += 4;
     }
   }
@@ -116,7 +117,7 @@ void Trimmer_t::fetch_rnums(std::vector<uint32_t>& out, uint8_t kind, uint32_t m
   }
   out.clear();
   if (total == 0 || width == 0) return;
-  out.reserve(static_cast<size_t>(std::min<uint64_t>(total, 1u << 24)));
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(total, 1u << 20)));
   unsigned const chunk = 4096 - (4096 % width);
   std::vector<uint8_t> buf(chunk);
   auto readList = [&](uint32_t at, uint32_t count) {
@@ -224,11 +225,7 @@ uint32_t Trimmer_t::pack_accel_tbls(uint32_t pos) {
         for (unsigned b = 0; b < rw; ++b) rec[kw + b] = static_cast<uint8_t>(e.mRnum >> (8 * b));
         put(rec.data(), kw + rw);
         uint32_t const at = q + lenBytes + 2 + static_cast<uint32_t>(i * esz);
-        uint8_t const pct = GetCompletionPercentage(at);
-        if (pct != last) {
-          UpdateCallback(at);
-          last = pct;
-        }
+        report_progress(at, last);
       }
       size = lenBytes + 2u + static_cast<uint32_t>(tbl.mEntries.size() * esz);
     } else {
@@ -278,11 +275,7 @@ uint32_t Trimmer_t::pack_var_sz_accel_tbl(uint32_t pos, uint32_t index) {
       WriteFileBytes(-1, rec, h);
       result += h;
     }
-    uint8_t const pct = GetCompletionPercentage(pos + result);
-    if (pct != last) {
-      UpdateCallback(pos + result);
-      last = pct;
-    }
+    report_progress(pos + result, last);
   }
   if (e < tbl.mEntries.size()) MDR_THROW("");
   if (result != lenBytes + 4u + mV2AccBytes) MDR_THROW("");

@@ -188,4 +188,12 @@ std::vector<Bytes> SampleFiles();
 // block's map).
 Bytes BuildWithRecordNumbers(Product_t const& product, uint16_t recordSize = 8);
 
+// A map family's index over maps 1 .. maps (ids 70001 ...), built for trimming: one country
+// "LANDIA" on every map, states of consecutive map ranges, per map cities (one of them also
+// on the next map: a city cut by a map border), streets, postal codes and points of interest
+// in two feature types, with the state and country alpha and spelling tables and the
+// state-city, country-city and country-state tables. Every table is sorted by name as an
+// index is. At maps = 4 with 2 states: 5 cities, 20 streets, 30 points of interest.
+Product_t TrimSchema(uint32_t maps, uint32_t states);
+
 }  // namespace tlx::mapbuild::mdr
