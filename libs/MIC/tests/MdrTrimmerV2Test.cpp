@@ -301,3 +301,63 @@ TEST(MdrTrimmerV2Spell, ZoneTableKeepsZonesWhoseSpellingsAreKept) {
 }
 
 }  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// The blocked spelling accelerator: a block per spelling over its kept locations' street
+// names, one entry per change of the first K letters; a spelling without locations takes
+// its lead range (countries).
+TEST(MdrTrimmerV2Spell, BlockedAcceleratorBlocks) {
+  tlx::mapbuild::mdr::Product_t p = tlx::mapbuild::mdr::SampleProduct();
+  for (auto& s : p.streets) s.low = 0, s.byte = 0;  // no prefix code or skip: names read whole
+  // Country localities in the compact form of the second layout: streets 9 to 12.
+  p.countryLocalityFlags = 0x1000;
+  p.countryLocalities.clear();
+  p.compactCountryLocalities = {{9, 0}, {10, 0}, {11, 0}, {12, 0}};
+  mdr_test_support::OpenMdr_t src(tlx::mapbuild::mdr::Build(p));
+  ASSERT_EQ(src.status, 0u);
+  {  // states: localities 1 to 3 stand for streets 1 to 3 (BAHNHOFSTRASSE twice, HAUPTSTRASSE)
+    mdr::Trimmer_t t(src.wa);
+    t.InitHeaders();
+    t.mNoStates = false, t.mNoCountries = true;
+    t.mStateLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 2, 3});
+    auto a = Fixture_t::Spell(1, 0, 0, 0), b = Fixture_t::Spell(2, 0, 0, 0), c = Fixture_t::Spell(3, 0, 0, 0);
+    a.mLlocFirst = 1, a.mLlocCnt = 1;
+    b.mLlocFirst = 1, b.mLlocCnt = 3;
+    t.mV2ScSpell = {a, b, c};
+    uint32_t const bytes = t.create_blocked_sc_accel_tbl();
+    auto const& v = t.mV2ScSpell;
+    EXPECT_EQ(v[0].mAccIdxSz, 1u);  // one kept location: a one-byte index
+    EXPECT_EQ(v[0].mAccKeyLen, 2u);
+    EXPECT_EQ(v[0].mAccCnt, 1u);
+    EXPECT_EQ(v[1].mAccOffset, 3u);
+    EXPECT_EQ(v[1].mAccCnt, 2u);  // BAHNHOFSTRASSE twice gives one entry
+    EXPECT_EQ(v[2].mAccKeyLen, 0u);
+    EXPECT_EQ(v[2].mAccOffset, 9u);
+    EXPECT_EQ(bytes, 9u);
+    ASSERT_EQ(t.mAccTbls.size(), 1u);
+    EXPECT_EQ(t.mAccTbls[0].mFlags, 0x8000);
+    EXPECT_EQ(t.mAccTbls[0].mWord2, 1);
+    EXPECT_EQ(t.mAccTbls[0].mKind, 6);
+    ASSERT_EQ(t.mAccTbls[0].mEntries.size(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(t.mAccTbls[0].mEntries[2].mKey), 2), "HA");
+    EXPECT_EQ(t.mAccTbls[0].mEntries[2].mRnum, 2u);
+    EXPECT_EQ((t.mNewHdr.u32(310) >> 13) & 7, 1u);
+  }
+  {  // countries: no location range, a lead range over AVENUE FOCH and RUE DU BAC
+    mdr::Trimmer_t t(src.wa);
+    t.InitHeaders();
+    t.mNoStates = true, t.mNoCountries = false;
+    t.mCntryLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 3});
+    auto a = Fixture_t::Spell(1, 0, 0, 0);
+    a.mLeadFirst = 1, a.mLeadCnt = 2;
+    t.mV2ScSpell = {a};
+    EXPECT_EQ(t.create_blocked_sc_accel_tbl(), 2u * 3u);
+    EXPECT_EQ(t.mV2ScSpell[0].mAccCnt, 2u);
+    ASSERT_EQ(t.mAccTbls.size(), 1u);
+    EXPECT_EQ(t.mAccTbls[0].mKind, 7);
+    EXPECT_EQ((t.mNewHdr.u32(324) >> 18) & 7, 1u);
+  }
+}
+
+}  // namespace mdr_trimmer_v2_test
