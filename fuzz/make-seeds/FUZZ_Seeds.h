@@ -48,6 +48,7 @@ Seeds_t GdbThumbnailSeeds();
 Seeds_t GdbCustomSymbolsSeeds();
 Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
+Seeds_t JnxFileSeeds();
 Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();
@@ -103,6 +104,8 @@ Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
 Seeds_t MdbIntersectionSearchSeeds();
+// The route-end roads tile's network and routing graph, whole and cut.
+Seeds_t MdbNearestNodesSeeds();
 // The builder's sample address networks and address point tables, whole and cut.
 Seeds_t MdbAddressDataSeeds();
 Seeds_t MdbAddrPointTableSeeds();

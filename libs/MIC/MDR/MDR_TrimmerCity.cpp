@@ -533,6 +533,9 @@ uint32_t Trimmer_t::pack_lloc_tbl_w_prior_pfx_sfx(uint32_t pos, uint8_t kind, st
   } else {
     MDR_THROW("");
   }
+  // Body flags wider than 4 bytes, or a prefix field that leaves no room for the suffix, are
+  // not a layout the output can carry.
+  if (b > 4 || p > 30) MDR_THROW("");
   size_t blockPos = 0;
   if (kind != 2) {
     if (!mLlocBlockStarts) MDR_THROW("");

@@ -500,16 +500,23 @@ uint32_t Trimmer_t::pack_phone_num_tbls(uint32_t pos, bool second) {
     mNewHdr.set_tbl(584, pos + recWritten, 0);
     if (refSize != 0) {
       if (l == 0 || l > 4) MDR_THROW("");
-      std::vector<uint8_t> refs(refSize);
-      ReadFileBytes(static_cast<int>(refOfs), refs.data(), refSize);
-      for (uint32_t i = 0; i + l <= refSize; i += l) {
-        auto const v = static_cast<uint32_t>(L::Get(refs.data() + i, l));
-        if (v == 0) continue;
-        if (v > renumber.size()) MDR_THROW("");
-        uint32_t const nv = renumber[v - 1];
-        for (unsigned b = 0; b < l; ++b) refs[i + b] = static_cast<uint8_t>(nv >> (8 * b));
+      // Read and written in pieces of whole entries, so that a size the file cannot hold
+      // fails at its first read instead of one large allocation.
+      uint32_t const piece = 4096 - 4096 % l;
+      std::vector<uint8_t> refs(piece);
+      for (uint32_t done = 0; done < refSize;) {
+        uint32_t const c = std::min(piece, refSize - done);
+        ReadFileBytes(static_cast<int>(refOfs + done), refs.data(), c);
+        for (uint32_t i = 0; i + l <= c; i += l) {
+          auto const v = static_cast<uint32_t>(L::Get(refs.data() + i, l));
+          if (v == 0) continue;
+          if (v > renumber.size()) MDR_THROW("");
+          uint32_t const nv = renumber[v - 1];
+          for (unsigned b = 0; b < l; ++b) refs[i + b] = static_cast<uint8_t>(nv >> (8 * b));
+        }
+        WriteFileBytes(static_cast<int>(pos + recWritten + done), refs.data(), c);
+        done += c;
       }
-      WriteFileBytes(static_cast<int>(pos + recWritten), refs.data(), refSize);
       refWritten = refSize;
       mNewHdr.set_u32(588, refSize);
       UpdateCallback(pos + recWritten + refWritten);
