@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "GDX_CardInstallations.h"
+#include "Card/GDX_CardInstallations.h"
 #include "GDX_DeviceFiles.h"
 #include "MPL_ProductFixture.h"
 #include "TDB_ProductDir.h"
