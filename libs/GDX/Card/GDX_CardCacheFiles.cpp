@@ -14,6 +14,7 @@
 #include "GDX_CardInstallations.h"
 #include "MPL_Exception.h"
 #include "TDB_InstalledProducts.h"
+#include "TDB_ProductDir.h"
 #include "WIN_Encoding.h"
 #include "WIN_FileOps.h"
 #include "WIN_Folders.h"
@@ -67,6 +68,16 @@ bool OpenCacheFile(bin::ifstream& in, const std::wstring& path, uint16_t expecte
 void DeleteFile(const std::wstring& path) {
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(base::string::ToUtf8(path)), ignored);
+}
+
+// The base-map folder of a product installed without base map: the program's own product,
+// none when the program has none installed.
+std::wstring DefaultBaseMapFolder() {
+  try {
+    return tdb::BundleLocations().DefaultApplicationProduct();
+  } catch (const tdb::ProductDir_t::ProductNotFound_t&) {
+    return std::wstring();
+  }
 }
 
 }  // namespace gdx_card_cache_files
@@ -192,7 +203,7 @@ void Product_t::ReadProductInfoFile() {
   mMapFiles = std::make_unique<MapFiles_t>();
   mMapNames = std::make_unique<MapNames_t>();
   mFamily.ReadCardProduct(in);
-  mProduct->ReadCardProduct(in, tdb::BundleLocations().DefaultApplicationProduct());
+  mProduct->ReadCardProduct(in, gdx_card_cache_files::DefaultBaseMapFolder());
   if (!in.good() || mProduct->ProductId() != mCardProductId) return;
   in.encodingg(glo::Optional_t<unsigned int>(win::Utf8Encoding()));
   int32_t fileSystemType = 0;
