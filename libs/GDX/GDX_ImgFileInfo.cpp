@@ -66,8 +66,11 @@ DeviceMaps_t DeviceMaps(gdx::Device_t& device) {
 std::wstring RelativePathOf(const std::wstring& path, const std::wstring& prefix) {
   const std::wstring upper = gdx::detail::UpperAscii(path);
   const std::wstring upperPrefix = gdx::detail::UpperAscii(prefix);
-  if (upper.rfind(upperPrefix, 0) == 0) return upper.substr(upperPrefix.size());
-  return path;
+  if (upper.rfind(upperPrefix, 0) != 0) return path;
+  std::wstring below = upper.substr(upperPrefix.size());
+  // A prefix given without its closing "/" (a mounted volume's path).
+  if (!below.empty() && below.front() == L'/' && !upperPrefix.empty() && upperPrefix.back() != L'/') below.erase(0, 1);
+  return below;
 }
 
 // Reads one image file that exists; whether it holds maps.

@@ -80,7 +80,7 @@ bool ImgFilesAreFullInstallOfProduct(const ImgFileInfos_t& infos, const tdb::Pro
   return mapIds.size() >= product.Regions().LeafRegionCount();
 }
 
-LatestProductsPlan_t PlanLatestDeviceProducts(const ImgFileInfos_t& infos, const VersionedProducts_t& products,
+LatestProductsPlan_t PlanLatestDeviceProducts(const ImgFileInfos_t& infos, const tdb::VersionedProducts_t& products,
                                               FreeSpace_t& freeSpace) {
   // The device's images by versioned product name and version.
   std::map<std::wstring, std::vector<std::pair<uint16_t, const ImgFileInfo_t*>>> filed;

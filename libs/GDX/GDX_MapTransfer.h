@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "GDX_ImgFileInfo.h"
+#include "TDB_ProductDir.h"
+#include "TDB_VersionedProduct.h"
 
-namespace tdb {
-class Product_t;
-class VersionedProduct_t;
-}  // namespace tdb
 namespace tui {
 class MessageBoxIntf_t;
 }
@@ -42,9 +40,8 @@ struct LatestProductsPlan_t {
   std::vector<uint32_t> productIds;
   ImgFileInfos_t imagesToReplace;
 };
-using VersionedProducts_t = std::map<std::wstring, tdb::VersionedProduct_t>;
 using FreeSpace_t = std::map<win::UniqueDeviceId_t, uint64_t>;
-LatestProductsPlan_t PlanLatestDeviceProducts(const ImgFileInfos_t& infos, const VersionedProducts_t& products,
+LatestProductsPlan_t PlanLatestDeviceProducts(const ImgFileInfos_t& infos, const tdb::VersionedProducts_t& products,
                                               FreeSpace_t& freeSpace);
 
 // One line per product of the records in product-id order, its name, with the partial mark

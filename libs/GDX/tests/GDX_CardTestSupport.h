@@ -65,12 +65,9 @@ inline void Describe(gdx::Card::Product_t& product, uint32_t id, const std::wstr
 // A preprogrammed factory number of the disk-image library.
 inline const wchar_t* const gcFactoryPartNumber = L"999-99900-00";
 
-// Writes a card image holding the named files (each holding its own name) with the part
-// number.
-inline void WriteCardImage(const std::string& path, const std::vector<std::string>& names,
-                           const std::wstring& partNumber = gcFactoryPartNumber) {
-  std::vector<tlx::mapbuild::ImageFile_t> files;
-  for (const std::string& name : names) files.push_back({name, tlx::mapbuild::Bytes(name.begin(), name.end())});
+// Writes a card image holding the files with the part number.
+inline void WriteCardImageFiles(const std::string& path, const std::vector<tlx::mapbuild::ImageFile_t>& files,
+                                const std::wstring& partNumber = gcFactoryPartNumber) {
   const uint32_t capacity = 1u << 20;
   { std::ofstream create(path, std::ios::binary | std::ios::trunc); }
   thr::CancelRequestedFunctor_t const never;
@@ -82,6 +79,14 @@ inline void WriteCardImage(const std::string& path, const std::vector<std::strin
   dsk::Partition_t* partition = disk->CreatePartition(L"CARDMAPS", dsk::PartitionParams_t(capacity / 512 - 64), true);
   partition->FormatForUserData();
   tlx::mapbuild::WriteFilesInto(*partition, files);
+}
+
+// The same with the named files, each holding its own name.
+inline void WriteCardImage(const std::string& path, const std::vector<std::string>& names,
+                           const std::wstring& partNumber = gcFactoryPartNumber) {
+  std::vector<tlx::mapbuild::ImageFile_t> files;
+  for (const std::string& name : names) files.push_back({name, tlx::mapbuild::Bytes(name.begin(), name.end())});
+  WriteCardImageFiles(path, files, partNumber);
 }
 
 }  // namespace gdx_card_test
