@@ -192,21 +192,8 @@ void Product_t::WriteProductInfoFile() const {
   WriteCacheFile(CardCacheFilename(mCacheFolder, mCardProductId, CardProductExtension()), out);
 }
 
-void Product_t::ReadProductInfoFile() {
-  bin::ifstream in;
-  if (!gdx_card_cache_files::OpenCacheFile(in, CardCacheFilename(mCacheFolder, mCardProductId, CardProductExtension()),
-                                            gcProductInfoFileVersion)) {
-    return;
-  }
-  mProduct = std::make_unique<tdb::Product_t>(mCardProductId);
-  mBoundingBoxes = std::make_unique<mpl::SpatialBoxIndex_t>();
-  mMapFiles = std::make_unique<MapFiles_t>();
-  mMapNames = std::make_unique<MapNames_t>();
-  mFamily.ReadCardProduct(in);
-  mProduct->ReadCardProduct(in, gdx_card_cache_files::DefaultBaseMapFolder());
-  if (!in.good() || mProduct->ProductId() != mCardProductId) return;
+bool Product_t::ReadProductInfoBody(bin::istream& in, int32_t& fileSystemType) {
   in.encodingg(glo::Optional_t<unsigned int>(win::Utf8Encoding()));
-  int32_t fileSystemType = 0;
   in >> fileSystemType >> mBaseMapImagePath >> mMapDataPath;
   uint32_t count = 0;
   in >> count;
@@ -248,7 +235,31 @@ void Product_t::ReadProductInfoFile() {
       if (in.good()) features->insert(item);
     }
   }
-  if (in.good() && !mMapDataPath.empty()) {
+  return in.good();
+}
+
+void Product_t::ReadProductInfoFile() {
+  bin::ifstream in;
+  if (!gdx_card_cache_files::OpenCacheFile(in, CardCacheFilename(mCacheFolder, mCardProductId, CardProductExtension()),
+                                            gcProductInfoFileVersion)) {
+    return;
+  }
+  mProduct = std::make_unique<tdb::Product_t>(mCardProductId);
+  mBoundingBoxes = std::make_unique<mpl::SpatialBoxIndex_t>();
+  mMapFiles = std::make_unique<MapFiles_t>();
+  mMapNames = std::make_unique<MapNames_t>();
+  bool whole = false;
+  int32_t fileSystemType = 0;
+  try {
+    mFamily.ReadCardProduct(in);
+    mProduct->ReadCardProduct(in, gdx_card_cache_files::DefaultBaseMapFolder());
+    if (!in.good() || mProduct->ProductId() != mCardProductId) return;
+    whole = ReadProductInfoBody(in, fileSystemType);
+  } catch (const base::except::OutOfRange_t&) {
+    // A value out of its range (a box beyond the poles): the body is damaged.
+    whole = false;
+  }
+  if (whole && !mMapDataPath.empty()) {
     mFileSystemType = static_cast<tdb::FileSystemType_t>(fileSystemType);
     return;
   }

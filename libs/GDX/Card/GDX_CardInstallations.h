@@ -22,6 +22,9 @@
 #include "TDB_Types.h"
 #include "WIN_Lock.h"
 
+namespace bin {
+class istream;
+}
 namespace dsk {
 class Disk_t;
 class Media_t;
@@ -137,6 +140,8 @@ class Product_t {
 
  private:
   void VerifyProductInfoLoaded() const;
+  // Fields 4 to 11 of the product information file; whether they read whole.
+  bool ReadProductInfoBody(bin::istream& in, int32_t& fileSystemType);
   glo::SmartPtr_t<dsk::Media_t> OpenMedium(const std::wstring& path) const;
   glo::SmartPtr_t<dsk::Disk_t> ThreadDisk(std::map<uint32_t, glo::SmartPtr_t<dsk::Disk_t>>& disks,
                                           const std::wstring& path) const;

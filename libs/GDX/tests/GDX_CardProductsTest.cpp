@@ -2,6 +2,7 @@
 // built from a cache folder, and the products coming and going with their cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -184,6 +185,18 @@ TEST_F(GdxCardProducts, ABodyThatDoesNotReadWholeIsCorrupt) {
     EXPECT_NE(std::string(error.what()).find("Card file is corrupted."), std::string::npos);
   }
   EXPECT_EQ(record.GetCardProduct(0xC0000201).BaseMapImagePath(), L"");
+
+  // A box beyond the poles in the product record (a fuzzing finding): corrupt as well.
+  WriteProduct(0xC0000203);
+  Bytes_t card = cache.ReadFile(Name(0xC0000203, L".card"));
+  const Bytes_t box = {0xE8, 0x03, 0, 0, 0xE8, 0x03, 0, 0, 0x18, 0xFC, 0xFF, 0xFF, 0x18, 0xFC, 0xFF, 0xFF};
+  const auto at = std::search(card.begin(), card.end(), box.begin(), box.end());
+  ASSERT_NE(at, card.end());
+  *(at + 3) = 0x7F;  // north 2^31 - 2^24 + 1000 semicircles
+  cache.MakeFile(Name(0xC0000203, L".card"), card);
+  Product_t beyond;
+  beyond.Read(Folder() + base::string::FromUtf8(Name(0xC0000203, L".card")));
+  EXPECT_THROW(beyond.ReadProductInfoFile(), gdx::Card::FileReadErrorException_t);
 
   // An extents file of version 2 reads as a failure and marks the extents for a rebuild.
   WriteProduct(0xC0000202);
