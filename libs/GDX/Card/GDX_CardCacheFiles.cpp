@@ -65,6 +65,19 @@ bool OpenCacheFile(bin::ifstream& in, const std::wstring& path, uint16_t expecte
   return in.good() && version == expectedVersion;
 }
 
+// Opens the file, checks its version and reads its body; whether all of it read.
+template <class Read_t>
+bool ReadCacheFile(const std::wstring& path, uint16_t version, Read_t read) {
+  bin::ifstream in;
+  if (!OpenCacheFile(in, path, version)) return false;
+  try {
+    read(in);
+    return in.good();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void DeleteFile(const std::wstring& path) {
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(base::string::ToUtf8(path)), ignored);
@@ -298,21 +311,13 @@ void Product_t::WriteClipRegionsFile() const {
 }
 
 bool Product_t::ReadCardExtentsFile() {
-  bin::ifstream in;
-  bool read = false;
-  if (gdx_card_cache_files::OpenCacheFile(
-          in, CardCacheFilename(mCacheFolder, mCardProductId, gdx_card_cache_files::kExtentsExtension),
-          gcCardExtentsFileVersion)) {
-    try {
-      CardExtents_t extents;
-      gdx_card_cache_files::ReadAreas(in, extents);
-      read = in.good();
-      if (read) *mCardExtents = std::move(extents);
-    } catch (const std::exception&) {
-      read = false;
-    }
-  }
-  if (!read) {
+  CardExtents_t extents;
+  const bool read = gdx_card_cache_files::ReadCacheFile(
+      CardCacheFilename(mCacheFolder, mCardProductId, gdx_card_cache_files::kExtentsExtension), gcCardExtentsFileVersion,
+      [&](bin::istream& in) { gdx_card_cache_files::ReadAreas(in, extents); });
+  if (read) {
+    *mCardExtents = std::move(extents);
+  } else {
     mRebuildExtents = true;
     mCardExtents->clear();
   }
@@ -320,34 +325,28 @@ bool Product_t::ReadCardExtentsFile() {
 }
 
 bool Product_t::ReadClipRegionsFile() {
-  bin::ifstream in;
-  bool read = false;
-  if (gdx_card_cache_files::OpenCacheFile(
-          in, CardCacheFilename(mCacheFolder, mCardProductId, gdx_card_cache_files::kClipRegionsExtension),
-          gcClipRegionsFileVersion)) {
-    try {
-      ClipLayers_t clips;
-      uint32_t maps = 0;
-      in >> maps;
-      for (uint32_t m = 0; m < maps && in.good(); ++m) {
-        uint32_t mapId = 0;
-        uint32_t layers = 0;
-        in >> mapId >> layers;
-        for (uint32_t l = 0; l < layers && in.good(); ++l) {
-          uint8_t layer = 0;
-          in >> layer;
-          std::vector<mdb_ual_type_tag> areas;
-          gdx_card_cache_files::ReadAreas(in, areas);
-          if (in.good()) clips[mapId].emplace(layer, std::move(areas));
+  ClipLayers_t clips;
+  const bool read = gdx_card_cache_files::ReadCacheFile(
+      CardCacheFilename(mCacheFolder, mCardProductId, gdx_card_cache_files::kClipRegionsExtension),
+      gcClipRegionsFileVersion, [&](bin::istream& in) {
+        uint32_t maps = 0;
+        in >> maps;
+        for (uint32_t m = 0; m < maps && in.good(); ++m) {
+          uint32_t mapId = 0;
+          uint32_t layers = 0;
+          in >> mapId >> layers;
+          for (uint32_t l = 0; l < layers && in.good(); ++l) {
+            uint8_t layer = 0;
+            in >> layer;
+            std::vector<mdb_ual_type_tag> areas;
+            gdx_card_cache_files::ReadAreas(in, areas);
+            if (in.good()) clips[mapId].emplace(layer, std::move(areas));
+          }
         }
-      }
-      read = in.good();
-      if (read) *mClipLayers = std::move(clips);
-    } catch (const std::exception&) {
-      read = false;
-    }
-  }
-  if (!read) {
+      });
+  if (read) {
+    *mClipLayers = std::move(clips);
+  } else {
     mRebuildClipRegions = true;
     mClipLayers->clear();
   }

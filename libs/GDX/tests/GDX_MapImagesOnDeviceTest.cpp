@@ -55,8 +55,8 @@ class ImageXfer_t : public FolderXfer_t {
   std::map<std::wstring, glo::Time_t>* mCreated;
 };
 
-// The device services with the image's own map product list: its lines "map ID PRODUCT
-// SERIES"; a list starting "UNREADABLE" cannot be read.
+// The device services that take the map product list out of the image itself (read as the
+// fake reads it: lines "map ID PRODUCT SERIES").
 class ImageServices_t : public FakeDeviceServices_t {
  public:
   std::unique_ptr<gdx::DeviceXferIntf_t> VolumeXfer(const std::wstring& volumePath, const std::wstring&) override {
@@ -65,21 +65,6 @@ class ImageServices_t : public FakeDeviceServices_t {
   }
   void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& localPath) override {
     gdx::files::ReceivePvnFile(media, localPath);
-  }
-  bool ReadPvnFile(const std::wstring& localPath, gdb::Database_t& database) override {
-    std::istringstream lines(ReadAll(N(localPath)));
-    std::string kind, series;
-    uint32_t id = 0, product = 0;
-    std::string line;
-    while (std::getline(lines, line)) {
-      std::istringstream words(line);
-      words >> kind;
-      if (kind == "UNREADABLE") return false;
-      if (kind == "map" && (words >> id >> product >> series)) {
-        database.map_insert(gdb::Map_t(id, gdb::Name_t(L"Map"), product, W(series), L""));
-      }
-    }
-    return true;
   }
   std::map<std::wstring, int> opens;
   std::map<std::wstring, glo::Time_t> created;
