@@ -211,4 +211,45 @@ TEST_F(GdxCardImages, TheBaseMapChoiceStaysWithoutABaseMapOnTheImage) {
   EXPECT_TRUE(routable);
 }
 
+// Base maps of the test map builder: series 1 with a background, of 22 and 23 bits; one
+// without background and a detail map (series 0) of 24 bits are passed over.
+TEST_F(GdxCardImages, TheBestBaseMapOfTheImageIsChosen) {
+  uint32_t number = 0;
+  auto tile = [&](const std::string& name, uint32_t series, uint32_t display, uint8_t bits) {
+    tlx::mapbuild::Tile_t t;
+    t.name = name;
+    t.mapNumber = ++number;  // the engine closes only maps with an id
+    t.mapFlags = series << 16;
+    t.displayWord = display;
+    t.levels = {{0, false, bits, 1}};
+    return tlx::mapbuild::Build(t);
+  };
+  std::vector<tlx::mapbuild::ImageFile_t> files;
+  for (const tlx::mapbuild::Built_t& built : {tile("BASEA", 1, 0, 22), tile("BASEB", 1, 0, 23),
+                                               tile("NOBACK", 1, 2, 24), tile("DETAIL", 0, 0, 24)}) {
+    for (tlx::mapbuild::ImageFile_t& file : tlx::mapbuild::ImageFilesOf(built)) files.push_back(std::move(file));
+  }
+  gdx_card_test::WriteCardImageFiles((folder.Path() / "base.img").string(), files);
+  const std::wstring image = folder.PathOf("base.img");
+  glo::Optional_t<std::wstring> name;
+  uint8_t resolution = 0;
+  geo::Box_t extents;
+  int codePage = 1252;
+  std::wstring chosen;
+  bool routable = false;
+  gdx::Card::ChooseBaseMap({image}, tdb::eLocalFileSystem, name, resolution, extents, codePage, chosen, routable, never);
+  ASSERT_TRUE(name.IsKnown());
+  EXPECT_EQ(name.Value(), L"BASEB");
+  EXPECT_EQ(resolution, 23);
+  EXPECT_EQ(chosen, image);
+  EXPECT_FALSE(routable);
+  EXPECT_FALSE(extents.IsEmpty());
+  // An equal resolution is no better.
+  name = std::wstring(L"KEPT");
+  chosen = L"/kept.img";
+  gdx::Card::ChooseBaseMap({image}, tdb::eLocalFileSystem, name, resolution, extents, codePage, chosen, routable, never);
+  EXPECT_EQ(name.Value(), L"KEPT");
+  EXPECT_EQ(chosen, L"/kept.img");
+}
+
 }  // namespace gdx_card_images_test
