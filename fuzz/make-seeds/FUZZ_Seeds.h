@@ -26,6 +26,7 @@ inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) {
 Seeds_t GdbTrackSeeds();
 Seeds_t GfiOutlineItemSeeds();
 Seeds_t GdxDeviceFileSeeds();
+Seeds_t CardCacheFileSeeds();
 Seeds_t IolFramesSeeds();
 Seeds_t MtpDatasetsSeeds();
 Seeds_t MtpResponsesSeeds();

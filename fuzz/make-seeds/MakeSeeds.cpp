@@ -130,6 +130,7 @@ constexpr Maker_t kMakers[] = {
     {"gdx_card_id", &tlx::fuzz::GdxCardIdSeeds},
     {"gdx_invalid_description", &tlx::fuzz::GdxInvalidDescriptionSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
+    {"card_cache_file", &tlx::fuzz::CardCacheFileSeeds},
     {"iol_frames", &tlx::fuzz::IolFramesSeeds},
     {"mtp_datasets", &tlx::fuzz::MtpDatasetsSeeds},
     {"mtp_responses", &tlx::fuzz::MtpResponsesSeeds},

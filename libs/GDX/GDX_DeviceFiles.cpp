@@ -6,7 +6,7 @@
 #include "GDB_Database.h"
 #include "GDB_Route.h"
 #include "GDB_RouteNode.h"
-#include "GDX_CardInstallations.h"
+#include "Card/GDX_CardInstallations.h"
 #include "GEO_Box.h"
 #include "GEO_Semidiff.h"
 #include "GLO_Optional.h"

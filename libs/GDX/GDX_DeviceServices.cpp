@@ -145,9 +145,6 @@ class DefaultMapServices_t : public MapServicesIntf_t {
  public:
   glo::Optional_t<int> ProductDataFormat(uint32_t) override { Unavailable(L"ProductDataFormat"); }
   bool FindFamily(uint16_t, glo::Optional_t<std::wstring>&) override { Unavailable(L"FindFamily"); }
-  bool IsOkToOverwriteMapSet(DeviceXferIntf_t&, tui::MessageBoxIntf_t&, const std::wstring&) override {
-    Unavailable(L"IsOkToOverwriteMapSet");
-  }
   std::wstring NamedTrailDbPartNumber(const std::wstring&) override { Unavailable(L"NamedTrailDbPartNumber"); }
   void CreateMapImage(tui::MessageBoxIntf_t&, TransferProgress_t&, const thr::CancelRequested_t&,
                       mic::MapImagePhaseChangeIntf_t&, const std::wstring&, gdb::Database_t&, const std::wstring&,

@@ -147,9 +147,10 @@ class MapServicesIntf_t {
   virtual glo::Optional_t<int> ProductDataFormat(uint32_t productId) = 0;
   // Whether the family is installed; its named-trails database file, when it has one.
   virtual bool FindFamily(uint16_t familyId, glo::Optional_t<std::wstring>& namedTrailsFile) = 0;
-  // Whether a map set already at the device path may be replaced (asks the user).
+  // Whether a map set already at the device path may be replaced: the base asks the user
+  // about a preprogrammed image (AskToOverwriteMapSet, GDX_MapTransfer.h).
   virtual bool IsOkToOverwriteMapSet(DeviceXferIntf_t& transfer, tui::MessageBoxIntf_t& messageBox,
-                                     const std::wstring& path) = 0;
+                                     const std::wstring& path);
   // The part number of a named-trails database (opened with the named-trail manager).
   virtual std::wstring NamedTrailDbPartNumber(const std::wstring& path) = 0;
   // Builds the database's maps into one image file.

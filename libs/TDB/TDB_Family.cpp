@@ -1,7 +1,12 @@
 #include "TDB_Family.h"
 
+#include <array>
+
+#include "BASE_Exception.h"
+#include "BIN_Stream.h"
 #include "TDB_Exception.h"
 #include "TDB_Strings.h"
+#include "WIN_Encoding.h"
 #include "WIN_FileOps.h"
 
 namespace tdb_family {
@@ -9,6 +14,14 @@ namespace tdb_family {
 // Unsets a file that is set but is no existing regular file.
 void KeepExisting(tdb::Family_t::OptFile_t& file) {
   if (file.IsKnown() && !win::FileExists(file.Value())) file.MakeUnknown();
+}
+
+// The optional files of the card record, in their order there.
+std::array<tdb::Family_t::OptFile_t*, 8> CardFiles(tdb::Family_t::OptFile_t& searchIndex, tdb::Family_t::OptFile_t& mapIndex,
+                                                   tdb::Family_t::OptFile_t& traffic, tdb::Family_t::OptFile_t& types,
+                                                   tdb::Family_t::OptFile_t& laneAssist, tdb::Family_t::OptFile_t& spare,
+                                                   tdb::Family_t::OptFile_t& threeD, tdb::Family_t::OptFile_t& timeZone) {
+  return {&searchIndex, &mapIndex, &traffic, &types, &laneAssist, &spare, &threeD, &timeZone};
 }
 
 }  // namespace tdb_family
@@ -85,6 +98,52 @@ Family_t::OptFile_t Family_t::GetFileFromMultiMap(const std::wstring& key) const
   const auto found = mKeyedFiles.Value().lower_bound(key);
   if (found == mKeyedFiles.Value().end() || found->first != key) return {};
   return OptFile_t(found->second);
+}
+
+void Family_t::WriteCardProduct(bin::ostream& stream) const {
+  stream.encodingp(glo::Optional_t<unsigned int>(win::Utf8Encoding()));
+  stream << mId << mName << static_cast<int32_t>(mInstallType) << static_cast<int32_t>(mFileSystemType);
+  const OptFile_t* files[] = {&mSearchIndexFolder, &mMapIndexFile, &mTrafficFile,    &mDrawingTypesFile,
+                              &mLaneAssistFile,    &mSpareFile,    &mThreeDMapsFile, &mTimeZoneMapsFile};
+  for (const OptFile_t* file : files) stream << (file->IsKnown() ? file->Value() : std::wstring());
+  const std::size_t count = mKeyedFiles.IsKnown() ? mKeyedFiles.Value().size() : 0;
+  if (count > 0xFFFFFFFFull) throw base::except::OutOfRange_t(__FILE__, static_cast<uint16_t>(__LINE__), L"");
+  stream << static_cast<uint32_t>(count);
+  if (count == 0) return;
+  for (const auto& [key, path] : mKeyedFiles.Value()) stream << key << path;
+}
+
+void Family_t::ReadCardProduct(bin::istream& stream) {
+  stream.encodingg(glo::Optional_t<unsigned int>(win::Utf8Encoding()));
+  int32_t installType = 0;
+  int32_t fileSystemType = 0;
+  stream >> mId >> mName >> installType >> fileSystemType;
+  mInstallType = static_cast<InstallType_t>(installType);
+  mFileSystemType = static_cast<FileSystemType_t>(fileSystemType);
+  for (OptFile_t* file : tdb_family::CardFiles(mSearchIndexFolder, mMapIndexFile, mTrafficFile, mDrawingTypesFile,
+                                               mLaneAssistFile, mSpareFile, mThreeDMapsFile, mTimeZoneMapsFile)) {
+    std::wstring path;
+    stream >> path;
+    if (path.empty()) {
+      file->MakeUnknown();
+    } else {
+      *file = path;
+    }
+  }
+  tdb_family::KeepExisting(mDrawingTypesFile);
+  uint32_t count = 0;
+  stream >> count;
+  mKeyedFiles.MakeUnknown();
+  if (stream.good() && count != 0) {
+    KeyedFiles_t keyed;
+    for (uint32_t i = 0; i < count && stream.good(); ++i) {
+      std::wstring key, path;
+      stream >> key >> path;
+      if (stream.good()) keyed.emplace(key, path);
+    }
+    mKeyedFiles = keyed;
+  }
+  mPointAddressingFiles = GetFilesFromMultiMap(gcPointAddressingKey);
 }
 
 }  // namespace tdb

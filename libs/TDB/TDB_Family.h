@@ -62,6 +62,20 @@ class Family_t {
   const std::vector<std::wstring>& PointAddressingFiles() const { return mPointAddressingFiles; }
   const glo::Optional_t<KeyedFiles_t>& KeyedFiles() const { return mKeyedFiles; }
 
+  // The family record of a card product's cached description: id, name, install and
+  // file-system types, the eight optional files (unset written empty), the keyed files.
+  // Strings are UTF-8 and NUL-terminated.
+  void WriteCardProduct(bin::ostream& stream) const;
+  // The reverse: an empty text leaves a file unset, the drawing-types file is kept only
+  // when it exists, a count of 0 leaves the keyed files unset; the point-addressing files
+  // are taken from the keyed files ("SID").
+  void ReadCardProduct(bin::istream& stream);
+
+  // A card moved: the family's files are found again at the card's new place.
+  void FileSystemType(FileSystemType_t type) { mFileSystemType = type; }
+  void LaneAssistFile(const OptFile_t& file) { mLaneAssistFile = file; }
+  void PointAddressingFiles(const std::vector<std::wstring>& files) { mPointAddressingFiles = files; }
+
  private:
   // The fields both constructors take as given.
   Family_t(uint16_t id, const std::wstring& name, InstallType_t installType, FileSystemType_t fileSystemType,

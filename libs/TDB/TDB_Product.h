@@ -80,6 +80,8 @@ class Product_t {
   void UserProjectionAngle(const glo::Optional_t<uint8_t>& angle) const;
 
   const std::wstring& Directory() const { return mDirectory; }
+  // A card product whose card image moved.
+  void Directory(const std::wstring& directory) { mDirectory = directory; }
   const std::wstring& BaseMapDirectory() const { return mBaseMapDirectory; }
   const std::wstring& ProductFilePath() const { return mProductFilePath; }
   const glo::Optional_t<Notice_t>& Notice() const { return mNotice; }

@@ -26,12 +26,24 @@ class UniqueDeviceId_t {
            Same(mTextUnitId, other.mTextUnitId);
   }
   bool operator!=(const UniqueDeviceId_t& other) const { return !(*this == other); }
+  // An order for keyed lists of devices: part by part, an unknown part first.
+  bool operator<(const UniqueDeviceId_t& other) const {
+    if (!Same(mUnitId, other.mUnitId)) return Less(mUnitId, other.mUnitId);
+    if (!Same(mVolumePath, other.mVolumePath)) return Less(mVolumePath, other.mVolumePath);
+    return Less(mTextUnitId, other.mTextUnitId);
+  }
 
  private:
   template <class T>
   static bool Same(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b) {
     if (a.IsKnown() != b.IsKnown()) return false;
     return !a.IsKnown() || a.Value() == b.Value();
+  }
+
+  template <class T>
+  static bool Less(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b) {
+    if (a.IsKnown() != b.IsKnown()) return !a.IsKnown();
+    return a.IsKnown() && a.Value() < b.Value();
   }
 
   glo::Optional_t<unsigned int> mUnitId;

@@ -6,18 +6,23 @@
 #include <memory>
 #include <vector>
 
-#include "GDX_CardInstallations.h"
+#include "Card/GDX_CardInstallations.h"
+#include "Card/GDX_CardCacheFiles.h"
+#include "GDX_CardTestSupport.h"
 #include "GDX_DeviceFiles.h"
 #include "MPL_ProductFixture.h"
 #include "TDB_ProductDir.h"
+#include "TLX_TestFolder.h"
 
 namespace {
 
 using mpl_product_fixture::Products_t;
 
-// A card product with a described product of the same id and `boxes` bounding boxes.
-std::unique_ptr<gdx::Card::Product_t> CardProduct(uint32_t id, int boxes) {
+// A card product with a described product of the same id and `boxes` bounding boxes; its
+// product information file goes to the folder.
+std::unique_ptr<gdx::Card::Product_t> CardProduct(const tlx::test::TempFolder_t& folder, uint32_t id, int boxes) {
   auto product = std::make_unique<gdx::Card::Product_t>(id, tdb::eLocalFileSystem, L"/Volumes/CARD/");
+  product->Read(gdx::Card::CardCacheFilename(folder.PathOf(""), id, L".card"));
   auto index = std::make_unique<mpl::SpatialBoxIndex_t>();
   for (int i = 0; i < boxes; ++i) {
     MDB_bbox_type box{};
@@ -29,8 +34,13 @@ std::unique_ptr<gdx::Card::Product_t> CardProduct(uint32_t id, int boxes) {
   }
   tdb::Family_t const family(static_cast<uint16_t>(id >> 16), L"Card Family", tdb::eLegacy, tdb::eLocalFileSystem, {},
                              {}, {}, {}, {});
-  product->UpdateProductInfo(family, std::make_unique<tdb::Product_t>(id), L"/Volumes/CARD/gmapsupp.img",
-                             std::move(index));
+  auto description = std::make_unique<tdb::Product_t>(
+      L"Card", id, id, tdb::Version_t(100), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+      gdx_card_test::SmallBox(), gdx_card_test::SmallBox(), false, false, false, 1252, L"/Volumes/CARD/gmapsupp.img",
+      L"", 0, tdb::Copyright_t(), nullptr);
+  product->UpdateProductInfo(family, std::move(description), L"/Volumes/CARD/gmapsupp.img", std::move(index),
+                             std::make_unique<gdx::Card::MapFiles_t>(), std::make_unique<gdx::Card::MapNames_t>(), {},
+                             {});
   return product;
 }
 
@@ -42,7 +52,7 @@ class GdxCardInstallations : public ::testing::Test {
   // Caches and inserts the products.
   void Insert(std::vector<std::pair<uint32_t, int>> const& products) {
     for (auto const& [id, boxes] : products) {
-      gdx::Card::Installations().CacheCardProduct(CardProduct(id, boxes));
+      gdx::Card::Installations().CacheCardProduct(CardProduct(folder, id, boxes));
       gdx::Card::Installations().CardProductInserted(id);
       inserted.push_back(id);
     }
@@ -50,6 +60,7 @@ class GdxCardInstallations : public ::testing::Test {
 
   Products_t installed{{tdb::Product_t(0x00400001)}};
   std::vector<uint32_t> inserted;
+  tlx::test::TempFolder_t folder{"gdx_card_installations_"};
 };
 
 TEST_F(GdxCardInstallations, InsertedProductsAreActiveAndInTheProductDirectory) {
@@ -57,9 +68,9 @@ TEST_F(GdxCardInstallations, InsertedProductsAreActiveAndInTheProductDirectory) 
   uint32_t const id = 0x00410001;
   EXPECT_FALSE(record.CardProductIsInCache(id));
   EXPECT_THROW(record.CardProductInserted(id), tdb::ProductDir_t::ProductNotFound_t);
-  record.CacheCardProduct(CardProduct(id, 2));
+  record.CacheCardProduct(CardProduct(folder, id, 2));
   // The cached product stays when the id is offered again.
-  record.CacheCardProduct(CardProduct(id, 7));
+  record.CacheCardProduct(CardProduct(folder, id, 7));
   EXPECT_TRUE(record.CardProductIsInCache(id));
   EXPECT_EQ(record.GetCardProduct(id).BoundingBoxes().size(), 2u);
   EXPECT_EQ(record.GetCardProduct(id).MapDataPath(), L"/Volumes/CARD/");
@@ -119,7 +130,7 @@ TEST_F(GdxCardInstallations, TheProductWithTheMostBoundingBoxesIsRecommended) {
 
 TEST_F(GdxCardInstallations, RecommendationNeedsActiveProducts) {
   Insert({{0x00600001, 3}});
-  gdx::Card::Installations().CacheCardProduct(CardProduct(0x00610001, 9));
+  gdx::Card::Installations().CacheCardProduct(CardProduct(folder, 0x00610001, 9));
   EXPECT_DEATH((void)gdx::RecommendedDeviceMapForRouteRecalc({}), "");
   EXPECT_DEATH((void)gdx::RecommendedDeviceMapForRouteRecalc({0x00600001, 0x00610001}), "");
   EXPECT_EQ(gdx::RecommendedDeviceMapForRouteRecalc({0x00600001}), 0x00600001u);

@@ -366,7 +366,7 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
     if (image.rfind("DAMAGED", 0) == 0) BASE_THROW(gdx::BadStream_t, L"damaged image");
     WriteAll(N(localPath), image);
   }
-  // Lines "map ID PRODUCT"; a file starting "UNREADABLE" cannot be read.
+  // Lines "map ID PRODUCT [SERIES]"; a file starting "UNREADABLE" cannot be read.
   bool ReadPvnFile(const std::wstring& localPath, gdb::Database_t& database) override {
     std::istringstream lines(ReadAll(N(localPath)));
     std::string kind;
@@ -377,7 +377,9 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
       words >> kind;
       if (kind == "UNREADABLE") return false;
       if (kind == "map" && (words >> id >> product)) {
-        database.map_insert(gdb::Map_t(id, gdb::Name_t(L"Map"), product, L"", L""));
+        std::string series;  // optional: the map's series text
+        words >> series;
+        database.map_insert(gdb::Map_t(id, gdb::Name_t(L"Map"), product, W(series), L""));
       }
     }
     return true;

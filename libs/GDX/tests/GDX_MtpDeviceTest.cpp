@@ -13,6 +13,9 @@
 #include "DSK_Disk.h"
 #include "FIL_Exception.h"
 #include "FIL_File.h"
+#include "Card/GDX_CardImages.h"
+#include "Card/GDX_CardMapsDatabase.h"
+#include "GDX_CardTestSupport.h"
 #include "GDX_Device.h"
 #include "GDX_DeviceKinds.h"
 #include "GDX_DescriptionFixtures.h"
@@ -245,6 +248,38 @@ TEST_F(GdxMtp, ADiskImageOnTheUnitOpensThroughTheCardMedium) {
   EXPECT_THROW(mtp::CardMedia_t(W("/nowhere/x.img")), fil::MediaUnavailable_t);
   auto pointer = device->Transfer().MediaPointer(L"Map/gmapsupp.img", true, L"", cancel);
   EXPECT_NE(dynamic_cast<mtp::CardMedia_t*>(pointer.get()), nullptr);
+}
+
+// A card product image on the unit opens as on a mounted card, with the same answers.
+TEST_F(GdxMtp, ACardImageOnTheUnitOpensAsOnACard) {
+  tlx::test::TempFolder_t images("mtp_card_");
+  const std::string local = (images.Path() / "gmapsupp.img").string();
+  gdx_card_test::WriteCardImage(local, {"map1.tre", "MAP1.RGN", "MDRNAME.MDR", "12345678.SRT"});
+  std::ifstream in(local, std::ios::binary);
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), {});
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description(), image));
+  const auto devices = Search();
+  auto* device = First<gdx::TalvexMtpDevice_t>(devices);
+  ASSERT_NE(device, nullptr);
+  const std::wstring path = device->Transfer().AbsolutePath(L"Map/gmapsupp.img");
+  thr::CancelRequestedFunctor_t never;
+  const gdx::Card::CardDisk_t onUnit = gdx::Card::CardDisk(path, tdb::eMtpFileSystem, never);
+  const gdx::Card::CardDisk_t onCard = gdx::Card::CardDisk(W(local), tdb::eLocalFileSystem, never);
+  ASSERT_NE(onUnit.disk.Get(), nullptr);
+  ASSERT_NE(onCard.disk.Get(), nullptr);
+  EXPECT_NE(dynamic_cast<mtp::CardMedia_t*>(onUnit.disk->Media().Get()), nullptr);
+  EXPECT_EQ(gdx::Card::CardProductId(*onUnit.disk), gdx::Card::CardProductId(*onCard.disk));
+  EXPECT_EQ(gdx::Card::CardProductId(path, tdb::eMtpFileSystem).Value(), gdx::Card::CardProductId(*onCard.disk));
+  for (const glo::SmartPtr_t<dsk::Disk_t>& disk : {onUnit.disk, onCard.disk}) {
+    const gdx::Card::MapsDatabase_t map1(disk, L"MAP1");
+    EXPECT_EQ(map1.FindAllFiles(), (std::vector<std::wstring>{L"MAP1.RGN", L"map1.tre"}));
+    const gdx::Card::MapsDatabase_t mdr(disk, L"MDRNAME", {L".MDR"});
+    EXPECT_EQ(mdr.FindAllSort(), (std::vector<std::wstring>{L"12345678"}));
+    glo::AutoPtr<fil::FileIntf_t> file = map1.OpenFile(L"map1.tre");
+    char text[8] = {};
+    ASSERT_EQ(file->Read(text, 8), 8u);
+    EXPECT_EQ(std::string(text, 8), "map1.tre");
+  }
 }
 
 TEST_F(GdxMtp, RenamingKeepsTheContentAndFailedTransfersAreReported) {
