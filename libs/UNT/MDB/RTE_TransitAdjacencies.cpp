@@ -297,6 +297,22 @@ unsigned Allowance(Merge_t& m, _rte_prv_multimodal_adj const& adj, uint32_t* wai
 
 namespace rtadj = rte_transit_adjacencies;
 
+unsigned rte_get_pedestrian_adjs(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node,
+                                 MDB_rte_node_block_type* block, MDB_adj_node_info_type* out, uint8_t room,
+                                 uint8_t* count) {
+  MDB_rte_cfg_type cfg{};
+  MDB_rte_adj_filter_type filter;
+  filter.all_levels = 1;
+  unsigned const s = MDB_rte_get_node_adj_list(nod_wa, nullptr, &cfg, node, block, out, room, count, nullptr, &filter);
+  return s == MDB_NO_ROOM ? MDB_OK : s;
+}
+
+scposn_type rte_estimate_position(scposn_type from, uint8_t heading, uint32_t metres, uint32_t cosine) {
+  return rtadj::Estimate(from, heading, metres, cosine);
+}
+
+uint32_t rte_multi_cosine(int32_t lat) { return rtadj::Cosine(lat); }
+
 uint32_t rte_node_access_index_bits(uint32_t records) {
   if (records > 0xFFFFFFu) return 32;
   if (records > 0xFFFFu) return 24;

@@ -207,6 +207,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
   req.node = node;
   req.cosine = &ws->cosine;
   req.mapId = map_id;
+  if (kind == kRteMultiKindRoadNode && slot < ws->kMaxSlots) req.nodWa = ws->nodWa[slot];
   RTE_multimodal_adj_filter_type filter;
   filter.useRoadNodes = kind == kRteMultiKindAccess;
   filter.useEntrances = kind == kRteMultiKindRoadNode;

@@ -31,8 +31,13 @@ class TransitFolder_t : public tlx::test::TempFolder_t {
     MDB_close_multimodal_wa(&wa);
     std::string const name = "T" + std::to_string(mCount++) + ".MMR";
     MakeFile(name, tlx::test::Bytes(bytes.begin(), bytes.end()));
-    if (unsigned const s = standard_fopen(mHost.Get(), &wa.file, name.c_str())) return s;
-    return MDB_open_multimodal_wa(&wa);
+    mLast = name;
+    return OpenInto(&wa);
+  }
+  // Opens the file written last once more into another work area (its owner closes it).
+  unsigned OpenInto(_MDB_multi_nod_wa_type* other) {
+    if (unsigned const s = standard_fopen(mHost.Get(), &other->file, mLast.c_str())) return s;
+    return MDB_open_multimodal_wa(other);
   }
   unsigned Open(tlx::mapbuild::transit::File_t const& file, tlx::mapbuild::transit::Layout_t* layout = nullptr) {
     return Open(tlx::mapbuild::transit::Build(file, layout));
@@ -52,6 +57,7 @@ class TransitFolder_t : public tlx::test::TempFolder_t {
   glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
   mdb_file_type mRaw = nullptr;
   int mCount = 0;
+  std::string mLast;
 };
 
 }  // namespace unt_transit_fixture
