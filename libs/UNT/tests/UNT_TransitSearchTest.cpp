@@ -216,24 +216,41 @@ TEST_F(TransitSearch, ReportsMemoryAndMissingReverseLists) {
 TEST_F(TransitSearch, ReverseJourneyArrivesBeforeTheArrivalTime) {
   Open();
   // Leave after 06:00 on Monday, arrive at stop 3 by 07:00: the search runs from the arrival
-  // backwards and the last ride of line A that arrives in time is taken.
+  // backwards and takes the last ride of line A from stop 2 (every 10 minutes from 06:04,
+  // 2 minutes) that arrives in time.
   Config(date_type{12, 21, 2026}, time_type{6, 0, 0});
   date_type const arrive{12, 21, 2026};
   time_type const at{7, 0, 0};
   std::memcpy(cfg.arrive, &arrive, sizeof arrive);
   std::memcpy(cfg.arrive + sizeof arrive, &at, sizeof at);
-  ASSERT_EQ(Calc(0, 3), MDB_OK);
+  ASSERT_EQ(Calc(2, 3), MDB_OK);
   MDB_rte_multi_sol_type const& sol = *wa.solutions;
   ASSERT_GE(sol.solNodeCount, 2u);
-  EXPECT_EQ(sol.solNodes[0].solTransitId, 1u);
+  EXPECT_EQ(sol.solNodes[0].solTransitId, 3u);
   EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solTransitId, 4u);
+  // Front B's part (the start's root) comes first, marked; the meeting node follows and boards.
   EXPECT_NE(sol.solNodes[0].solFlags & kRteSolFrontB, 0u);
-  // The boarding node carries a departure of line A before 07:00 that reaches stop 3 in time.
-  _MDB_rte_multi_sol_node_type const& board = sol.solNodes[0];
-  uint32_t const depart = board.solTime.hour * 60u + board.solTime.minute;
-  EXPECT_GE(depart, 360u);
-  EXPECT_LE(depart + 6, 420u);
-  EXPECT_EQ(depart % 10, 0u);
+  ASSERT_EQ(sol.solNodeCount, 3u);
+  _MDB_rte_multi_sol_node_type const board = sol.solNodes[1];
+  EXPECT_EQ(board.solFlags & kRteSolFrontB, 0u);
+  EXPECT_EQ(board.solLink, 0u);
+  EXPECT_EQ(board.solTime.hour, 6);
+  EXPECT_EQ(board.solTime.minute, 54);
+  // The last ride's correction charges the alighting and moves the header's arrival by the
+  // change of the total in minutes (seconds taken as minutes would move it by hours).
+  EXPECT_EQ(sol.solNodes[2].solLegTime, cfg.alightSec);
+  int const header = sol.solTime.hour * 60 + sol.solTime.minute;
+  EXPECT_EQ(sol.solDate.day, 21);
+  EXPECT_NEAR(header, 420, 10);
+  EXPECT_EQ(sol.solTotalTime, 240u);
+  EXPECT_EQ(header, 418);
+  // Cross-check: leaving stop 2 forward at that departure reaches stop 3 by the arrival time.
+  date_type const monday{12, 21, 2026};
+  Config(monday, board.solTime);
+  ASSERT_EQ(Calc(2, 3), MDB_OK);
+  EXPECT_EQ(wa.solutions->solNodes[0].solTime.minute, 54);
+  EXPECT_EQ(wa.solutions->solTotalTime, 2 * 60u);
+  EXPECT_LE(wa.solutions->solTime.hour * 60 + wa.solutions->solTime.minute, 7 * 60);
 }
 
 }  // namespace unt_transit_search_test
