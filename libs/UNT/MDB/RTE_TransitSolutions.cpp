@@ -137,6 +137,22 @@ void WriteInOrder(Context_t const& c, Entry const* meeting, Node* nodes) {
   }
 }
 
+// Both chains end at the meeting place: its two nodes become one, the node at `keep` taking
+// the leg that leaves the place from the node at `from`, which goes.
+void MergeMeeting(Node* nodes, uint32_t* count, uint32_t keep, uint32_t from) {
+  Node& k = nodes[keep];
+  Node const& f = nodes[from];
+  k.solLink = f.solLink;
+  k.solLegTime = f.solLegTime;
+  k.solLegWalk = f.solLegWalk;
+  k.solMode = f.solMode;
+  k.solRoadClass = f.solRoadClass;
+  uint32_t const leg_bits = (1u << 6) | kRteSolNoLater;
+  k.solFlags = (k.solFlags & ~leg_bits) | (f.solFlags & leg_bits);
+  for (uint32_t i = from; i + 1 < *count; ++i) nodes[i] = nodes[i + 1];
+  --*count;
+}
+
 Entry const* Root(Entry const* e) {
   while (e->entryParent != nullptr) e = e->entryParent;
   return e;
@@ -211,6 +227,8 @@ unsigned rte_multimodal_process_forward_solution(_RTE_multimodal_wa_type* wa, _r
   rtsol::ShiftLegs(nodes, na);
   rtsol::CarrySides(nodes, na);
   rtsol::WriteInOrder(c, b, nodes + na);
+  rtsol::MergeMeeting(nodes, &count, na - 1, na);
+  h->solNodeCount = count;
   for (uint32_t i = na; i < count; ++i) {
     nodes[i].solDate = nodes[i - 1].solDate, nodes[i].solTime = nodes[i - 1].solTime;
     mdb_offset_date_time(&nodes[i].solDate, &nodes[i].solTime, rtsol::CeilMinutes(nodes[i - 1].solLegTime));
@@ -260,6 +278,8 @@ unsigned rte_multimodal_process_reverse_solution(_RTE_multimodal_wa_type* wa, _r
                                   -static_cast<int32_t>(rtsol::CeilMinutes(e->entryTime)));
     }
   }
+  rtsol::MergeMeeting(nodes, &count, nb - 1, nb);
+  h->solNodeCount = count;
   rtsol::Finish(wa, h);
   if (h->solUntimed) return MDB_OK;
   _RTE_multimodal_adj_type chosen;

@@ -228,17 +228,17 @@ TEST_F(TransitSearch, ReverseJourneyArrivesBeforeTheArrivalTime) {
   ASSERT_GE(sol.solNodeCount, 2u);
   EXPECT_EQ(sol.solNodes[0].solTransitId, 3u);
   EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solTransitId, 4u);
-  // Front B's part (the start's root) comes first, marked; the meeting node follows and boards.
-  EXPECT_NE(sol.solNodes[0].solFlags & kRteSolFrontB, 0u);
-  ASSERT_EQ(sol.solNodeCount, 3u);
-  _MDB_rte_multi_sol_node_type const board = sol.solNodes[1];
-  EXPECT_EQ(board.solFlags & kRteSolFrontB, 0u);
+  // Front B's part (the start's root, which is the meeting place) comes first, marked, and
+  // boards; the destination follows.
+  ASSERT_EQ(sol.solNodeCount, 2u);
+  _MDB_rte_multi_sol_node_type const board = sol.solNodes[0];
+  EXPECT_NE(board.solFlags & kRteSolFrontB, 0u);
   EXPECT_EQ(board.solLink, 0u);
   EXPECT_EQ(board.solTime.hour, 6);
   EXPECT_EQ(board.solTime.minute, 54);
   // The last ride's correction charges the alighting and moves the header's arrival by the
   // change of the total in minutes (seconds taken as minutes would move it by hours).
-  EXPECT_EQ(sol.solNodes[2].solLegTime, cfg.alightSec);
+  EXPECT_EQ(sol.solNodes[1].solLegTime, cfg.alightSec);
   int const header = sol.solTime.hour * 60 + sol.solTime.minute;
   EXPECT_EQ(sol.solDate.day, 21);
   EXPECT_NEAR(header, 420, 10);
