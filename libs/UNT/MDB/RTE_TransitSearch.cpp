@@ -451,7 +451,7 @@ unsigned rte_multimodal_init_lists(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   }
   // Front B's roots are expanded at once until it reaches transit; then they are closed.
   ws->fronts.front = rtsrch::kFrontB;
-  while (_rte_multi_entry_type* root = RTE_multi_open_list_search_least(&ws->fronts.open[rtsrch::kFrontB])) {
+  while (_rte_multi_entry_type* root = ws->fronts.open[rtsrch::kFrontB].root) {
     if (root->entryParent != nullptr) break;
     bool const before = ws->otherEndHasTransit != 0;
     if (!before) {
@@ -533,7 +533,8 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     }
     ws->fronts.front = f;
     ++steps;
-    _rte_multi_entry_type* e = RTE_multi_open_list_search_least(&ws->fronts.open[f]);
+    // The root of the open list is its entry of the smallest cost plus estimate.
+    _rte_multi_entry_type* e = ws->fronts.open[f].root;
     if (e->entryHeur < ws->minHeurSeen) {
       ws->minHeurSeen = e->entryHeur;
       int64_t const p = ws->straightTime == 0 ? 0 : 90 - int64_t{e->entryHeur} * 90 / ws->straightTime;
