@@ -40,60 +40,6 @@ namespace tj = unt_transit_journey;
 constexpr uint32_t kRows = 40, kCols = 50, kJourneys = 200;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-tt::File_t Timetable() {
-  tt::File_t f;
-  // Two-byte stop, strand and segment fields; segment offsets in 4-byte units.
-  f.stopLayout = 0x15, f.strandLayout = 0x5, f.segmentLayout = 0x1A5, f.fwdSegmentUnit = 4;
-  f.maps = {0x00B1C2D3};
-  int32_t const lat0 = 560000000, lon0 = 120000000, step = 25600;
-  for (uint32_t r = 0; r < kRows; ++r) {
-    for (uint32_t c = 0; c < kCols; ++c) {
-      tt::Stop_t s;
-      s.lat = lat0 + int32_t(r) * step, s.lon = lon0 + int32_t(c) * step, s.poiKey = r * kCols + c + 1;
-      f.stops.push_back(s);
-    }
-  }
-  f.labels = {"Line"};
-  f.systems = {tt::System_t{{{1, 0}}, kNone}};
-  f.companies = {tt::Company_t{{{1, 0}}, false, {}}};
-  // Ten schedules: every 10 minutes from 06:00 + k for four hours.
-  for (uint16_t k = 0; k < 10; ++k) {
-    tt::Schedule_t s;
-    s.intervals = {tt::Interval_t{0x7F, static_cast<uint16_t>(360 + k), 24, 10}};
-    f.schedules.push_back(s);
-  }
-  auto const line = [&](std::vector<uint32_t> const& stops, uint32_t offset) {
-    uint32_t const id = static_cast<uint32_t>(f.lines.size());
-    tt::Line_t l;
-    l.type = 3, l.names = {{1, 0}}, l.system = 0, l.company = 0;
-    f.lines.push_back(l);
-    for (int dir = 0; dir < 2; ++dir) {
-      std::vector<uint32_t> seq = stops;
-      if (dir) std::reverse(seq.begin(), seq.end());
-      uint32_t const strand = static_cast<uint32_t>(f.strands.size());
-      f.strands.push_back(tt::Strand_t{id, seq});
-      for (uint32_t p = 0; p + 1 < seq.size(); ++p) {
-        tt::Segment_t s;
-        s.flags = tt::kSegSchedule, s.target = seq[p + 1], s.strand = strand, s.mode = 2, s.value = 1;
-        s.schedule = (offset + p + dir * 5) % 10;
-        f.stops[seq[p]].forward.push_back(s);
-      }
-    }
-  };
-  for (uint32_t r = 0; r < kRows; ++r) {
-    std::vector<uint32_t> stops;
-    for (uint32_t c = 0; c < kCols; ++c) stops.push_back(r * kCols + c);
-    line(stops, r % 10);
-  }
-  for (uint32_t c = 0; c < kCols; c += 5) {
-    std::vector<uint32_t> stops;
-    for (uint32_t r = 0; r < kRows; ++r) stops.push_back(r * kCols + c);
-    line(stops, (c / 5 + 3) % 10);
-  }
-  f.reverseLists = false;
-  return f;
-}
-
 struct Journey_t {
   uint32_t from, to;
   time_type time;
@@ -104,7 +50,7 @@ struct Setup_t {
     std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_transit_bench_XXXXXX").string();
     if (!mkdtemp(templ.data())) std::abort();
     folder = templ;
-    model = Timetable();
+    model = tj::GridTimetable(kRows, kCols, 5);
     tt::Bytes const bytes = tt::Build(model);
     std::ofstream(folder + "/T.MMR", std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()),
                                                              static_cast<std::streamsize>(bytes.size()));
@@ -117,7 +63,7 @@ struct Setup_t {
       if (to == from) to = (to + 1) % model.stops.size();
       journeys.push_back({from, to, time_type{static_cast<int16_t>(6), static_cast<uint8_t>(rng() % 60), 0}});
     }
-    memory.resize(8u << 20);
+    memory.resize(1u << 20);
   }
   ~Setup_t() { std::filesystem::remove_all(folder); }
 
@@ -175,7 +121,6 @@ uint32_t Mismatches(Setup_t const& s) {
   uint32_t n = 0;
   for (size_t i = 0; i < s.engineTotals.size(); ++i) {
     n += s.engineTotals[i] != s.plainTotals[i];
-    if (getenv("DBG") && s.engineTotals[i] != s.plainTotals[i]) fprintf(stderr, "MIS %zu engine %u plain %u\n", i, s.engineTotals[i], s.plainTotals[i]);
   }
   return n;
 }
@@ -195,24 +140,8 @@ void BM_TransitSearch(benchmark::State& state) {
       wa.config = &cfg;
       wa.transitFileCb = OpenTransit;
       wa.transitFileUser = &s;
-      if (getenv("DBG") && &j - s.journeys.data() == atoi(getenv("DBG"))) {
-        wa.progress.cb = [](uint8_t kind, RTE_multi_summary_type const* c, RTE_multi_summary_type const* p, uint8_t,
-                            void*) -> uint8_t {
-          if (kind == 1) fprintf(stderr, "EXP %u (r%u c%u) strand %u t %u from %u\n", c->nodeId - 1, (c->nodeId - 1) / kCols, (c->nodeId - 1) % kCols, c->linkId, c->elapsed, p->nodeId - 1);
-          return 1;
-        };
-        wa.progress.enabled[1] = 1;
-      }
       unsigned const r = RTE_multimodal_calc(&wa);
       totals.push_back(r == MDB_OK ? wa.solutions->solTotalTime : kNone);
-      if (getenv("DBG") && r == 0 && &j - s.journeys.data() == atoi(getenv("DBG"))) {
-        fprintf(stderr, "journey %u -> %u at %d:%02d\n", j.from, j.to, j.time.hour, j.time.minute);
-        for (uint32_t k = 0; k < wa.solutions->solNodeCount; ++k) {
-          auto const& n = wa.solutions->solNodes[k];
-          fprintf(stderr, "  stop %u (r%u c%u) strand %u leg %u wait %u\n", n.solTransitId - 1, (n.solTransitId - 1) / kCols,
-                  (n.solTransitId - 1) % kCols, n.solLink, n.solLegTime, n.solWait);
-        }
-      }
       MDB_close_multimodal_wa(&wa.transitWa);
     }
     benchmark::DoNotOptimize(totals.data());

@@ -64,11 +64,8 @@ struct StrandLine_t {
 
 unsigned ReadStrandLine(_MDB_multi_nod_wa_type const* wa, uint32_t strand_id, StrandLine_t* out) {
   *out = StrandLine_t();
-  auto* strand = static_cast<RTE_multi_strand_type*>(std::malloc(sizeof(RTE_multi_strand_type)));
-  if (strand == nullptr) return MDB_NO_ROOM;
-  unsigned s = RTE_get_strand_info(strand_id, wa, strand, nullptr);
-  uint32_t const line_id = strand->lineId;
-  std::free(strand);
+  uint32_t line_id = 0;
+  unsigned s = rte_get_strand_line(strand_id, wa, &line_id);
   if (s != MDB_OK) return s;
   MDB_multi_line_info_type line;
   if ((s = MDB_get_multi_line_info(line_id, wa, &line)) != MDB_OK) return s;
@@ -246,7 +243,14 @@ unsigned Time(Merge_t& m, _rte_prv_multimodal_adj const& adj, _RTE_multimodal_ad
   }
   int32_t const reported = reverse ? tod - t - ride_min + wait : wait + (t - tod);
   uint16_t next = kRteSchedNone;
-  if (departure + 1 < kRteSchedNone) {
+  if (departure + 1 < kRteSchedNone && !reverse) {
+    // Forward, the lists valid at t hold every departure after it: the next one is among them.
+    uint16_t w = 0;
+    if (rte_sched_get_best_time(intervals, ni, times, nt, false, static_cast<uint16_t>(departure + 1), &next, &w) !=
+        MDB_OK) {
+      next = kRteSchedNone;
+    }
+  } else if (departure + 1 < kRteSchedNone) {
     uint16_t w = 0;
     if ((s = read_adjacency_schedules(m.req->transit, adj.scheduleRef, false, day_bit,
                                       static_cast<uint16_t>(departure + 1), intervals, &ni, times, &nt)) == MDB_OK) {

@@ -3,6 +3,7 @@
 // oracle of the journey tests and of the transit benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -94,6 +95,64 @@ inline uint32_t EarliestArrival(tt::File_t const& f, Rules_t const& r, unsigned 
     }
   }
   return kNone;
+}
+
+// A grid of stops about 240 m apart (rows north-south, columns east-west), an east-west line
+// on every row and a north-south line on every column_step-th column, each with a strand in
+// both directions, a ride of one minute between neighbours, departures every 10 minutes from
+// 06:00 for four hours; two-byte fields throughout.
+inline tt::File_t GridTimetable(uint32_t rows, uint32_t cols, uint32_t column_step) {
+  tt::File_t f;
+  // Two-byte stop, strand and segment fields; segment offsets in 4-byte units.
+  f.stopLayout = 0x15, f.strandLayout = 0x5, f.segmentLayout = 0x1A5, f.fwdSegmentUnit = 4;
+  f.maps = {0x00B1C2D3};
+  int32_t const lat0 = 560000000, lon0 = 120000000, step = 25600;
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < cols; ++c) {
+      tt::Stop_t s;
+      s.lat = lat0 + int32_t(r) * step, s.lon = lon0 + int32_t(c) * step, s.poiKey = r * cols + c + 1;
+      f.stops.push_back(s);
+    }
+  }
+  f.labels = {"Line"};
+  f.systems = {tt::System_t{{{1, 0}}, tt::kNone}};
+  f.companies = {tt::Company_t{{{1, 0}}, false, {}}};
+  // Ten schedules: every 10 minutes from 06:00 + k for four hours.
+  for (uint16_t k = 0; k < 10; ++k) {
+    tt::Schedule_t s;
+    s.intervals = {tt::Interval_t{0x7F, static_cast<uint16_t>(360 + k), 24, 10}};
+    f.schedules.push_back(s);
+  }
+  auto const line = [&](std::vector<uint32_t> const& stops, uint32_t offset) {
+    uint32_t const id = static_cast<uint32_t>(f.lines.size());
+    tt::Line_t l;
+    l.type = 3, l.names = {{1, 0}}, l.system = 0, l.company = 0;
+    f.lines.push_back(l);
+    for (int dir = 0; dir < 2; ++dir) {
+      std::vector<uint32_t> seq = stops;
+      if (dir) std::reverse(seq.begin(), seq.end());
+      uint32_t const strand = static_cast<uint32_t>(f.strands.size());
+      f.strands.push_back(tt::Strand_t{id, seq});
+      for (uint32_t p = 0; p + 1 < seq.size(); ++p) {
+        tt::Segment_t s;
+        s.flags = tt::kSegSchedule, s.target = seq[p + 1], s.strand = strand, s.mode = 2, s.value = 1;
+        s.schedule = (offset + p + dir * 5) % 10;
+        f.stops[seq[p]].forward.push_back(s);
+      }
+    }
+  };
+  for (uint32_t r = 0; r < rows; ++r) {
+    std::vector<uint32_t> stops;
+    for (uint32_t c = 0; c < cols; ++c) stops.push_back(r * cols + c);
+    line(stops, r % 10);
+  }
+  for (uint32_t c = 0; c < cols; c += column_step) {
+    std::vector<uint32_t> stops;
+    for (uint32_t r = 0; r < rows; ++r) stops.push_back(r * cols + c);
+    line(stops, (c / column_step + 3) % 10);
+  }
+  f.reverseLists = false;
+  return f;
 }
 
 }  // namespace unt_transit_journey

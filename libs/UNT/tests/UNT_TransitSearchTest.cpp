@@ -136,6 +136,24 @@ TEST_F(TransitSearch, JourneysMatchThePlainDijkstra) {
   EXPECT_GT(found, 80);
 }
 
+TEST_F(TransitSearch, GridJourneysMatchThePlainDijkstra) {
+  // A 10 x 12 grid with north-south lines on every fourth column: journeys need changes, and
+  // the search must expand its cheapest entry first to find the earliest arrival.
+  model = tj::GridTimetable(10, 12, 4);
+  Open();
+  std::mt19937 rng(7);
+  for (int i = 0; i < 40; ++i) {
+    uint32_t const n = static_cast<uint32_t>(model.stops.size());
+    uint32_t const from = rng() % n, to = (from + 1 + rng() % (n - 1)) % n;
+    time_type const time{6, static_cast<uint8_t>(rng() % 60), 0};
+    Config(date_type{12, 21, 2026}, time);
+    uint32_t const expected = tj::EarliestArrival(model, Rules(from, to), 2, 360u + time.minute, from, to);
+    ASSERT_NE(expected, kNone);
+    ASSERT_EQ(Calc(from, to), MDB_OK) << i;
+    EXPECT_EQ(wa.solutions->solTotalTime, expected) << "case " << i << " " << from << "->" << to;
+  }
+}
+
 TEST_F(TransitSearch, SolutionCarriesTheScheduledDeparture) {
   Open();
   // Monday 06:03 from stop 0 to stop 3 on line A: the 06:10 departure (06:00 + 10 min), three
