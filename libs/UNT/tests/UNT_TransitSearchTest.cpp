@@ -10,10 +10,16 @@
 
 #include "MDB_Dates.h"
 #include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
 #include "RTE_TransitExpansion.h"
 #include "RTE_TransitSearch.h"
 #include "RTE_TransitSolutions.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
 #include "UNT_TransitFileFixture.h"
 #include "UNT_TransitJourneyTest.h"
 
@@ -269,6 +275,95 @@ TEST_F(TransitSearch, ReverseJourneyArrivesBeforeTheArrivalTime) {
   EXPECT_EQ(wa.solutions->solNodes[0].solTime.minute, 54);
   EXPECT_EQ(wa.solutions->solTotalTime, 2 * 60u);
   EXPECT_LE(wa.solutions->solTime.hour * 60 + wa.solutions->solTime.minute, 7 * 60);
+}
+
+// A walk on the road network alone: a street of five nodes, transit excluded by the mode
+// weights and no transit file; the two fronts walk towards each other and meet.
+TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Graph_t g;
+  for (int i = 0; i < 5; ++i) {
+    mb::road::Node_t n;
+    n.lat = 0x10000000, n.lon = 0x08000000 + i * 0x4000;
+    g.nodes.push_back(n);
+  }
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    mb::road::Link_t k;
+    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.nodHeaderLength = 127;
+  mb::Built_t built = mb::Build(tile);
+  built.Truncate(".NOD", 0);
+  built.Patch(".NOD", 0, w.nod);
+  mb::TileFolder_t folder;
+  folder.Place(built);
+  MDB_rte_nod_wa_type nod{};
+  nod.map_id = 77;
+  ASSERT_EQ(MDB_open_nod_file(&nod.nod, built.Name().c_str(), folder.Host(), nullptr, 0), MDB_OK);
+  // The walking time of each link as the search counts it: metres at 3 mph.
+  uint32_t expected_time = 0, expected_walk = 0;
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    MDB_rte_node_block_type b;
+    MDB_rte_node_info_type n;
+    n.node_id = w.nodeIds[i];
+    ASSERT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
+    MDB_adj_node_info_type out[8];
+    uint8_t count = 0;
+    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+    for (uint8_t k = 0; k < count; ++k) {
+      if (out[k].adj_node != w.nodeIds[i + 1]) continue;
+      expected_walk += out[k].dist_m;
+      expected_time += static_cast<uint32_t>((200ull * out[k].dist_m + 1) / (2ull * rte_multi_speed_cms(3)));
+    }
+  }
+  ASSERT_GT(expected_walk, 0u);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  auto const goal = [&](uint32_t model_node) {
+    MDB_rte_goal_type r;
+    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
+    r.node_a = w.nodeIds[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+    return r;
+  };
+  MDB_rte_goal_type start = goal(0), dest = goal(4);
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
+    *opened = 0;  // this map has no transit data
+    return MDB_OK;
+  };
+  ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  EXPECT_EQ(sol.solTotalTime, expected_time);
+  EXPECT_EQ(sol.solTotalWalk, expected_walk);
+  ASSERT_EQ(sol.solNodeCount, 5u);
+  uint32_t legs = 0;
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(sol.solNodes[i].solRoadNode, w.nodeIds[i]) << i;
+    EXPECT_EQ(sol.solNodes[i].solTransitId, kNone);
+    legs += sol.solNodes[i].solLegWalk;
+  }
+  EXPECT_EQ(legs, expected_walk);
+  // With transit allowed but no transit data, nothing is planned.
+  cfg.modeWeight[2] = 128;
+  EXPECT_EQ(RTE_multimodal_calc(&wa), MDB_NONE);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
 }
 
 }  // namespace unt_transit_search_test
