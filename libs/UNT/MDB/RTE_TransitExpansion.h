@@ -76,6 +76,15 @@ uint8_t rte_multi_fold_mode(_MDB_rte_multi_config_type const* cfg, uint8_t mode)
 uint16_t rte_multi_mode_mask(_MDB_rte_multi_config_type const* cfg);
 // Seeds the workspace's speeds from the configuration.
 void rte_multi_init_speeds(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg);
+// Minutes of the day of a time, one more when its seconds are not 0.
+uint32_t rte_multi_minutes(time_type const& time);
+// In reverse mode: whether the departure advanced by `seconds` lies after the arrival.
+bool rte_multi_after_arrival(_MDB_rte_multi_config_type const* cfg, uint32_t seconds);
+// The penalty of an access with these adjacency flags; all ones when a restricted access has
+// no configured penalty.
+uint32_t rte_multi_access_penalty(_MDB_rte_multi_config_type const* cfg, uint16_t flags);
+// A search entry from the workspace's heap, a closed dead end freed first when it is full.
+_rte_multi_entry_type* rte_multi_alloc_entry(_rte_multimodal_ws_type* ws);
 // The slot of a map in the workspace, adding it: 0, or 2 when maxMaps maps are held.
 unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, uint32_t map_id, int16_t* slot);
 

@@ -20,26 +20,6 @@ constexpr uint32_t kCap = 65535;
 constexpr uint32_t kGoalStop = 1u << 26;
 constexpr uint8_t kFrontA = 0, kFrontB = 1;
 
-uint32_t Minutes(time_type const& t) { return uint32_t(t.hour) * 60 + t.minute + (t.second != 0 ? 1 : 0); }
-
-int CompareDates(date_type const& a, date_type const& b) {
-  if (a.year != b.year) return a.year < b.year ? -1 : 1;
-  if (a.month != b.month) return a.month < b.month ? -1 : 1;
-  if (a.day != b.day) return a.day < b.day ? -1 : 1;
-  return 0;
-}
-
-// In reverse mode: whether the departure advanced by `seconds` lies after the arrival.
-bool AfterArrival(_MDB_rte_multi_config_type const* cfg, uint32_t seconds) {
-  date_type date = cfg->departDate, arrive_date;
-  time_type time = cfg->departTime, arrive_time;
-  std::memcpy(&arrive_date, cfg->arrive, sizeof arrive_date);
-  std::memcpy(&arrive_time, cfg->arrive + sizeof arrive_date, sizeof arrive_time);
-  mdb_offset_date_time(&date, &time, seconds / 60);
-  int const c = CompareDates(date, arrive_date);
-  return c > 0 || (c == 0 && Minutes(time) > Minutes(arrive_time));
-}
-
 uint32_t Slot(_MDB_rte_multi_config_type const* cfg, uint32_t place) { return place >> cfg->nodeIdShift; }
 uint32_t Local(_MDB_rte_multi_config_type const* cfg, uint32_t place) {
   return cfg->nodeIdShift >= 32 ? place : place & ((1u << cfg->nodeIdShift) - 1);
@@ -48,14 +28,6 @@ uint32_t Transfers(_rte_multi_entry_type const* e) { return (e->entryFlags >> 22
 
 // The origin goal of a front: the goal the other front heads for.
 MDB_rte_goal_type const* Origin(_rte_multimodal_ws_type const* ws, uint8_t front) { return ws->targetGoal[front ^ 1]; }
-
-_rte_multi_entry_type* Allocate(_rte_multimodal_ws_type* ws) {
-  void* block = mdb_blk_heap_alloc(ws->fronts.heap);
-  if (block == nullptr && rte_multi_prune_dead_end(nullptr, ws->fronts.heap, &ws->fronts) == MDB_OK) {
-    block = mdb_blk_heap_alloc(ws->fronts.heap);
-  }
-  return block == nullptr ? nullptr : new (block) _rte_multi_entry_type;
-}
 
 MDB_rte_nod_wa_type* NodWa(_rte_multimodal_ws_type* ws, uint32_t slot) {
   return slot < ws->kMaxSlots ? ws->nodWa[slot] : nullptr;
@@ -182,8 +154,8 @@ unsigned ExpandRoadNode(_rte_multi_entry_type* e, _MDB_rte_multi_config_type con
     if (walk > cfg->maxWalkDistance || walk > kCap || cost > kCap || heur > kCap || time > kCap || heur > ws->maxHeur) {
       continue;
     }
-    if (ws->reverse && AfterArrival(cfg, static_cast<uint32_t>(time))) continue;
-    _rte_multi_entry_type* s = Allocate(ws);
+    if (ws->reverse && rte_multi_after_arrival(cfg, static_cast<uint32_t>(time))) continue;
+    _rte_multi_entry_type* s = rte_multi_alloc_entry(ws);
     if (s == nullptr) return MDB_NO_ROOM;
     s->entryNode = place;
     s->entryLink = a.adj_link;
@@ -218,20 +190,6 @@ uint32_t ShortcutAllowance(_MDB_rte_multi_config_type const* cfg, _RTE_multimoda
   if (a.adjKind == kRteMultiKindAccess) return walk_time + (reverse ? cfg->boardSec : cfg->alightSec);
   if (a.adjKind == kRteMultiKindRoadAccess) return walk_time + (reverse ? cfg->alightSec : cfg->boardSec);
   return walk_time;
-}
-
-// The access penalty of the flags; all ones when none applies to a restricted access.
-uint32_t AccessPenalty(_MDB_rte_multi_config_type const* cfg, uint16_t flags) {
-  uint32_t const restricted = (flags >> 4) & 3u;
-  if (restricted == 0) return 0;
-  uint32_t p = kNone;
-  if ((flags & 8u) && cfg->accessPenaltyC < p) p = cfg->accessPenaltyC;
-  if ((flags & 4u) && cfg->accessPenaltyD < p) p = cfg->accessPenaltyD;
-  if (flags & 2u) {
-    uint32_t const v = restricted == 1 ? cfg->accessPenaltyA : cfg->accessPenaltyB;
-    if (v < p) p = v;
-  }
-  return p;
 }
 
 // The start link's own accesses as entries of the start goal's front.
@@ -270,7 +228,7 @@ unsigned StartShortcut(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws)
     _RTE_multimodal_adj_type const& a = ws->transitAdjs[i];
     uint32_t const side = a.adjFlags & 1u;
     if (side != (end_b ? 0u : 1u)) continue;
-    uint32_t const penalty = AccessPenalty(cfg, a.adjFlags);
+    uint32_t const penalty = rte_multi_access_penalty(cfg, a.adjFlags);
     if (penalty == kNone) continue;
     uint32_t const along = a.alongRoad > goal_along ? a.alongRoad - goal_along : goal_along - a.alongRoad;
     uint32_t const walk = a.offRoad + along;
@@ -286,7 +244,7 @@ unsigned StartShortcut(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws)
     if (cost < 0) cost = 0;
     uint32_t const heur = rte_multi_straight_time(&a.position, &wa->destGoal->posn, ws->cosine, ws->walkHeurSpeed);
     if (time > kCap || uint64_t(cost) > kCap || walk > kCap || heur > kCap) continue;
-    _rte_multi_entry_type* e = Allocate(ws);
+    _rte_multi_entry_type* e = rte_multi_alloc_entry(ws);
     if (e == nullptr) {
       ws->fronts.front = saved;
       return MDB_NO_ROOM;
@@ -317,7 +275,7 @@ unsigned InitListEntry(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws,
   uint32_t const node = end_b ? goal->node_b : goal->node_a;
   if (node == kNone) return MDB_OK;
   ws->fronts.front = front;
-  _rte_multi_entry_type* e = Allocate(ws);
+  _rte_multi_entry_type* e = rte_multi_alloc_entry(ws);
   if (e == nullptr) return MDB_NO_ROOM;
   e->entryNode = uint32_t(ws->targetMapSlot[front ^ 1]) << cfg->nodeIdShift | node;
   e->entryLink = goal->lnk;
@@ -412,12 +370,12 @@ void rte_multimodal_init_workspace(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   ws->targetMapSlot[rtsrch::kFrontB] = start_slot;
   if (!ws->reverse) {
     ws->queryDay = mdb_get_day_of_week(&cfg->departDate);
-    ws->startMinutes = static_cast<uint16_t>(rtsrch::Minutes(cfg->departTime));
+    ws->startMinutes = static_cast<uint16_t>(rte_multi_minutes(cfg->departTime));
     ws->targetGoal[rtsrch::kFrontA] = wa->destGoal;
     ws->targetGoal[rtsrch::kFrontB] = wa->startGoal;
   } else {
     ws->queryDay = mdb_get_day_of_week(&arrive_date);
-    ws->startMinutes = static_cast<uint16_t>(rtsrch::Minutes(arrive_time));
+    ws->startMinutes = static_cast<uint16_t>(rte_multi_minutes(arrive_time));
     ws->targetGoal[rtsrch::kFrontA] = wa->startGoal;
     ws->targetGoal[rtsrch::kFrontB] = wa->destGoal;
     std::swap(ws->targetMapSlot[0], ws->targetMapSlot[1]);
@@ -550,7 +508,7 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     for (_rte_multi_entry_type* k = rte_multimodal_clist_find_first_node(other, e->entryNode); k != nullptr;
          k = rte_multimodal_clist_find_next_node(other, e->entryNode, k)) {
       if (rte_multi_entry_kind(k) != rte_multi_entry_kind(e)) continue;
-      if (ws->reverse && rtsrch::AfterArrival(cfg, uint32_t{e->entryTime} + k->entryTime)) {
+      if (ws->reverse && rte_multi_after_arrival(cfg, uint32_t{e->entryTime} + k->entryTime)) {
         if (!met) {
           rte_multimodal_olist_remove(&ws->fronts.open[f], e);
           mdb_blk_heap_free(ws->fronts.heap, e);
