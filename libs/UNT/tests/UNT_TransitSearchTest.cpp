@@ -366,4 +366,77 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
   mdb_fclose(&nod.nod.file2);
 }
 
+// From a road node to a stop: a walk along a street to the node of a station access, through
+// the access onto line A and along it to the destination stop.
+TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
+  namespace mb = tlx::mapbuild;
+  tt::File_t model = tt::SampleTimetable();
+  model.maps = {77};
+  model.accesses[0].flags = 0x01;  // an access open to everybody
+  int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
+  mb::road::Graph_t g;
+  g.nodes = {mb::road::Node_t{lat0, lon0 - 2 * 25600, {}}, mb::road::Node_t{lat0, lon0, {}}};
+  mb::road::Link_t k;
+  k.from = 0, k.to = 1, k.netId = 10;
+  k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+  k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+  k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+  g.links = {k};
+  g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
+  g.nodeAccesses[1] = {0};
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.nodHeaderLength = 127;
+  mb::Built_t built = mb::Build(tile);
+  built.Truncate(".NOD", 0);
+  built.Patch(".NOD", 0, w.nod);
+  mb::TileFolder_t roads;
+  roads.Place(built);
+  MDB_rte_nod_wa_type nod{};
+  nod.map_id = 77;
+  ASSERT_EQ(MDB_open_nod_file(&nod.nod, built.Name().c_str(), roads.Host(), nullptr, 0), MDB_OK);
+  TransitFolder_t transit;
+  ASSERT_EQ(transit.Open(model), MDB_OK);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  MDB_rte_goal_type start;
+  start.posn = scposn_type{g.nodes[0].lat, g.nodes[0].lon};
+  start.node_a = w.nodeIds[0], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
+  MDB_rte_goal_type dest;
+  dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
+  dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = OpenTransit;
+  wa.transitFileUser = &transit;
+  ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  ASSERT_GE(sol.solNodeCount, 5u);
+  _MDB_rte_multi_sol_node_type const* n = sol.solNodes;
+  // Road node 0, road node 1, the access, stop 0 and on along line A to stop 3.
+  EXPECT_EQ(n[0].solRoadNode, w.nodeIds[0]);
+  EXPECT_EQ(n[1].solRoadNode, w.nodeIds[1]);
+  EXPECT_EQ(n[2].solTransitId, 1u);
+  EXPECT_NE(n[2].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(n[3].solTransitId, 1u);
+  EXPECT_EQ(n[3].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(n[sol.solNodeCount - 1].solTransitId, 4u);
+  uint32_t legs = 0;
+  for (uint32_t i = 0; i < sol.solNodeCount; ++i) legs += n[i].solLegTime;
+  EXPECT_EQ(legs, sol.solTotalTime);
+  EXPECT_GT(sol.solTotalWalk, 7u);
+  MDB_close_multimodal_wa(&wa.transitWa);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+}
+
 }  // namespace unt_transit_search_test
