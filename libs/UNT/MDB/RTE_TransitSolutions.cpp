@@ -177,6 +177,9 @@ MDB_rte_multi_sol_type* Prepare(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_
   uint8_t const* hi = start + need;
   if (Relocate(a, &c->heap, start, hi) != MDB_OK || Relocate(b, &c->heap, start, hi) != MDB_OK) return nullptr;
   auto* header = new (start) MDB_rte_multi_sol_type;
+  header->solTotalTime = uint32_t{(*a)->entryTime} + (*b)->entryTime;
+  header->solTotalWalk = uint32_t{(*a)->entryWalk} + (*b)->entryWalk;
+  header->solTransfers = static_cast<uint8_t>(((*a)->entryFlags >> 22) & 0xFFu);
   header->solNodes = reinterpret_cast<Node*>(start + sizeof(MDB_rte_multi_sol_type));
   header->solNodeCount = *count;
   header->solUntimed = c->transit == nullptr || c->transit->scheduleSize == 0 ? 1 : 0;
@@ -204,9 +207,6 @@ unsigned rte_multimodal_process_forward_solution(_RTE_multimodal_wa_type* wa, _r
   if (h == nullptr) return MDB_NO_ROOM;
   _MDB_rte_multi_config_type const* cfg = c.cfg;
   uint32_t const na = rtsol::Length(a);
-  h->solTotalTime = uint32_t{a->entryTime} + b->entryTime;
-  h->solTotalWalk = uint32_t{a->entryWalk} + b->entryWalk;
-  h->solTransfers = static_cast<uint8_t>((a->entryFlags >> 22) & 0xFFu);
   h->solDate = cfg->departDate, h->solTime = cfg->departTime;
   mdb_offset_date_time(&h->solDate, &h->solTime, h->solTotalTime / 60);
   rtsol::Entry const* root = rtsol::Root(a);
@@ -246,9 +246,6 @@ unsigned rte_multimodal_process_reverse_solution(_RTE_multimodal_wa_type* wa, _r
   if (h == nullptr) return MDB_NO_ROOM;
   _MDB_rte_multi_config_type const* cfg = c.cfg;
   uint32_t const nb = rtsol::Length(b);
-  h->solTotalTime = uint32_t{a->entryTime} + b->entryTime;
-  h->solTotalWalk = uint32_t{a->entryWalk} + b->entryWalk;
-  h->solTransfers = static_cast<uint8_t>((a->entryFlags >> 22) & 0xFFu);
   h->solDate = c.arriveDate, h->solTime = c.arriveTime;
   rtsol::Entry const* root = rtsol::Root(b);
   h->solFirstWalk = root->entryWalk, h->solFirstTime = root->entryTime;

@@ -9,6 +9,10 @@
 #include "MDB_HostPort.h"
 #include "MDB_TransitFile.h"
 #include "MPL_HostPort.h"
+#include "MDB_RoadGraph.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TransitFile.h"
 
@@ -59,5 +63,24 @@ class TransitFolder_t : public tlx::test::TempFolder_t {
   int mCount = 0;
   std::string mLast;
 };
+
+// Writes the road graph as the ".NOD" sub-file of a tile in the folder and opens it into the
+// node work area (whose files the caller closes); the written node ids go to *ids.
+inline unsigned OpenRoadGraph(tlx::mapbuild::road::Graph_t const& graph, tlx::mapbuild::TileFolder_t& folder,
+                              MDB_rte_nod_wa_type* nod, uint32_t map_id, std::vector<uint32_t>* ids) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Written_t const w = mb::road::BuildNod(graph);
+  *ids = w.nodeIds;
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.nodHeaderLength = 127;
+  mb::Built_t built = mb::Build(tile);
+  built.Truncate(".NOD", 0);
+  built.Patch(".NOD", 0, w.nod);
+  *nod = MDB_rte_nod_wa_type{};
+  nod->map_id = map_id;
+  folder.Place(built);
+  return MDB_open_nod_file(&nod->nod, built.Name().c_str(), folder.Host(), nullptr, 0);
+}
 
 }  // namespace unt_transit_fixture

@@ -295,30 +295,22 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
     k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
     g.links.push_back(k);
   }
-  mb::road::Written_t const w = mb::road::BuildNod(g);
-  mb::Tile_t tile;
-  tile.name = "ROADS";
-  tile.nodHeaderLength = 127;
-  mb::Built_t built = mb::Build(tile);
-  built.Truncate(".NOD", 0);
-  built.Patch(".NOD", 0, w.nod);
   mb::TileFolder_t folder;
-  folder.Place(built);
   MDB_rte_nod_wa_type nod{};
-  nod.map_id = 77;
-  ASSERT_EQ(MDB_open_nod_file(&nod.nod, built.Name().c_str(), folder.Host(), nullptr, 0), MDB_OK);
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, folder, &nod, 77, &ids), MDB_OK);
   // The walking time of each link as the search counts it: metres at 3 mph.
   uint32_t expected_time = 0, expected_walk = 0;
   for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
     MDB_rte_node_block_type b;
     MDB_rte_node_info_type n;
-    n.node_id = w.nodeIds[i];
+    n.node_id = ids[i];
     ASSERT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
     MDB_adj_node_info_type out[8];
     uint8_t count = 0;
     MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
     for (uint8_t k = 0; k < count; ++k) {
-      if (out[k].adj_node != w.nodeIds[i + 1]) continue;
+      if (out[k].adj_node != ids[i + 1]) continue;
       expected_walk += out[k].dist_m;
       expected_time += static_cast<uint32_t>((200ull * out[k].dist_m + 1) / (2ull * rte_multi_speed_cms(3)));
     }
@@ -332,7 +324,7 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
   auto const goal = [&](uint32_t model_node) {
     MDB_rte_goal_type r;
     r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
-    r.node_a = w.nodeIds[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
     return r;
   };
   MDB_rte_goal_type start = goal(0), dest = goal(4);
@@ -354,7 +346,7 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
   ASSERT_EQ(sol.solNodeCount, 5u);
   uint32_t legs = 0;
   for (uint32_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(sol.solNodes[i].solRoadNode, w.nodeIds[i]) << i;
+    EXPECT_EQ(sol.solNodes[i].solRoadNode, ids[i]) << i;
     EXPECT_EQ(sol.solNodes[i].solTransitId, kNone);
     legs += sol.solNodes[i].solLegWalk;
   }
@@ -384,18 +376,10 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   g.links = {k};
   g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
   g.nodeAccesses[1] = {0};
-  mb::road::Written_t const w = mb::road::BuildNod(g);
-  mb::Tile_t tile;
-  tile.name = "ROADS";
-  tile.nodHeaderLength = 127;
-  mb::Built_t built = mb::Build(tile);
-  built.Truncate(".NOD", 0);
-  built.Patch(".NOD", 0, w.nod);
   mb::TileFolder_t roads;
-  roads.Place(built);
   MDB_rte_nod_wa_type nod{};
-  nod.map_id = 77;
-  ASSERT_EQ(MDB_open_nod_file(&nod.nod, built.Name().c_str(), roads.Host(), nullptr, 0), MDB_OK);
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
   TransitFolder_t transit;
   ASSERT_EQ(transit.Open(model), MDB_OK);
   _MDB_rte_multi_config_type cfg;
@@ -405,7 +389,7 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
   MDB_rte_goal_type start;
   start.posn = scposn_type{g.nodes[0].lat, g.nodes[0].lon};
-  start.node_a = w.nodeIds[0], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
+  start.node_a = ids[0], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
   MDB_rte_goal_type dest;
   dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
   dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
@@ -423,8 +407,8 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   ASSERT_GE(sol.solNodeCount, 5u);
   _MDB_rte_multi_sol_node_type const* n = sol.solNodes;
   // Road node 0, road node 1, the access, stop 0 and on along line A to stop 3.
-  EXPECT_EQ(n[0].solRoadNode, w.nodeIds[0]);
-  EXPECT_EQ(n[1].solRoadNode, w.nodeIds[1]);
+  EXPECT_EQ(n[0].solRoadNode, ids[0]);
+  EXPECT_EQ(n[1].solRoadNode, ids[1]);
   EXPECT_EQ(n[2].solTransitId, 1u);
   EXPECT_NE(n[2].solFlags & kRteSolAccess, 0u);
   EXPECT_EQ(n[3].solTransitId, 1u);
