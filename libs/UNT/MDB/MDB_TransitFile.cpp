@@ -391,6 +391,16 @@ unsigned rte_get_access_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_
   return MDB_OK;
 }
 
+unsigned rte_get_strand_line(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, uint32_t* line_id) {
+  *line_id = 0;
+  if (strand_id >= wa->strandSize) return MDB_NONE;
+  mdb_mmr_record_reader r;
+  if (unsigned const s = r.Start(wa, uint64_t{wa->strandOffset} + strand_id)) return s;
+  uint32_t unused = 0;
+  if (unsigned const s = r.Get(1, &unused)) return s;
+  return r.Get(mtrans::Width(wa->strandLayout, 0), line_id);
+}
+
 unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, RTE_multi_strand_type* strand,
                              uint32_t* next) {
   if (strand_id >= wa->strandSize) return MDB_NONE;

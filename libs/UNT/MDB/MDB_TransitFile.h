@@ -185,6 +185,8 @@ unsigned rte_get_access_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_
 // next (optional) receives the id of the strand record that follows.
 unsigned RTE_get_strand_info(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, RTE_multi_strand_type* strand,
                              uint32_t* next);
+// The line of a strand, without its stop list.
+unsigned rte_get_strand_line(uint32_t strand_id, _MDB_multi_nod_wa_type const* wa, uint32_t* line_id);
 unsigned MDB_get_multi_line_info(uint32_t line_id, _MDB_multi_nod_wa_type const* wa, MDB_multi_line_info_type* line);
 unsigned MDB_get_multi_system_info(uint32_t ref, _MDB_multi_nod_wa_type const* wa, MDB_multi_system_info_type* system);
 unsigned MDB_get_multi_company_info(uint32_t ref, _MDB_multi_nod_wa_type const* wa, MDB_multi_company_info_type* company);

@@ -12,6 +12,7 @@
 #include "MDB_RouteRecord.h"
 #include "RTE_EndMaps.h"
 #include "RTE_RouteFinder.h"
+#include "RTE_TransitSearch.h"
 #include "RTE_WorkArea.h"
 
 // Results of a calculation beyond the finder's.
@@ -58,6 +59,19 @@ struct MDB_rte_srch_wa_type {
   uint32_t goal_off_road = 0;
   uint8_t relaxed = 0, relaxed2 = 0, relaxed3 = 0;
   uint8_t attempt_cnt = 0;
+
+  // Transit routing (MDB_multimodal_route): the transit configuration, the start moved onto a
+  // stop (a preset stop id in start_multi_sol), the transit-file callback, the transit
+  // search's progress callback, and the solutions handed back.
+  _MDB_rte_multi_config_type* transit_cfg = nullptr;
+  uint8_t transit_start = 0;
+  uint32_t const* start_multi_sol = nullptr;
+  RTE_transit_file_cb_type aux_cb = nullptr;
+  void* aux_ud = nullptr;
+  RTE_multi_progress_cb_type transit_progress_cb = nullptr;
+  void* transit_progress_ud = nullptr;
+  uint8_t transit_sol_cnt = 0;
+  MDB_rte_multi_sol_type* transit_sols = nullptr;
 };
 
 void MDB_init_rte_srch_wa(MDB_rte_srch_wa_type* srch);

@@ -64,11 +64,8 @@ struct StrandLine_t {
 
 unsigned ReadStrandLine(_MDB_multi_nod_wa_type const* wa, uint32_t strand_id, StrandLine_t* out) {
   *out = StrandLine_t();
-  auto* strand = static_cast<RTE_multi_strand_type*>(std::malloc(sizeof(RTE_multi_strand_type)));
-  if (strand == nullptr) return MDB_NO_ROOM;
-  unsigned s = RTE_get_strand_info(strand_id, wa, strand, nullptr);
-  uint32_t const line_id = strand->lineId;
-  std::free(strand);
+  uint32_t line_id = 0;
+  unsigned s = rte_get_strand_line(strand_id, wa, &line_id);
   if (s != MDB_OK) return s;
   MDB_multi_line_info_type line;
   if ((s = MDB_get_multi_line_info(line_id, wa, &line)) != MDB_OK) return s;
@@ -246,7 +243,14 @@ unsigned Time(Merge_t& m, _rte_prv_multimodal_adj const& adj, _RTE_multimodal_ad
   }
   int32_t const reported = reverse ? tod - t - ride_min + wait : wait + (t - tod);
   uint16_t next = kRteSchedNone;
-  if (departure + 1 < kRteSchedNone) {
+  if (departure + 1 < kRteSchedNone && !reverse) {
+    // Forward, the lists valid at t hold every departure after it: the next one is among them.
+    uint16_t w = 0;
+    if (rte_sched_get_best_time(intervals, ni, times, nt, false, static_cast<uint16_t>(departure + 1), &next, &w) !=
+        MDB_OK) {
+      next = kRteSchedNone;
+    }
+  } else if (departure + 1 < kRteSchedNone) {
     uint16_t w = 0;
     if ((s = read_adjacency_schedules(m.req->transit, adj.scheduleRef, false, day_bit,
                                       static_cast<uint16_t>(departure + 1), intervals, &ni, times, &nt)) == MDB_OK) {
@@ -296,6 +300,22 @@ unsigned Allowance(Merge_t& m, _rte_prv_multimodal_adj const& adj, uint32_t* wai
 }  // namespace rte_transit_adjacencies
 
 namespace rtadj = rte_transit_adjacencies;
+
+unsigned rte_get_pedestrian_adjs(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node,
+                                 MDB_rte_node_block_type* block, MDB_adj_node_info_type* out, uint8_t room,
+                                 uint8_t* count) {
+  MDB_rte_cfg_type cfg{};
+  MDB_rte_adj_filter_type filter;
+  filter.all_levels = 1;
+  unsigned const s = MDB_rte_get_node_adj_list(nod_wa, nullptr, &cfg, node, block, out, room, count, nullptr, &filter);
+  return s == MDB_NO_ROOM ? MDB_OK : s;
+}
+
+scposn_type rte_estimate_position(scposn_type from, uint8_t heading, uint32_t metres, uint32_t cosine) {
+  return rtadj::Estimate(from, heading, metres, cosine);
+}
+
+uint32_t rte_multi_cosine(int32_t lat) { return rtadj::Cosine(lat); }
 
 uint32_t rte_node_access_index_bits(uint32_t records) {
   if (records > 0xFFFFFFu) return 32;

@@ -139,5 +139,16 @@ bool rte_is_access_available(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_typ
 // 0 with the nearest stop behind the road node's accesses, else the failure (3 for none).
 unsigned RTE_get_nearest_stop(RTE_multimodal_adj_req_type const* req, scposn_type const* position,
                               _RTE_multimodal_adj_type* result, uint32_t* distance);
+// The node's road adjacencies without any route-configuration filtering (room full counts as
+// success).
+struct MDB_adj_node_info_type;
+unsigned rte_get_pedestrian_adjs(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node,
+                                 MDB_rte_node_block_type* block, MDB_adj_node_info_type* out, uint8_t room,
+                                 uint8_t* count);
+// The position reached from a position along a heading (256 steps a turn, clockwise from
+// north) over a length in metres, longitudes stretched by the cosine (2^31 = 1).
+scposn_type rte_estimate_position(scposn_type from, uint8_t heading, uint32_t metres, uint32_t cosine);
+// The cosine of a latitude in semicircles, 2^31 = 1.
+uint32_t rte_multi_cosine(int32_t lat);
 // The sort order of result records: target, strand, mode, then cost plus wait.
 int cmp_RTE_multimodal_adj(void const* a, void const* b);

@@ -141,6 +141,18 @@ _rte_multi_entry_type* Allocate(_rte_multimodal_ws_type* ws) {
 
 namespace rtexp = rte_transit_expansion;
 
+uint32_t rte_multi_minutes(time_type const& time) { return rtexp::Minutes(time); }
+
+bool rte_multi_after_arrival(_MDB_rte_multi_config_type const* cfg, uint32_t seconds) {
+  return rtexp::AfterArrival(cfg, seconds);
+}
+
+uint32_t rte_multi_access_penalty(_MDB_rte_multi_config_type const* cfg, uint16_t flags) {
+  return rtexp::AccessPenalty(cfg, flags);
+}
+
+_rte_multi_entry_type* rte_multi_alloc_entry(_rte_multimodal_ws_type* ws) { return rtexp::Allocate(ws); }
+
 uint32_t rte_multi_speed_cms(uint32_t mph) { return mph * 45800u / 1024u; }
 
 uint32_t rte_multi_straight_time(scposn_type const* a, scposn_type const* b, uint32_t cosine, uint32_t speed) {
@@ -207,6 +219,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
   req.node = node;
   req.cosine = &ws->cosine;
   req.mapId = map_id;
+  if (kind == kRteMultiKindRoadNode && slot < ws->kMaxSlots) req.nodWa = ws->nodWa[slot];
   RTE_multimodal_adj_filter_type filter;
   filter.useRoadNodes = kind == kRteMultiKindAccess;
   filter.useEntrances = kind == kRteMultiKindRoadNode;

@@ -15,6 +15,10 @@
 #include "RTE_TransitLists.h"
 
 struct _MDB_rte_multi_config_type;
+struct _RTE_multimodal_wa_type;
+struct MDB_rte_cfg_type;
+struct MDB_rte_goal_type;
+struct MDB_rte_nod_wa_type;
 struct date_type;
 struct time_type;
 
@@ -43,6 +47,20 @@ struct _rte_multimodal_ws_type {
   uint16_t mapCount = 0;
   uint16_t maxMaps = 8;
   _RTE_multimodal_adj_type transitAdjs[kMaxTransitAdjs];
+
+  // The main loop's part: the calculation it serves, the goals of the fronts, the road node
+  // work areas by slot (the tiles of the two ends), the progress state and the heap.
+  static constexpr uint32_t kMaxRoadAdjs = 30;
+  _RTE_multimodal_wa_type* calc = nullptr;
+  MDB_rte_cfg_type const* roadConfig = nullptr;
+  MDB_rte_goal_type const* targetGoal[2] = {};  // per front; the origin is the other front's target
+  int16_t targetMapSlot[2] = {-1, -1};          // the slot of the other front's origin
+  MDB_rte_nod_wa_type* nodWa[kMaxSlots] = {};
+  uint32_t minHeurSeen = 0xFFFFFFFFu;
+  uint8_t percent = 0;
+  uint8_t otherEndHasTransit = 0;
+  uint8_t stopped = 0;  // a progress cancel was answered
+  mdb_blk_heap_wa_type heap{};
 };
 
 // mph to cm/s, as the search keeps its speeds.
@@ -58,6 +76,15 @@ uint8_t rte_multi_fold_mode(_MDB_rte_multi_config_type const* cfg, uint8_t mode)
 uint16_t rte_multi_mode_mask(_MDB_rte_multi_config_type const* cfg);
 // Seeds the workspace's speeds from the configuration.
 void rte_multi_init_speeds(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg);
+// Minutes of the day of a time, one more when its seconds are not 0.
+uint32_t rte_multi_minutes(time_type const& time);
+// In reverse mode: whether the departure advanced by `seconds` lies after the arrival.
+bool rte_multi_after_arrival(_MDB_rte_multi_config_type const* cfg, uint32_t seconds);
+// The penalty of an access with these adjacency flags; all ones when a restricted access has
+// no configured penalty.
+uint32_t rte_multi_access_penalty(_MDB_rte_multi_config_type const* cfg, uint16_t flags);
+// A search entry from the workspace's heap, a closed dead end freed first when it is full.
+_rte_multi_entry_type* rte_multi_alloc_entry(_rte_multimodal_ws_type* ws);
 // The slot of a map in the workspace, adding it: 0, or 2 when maxMaps maps are held.
 unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, uint32_t map_id, int16_t* slot);
 

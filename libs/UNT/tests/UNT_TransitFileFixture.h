@@ -9,6 +9,10 @@
 #include "MDB_HostPort.h"
 #include "MDB_TransitFile.h"
 #include "MPL_HostPort.h"
+#include "MDB_RoadGraph.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TransitFile.h"
 
@@ -31,8 +35,13 @@ class TransitFolder_t : public tlx::test::TempFolder_t {
     MDB_close_multimodal_wa(&wa);
     std::string const name = "T" + std::to_string(mCount++) + ".MMR";
     MakeFile(name, tlx::test::Bytes(bytes.begin(), bytes.end()));
-    if (unsigned const s = standard_fopen(mHost.Get(), &wa.file, name.c_str())) return s;
-    return MDB_open_multimodal_wa(&wa);
+    mLast = name;
+    return OpenInto(&wa);
+  }
+  // Opens the file written last once more into another work area (its owner closes it).
+  unsigned OpenInto(_MDB_multi_nod_wa_type* other) {
+    if (unsigned const s = standard_fopen(mHost.Get(), &other->file, mLast.c_str())) return s;
+    return MDB_open_multimodal_wa(other);
   }
   unsigned Open(tlx::mapbuild::transit::File_t const& file, tlx::mapbuild::transit::Layout_t* layout = nullptr) {
     return Open(tlx::mapbuild::transit::Build(file, layout));
@@ -52,6 +61,26 @@ class TransitFolder_t : public tlx::test::TempFolder_t {
   glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
   mdb_file_type mRaw = nullptr;
   int mCount = 0;
+  std::string mLast;
 };
+
+// Writes the road graph as the ".NOD" sub-file of a tile in the folder and opens it into the
+// node work area (whose files the caller closes); the written node ids go to *ids.
+inline unsigned OpenRoadGraph(tlx::mapbuild::road::Graph_t const& graph, tlx::mapbuild::TileFolder_t& folder,
+                              MDB_rte_nod_wa_type* nod, uint32_t map_id, std::vector<uint32_t>* ids) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Written_t const w = mb::road::BuildNod(graph);
+  *ids = w.nodeIds;
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.nodHeaderLength = 127;
+  mb::Built_t built = mb::Build(tile);
+  built.Truncate(".NOD", 0);
+  built.Patch(".NOD", 0, w.nod);
+  *nod = MDB_rte_nod_wa_type{};
+  nod->map_id = map_id;
+  folder.Place(built);
+  return MDB_open_nod_file(&nod->nod, built.Name().c_str(), folder.Host(), nullptr, 0);
+}
 
 }  // namespace unt_transit_fixture

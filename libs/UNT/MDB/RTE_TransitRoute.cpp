@@ -1,0 +1,171 @@
+#include "RTE_TransitRoute.h"
+
+#include <cstring>
+
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "RTE_CalcRoute.h"
+#include "RTE_TransitAdjacencies.h"
+#include "RTE_TransitGuidance.h"
+#include "RTE_TransitSearch.h"
+#include "RTE_TransitSolutions.h"
+#include "RTE_util.h"
+
+namespace rte_transit_route {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kLeastHalving = 3219;  // metres: a walking limit below this is not halved
+constexpr uint32_t kMostWalking = 96560;  // metres
+
+// Moves the start onto the nearest stop of its link's ends (or the preset stop) and marks the
+// start goal as a transit goal.
+unsigned MoveStartOntoStop(MDB_rte_srch_wa_type* s, uint32_t const* preset) {
+  MDB_rte_goal_type& goal = s->start_goal;
+  _MDB_multi_nod_wa_type transit;
+  uint8_t opened = 0;
+  uint32_t const map_id = s->start_nod_wa.map_id;
+  unsigned status = s->aux_cb == nullptr ? MDB_NONE : s->aux_cb(&goal, &map_id, &transit, 1, &opened, s->aux_ud);
+  if (status == MDB_OK && !opened) status = MDB_NONE;
+  if (status == MDB_OK) {
+    if (preset != nullptr) {
+      goal.node_a = *preset;
+      goal.lnk = kNone;
+    } else {
+      uint32_t const ends[2] = {goal.node_a, goal.node_b};
+      for (uint32_t end : ends) {
+        if (end == kNone) continue;
+        MDB_rte_node_block_type block{};
+        MDB_rte_node_info_type node;
+        node.node_id = end;
+        if ((status = RTE_get_node_info(&s->start_nod_wa, &block, &node, nullptr)) != MDB_OK) break;
+        RTE_multimodal_adj_req_type req;
+        req.transit = &transit;
+        req.nodWa = &s->start_nod_wa;
+        req.block = &block;
+        req.node = &node;
+        _RTE_multimodal_adj_type stop;
+        uint32_t distance = 0;
+        status = RTE_get_nearest_stop(&req, &goal.posn, &stop, &distance);
+        if (status == MDB_NONE) {
+          status = MDB_OK;
+          continue;
+        }
+        if (status != MDB_OK) break;
+        // The second end's stop wins when both ends reach one.
+        goal.node_a = stop.targetId;
+        goal.lnk = stop.strandId;
+      }
+    }
+    if (status == MDB_OK) {
+      goal.dist_a = 0;
+      goal.offset = 0;
+      goal.lnk_dist = 0;
+      goal.map_id = map_id;
+      goal.flags = 0x4000002u;
+      goal.node_b = kNone;
+    }
+  }
+  MDB_close_multimodal_wa(&transit);
+  return status;
+}
+
+struct Attempt_t {
+  _RTE_multimodal_wa_type* wa = nullptr;
+};
+
+unsigned RunSearch(void* user) {
+  auto* a = static_cast<Attempt_t*>(user);
+  unsigned const s = RTE_multimodal_calc(a->wa);
+  if (s != MDB_OK) MDB_close_multimodal_wa(&a->wa->transitWa);
+  return s;
+}
+
+}  // namespace rte_transit_route
+
+namespace rtrte = rte_transit_route;
+
+unsigned rte_multimodal_attempts(_MDB_rte_multi_config_type* cfg, RTE_multimodal_attempt_type attempt, void* user) {
+  enum class Change { None, Speed, Halving, Doubling };
+  Change last_memory = Change::None, last_limit = Change::None;
+  bool doubled = false;
+  uint32_t const attempts = cfg->maxAttempts == 0 ? 1 : cfg->maxAttempts;
+  unsigned s = MDB_OK;
+  for (uint32_t n = 1;; ++n) {
+    s = attempt(user);
+    if (s != MDB_NO_ROOM && s != MDB_NONE) return s;
+    // Each failure is handled, the last one too; then the attempts may be used up.
+    if (s == MDB_NO_ROOM) {
+      bool const halve = last_memory == Change::Speed && !doubled;
+      if (!halve && cfg->walkHeuristicMph >= cfg->minWalkHeuristicMph + 2) {
+        cfg->walkHeuristicMph = static_cast<uint8_t>(cfg->walkHeuristicMph - 2);
+        last_memory = Change::Speed;
+      } else {
+        if (cfg->maxWalkDistance < rtrte::kLeastHalving) return MDB_NO_ROOM;
+        cfg->maxWalkDistance /= 2;
+        last_memory = last_limit = Change::Halving;
+      }
+    } else {
+      if (last_limit == Change::Halving) return MDB_NONE;
+      if (cfg->maxWalkDistance >= rtrte::kMostWalking) return MDB_NONE;
+      cfg->maxWalkDistance = cfg->maxWalkDistance * 2 > rtrte::kMostWalking ? rtrte::kMostWalking : cfg->maxWalkDistance * 2;
+      last_limit = Change::Doubling;
+      doubled = true;
+    }
+    if (n >= attempts) return s;
+  }
+}
+
+uint8_t is_multimodal_supporting_map(MDB_rte_map_info_type* info, void* context) {
+  auto* s = static_cast<MDB_rte_srch_wa_type*>(context);
+  if (s == nullptr || s->aux_cb == nullptr) return 0;
+  _MDB_multi_nod_wa_type transit;
+  uint8_t opened = 0, found = 0;
+  if (s->aux_cb(s, &info->map_id, &transit, 1, &opened, s->aux_ud) == MDB_OK && opened) {
+    MDB_is_multi_rte_map(&transit, info->map_id, &found);
+  }
+  MDB_close_multimodal_wa(&transit);
+  return found ? 1 : 0;
+}
+
+unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
+  if (s->start_posn.lat == s->goal_posn.lat && s->start_posn.lon == s->goal_posn.lon) return 1;
+  if (s->transit_cfg == nullptr) return 1;
+  _MDB_rte_multi_config_type const saved = *s->transit_cfg;
+  _RTE_multimodal_wa_type wa;
+  unsigned status = MDB_OK;
+  // The ends are taken as the request holds them: located on the road network (or standing
+  // on stops) by the caller.
+  if (s->transit_start) status = rtrte::MoveStartOntoStop(s, s->start_multi_sol);
+  if (status == MDB_OK) {
+    wa.memBlock = static_cast<uint8_t*>(s->buf);
+    wa.memSize = s->buf_size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(s->buf_size);
+    wa.startNodWa = &s->start_nod_wa, wa.startGoal = &s->start_goal;
+    wa.destNodWa = &s->goal_nod_wa, wa.destGoal = &s->dest_goal;
+    wa.config = s->transit_cfg;
+    wa.roadConfig = s->cfg;
+    wa.transitFileCb = s->aux_cb, wa.transitFileUser = s->aux_ud;
+    wa.progress.cb = s->transit_progress_cb, wa.progress.user = s->transit_progress_ud;
+    bool const entries = s->cfg == nullptr || s->cfg->no_entry_progress == 0;
+    wa.progress.enabled[0] = wa.progress.enabled[1] = wa.progress.enabled[3] = entries ? 1 : 0;
+    wa.progress.enabled[7] = 1;
+    rtrte::Attempt_t attempt;
+    attempt.wa = &wa;
+    status = rte_multimodal_attempts(s->transit_cfg, rtrte::RunSearch, &attempt);
+  }
+  if (status == MDB_OK) {
+    if (s->cfg != nullptr) s->cfg->vehicle_kind = 4;
+    for (uint8_t j = 0; j < wa.solutionCount && status == MDB_OK; ++j) {
+      status = RTE_get_multimodal_guidance(wa.mapCache, &wa.transitWa, &wa.solutions[j], &s->start_goal, &s->dest_goal,
+                                           s->cfg, s->transit_cfg, wa.freeMem, wa.freeMemSize);
+    }
+    if (status == MDB_OK) {
+      s->transit_sol_cnt = wa.solutionCount;
+      s->transit_sols = wa.solutions;
+    }
+  }
+  MDB_close_multimodal_wa(&wa.transitWa);
+  MDB_close_rte_nod_work_area(&s->start_nod_wa);
+  MDB_close_rte_nod_work_area(&s->goal_nod_wa);
+  *s->transit_cfg = saved;
+  return status;
+}

@@ -1,0 +1,426 @@
+// The transit search over the builder's sample timetable: journeys between stops against a
+// plain time-dependent Dijkstra over the model for random departures, the solution nodes and
+// their scheduled departures, the meeting limit, progress and cancel, too little memory, and
+// a file without reverse lists in reverse mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "MDB_Dates.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RoadGraph.h"
+#include "MDB_RouteConfig.h"
+#include "RTE_TransitExpansion.h"
+#include "RTE_TransitSearch.h"
+#include "RTE_TransitSolutions.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
+#include "UNT_TransitFileFixture.h"
+#include "UNT_TransitJourneyTest.h"
+
+namespace unt_transit_search_test {
+
+namespace tt = tlx::mapbuild::transit;
+namespace tj = unt_transit_journey;
+using unt_transit_fixture::TransitFolder_t;
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+unsigned OpenTransit(void* context, uint32_t const* map_id, _MDB_multi_nod_wa_type* wa, uint8_t open, uint8_t* opened,
+                     void* user) {
+  (void)context, (void)map_id, (void)open;
+  auto* folder = static_cast<TransitFolder_t*>(user);
+  *opened = 0;
+  if (unsigned const s = folder->OpenInto(wa)) return s;
+  *opened = 1;
+  return MDB_OK;
+}
+
+class TransitSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = tt::SampleTimetable();
+    memory.resize(256 * 1024);
+  }
+  void Open() { ASSERT_EQ(folder.Open(model), MDB_OK); }
+  void Config(date_type date, time_type time) {
+    MDB_rte_multi_init_config(&cfg, &date, &time);
+    // Unit weights off: the cost of a journey is its time.
+    std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  }
+  // A goal standing on a stop (0-based).
+  MDB_rte_goal_type StopGoal(uint32_t stop) {
+    MDB_rte_goal_type g;
+    g.posn = scposn_type{model.stops[stop].lat, model.stops[stop].lon};
+    g.node_a = stop + 1;
+    g.node_b = kNone;
+    g.lnk = kNone;
+    g.map_id = model.maps[0];
+    g.flags = 0x4000002u;
+    return g;
+  }
+  unsigned Calc(uint32_t from, uint32_t to) {
+    start = StopGoal(from), dest = StopGoal(to);
+    MDB_close_multimodal_wa(&wa.transitWa);
+    wa = _RTE_multimodal_wa_type();
+    wa.memBlock = memory.data();
+    wa.memSize = static_cast<uint32_t>(memory.size());
+    wa.startGoal = &start, wa.destGoal = &dest;
+    wa.config = &cfg;
+    wa.transitFileCb = OpenTransit;
+    wa.transitFileUser = &folder;
+    wa.progress = progress;
+    unsigned const s = RTE_multimodal_calc(&wa);
+    return s;
+  }
+  void TearDown() override { MDB_close_multimodal_wa(&wa.transitWa); }
+  // The search's estimate limit for the oracle.
+  tj::Rules_t Rules(uint32_t from, uint32_t to) {
+    tj::Rules_t r;
+    scposn_type const a{model.stops[from].lat, model.stops[from].lon}, b{model.stops[to].lat, model.stops[to].lon};
+    uint32_t const cosine = rte_multi_cosine(static_cast<int32_t>((int64_t{a.lat} + b.lat) / 2));
+    uint32_t const walk = rte_multi_speed_cms(cfg.walkHeuristicMph), ride = rte_multi_speed_cms(cfg.transitHeuristicMph);
+    uint32_t const limit = rte_multi_straight_time(&a, &b, cosine, walk) * cfg.maxDetourFactor;
+    r.pruned = [=, this](uint32_t stop, uint32_t mode) {
+      scposn_type const p{model.stops[stop].lat, model.stops[stop].lon};
+      return rte_multi_straight_time(&p, &b, cosine, mode == 1 ? walk : ride) > limit;
+    };
+    r.walkMetres = [=, this](uint32_t x, uint32_t y) {
+      tt::Stop_t const &p = model.stops[x], &q = model.stops[y];
+      return rte_multi_straight_distance(p.lat, p.lon, q.lat, q.lon, cosine);
+    };
+    return r;
+  }
+
+  TransitFolder_t folder;
+  tt::File_t model;
+  _MDB_rte_multi_config_type cfg;
+  std::vector<uint8_t> memory;
+  MDB_rte_goal_type start, dest;
+  _RTE_multimodal_wa_type wa;
+  RTE_multi_progress_type progress;
+};
+
+TEST_F(TransitSearch, JourneysMatchThePlainDijkstra) {
+  Open();
+  std::mt19937 rng(140);
+  int found = 0;
+  for (int i = 0; i < 200; ++i) {
+    uint32_t const from = rng() % 6, to = (from + 1 + rng() % 5) % 6;
+    date_type const date{12, static_cast<uint8_t>(20 + rng() % 7), 2026};
+    time_type const time{static_cast<int16_t>(5 + rng() % 3), static_cast<uint8_t>(rng() % 60), 0};
+    Config(date, time);
+    unsigned const day = mdb_get_day_of_week(&date);
+    uint32_t const expected = tj::EarliestArrival(model, Rules(from, to), day, time.hour * 60u + time.minute, from, to);
+    unsigned const s = Calc(from, to);
+    SCOPED_TRACE(::testing::Message() << "case " << i << " " << from << "->" << to << " day " << day << " at "
+                                      << time.hour << ":" << int(time.minute));
+    if (expected == kNone) {
+      EXPECT_EQ(s, MDB_NONE);
+      continue;
+    }
+    ASSERT_EQ(s, MDB_OK);
+    ++found;
+    ASSERT_EQ(wa.solutionCount, 1);
+    MDB_rte_multi_sol_type const& sol = *wa.solutions;
+    EXPECT_EQ(sol.solTotalTime, expected);
+    // The route runs from the start stop to the destination stop.
+    ASSERT_GE(sol.solNodeCount, 2u);
+    EXPECT_EQ(sol.solNodes[0].solTransitId, from + 1);
+    EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solTransitId, to + 1);
+    // Leg times add up to the total.
+    uint32_t legs = 0;
+    for (uint32_t k = 0; k < sol.solNodeCount; ++k) legs += sol.solNodes[k].solLegTime;
+    EXPECT_EQ(legs, sol.solTotalTime);
+    MDB_close_multimodal_wa(&wa.transitWa);
+  }
+  EXPECT_GT(found, 80);
+}
+
+TEST_F(TransitSearch, GridJourneysMatchThePlainDijkstra) {
+  // A 10 x 12 grid with north-south lines on every fourth column: journeys need changes, and
+  // the search must expand its cheapest entry first to find the earliest arrival.
+  model = tj::GridTimetable(10, 12, 4);
+  Open();
+  std::mt19937 rng(7);
+  for (int i = 0; i < 40; ++i) {
+    uint32_t const n = static_cast<uint32_t>(model.stops.size());
+    uint32_t const from = rng() % n, to = (from + 1 + rng() % (n - 1)) % n;
+    time_type const time{6, static_cast<uint8_t>(rng() % 60), 0};
+    Config(date_type{12, 21, 2026}, time);
+    uint32_t const expected = tj::EarliestArrival(model, Rules(from, to), 2, 360u + time.minute, from, to);
+    ASSERT_NE(expected, kNone);
+    ASSERT_EQ(Calc(from, to), MDB_OK) << i;
+    EXPECT_EQ(wa.solutions->solTotalTime, expected) << "case " << i << " " << from << "->" << to;
+  }
+}
+
+TEST_F(TransitSearch, SolutionCarriesTheScheduledDeparture) {
+  Open();
+  // Monday 06:03 from stop 0 to stop 3 on line A: the 06:10 departure (06:00 + 10 min), three
+  // rides of two minutes along one strand.
+  Config(date_type{12, 21, 2026}, time_type{6, 3, 0});
+  ASSERT_EQ(Calc(0, 3), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  EXPECT_EQ(sol.solTotalTime, (7 + 6) * 60u);  // wait 7 minutes, ride 3 x 2 minutes (schedules 0, 1, 2)
+  _MDB_rte_multi_sol_node_type const& board = sol.solNodes[0];
+  EXPECT_EQ(board.solWait, 7 * 60u);
+  EXPECT_EQ(board.solTime.hour, 6);
+  EXPECT_EQ(board.solTime.minute, 10);
+  EXPECT_EQ(board.solNextTime.minute, 20);  // the next departure of line A
+  EXPECT_EQ(board.solMode, 2);
+  EXPECT_EQ(sol.solTime.hour, 6);
+  EXPECT_EQ(sol.solTime.minute, 16);
+  EXPECT_EQ(sol.solTransfers, 0);  // a first boarding is no transfer
+  // The free memory lies behind the nodes.
+  EXPECT_EQ(wa.freeMem, reinterpret_cast<uint8_t*>(sol.solNodes + sol.solNodeCount));
+}
+
+TEST_F(TransitSearch, MeetingLimitProgressAndCancel) {
+  Open();
+  Config(date_type{12, 21, 2026}, time_type{6, 3, 0});
+  struct Log_t {
+    std::vector<uint8_t> kinds;
+    std::vector<uint8_t> percents;
+    int cancelAt = -1;
+  } log;
+  progress.cb = [](uint8_t kind, RTE_multi_summary_type const*, RTE_multi_summary_type const*, uint8_t percent,
+                   void* user) -> uint8_t {
+    auto* l = static_cast<Log_t*>(user);
+    l->kinds.push_back(kind);
+    l->percents.push_back(percent);
+    return static_cast<int>(l->kinds.size()) == l->cancelAt ? 0 : 1;
+  };
+  progress.user = &log;
+  progress.enabled[1] = progress.enabled[3] = progress.enabled[7] = 1;
+  cfg.maxMeetings = 1;
+  ASSERT_EQ(Calc(0, 3), MDB_OK);
+  // One meeting: the search stops at it.
+  EXPECT_EQ(std::count(log.kinds.begin(), log.kinds.end(), 3), 1);
+  EXPECT_EQ(log.kinds.back(), 3);
+  // Without the limit the search goes on after the first meeting; percent never falls then.
+  log = Log_t();
+  cfg.maxMeetings = 12;
+  MDB_close_multimodal_wa(&wa.transitWa);
+  ASSERT_EQ(Calc(0, 3), MDB_OK);
+  auto const meet = std::find(log.kinds.begin(), log.kinds.end(), 3) - log.kinds.begin();
+  for (size_t i = meet + 1; i + 1 < log.percents.size(); ++i) {
+    if (log.kinds[i] == 7 && log.kinds[i + 1] == 7) EXPECT_LE(log.percents[i], log.percents[i + 1]);
+  }
+  // A cancel answered at the first report ends the search with 1 and no solution.
+  log = Log_t();
+  log.cancelAt = 1;
+  MDB_close_multimodal_wa(&wa.transitWa);
+  EXPECT_EQ(Calc(0, 3), 1u);
+  EXPECT_EQ(wa.solutionCount, 0);
+}
+
+TEST_F(TransitSearch, ReportsMemoryAndMissingReverseLists) {
+  Open();
+  Config(date_type{12, 21, 2026}, time_type{6, 3, 0});
+  memory.resize(sizeof(_rte_multimodal_ws_type) + 100);
+  EXPECT_EQ(Calc(0, 3), MDB_NO_ROOM);
+  memory.resize(256 * 1024);
+  // An arrival after the departure makes the search run backwards: a file without reverse
+  // lists has nothing for it.
+  model.reverseLists = false;
+  Open();
+  date_type const arrive{12, 21, 2026};
+  time_type const at{7, 0, 0};
+  std::memcpy(cfg.arrive, &arrive, sizeof arrive);
+  std::memcpy(cfg.arrive + sizeof arrive, &at, sizeof at);
+  EXPECT_EQ(Calc(0, 3), MDB_NONE);
+}
+
+TEST_F(TransitSearch, ReverseJourneyArrivesBeforeTheArrivalTime) {
+  Open();
+  // Leave after 06:00 on Monday, arrive at stop 3 by 07:00: the search runs from the arrival
+  // backwards and takes the last ride of line A from stop 2 (every 10 minutes from 06:04,
+  // 2 minutes) that arrives in time.
+  Config(date_type{12, 21, 2026}, time_type{6, 0, 0});
+  date_type const arrive{12, 21, 2026};
+  time_type const at{7, 0, 0};
+  std::memcpy(cfg.arrive, &arrive, sizeof arrive);
+  std::memcpy(cfg.arrive + sizeof arrive, &at, sizeof at);
+  ASSERT_EQ(Calc(2, 3), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  ASSERT_GE(sol.solNodeCount, 2u);
+  EXPECT_EQ(sol.solNodes[0].solTransitId, 3u);
+  EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solTransitId, 4u);
+  // Front B's part (the start's root, which is the meeting place) comes first, marked, and
+  // boards; the destination follows.
+  ASSERT_EQ(sol.solNodeCount, 2u);
+  _MDB_rte_multi_sol_node_type const board = sol.solNodes[0];
+  EXPECT_NE(board.solFlags & kRteSolFrontB, 0u);
+  EXPECT_EQ(board.solLink, 0u);
+  EXPECT_EQ(board.solTime.hour, 6);
+  EXPECT_EQ(board.solTime.minute, 54);
+  // The last ride's correction charges the alighting and moves the header's arrival by the
+  // change of the total in minutes (seconds taken as minutes would move it by hours).
+  EXPECT_EQ(sol.solNodes[1].solLegTime, cfg.alightSec);
+  int const header = sol.solTime.hour * 60 + sol.solTime.minute;
+  EXPECT_EQ(sol.solDate.day, 21);
+  EXPECT_NEAR(header, 420, 10);
+  EXPECT_EQ(sol.solTotalTime, 240u);
+  EXPECT_EQ(header, 418);
+  // Cross-check: leaving stop 2 forward at that departure reaches stop 3 by the arrival time.
+  date_type const monday{12, 21, 2026};
+  Config(monday, board.solTime);
+  ASSERT_EQ(Calc(2, 3), MDB_OK);
+  EXPECT_EQ(wa.solutions->solNodes[0].solTime.minute, 54);
+  EXPECT_EQ(wa.solutions->solTotalTime, 2 * 60u);
+  EXPECT_LE(wa.solutions->solTime.hour * 60 + wa.solutions->solTime.minute, 7 * 60);
+}
+
+// A walk on the road network alone: a street of five nodes, transit excluded by the mode
+// weights and no transit file; the two fronts walk towards each other and meet.
+TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Graph_t g;
+  for (int i = 0; i < 5; ++i) {
+    mb::road::Node_t n;
+    n.lat = 0x10000000, n.lon = 0x08000000 + i * 0x4000;
+    g.nodes.push_back(n);
+  }
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    mb::road::Link_t k;
+    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  mb::TileFolder_t folder;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, folder, &nod, 77, &ids), MDB_OK);
+  // The walking time of each link as the search counts it: metres at 3 mph.
+  uint32_t expected_time = 0, expected_walk = 0;
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    MDB_rte_node_block_type b;
+    MDB_rte_node_info_type n;
+    n.node_id = ids[i];
+    ASSERT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
+    MDB_adj_node_info_type out[8];
+    uint8_t count = 0;
+    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+    for (uint8_t k = 0; k < count; ++k) {
+      if (out[k].adj_node != ids[i + 1]) continue;
+      expected_walk += out[k].dist_m;
+      expected_time += static_cast<uint32_t>((200ull * out[k].dist_m + 1) / (2ull * rte_multi_speed_cms(3)));
+    }
+  }
+  ASSERT_GT(expected_walk, 0u);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  auto const goal = [&](uint32_t model_node) {
+    MDB_rte_goal_type r;
+    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
+    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+    return r;
+  };
+  MDB_rte_goal_type start = goal(0), dest = goal(4);
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
+    *opened = 0;  // this map has no transit data
+    return MDB_OK;
+  };
+  ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  EXPECT_EQ(sol.solTotalTime, expected_time);
+  EXPECT_EQ(sol.solTotalWalk, expected_walk);
+  ASSERT_EQ(sol.solNodeCount, 5u);
+  uint32_t legs = 0;
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(sol.solNodes[i].solRoadNode, ids[i]) << i;
+    EXPECT_EQ(sol.solNodes[i].solTransitId, kNone);
+    legs += sol.solNodes[i].solLegWalk;
+  }
+  EXPECT_EQ(legs, expected_walk);
+  // With transit allowed but no transit data, nothing is planned.
+  cfg.modeWeight[2] = 128;
+  EXPECT_EQ(RTE_multimodal_calc(&wa), MDB_NONE);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+}
+
+// From a road node to a stop: a walk along a street to the node of a station access, through
+// the access onto line A and along it to the destination stop.
+TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
+  namespace mb = tlx::mapbuild;
+  tt::File_t model = tt::SampleTimetable();
+  model.maps = {77};
+  model.accesses[0].flags = 0x01;  // an access open to everybody
+  int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
+  mb::road::Graph_t g;
+  g.nodes = {mb::road::Node_t{lat0, lon0 - 2 * 25600, {}}, mb::road::Node_t{lat0, lon0, {}}};
+  mb::road::Link_t k;
+  k.from = 0, k.to = 1, k.netId = 10;
+  k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+  k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+  k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+  g.links = {k};
+  g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
+  g.nodeAccesses[1] = {0};
+  mb::TileFolder_t roads;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
+  TransitFolder_t transit;
+  ASSERT_EQ(transit.Open(model), MDB_OK);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  MDB_rte_goal_type start;
+  start.posn = scposn_type{g.nodes[0].lat, g.nodes[0].lon};
+  start.node_a = ids[0], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
+  MDB_rte_goal_type dest;
+  dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
+  dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = OpenTransit;
+  wa.transitFileUser = &transit;
+  ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  ASSERT_GE(sol.solNodeCount, 5u);
+  _MDB_rte_multi_sol_node_type const* n = sol.solNodes;
+  // Road node 0, road node 1, the access, stop 0 and on along line A to stop 3.
+  EXPECT_EQ(n[0].solRoadNode, ids[0]);
+  EXPECT_EQ(n[1].solRoadNode, ids[1]);
+  EXPECT_EQ(n[2].solTransitId, 1u);
+  EXPECT_NE(n[2].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(n[3].solTransitId, 1u);
+  EXPECT_EQ(n[3].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(n[sol.solNodeCount - 1].solTransitId, 4u);
+  uint32_t legs = 0;
+  for (uint32_t i = 0; i < sol.solNodeCount; ++i) legs += n[i].solLegTime;
+  EXPECT_EQ(legs, sol.solTotalTime);
+  EXPECT_GT(sol.solTotalWalk, 7u);
+  MDB_close_multimodal_wa(&wa.transitWa);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+}
+
+}  // namespace unt_transit_search_test
