@@ -678,11 +678,11 @@ unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
       MDB_ulnk_hdr_type const hdr = ws->hdr;
       uint16_t const cnt = ws->line_cnt;
       uint32_t d = 0, total = 0;
-      if (i == 0) {
+      if (i == 0 && !ws->untrimmed) {
         if (unsigned const s = Distances(area, lnk, &list.start, line, line_opts, &d, &total, false, true)) return End(ws, s);
         ws->start_dist = rev ? total - d : d;
       }
-      if (i + 1 == list.count) {
+      if (i + 1 == list.count && !ws->untrimmed) {
         if (unsigned const s = Distances(area, lnk, &list.end, line, line_opts, &d, &total, false, true)) return End(ws, s);
         ws->end_dist = rev ? total - d : d;
       }
@@ -717,11 +717,11 @@ unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
     std::vector<scposn_type>& p = line->ual.pnts;
     if (ws->hdr.rev) std::reverse(p.begin(), p.end());
     if (on_first) {
-      if (!TrimStart(ws, list.start, &p)) continue;
+      if (!ws->untrimmed && !TrimStart(ws, list.start, &p)) continue;
       ws->started = 1;
     }
     if (ws->lnk_ndx > 1) ws->started = 1;
-    if (on_last) TrimEnd(ws, list.end, last_line, &p);
+    if (on_last && !ws->untrimmed) TrimEnd(ws, list.end, last_line, &p);
     ws->first = 0;
     if (p.empty()) continue;
     ws->last_posn = p.back();

@@ -72,6 +72,9 @@ struct MDB_netline_ws_type {
   uint8_t link_done = 0; // the current link's lines are used up
   uint16_t span_first = 0, span_last = 0;  // sublink form: the walk's lines of the start and the end
   uint8_t split_cnt = 0;                    // entries in splits
+  // The caller's choice: the descriptor's start and end positions are taken as unset, so
+  // every line of its links comes whole (the nearest-line query over a link list).
+  uint8_t untrimmed = 0;
 };
 
 // A split met on the last kept segment of a trimmed line: its place and the attribute of the
