@@ -1,0 +1,272 @@
+// The address and intersection searches of a map directory over a family whose search index
+// names streets of its tiles: the street's maps searched (all of a full match list, none
+// outside the map filter), each address moved off its road to its side in the map it lies
+// in, a point address kept on its point, a failed read ending the search, and the crossings
+// of two streets in the maps that hold both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GLO_LookupTables.h"
+#include "MDB_Lines.h"
+#include "MDB_MdrAddressSearch.h"
+#include "MDB_MdrFile.h"
+#include "MDB_NearestAddress.h"
+#include "MPL_MapDirectory.h"
+#include "MPL_MdrFamilyFixture.h"
+#include "MPL_MdrMapCache.h"
+#include "TLX_AddressStreets.h"
+#include "TLX_MapRoads.h"
+#include "TLX_StreetIndex.h"
+
+namespace mpl_map_directory_addresses_tests {
+
+using namespace tlx::mapbuild;
+
+// An index of the entries whose streets carry the given tile label (with the run marks the
+// builder set), one label per name.
+std::vector<uint8_t> StreetIndex(std::vector<uint32_t> const& mapIds, std::vector<mdr::StreetEntry_t> const& entries,
+                                 std::vector<std::pair<std::string, uint32_t>> const& labels) {
+  mdr::Product_t p;
+  p.mapIds = mapIds;
+  mdr::StreetLayout_t const layout;
+  mdr::StreetTables_t const tables = mdr::AddStreets(p, entries, layout);
+  for (std::size_t i = 0; i < p.streets.size(); ++i) {
+    for (auto const& [name, label] : labels) {
+      if (tables.streets[i].name == name) p.streets[i].mapLabel = (p.streets[i].mapLabel & 0x800000u) | label;
+    }
+  }
+  return mdr::BuildStreets(p, tables, layout);
+}
+
+mdr::StreetEntry_t In(std::string name, uint32_t map) {
+  mdr::StreetEntry_t e;
+  e.name = std::move(name);
+  e.map = map;
+  return e;
+}
+
+// Map r holds ELM ST with one link: 1-19 / 2-20 in map 1, 21-39 / 22-40 in map 2, 41-59 /
+// 42-60 in map 3; map 2's road runs the other way.
+adr::BuiltStreets_t StreetTile(uint32_t r) {
+  adr::StreetTile_t t;
+  t.name = ImageName(r);
+  t.mapNumber = r;
+  t.year = 2005;
+  t.streets = {"ELM ST"};
+  int32_t const base = 20 * static_cast<int32_t>(r - 1);
+  t.links = {{0, true, adr::OddEven(base + 1, base + 19, base + 2, base + 20), static_cast<int32_t>(r + 1), 5, {}}};
+  if (r == 2) {
+    t.adjust = [](Tile_t& tile, LabelSection_t&) {
+      auto& points = tile.subdivisions.at(0).lines.at(0).points;
+      std::reverse(points.begin(), points.end());
+    };
+  }
+  return adr::BuildStreetTile(t);
+}
+
+// ELM ST in maps 1 to 3 and once more in map 1 (four matches for three maps), OAK ST in map 3
+// only. Street records: ELM ST 1 to 4, OAK ST 5.
+std::vector<uint8_t> AddressIndex() {
+  uint32_t const elm = StreetTile(1).labels[0];
+  return StreetIndex({1, 2, 3}, {In("ELM ST", 1), In("ELM ST", 2), In("ELM ST", 3), In("ELM ST", 1), In("OAK ST", 3)},
+                     {{"ELM ST", elm}, {"OAK ST", elm}});
+}
+
+constexpr uint32_t kElm = 1, kOak = 5;
+
+// The family with its directory open; the product goes with it, and with it the directory.
+template <class Base>
+struct Opened_t : Base {
+  template <class... Args>
+  explicit Opened_t(Args&&... args) : Base(std::forward<Args>(args)...) {
+    directory = mpl::MapDirectory(mpl_mdr_family_fixture::kProduct);
+  }
+  ~Opened_t() {
+    directory.reset();
+    try {
+      tdb::ProductDir().RemoveProduct(mpl_mdr_family_fixture::kProduct);
+    } catch (...) {
+      // The last product gone: nothing left to undo.
+    }
+  }
+  mpl::MapDirectoryPtr_t directory;
+};
+
+struct AddressFamily_t : mpl_mdr_family_fixture::MdrFamily_t {
+  AddressFamily_t()
+      : MdrFamily_t({{"A"}, {"B"}, {"C"}}, AddressIndex(), {}, [](uint32_t r) { return StreetTile(r).built; }, true) {}
+};
+using Addresses_t = Opened_t<AddressFamily_t>;
+
+struct Found_t {
+  uint32_t map;
+  int32_t number;
+  friend bool operator==(Found_t const& a, Found_t const& b) { return a.map == b.map && a.number == b.number; }
+};
+
+std::vector<MDB_mdr_ainfo_type> All(mpl::MapDirectory_t const& directory, mpl::AddressCriteria_t const& criteria) {
+  std::vector<MDB_mdr_ainfo_type> out;
+  for (MDB_mdr_ainfo_type const& a : directory.FindAddresses(criteria)) out.push_back(a);
+  return out;
+}
+std::vector<Found_t> Numbers(std::vector<MDB_mdr_ainfo_type> const& found) {
+  std::vector<Found_t> out;
+  for (MDB_mdr_ainfo_type const& a : found) out.push_back({a.map, a.ainfo.nmbr});
+  return out;
+}
+
+// The engine's own results for the street in maps 1 to 3, before they are placed.
+std::vector<MDB_mdr_ainfo_type> EngineResults(Addresses_t& f, char const* number) {
+  EXPECT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
+  uint32_t const elm = StreetTile(1).labels[0];
+  std::vector<MDB_mdr_strt_mtch_type> matches;
+  for (uint32_t map : {1u, 2u, 3u}) matches.push_back({map, elm, 1, 0, 0});
+  std::vector<MDB_mdr_ainfo_type> found(50);
+  std::vector<MDB_ainfo_type> per(50);
+  std::vector<MDB_uline_type> lines(50);
+  EXPECT_EQ(0u, MDB_mdr_adr_srch(&f.index, matches.data(), 3, number, {}, 0xFFFFFFFF, found.data(), 50, lines.data(),
+                                 50, per.data(), 50, 0, nullptr, 0));
+  MDB_mdr_close(&f.index);
+  found.erase(std::find_if(found.begin(), found.end(), [](MDB_mdr_ainfo_type const& a) { return a.ainfo.nmbr < 0; }),
+              found.end());
+  return found;
+}
+
+TEST(MplMapDirectoryAddresses, TheStreetsMapsAreSearchedWithinTheFilter) {
+  Addresses_t f;
+  mpl::MapDirectory_t const& d = *f.directory;
+  ASSERT_TRUE(d.IsOpen());
+  win::StringEncoding_t const enc = d.Encoding();
+  struct Case_t {
+    uint32_t street;
+    std::set<unsigned int> maps;
+    std::vector<Found_t> expected;
+  } const cases[] = {
+      // Four matches for three maps: the full list is searched whole, best first, and the
+      // results end at the first unused record.
+      {kElm, {}, {{2, 25}, {1, 20}, {3, 41}}},
+      {kElm, {1, 3}, {{1, 20}, {3, 41}}},
+      // OAK ST lies only in map 3: outside the filter nothing is searched.
+      {kOak, {1, 2}, {}},
+  };
+  for (Case_t const& c : cases) {
+    mpl::AddressCriteria_t const criteria(L"25", enc, c.street, mpl::kNoDirectoryRecord, mpl::kNoDirectoryRecord,
+                                          c.maps);
+    EXPECT_EQ(c.expected, Numbers(All(d, criteria))) << c.street << " in " << c.maps.size() << " maps";
+  }
+}
+
+TEST(MplMapDirectoryAddresses, AddressesMoveOffTheirRoadToTheirSideInTheirOwnMap) {
+  Addresses_t f;
+  std::vector<MDB_mdr_ainfo_type> const raw = EngineResults(f, "25");
+  mpl::MapDirectory_t const& d = *f.directory;
+  std::vector<MDB_mdr_ainfo_type> const placed = All(d, mpl::AddressCriteria_t(L"25", d.Encoding(), kElm));
+  ASSERT_EQ(3u, raw.size());
+  ASSERT_EQ(Numbers(raw), Numbers(placed));
+  std::vector<std::pair<int32_t, int32_t>> moved;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    int32_t const dlat = placed[i].ainfo.posn.lat - raw[i].ainfo.posn.lat;
+    int32_t const dlon = placed[i].ainfo.posn.lon - raw[i].ainfo.posn.lon;
+    EXPECT_NEAR(512.0, std::hypot(dlat, dlon), 1.5) << i;
+    moved.push_back({dlat, dlon});
+  }
+  // 25 (map 2, reversed road) and 20 (map 1, the even side) lie on one side of the road,
+  // 41 (map 3, odd) on the other: each read in its own map, the map reopened at each change.
+  EXPECT_EQ(moved[0], moved[1]);
+  EXPECT_EQ(moved[1].first, -moved[2].first);
+  EXPECT_EQ(moved[1].second, -moved[2].second);
+}
+
+TEST(MplMapDirectoryAddresses, APointAddressKeepsItsPointAndAFailedReadEndsThePass) {
+  Addresses_t f;
+  std::vector<MDB_mdr_ainfo_type> const raw = EngineResults(f, "25");
+  ASSERT_FALSE(raw.empty());
+  mpl::MapDirectory_t& d = *f.directory;
+  mpl::AddressSearch_t search;
+  std::fill(search.records.begin(), search.records.end(), MDB_mdr_ainfo_type{});
+  search.records[0] = raw[0];
+  search.records[0].ainfo.fmt = 0x20 | 17;  // kind 17 in the low five bits
+  ASSERT_TRUE(d.ProcessAddressResults(search));
+  EXPECT_EQ(1u, search.Index()) << "the pass ends at the first negative number";
+  // The engine's point of the address's side, as the map reads it.
+  mpl::Map_t const map = mpl::OpenMdrMap(mpl_mdr_family_fixture::kFamily, d.ConvertMapRNumToId(raw[0].map));
+  mdb_extract_adr_type request;
+  request.lnk = raw[0].ainfo.lnk, request.pnt_ndx = raw[0].ainfo.ofs, request.ofs = raw[0].ainfo.ofs;
+  request.seg = raw[0].ainfo.seg, request.slot = raw[0].ainfo.slot, request.sub_rng = raw[0].ainfo.sub_rng;
+  MDB_uline_type line;
+  MDB_nrst_adrs_type answer;
+  ASSERT_EQ(0u, mdb_extract_adr(&map.WorkArea(), &line, 257, 0, &request, &answer));
+  scposn_type const expected = answer.side[raw[0].ainfo.side != 0 ? 1 : 0].adr_posn;
+  EXPECT_EQ(expected.lat, search.records[0].ainfo.posn.lat);
+  EXPECT_EQ(expected.lon, search.records[0].ainfo.posn.lon);
+  // A record whose road cannot be read fails the pass.
+  search.records[0] = raw[0];
+  search.records[0].ainfo.lnk = 0xFFFFFFFF;
+  EXPECT_FALSE(d.ProcessAddressResults(search));
+}
+
+// Maps 1 and 2 hold the crossing streets; the index names MAIN ST in both, ASH ST in map 2
+// only, and ELM ST (not in the tiles) in map 1. Street records: ASH ST 1, ELM ST 2, MAIN ST
+// 3 and 4.
+Built_t CrossingTile(uint32_t r) {
+  CrossingStreets_t s = CrossingStreetsTile();
+  s.tile.name = ImageName(r);
+  s.tile.mapNumber = r;
+  s.tile.year = 2005;
+  Built_t built = Build(s.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, s.net.bytes);
+  return built;
+}
+std::vector<uint8_t> CrossingIndex() {
+  CrossingStreets_t const s = CrossingStreetsTile();
+  return StreetIndex({1, 2}, {In("MAIN ST", 1), In("MAIN ST", 2), In("ASH ST", 2), In("ELM ST", 1)},
+                     {{"MAIN ST", s.main}, {"ASH ST", s.ash}, {"ELM ST", s.ash}});
+}
+constexpr uint32_t kAsh = 1, kElmInOne = 2, kMain = 3;
+
+struct CrossingFamily_t : mpl_mdr_family_fixture::MdrFamily_t {
+  CrossingFamily_t() : MdrFamily_t({{"A"}, {"B"}}, CrossingIndex(), {}, CrossingTile, true) {}
+};
+
+TEST(MplMapDirectoryAddresses, CrossingsInTheMapsThatHoldBothStreets) {
+  Opened_t<CrossingFamily_t> f;
+  mpl::MapDirectory_t const& d = *f.directory;
+  ASSERT_TRUE(d.IsOpen());
+  CrossingStreets_t const s = CrossingStreetsTile();
+  auto crossings = [&](mpl::IntersectionCriteria_t const& criteria) {
+    std::vector<MDB_mdr_iinfo_type> out;
+    for (MDB_mdr_iinfo_type const& x : d.FindIntersections(criteria)) out.push_back(x);
+    return out;
+  };
+  // MAIN ST of maps 1 and 2 meets ASH ST only in map 2: its two crossings, then the end.
+  std::vector<MDB_mdr_iinfo_type> const found = crossings({kMain, kAsh});
+  ASSERT_EQ(2u, found.size());
+  for (MDB_mdr_iinfo_type const& x : found) {
+    EXPECT_EQ(2u, x.map);
+    EXPECT_EQ(1, (x.iinfo.lbl1 == s.main && x.iinfo.lbl2 == s.ash) + (x.iinfo.lbl1 == s.ash && x.iinfo.lbl2 == s.main));
+  }
+  EXPECT_NE(found[0].iinfo.posn.lat, found[1].iinfo.posn.lat);
+  // The second street is looked up only in the first street's maps.
+  EXPECT_TRUE(crossings({kMain, kAsh, mpl::kNoDirectoryRecord, mpl::kNoDirectoryRecord, {1}}).empty());
+  EXPECT_TRUE(crossings({kElmInOne, kMain, mpl::kNoDirectoryRecord, mpl::kNoDirectoryRecord, {2}}).empty());
+  // The first street in map 1 only: ELM ST there carries ASH ST's label and meets MAIN ST.
+  std::vector<MDB_mdr_iinfo_type> const elm = crossings({kElmInOne, kMain});
+  ASSERT_EQ(2u, elm.size());
+  EXPECT_EQ(1u, elm[0].map);
+}
+
+TEST(MplMapDirectoryAddresses, AClosedDirectoryFailsTheFirstStep) {
+  mpl::MapDirectory_t closed;
+  mpl::AddressSearch_t search;
+  EXPECT_DEATH(closed.FindFirstAddress(search, mpl::AddressCriteria_t(L"1", 0, 1)), "");
+  mpl::IntersectionSearch_t crossings;
+  EXPECT_DEATH(closed.FindFirstIntersection(crossings, {1, 2}), "");
+}
+
+}  // namespace mpl_map_directory_addresses_tests
