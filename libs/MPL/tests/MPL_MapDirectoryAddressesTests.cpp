@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,20 @@ namespace mpl_map_directory_addresses_tests {
 using namespace tlx::mapbuild;
 
 // An index of the entries whose streets carry the given tile label (with the run marks the
-// builder set), one label per name.
+// builder set), one label per name; a further entry of a name in one map keeps the
+// builder's label, which names no street of the tile.
 std::vector<uint8_t> StreetIndex(std::vector<uint32_t> const& mapIds, std::vector<mdr::StreetEntry_t> const& entries,
                                  std::vector<std::pair<std::string, uint32_t>> const& labels) {
   mdr::Product_t p;
   p.mapIds = mapIds;
   mdr::StreetLayout_t const layout;
   mdr::StreetTables_t const tables = mdr::AddStreets(p, entries, layout);
+  std::set<std::pair<std::string, uint32_t>> labelled;
   for (std::size_t i = 0; i < p.streets.size(); ++i) {
     for (auto const& [name, label] : labels) {
-      if (tables.streets[i].name == name) p.streets[i].mapLabel = (p.streets[i].mapLabel & 0x800000u) | label;
+      if (tables.streets[i].name == name && labelled.insert({name, tables.streets[i].map}).second) {
+        p.streets[i].mapLabel = (p.streets[i].mapLabel & 0x800000u) | label;
+      }
     }
   }
   return mdr::BuildStreets(p, tables, layout);
@@ -69,15 +74,15 @@ adr::BuiltStreets_t StreetTile(uint32_t r) {
   return adr::BuildStreetTile(t);
 }
 
-// ELM ST in maps 1 to 3 and once more in map 1 (four matches for three maps), OAK ST in map 3
-// only. Street records: ELM ST 1 to 4, OAK ST 5.
-std::vector<uint8_t> AddressIndex() {
+// ELM ST in maps 1 to 3, OAK ST in map 3 only; mapIds is the index's map table. Street
+// records: ELM ST 1 to 3, OAK ST 4.
+std::vector<uint8_t> AddressIndex(std::vector<uint32_t> const& mapIds) {
   uint32_t const elm = StreetTile(1).labels[0];
-  return StreetIndex({1, 2, 3}, {In("ELM ST", 1), In("ELM ST", 2), In("ELM ST", 3), In("ELM ST", 1), In("OAK ST", 3)},
+  return StreetIndex(mapIds, {In("ELM ST", 1), In("ELM ST", 2), In("ELM ST", 3), In("OAK ST", 3)},
                      {{"ELM ST", elm}, {"OAK ST", elm}});
 }
 
-constexpr uint32_t kElm = 1, kOak = 5;
+constexpr uint32_t kElm = 1, kOak = 4;
 
 // The family with its directory open; the product goes with it, and with it the directory.
 template <class Base>
@@ -98,8 +103,9 @@ struct Opened_t : Base {
 };
 
 struct AddressFamily_t : mpl_mdr_family_fixture::MdrFamily_t {
-  AddressFamily_t()
-      : MdrFamily_t({{"A"}, {"B"}, {"C"}}, AddressIndex(), {}, [](uint32_t r) { return StreetTile(r).built; }, true) {}
+  explicit AddressFamily_t(std::vector<uint32_t> const& mapIds = {1, 2, 3})
+      : MdrFamily_t({{"A"}, {"B"}, {"C"}}, AddressIndex(mapIds), {}, [](uint32_t r) { return StreetTile(r).built; },
+                    true) {}
 };
 using Addresses_t = Opened_t<AddressFamily_t>;
 
@@ -138,25 +144,27 @@ std::vector<MDB_mdr_ainfo_type> EngineResults(Addresses_t& f, char const* number
 }
 
 TEST(MplMapDirectoryAddresses, TheStreetsMapsAreSearchedWithinTheFilter) {
-  Addresses_t f;
-  mpl::MapDirectory_t const& d = *f.directory;
-  ASSERT_TRUE(d.IsOpen());
-  win::StringEncoding_t const enc = d.Encoding();
   struct Case_t {
+    std::vector<uint32_t> mapTable;
     uint32_t street;
     std::set<unsigned int> maps;
     std::vector<Found_t> expected;
   } const cases[] = {
-      // Four matches for three maps: the full list is searched whole, best first, and the
-      // results end at the first unused record.
-      {kElm, {}, {{2, 25}, {1, 20}, {3, 41}}},
-      {kElm, {1, 3}, {{1, 20}, {3, 41}}},
+      // Best first; the results end at the first unused record.
+      {{1, 2, 3}, kElm, {}, {{2, 25}, {1, 20}, {3, 41}}},
+      {{1, 2, 3}, kElm, {1, 3}, {{1, 20}, {3, 41}}},
       // OAK ST lies only in map 3: outside the filter nothing is searched.
-      {kOak, {1, 2}, {}},
+      {{1, 2, 3}, kOak, {1, 2}, {}},
+      // A map table of two maps while the street lies in three: the list fills up and is
+      // searched whole.
+      {{1, 2}, kElm, {}, {{2, 25}, {1, 20}}},
   };
   for (Case_t const& c : cases) {
-    mpl::AddressCriteria_t const criteria(L"25", enc, c.street, mpl::kNoDirectoryRecord, mpl::kNoDirectoryRecord,
-                                          c.maps);
+    Addresses_t f(c.mapTable);
+    mpl::MapDirectory_t const& d = *f.directory;
+    ASSERT_TRUE(d.IsOpen());
+    mpl::AddressCriteria_t const criteria(L"25", d.Encoding(), c.street, mpl::kNoDirectoryRecord,
+                                          mpl::kNoDirectoryRecord, c.maps);
     EXPECT_EQ(c.expected, Numbers(All(d, criteria))) << c.street << " in " << c.maps.size() << " maps";
   }
 }
