@@ -19,6 +19,8 @@
 #include "MDB_NearestAddress.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MdrFamilyFixture.h"
+#include "MPL_MdrFinderFamily.h"
+#include "MDB_MdrFinderAddress.h"
 #include "MPL_MdrMapCache.h"
 #include "TLX_AddressStreets.h"
 #include "TLX_MapRoads.h"
@@ -267,6 +269,57 @@ TEST(MplMapDirectoryAddresses, CrossingsInTheMapsThatHoldBothStreets) {
   std::vector<MDB_mdr_iinfo_type> const elm = crossings({kElmInOne, kMain});
   ASSERT_EQ(2u, elm.size());
   EXPECT_EQ(1u, elm[0].map);
+}
+
+// One map with a finder entry on a road of two names; the finder's region is state 1
+// (NORTH) or 0, which names no state.
+struct FinderFamily_t : mpl_mdr_family_fixture::MdrFamily_t {
+  explicit FinderFamily_t(uint32_t region)
+      : MdrFamily_t({{"A"}}, mpl_mdr_finder_family::Index(true, region), {},
+                    [](uint32_t) { return mpl_mdr_finder_family::StreetTile(true).built; }, true) {}
+};
+
+TEST(MplMapDirectoryAddresses, EuroAddressesOfAFinderArePlacedOffTheirRoad) {
+  Opened_t<FinderFamily_t> f(1);
+  // The engine's own results: number 7 under each of the road's two names.
+  ASSERT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
+  std::vector<MDB_mdr_ainfo_type> raw(50), work(50);
+  std::vector<MDB_ainfo_type> per(50);
+  std::vector<MDB_uline_type> lines(50);
+  ASSERT_EQ(0u, MDB_mdr_pcode_fndr_adr_srch(&f.index, "7", 1, raw.data(), 50, work.data(), 50, lines.data(), 50,
+                                            per.data(), 50));
+  MDB_mdr_close(&f.index);
+  mpl::MapDirectory_t const& d = *f.directory;
+  std::vector<MDB_mdr_ainfo_type> found;
+  for (MDB_mdr_ainfo_type const& a : d.FindEuroAddresses(mpl::EuroAddressCriteria_t(L"7", d.Encoding(), 1))) {
+    found.push_back(a);
+  }
+  ASSERT_EQ(2u, found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(7, found[i].ainfo.nmbr);
+    EXPECT_NEAR(512.0, std::hypot(found[i].ainfo.posn.lat - raw[i].ainfo.posn.lat,
+                                  found[i].ainfo.posn.lon - raw[i].ainfo.posn.lon), 1.5);
+  }
+  // A finder the index does not have: no results.
+  EXPECT_TRUE(d.FindEuroAddresses(mpl::EuroAddressCriteria_t(L"7", d.Encoding(), 9)).empty());
+}
+
+TEST(MplMapDirectoryAddresses, AFinderEntrysPositionTextAndRegion) {
+  for (uint32_t const region : {1u, 0u}) {
+    Opened_t<FinderFamily_t> f(region);
+    mpl::MapDirectory_t const& d = *f.directory;
+    mpl::EuroPostalCodePosition_t position;
+    ASSERT_TRUE(d.FindEuroPostalCodePosition(1, position)) << region;
+    EXPECT_TRUE(position.map.IsOpen());
+    EXPECT_EQ(mpl_mdr_family_fixture::kProduct, position.productId);
+    EXPECT_EQ(L"AB1X", position.postalCode);
+    // The entry's place, 10 level units north-east of the road's first point.
+    EXPECT_EQ((0x100000 - 300 + 10) << 8, position.position.Lat());
+    EXPECT_EQ((0x200000 - 600 + 10) << 8, position.position.Lon());
+    // A region that matches no state leaves the name empty.
+    EXPECT_EQ(region == 1 ? L"NORTH" : L"", position.regionName) << region;
+    EXPECT_FALSE(d.FindEuroPostalCodePosition(5, position)) << "no such finder record";
+  }
 }
 
 TEST(MplMapDirectoryAddresses, AClosedDirectoryFailsTheFirstStep) {
