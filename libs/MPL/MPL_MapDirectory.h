@@ -288,6 +288,9 @@ class MapDirectory_t {
   };
 
   std::wstring ReadLabel(unsigned char kind, void const* record, unsigned int flags) const;
+  // The first found address after the engine's search gave status: null unless it and the
+  // placing of the results succeeded.
+  MDB_mdr_ainfo_type* FirstAddress(unsigned status, AddressSearch_t& search);
 
   // The engine work area comes first: a directory is passed where the engine expects it.
   MDB_mdr_work_area_type workArea;

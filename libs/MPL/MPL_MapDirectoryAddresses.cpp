@@ -108,11 +108,7 @@ MDB_mdr_ainfo_type* MapDirectory_t::FindFirstAddress(AddressSearch_t& search, Ad
         container, criteria.postalCode, search.records.data(), Width<uint16_t>(count, __LINE__), lines.data(),
         Width<uint16_t>(lines.size(), __LINE__), perMap.data(), Width<uint16_t>(perMap.size(), __LINE__), 0, nullptr,
         0);
-    if (status != 0 || !ProcessAddressResults(search)) return nullptr;
-    search.ClearIndex();
-    auto* found = new MDB_mdr_ainfo_type;
-    FindNextAddress(found, search);
-    return found;
+    return FirstAddress(status, search);
   } catch (fil::MediaUnavailable_t const&) {
     return nullptr;
   }
@@ -132,11 +128,7 @@ MDB_mdr_ainfo_type* MapDirectory_t::FindFirstEuroAddress(AddressSearch_t& search
         &WorkArea(), criteria.houseNumber.c_str(), criteria.finder, search.records.data(),
         Width<uint16_t>(count, __LINE__), work.data(), Width<uint16_t>(work.size(), __LINE__), lines.data(),
         Width<uint16_t>(lines.size(), __LINE__), perMap.data(), Width<uint16_t>(perMap.size(), __LINE__));
-    if (status != 0 || !ProcessAddressResults(search)) return nullptr;
-    search.ClearIndex();
-    auto* found = new MDB_mdr_ainfo_type;
-    FindNextAddress(found, search);
-    return found;
+    return FirstAddress(status, search);
   } catch (fil::MediaUnavailable_t const&) {
     return nullptr;
   }
@@ -150,6 +142,14 @@ void MapDirectory_t::FindNextAddress(MDB_mdr_ainfo_type*& found, AddressSearch_t
   }
   delete found;
   found = nullptr;
+}
+
+MDB_mdr_ainfo_type* MapDirectory_t::FirstAddress(unsigned status, AddressSearch_t& search) {
+  if (status != 0 || !ProcessAddressResults(search)) return nullptr;
+  search.ClearIndex();
+  auto* found = new MDB_mdr_ainfo_type;
+  FindNextAddress(found, search);
+  return found;
 }
 
 bool MapDirectory_t::ProcessAddressResults(AddressSearch_t& search) const {

@@ -20,6 +20,7 @@
 #include "MPL_MapDirectory.h"
 #include "MPL_MdrFamilyFixture.h"
 #include "MPL_MdrFinderFamily.h"
+#include "MPL_MdrStreetTiles.h"
 #include "MDB_MdrFinderAddress.h"
 #include "MPL_MdrMapCache.h"
 #include "TLX_AddressStreets.h"
@@ -57,23 +58,13 @@ mdr::StreetEntry_t In(std::string name, uint32_t map) {
   return e;
 }
 
-// Map r holds ELM ST with one link: 1-19 / 2-20 in map 1, 21-39 / 22-40 in map 2, 41-59 /
-// 42-60 in map 3; map 2's road runs the other way.
+// ELM ST, numbered by map; map 2's road runs the other way.
 adr::BuiltStreets_t StreetTile(uint32_t r) {
-  adr::StreetTile_t t;
-  t.name = ImageName(r);
-  t.mapNumber = r;
-  t.year = 2005;
-  t.streets = {"ELM ST"};
-  int32_t const base = 20 * static_cast<int32_t>(r - 1);
-  t.links = {{0, true, adr::OddEven(base + 1, base + 19, base + 2, base + 20), static_cast<int32_t>(r + 1), 5, {}}};
-  if (r == 2) {
-    t.adjust = [](Tile_t& tile, LabelSection_t&) {
-      auto& points = tile.subdivisions.at(0).lines.at(0).points;
-      std::reverse(points.begin(), points.end());
-    };
-  }
-  return adr::BuildStreetTile(t);
+  if (r != 2) return mpl_mdr_street_tiles::ElmStreetTile(r);
+  return mpl_mdr_street_tiles::ElmStreetTile(r, [](Tile_t& tile, LabelSection_t&) {
+    auto& points = tile.subdivisions.at(0).lines.at(0).points;
+    std::reverse(points.begin(), points.end());
+  });
 }
 
 // ELM ST in maps 1 to 3, OAK ST in map 3 only; mapIds is the index's map table. Street
@@ -223,16 +214,6 @@ TEST(MplMapDirectoryAddresses, APointAddressKeepsItsPointAndAFailedReadEndsThePa
 // Maps 1 and 2 hold the crossing streets; the index names MAIN ST in both, ASH ST in map 2
 // only, and ELM ST (not in the tiles) in map 1. Street records: ASH ST 1, ELM ST 2, MAIN ST
 // 3 and 4.
-Built_t CrossingTile(uint32_t r) {
-  CrossingStreets_t s = CrossingStreetsTile();
-  s.tile.name = ImageName(r);
-  s.tile.mapNumber = r;
-  s.tile.year = 2005;
-  Built_t built = Build(s.tile);
-  built.Truncate(".NET", 0);
-  built.Patch(".NET", 0, s.net.bytes);
-  return built;
-}
 std::vector<uint8_t> CrossingIndex() {
   CrossingStreets_t const s = CrossingStreetsTile();
   return StreetIndex({1, 2}, {In("MAIN ST", 1), In("MAIN ST", 2), In("ASH ST", 2), In("ELM ST", 1)},
@@ -241,7 +222,7 @@ std::vector<uint8_t> CrossingIndex() {
 constexpr uint32_t kAsh = 1, kElmInOne = 2, kMain = 3;
 
 struct CrossingFamily_t : mpl_mdr_family_fixture::MdrFamily_t {
-  CrossingFamily_t() : MdrFamily_t({{"A"}, {"B"}}, CrossingIndex(), {}, CrossingTile, true) {}
+  CrossingFamily_t() : MdrFamily_t({{"A"}, {"B"}}, CrossingIndex(), {}, [](uint32_t r) { return mpl_mdr_street_tiles::CrossingTile(r); }, true) {}
 };
 
 TEST(MplMapDirectoryAddresses, CrossingsInTheMapsThatHoldBothStreets) {

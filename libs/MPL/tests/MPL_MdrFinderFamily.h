@@ -9,6 +9,7 @@
 
 #include "TLX_AddressStreets.h"
 #include "TLX_MapPlaces.h"
+#include "TLX_MapProduct.h"
 #include "TLX_SearchIndex.h"
 
 namespace mpl_mdr_finder_family {
