@@ -51,11 +51,12 @@ struct AddressCriteria_t {
                     uint32_t cityRecord = kNoDirectoryRecord, uint32_t postalCodeRecord = kNoDirectoryRecord,
                     std::set<unsigned int> const& maps = {});
 
-  std::string houseNumber;  // in the caller's encoding
+  std::string houseNumber;  // in the encoding, not upper-cased
   uint32_t street;
   uint32_t city;
   uint32_t postalCode;
   std::vector<uint32_t> mapFilter;
+  win::StringEncoding_t encoding;
 };
 
 // A house number near a postal-code finder entry of the index.
@@ -66,6 +67,7 @@ struct EuroAddressCriteria_t {
   std::string houseNumber;
   uint32_t finder;
   std::vector<uint32_t> mapFilter;  // kept for the caller; the finder names its own map
+  win::StringEncoding_t encoding;
 };
 
 // Where two index streets cross, optionally in an index city and with a postal code.

@@ -68,14 +68,16 @@ std::vector<MDB_mdr_strt_mtch_type> StreetMatches(mpl::MapDirectory_t const& dir
 
 namespace mpl {
 
-AddressCriteria_t::AddressCriteria_t(std::wstring const& number, win::StringEncoding_t encoding, uint32_t streetRecord,
-                                     uint32_t cityRecord, uint32_t postalCodeRecord, std::set<unsigned int> const& maps)
-    : houseNumber(glo::string(number.c_str(), encoding)), street(streetRecord), city(cityRecord),
-      postalCode(postalCodeRecord), mapFilter(maps.begin(), maps.end()) {}
+AddressCriteria_t::AddressCriteria_t(std::wstring const& number, win::StringEncoding_t textEncoding,
+                                     uint32_t streetRecord, uint32_t cityRecord, uint32_t postalCodeRecord,
+                                     std::set<unsigned int> const& maps)
+    : houseNumber(glo::string(number.c_str(), textEncoding)), street(streetRecord), city(cityRecord),
+      postalCode(postalCodeRecord), mapFilter(maps.begin(), maps.end()), encoding(textEncoding) {}
 
-EuroAddressCriteria_t::EuroAddressCriteria_t(std::wstring const& number, win::StringEncoding_t encoding,
+EuroAddressCriteria_t::EuroAddressCriteria_t(std::wstring const& number, win::StringEncoding_t textEncoding,
                                              uint32_t finderRecord, std::set<unsigned int> const& maps)
-    : houseNumber(glo::string(number.c_str(), encoding)), finder(finderRecord), mapFilter(maps.begin(), maps.end()) {}
+    : houseNumber(glo::string(number.c_str(), textEncoding)), finder(finderRecord), mapFilter(maps.begin(), maps.end()),
+      encoding(textEncoding) {}
 
 MapDirectory_t::AddressItems_t MapDirectory_t::FindAddresses(AddressCriteria_t const& criteria) const {
   return AddressItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstAddress,

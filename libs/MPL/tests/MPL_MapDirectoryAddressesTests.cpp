@@ -27,6 +27,7 @@
 #include "TLX_AddressStreets.h"
 #include "TLX_MapRoads.h"
 #include "TLX_StreetIndex.h"
+#include "WIN_Encoding.h"
 
 namespace mpl_map_directory_addresses_tests {
 
@@ -325,6 +326,26 @@ TEST(MplMapDirectoryAddresses, AFinderEntrysPositionTextAndRegion) {
       EXPECT_FALSE(d.FindEuroPostalCodePosition(5, position)) << "no such finder record";
     }
   });
+}
+
+TEST(MplMapDirectoryAddresses, CriteriaKeepTheTextAsTypedAndTablesStartEmpty) {
+  mpl::AddressCriteria_t const address(L"12b", win::gcEncodingWindowsLatin1, 3);
+  EXPECT_EQ("12b", address.houseNumber) << "converted, not upper-cased";
+  EXPECT_EQ(win::gcEncodingWindowsLatin1, address.encoding);
+  EXPECT_EQ(mpl::kNoDirectoryRecord, address.city);
+  EXPECT_EQ(mpl::kNoDirectoryRecord, address.postalCode);
+  EXPECT_TRUE(address.mapFilter.empty());
+  mpl::IntersectionSearch_t crossings;
+  ASSERT_EQ(50u, crossings.records.size());
+  for (MDB_mdr_iinfo_type const& r : crossings.records) EXPECT_EQ(0u, r.map + r.iinfo.lnk1 + r.iinfo.key);
+  // A table the engine left empty gives nothing: the first record has map 0.
+  mpl::MapDirectory_t directory;
+  auto* found = new MDB_mdr_iinfo_type;
+  directory.FindNextIntersection(found, crossings);
+  EXPECT_EQ(nullptr, found);
+  mpl::AddressSearch_t addresses;
+  EXPECT_EQ(50u, addresses.records.size());
+  EXPECT_LT(addresses.records[0].ainfo.nmbr, 0);
 }
 
 TEST(MplMapDirectoryAddresses, AClosedDirectoryFailsTheFirstStep) {
