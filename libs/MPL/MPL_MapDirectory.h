@@ -17,6 +17,7 @@
 #include "MDB_Frame.h"
 #include "MDB_MdrBloom.h"
 #include "MDB_MdrRecords.h"
+#include "MPL_AddressSearch.h"
 #include "MPL_DirectorySearch.h"
 #include "MPL_HostPort.h"
 #include "MPL_LandSurveySearch.h"
@@ -244,6 +245,33 @@ class MapDirectory_t {
   FoundPlsArea_t* FindFirstPlsArea(PlsAreaSearch_t& search, PlsAreaCriteria_t const& criteria);
   void FindNextPlsArea(FoundPlsArea_t*& found, PlsAreaSearch_t& search);
 
+  // House addresses and street crossings across the family's maps. The first step finds
+  // every result at once (at most 50, best first) and finishes the addresses' positions in
+  // their maps; the next steps hand them out. A failed engine search, a street in none of the
+  // maps searched or map files gone unreachable give an empty range. A closed directory or a
+  // search object without result records fails an assertion; a count too wide for the
+  // engine throws OutOfRange_t.
+  using AddressItems_t = glo::FoundItems_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t, MapDirectory_t>;
+  using EuroAddressItems_t =
+      glo::FoundItems_t<MDB_mdr_ainfo_type, AddressSearch_t, EuroAddressCriteria_t, MapDirectory_t>;
+  using IntersectionItems_t =
+      glo::FoundItems_t<MDB_mdr_iinfo_type, IntersectionSearch_t, IntersectionCriteria_t, MapDirectory_t>;
+  AddressItems_t FindAddresses(AddressCriteria_t const& criteria) const;
+  EuroAddressItems_t FindEuroAddresses(EuroAddressCriteria_t const& criteria) const;
+  IntersectionItems_t FindIntersections(IntersectionCriteria_t const& criteria) const;
+  MDB_mdr_ainfo_type* FindFirstAddress(AddressSearch_t& search, AddressCriteria_t const& criteria);
+  MDB_mdr_ainfo_type* FindFirstEuroAddress(AddressSearch_t& search, EuroAddressCriteria_t const& criteria);
+  void FindNextAddress(MDB_mdr_ainfo_type*& found, AddressSearch_t& search);
+  MDB_mdr_iinfo_type* FindFirstIntersection(IntersectionSearch_t& search, IntersectionCriteria_t const& criteria);
+  void FindNextIntersection(MDB_mdr_iinfo_type*& found, IntersectionSearch_t& search);
+  // Places each found address: a point address on its side's point, any other 512
+  // semicircles off its road to its side, read from the map it lies in (reopened only when
+  // the map changes). False when a map read fails.
+  bool ProcessAddressResults(AddressSearch_t& search) const;
+  // The place, text, region name, product and open map of a postal-code finder record;
+  // false when the index or the map cannot read it.
+  bool FindEuroPostalCodePosition(unsigned int finderRecord, EuroPostalCodePosition_t& position) const;
+
   // The map table as the search-index map cache reads it.
   MdrMapTableIntf_t const& MapTable() const { return mapTable; }
 
@@ -260,6 +288,9 @@ class MapDirectory_t {
   };
 
   std::wstring ReadLabel(unsigned char kind, void const* record, unsigned int flags) const;
+  // The first found address after the engine's search gave status: null unless it and the
+  // placing of the results succeeded.
+  MDB_mdr_ainfo_type* FirstAddress(unsigned status, AddressSearch_t& search);
 
   // The engine work area comes first: a directory is passed where the engine expects it.
   MDB_mdr_work_area_type workArea;

@@ -12,6 +12,7 @@
 #include "MDB_MdrFile.h"
 #include "MDB_Search.h"
 #include "MPL_MdrFamilyFixture.h"
+#include "MPL_MdrStreetTiles.h"
 #include "TLX_AddressStreets.h"
 #include "TLX_SearchIndex.h"
 
@@ -19,18 +20,8 @@ namespace mpl_mdr_address_search_tests {
 
 using namespace tlx::mapbuild;
 
-// Map r holds ELM ST with one link: numbers 1-19 / 2-20 in map 1, 21-39 / 22-40 in map 2,
-// 41-59 / 42-60 in map 3; its city is number r + 1 of the tile, its postal code 5.
-adr::BuiltStreets_t StreetTile(uint32_t r) {
-  adr::StreetTile_t t;
-  t.name = ImageName(r);
-  t.mapNumber = r;
-  t.year = 2005;
-  t.streets = {"ELM ST"};
-  int32_t const base = 20 * static_cast<int32_t>(r - 1);
-  t.links = {{0, true, adr::OddEven(base + 1, base + 19, base + 2, base + 20), static_cast<int32_t>(r + 1), 5, {}}};
-  return adr::BuildStreetTile(t);
-}
+// Map r holds ELM ST, numbered by map.
+adr::BuiltStreets_t StreetTile(uint32_t r) { return mpl_mdr_street_tiles::ElmStreetTile(r); }
 
 // The index: maps 1 to 3, the city SPRINGFIELD in maps 1 and 2 (one run of identical cities,
 // marked on its first record) and SHELBYVILLE in map 3.

@@ -50,10 +50,12 @@ struct MdrFamily_t {
 
   // Tile r gets the areas named names[r - 1]; adjust (when given) changes a tile before it
   // is written; the family's search index is "FAMILY.MDR" with the given bytes.
-  // With make, tile r is the one make builds instead (named ImageName(r)).
+  // With make, tile r is the one make builds instead (named ImageName(r)). With
+  // withIndexFolder the family names the folder as its search-index folder, so that the
+  // thread's map directory of the family opens "FAMILY.MDR".
   MdrFamily_t(std::vector<std::vector<std::string>> tileNames, std::vector<uint8_t> const& indexBytes,
               std::function<void(uint32_t, Tile_t&)> const& adjust = {},
-              std::function<Built_t(uint32_t)> const& make = {})
+              std::function<Built_t(uint32_t)> const& make = {}, bool withIndexFolder = false)
       : names(std::move(tileNames)) {
     mpl::MapIndex(0);
     std::filesystem::create_directories(folder.Path() / "maps");
@@ -71,7 +73,10 @@ struct MdrFamily_t {
       mapIndex.records.push_back({r, kProduct, r});
     }
     std::wstring const path = folder.MakeFile("FAMILY.MDX", BuildMapIndexFile(mapIndex));
-    tdb::Family_t const family(kFamily, L"Label Family", tdb::eBundle, tdb::eLocalFileSystem, {}, path, {}, {}, {});
+    tdb::Family_t::OptFile_t indexFolder;
+    if (withIndexFolder) indexFolder = folder.PathOf("");
+    tdb::Family_t const family(kFamily, L"Label Family", tdb::eBundle, tdb::eLocalFileSystem, indexFolder, path, {},
+                               {}, {});
     tdb::ProductDir().AddProduct(family, installed->Product(regions, "Label Maps"));
     mpl::MdrMapCacheShutdown();
     folder.MakeFile("FAMILY.MDR", tlx::test::Bytes(indexBytes.begin(), indexBytes.end()));

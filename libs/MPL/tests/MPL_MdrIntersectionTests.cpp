@@ -12,6 +12,7 @@
 #include "MDB_MdrIntersections.h"
 #include "MDB_Search.h"
 #include "MPL_MdrFamilyFixture.h"
+#include "MPL_MdrStreetTiles.h"
 #include "TLX_MapRoads.h"
 #include "TLX_SearchIndex.h"
 
@@ -23,16 +24,7 @@ using namespace tlx::mapbuild;
 // MAIN ST its outer street, so that it reports its crossings with the labels swapped.
 CrossingStreets_t Streets(uint32_t r) { return CrossingStreetsTile(r == 2 ? 2 : 0); }
 
-Built_t StreetTile(uint32_t r) {
-  CrossingStreets_t s = Streets(r);
-  s.tile.name = ImageName(r);
-  s.tile.mapNumber = r;
-  s.tile.year = 2005;
-  Built_t built = Build(s.tile);
-  built.Truncate(".NET", 0);
-  built.Patch(".NET", 0, s.net.bytes);
-  return built;
-}
+Built_t StreetTile(uint32_t r) { return mpl_mdr_street_tiles::CrossingTile(r, r == 2 ? 2 : 0); }
 
 std::vector<uint8_t> Index() {
   mdr::Product_t p;
