@@ -18,6 +18,8 @@ class Product_t;
 
 namespace gdx {
 
+class Device_t;
+
 struct ImgFileInfo_t {
   // A map of the image: product id, then map (region) id.
   struct UniqueMapRegionId_t {
@@ -42,5 +44,10 @@ struct ImgFileInfo_t {
 // Whether the files together hold, for the product's id, at least as many distinct map
 // ids as the product has leaf regions.
 bool ImgFilesAreFullInstallOfProduct(std::vector<ImgFileInfo_t> const& files, tdb::Product_t const& product);
+
+// Appends the extra files on the device that go with the image: for a removable medium or
+// a described device that takes named trails, the named-trails database named after the
+// image's part number, when that file exists. No device, or any other device: nothing.
+void AdditionalFilesForImg(Device_t const* device, ImgFileInfo_t const& file, std::vector<std::wstring>& paths);
 
 }  // namespace gdx
