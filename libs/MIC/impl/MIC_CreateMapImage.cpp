@@ -40,7 +40,17 @@ constexpr unsigned int kWarning = 48;
   ShowAndExit(messageBox, ExcessText(static_cast<unsigned int>(estimate), limit));
 }
 
+std::function<uint64_t(std::wstring const&)>& FreeSpaceQuery() {
+  static std::function<uint64_t(std::wstring const&)> query;
+  return query;
+}
+
 }  // namespace mic_create_map_image
+
+void SetFreeSpaceQuery(std::function<uint64_t(std::wstring const& path)> query) {
+  ProcessGuard_t const guard(ProcessLock());
+  mic_create_map_image::FreeSpaceQuery() = std::move(query);
+}
 
 std::wstring ExcessText(unsigned int estimate, unsigned long long limit) {
   return win::ResourceString(L"gdx", L"IDS_GDX_47", __FILE__, __LINE__,
@@ -66,7 +76,9 @@ void CreateMapImage(tui::MessageBoxIntf_t& messageBox, thr::Progress_t& progress
   }
   uint64_t const mapsSize = GetMapsSize(selection, demSupported, omitNodFiles);
   // Paths here have no drive: the message names none.
-  if (estimate > win::GetFreeDiskSpacePath(imagePath)) {
+  uint64_t const freeSpace =
+      FreeSpaceQuery() ? FreeSpaceQuery()(imagePath) : win::GetFreeDiskSpacePath(imagePath);
+  if (estimate > freeSpace) {
     ShowAndExit(messageBox, win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, std::wstring()));
   }
   if (sizeLimit.IsKnown() && mapsSize > sizeLimit.Value()) TooLarge(messageBox, estimate, sizeLimit.Value());

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "GLO_Optional.h"
@@ -33,6 +34,10 @@ void CreateMapImage(tui::MessageBoxIntf_t& messageBox, thr::Progress_t& progress
                     glo::Optional_t<unsigned long long> const& sizeLimit,
                     glo::Optional_t<std::wstring> const& partNumber, bool demSupported, bool useEntireDisk,
                     bool omitNodFiles);
+
+// How creation asks for the free bytes of the volume that holds the image path:
+// win::GetFreeDiskSpacePath unless replaced (tests set an exact figure; null restores it).
+void SetFreeSpaceQuery(std::function<uint64_t(std::wstring const& path)> query);
 
 // The text of "IDS_GDX_47": the estimate and the limit as size texts.
 std::wstring ExcessText(unsigned int estimate, unsigned long long limit);

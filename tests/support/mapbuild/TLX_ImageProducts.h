@@ -175,12 +175,15 @@ class ImageProducts_t {
     using namespace tlx_image_products;
     RegisterStrategies();
     tdb::ProductDir_t::AllowNoMap(true);
+    // Map installation is allowed: the product files' regions keep their file lists.
+    tdb::ProductDir_t::AllowMapInstallation(true);
     tdb::SetProductReader([] { return std::vector<tdb::Product_t>(); });
     for (FamilySpec_t const& spec : families) AddFamily(spec);
   }
   ~ImageProducts_t() {
     tdb::SetProductReader(nullptr);
     tdb::ProductDir_t::AllowNoMap(mAllowNoMap);
+    tdb::ProductDir_t::AllowMapInstallation(mAllowMapInstallation);
   }
   ImageProducts_t(ImageProducts_t const&) = delete;
   ImageProducts_t& operator=(ImageProducts_t const&) = delete;
@@ -214,11 +217,12 @@ class ImageProducts_t {
         built.mapNumber = map.mapNumber != 0 ? map.mapNumber : 1000 + ++position;
         Tile_t tile = ProductTile(map.regionId, {{0x4B, Polygon(4), "Lake"}});
         tile.mapNumber = built.mapNumber;
+        // Bare elevation and routing sub-files: the engine opens them with the tile.
+        if (map.dem) tile.demHeaderLength = 41;
+        if (map.nod) tile.nodHeaderLength = 127;
         Built_t const tileBuilt = map.compressed ? Build(tile, Container_t{}) : Build(tile);
         built.files = ImageFilesOf(tileBuilt);
         std::string const name = ImageName(map.regionId);
-        if (map.dem) built.files.push_back({name + ".DEM", Bytes(700, 0x44)});
-        if (map.nod) built.files.push_back({name + ".NOD", Bytes(900, 0x4E)});
         if (map.desktopIni) built.files.push_back({"desktop.ini", Bytes(40, 0x20)});
         std::filesystem::path const mapFolder = folder / name;
         std::filesystem::create_directories(mapFolder);
@@ -289,6 +293,7 @@ class ImageProducts_t {
 
   tlx::test::TempFolder_t mFolder{"mic_products_"};
   bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
+  bool const mAllowMapInstallation = tdb::ProductDir_t::AllowMapInstallation();
   std::vector<Family_t> mFamilies;
   std::map<std::pair<uint32_t, uint32_t>, Map_t> mMaps;
 };
