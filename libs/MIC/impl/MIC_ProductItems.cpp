@@ -246,8 +246,9 @@ void CreateMapProductItemList(std::map<std::wstring, tdb::VersionedProduct_t> co
       }
     }
   } else {
+    // The no-map placeholder (id 0) is no product that could be sent.
     for (auto const& [productId, product] : products) {
-      if (productId != kBaseMapProductId) items.emplace_back(product, device);
+      if (productId != kBaseMapProductId && productId != 0) items.emplace_back(product, device);
     }
   }
   for (gdx::ImgFileInfo_t const& file : imgFiles) {
