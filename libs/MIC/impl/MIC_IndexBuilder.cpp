@@ -185,15 +185,8 @@ void IndexBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t con
 
 bool IndexBuilder_t::TrimProgressCallback(uint8_t percent, void* data) {
   using namespace mic_index_builder;
-  if (data == nullptr) BASE_THROW(base::except::Assert_t);
-  auto const& pair = *static_cast<CallbackData_t*>(data);
-  auto const reported = static_cast<uint8_t>(percent + (gProgressOffset == 1 ? 100 : 0));
-  if (reported != gLastPercent) {
-    pair.progress->Completed(reported);
-    gLastPercent = reported;
-  }
-  if ((*pair.cancel)()) BASE_THROW(glo::Terminate_t);
-  return true;
+  // The companion build reports above the trim's 100 (8-bit arithmetic).
+  return PassProgress(data, static_cast<uint8_t>(percent + (gProgressOffset == 1 ? 100 : 0)), gLastPercent);
 }
 
 void AppendSearchIndexEstimate(tdb::Family_t const& family, std::vector<uint32_t> const& numbers,

@@ -81,16 +81,19 @@ void TrafficBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t c
   }
 }
 
-bool TrafficBuilder_t::TrimProgressCallback(uint8_t percent, void* data) {
-  using mic_traffic_builder::scLastPercent;
+bool PassProgress(void* data, uint8_t value, uint8_t& last) {
   if (data == nullptr) BASE_THROW(base::except::Assert_t);
   auto const& pair = *static_cast<CallbackData_t*>(data);
-  if (percent != scLastPercent) {
-    pair.progress->Completed(percent);
-    scLastPercent = percent;
+  if (value != last) {
+    pair.progress->Completed(value);
+    last = value;
   }
   if ((*pair.cancel)()) BASE_THROW(glo::Terminate_t);
   return true;
+}
+
+bool TrafficBuilder_t::TrimProgressCallback(uint8_t percent, void* data) {
+  return PassProgress(data, percent, mic_traffic_builder::scLastPercent);
 }
 
 TypeBuilder_t::TypeBuilder_t(thr::CancelRequested_t const& cancel, gdb::Database_t const& selection) {

@@ -54,4 +54,9 @@ struct CallbackData_t {
   thr::CancelRequested_t const* cancel;
 };
 
+// What the builders' trimmer callbacks do with the pair: a value that differs from the last
+// one reported is passed on (and becomes the last), then a cancel request throws
+// glo::Terminate_t. Null data is a broken precondition. Never false.
+bool PassProgress(void* data, uint8_t value, uint8_t& last);
+
 }  // namespace mic
