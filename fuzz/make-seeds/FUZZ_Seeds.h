@@ -84,6 +84,7 @@ Seeds_t RteTransitSeeds();
 Seeds_t TrfFileSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
+Seeds_t MdrTrimV1Seeds();
 // The place searches' index products, whole and cut.
 Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();

@@ -61,6 +61,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_transit_file", &tlx::fuzz::RteTransitSeeds},
     {"trf_file", &tlx::fuzz::TrfFileSeeds},
     {"mdr_index", &tlx::fuzz::MdrIndexSeeds},
+    {"mdr_trim_v1", &tlx::fuzz::MdrTrimV1Seeds},
     {"mdr_place_search", &tlx::fuzz::MdrPlaceSearchSeeds},
     {"mdr_feature_find", &tlx::fuzz::MdrFeatureFindSeeds},
     {"mdb_sql_trails", &tlx::fuzz::MdbSqlTrailsSeeds},

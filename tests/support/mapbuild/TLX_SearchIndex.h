@@ -178,4 +178,22 @@ Product_t SampleProduct();
 // Sample index files for fuzz seeds.
 std::vector<Bytes> SampleFiles();
 
+// The index of a product whose map-id table also locates every map's record-number block:
+// records of recordSize bytes (8: map id and block offset; 12 or more: also an extension
+// block offset), map-id flags with bit 0 set, and after the tables, per map, the block (the
+// offsets and counts of the map's lists of feature, street, city, postal-code, city-,
+// state- and country-locality and postal-code finder record numbers) followed by those
+// lists, each ascending, in the width the table's record count needs. A record belongs to
+// the map its map field names (compact localities: their street's map; finders: their
+// block's map).
+Bytes BuildWithRecordNumbers(Product_t const& product, uint16_t recordSize = 8);
+
+// A map family's index over maps 1 .. maps (ids 70001 ...), built for trimming: one country
+// "LANDIA" on every map, states of consecutive map ranges, per map cities (one of them also
+// on the next map: a city cut by a map border), streets, postal codes and points of interest
+// in two feature types, with the state and country alpha and spelling tables and the
+// state-city, country-city and country-state tables. Every table is sorted by name as an
+// index is. At maps = 4 with 2 states: 5 cities, 20 streets, 30 points of interest.
+Product_t TrimSchema(uint32_t maps, uint32_t states);
+
 }  // namespace tlx::mapbuild::mdr

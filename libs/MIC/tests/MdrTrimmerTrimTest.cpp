@@ -1,0 +1,312 @@
+// Whole trims of indexes made by the test map builder. The oracle is metamorphic and shares
+// no code with the trimmer: what the search-index readers find in the trimmed index equals
+// what they find in the original on the kept maps, and a trim to all maps finds what the
+// original finds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "MDB_MdrRecords.h"
+#include "MDR_Trimmer.h"
+#include "MdrTestSupport.h"
+
+namespace {
+
+using mdr_test_support::Bytes;
+using mdr_test_support::OpenMdr_t;
+namespace mb = tlx::mapbuild::mdr;
+
+using Answers_t = std::map<std::string, std::vector<std::string>>;
+using Keep_t = std::set<uint32_t>;  // map ids; empty: no filter
+
+// The answers of an index, as the readers give them: every city, street, postal code, point
+// of interest, feature type, state and country (alpha records), every spelling with the
+// alpha records it stands for, and every spelling's cities and states through the cross
+// tables. Record numbers are replaced by what they stand for (map id and the map's own
+// values), so that a trimmed index and its original can be compared. In the original
+// (trimmed = false) only records of kept maps count; groups and spellings left empty drop.
+class Reader_t {
+ public:
+  Reader_t(MDB_mdr_work_area_type& wa, Keep_t keep, bool trimmed) : mWa(wa), mKeep(std::move(keep)), mTrimmed(trimmed) {}
+
+  Answers_t Read() {
+    Answers_t a;
+    for (uint32_t n = 1; n <= mWa.map.cnt; ++n) {
+      uint32_t const id = MapId(n);
+      if (Kept(id)) a["maps"].push_back(std::to_string(id));
+    }
+    for (uint32_t n = 1; n <= mWa.city.cnt; ++n) {
+      std::string const c = City(n);
+      if (!c.empty()) a["cities"].push_back(c);
+    }
+    for (uint32_t n = 1; n <= mWa.city.cnt; ++n) {
+      std::string const c = City(n);
+      if (c.empty()) continue;
+      std::string const block = CityLocalities(n);
+      if (!block.empty()) a["city localities"].push_back(c + " -> " + block);
+    }
+    for (uint32_t n = 1; n <= mWa.street.cnt; ++n) {
+      MDB_mdr_ustreet_type s;
+      Ok(MDB_mdr_get_street(&mWa, &s, n));
+      if (Kept(MapId(s.map))) a["streets"].push_back(Key(s.map, s.map_lbl & 0x3FFFFF));
+    }
+    for (uint32_t n = 1; n <= mWa.pcode.cnt; ++n) {
+      MDB_mdr_upcode_type c;
+      Ok(MDB_mdr_get_pcode(&mWa, &c, n));
+      if (Kept(MapId(c.map))) a["postal codes"].push_back(Key(c.map, c.number));
+    }
+    for (uint32_t n = 1; n <= mWa.feat.cnt; ++n) {
+      std::string const f = Feature(n);
+      if (!f.empty()) a["features"].push_back(f);
+    }
+    for (uint32_t h = 1; h <= mWa.feat_hdr.cnt; ++h) {
+      MDB_mdr_feat_hdr_type hdr, next;
+      Ok(MDB_mdr_get_feat_hdr_rec(&mWa, &hdr, h));
+      uint32_t end = mWa.feat_grp.cnt + 1;
+      if (h < mWa.feat_hdr.cnt) Ok(MDB_mdr_get_feat_hdr_rec(&mWa, &next, h + 1)), end = next.first_grp;
+      std::vector<std::string> members;
+      for (uint32_t g = hdr.first_grp; g < end; ++g) {
+        MDB_mdr_feat_grp_type grp;
+        Ok(MDB_mdr_get_feat_grp_rec(&mWa, &grp, g));
+        std::string const f = Feature(grp.feature);
+        if (!f.empty()) members.push_back(std::to_string(grp.subtype) + ":" + f);
+      }
+      if (!members.empty()) a["feature types"].push_back(std::to_string(hdr.type) + " " + Join(members));
+    }
+    for (uint32_t n = 1; n <= mWa.state_alpha.cnt; ++n) {
+      std::string const s = StateAlpha(n);
+      if (!s.empty()) a["states"].push_back(s);
+    }
+    for (uint32_t n = 1; n <= mWa.cntry_alpha.cnt; ++n) {
+      std::string const s = CountryAlpha(n);
+      if (!s.empty()) a["countries"].push_back(s);
+    }
+    for (bool const country : {false, true}) {
+      uint32_t const count = country ? mWa.cntry_spl.cnt : mWa.state_spl.cnt;
+      std::string const what = country ? "country" : "state";
+      for (uint32_t n = 1; n <= count; ++n) {
+        std::string const alpha = SpellingAlpha(country, n);
+        if (alpha.empty()) continue;
+        a[what + " spellings"].push_back(alpha);
+        std::string const cities = SpellingCities(country, n);
+        if (!cities.empty()) a[what + " cities"].push_back(alpha + " -> " + cities);
+        if (country) {
+          std::string const states = CountryStates(n);
+          if (!states.empty()) a["country states"].push_back(alpha + " -> " + states);
+        }
+      }
+    }
+    return a;
+  }
+
+ private:
+  static void Ok(unsigned status) { ASSERT_EQ(status, 0u); }
+  static std::string Join(std::vector<std::string> v) {
+    std::string s;
+    for (std::string const& x : v) s += (s.empty() ? "" : ",") + x;
+    return s;
+  }
+  uint32_t MapId(uint32_t n) {
+    uint32_t id = 0;
+    EXPECT_EQ(MDB_mdr_map_rnum_to_id(&mWa, n, &id), 0u) << n;
+    return id;
+  }
+  bool Kept(uint32_t id) const { return mTrimmed || mKeep.empty() || mKeep.count(id) != 0; }
+  std::string Key(uint32_t map, uint64_t value) { return std::to_string(MapId(map)) + "/" + std::to_string(value); }
+
+  std::string City(uint32_t n) {
+    MDB_mdr_ucity_type c;
+    Ok(MDB_mdr_get_city(&mWa, &c, n));
+    if (!Kept(MapId(c.map))) return {};
+    return Key(c.map, c.number) + "/" + std::to_string(c.map_lbl & 0x3FFFFF);
+  }
+  // A city cut by map borders with the records that continue it: in a trimmed index the
+  // records after it without the group mark, in the original those with the same label.
+  std::string CityGroup(uint32_t n) {
+    std::vector<std::string> members;
+    MDB_mdr_ucity_type first;
+    Ok(MDB_mdr_get_city(&mWa, &first, n));
+    for (uint32_t k = n; k <= mWa.city.cnt; ++k) {
+      MDB_mdr_ucity_type c;
+      Ok(MDB_mdr_get_city(&mWa, &c, k));
+      if (k != n && (mTrimmed ? (c.map_lbl & 0x800000u) != 0 : c.lbl != first.lbl)) break;
+      std::string const s = City(k);
+      if (!s.empty()) members.push_back(s);
+    }
+    return Join(members);
+  }
+  // The kept city localities of a city's block: from its first to the next city's first.
+  std::string CityLocalities(uint32_t n) {
+    MDB_mdr_ucity_type c;
+    Ok(MDB_mdr_get_city(&mWa, &c, n));
+    if (c.lloc == 0) return {};
+    uint32_t end = mWa.city_lloc.cnt + 1;
+    for (uint32_t k = n + 1; k <= mWa.city.cnt; ++k) {
+      MDB_mdr_ucity_type next;
+      Ok(MDB_mdr_get_city(&mWa, &next, k));
+      if (next.lloc != 0) {
+        end = next.lloc;
+        break;
+      }
+    }
+    std::vector<std::string> members;
+    for (uint32_t l = c.lloc; l < end; ++l) {
+      MDB_mdr_ustreet_type s;
+      Ok(MDB_mdr_get_city_lloc(&mWa, &s, l));
+      if (Kept(MapId(s.map))) members.push_back(Key(s.map, s.map_lbl & 0x3FFFFF));
+    }
+    return Join(members);
+  }
+  std::string Feature(uint32_t n) {
+    MDB_mdr_ufeat_type f;
+    Ok(MDB_mdr_get_feat_ex(&mWa, &f, n, false));
+    if (!Kept(MapId(f.map))) return {};
+    return Key(f.map, f.point) + "/" + std::to_string(f.map_lbl);
+  }
+  std::string StateAlpha(uint32_t n) {
+    MDB_mdr_ustate_alpha_type s;
+    Ok(MDB_mdr_get_state_alpha(&mWa, &s, n));
+    if (!Kept(MapId(s.map))) return {};
+    return Key(s.map, s.number) + "/" + std::to_string(s.country) + "/" + std::to_string(s.map_lbl & 0x3FFFFF);
+  }
+  std::string CountryAlpha(uint32_t n) {
+    MDB_mdr_ucntry_alpha_type s;
+    Ok(MDB_mdr_get_cntry_alpha(&mWa, &s, n));
+    if (!Kept(MapId(s.map))) return {};
+    return Key(s.map, s.number) + "/" + std::to_string(s.map_lbl & 0x3FFFFF);
+  }
+  MDB_mdr_uspelling_type Spelling(bool country, uint32_t n) {
+    MDB_mdr_uspelling_type s;
+    unsigned const st = country ? MDB_mdr_get_cntry_alpha_spl(&mWa, &s, n) : MDB_mdr_get_state_alpha_spl(&mWa, &s, n);
+    EXPECT_EQ(st, 0u);
+    return s;
+  }
+  std::string SpellingAlpha(bool country, uint32_t n) {
+    uint32_t const count = country ? mWa.cntry_spl.cnt : mWa.state_spl.cnt;
+    uint32_t const alphas = country ? mWa.cntry_alpha.cnt : mWa.state_alpha.cnt;
+    uint32_t const end = n < count ? Spelling(country, n + 1).list : alphas + 1;
+    std::vector<std::string> members;
+    for (uint32_t a = Spelling(country, n).list; a < end; ++a) {
+      std::string const s = country ? CountryAlpha(a) : StateAlpha(a);
+      if (!s.empty()) members.push_back(s);
+    }
+    return Join(members);
+  }
+  // The entries first .. (next spelling's first, or the table's end) - 1 of a cross table.
+  template <class Field, class Read>
+  std::vector<uint32_t> Entries(bool country, uint32_t n, uint32_t tableCount, Field field, Read read) {
+    uint32_t const count = country ? mWa.cntry_spl.cnt : mWa.state_spl.cnt;
+    uint32_t const first = field(Spelling(country, n));
+    if (first == 0) return {};
+    uint32_t end = tableCount + 1;
+    for (uint32_t k = n + 1; k <= count; ++k)
+      if (uint32_t const f = field(Spelling(country, k)); f != 0) {
+        end = f;
+        break;
+      }
+    std::vector<uint32_t> ids;
+    for (uint32_t e = first; e < end; ++e) {
+      uint32_t id = 0;
+      EXPECT_EQ(read(&mWa, e, &id), 0u);
+      ids.push_back(id);
+    }
+    return ids;
+  }
+  std::string SpellingCities(bool country, uint32_t n) {
+    auto const ids = Entries(
+        country, n, country ? mWa.cntry_city.cnt : mWa.state_city.cnt,
+        [](MDB_mdr_uspelling_type const& s) { return s.city_first; },
+        country ? &MDB_mdr_get_cntry_city_id : &MDB_mdr_get_state_city_id);
+    std::vector<std::string> groups;
+    for (uint32_t const id : ids) {
+      std::string const g = CityGroup(id);
+      if (!g.empty()) groups.push_back("[" + g + "]");
+    }
+    return Join(groups);
+  }
+  std::string CountryStates(uint32_t n) {
+    auto const ids = Entries(
+        true, n, mWa.cntry_state.cnt, [](MDB_mdr_uspelling_type const& s) { return s.state_first; },
+        &MDB_mdr_get_cntry_state_id);
+    std::vector<std::string> states;
+    for (uint32_t const id : ids) {
+      std::string const s = SpellingAlpha(false, id);
+      if (!s.empty()) states.push_back("[" + s + "]");
+    }
+    return Join(states);
+  }
+
+  MDB_mdr_work_area_type& mWa;
+  Keep_t mKeep;
+  bool mTrimmed;
+};
+
+// Trims the source to the map ids and compares the answers.
+void CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all) {
+  SCOPED_TRACE(::testing::Message() << ids.size() << " maps kept");
+  mdr::Trimmer_t t(src.wa);
+  std::vector<int> pcts;
+  auto cb = [](uint8_t pct, void* d) {
+    static_cast<std::vector<int>*>(d)->push_back(pct);
+    return true;
+  };
+  try {
+    t.TrimMdr(src.PathOf("OUT.MDR"), ids, cb, &pcts);
+  } catch (mdr::Exception_t const& e) {
+    FAIL() << e.File() << ":" << e.Line() << " " << e.what();
+  }
+  EXPECT_EQ(t.mAllMapsKept, all);
+  ASSERT_FALSE(pcts.empty());
+  EXPECT_EQ(pcts.front(), 0);
+  EXPECT_EQ(pcts.back(), 100);
+  EXPECT_LE(*std::max_element(pcts.begin(), pcts.end()), 100);
+  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+  ASSERT_EQ(out.status, 0u);
+  Keep_t const keep(ids.begin(), ids.end());
+  Answers_t const expected = Reader_t(src.wa, keep, false).Read();
+  Answers_t const got = Reader_t(out.wa, {}, true).Read();
+  if (all) {
+    // Every search family has answers, so none is compared empty to empty.
+    for (char const* family : {"maps", "cities", "city localities", "streets", "postal codes", "features",
+                               "feature types", "states", "countries", "state spellings", "country spellings",
+                               "state cities", "country cities", "country states"})
+      EXPECT_FALSE(expected.count(family) == 0 || expected.at(family).empty()) << family;
+  }
+  for (auto const& [family, answers] : expected) EXPECT_EQ(got.count(family) ? got.at(family) : std::vector<std::string>{}, answers) << family;
+  for (auto const& [family, answers] : got) EXPECT_TRUE(expected.count(family)) << family;
+}
+
+TEST(MdrTrimmerTrim, SmallSchemaAnswersAreTheOriginalsOnTheKeptMaps) {
+  mb::Product_t const p = mb::TrimSchema(4, 2);
+  EXPECT_EQ(p.streets.size(), 20u);
+  EXPECT_EQ(p.features.size(), 30u);
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  CheckTrim(src, {70001, 70002, 70003, 70004}, true);
+  for (auto const& ids : std::vector<std::vector<uint32_t>>{{70001, 70003}, {70002}, {70004, 70003}, {70001, 70002}})
+    CheckTrim(src, ids, false);
+}
+
+TEST(MdrTrimmerTrim, FamilyOf1000MapsOnRandomSubsets) {
+  mb::Product_t const p = mb::TrimSchema(1000, 12);
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p));
+  ASSERT_EQ(src.status, 0u);
+  std::mt19937 rng(142);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<uint32_t> ids;
+    std::uniform_int_distribution<int> pick(1, 40);
+    int const percent = pick(rng);
+    for (uint32_t id : p.mapIds)
+      if (std::uniform_int_distribution<int>(1, 100)(rng) <= percent) ids.push_back(id);
+    if (ids.empty()) ids.push_back(p.mapIds[static_cast<size_t>(round)]);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    CheckTrim(src, ids, false);
+  }
+}
+
+}  // namespace
