@@ -85,6 +85,8 @@ Seeds_t TrfFileSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
 Seeds_t MdrTrimV1Seeds();
+Seeds_t Md2BuildSeeds();
+Seeds_t MdrTrimV2Seeds();
 // The place searches' index products, whole and cut.
 Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();

@@ -62,6 +62,8 @@ constexpr Maker_t kMakers[] = {
     {"trf_file", &tlx::fuzz::TrfFileSeeds},
     {"mdr_index", &tlx::fuzz::MdrIndexSeeds},
     {"mdr_trim_v1", &tlx::fuzz::MdrTrimV1Seeds},
+    {"md2_build", &tlx::fuzz::Md2BuildSeeds},
+    {"mdr_trim_v2", &tlx::fuzz::MdrTrimV2Seeds},
     {"mdr_place_search", &tlx::fuzz::MdrPlaceSearchSeeds},
     {"mdr_feature_find", &tlx::fuzz::MdrFeatureFindSeeds},
     {"mdb_sql_trails", &tlx::fuzz::MdbSqlTrailsSeeds},
