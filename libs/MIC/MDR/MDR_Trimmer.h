@@ -391,10 +391,6 @@ class Trimmer_t {
   std::vector<pckd_acc_tbl_t> mAccTbls;
   std::vector<pckd_acc_tbl_t> mFbnAccTbls;
   std::vector<feat_flist_type> mFeatFlist;
-  // Entry widths of the state-city, country-city and country-state tables.
-  uint8_t mStateCityRefSz = 0;
-  uint8_t mCntryCityRefSz = 0;
-  uint8_t mCntryStateRefSz = 0;
   uint32_t mCityLlocCntSz = 0;
   uint32_t mStateLlocCntSz = 0;
   uint32_t mCntryLlocCntSz = 0;

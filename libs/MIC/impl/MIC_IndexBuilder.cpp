@@ -8,12 +8,9 @@
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "GLO_Exception.h"
-#if __has_include("MDR_Trimmer.h")
-#include "MD2_Builder.h"
 #include "MDR_Exception.h"
+#include "MDR_Md2Builder.h"
 #include "MDR_Trimmer.h"
-#define MIC_HAVE_MDR 1
-#endif
 #include "MIC_FamilyMaps.h"
 #include "MIC_ProcessLock.h"
 #include "MIC_TempFiles.h"
@@ -39,7 +36,6 @@ uint8_t gProgressOffset = 0;
 
 constexpr int kCreateRetries = 10;
 
-#ifdef MIC_HAVE_MDR
 [[noreturn]] void Rethrow(mdr::Exception_t const& e) {
   throw glo::Exception_t(e.File().c_str(), e.Line(), std::string(e.what()));
 }
@@ -73,12 +69,6 @@ uint32_t EstimateIndex(MDB_mdr_work_area_type& workArea, std::vector<uint32_t> c
     Rethrow(e);
   }
 }
-#else
-[[noreturn]] void NotBuilt() { BASE_THROW(glo::Exception_t, L"The search-index trimmer is not built in."); }
-void TrimIndex(MDB_mdr_work_area_type&, std::wstring const&, std::vector<uint32_t> const&, void*) { NotBuilt(); }
-bool BuildCompanion(MDB_mdr_work_area_type&, std::wstring const&, void*) { return false; }
-uint32_t EstimateIndex(MDB_mdr_work_area_type&, std::vector<uint32_t> const&) { NotBuilt(); }
-#endif
 
 // Removes what is at the path: a link itself (never what it points to), or a folder with
 // its contents. win::FileError_t when that fails.
@@ -163,7 +153,7 @@ void IndexBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t con
       if (sort != directories.front()) continue;
       std::wstring const path = folder + name + L".SRT";
       mFiles.push_back(path);
-      CreateExclusiveFile(path);
+      // The extraction refuses a name that is already taken, a link included.
       database.ExtractFile(sort + L".SRT", path);
       break;
     }

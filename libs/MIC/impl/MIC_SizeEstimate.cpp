@@ -5,6 +5,7 @@
 #include "DSK_PartitionParams.h"
 #include "GLO_Exception.h"
 #include "MIC_FamilyMaps.h"
+#include "MIC_IndexBuilder.h"
 #include "MIC_MapBuilder.h"
 #include "MIC_ProcessLock.h"
 #include "MPL_TrafficMessaging.h"

@@ -113,7 +113,7 @@ inline Image_t ReadImage(std::wstring const& path) {
   return image;
 }
 
-struct Reader_t {
+struct PvnReader_t {
   Bytes const& bytes;
   std::size_t at = 0;
   uint32_t U16() {
@@ -138,7 +138,7 @@ struct PvnRecord_t {
 
 inline std::vector<PvnRecord_t> DecodePvn(Bytes const& file) {
   std::vector<PvnRecord_t> records;
-  Reader_t in{file};
+  PvnReader_t in{file};
   while (!in.Done()) {
     PvnRecord_t record;
     record.type = static_cast<char>(file.at(in.at++));
@@ -158,7 +158,7 @@ struct MapRecord_t {
 };
 
 inline MapRecord_t DecodeMapRecord(Bytes const& payload) {
-  Reader_t in{payload};
+  PvnReader_t in{payload};
   MapRecord_t record;
   record.productId = in.U32();
   record.mapId = in.U32();

@@ -26,7 +26,7 @@
 #include "WIN_ResourceString.h"
 #include "WIN_SizeText.h"
 
-namespace {
+namespace mic_image_test {
 
 using namespace mic_image_support;
 using namespace tlx::mapbuild::image;
@@ -53,6 +53,8 @@ struct TwoFamilies_t {
                     a.products = {one, two};
                     a.traffic = true;
                     a.type = true;
+                    a.searchIndex = true;
+                    a.sortFile = true;
                     return a;
                   }(),
                   [] {
@@ -113,8 +115,11 @@ TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
     Image_t const image = ReadImage(f.ImagePath());
     EXPECT_EQ(image.partNumber, L"006-D1234-00");
 
-    std::set<std::string> expected{"PLOTVANE.PVN", "FAMILY.TYP", Upper8(f.a1 >> 16) + ".TRF",
-                                   Upper8(f.b1 >> 16) + ".TRF"};
+    std::string const a8 = Upper8(f.a1 >> 16);
+    // The companion city index builder refuses the trimmed index of the test schema ("Error
+    // indexing city lloc table"): the family's index and sort file go on the image without it.
+    std::set<std::string> expected{"PLOTVANE.PVN", "FAMILY.TYP", a8 + ".TRF", Upper8(f.b1 >> 16) + ".TRF",
+                                   a8 + ".MDR", a8 + ".SRT"};
     for (auto const& key : std::vector<std::pair<uint32_t, uint32_t>>{{f.a1, 1}, {f.a1, 2}, {f.a2, 11}, {f.b1, 21},
                                                                       {f.b1, 22}}) {
       for (tlx::mapbuild::ImageFile_t const& file : f.products.Maps().at(key).files) {
@@ -128,14 +133,16 @@ TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
     for (auto const& [name, bytes] : image.files) names.insert(name);
     EXPECT_EQ(names, expected);
     EXPECT_EQ(image.files.at("FAMILY.TYP"), f.products.Families()[0].type);
+    EXPECT_EQ(image.files.at(a8 + ".SRT"), f.products.Families()[0].sortFile);
+    EXPECT_LT(image.files.at(a8 + ".MDR").size(), f.products.Families()[0].searchIndex.size());
 
-    // The traffic files keep the selected maps only: 1001, 1002 and 1004 of family A
-    // (map 3, number 1003, is not selected), both maps of family B.
+    // The traffic files keep the selected maps only: 70001, 70002 and 70004 of family A
+    // (map 3, number 70003, is not selected), both maps of family B.
     tlx::test::TempFolder_t scratch{"mic_read_"};
     EXPECT_EQ(TrafficMaps(image.files.at(Upper8(f.a1 >> 16) + ".TRF"), scratch),
-              (std::vector<uint32_t>{1001, 1002, 1004}));
+              (std::vector<uint32_t>{70001, 70002, 70004}));
     EXPECT_EQ(TrafficMaps(image.files.at(Upper8(f.b1 >> 16) + ".TRF"), scratch),
-              (std::vector<uint32_t>{1001, 1002}));
+              (std::vector<uint32_t>{70001, 70002}));
 
     // The description file: the map records of the maps whose main file is in the image,
     // in directory order, then one product record per product, the volume, the texts.
@@ -150,10 +157,10 @@ TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
       maps[{m.productId, m.mapId}] = m;
     }
     ASSERT_EQ(maps.size(), 5u);
-    EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].numbers, (std::vector<uint32_t>{1001}));
-    EXPECT_EQ(maps[std::make_pair(f.a1, 2u)].numbers, (std::vector<uint32_t>{1002}));
-    EXPECT_EQ(maps[std::make_pair(f.a2, 11u)].numbers, (std::vector<uint32_t>{1004}));
-    EXPECT_EQ(maps[std::make_pair(f.b1, 22u)].numbers, (std::vector<uint32_t>{1002}));
+    EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].numbers, (std::vector<uint32_t>{70001}));
+    EXPECT_EQ(maps[std::make_pair(f.a1, 2u)].numbers, (std::vector<uint32_t>{70002}));
+    EXPECT_EQ(maps[std::make_pair(f.a2, 11u)].numbers, (std::vector<uint32_t>{70004}));
+    EXPECT_EQ(maps[std::make_pair(f.b1, 22u)].numbers, (std::vector<uint32_t>{70002}));
     EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].productName, "Alpine");
     EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].mapName, "Map 1");
     EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].region, "Area 90");
@@ -162,16 +169,16 @@ TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
     std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> productRecords;
     for (PvnRecord_t const& r : records) {
       if (r.type != 'P') continue;
-      Reader_t in{r.payload};
+      PvnReader_t in{r.payload};
       uint32_t const id = in.U32(), number = in.U16(), complete = in.U32();
       productRecords.emplace_back(id, number, complete);
     }
     EXPECT_EQ(productRecords, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
                                   {f.a1, 0, 0}, {f.a2, 7, 0}, {f.b1, 0, 1}}));
-    Reader_t volume{records[8].payload};
+    PvnReader_t volume{records[8].payload};
     EXPECT_EQ(volume.String(), "MY MAPS");
     EXPECT_EQ(records[8].payload.back(), 0);  // the label was set by hand
-    Reader_t text{records[9].payload};
+    PvnReader_t text{records[9].payload};
     EXPECT_EQ(text.U32(), f.a1);
     EXPECT_EQ(text.String(), "Alpine Family");
     EXPECT_TRUE(LeftBehind().empty());
@@ -292,15 +299,15 @@ TEST(MicImage, FamilyViewsOfASelection) {
 
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a2, 11}, {f.a1, 3}, {f.b1, 22}});
   mic::FamilyMaps_t const maps(*selection.mDatabase, never);
-  EXPECT_EQ(maps.at(static_cast<uint16_t>(f.a1 >> 16)), (std::vector<uint32_t>{1003, 1004}));
-  EXPECT_EQ(maps.at(static_cast<uint16_t>(f.b1 >> 16)), (std::vector<uint32_t>{1002}));
+  EXPECT_EQ(maps.at(static_cast<uint16_t>(f.a1 >> 16)), (std::vector<uint32_t>{70003, 70004}));
+  EXPECT_EQ(maps.at(static_cast<uint16_t>(f.b1 >> 16)), (std::vector<uint32_t>{70002}));
   thr::CancelRequestedFunctor_t cancel;
   cancel.Set();
   EXPECT_THROW(mic::FamilyIdList_t(*selection.mDatabase, cancel), glo::ExitThread_t);
 }
 
 TEST(MicImage, TrafficAndTypeBuilders) {
-  // Family C's traffic file holds map 1001 only; family D has neither traffic nor type.
+  // Family C's traffic file holds map 70001 only; family D has neither traffic nor type.
   FamilySpec_t c;
   ProductSpec_t product;
   product.maps = {{1}, {2}};
@@ -374,4 +381,4 @@ TEST(MicImage, DeviceServicesBuildRealImages) {
   gdx::InstallMapServices(nullptr);
 }
 
-}  // namespace
+}  // namespace mic_image_test

@@ -16,7 +16,7 @@
 #include "MIC_Split.h"
 #include "TLX_ImageProducts.h"
 
-namespace {
+namespace mic_selection_test {
 
 using mic::MapImgDatabase_t;
 using mic::ProductSizeEstimateCache;
@@ -312,4 +312,4 @@ TEST(MicSplit, RemovedImagesFreeTheirStorage) {
   EXPECT_EQ(deviceFree, 1100u);
 }
 
-}  // namespace
+}  // namespace mic_selection_test

@@ -16,7 +16,7 @@
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
 
-namespace {
+namespace mic_transfer_list_test {
 
 using namespace tlx::mapbuild::image;
 
@@ -203,4 +203,4 @@ TEST(MicTransferList, NamesAreEscapedAndThePageIsValidHtml) {
   EXPECT_EQ(rest, "");
 }
 
-}  // namespace
+}  // namespace mic_transfer_list_test

@@ -9,6 +9,7 @@
 // user links TDB, MPL and DSK.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ namespace tlx::mapbuild::image {
 struct MapSpec_t {
   uint32_t regionId = 1;
   uint32_t parentId = 0;
-  uint32_t mapNumber = 0;  // 0: 1000 + the map's position in the family (from 1)
+  uint32_t mapNumber = 0;  // 0: 70000 + the map's position in the family (from 1)
   bool compressed = false;
   bool dem = false;
   bool nod = false;
@@ -62,7 +63,7 @@ struct FamilySpec_t {
   bool sortFile = false;
   bool traffic = false;
   bool type = false;
-  // Traffic locations lie on maps 1001 to 1000 + this (0: every map of the family).
+  // Traffic locations lie on maps 70001 to 70000 + this (0: every map of the family).
   uint32_t trafficMaps = 0;
 };
 
@@ -214,7 +215,7 @@ class ImageProducts_t {
         Map_t built;
         built.productId = productId;
         built.regionId = map.regionId;
-        built.mapNumber = map.mapNumber != 0 ? map.mapNumber : 1000 + ++position;
+        built.mapNumber = map.mapNumber != 0 ? map.mapNumber : 70000 + ++position;
         Tile_t tile = ProductTile(map.regionId, {{0x4B, Polygon(4), "Lake"}});
         tile.mapNumber = built.mapNumber;
         // Bare elevation and routing sub-files: the engine opens them with the tile.
@@ -253,11 +254,16 @@ class ImageProducts_t {
     if (spec.searchIndex) {
       std::filesystem::path const folder = root / "search";
       std::filesystem::create_directories(folder);
-      family.searchIndex = mdr::Build(mdr::SampleProduct());
+      // The trimming schema over the family's maps (ids 70001 ...), with record-number blocks.
+      uint32_t const maps = std::max<uint32_t>(position, 1);
+      family.searchIndex = mdr::BuildWithRecordNumbers(mdr::TrimSchema(maps, std::min<uint32_t>(maps, 2)));
+      // The header names sort table 1 (u16 at 23), the Latin table of the sort file.
+      family.searchIndex[23] = 1;
+      family.searchIndex[24] = 0;
       WriteBytes(folder / "INDEX.MDR", family.searchIndex);
       if (spec.sortFile) {
         srt::File_t sort;
-        sort.primary.push_back(srt::LatinTable());
+        sort.primary.push_back(srt::LatinTable(1));
         family.sortFile = srt::Build(sort);
         WriteBytes(folder / "INDEX.SRT", family.sortFile);
       }
@@ -268,7 +274,7 @@ class ImageProducts_t {
       trf::FamilyCounts_t counts;
       counts.maps = spec.trafficMaps != 0 ? spec.trafficMaps : position;
       trf::Family_t trafficFamily = trf::MakeFamily(counts);
-      for (uint32_t i = 0; i < trafficFamily.mapIds.size(); ++i) trafficFamily.mapIds[i] = 1001 + i;
+      for (uint32_t i = 0; i < trafficFamily.mapIds.size(); ++i) trafficFamily.mapIds[i] = 70001 + i;
       trf::FamilyBytes const bytes = trf::BuildFamily(trafficFamily);
       family.traffic.assign(bytes.begin(), bytes.end());
       WriteBytes(root / "family.trf", family.traffic);
