@@ -1,6 +1,7 @@
 #include "MIC_MapServices.h"
 
 #include "MIC_CreateMapImage.h"
+#include "THR_Progress.h"
 
 namespace mic {
 
