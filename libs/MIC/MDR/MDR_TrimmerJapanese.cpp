@@ -9,6 +9,7 @@
 
 #include "BASE_Utf.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_HostPort.h"
 #include "MDR_Trimmer.h"
 #include "UTL_BitBuffer.h"
 
