@@ -2,6 +2,7 @@
 // (per spelling a block of street-name keys into its location range), the alpha table with
 // the spelling records after it, the state or country Bloom filter, and the country zone
 // table.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
