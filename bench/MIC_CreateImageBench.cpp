@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,20 +28,25 @@ namespace mic_create_image_bench {
 using Clock_t = std::chrono::steady_clock;
 constexpr uint32_t kMaps = 1000;
 
+// Both families in one set of installed products (the product directory holds one set at
+// a time): the plain one, and one with a search index, sort file and traffic file.
 struct Setup_t {
-  explicit Setup_t(bool familyFiles) {
+  Setup_t() {
     using namespace tlx::mapbuild::image;
-    FamilySpec_t family;
+    FamilySpec_t plain;
     ProductSpec_t product;
     for (uint32_t r = 1; r <= kMaps; ++r) product.maps.push_back({r});
-    family.products = {product};
-    family.searchIndex = familyFiles;
-    family.sortFile = familyFiles;
-    family.traffic = familyFiles;
-    products = std::make_unique<ImageProducts_t>(std::vector<FamilySpec_t>{family});
+    plain.products = {product};
+    FamilySpec_t rich = plain;
+    rich.searchIndex = true;
+    rich.sortFile = true;
+    rich.traffic = true;
+    products = std::make_unique<ImageProducts_t>(std::vector<FamilySpec_t>{plain, rich});
     uint32_t const id = products->Families()[0].productIds[0];
     mic::AddMapsInProductToDb(products->Product(id), *selection.mDatabase);
+    mic::AddMapsInProductToDb(products->Product(products->Families()[1].productIds[0]), *richSelection.mDatabase);
     for (auto const& [key, map] : products->Maps()) {
+      if (key.first != id) continue;
       for (tlx::mapbuild::ImageFile_t const& file : map.files) {
         sources.push_back((products->Folder() / std::to_string(id >> 16) / "p1" /
                            tlx::mapbuild::ImageName(map.regionId) / file.name)
@@ -52,16 +58,25 @@ struct Setup_t {
     copy = (products->Folder() / "COPY.BIN").string();
   }
   std::unique_ptr<tlx::mapbuild::image::ImageProducts_t> products;
-  mic::MapImgDatabase_t selection;
+  mic::MapImgDatabase_t selection, richSelection;
   std::vector<std::string> sources;
   uint64_t bytes = 0;
   std::wstring image;
   std::string copy;
 };
 
+Setup_t& Setup() {
+  static Setup_t setup;
+  return setup;
+}
+
 class Box_t : public tui::MessageBoxIntf_t {
  public:
-  int Ask(std::wstring const&, unsigned int) override { std::abort(); }
+  // A message means the run failed: say which and stop.
+  int Ask(std::wstring const& text, unsigned int) override {
+    std::fprintf(stderr, "%s\n", base::string::ToUtf8(text).c_str());
+    std::abort();
+  }
 };
 
 // The start of each phase.
@@ -75,27 +90,27 @@ class Phases_t : public mic::MapImagePhaseChangeIntf_t {
 
 double Ms(Clock_t::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Create(Setup_t& setup, Phases_t& phases) {
+void Create(Setup_t& setup, mic::MapImgDatabase_t const& selection, Phases_t& phases) {
   { std::ofstream create(base::string::ToUtf8(setup.image), std::ios::binary | std::ios::trunc); }
   Box_t box;
   thr::Progress_t progress;
   thr::CancelRequestedFunctor_t const cancel;
-  mic::CreateMapImage(box, progress, cancel, phases, setup.image, *setup.selection.mDatabase, L"Bench", {}, {}, true,
+  mic::CreateMapImage(box, progress, cancel, phases, setup.image, *selection.mDatabase, L"Bench", {}, {}, true,
                       false, false);
 }
 
 void BM_CreateImage(benchmark::State& state) {
-  static Setup_t setup(false);
+  Setup_t& setup = Setup();
   for (auto _ : state) {
     Phases_t phases;
-    Create(setup, phases);
+    Create(setup, setup.selection, phases);
   }
   state.counters["maps"] = kMaps;
   state.counters["MB"] = static_cast<double>(setup.bytes) / 1e6;
 }
 
 void BM_CopyMapFiles(benchmark::State& state) {
-  static Setup_t setup(false);
+  Setup_t& setup = Setup();
   std::vector<char> buffer;
   for (auto _ : state) {
     std::ofstream out(setup.copy, std::ios::binary | std::ios::trunc);
@@ -109,11 +124,11 @@ void BM_CopyMapFiles(benchmark::State& state) {
 }
 
 void BM_CreateImageWithFamilyFiles(benchmark::State& state) {
-  static Setup_t setup(true);
+  Setup_t& setup = Setup();
   double mdr = 0, trf = 0, img = 0;
   for (auto _ : state) {
     Phases_t phases;
-    Create(setup, phases);
+    Create(setup, setup.richSelection, phases);
     Clock_t::time_point const end = Clock_t::now();
     mdr += Ms(phases.trf - phases.mdr);
     trf += Ms(phases.img - phases.trf);
