@@ -112,15 +112,8 @@ std::wstring PrepareFolder() {
 IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, thr::CancelRequested_t const& cancel,
                                gdb::Database_t const& selection) {
   ProcessGuard_t const guard(ProcessLock());
-  try {
-    Build(progress, cancel, selection);
-  } catch (...) {
-    RemoveListedFiles(mFiles);
-    throw;
-  }
+  Build(progress, cancel, selection);
 }
-
-IndexBuilder_t::~IndexBuilder_t() { RemoveListedFiles(mFiles); }
 
 void IndexBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t const& cancel,
                            gdb::Database_t const& selection) {
@@ -143,7 +136,7 @@ void IndexBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t con
     {
       mpl::MapDirectory_t const directory(familyId, database, directories.front());
       std::wstring const path = folder + name + L".MDR";
-      mFiles.push_back(path);
+      mFiles.files.push_back(path);
       CreateExclusiveFile(path);
       gProgressOffset = 0;
       TrimIndex(directory.WorkArea(), path, numbers, &data);
@@ -152,7 +145,7 @@ void IndexBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t con
     for (std::wstring const& sort : database.FindAllSort()) {
       if (sort != directories.front()) continue;
       std::wstring const path = folder + name + L".SRT";
-      mFiles.push_back(path);
+      mFiles.files.push_back(path);
       // The extraction refuses a name that is already taken, a link included.
       database.ExtractFile(sort + L".SRT", path);
       break;
@@ -165,7 +158,7 @@ void IndexBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t con
     // A failed build leaves the image without a companion index for this family; its
     // partial file is removed so that no temporary file outlives the call.
     if (BuildCompanion(directory.WorkArea(), path, &data)) {
-      mFiles.push_back(path);
+      mFiles.files.push_back(path);
     } else {
       RemoveListedFiles({path});
     }

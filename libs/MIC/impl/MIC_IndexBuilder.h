@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "MIC_TempFiles.h"
+
 namespace gdb {
 class Database_t;
 }
@@ -25,7 +27,6 @@ namespace mic {
 class IndexBuilder_t {
  public:
   IndexBuilder_t(thr::Progress_t& progress, thr::CancelRequested_t const& cancel, gdb::Database_t const& selection);
-  ~IndexBuilder_t();
   IndexBuilder_t(IndexBuilder_t const&) = delete;
   IndexBuilder_t& operator=(IndexBuilder_t const&) = delete;
 
@@ -35,12 +36,12 @@ class IndexBuilder_t {
   static bool TrimProgressCallback(uint8_t percent, void* data);
 
   // The files made, per family ".MDR", ".SRT" and ".MD2" as far as each was made.
-  std::vector<std::wstring> const& Files() const { return mFiles; }
+  std::vector<std::wstring> const& Files() const { return mFiles.files; }
 
  private:
   void Build(thr::Progress_t& progress, thr::CancelRequested_t const& cancel, gdb::Database_t const& selection);
 
-  std::vector<std::wstring> mFiles;
+  OwnedFiles_t mFiles;
 };
 
 // Appends the estimated size of the family's search index trimmed to the map numbers,

@@ -16,4 +16,17 @@ void CreateExclusiveFile(std::wstring const& path);
 // throws.
 void RemoveListedFiles(std::vector<std::wstring> const& files) noexcept;
 
+// The files a builder made, in creation order, deleted as RemoveListedFiles deletes them
+// when the builder goes; as a member it also deletes them when the builder's construction
+// ends by an exception.
+class OwnedFiles_t {
+ public:
+  OwnedFiles_t() = default;
+  ~OwnedFiles_t() { RemoveListedFiles(files); }
+  OwnedFiles_t(OwnedFiles_t const&) = delete;
+  OwnedFiles_t& operator=(OwnedFiles_t const&) = delete;
+
+  std::vector<std::wstring> files;
+};
+
 }  // namespace mic

@@ -33,15 +33,8 @@ tdb::Family_t const& InstalledFamily(uint16_t familyId) {
 TrafficBuilder_t::TrafficBuilder_t(thr::Progress_t& progress, thr::CancelRequested_t const& cancel,
                                    gdb::Database_t const& selection) {
   ProcessGuard_t const guard(ProcessLock());
-  try {
-    Build(progress, cancel, selection);
-  } catch (...) {
-    RemoveListedFiles(mFiles);
-    throw;
-  }
+  Build(progress, cancel, selection);
 }
-
-TrafficBuilder_t::~TrafficBuilder_t() { RemoveListedFiles(mFiles); }
 
 void TrafficBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t const& cancel,
                              gdb::Database_t const& selection) {
@@ -66,7 +59,7 @@ void TrafficBuilder_t::Build(thr::Progress_t& progress, thr::CancelRequested_t c
       if (trimmer.is_empty) {
         win::RemoveFile(path);
       } else {
-        mFiles.push_back(path);
+        mFiles.files.push_back(path);
       }
     } catch (trf::Assert_t const& e) {
       if (created) RemoveListedFiles({path});

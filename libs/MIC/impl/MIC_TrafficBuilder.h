@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "MIC_TempFiles.h"
+
 namespace gdb {
 class Database_t;
 }
@@ -21,7 +23,6 @@ namespace mic {
 class TrafficBuilder_t {
  public:
   TrafficBuilder_t(thr::Progress_t& progress, thr::CancelRequested_t const& cancel, gdb::Database_t const& selection);
-  ~TrafficBuilder_t();
   TrafficBuilder_t(TrafficBuilder_t const&) = delete;
   TrafficBuilder_t& operator=(TrafficBuilder_t const&) = delete;
 
@@ -30,12 +31,12 @@ class TrafficBuilder_t {
   static bool TrimProgressCallback(uint8_t percent, void* data);
 
   // The trimmed files, in ascending family id.
-  std::vector<std::wstring> const& Files() const { return mFiles; }
+  std::vector<std::wstring> const& Files() const { return mFiles.files; }
 
  private:
   void Build(thr::Progress_t& progress, thr::CancelRequested_t const& cancel, gdb::Database_t const& selection);
 
-  std::vector<std::wstring> mFiles;
+  OwnedFiles_t mFiles;
 };
 
 class TypeBuilder_t {

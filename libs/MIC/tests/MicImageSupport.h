@@ -19,6 +19,7 @@
 #include "DSK_File.h"
 #include "GDB_Database.h"
 #include "GDB_Map.h"
+#include "GDB_Volume.h"
 #include "GDX_MapImagePhases.h"
 #include "GLO_SmartPtr.h"
 #include "MIC_MapImgDatabase.h"

@@ -344,6 +344,14 @@ TEST(MicImage, TrafficAndTypeBuilders) {
     EXPECT_TRUE(LeftBehind().empty());
   }
   {
+    // A traffic file that has gone is skipped by the estimate and the builder alike.
+    std::filesystem::remove(base::string::ToUtf8(products.Families()[1].trafficFile));
+    mic::MapImgDatabase_t const selection = Select(products, {{c2, 1}});
+    EXPECT_NO_THROW(mic::GetSizeEstimate(*selection.mDatabase, true, false));
+    mic::TrafficBuilder_t const traffic(progress, never, *selection.mDatabase);
+    EXPECT_TRUE(traffic.Files().empty());
+  }
+  {
     // A link planted at the output name is replaced, never followed.
     tlx::test::TempFolder_t victim{"mic_victim_"};
     std::wstring const target = victim.MakeFile("KEEP", tlx::test::Bytes{1, 2, 3});

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "GDB_Database.h"
 #include "GDX_Device.h"
 #include "MIC_ProductItems.h"
 #include "MIC_SizeEstimateCache.h"
