@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BASE_Utf.h"
+#include "BENCH_TrimSupport.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrFile.h"
 #include "MDR_Trimmer.h"
@@ -54,50 +55,29 @@ Source_t& Source() {
   return source;
 }
 
-// A value of /proc/self/status in KiB.
-long StatusKiB(char const* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-  }
-  return -1;
-}
-
 void BM_TrimHalf(benchmark::State& state) {
   Source_t& s = Source();
   static double peak_mib = -1, base_mib = -1;
   if (peak_mib < 0) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    base_mib = StatusKiB("VmRSS:") / 1024.0;
-    mdr::Trimmer_t trimmer(s.wa);
-    trimmer.TrimMdr(s.Out(), s.half, nullptr, nullptr);
-    peak_mib = StatusKiB("VmHWM:") / 1024.0;
+    bench::ResidentAround(
+        [&] {
+          mdr::Trimmer_t trimmer(s.wa);
+          trimmer.TrimMdr(s.Out(), s.half, nullptr, nullptr);
+        },
+        base_mib, peak_mib);
   }
   for (auto _ : state) {
     mdr::Trimmer_t trimmer(s.wa);
     trimmer.TrimMdr(s.Out(), s.half, nullptr, nullptr);
     benchmark::DoNotOptimize(trimmer.mAllMapsKept);
   }
-  state.counters["source_bytes"] = static_cast<double>(s.size);
-  state.counters["trimmed_bytes"] = static_cast<double>(std::filesystem::file_size(s.folder / "OUT.MDR"));
-  state.counters["rss_before_MiB"] = base_mib;
-  state.counters["rss_peak_MiB"] = peak_mib;
+  bench::TrimCounters(state, s.size, s.folder / "OUT.MDR", base_mib, peak_mib);
 }
 
 // The reference: the same bytes read and written whole.
 void BM_CopyBytes(benchmark::State& state) {
   Source_t& s = Source();
-  std::vector<char> buffer(s.size);
-  for (auto _ : state) {
-    std::ifstream in(s.folder / "SOURCE.MDR", std::ios::binary);
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    std::ofstream out(s.folder / "COPY.MDR", std::ios::binary | std::ios::trunc);
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.close();
-    benchmark::DoNotOptimize(out.good());
-  }
-  state.counters["source_bytes"] = static_cast<double>(s.size);
+  bench::CopyReference(state, s.folder / "SOURCE.MDR", s.folder / "COPY.MDR", s.size);
 }
 
 BENCHMARK(BM_TrimHalf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -48,6 +48,8 @@ PACKAGES=(
   fonts-noto-cjk
   # outside oracles of the drawing layer's image tests: pngcheck and ImageMagick's identify
   pngcheck imagemagick
+  # djpeg, the outside oracle that decodes the tiles of the JNX raster-map tests
+  libjpeg-turbo-progs
   # the symbols of the music panel's player buttons (back, play/pause, forward)
   fonts-symbola
   # photo metadata: the orientation of photos made into thumbnails, and the GPS tags of photos;

@@ -48,6 +48,7 @@ Seeds_t GdbThumbnailSeeds();
 Seeds_t GdbCustomSymbolsSeeds();
 Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
+Seeds_t JnxFileSeeds();
 Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();
@@ -84,9 +85,9 @@ Seeds_t RteTransitSeeds();
 Seeds_t TrfFileSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
-Seeds_t MdrTrimV1Seeds();
 Seeds_t Md2BuildSeeds();
 Seeds_t MdrTrimV2Seeds();
+Seeds_t MdrTrimV1Seeds();
 // The place searches' index products, whole and cut.
 Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();
@@ -103,6 +104,8 @@ Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
 Seeds_t MdbIntersectionSearchSeeds();
+// The route-end roads tile's network and routing graph, whole and cut.
+Seeds_t MdbNearestNodesSeeds();
 // The builder's sample address networks and address point tables, whole and cut.
 Seeds_t MdbAddressDataSeeds();
 Seeds_t MdbAddrPointTableSeeds();

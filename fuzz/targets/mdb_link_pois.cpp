@@ -5,12 +5,14 @@
 // Only status codes may come out; every walk ends.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_Geometry.h"
 #include "MDB_LinkPois.h"
+#include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -36,6 +38,10 @@ void Attributes(MDB_work_area_tag_type& area, MDB_upnt_type const& p) {
   Status(get_name_attr(&area, &p, &attr), "attributes");
   uint32_t brand = 0;
   Status(mdb_get_lpl_brand_id(&area, &p, &brand), "brand");
+  // The point's information record with its address (this tile has no road network).
+  MDB_upinfo_tag_type info;
+  Status(mdb_get_lpl_epnt_info(&area, &p, &info, 0), "point information");
+  tlx::fuzz::Check(std::memchr(info.street, 0, sizeof info.street) != nullptr, "a terminated address line");
 }
 
 void Read(MDB_work_area_tag_type& area) {

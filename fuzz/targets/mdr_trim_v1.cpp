@@ -1,6 +1,7 @@
 // Bytes as a first-layout search index, trimmed to two of its maps (the first and the last
 // of its map-id table): the trimmer ends with a written index, mdr::Assert_t or
-// mdr::Exception_t; never a crash, a read outside the file or a write outside the output.
+// mdr::Exception_t (or the host's refusal of a map the index names); never a crash, a read
+// outside the file or a write outside the output.
 // A written index opens again with a status code.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "BASE_Utf.h"
 #include "MDB_MdrRecords.h"
 #include "MDR_Trimmer.h"
+#include "MPL_Exception.h"
 #include "mdr_fuzz_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -26,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     trimmer.TrimMdr(base::string::FromUtf8((scratch / "OUT.MDR").string()), two, nullptr, nullptr);
     written = true;
   } catch (mdr::Exception_t const&) {
+  } catch (mpl::MapException_t const&) {
+    // The host refuses to load a map that the damaged index names.
   }
   MDB_mdr_close(&index.wa);
   if (written) {

@@ -20,6 +20,7 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_NetSpans.h"
+#include "MDB_Sublinks.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -177,6 +178,28 @@ void Spans(MDB_work_area_tag_type& area) {
   }
   Status(s, "span status code");
   tlx::fuzz::Check(ws.splits == nullptr, "no split buffer left");
+  // Each link's stretch between two places as a sublink, with and without splits.
+  for (size_t k = 0; k < ids.size() && k < 4; ++k) {
+    scposn_type const places[2] = {{static_cast<int32_t>(ids[k] * 977u), 0}, {0, static_cast<int32_t>(ids[k] * 131u)}};
+    MDB_sublink_type sub;
+    uint32_t flags = 0;
+    if (MDB_get_sublink(&area, &line, 0x7FFF, ids[k], places, &flags, &sub) != MDB_OK) continue;
+    MDB_lnk_dscrptr_type stretch;
+    stretch.sub.kind = 1;
+    stretch.sub.start = places[0], stretch.sub.end = places[1];
+    stretch.sub.lnk = ids[k];
+    stretch.sub.span = &sub;
+    for (uint16_t opts : {uint16_t{0x7FFF}, uint16_t{0xFFFF}}) {
+      MDB_netline_ws_type sws;
+      unsigned t = MDB_get_1st_net_line(&area, &line, opts, &stretch, &sws);
+      for (int n = 0; t == MDB_OK; ++n) {
+        tlx::fuzz::Check(n < 4096, "the stretch's lines end");
+        t = MDB_get_nxt_net_line(&area, &line, opts, &stretch, &sws);
+      }
+      Status(t, "stretch status code");
+      tlx::fuzz::Check(sws.splits == nullptr, "no split buffer left after a stretch");
+    }
+  }
 }
 
 }  // namespace rte_link_geometry_fuzz

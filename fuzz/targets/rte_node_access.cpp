@@ -56,6 +56,11 @@ void Lists(MDB_rte_nod_wa_type& wa, uint32_t file_size) {
       tlx::fuzz::Check(cnt <= max, "records inside the array");
       if (s == MDB_OK && info.hdr_len != 0) tlx::fuzz::Check(end <= file_size, "a list ends inside the file");
     }
+    MDB_rte_node_access_type accesses[4];
+    uint8_t acc_cnt = 0;
+    unsigned const sa = MDB_get_node_access_adjs(&wa, id, accesses, 4, &acc_cnt);
+    tlx::fuzz::Check(Status(sa), "access status code");
+    tlx::fuzz::Check(acc_cnt <= 4, "accesses inside the array");
     uint8_t level = 0;
     unsigned const s = RTE_get_node_max_rte_lvl(&wa, nullptr, &blk, &info, &level);
     tlx::fuzz::Check(Status(s), "level status code");

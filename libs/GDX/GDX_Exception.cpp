@@ -20,4 +20,10 @@ FileNotFound_t::FileNotFound_t(const char* file, uint16_t line, const std::wstri
 BadStream_t::BadStream_t(const char* file, uint16_t line, const std::wstring& message)
     : DeviceException_t(file, line, message) {}
 
+BadRegionFile_t::BadRegionFile_t(const char* file, uint16_t line)
+    : glo::CommunicationsError_t(file, line, std::wstring()) {}
+
+RegionTranferFailure_t::RegionTranferFailure_t(const char* file, uint16_t line)
+    : glo::CommunicationsError_t(file, line, std::wstring()) {}
+
 }  // namespace gdx

@@ -49,4 +49,16 @@ class BadStream_t : public DeviceException_t {
   BadStream_t(const char* file, uint16_t line, const std::wstring& message);
 };
 
+// An update region file (".rgn") whose header or data record is not the expected one.
+class BadRegionFile_t : public glo::CommunicationsError_t {
+ public:
+  BadRegionFile_t(const char* file, uint16_t line);
+};
+
+// A unit that did not take an update region.
+class RegionTranferFailure_t : public glo::CommunicationsError_t {
+ public:
+  RegionTranferFailure_t(const char* file, uint16_t line);
+};
+
 }  // namespace gdx

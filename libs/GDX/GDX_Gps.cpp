@@ -14,6 +14,7 @@
 #include "GLO_Exception.h"
 #include "GLO_WString.h"
 #include "IOA_Candidates.h"
+#include "IOA_TmapRgnInfo.h"
 #include "IOA_ProductInventory.h"
 #include "IOG_Channel.h"
 #include "IOG_Exception.h"
@@ -24,6 +25,7 @@
 #include "TUI_MessageBox.h"
 #include "WIN_Encoding.h"
 #include "WIN_ResourceString.h"
+#include "WIN_SizeText.h"
 
 namespace gdx {
 
@@ -153,10 +155,32 @@ void Gps_t::SendDatabase(gdb::Database_t& database, const XferTypes_t& types, co
     const XferTypes_t kinds = SupportedKinds(types, channel.Protocols());
     if (kinds.None()) throw glo::ExitThread_t();
     link.SetTimeout(gdx_gps::kSendTimeout);
-    // The map image step belongs to the map transfer of link units, which this library
-    // does not offer yet: the kind only moves the pause before the user data.
+    if (kinds.Maps()) SendMapStep(database, link, channel, cancel, progress, messageBox);
     SendUserData(database, kinds, link, channel, progress, kinds.Maps());
     progress.Phase(thr::TransferPhase_t(gdx_gps::kFinished), 0);
+  });
+}
+
+// Its failures are told as those of the other transfers.
+void Gps_t::SendSupplementalMapImage(bin::istream& stream, uint32_t size, tui::ProgressDlgIntf_t& dialog,
+                                     tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel) {
+  Transfer(cancel, messageBox, false, [&](iol::Link_t& link, iog::Channel_t& channel) {
+    IOAProgressAdapter_t adapter(dialog, Send, DisplayName());
+    if (SupportedKinds(XferTypes_t(true, false, false, false, false), channel.Protocols()).None())
+      throw glo::ExitThread_t();
+    link.SetTimeout(gdx_gps::kSendTimeout);
+    ioa::TmapRgnInfo_t info;
+    channel.GetTmapRgnInfo(info);
+    if (!TmapRgnInfoIsOK(info, Send, messageBox)) throw glo::ExitThread_t();
+    if (info.mapSpace < size) {
+      messageBox.Ask(win::ResourceString(L"gdx", L"IDS_GDX_47", __FILE__, __LINE__,
+                                         win::FileSizeString(size, win::FileSizeType_t(0)),
+                                         win::FileSizeString(info.mapSpace, win::FileSizeType_t(0))),
+                     gdx_gps::kWarning);
+      throw glo::ExitThread_t();
+    }
+    SendRegionData(link, channel, adapter, stream, size, info.regionId);
+    adapter.Phase(thr::TransferPhase_t(gdx_gps::kFinished), 0);
   });
 }
 
@@ -169,9 +193,8 @@ void Gps_t::ReceiveUserData(gdb::Database_t& database, const XferTypes_t& types,
     run();
     pause = true;
   };
-  // The map list step belongs to the map transfer of link units, which this library does
-  // not offer yet; as a refused step it still makes the next step pause.
-  if (types.Maps()) pause = true;
+  // A map-list step the unit refuses is skipped; the next step still pauses.
+  if (types.Maps()) step([&] { ReceiveMapStep(database, channel, progress, messageBox); });
   CheckCancel(link);
   if (types.Waypoints()) step([&] { channel.GetAllWaypoints(database, progress); });
   CheckCancel(link);

@@ -15,6 +15,13 @@
 #include "IOA_Protocols.h"
 #include "WIN_Lock.h"
 
+namespace bin {
+class istream;
+}
+namespace ioa {
+class Channel_t;
+class TmapRgnInfo_t;
+}  // namespace ioa
 namespace iog {
 class Channel_t;
 }
@@ -50,6 +57,53 @@ class Gps_t : public Device_t {
                            TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const override;
   void Rename(const std::wstring& name) override;
   ioa::ProductInventory_t ReceiveProductInventory() const override;
+
+  // ---- Maps ----
+  // The unit's map region and limits, as UpdateTmapRgnInfo gives them.
+  struct MapRegion_t {
+    uint16_t regionId = 0;
+    uint32_t mapSpace = 0;
+    uint16_t mapLimit = 0;
+  };
+  // Whether the unit's map status lets maps go in the direction: 0 yes; 1 and 2
+  // "IDS_GDX_44", 3 "IDS_GDX_45", refused; 4 towards the unit the question "IDS_GDX_43"
+  // (refused on No), from the unit yes without a question. Above 4:
+  // base::except::OutOfRange_t.
+  static bool TmapRgnInfoIsOK(const ioa::TmapRgnInfo_t& info, XferDirection_t direction,
+                              tui::MessageBoxIntf_t& messageBox);
+  // Asks the unit; a refusal ends quietly with glo::ExitThread_t.
+  MapRegion_t UpdateTmapRgnInfo(XferDirection_t direction, tui::MessageBoxIntf_t& messageBox,
+                                ioa::Channel_t& channel) const;
+  // Besides a map capability, the unit's map status must allow it (status 4 asks).
+  bool SupportsMapXfer(tui::MessageBoxIntf_t& messageBox) const override;
+  // Builds the image of the selected maps into the temporary file, with the unit's map
+  // space as capacity; more maps than the unit's limit: "IDS_GDX_81" and a quiet end.
+  void BuildMapImage(gdb::Database_t& database, const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                     tui::MessageBoxIntf_t& messageBox, win::SmartTempFile_t& imageFile) const override;
+  // Sends the built image as the unit's map region (database and name are not used).
+  void SendMapImage(win::SmartTempFile_t& imageFile, gdb::Database_t& database, const std::wstring& mapSetName,
+                    const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                    tui::MessageBoxIntf_t& messageBox) const override;
+  // Both send `size` bytes of the stream as the region.
+  virtual void TransferMaps(ioa::Channel_t& channel, TransferProgress_t& progress, uint16_t regionId,
+                            bin::istream& stream, uint32_t size) const;
+  virtual void SendRegionData(iol::Link_t& link, ioa::Channel_t& channel, TransferProgress_t& progress,
+                              bin::istream& stream, uint32_t size, uint16_t regionId) const;
+  // Replaces the database's content with the unit's installed map list.
+  void ReceiveSupplementalMaps(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                               TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const override;
+  // Sends a ready image under the unit lock; more than the map space: "IDS_GDX_47".
+  void SendSupplementalMapImage(bin::istream& stream, uint32_t size, tui::ProgressDlgIntf_t& dialog,
+                                tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel);
+  virtual bool UseEntireDisk() const { return false; }
+  // Sends the update regions of the ".rgn" files among the paths.
+  void SendUpdates(const std::vector<std::wstring>& files, const thr::CancelRequested_t& cancel,
+                   TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) override;
+  // The regions of an update file after its header and data record.
+  virtual void SendRegions(bin::istream& stream, TransferProgress_t& progress, const thr::CancelRequested_t& cancel);
+  // One region; this class has no way to send one (a failed assertion).
+  virtual bool TransferRegion(const thr::CancelRequested_t& cancel, bin::istream& stream, uint16_t regionId,
+                              uint32_t size, TransferProgress_t& progress);
 
   virtual uint32_t ReceiveDeviceDisconnectTimeout() const;
   // The unit's initial-fix data; the default record when the unit does not give it.
@@ -88,6 +142,13 @@ class Gps_t : public Device_t {
   // that is never set; its errors reach the caller.
   template <class Exchange_t>
   auto Query(Exchange_t&& exchange) const;
+  // The map step of SendDatabase.
+  void SendMapStep(gdb::Database_t& database, iol::Link_t& link, iog::Channel_t& channel,
+                   const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                   tui::MessageBoxIntf_t& messageBox);
+  // The map-list step of ReceiveUserData: whether the unit let it run.
+  bool ReceiveMapStep(gdb::Database_t& database, iog::Channel_t& channel, TransferProgress_t& progress,
+                      tui::MessageBoxIntf_t& messageBox);
   template <class Exchange_t>
   void Transfer(const thr::CancelRequested_t& cancel, tui::MessageBoxIntf_t& messageBox, bool quietCancel,
                 Exchange_t&& exchange);

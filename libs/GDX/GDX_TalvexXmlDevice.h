@@ -137,6 +137,35 @@ class TalvexXmlDevice_t : public Device_t {
   std::vector<std::wstring> AllFilesForIdentifier(const std::vector<std::wstring>& identifiers,
                                                   const std::wstring& defaultFolder) const;
 
+  // ---- Map transfer ----
+  // The absolute place of the unit's map data of the data type ("SupplementalMaps" when
+  // unset) in the direction's formats; glo::CommunicationsError_t when the description
+  // names none.
+  std::wstring LocationForMapXfer(const gdb::Database_t& maps, XferDirection_t direction,
+                                  const glo::Optional_t<std::wstring>& dataType) const;
+  // An empty selection is logged and ends with glo::ExitThread_t; a unit taking map sets
+  // (capability 5) gets the image in its "NMaps" folder, any other is asked before its
+  // supplemental-maps image is replaced.
+  void BuildMapImage(gdb::Database_t& maps, const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                     tui::MessageBoxIntf_t& messageBox, win::SmartTempFile_t& imageFile) const override;
+  // A map set is named after `name` in the "NMaps" folder (" 2", " 3", ... when taken);
+  // any other unit is asked before its image is replaced.
+  void SendMapImage(win::SmartTempFile_t& imageFile, gdb::Database_t& maps, const std::wstring& name,
+                    const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                    tui::MessageBoxIntf_t& messageBox) const override;
+  void AdditionalFilesInfo(const std::set<uint32_t>& products, AdditionalFiles_t& files,
+                           uint64_t& total) const override;
+  // The named-trails files go to the "NamedTrails" place, named by their part numbers.
+  void SendAdditionalFiles(const std::set<uint32_t>& products, const thr::CancelRequested_t& cancel,
+                           TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const override;
+  // Unit paths of the map sets ("NMaps") and of the description's map files.
+  MapNames_t ReceiveMapNames() const override;
+  MapNames_t ReceiveSystemMapNames() const override;
+  // The maps of the unit's map sets that are not system maps, and of its supplemental-maps
+  // image; a damaged image removes every map read so far.
+  void ReceiveSupplementalMaps(gdb::Database_t& maps, const thr::CancelRequested_t& cancel,
+                               TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const override;
+
   // ---- Device slots: maps, photos, overlays, adventures ----
   void Rename(const std::wstring& name) override;
   // Free bytes at the first supplemental-map location of the description;

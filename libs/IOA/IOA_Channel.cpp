@@ -7,6 +7,7 @@
 #include "IOA_FileSender.h"
 #include "IOA_Gftp.h"
 #include "IOA_InitFixData.h"
+#include "IOA_TmapRgnInfo.h"
 #include "IOA_Packet.h"
 #include "IOA_Position.h"
 #include "IOL_Link.h"
@@ -23,6 +24,7 @@ enum : uint16_t {
   kCommandAbort = 0,
   kCommandAlmanac = 1,
   kCommandTime = 5,
+  kCommandTmapRgnInfo = 63,
   kCommandUnitId = 14,
   kCommandInventory = 151,
   kCommandInitFix = 644,
@@ -73,6 +75,11 @@ void Channel_t::SendPacket(const iol::Packet_t& packet) { mLink.SendPacket(packe
 void Channel_t::GetInitFixData(InitFixData_t& data) {
   SendCommand(ioa_channel::kCommandInitFix);
   GetPacket(data);
+}
+
+void Channel_t::GetTmapRgnInfo(TmapRgnInfo_t& info) {
+  SendCommand(ioa_channel::kCommandTmapRgnInfo);
+  GetPacket(info);
 }
 
 void Channel_t::DelayForUnit() { thr::Delay(200, mLink.Cancel()); }

@@ -26,6 +26,7 @@ namespace ioa {
 
 struct GftpFileSpec_t;
 class InitFixData_t;
+class TmapRgnInfo_t;
 class PvtData_t;
 class Almanac_t;
 
@@ -66,6 +67,8 @@ class Channel_t {
   void GetProductInventory(ProductInventory_t& inventory);
   // Command 644, answered by packet 1501.
   void GetInitFixData(InitFixData_t& data);
+  // Command 63, answered by packet 95.
+  void GetTmapRgnInfo(TmapRgnInfo_t& info);
   void SendKeepAlive();
   uint32_t GetDeviceDisconnectTimeout();
   // No value for a size of 0 or below; a region of 256 or more throws

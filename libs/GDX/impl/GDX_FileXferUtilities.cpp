@@ -252,8 +252,8 @@ void ReceiveJnxOverlayFile(const DeviceXferIntf_t& xfer, gdb::Database_t& db, co
   std::wstring folder = cacheFolder;
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
   const std::wstring cachePath = folder + name;
-  const glo::Optional_t<uint32_t> provider = jnx::JnxProviderId(xfer.AbsolutePath(devicePath));
-  if (provider.IsKnown() && !jnx::IsUserDataJnxFile(provider.Value())) return;
+  uint32_t provider = 0;
+  if (jnx::JnxProviderId(xfer.AbsolutePath(devicePath), provider) && !jnx::IsUserDataJnxFile(provider)) return;
   try {
     SyncDeviceFileToCacheFile(xfer, devicePath, cachePath, cancel, progress);
     jnx::ImportJnxFile(cachePath, db, cachePath, fxu::WithoutExtension(name));
@@ -266,8 +266,8 @@ void ReceiveJnxOverlayFile(const DeviceXferIntf_t& xfer, gdb::Database_t& db, co
 void ReceiveMapJnxOverlayFile(const DeviceXferIntf_t& xfer, gdb::Database_t& db, const thr::CancelRequested_t& cancel,
                               const std::wstring& devicePath) {
   const std::wstring absolute = xfer.AbsolutePath(devicePath);
-  const glo::Optional_t<uint32_t> provider = jnx::JnxProviderId(absolute);
-  if (provider.IsKnown() && jnx::IsUserDataJnxFile(provider.Value())) return;
+  uint32_t provider = 0;
+  if (jnx::JnxProviderId(absolute, provider) && jnx::IsUserDataJnxFile(provider)) return;
   try {
     jnx::ReadMapJnxFile(absolute, db, fxu::WithoutExtension(fxu::FileName(devicePath)));
   } catch (const glo::CommunicationsError_t&) {

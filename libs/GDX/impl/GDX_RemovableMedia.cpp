@@ -34,6 +34,7 @@
 #include "WIN_SystemInfo.h"
 #include "WIN_TempFile.h"
 #include "impl/GDX_DeviceSlots.h"
+#include "impl/GDX_MapImageXfer.h"
 #include "impl/GDX_PathConfinement.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
 
@@ -45,9 +46,6 @@ const wchar_t* const scCardIdFile = L"Id.txt";
 // The largest file that may be copied to or from a device.
 constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
-constexpr int kPhaseWriteImage = 1;
-constexpr int kPhaseBuildMdr = 2;
-constexpr int kPhaseBuildTrf = 3;
 constexpr int kPhaseMapImage = 12;
 constexpr int kPhaseFile = 13;
 constexpr int kPhaseDone = 16;
@@ -75,33 +73,8 @@ std::wstring LowerExtension(const std::wstring& path) {
   return extension;
 }
 
-std::wstring Extension(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"/\\");
-  const std::size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return std::wstring();
-  return path.substr(dot);
-}
-
-// Everything up to and including the last "/"; empty when there is none.
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t slash = path.rfind(L'/');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 // A cancel test that never fires.
 class NeverCancel_t : public thr::CancelRequestedFunctor_t {};
-
-// Tells the caller's progress of the map image builder's phases.
-class MapPhaseChange_t : public mic::MapImagePhaseChangeIntf_t {
- public:
-  explicit MapPhaseChange_t(TransferProgress_t& progress) : mProgress(progress) {}
-  void BuildingMdr() override { mProgress.Phase(kPhaseBuildMdr, 0); }
-  void BuildingTrf() override { mProgress.Phase(kPhaseBuildTrf, 0); }
-  void BuildingImg() override { mProgress.Phase(kPhaseWriteImage, 0); }
-
- private:
-  TransferProgress_t& mProgress;
-};
 
 }  // namespace gdx_removable_media
 
@@ -671,36 +644,9 @@ void RemovableMedia_t::ReceiveMapJnxOverlay(gdb::Database_t& database, const thr
 
 // ---- Map transfer ----
 
-namespace gdx_removable_media {
-
-std::wstring UpperPartNumber(const std::wstring& path) {
-  return glo::toupperstr(MapServices().NamedTrailDbPartNumber(path), win::SystemEncoding());
-}
-
-// A part number that names one file in the target folder: not empty, no separator, no "..".
-bool UsablePartNumber(const std::wstring& partNumber) {
-  return !partNumber.empty() && partNumber.find_first_of(L"/\\") == std::wstring::npos &&
-         partNumber.find(L"..") == std::wstring::npos;
-}
-
-std::wstring SizeText(uint64_t bytes) { return win::FileSizeString(bytes, static_cast<win::FileSizeType_t>(0)); }
-
-}  // namespace gdx_removable_media
-
 std::wstring RemovableMedia_t::LocationForMapXfer(const gdb::Database_t& database, XferDirection_t direction) const {
   if (!mParentFile) return StandardMapFilePath();
-  std::vector<std::wstring> formats;
-  if (direction == Receive) {
-    formats = {gcIMGFormat2, gcIMGFormat1, gcIMG};
-  } else {
-    bool formatOne = false;
-    const std::set<gdb::Map_t>& maps = database.Maps();
-    if (!maps.empty()) {
-      const glo::Optional_t<int> format = MapServices().ProductDataFormat(maps.begin()->ProductId());
-      formatOne = format.IsKnown() && format.Value() == 1;
-    }
-    formats = formatOne ? std::vector<std::wstring>{gcIMGFormat2, gcIMG} : std::vector<std::wstring>{gcIMGFormat1, gcIMG};
-  }
+  const std::vector<std::wstring> formats = map_image_xfer::Formats(database, direction);
   const std::wstring dataType = mCapabilities.count(Capability_t::SendNMaps) != 0 ? gcNMaps : gcSupplementalMaps;
   std::wstring path;
   const glo::Optional_t<std::wstring> external =
@@ -730,106 +676,31 @@ bool RemovableMedia_t::SupportsMapXfer(tui::MessageBoxIntf_t& messageBox) const 
 void RemovableMedia_t::BuildMapImage(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                      TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                                      win::SmartTempFile_t& imageFile) const {
-  std::wstring target = Transfer().RelativePath(LocationForMapXfer(database, Send));
-  if (mCapabilities.count(Capability_t::SendNMaps) == 0) {
-    if (!IsOkToOverwriteMapSet(Transfer(), messageBox, target)) throw glo::ExitThread_t();
-  } else {
-    target = rm::FolderOf(target);
-  }
-  glo::Optional_t<std::wstring> partNumber;
-  if (mCapabilities.count(Capability_t::SendNamedTrails) != 0) {
-    std::set<uint32_t> products;
-    for (const gdb::Map_t& map : database.Maps()) products.insert(map.ProductId());
-    if (products.size() == 1) {
-      glo::Optional_t<std::wstring> namedTrails;
-      if (MapServices().FindFamily(static_cast<uint16_t>(*products.begin() >> 16), namedTrails) &&
-          namedTrails.IsKnown()) {
-        const std::wstring upper = rm::UpperPartNumber(namedTrails.Value());
-        if (!upper.empty()) partNumber = upper;
-      }
-    }
-  }
-  const uint64_t freeSpace = Transfer().FreeSpace(target);
-  rm::MapPhaseChange_t phases(progress);
-  MapServices().CreateMapImage(messageBox, progress, cancel, phases, imageFile.Path(), database, DisplayName(),
-                               glo::Optional_t<unsigned long long>(freeSpace), partNumber, true, false, false);
+  map_image_xfer::BuildImage(Transfer(), mCapabilities, Transfer().RelativePath(LocationForMapXfer(database, Send)),
+                             database, cancel, progress, messageBox, imageFile, DisplayName());
 }
 
 void RemovableMedia_t::SendMapImage(win::SmartTempFile_t& imageFile, gdb::Database_t& database,
                                     const std::wstring& mapSetName, const thr::CancelRequested_t& cancel,
                                     TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const {
-  std::wstring target = Transfer().RelativePath(LocationForMapXfer(database, Send));
-  if (mCapabilities.count(Capability_t::SendNMaps) != 0) {
-    const std::wstring folder = rm::FolderOf(target);
-    const std::wstring extension = rm::Extension(target.substr(folder.size()));
-    std::wstring candidate = folder + mapSetName + extension;
-    uint32_t counter = 1;
-    while (Transfer().FileExists(Transfer().AbsolutePath(candidate))) {
-      if (counter == 0xFFFFFFFFu) BASE_THROW(glo::Exception_t, std::wstring(L"Could not find a file to write map data to"));
-      ++counter;
-      candidate = folder + mapSetName + L" " + std::to_wstring(counter) + extension;
-    }
-    target = candidate;
-  }
-  const uint64_t freeSpace = Transfer().FreeSpace(target);
-  fil::File_t file(imageFile.Path(), fil::FileIntf_t::eOpenForRead);
-  const uint64_t size = file.Size();
-  if (size > rm::kMaxFileSize) BASE_THROW(base::except::OutOfRange_t, L"The map image is too large for the device.");
-  if (freeSpace < size) {
-    messageBox.Ask(rm::Text(L"IDS_GDX_47", rm::SizeText(size), rm::SizeText(freeSpace)), rm::kWarning);
-    throw glo::ExitThread_t();
-  }
-  progress.Phase(rm::kPhaseMapImage, static_cast<unsigned int>(size));
-  Transfer().SendFile(file, target, progress, cancel);
+  // The overwrite question of a one-image medium was asked by SupportsMapXfer.
+  const std::wstring target = map_image_xfer::MapSetTarget(
+      Transfer(), mCapabilities, Transfer().RelativePath(LocationForMapXfer(database, Send)), mapSetName, nullptr);
+  map_image_xfer::SendImage(Transfer(), target, imageFile, map_image_xfer::kPhaseMapImage, cancel, progress,
+                            messageBox);
 }
 
 void RemovableMedia_t::AdditionalFilesInfo(const std::set<uint32_t>& productIds, AdditionalFiles_t& files,
                                            uint64_t& totalSize) const {
-  totalSize = 0;
-  if (mCapabilities.count(Capability_t::SendNamedTrails) == 0) return;
-  for (uint32_t productId : productIds) {
-    glo::Optional_t<std::wstring> namedTrails;
-    if (!MapServices().FindFamily(static_cast<uint16_t>(productId >> 16), namedTrails)) continue;
-    if (!namedTrails.IsKnown() || !win::FileExists(namedTrails.Value())) continue;
-    files.emplace(Capability_t::SendNamedTrails, namedTrails.Value());
-    try {
-      totalSize += win::FileSize(namedTrails.Value());
-    } catch (const base::except::Exception_t&) {
-      // The file stays listed; its size is not counted.
-    }
-  }
+  map_image_xfer::AdditionalFilesInfo(mCapabilities, productIds, files, totalSize);
 }
 
 void RemovableMedia_t::SendAdditionalFiles(const std::set<uint32_t>& productIds, const thr::CancelRequested_t& cancel,
                                            TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const {
-  AdditionalFiles_t files;
-  uint64_t total = 0;
-  AdditionalFilesInfo(productIds, files, total);
-  const uint64_t freeSpace = Transfer().FreeSpace();
-  if (freeSpace < total) {
-    messageBox.Ask(rm::Text(L"IDS_GDX_47", rm::SizeText(total), rm::SizeText(freeSpace)), rm::kWarning);
-    throw glo::ExitThread_t();
-  }
-  if (mCapabilities.count(Capability_t::SendNamedTrails) != 0) {
-    const std::wstring folder = rm::FolderOf(Transfer().RelativePath(LocationForXfer(L"db", L"Talvex/SQL", L"Temp")));
-    auto range = files.equal_range(Capability_t::SendNamedTrails);
-    for (auto it = range.first; it != range.second; ++it) {
-      const std::wstring& source = it->second;
-      if (!win::FileExists(source)) continue;
-      const std::wstring partNumber = rm::UpperPartNumber(source);
-      // A part number that would name a place outside the folder is passed over.
-      if (!rm::UsablePartNumber(partNumber)) continue;
-      const std::size_t slash = source.find_last_of(L"/\\");
-      const std::wstring target =
-          folder + partNumber + rm::Extension(slash == std::wstring::npos ? source : source.substr(slash + 1));
-      fil::File_t file(source, fil::FileIntf_t::eOpenForRead);
-      const uint64_t size = win::FileSize(source);
-      if (size > rm::kMaxFileSize) BASE_THROW(base::except::OutOfRange_t, L"The file " + source + L" is too large.");
-      progress.Phase(rm::kPhaseFile, static_cast<unsigned int>(size));
-      Transfer().SendFile(file, target, progress, cancel);
-    }
-  }
-  progress.Phase(rm::kPhaseDone, 0);
+  map_image_xfer::SendAdditionalFiles(
+      Transfer(), mCapabilities, productIds,
+      [this] { return map_image_xfer::FolderOf(Transfer().RelativePath(LocationForXfer(L"db", L"Talvex/SQL", L"Temp"))); },
+      cancel, progress, messageBox);
 }
 
 void RemovableMedia_t::ReceiveSupplementalMaps(gdb::Database_t& database, const thr::CancelRequested_t& cancel,

@@ -38,6 +38,7 @@
 #include "TUI_MessageBox.h"
 #include "WIN_FileOps.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
+#include "WIN_TempFile.h"
 
 namespace gdx_fake {
 
@@ -209,6 +210,15 @@ inline void ReadFakeFile(const std::wstring& path, gdb::Database_t& database) {
     if (kind == "trk") database.trk_insert(TrkKey(W(name)), Trk());
     if (kind == "wpt") database.wpt_insert(WptKey(W(name), type), Wpt(1));
   }
+}
+
+// A temporary map image file holding the text, made `size` bytes long (sparse beyond the
+// text) when a size is given.
+inline std::unique_ptr<win::SmartTempFile_t> ImageFile(const std::string& text, uint64_t size = 0) {
+  auto image = std::make_unique<win::SmartTempFile_t>(L"img", 0);
+  WriteAll(N(image->Path()), text);
+  if (size != 0) fs::resize_file(N(image->Path()), size);
+  return image;
 }
 
 class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
@@ -477,10 +487,15 @@ class FakeDescription_t : public gdx::TalvexDeviceFileIntf_t {
   std::wstring LocationForUpdate(const std::wstring&, const std::wstring&, const std::wstring&) const override {
     return {};
   }
-  std::vector<std::wstring> AllFilesForIdentifier(const std::wstring&, const std::wstring&) const override { return {}; }
-  std::vector<std::wstring> LocationForXfer(const std::wstring&, const std::wstring&, const std::wstring&,
-                                            const std::wstring&, gdx::XferDirection_t) const override {
-    return {};
+  std::vector<std::wstring> AllFilesForIdentifier(const std::wstring& identifier, const std::wstring&) const override {
+    auto entry = identifierFiles.find(identifier);
+    return entry == identifierFiles.end() ? std::vector<std::wstring>() : entry->second;
+  }
+  // The location the test set for the data type in the format.
+  std::vector<std::wstring> LocationForXfer(const std::wstring& dataType, const std::wstring& format,
+                                            const std::wstring& defaultFolder, const std::wstring& defaultName,
+                                            gdx::XferDirection_t direction) const override {
+    return LocationForXfer(dataType, std::vector<std::wstring>{format}, defaultFolder, defaultName, direction);
   }
   std::vector<std::wstring> LocationForXfer(const std::wstring&, const std::wstring&, const std::wstring&,
                                             gdx::XferDirection_t) const override {
@@ -534,6 +549,7 @@ class FakeDescription_t : public gdx::TalvexDeviceFileIntf_t {
   std::vector<std::wstring> userDataSync;
   std::map<std::wstring, std::map<std::wstring, std::wstring>> locations;  // data type -> format -> path
   glo::Optional_t<std::wstring> externalPath;
+  std::map<std::wstring, std::vector<std::wstring>> identifierFiles;  // format identifier -> unit paths
   mutable std::vector<std::wstring> asked;
 };
 

@@ -12,7 +12,8 @@
 #include "GDX_DeviceXfer.h"
 #include "GDX_FakeDeviceServices.h"
 #include "GLO_Exception.h"
-#include "JNX_Import.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "JnxTestFiles.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
 #include "XIF_Image.h"
@@ -99,41 +100,28 @@ TEST_F(GdxFileUtilities, GeotaggedPhotosBecomeWaypointsOnlyWithAPosition) {
                glo::Terminate_t);
 }
 
-// JNX files whose provider ids the test sets: 1 user-made, 2 a map product's.
-class FakeJnx_t : public jnx::JnxImporterIntf_t {
- public:
-  FakeJnx_t() { jnx::InstallJnxImporter(this); }
-  ~FakeJnx_t() override { jnx::InstallJnxImporter(nullptr); }
-  glo::Optional_t<gdb::JnxOverlayDataId_t> ImportJnxFile(std::wstring const& source, gdb::Database_t&,
-                                                         std::wstring const&, std::wstring const& name) override {
-    events.push_back(L"import " + name + L" " + std::to_wstring(fs::exists(N(source))));
-    return {};
-  }
-  std::wstring ImportJnxFilePath(std::wstring const&, std::wstring const&) override { return {}; }
-  glo::Optional_t<uint32_t> JnxProviderId(std::wstring const& path) override {
-    const std::string bytes = ReadAll(N(path));
-    if (bytes == "user") return 1u;
-    if (bytes == "map") return 2u;
-    return {};
-  }
-  bool IsUserDataJnxFile(uint32_t provider) override { return provider == 1; }
-  void ReadMapJnxFile(std::wstring const&, gdb::Database_t&, std::wstring const& name) override {
-    events.push_back(L"map " + name);
-  }
-  std::vector<std::wstring> events;
-};
-
+// JNX files of both kinds: a user's (provider id 0) is imported from the cache folder,
+// a map product's (provider id 10000) is registered where it lies on the unit; a file
+// that is no JNX file is offered to both and taken by neither.
 TEST_F(GdxFileUtilities, JnxFilesGoToTheImporterOfTheirKind) {
-  FakeJnx_t jnx;
-  WriteAll(At("Talvex/Skyview/mine.jnx"), "user");
-  WriteAll(At("Talvex/Skyview/product.jnx"), "map");
+  jnx_test_files::FixtureOptions_t product;
+  product.providerId = 10000;
+  const jnx_test_files::Bytes user = jnx_test_files::HandFile();
+  const jnx_test_files::Bytes map = jnx_test_files::HandFile(product);
+  WriteAll(At("Talvex/Skyview/mine.jnx"), std::string(user.begin(), user.end()));
+  WriteAll(At("Talvex/Skyview/product.jnx"), std::string(map.begin(), map.end()));
   WriteAll(At("Talvex/Skyview/odd.jnx"), "?");
   const std::wstring cache = W((folder.Path() / "jnx").string());
   for (const wchar_t* file : {L"Talvex/Skyview/mine.jnx", L"Talvex/Skyview/product.jnx", L"Talvex/Skyview/odd.jnx"}) {
     ut::ReceiveJnxOverlayFile(xfer, database, cancel, progress, file, cache);
     ut::ReceiveMapJnxOverlayFile(xfer, database, cancel, file);
   }
-  EXPECT_EQ(jnx.events, (std::vector<std::wstring>{L"import mine 1", L"map product", L"import odd 1", L"map odd"}));
+  std::vector<std::wstring> overlays;
+  for (auto it = database.jovl_begin(); it != database.jovl_end(); ++it)
+    overlays.push_back((*it).first.Name().Str() + L" " + (*it).second.JnxFilePath().Value());
+  EXPECT_EQ(overlays, (std::vector<std::wstring>{L"mine " + cache + L"/mine.jnx",
+                                                 L"product " + W(At("Talvex/Skyview/product.jnx").string())}));
+  EXPECT_TRUE(fs::exists(folder.Path() / "jnx" / "odd.jnx"));  // copied to the cache, then refused
 }
 
 TEST_F(GdxFileUtilities, CardIdFiles) {

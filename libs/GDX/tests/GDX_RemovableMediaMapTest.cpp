@@ -49,10 +49,7 @@ class GdxMediaMaps : public ::testing::Test {
   }
   // An image file of the size (sparse beyond its text).
   std::unique_ptr<win::SmartTempFile_t> Image(const std::string& text, uint64_t size = 0) {
-    auto image = std::make_unique<win::SmartTempFile_t>(L"img", 0);
-    WriteAll(N(image->Path()), text);
-    if (size != 0) fs::resize_file(N(image->Path()), size);
-    return image;
+    return ImageFile(text, size);
   }
 
   tlx::test::TempFolder_t folder;

@@ -34,7 +34,8 @@
 #include "GFI_Question.h"
 #include "GdbDatabaseTestSupport.h"
 #include "GfiTestSupport.h"
-#include "JNX_Import.h"
+#include "JNX_File.h"
+#include "JnxTestFiles.h"
 #include "TLX_TestFolder.h"
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
@@ -83,26 +84,6 @@ std::string ReadText(fs::path const& path) {
 std::wstring Text(wchar_t const* key) { return win::ResourceString(L"gfi", key); }
 
 // ---- The child's side ----------------------------------------------------------------------
-
-// Imports files ending in ".jnx" as overlays named by the given name; others fail.
-class FakeImporter_t : public jnx::JnxImporterIntf_t {
- public:
-  glo::Optional_t<gdb::JnxOverlayDataId_t> ImportJnxFile(std::wstring const& source, gdb::Database_t& database,
-                                                         std::wstring const& target,
-                                                         std::wstring const& name) override {
-    if (source.size() < 4 || source.substr(source.size() - 4) != L".jnx") return {};
-    gdb::JnxOverlayDataId_t key(gdb::Name_t(name + L" " + std::to_wstring(++mCount)));
-    gdb::JnxOverlayData_t overlay;
-    overlay.JnxFilePath(target);
-    database.jovl_insert(key, overlay);
-    database.transaction_complete();
-    return key;
-  }
-  std::wstring ImportJnxFilePath(std::wstring const& source, std::wstring const&) override { return source; }
-
- private:
-  int mCount = 0;
-};
 
 class ScriptedQuestions_t : public QuestionIntf_t {
  public:
@@ -236,7 +217,8 @@ std::map<std::string, std::function<void()>> Cases() {
          EXPECT_EQ(store.GetList(recovered).Name().Str(), Text(L"IDS_GFI_RECOVERED_JNXS"));
          auto const overlays = store.ListJnxOverlays(recovered);
          ASSERT_EQ(overlays.size(), 1u);
-         EXPECT_EQ(overlays[0].Name().Str(), win::ResourceString(L"gdb", L"IDS_GDB_OVERLAY") + L" 1");
+         // Keyed by the overlay name made unique; the file is read where it lies.
+         EXPECT_EQ(overlays[0].Name().Str().rfind(win::ResourceString(L"gdb", L"IDS_GDB_OVERLAY"), 0), 0u);
        }},
       {"autosave-fails",
        [] {
@@ -350,8 +332,6 @@ TEST(GfiStoreChild, Run) {
   std::string const name = Env("GFI_STORE_CASE");
   if (name.empty()) GTEST_SKIP() << "runs in the children of the data-store tests";
   win::SetAppWorkspace(base::string::FromUtf8(Workspace().string()) + L"/");
-  static FakeImporter_t importer;
-  jnx::InstallJnxImporter(&importer);
   static ScriptedQuestions_t questions;
   InstallQuestions(&questions);
   InstallKill();
@@ -466,7 +446,10 @@ class GfiStore : public ::testing::Test {
 };
 
 TEST_F(GfiStore, FirstRunStartsFreshAndRecoversJnxFiles) {
-  WriteText(mWorkspace / "JnxFiles" / "map.jnx", "raster");
+  // A JNX file whose first overlay text names it where it lies.
+  jnx::File_t jnx(0, 4, jnx_test_files::Overlay(L"map", jnx_test_files::Box(jnx_test_files::kDegree, jnx_test_files::kDegree, 0, 0)));
+  fs::create_directories(mWorkspace / "JnxFiles");
+  jnx.WriteSkeleton(base::string::FromUtf8((mWorkspace / "JnxFiles" / "map.jnx").string()));
   WriteText(mWorkspace / "JnxFiles" / "notes.bin", "other");
   std::string const log = Run("fresh");
   EXPECT_FALSE(fs::exists(V()));

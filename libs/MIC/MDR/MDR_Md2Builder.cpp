@@ -1,5 +1,6 @@
 #include "MDR_Md2Builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>

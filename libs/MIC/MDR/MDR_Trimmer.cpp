@@ -47,6 +47,15 @@ uint8_t BytesNeeded(uint32_t n) {
   return 4;
 }
 
+uint32_t BitsFor(uint32_t n) {
+  uint32_t b = 0;
+  while (n != 0) {
+    ++b;
+    n >>= 1;
+  }
+  return b == 0 ? 1 : b;
+}
+
 Trimmer_t::Trimmer_t(MDB_mdr_work_area_type& wa) : mMdrFile(wa.file), mWa(wa) {
   MDR_ASSERT(mMdrFile != nullptr);
   mSrtFlag = mWa.srt.file != nullptr && (((mWa.srt.tbl_flags >> 8) & 0x1C) != 0);
@@ -111,6 +120,19 @@ void Trimmer_t::UpdateCallback(uint32_t pos) {
   if (!mCallback(GetCompletionPercentage(pos), mCallbackData)) throw Abort_t();
 }
 
+uint32_t Trimmer_t::new_map_index(uint32_t oldMapIdx) const {
+  auto const it = mMapIdxMap.find(oldMapIdx);
+  if (it == mMapIdxMap.end()) MDR_THROW("");
+  return it->second;
+}
+
+void Trimmer_t::report_progress(uint32_t pos, uint8_t& last) {
+  uint8_t const pct = GetCompletionPercentage(pos);
+  if (pct == last) return;
+  UpdateCallback(pos);
+  last = pct;
+}
+
 void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, ProgressCallback_t callback,
                         void* callbackData) {
   try {
@@ -143,6 +165,12 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
     auto step = [&](unsigned hdrPos, uint32_t size) {
       mNewHdr.set_tbl(hdrPos, p, size);
       p += size;
+    };
+    // Two tables written one after the other by one packer.
+    auto steps = [&](unsigned firstPos, uint32_t first, unsigned secondPos, uint32_t second) {
+      mNewHdr.set_tbl(firstPos, p, first);
+      mNewHdr.set_tbl(secondPos, p + first, second);
+      p += first + second;
     };
 
     step(29, pack_map_id_tbl(mapIds, p, false));
@@ -190,9 +218,7 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
       {
         uint32_t a = 0, b = 0;
         pack_state_alpha_tbls(p, a, b);
-        mNewHdr.set_tbl(328, p, a);
-        mNewHdr.set_tbl(398, p + a, b);
-        p += a + b;
+        steps(328, a, 398, b);
       }
       mStateAlphaRnums.reset();
       mStateSpellRnums.reset();
@@ -216,9 +242,7 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
       {
         uint32_t a = 0, b = 0;
         pack_cntry_alpha_tbls(p, a, b);
-        mNewHdr.set_tbl(342, p, a);
-        mNewHdr.set_tbl(412, p + a, b);
-        p += a + b;
+        steps(342, a, 412, b);
       }
       mCntryAlphaRnums.reset();
       mCntrySpellRnums.reset();
@@ -244,9 +268,7 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
       {
         uint32_t g = 0, h = 0;
         pack_feat_grp_and_hdr_tbls(p, g, h);
-        mNewHdr.set_tbl(141, p, h);
-        mNewHdr.set_tbl(155, p + h, g);
-        p += g + h;
+        steps(141, h, 155, g);
       }
       UpdateCallback(p);
       mFeatRnums.reset();
@@ -255,9 +277,7 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
     {
       uint32_t a = 0, b = 0;
       pack_feat_flist_tbls(p, a, b);
-      mNewHdr.set_tbl(272, p, b);
-      mNewHdr.set_tbl(258, p + b, a);
-      p += a + b;
+      steps(272, b, 258, a);
     }
     UpdateCallback(p);
 

@@ -194,6 +194,11 @@ class Trimmer_t {
 
   uint8_t GetCompletionPercentage(uint32_t pos) const;
   void UpdateCallback(uint32_t pos);
+  // The output map index of a kept map's source index; a map that is not kept is a
+  // broken record (mdr::Exception_t).
+  uint32_t new_map_index(uint32_t oldMapIdx) const;
+  // Reports progress at pos when its percentage differs from last, which it then becomes.
+  void report_progress(uint32_t pos, uint8_t& last);
 
   // Read-only views for callers and tests.
   bool AllMapsKept() const { return mAllMapsKept; }
@@ -262,7 +267,14 @@ class Trimmer_t {
                                          uint32_t count, uint8_t oneByteField, uint8_t fromStreets);
   uint32_t GetBodyFlagsFieldSize(uint32_t& bytes, uint32_t& prefixBits, uint32_t& progressPos);
   uint32_t write_addr_lloc_records(std::vector<pckd_add_llctn_type>& batch, int pos, uint32_t bodyBytes);
+  // Reads location record o of a pass (through its street when the table refers to streets)
+  // and fills the map index, leading-byte count and marked label of its output record.
+  void read_lloc_rec(uint8_t kind, uint32_t o, bool fromStreets, bool oneByte, uint32_t first, uint32_t& prevLbl,
+                     uint8_t& prevByte, MDB_mdr_ustreet_type& s, pckd_add_llctn_type& r);
+  // Appends a location pass's accelerator table and marks its place in the table's flags.
+  void finish_lloc_accel(pckd_acc_tbl_t& table, uint32_t lastBlockCount, uint32_t n, uint8_t kind);
   uint32_t pack_addr_lloc_ndx(uint32_t pos);
+  uint32_t pack_token_tbls(uint32_t pos, unsigned desc, mdb_mdr_tbl_type const& first);
   uint32_t pack_prefix_token_tbls(uint32_t pos);
   uint32_t pack_suffix_token_tbls(uint32_t pos);
   uint32_t pack_word_delim_str(uint32_t pos);
@@ -418,5 +430,7 @@ class Trimmer_t {
 
 // Bytes needed for n written base 256: 0 for 0, 1 up to 255, ..., 4 above 16777215.
 uint8_t BytesNeeded(uint32_t n);
+// Binary digits of n, and 1 for 0.
+uint32_t BitsFor(uint32_t n);
 
 }  // namespace mdr

@@ -31,11 +31,7 @@ struct City_t {
 
 // A location record waiting for its batch to be written.
 struct Lloc_t {
-  uint32_t map = 0;
-  uint32_t label = 0;
-  uint8_t byte = 0;
-  uint32_t body = 0;
-  uint32_t group = 0;
+  Trimmer_t::pckd_add_llctn_type rec;
   std::string base, prefix, suffix;
 };
 
@@ -136,11 +132,10 @@ uint32_t Trimmer_t::pack_addr_city_tbl(uint32_t pos) {
     MDB_mdr_ucity_type city;
     if (MDB_mdr_get_city(&mWa, &city, c) != 0) MDR_THROW("");
     if (hasLloc) mLlocBlockStarts->push_back(city.lloc);
-    auto const mapIt = mMapIdxMap.find(city.map);
-    if (mapIt == mMapIdxMap.end()) MDR_THROW("");
+    uint32_t const newMap = new_map_index(city.map);
     mCityRnumMap[c] = byIndex ? static_cast<uint32_t>(i + 1) : city.number;
     pckd_add_city_type rec;
-    rec.mMapIdx = mapIt->second;
+    rec.mMapIdx = newMap;
     rec.mCityIdx = city.number;
     rec.mLabel = city.map_lbl & 0x3FFFFFu;
     uint32_t name = 0, state = 0, cntry = 0;
@@ -204,11 +199,7 @@ uint32_t Trimmer_t::GetBodyFlagsFieldSize(uint32_t& bytes, uint32_t& prefixBits,
   for (size_t i = 0; i <= kept.size(); ++i) {
     if ((i & 1u) && mEstimatedSize != 0) {
       progressPos += 8;
-      uint8_t const pct = GetCompletionPercentage(progressPos);
-      if (pct != lastPct) {
-        UpdateCallback(progressPos);
-        lastPct = pct;
-      }
+      report_progress(progressPos, lastPct);
     }
     if (i == kept.size()) {
       closeRun();
@@ -266,9 +257,56 @@ struct LlocAccel_t {
   pckd_acc_tbl_t table;
   uint32_t blockCount = 0;
   Text_t lastKey;
+
+  // Record t (0-based) with this base name: a new block closes the count of the block
+  // before; an entry is made for the first record, a new block, or a name that differs
+  // from the last key in its first 4 characters.
+  void Step(MDB_srt_wa_tag_type* area, Text_t const& base, uint32_t t, bool newBlock, std::vector<uint32_t>& counts) {
+    if (newBlock && blockCount != 0) {
+      counts.push_back(blockCount);
+      blockCount = 0;
+    }
+    if (t == 0 || newBlock || mdb_chr_strncmp_lvls(area, base.s, lastKey.s, 4, 0) != 0) {
+      pckd_acc_type e;
+      std::memcpy(e.mKey, base.s, std::min<size_t>(4, std::strlen(base.s)));
+      e.mRnum = t + 1;
+      table.mEntries.push_back(e);
+      lastKey = base;
+      ++blockCount;
+    }
+  }
 };
 
 }  // namespace MDR_TrimmerCity
+
+void Trimmer_t::read_lloc_rec(uint8_t kind, uint32_t o, bool fromStreets, bool oneByte, uint32_t first, uint32_t& prevLbl,
+                              uint8_t& prevByte, MDB_mdr_ustreet_type& s, pckd_add_llctn_type& r) {
+  if (get_lloc_rec(&mWa, &s, o, kind) != 0) MDR_THROW("");
+  if (fromStreets) {
+    uint32_t const street = s.street;
+    if (MDB_mdr_get_street(&mWa, &s, street) != 0) MDR_THROW("");
+  }
+  r.mMapIdx = new_map_index(s.map);
+  r.mByte = oneByte ? s.byte : 0;
+  // A run of records with one name-data offset and one leading-byte count is marked once;
+  // a new block marks its first record again.
+  r.mLabel = s.map_lbl & 0x3FFFFFu;
+  if (!(s.lbl == prevLbl && r.mByte == prevByte && o < first)) r.mLabel |= 1u << 23;
+  prevLbl = s.lbl;
+  prevByte = r.mByte;
+}
+
+void Trimmer_t::finish_lloc_accel(pckd_acc_tbl_t& table, uint32_t lastBlockCount, uint32_t n, uint8_t kind) {
+  if (table.mEntries.empty()) return;
+  table.mFlags = get_acc_flags(n, 4, 4);
+  table.mKind = 0xFF;
+  mAccTbls.push_back(std::move(table));
+  if (lastBlockCount != 0) mLlocAccCounts->push_back(lastBlockCount);
+  // The table's place in the list goes into the location table's flags.
+  unsigned const shift = kind == 2 ? 2 : kind == 6 ? 13 : 18;
+  unsigned const at = kind == 2 ? 123 : kind == 6 ? 310 : 324;
+  if (kind != 5) mNewHdr.set_u32(at, mNewHdr.u32(at) | static_cast<uint32_t>(mAccTbls.size()) << shift);
+}
 
 uint32_t Trimmer_t::pack_addr_lloc_tbl(uint32_t pos, uint8_t kind) {
   namespace L = MDR_TrimmerCity;
@@ -405,9 +443,9 @@ uint32_t Trimmer_t::pack_addr_lloc_tbl(uint32_t pos, uint8_t kind) {
       uint32_t const si = suffixes.at(r.base).at(r.suffix);
       MDR_ASSERT(pi == 0 || p != 0);
       pckd_add_llctn_type rec;
-      rec.mMapIdx = r.map;
-      rec.mLabel = r.label;
-      rec.mByte = r.byte;
+      rec.mMapIdx = r.rec.mMapIdx;
+      rec.mLabel = r.rec.mLabel;
+      rec.mByte = r.rec.mByte;
       rec.mBody = ((si << p) | pi) << 1;
       rec.mGroup = groups.at(r.base);
       batch.push_back(rec);
@@ -427,16 +465,8 @@ uint32_t Trimmer_t::pack_addr_lloc_tbl(uint32_t pos, uint8_t kind) {
     }
     uint32_t const o = (*kept)[t];
     MDB_mdr_ustreet_type s;
-    if (get_lloc_rec(&mWa, &s, o, kind) != 0) MDR_THROW("");
-    auto const mapIt = mMapIdxMap.find(s.map);
-    if (mapIt == mMapIdxMap.end()) MDR_THROW("");
     L::Lloc_t r;
-    r.map = mapIt->second;
-    r.byte = s5 ? s.byte : 0;
-    r.label = s.map_lbl & 0x3FFFFFu;
-    if (!(s.lbl == prevLbl && r.byte == prevByte && o < f)) r.label |= 1u << 23;
-    prevLbl = s.lbl;
-    prevByte = r.byte;
+    read_lloc_rec(kind, o, false, s5, f, prevLbl, prevByte, s, r.rec);
     L::Text_t base, suffix, prefix;
     MDR_ASSERT(MDB_mdr_get_lbl(&mWa, &s, 8, base.s, sizeof base.s, 0x800006u) == 0);
     unsigned const sst = MDB_mdr_get_lbl(&mWa, &s, 8, suffix.s, sizeof suffix.s, 0x840004u);
@@ -446,20 +476,7 @@ uint32_t Trimmer_t::pack_addr_lloc_tbl(uint32_t pos, uint8_t kind) {
     MDR_ASSERT(pst == 0 || pst == 3);
     if (pst != 0) prefix.s[0] = 0;
     bool const newBlock = o >= f;
-    if (accel) {
-      if (newBlock && acc.blockCount != 0) {
-        mLlocAccCounts->push_back(acc.blockCount);
-        acc.blockCount = 0;
-      }
-      if (t == 0 || newBlock || mdb_chr_strncmp_lvls(&mWa.srt, base.s, acc.lastKey.s, 4, 0) != 0) {
-        pckd_acc_type e;
-        std::memcpy(e.mKey, base.s, std::min<size_t>(4, std::strlen(base.s)));
-        e.mRnum = t + 1;
-        acc.table.mEntries.push_back(e);
-        acc.lastKey = base;
-        ++acc.blockCount;
-      }
-    }
+    if (accel) acc.Step(&mWa.srt, base, t, newBlock, *mLlocAccCounts);
     if (newBlock || (t != 0 && mdb_chr_strncmp_lvls(&mWa.srt, base.s, prevBase.c_str(), L::kAll, 0) != 0)) {
       if (newBlock) {
         f = L::kNone;
@@ -480,21 +497,10 @@ uint32_t Trimmer_t::pack_addr_lloc_tbl(uint32_t pos, uint8_t kind) {
     prevBase = base.s;
     if (!(kind == 2 && !prior) || (t & 1u)) {
       progress += b + 5;
-      uint8_t const pct = GetCompletionPercentage(progress);
-      if (pct != lastPct) {
-        UpdateCallback(progress);
-        lastPct = pct;
-      }
+      report_progress(progress, lastPct);
     }
   }
-  if (!acc.table.mEntries.empty()) {
-    acc.table.mFlags = get_acc_flags(n, 4, 4);
-    acc.table.mKind = 0xFF;
-    mAccTbls.push_back(std::move(acc.table));
-    if (acc.blockCount != 0) mLlocAccCounts->push_back(acc.blockCount);
-    unsigned const shift = kind == 2 ? 2 : kind == 6 ? 13 : 18;
-    mNewHdr.set_u32(flagsAt, mNewHdr.u32(flagsAt) | static_cast<uint32_t>(mAccTbls.size()) << shift);
-  }
+  finish_lloc_accel(acc.table, acc.blockCount, n, kind);
   return total;
 }
 
@@ -527,6 +533,9 @@ uint32_t Trimmer_t::pack_lloc_tbl_w_prior_pfx_sfx(uint32_t pos, uint8_t kind, st
   } else {
     MDR_THROW("");
   }
+  // Body flags wider than 4 bytes, or a prefix field that leaves no room for the suffix, are
+  // not a layout the output can carry.
+  if (b > 4 || p > 30) MDR_THROW("");
   size_t blockPos = 0;
   if (kind != 2) {
     if (!mLlocBlockStarts) MDR_THROW("");
@@ -563,37 +572,12 @@ uint32_t Trimmer_t::pack_lloc_tbl_w_prior_pfx_sfx(uint32_t pos, uint8_t kind, st
     }
     uint32_t const o = (*kept)[t];
     MDB_mdr_ustreet_type s;
-    if (get_lloc_rec(&mWa, &s, o, kind) != 0) MDR_THROW("");
-    if (fromStreets) {
-      uint32_t const street = s.street;
-      if (MDB_mdr_get_street(&mWa, &s, street) != 0) MDR_THROW("");
-    }
-    auto const mapIt = mMapIdxMap.find(s.map);
-    if (mapIt == mMapIdxMap.end()) MDR_THROW("");
     pckd_add_llctn_type r;
-    r.mMapIdx = mapIt->second;
-    r.mByte = s5 ? s.byte : 0;
-    r.mLabel = s.map_lbl & 0x3FFFFFu;
-    if (!(s.lbl == prevLbl && r.mByte == prevByte && o < f)) r.mLabel |= 1u << 23;
-    prevLbl = s.lbl;
-    prevByte = r.mByte;
+    read_lloc_rec(kind, o, fromStreets != 0, s5 != 0, f, prevLbl, prevByte, s, r);
     L::Text_t base;
     MDR_ASSERT(MDB_mdr_get_lbl(&mWa, &s, 8, base.s, sizeof base.s, 0x800006u) == 0);
     bool const newBlock = o >= f;
-    if (accel) {
-      if (newBlock && acc.blockCount != 0) {
-        mLlocAccCounts->push_back(acc.blockCount);
-        acc.blockCount = 0;
-      }
-      if (t == 0 || newBlock || mdb_chr_strncmp_lvls(&mWa.srt, base.s, acc.lastKey.s, 4, 0) != 0) {
-        pckd_acc_type e;
-        std::memcpy(e.mKey, base.s, std::min<size_t>(4, std::strlen(base.s)));
-        e.mRnum = t + 1;
-        acc.table.mEntries.push_back(e);
-        acc.lastKey = base;
-        ++acc.blockCount;
-      }
-    }
+    if (accel) acc.Step(&mWa.srt, base, t, newBlock, *mLlocAccCounts);
     if (newBlock || (t != 0 && mdb_chr_strncmp_lvls(&mWa.srt, base.s, prevBase.c_str(), L::kAll, 255) != 0)) {
       if (newBlock) {
         size_t const oldPos = blockPos;
@@ -628,21 +612,9 @@ uint32_t Trimmer_t::pack_lloc_tbl_w_prior_pfx_sfx(uint32_t pos, uint8_t kind, st
     batch.push_back(r);
     prevBase = base.s;
     progress += b + 5;
-    uint8_t const pct = GetCompletionPercentage(progress);
-    if (pct != lastPct) {
-      UpdateCallback(progress);
-      lastPct = pct;
-    }
+    report_progress(progress, lastPct);
   }
-  if (!acc.table.mEntries.empty()) {
-    acc.table.mFlags = get_acc_flags(n, 4, 4);
-    acc.table.mKind = 0xFF;
-    mAccTbls.push_back(std::move(acc.table));
-    if (acc.blockCount != 0) mLlocAccCounts->push_back(acc.blockCount);
-    unsigned const shift = kind == 2 ? 2 : kind == 6 ? 13 : 18;
-    unsigned const at = kind == 2 ? 123 : kind == 5 ? 296 : kind == 6 ? 310 : 324;
-    if (kind != 5) mNewHdr.set_u32(at, mNewHdr.u32(at) | static_cast<uint32_t>(mAccTbls.size()) << shift);
-  }
+  finish_lloc_accel(acc.table, acc.blockCount, n, kind);
   return total;
 }
 
@@ -691,31 +663,22 @@ uint32_t Trimmer_t::pack_addr_lloc_ndx(uint32_t pos) {
   return written;
 }
 
-uint32_t Trimmer_t::pack_prefix_token_tbls(uint32_t pos) {
-  uint32_t const cnt = mWa.prefix_tok.cnt, rs = mWa.prefix_tok.rec_sz;
+uint32_t Trimmer_t::pack_token_tbls(uint32_t pos, unsigned desc, mdb_mdr_tbl_type const& first) {
+  // The first table record by record as the engine counts them, the second copied whole.
   uint32_t written = 0;
-  std::vector<uint8_t> rec(rs);
-  for (uint32_t i = 0; i < cnt && rs != 0; ++i) {
-    ReadFileBytes(static_cast<int>(mOldHdr.ofs(426) + i * rs), rec.data(), rs);
-    WriteFileBytes(written == 0 ? static_cast<int>(pos) : -1, rec.data(), rs);
-    written += rs;
+  std::vector<uint8_t> rec(first.rec_sz);
+  for (uint32_t i = 0; i < first.cnt && first.rec_sz != 0; ++i) {
+    ReadFileBytes(static_cast<int>(mOldHdr.ofs(desc) + i * first.rec_sz), rec.data(), first.rec_sz);
+    WriteFileBytes(written == 0 ? static_cast<int>(pos) : -1, rec.data(), first.rec_sz);
+    written += first.rec_sz;
   }
-  return written + static_cast<uint32_t>(copy_tbl(static_cast<int>(mOldHdr.u32(440)), static_cast<int>(mOldHdr.u32(444)),
+  return written + static_cast<uint32_t>(copy_tbl(static_cast<int>(mOldHdr.u32(desc + 14)),
+                                                   static_cast<int>(mOldHdr.u32(desc + 18)),
                                                    static_cast<int>(pos + written)));
 }
 
-uint32_t Trimmer_t::pack_suffix_token_tbls(uint32_t pos) {
-  uint32_t const cnt = mWa.suffix_tok.cnt, rs = mWa.suffix_tok.rec_sz;
-  uint32_t written = 0;
-  std::vector<uint8_t> rec(rs);
-  for (uint32_t i = 0; i < cnt && rs != 0; ++i) {
-    ReadFileBytes(static_cast<int>(mOldHdr.ofs(448) + i * rs), rec.data(), rs);
-    WriteFileBytes(written == 0 ? static_cast<int>(pos) : -1, rec.data(), rs);
-    written += rs;
-  }
-  return written + static_cast<uint32_t>(copy_tbl(static_cast<int>(mOldHdr.u32(462)), static_cast<int>(mOldHdr.u32(466)),
-                                                   static_cast<int>(pos + written)));
-}
+uint32_t Trimmer_t::pack_prefix_token_tbls(uint32_t pos) { return pack_token_tbls(pos, 426, mWa.prefix_tok); }
+uint32_t Trimmer_t::pack_suffix_token_tbls(uint32_t pos) { return pack_token_tbls(pos, 448, mWa.suffix_tok); }
 
 uint32_t Trimmer_t::pack_word_delim_str(uint32_t pos) {
   uint32_t const src = mOldHdr.u32(620);

@@ -7,19 +7,12 @@
 #include "MDB_MdrJapanese.h"
 #include "MDB_MdrRecords.h"
 #include "MDR_Trimmer.h"
+#include "MDR_TrimmerEstimateParts.h"
 
 namespace mdr {
 
 namespace MDR_TrimmerEstimate {
 
-uint32_t Bits(uint32_t n) {
-  uint32_t b = 0;
-  while (n != 0) {
-    ++b;
-    n >>= 1;
-  }
-  return b == 0 ? 1 : b;
-}
 uint32_t Ceil8(uint64_t b) { return static_cast<uint32_t>((b + 7) / 8); }
 // Bytes of a feature-group style record for x features: bytes(2x) + 1, and 1 for 0.
 uint32_t W(uint32_t x) { return x == 0 ? 1 : BytesNeeded(static_cast<uint32_t>(std::min<uint64_t>(2ull * x, 0xFFFFFFFFu))) + 1u; }
@@ -38,7 +31,6 @@ uint32_t Trimmer_t::EstimateSize(std::vector<uint32_t> const& mapIds) {
   auto const n = static_cast<uint32_t>(mapIds.size());
   if (mIsV2) return est_v2_size(n);
 
-  uint32_t const nm = mOldHdr.rec_sz(29) == 0 ? 0 : mOldHdr.size(29) / mOldHdr.rec_sz(29);
   uint64_t a = 772ull + 4ull * n + mOldHdr.u32(47) + mOldHdr.u32(61) + mOldHdr.u32(75) + mOldHdr.u32(474);
   a += est_addr_frmt_tbl_sz();
   a += est_city_tbl_sz();
@@ -52,24 +44,11 @@ uint32_t Trimmer_t::EstimateSize(std::vector<uint32_t> const& mapIds) {
   a += est_city_lloc_tbl_sz();
   a += est_state_lloc_tbl_sz();
   a += est_cntry_lloc_tbl_sz();
-  mKeptMapRatio = nm == 0 ? 0.0 : static_cast<double>(n) / nm;
-  double const r = mKeptMapRatio;
-  auto part = [r](uint32_t size) { return static_cast<uint64_t>(std::trunc(size * r)); };
-  if (!mNoStates) a += mOldHdr.u32(402) + part(mOldHdr.u32(332)) + part(mOldHdr.u32(388));
-  if (!mNoCountries) {
-    a += mOldHdr.u32(416) + part(mOldHdr.u32(346)) + part(mOldHdr.u32(648)) + part(mOldHdr.u32(360));
-    if (!mNoStates) a += part(mOldHdr.u32(374));
-  }
+  a += EstimateRegionTables(*this, n);
   uint64_t b = static_cast<uint64_t>(std::trunc(static_cast<double>(a) * 1.15));
   b += est_feat_flist_tbl_sz();
   b += est_feat_frecs_tbl_sz();
-  b += static_cast<uint64_t>(mOldHdr.u32(430)) + mOldHdr.u32(444) + mOldHdr.u32(452) + mOldHdr.u32(466);
-  b += est_pcode_fndr_sz();
-  b += est_state_pcode_tbl_sz();
-  b += est_cntry_pcode_tbl_sz();
-  b += est_japan_addr_to_poi_tbl_sz();
-  b += est_japan_addr_fndr_sz(n);
-  b += est_phone_num_fndr_sz(n);
+  b += EstimateTablesAfterMargin(*this, n);
   return static_cast<uint32_t>(std::min<uint64_t>(b, 0xFFFFFFFFu));
 }
 
@@ -198,24 +177,24 @@ uint32_t Trimmer_t::est_pcode_fndr_sz() {
   uint32_t const blkCnt = blkRs == 0 ? 0 : mOldHdr.size(526) / blkRs;
   auto const x = static_cast<uint32_t>(std::trunc(blkCnt * mKeptMapRatio));
   uint32_t const nm = mOldHdr.rec_sz(29) == 0 ? 0 : mOldHdr.size(29) / mOldHdr.rec_sz(29);
-  uint32_t const keptBits = L::Bits(static_cast<uint32_t>(mRnmInfo.size()));
-  uint32_t const srcBits = L::Bits(nm);
+  uint32_t const keptBits = BitsFor(static_cast<uint32_t>(mRnmInfo.size()));
+  uint32_t const srcBits = BitsFor(nm);
   if (keptBits > srcBits) MDR_THROW("");
   uint32_t const cpf = mKeptCnt[7];
-  return L::Ceil8(static_cast<uint64_t>(L::Bits(x) + 1) * cpf) +
+  return L::Ceil8(static_cast<uint64_t>(BitsFor(x) + 1) * cpf) +
          L::Ceil8(static_cast<uint64_t>(keptBits - srcBits + mOldHdr.u16(534)) * x);
 }
 
 uint32_t Trimmer_t::est_state_pcode_tbl_sz() {
   if (mNoStates) return 0;
   uint32_t const cpf = mKeptCnt[7];
-  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * MDR_TrimmerEstimate::Bits(cpf));
+  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * BitsFor(cpf));
 }
 
 uint32_t Trimmer_t::est_cntry_pcode_tbl_sz() {
   if (mNoCountries) return 0;
   uint32_t const cpf = mKeptCnt[7];
-  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * MDR_TrimmerEstimate::Bits(cpf));
+  return MDR_TrimmerEstimate::Ceil8(static_cast<uint64_t>(cpf) * BitsFor(cpf));
 }
 
 uint32_t Trimmer_t::est_japan_addr_to_poi_tbl_sz() { return mOldHdr.u32(768); }

@@ -1,6 +1,7 @@
 // The fast name-lookup file (".fbn") beside a second-layout search index: the kept maps'
 // feature tables, feature-type lists and feature name accelerators in the index's record
 // formats, behind a 177-byte header of its own that is written first and again at the end.
+#include <algorithm>
 #include <cstring>
 
 #include "BASE_Utf.h"

@@ -23,14 +23,6 @@ uint64_t Get(uint8_t const* p, unsigned width) {
 void Put(std::vector<uint8_t>& out, uint64_t v, unsigned width) {
   for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-uint32_t Bits(uint32_t n) {
-  uint32_t b = 0;
-  while (n != 0) {
-    ++b;
-    n >>= 1;
-  }
-  return b == 0 ? 1 : b;
-}
 uint8_t Bytes(uint64_t n) { return BytesNeeded(static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu))); }
 
 // The field layout of a feature record for the source flags.
@@ -90,10 +82,9 @@ uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
     unsigned at = 0;
     auto const oldMap = static_cast<uint32_t>(L::Get(rec + at, src.map));
     at += src.map;
-    auto const mapIt = mMapIdxMap.find(oldMap);
-    if (mapIt == mMapIdxMap.end()) MDR_THROW("");
+    uint32_t const newMap = new_map_index(oldMap);
     std::vector<uint8_t> o;
-    L::Put(o, mapIt->second, out.map);
+    L::Put(o, newMap, out.map);
     o.insert(o.end(), rec + at, rec + at + src.point);
     at += src.point;
     uint64_t label = L::Get(rec + at, src.label);
@@ -166,11 +157,7 @@ uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
     }
     WriteFileBytes(static_cast<int>(recPos), o.data(), static_cast<unsigned>(o.size()));
     bytes += static_cast<uint32_t>(o.size());
-    uint8_t const pct = GetCompletionPercentage(pos + bytes);
-    if (pct != lastPct) {
-      UpdateCallback(pos + bytes);
-      lastPct = pct;
-    }
+    report_progress(pos + bytes, lastPct);
   }
   uint32_t flags = mNewHdr.flags(167);
   if (!acc.mEntries.empty()) {
@@ -298,11 +285,7 @@ void Trimmer_t::pack_feat_grp_and_hdr_tbls(uint32_t pos, uint32_t& grpSize, uint
     hdrSize += hdrRs;
     running += j;
     kept.push_back({headers[h].first, static_cast<size_t>(hi - groups.begin())});
-    uint8_t const pct = GetCompletionPercentage(pos + hdrSize);
-    if (pct != lastPct) {
-      UpdateCallback(pos + hdrSize);
-      lastPct = pct;
-    }
+    report_progress(pos + hdrSize, lastPct);
   }
   MDR_ASSERT(groups.size() == feats.size());
   MDR_ASSERT(!kept.empty() || hdrSize == 0);
@@ -334,11 +317,7 @@ void Trimmer_t::pack_feat_grp_and_hdr_tbls(uint32_t pos, uint32_t& grpSize, uint
     L::Put(o, value, outW - 1);
     WriteFileBytes(static_cast<int>(grpAt + grpSize), o.data(), outW);
     grpSize += outW;
-    uint8_t const pct = GetCompletionPercentage(grpAt + grpSize);
-    if (pct != lastPct) {
-      UpdateCallback(grpAt + grpSize);
-      lastPct = pct;
-    }
+    report_progress(grpAt + grpSize, lastPct);
     prevType = t;
     prevLbl = feat.lbl;
     flist_info_type key;
@@ -448,7 +427,7 @@ uint32_t Trimmer_t::pack_phone_num_tbls(uint32_t pos, bool second) {
     if (used > recBits && n != 0) MDR_THROW("");
     uint32_t const rest = n == 0 ? 0 : static_cast<uint32_t>(recBits - used);
     auto const keptMaps = static_cast<uint32_t>(mMapIdxMap.size());
-    uint32_t const newE = L::Bits(keptMaps);
+    uint32_t const newE = BitsFor(keptMaps);
     std::vector<unsigned char> bytes;
     bytes.reserve(8192);
     UTL::bit_buffer<> bits(&bytes);
@@ -521,16 +500,23 @@ uint32_t Trimmer_t::pack_phone_num_tbls(uint32_t pos, bool second) {
     mNewHdr.set_tbl(584, pos + recWritten, 0);
     if (refSize != 0) {
       if (l == 0 || l > 4) MDR_THROW("");
-      std::vector<uint8_t> refs(refSize);
-      ReadFileBytes(static_cast<int>(refOfs), refs.data(), refSize);
-      for (uint32_t i = 0; i + l <= refSize; i += l) {
-        auto const v = static_cast<uint32_t>(L::Get(refs.data() + i, l));
-        if (v == 0) continue;
-        if (v > renumber.size()) MDR_THROW("");
-        uint32_t const nv = renumber[v - 1];
-        for (unsigned b = 0; b < l; ++b) refs[i + b] = static_cast<uint8_t>(nv >> (8 * b));
+      // Read and written in pieces of whole entries, so that a size the file cannot hold
+      // fails at its first read instead of one large allocation.
+      uint32_t const piece = 4096 - 4096 % l;
+      std::vector<uint8_t> refs(piece);
+      for (uint32_t done = 0; done < refSize;) {
+        uint32_t const c = std::min(piece, refSize - done);
+        ReadFileBytes(static_cast<int>(refOfs + done), refs.data(), c);
+        for (uint32_t i = 0; i + l <= c; i += l) {
+          auto const v = static_cast<uint32_t>(L::Get(refs.data() + i, l));
+          if (v == 0) continue;
+          if (v > renumber.size()) MDR_THROW("");
+          uint32_t const nv = renumber[v - 1];
+          for (unsigned b = 0; b < l; ++b) refs[i + b] = static_cast<uint8_t>(nv >> (8 * b));
+        }
+        WriteFileBytes(static_cast<int>(pos + recWritten + done), refs.data(), c);
+        done += c;
       }
-      WriteFileBytes(static_cast<int>(pos + recWritten), refs.data(), refSize);
       refWritten = refSize;
       mNewHdr.set_u32(588, refSize);
       UpdateCallback(pos + recWritten + refWritten);

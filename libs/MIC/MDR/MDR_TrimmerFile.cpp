@@ -56,11 +56,7 @@ int Trimmer_t::copy_tbl(int srcPos, int n, int dstPos) {
     n -= c;
     copied += c;
     dstPos += c;
-    uint8_t const pct = GetCompletionPercentage(static_cast<uint32_t>(dstPos));
-    if (pct != last) {
-      UpdateCallback(static_cast<uint32_t>(dstPos));
-      last = pct;
-    }
+    report_progress(static_cast<uint32_t>(dstPos), last);
   }
   return copied;
 }

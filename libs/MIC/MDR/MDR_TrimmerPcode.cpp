@@ -11,16 +11,6 @@ namespace mdr {
 
 namespace MDR_TrimmerPcode {
 
-// Significant bits of x, at least 1.
-uint32_t BitsFor(uint32_t x) {
-  uint32_t b = 0;
-  while (x != 0) {
-    ++b;
-    x >>= 1;
-  }
-  return b == 0 ? 1 : b;
-}
-
 uint32_t Fetch(mdb_fbitbuf_tag_type& fb, uint32_t n) {
   uint32_t v = 0;
   if (n > 32 || mdb_fbitbuf_fetch(&fb, &v, n) != 0) MDR_THROW("");
@@ -56,9 +46,8 @@ uint32_t Trimmer_t::pack_addr_pcode_tbl(uint32_t pos) {
     ReadFileBytes(static_cast<int>(ofs + (r - 1) * rs), rec, rs);
     uint32_t oldMap = 0;
     for (unsigned i = 0; i < mOldMapIdxSz; ++i) oldMap |= static_cast<uint32_t>(rec[i]) << (8 * i);
-    auto const it = mMapIdxMap.find(oldMap);
-    if (it == mMapIdxMap.end()) MDR_THROW("");
-    for (unsigned i = 0; i < mNewMapIdxSz; ++i) out[i] = static_cast<uint8_t>(it->second >> (8 * i));
+    uint32_t const newMap = new_map_index(oldMap);
+    for (unsigned i = 0; i < mNewMapIdxSz; ++i) out[i] = static_cast<uint8_t>(newMap >> (8 * i));
     std::memcpy(out + mNewMapIdxSz, rec + mOldMapIdxSz, numberBytes);
     WriteFileBytes(written == 0 ? static_cast<int>(pos) : -1, out, newSize);
     written += newSize;
@@ -97,10 +86,10 @@ uint32_t Trimmer_t::pack_pcode_fndr_blk_tbl(uint32_t pos) {
   namespace L = MDR_TrimmerPcode;
   uint32_t const f = mOldHdr.flags(526);
   uint32_t const secondBits = (f & 0x1Fu) + 1u;
-  uint32_t const hs = L::BitsFor(mWa.map.cnt);
-  uint32_t const hn = L::BitsFor(static_cast<uint32_t>(mMapIdxMap.size()));
-  uint32_t const hw = L::BitsFor((f & 0x20u) ? mWa.cntry_spl.cnt : mWa.state_spl.cnt);
-  uint32_t const hv = L::BitsFor(static_cast<uint32_t>(mV2ScSpell.size()));
+  uint32_t const hs = BitsFor(mWa.map.cnt);
+  uint32_t const hn = BitsFor(static_cast<uint32_t>(mMapIdxMap.size()));
+  uint32_t const hw = BitsFor((f & 0x20u) ? mWa.cntry_spl.cnt : mWa.state_spl.cnt);
+  uint32_t const hv = BitsFor(static_cast<uint32_t>(mV2ScSpell.size()));
   std::map<uint32_t, uint32_t> spelling;
   for (uint32_t i = 1; i <= mV2ScSpell.size(); ++i) spelling[mV2ScSpell[i - 1].mSpellRec] = i;
   mdb_fbitbuf_tag_type fb{};
@@ -137,8 +126,8 @@ uint32_t Trimmer_t::pack_pcode_fndr_tbl(uint32_t pos) {
   if (mPcodeRnumMap.empty()) return 0;
   mNewHdr.set_u32(522, 0);
   uint32_t const srcBlocks = mWa.pcode_fndr_blk.cnt;
-  uint32_t const bi = L::BitsFor(srcBlocks == 0 ? 0 : srcBlocks - 1);
-  uint32_t const bn = L::BitsFor(static_cast<uint32_t>(mPcodeRnumMap.size() - 1));
+  uint32_t const bi = BitsFor(srcBlocks == 0 ? 0 : srcBlocks - 1);
+  uint32_t const bn = BitsFor(static_cast<uint32_t>(mPcodeRnumMap.size() - 1));
   uint32_t recSize = bn + 8;
   if (!mPcodeFndrRnums) MDR_THROW("");
   fetch_rnums(*mPcodeFndrRnums, 8, 0);

@@ -225,11 +225,7 @@ uint32_t Trimmer_t::pack_accel_tbls(uint32_t pos) {
         for (unsigned b = 0; b < rw; ++b) rec[kw + b] = static_cast<uint8_t>(e.mRnum >> (8 * b));
         put(rec.data(), kw + rw);
         uint32_t const at = q + lenBytes + 2 + static_cast<uint32_t>(i * esz);
-        uint8_t const pct = GetCompletionPercentage(at);
-        if (pct != last) {
-          UpdateCallback(at);
-          last = pct;
-        }
+        report_progress(at, last);
       }
       size = lenBytes + 2u + static_cast<uint32_t>(tbl.mEntries.size() * esz);
     } else {
@@ -279,11 +275,7 @@ uint32_t Trimmer_t::pack_var_sz_accel_tbl(uint32_t pos, uint32_t index) {
       WriteFileBytes(-1, rec, h);
       result += h;
     }
-    uint8_t const pct = GetCompletionPercentage(pos + result);
-    if (pct != last) {
-      UpdateCallback(pos + result);
-      last = pct;
-    }
+    report_progress(pos + result, last);
   }
   if (e < tbl.mEntries.size()) MDR_THROW("");
   if (result != lenBytes + 4u + mV2AccBytes) MDR_THROW("");

@@ -151,8 +151,7 @@ uint32_t Trimmer_t::pack_sc_alpha_tbl(bool country, uint32_t pos) {
     for (uint32_t const r : *alpha) {
       L::Alpha_t a;
       if (L::ReadAlpha(&mWa, country, r, a) != 0) MDR_THROW("");
-      auto const m = mMapIdxMap.find(a.map);
-      if (m == mMapIdxMap.end()) MDR_THROW("");
+      uint32_t const newMap = new_map_index(a.map);
       uint32_t state = 0, cntry = 0;
       if (L::Place(&mWa, country, a, state, cntry) != 0) MDR_THROW("");
       uint32_t v = a.v & ~(3u << 22);
@@ -160,7 +159,7 @@ uint32_t Trimmer_t::pack_sc_alpha_tbl(bool country, uint32_t pos) {
       if (starts) v |= 1u << 23;
       prevState = state, prevCntry = cntry;
       std::vector<uint8_t> rec;
-      L::Append(rec, m->second, mNewMapIdxSz);
+      L::Append(rec, newMap, mNewMapIdxSz);
       L::Append(rec, a.a, 2);
       if (!country) L::Append(rec, a.b, 2);
       L::Append(rec, v, 3);
@@ -385,9 +384,7 @@ uint32_t Trimmer_t::pack_sc_pcode_fndr_tbl(bool country, uint32_t pos) {
   std::unique_ptr<std::vector<uint32_t>>& list = country ? mCntryPcodeFndrList : mStatePcodeFndrList;
   if (!mPcodeFndrRnums || !list) MDR_THROW("");
   if ((country ? mNoCountries : mNoStates) || mPcodeFndrRnums->empty()) return 0;
-  uint32_t n = 0;
-  for (auto size = static_cast<uint32_t>(mPcodeFndrRnums->size()); size != 0; size >>= 1) ++n;
-  if (n == 0) n = 1;
+  uint32_t const n = BitsFor(static_cast<uint32_t>(mPcodeFndrRnums->size()));
   unsigned const desc = country ? 554 : 540;
   uint32_t const g = mOldHdr.u16(desc + 8);
   mNewHdr.set_u16(desc + 8, static_cast<uint16_t>(n));

@@ -1,6 +1,7 @@
 // The second layout of the search index: the packing order of its tables, the ranges each
 // kept state or country spelling holds into the kept location, lead location and postal-code
 // finder lists, and the bit helpers the second-layout packers share.
+#include <algorithm>
 #include <map>
 
 #include "MDB_MdrFile.h"
@@ -37,6 +38,34 @@ void TakeRange(std::vector<uint32_t> const* list, std::size_t& k, uint32_t first
   first = n == 0 ? 0 : static_cast<uint32_t>(k + 1);
   count = n;
   k += n;
+}
+
+// The location and finder ranges of every spelling, the location ranges continuing the kept
+// location list from position k, then every alias's position of its main spelling (0 when
+// that spelling was not kept).
+void LocationAndAliasPasses(std::vector<Trimmer_t::v2_sc_spell_type>& spells, std::vector<uint32_t> const* lloc,
+                            std::size_t k, std::vector<uint32_t> const* finders) {
+  std::map<uint32_t, uint32_t> mainIdx;
+  std::size_t f = 0;
+  for (std::size_t i = 0; i < spells.size(); ++i) {
+    auto& e = spells[i];
+    if (e.mMainSpellRec == 0) mainIdx[e.mSpellRec] = static_cast<uint32_t>(i + 1);
+    if (e.mLlocCntOld != 0) {
+      TakeRange(lloc, k, e.mLlocFirstOld, e.mLlocCntOld, e.mLlocFirst, e.mLlocCnt);
+      if (e.mLlocCnt == 1) e.mLlocBits = 1;
+      else if (e.mLlocCnt >= 2) e.mLlocBits = Trimmer_t::get_bit_size(e.mLlocCnt);
+    }
+    if (e.mPfCntOld != 0) {
+      TakeRange(finders, f, e.mPfFirstOld, e.mPfCntOld, e.mPfFirst, e.mPfCnt);
+    } else {
+      e.mPfFirst = 0, e.mPfCnt = 0;
+    }
+  }
+  for (auto& e : spells) {
+    if (e.mMainSpellRec == 0) continue;
+    auto const it = mainIdx.find(e.mMainSpellRec);
+    e.mMainSpellIdx = it != mainIdx.end() ? it->second : 0;
+  }
 }
 
 }  // namespace MDR_TrimmerV2
@@ -98,53 +127,11 @@ void Trimmer_t::set_v2_cntry_ranges() {
     total += e.mLeadCnt;
     mNewHdr.set_u32(v2::kLeadTotal, total);
   }
-  std::map<uint32_t, uint32_t> mainIdx;
-  std::size_t f = 0;
-  for (std::size_t i = 0; i < mV2ScSpell.size(); ++i) {
-    auto& e = mV2ScSpell[i];
-    if (e.mMainSpellRec == 0) mainIdx[e.mSpellRec] = static_cast<uint32_t>(i + 1);
-    if (e.mLlocCntOld != 0) {
-      v2::TakeRange(lloc, k, e.mLlocFirstOld, e.mLlocCntOld, e.mLlocFirst, e.mLlocCnt);
-      if (e.mLlocCnt == 1) e.mLlocBits = 1;
-      else if (e.mLlocCnt >= 2) e.mLlocBits = get_bit_size(e.mLlocCnt);
-    }
-    if (e.mPfCntOld != 0) {
-      v2::TakeRange(mCntryPcodeFndrList.get(), f, e.mPfFirstOld, e.mPfCntOld, e.mPfFirst, e.mPfCnt);
-    } else {
-      e.mPfFirst = 0, e.mPfCnt = 0;
-    }
-  }
-  for (auto& e : mV2ScSpell) {
-    if (e.mMainSpellRec == 0) continue;
-    auto const it = mainIdx.find(e.mMainSpellRec);
-    e.mMainSpellIdx = it != mainIdx.end() ? it->second : 0;
-  }
+  v2::LocationAndAliasPasses(mV2ScSpell, lloc, k, mCntryPcodeFndrList.get());
 }
 
 void Trimmer_t::set_v2_state_ranges() {
-  namespace v2 = MDR_TrimmerV2;
-  std::vector<uint32_t> const* lloc = mStateLlocRnums.get();
-  std::map<uint32_t, uint32_t> mainIdx;
-  std::size_t k = 0, f = 0;
-  for (std::size_t i = 0; i < mV2ScSpell.size(); ++i) {
-    auto& e = mV2ScSpell[i];
-    if (e.mMainSpellRec == 0) mainIdx[e.mSpellRec] = static_cast<uint32_t>(i + 1);
-    if (e.mLlocCntOld != 0) {
-      v2::TakeRange(lloc, k, e.mLlocFirstOld, e.mLlocCntOld, e.mLlocFirst, e.mLlocCnt);
-      if (e.mLlocCnt == 1) e.mLlocBits = 1;
-      else if (e.mLlocCnt >= 2) e.mLlocBits = get_bit_size(e.mLlocCnt);
-    }
-    if (e.mPfCntOld != 0) {
-      v2::TakeRange(mStatePcodeFndrList.get(), f, e.mPfFirstOld, e.mPfCntOld, e.mPfFirst, e.mPfCnt);
-    } else {
-      e.mPfFirst = 0, e.mPfCnt = 0;
-    }
-  }
-  for (auto& e : mV2ScSpell) {
-    if (e.mMainSpellRec == 0) continue;
-    auto const it = mainIdx.find(e.mMainSpellRec);
-    e.mMainSpellIdx = it != mainIdx.end() ? it->second : 0;
-  }
+  MDR_TrimmerV2::LocationAndAliasPasses(mV2ScSpell, mStateLlocRnums.get(), 0, mStatePcodeFndrList.get());
 }
 
 void Trimmer_t::do_v2_packing(unsigned int* pos) {

@@ -2,6 +2,7 @@
 // of their location records inside their state's or country's location block, the city
 // accelerator, the country-city and state-city relations, the city Bloom filter and the
 // Bloom word-delimiter string.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include "MDR_BitListBuffer.h"
 #include "MDR_BloomFilter.h"
 #include "MDR_Trimmer.h"
+#include "MDR_V2Fields.h"
 
 namespace mdr {
 
@@ -43,23 +45,9 @@ struct Identity_t {
   bool operator==(Identity_t const&) const = default;
 };
 
-uint8_t Width(uint32_t count) {
-  uint8_t w = 0;
-  if (mdb_mdr_get_rnum_fld_sz(count, &w) != 0) MDR_THROW("");
-  return w;
-}
-
-void Append(std::vector<uint8_t>& out, uint32_t value, unsigned width) {
-  MDR_ASSERT(width <= 4);
-  for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-std::string Label(MDB_mdr_work_area_type* wa, uint32_t lbl, uint32_t form) {
-  char text[151] = {};
-  if (MDB_mdr_get_lbl(wa, &lbl, 6, text, sizeof text, form) != 0) MDR_THROW("");
-  text[sizeof text - 1] = '\0';
-  return text;
-}
+using v2_fields::Append;
+using v2_fields::Label;
+using v2_fields::Width;
 
 }  // namespace MDR_TrimmerV2City
 

@@ -7,6 +7,7 @@
 
 #include "MDB_MdrFile.h"
 #include "MDR_Trimmer.h"
+#include "MDR_TrimmerEstimateParts.h"
 
 namespace mdr {
 
@@ -21,7 +22,6 @@ uint32_t GroupWidth(uint32_t x) {
 
 uint32_t Trimmer_t::est_v2_size(uint32_t n) {
   namespace L = MDR_TrimmerV2Estimate;
-  uint32_t const nm = mOldHdr.rec_sz(29) == 0 ? 0 : mOldHdr.size(29) / mOldHdr.rec_sz(29);
   uint32_t const cf = mKeptCnt[3];
   uint32_t const nf = mWa.feat.cnt;
   // Plain second layout: the feature table keeps only the city-kind features.
@@ -50,26 +50,40 @@ uint32_t Trimmer_t::est_v2_size(uint32_t n) {
   a += est_city_lloc_tbl_sz();
   a += est_state_lloc_tbl_sz();
   a += est_cntry_lloc_tbl_sz();
-  mKeptMapRatio = nm == 0 ? 0.0 : static_cast<double>(n) / nm;
-  double const r = mKeptMapRatio;
-  auto part = [r](uint32_t size) { return static_cast<uint64_t>(std::trunc(size * r)); };
-  if (!mNoStates) a += mOldHdr.u32(402) + part(mOldHdr.u32(332)) + part(mOldHdr.u32(388));
-  if (!mNoCountries) {
-    a += mOldHdr.u32(416) + part(mOldHdr.u32(346)) + part(mOldHdr.u32(648)) + part(mOldHdr.u32(360));
-    if (!mNoStates) a += part(mOldHdr.u32(374));
-  }
+  a += EstimateRegionTables(*this, n);
   uint64_t b = static_cast<uint64_t>(std::trunc(static_cast<double>(a) * 1.05)) + 0x400000u;
   if (!mNoStates) b += 0x10000u;
   if (!mNoCountries) b += 0x10000u;
   if (!plain) b += est_feat_flist_tbl_sz() + est_feat_frecs_tbl_sz();
-  b += static_cast<uint64_t>(mOldHdr.u32(430)) + mOldHdr.u32(444) + mOldHdr.u32(452) + mOldHdr.u32(466);
-  b += est_pcode_fndr_sz();
-  b += est_state_pcode_tbl_sz();
-  b += est_cntry_pcode_tbl_sz();
-  b += est_japan_addr_to_poi_tbl_sz();
-  b += est_japan_addr_fndr_sz(n);
-  b += est_phone_num_fndr_sz(n);
+  b += EstimateTablesAfterMargin(*this, n);
   return static_cast<uint32_t>(std::min<uint64_t>(b, 0xFFFFFFFFu));
+}
+
+uint64_t EstimateRegionTables(Trimmer_t& t, uint32_t n) {
+  pckd_mdr_hdr_type const& h = t.mOldHdr;
+  uint32_t const nm = h.rec_sz(29) == 0 ? 0 : h.size(29) / h.rec_sz(29);
+  t.mKeptMapRatio = nm == 0 ? 0.0 : static_cast<double>(n) / nm;
+  double const r = t.mKeptMapRatio;
+  auto part = [r](uint32_t size) { return static_cast<uint64_t>(std::trunc(size * r)); };
+  uint64_t a = 0;
+  if (!t.mNoStates) a += h.u32(402) + part(h.u32(332)) + part(h.u32(388));
+  if (!t.mNoCountries) {
+    a += h.u32(416) + part(h.u32(346)) + part(h.u32(648)) + part(h.u32(360));
+    if (!t.mNoStates) a += part(h.u32(374));
+  }
+  return a;
+}
+
+uint64_t EstimateTablesAfterMargin(Trimmer_t& t, uint32_t n) {
+  pckd_mdr_hdr_type const& h = t.mOldHdr;
+  uint64_t b = static_cast<uint64_t>(h.u32(430)) + h.u32(444) + h.u32(452) + h.u32(466);
+  b += t.est_pcode_fndr_sz();
+  b += t.est_state_pcode_tbl_sz();
+  b += t.est_cntry_pcode_tbl_sz();
+  b += t.est_japan_addr_to_poi_tbl_sz();
+  b += t.est_japan_addr_fndr_sz(n);
+  b += t.est_phone_num_fndr_sz(n);
+  return b;
 }
 
 }  // namespace mdr

@@ -3,6 +3,7 @@
 // reference and parent renumbered, a one-record header table, the group table, the copied
 // feature reference records and a feature name accelerator. A source whose feature table
 // keeps the first layout goes through the first-layout feature packers.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -11,16 +12,13 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDR_Trimmer.h"
+#include "MDR_V2Fields.h"
 
 namespace mdr {
 
 namespace MDR_TrimmerV2Feature {
 
-uint8_t Width(uint32_t count) {
-  uint8_t w = 0;
-  if (mdb_mdr_get_rnum_fld_sz(count, &w) != 0) MDR_THROW("");
-  return w;
-}
+using v2_fields::Width;
 
 uint64_t Get(uint8_t const* p, unsigned width) {
   uint64_t v = 0;

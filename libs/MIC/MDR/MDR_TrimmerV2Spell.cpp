@@ -13,6 +13,7 @@
 #include "MDB_MdrRecords.h"
 #include "MDR_BloomFilter.h"
 #include "MDR_Trimmer.h"
+#include "MDR_V2Fields.h"
 
 namespace mdr {
 
@@ -20,22 +21,11 @@ namespace MDR_TrimmerV2Spell {
 
 constexpr unsigned kMaxRecord = 29;
 
-uint8_t Width(uint32_t count) {
-  uint8_t w = 0;
-  if (mdb_mdr_get_rnum_fld_sz(count, &w) != 0) MDR_THROW("");
-  return w;
-}
-
-void Append(std::vector<uint8_t>& out, uint32_t value, unsigned width) {
-  MDR_ASSERT(width <= 4);
-  for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-std::string Label(MDB_mdr_work_area_type* wa, uint32_t lbl, uint32_t form) {
-  char text[152] = {};
-  if (MDB_mdr_get_lbl(wa, &lbl, 6, text, sizeof text, form) != 0) MDR_THROW("");
-  text[sizeof text - 1] = '\0';
-  return text;
+using v2_fields::Append;
+using v2_fields::Width;
+// Spelling and state labels are read into 152-byte buffers.
+inline std::string Label(MDB_mdr_work_area_type* wa, uint32_t lbl, uint32_t form) {
+  return v2_fields::Label(wa, lbl, form, 152);
 }
 
 // The accelerator descriptor of a spelling record.

@@ -207,30 +207,23 @@ TEST(MdrMd2Builder, FailuresThrow) {
     EXPECT_THROW(builder.build(index.folder.PathOf("TEST.MD2"), nullptr, nullptr), mdr::Exception_t);
     EXPECT_FALSE(std::filesystem::exists(index.folder.Path() / "TEST.MD2"));
   }
-  {  // no city owns a run
-    IndexSpec_t s = SmallSpec();
-    for (auto& c : s.cities) c.first = 0;
+  // The build of an index fails with the message.
+  auto fails = [](IndexSpec_t const& s, char const* message) {
     OpenIndex_t index(MakeIndex(s));
     md2::builder_t builder(index.wa);
     try {
       builder.build(index.folder.PathOf("TEST.MD2"), nullptr, nullptr);
-      ADD_FAILURE();
+      ADD_FAILURE() << message;
     } catch (mdr::Exception_t const& e) {
-      EXPECT_STREQ(e.what(), "Error fetching first city record");
+      EXPECT_STREQ(e.what(), message);
     }
-  }
-  {  // state runs out of order: a spelling never reached
-    IndexSpec_t s = SmallSpec();
-    s.states = {{"A", 1}, {"B", 3}, {"C", 2}};
-    OpenIndex_t index(MakeIndex(s));
-    md2::builder_t builder(index.wa);
-    try {
-      builder.build(index.folder.PathOf("TEST.MD2"), nullptr, nullptr);
-      ADD_FAILURE();
-    } catch (mdr::Exception_t const& e) {
-      EXPECT_STREQ(e.what(), "The number of MD2 states does not match the number of MDR states");
-    }
-  }
+  };
+  IndexSpec_t noOwner = SmallSpec();  // no city owns a run
+  for (auto& c : noOwner.cities) c.first = 0;
+  fails(noOwner, "Error fetching first city record");
+  IndexSpec_t outOfOrder = SmallSpec();  // state runs out of order: a spelling never reached
+  outOfOrder.states = {{"A", 1}, {"B", 3}, {"C", 2}};
+  fails(outOfOrder, "The number of MD2 states does not match the number of MDR states");
   {  // an output that cannot be opened, and one that cannot be written
     OpenIndex_t index(MakeIndex(SmallSpec()));
     md2::builder_t a(index.wa);

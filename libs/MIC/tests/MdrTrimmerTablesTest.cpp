@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "MDB_MdrRecords.h"
 #include "MDR_Trimmer.h"
 #include "MdrTestSupport.h"
 
@@ -193,6 +194,57 @@ TEST(MdrTrimmerState, AliasCountrySpellingListsNoCities) {
   EXPECT_EQ(out[spl + 3], 1u);
   EXPECT_EQ(out[spl + rs + 2], 0u);
   EXPECT_EQ(out[spl + rs + 3], 0u);
+  // The city cut by the border of maps 1 and 2: two records, only the first marked as the
+  // start of its group.
+  OpenMdr_t trimmed(out, "OUT");
+  ASSERT_EQ(trimmed.status, 0u);
+  ASSERT_EQ(trimmed.wa.city.cnt, 6u);
+  std::vector<bool> starts;
+  for (uint32_t n = 1; n <= trimmed.wa.city.cnt; ++n) {
+    MDB_mdr_ucity_type c;
+    ASSERT_EQ(MDB_mdr_get_city(&trimmed.wa, &c, n), 0u);
+    starts.push_back((c.map_lbl & 0x800000u) != 0);
+  }
+  EXPECT_EQ(starts, (std::vector<bool>{true, false, true, true, true, true}));
+}
+
+}  // namespace
+
+namespace {
+
+// Street names of the form prefix, 0x1E, base, 0x1F, suffix; the one-byte field counts the
+// prefix bytes the base name skips. One base name has the prefixes, another the suffixes.
+// (The engine's base-name option keeps the suffix on the base today, so every suffixed name
+// is a base of its own and the suffix width stays 1 bit; a case that needs more suffix bits
+// waits for the engine.)
+TEST(MdrTrimmerCity, BodyFlagWidthsFromPrefixesAndSuffixes) {
+  struct Case_t { unsigned prefixes, suffixes; uint32_t prefixBits, bytes; };
+  for (Case_t const c : {Case_t{3, 5, 2, 1}, Case_t{0, 0, 0, 1}, Case_t{1, 1, 1, 1}, Case_t{5, 0, 3, 1}}) {
+    mb::Product_t p;
+    p.mapIds = {601};
+    p.streetFlags = 0x1 | 0x20;
+    auto street = [&p](std::string const& prefix, std::string const& base, std::string const& suffix) {
+      std::string name = prefix.empty() ? base : prefix + "\x1E" + base;
+      if (!suffix.empty()) name += "\x1F" + suffix;
+      mb::Street_t s;
+      s.map = 1, s.mapLabel = static_cast<uint32_t>(0x100 + p.streets.size());
+      s.label = p.Label(p.names.size());
+      s.byte = static_cast<uint8_t>(prefix.empty() ? 0 : prefix.size() + 1);
+      p.names.push_back(name);
+      p.streets.push_back(s);
+    };
+    street("", "ASH", "");
+    for (unsigned k = 0; k < c.prefixes; ++k) street(std::string(1, static_cast<char>('A' + k)), "ELM", "");
+    for (unsigned k = 0; k < c.suffixes; ++k) street("", "OAK", "S" + std::to_string(10 + k));
+    OpenMdr_t src(mb::BuildWithRecordNumbers(p));
+    ASSERT_EQ(src.status, 0u);
+    mdr::Trimmer_t t(src.wa);
+    t.EstimateSize({601});
+    uint32_t bytes = 0, prefixBits = 0, progress = 0;
+    ASSERT_EQ(t.GetBodyFlagsFieldSize(bytes, prefixBits, progress), 0u);
+    EXPECT_EQ(prefixBits, c.prefixBits) << c.prefixes << " prefixes";
+    EXPECT_EQ(bytes, c.bytes) << c.suffixes << " suffixes";
+  }
 }
 
 }  // namespace

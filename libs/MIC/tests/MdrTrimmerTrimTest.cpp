@@ -13,6 +13,7 @@
 
 #include "MDB_MdrRecords.h"
 #include "MDR_Trimmer.h"
+#include "MPL_Exception.h"
 #include "MdrTestSupport.h"
 
 namespace {
@@ -307,6 +308,38 @@ TEST(MdrTrimmerTrim, FamilyOf1000MapsOnRandomSubsets) {
     std::shuffle(ids.begin(), ids.end(), rng);
     CheckTrim(src, ids, false);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged indexes: every third byte of the small schema in turn turned to its complement or
+// to 0xFF (header and tables alike), trimmed to two maps. Only an index, the trimmer's own
+// exceptions or the host's refusal to load a map the damaged index names may come out; the
+// sanitizers of the test build catch a read or write outside a buffer.
+TEST(MdrTrimmerTrim, DamagedIndexesEndInAnIndexOrAnException) {
+  Bytes const good = mb::BuildWithRecordNumbers(mb::TrimSchema(4, 2), 12);
+  int written = 0, refused = 0;
+  for (std::size_t at = 0; at < good.size(); at += 3) {
+    for (int form = 0; form < 2; ++form) {
+      Bytes bytes = good;
+      bytes[at] = form == 0 ? static_cast<uint8_t>(~bytes[at]) : 0xFF;
+      OpenMdr_t src(bytes);
+      if (src.status != 0) continue;
+      try {
+        mdr::Trimmer_t t(src.wa);
+        t.TrimMdr(src.PathOf("OUT.MDR"), {70001, 70004}, nullptr, nullptr);
+        ++written;
+      } catch (mdr::Exception_t const&) {
+        ++refused;
+      } catch (mpl::MapException_t const&) {
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(written, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

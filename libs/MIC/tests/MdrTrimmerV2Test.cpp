@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "MDB_MdrLabels.h"
+#include "MDB_MdrRecords.h"
 #include "MDR_BitListBuffer.h"
 #include "MDR_Trimmer.h"
 #include "MdrMd2Test.h"
@@ -298,6 +300,142 @@ TEST(MdrTrimmerV2Spell, ZoneTableKeepsZonesWhoseSpellingsAreKept) {
   all.mOut.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
   all.mV2ScSpell = {Fixture_t::Spell(3, 0, 0, 0), Fixture_t::Spell(4, 0, 0, 0), Fixture_t::Spell(5, 0, 0, 0)};
   EXPECT_EQ(all.pack_cntry_zone_tbl(0), 4u);
+}
+
+}  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// The blocked spelling accelerator: a block per spelling over its kept locations' street
+// names, one entry per change of the first K letters; a spelling without locations takes
+// its lead range (countries).
+TEST(MdrTrimmerV2Spell, BlockedAcceleratorBlocks) {
+  tlx::mapbuild::mdr::Product_t p = tlx::mapbuild::mdr::SampleProduct();
+  for (auto& s : p.streets) s.low = 0, s.byte = 0;  // no prefix code or skip: names read whole
+  // Country localities in the compact form of the second layout: streets 9 to 12.
+  p.countryLocalityFlags = 0x1000;
+  p.countryLocalities.clear();
+  p.compactCountryLocalities = {{9, 0}, {10, 0}, {11, 0}, {12, 0}};
+  mdr_test_support::OpenMdr_t src(tlx::mapbuild::mdr::Build(p));
+  ASSERT_EQ(src.status, 0u);
+  {  // states: localities 1 to 3 stand for streets 1 to 3 (BAHNHOFSTRASSE twice, HAUPTSTRASSE)
+    mdr::Trimmer_t t(src.wa);
+    t.InitHeaders();
+    t.mNoStates = false, t.mNoCountries = true;
+    t.mStateLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 2, 3});
+    auto a = Fixture_t::Spell(1, 0, 0, 0), b = Fixture_t::Spell(2, 0, 0, 0), c = Fixture_t::Spell(3, 0, 0, 0);
+    a.mLlocFirst = 1, a.mLlocCnt = 1;
+    b.mLlocFirst = 1, b.mLlocCnt = 3;
+    t.mV2ScSpell = {a, b, c};
+    uint32_t const bytes = t.create_blocked_sc_accel_tbl();
+    auto const& v = t.mV2ScSpell;
+    EXPECT_EQ(v[0].mAccIdxSz, 1u);  // one kept location: a one-byte index
+    EXPECT_EQ(v[0].mAccKeyLen, 2u);
+    EXPECT_EQ(v[0].mAccCnt, 1u);
+    EXPECT_EQ(v[1].mAccOffset, 3u);
+    EXPECT_EQ(v[1].mAccCnt, 2u);  // BAHNHOFSTRASSE twice gives one entry
+    EXPECT_EQ(v[2].mAccKeyLen, 0u);
+    EXPECT_EQ(v[2].mAccOffset, 9u);
+    EXPECT_EQ(bytes, 9u);
+    ASSERT_EQ(t.mAccTbls.size(), 1u);
+    EXPECT_EQ(t.mAccTbls[0].mFlags, 0x8000);
+    EXPECT_EQ(t.mAccTbls[0].mWord2, 1);
+    EXPECT_EQ(t.mAccTbls[0].mKind, 6);
+    ASSERT_EQ(t.mAccTbls[0].mEntries.size(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(t.mAccTbls[0].mEntries[2].mKey), 2), "HA");
+    EXPECT_EQ(t.mAccTbls[0].mEntries[2].mRnum, 2u);
+    EXPECT_EQ((t.mNewHdr.u32(310) >> 13) & 7, 1u);
+  }
+  {  // countries: no location range, a lead range over AVENUE FOCH and RUE DU BAC
+    mdr::Trimmer_t t(src.wa);
+    t.InitHeaders();
+    t.mNoStates = true, t.mNoCountries = false;
+    t.mCntryLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 3});
+    auto a = Fixture_t::Spell(1, 0, 0, 0);
+    a.mLeadFirst = 1, a.mLeadCnt = 2;
+    t.mV2ScSpell = {a};
+    EXPECT_EQ(t.create_blocked_sc_accel_tbl(), 2u * 3u);
+    EXPECT_EQ(t.mV2ScSpell[0].mAccCnt, 2u);
+    ASSERT_EQ(t.mAccTbls.size(), 1u);
+    EXPECT_EQ(t.mAccTbls[0].mKind, 7);
+    EXPECT_EQ((t.mNewHdr.u32(324) >> 18) & 7, 1u);
+  }
+}
+
+}  // namespace mdr_trimmer_v2_test
+
+namespace mdr_trimmer_v2_test {
+
+// Second-layout city tables over the sample product (state form, every map kept): every
+// city gets a record, the alias MUENCHEN points at MUNICH's new number, the city list bytes
+// precede the records, and the city Bloom filter written after them marks every city name.
+TEST(MdrTrimmerV2City, CityRecordsAliasAndBloomFilter) {
+  namespace mb = tlx::mapbuild::mdr;
+  mb::Product_t p = mb::SampleProduct();
+  // City localities name state localities (1 to 6), as a second-layout source has them.
+  p.cityLocalityFlags = 0x20000;
+  p.cityLocalities.clear();
+  p.compactCityLocalities.clear();
+  for (uint32_t i = 0; i < 9; ++i) p.compactCityLocalities.push_back({i % 6 + 1, 0});
+  for (auto& c : p.cities) c.mapLabel |= 0x800000;  // each record starts a city of its own
+  mdr_test_support::OpenMdr_t src(mb::BuildWithRecordNumbers(p));
+  ASSERT_EQ(src.status, 0u);
+  mdr::Trimmer_t t(src.wa);
+  t.EstimateSize({1001, 1002, 1003});
+  t.mNoStates = false, t.mNoCountries = true;
+  t.mStateLlocRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 2, 3, 4, 5, 6});
+  t.mStateSpellRnums = std::make_unique<std::vector<uint32_t>>(std::vector<uint32_t>{1, 2, 3, 4});
+  t.mStateCityMap = std::make_unique<std::multimap<mdr::Trimmer_t::LabelPair_t, uint32_t>>();
+  // One main spelling entry per state the cities name, each over all six locations.
+  for (uint32_t n = 1; n <= src.wa.city.cnt; ++n) {
+    MDB_mdr_ucity_type c;
+    ASSERT_EQ(MDB_mdr_get_city(&src.wa, &c, n), 0u);
+    uint32_t name = 0, state = 0, country = 0;
+    ASSERT_EQ(MDB_mdr_get_city_st_cntry(&src.wa, c.map, n, &name, &state, &country, true), 0u);
+    bool known = false;
+    for (auto const& e : t.mV2ScSpell) known |= e.mStateLbl == state && e.mCntryLbl == country;
+    if (known) continue;
+    auto e = Fixture_t::Spell(static_cast<uint32_t>(t.mV2ScSpell.size() + 1), 0, 1, 6);
+    e.mStateLbl = state, e.mCntryLbl = country, e.mSpellFlags = 0x80;
+    e.mLlocFirst = 1, e.mLlocCnt = 6, e.mLlocBits = 3;
+    t.mV2ScSpell.push_back(e);
+  }
+  auto const path = std::filesystem::path(src.folder.Path()) / "OUT.MDR";
+  t.mOut.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(t.mOut.is_open());
+  unsigned cityBytes = 0;
+  uint32_t const lists = t.pack_v2_city_and_city_lloc_tbls(100, cityBytes);
+  auto const end = static_cast<uint32_t>(t.mOut.tellp());
+  t.mOut.close();
+  auto const b = src.ReadFile("OUT.MDR");
+  uint16_t const rec = t.mNewHdr.u16(93);
+  ASSERT_NE(rec, 0u);
+  EXPECT_EQ(cityBytes, rec * src.wa.city.cnt);
+  EXPECT_EQ(t.mCityRnumMap.size(), src.wa.city.cnt);
+  EXPECT_EQ(t.mNewHdr.u32(296), 0x60000u);
+  EXPECT_EQ(t.mNewHdr.u32(95) & 0xC10u, 0xC10u);
+  // Nine main cities with one location each: one byte of list each.
+  EXPECT_EQ(lists, 9u);
+  // Each list holds its location's index in its spelling's range: state localities 1 to 6.
+  for (unsigned i = 0; i < 9; ++i) EXPECT_EQ(b.at(100 + i), i % 6) << i;
+  // The alias (record 10, MUENCHEN) carries MUNICH's number (3) in its list-offset field.
+  unsigned const offsetAt = 100 + lists + 9u * rec + t.mNewMapIdxSz + ((t.mOldHdr.u32(95) & 3) + 1) + 3;
+  EXPECT_EQ(b.at(offsetAt), 3);
+  // The filter and the delimiter string follow the records.
+  uint32_t const at = t.mNewHdr.u32(668), size = t.mNewHdr.u32(672);
+  EXPECT_EQ(at, 100 + lists + cityBytes);
+  EXPECT_EQ(size, 0x400000u);
+  EXPECT_EQ(t.mNewHdr.u32(676) & 0x1F, 22u);
+  EXPECT_EQ(t.mNewHdr.u32(704), at + size);
+  EXPECT_EQ(end, at + size + 10);
+  EXPECT_EQ(std::string(b.begin() + at + size, b.begin() + at + size + 10), std::string(", -'/.&\\\"\0", 10));
+  for (char const* name : {"FRANKFURT", "KASSEL", "MUNICH", "NEUSTADT", "NUREMBERG", "PARIS", "VERSAILLES"}) {
+    uint32_t h = 5381;
+    for (unsigned char ch : std::string(name)) h = h * 33 + ch;
+    h &= 0x7FFFFF;
+    uint8_t const e = b.at(at + h / 2);
+    EXPECT_EQ(((h % 2 == 0) ? e >> 4 : e) & 3, 3) << name;
+  }
 }
 
 }  // namespace mdr_trimmer_v2_test

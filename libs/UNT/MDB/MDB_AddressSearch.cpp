@@ -45,8 +45,9 @@ MDB_ainfo_type Blank() {
 }
 
 // The key part of one interpretation against the candidate's range, and the number it
-// stands for there.
-uint32_t Part(uint8_t fi, int32_t n, MDB_ainfo_type const& c, int32_t* number) {
+// stands for there. Below a lettered range (26 x number + letter) the range's first end
+// becomes the plain number of its lower end for the interpretations that follow.
+uint32_t Part(uint8_t fi, int32_t n, MDB_ainfo_type& c, int32_t* number) {
   int32_t const lo = c.first < c.last ? c.first : c.last, hi = c.first < c.last ? c.last : c.first;
   uint8_t const f = c.fmt;
   // Point addresses of classes 3 and 4 store 26 x number + letter.
@@ -58,6 +59,7 @@ uint32_t Part(uint8_t fi, int32_t n, MDB_ainfo_type const& c, int32_t* number) {
   } else if (n < lo) {
     *number = lettered ? lo / 26 : lo;
     dist = Distance(int64_t{lo} - n);
+    if (lettered) c.first = lo / 26;
   } else if (n > hi) {
     *number = lettered ? hi / 26 : hi;
     dist = Distance(int64_t{n} - hi);
@@ -526,9 +528,12 @@ uint32_t dtrmn_adr_skey(dsrd_adr_type const* desired, MDB_ainfo_type* candidate)
   }
   uint32_t key = 0xFFFFFFFF;
   int32_t number = 0;
+  // The interpretations are rated against a working copy: a lettered range's lowered first
+  // end holds for the later ones, while the candidate keeps the range as the map stores it.
+  MDB_ainfo_type range = *candidate;
   for (uint8_t i = 0; i < desired->nmbr_cnt && i < 4; ++i) {
     int32_t n = 0;
-    uint32_t const k = Part(desired->nmbrs[i].fmt, desired->nmbrs[i].nmbr, *candidate, &n);
+    uint32_t const k = Part(desired->nmbrs[i].fmt, desired->nmbrs[i].nmbr, range, &n);
     if (k < key) key = k, number = n;
   }
   candidate->nmbr = number;

@@ -426,6 +426,41 @@ unsigned mdb_split_epnt_addr(MDB_work_area_tag_type* area, char* street, char* u
   return MDB_OK;
 }
 
+unsigned mdb_compose_epnt_street(MDB_work_area_tag_type* area, char* number, MDB_upinfo_tag_type* info) {
+  using namespace mdb_ext_points;
+  if (area == nullptr || number == nullptr || info == nullptr) return MDB_FAIL;
+  char unit[152] = {};
+  if (unsigned const s = mdb_split_epnt_addr(area, number, unit, sizeof unit)) return s;
+  char name[152] = {};
+  if (info->street_lbl_id != kNone) {
+    if (unsigned const s = mdb_get_lbl_offset(area, info->street_lbl_id, name, sizeof name, MDB_LBL_MAP_CODE_PAGE,
+                                              nullptr, nullptr))
+      return s;
+  }
+  std::size_t const n = std::strlen(number), m = std::strlen(name), u = std::strlen(unit);
+  std::size_t const total = n + (m ? (n ? 1 : 0) + m : 0) + (u ? ((n || m) ? 1 : 0) + u : 0);
+  if (total > 151) return MDB_NO_ROOM;
+  std::size_t at = 0;
+  auto append = [info, &at](char const* text, std::size_t len) {
+    std::memcpy(info->street + at, text, len);
+    at += len;
+  };
+  append(number, n);
+  if (m) {
+    if (at) append(" ", 1);
+    append(name, m);
+  }
+  if (u) {
+    if (at) append(" ", 1);
+    append(unit, u);
+  }
+  info->street[at] = 0;
+  info->num_len = static_cast<uint8_t>(n);
+  info->street_len = static_cast<uint8_t>(m);
+  info->line_len = static_cast<uint8_t>(u);
+  return MDB_OK;
+}
+
 unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type const* point,
                                     MDB_upinfo_tag_type* info, uint32_t options) {
   using namespace mdb_ext_points;
@@ -515,36 +550,7 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
       return s;
     }
   }
-  // The street line: house number, street name, unit.
-  char unit[152] = {};
-  if (unsigned const s = mdb_split_epnt_addr(area, number, unit, sizeof unit)) return s;
-  char name[152] = {};
-  if (info->street_lbl_id != kNone) {
-    if (unsigned const s = mdb_get_lbl_offset(area, info->street_lbl_id, name, sizeof name, MDB_LBL_MAP_CODE_PAGE,
-                                              nullptr, nullptr))
-      return s;
-  }
-  std::size_t const n = std::strlen(number), m = std::strlen(name), u = std::strlen(unit);
-  std::size_t const total = n + (m ? (n ? 1 : 0) + m : 0) + (u ? ((n || m) ? 1 : 0) + u : 0);
-  if (total > 151) return MDB_NO_ROOM;
-  std::size_t at = 0;
-  auto append = [info, &at](char const* text, std::size_t len) {
-    std::memcpy(info->street + at, text, len);
-    at += len;
-  };
-  append(number, n);
-  if (m) {
-    if (at) append(" ", 1);
-    append(name, m);
-  }
-  if (u) {
-    if (at) append(" ", 1);
-    append(unit, u);
-  }
-  info->street[at] = 0;
-  info->num_len = static_cast<uint8_t>(n);
-  info->street_len = static_cast<uint8_t>(m);
-  info->line_len = static_cast<uint8_t>(u);
+  if (unsigned const s = mdb_compose_epnt_street(area, number, info)) return s;
   // Then the later fields.
   if (more() && (flags >> 23 & 1)) {
     if (unsigned const s = mdb_get_phone_format(area, &fb, info->phone, info->phone_fmt)) return s;

@@ -41,6 +41,11 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
 // character gives no unit). 1 for a missing argument or capacity 0, 2 when the unit does not
 // fit.
 unsigned mdb_split_epnt_addr(MDB_work_area_tag_type* area, char* street, char* unit, uint32_t capacity);
+// The street line of a point's information record: the house number (number, split at its
+// unit mark in place), the street name (label info->street_lbl_id, none when all ones) and
+// the unit, joined by blanks, with the three byte lengths. 0; 2 when the line would exceed
+// 151 bytes; split and label failures.
+unsigned mdb_compose_epnt_street(MDB_work_area_tag_type* area, char* number, MDB_upinfo_tag_type* info);
 
 struct mdb_fbitbuf_tag_type;
 

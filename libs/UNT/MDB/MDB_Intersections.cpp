@@ -89,8 +89,13 @@ uint8_t check_lines_for_int(mdb_int_lines_type* state, int32_t* nodes, uint8_t* 
 
 uint8_t dtrmn_int_skey(MDB_dsrd_int_type const* desired, MDB_iinfo_type const* found) {
   uint8_t key = 0;
-  if (!((desired->exact & 2) && found->lbl2 == desired->street2)) key |= 1;
-  if (!((desired->exact & 1) && found->lbl1 == desired->street1)) key |= 2;
+  // The found crossing names the outer street first, which is the second street asked for
+  // when that one has more links: the labels are compared with the streets they stand for.
+  bool const swapped = found->lbl1 != desired->street1 && found->lbl1 == desired->street2;
+  uint32_t const first = swapped ? found->lbl2 : found->lbl1;
+  uint32_t const second = swapped ? found->lbl1 : found->lbl2;
+  if (!((desired->exact & 2) && second == desired->street2)) key |= 1;
+  if (!((desired->exact & 1) && first == desired->street1)) key |= 2;
   bool located = false;
   for (uint32_t i = 0; i < desired->csc_cnt && desired->cscs != nullptr && !located; ++i) {
     MDB_csc_type const& c = desired->cscs[i];

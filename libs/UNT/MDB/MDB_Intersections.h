@@ -72,7 +72,8 @@ struct mdb_int_lines_type {
 uint8_t check_lines_for_int(mdb_int_lines_type* state, int32_t* nodes, uint8_t* at_node, uint16_t* cursor);
 
 // The match key of a found intersection for the request: bit 0 unless the second street's
-// label is asked to match exactly and does, bit 1 the same for the first street, bit 2
+// label is asked to match exactly and does (whichever of the found labels names it), bit 1
+// the same for the first street, bit 2
 // unless a wanted locality is the spot's city, state or country, bit 3 when a wanted postal
 // code differs from the spot's. 0 matches in everything.
 uint8_t dtrmn_int_skey(MDB_dsrd_int_type const* desired, MDB_iinfo_type const* found);

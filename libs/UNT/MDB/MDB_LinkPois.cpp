@@ -1,6 +1,7 @@
 #include "MDB_LinkPois.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
+#include "MDB_LinkLines.h"
+#include "MDB_Lines.h"
+#include "MDB_NearestAddress.h"
+#include "MDB_NetLinks.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
@@ -402,5 +407,76 @@ unsigned mdb_get_lpl_brand_id(MDB_work_area_tag_type* area, MDB_upnt_type const*
   lpl_name_attr_t attr;
   if (unsigned const s = get_name_attr(area, pnt, &attr)) return s;
   *brand = attr.brand;
+  return MDB_OK;
+}
+
+unsigned mdb_get_lpl_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type const* pnt, MDB_upinfo_tag_type* info,
+                               uint32_t flags) {
+  if (area == nullptr || pnt == nullptr || info == nullptr) return MDB_FAIL;
+  lpl_name_attr_t attr;
+  if (unsigned const s = get_name_attr(area, pnt, &attr)) return s;
+  *info = MDB_upinfo_tag_type{};
+  info->lbl_id = attr.name;
+  info->poi_class = 6;
+  std::memcpy(info->phone, attr.phone, sizeof attr.phone);
+  std::memcpy(info->phone_fmt, attr.phone_fmt, sizeof attr.phone_fmt);
+  info->brand_id = attr.brand;
+  info->alt_lbl_id = attr.lbl3;
+  info->ext_val24 = attr.val24;
+  info->hours_pos = attr.open_dtm, info->hours_bit = attr.open_dtm2;
+  info->hours_flag = attr.open_dtm != 0xFFFFFFFFu ? 1 : 0;
+  info->pinfo_xflags = attr.ext_flags;
+  if (attr.xbits != 0) info->tail_byte = attr.xbyte, info->tail_flags = attr.xbits, info->tail_pos = attr.xpos;
+  // The road: the group's road reference in the point's subdivision, its link and the node
+  // points of the link's lines before it.
+  uint32_t const line_id = (pnt->lctn & 0xFFFF0000u) | (area->lpl_word & 0xFFFu) | kMdbLctnRoadRef;
+  MDB_uline_type line;
+  MDB_init_line(&line, line_id);
+  if (unsigned const s = MDB_get_line(area, &line, 0x8101, nullptr)) return s;
+  MDB_ulnk_hdr_type h;
+  h.lnk_ofs = line.net_off;
+  if (unsigned const s = MDB_get_lnk_hdr(area, &h, 0, nullptr, 0)) return s;
+  uint32_t index = 0;
+  if (unsigned const s = MDB_line_2_lnk_feat_ndx(area, &h, line_id, &index)) return s;
+  uint32_t node_points = 0;
+  if (index > 0) {
+    MDB_ulnk_hdr_type walk = h;
+    MDB_uline_type before;
+    unsigned s = MDB_get_lnk_1st_line(area, &walk, &before, 0x8101);
+    for (uint32_t i = 0; s == MDB_OK && i < index; ++i) {
+      for (scposn_type const& q : before.ual.pnts) node_points += (q.lat & 1) != 0 ? 1 : 0;
+      if (i + 1 < index) s = MDB_get_lnk_next_line(area, &walk, &before, 0x8101);
+    }
+    if (s != MDB_OK) return s;
+  }
+  // The names that go on in further links of the same road.
+  for (uint8_t k = 0; k < attr.n_more && h.more_lnk != 0xFFFFFFFFu; ++k) {
+    uint32_t const next = h.more_lnk;
+    h = MDB_ulnk_hdr_type{};
+    h.lnk_ofs = next;
+    if (unsigned const s = MDB_get_lnk_hdr(area, &h, 0, nullptr, 0)) return s;
+  }
+  char number[152] = {};
+  if (attr.no_num == 0) {
+    if (!h.has_adr) return MDB_FAIL;
+    int32_t first = 0, last = 0;
+    uint8_t const side = attr.odd ? 1 : 0;
+    uint32_t const entry = uint32_t{attr.seg} + node_points;
+    if (unsigned const s = mdb_get_adr_seg_side(area, &h, entry, side, &first, &last, &info->city_idx, &info->zip_idx))
+      return s;
+    int64_t const n = first < last ? int64_t{first} + attr.num : int64_t{first} - attr.num;
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(n < 0 ? 0 : n));
+  } else if (attr.num != 0xFFFFFFFFu) {
+    if (unsigned const s = mdb_get_lbl_offset(area, attr.num, number, sizeof number, MDB_LBL_MAP_CODE_PAGE, nullptr,
+                                              nullptr))
+      return s;
+  }
+  info->street_lbl_id = h.names[0].lbl_ofs;
+  if (unsigned const s = mdb_compose_epnt_street(area, number, info)) return s;
+  if ((flags & MDB_LBL_MAP_CODE_PAGE) == 0) {
+    if ((flags & (1u << 21)) == 0) mdb_cnvt_str_to_sys_frmt(info->street, sizeof info->street, area->code_page);
+    mdb_cnvt_str_to_sys_frmt(info->phone, sizeof info->phone, area->code_page);
+    mdb_cnvt_str_to_sys_frmt(info->phone_fmt, sizeof info->phone_fmt, area->code_page);
+  }
   return MDB_OK;
 }

@@ -51,5 +51,17 @@ unsigned mdb_init_or_skip_lpl_traversal(MDB_work_area_tag_type* area, MDB_upnt_t
 unsigned mdb_get_nxt_lpl_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* pnt, MDB_aux_info_tag_type* aux);
 // The attributes of a group point's block (pnt->lpl_pos, within the open group's record).
 unsigned get_name_attr(MDB_work_area_tag_type* area, MDB_upnt_type const* pnt, lpl_name_attr_t* attr);
+struct MDB_upinfo_tag_type;
+// The information record of a group point: its attributes (phone, brand, second label,
+// extra block, opening times, extended flags) and its house-number address on its road:
+// the number placed on the range of its address segment (its segment number plus the node
+// points of the road's lines before its road line) on the side its odd bit names, with that
+// side's city and postal code, or the text of its label; the address line joins the number
+// and the road's name. Unless flags bit 23 (MDB_LBL_MAP_CODE_PAGE) is set, texts come out
+// in the host form (the address line only while flags bit 21 is clear). 0; 1 for a missing
+// argument or a road without address data for a number; 2 when the line would exceed 151
+// bytes; reader failures.
+unsigned mdb_get_lpl_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type const* pnt, MDB_upinfo_tag_type* info,
+                               uint32_t flags);
 // The point's brand id (all ones none): 0; 1 for a missing output; the attribute reader's errors.
 unsigned mdb_get_lpl_brand_id(MDB_work_area_tag_type* area, MDB_upnt_type const* pnt, uint32_t* brand);

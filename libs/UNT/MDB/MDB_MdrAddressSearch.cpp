@@ -31,17 +31,77 @@ unsigned Name(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type const& p, char* te
   return MDB_mdr_get_lbl(wa, &p, 3, text, kTextSize, MDB_MDR_LBL_NO_CONVERSION);
 }
 
-// The locality of the search resolved in the index: the country list records, the state
-// list range or the run of cities.
-struct Locality_t {
-  uint8_t kind = 0;
-  MDB_mdr_ucntry_alpha_type* countries = nullptr;
-  uint32_t country_count = 0;
-  uint32_t first = 0, count = 0;
-  ~Locality_t() { std::free(countries); }
-};
-
 }  // namespace mdb_mdr_address_search
+
+MDB_mdr_locality_prep_type::~MDB_mdr_locality_prep_type() { std::free(countries); }
+
+unsigned mdb_mdr_prep_locality(MDB_mdr_work_area_type* wa, MDB_mdr_locality_type locality, uint32_t pcode,
+                               MDB_mdr_locality_prep_type* prep) {
+  using mdb_mdr_address_search::kNone;
+  if (pcode != kNone) {
+    prep->has_pcode = true;
+    if (unsigned const s = mdb_mdr_find_exact_pcode_matches(wa, pcode, &prep->pcode_first, &prep->pcode_count))
+      return s;
+  }
+  bool const has_locality = locality.id != 0 && locality.id != kNone && locality.kind >= 1 && locality.kind <= 3;
+  if (!has_locality) return MDB_OK;
+  prep->kind = locality.kind;
+  if (prep->kind == 3) {
+    unsigned const s = mdb_mdr_get_cntry_alpha_range(wa, locality.id, &prep->countries, &prep->country_count);
+    if (s == MDB_OK && prep->countries == nullptr) return MDB_FAIL;
+    return s;
+  }
+  if (prep->kind == 2) return mdb_mdr_get_state_spell_range(wa, locality.id, &prep->first, &prep->count);
+  return MDB_mdr_find_exact_city_matches(wa, locality.id, &prep->first, &prep->count);
+}
+
+unsigned mdb_mdr_map_locality(MDB_mdr_work_area_type* wa, uint32_t map, MDB_mdr_locality_prep_type const* prep,
+                              MDB_mdr_map_locality_type* out) {
+  using mdb_mdr_address_search::kNone;
+  *out = MDB_mdr_map_locality_type{};
+  if (prep->has_pcode) {
+    if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, prep->pcode_first, prep->pcode_count, &out->pcode, 3,
+                                                       nullptr, nullptr, nullptr))
+      return s;
+    if (out->pcode == kNone) {
+      out->skip = true;
+      return MDB_OK;
+    }
+  }
+  if (prep->kind == 3) {
+    uint32_t first = 0, last = 0;
+    unsigned const s = mdb_mdr_get_tmap_cntry_ids_for_maps(wa, map, prep->countries, prep->country_count, &first, &last);
+    if (s == MDB_NONE) {
+      out->skip = true;
+      return MDB_OK;
+    }
+    if (s != MDB_OK) return s;
+    for (uint32_t i = first; i <= last && i < prep->country_count; ++i) out->cscs.push_back({prep->countries[i].number, 3});
+  } else if (prep->kind == 2) {
+    uint32_t number = kNone;
+    if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, prep->first, prep->count, &number, 9, nullptr, nullptr,
+                                                       nullptr))
+      return s;
+    if (number == kNone) out->skip = true;
+    else out->cscs.push_back({number, 2});
+  } else if (prep->kind == 1) {
+    uint32_t number = kNone;
+    uint8_t flag = 0;
+    if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, prep->first, prep->count, &number, 1, &flag,
+                                                       &out->first_city, &out->city_count))
+      return s;
+    if (number == kNone) {
+      out->skip = true;
+    } else if (flag) {
+      // A flagged city stands for a postal code of the map.
+      out->flagged = true;
+      out->pcode = number;
+    } else {
+      out->cscs.push_back({number, 1});
+    }
+  }
+  return MDB_OK;
+}
 
 uint8_t mdb_mdr_exact_pcode_bscf(void* context, int32_t i) {
   using namespace mdb_mdr_address_search;
@@ -100,27 +160,50 @@ unsigned MDB_mdr_get_addr_frmt_info(MDB_mdr_work_area_type* wa, uint32_t n, uint
   return MDB_OK;
 }
 
-void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, uint32_t map, MDB_ainfo_type const* results,
-                         uint16_t result_count) {
-  if (found == nullptr || results == nullptr || count == 0) return;
+namespace mdb_mdr_address_search {
+
+// The merge of found addresses: more(i) gives the i-th new record (false past the last).
+template <class More>
+void Merge(MDB_mdr_ainfo_type* found, uint16_t count, uint16_t more_count, More more) {
+  if (found == nullptr || count == 0) return;
+  MDB_mdr_ainfo_type next;
   if (found[0].map == 0) {
-    for (uint16_t i = 0; i < result_count && i < count && results[i].nmbr >= 0; ++i) {
-      found[i].map = map;
-      found[i].ainfo = results[i];
-    }
+    for (uint16_t i = 0; i < more_count && i < count && more(i, &next); ++i) found[i] = next;
     return;
   }
   uint32_t from = 0;
-  for (uint16_t i = 0; i < result_count && results[i].nmbr >= 0; ++i) {
+  for (uint16_t i = 0; i < more_count && more(i, &next); ++i) {
     uint32_t at = from;
-    while (at < count && found[at].ainfo.key < results[i].key) ++at;
+    while (at < count && found[at].ainfo.key < next.ainfo.key) ++at;
     if (at >= count) return;
     std::memmove(&found[at + 1], &found[at], sizeof(MDB_mdr_ainfo_type) * (count - 1 - at));
-    found[at] = MDB_mdr_ainfo_type{};
-    found[at].map = map;
-    found[at].ainfo = results[i];
+    found[at] = next;
     from = at + 1;
   }
+}
+
+}  // namespace mdb_mdr_address_search
+
+void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, uint32_t map, MDB_ainfo_type const* results,
+                         uint16_t result_count) {
+  if (results == nullptr) return;
+  mdb_mdr_address_search::Merge(found, count, result_count, [&](uint16_t i, MDB_mdr_ainfo_type* out) {
+    if (results[i].nmbr < 0) return false;
+    *out = MDB_mdr_ainfo_type{};
+    out->map = map;
+    out->ainfo = results[i];
+    return true;
+  });
+}
+
+void mdb_mdr_merge_found_ainfo(MDB_mdr_ainfo_type* found, uint16_t count, MDB_mdr_ainfo_type const* more,
+                               uint16_t more_count) {
+  if (more == nullptr) return;
+  mdb_mdr_address_search::Merge(found, count, more_count, [&](uint16_t i, MDB_mdr_ainfo_type* out) {
+    if (more[i].map == 0) return false;
+    *out = more[i];
+    return true;
+  });
 }
 
 unsigned MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* matches, uint32_t match_count,
@@ -142,77 +225,26 @@ unsigned MDB_mdr_adr_srch_ex(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type 
     found[i] = MDB_mdr_ainfo_type{};  // map 0, number -1, key 0x7FFFFFFF
   }
   // The locality and postal code in the index.
-  Locality_t loc;
-  bool const has_locality = locality.id != 0 && locality.id != kNone && locality.kind >= 1 && locality.kind <= 3;
-  if (has_locality) {
-    loc.kind = locality.kind;
-    unsigned s = MDB_OK;
-    if (loc.kind == 3) {
-      s = mdb_mdr_get_cntry_alpha_range(wa, locality.id, &loc.countries, &loc.country_count);
-      if (s == MDB_OK && loc.countries == nullptr) s = MDB_FAIL;
-    } else if (loc.kind == 2) {
-      s = mdb_mdr_get_state_spell_range(wa, locality.id, &loc.first, &loc.count);
-    } else {
-      s = MDB_mdr_find_exact_city_matches(wa, locality.id, &loc.first, &loc.count);
-    }
-    if (s != MDB_OK) return s;
-  }
-  bool const has_pcode = pcode != kNone;
-  uint32_t pcode_first = 0, pcode_count = 0;
-  if (has_pcode) {
-    if (unsigned const s = mdb_mdr_find_exact_pcode_matches(wa, pcode, &pcode_first, &pcode_count)) return s;
-  }
+  MDB_mdr_locality_prep_type loc;
+  if (unsigned const s = mdb_mdr_prep_locality(wa, locality, pcode, &loc)) return s;
 
   unsigned code = MDB_OK;
-  std::vector<MDB_csc_type> cscs;
+  MDB_mdr_map_locality_type mine;
   for (uint32_t m = 0; m < match_count && code == MDB_OK; ++m) {
     MDB_mdr_strt_mtch_type const& match = matches[m];
     if ((code = MDB_mdr_load_usr_data(wa, match.map, 0)) != MDB_OK) break;
-    // The map's own numbers of the locality and the postal code.
-    cscs.clear();
-    uint32_t map_pcode = kNone;
-    bool skip = false;
-    if (has_pcode) {
-      code = mdb_mdr_get_tmap_id_for_map(wa, match.map, pcode_first, pcode_count, &map_pcode, 3, nullptr, nullptr,
-                                         nullptr);
-      skip = map_pcode == kNone;
-    }
-    if (code == MDB_OK && !skip && has_locality) {
-      if (loc.kind == 3) {
-        uint32_t first = 0, last = 0;
-        unsigned const s =
-            mdb_mdr_get_tmap_cntry_ids_for_maps(wa, match.map, loc.countries, loc.country_count, &first, &last);
-        if (s == MDB_NONE) {
-          skip = true;
-        } else if (s != MDB_OK) {
-          code = s;
-        } else {
-          for (uint32_t i = first; i <= last && i < loc.country_count; ++i) cscs.push_back({loc.countries[i].number, 3});
-        }
-      } else if (loc.kind == 2) {
-        uint32_t number = kNone;
-        code = mdb_mdr_get_tmap_id_for_map(wa, match.map, loc.first, loc.count, &number, 9, nullptr, nullptr, nullptr);
-        if (number == kNone) skip = true;
-        else cscs.push_back({number, 2});
-      } else {
-        uint32_t number = kNone, first_city = 0, city_count = 0;
-        uint8_t flag = 0;
-        code = mdb_mdr_get_tmap_id_for_map(wa, match.map, loc.first, loc.count, &number, 1, &flag, &first_city,
-                                           &city_count);
-        if (number == kNone) {
-          skip = true;
-        } else if (flag) {
-          // A flagged city stands for a postal code of the map.
-          map_pcode = number;
-        } else if (city_count > 1) {
-          for (uint32_t i = 0; i < city_count && code == MDB_OK; ++i) {
-            MDB_mdr_ucity_type c;
-            code = MDB_mdr_get_city(wa, &c, first_city + i);
-            if (code == MDB_OK) cscs.push_back({c.number, 1});
-          }
-        } else {
-          cscs.push_back({number, 1});
-        }
+    // The map's own numbers of the locality and the postal code; every city of the run
+    // that the map holds.
+    code = mdb_mdr_map_locality(wa, match.map, &loc, &mine);
+    bool const skip = mine.skip;
+    std::vector<MDB_csc_type>& cscs = mine.cscs;
+    uint32_t const map_pcode = mine.pcode;
+    if (code == MDB_OK && !skip && loc.kind == 1 && !mine.flagged && mine.city_count > 1) {
+      cscs.clear();
+      for (uint32_t i = 0; i < mine.city_count && code == MDB_OK; ++i) {
+        MDB_mdr_ucity_type c;
+        code = MDB_mdr_get_city(wa, &c, mine.first_city + i);
+        if (code == MDB_OK) cscs.push_back({c.number, 1});
       }
     }
     bool searched = false;

@@ -380,9 +380,10 @@ unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, 
     // A feature's city number: its top bit names an index city (always so when the feature
     // table's flags have 0x10), else the value is a map's region.
     unsigned const width = ((wa->feat.flags >> 2) & 3) + 2;
-    uint32_t const top = 1u << (8 * width - 1);
+    // A 5-byte field's top bit lies above the 32-bit value: computed in 64 bits.
+    uint64_t const top = uint64_t{1} << (8 * width - 1);
     if ((city & top) == 0 && (wa->feat.flags & 0x10) == 0) return region(map, city);
-    city &= ~top;
+    city = static_cast<uint32_t>(city & ~top);
   }
   MDB_mdr_ucity_type c;
   if (unsigned const s = MDB_mdr_get_city(wa, &c, city)) return s;

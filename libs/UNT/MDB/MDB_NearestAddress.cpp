@@ -372,6 +372,42 @@ unsigned MDB_get_nrst_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, ui
   return mdb_extract_adr(area, line, line_opts, 1, &request, answer);
 }
 
+unsigned mdb_get_adr_seg_side(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, uint32_t seg, uint8_t side,
+                              int32_t* first, int32_t* last, uint32_t* city, uint32_t* zip) {
+  using namespace mdb_nearest_address;
+  if (area == nullptr || lnk == nullptr || first == nullptr || last == nullptr || side > 1) return MDB_FAIL;
+  if (!lnk->has_adr) return MDB_FAIL;
+  mdb_uadr_hdr_type h;
+  if (unsigned const s = mdb_get_adr_hdr(area, lnk, &h, nullptr, nullptr)) return s;
+  if (unsigned const s = AdvanceList(area, &h.zip, seg + 1)) return s;
+  if (unsigned const s = AdvanceList(area, &h.city, seg + 1)) return s;
+  mdb_fbuf_type fb;
+  uint8_t buf[16];
+  if (unsigned const s = mdb_adr_open_rdr(area, h.main.ofs, &fb, buf)) return s;
+  for (uint32_t i = 0; i <= seg; ++i) {
+    if (unsigned const s = mdb_get_nxt_anum_rng(area, &h.main, &fb, 0)) return s;
+  }
+  bool found = h.main.out_par[side] != 0;
+  if (found) {
+    *first = h.main.start[side], *last = h.main.end[side];
+  } else if (h.second.left != 0) {
+    if (unsigned const s = mdb_adr_open_rdr(area, h.second.ofs, &fb, buf)) return s;
+    for (uint32_t at = 0; at <= seg && !found;) {
+      if (unsigned const s = mdb_get_nxt_anum_rng(area, &h.second, &fb, 1)) return s;
+      if (h.second.eos) break;
+      if (at == seg && h.second.out_par[side] != 0) {
+        *first = h.second.start[side], *last = h.second.end[side];
+        found = true;
+      }
+      if (h.second.item_end) ++at;
+    }
+  }
+  if (!found) return MDB_FAIL;
+  if (city != nullptr) *city = Value(side == 0 ? h.city.first : h.city.second, false);
+  if (zip != nullptr) *zip = Value(side == 0 ? h.zip.first : h.zip.second, false);
+  return MDB_OK;
+}
+
 unsigned mdb_adr_place_nmbr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts, uint32_t lnk_ofs,
                             uint16_t seg, int32_t nmbr, int32_t first, int32_t last, int32_t* offset,
                             scposn_type* posn) {

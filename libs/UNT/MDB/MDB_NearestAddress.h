@@ -10,6 +10,7 @@
 #include "MDB_Coordinates.h"
 
 struct MDB_work_area_tag_type;
+struct MDB_ulnk_hdr_type;
 struct MDB_uline_type;
 struct MDB_nrst_linfo_type;
 
@@ -80,6 +81,13 @@ unsigned MDB_extract_nrst_adr(MDB_work_area_tag_type* area, uint32_t lnk, MDB_nr
 // extracted as a nearest query. A failed cross-reference clears the answer and is returned.
 unsigned MDB_get_nrst_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t line_opts,
                           MDB_nrst_linfo_type* info, MDB_nrst_adrs_type* answer);
+
+// The house-number range of address segment seg on one side of the link (side 0 or 1): the
+// main stream's range, or, where that side has none, the segment's first range of the
+// secondary stream for it; with that side's city and postal code (all ones none). 0; 1 when
+// the side has no range there (or needs a secondary stream the link lacks); read failures.
+unsigned mdb_get_adr_seg_side(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, uint32_t seg, uint8_t side,
+                              int32_t* first, int32_t* last, uint32_t* city, uint32_t* zip);
 
 // Places the number of the range first..last on address segment seg of the link, read at
 // the map's most detailed level: *offset along the segment (half its length when first

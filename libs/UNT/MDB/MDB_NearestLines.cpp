@@ -11,7 +11,9 @@
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestAddress.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NetSpans.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_Text.h"
 #include "MTH_FixedPoint.h"
@@ -144,15 +146,17 @@ bool RanksAtOrAfter(MDB_nrst_linfo_type const& slot, MDB_nrst_linfo_type const& 
   return slot.metric >= c.metric;
 }
 
-// Inserts the candidate into the sorted results, of which filled are in use.
-void Insert(MDB_nrst_linfo_type* results, uint16_t n, uint16_t* filled, MDB_nrst_linfo_type const& c) {
+// Inserts the candidate into the sorted results, of which filled are in use: its slot, or n
+// when it was dropped.
+uint16_t Insert(MDB_nrst_linfo_type* results, uint16_t n, uint16_t* filled, MDB_nrst_linfo_type const& c) {
   uint16_t at = 0;
   while (at < *filled && !RanksAtOrAfter(results[at], c)) ++at;
-  if (at >= n) return;  // behind a full array
+  if (at >= n) return n;  // behind a full array
   uint16_t const kept = std::min<uint16_t>(*filled, static_cast<uint16_t>(n - 1));
   for (uint16_t j = kept; j > at; --j) results[j] = results[j - 1];
   results[at] = c;
   *filled = static_cast<uint16_t>(kept + 1);
+  return at;
 }
 
 // Whether the wanted name contains one of the label texts of the road's links: mismatch
@@ -215,10 +219,65 @@ unsigned Selected(MDB_work_area_tag_type* area, MDB_uline_type const& line, mdb_
   }
 }
 
+
+// The access class of a candidate for vehicle kind v: 2 when both directions along its link
+// segment are closed to v and to every road vehicle, 1 when closed to v only, 0 when open.
+// 0 or the code of a failed read (the class then stays 2).
+unsigned AccessClass(MDB_work_area_tag_type* area, uint16_t options, MDB_nrst_linfo_type const& c, uint8_t v,
+                     uint8_t* access) {
+  *access = 2;
+  if (c.lnk_ofs == kNone) return MDB_OK;  // no road: no way through for any vehicle
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, area->map_id);
+  MDB_uline_type scratch;
+  MDB_ulnk_hdr_type hdr;
+  if (unsigned const s = mdb_fill_goal_from_linfo(area, nullptr, &scratch, options, &c, &goal, nullptr, &hdr)) return s;
+  unsigned const f = mdb_fill_goal_nodes_from_address_segment(area, &hdr, &scratch, options, &goal, nullptr);
+  if (f != MDB_OK) return f;
+  MDB_rte_nod_wa_type nodes;
+  if (unsigned const s = MDB_open_rte_nod_work_area(area, &nodes, 0, 0)) return s;
+  static constexpr uint8_t kRoad[4] = {0, 3, 6, 8};
+  bool const road_kind = v == 0 || v == 3 || v == 6 || v == 8;
+  bool any_all = false, any_full = false;
+  unsigned status = MDB_OK;
+  for (int pass = 0; pass < 2 && status == MDB_OK; ++pass) {
+    MDB_adj_node_info_type adjs[30];
+    uint8_t cnt = 0;
+    unsigned s = MDB_OK;
+    if (goal.node_a != kNone && goal.node_b != kNone) {
+      uint32_t const from = pass == 0 ? goal.node_a : goal.node_b, to = pass == 0 ? goal.node_b : goal.node_a;
+      s = RTE_get_node_adjacency(&nodes, from, to, &adjs[0]);
+      if (s == MDB_OK) cnt = 1;
+    } else if (goal.node_a != kNone || goal.node_b != kNone) {
+      s = mdb_get_nrst_node_adjs(&nodes, goal.node_a != kNone ? goal.node_a : goal.node_b, adjs, 30, &cnt);
+    }
+    if (s == MDB_NONE) {
+      cnt = 0;
+    } else if (s != MDB_OK) {
+      status = s;
+      break;
+    }
+    bool const all = mdb_adjs_access_set(adjs, cnt, &v, 1, nodes.nod.access_mask);
+    bool const full = !road_kind || mdb_adjs_access_set(adjs, cnt, kRoad, 4, nodes.nod.access_mask);
+    any_all = any_all || all;
+    any_full = any_full || full;
+  }
+  MDB_close_rte_nod_work_area(&nodes);
+  if (status != MDB_OK) return status;
+  *access = !any_all ? 0 : !any_full ? 1 : 2;
+  return MDB_OK;
+}
+
 }  // namespace mdb_nearest_lines
 
 MDB_nrst_lnk_src_type const* mdb_set_nrst_lnk_src(MDB_nrst_lnk_src_type const* source) {
   return std::exchange(mdb_nearest_lines::gLinkSource, source);
+}
+
+unsigned mdb_nrst_lnk_hdr(MDB_work_area_tag_type* area, uint32_t link, MDB_nrst_lnk_src_type::Header_t* header) {
+  using mdb_nearest_lines::gLinkSource;
+  if (gLinkSource == nullptr || gLinkSource->lnk_hdr == nullptr) return MDB_FAIL;
+  return gLinkSource->lnk_hdr(area, link, header);
 }
 
 uint8_t MDB_get_nrst_linfo(scposn_type const* position, int32_t k, MDB_bbox_type const* box, MDB_uline_type const* line,
@@ -291,14 +350,26 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
   uint8_t inside = 0;
   MDB_pnt_in_bbx(&keep.Saved(), position, &inside);
   if (!inside) return MDB_NONE;
-  // The road lines of a link descriptor come from the road network's line iteration, and
-  // the access class from the routing graph's node adjacencies; neither is read here.
-  if ((selector != nullptr && selector->kind == 0) || vehicle != nullptr) return MDB_FAIL;
+  // The road lines of a link descriptor come whole from the road network's line iteration;
+  // their records carry no line id to read them again by, so the nearest is kept aside.
+  bool const net = selector != nullptr && selector->kind == 0;
+  if (net && selector->lnk == nullptr) return MDB_FAIL;
+  MDB_netline_ws_type walk;
+  walk.untrimmed = 1;
+  walk.clip = 1;
+  MDB_uline_type nearest_line;
   bool const named = name != nullptr && name[0] != 0;
   uint16_t filled = 0;
   for (bool first = true;; first = false) {
     if (area->srch_prg_cb != nullptr && area->srch_prg_cb(0, 0, area->srch_prg_ctx) == 0) return MDB_STOPPED;
-    unsigned const s = first ? MDB_get_1st_line(area, line, options, nullptr) : MDB_get_nxt_line(area, line, options, nullptr);
+    unsigned s;
+    if (net) {
+      auto const opts = static_cast<uint16_t>(options & 0x7FFF);
+      s = first ? MDB_get_1st_net_line(area, line, opts, selector->lnk, &walk)
+                : MDB_get_nxt_net_line(area, line, opts, selector->lnk, &walk);
+    } else {
+      s = first ? MDB_get_1st_line(area, line, options, nullptr) : MDB_get_nxt_line(area, line, options, nullptr);
+    }
     if (s == MDB_NONE) break;
     if (s != MDB_OK) return s;
     bool selected = true;
@@ -307,8 +378,9 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
     MDB_nrst_linfo_type c;
     if (!MDB_get_nrst_linfo(position, k, &area->srch_bbox, line, &c)) continue;
     unsigned pending = MDB_OK;
-    if (named) pending = NameMismatch(area, c.lnk_ofs, name, &c.name_mismatch);
-    Insert(results, n, &filled, c);
+    if (vehicle != nullptr) pending = AccessClass(area, options, c, *vehicle, &c.access);
+    if (named && pending == MDB_OK) pending = NameMismatch(area, c.lnk_ofs, name, &c.name_mismatch);
+    if (Insert(results, n, &filled, c) == 0 && net) nearest_line = *line;
     if (n > 0 && filled == n && results[n - 1].access == 0 && results[n - 1].name_mismatch == 0) {
       auto const r = static_cast<int32_t>(std::min<uint32_t>(results[n - 1].metric, INT32_MAX));
       MDB_tighten_bbx(&area->srch_bbox, position, k, r);
@@ -316,6 +388,10 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
     if (pending != MDB_OK) return pending;
   }
   if (filled == 0) return MDB_NONE;
+  if (net) {
+    *line = nearest_line;
+    return MDB_OK;
+  }
   if (line->ual.lctn == results[0].line_id) return MDB_OK;
   MDB_init_line(line, results[0].line_id);
   return MDB_get_line(area, line, options, nullptr);

@@ -12,6 +12,11 @@ struct MDB_work_area_tag_type;
 struct MDB_uline_type;
 struct MDB_lnk_dscrptr_type;   // the road network's link descriptor
 struct MDB_nrst_adr_tag_type;  // the nearest-address record of the address search
+struct MDB_ulnk_hdr_type;
+struct MDB_rte_aseg_info_tag_type;
+struct MDB_rte_start_info_type;  // the route point request (MDB_RouteEnds.h)
+struct MDB_rte_nod_wa_type;
+struct MDB_adj_node_info_type;
 
 // Where on one line the position is nearest. An empty result slot has line, link, label and
 // metric 0xFFFFFFFF and every other field 0.
@@ -58,6 +63,8 @@ struct MDB_nrst_lnk_src_type {
 };
 // Installs the link source (null removes it); returns the one it replaces.
 MDB_nrst_lnk_src_type const* mdb_set_nrst_lnk_src(MDB_nrst_lnk_src_type const* source);
+// The header of a link through the installed source: 0, a read code, or 1 without a source.
+unsigned mdb_nrst_lnk_hdr(MDB_work_area_tag_type* area, uint32_t link, MDB_nrst_lnk_src_type::Header_t* header);
 
 // Nearest point of one line. k is the longitude scale at the position; box (or null) skips
 // the segments whose box misses it. 1 when a point was measured, else 0.
@@ -122,9 +129,43 @@ struct MDB_rte_goal_type {
 };
 
 void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id);
+// Fills the goal's position, offset, line, link, line and segment numbers, segment start and
+// road label from a line result: at the request's given node when it has one (its segment
+// point on the result's link), else through the link cross-reference of the goal position.
+// line is scratch. segpnt (optional) receives the node's segment point (all zero without a
+// given node), hdr (optional) the link's header. 0 or a read code.
+unsigned mdb_fill_goal_from_linfo(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request,
+                                  MDB_uline_type* line, uint16_t options, MDB_nrst_linfo_type const* info,
+                                  MDB_rte_goal_type* goal, MDB_rte_aseg_info_tag_type* segpnt, MDB_ulnk_hdr_type* hdr);
+// Walks the link's lines up to the goal's line and segment: the distance along the link to
+// the goal, the line type (when the goal has none), and the routing nodes before (node_a)
+// and after (node_b) the goal. node_count (optional) receives the routing nodes met up to the
+// goal's segment. 0; 1 when the goal's segment number is its line's last vertex; 3 when the
+// lines end before the goal's line; read codes.
+unsigned mdb_fill_goal_nodes_from_address_segment(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr,
+                                                  MDB_uline_type* line, uint16_t options, MDB_rte_goal_type* goal,
+                                                  uint16_t* node_count);
+// The heading of the link arriving at node (one of the goal's nodes) from the goal's side:
+// from the node's adjacency along the goal's link when the goal knows both nodes, else from
+// the neighbouring vertex on the goal's side (0 when the node lies at the goal point).
+// segpnt receives the node's segment point when that path is taken. 0; 1 no vertex before
+// a link's first node; read codes.
+unsigned get_node_angle(MDB_work_area_tag_type* area, uint32_t node, MDB_ulnk_hdr_type* hdr,
+                        MDB_rte_goal_type const* goal, MDB_uline_type* line, uint16_t options, uint8_t* heading,
+                        MDB_rte_aseg_info_tag_type* segpnt);
 // The eight-sector code of a one-way segment from a to b (2 north, clockwise to 9
 // north-west; 1 for a segment of zero length), as the nearest-line records give it: the
 // one-way sector of mdb_determine_1way_dir (MDB_LinkXref.h).
 uint8_t mdb_nrst_seg_dir(scposn_type const* a, scposn_type const* b);
 // The 8-bit heading (256 to the turn, 0 north, 64 east) from one position to another.
 uint8_t mdb_rte_calc_seg_angle(scposn_type const* from, scposn_type const* to);
+
+// Node adjacencies for the access checks of route ends, over a route-node work area: the one
+// adjacency from one node to another (3 when they are not adjacent), all adjacencies of a
+// node (at most max; a fuller list is cut), and whether every adjacency of a list has the
+// access flags of all the kinds set (mdb_is_access_flag_set with the mask; true for none).
+unsigned RTE_get_node_adjacency(MDB_rte_nod_wa_type* nodes, uint32_t from, uint32_t to, MDB_adj_node_info_type* adj);
+unsigned mdb_get_nrst_node_adjs(MDB_rte_nod_wa_type* nodes, uint32_t node_id, MDB_adj_node_info_type* adjs, uint8_t max,
+                                uint8_t* cnt);
+bool mdb_adjs_access_set(MDB_adj_node_info_type const* adjs, uint8_t cnt, uint8_t const* kinds, uint8_t n_kinds,
+                         uint16_t mask);

@@ -9,6 +9,7 @@
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
 #include "RTE_Expansion.h"
+#include "RTE_TransitAdjacencies.h"
 #include "RTE_util.h"
 
 namespace mdb_node_access {
@@ -326,6 +327,42 @@ unsigned MDB_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, MD
   filter.want_link = want_link;
   filter.all_levels = all_levels;
   return MDB_rte_get_node_adj_list(nod_wa, nullptr, nullptr, &node, &blk, out, max, cnt, end_ofst, &filter);
+}
+
+unsigned MDB_get_node_access_adjs(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, MDB_rte_node_access_type* out,
+                                  uint8_t max, uint8_t* cnt) {
+  if (nod_wa == nullptr || cnt == nullptr || (out == nullptr && max != 0)) return MDB_FAIL;
+  *cnt = 0;
+  MDB_rte_node_info_type node;
+  node.node_id = node_id;
+  MDB_rte_node_block_type blk;
+  if (unsigned const s = RTE_get_node_info(nod_wa, &blk, &node, nullptr)) return s;
+  // Only the source of the accesses that stand on a road node; no transit file is needed.
+  RTE_multimodal_adj_req_type req;
+  req.nodWa = nod_wa;
+  req.block = &blk;
+  req.node = &node;
+  RTE_multimodal_adj_filter_type filter;
+  filter.useRoadNodes = filter.useSegments = filter.useAccessStop = 0;
+  filter.useEntrances = 1;
+  constexpr uint8_t kMostAccesses = 128;
+  _RTE_multimodal_adj_type found[kMostAccesses];
+  uint8_t n = 0;
+  unsigned const s = RTE_get_multimodal_adjs(&req, node_id, &filter, nullptr, found, kMostAccesses, &n);
+  if (s != MDB_OK && s != MDB_NONE && s != MDB_NO_ROOM) return s;
+  uint8_t const kept = n < max ? n : max;
+  for (uint8_t i = 0; i < kept; ++i) {
+    _RTE_multimodal_adj_type const& a = found[i];
+    MDB_rte_node_access_type& r = out[i];
+    r.acc_target = a.targetId;
+    r.acc_strand = a.strandId;
+    r.acc_off_road = a.offRoad;
+    r.acc_along_road = a.alongRoad;
+    r.acc_dir = static_cast<uint8_t>((a.adjFlags >> 8) & 3);
+    r.acc_side = static_cast<uint8_t>(a.adjFlags & 1);
+  }
+  *cnt = kept;
+  return n > max ? MDB_NO_ROOM : MDB_OK;
 }
 
 unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link_cache_type* link_cache,

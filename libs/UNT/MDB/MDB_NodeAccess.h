@@ -58,6 +58,11 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
                                    MDB_rte_node_block_type* block, MDB_adj_node_info_type* out, uint8_t max,
                                    uint8_t* cnt, uint32_t* end_ofst, MDB_rte_adj_filter_type const* filter);
 
+// The transit accesses standing on the node (at most 128 are collected): 0, 2 when there are
+// more than max (max are stored), or a read error.
+unsigned MDB_get_node_access_adjs(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, MDB_rte_node_access_type* out,
+                                  uint8_t max, uint8_t* cnt);
+
 // Whether vehicle kind `kind` may pass: bit kind of access_bits when the mask has that bit,
 // else the kind's default (kinds 4 and 9 no, kind 11 yes, the others as the car bit 0).
 uint8_t mdb_is_access_flag_set(uint8_t kind, uint16_t access_bits, uint16_t mask);

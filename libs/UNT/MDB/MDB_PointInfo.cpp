@@ -7,6 +7,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
+#include "MDB_LinkPois.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
 
@@ -152,9 +153,9 @@ unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_ty
   info->pinfo_ofs = point->pinfo;
   info->poi_class = mdb_pinfo_class(point->type);
   if (info->poi_class == 6) {
-    // Extended points carry their information in their class fields; on a linked-points
-    // line the road network's reader (not in this build) would take it.
-    if ((point->lpl_pos & 0x1FFFF) != 0) return MDB_FAIL;
+    // Extended points carry their information in their class fields; a point of a link's
+    // point group takes it from its group's block and its road's address data.
+    if ((point->lpl_pos & 0x1FFFF) != 0) return mdb_get_lpl_epnt_info(area, point, info, options);
     unsigned const status = mdb_get_embedded_epnt_info(area, point, info, options);
     info->poi_class = 6;
     return status;

@@ -266,6 +266,22 @@ unsigned RTE_find_speed_restr(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa
   return MDB_OK;
 }
 
+unsigned rte_find_block_level_env_zone_restr(RTE_wa_type const* wa, MDB_rte_cfg_type const* cfg,
+                                             MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node_info,
+                                             MDB_rte_node_block_type const* block, MDB_adj_node_info_type const* adj,
+                                             uint8_t* zone_out) {
+  uint8_t cat = 7, lim = 7, mph = 0, found = 0;
+  return RTE_find_block_restr(nod_wa, wa, cfg, node_info, block, 1, adj, &cat, &lim, &mph, &found, zone_out);
+}
+
+unsigned rte_find_nod_level_env_zone_restr(RTE_wa_type const* wa, MDB_rte_cfg_type const* cfg,
+                                           MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node_info,
+                                           MDB_rte_node_block_type const* block, MDB_adj_node_info_type const* adj,
+                                           uint8_t* zone_out) {
+  uint8_t cat = 7, lim = 7, mph = 0, found = 0;
+  return RTE_find_nod_restr(nod_wa, wa, cfg, node_info, block, 1, adj, &cat, &lim, &mph, &found, zone_out);
+}
+
 unsigned rte_find_env_zone_restr(RTE_wa_type const* wa, MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
                                  uint32_t node_id, uint32_t* far_node, uint32_t link_id, uint8_t const* dir,
                                  uint8_t* zone_out) {

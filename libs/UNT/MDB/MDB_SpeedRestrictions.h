@@ -70,6 +70,17 @@ unsigned RTE_find_nod_restr(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa, 
                             uint8_t windowed, MDB_adj_node_info_type const* adj, uint8_t* area_cat, uint8_t* area_lim,
                             uint8_t* area_mph, uint8_t* area_found, uint8_t* zone_out);
 
+// The zone alone from the block-level or from the graph-file-level records (a scratch area
+// speed, windowed time checks): *zone_out is updated as those scans do. 0 or a read error.
+unsigned rte_find_block_level_env_zone_restr(RTE_wa_type const* wa, MDB_rte_cfg_type const* cfg,
+                                             MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node_info,
+                                             MDB_rte_node_block_type const* block, MDB_adj_node_info_type const* adj,
+                                             uint8_t* zone_out);
+unsigned rte_find_nod_level_env_zone_restr(RTE_wa_type const* wa, MDB_rte_cfg_type const* cfg,
+                                           MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_info_type const* node_info,
+                                           MDB_rte_node_block_type const* block, MDB_adj_node_info_type const* adj,
+                                           uint8_t* zone_out);
+
 // The zone of the link link_id at node node_id: the adjacency towards *far_node, or (dir
 // given) the one whose direction bit is *dir, whose far node then goes to *far_node.
 // 0 (zone 0 when no such adjacency); 1 when the node has no adjacency along the link; or a

@@ -72,6 +72,33 @@ TEST(UntAddressSearch, KeysOfCandidates) {
     EXPECT_EQ(c.key | kFlags, key) << c.typed << " " << c.first << ".." << c.last;
     EXPECT_EQ(c.nmbr, cand.nmbr) << c.typed << " " << c.first << ".." << c.last;
   }
+  // A lettered point range (26 x number + letter): below it the number is its plain lower
+  // end, and from then on that is the range's first end for the interpretations that follow,
+  // so a second reading inside the plain range is exact; the candidate keeps its range.
+  {
+    constexpr uint8_t kLettered = 0x11 | 3 << 5;
+    constexpr uint32_t kPointFlags = MDB_ADR_KEY_NAME | MDB_ADR_KEY_CSC | MDB_ADR_KEY_PCODE;
+    struct Lettered_t {
+      int32_t n0, n1, nmbr;
+      uint32_t key;
+    } const lettered[] = {
+        {100, 150, 150, 0},
+        {150, 100, 100, 0},
+        {300, 100, 300, 0},                           // the first is inside: nothing changes
+        {600, 100, 20, MDB_ADR_KEY_INEXACT | 80},     // above: the top's plain number
+    };
+    for (Lettered_t const& c : lettered) {
+      dsrd_adr_type x;
+      x.dsrd = &d;
+      x.nmbr_cnt = 2;
+      x.nmbrs[0] = {kLettered, c.n0};
+      x.nmbrs[1] = {kLettered, c.n1};
+      MDB_ainfo_type cand = Candidate(26 * 10, 26 * 20, 3, kLettered);
+      EXPECT_EQ(c.key | kPointFlags, dtrmn_adr_skey(&x, &cand)) << c.n0 << ", " << c.n1;
+      EXPECT_EQ(c.nmbr, cand.nmbr) << c.n0 << ", " << c.n1;
+      EXPECT_EQ(260, cand.first);
+    }
+  }
   // Locality, postal code, exact name and point address clear their bits.
   MDB_csc_type const places[] = {{7, 2}, {3, 1}};
   d.cscs = places, d.csc_cnt = 2, d.pcode = 5, d.exact = 1;
@@ -436,7 +463,10 @@ class UntAddressSearchPoints : public ::testing::Test {
     LabelSection_t labels(9);
     mMain = labels.Add("MAIN ST");
     mOak = labels.Add("OAK AVE");
-    auto link = [](uint32_t name, int32_t first, int32_t last, uint8_t fmt, std::optional<Bytes> groups) {
+    mElm = labels.Add("ELM ST");
+    mPine = labels.Add("PINE RD");
+    auto link = [](uint32_t name, int32_t first, int32_t last, uint8_t fmt, std::optional<Bytes> groups,
+                   std::vector<int32_t> const& seconds = {}) {
       adr::CompactHeader_t c;
       c.cityCount = 20, c.zipCount = 20;
       adr::Stream_t main;
@@ -448,6 +478,15 @@ class UntAddressSearchPoints : public ::testing::Test {
       adr::Stream_t pts;
       pts.extended = true;
       pts.ranges = {r};
+      // Second numbers: one trail range a point (side A of format 17, class 2).
+      if (!seconds.empty()) pts.ranges.front().itemEnd = false;
+      for (size_t k = 0; k < seconds.size(); ++k) {
+        adr::Range_t t;
+        t.parity[0] = 3, t.first[0] = t.last[0] = seconds[k], t.fmt[0] = 0x11 | 2 << 5;
+        t.parity[1] = 0;
+        t.itemEnd = k + 1 == seconds.size();
+        pts.ranges.push_back(t);
+      }
       adr::PointBlock_t pb;
       pb.stream = adr::EncodeStream(pts);
       pb.geometry = {0};
@@ -462,11 +501,15 @@ class UntAddressSearchPoints : public ::testing::Test {
     model.zipCount = 20, model.cityCount = 20;
     // Label groups of one 8-bit id each (K = 0: no language codes).
     Bytes const groups = unt_address_bits::Pack({{0, 4}, {1, 1}, {50, 8}, {1, 1}, {51, 8}, {1, 1}, {52, 8}});
-    model.f2 = {link(mMain, 1, 9, 0xB1, std::nullopt), link(mOak, 11, 15, 0xD1, groups)};
-    model.f2Locations = {{0, 0, 3, 4}, {0, 0, 3, 4}};
+    model.f2 = {link(mMain, 1, 9, 0xB1, std::nullopt), link(mOak, 11, 15, 0xD1, groups),
+                link(mElm, 21, 25, 0x91, std::nullopt), link(mPine, 31, 35, 0x11, std::nullopt, {101, 103, 105})};
+    model.f2Locations = {{0, 0, 3, 4}, {0, 0, 3, 4}, {0, 0, 3, 4}, {0, 0, 3, 4}};
     net::NetFile_t file = net::BuildNetFile(model);
-    model.f2Locations[0].link = file.f2Offsets[0];
-    model.f2Locations[1].link = file.f2Offsets[1];
+    // The street-sorted list: ELM ST, MAIN ST, OAK AVE, PINE RD.
+    model.f2Locations[0].link = file.f2Offsets[2];
+    model.f2Locations[1].link = file.f2Offsets[0];
+    model.f2Locations[2].link = file.f2Offsets[1];
+    model.f2Locations[3].link = file.f2Offsets[3];
     file = net::BuildNetFile(model);
     ASSERT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, file.bytes, {{0, false, 24, 1}}, {}, labels.Data()));
     MDB_work_area_tag_type& area = mFolder.Area();
@@ -485,7 +528,7 @@ class UntAddressSearchPoints : public ::testing::Test {
     return r;
   }
   TileFolder_t mFolder;
-  uint32_t mMain = 0, mOak = 0;
+  uint32_t mMain = 0, mOak = 0, mElm = 0, mPine = 0;
 };
 
 TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
@@ -511,6 +554,33 @@ TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
   EXPECT_EQ(0xD1, r[0].fmt);
   EXPECT_EQ(1, r[0].ofs);
   EXPECT_EQ(51, r[0].pnt_lbl);
+  // A lettered range without trail expands from the matched point (for a lettered range
+  // always its first) into as many numbers as the side has points, in steps of 2 on an odd
+  // side.
+  r = Search("23", mElm);
+  ASSERT_EQ(3u, r.size());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(23 + 2 * k, r[k].nmbr) << k;
+    EXPECT_EQ(k, r[k].ofs) << k;
+    EXPECT_EQ(0x91, r[k].fmt);
+  }
+  // Points with second numbers: the matched point carries its second number, and a typed
+  // number that is another point's second number finds that point on its trail range.
+  r = Search("33", mPine);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(33, r[0].nmbr);
+  EXPECT_EQ(1, r[0].ofs);
+  int32_t second = 0;
+  std::memcpy(&second, r[0].pnt_detail, 4);
+  EXPECT_EQ(103, second);
+  EXPECT_EQ(0x51, r[0].pnt_detail[4]);
+  // (101 is the first point's second number; the nearest point, the last, is not rated so.)
+  r = Search("101", mPine);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(101, r[0].nmbr);
+  EXPECT_EQ(0, r[0].ofs);
+  EXPECT_EQ(0x51, r[0].fmt);
+  EXPECT_EQ(0u, r[0].key & MDB_ADR_KEY_INEXACT);
 }
 
 }  // namespace unt_address_search_test

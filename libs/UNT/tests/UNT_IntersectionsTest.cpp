@@ -110,6 +110,8 @@ TEST(UntIntersectionKey, BitsPerMismatch) {
       {3, {otherCity, country}, 99, Found(0), 0},         // one locality of several matches
       {3, {otherCity, wrongKind}, 99, Found(0), 4},       // a city id compared as a country
       {3, {state}, 98, Found(0), 8},                      // the postal code differs
+      {3, {city}, 99, Found(0, 2, 1), 0},                 // reported second street first
+      {3, {city}, 99, Found(0, 2, 5), 2},                 // so: the first street's label differs
   };
   for (Case_t const& c : cases) {
     MDB_dsrd_int_type const desired{1, 2, c.cscs.empty() ? nullptr : c.cscs.data(), static_cast<uint32_t>(c.cscs.size()),

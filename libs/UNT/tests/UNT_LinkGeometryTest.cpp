@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "MDB_AddressLinkCache.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_RoadLinks.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
@@ -376,6 +378,37 @@ TEST_F(UntLinkGeometry, RoadReferencesNameLinkLines) {
     ASSERT_EQ(MDB_OK, MDB_line_2_lnk_feat_ndx(&Area(), &h, id, &index));
     EXPECT_EQ(c.line, index);
   }
+}
+
+// The first pass of an address search files each link in the ring of its first routing
+// node's distance from the search position; later passes look at the current ring only.
+TEST_F(UntLinkGeometry, AddressLinkCacheFilesALinkByItsFirstRoutingNode) {
+  MDB_rte_nod_wa_type nodes{};
+  ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nodes, 0, 0));
+  MDB_ulnk_hdr_type h;
+  h.lnk_ofs = mRoad.netIds[2];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&Area(), &h, 0, nullptr, 0));
+  uint32_t const radii[] = {1, 0xFFFFFFFFu};  // one mile (about 172,478 semicircles), then beyond
+  road::Node_t const& first = mNodes[mLinks[2].nodes.front()];
+  struct Case_t {
+    char const* what;
+    int32_t north;  // of the link's first node
+    uint8_t examine;
+    uint32_t ring;
+  } const cases[] = {{"near", 1000, 1, 0}, {"three miles off", 3 * 172479, 0, 1}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mdb::AddressLinkCache cache(scposn_type{first.lat + c.north, first.lon}, true, radii, 2);
+    uint8_t examine = 9;
+    ASSERT_EQ(MDB_OK, MDB_addLinkToCache(&Area(), &cache, 7, h.lnk_ofs, &h, nullptr, 0, &nodes, 0, &examine));
+    EXPECT_EQ(c.examine, examine);
+    cache.setIsCacheFilled(true);
+    cache.setSearchIteration(c.ring);
+    EXPECT_TRUE(cache.checkThisIterationForLink(7, h.lnk_ofs));
+    ASSERT_EQ(MDB_OK, MDB_addLinkToCache(&Area(), &cache, 7, h.lnk_ofs, &h, nullptr, 0, &nodes, 1, &examine));
+    EXPECT_EQ(1, examine) << "a later pass in the link's ring";
+  }
+  EXPECT_EQ(0, MDB_close_rte_nod_work_area(&nodes));
 }
 
 }  // namespace unt_link_geometry_test

@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "MDB_Geometry.h"
+#include "MDB_Labels.h"
 #include "MDB_LinkPois.h"
+#include "MDB_PointInfo.h"
 #include "MDB_Points.h"
+#include "MDB_RoadGraph.h"
+#include "TLX_AddressData.h"
+#include "TLX_AddressStreets.h"
+#include "TLX_MapLabels.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_LinkPois.h"
 #include "TLX_MapTileFolder.h"
@@ -206,6 +212,122 @@ TEST_F(UntLinkPois, AttributesOfAPointBlock) {
     EXPECT_EQ(1u, brand);
     EXPECT_EQ(MDB_FAIL, mdb_get_lpl_brand_id(&area, &pnt, nullptr));
   }
+}
+
+// The information of a group point on a road with address data: the road is the third link
+// of the sample road (three lines of one node step each, every point a routing node), named
+// MAIN ST, with three address segments; the subdivision's road references 1, 2 and 3 name
+// its lines 0, 2 and 1.
+class UntLinkPoiAddress : public ::testing::Test {
+ protected:
+  MDB_work_area_tag_type& Open(lpl::Point_t const& point, uint16_t ref, bool withAddress = true) {
+    std::vector<road::Node_t> nodes;
+    std::vector<linkgeo::Link_t> links;
+    linkgeo::SampleRoad(&nodes, &links);
+    LabelSection_t labels(9);
+    uint32_t const main = labels.Add("MAIN ST");
+    mKiosk = labels.Add("KIOSK");
+    mUnit = labels.Add("12B");
+    links[2].names = {{main, false}};
+    if (withAddress) {
+      adr::CompactHeader_t c;
+      c.cityCount = 20, c.zipCount = 20;
+      adr::Stream_t numbers;
+      numbers.ranges = {adr::OddEven(1, 9, 2, 10), adr::OddEven(101, 109, 110, 102), adr::OddEven(201, 209, 202, 210)};
+      c.numbers = adr::EncodeStream(numbers);
+      links[2].address = adr::EncodeCompactHeader(c);
+    }
+    // The street-sorted list names the road, as the address header needs.
+    linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links, 8, {{2, 0}});
+    road.tile.labelData = labels.Data();
+    road.tile.year = 2005;
+    road.tile.mapNumber = 0x1357;
+    Built_t built = Build(road.tile);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, road.net);
+    EXPECT_EQ(MDB_OK, mFolder.Open(built));
+    uint32_t blk = 0xFFFFFFFFu;
+    uint16_t ndx = 0;
+    EXPECT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&mFolder.Area(), road.netIds[2], &blk));
+    EXPECT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&mFolder.Area(), road.netIds[2], blk, &ndx, nullptr));
+    Subdivision_t sub;
+    sub.halfWidth = sub.halfHeight = 0x1000;
+    auto const lo = static_cast<uint8_t>(ndx);
+    sub.roadRefs = EncodeRoadRefGroup(blk, 1, {lo}, {static_cast<uint16_t>(lo | 2u << 8)}, {lo});
+    lpl::Group_t g;
+    g.roadRef = static_cast<uint16_t>(ref - 1);
+    g.points = {point};
+    ExtPoint_t group = X(10, lpl::GroupSubtype(g), 10, 20);
+    group.classFields = lpl::EncodeGroup(g, linkgeo::DeltaTable());
+    sub.extPoints = {group};
+    road.tile.subdivisions = {sub};
+    built = Build(road.tile);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, road.net);
+    EXPECT_EQ(MDB_OK, mFolder.Open(built));
+    MDB_work_area_tag_type& area = mFolder.Area();
+    area.cur_lvl = area.min_lvl;
+    area.rgn_flags = (area.rgn_flags & ~0x1Eu) | 1 << 1;
+    return area;
+  }
+  unsigned Info(MDB_work_area_tag_type& area, MDB_upinfo_tag_type* info) {
+    MDB_upnt_type pnt;
+    MDB_init_pnt(&pnt, 0x10000 | kMdbLctnExt | 1);
+    EXPECT_EQ(MDB_OK, MDB_get_pnt(&area, &pnt, nullptr));
+    return mdb_get_lpl_epnt_info(&area, &pnt, info, MDB_LBL_MAP_CODE_PAGE);
+  }
+  TileFolder_t mFolder;
+  uint32_t mKiosk = 0, mUnit = 0;
+};
+
+TEST_F(UntLinkPoiAddress, HouseNumbersOnTheirRoadsRanges) {
+  using N = lpl::Point_t;
+  struct Case_t {
+    char const* what;
+    uint16_t ref, segment;
+    bool odd;
+    N::Number_t kind;
+    uint32_t number;
+    char const* street;
+  } const cases[] = {
+      {"first segment, first side, ascending", 1, 0, false, N::k8, 4, "5 MAIN ST"},
+      {"second segment, second side, descending", 1, 1, true, N::k8, 2, "108 MAIN ST"},
+      // Line 1: the node point that line 0 starts with (its end is line 1's start) moves the
+      // entry to the second segment.
+      {"after the node points of the lines before", 3, 0, false, N::k8, 0, "101 MAIN ST"},
+      {"a number given as a label", 1, 0, false, N::kLabel, 0, "12B MAIN ST"},
+      {"no number", 1, 0, false, N::kNone, 0, "MAIN ST"},
+  };
+  Open(P(0, 0, 0, 0), 1);  // lays out the labels
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    N p = P(0, 0, 0, 0);
+    p.segment = c.segment;
+    p.odd = c.odd;
+    p.numberKind = c.kind;
+    p.number = c.kind == N::kLabel ? 0 : c.number;
+    if (c.kind == N::kLabel) p.number = mUnit;
+    p.label = mKiosk;
+    MDB_work_area_tag_type* area = &Open(p, c.ref);
+    MDB_upinfo_tag_type info;
+    ASSERT_EQ(MDB_OK, Info(*area, &info));
+    EXPECT_STREQ(c.street, info.street);
+    EXPECT_EQ(mKiosk, info.lbl_id);
+    EXPECT_EQ(6, info.poi_class);
+    // The point information reader takes a group point's record from here too.
+    MDB_upnt_type pnt;
+    MDB_init_pnt(&pnt, 0x10000 | kMdbLctnExt | 1);
+    ASSERT_EQ(MDB_OK, MDB_get_pnt(area, &pnt, nullptr));
+    MDB_upinfo_tag_type same;
+    ASSERT_EQ(MDB_OK, MDB_get_pinfo_with_opts(area, &same, &pnt, MDB_LBL_MAP_CODE_PAGE));
+    EXPECT_STREQ(c.street, same.street);
+  }
+  // A number on a road without address data is refused.
+  N p = P(0, 0, 0, 0);
+  p.numberKind = N::k8, p.number = 3;
+  MDB_work_area_tag_type& area = Open(p, 1, false);
+  MDB_upinfo_tag_type info;
+  EXPECT_EQ(MDB_FAIL, Info(area, &info));
 }
 
 }  // namespace unt_link_pois_test

@@ -271,9 +271,12 @@ TEST_F(NearestLines, OutsideTheBoxTheProgressStopAndWhatNeedsTheRoadNetwork) {
   EXPECT_EQ(kNone, r[1].line_id);
   ExpectBoxKept();
   MDB_set_srch_prg_cb(&Area(), nullptr, nullptr);
-  // Network lines, access classes and the nearest address are not read here.
+  // Lines that are no road rank last for a vehicle (access class 2); a network-line query
+  // needs its link list.
   uint8_t const vehicle = 0;
-  EXPECT_EQ(MDB_FAIL, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 2, nullptr, &vehicle, nullptr));
+  EXPECT_EQ(MDB_OK, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 2, nullptr, &vehicle, nullptr));
+  EXPECT_EQ(2, r[0].access);
+  EXPECT_EQ(2, r[1].access);
   EXPECT_EQ(MDB_FAIL, MDB_get_nrst_net_line(&Area(), &p, &line, kRead, r, nullptr));
   ExpectBoxKept();
 }

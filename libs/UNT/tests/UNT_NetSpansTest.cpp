@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -247,6 +248,187 @@ TEST_F(UntNetSpans, LinesOfOneLinkTrimmedInTravelDirection) {
     // Exhausted: 3, and again 3.
     EXPECT_EQ(MDB_NONE, MDB_get_nxt_net_line(&area, &line, 0x7FFF, dsc.get(), &ws));
   }
+}
+
+// The stretch of a link between two positions as a sublink descriptor: its lines in travel
+// direction, trimmed to the two positions, both ways; also when the ends lie on the segments
+// before and after one shape point, and when both lie on one segment.
+TEST_F(UntNetSpans, StretchOfALinkInTravelDirection) {
+  // Two lines: (0,0)-(0,4)-(0,8) and (0,8)-(4,8).
+  MDB_work_area_tag_type& area = Open({{{{0, 0}, {0, 4}, {0, 8}}, {{0, 8}, {4, 8}}}});
+  uint32_t const link = mFile.f1Offsets[0];
+  scposn_type const o = mPoints[0][0].front();
+  auto at = [&o](int32_t lat, int32_t lon) { return scposn_type{o.lat + lat * 64, o.lon + lon * 64}; };
+  struct Case_t {
+    char const* what;
+    scposn_type start, end;
+    std::vector<std::vector<scposn_type>> lines;
+  } const cases[] = {
+      {"two lines forward", at(2, 0), at(32, 8), {{at(2, 0), at(16, 0), at(32, 0)}, {at(32, 0), at(32, 8)}}},
+      {"two lines backward", at(32, 8), at(2, 0), {{at(32, 8), at(32, 0)}, {at(32, 0), at(16, 0), at(2, 0)}}},
+      {"around a shape point", at(8, 0), at(24, 0), {{at(8, 0), at(16, 0), at(24, 0)}}},
+      {"around a shape point backward", at(24, 0), at(8, 0), {{at(24, 0), at(16, 0), at(8, 0)}}},
+      {"one segment", at(20, 0), at(28, 0), {{at(20, 0), at(28, 0)}}},
+  };
+  // The lines of the stretch from start to end, read with opts; the work space's split
+  // buffer must be gone when the lines end.
+  auto stretch = [&area, link](scposn_type const& start, scposn_type const& end, uint16_t opts,
+                               std::vector<std::vector<scposn_type>>* got) {
+    MDB_sublink_type sub;
+    MDB_uline_type line;
+    scposn_type const positions[2] = {start, end};
+    uint32_t flags = 0;
+    EXPECT_EQ(MDB_OK, MDB_get_sublink(&area, &line, 0x7FFF, link, positions, &flags, &sub));
+    MDB_lnk_dscrptr_type dsc;
+    dsc.sub.kind = 1;
+    dsc.sub.start = start, dsc.sub.end = end;
+    dsc.sub.lnk = link;
+    dsc.sub.span = &sub;
+    MDB_netline_ws_type ws;
+    unsigned s = MDB_get_1st_net_line(&area, &line, opts, &dsc, &ws);
+    for (; s == MDB_OK; s = MDB_get_nxt_net_line(&area, &line, opts, &dsc, &ws)) got->push_back(line.ual.pnts);
+    EXPECT_EQ(MDB_NONE, s);
+    EXPECT_EQ(nullptr, ws.splits) << "freed at the end";
+    return ws.last_posn;
+  };
+  // Each point of got against want, with the low bits that mask clears.
+  auto same = [](std::vector<std::vector<scposn_type>> const& want, std::vector<std::vector<scposn_type>> const& got,
+                 int32_t mask) {
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(want[i].size(), got[i].size()) << i;
+      for (size_t j = 0; j < got[i].size(); ++j) {
+        EXPECT_EQ(want[i][j].lat & mask, got[i][j].lat) << i << " " << j;
+        EXPECT_EQ(want[i][j].lon & mask, got[i][j].lon) << i << " " << j;
+      }
+    }
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<scposn_type>> got;
+    scposn_type const last = stretch(c.start, c.end, 0x7FFF, &got);
+    same(c.lines, got, ~0);
+    EXPECT_EQ(c.end.lat, last.lat);
+  }
+  // Asked with splits (the option bits then also the most points a line may have): a line
+  // without split lists keeps its points, their low 4 bits cleared.
+  std::vector<std::vector<scposn_type>> got;
+  stretch(cases[1].start, cases[1].end, 0xFFFF, &got);
+  same(cases[1].lines, got, ~0xF);
+  // A stretch without its span record is refused.
+  MDB_lnk_dscrptr_type dsc;
+  dsc.sub.kind = 1;
+  dsc.sub.lnk = link;
+  dsc.sub.span = nullptr;
+  MDB_netline_ws_type ws;
+  MDB_uline_type line;
+  EXPECT_EQ(MDB_FAIL, MDB_get_1st_net_line(&area, &line, 0x7FFF, &dsc, &ws));
+}
+
+// The split list edits: each split keeps its place on the line as points are replaced,
+// inserted, appended or reversed, and the finished form carries the pieces' attributes.
+std::vector<std::array<int, 3>> Splits(MDB_2d_split_type const* s, uint8_t n) {
+  std::vector<std::array<int, 3>> v;
+  for (uint8_t i = 0; i < n; ++i) v.push_back({s[i].pnt, s[i].ratio, s[i].attr});
+  return v;
+}
+
+MDB_uline_type Straight(std::vector<int32_t> const& lats) {
+  MDB_uline_type l;
+  for (int32_t lat : lats) l.ual.pnts.push_back({lat, 0});
+  return l;
+}
+
+TEST(UntNetSpanSplits, EditsKeepSplitsInPlace) {
+  using V = std::vector<std::array<int, 3>>;
+  // A reversed line of five points: pieces A up to (1, 64), B up to point 3, C to the end.
+  MDB_2d_split_type s[255] = {{1, 64, 0xA}, {3, 0, 0xB}, {4, 0, 0xC}};
+  mdb_mirror_splits(5, s, 3);
+  EXPECT_EQ((V{{0, 255, 0xC}, {2, 191, 0xB}, {4, 0, 0xA}}), Splits(s, 3));
+  // A new first point a quarter along the first segment: a split at its middle is rescaled,
+  // one it has passed goes.
+  struct Front_t {
+    int32_t at;
+    V after;
+  } const fronts[] = {{64, {{0, 85, 0xA}, {1, 0, 0xB}}}, {192, {{1, 0, 0xB}}}};
+  for (Front_t const& c : fronts) {
+    MDB_uline_type l = Straight({0, 256});
+    MDB_2d_split_type x[255] = {{0, 128, 0xA}, {1, 0, 0xB}};
+    uint8_t n = 2;
+    lbuf_front(&l, {c.at, 0}, x, &n);
+    EXPECT_EQ(c.after, Splits(x, n)) << c.at;
+    EXPECT_EQ(c.at, l.ual.pnts.front().lat);
+  }
+  // An inserted point divides the split's segment: the split moves to its part.
+  struct Insert_t {
+    int32_t at;
+    V after;
+  } const inserts[] = {
+      {64, {{1, 85, 0xA}, {2, 0, 0xB}}}, {192, {{0, 171, 0xA}, {2, 0, 0xB}}}, {128, {{1, 0, 0xA}, {2, 0, 0xB}}}};
+  for (Insert_t const& c : inserts) {
+    MDB_uline_type l = Straight({0, 256});
+    MDB_2d_split_type x[255] = {{0, 128, 0xA}, {1, 0, 0xB}};
+    uint8_t n = 2;
+    lbuf_pushinsert(&l, 1, {c.at, 0}, x, &n);
+    EXPECT_EQ(c.after, Splits(x, n)) << c.at;
+    ASSERT_EQ(3u, l.ual.pnts.size());
+    EXPECT_EQ(c.at, l.ual.pnts[1].lat);
+  }
+  // Appending: a pending edge before the new point comes back on the new last segment; else
+  // a last split at the old last point moves on.
+  {
+    MDB_uline_type l = Straight({0, 100});
+    MDB_2d_split_type x[255] = {{1, 0, 0xA}};
+    uint8_t n = 1;
+    mdb_split_edge_type edge;
+    edge.pnt = {150, 0}, edge.attr = 0xE;
+    lbuf_pushback(&l, {200, 0}, x, &n, &edge);
+    EXPECT_EQ((V{{1, 0, 0xA}, {1, 128, 0xE}}), Splits(x, n));
+    EXPECT_EQ(static_cast<int32_t>(0xBFFFFFFFu), edge.pnt.lat) << "used up";
+    lbuf_pushback(&l, {300, 0}, x, &n, &edge);
+    EXPECT_EQ((V{{1, 0, 0xA}, {1, 128, 0xE}}), Splits(x, n));
+    MDB_uline_type m = Straight({0, 100});
+    MDB_2d_split_type y[255] = {{1, 0, 0xA}};
+    uint8_t k = 1;
+    mdb_split_edge_type far;
+    far.pnt = {500, 0};
+    lbuf_pushback(&m, {200, 0}, y, &k, &far);
+    EXPECT_EQ((V{{2, 0, 0xA}}), Splits(y, k));
+  }
+}
+
+TEST(UntNetSpanSplits, FinishedFormCarriesThePiecesAttributes) {
+  // Splits inside segments become points while there is room; every point's low 4 bits
+  // then hold its piece's attribute.
+  struct Case_t {
+    uint16_t max;
+    std::vector<int32_t> lats;
+    std::vector<int> attrs;  // per point, high nibble then low
+  } const cases[] = {
+      {10, {0, 128, 256, 512}, {0x12, 0x12, 0x34, 0x34}},
+      {4, {0, 256, 512}, {0x12, 0x34, 0x34}},
+  };
+  for (Case_t const& c : cases) {
+    MDB_uline_type l = Straight({0x3, 0x10F, 0x20A});
+    l.ual.pnts[0].lon = 0x7, l.ual.pnts[2].lat = 512 + 0xA;
+    l.ual.pnts[1].lat = 256 + 0xF;
+    MDB_2d_split_type x[255] = {{0, 128, 0x12}, {2, 0, 0x34}};
+    uint8_t n = 2;
+    mdb_apply_splits(&l, x, &n, 0xFFFF, c.max);
+    ASSERT_EQ(c.lats.size(), l.ual.pnts.size()) << c.max;
+    for (size_t i = 0; i < c.lats.size(); ++i) {
+      EXPECT_EQ(c.lats[i] | (c.attrs[i] >> 4), l.ual.pnts[i].lat) << c.max << " " << i;
+      EXPECT_EQ(c.attrs[i] & 0xF, l.ual.pnts[i].lon) << c.max << " " << i;
+    }
+  }
+  // A line left without splits takes the attribute of the piece that held its end.
+  MDB_uline_type l = Straight({0, 256});
+  MDB_2d_split_type x[255];
+  uint8_t n = 0;
+  mdb_apply_splits(&l, x, &n, 0x56, 100);
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(5, l.ual.pnts[0].lat & 0xF);
+  EXPECT_EQ(6, l.ual.pnts[1].lon & 0xF);
 }
 
 TEST_F(UntNetSpans, RouteOfTwentyLinksAgreesWithTheSummedSegments) {

@@ -329,6 +329,13 @@ TEST_F(SpeedRestrictions_t, AreaSpeedsAndZonesOfThreeLevels) {
     ASSERT_EQ(rte_find_env_zone_restr(nullptr, &mWa, &cfg, mWritten.nodeIds[0], &far, 10, &fwd, &zone), 0u);
     EXPECT_EQ(far, mWritten.nodeIds[1]);
     EXPECT_EQ(zone, z.zone);
+    // Each level alone: the block level's zone, then the graph level's.
+    MDB_adj_node_info_type const adj = Adj(0, 1);
+    uint8_t block_zone = 0, file_zone = 0;
+    ASSERT_EQ(rte_find_block_level_env_zone_restr(nullptr, &cfg, &mWa, &mNode, &mBlk, &adj, &block_zone), 0u);
+    ASSERT_EQ(rte_find_nod_level_env_zone_restr(nullptr, &cfg, &mWa, &mNode, &mBlk, &adj, &file_zone), 0u);
+    EXPECT_EQ(block_zone, z.block.empty() ? 0 : (z.block[0].attr & 1 ? 1 : 2));
+    EXPECT_EQ(file_zone, z.file.empty() ? 0 : 1);
   }
   // A link the node does not have.
   mb::road::Graph_t g = Row(3, 7);

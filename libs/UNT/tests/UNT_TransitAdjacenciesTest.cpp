@@ -403,6 +403,32 @@ TEST_F(TransitRoadGraph, AccessesOfARoadNode) {
   EXPECT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_NONE);
 }
 
+TEST_F(TransitRoadGraph, AccessRecordsOfANodeThroughNodeAccess) {
+  Build();
+  Node(1);
+  MDB_adj_node_info_type const to0 = Adjacency(1, 0);
+  MDB_rte_node_access_type out[4];
+  uint8_t cnt = 9;
+  ASSERT_EQ(MDB_get_node_access_adjs(&nod, ids[1], out, 4, &cnt), MDB_OK);
+  ASSERT_EQ(cnt, 2);
+  EXPECT_EQ(out[0].acc_target, 1u);
+  EXPECT_EQ(out[0].acc_off_road, 7u);
+  EXPECT_EQ(out[0].acc_along_road, 30u);
+  EXPECT_EQ(out[0].acc_dir, 1);
+  EXPECT_EQ(out[0].acc_side, 1);
+  EXPECT_EQ(out[1].acc_target, 2u);
+  EXPECT_EQ(out[1].acc_strand, to0.adj_link);
+  EXPECT_EQ(out[1].acc_off_road, 5u);
+  EXPECT_EQ(out[1].acc_dir, 1);
+  // Room for one: the first is stored and 2 says there are more.
+  ASSERT_EQ(MDB_get_node_access_adjs(&nod, ids[1], out, 1, &cnt), MDB_NO_ROOM);
+  EXPECT_EQ(cnt, 1);
+  EXPECT_EQ(out[0].acc_target, 1u);
+  // A node without accesses.
+  ASSERT_EQ(MDB_get_node_access_adjs(&nod, ids[2], out, 4, &cnt), MDB_OK);
+  EXPECT_EQ(cnt, 0);
+}
+
 TEST_F(TransitRoadGraph, ACountOf31ThenMore) {
   Build(33);  // 35 accesses on node 1
   Node(1);

@@ -42,6 +42,8 @@ BuiltStreets_t BuildStreetTile(StreetTile_t const& tile) {
     subdivisions[k].lines.push_back(f);
     net::F1Link_t l;
     l.names = {{out.labels.at(m.street), {}}};
+    if (i < tile.moreNames.size())
+      for (uint32_t more : tile.moreNames[i]) l.names.push_back({out.labels.at(more), {}});
     l.levels = {{{static_cast<uint16_t>(k + 1), static_cast<uint8_t>(j + 1)}}};
     if (m.hasAdr) {
       Stream_t s;
@@ -66,19 +68,28 @@ BuiltStreets_t BuildStreetTile(StreetTile_t const& tile) {
   }
   net::NetFile_t file = net::BuildNetFile(model);
   if (tile.withList) {
-    // Entries by street name, then by link.
-    std::vector<size_t> order(tile.links.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return tile.streets[tile.links[a].street] < tile.streets[tile.links[b].street];
-    });
-    for (size_t i : order) model.f1Locations.push_back({file.f1Offsets[i], 0});
+    // Entries (link, name slot) by street name, then by link.
+    std::vector<std::pair<size_t, uint8_t>> order;
+    for (size_t i = 0; i < tile.links.size(); ++i) {
+      order.push_back({i, 0});
+      if (i < tile.moreNames.size())
+        for (size_t k = 0; k < tile.moreNames[i].size(); ++k) order.push_back({i, static_cast<uint8_t>(k + 1)});
+    }
+    auto name = [&](std::pair<size_t, uint8_t> const& e) -> std::string const& {
+      return tile.streets[e.second == 0 ? tile.links[e.first].street : tile.moreNames[e.first][e.second - 1u]];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](auto const& a, auto const& b) { return name(a) < name(b); });
+    for (auto const& [i, slot] : order) model.f1Locations.push_back({file.f1Offsets[i], slot});
     file = net::BuildNetFile(model);
   }
   for (size_t i = 0; i < tile.links.size(); ++i) {
     subdivisions[i / kLinksPerSubdivision].lines[i % kLinksPerSubdivision].label = 0x800000u | file.f1Offsets[i];
   }
   t.subdivisions = subdivisions;
+  if (tile.adjust) {
+    tile.adjust(t, labels);
+    t.labelData = labels.Data();
+  }
   out.built = Build(t);
   out.built.Truncate(".NET", 0);
   out.built.Patch(".NET", 0, file.bytes);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TLX_AddressData.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapLabels.h"
 
 namespace tlx::mapbuild::adr {
 
@@ -30,6 +32,11 @@ struct StreetTile_t {
   std::vector<StreetLink_t> links;
   bool withList = true;       // write the street-sorted link list
   uint32_t placeCount = 20;   // city and postal-code records of the tile (the list value widths)
+  // Further names of links (indexes into the street names), by link.
+  std::vector<std::vector<uint32_t>> moreNames;
+  // Called on the tile before it is built, with its label section (labels added there are
+  // written too).
+  std::function<void(Tile_t&, LabelSection_t&)> adjust;
 };
 
 struct BuiltStreets_t {

@@ -276,6 +276,9 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
   for (uint32_t i : order) {
     net::F2Link_t f;
     f.names = links[i].names;
+    f.guidanceKind = links[i].guidanceKind;
+    f.guidance = links[i].guidance;
+    f.address = links[i].address;
     bool shaped = false;
     if (links[i].handRecord.empty()) {
       f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);
@@ -316,6 +319,8 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
       k.to = L.nodes[j + 1];
       k.netId = out.netIds[i];
       k.type = L.type;
+      k.oneWay = L.oneWay;
+      k.access = L.access;
       k.fromHeading = road::ModelHeading(nodes[k.from], nodes[k.to]);
       k.toHeading = road::ModelHeading(nodes[k.to], nodes[k.from]);
       k.length = (road::ModelLength(nodes[k.from], nodes[k.to]) + 255) / 256 * 256;
@@ -323,6 +328,27 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
       k.geoFlags = static_cast<uint8_t>((L.singleLine ? 1 : 0) | (firstShaped[i] ? 2 : 0) | (L.handLevels ? 4 : 0));
       g.links.push_back(k);
     }
+  }
+  // Road references: a block holds a record of every link with a node in it, in link order;
+  // each link is named in the block of its first node by its record's place there.
+  for (uint32_t b = 0; b < blocks; ++b) {
+    std::vector<uint8_t> one;
+    std::vector<uint16_t> two;
+    uint32_t place = 0;
+    for (uint32_t k : order) {
+      Link_t const& L = links[k];
+      if (std::none_of(L.nodes.begin(), L.nodes.end(), [&](uint32_t n) { return n / nodesPerBlock == b; })) continue;
+      if (L.nodes.front() / nodesPerBlock == b) {
+        if (place > 0xFF) throw std::invalid_argument("too many links in a block for road references");
+        uint32_t const lines = L.singleLine ? 1 : static_cast<uint32_t>(L.lines.size());
+        one.push_back(static_cast<uint8_t>(place));
+        for (uint32_t line = 1; line < lines; ++line) two.push_back(static_cast<uint16_t>(place | line << 8));
+      }
+      ++place;
+    }
+    if (one.empty()) continue;
+    Bytes const group = EncodeRoadRefGroup(b, 1, one, two, {});
+    out.roadRefs.insert(out.roadRefs.end(), group.begin(), group.end());
   }
   out.tile = FullTile("ROADS", {{0, false, 24, 1}});
   out.tile.roadGraph = g;

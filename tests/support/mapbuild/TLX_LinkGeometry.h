@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,12 @@ struct Link_t {
   std::vector<Line_t> lines{Line_t{}};
   bool singleLine = false;  // one line and no table (and no length field)
   uint8_t type = 1;
+  bool oneWay = false;   // one-way along the node order
+  uint16_t access = 0;   // the vehicle kinds the link is closed to (road::Link_t::access)
+  uint8_t guidanceKind = 0;  // the link record's guidance data (net::F2Link_t), 0 none
+  Bytes guidance;
   std::vector<net::F2Name_t> names;  // the link record's names (none: unnamed)
+  std::optional<Bytes> address;      // the link's address block (after its length)
   // A record assembled by the caller (reading order), written instead of the encoded one,
   // with its head bits: line 0 has a shape record, the record has level records.
   Bytes handRecord;
@@ -65,10 +71,14 @@ std::vector<Point_t> ExpectedLine(Link_t const& link, std::vector<road::Node_t> 
 // ids) and the delta table in the tile, and the network sub-file to patch in after the
 // build (links in the order of their start blocks, each with its geometry, and the
 // node-block index). netIds holds each link's offset.
+// roadRefs holds a road-reference section naming every line of every link (a group per
+// node block: the link's place in its block, with the line number above it for later lines),
+// for a subdivision through which the line queries find the links.
 struct RoadTile_t {
   Tile_t tile;
   Bytes net;
   std::vector<uint32_t> netIds;
+  Bytes roadRefs;
 };
 // streetList, when given, is the street-sorted link list: (link index, name slot) in list
 // order.

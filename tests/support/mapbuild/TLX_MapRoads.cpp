@@ -26,7 +26,7 @@ Tile_t RoadTile(std::vector<Feature_t> lines) {
   return t;
 }
 
-CrossingStreets_t CrossingStreetsTile() {
+CrossingStreets_t CrossingStreetsTile(uint32_t extraMain) {
   CrossingStreets_t out;
   LabelSection_t labels(9);
   out.ash = labels.Add("ASH ST");
@@ -48,11 +48,15 @@ CrossingStreets_t CrossingStreetsTile() {
   };
   model.f1 = {link({out.main}, 1, 7), link({out.ash}, 2, 7),           link({out.ash}, 3, 8),
               link({out.ash}, 4, 7),  link({out.main, out.ash}, 5, 7), link({out.main}, 6, 7)};
+  std::vector<std::pair<uint32_t, uint8_t>> order = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
+  for (uint32_t k = 0; k < extraMain; ++k) {
+    model.f1.push_back(link({out.main}, static_cast<uint8_t>(7 + k), 7));
+    order.push_back({6 + k, 0});
+  }
   // The list names the links by offset: written once to learn them.
-  uint32_t const order[7][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {0, 0}, {4, 0}, {5, 0}};
-  model.f1Locations.resize(7);
+  model.f1Locations.resize(order.size());
   std::vector<uint32_t> const links = net::BuildNetFile(model).f1Offsets;
-  for (int i = 0; i < 7; ++i) model.f1Locations[i] = {links[order[i][0]], static_cast<uint8_t>(order[i][1])};
+  for (size_t i = 0; i < order.size(); ++i) model.f1Locations[i] = {links[order[i].first], order[i].second};
   out.net = net::BuildNetFile(model);
   if (out.net.f1Offsets != links) throw std::logic_error("link offsets moved");
   auto const& n = out.net.f1Offsets;
@@ -64,6 +68,10 @@ CrossingStreets_t CrossingStreetsTile() {
       RoadFeature(0x01, n[4], {{-40, 200}, {40, 200}}),
       RoadFeature(0x01, n[5], {{-40, 30}, {0, 30}, {40, 30}}),
   });
+  for (uint32_t k = 0; k < extraMain; ++k) {
+    auto const lat = static_cast<int32_t>(-40 + 20 * k);
+    out.tile.subdivisions[0].lines.push_back(RoadFeature(0x01, n[6 + k], {{lat, 400}, {lat, 440}}));
+  }
   out.tile.labelData = labels.Data();
   return out;
 }
@@ -96,6 +104,58 @@ CrossingGraph_t CrossingStreetsGraphTile() {
   out.tile.labelData = labels.Data();
   out.net = std::move(road.net);
   out.links = std::move(road.netIds);
+  return out;
+}
+
+RouteEndRoads_t RouteEndRoadsTile() {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  RouteEndRoads_t out;
+  auto node = [&out](int32_t dlat, int32_t dlon) {
+    road::Node_t n;
+    n.lat = kLat + dlat, n.lon = kLon + dlon;
+    out.nodes.push_back(n);
+    return static_cast<uint32_t>(out.nodes.size() - 1);
+  };
+  LabelSection_t labels(9);
+  out.main = labels.Add("MAIN ST");
+  uint32_t const ash = labels.Add("ASH ST"), elm = labels.Add("ELM ST"), oak = labels.Add("OAK ST"),
+                 pine = labels.Add("PINE ST");
+  auto link = [](std::vector<uint32_t> nodes, uint32_t name) {
+    linkgeo::Link_t l;
+    l.nodes = std::move(nodes);
+    l.between.assign(l.nodes.size() + 1, {});
+    l.singleLine = true;
+    l.names = {{name, false}};
+    return l;
+  };
+  std::vector<linkgeo::Link_t> links;
+  uint32_t const n0 = node(0, 0), n1 = node(0, 0x4000), n2 = node(0, 0x8000);
+  links.push_back(link({n0, n1, n2}, out.main));
+  links.push_back(link({node(0x300, 0), node(0x300, 0x8000)}, ash));
+  links.push_back(link({node(-0x100, 0), node(-0x100, 0x8000)}, out.main));
+  links.push_back(link({node(0x10000, 0), node(0x10000, 0x4000)}, elm));
+  links.back().oneWay = true;
+  links.push_back(link({node(0x20000, 0), node(0x20000, 0x4000)}, oak));
+  links.back().access = 0x149;  // kinds 0, 3, 6 and 8
+  links.push_back(link({node(0x20400, 0), node(0x20400, 0x4000)}, pine));
+  links.push_back(link({node(0x30000, 0), node(0x30000, 0x4000)}, labels.Add("BAY ST")));
+  links.back().guidanceKind = 2;
+  links.back().guidance = {0, 0x20};  // segment key 0, attribute 0x20
+  out.road = linkgeo::BuildRoadTile(out.nodes, links);
+  Tile_t& t = out.road.tile;
+  t.mapNumber = 0x1357;
+  t.year = 2006;
+  t.labelData = labels.Data();
+  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+  Subdivision_t sub;
+  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+  sub.halfWidth = sub.halfHeight = 0x800;
+  sub.roadRefs = out.road.roadRefs;
+  t.subdivisions = {sub};
+  out.built = Build(t);
+  out.built.Truncate(".NET", 0);
+  out.built.Patch(".NET", 0, out.road.net);
   return out;
 }
 

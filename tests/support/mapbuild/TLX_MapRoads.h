@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TLX_LinkGeometry.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_RoadNetFile.h"
 
@@ -27,13 +28,14 @@ Tile_t RoadTile(std::vector<Feature_t> lines);
 // again, at lat 30); link 2 ASH ST crosses both MAIN ST links between their vertices; link 3
 // is an ASH ST ramp (type 8) ending at MAIN ST's last vertex; link 4 is one road carrying
 // both names, away from the others. Line i + 1 belongs to link i; the network sub-file is
-// patched in after the tile is built.
+// patched in after the tile is built. extraMain further MAIN ST links (lines 7 and on), far
+// east of the others, make MAIN ST the street with more links.
 struct CrossingStreets_t {
   Tile_t tile;
   net::NetFile_t net;
   uint32_t ash = 0, main = 0;  // the street labels
 };
-CrossingStreets_t CrossingStreetsTile();
+CrossingStreets_t CrossingStreetsTile(uint32_t extraMain = 0);
 
 // The same streets over a second-format routing graph (nodes at multiples of 0x4000 around
 // (0x10000000, 0x08000000)): MAIN ST (link 0) and ASH ST (link 1) meet at node 1; an ASH ST
@@ -47,5 +49,21 @@ struct CrossingGraph_t {
   uint32_t ash = 0, main = 0;
 };
 CrossingGraph_t CrossingStreetsGraphTile();
+
+// Roads for tying route points to the network: second-format links over a routing graph
+// around (0x10000000, 0x08000000) (22.5 degrees north), one subdivision naming them by road
+// references. MAIN ST (link 0) runs east over nodes 0, 1 and 2 (0x4000 apart); ASH ST
+// (link 1) 0x300 north of it; a second MAIN ST (link 2) 0x100 south; ELM ST (link 3),
+// one-way east, 0x10000 north; OAK ST (link 4), closed to every road vehicle, 0x20000 north;
+// PINE ST (link 5), open, 0x400 north of OAK ST; BAY ST (link 6), 0x30000 north, whose
+// guidance data mark its first segment as one where the side of the road counts (attribute
+// 0x20). built holds the tile with its network.
+struct RouteEndRoads_t {
+  Built_t built;
+  linkgeo::RoadTile_t road;
+  std::vector<road::Node_t> nodes;
+  uint32_t main = 0;
+};
+RouteEndRoads_t RouteEndRoadsTile();
 
 }  // namespace tlx::mapbuild

@@ -1,0 +1,25 @@
+// Seeds of the nearest-node target: the network and routing-graph sub-files of the builder's
+// route-end roads tile, whole and cut in half.
+#include <string>
+
+#include "FUZZ_Seeds.h"
+#include "TLX_MapRoads.h"
+
+namespace tlx::fuzz {
+
+Seeds_t MdbNearestNodesSeeds() {
+  Seeds_t seeds;
+  mapbuild::RouteEndRoads_t const roads = mapbuild::RouteEndRoadsTile();
+  // The first byte chooses the sub-file: 0 the network, 1 the routing graph.
+  auto add = [&seeds](std::string const& name, uint8_t which, std::vector<uint8_t> const& bytes) {
+    SeedBytes_t whole{which};
+    whole.insert(whole.end(), bytes.begin(), bytes.end());
+    seeds.emplace_back(name, whole);
+    seeds.emplace_back(name + "-cut", SeedBytes_t(whole.begin(), whole.begin() + 1 + bytes.size() / 2));
+  };
+  add("net", 0, roads.road.net);
+  add("nod", 1, roads.built.SubFile(".NOD"));
+  return seeds;
+}
+
+}  // namespace tlx::fuzz
