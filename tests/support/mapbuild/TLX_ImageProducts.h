@@ -14,18 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "BASE_Utf.h"
 #include "BIN_FileStream.h"
-#include "GLO_AutoPtr.h"
 #include "MPL_MapsDataFactory.h"
-#include "MPL_OpenMapsDbStrategies.h"
 #include "TDB_Family.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
+#include "TLX_MapDrawFixture.h"
 #include "TLX_MapIndexFile.h"
 #include "TLX_MapProduct.h"
 #include "TLX_SearchIndex.h"
@@ -68,16 +66,6 @@ struct FamilySpec_t {
 };
 
 namespace tlx_image_products {
-
-inline void RegisterStrategies() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenMapsDbStrategyIntf_t> legacy(new mpl::LegacyOpenMapsDbStrategy_t);
-    mpl::MapsDataFactory().AddOpenMapsDbStrategy(legacy);
-    glo::AutoPtr<mpl::OpenMapsDbStrategyIntf_t> bundle(new mpl::BundleOpenMapsDbStrategy_t);
-    mpl::MapsDataFactory().AddOpenMapsDbStrategy(bundle);
-  });
-}
 
 inline uint16_t NextFamilyId() {
   static uint16_t next = 0x0400;
@@ -174,7 +162,8 @@ class ImageProducts_t {
 
   explicit ImageProducts_t(std::vector<FamilySpec_t> const& families) {
     using namespace tlx_image_products;
-    RegisterStrategies();
+    // The bundle strategy, registered once as start-up registers it.
+    drawfixture::RegisterProductStrategies();
     tdb::ProductDir_t::AllowNoMap(true);
     // Map installation is allowed: the product files' regions keep their file lists.
     tdb::ProductDir_t::AllowMapInstallation(true);
