@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,11 +38,17 @@ using Bytes = tlx::mapbuild::Bytes;
 // The program's temporary files go to a folder of its own, so that a test can tell that
 // nothing is left behind without other programs' files in the way.
 inline std::string const& PrivateTmp() {
+  // The name is kept in plain storage: the removal at exit runs after the string is gone.
+  static char name[] = "/tmp/mic_tests_XXXXXX";
   static std::string const folder = [] {
-    char name[] = "/tmp/mic_tests_XXXXXX";
-    std::string made = mkdtemp(name) != nullptr ? name : "/tmp";
-    setenv("TMPDIR", made.c_str(), 1);
-    return made;
+    if (mkdtemp(name) == nullptr) return std::string("/tmp");
+    setenv("TMPDIR", name, 1);
+    // Gone with the program (the folder is the program's own).
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(name, ignored);
+    });
+    return std::string(name);
   }();
   return folder;
 }
