@@ -495,33 +495,7 @@ std::wstring CoverArtImageUrl(std::wstring const& baseUrl, std::wstring const& c
 
 // ---- HTML ----
 
-std::wstring HtmlEscape(std::wstring const& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (wchar_t c : text) {
-    switch (c) {
-      case L'&':
-        out += L"&amp;";
-        break;
-      case L'<':
-        out += L"&lt;";
-        break;
-      case L'>':
-        out += L"&gt;";
-        break;
-      case L'"':
-        out += L"&quot;";
-        break;
-      case L'\'':
-        out += L"&#39;";
-        break;
-      default:
-        out += c;
-        break;
-    }
-  }
-  return out;
-}
+std::wstring HtmlEscape(std::wstring const& text) { return base::string::HtmlEscape(text); }
 
 std::wstring HtmlSummary(AdventureSummary_t const& summary) {
   std::wstring html = HtmlFindResultTemplate();

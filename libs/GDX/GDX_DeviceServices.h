@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GDX_Device.h"
+#include "GDX_MapImagePhases.h"
 #include "GLO_Optional.h"
 
 namespace dsk {
@@ -29,18 +30,6 @@ class JnxOverlayData_t;
 class KmlOverlayData_t;
 class KmlOverlayDataId_t;
 }  // namespace gdb
-namespace mic {
-
-// Told by the map image builder when it enters a building phase.
-class MapImagePhaseChangeIntf_t {
- public:
-  virtual ~MapImagePhaseChangeIntf_t();
-  virtual void BuildingMdr() = 0;
-  virtual void BuildingTrf() = 0;
-  virtual void BuildingImg() = 0;
-};
-
-}  // namespace mic
 
 namespace gdx {
 

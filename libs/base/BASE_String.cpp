@@ -281,6 +281,34 @@ std::wstring Resource(const wchar_t* table, const wchar_t* key, const char* file
   return FromUtf8(Resource(ToUtf8(table ? table : L""), ToUtf8(key ? key : L""), file, line));
 }
 
+std::wstring HtmlEscape(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'&':
+        out += L"&amp;";
+        break;
+      case L'<':
+        out += L"&lt;";
+        break;
+      case L'>':
+        out += L"&gt;";
+        break;
+      case L'"':
+        out += L"&quot;";
+        break;
+      case L'\'':
+        out += L"&#39;";
+        break;
+      default:
+        out += c;
+        break;
+    }
+  }
+  return out;
+}
+
 }  // namespace base::string
 
 namespace base::system {

@@ -91,6 +91,10 @@ std::string Resource(const std::string& table, const std::string& key, const cha
 // Table and key as wide text; the result as wide text.
 std::wstring Resource(const wchar_t* table, const wchar_t* key, const char* file, unsigned line);
 
+// Text with "&", "<", ">", '"' and "'" written as character references, for HTML text and
+// attribute values.
+std::wstring HtmlEscape(const std::wstring& text);
+
 }  // namespace base::string
 
 namespace base::system {

@@ -1,0 +1,392 @@
+// Map image creation over installed test products: the written image read back with the
+// disk-image reader, its description file decoded from the record table, the trimmed
+// traffic files read with the traffic reader; the checks and messages; cancels and
+// failures that leave nothing behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "DSK_Geometry.h"
+#include "GDB_Volume.h"
+#include "GDX_DeviceServices.h"
+#include "GLO_Exception.h"
+#include "MIC_CreateMapImage.h"
+#include "MIC_FamilyMaps.h"
+#include "MIC_MapServices.h"
+#include "MIC_SizeEstimate.h"
+#include "MIC_SizeEstimateCache.h"
+#include "MIC_TrafficBuilder.h"
+#include "MicImageSupport.h"
+#include "MPL_TrafficMessaging.h"
+#include "TLX_TestFolder.h"
+#include "TRF_Reader.h"
+#include "WIN_ResourceString.h"
+#include "WIN_SizeText.h"
+
+namespace mic_image_test {
+
+using namespace mic_image_support;
+using namespace tlx::mapbuild::image;
+
+std::string Upper8(uint32_t n) { return base::string::ToUtf8(mic::EightDigits(n)); }
+
+// Family A: product 1 with a plain map carrying ".DEM", ".NOD" and "desktop.ini", a
+// compressed map and a third map; product 2 (number 7) with one map; a type file and a
+// traffic file over all four maps. Family B: one product of two maps and a traffic file.
+struct TwoFamilies_t {
+  TwoFamilies_t()
+      : products({[] {
+                    FamilySpec_t a;
+                    ProductSpec_t one;
+                    one.name = "Alpine";
+                    one.secondName = "Alpine Family";
+                    one.parents = {90};
+                    one.maps = {{1, 90, 0, false, true, true, true}, {2, 90, 0, true}, {3}};
+                    ProductSpec_t two;
+                    two.low = 2;
+                    two.name = "Alpine Extra";
+                    two.number = 7;
+                    two.maps = {{11}};
+                    a.products = {one, two};
+                    a.traffic = true;
+                    a.type = true;
+                    a.searchIndex = true;
+                    a.sortFile = true;
+                    return a;
+                  }(),
+                  [] {
+                    FamilySpec_t b;
+                    ProductSpec_t one;
+                    one.name = "Coast";
+                    one.maps = {{21}, {22}};
+                    b.products = {one};
+                    b.traffic = true;
+                    return b;
+                  }()}),
+        a1(products.Families()[0].productIds[0]),
+        a2(products.Families()[0].productIds[1]),
+        b1(products.Families()[1].productIds[0]) {}
+
+  ImageProducts_t products;
+  uint32_t a1, a2, b1;
+  tlx::test::TempFolder_t out{"mic_image_"};
+  std::wstring ImagePath() const { return out.PathOf("MAPS.IMG"); }
+};
+
+struct Run_t {
+  RecordingMessageBox_t box;
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t cancel;
+  Phases_t phases;
+  explicit Run_t(std::string cancelAt = "") : phases(&cancel, std::move(cancelAt)) {}
+
+  void Create(std::wstring const& path, gdb::Database_t const& selection,
+              glo::Optional_t<unsigned long long> const& limit = {}, bool dem = true,
+              glo::Optional_t<std::wstring> const& partNumber = {}) {
+    // The caller's temporary image file, created before the call.
+    { std::ofstream create(base::string::ToUtf8(path), std::ios::binary | std::ios::trunc); }
+    mic::CreateMapImage(box, progress, cancel, phases, path, selection, L"Test Unit", limit, partNumber, dem, false,
+                        false);
+  }
+};
+
+std::vector<uint32_t> TrafficMaps(Bytes const& file, tlx::test::TempFolder_t& folder) {
+  mpl::TrafficMessaging_t traffic(folder.MakeFile("READ.TRF", tlx::test::Bytes(file.begin(), file.end())));
+  std::vector<uint32_t> ids;
+  trf::TRF_Reader_t::GetMapIdList(&traffic.WorkArea(), ids);
+  // Map id 0 stands for records on no map.
+  ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
+  return ids;
+}
+
+TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection =
+      Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.a2, 11}, {f.b1, 21}, {f.b1, 22}});
+  for (bool const dem : {true, false}) {
+    SCOPED_TRACE(dem);
+    Run_t run;
+    run.Create(f.ImagePath(), *selection.mDatabase, {}, dem, std::wstring(L"006-D1234-00"));
+    EXPECT_EQ(run.phases.seen, (std::vector<std::string>{"mdr", "trf", "img"}));
+    EXPECT_TRUE(run.box.texts.empty());
+    Image_t const image = ReadImage(f.ImagePath());
+    EXPECT_EQ(image.partNumber, L"006-D1234-00");
+
+    std::string const a8 = Upper8(f.a1 >> 16);
+    // The companion city index builder refuses the trimmed index of the test schema ("Error
+    // indexing city lloc table"): the family's index and sort file go on the image without it.
+    std::set<std::string> expected{"PLOTVANE.PVN", "FAMILY.TYP", a8 + ".TRF", Upper8(f.b1 >> 16) + ".TRF",
+                                   a8 + ".MDR", a8 + ".SRT"};
+    for (auto const& key : std::vector<std::pair<uint32_t, uint32_t>>{{f.a1, 1}, {f.a1, 2}, {f.a2, 11}, {f.b1, 21},
+                                                                      {f.b1, 22}}) {
+      for (tlx::mapbuild::ImageFile_t const& file : f.products.Maps().at(key).files) {
+        if (file.name == "desktop.ini" || (!dem && file.name.find(".DEM") != std::string::npos)) continue;
+        expected.insert(file.name);
+        ASSERT_TRUE(image.files.count(file.name)) << file.name;
+        EXPECT_EQ(image.files.at(file.name), file.bytes) << file.name;
+      }
+    }
+    std::set<std::string> names;
+    for (auto const& [name, bytes] : image.files) names.insert(name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(image.files.at("FAMILY.TYP"), f.products.Families()[0].type);
+    EXPECT_EQ(image.files.at(a8 + ".SRT"), f.products.Families()[0].sortFile);
+    EXPECT_LT(image.files.at(a8 + ".MDR").size(), f.products.Families()[0].searchIndex.size());
+
+    // The traffic files keep the selected maps only: 70001, 70002 and 70004 of family A
+    // (map 3, number 70003, is not selected), both maps of family B.
+    tlx::test::TempFolder_t scratch{"mic_read_"};
+    EXPECT_EQ(TrafficMaps(image.files.at(Upper8(f.a1 >> 16) + ".TRF"), scratch),
+              (std::vector<uint32_t>{70001, 70002, 70004}));
+    EXPECT_EQ(TrafficMaps(image.files.at(Upper8(f.b1 >> 16) + ".TRF"), scratch),
+              (std::vector<uint32_t>{70001, 70002}));
+
+    // The description file: the map records of the maps whose main file is in the image,
+    // in directory order, then one product record per product, the volume, the texts.
+    std::vector<PvnRecord_t> const records = DecodePvn(image.files.at("PLOTVANE.PVN"));
+    std::string kinds;
+    for (PvnRecord_t const& r : records) kinds += r.type;
+    EXPECT_EQ(kinds, "LLLLLPPPVFFF");
+    std::map<std::pair<uint32_t, uint32_t>, MapRecord_t> maps;
+    for (PvnRecord_t const& r : records) {
+      if (r.type != 'L') continue;
+      MapRecord_t const m = DecodeMapRecord(r.payload);
+      maps[{m.productId, m.mapId}] = m;
+    }
+    ASSERT_EQ(maps.size(), 5u);
+    EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].numbers, (std::vector<uint32_t>{70001}));
+    EXPECT_EQ(maps[std::make_pair(f.a1, 2u)].numbers, (std::vector<uint32_t>{70002}));
+    EXPECT_EQ(maps[std::make_pair(f.a2, 11u)].numbers, (std::vector<uint32_t>{70004}));
+    EXPECT_EQ(maps[std::make_pair(f.b1, 22u)].numbers, (std::vector<uint32_t>{70002}));
+    EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].productName, "Alpine");
+    EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].mapName, "Map 1");
+    EXPECT_EQ(maps[std::make_pair(f.a1, 1u)].region, "Area 90");
+    EXPECT_EQ(maps[std::make_pair(f.b1, 21u)].region, "");
+    // Products ascending: number and completeness (family B's whole index is kept).
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> productRecords;
+    for (PvnRecord_t const& r : records) {
+      if (r.type != 'P') continue;
+      PvnReader_t in{r.payload};
+      uint32_t const id = in.U32(), number = in.U16(), complete = in.U32();
+      productRecords.emplace_back(id, number, complete);
+    }
+    EXPECT_EQ(productRecords, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
+                                  {f.a1, 0, 0}, {f.a2, 7, 0}, {f.b1, 0, 1}}));
+    PvnReader_t volume{records[8].payload};
+    EXPECT_EQ(volume.String(), "MY MAPS");
+    EXPECT_EQ(records[8].payload.back(), 0);  // the label was set by hand
+    PvnReader_t text{records[9].payload};
+    EXPECT_EQ(text.U32(), f.a1);
+    EXPECT_EQ(text.String(), "Alpine Family");
+    EXPECT_TRUE(LeftBehind().empty());
+  }
+}
+
+TEST(MicImage, EstimateBoundsTheImageAndMatchesTheLayout) {
+  TwoFamilies_t f;
+  // An empty selection: the trial description file (a volume record) and the root.
+  mic::MapImgDatabase_t const empty = Select(f.products, {});
+  EXPECT_EQ(mic::GetSizeEstimate(*empty.mDatabase, true, false), mic::GetMapsSize(*empty.mDatabase, true, false));
+  EXPECT_EQ(mic::GetMapsSize(*empty.mDatabase, true, false), 512u * 11);
+
+  // Generated selections: never below the size of the image then written.
+  std::vector<std::pair<uint32_t, uint32_t>> const all{{f.a1, 1}, {f.a1, 2}, {f.a1, 3}, {f.a2, 11},
+                                                       {f.b1, 21}, {f.b1, 22}};
+  for (unsigned mask = 1; mask < 64; mask += 3) {
+    std::vector<std::pair<uint32_t, uint32_t>> chosen;
+    for (unsigned i = 0; i < all.size(); ++i) {
+      if (mask & (1u << i)) chosen.push_back(all[i]);
+    }
+    mic::MapImgDatabase_t const selection = Select(f.products, chosen);
+    for (bool const dem : {true, false}) {
+      SCOPED_TRACE(testing::Message() << mask << " " << dem);
+      uint64_t const estimate = mic::GetSizeEstimate(*selection.mDatabase, dem, false);
+      EXPECT_LE(mic::GetMapsSize(*selection.mDatabase, dem, false), estimate);
+      Run_t run;
+      run.Create(f.ImagePath(), *selection.mDatabase, {}, dem);
+      Image_t const image = ReadImage(f.ImagePath());
+      uint64_t used = 0;
+      for (auto const& [name, bytes] : image.files) used += (bytes.size() + 511) / 512 * 512;
+      EXPECT_LE(used, estimate);
+    }
+  }
+}
+
+TEST(MicImage, FreeSpaceAndLimitChecks) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.b1, 21}});
+  uint64_t const estimate = mic::GetSizeEstimate(*selection.mDatabase, true, false);
+  uint64_t const mapsSize = mic::GetMapsSize(*selection.mDatabase, true, false);
+  std::wstring const outOfRoom = win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, L"");
+
+  // Exactly the free space passes; one byte more shows the message and stops.
+  mic::SetFreeSpaceQuery([estimate](std::wstring const&) { return estimate; });
+  {
+    Run_t run;
+    run.Create(f.ImagePath(), *selection.mDatabase);
+    EXPECT_TRUE(run.box.texts.empty());
+  }
+  mic::SetFreeSpaceQuery([estimate](std::wstring const&) { return estimate - 1; });
+  {
+    Run_t run;
+    EXPECT_THROW(run.Create(f.ImagePath(), *selection.mDatabase), glo::ExitThread_t);
+    EXPECT_EQ(run.box.texts, std::vector<std::wstring>{outOfRoom});
+    EXPECT_EQ(run.box.styles, std::vector<unsigned>{48});
+    EXPECT_TRUE(run.phases.seen.empty());
+  }
+  mic::SetFreeSpaceQuery(nullptr);
+
+  // The maps size above the limit: the estimate and the limit in the message.
+  {
+    Run_t run;
+    EXPECT_THROW(run.Create(f.ImagePath(), *selection.mDatabase, mapsSize - 1), glo::ExitThread_t);
+    std::wstring const expected = win::ResourceString(
+        L"gdx", L"IDS_GDX_47", __FILE__, __LINE__,
+        std::vector<std::wstring>{win::FileSizeString(estimate), win::FileSizeString(mapsSize - 1)});
+    EXPECT_EQ(run.box.texts, std::vector<std::wstring>{expected});
+  }
+  // A limit at or beyond 4 GiB, and no limit, give the largest geometry for 0xFFFFFFFF.
+  uint32_t const largest = [] {
+    return dsk::LargestGeometryFittingIn(0xFFFFFFFFu).Capacity();
+  }();
+  for (glo::Optional_t<unsigned long long> const& limit :
+       {glo::Optional_t<unsigned long long>(), glo::Optional_t<unsigned long long>(0x100000000ull)}) {
+    Run_t run;
+    run.Create(f.ImagePath(), *selection.mDatabase, limit);
+    EXPECT_EQ(ReadImage(f.ImagePath()).capacity, largest);
+  }
+}
+
+TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
+  for (std::string const phase : {"before", "mdr", "trf", "img"}) {
+    SCOPED_TRACE(phase);
+    Run_t run(phase);
+    if (phase == "before") run.cancel.Set();
+    bool stopped = false;
+    try {
+      run.Create(f.ImagePath(), *selection.mDatabase);
+    } catch (glo::ExitThread_t const&) {
+      stopped = true;
+    } catch (glo::Terminate_t const&) {
+      stopped = true;
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(run.box.texts.empty());
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+  }
+  // A failure: a map whose files are gone.
+  std::filesystem::remove_all(f.products.Folder() / std::to_string(f.a1 >> 16) / "p1" / "00000002");
+  Run_t run;
+  EXPECT_THROW(run.Create(f.ImagePath(), *selection.mDatabase), glo::ExitThread_t);
+  ASSERT_EQ(run.box.texts.size(), 1u);
+  EXPECT_EQ(run.box.texts[0], win::ResourceString(L"gdx", L"IDS_GDX_98", __FILE__, __LINE__, L"Alpine"));
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+TEST(MicImage, FamilyViewsOfASelection) {
+  TwoFamilies_t f;
+  thr::CancelRequestedFunctor_t const never;
+  // Maps of family 0 (no family) give empty views.
+  mic::MapImgDatabase_t none;
+  none.mDatabase->map_insert(gdb::Map_t(5, gdb::Name_t(L"x"), 0x0000FFFF, L"", L""));
+  EXPECT_TRUE(mic::FamilyIdList_t(*none.mDatabase, never).empty());
+  EXPECT_TRUE(mic::FamilyMaps_t(*none.mDatabase, never).empty());
+
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.a2, 11}, {f.a1, 3}, {f.b1, 22}});
+  mic::FamilyMaps_t const maps(*selection.mDatabase, never);
+  EXPECT_EQ(maps.at(static_cast<uint16_t>(f.a1 >> 16)), (std::vector<uint32_t>{70003, 70004}));
+  EXPECT_EQ(maps.at(static_cast<uint16_t>(f.b1 >> 16)), (std::vector<uint32_t>{70002}));
+  thr::CancelRequestedFunctor_t cancel;
+  cancel.Set();
+  EXPECT_THROW(mic::FamilyIdList_t(*selection.mDatabase, cancel), glo::ExitThread_t);
+}
+
+TEST(MicImage, TrafficAndTypeBuilders) {
+  // Family C's traffic file holds map 70001 only; family D has neither traffic nor type.
+  FamilySpec_t c;
+  ProductSpec_t product;
+  product.maps = {{1}, {2}};
+  c.products = {product};
+  c.traffic = true;
+  c.type = true;
+  c.trafficMaps = 1;
+  FamilySpec_t d;
+  d.products = {product};
+  ImageProducts_t const products({c, c, d});
+  uint32_t const c1 = products.Families()[0].productIds[0], c2 = products.Families()[1].productIds[0],
+                 d1 = products.Families()[2].productIds[0];
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t const never;
+  {
+    // Two families with traffic on the selected maps: two files in ascending family id.
+    mic::MapImgDatabase_t const selection = Select(products, {{c2, 1}, {c1, 1}, {d1, 1}});
+    mic::TrafficBuilder_t const traffic(progress, never, *selection.mDatabase);
+    ASSERT_EQ(traffic.Files().size(), 2u);
+    EXPECT_EQ(traffic.Files()[0], win::AppTempPath() + mic::EightDigits(c1 >> 16) + L".TRF");
+    EXPECT_EQ(traffic.Files()[1], win::AppTempPath() + mic::EightDigits(c2 >> 16) + L".TRF");
+    EXPECT_EQ(progress.Total(), 100u);
+    EXPECT_EQ(progress.Completed(), 100u);
+    mic::TypeBuilder_t const types(never, *selection.mDatabase);
+    EXPECT_EQ(types.Files(), (std::vector<std::wstring>{products.Families()[0].typeFile,
+                                                        products.Families()[1].typeFile}));
+  }
+  EXPECT_TRUE(LeftBehind().empty());
+  {
+    // None of the selected maps in the traffic file: no file, nothing listed.
+    mic::MapImgDatabase_t const selection = Select(products, {{c1, 2}});
+    mic::TrafficBuilder_t const traffic(progress, never, *selection.mDatabase);
+    EXPECT_TRUE(traffic.Files().empty());
+    EXPECT_TRUE(LeftBehind().empty());
+  }
+  {
+    // A traffic file that has gone is skipped by the estimate and the builder alike.
+    std::filesystem::remove(base::string::ToUtf8(products.Families()[1].trafficFile));
+    mic::MapImgDatabase_t const selection = Select(products, {{c2, 1}});
+    EXPECT_NO_THROW(mic::GetSizeEstimate(*selection.mDatabase, true, false));
+    mic::TrafficBuilder_t const traffic(progress, never, *selection.mDatabase);
+    EXPECT_TRUE(traffic.Files().empty());
+  }
+  {
+    // A link planted at the output name is replaced, never followed.
+    tlx::test::TempFolder_t victim{"mic_victim_"};
+    std::wstring const target = victim.MakeFile("KEEP", tlx::test::Bytes{1, 2, 3});
+    std::filesystem::path const planted =
+        base::string::ToUtf8(win::AppTempPath() + mic::EightDigits(c1 >> 16) + L".TRF");
+    std::filesystem::create_symlink(base::string::ToUtf8(target), planted);
+    mic::MapImgDatabase_t const selection = Select(products, {{c1, 1}});
+    {
+      mic::TrafficBuilder_t const traffic(progress, never, *selection.mDatabase);
+      EXPECT_FALSE(std::filesystem::is_symlink(planted));
+    }
+    EXPECT_EQ(victim.ReadFile("KEEP"), (tlx::test::Bytes{1, 2, 3}));
+  }
+}
+
+// The device layer's image builder is map image creation once its services are installed:
+// a selection sent to a folder standing in for a removable medium arrives as an image.
+TEST(MicImage, DeviceServicesBuildRealImages) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.b1, 21}});
+  mic::InstallMapImageServices();
+  tlx::test::TempFolder_t medium{"mic_medium_"};
+  std::filesystem::create_directories(medium.Path() / "Talvex");
+  std::wstring const path = medium.PathOf("Talvex/gmapsupp.img");
+  { std::ofstream create(base::string::ToUtf8(path)); }
+  RecordingMessageBox_t box;
+  gdx::TransferProgress_t progress;
+  thr::CancelRequestedFunctor_t const cancel;
+  Phases_t phases;
+  gdx::MapServices().CreateMapImage(box, progress, cancel, phases, path, *selection.mDatabase, L"Card", {}, {}, true,
+                                    false, false);
+  Image_t const image = ReadImage(path);
+  EXPECT_TRUE(image.files.count("PLOTVANE.PVN"));
+  EXPECT_TRUE(image.files.count("00000021.TRE"));
+  gdx::InstallMapServices(nullptr);
+}
+
+}  // namespace mic_image_test

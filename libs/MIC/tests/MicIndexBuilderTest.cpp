@@ -1,0 +1,122 @@
+// The search-index builder over installed test families: the trimmed index, the sort file
+// and the companion city index per family, in the private temporary folder, named by the
+// family id; a cancel during a later family's companion build takes every file back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GLO_Exception.h"
+#include "MDB_MdrRecords.h"
+#include "MIC_FamilyMaps.h"
+#include "MIC_IndexBuilder.h"
+#include "MicImageSupport.h"
+#include "MPL_MapDirectory.h"
+#include "MPL_MapsDataFactory.h"
+#include "WIN_Folders.h"
+
+namespace mic_index_builder_test {
+
+using namespace mic_image_support;
+using namespace tlx::mapbuild::image;
+
+FamilySpec_t IndexedFamily(bool sortFile) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  product.maps = {{1}, {2}, {3}};
+  family.products = {product};
+  family.searchIndex = true;
+  family.sortFile = sortFile;
+  return family;
+}
+
+// The map ids of the index at the path, read with the engine's search-index reader.
+std::vector<uint32_t> IndexMaps(std::wstring const& path, uint16_t familyId) {
+  std::wstring const folder = path.substr(0, path.find_last_of(L'/') + 1);
+  std::wstring const name = path.substr(folder.size(), path.size() - folder.size() - 4);
+  mpl::MapsDatabase_t const database = mpl::MapsDataFactory().OpenMapsDatabase(folder);
+  mpl::MapDirectory_t const directory(familyId, database, name);
+  std::vector<uint32_t> ids;
+  for (uint32_t n = 1; n <= directory.WorkArea().map.cnt; ++n) {
+    uint32_t id = 0;
+    EXPECT_EQ(MDB_mdr_map_rnum_to_id(&directory.WorkArea(), n, &id), 0u);
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// Sets the cancel test at the first report of the second family's trim (after the first
+// family's trim ended at 100).
+class CancellingProgress_t : public thr::Progress_t {
+ public:
+  explicit CancellingProgress_t(thr::CancelRequested_t& cancel) : mCancel(cancel) {}
+  void Completed(unsigned int n) override {
+    thr::Progress_t::Completed(n);
+    if (n == 100) mFirstDone = true;
+    if (mFirstDone && n < 100) mCancel.Set();
+  }
+
+ private:
+  thr::CancelRequested_t& mCancel;
+  bool mFirstDone = false;
+};
+
+TEST(MicIndexBuilder, TrimmedIndexSortFileAndCompanionPerFamily) {
+  ImageProducts_t const products({IndexedFamily(true), IndexedFamily(false)});
+  uint32_t const a = products.Families()[0].productIds[0], b = products.Families()[1].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 1}, {a, 3}, {b, 2}});
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t const never;
+  std::wstring const folder = win::AppTempPath() + L"GdxIndexBuilder/";
+  {
+    mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
+    std::wstring const an = folder + mic::EightDigits(a >> 16), bn = folder + mic::EightDigits(b >> 16);
+    // The second family has no sort file. The companion city index builder refuses the
+    // trimmed indexes of the test schema ("Error indexing city lloc table"): each family
+    // goes on without its ".MD2", and nothing of the failed build stays in the folder.
+    EXPECT_EQ(builder.Files(), (std::vector<std::wstring>{an + L".MDR", an + L".SRT", bn + L".MDR"}));
+    std::vector<std::string> inFolder;
+    for (auto const& entry : std::filesystem::directory_iterator(base::string::ToUtf8(folder))) {
+      inFolder.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(inFolder.size(), 3u);
+    EXPECT_EQ(progress.Total(), 200u);
+    EXPECT_EQ(IndexMaps(an + L".MDR", static_cast<uint16_t>(a >> 16)), (std::vector<uint32_t>{70001, 70003}));
+    EXPECT_EQ(IndexMaps(bn + L".MDR", static_cast<uint16_t>(b >> 16)), (std::vector<uint32_t>{70002}));
+    std::ifstream sort(base::string::ToUtf8(an + L".SRT"), std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(sort), std::istreambuf_iterator<char>()),
+              products.Families()[0].sortFile);
+  }
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+TEST(MicIndexBuilder, CancelDuringTheSecondTrimTakesEverythingBack) {
+  ImageProducts_t const products({IndexedFamily(true), IndexedFamily(true)});
+  uint32_t const a = products.Families()[0].productIds[0], b = products.Families()[1].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 1}, {b, 2}});
+  thr::CancelRequestedFunctor_t cancel;
+  CancellingProgress_t progress(cancel);
+  EXPECT_THROW(mic::IndexBuilder_t(progress, cancel, *selection.mDatabase), glo::Terminate_t);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+TEST(MicIndexBuilder, ALinkAtTheFolderNameIsRemovedNotFollowed) {
+  ImageProducts_t const products({IndexedFamily(false)});
+  uint32_t const a = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 1}});
+  tlx::test::TempFolder_t victim{"mic_victim_"};
+  victim.MakeFile("KEEP", tlx::test::Bytes{9});
+  std::filesystem::path const folder = base::string::ToUtf8(win::AppTempPath() + L"GdxIndexBuilder");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory_symlink(victim.Path(), folder);
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t const never;
+  {
+    mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder));
+    EXPECT_EQ(builder.Files().size(), 1u);
+  }
+  EXPECT_EQ(victim.ReadFile("KEEP"), tlx::test::Bytes{9});
+}
+
+}  // namespace mic_index_builder_test
