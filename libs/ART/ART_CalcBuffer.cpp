@@ -26,6 +26,20 @@ std::vector<uint8_t>& Buffer() {
 
 }  // namespace art_calc_buffer
 
+namespace art_calc_buffer {
+
+// One search with a buffer of `requested` bytes; granted 0 (and no search) when none can
+// be had.
+uint32_t Attempt(uint64_t requested, BufferedSearch_t const& search, uint64_t& granted, uint8_t*& data) {
+  data = CalcBuffer(requested, granted);
+  if (granted == 0) return 0;
+  if (granted > std::numeric_limits<uint32_t>::max())
+    BASE_THROW(base::except::OutOfRange_t, L"Route calculation buffer beyond 32 bits\n");
+  return search(data, static_cast<uint32_t>(granted));
+}
+
+}  // namespace art_calc_buffer
+
 uint8_t* CalcBuffer(uint64_t requested, uint64_t& granted) {
   std::vector<uint8_t>& buffer = art_calc_buffer::Buffer();
   granted = requested;
@@ -49,11 +63,9 @@ bool SearchWithBuffer(bool growing, BufferedSearch_t const& search, uint8_t*& bu
   buffer = nullptr;
   if (!growing) {
     uint64_t granted = 0;
-    uint8_t* data = CalcBuffer(cb::kFixedSize, granted);
+    uint8_t* data = nullptr;
+    uint32_t const code = cb::Attempt(cb::kFixedSize, search, granted, data);
     if (granted == 0) return false;
-    if (granted > std::numeric_limits<uint32_t>::max())
-      BASE_THROW(base::except::OutOfRange_t, L"Route calculation buffer beyond 32 bits\n");
-    uint32_t const code = search(data, static_cast<uint32_t>(granted));
     switch (code) {
       case 0: buffer = data; return true;
       case 2: case 3: case 5: case 6: case 7: case 8: return false;
@@ -63,11 +75,9 @@ bool SearchWithBuffer(bool growing, BufferedSearch_t const& search, uint8_t*& bu
   for (unsigned factor = 1;;) {
     uint64_t const requested = factor * cb::kGrowStep;
     uint64_t granted = 0;
-    uint8_t* data = CalcBuffer(requested, granted);
+    uint8_t* data = nullptr;
+    uint32_t const code = cb::Attempt(requested, search, granted, data);
     if (granted == 0) return false;
-    if (granted > std::numeric_limits<uint32_t>::max())
-      BASE_THROW(base::except::OutOfRange_t, L"Route calculation buffer beyond 32 bits\n");
-    uint32_t const code = search(data, static_cast<uint32_t>(granted));
     switch (code) {
       case 0: buffer = data; return true;
       case 3: case 5: case 6: case 7: return false;
