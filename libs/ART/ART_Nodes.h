@@ -1,0 +1,106 @@
+// The points of a calculated route: one interface whatever kind of point they stand for,
+// and the list that owns them in route order. The kinds here: a bare position without map
+// data (art::RawPosition_t); routing nodes, goals and link positions read their map.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GDB_Maneuver.h"
+#include "GEO_Position.h"
+#include "GLO_Time.h"
+#include "MPL_Link.h"
+
+struct MDB_rte_node_id_type;
+
+namespace art {
+
+// A route record's sublink length in metres as route units: divided by the metres of one
+// unit at the equator, rounded half away from zero.
+uint32_t SublinkUnits(uint32_t metres);
+
+class AbstNode_t {
+ public:
+  virtual ~AbstNode_t() = default;
+  virtual AbstNode_t* Clone() const = 0;
+  virtual std::wstring Label() const = 0;
+  virtual uint32_t LinkId() const = 0;  // 0xFFFFFFFF when none
+  virtual uint32_t TmapLinkId() const = 0;
+  virtual uint16_t LinkType() const = 0;  // 0xFFFF when none
+  virtual uint32_t NodeId() const = 0;    // 0xFFFFFFFF when none
+  virtual mpl::Link_t::Position_t PointOn(mpl::Link_t const& link) const = 0;
+  virtual geo::Position_t Position() const = 0;
+  virtual uint32_t MapId() const = 0;  // 0 when none
+  virtual gdb::Maneuver_t Maneuver() const = 0;
+  virtual uint32_t SublinkLength() const = 0;
+  virtual uint32_t AlongLinkDistance() const = 0;
+  virtual glo::TimeSpan_t TravelTime() const = 0;
+
+  // The direction text, written when the route's directions are built.
+  std::wstring const& DirectionText() const { return mDirectionText; }
+  void DirectionText(std::wstring const& text) { mDirectionText = text; }
+
+ protected:
+  AbstNode_t() = default;
+  AbstNode_t(AbstNode_t const&) = default;
+  AbstNode_t& operator=(AbstNode_t const&) = default;
+
+ private:
+  std::wstring mDirectionText;
+};
+
+// A position with no map, link or node: arrival manoeuvre (turn code 23), map id 0.
+class RawPosition_t : public AbstNode_t {
+ public:
+  explicit RawPosition_t(geo::Position_t const& position) : mPosition(position) {}
+  AbstNode_t* Clone() const override { return new RawPosition_t(*this); }
+  std::wstring Label() const override { return std::wstring(); }
+  uint32_t LinkId() const override { return 0xFFFFFFFF; }
+  uint32_t TmapLinkId() const override { return 0xFFFFFFFF; }
+  uint16_t LinkType() const override { return 0xFFFF; }
+  uint32_t NodeId() const override { return 0xFFFFFFFF; }
+  mpl::Link_t::Position_t PointOn(mpl::Link_t const& link) const override;
+  geo::Position_t Position() const override { return mPosition; }
+  uint32_t MapId() const override { return 0; }
+  gdb::Maneuver_t Maneuver() const override { return gdb::Maneuver_t(23); }
+  uint32_t SublinkLength() const override { return 0; }
+  uint32_t AlongLinkDistance() const override { return 0; }
+  glo::TimeSpan_t TravelTime() const override { return glo::TimeSpan_t(0.0); }
+
+ private:
+  geo::Position_t mPosition;
+};
+
+// Owns its points in route order; a copy clones every point.
+class NodeList_t {
+ public:
+  NodeList_t() = default;
+  NodeList_t(NodeList_t const& other) { CopyNodeList(other); }
+  NodeList_t& operator=(NodeList_t const& other);
+  ~NodeList_t() { ClearNodeList(); }
+
+  void AddRawPosition(MDB_rte_node_id_type const& record);
+  // Takes ownership of a point made elsewhere.
+  void Add(AbstNode_t* node);
+
+  AbstNode_t* const* begin() const { return mNodes.data(); }
+  AbstNode_t* const* end() const { return mNodes.data() + mNodes.size(); }
+  std::size_t Size() const { return mNodes.size(); }
+  bool Empty() const { return mNodes.empty(); }
+  AbstNode_t& FrontNode();
+  AbstNode_t const& FrontNode() const;
+  AbstNode_t const& BackNode() const;
+  // An index at or beyond the size is a broken precondition.
+  AbstNode_t& operator[](std::size_t index);
+  AbstNode_t const& operator[](std::size_t index) const;
+  void ClearNodeList();
+  // Replaces the points by clones of the other list's.
+  void CopyNodeList(NodeList_t const& other);
+
+ private:
+  std::vector<AbstNode_t*> mNodes;
+};
+
+}  // namespace art
