@@ -26,10 +26,14 @@ namespace dsk {
 class Media_t;
 }
 namespace gdb {
+class Database_t;
 class JnxOverlayData_t;
 class KmlOverlayData_t;
 class KmlOverlayDataId_t;
 }  // namespace gdb
+namespace tdb {
+class Product_t;
+}
 
 namespace gdx {
 
@@ -149,6 +153,24 @@ class MapServicesIntf_t {
                               const std::wstring& deviceName, const glo::Optional_t<unsigned long long>& freeSpace,
                               const glo::Optional_t<std::wstring>& namedTrailsPartNumber, bool elevationData,
                               bool entireDisk, bool thirdSwitch) = 0;
+
+  // The map selection of the map-image library, for planning transfers. The base has no
+  // selection database: it adds nothing and its split fails.
+  // Every map of the product.
+  virtual void AddMapsInProductToDb(const tdb::Product_t& product, gdb::Database_t& selection);
+  // The product's maps whose region ids are in the set.
+  virtual void AddMapsInPartialProductToDb(const tdb::Product_t& product, const std::set<unsigned int>& regionIds,
+                                           gdb::Database_t& selection);
+  // One image a storage space, filled in the order of the limits (bytes): each piece's space
+  // index (unset when it fits none) and estimated size. False when the split failed.
+  struct MapImagePiece_t {
+    glo::Optional_t<unsigned int> spaceIndex;
+    unsigned int size = 0;
+  };
+  virtual bool SplitNMapDatabase(const gdb::Database_t& selection, const std::vector<unsigned long long>& limits,
+                                 std::vector<MapImagePiece_t>& pieces);
+  // The bytes of the extra files the device takes with the selection's maps.
+  virtual unsigned long long AdditionalFilesSizeEstimate(const gdb::Database_t& selection, Device_t& device);
 };
 
 // The installed services; the defaults when none is installed.

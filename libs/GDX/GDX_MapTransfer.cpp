@@ -9,12 +9,14 @@
 #include "GDX_DeviceXferIntf.h"
 #include "GDX_RemovableMedia.h"
 #include "GDX_TalvexXmlDevice.h"
+#include "GDB_Database.h"
 #include "GLO_Exception.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
 #include "TDB_RegionDir.h"
 #include "TDB_VersionedProduct.h"
 #include "TUI_MessageBox.h"
+#include "WIN_DebugServer.h"
 #include "WIN_ResourceString.h"
 
 namespace gdx_map_transfer {
@@ -112,6 +114,100 @@ LatestProductsPlan_t PlanLatestDeviceProducts(const ImgFileInfos_t& infos, const
     plan.productIds.push_back(latest.ProductId());
   }
   return plan;
+}
+
+void MapServicesIntf_t::AddMapsInProductToDb(const tdb::Product_t&, gdb::Database_t&) {}
+
+void MapServicesIntf_t::AddMapsInPartialProductToDb(const tdb::Product_t&, const std::set<unsigned int>&,
+                                                    gdb::Database_t&) {}
+
+bool MapServicesIntf_t::SplitNMapDatabase(const gdb::Database_t&, const std::vector<unsigned long long>&,
+                                          std::vector<MapImagePiece_t>& pieces) {
+  pieces.clear();
+  return false;
+}
+
+unsigned long long MapServicesIntf_t::AdditionalFilesSizeEstimate(const gdb::Database_t&, Device_t&) { return 0; }
+
+bool BuildTransferDbForLatestDeviceProducts(uint32_t /*unitId*/, Device_t& device, const ImgFileInfos_t& infos,
+                                            const tdb::VersionedProducts_t& products, FreeSpace_t& freeSpace,
+                                            std::vector<uint32_t>& productIds, ImgFileInfos_t& imagesToReplace,
+                                            gdb::Database_t& selection) {
+  MapServicesIntf_t& services = MapServices();
+  LatestProductsPlan_t plan = PlanLatestDeviceProducts(infos, products, freeSpace);
+  const tdb::ProductDir_t& directory = tdb::ProductDir();
+  for (uint32_t productId : plan.productIds) {
+    const auto installed = directory.Products().find(productId);
+    if (installed != directory.Products().end()) services.AddMapsInProductToDb(installed->second, selection);
+  }
+  productIds = std::move(plan.productIds);
+  imagesToReplace.insert(imagesToReplace.end(), plan.imagesToReplace.begin(), plan.imagesToReplace.end());
+  if (freeSpace.size() > 2) {
+    win::DebugServer().PrintStr(
+        L"WARNING: more than two device spaces passed in, ordering of volume spaces may be arbitrary.");
+  }
+  // The spaces in the order they fill: one without a unit id (a card) that comes after the
+  // first goes in front, the one that was in front moves to the end.
+  std::vector<std::pair<win::UniqueDeviceId_t, unsigned long long>> spaces;
+  for (const auto& [id, bytes] : freeSpace) {
+    if (spaces.empty() || id.UnitId().IsKnown()) {
+      spaces.emplace_back(id, bytes);
+    } else {
+      spaces.emplace_back(spaces.front());
+      spaces.front() = {id, bytes};
+    }
+  }
+  std::vector<unsigned long long> limits;
+  for (const auto& space : spaces) limits.push_back(space.second);
+  std::vector<MapServicesIntf_t::MapImagePiece_t> pieces;
+  if (!services.SplitNMapDatabase(selection, limits, pieces)) {
+    win::DebugServer().PrintStr(
+        L"WARNING: failure inside map database split when checking transfer DB size, ignoring results.");
+    return false;
+  }
+  bool fits = true;
+  for (const MapServicesIntf_t::MapImagePiece_t& piece : pieces) {
+    if (!piece.spaceIndex.IsKnown()) {
+      fits = false;
+      continue;
+    }
+    if (piece.spaceIndex.Value() >= spaces.size()) continue;
+    const auto free = freeSpace.find(spaces[piece.spaceIndex.Value()].first);
+    if (free == freeSpace.end()) continue;
+    if (free->second < piece.size) {
+      free->second = 0;
+      win::DebugServer().PrintStr(
+          L"WARNING: IMG sizes are bigger than the device they're supposed to fit on.  Makes no sense.");
+      fits = false;
+    } else {
+      free->second -= piece.size;
+    }
+  }
+  if (!fits) return false;
+  const unsigned long long additional = services.AdditionalFilesSizeEstimate(selection, device);
+  if (additional == 0) return true;
+  for (auto& [id, bytes] : freeSpace) {
+    if (bytes >= additional) {
+      bytes -= additional;
+      return true;
+    }
+  }
+  return false;
+}
+
+void AddImgFilesToDatabase(const ImgFileInfos_t& infos, gdb::Database_t& selection) {
+  const tdb::ProductDir_t& directory = tdb::ProductDir();
+  std::map<uint32_t, std::set<unsigned int>> maps;
+  for (const ImgFileInfo_t& info : infos) {
+    if (info.preprogrammed) continue;
+    for (const ImgFileInfo_t::UniqueMapRegionId_t& id : info.mapIds) {
+      if (directory.Products().count(id.productId) != 0) maps[id.productId].insert(id.mapId);
+    }
+  }
+  for (const auto& [productId, regionIds] : maps) {
+    MapServices().AddMapsInPartialProductToDb(directory.Products().find(productId)->second, regionIds, selection);
+  }
+  selection.transaction_complete();
 }
 
 std::vector<std::wstring> DescriptionForImgContents(const ImgFileInfos_t& infos) {

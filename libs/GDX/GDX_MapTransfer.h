@@ -18,6 +18,10 @@ namespace tui {
 class MessageBoxIntf_t;
 }
 
+namespace gdb {
+class Database_t;
+}
+
 namespace gdx {
 
 class Device_t;
@@ -43,6 +47,19 @@ struct LatestProductsPlan_t {
 using FreeSpace_t = std::map<win::UniqueDeviceId_t, uint64_t>;
 LatestProductsPlan_t PlanLatestDeviceProducts(const ImgFileInfos_t& infos, const tdb::VersionedProducts_t& products,
                                               FreeSpace_t& freeSpace);
+
+// The update's transfer database: which installed products the device must get again (the
+// plan above) with all their maps in the selection, split over the device's storage spaces
+// in their order (a space without a unit id, such as a card, before the unit's memory), each
+// image's size taken from its space's free bytes (changed in place), then the additional
+// files on the first space with room. True when everything fits.
+bool BuildTransferDbForLatestDeviceProducts(uint32_t unitId, Device_t& device, const ImgFileInfos_t& infos,
+                                            const tdb::VersionedProducts_t& products, FreeSpace_t& freeSpace,
+                                            std::vector<uint32_t>& productIds, ImgFileInfos_t& imagesToReplace,
+                                            gdb::Database_t& selection);
+// The maps of the records that are not preprogrammed, product by product in id order, into
+// the selection; the selection's change batch is completed in every case.
+void AddImgFilesToDatabase(const ImgFileInfos_t& infos, gdb::Database_t& selection);
 
 // One line per product of the records in product-id order, its name, with the partial mark
 // for an installed product that the records do not hold whole.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,7 @@ TEST_F(GdxMapImagesOnDevice, OverwritingAskTwiceOnlyForPreprogrammedImages) {
 }
 
 TEST_F(GdxMapImagesOnDevice, FullInstallsUpdatesAndDescriptions) {
+  using PieceT = gdx::MapServicesIntf_t::MapImagePiece_t;
   mpl_product_fixture::Products_t installed{{InstalledProduct(0x10001, "Topo v300", 300, 5),
                                              InstalledProduct(0x10002, "Topo v310", 310, 5),
                                              InstalledProduct(0x20001, "Roads", 300, 2)}};
@@ -277,6 +279,78 @@ TEST_F(GdxMapImagesOnDevice, FullInstallsUpdatesAndDescriptions) {
   plan = gdx::PlanLatestDeviceProducts({Record({{0x10002, 1}}, 20)}, versions, free);
   EXPECT_EQ(plan.productIds, (std::vector<uint32_t>{0x20001, 0x10002}));
   EXPECT_EQ(plan.imagesToReplace.size(), 1u);
+
+  // The transfer database over map services that record what they are asked: the products
+  // planned get all their maps, the split sees the card's space first, each image is taken
+  // from its space, then the additional files from the first space with room.
+  struct Services_t : FakeMapServices_t {
+    std::vector<uint32_t> added;
+    std::vector<unsigned long long> limits;
+    std::vector<PieceT> pieces;
+    bool splitOk = true;
+    unsigned long long additional = 0;
+    void AddMapsInProductToDb(const tdb::Product_t& product, gdb::Database_t&) override {
+      added.push_back(product.ProductId());
+    }
+    bool SplitNMapDatabase(const gdb::Database_t&, const std::vector<unsigned long long>& l,
+                           std::vector<PieceT>& out) override {
+      limits = l;
+      out = pieces;
+      return splitOk;
+    }
+    unsigned long long AdditionalFilesSizeEstimate(const gdb::Database_t&, gdx::Device_t&) override {
+      return additional;
+    }
+  };
+  struct Transfer_t {
+    char const* what;
+    std::vector<PieceT> pieces;
+    bool splitOk;
+    unsigned long long additional;
+    bool fits;
+    unsigned long long cardLeft, unitLeft;
+  } const transfers[] = {
+      {"one image on the card", {{0u, 500}}, true, 0, true, 800, 50},
+      {"images on both, extra files on the card", {{0u, 500}, {1u, 40}}, true, 100, true, 700, 10},
+      {"an image larger than its space", {{1u, 60}}, true, 0, false, 1300, 0},
+      {"a piece without a space", {{glo::Optional_t<unsigned int>(), 10}}, true, 0, false, 1300, 50},
+      {"extra files on no space", {{0u, 1250}}, true, 60, false, 50, 50},
+      {"a failed split", {}, false, 0, false, 1300, 50},
+  };
+  for (Transfer_t const& t : transfers) {
+    SCOPED_TRACE(t.what);
+    Services_t services;
+    services.pieces = t.pieces;
+    services.splitOk = t.splitOk;
+    services.additional = t.additional;
+    gdx::FreeSpace_t space = {{unit, 50}, {card, 1000}};
+    gdb::Database_t selection(gdb::Name_t(L"Selection"), 10);
+    OtherDevice_t device;
+    std::vector<uint32_t> ids;
+    gdx::ImgFileInfos_t replace;
+    EXPECT_EQ(t.fits, gdx::BuildTransferDbForLatestDeviceProducts(7, device, {old, factory, roads}, versions, space,
+                                                                   ids, replace, selection));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{0x10002}));
+    EXPECT_EQ(services.added, ids);
+    ASSERT_EQ(replace.size(), 1u);
+    EXPECT_EQ(services.limits, (std::vector<unsigned long long>{1300, 50})) << "the card first";
+    EXPECT_EQ(space.at(card), t.cardLeft);
+    EXPECT_EQ(space.at(unit), t.unitLeft);
+  }
+  // The maps of the images that are not preprogrammed, product by product.
+  {
+    struct Partial_t : FakeMapServices_t {
+      std::vector<std::pair<uint32_t, std::set<unsigned int>>> added;
+      void AddMapsInPartialProductToDb(const tdb::Product_t& product, const std::set<unsigned int>& ids,
+                                       gdb::Database_t&) override {
+        added.emplace_back(product.ProductId(), ids);
+      }
+    } services;
+    gdb::Database_t selection(gdb::Name_t(L"Selection"), 10);
+    gdx::AddImgFilesToDatabase({roads, factory, old, Record({{0x90001, 1}})}, selection);
+    EXPECT_EQ(services.added, (std::vector<std::pair<uint32_t, std::set<unsigned int>>>{{0x10001, {1, 2}},
+                                                                                         {0x20001, {1, 2}}}));
+  }
 
   // Descriptions: a partly held installed product is marked, one not installed is not.
   const std::wstring partial = win::ResourceString(L"mic", L"IDS_MIC_PARTIALLABEL");

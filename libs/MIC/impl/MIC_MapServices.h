@@ -24,6 +24,12 @@ class MapImageServices_t : public gdx::MapServicesIntf_t {
                       const glo::Optional_t<unsigned long long>& freeSpace,
                       const glo::Optional_t<std::wstring>& namedTrailsPartNumber, bool elevationData,
                       bool entireDisk, bool omitNodFiles) override;
+  void AddMapsInProductToDb(const tdb::Product_t& product, gdb::Database_t& selection) override;
+  void AddMapsInPartialProductToDb(const tdb::Product_t& product, const std::set<unsigned int>& regionIds,
+                                   gdb::Database_t& selection) override;
+  bool SplitNMapDatabase(const gdb::Database_t& selection, const std::vector<unsigned long long>& limits,
+                         std::vector<MapImagePiece_t>& pieces) override;
+  unsigned long long AdditionalFilesSizeEstimate(const gdb::Database_t& selection, gdx::Device_t& device) override;
 
  private:
   gdx::MapServicesIntf_t& mOthers;
