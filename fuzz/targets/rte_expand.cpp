@@ -68,6 +68,8 @@ void Expand(MDB_rte_nod_wa_type& nod, uint32_t start) {
   mdb_initialize_goal_type(&dest_goal, nod.map_id);
   wa->fwd.goal = &dest_goal;
   wa->rev.goal = &start_goal;
+  for (RTE_srch_wa_type* d : dirs)
+    rte_routing_level_controller_construct(&d->lvl_ctl, &wa->goal_posn, RTE_ROUTING_LEVEL_SWITCHING_STANDARD);
   MDB_rte_nod_wa_type* table[2] = {};
   RTE_map_cache_node_type cache_node;
   wa->maps.wa_tbl = table;

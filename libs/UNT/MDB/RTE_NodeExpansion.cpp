@@ -177,13 +177,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
   if (nod == nullptr) return MDB_NONE;
 
-  // The node and its routing level (the node's own highest level, capped by the configuration).
-  MDB_rte_node_block_type blk;
-  MDB_rte_node_info_type node;
-  node.node_id = root->node_id & mask;
-  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
-  uint8_t node_lvl = 0;
-  if (unsigned const s = RTE_get_node_max_rte_lvl(nod, nullptr, &blk, &node, &node_lvl)) return s;
+  // The routing level: the direction's level controller answers from the root's cost, capped
+  // by the configuration.
+  uint8_t const node_lvl = rte_routing_level_controller_get_routing_level_for_node(&srch->lvl_ctl, root);
   root->node_lvl = node_lvl;
   uint8_t lvl = node_lvl;
   if (lvl >= cfg->max_lvl) {
@@ -195,6 +191,10 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (lvl > srch->top_lvl) srch->top_lvl = lvl;
   uint8_t const root_class = root->attr & 7;
   uint8_t const root_group = ClassGroup(root_class, (root->attr >> 11) & 1, nod);
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = root->node_id & mask;
+  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
   bool const at_edge = (node.node_flags & 8) != 0;
   bool const jumped = root->parent != nullptr && root->parent->node_id != kAll &&
                       SlotOf(wa, root->parent->node_id) != slot;
@@ -237,6 +237,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
                                   rte_get_min_safe_truck_route_lvl(nod), zone_mark, group_mark, exempt_mark,
                                   avoid_mark);
   if (s != MDB_OK) return s;
+  rte_routing_level_controller_notify_of_closing_node(&srch->lvl_ctl, root, &node, adjs, cnt);
 
   // At a tile edge, the continuations in the neighbouring tile follow the node's own.
   int16_t edge_slot = -1;

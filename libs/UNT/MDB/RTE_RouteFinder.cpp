@@ -449,6 +449,15 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
     d->use_rte_levels = cfg->lvl_opt;
     d->best_dist = est;
   }
+  // One level controller per direction, learning outward from the direction's start; highway
+  // avoidance switches to the style that needs more connections before the levels rise.
+  rte_routing_level_switching_style_tag const style =
+      cfg->vehicle_kind == 4 || cfg->vehicle_kind == 5 || cfg->road_class_avoid[2] == 255 ||
+              cfg->road_class_avoid[3] == 255
+          ? RTE_ROUTING_LEVEL_SWITCHING_AVOID_HIGHWAYS
+          : RTE_ROUTING_LEVEL_SWITCHING_STANDARD;
+  rte_routing_level_controller_construct(&wa->fwd.lvl_ctl, &wa->start_posn, style);
+  rte_routing_level_controller_construct(&wa->rev.lvl_ctl, &wa->goal_posn, style);
   // 16.-18. Seeding, the search and the route result: the search steps.
   if (steps == nullptr || !steps->seed || !steps->search || !steps->build) return 1;
   MDB_rte_goal_type* ends[2] = {a->start, a->goal};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "RTE_LevelController.h"
 #include "RTE_util.h"
 
 struct RTE_wa_type;
@@ -207,6 +208,9 @@ struct RTE_srch_wa_type {
   uint8_t in_cur_map;
   uint8_t jump_cnt;
   uint8_t drop_unexpanded;
+  // The direction's routing level controller: from which cost on only the higher road levels
+  // are expanded. Set up by the route finder with the direction's start as origin.
+  rte_routing_level_controller_tag lvl_ctl;
 };
 
 // Adds a new open entry, merging it with an open entry of the same state: that one is kept and

@@ -102,6 +102,9 @@ class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
     mdb_initialize_goal_type(&mGoal, mWa.map_id);
     wa->fwd.goal = &mGoal;
     wa->rev.goal = &mStart;
+    // As the route finder sets them up: every node at level 0 until connections are seen.
+    rte_routing_level_controller_construct(&wa->fwd.lvl_ctl, &wa->start_posn, RTE_ROUTING_LEVEL_SWITCHING_STANDARD);
+    rte_routing_level_controller_construct(&wa->rev.lvl_ctl, &wa->goal_posn, RTE_ROUTING_LEVEL_SWITCHING_STANDARD);
   }
 
   // Link costs alone: no avoidance levels, link-type, toll or unpaved extras (the request

@@ -8,6 +8,7 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -156,6 +157,10 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
   MDB_rte_cfg_type mCfg{};
   MDB_rte_stats_type mStats{};
   Progress_t mProgress;
+
+  // Fastest routes between 40 random pairs of the open network cost what a Dijkstra over the
+  // class times gives.
+  void ExpectFastestRoutesMatchDijkstra(uint8_t max_lvl);
 };
 
 TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
@@ -206,11 +211,16 @@ TEST_F(RouteSearch_t, FastestRoutesOnAPlanarNetworkMatchDijkstraOverClassTimes) 
     l.speedCat = 4;
   }
   Open(net);
+  // No routing levels: the links carry levels 0-4 at random, with no connected network of the
+  // higher levels, and once the level controller has learned its radii the search would expand
+  // only those.
+  ExpectFastestRoutesMatchDijkstra(0);
+}
+
+void RouteSearch_t::ExpectFastestRoutesMatchDijkstra(uint8_t max_lvl) {
   LinkCostOnly();
   mCfg.cost_model = 1;
-  // No routing levels: a node of a high road level would otherwise expand only its links of
-  // that level, which no plain Dijkstra follows.
-  mCfg.max_lvl = 0;
+  mCfg.max_lvl = max_lvl;
   // Every meeting of the fronts counts as a solution, and the search stops at max_solutions:
   // on this network the first twelve meetings can come before the best one, so the comparison allows
   // as many as the field holds.
@@ -262,6 +272,39 @@ TEST_F(RouteSearch_t, FastestRoutesOnAPlanarNetworkMatchDijkstraOverClassTimes) 
     ExpectConnected(s, g);
   }
   EXPECT_GT(routed, 10u);
+}
+
+TEST_F(RouteSearch_t, RoutingLevelsKeepEveryRouteOnALevelledGrid) {
+  // A 32 x 32 grid whose every fourth row and column is a level-1 road and every eighth a
+  // level-2 road: the higher levels form a connected network, as on a real map. The level
+  // controller of each direction starts at level 0 and rises only once it has seen enough
+  // connections; every route is found, at most 5 % dearer than the shortest one. Routing by
+  // each node's own highest level instead keeps the fronts on the higher roads from the first
+  // step (a node on a level-2 row expands only its level-2 links): routes up to half dearer.
+  uint32_t const w = 32, h = 32;
+  mb::road::Graph_t net = mb::road::WeightedGridGraph(w, h, 5, 0, w);
+  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+  for (mb::road::Link_t& l : net.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
+  Open(net);
+  LinkCostOnly();
+  mCfg.max_lvl = 4;
+  std::mt19937 rnd(8);
+  double worst = 1.0;
+  uint8_t top = 0;
+  for (int i = 0; i < 60; ++i) {
+    uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+    if (ks == kg) continue;
+    MDB_rte_goal_type s = End(ks, true), g = End(kg, true);
+    uint64_t const want = Dijkstra(mGraph.links[ks].from)[mGraph.links[kg].from];
+    ASSERT_EQ(Find(&s, &g), 0u) << "pair " << i << " lost";
+    EXPECT_GE(uint64_t{mStats.final_cost} + 3, want) << i;
+    worst = std::max(worst, static_cast<double>(mStats.final_cost) / static_cast<double>(want + 3));
+    top = std::max(top, mStats.top_lvl);
+    ExpectConnected(s, g);
+  }
+  EXPECT_LE(worst, 1.05);
+  EXPECT_GT(top, 0u) << "the controller switched levels on the way";
+  std::printf("levelled grid: worst cost ratio %.4f, highest level %u\n", worst, unsigned{top});
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
