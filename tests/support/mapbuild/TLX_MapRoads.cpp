@@ -109,6 +109,31 @@ CrossingGraph_t CrossingStreetsGraphTile() {
   return out;
 }
 
+namespace tlx_map_roads {
+
+// The road tile of map 0x1357 around (22.5 N, 11.25 E) with the labels, one subdivision whose
+// road references name the links, and the network patched in.
+Built_t RoadRefTile(linkgeo::RoadTile_t& road, Bytes const& labelData) {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  Tile_t& t = road.tile;
+  t.mapNumber = 0x1357;
+  t.year = 2006;
+  t.labelData = labelData;
+  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+  Subdivision_t sub;
+  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+  sub.halfWidth = sub.halfHeight = 0x800;
+  sub.roadRefs = road.roadRefs;
+  t.subdivisions = {sub};
+  Built_t built = Build(t);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, road.net);
+  return built;
+}
+
+}  // namespace tlx_map_roads
+
 RouteEndRoads_t RouteEndRoadsTile() {
   constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
   RouteEndRoads_t out;
@@ -144,20 +169,7 @@ RouteEndRoads_t RouteEndRoadsTile() {
   links.back().guidanceKind = 2;
   links.back().guidance = {0, 0x20};  // segment key 0, attribute 0x20
   out.road = linkgeo::BuildRoadTile(out.nodes, links);
-  Tile_t& t = out.road.tile;
-  t.mapNumber = 0x1357;
-  t.year = 2006;
-  t.labelData = labels.Data();
-  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
-  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
-  Subdivision_t sub;
-  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
-  sub.halfWidth = sub.halfHeight = 0x800;
-  sub.roadRefs = out.road.roadRefs;
-  t.subdivisions = {sub};
-  out.built = Build(t);
-  out.built.Truncate(".NET", 0);
-  out.built.Patch(".NET", 0, out.road.net);
+  out.built = tlx_map_roads::RoadRefTile(out.road, labels.Data());
   return out;
 }
 
@@ -211,20 +223,7 @@ SignJunction_t SignJunction(uint32_t signLink, uint16_t signPoint, bool withText
   }
   SignJunction_t out;
   out.road = linkgeo::BuildRoadTile(nodes, links);
-  Tile_t& t = out.road.tile;
-  t.mapNumber = 0x1357;
-  t.year = 2006;
-  t.labelData = labels.Data();
-  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
-  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
-  Subdivision_t sub;
-  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
-  sub.halfWidth = sub.halfHeight = 0x800;
-  sub.roadRefs = out.road.roadRefs;
-  t.subdivisions = {sub};
-  out.built = Build(t);
-  out.built.Truncate(".NET", 0);
-  out.built.Patch(".NET", 0, out.road.net);
+  out.built = RoadRefTile(out.road, labels.Data());
   return out;
 }
 
