@@ -107,6 +107,8 @@ Seeds_t RteNetFileSeeds();
 Seeds_t MdbIntersectionSearchSeeds();
 // The route-end roads tile's network and routing graph, whole and cut.
 Seeds_t MdbNearestNodesSeeds();
+// The sign junction tile's network and routing graph, whole and cut.
+Seeds_t MdbNextRoadSignSeeds();
 // The builder's sample address networks and address point tables, whole and cut.
 Seeds_t MdbAddressDataSeeds();
 Seeds_t MdbAddrPointTableSeeds();

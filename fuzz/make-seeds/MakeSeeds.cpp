@@ -78,6 +78,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"mdb_intersection_search", &tlx::fuzz::MdbIntersectionSearchSeeds},
     {"mdb_nearest_nodes", &tlx::fuzz::MdbNearestNodesSeeds},
+    {"mdb_next_road_sign", &tlx::fuzz::MdbNextRoadSignSeeds},
     {"mdb_address_data", &tlx::fuzz::MdbAddressDataSeeds},
     {"mdb_addr_point_table", &tlx::fuzz::MdbAddrPointTableSeeds},
     {"rte_sign_records", &tlx::fuzz::RteSignRecordsSeeds},

@@ -257,6 +257,11 @@ class Map_t {
   // Where on the network link info.lnk_ofs the position is nearest, the link's lines read into
   // line; false on a closed map or when none is found.
   bool XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& info) const;
+  // The next sign ahead of the position on the road of info, driving at heading (degrees
+  // clockwise from north), on a private copy of the work area: its three condensed texts and
+  // whether it announces a ramp. True when a sign is found; engine failures never throw.
+  bool GetNextExit(MDB_nrst_linfo_type const& info, geo::Position_t const& position, double heading,
+                   std::wstring& text1, std::wstring& text2, std::wstring& text3, bool& isRamp) const;
   // The place on link index nearest the position; engine failures throw MdbException_t.
   void GetLinkPoint(unsigned int index, scposn_type const& position, mdb_link_pnt_info_tag_type& info) const;
   // The lines nearest the position at the current level, box and line filter, nearest first,

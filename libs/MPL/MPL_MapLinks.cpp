@@ -1,6 +1,7 @@
 // The road links of one opened tile: link headers, the walk over a link's lines, the place
 // of a line within its link, whether the tile can be routed on, highway exits with their
 // services, and the entry points of points of interest.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "MDB_Lines.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NextRoadSign.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Sublinks.h"
 #include "MPL_Exception.h"
@@ -26,6 +28,8 @@ namespace mpl_map_links {
 constexpr uint16_t kAllVertices = 257;
 // The product whose maps are never routed on.
 constexpr unsigned int kUnroutableProduct = 0x00120001;
+// The sign texts' buffers and the part of each offered to the engine.
+constexpr uint32_t kExitTextBytes = 160, kExitTextOffered = 150;
 
 // Whether the link index lies inside the first link table, or, when that table is empty,
 // inside the second.
@@ -166,6 +170,36 @@ uint16_t Map_t::GetNodeSegpointIdx(unsigned int link, unsigned int node) const {
   unsigned const status = MDB_get_node_segpoint_idx(&workArea->WorkArea(), node, &header, &index, nullptr);
   MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
   return index;
+}
+
+bool Map_t::GetNextExit(MDB_nrst_linfo_type const& info, geo::Position_t const& position, double heading,
+                        std::wstring& text1, std::wstring& text2, std::wstring& text3, bool& isRamp) const {
+  // A private work area: the map's own search state stays as it is.
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  MDB_init_work_area(&area);
+  MDB_copy_work_area(&area, &workArea->WorkArea());
+  auto walk = std::make_unique<MDB_rte_nxt_sign_sws_type>();
+  walk->wa = &area;
+  walk->nrst_linfo = info;
+  walk->start.cand = &walk->nrst_linfo;
+  // The heading as a binary angle, rounded half away from zero and taken modulo a turn.
+  walk->start.heading = static_cast<uint8_t>(std::lround(heading * 256.0 / 360.0) & 0xFF);
+  walk->start.use_heading = 1;
+  walk->start.keep_on_link = 1;
+  walk->start.posn.cvt(position);
+  alignas(wchar_t) char texts[3][mpl_map_links::kExitTextBytes] = {};
+  uint8_t ramp = 0;
+  bool const found = MDB_get_nxt_road_sign_along_road(
+      walk.get(), texts[0], mpl_map_links::kExitTextOffered, texts[1], mpl_map_links::kExitTextOffered, texts[2],
+      mpl_map_links::kExitTextOffered, L"", &ramp);
+  text1 = reinterpret_cast<wchar_t const*>(texts[0]);
+  text2 = reinterpret_cast<wchar_t const*>(texts[1]);
+  text3 = reinterpret_cast<wchar_t const*>(texts[2]);
+  isRamp = ramp != 0;
+  // The files belong to the map; only the copy's own buffers are released.
+  MDB_destroy_work_area(&area);
+  return found;
 }
 
 bool Map_t::XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& info) const {

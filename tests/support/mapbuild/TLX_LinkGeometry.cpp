@@ -279,6 +279,8 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
     f.guidanceKind = links[i].guidanceKind;
     f.guidance = links[i].guidance;
     f.address = links[i].address;
+    f.signRecords = links[i].signRecords;
+    f.signTexts = links[i].signTexts;
     bool shaped = false;
     if (links[i].handRecord.empty()) {
       f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);

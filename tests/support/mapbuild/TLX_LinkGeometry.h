@@ -47,6 +47,7 @@ struct Link_t {
   Bytes guidance;
   std::vector<net::F2Name_t> names;  // the link record's names (none: unnamed)
   std::optional<Bytes> address;      // the link's address block (after its length)
+  std::optional<Bytes> signRecords, signTexts;  // the link's sign fields (net::F2Link_t)
   // A record assembled by the caller (reading order), written instead of the encoded one,
   // with its head bits: line 0 has a shape record, the record has level records.
   Bytes handRecord;

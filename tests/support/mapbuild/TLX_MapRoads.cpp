@@ -1,5 +1,6 @@
 #include "TLX_MapRoads.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
+#include "TLX_RoadSigns.h"
 
 namespace tlx::mapbuild {
 
@@ -107,6 +109,31 @@ CrossingGraph_t CrossingStreetsGraphTile() {
   return out;
 }
 
+namespace tlx_map_roads {
+
+// The road tile of map 0x1357 around (22.5 N, 11.25 E) with the labels, one subdivision whose
+// road references name the links, and the network patched in.
+Built_t RoadRefTile(linkgeo::RoadTile_t& road, Bytes const& labelData) {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  Tile_t& t = road.tile;
+  t.mapNumber = 0x1357;
+  t.year = 2006;
+  t.labelData = labelData;
+  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+  Subdivision_t sub;
+  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+  sub.halfWidth = sub.halfHeight = 0x800;
+  sub.roadRefs = road.roadRefs;
+  t.subdivisions = {sub};
+  Built_t built = Build(t);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, road.net);
+  return built;
+}
+
+}  // namespace tlx_map_roads
+
 RouteEndRoads_t RouteEndRoadsTile() {
   constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
   RouteEndRoads_t out;
@@ -142,20 +169,73 @@ RouteEndRoads_t RouteEndRoadsTile() {
   links.back().guidanceKind = 2;
   links.back().guidance = {0, 0x20};  // segment key 0, attribute 0x20
   out.road = linkgeo::BuildRoadTile(out.nodes, links);
-  Tile_t& t = out.road.tile;
-  t.mapNumber = 0x1357;
-  t.year = 2006;
-  t.labelData = labels.Data();
-  t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
-  t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
-  Subdivision_t sub;
-  sub.lat = kLat >> 8, sub.lon = kLon >> 8;
-  sub.halfWidth = sub.halfHeight = 0x800;
-  sub.roadRefs = out.road.roadRefs;
-  t.subdivisions = {sub};
-  out.built = Build(t);
-  out.built.Truncate(".NET", 0);
-  out.built.Patch(".NET", 0, out.road.net);
+  out.built = tlx_map_roads::RoadRefTile(out.road, labels.Data());
+  return out;
+}
+
+namespace tlx_map_roads {
+
+SignJunction_t SignJunction(uint32_t signLink, uint16_t signPoint, bool withTexts, double turn) {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  constexpr double kPi = 3.14159265358979323846, kCosLat = 0.92387953251128674;  // cos 22.5 degrees
+  double const c = std::cos(turn * kPi / 180), s = std::sin(turn * kPi / 180);
+  std::vector<road::Node_t> nodes;
+  auto node = [&](int32_t dlat, int32_t dlon) {
+    // Turned on the ground (longitude steps count with the cosine of the latitude), and
+    // rounded to the graph's 16-semicircle steps.
+    double const east = dlon * kCosLat, north = dlat;
+    auto const step16 = [](double v) { return static_cast<int32_t>(std::lround(v / 16) * 16); };
+    road::Node_t n;
+    n.lat = kLat + step16(east * s + north * c);
+    n.lon = kLon + step16((east * c - north * s) / kCosLat);
+    nodes.push_back(n);
+    return static_cast<uint32_t>(nodes.size() - 1);
+  };
+  LabelSection_t labels(9);
+  uint32_t const west = labels.Add("WEST RD"), a7 = labels.Add("A7"), north = labels.Add("NORTH"),
+                 city = labels.Add("CITY");
+  auto link = [](std::vector<uint32_t> n, uint32_t name) {
+    linkgeo::Link_t l;
+    l.nodes = std::move(n);
+    l.between.assign(l.nodes.size() + 1, {});
+    l.singleLine = true;
+    l.names = {{name, false}};
+    return l;
+  };
+  uint32_t const n0 = node(0, 0), j = node(0, 0x4000), n2 = node(0, 0x8000), n3 = node(0x4000, 0x4000),
+                 n4 = node(-0x4000, 0x4000);
+  std::vector<linkgeo::Link_t> links;
+  links.push_back(link({n0, j}, west));
+  links.push_back(link({j, n2}, west));
+  links.push_back(link({j, n3}, north));
+  links.push_back(link({j, n4}, city));
+  signs::SignRecordField_t recs;
+  recs.destCode = 1, recs.signCode = 1;
+  recs.records = {{0, signPoint, 0, signLink}};
+  links[2].signRecords = signs::EncodeSignRecords(recs);
+  if (withTexts) {
+    signs::SignTextField_t texts;
+    signs::SignTextRecord_t r;
+    r.groups[0] = {{0x12A, false}, {a7, true}};  // a packed number and a label
+    r.groups[1] = {{north, false}, {city, false}};
+    texts.entries = {{0, {r}}};
+    links[0].signTexts = signs::EncodeSignTexts(texts);
+  }
+  SignJunction_t out;
+  out.road = linkgeo::BuildRoadTile(nodes, links);
+  out.built = RoadRefTile(out.road, labels.Data());
+  return out;
+}
+
+}  // namespace tlx_map_roads
+
+SignJunction_t SignJunctionTile(uint16_t signPoint, bool withTexts, bool nameArriving, double turn) {
+  // The sign record names a link by its offset: a first build lays the links out, and the
+  // record's fixed widths keep the offsets in the second.
+  SignJunction_t const first = tlx_map_roads::SignJunction(0, signPoint, withTexts, turn);
+  SignJunction_t out = tlx_map_roads::SignJunction(first.road.netIds[nameArriving ? 0 : 1], signPoint, withTexts,
+                                                   turn);
+  if (out.road.netIds != first.road.netIds) throw std::logic_error("the sign record moved the links");
   return out;
 }
 

@@ -66,4 +66,17 @@ struct RouteEndRoads_t {
 };
 RouteEndRoads_t RouteEndRoadsTile();
 
+// A junction of four two-way links around (22.5 N, 11.25 E) for the next-sign search: link
+// 0 (WEST RD) arrives from the west at the junction J, 0x4000 away; link 1 (WEST RD) goes
+// straight on east; link 2 (NORTH) turns north, link 3 (CITY) south. Link 2's sign record
+// names a sign standing at signPoint on link 0 (or on link 1 when nameArriving is false);
+// with texts, link 0's sign texts hold at key 0 a record of group 0 (the number 0x12A and
+// the label "A7") and group 1 ("NORTH", "CITY"). turn rotates the whole junction about the
+// start of link 0 by that many degrees anticlockwise on the ground.
+struct SignJunction_t {
+  Built_t built;
+  linkgeo::RoadTile_t road;
+};
+SignJunction_t SignJunctionTile(uint16_t signPoint, bool withTexts, bool nameArriving = true, double turn = 0);
+
 }  // namespace tlx::mapbuild
