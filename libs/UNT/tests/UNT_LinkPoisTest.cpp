@@ -8,14 +8,16 @@
 
 #include "MDB_Geometry.h"
 #include "MDB_Labels.h"
+#include "MDB_LinkGeometry.h"
 #include "MDB_LinkPois.h"
+#include "MDB_NetLinks.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MDB_RoadGraph.h"
 #include "TLX_AddressData.h"
 #include "TLX_AddressStreets.h"
-#include "TLX_MapLabels.h"
 #include "TLX_LinkGeometry.h"
+#include "TLX_MapLabels.h"
 #include "TLX_LinkPois.h"
 #include "TLX_MapTileFolder.h"
 
