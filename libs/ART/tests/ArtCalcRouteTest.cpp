@@ -1,0 +1,182 @@
+// The route search of one leg over a built tile opened as a map of an installed product: a
+// 4 x 3 grid of named streets whose links the subdivision names by road references, offered
+// to the engine by the test's map enumeration.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ART_CalcRoute.h"
+#include "BASE_Exception.h"
+#include "GEO_Polyline.h"
+#include "MDB_LinkGeometry.h"
+#include "MDB_NetLinks.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteRecord.h"
+#include "MPL_Exception.h"
+#include "MPL_OpenedMap.h"
+#include "MPL_ProductFixture.h"
+#include "TLX_LinkGeometry.h"
+#include "TLX_MapLabels.h"
+
+namespace art_calc_route_test {
+
+namespace mb = tlx::mapbuild;
+constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+constexpr int32_t kStep = 0x4000;
+constexpr uint32_t kProduct = 0x00120001;
+
+class ArtCalcRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        mb::road::Node_t n;
+        n.lat = kLat + y * kStep, n.lon = kLon + x * kStep;
+        mNodes.push_back(n);
+      }
+    mb::LabelSection_t labels(9);
+    uint32_t const name = labels.Add("GRID ST");
+    auto link = [&](uint32_t a, uint32_t b) {
+      mb::linkgeo::Link_t l;
+      l.nodes = {a, b};
+      l.between.assign(3, {});
+      l.singleLine = true;
+      l.names = {{name, false}};
+      mLinks.push_back(l);
+    };
+    for (uint32_t y = 0; y < 3; ++y)
+      for (uint32_t x = 0; x < 4; ++x) {
+        uint32_t const i = y * 4 + x;
+        if (x + 1 < 4) link(i, i + 1);
+        if (y + 1 < 3) link(i, i + 4);
+      }
+    mLabels = labels.Data();
+    // A first build gives the links' block positions; the second names them by road
+    // references in the subdivision.
+    Build(false);
+    std::vector<std::vector<uint8_t>> byBlock;
+    for (uint32_t id : mRoad.netIds) {
+      uint32_t blk = 0xFFFFFFFF;
+      uint16_t ndx = 0;
+      ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&mOpened->map.WorkArea(), id, &blk));
+      ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&mOpened->map.WorkArea(), id, blk, &ndx, nullptr));
+      if (byBlock.size() <= blk) byBlock.resize(blk + 1);
+      byBlock[blk].push_back(static_cast<uint8_t>(ndx));
+    }
+    for (uint32_t b = 0; b < byBlock.size(); ++b) {
+      if (byBlock[b].empty()) continue;
+      mb::Bytes const group = mb::EncodeRoadRefGroup(b, 1, byBlock[b], {}, {});
+      mRefs.insert(mRefs.end(), group.begin(), group.end());
+    }
+    Build(true);
+    MDB_init_route_config_max_distance(&mCfg, 0xFFFFFFFF);
+    mCfg.node_index_bits = 24;
+    mCfg.map_cache_cap2 = 4;
+    mCallbacks.routeMaps = Enumerate;
+    mCallbacks.routeMapsData = this;
+  }
+  void Build(bool refs) {
+    mOpened.reset();
+    mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
+    mb::Tile_t& t = mRoad.tile;
+    t.mapNumber = 0x2468;
+    t.labelData = mLabels;
+    t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
+    t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
+    mb::Subdivision_t sub;
+    sub.lat = kLat >> 8, sub.lon = kLon >> 8;
+    sub.halfWidth = sub.halfHeight = 0x800;
+    if (refs) sub.roadRefs = mRefs;
+    t.subdivisions = {sub};
+    mb::Built_t built = mb::Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, mRoad.net);
+    mName = built.Name();
+    mOpened = std::make_unique<mpl_test::OpenedMap_t>(t, built);
+    ASSERT_TRUE(mOpened->map.IsOpen());
+    mNodeIds = mb::road::BuildNod(*t.roadGraph).nodeIds;
+  }
+  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                           MDB_rte_cfg_type const*, void* ud) {
+    auto* self = static_cast<ArtCalcRoute*>(ud);
+    if (!first) return 1;
+    *info = MDB_rte_map_info_type{};
+    info->map_id = self->mOpened->map.Id();
+    info->product_id = 1;
+    info->user_hndl = self->mOpened->folder.Host();
+    info->map_flags = 1u << 14;
+    info->bbox = {kLat + 0x100000, kLon + 0x100000, kLat - 0x100000, kLon - 0x100000};
+    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    return 0;
+  }
+  geo::Position_t Near(uint32_t node) const {
+    scposn_type const p{mNodes[node].lat + 40, mNodes[node].lon + 700};
+    return static_cast<geo::Position_t>(p);
+  }
+  int Model(uint32_t id) const {
+    for (uint32_t i = 0; i < mNodeIds.size(); ++i)
+      if (mNodeIds[i] == id) return static_cast<int>(i);
+    return -1;
+  }
+
+  mpl_product_fixture::Installed_t mInstalled{kProduct, 1};
+  mpl_product_fixture::Products_t mProducts{{mInstalled.product}};
+  std::vector<mb::road::Node_t> mNodes;
+  std::vector<mb::linkgeo::Link_t> mLinks;
+  std::vector<uint32_t> mNodeIds;
+  mb::Bytes mLabels, mRefs;
+  mb::linkgeo::RoadTile_t mRoad;
+  std::unique_ptr<mpl_test::OpenedMap_t> mOpened;
+  std::string mName;
+  MDB_rte_cfg_type mCfg{};
+  art::RouteCallbacks_t mCallbacks;
+};
+
+TEST_F(ArtCalcRoute, APositionPairIsRoutedOverTheMapInBothBufferModes) {
+  for (bool growing : {true, false}) {
+    MDB_rte_type const* r = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, growing);
+    ASSERT_NE(r, nullptr) << growing;
+    ASSERT_GE(r->link_cnt, 2u);
+    int const first = Model(mdb_rte_node_node(r->links[0]));
+    int const last = Model(mdb_rte_node_node(r->links[r->link_cnt - 1]));
+    EXPECT_TRUE(first == 0 || first == 1) << first;
+    EXPECT_TRUE(last == 10 || last == 11) << last;
+    EXPECT_GE(r->dist, 4u * 140);
+    EXPECT_LE(r->dist, 6u * 160);
+  }
+}
+
+TEST_F(ArtCalcRoute, EndsOffTheRoadGiveNoRouteAndBrokenRequestsThrow) {
+  // A goal far from every road: the engine finds no goal, which is no route.
+  geo::Position_t const far = static_cast<geo::Position_t>(scposn_type{kLat + 0x80000, kLon + 0x80000});
+  EXPECT_EQ(art::SearchRoute(mOpened->map, Near(0), far, mCfg, mCallbacks, 500, true), nullptr);
+  // Radius 0 is a bad request: the engine's code 1.
+  try {
+    art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 0, true);
+    ADD_FAILURE() << "no exception";
+  } catch (mpl::MdbException_t const& e) {
+    EXPECT_NE(std::string(e.what()).find("Error code: 1"), std::string::npos) << e.what();
+  }
+  mpl::Map_t closed;
+  EXPECT_DEATH(art::SearchRoute(closed, Near(0), Near(10), mCfg, mCallbacks, 500, true), "");
+  EXPECT_DEATH(art::SearchAlongLine(mOpened->map, geo::Polyline_t(), mCfg, mCallbacks, true), "");
+}
+
+TEST_F(ArtCalcRoute, TheNodeWorkAreaOpensOverTheMapAndTheProductGivesTheNodeBits) {
+  {
+    art::RouteNodeWorkArea_t area;
+    art::OpenRteNodWorkArea(mOpened->map, area.Area(), false);
+    EXPECT_EQ(area.Area().map_id, mOpened->map.Id());
+    MDB_close_rte_nod_work_area(&area.Area());
+  }
+  mCfg.node_index_bits = 7;
+  art::SetMaxNodeBits(mOpened->map, mCfg);
+  uint8_t const product = mInstalled.product.MaxNodeBits();
+  EXPECT_EQ(mCfg.node_index_bits, product == 0 ? 7 : product);
+}
+
+}  // namespace art_calc_route_test
