@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "ART_CalcRoute.h"
+#include "ART_Nodes.h"
+#include "MPL_Link.h"
+#include "MPL_MapReference.h"
 #include "BASE_Exception.h"
 #include "GEO_Polyline.h"
 #include "MDB_LinkGeometry.h"
@@ -177,6 +180,45 @@ TEST_F(ArtCalcRoute, TheNodeWorkAreaOpensOverTheMapAndTheProductGivesTheNodeBits
   art::SetMaxNodeBits(mOpened->map, mCfg);
   uint8_t const product = mInstalled.product.MaxNodeBits();
   EXPECT_EQ(mCfg.node_index_bits, product == 0 ? 7 : product);
+}
+
+// A record of the route with its node taken away: a point along the route's link, which
+// answers the record's link and no node (0xFFFFFFFF, never the record's 0xFFFFFF).
+TEST_F(ArtCalcRoute, ARecordWithALinkButNoNodeIsAPointAlongTheLink) {
+  MDB_rte_type const* r = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, true);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GE(r->link_cnt, 2u);
+  MDB_rte_node_id_type record = r->links[1];
+  uint32_t const link = mdb_rte_node_link(record);
+  ASSERT_NE(link, 0xFFFFFFu);
+  mdb_rte_set_node_node(&record, 0xFFFFFF);
+  record.mnvr = 0;
+  record.dist = 1;
+  mpl::MapReference_t const reference(mOpened->map, 1);
+  art::NodeList_t list;
+  list.AddLinkPosition(record, reference);
+  art::AbstNode_t const& at = list.FrontNode();
+  EXPECT_EQ(at.LinkId(), link);
+  EXPECT_EQ(at.TmapLinkId(), link);
+  EXPECT_EQ(at.NodeId(), 0xFFFFFFFFu);
+  EXPECT_EQ(at.MapId(), mOpened->map.Id());
+  EXPECT_EQ(at.SublinkLength(), 107u);
+  EXPECT_FALSE(at.Label().empty());
+  art::NodeList_t const copy(list);
+  EXPECT_EQ(copy.FrontNode().Label(), at.Label());
+  // On its own link the point lies between a stored point and the next; on another link
+  // it is nowhere.
+  unsigned char const detailed = mOpened->map.WorkArea().lvl_bits[mOpened->map.WorkArea().min_lvl];
+  mpl::Link_t const own(reference, link, detailed, mpl::Link_t::eAsStored);
+  mpl::Link_t::Position_t const on = at.PointOn(own);
+  EXPECT_TRUE(on.first != own.end());
+  EXPECT_EQ(on.position.lat, record.posn.lat);
+  uint32_t const other = mRoad.netIds[0] == link ? mRoad.netIds[1] : mRoad.netIds[0];
+  mpl::Link_t const elsewhere(reference, other, detailed, mpl::Link_t::eAsStored);
+  mpl::Link_t::Position_t const off = at.PointOn(elsewhere);
+  EXPECT_TRUE(off.first == elsewhere.end());
+  EXPECT_TRUE(off.second == elsewhere.end());
+  EXPECT_EQ(off.position.lat, 0);
 }
 
 }  // namespace art_calc_route_test
