@@ -1,6 +1,6 @@
-// The route search of one leg over a built tile opened as a map of an installed product: a
-// 4 x 3 grid of named streets whose links the subdivision names by road references, offered
-// to the engine by the test's map enumeration.
+// The route search of one leg over a built tile opened as a map of an installed product: the
+// route tests' 4 x 3 grid of named streets, offered to the engine by the test's map
+// enumeration.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,16 +14,13 @@
 #include "MPL_MapReference.h"
 #include "BASE_Exception.h"
 #include "GEO_Polyline.h"
-#include "MDB_LinkGeometry.h"
-#include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_Exception.h"
 #include "MPL_OpenedMap.h"
 #include "MPL_ProductFixture.h"
-#include "TLX_LinkGeometry.h"
-#include "TLX_MapLabels.h"
+#include "TLX_RouteGrid.h"
 
 namespace art_calc_route_test {
 
@@ -35,73 +32,24 @@ constexpr uint32_t kProduct = 0x00120001;
 class ArtCalcRoute : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int32_t y = 0; y < 3; ++y)
-      for (int32_t x = 0; x < 4; ++x) {
-        mb::road::Node_t n;
-        n.lat = kLat + y * kStep, n.lon = kLon + x * kStep;
-        mNodes.push_back(n);
-      }
-    mb::LabelSection_t labels(9);
-    uint32_t const name = labels.Add("GRID ST");
-    auto link = [&](uint32_t a, uint32_t b) {
-      mb::linkgeo::Link_t l;
-      l.nodes = {a, b};
-      l.between.assign(3, {});
-      l.singleLine = true;
-      l.names = {{name, false}};
-      mLinks.push_back(l);
-    };
-    for (uint32_t y = 0; y < 3; ++y)
-      for (uint32_t x = 0; x < 4; ++x) {
-        uint32_t const i = y * 4 + x;
-        if (x + 1 < 4) link(i, i + 1);
-        if (y + 1 < 3) link(i, i + 4);
-      }
-    mLabels = labels.Data();
     // A first build gives the links' block positions; the second names them by road
     // references in the subdivision.
-    Build(false);
-    std::vector<std::vector<uint8_t>> byBlock;
-    for (uint32_t id : mRoad.netIds) {
-      uint32_t blk = 0xFFFFFFFF;
-      uint16_t ndx = 0;
-      ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&mOpened->map.WorkArea(), id, &blk));
-      ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&mOpened->map.WorkArea(), id, blk, &ndx, nullptr));
-      if (byBlock.size() <= blk) byBlock.resize(blk + 1);
-      byBlock[blk].push_back(static_cast<uint8_t>(ndx));
-    }
-    for (uint32_t b = 0; b < byBlock.size(); ++b) {
-      if (byBlock[b].empty()) continue;
-      mb::Bytes const group = mb::EncodeRoadRefGroup(b, 1, byBlock[b], {}, {});
-      mRefs.insert(mRefs.end(), group.begin(), group.end());
-    }
-    Build(true);
+    Build(nullptr);
+    ASSERT_TRUE(mb::routegrid::RoadRefs(&mOpened->map.WorkArea(), mRoad.netIds, mRefs));
+    Build(&mRefs);
     MDB_init_route_config_max_distance(&mCfg, 0xFFFFFFFF);
     mCfg.node_index_bits = 24;
     mCfg.map_cache_cap2 = 4;
     mCallbacks.routeMaps = Enumerate;
     mCallbacks.routeMapsData = this;
   }
-  void Build(bool refs) {
+  void Build(mb::Bytes const* refs) {
     mOpened.reset();
-    mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
-    mb::Tile_t& t = mRoad.tile;
-    t.mapNumber = 0x2468;
-    t.labelData = mLabels;
-    t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
-    t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
-    mb::Subdivision_t sub;
-    sub.lat = kLat >> 8, sub.lon = kLon >> 8;
-    sub.halfWidth = sub.halfHeight = 0x800;
-    if (refs) sub.roadRefs = mRefs;
-    t.subdivisions = {sub};
-    mb::Built_t built = mb::Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, mRoad.net);
+    mb::Built_t const built = mGrid.Build(mRoad, refs);
     mName = built.Name();
-    mOpened = std::make_unique<mpl_test::OpenedMap_t>(t, built);
+    mOpened = std::make_unique<mpl_test::OpenedMap_t>(mRoad.tile, built);
     ASSERT_TRUE(mOpened->map.IsOpen());
-    mNodeIds = mb::road::BuildNod(*t.roadGraph).nodeIds;
+    mNodeIds = mb::road::BuildNod(*mRoad.tile.roadGraph).nodeIds;
   }
   static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
                            MDB_rte_cfg_type const*, void* ud) {
@@ -128,10 +76,10 @@ class ArtCalcRoute : public ::testing::Test {
 
   mpl_product_fixture::Installed_t mInstalled{kProduct, 1};
   mpl_product_fixture::Products_t mProducts{{mInstalled.product}};
-  std::vector<mb::road::Node_t> mNodes;
-  std::vector<mb::linkgeo::Link_t> mLinks;
+  mb::routegrid::Grid_t mGrid{kLat, kLon, kStep};
+  std::vector<mb::road::Node_t> const& mNodes = mGrid.nodes;
   std::vector<uint32_t> mNodeIds;
-  mb::Bytes mLabels, mRefs;
+  mb::Bytes mRefs;
   mb::linkgeo::RoadTile_t mRoad;
   std::unique_ptr<mpl_test::OpenedMap_t> mOpened;
   std::string mName;
