@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "GDB_Maneuver.h"
+#include "MDB_RouteRecord.h"
 #include "GEO_Position.h"
 #include "GLO_Time.h"
 #include "MPL_Link.h"
 
-struct MDB_rte_node_id_type;
+
+namespace mpl {
+class MapReference_t;
+}
 
 namespace art {
 
@@ -73,6 +77,35 @@ class RawPosition_t : public AbstNode_t {
   geo::Position_t mPosition;
 };
 
+// A point along a link that is not a routing node: the route record with a link but no node.
+// Its link type and label come from the link's first line (type 0 and no label when the link
+// has none); where it lies on the link is asked of the map.
+class LinkPosition_t : public AbstNode_t {
+ public:
+  LinkPosition_t(MDB_rte_node_id_type const& record, mpl::MapReference_t const& reference);
+  AbstNode_t* Clone() const override { return new LinkPosition_t(*this); }
+  std::wstring Label() const override { return mLabel; }
+  uint32_t LinkId() const override;  // the record's, 0xFFFFFFFF for none
+  uint32_t TmapLinkId() const override { return LinkId(); }
+  uint16_t LinkType() const override { return mLinkType; }
+  uint32_t NodeId() const override;  // the record's, 0xFFFFFFFF for none
+  mpl::Link_t::Position_t PointOn(mpl::Link_t const& link) const override;
+  geo::Position_t Position() const override;
+  uint32_t MapId() const override;
+  gdb::Maneuver_t Maneuver() const override;
+  uint32_t SublinkLength() const override;
+  uint32_t AlongLinkDistance() const override { return mAlongLink; }
+  glo::TimeSpan_t TravelTime() const override;
+
+ private:
+  MDB_rte_node_id_type mRecord;
+  uint16_t mLinkType = 0;
+  std::wstring mLabel;
+  uint32_t mAlongLink = 0;
+  uint16_t mLine = 0;
+  uint16_t mPoint = 0;
+};
+
 // Owns its points in route order; a copy clones every point.
 class NodeList_t {
  public:
@@ -82,6 +115,7 @@ class NodeList_t {
   ~NodeList_t() { ClearNodeList(); }
 
   void AddRawPosition(MDB_rte_node_id_type const& record);
+  void AddLinkPosition(MDB_rte_node_id_type const& record, mpl::MapReference_t const& reference);
   // Takes ownership of a point made elsewhere.
   void Add(AbstNode_t* node);
 

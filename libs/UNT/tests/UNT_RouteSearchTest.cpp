@@ -29,6 +29,7 @@
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RouteGrid.h"
 #include "UNT_RestrictionGraph.h"
 
 namespace unt_route_search_test {
@@ -370,44 +371,8 @@ class CalcRoute_t : public ::testing::Test {
   static constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
   static constexpr int32_t kStep = 0x4000;
   void SetUp() override {
-    for (int32_t y = 0; y < 3; ++y)
-      for (int32_t x = 0; x < 4; ++x) {
-        mb::road::Node_t n;
-        n.lat = kLat + y * kStep, n.lon = kLon + x * kStep;
-        mNodes.push_back(n);
-      }
-    mb::LabelSection_t labels(9);
-    uint32_t const name = labels.Add("GRID ST");
-    auto link = [&](uint32_t a, uint32_t b) {
-      mb::linkgeo::Link_t l;
-      l.nodes = {a, b};
-      l.between.assign(3, {});
-      l.singleLine = true;
-      l.names = {{name, false}};
-      mLinks.push_back(l);
-    };
-    for (uint32_t y = 0; y < 3; ++y)
-      for (uint32_t x = 0; x < 4; ++x) {
-        uint32_t const i = y * 4 + x;
-        if (x + 1 < 4) link(i, i + 1);
-        if (y + 1 < 3) link(i, i + 4);
-      }
-    mLabels = labels.Data();
     Built(false);
-    std::vector<std::vector<uint8_t>> by_block;
-    for (uint32_t id : mRoad.netIds) {
-      uint32_t blk = X;
-      uint16_t ndx = 0;
-      ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&mFolder.Area(), id, &blk));
-      ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&mFolder.Area(), id, blk, &ndx, nullptr));
-      if (by_block.size() <= blk) by_block.resize(blk + 1);
-      by_block[blk].push_back(static_cast<uint8_t>(ndx));
-    }
-    for (uint32_t b = 0; b < by_block.size(); ++b) {
-      if (by_block[b].empty()) continue;
-      mb::Bytes const group = mb::EncodeRoadRefGroup(b, 1, by_block[b], {}, {});
-      mRefs.insert(mRefs.end(), group.begin(), group.end());
-    }
+    ASSERT_TRUE(mb::routegrid::RoadRefs(&mFolder.Area(), mRoad.netIds, mRefs));
     Built(true);
     mMapId = mFolder.Area().map_id;
     MDB_close(&mFolder.Area());
@@ -423,24 +388,11 @@ class CalcRoute_t : public ::testing::Test {
     mReq.map_enum_ud = this;
   }
   void Built(bool refs) {
-    mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
-    mb::Tile_t& t = mRoad.tile;
-    t.mapNumber = 0x2468;
-    t.labelData = mLabels;
-    t.north = (kLat >> 8) + 0x1000, t.south = (kLat >> 8) - 0x1000;
-    t.east = (kLon >> 8) + 0x1000, t.west = (kLon >> 8) - 0x1000;
-    mb::Subdivision_t sub;
-    sub.lat = kLat >> 8, sub.lon = kLon >> 8;
-    sub.halfWidth = sub.halfHeight = 0x800;
-    if (refs) sub.roadRefs = mRefs;
-    t.subdivisions = {sub};
-    mb::Built_t built = mb::Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, mRoad.net);
+    mb::Built_t const built = mGrid.Build(mRoad, refs ? &mRefs : nullptr);
     mName = built.Name();
     ASSERT_EQ(MDB_OK, mFolder.Open(built));
     mFolder.Area().cur_lvl = mFolder.Area().min_lvl;
-    mNodeIds = mb::road::BuildNod(*t.roadGraph).nodeIds;
+    mNodeIds = mb::road::BuildNod(*mRoad.tile.roadGraph).nodeIds;
   }
   // The one routable tile, offered once (twice when mTwice: kept once all the same).
   static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
@@ -460,10 +412,10 @@ class CalcRoute_t : public ::testing::Test {
   }
   scposn_type Near(uint32_t node) const { return {mNodes[node].lat + 40, mNodes[node].lon + 700}; }
 
-  std::vector<mb::road::Node_t> mNodes;
-  std::vector<mb::linkgeo::Link_t> mLinks;
+  mb::routegrid::Grid_t mGrid{kLat, kLon, kStep};
+  std::vector<mb::road::Node_t> const& mNodes = mGrid.nodes;
   std::vector<uint32_t> mNodeIds;
-  mb::Bytes mLabels, mRefs;
+  mb::Bytes mRefs;
   mb::linkgeo::RoadTile_t mRoad;
   mb::TileFolder_t mFolder;
   std::string mName;

@@ -1,0 +1,75 @@
+// One engine route search for one leg over a product's maps: the request filled from the two
+// ends (or from a line to follow), the shared calculation buffer around the engine call, and
+// the route-node work area helpers used around the search. The route record comes back at
+// the start of the shared buffer; it stays valid until the next search.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Coordinates.h"
+#include "MDB_Frame.h"
+#include "MDB_RouteConfig.h"
+#include "RTE_EndMaps.h"
+#include "RTE_MapCache.h"
+#include "RTE_RouteFinder.h"
+
+struct MDB_rte_type;
+
+namespace geo {
+class Polyline_t;
+class Position_t;
+}
+
+namespace mpl {
+class Map_t;
+}
+
+namespace art {
+
+// Owns one routing-node work area: prepared (zeroed) on construction, destroyed on
+// destruction (an exception there is swallowed).
+class RouteNodeWorkArea_t {
+ public:
+  RouteNodeWorkArea_t();
+  ~RouteNodeWorkArea_t();
+  RouteNodeWorkArea_t(RouteNodeWorkArea_t const&) = delete;
+  RouteNodeWorkArea_t& operator=(RouteNodeWorkArea_t const&) = delete;
+  MDB_rte_nod_wa_type& Area() { return mArea; }
+
+ private:
+  MDB_rte_nod_wa_type mArea;
+};
+
+// Opens the map's routing-node work area; `ownFiles` is passed for both of the engine's
+// flags. A failure raises the map library's error.
+void OpenRteNodWorkArea(mpl::Map_t const& map, MDB_rte_nod_wa_type& area, bool ownFiles);
+
+// Stores the node-id bit width of the map's product in the configuration; card products and
+// products without a width leave it as it is. The map's routing graph must open.
+void SetMaxNodeBits(mpl::Map_t const& map, MDB_rte_cfg_type& cfg);
+
+// The engine callbacks a search calls, each with its user data.
+struct RouteCallbacks_t {
+  MDB_rte_map_enum_cb_type routeMaps = nullptr;
+  void* routeMapsData = nullptr;
+  RTE_map_nod_cb_type findMaps = nullptr;
+  void* findMapsData = nullptr;
+  RTE_progress_cb_type progress = nullptr;
+  void* progressData = nullptr;
+};
+
+// The search between two positions. The route record, or null for no route (the engine found
+// none, or no buffer could be had or grown). `growing`: the buffer starts at 2 MiB and doubles
+// while too small, else 64 MiB once. Engine errors raise mpl::MdbException_t with the code; a
+// closed base map is a failed assertion.
+MDB_rte_type const* SearchRoute(mpl::Map_t const& baseMap, geo::Position_t const& start, geo::Position_t const& goal,
+                                MDB_rte_cfg_type& cfg, RouteCallbacks_t const& callbacks, uint32_t radius,
+                                bool growing);
+
+// The search that follows a line: its positions rounded down to multiples of 64 units, the
+// request's ends the unrounded first and last positions, node-search radius 50. Results as
+// for SearchRoute; an empty line is a failed assertion.
+MDB_rte_type const* SearchAlongLine(mpl::Map_t const& baseMap, geo::Polyline_t const& line, MDB_rte_cfg_type& cfg,
+                                    RouteCallbacks_t const& callbacks, bool growing);
+
+}  // namespace art

@@ -1,0 +1,177 @@
+// The route search of one leg over a built tile opened as a map of an installed product: the
+// route tests' 4 x 3 grid of named streets, offered to the engine by the test's map
+// enumeration.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ART_CalcRoute.h"
+#include "ART_Nodes.h"
+#include "MPL_Link.h"
+#include "MPL_MapReference.h"
+#include "BASE_Exception.h"
+#include "GEO_Polyline.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteRecord.h"
+#include "MPL_Exception.h"
+#include "MPL_OpenedMap.h"
+#include "MPL_ProductFixture.h"
+#include "TLX_RouteGrid.h"
+
+namespace art_calc_route_test {
+
+namespace mb = tlx::mapbuild;
+constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+constexpr int32_t kStep = 0x4000;
+constexpr uint32_t kProduct = 0x00120001;
+
+class ArtCalcRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A first build gives the links' block positions; the second names them by road
+    // references in the subdivision.
+    Build(nullptr);
+    ASSERT_TRUE(mb::routegrid::RoadRefs(&mOpened->map.WorkArea(), mRoad.netIds, mRefs));
+    Build(&mRefs);
+    MDB_init_route_config_max_distance(&mCfg, 0xFFFFFFFF);
+    mCfg.node_index_bits = 24;
+    mCfg.map_cache_cap2 = 4;
+    mCallbacks.routeMaps = Enumerate;
+    mCallbacks.routeMapsData = this;
+  }
+  void Build(mb::Bytes const* refs) {
+    mOpened.reset();
+    mb::Built_t const built = mGrid.Build(mRoad, refs);
+    mName = built.Name();
+    mOpened = std::make_unique<mpl_test::OpenedMap_t>(mRoad.tile, built);
+    ASSERT_TRUE(mOpened->map.IsOpen());
+    mNodeIds = mb::road::BuildNod(*mRoad.tile.roadGraph).nodeIds;
+  }
+  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                           MDB_rte_cfg_type const*, void* ud) {
+    auto* self = static_cast<ArtCalcRoute*>(ud);
+    if (!first) return 1;
+    *info = MDB_rte_map_info_type{};
+    info->map_id = self->mOpened->map.Id();
+    info->product_id = 1;
+    info->user_hndl = self->mOpened->folder.Host();
+    info->map_flags = 1u << 14;
+    info->bbox = {kLat + 0x100000, kLon + 0x100000, kLat - 0x100000, kLon - 0x100000};
+    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    return 0;
+  }
+  geo::Position_t Near(uint32_t node) const {
+    scposn_type const p{mNodes[node].lat + 40, mNodes[node].lon + 700};
+    return static_cast<geo::Position_t>(p);
+  }
+  int Model(uint32_t id) const {
+    for (uint32_t i = 0; i < mNodeIds.size(); ++i)
+      if (mNodeIds[i] == id) return static_cast<int>(i);
+    return -1;
+  }
+
+  mpl_product_fixture::Installed_t mInstalled{kProduct, 1};
+  mpl_product_fixture::Products_t mProducts{{mInstalled.product}};
+  mb::routegrid::Grid_t mGrid{kLat, kLon, kStep};
+  std::vector<mb::road::Node_t> const& mNodes = mGrid.nodes;
+  std::vector<uint32_t> mNodeIds;
+  mb::Bytes mRefs;
+  mb::linkgeo::RoadTile_t mRoad;
+  std::unique_ptr<mpl_test::OpenedMap_t> mOpened;
+  std::string mName;
+  MDB_rte_cfg_type mCfg{};
+  art::RouteCallbacks_t mCallbacks;
+};
+
+TEST_F(ArtCalcRoute, APositionPairIsRoutedOverTheMapInBothBufferModes) {
+  for (bool growing : {true, false}) {
+    MDB_rte_type const* r = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, growing);
+    ASSERT_NE(r, nullptr) << growing;
+    ASSERT_GE(r->link_cnt, 2u);
+    int const first = Model(mdb_rte_node_node(r->links[0]));
+    int const last = Model(mdb_rte_node_node(r->links[r->link_cnt - 1]));
+    EXPECT_TRUE(first == 0 || first == 1) << first;
+    EXPECT_TRUE(last == 10 || last == 11) << last;
+    EXPECT_GE(r->dist, 4u * 140);
+    EXPECT_LE(r->dist, 6u * 160);
+  }
+}
+
+TEST_F(ArtCalcRoute, EndsOffTheRoadGiveNoRouteAndBrokenRequestsThrow) {
+  // A goal far from every road: the engine finds no goal, which is no route.
+  geo::Position_t const far = static_cast<geo::Position_t>(scposn_type{kLat + 0x80000, kLon + 0x80000});
+  EXPECT_EQ(art::SearchRoute(mOpened->map, Near(0), far, mCfg, mCallbacks, 500, true), nullptr);
+  // Radius 0 is a bad request: the engine's code 1.
+  try {
+    art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 0, true);
+    ADD_FAILURE() << "no exception";
+  } catch (mpl::MdbException_t const& e) {
+    EXPECT_NE(std::string(e.what()).find("Error code: 1"), std::string::npos) << e.what();
+  }
+  // Along a line the engine does not yet find a first road in a map (its code 5): no route.
+  geo::Polyline_t line;
+  line.push_back(Near(0));
+  line.push_back(Near(10));
+  EXPECT_EQ(art::SearchAlongLine(mOpened->map, line, mCfg, mCallbacks, true), nullptr);
+  mpl::Map_t closed;
+  EXPECT_DEATH(art::SearchRoute(closed, Near(0), Near(10), mCfg, mCallbacks, 500, true), "");
+  EXPECT_DEATH(art::SearchAlongLine(mOpened->map, geo::Polyline_t(), mCfg, mCallbacks, true), "");
+}
+
+TEST_F(ArtCalcRoute, TheNodeWorkAreaOpensOverTheMapAndTheProductGivesTheNodeBits) {
+  {
+    art::RouteNodeWorkArea_t area;
+    art::OpenRteNodWorkArea(mOpened->map, area.Area(), false);
+    EXPECT_EQ(area.Area().map_id, mOpened->map.Id());
+    MDB_close_rte_nod_work_area(&area.Area());
+  }
+  mCfg.node_index_bits = 7;
+  art::SetMaxNodeBits(mOpened->map, mCfg);
+  uint8_t const product = mInstalled.product.MaxNodeBits();
+  EXPECT_EQ(mCfg.node_index_bits, product == 0 ? 7 : product);
+}
+
+// A record of the route with its node taken away: a point along the route's link, which
+// answers the record's link and no node (0xFFFFFFFF, never the record's 0xFFFFFF).
+TEST_F(ArtCalcRoute, ARecordWithALinkButNoNodeIsAPointAlongTheLink) {
+  MDB_rte_type const* r = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, true);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GE(r->link_cnt, 2u);
+  MDB_rte_node_id_type record = r->links[1];
+  uint32_t const link = mdb_rte_node_link(record);
+  ASSERT_NE(link, 0xFFFFFFu);
+  mdb_rte_set_node_node(&record, 0xFFFFFF);
+  record.mnvr = 0;
+  record.dist = 1;
+  mpl::MapReference_t const reference(mOpened->map, 1);
+  art::NodeList_t list;
+  list.AddLinkPosition(record, reference);
+  art::AbstNode_t const& at = list.FrontNode();
+  EXPECT_EQ(at.LinkId(), link);
+  EXPECT_EQ(at.TmapLinkId(), link);
+  EXPECT_EQ(at.NodeId(), 0xFFFFFFFFu);
+  EXPECT_EQ(at.MapId(), mOpened->map.Id());
+  EXPECT_EQ(at.SublinkLength(), 107u);
+  EXPECT_FALSE(at.Label().empty());
+  art::NodeList_t const copy(list);
+  EXPECT_EQ(copy.FrontNode().Label(), at.Label());
+  // On its own link the point lies between a stored point and the next; on another link
+  // it is nowhere.
+  unsigned char const detailed = mOpened->map.WorkArea().lvl_bits[mOpened->map.WorkArea().min_lvl];
+  mpl::Link_t const own(reference, link, detailed, mpl::Link_t::eAsStored);
+  mpl::Link_t::Position_t const on = at.PointOn(own);
+  EXPECT_TRUE(on.first != own.end());
+  EXPECT_EQ(on.position.lat, record.posn.lat);
+  uint32_t const other = mRoad.netIds[0] == link ? mRoad.netIds[1] : mRoad.netIds[0];
+  mpl::Link_t const elsewhere(reference, other, detailed, mpl::Link_t::eAsStored);
+  mpl::Link_t::Position_t const off = at.PointOn(elsewhere);
+  EXPECT_TRUE(off.first == elsewhere.end());
+  EXPECT_TRUE(off.second == elsewhere.end());
+  EXPECT_EQ(off.position.lat, 0);
+}
+
+}  // namespace art_calc_route_test
