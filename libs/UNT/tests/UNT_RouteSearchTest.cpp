@@ -23,6 +23,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_ManeuverTypes.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteStart.h"
 #include "RTE_WorkArea.h"
@@ -379,6 +380,7 @@ class CalcRoute_t : public ::testing::Test {
     mb::LabelSection_t labels(9);
     uint32_t const name = labels.Add("GRID ST");
     auto link = [&](uint32_t a, uint32_t b) {
+      if (!Keep(a, b)) return;
       mb::linkgeo::Link_t l;
       l.nodes = {a, b};
       l.between.assign(3, {});
@@ -422,6 +424,8 @@ class CalcRoute_t : public ::testing::Test {
     mReq.map_enum_cb = Enumerate;
     mReq.map_enum_ud = this;
   }
+  // Whether the grid street from node a to node b is built (all of them here).
+  virtual bool Keep(uint32_t, uint32_t) const { return true; }
   void Built(bool refs) {
     mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
     mb::Tile_t& t = mRoad.tile;
@@ -536,6 +540,35 @@ TEST_F(CalcRoute_t, EndsWithoutRoadOrMaps) {
   EXPECT_EQ(MDB_calc_route(&mReq), kRteGoalNotFound);
   mReq.start_radius = 0;
   EXPECT_EQ(MDB_calc_route(&mReq), 1u) << "radius 0";
+}
+
+// The manoeuvres of a calculated route over the grid without the street north from node 0:
+// from the start east of node 0 the only way north is a left turn at node 1 (a T junction),
+// straight over the crossing at node 5, and a right turn at node 9 (a T junction again) onto
+// the goal's street east of it.
+class CalcRouteT_t : public CalcRoute_t {
+ protected:
+  bool Keep(uint32_t a, uint32_t b) const override { return !(a == 0 && b == 4); }
+};
+
+TEST_F(CalcRouteT_t, TurnsAtTJunctionsAndTheTotals) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(9);
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  MDB_rte_type const* r = mReq.rte;
+  ASSERT_NE(r, nullptr);
+  std::vector<std::pair<uint32_t, int>> got, want;
+  for (uint32_t i = 0; i < r->link_cnt; ++i)
+    got.emplace_back(mdb_rte_node_node(r->links[i]), r->links[i].mnvr & kRteMnvrTypeMask);
+  want = {{mNodeIds[1], RTE_MNVR_LEFT}, {mNodeIds[5], 0}, {mNodeIds[9], RTE_MNVR_RIGHT}};
+  EXPECT_EQ(got, want);
+  // The totals: the partial first link plus every entry's metres; times from the speeds.
+  uint64_t dist = r->first_dist;
+  for (uint32_t i = 0; i < r->link_cnt; ++i) dist += r->links[i].dist;
+  EXPECT_EQ(r->dist, dist);
+  EXPECT_GE(r->dist, 3u * 140) << "three blocks, less the part of the first, plus the part of the last";
+  EXPECT_LE(r->dist, 4u * 160);
+  EXPECT_GT(r->time, r->first_time);
 }
 
 }  // namespace unt_route_search_test
