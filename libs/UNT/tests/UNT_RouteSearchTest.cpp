@@ -386,6 +386,7 @@ class CalcRoute_t : public ::testing::Test {
       l.between.assign(3, {});
       l.singleLine = true;
       l.names = {{name, false}};
+      Adjust(&l);
       mLinks.push_back(l);
     };
     for (uint32_t y = 0; y < 3; ++y)
@@ -426,6 +427,8 @@ class CalcRoute_t : public ::testing::Test {
   }
   // Whether the grid street from node a to node b is built (all of them here).
   virtual bool Keep(uint32_t, uint32_t) const { return true; }
+  // Changes a grid street before it is built (none here).
+  virtual void Adjust(mb::linkgeo::Link_t*) const {}
   void Built(bool refs) {
     mRoad = mb::linkgeo::BuildRoadTile(mNodes, mLinks);
     mb::Tile_t& t = mRoad.tile;
@@ -569,6 +572,38 @@ TEST_F(CalcRouteT_t, TurnsAtTJunctionsAndTheTotals) {
   EXPECT_GE(r->dist, 3u * 140) << "three blocks, less the part of the first, plus the part of the last";
   EXPECT_LE(r->dist, 4u * 160);
   EXPECT_GT(r->time, r->first_time);
+}
+
+// The square of nodes 1, 2, 6 and 5 as a roundabout (one way, anticlockwise seen from
+// above), without the street north from node 0.
+class CalcRouteRing_t : public CalcRoute_t {
+ protected:
+  bool Keep(uint32_t a, uint32_t b) const override { return !(a == 0 && b == 4); }
+  void Adjust(mb::linkgeo::Link_t* l) const override {
+    uint32_t const a = l->nodes[0], b = l->nodes[1];
+    bool const ring = (a == 1 && (b == 2 || b == 5)) || (a == 2 && b == 6) || (a == 5 && b == 6);
+    if (!ring) return;
+    l->type = 12;
+    l->oneWay = true;
+    if ((a == 1 && b == 5) || (a == 5 && b == 6)) l->nodes = {b, a};
+  }
+};
+
+TEST_F(CalcRouteRing_t, EnteringAndLeavingARoundaboutByItsSecondExit) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(10);
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  MDB_rte_type const* r = mReq.rte;
+  ASSERT_NE(r, nullptr);
+  std::vector<std::pair<uint32_t, int>> got;
+  for (uint32_t i = 0; i < r->link_cnt; ++i) got.emplace_back(mdb_rte_node_node(r->links[i]), r->links[i].mnvr);
+  // In at node 1, round by node 2 (its street east is the first exit), out at node 6 by the
+  // second exit (north), and right at node 10 onto the goal's street.
+  std::vector<std::pair<uint32_t, int>> const want = {{mNodeIds[1], RTE_MNVR_RING_ENTER},
+                                                      {mNodeIds[2], 0},
+                                                      {mNodeIds[6], RTE_MNVR_RING_EXIT_ACW | 1 << 6},
+                                                      {mNodeIds[10], RTE_MNVR_RIGHT}};
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace unt_route_search_test
