@@ -465,6 +465,13 @@ class CalcRoute_t : public ::testing::Test {
     std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
     return 0;
   }
+  // The node and manoeuvre byte of each entry of the calculated route.
+  std::vector<std::pair<uint32_t, int>> Manoeuvres() const {
+    std::vector<std::pair<uint32_t, int>> out;
+    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i)
+      out.emplace_back(mdb_rte_node_node(mReq.rte->links[i]), mReq.rte->links[i].mnvr);
+    return out;
+  }
   scposn_type Near(uint32_t node) const { return {mNodes[node].lat + 40, mNodes[node].lon + 700}; }
 
   std::vector<mb::road::Node_t> mNodes;
@@ -560,11 +567,9 @@ TEST_F(CalcRouteT_t, TurnsAtTJunctionsAndTheTotals) {
   ASSERT_EQ(MDB_calc_route(&mReq), 0u);
   MDB_rte_type const* r = mReq.rte;
   ASSERT_NE(r, nullptr);
-  std::vector<std::pair<uint32_t, int>> got, want;
-  for (uint32_t i = 0; i < r->link_cnt; ++i)
-    got.emplace_back(mdb_rte_node_node(r->links[i]), r->links[i].mnvr & kRteMnvrTypeMask);
-  want = {{mNodeIds[1], RTE_MNVR_LEFT}, {mNodeIds[5], 0}, {mNodeIds[9], RTE_MNVR_RIGHT}};
-  EXPECT_EQ(got, want);
+  std::vector<std::pair<uint32_t, int>> const want = {
+      {mNodeIds[1], RTE_MNVR_LEFT}, {mNodeIds[5], 0}, {mNodeIds[9], RTE_MNVR_RIGHT}};
+  EXPECT_EQ(Manoeuvres(), want);
   // The totals: the partial first link plus every entry's metres; times from the speeds.
   uint64_t dist = r->first_dist;
   for (uint32_t i = 0; i < r->link_cnt; ++i) dist += r->links[i].dist;
@@ -593,17 +598,14 @@ TEST_F(CalcRouteRing_t, EnteringAndLeavingARoundaboutByItsSecondExit) {
   mReq.start_posn = Near(0);
   mReq.goal_posn = Near(10);
   ASSERT_EQ(MDB_calc_route(&mReq), 0u);
-  MDB_rte_type const* r = mReq.rte;
-  ASSERT_NE(r, nullptr);
-  std::vector<std::pair<uint32_t, int>> got;
-  for (uint32_t i = 0; i < r->link_cnt; ++i) got.emplace_back(mdb_rte_node_node(r->links[i]), r->links[i].mnvr);
+  ASSERT_NE(mReq.rte, nullptr);
   // In at node 1, round by node 2 (its street east is the first exit), out at node 6 by the
   // second exit (north), and right at node 10 onto the goal's street.
   std::vector<std::pair<uint32_t, int>> const want = {{mNodeIds[1], RTE_MNVR_RING_ENTER},
                                                       {mNodeIds[2], 0},
                                                       {mNodeIds[6], RTE_MNVR_RING_EXIT_ACW | 1 << 6},
                                                       {mNodeIds[10], RTE_MNVR_RIGHT}};
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(Manoeuvres(), want);
 }
 
 }  // namespace unt_route_search_test
