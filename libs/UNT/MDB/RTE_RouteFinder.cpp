@@ -12,6 +12,7 @@
 #include "MDB_RouteFuel.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_Expansion.h"
+#include "RTE_RouteManeuvers.h"
 #include "RTE_RouteResult.h"
 #include "RTE_SearchLists.h"
 #include "RTE_SearchLoop.h"
@@ -475,8 +476,9 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   MDB_rte_type* rte = nullptr;
   uint8_t* mem_end = nullptr;
   if (unsigned const e = steps->build(wa, &rte, &mem_end, steps->ud)) return e;
-  // 19. Finishing: the manoeuvre builder is not part of this build (the route comes without
-  // manoeuvres); the map cache closes what it opened; the route moves to the buffer's start.
+  // 19. Finishing: the manoeuvres of the route within the memory the route result left it;
+  // the map cache closes what it opened; the route moves to the buffer's start.
+  if (unsigned const e = RTE_get_route_maneuvers(wa, rte, a->start, a->goal, kNoNode, mem_end)) return e;
   rte_cleanup_map_cache(&wa->maps, nullptr, 0);
   mdb_move_rte(base, rte);
   if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;

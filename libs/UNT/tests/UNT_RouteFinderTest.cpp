@@ -38,7 +38,8 @@ struct Steps_t {
     auto* r = new (blk) MDB_rte_type{};
     r->links = reinterpret_cast<MDB_rte_node_id_type*>(blk + sizeof(MDB_rte_type));
     r->link_cnt = 0;
-    r->dist = 4321;
+    // A route of no entries: the manoeuvre builder's totals are its partial first link.
+    r->first_dist = r->dist = 4321;
     *rte = r;
     *mem_end = blk + 144;
     return 0;

@@ -23,6 +23,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_ManeuverTypes.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteStart.h"
 #include "RTE_WorkArea.h"
@@ -371,6 +372,14 @@ class CalcRoute_t : public ::testing::Test {
   static constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
   static constexpr int32_t kStep = 0x4000;
   void SetUp() override {
+    // The streets the test keeps, as it changes them.
+    std::vector<mb::linkgeo::Link_t> kept;
+    for (mb::linkgeo::Link_t& l : mGrid.links) {
+      if (!Keep(l.nodes.front(), l.nodes.back())) continue;
+      Adjust(&l);
+      kept.push_back(l);
+    }
+    mGrid.links = kept;
     Built(false);
     ASSERT_TRUE(mb::routegrid::RoadRefs(&mFolder.Area(), mRoad.netIds, mRefs));
     Built(true);
@@ -387,6 +396,10 @@ class CalcRoute_t : public ::testing::Test {
     mReq.map_enum_cb = Enumerate;
     mReq.map_enum_ud = this;
   }
+  // Whether the grid street from node a to node b is built (all of them here).
+  virtual bool Keep(uint32_t, uint32_t) const { return true; }
+  // Changes a grid street before it is built (none here).
+  virtual void Adjust(mb::linkgeo::Link_t*) const {}
   void Built(bool refs) {
     mb::Built_t const built = mGrid.Build(mRoad, refs ? &mRefs : nullptr);
     mName = built.Name();
@@ -409,6 +422,13 @@ class CalcRoute_t : public ::testing::Test {
     info->bbox = {kLat + 0x100000, kLat - 0x100000, kLon + 0x100000, kLon - 0x100000};
     std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
     return 0;
+  }
+  // The node and manoeuvre byte of each entry of the calculated route.
+  std::vector<std::pair<uint32_t, int>> Manoeuvres() const {
+    std::vector<std::pair<uint32_t, int>> out;
+    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i)
+      out.emplace_back(mdb_rte_node_node(mReq.rte->links[i]), mReq.rte->links[i].mnvr);
+    return out;
   }
   scposn_type Near(uint32_t node) const { return {mNodes[node].lat + 40, mNodes[node].lon + 700}; }
 
@@ -488,6 +508,62 @@ TEST_F(CalcRoute_t, EndsWithoutRoadOrMaps) {
   EXPECT_EQ(MDB_calc_route(&mReq), kRteGoalNotFound);
   mReq.start_radius = 0;
   EXPECT_EQ(MDB_calc_route(&mReq), 1u) << "radius 0";
+}
+
+// The manoeuvres of a calculated route over the grid without the street north from node 0:
+// from the start east of node 0 the only way north is a left turn at node 1 (a T junction),
+// straight over the crossing at node 5, and a right turn at node 9 (a T junction again) onto
+// the goal's street east of it.
+class CalcRouteT_t : public CalcRoute_t {
+ protected:
+  bool Keep(uint32_t a, uint32_t b) const override { return !(a == 0 && b == 4); }
+};
+
+TEST_F(CalcRouteT_t, TurnsAtTJunctionsAndTheTotals) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(9);
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  MDB_rte_type const* r = mReq.rte;
+  ASSERT_NE(r, nullptr);
+  std::vector<std::pair<uint32_t, int>> const want = {
+      {mNodeIds[1], RTE_MNVR_LEFT}, {mNodeIds[5], 0}, {mNodeIds[9], RTE_MNVR_RIGHT}};
+  EXPECT_EQ(Manoeuvres(), want);
+  // The totals: the partial first link plus every entry's metres; times from the speeds.
+  uint64_t dist = r->first_dist;
+  for (uint32_t i = 0; i < r->link_cnt; ++i) dist += r->links[i].dist;
+  EXPECT_EQ(r->dist, dist);
+  EXPECT_GE(r->dist, 3u * 140) << "three blocks, less the part of the first, plus the part of the last";
+  EXPECT_LE(r->dist, 4u * 160);
+  EXPECT_GT(r->time, r->first_time);
+}
+
+// The square of nodes 1, 2, 6 and 5 as a roundabout (one way, anticlockwise seen from
+// above), without the street north from node 0.
+class CalcRouteRing_t : public CalcRoute_t {
+ protected:
+  bool Keep(uint32_t a, uint32_t b) const override { return !(a == 0 && b == 4); }
+  void Adjust(mb::linkgeo::Link_t* l) const override {
+    uint32_t const a = l->nodes[0], b = l->nodes[1];
+    bool const ring = (a == 1 && (b == 2 || b == 5)) || (a == 2 && b == 6) || (a == 5 && b == 6);
+    if (!ring) return;
+    l->type = 12;
+    l->oneWay = true;
+    if ((a == 1 && b == 5) || (a == 5 && b == 6)) l->nodes = {b, a};
+  }
+};
+
+TEST_F(CalcRouteRing_t, EnteringAndLeavingARoundaboutByItsSecondExit) {
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(10);
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  ASSERT_NE(mReq.rte, nullptr);
+  // In at node 1, round by node 2 (its street east is the first exit), out at node 6 by the
+  // second exit (north), and right at node 10 onto the goal's street.
+  std::vector<std::pair<uint32_t, int>> const want = {{mNodeIds[1], RTE_MNVR_RING_ENTER},
+                                                      {mNodeIds[2], 0},
+                                                      {mNodeIds[6], RTE_MNVR_RING_EXIT_ACW | 1 << 6},
+                                                      {mNodeIds[10], RTE_MNVR_RIGHT}};
+  EXPECT_EQ(Manoeuvres(), want);
 }
 
 }  // namespace unt_route_search_test

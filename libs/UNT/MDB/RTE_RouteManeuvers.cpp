@@ -1,0 +1,111 @@
+#include "RTE_RouteManeuvers.h"
+
+#include <cstring>
+
+#include "MDB_Frame.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NetLinks.h"
+#include "MDB_Tile.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteRecord.h"
+#include "RTE_EdgeNodes.h"
+#include "RTE_ManeuverBuilder.h"
+#include "RTE_MapCache.h"
+#include "RTE_WorkArea.h"
+
+namespace rte_route_maneuvers {
+
+// The builder's source over one calculation: graphs from its map cache, link values read
+// through a map work area of the builder's own (the last link read is kept).
+struct Source_t {
+  RTE_wa_type* wa = nullptr;
+  MDB_work_area_tag_type map_wa;
+  bool have_last = false;
+  uint32_t last_map = 0, last_link = 0;
+  rte_mnvr_link_vals_type last_vals;
+};
+
+MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
+  auto* src = static_cast<Source_t*>(ctx);
+  int16_t const ndx = RTE_get_map_cache_idx(&src->wa->maps, map_id);
+  if (ndx < 0) return nullptr;
+  return RTE_get_map(src->wa, ndx, 1);
+}
+
+unsigned LinkVals(void* ctx, uint32_t map_id, uint32_t link, rte_mnvr_link_vals_type* out) {
+  auto* src = static_cast<Source_t*>(ctx);
+  if (src->have_last && src->last_map == map_id && src->last_link == link) {
+    *out = src->last_vals;
+    return 0;
+  }
+  MDB_rte_nod_wa_type* nod = Graph(ctx, map_id);
+  if (nod == nullptr) return 1;
+  rte_mnvr_link_vals_type v;
+  // A routing graph with no map behind it (opened from its graph file alone) has no link
+  // records to read: its links count as plain unnamed roads.
+  if (nod->map_name[0] == '\0') {
+    *out = v;
+    return 0;
+  }
+  if (unsigned const s = RTE_open_series_map(nod, &src->map_wa)) return s;
+  MDB_ulnk_hdr_type hdr;
+  hdr.lnk_ofs = link;
+  if (unsigned const s = MDB_get_lnk_hdr(&src->map_wa, &hdr, 0, nullptr, 0)) return s;
+  MDB_lnk_rte_info_ex_wa_t ex;
+  uint8_t usage = 0;
+  ex.usage_out = &usage;
+  if (unsigned const s = MDB_get_lnk_rte_info_ex(&src->map_wa, &hdr, &ex)) return s;
+  // A pedestrian walks a roundabout as a plain road.
+  v.usage = src->wa->cfg->vehicle_kind == 4 && usage == 2 ? 0 : usage;
+  v.spd_cls = ex.spd_cls;
+  v.name = hdr.names[0].lbl_ofs == 0xFFFFFFFF ? 0 : hdr.names[0].lbl_ofs;
+  v.w_b3 = ex.w_b3, v.w_b7 = ex.w_b7, v.w_b12 = ex.w_b12, v.w_b24 = ex.w_b24;
+  src->have_last = true, src->last_map = map_id, src->last_link = link, src->last_vals = v;
+  *out = v;
+  return 0;
+}
+
+}  // namespace rte_route_maneuvers
+
+uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goal_type const* start,
+                                 MDB_rte_goal_type const* dest, uint32_t jump_node, void* mem_end) {
+  namespace rm = rte_route_maneuvers;
+  if (wa == nullptr || wa->cfg == nullptr || rte == nullptr || start == nullptr || dest == nullptr) return 1;
+  (void)jump_node;  // the jump kinds that use it are decided from the maps alone here
+  auto* const end = static_cast<uint8_t*>(mem_end);
+  auto* const first = reinterpret_cast<uint8_t*>(rte->links);
+  if (rte->link_cnt != 0 && (end == nullptr || end < first + std::size_t{rte->link_cnt} * sizeof(MDB_rte_node_id_type)))
+    return 2;
+  // The route record's entries and totals, in place, as the builder's record.
+  RTE_mnvr_route_type r;
+  r.entries = rte->links;
+  r.cnt = rte->link_cnt;
+  r.cap = end == nullptr ? r.cnt : static_cast<uint32_t>((end - first) / sizeof(MDB_rte_node_id_type));
+  r.first_dist = rte->first_dist, r.first_time = rte->first_time, r.first_fuel = rte->first_fuel;
+  r.node_cost = rte->node_cost;
+  r.dist = rte->dist, r.time = rte->time, r.fuel = rte->fuel;
+  r.mem_end = end;
+
+  rm::Source_t src;
+  src.wa = wa;
+  MDB_create_work_area(&src.map_wa);
+  rte_mnvr_build_type b;
+  b.cfg = wa->cfg;
+  b.wa = wa;
+  b.src = rte_mnvr_src_type{&src, rm::Graph, rm::LinkVals, nullptr, nullptr};
+  b.start_link = start->lnk;
+  b.start_node_a = start->node_a, b.start_node_b = start->node_b;
+  b.dest_link = dest->lnk;
+  unsigned const s = rte_build_maneuvers(&b, &r);
+  MDB_close(&src.map_wa);
+  MDB_destroy_work_area(&src.map_wa);
+
+  // Back into the route record: the entries were changed in place.
+  rte->link_cnt = r.cnt;
+  rte->dist = r.dist, rte->time = r.time, rte->fuel = r.fuel;
+  rte->node_cost = r.node_cost;
+  rte->mnvr_cnt = r.mnvr_cnt;
+  rte->mnvrs = r.mnvr_cnt != 0 ? reinterpret_cast<uint8_t*>(r.mnvrs) : nullptr;
+  return s;
+}
