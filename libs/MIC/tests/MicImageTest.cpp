@@ -116,10 +116,9 @@ TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
     EXPECT_EQ(image.partNumber, L"006-D1234-00");
 
     std::string const a8 = Upper8(f.a1 >> 16);
-    // The companion city index builder refuses the trimmed index of the test schema ("Error
-    // indexing city lloc table"): the family's index and sort file go on the image without it.
+    // The indexed family's trimmed index, sort file and companion city index.
     std::set<std::string> expected{"PLOTVANE.PVN", "FAMILY.TYP", a8 + ".TRF", Upper8(f.b1 >> 16) + ".TRF",
-                                   a8 + ".MDR", a8 + ".SRT"};
+                                   a8 + ".MDR", a8 + ".SRT", a8 + ".MD2"};
     for (auto const& key : std::vector<std::pair<uint32_t, uint32_t>>{{f.a1, 1}, {f.a1, 2}, {f.a2, 11}, {f.b1, 21},
                                                                       {f.b1, 22}}) {
       for (tlx::mapbuild::ImageFile_t const& file : f.products.Maps().at(key).files) {
@@ -183,6 +182,29 @@ TEST(MicImage, TwoFamilySelectionWritesMapsDescriptionAndFamilyFiles) {
     EXPECT_EQ(text.String(), "Alpine Family");
     EXPECT_TRUE(LeftBehind().empty());
   }
+}
+
+// A family with a search index but no sort file: the image holds its trimmed index and its
+// companion city index, and no sort file.
+TEST(MicImage, SearchIndexWithoutSortFileGivesIndexAndCompanionOnly) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  product.maps = {{1}, {2}, {3}};
+  family.products = {product};
+  family.searchIndex = true;
+  ImageProducts_t const products({family});
+  uint32_t const a = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 1}, {a, 3}});
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase);
+  EXPECT_TRUE(run.box.texts.empty());
+  std::set<std::string> familyFiles;
+  for (auto const& [name, bytes] : ReadImage(out.PathOf("MAPS.IMG")).files)
+    if (name.rfind(Upper8(a >> 16), 0) == 0) familyFiles.insert(name);
+  std::string const a8 = Upper8(a >> 16);
+  EXPECT_EQ(familyFiles, (std::set<std::string>{a8 + ".MDR", a8 + ".MD2"}));
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
 TEST(MicImage, EstimateBoundsTheImageAndMatchesTheLayout) {
@@ -279,12 +301,13 @@ TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
     EXPECT_TRUE(run.box.texts.empty());
     EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
   }
-  // A failure: a map whose files are gone.
-  std::filesystem::remove_all(f.products.Folder() / std::to_string(f.a1 >> 16) / "p1" / "00000002");
+  // A failure: a map whose files are gone (of the family without a search index, whose
+  // companion build would read the map's street names first).
+  std::filesystem::remove_all(f.products.Folder() / std::to_string(f.b1 >> 16) / "p1" / "00000021");
   Run_t run;
   EXPECT_THROW(run.Create(f.ImagePath(), *selection.mDatabase), glo::ExitThread_t);
   ASSERT_EQ(run.box.texts.size(), 1u);
-  EXPECT_EQ(run.box.texts[0], win::ResourceString(L"gdx", L"IDS_GDX_98", __FILE__, __LINE__, L"Alpine"));
+  EXPECT_EQ(run.box.texts[0], win::ResourceString(L"gdx", L"IDS_GDX_98", __FILE__, __LINE__, L"Coast"));
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 

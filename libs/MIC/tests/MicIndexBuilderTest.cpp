@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "GLO_Exception.h"
 #include "MDB_MdrRecords.h"
 #include "MIC_FamilyMaps.h"
 #include "MIC_IndexBuilder.h"
 #include "MicImageSupport.h"
+#include "MdrMd2Test.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapsDataFactory.h"
 #include "WIN_Folders.h"
@@ -45,6 +47,38 @@ std::vector<uint32_t> IndexMaps(std::wstring const& path, uint16_t familyId) {
   return ids;
 }
 
+// The companion city index beside the trimmed index at stem, read back by its layout:
+// the kept maps' ids, one city entry per city of the trimmed index, one body bit per city
+// and state street-location record, set on every record that starts a run of its name.
+void CheckCompanion(std::wstring const& stem, uint16_t familyId, std::vector<uint32_t> const& ids) {
+  SCOPED_TRACE(base::string::ToUtf8(stem));
+  std::ifstream in(base::string::ToUtf8(stem + L".MD2"), std::ios::binary);
+  Bytes const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  mdr_md2_test::Md2File_t const md2(bytes);
+  ASSERT_GE(md2.bytes.size(), 236u);
+  EXPECT_EQ(md2.U(0, 2), 236u);
+  EXPECT_EQ(md2.U32s(md2.D(11, false)), ids);
+  std::wstring const folder = stem.substr(0, stem.find_last_of(L'/') + 1);
+  mpl::MapsDatabase_t const database = mpl::MapsDataFactory().OpenMapsDatabase(folder);
+  mpl::MapDirectory_t const directory(familyId, database, stem.substr(folder.size()));
+  MDB_mdr_work_area_type& wa = directory.WorkArea();
+  ASSERT_NE(wa.city.cnt, 0u);
+  EXPECT_EQ(md2.Cities().size(), wa.city.cnt);
+  auto const cityBits = md2.Bits(39), stateBits = md2.Bits(51);
+  ASSERT_NE(wa.city_lloc.cnt, 0u);
+  ASSERT_EQ(cityBits.size(), (wa.city_lloc.cnt + 7) / 8 * 8);
+  EXPECT_EQ(stateBits.size(), (wa.state_lloc.cnt + 7) / 8 * 8);
+  // The first record follows an empty name; a record marked as the start of a run of its
+  // name brings a name other than the one before it.
+  EXPECT_TRUE(cityBits[0]);
+  for (uint32_t k = 1; k <= wa.city_lloc.cnt; ++k) {
+    MDB_mdr_ustreet_type street;
+    ASSERT_EQ(MDB_mdr_get_lloc_rec(&wa, &street, k, 1, 0, nullptr), 0u);
+    if (street.map_lbl & 0x800000) EXPECT_TRUE(cityBits[k - 1]) << k;
+  }
+  for (std::size_t i = wa.city_lloc.cnt; i < cityBits.size(); ++i) EXPECT_FALSE(cityBits[i]) << i;
+}
+
 // Sets the cancel test at the first report of the second family's trim (after the first
 // family's trim ended at 100).
 class CancellingProgress_t : public thr::Progress_t {
@@ -71,15 +105,16 @@ TEST(MicIndexBuilder, TrimmedIndexSortFileAndCompanionPerFamily) {
   {
     mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
     std::wstring const an = folder + mic::EightDigits(a >> 16), bn = folder + mic::EightDigits(b >> 16);
-    // The second family has no sort file. The companion city index builder refuses the
-    // trimmed indexes of the test schema ("Error indexing city lloc table"): each family
-    // goes on without its ".MD2", and nothing of the failed build stays in the folder.
-    EXPECT_EQ(builder.Files(), (std::vector<std::wstring>{an + L".MDR", an + L".SRT", bn + L".MDR"}));
+    // The second family has no sort file: its index and companion only.
+    EXPECT_EQ(builder.Files(),
+              (std::vector<std::wstring>{an + L".MDR", an + L".SRT", an + L".MD2", bn + L".MDR", bn + L".MD2"}));
     std::vector<std::string> inFolder;
     for (auto const& entry : std::filesystem::directory_iterator(base::string::ToUtf8(folder))) {
       inFolder.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(inFolder.size(), 3u);
+    EXPECT_EQ(inFolder.size(), 5u);
+    CheckCompanion(an, static_cast<uint16_t>(a >> 16), {70001, 70003});
+    CheckCompanion(bn, static_cast<uint16_t>(b >> 16), {70002});
     EXPECT_EQ(progress.Total(), 200u);
     EXPECT_EQ(IndexMaps(an + L".MDR", static_cast<uint16_t>(a >> 16)), (std::vector<uint32_t>{70001, 70003}));
     EXPECT_EQ(IndexMaps(bn + L".MDR", static_cast<uint16_t>(b >> 16)), (std::vector<uint32_t>{70002}));
@@ -114,7 +149,7 @@ TEST(MicIndexBuilder, ALinkAtTheFolderNameIsRemovedNotFollowed) {
   {
     mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
     EXPECT_FALSE(std::filesystem::is_symlink(folder));
-    EXPECT_EQ(builder.Files().size(), 1u);
+    EXPECT_EQ(builder.Files().size(), 2u);
   }
   EXPECT_EQ(victim.ReadFile("KEEP"), tlx::test::Bytes{9});
 }

@@ -165,7 +165,9 @@ unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, 
   if (wa->street.flags & 1) {
     status = IndexText(wa, street->lbl, text, size, options);
   } else {
-    status = MapLabel(wa, {street->map, street->map_lbl | 0x80000000u}, text, size, options);
+    // The label field's bits 22 and 23 are flags (bit 23: a run of one name starts here),
+    // not part of the map label offset.
+    status = MapLabel(wa, {street->map, (street->map_lbl & 0x3FFFFFu) | 0x80000000u}, text, size, options);
   }
   if (status != MDB_OK) return status;
   uint32_t const p = street->byte;

@@ -207,6 +207,14 @@ class ImageProducts_t {
         built.mapNumber = map.mapNumber != 0 ? map.mapNumber : 70000 + ++position;
         Tile_t tile = ProductTile(map.regionId, {{0x4B, Polygon(4), "Lake"}});
         tile.mapNumber = built.mapNumber;
+        // The trimmed search index names its streets by their labels in the maps.
+        if (spec.searchIndex) {
+          for (uint32_t k = 0; k < mdr::kTrimSchemaStreets; ++k) {
+            tile.labelData.resize(mdr::TrimSchemaMapLabel(k), 0);
+            Bytes const text = EncodeLabel(mdr::TrimSchemaStreetName(k), tile.lblCoding);
+            tile.labelData.insert(tile.labelData.end(), text.begin(), text.end());
+          }
+        }
         // Bare elevation and routing sub-files: the engine opens them with the tile.
         if (map.dem) tile.demHeaderLength = 41;
         if (map.nod) tile.nodHeaderLength = 127;

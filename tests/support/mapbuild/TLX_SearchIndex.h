@@ -195,5 +195,11 @@ Bytes BuildWithRecordNumbers(Product_t const& product, uint16_t recordSize = 8);
 // state-city, country-city and country-state tables. Every table is sorted by name as an
 // index is. At maps = 4 with 2 states: 5 cities, 20 streets, 30 points of interest.
 Product_t TrimSchema(uint32_t maps, uint32_t states);
+// The streets of every map of the schema and where their names lie in the map's own label
+// data: a trimmed index keeps only these map labels, so the tiles of the schema's maps must
+// hold street k's name at TrimSchemaMapLabel(k).
+constexpr uint32_t kTrimSchemaStreets = 5;
+constexpr uint32_t TrimSchemaMapLabel(uint32_t k) { return 0x200 + 16 * k; }
+std::string TrimSchemaStreetName(uint32_t k);
 
 }  // namespace tlx::mapbuild::mdr

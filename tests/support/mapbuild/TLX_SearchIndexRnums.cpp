@@ -131,6 +131,8 @@ std::string Numbered(char const* stem, uint32_t n) {
 
 }  // namespace tlx_search_index_rnums
 
+std::string TrimSchemaStreetName(uint32_t k) { return tlx_search_index_rnums::Numbered(k % 2 ? "MAIN ST" : "HIGH ST", k); }
+
 Product_t TrimSchema(uint32_t maps, uint32_t states) {
   namespace L = tlx_search_index_rnums;
   Product_t p;
@@ -208,21 +210,21 @@ Product_t TrimSchema(uint32_t maps, uint32_t states) {
   p.countrySpellings[0].cityFirst = 1;
   p.countrySpellings[0].stateFirst = 1;
 
-  // Streets: five per map, sorted by name then map.
-  struct StreetAt_t { std::string name; uint32_t map; };
+  // Streets: five per map, sorted by name then map; each names its label in its map's
+  // label data (the labels every map's tile carries, TrimSchemaMapLabel).
+  struct StreetAt_t { std::string name; uint32_t map, k; };
   std::vector<StreetAt_t> streets;
   for (uint32_t m = 1; m <= maps; ++m)
-    for (uint32_t k = 0; k < 5; ++k) streets.push_back({L::Numbered(k % 2 ? "MAIN ST" : "HIGH ST", k), m});
+    for (uint32_t k = 0; k < kTrimSchemaStreets; ++k) streets.push_back({TrimSchemaStreetName(k), m, k});
   std::stable_sort(streets.begin(), streets.end(), [](StreetAt_t const& a, StreetAt_t const& b) {
     return a.name != b.name ? a.name < b.name : a.map < b.map;
   });
   // A street name is one label, so the runs of one name over many maps share it.
   p.streetFlags = 0x1;
   std::map<std::string, uint32_t> streetLabels;
-  uint32_t serial = 0;
   for (StreetAt_t const& s : streets) {
     Street_t r;
-    r.map = s.map, r.mapLabel = 0x200 + (serial++ & 0xFFFF);
+    r.map = s.map, r.mapLabel = TrimSchemaMapLabel(s.k);
     auto const known = streetLabels.find(s.name);
     r.label = known != streetLabels.end() ? known->second : (streetLabels[s.name] = name(s.name));
     p.streets.push_back(r);
