@@ -17,9 +17,9 @@ Seeds_t CardCacheFileSeeds() {
   tlx::test::TempFolder_t folder("card_cache_seeds_");
   const std::wstring cache = folder.PathOf("");
   const uint32_t id = 0xC0FFEE01;
-  gdx::Card::Product_t product(id, tdb::eLocalFileSystem, L"/media/CARD/Garmin/gmapsupp.img");
+  gdx::Card::Product_t product(id, tdb::eLocalFileSystem, L"/media/CARD/Talvex/gmapsupp.img");
   product.Read(gdx::Card::CardCacheFilename(cache, id, L".card"));
-  gdx_card_test::Describe(product, id, L"/media/CARD/Garmin/gmapsupp.img");
+  gdx_card_test::Describe(product, id, L"/media/CARD/Talvex/gmapsupp.img");
   product.CardExtentsList() = gdx_card_test::Extents();
   product.CardExtentsUpdateComplete();
   product.MapClipLayers() = gdx_card_test::ClipLayers();

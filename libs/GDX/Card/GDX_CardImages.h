@@ -24,8 +24,8 @@ class CancelRequested_t;
 
 namespace gdx::Card {
 
-// The one part number whose cards are refused as card products. Placeholder: the value is
-// this program's choice, standing for the maker's number.
+// The one part number whose cards are refused as card products, a number of this program's
+// own numbering (the value is ours to choose).
 inline constexpr wchar_t gcRefusedPartNumber[] = L"010-10500-00";
 
 struct CardDisk_t {

@@ -41,10 +41,10 @@ class GdxCardProducts : public ::testing::Test {
   bool Exists(uint32_t id, const std::wstring& extension) const { return fs::exists(cache.Path() / Name(id, extension)); }
   // A product described and written to the cache folder with all three files; its card's
   // map data at the path.
-  void WriteProduct(uint32_t id, const std::wstring& dataPath = L"/media/CARD/Garmin/gmapsupp.img") {
+  void WriteProduct(uint32_t id, const std::wstring& dataPath = L"/media/CARD/Talvex/gmapsupp.img") {
     Product_t product(id, tdb::eLocalFileSystem, dataPath);
     product.Read(Folder() + base::string::FromUtf8(Name(id, L".card")));
-    gdx_card_test::Describe(product, id, L"/media/CARD/Garmin/gmapsupp.img");
+    gdx_card_test::Describe(product, id, L"/media/CARD/Talvex/gmapsupp.img");
     product.CardExtentsList() = gdx_card_test::Extents();
     product.CardExtentsUpdateComplete();
     product.MapClipLayers() = gdx_card_test::ClipLayers();
@@ -148,14 +148,14 @@ TEST_F(GdxCardProducts, TheCachedDescriptionReadsBackWhole) {
   EXPECT_EQ(product.Product().Name(), L"Card Topo");
   EXPECT_EQ(product.Product().ProductId(), id);
   EXPECT_TRUE(product.Product().IsCardProduct());
-  EXPECT_EQ(product.Product().Directory(), L"/media/CARD/Garmin/gmapsupp.img");
+  EXPECT_EQ(product.Product().Directory(), L"/media/CARD/Talvex/gmapsupp.img");
   EXPECT_EQ(product.Family().Id(), 0xC000);
   EXPECT_EQ(product.Family().Name(), L"Card Family \u00e9");
   EXPECT_EQ(product.Family().PointAddressingFiles(), (std::vector<std::wstring>{L"/media/CARD/sid1.gsf"}));
   EXPECT_FALSE(product.Family().DrawingTypesFile().IsKnown());  // no such file here
   EXPECT_EQ(product.CardMediaType(), tdb::eLocalFileSystem);
-  EXPECT_EQ(product.MapDataPath(), L"/media/CARD/Garmin/gmapsupp.img");
-  EXPECT_EQ(product.BaseMapImagePath(), L"/media/CARD/Garmin/gmapbmap.img");
+  EXPECT_EQ(product.MapDataPath(), L"/media/CARD/Talvex/gmapsupp.img");
+  EXPECT_EQ(product.BaseMapImagePath(), L"/media/CARD/Talvex/gmapbmap.img");
   EXPECT_EQ(product.MapFiles(), gdx_card_test::MapFiles());
   EXPECT_EQ(product.MapNames(), gdx_card_test::MapNames());
   EXPECT_EQ(product.GetMapName(0x100), L"00000100");

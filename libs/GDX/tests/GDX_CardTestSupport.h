@@ -56,7 +56,7 @@ inline void Describe(gdx::Card::Product_t& product, uint32_t id, const std::wstr
   auto boxes = std::make_unique<mpl::SpatialBoxIndex_t>();
   boxes->insert({0x100u, MDB_bbox_type{1000, 1000, -1000, -1000}});
   boxes->insert({0x200u, MDB_bbox_type{400, 400, -400, -400}});
-  product.UpdateProductInfo(family, std::move(description), L"/media/CARD/Garmin/gmapbmap.img", std::move(boxes),
+  product.UpdateProductInfo(family, std::move(description), L"/media/CARD/Talvex/gmapbmap.img", std::move(boxes),
                             std::make_unique<gdx::Card::MapFiles_t>(MapFiles()),
                             std::make_unique<gdx::Card::MapNames_t>(MapNames()),
                             {mpl::Items_t(3), mpl::Items_t(9)}, {mpl::Items_t(-1)});
