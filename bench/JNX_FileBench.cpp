@@ -158,8 +158,9 @@ void BM_ReadTileImages(benchmark::State& state) {
   }
 }
 
-// Its reference: the same ranges read with pread and decoded by the same decoder.
-void BM_PlainReadDecode(benchmark::State& state) {
+// The references: the tiles' ranges read with pread, each after the two-byte start mark the
+// file leaves out, and with decode also decoded by the same decoder.
+void PlainTileReads(benchmark::State& state, bool decode) {
   const std::vector<std::pair<uint32_t, uint32_t>> ranges = TileRanges();
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
@@ -169,12 +170,17 @@ void BM_PlainReadDecode(benchmark::State& state) {
       bytes[0] = 0xFF;
       bytes[1] = 0xD8;
       if (::pread(in, bytes.data() + 2, size, offset) != static_cast<ssize_t>(size)) state.SkipWithError("read");
-      glo::AutoPtr<gdi::CoreGraphicsImage_t> image = gdi::LoadJpgImage(bytes);
-      benchmark::DoNotOptimize(image.get());
+      if (decode) {
+        glo::AutoPtr<gdi::CoreGraphicsImage_t> image = gdi::LoadJpgImage(bytes);
+        benchmark::DoNotOptimize(image.get());
+      }
     }
     ::close(in);
+    benchmark::DoNotOptimize(bytes.data());
   }
 }
+
+void BM_PlainReadDecode(benchmark::State& state) { PlainTileReads(state, true); }
 
 // The share of the tables: Read alone, no image read.
 void BM_ReadTables(benchmark::State& state) {
@@ -186,19 +192,7 @@ void BM_ReadTables(benchmark::State& state) {
   }
 }
 
-void BM_PlainRead(benchmark::State& state) {
-  const std::vector<std::pair<uint32_t, uint32_t>> ranges = TileRanges();
-  std::vector<uint8_t> bytes;
-  for (auto _ : state) {
-    const int in = ::open(ReadTarget().c_str(), O_RDONLY);
-    for (const auto& [offset, size] : ranges) {
-      bytes.resize(size + 2);
-      if (::pread(in, bytes.data() + 2, size, offset) != static_cast<ssize_t>(size)) state.SkipWithError("read");
-    }
-    ::close(in);
-    benchmark::DoNotOptimize(bytes.data());
-  }
-}
+void BM_PlainRead(benchmark::State& state) { PlainTileReads(state, false); }
 
 BENCHMARK(BM_WriteMigration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
