@@ -295,6 +295,9 @@ unsigned InitListEntry(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws,
   }
   uint32_t const heur = rte_multi_straight_time(&goal->posn, &ws->targetPos[front], ws->cosine, ws->walkHeurSpeed);
   e->entryHeur = static_cast<uint16_t>(heur > kCap ? kCap : heur);
+  // A root near the day's boundary asks the other day too, as its successors would: a
+  // journey that starts at 23:55 can board after midnight.
+  if (rte_multi_near_day_boundary(ws, (uint32_t{e->entryTime} + e->entryHeur) / 60)) e->entryFlags |= 1u << 31;
   rte_multimodal_insert_open_entry(&ws->fronts, e);
   return MDB_OK;
 }

@@ -181,6 +181,30 @@ TEST_F(TransitSearch, SolutionCarriesTheScheduledDeparture) {
   EXPECT_EQ(wa.freeMem, reinterpret_cast<uint8_t*>(sol.solNodes + sol.solNodeCount));
 }
 
+TEST_F(TransitSearch, AJourneyJustBeforeMidnightRidesTheNextDay) {
+  // Line A runs only after midnight: 00:05, 00:15, ... 00:55 (the later stops 2 and 4
+  // minutes on). Monday 23:55 from stop 0 to stop 3: the 00:05 departure on Tuesday.
+  model.schedules[0].intervals = {tt::Interval_t{0x7F, 5, 6, 10}};
+  model.schedules[1].intervals = {tt::Interval_t{0x7F, 7, 6, 10}};
+  model.schedules[2].intervals = {tt::Interval_t{0x7F, 9, 6, 10}};
+  Open();
+  Config(date_type{12, 21, 2026}, time_type{23, 55, 0});
+  ASSERT_EQ(Calc(0, 3), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  EXPECT_EQ(sol.solTotalTime, (10 + 6) * 60u);
+  _MDB_rte_multi_sol_node_type const& board = sol.solNodes[0];
+  EXPECT_EQ(board.solWait, 10 * 60u);
+  EXPECT_EQ(board.solTime.hour, 0);
+  EXPECT_EQ(board.solTime.minute, 5);
+  EXPECT_EQ(board.solDate.day, 22) << "the departure is on the next day";
+  EXPECT_EQ(board.solNextTime.minute, 15);
+  EXPECT_EQ(board.solNextDate.day, 22);
+  EXPECT_EQ(sol.solTime.hour, 0);
+  EXPECT_EQ(sol.solTime.minute, 11);
+  EXPECT_EQ(sol.solDate.day, 22);
+
+}
+
 TEST_F(TransitSearch, MeetingLimitProgressAndCancel) {
   Open();
   Config(date_type{12, 21, 2026}, time_type{6, 3, 0});
