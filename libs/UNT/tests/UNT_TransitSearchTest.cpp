@@ -14,7 +14,9 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_MapCache.h"
 #include "RTE_TransitExpansion.h"
+#include "RTE_TransitGuidance.h"
 #include "RTE_TransitSearch.h"
 #include "RTE_TransitSolutions.h"
 #include "TLX_MapBuilder.h"
@@ -445,6 +447,106 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   MDB_close_multimodal_wa(&wa.transitWa);
   mdb_fclose(&nod.nod.file);
   mdb_fclose(&nod.nod.file2);
+}
+
+// A walk along a street that turns at junction 2 (east, then north or south): the walking piece
+// goes through the road manoeuvre builder, and the corner's manoeuvre comes back into the
+// solution; nodes passed straight on keep none.
+uint8_t CornerManeuver(int32_t turn_lat_step, std::vector<uint8_t>* all, uint32_t* angle) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Graph_t g;
+  int32_t const lat0 = 0x10000000, lon0 = 0x08000000;
+  for (int i = 0; i < 3; ++i) g.nodes.push_back({lat0, lon0 + i * 0x4000, {}});
+  for (int i = 1; i <= 2; ++i) g.nodes.push_back({lat0 + i * turn_lat_step, lon0 + 2 * 0x4000, {}});
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    mb::road::Link_t k;
+    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  // The corner is a junction: a side street goes on east from it.
+  g.nodes.push_back({lat0, lon0 + 3 * 0x4000, {}});
+  mb::road::Link_t side;
+  side.from = 2, side.to = 5, side.netId = 60;
+  side.fromHeading = mb::road::ModelHeading(g.nodes[2], g.nodes[5]);
+  side.toHeading = mb::road::ModelHeading(g.nodes[5], g.nodes[2]);
+  side.length = mb::road::ModelLength(g.nodes[2], g.nodes[5]) / 256 * 256;
+  g.links.push_back(side);
+  mb::TileFolder_t folder;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  EXPECT_EQ(unt_transit_fixture::OpenRoadGraph(g, folder, &nod, 77, &ids), MDB_OK);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  auto const goal = [&](uint32_t model_node) {
+    MDB_rte_goal_type r;
+    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
+    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+    return r;
+  };
+  MDB_rte_goal_type start = goal(0), dest = goal(4);
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
+    *opened = 0;
+    return MDB_OK;
+  };
+  uint8_t corner = 0xFF;
+  if (RTE_multimodal_calc(&wa) == MDB_OK) {
+    MDB_rte_multi_sol_type& sol = *wa.solutions;
+    MDB_rte_nod_wa_type* tiles[1] = {&nod};
+    RTE_map_cache_type cache;
+    cache.wa_tbl = tiles;
+    cache.map_cnt = 1;
+    MDB_rte_cfg_type walking;
+    MDB_init_route_config(&walking);
+    walking.vehicle_kind = 4;
+    // Too little scratch memory: no manoeuvres, 2.
+    EXPECT_EQ(RTE_get_multimodal_guidance(&cache, nullptr, &sol, &start, &dest, &walking, &cfg, wa.freeMem, 64),
+              MDB_NO_ROOM);
+    EXPECT_EQ(sol.solNodes[2].solManeuver & 31u, 0u);
+    EXPECT_EQ(RTE_get_multimodal_guidance(&cache, nullptr, &sol, &start, &dest, &walking, &cfg, wa.freeMem,
+                                          wa.freeMemSize),
+              MDB_OK);
+    for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
+      all->push_back(sol.solNodes[i].solManeuver & 31u);
+      if (sol.solNodes[i].solRoadNode == ids[2]) {
+        corner = sol.solNodes[i].solManeuver & 31u;
+        *angle = (sol.solNodes[i].solFlags & 0x3Fu) << 2;
+      }
+    }
+  } else {
+    ADD_FAILURE() << "no walk found";
+  }
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+  return corner;
+}
+
+TEST(TransitSearchWalk, AWalkThatTurnsGetsItsManeuver) {
+  std::vector<uint8_t> left_all, right_all;
+  uint32_t left_angle = 0, right_angle = 0;
+  uint8_t const left = CornerManeuver(0x4000, &left_all, &left_angle);
+  uint8_t const right = CornerManeuver(-0x4000, &right_all, &right_angle);
+  ASSERT_EQ(left_all.size(), 5u);
+  EXPECT_NE(left, 0) << "the corner is a manoeuvre";
+  EXPECT_NE(right, 0);
+  EXPECT_NE(left, right) << "left and right differ";
+  EXPECT_EQ(left_angle, 192u) << "a quarter turn to the left, 256 steps a turn";
+  EXPECT_EQ(right_angle, 64u);
+  EXPECT_EQ(left_all[1], 0) << "straight on";
+  EXPECT_EQ(left_all[3], 0) << "straight on";
+  EXPECT_EQ(right_all[1], 0);
 }
 
 }  // namespace unt_transit_search_test
