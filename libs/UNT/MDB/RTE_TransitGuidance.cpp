@@ -77,10 +77,12 @@ struct AccessRoad_t {
   uint8_t side = 0;
 };
 
-unsigned AccessRoads(_MDB_multi_nod_wa_type const* transit, uint32_t map_id, uint32_t access_id, AccessRoad_t* out) {
+unsigned AccessRoads(_MDB_multi_nod_wa_type const* transit, MDB_rte_nod_wa_type* nod_wa, uint32_t access_id,
+                     AccessRoad_t* out) {
   RTE_multimodal_adj_req_type req;
   req.transit = transit;
-  req.mapId = map_id;
+  req.nodWa = nod_wa;
+  req.mapId = nod_wa->map_id;
   RTE_multimodal_adj_filter_type filter;
   filter.useRoadNodes = 1, filter.useEntrances = 0, filter.useAccessStop = 0, filter.useSegments = 0;
   RTE_multimodal_ride_ctx_type ctx;
@@ -147,7 +149,7 @@ unsigned get_access_bearing(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, _MDB_m
                             MDB_work_area_tag_type* map_wa) {
   (void)map_wa;
   rtgd::AccessRoad_t roads;
-  if (unsigned const s = rtgd::AccessRoads(transit, nod_wa->map_id, access_id, &roads)) return s;
+  if (unsigned const s = rtgd::AccessRoads(transit, nod_wa, access_id, &roads)) return s;
   uint8_t h = 0;
   if (roads.count == 2) {
     // Along the link between the access's two road nodes; on the near side the other way.

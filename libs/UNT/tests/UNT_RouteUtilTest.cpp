@@ -131,7 +131,7 @@ TEST(RouteSpeeds, LiveSpeedsFromTheHost) {
   MDB_rte_cfg_type cfg;
   MDB_init_route_config(&cfg);
   cfg.closure_cost = 123456;
-  RTE_wa_type wa;
+  RTE_wa_type wa{};
   wa.cfg = &cfg;
   for (int c = 0; c < 8; ++c) wa.class_time[c] = static_cast<uint16_t>(100 + c);
   MDB_adj_node_info_type adj;
@@ -278,7 +278,7 @@ struct ProgressHost_t {
 TEST(RouteProgress, ReportsCarryMapNodeAndEntryFields) {
   MDB_rte_cfg_type cfg;
   MDB_init_route_config(&cfg);  // 24 node bits
-  RTE_wa_type wa;
+  RTE_wa_type wa{};
   wa.cfg = &cfg;
   RTE_map_cache_node_type maps[2];
   maps[0].cache_ndx = 0, maps[0].map_id = 0x77, maps[0].next = &maps[1];

@@ -14,7 +14,10 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_CalcRoute.h"
 #include "RTE_MapCache.h"
+#include "RTE_TransitRoute.h"
+#include "RTE_WorkArea.h"
 #include "RTE_TransitExpansion.h"
 #include "RTE_TransitGuidance.h"
 #include "RTE_TransitSearch.h"
@@ -547,6 +550,157 @@ TEST(TransitSearchWalk, AWalkThatTurnsGetsItsManeuver) {
   EXPECT_EQ(left_all[1], 0) << "straight on";
   EXPECT_EQ(left_all[3], 0) << "straight on";
   EXPECT_EQ(right_all[1], 0);
+}
+
+// A street of two nodes 2 x 25600 semicircles apart (west to east, link 10) ending at stop 0
+// of the sample timetable; node 1 carries one access of stop 0, 7 m off the road and `along`
+// metres back along the link, on side 0.
+struct AccessStreet_t {
+  explicit AccessStreet_t(uint32_t along) {
+    namespace mb = tlx::mapbuild;
+    model = tt::SampleTimetable();
+    model.maps = {77};
+    model.accesses[0].flags = 0x01;  // an access open to everybody
+    int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
+    g.nodes = {mb::road::Node_t{lat0, lon0 - 2 * 25600, {}}, mb::road::Node_t{lat0, lon0, {}}};
+    mb::road::Link_t k;
+    k.from = 0, k.to = 1, k.netId = 10;
+    k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+    k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+    g.links = {k};
+    g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, along, lat0 + 512, lon0 - 512}};
+    g.nodeAccesses[1] = {0};
+    EXPECT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
+    EXPECT_EQ(transit.Open(model), MDB_OK);
+    date_type const monday{12, 21, 2026};
+    time_type const six{6, 0, 0};
+    MDB_rte_multi_init_config(&cfg, &monday, &six);
+    std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+    dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
+    dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
+  }
+  ~AccessStreet_t() {
+    mdb_fclose(&nod.nod.file);
+    mdb_fclose(&nod.nod.file2);
+  }
+  unsigned Calc(MDB_rte_goal_type const& from) {
+    start = from;
+    MDB_close_multimodal_wa(&wa.transitWa);
+    wa = _RTE_multimodal_wa_type();
+    wa.memBlock = memory.data();
+    wa.memSize = static_cast<uint32_t>(memory.size());
+    wa.startNodWa = wa.destNodWa = &nod;
+    wa.startGoal = &start, wa.destGoal = &dest;
+    wa.config = &cfg;
+    wa.transitFileCb = OpenTransit;
+    wa.transitFileUser = &transit;
+    return RTE_multimodal_calc(&wa);
+  }
+
+  tt::File_t model;
+  tlx::mapbuild::road::Graph_t g;
+  tlx::mapbuild::TileFolder_t roads;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  TransitFolder_t transit;
+  _MDB_rte_multi_config_type cfg;
+  MDB_rte_goal_type start, dest;
+  std::vector<uint8_t> memory = std::vector<uint8_t>(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+};
+
+TEST(TransitSearchWalk, TheStartLinksOwnAccessIsAShortcut) {
+  // The start stands on link 10, 50 m before node 1; the access lies 40 m back from node 1
+  // along that link. Through node 1 the walk would be 50 + 40 + 7 m; the start shortcut walks
+  // 10 m along the road and 7 m off it.
+  AccessStreet_t street(40);
+  MDB_rte_goal_type from;
+  from.posn = scposn_type{street.g.nodes[1].lat, street.g.nodes[1].lon - 50 * 107};
+  from.node_a = street.ids[1], from.node_b = kNone, from.lnk = 10, from.map_id = 77;
+  from.dist_a = 50 * 107;
+  ASSERT_EQ(street.Calc(from), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *street.wa.solutions;
+  _MDB_rte_multi_sol_node_type const* n = sol.solNodes;
+  ASSERT_GE(sol.solNodeCount, 3u);
+  EXPECT_EQ(n[0].solTransitId, 1u) << "the journey starts at the access";
+  EXPECT_NE(n[0].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(sol.solFirstWalk, 17u);
+  // The access lies on the side of the link's other end: from that end the walk goes
+  // through node 1.
+  from.node_a = kNone, from.node_b = street.ids[1], from.dist_a = 0, from.dist_b = 50 * 107;
+  ASSERT_EQ(street.Calc(from), MDB_OK);
+  EXPECT_EQ(street.wa.solutions->solNodes[0].solRoadNode, street.ids[1]);
+  EXPECT_EQ(street.wa.solutions->solTotalWalk, 50u + 47u + 45u);
+  MDB_close_multimodal_wa(&street.wa.transitWa);
+}
+
+TEST(TransitSearchWalk, TheStartMovesOntoTheNearestStop) {
+  AccessStreet_t street(0);
+  MDB_rte_srch_wa_type srch;
+  MDB_init_rte_srch_wa(&srch);
+  srch.buf = street.memory.data();
+  srch.buf_size = street.memory.size();
+  srch.transit_cfg = &street.cfg;
+  srch.aux_cb = OpenTransit;
+  srch.aux_ud = &street.transit;
+  srch.start_goal.posn = scposn_type{street.g.nodes[0].lat, street.g.nodes[0].lon};
+  srch.start_goal.node_a = street.ids[0], srch.start_goal.node_b = street.ids[1];
+  srch.start_goal.lnk = 10, srch.start_goal.map_id = 77, srch.start_goal.dist_a = 0;
+  srch.dest_goal = street.dest;
+  srch.start_posn = srch.start_goal.posn, srch.goal_posn = srch.dest_goal.posn;
+  srch.start_nod_wa = street.nod;
+  srch.goal_nod_wa = street.nod;
+  srch.transit_start = 1;
+  ASSERT_EQ(MDB_multimodal_route(&srch), MDB_OK);
+  // Node 1's access leads to stop 0: the start now stands on it as a transit goal, and the
+  // journey boards there without a walk.
+  EXPECT_EQ(srch.start_goal.node_a, 1u);
+  EXPECT_EQ(srch.start_goal.node_b, kNone);
+  EXPECT_EQ(srch.start_goal.flags, 0x4000002u);
+  EXPECT_EQ(srch.start_goal.dist_a, 0u);
+  ASSERT_NE(srch.transit_sols, nullptr);
+  EXPECT_EQ(srch.transit_sols->solNodes[0].solTransitId, 1u);
+  EXPECT_EQ(srch.transit_sols->solNodes[0].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(srch.transit_sols->solTotalWalk, 0u);
+}
+
+TEST(TransitSearchWalk, AccessBearingAndTurnAngle) {
+  AccessStreet_t street(0);
+  _MDB_multi_nod_wa_type transit;
+  ASSERT_EQ(street.transit.OpenInto(&transit), MDB_OK);
+  MDB_rte_cfg_type road;
+  MDB_init_route_config(&road);
+  RTE_wa_type wa{};
+  wa.cfg = &road;
+  MDB_rte_nod_wa_type* tiles[1] = {&street.nod};
+  wa.maps.wa_tbl = tiles;
+  wa.maps.map_cnt = 1;
+  // The access stands on node 1 on link 10, which runs east: the walk from node 1 to the
+  // access heads as the link does on the access's side (64, east), back the other way.
+  uint8_t heading = 0;
+  ASSERT_EQ(get_access_bearing(&wa, &street.nod, &transit, street.ids[1], 1, 0, &heading, nullptr), MDB_OK);
+  uint8_t const link_east = street.g.links[0].fromHeading;
+  EXPECT_EQ(heading, static_cast<uint8_t>(link_east - 128)) << "node 1 holds the link's way back west";
+  uint8_t back = 0;
+  ASSERT_EQ(get_access_bearing(&wa, &street.nod, &transit, street.ids[1], 1, 1, &back, nullptr), MDB_OK);
+  EXPECT_EQ(back, static_cast<uint8_t>(heading - 128));
+  EXPECT_EQ(get_access_bearing(&wa, &street.nod, &transit, street.ids[1], 2, 0, &heading, nullptr), MDB_NONE)
+      << "an access of another road";
+
+  // Arriving at node 1 along link 10 (eastwards, the forward bit set) and turning onto a
+  // heading due north is a quarter turn left; a missing link gives 3.
+  uint8_t angle = 0;
+  uint8_t const north = 0;
+  ASSERT_EQ(get_turn_angle(&wa, 77, 10, 1, street.ids[1], 0, 0, nullptr, &north, &angle), MDB_OK);
+  EXPECT_EQ(angle, static_cast<uint8_t>(0 - link_east));
+  EXPECT_EQ(get_turn_angle(&wa, 77, 99, 1, street.ids[1], 0, 0, nullptr, &north, &angle), MDB_NONE);
+  EXPECT_EQ(get_turn_angle(&wa, 78, 10, 1, street.ids[1], 0, 0, nullptr, &north, &angle), 1u) << "map not at hand";
+  // Both headings given: no read.
+  uint8_t const in = 10, out = 250;
+  ASSERT_EQ(get_turn_angle(nullptr, 0, 0, 0, 0, 0, 0, &in, &out, &angle), MDB_OK);
+  EXPECT_EQ(angle, 240);
+  MDB_close_multimodal_wa(&transit);
 }
 
 }  // namespace unt_transit_search_test
