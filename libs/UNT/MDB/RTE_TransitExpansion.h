@@ -61,6 +61,7 @@ struct _rte_multimodal_ws_type {
   uint8_t otherEndHasTransit = 0;
   uint8_t stopped = 0;  // a progress cancel was answered
   mdb_blk_heap_wa_type heap{};
+  MDB_multi_record_cache_type* recordCache = nullptr;  // in the search's memory; null: none
 };
 
 // mph to cm/s, as the search keeps its speeds.
