@@ -210,6 +210,31 @@ TEST_F(TransitSearch, AJourneyJustBeforeMidnightRidesTheNextDay) {
 
 }
 
+TEST_F(TransitSearch, TheRecordCacheChangesNoJourney) {
+  // 256 KB lend the transit file a cache of decoded records; 150 KB leave too little room for
+  // it. On the grid, where stops are expanded again and again, every journey comes out the
+  // same.
+  model = tj::GridTimetable(10, 12, 4);
+  Open();
+  std::mt19937 rng(11);
+  for (int i = 0; i < 30; ++i) {
+    uint32_t const n = static_cast<uint32_t>(model.stops.size());
+    uint32_t const from = rng() % n, to = (from + 1 + rng() % (n - 1)) % n;
+    Config(date_type{12, 21, 2026}, time_type{6, static_cast<uint8_t>(rng() % 60), 0});
+    memory.assign(256 * 1024, 0);
+    unsigned const cached = Calc(from, to);
+    EXPECT_EQ(wa.transitWa.recordCache, nullptr) << "the cache in the search's memory is not left behind";
+    uint32_t const total = cached == MDB_OK ? wa.solutions->solTotalTime : 0;
+    uint32_t const nodes = cached == MDB_OK ? wa.solutions->solNodeCount : 0;
+    memory.assign(150 * 1024, 0);
+    ASSERT_EQ(Calc(from, to), cached) << from << " " << to;
+    if (cached == MDB_OK) {
+      EXPECT_EQ(wa.solutions->solTotalTime, total) << from << " " << to;
+      EXPECT_EQ(wa.solutions->solNodeCount, nodes) << from << " " << to;
+    }
+  }
+}
+
 TEST_F(TransitSearch, MeetingLimitProgressAndCancel) {
   Open();
   Config(date_type{12, 21, 2026}, time_type{6, 3, 0});
