@@ -42,9 +42,9 @@ unsigned RTE_get_multimodal_guidance(RTE_map_cache_type* map_cache, _MDB_multi_n
                                      MDB_rte_goal_type const* start, MDB_rte_goal_type const* dest,
                                      MDB_rte_cfg_type const* road_cfg, _MDB_rte_multi_config_type const* cfg,
                                      uint8_t* scratch, uint32_t scratch_size);
-// The goal of a road node of the solution: snapped onto the node's link by the nearest-node
-// search in its map when map_wa is given, else standing on the node with its link. 1 for a
-// node that is not a road node; the readers' codes.
+// The goal of a road node of the solution: standing on the node, on the link the solution
+// leaves it by (the node is a routing node already, so no snapping onto the network is done;
+// map_wa and line are not used). 1 for a node that is not a road node; the node read's codes.
 unsigned create_goal(MDB_rte_nod_wa_type* nod_wa, MDB_work_area_tag_type* map_wa, _MDB_rte_multi_sol_node_type const* node,
                      MDB_uline_type* line, MDB_rte_goal_type* goal);
 // One route node of a walking piece from a road node of the solution (prev and next: its
