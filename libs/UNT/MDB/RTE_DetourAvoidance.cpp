@@ -184,3 +184,112 @@ unsigned search_avoid_detour_path(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, pat
     if (step + 1 > kMaxSteps || walked > max_m || link == stop_link) return 0;
   }
 }
+
+namespace rte_detour_avoidance {
+
+constexpr unsigned kMaxChain = 256;
+
+// The map slot and local node of a global node id.
+int16_t SlotOf(RTE_wa_type const* wa, uint32_t node_id) {
+  return static_cast<int16_t>(node_id >> wa->cfg->node_index_bits);
+}
+uint32_t LocalOf(RTE_wa_type const* wa, uint32_t node_id) {
+  unsigned const bits = wa->cfg->node_index_bits;
+  return bits >= 32 ? node_id : node_id & ((1u << bits) - 1);
+}
+
+// Walks back along the road from the far end of a main-road adjacency (its node in map slot
+// map_idx at end_posn) towards the exit; stop_link ends the walk. Reports an avoidable detour
+// to the per-entry progress hook.
+unsigned WalkBack(RTE_wa_type* wa, RTE_list_entry_base_tag const* entry, MDB_adj_node_info_type const* adj,
+                  int32_t map_idx, scposn_type const* end_posn, path_node_info_type const* exit, uint32_t stop_link,
+                  uint8_t* avoidable) {
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, static_cast<int16_t>(map_idx), 1);
+  if (nod == nullptr) return 0;
+  path_node_info_type start;
+  start.node_id = adj->adj_node;
+  start.link_id = adj->adj_link;
+  start.map_idx = static_cast<uint32_t>(map_idx);
+  start.posn = *end_posn;
+  auto const dir = static_cast<uint8_t>(((adj->adj_flags >> 2) & 1) ^ 1);
+  unsigned const s = search_avoid_detour_path(wa, nod, &start, exit, dir, stop_link, avoidable);
+  if (s != 0 || *avoidable == 0) return s;
+  if (wa->progress_cb != nullptr && wa->detour_cfg->quiet_progress == 0)
+    return wa->progress_cb(wa, RTE_PROGRESS_AVOIDABLE_DETOUR, entry, 0);
+  return 0;
+}
+
+// An entry's link as the walk compares it with adjacency links.
+uint32_t LinkOf(RTE_list_entry_base_tag const* e) { return e->link_id == RTE_NO_LINK ? 0xFFFFFFFF : e->link_id; }
+
+}  // namespace rte_detour_avoidance
+
+unsigned get_last_avoid_detour_info(RTE_wa_type* wa, RTE_srch_wa_type const* /*srch*/,
+                                    RTE_list_entry_base_tag const* entry, path_node_info_type* out) {
+  using namespace rte_detour_avoidance;
+  *out = path_node_info_type{};
+  RTE_list_entry_base_tag const* e = entry;
+  unsigned const depth = entry->aux_cnt;
+  if (depth == 0) {
+    if ((entry->attr & RTE_ATTR_MAIN_ROAD) == 0) return 0;
+  } else {
+    // Map jumps are steps of their own here (an entry across a map edge is reached over the
+    // neighbouring map's link), so the depth counts them like any other step.
+    for (unsigned i = 0; i < depth && e != nullptr; ++i) e = e->parent;
+  }
+  if (e == nullptr || e->node_id == RTE_NO_NODE) return 0;
+  uint32_t const local = LocalOf(wa, e->node_id);
+  if (LocalOf(wa, RTE_NO_NODE) == local) return 0;
+  int16_t const slot = SlotOf(wa, e->node_id);
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
+  if (nod == nullptr) return 0;
+  scposn_type posn{};
+  if (unsigned const s = get_node_pos(wa, nod, local, &posn)) return s;
+  out->node_id = local;
+  out->link_id = LinkOf(e);
+  out->map_idx = static_cast<uint32_t>(slot);
+  out->posn = posn;
+  return 0;
+}
+
+unsigned rte_is_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_list_entry_base_tag const* entry,
+                                 MDB_adj_node_info_type const* adj, int32_t map_idx, scposn_type const* end_posn,
+                                 uint8_t* avoidable) {
+  using namespace rte_detour_avoidance;
+  *avoidable = 0;
+  if (wa->detour_cfg == nullptr || entry->aux_cnt == 0 || adj->adj_link == 0xFFFFFFFF) return 0;
+  if (entry->aux_cnt == 1 && entry->link_id == RTE_NO_LINK) return 0;
+  path_node_info_type exit;
+  if (unsigned const s = get_last_avoid_detour_info(wa, srch, entry, &exit)) return s == 2 || s == 3 ? 0u : s;
+  if (exit.link_id == 0xFFFFFFFF) return 0;
+  return WalkBack(wa, entry, adj, map_idx, end_posn, &exit, LinkOf(entry), avoidable);
+}
+
+unsigned rte_is_sol_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_list_entry_base_tag const* entry,
+                                     RTE_list_entry_base_tag const* closed, uint8_t* avoidable) {
+  using namespace rte_detour_avoidance;
+  *avoidable = 0;
+  if (wa->detour_cfg == nullptr || wa->detour_cfg->on == 0 || wa->node_adjacency == nullptr) return 0;
+  path_node_info_type exit;
+  if (unsigned const s = get_last_avoid_detour_info(wa, srch, entry, &exit)) return s == 3 || s == 2 ? 0u : s;
+  if (exit.link_id == 0xFFFFFFFF) return 0;
+  uint32_t const stop = entry->link_id != RTE_NO_LINK ? LinkOf(entry) : (closed != nullptr ? LinkOf(closed) : 0xFFFFFFFF);
+  // Along the other half from the meeting to its first main-road link.
+  RTE_list_entry_base_tag const* c = closed;
+  for (unsigned step = 0; c != nullptr && c->parent != nullptr && step < kMaxChain; ++step, c = c->parent) {
+    RTE_list_entry_base_tag const* next = c->parent;
+    if (c->link_id == RTE_NO_LINK || next->node_id == RTE_NO_NODE) continue;
+    MDB_adj_node_info_type adj;
+    unsigned const s = wa->node_adjacency(wa, c->node_id, next->node_id, c->link_id, &adj);
+    if (s == 3 || s == 2) continue;
+    if (s != 0) return s;
+    if (!RTE_is_adj_avoid_detour(wa, &adj)) continue;
+    int16_t const slot = SlotOf(wa, next->node_id);
+    MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
+    if (nod == nullptr) return 0;
+    scposn_type posn{};
+    if (unsigned const r = get_node_pos(wa, nod, LocalOf(wa, next->node_id), &posn)) return r == 2 || r == 3 ? 0u : r;
+    return WalkBack(wa, entry, &adj, slot, &posn, &exit, stop, avoidable);
+  }
+  return 0;
+}
