@@ -26,12 +26,13 @@ constexpr uint32_t kProhibited = 0xFFFFFFFF;
 constexpr unsigned kMaxSteps = 255;
 constexpr uint8_t kMaxAdj = 4;
 
-// Whether the vehicle may use the adjacency: its access bit, or, unless carpool lanes are
-// avoided, access that differs from the map's full mask only in the carpool and bus bits.
+// Whether the vehicle may use the adjacency: a set access bit closes the link to the kind (as
+// node expansion reads it), unless carpool lanes are not avoided and the link's access differs
+// from the map's mask only in the carpool and bus bits.
 bool AccessOk(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type const* nod, MDB_adj_node_info_type const& adj) {
   uint16_t const bits = rte_adj_access_bits(&adj);
   uint16_t const mask = nod->nod.access_mask;
-  if (mdb_is_access_flag_set(cfg->vehicle_kind, bits, mask)) return true;
+  if (!mdb_is_access_flag_set(cfg->vehicle_kind, bits, mask)) return true;
   if (cfg->avoid_carpool != 0) return false;
   uint16_t const own = bits & mask;
   return own == (mask & 0xFDF1u) || own == (mask & 0xFDF5u);
@@ -273,8 +274,14 @@ unsigned rte_is_sol_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RT
   path_node_info_type exit;
   if (unsigned const s = get_last_avoid_detour_info(wa, srch, entry, &exit)) return s == 3 || s == 2 ? 0u : s;
   if (exit.link_id == 0xFFFFFFFF) return 0;
-  uint32_t const stop = entry->link_id != RTE_NO_LINK ? LinkOf(entry) : (closed != nullptr ? LinkOf(closed) : 0xFFFFFFFF);
-  // Along the other half from the meeting to its first main-road link.
+  // The walk stops on the side road that led to the main road: the meeting entry's link, or
+  // the other half's last link off the main road.
+  uint32_t stop = entry->link_id != RTE_NO_LINK ? LinkOf(entry) : (closed != nullptr ? LinkOf(closed) : 0xFFFFFFFF);
+  // Along the other half from the meeting to its first main-road link. A meeting entry on a
+  // main road (its own exit) whose other half goes on along a main road at once made no
+  // detour, whatever the link ids: walking back from there would take the straight road for
+  // one.
+  bool left = entry->aux_cnt != 0;
   RTE_list_entry_base_tag const* c = closed;
   for (unsigned step = 0; c != nullptr && c->parent != nullptr && step < kMaxChain; ++step, c = c->parent) {
     RTE_list_entry_base_tag const* next = c->parent;
@@ -283,7 +290,12 @@ unsigned rte_is_sol_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RT
     unsigned const s = wa->node_adjacency(wa, c->node_id, next->node_id, c->link_id, &adj);
     if (s == 3 || s == 2) continue;
     if (s != 0) return s;
-    if (!RTE_is_adj_avoid_detour(wa, &adj)) continue;
+    if (!RTE_is_adj_avoid_detour(wa, &adj)) {
+      left = true;
+      stop = LinkOf(c);
+      continue;
+    }
+    if (!left) return 0;
     int16_t const slot = SlotOf(wa, next->node_id);
     MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
     if (nod == nullptr) return 0;
