@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <set>
 #include <vector>
 
 #include "MDB_NearestLines.h"
@@ -879,6 +880,172 @@ TEST_F(Meetings_t, WindowHalvesEndAtTheirAnchors) {
   // A half cut off above its meeting entry cannot be completed.
   f1->entry_flags |= RTE_EF_CUT_ABOVE;
   EXPECT_EQ(fill_solution_restriction_list(W(), 1, f2, links, nodes, &lo), 3u);
+}
+
+
+// One expansion at the junction of an entry arriving from A (forward, or reverse), with the
+// configuration changed by `tweak` after the set-up: copies of the open entries by model node.
+class StepSources_t : public Expansion_t {
+ public:
+  template <class F>
+  std::map<uint32_t, RTE_olist_entry_tag> Step(mb::road::Graph_t const& g, F tweak, bool fwd = true) {
+    Setup(g);
+    mCfg.cost_model = 1;
+    mCfg.node_cost_factor = 0;
+    mCfg.turn_cost_factor = 0;
+    mCfg.ramp_cost = 0;
+    tweak();
+    RTE_srch_wa_type* srch = fwd ? &W()->fwd : &W()->rev;
+    RTE_olist_entry_tag* root = Arrive(0, 1, 0, srch, 1000);
+    root->elev = mRootElev;
+    EXPECT_EQ(rte_olist_expand_root(W(), srch), mWant);
+    // Copies: the next set-up frees the search's memory.
+    std::map<uint32_t, RTE_olist_entry_tag> out;
+    for (auto const& [far, e] : OpenEntries(srch)) out[far] = *e;
+    return out;
+  }
+  int16_t mRootElev = static_cast<int16_t>(0x8000);
+  unsigned mWant = 0;
+};
+
+TEST_F(StepSources_t, MinorRoadJunctionCostsASignsWait) {
+  auto const plain = Step(Junction(), [] {});
+  uint32_t const b = plain.at(2).cost, c = plain.at(3).cost;
+  // Traffic-control costs on: three ways, all of road class 0. Straight on pays three
+  // quarters of the sign's cost, the turn seven eighths (the node has exactly three ways).
+  auto const signed_ = Step(Junction(), [&] {
+    W()->htf_cost = 1;
+    mCfg.sign_cost_2 = 40;
+  });
+  EXPECT_EQ(signed_.at(2).cost, b + 30);
+  EXPECT_EQ(signed_.at(3).cost, c + 35);
+  // Shortest mode pays nothing for it.
+  auto const shortest = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    W()->htf_cost = 1;
+  });
+  auto const shortest_plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  EXPECT_EQ(shortest.at(2).cost, shortest_plain.at(2).cost);
+  // A road of class 1 at the node: no longer a junction of minor roads.
+  mb::road::Graph_t g = Junction();
+  g.links[2].level = 1;
+  auto const major = Step(g, [&] { W()->htf_cost = 1; });
+  auto const major_plain = Step(g, [] {});
+  EXPECT_EQ(major.at(2).cost, major_plain.at(2).cost);
+}
+
+TEST_F(StepSources_t, FastestModeAvoidingHighwaysPaysForASpeedDrop) {
+  // Link B drops from category 4 to 1, link C keeps 4.
+  mb::road::Graph_t g = Junction();
+  g.links[1].speedCat = 1;
+  auto const plain = Step(g, [] {});
+  auto const avoiding = Step(g, [&] {
+    mCfg.road_class_avoid[2] = 255;
+    mCfg.road_class_avoid[3] = 255;
+  });
+  MDB_adj_node_info_type b;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
+  ASSERT_EQ(b.adj_attr_lo & 7, 7) << "no limit step: the class time of category 1, 50 tenths of m/s";
+  // Twelve times the time of spd_drop_cost metres at 5 m/s.
+  double const penalty = 12.0 * mCfg.spd_drop_cost / 5.0;
+  EXPECT_NEAR(static_cast<double>(avoiding.at(2).cost - plain.at(2).cost), penalty, 12.0);
+  EXPECT_EQ(avoiding.at(3).cost, plain.at(3).cost) << "no drop onto C";
+  // Not from a road of category 3 or below.
+  g.links[0].speedCat = 3;
+  auto const slow = Step(g, [&] {
+    mCfg.road_class_avoid[2] = 255;
+    mCfg.road_class_avoid[3] = 255;
+  });
+  auto const slow_plain = Step(g, [] {});
+  EXPECT_EQ(slow.at(2).cost, slow_plain.at(2).cost);
+}
+
+TEST_F(StepSources_t, ClimbCostsInTheSenseOfTravel) {
+  // The junction at 100 m, B at 150 m, C at 100 m.
+  mb::road::Graph_t g = Junction();
+  g.nodes[1].elevation = 100;
+  g.nodes[2].elevation = 150;
+  g.nodes[3].elevation = 100;
+  mRootElev = 100;
+  auto climbing = [&] {
+    mCfg.cost_model = 0;
+    mCfg.elevation_mode = 3;
+    mCfg.climb_time_factor = 4;
+    mCfg.elev_kind = 0;
+    W()->elev_cost = 1;
+  };
+  auto const plain = Step(g, [&] { mCfg.cost_model = 0; });
+  auto const fwd = Step(g, climbing);
+  EXPECT_EQ(fwd.at(2).elev, 150) << "the entry keeps its node's elevation";
+  EXPECT_EQ(fwd.at(2).cost, plain.at(2).cost + 50 * 4) << "50 m up to B";
+  EXPECT_EQ(fwd.at(3).cost, plain.at(3).cost) << "level to C";
+  // The reverse front travels from B down to the junction: no climb.
+  auto const rev_plain = Step(g, [&] { mCfg.cost_model = 0; }, false);
+  auto const rev = Step(g, climbing, false);
+  EXPECT_EQ(rev.at(2).cost, rev_plain.at(2).cost);
+  // Without the root's elevation nothing is charged.
+  mRootElev = static_cast<int16_t>(0x8000);
+  EXPECT_EQ(Step(g, climbing).at(2).cost, plain.at(2).cost);
+}
+
+TEST_F(StepSources_t, TheWayBackToTheTrackJoinsTheEstimate) {
+  // A track 0x8000 semicircles (about 300 m) north of the junction, west to east.
+  int32_t const lat = 0x10000000 + 0x8000;
+  scposn_type const track[2] = {{lat, 0x07000000}, {lat, 0x09000000}};
+  auto const plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  auto const following = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    mCfg.trk_first = track;
+    mCfg.trk_end = track + 2;
+  });
+  for (uint32_t far : {2u, 3u}) {
+    double const metres = (lat - mGraph.nodes[far].lat) * 40076594.0 / 4294967296.0;
+    EXPECT_NEAR(static_cast<double>(following.at(far).heur - plain.at(far).heur), metres, metres * 0.01) << far;
+    EXPECT_EQ(following.at(far).cost, plain.at(far).cost) << "the link costs stay";
+  }
+}
+
+// The per-entry hook: what it was told, and its answer.
+struct Hook_t {
+  std::vector<std::pair<uint8_t, uint32_t>> events;
+  unsigned answer = 0;
+  uint8_t stop_kind = 255;
+  static Hook_t* current;
+  static unsigned Cb(RTE_wa_type*, uint8_t kind, RTE_list_entry_base_tag const* e, uint32_t) {
+    current->events.emplace_back(kind, e->node_id);
+    return kind == current->stop_kind ? current->answer : 0u;
+  }
+};
+Hook_t* Hook_t::current = nullptr;
+
+TEST_F(StepSources_t, EachNewEntryIsReportedAndTheAnswerStopsTheStep) {
+  Hook_t hook;
+  Hook_t::current = &hook;
+  auto const open = Step(Junction(), [&] {
+    W()->progress_cb = &Hook_t::Cb;
+    mCfg.no_entry_progress = 0;
+  });
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_EQ(hook.events.size(), 3u);
+  EXPECT_EQ(hook.events[0].first, 0);
+  EXPECT_EQ(hook.events[1].first, 0);
+  EXPECT_EQ((std::set<uint32_t>{hook.events[0].second, hook.events[1].second}), (std::set<uint32_t>{Id(2), Id(3)}));
+  EXPECT_EQ(hook.events[2], (std::pair<uint8_t, uint32_t>{1, Id(1)})) << "then the root's close";
+  // Silenced by the configuration.
+  hook.events.clear();
+  Step(Junction(), [&] { W()->progress_cb = &Hook_t::Cb; });
+  EXPECT_TRUE(hook.events.empty());
+  // An answer that asks to stop ends the step with it; the root stays open.
+  hook = Hook_t{};
+  hook.stop_kind = 0;
+  hook.answer = 7;
+  mWant = 7;
+  auto const stopped = Step(Junction(), [&] {
+    W()->progress_cb = &Hook_t::Cb;
+    mCfg.no_entry_progress = 0;
+  });
+  EXPECT_EQ(hook.events.size(), 1u);
+  EXPECT_EQ(stopped.count(1), 1u) << "the root is still open";
 }
 
 }  // namespace unt_node_expansion_test
