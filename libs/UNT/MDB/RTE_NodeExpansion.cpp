@@ -723,7 +723,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
       if (ptrails) h = 0;
       e->heur = ConvertEstimate(wa, h);
-      if (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr && root->node_lvl != 0) {
+      if (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
         uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, nullptr);
         if (p > e->heur) e->heur = p;
       }

@@ -35,6 +35,8 @@
 #include "UNT_RestrictionGraph.h"
 #include "UNT_RouteWorkArea.h"
 #include "UNT_SearchFixture.h"
+#include "UNT_PpdFiles.h"
+#include "mdb_ppd.h"
 
 namespace unt_node_expansion_test {
 
@@ -468,6 +470,13 @@ TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
   EXPECT_EQ(W()->budget_dist, 500u);
   ASSERT_EQ(W()->excl_cnt, 1u);
   EXPECT_EQ(W()->excl_nodes[0], Id(1));
+  // The statistics note the step: map, link, expanded node and far node.
+  MDB_rte_stats_type const& st = mSearch->stats;
+  EXPECT_EQ(st.straight_steps, 1u);
+  EXPECT_EQ(st.straight_map_id, mWa.map_id);
+  EXPECT_EQ(st.straight_link, Net(1));
+  EXPECT_EQ(st.straight_node, Id(1));
+  EXPECT_EQ(st.straight_far, Id(2));
   // With less left than the link, the run ends on it.
   W()->budget_dist = 10;
   Arrive(0, 1, 0, &W()->fwd);
@@ -1046,6 +1055,37 @@ TEST_F(StepSources_t, EachNewEntryIsReportedAndTheAnswerStopsTheStep) {
   });
   EXPECT_EQ(hook.events.size(), 1u);
   EXPECT_EQ(stopped.count(1), 1u) << "the root is still open";
+}
+
+TEST_F(StepSources_t, PartitionValuesRaiseTheFastestEstimate) {
+  // Two partitions split a little north of the junction's latitude: C (node 3) lies in the
+  // northern one with the destination's far end, the junction and B in the southern one,
+  // 500000 away.
+  int32_t const lat = 0x10000000, lon = 0x08000000, d = 0x8000;
+  tlx::mapbuild::ppd::Ppd_t file = unt_ppd_files::TwoPartitions(lat + d, lon + d, lat - 0x6000, lon - d, 500000);
+  file.valueWidth = 20;
+  unt_ppd_files::Listed_t listed({file});
+  unt_ppd_files::Opened_t o;
+  scposn_type const at{lat, lon};
+  ASSERT_EQ(MDB_open_ppd_wa(&o.wa, &at), MDB_OK);
+  o.wa.far_end[0] = 0;
+  o.wa.far_end[1] = 1;
+  auto const plain = Step(Junction(), [] {});
+  auto const ppd = Step(Junction(), [&] {
+    W()->ppd_ok = 1;
+    W()->ppd_wa = &o.wa;
+  });
+  EXPECT_EQ(ppd.at(2).heur, 500000u) << "the partitions' value beats the straight line";
+  EXPECT_EQ(ppd.at(3).heur, plain.at(3).heur) << "in the far end's partition: the straight line";
+  EXPECT_EQ(ppd.at(2).cost, plain.at(2).cost);
+  // Only the fastest mode takes it.
+  auto const shortest = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    W()->ppd_ok = 1;
+    W()->ppd_wa = &o.wa;
+  });
+  auto const shortest_plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  EXPECT_EQ(shortest.at(2).heur, shortest_plain.at(2).heur);
 }
 
 }  // namespace unt_node_expansion_test
