@@ -36,6 +36,9 @@
 #include "UNT_RouteWorkArea.h"
 #include "UNT_SearchFixture.h"
 #include "UNT_PpdFiles.h"
+#include "UNT_PrefLinksDb.h"
+#include "RTE_PreferredLinks.h"
+#include "MDB_PreferredLinks.h"
 #include "mdb_ppd.h"
 
 namespace unt_node_expansion_test {
@@ -1086,6 +1089,57 @@ TEST_F(StepSources_t, PartitionValuesRaiseTheFastestEstimate) {
   });
   auto const shortest_plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
   EXPECT_EQ(shortest.at(2).heur, shortest_plain.at(2).heur);
+}
+
+// The junction's link B as one piece from the junction to node 2 (map 77).
+unsigned PieceOfB(RTE_wa_type* wa, MDB_rte_nod_wa_type*, MDB_rte_node_info_type const*, MDB_adj_node_info_type const* adj,
+                  RTE_adj_seg_list_type* out) {
+  auto const* ids = static_cast<std::vector<uint32_t> const*>(wa->dyn_cost_user);
+  if (adj->adj_node != (*ids)[2]) return MDB_NONE;
+  out->map_id = 77, out->link_id = adj->adj_link, out->count = 1;
+  out->from_node_id[0] = (*ids)[1], out->node_id[0] = (*ids)[2], out->percent[0] = 100;
+  return MDB_OK;
+}
+
+TEST_F(StepSources_t, ALinkOfTheLearnedRouteCostsAQuarter) {
+  // The trip follows learned route 1, which runs over link B from the junction to node 2.
+  unt_pref_links_db::Db_t d{false};
+  scposn_type const p{0x10000000, 0x08000000};  // the junction
+  Setup(Junction());
+  std::vector<uint32_t> ids = mWritten.nodeIds;
+  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 77, Id(2), Id(1), Net(1), &p, 1), MDB_OK);
+  uint32_t const route = 1;
+  MDB_pref_link_wa_type pl;
+  ASSERT_EQ(MDB_init_preferred_link_wa(&pl, &route, true, false), MDB_OK);
+  std::vector<MDB_preferred_node_link_type> links[2] = {std::vector<MDB_preferred_node_link_type>(16),
+                                                        std::vector<MDB_preferred_node_link_type>(16)};
+  pl.trip.bbox = MDB_bbox_type{0x11000000, 0x09000000, 0x0F000000, 0x07000000};
+  pl.trip.ref_posn = &p;
+  for (int k = 0; k < 2; ++k) {
+    pl.cache[k].capacity = 16;
+    pl.cache[k].links = links[k].data();
+  }
+  date_type date{12, 16, 2026};
+  time_type time{8, 0, 0};
+  RTE_adj_piece_lists_type lists;
+  auto const plain = Step(Junction(), [] {});
+  auto const preferred = Step(Junction(), [&] {
+    mCfg.date = &date;
+    mCfg.time = &time;
+    W()->pref_links = &pl;
+    W()->pref_links_on = 1;
+    W()->adj_lists = &lists;
+    W()->get_segs_for_adjacency = &PieceOfB;
+    W()->dyn_cost_user = &ids;
+  });
+  MDB_adj_node_info_type b;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
+  uint32_t const link_time = plain.at(2).cost - 1000;
+  EXPECT_NEAR(static_cast<double>(preferred.at(2).cost - 1000), link_time / 4.0, 1.0) << "a quarter of the link";
+  EXPECT_EQ((preferred.at(2).attr >> 18) & 1, 1u) << "arrived over a learned preferred link";
+  EXPECT_EQ(preferred.at(3).cost, plain.at(3).cost) << "C is no piece of the route";
+  EXPECT_EQ((preferred.at(3).attr >> 18) & 1, 0u);
+  EXPECT_EQ(MDB_close_preferred_link_wa(&pl), MDB_OK);
 }
 
 }  // namespace unt_node_expansion_test
