@@ -273,14 +273,10 @@ TEST_F(DetourWalk, DeniedAccessEndsTheWalk) {
 
 }  // namespace unt_detour_avoidance_test
 
-#include "MDB_RouteEnds.h"
 #include "MDB_RouteRecord.h"
-#include "RTE_EntryMemory.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteResult.h"
-#include "RTE_SearchLoop.h"
 #include "RTE_SolutionPath.h"
-#include "RTE_StartEntries.h"
 
 namespace unt_detour_avoidance_test {
 
@@ -326,56 +322,15 @@ class ServiceRoad_t : public unt_restriction_graph::RestrictionGraph_t {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Open(ServiceRoad()));
-    MDB_init_route_config_max_distance(&mCfg, 0xFFFFFFFF);
-    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
-    for (uint8_t& l : mCfg.link_type_level) l = 0;
-    mCfg.marked_link_factor = 0;
-    mCfg.toll_factor = 0;
-    mCfg.unpaved_factor = 0;
-    mCfg.turn_cost_factor = 0;
-    mCfg.node_cost_factor = 0;
-    mCfg.lvl_opt = 0;
-    mCfg.node_index_bits = 24;
-    mCfg.map_slot_cnt = 4;
-    mCfg.map_cache_cap2 = 4;
+    LinkCostOnly(&mCfg);
     rte_init_detour_config(&mDcfg);
   }
 
-  MDB_rte_goal_type End(uint32_t k, bool at_from) const {
-    mb::road::Link_t const& l = mGraph.links[k];
-    MDB_rte_goal_type e;
-    mdb_initialize_goal_type(&e, mWa.map_id);
-    e.node_a = mWritten.nodeIds[l.from];
-    e.node_b = mWritten.nodeIds[l.to];
-    e.node_a_num = 0;
-    e.node_b_num = 1;
-    e.lnk = l.netId;
-    e.dist_a = at_from ? 0 : l.length;
-    e.dist_b = l.length - e.dist_a;
-    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
-    mb::road::Node_t const& n = mGraph.nodes[at_from ? l.from : l.to];
-    e.posn = {n.lat, n.lon};
-    e.seg_start = e.posn;
-    return e;
-  }
-
-  // The detour settings are in force from the start entries on.
+  // The build's own steps, the detour settings in force from the start entries on.
   static unsigned Seed(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_rte_goal_type* end, uint8_t at_b, void* ud) {
     auto* self = static_cast<ServiceRoad_t*>(ud);
     wa->detour_cfg = self->mDetour ? &self->mDcfg : nullptr;
-    RTE_olist_entry_tag* e = nullptr;
-    if (unsigned const s = RTE_init_goal_entry(wa, srch, at_b ? end->node_b : end->node_a, &e)) return s;
-    if (RTE_olist_add_entry(wa, srch, e) != e) {
-      rte_search_lists::UnlinkChild(e->parent, e);
-      --srch->olist_cnt;
-      mdb_blk_heap_free(&wa->heap, e);
-    }
-    return 0;
-  }
-  static unsigned Search(RTE_wa_type* wa, void*) {
-    unsigned const s = RTE_calc_route(wa);
-    if (s == 0 && wa->sol_cnt == 0) return 3;
-    return s;
+    return rte_find_route_default_steps().seed(wa, srch, end, at_b, nullptr);
   }
   static unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
     _mdb_rte_node_link_t* first = nullptr;
@@ -399,9 +354,8 @@ class ServiceRoad_t : public unt_restriction_graph::RestrictionGraph_t {
     a.buf_size = static_cast<uint32_t>(mBuf.size() * 8);
     a.cfg = &mCfg;
     a.stats = &mStats;
-    RTE_find_route_steps_type steps;
+    RTE_find_route_steps_type steps = rte_find_route_default_steps();
     steps.seed = &Seed;
-    steps.search = &Search;
     steps.build = &Build;
     steps.ud = this;
     std::vector<uint32_t> links;
