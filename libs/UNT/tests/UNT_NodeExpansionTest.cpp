@@ -37,6 +37,7 @@
 #include "UNT_SearchFixture.h"
 #include "UNT_PpdFiles.h"
 #include "UNT_PrefLinksDb.h"
+#include "UNT_PtrailDb.h"
 #include "RTE_PreferredLinks.h"
 #include "MDB_PreferredLinks.h"
 #include "mdb_ppd.h"
@@ -1140,6 +1141,26 @@ TEST_F(StepSources_t, ALinkOfTheLearnedRouteCostsAQuarter) {
   EXPECT_EQ(preferred.at(3).cost, plain.at(3).cost) << "C is no piece of the route";
   EXPECT_EQ((preferred.at(3).attr >> 18) & 1, 0u);
   EXPECT_EQ(MDB_close_preferred_link_wa(&pl), MDB_OK);
+}
+
+TEST_F(StepSources_t, APreferredTrailDividesTheStepAndDropsTheEstimate) {
+  // Link B (junction to node 2, map 77) is a segment of the preferred trail; C is not.
+  Setup(Junction());
+  int32_t const lat = 0x10000000, lon = 0x08000000;
+  unt_ptrail_db::Trail_t trail({{77, Net(1), Id(1), Id(2), lat, lon, lat, lon + 0x4000}});
+  ASSERT_EQ(trail.Open(4096), MDB_OK);
+  auto const plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  auto const trails = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    mCfg.ptrail_on = 1;
+    mCfg.ptrail_factor = 4;
+    W()->ptrail_wa = &trail.wa;
+  });
+  EXPECT_EQ(trails.at(2).cost, 1000 + (plain.at(2).cost - 1000) / 4) << "the step's cost over the factor";
+  EXPECT_EQ(trails.at(3).cost, plain.at(3).cost);
+  EXPECT_EQ(trails.at(2).heur, 0u) << "no estimate with preferred trails";
+  EXPECT_EQ(trails.at(3).heur, 0u);
+  EXPECT_GT(plain.at(3).heur, 0u);
 }
 
 }  // namespace unt_node_expansion_test
