@@ -154,4 +154,35 @@ TEST(MicIndexBuilder, ALinkAtTheFolderNameIsRemovedNotFollowed) {
   EXPECT_EQ(victim.ReadFile("KEEP"), tlx::test::Bytes{9});
 }
 
+// The tests run as root, for whom no folder is locked against removal: a plain file at the
+// first folder's name makes that folder one that cannot be cleared. Everything then goes
+// to the second folder, which is emptied first, and the file is left alone.
+TEST(MicIndexBuilder, AFirstFolderThatCannotBeClearedSendsEverythingToTheSecond) {
+  ImageProducts_t const products({IndexedFamily(true)});
+  uint32_t const a = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 2}});
+  std::filesystem::path const first = base::string::ToUtf8(win::AppTempPath() + L"GdxIndexBuilder");
+  std::filesystem::path const second = base::string::ToUtf8(win::AppTempPath() + L"GdxIndexBuilder2");
+  std::filesystem::remove_all(first);
+  std::filesystem::remove_all(second);
+  { std::ofstream(first) << "in the way"; }
+  std::filesystem::create_directory(second);
+  { std::ofstream(second / "OLD.MDR") << "from an earlier build"; }
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t const never;
+  {
+    mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
+    std::wstring const stem = win::AppTempPath() + L"GdxIndexBuilder2/" + mic::EightDigits(a >> 16);
+    EXPECT_EQ(builder.Files(), (std::vector<std::wstring>{stem + L".MDR", stem + L".SRT", stem + L".MD2"}));
+    EXPECT_FALSE(std::filesystem::exists(second / "OLD.MDR"));
+    EXPECT_EQ(IndexMaps(stem + L".MDR", static_cast<uint16_t>(a >> 16)), (std::vector<uint32_t>{70002}));
+    CheckCompanion(stem, static_cast<uint16_t>(a >> 16), {70002});
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(first));
+  std::vector<std::string> const left = LeftBehind();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(std::filesystem::equivalent(left[0], first));
+  std::filesystem::remove(first);
+}
+
 }  // namespace mic_index_builder_test
