@@ -9,7 +9,9 @@
 #include <fstream>
 #include <set>
 
+#include "DSK_Exception.h"
 #include "DSK_Geometry.h"
+#include "DSK_PartitionParams.h"
 #include "GDB_Volume.h"
 #include "GDX_DeviceServices.h"
 #include "GLO_Exception.h"
@@ -235,6 +237,19 @@ TEST(MicImage, EstimateBoundsTheImageAndMatchesTheLayout) {
       EXPECT_LE(used, estimate);
     }
   }
+}
+
+// The largest layout, exactly 0x800000 sectors, is 4 GiB: the product of blocks and block
+// size must not wrap to 0 in 32 bits. 130 files of whole 128 KiB blocks fill 32,766 blocks
+// of 128 KiB with a root directory of 2; at 64 KiB blocks they would need 65,536.
+TEST(MicImage, TheLargestLayoutIsFourGibibytes) {
+  std::vector<uint64_t> sizes(129, 0x20000u);
+  sizes.push_back(uint64_t{32637} * 0x20000u);
+  dsk::UsedBlocks_t const used(std::vector<unsigned long>(sizes.begin(), sizes.end()));
+  ASSERT_EQ(uint64_t{used.TotalBlocks()} << used.BlockShift(), 0x800000u);
+  EXPECT_EQ(mic::LaidOutBytes(sizes), 0x100000000ull);
+  sizes.push_back(512);
+  EXPECT_THROW(mic::LaidOutBytes(sizes), dsk::ExceededMaxDiskSize_t);
 }
 
 TEST(MicImage, FreeSpaceAndLimitChecks) {
