@@ -297,6 +297,82 @@ TEST(MicImage, FreeSpaceAndLimitChecks) {
   }
 }
 
+// A map whose files bear names the image cannot hold (nine digits) stays off the image:
+// with its main file not copied, the description file has no map record for it, and its
+// product, with no map in the image, no product record.
+TEST(MicImage, AMapWhoseMainFileWasNotCopiedHasNoMapRecord) {
+  FamilySpec_t family;
+  ProductSpec_t one;
+  one.maps = {{1}};
+  ProductSpec_t two;
+  two.low = 2;
+  two.maps = {{123456789}};
+  family.products = {one, two};
+  ImageProducts_t const products({family});
+  uint32_t const p1 = products.Families()[0].productIds[0], p2 = products.Families()[0].productIds[1];
+  mic::MapImgDatabase_t const selection = Select(products, {{p1, 1}, {p2, 123456789}});
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase);
+  EXPECT_TRUE(run.box.texts.empty());
+  Image_t const image = ReadImage(out.PathOf("MAPS.IMG"));
+  std::set<std::string> expected{"PLOTVANE.PVN"};
+  for (tlx::mapbuild::ImageFile_t const& file : products.Maps().at({p1, 1}).files) expected.insert(file.name);
+  std::set<std::string> names;
+  for (auto const& [name, bytes] : image.files) names.insert(name);
+  EXPECT_EQ(names, expected);
+  std::string kinds;
+  std::vector<MapRecord_t> maps;
+  std::vector<uint32_t> productIds;
+  for (PvnRecord_t const& r : DecodePvn(image.files.at("PLOTVANE.PVN"))) {
+    kinds += r.type;
+    if (r.type == 'L') maps.push_back(DecodeMapRecord(r.payload));
+    if (r.type == 'P') productIds.push_back(PvnReader_t{r.payload}.U32());
+  }
+  EXPECT_EQ(kinds.substr(0, 3), "LPV");
+  ASSERT_EQ(maps.size(), 1u);
+  EXPECT_EQ(maps[0].productId, p1);
+  EXPECT_EQ(maps[0].mapId, 1u);
+  EXPECT_EQ(productIds, std::vector<uint32_t>{p1});
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+// A map file that grew after installation overfills the image sized from the recorded
+// sizes: dsk::DiskFull_t while writing. With no limit the user is told of too little space
+// (not a silent stop); with a limit, of the selection being too large for the device.
+TEST(MicImage, AFullDiskWhileWritingIsReported) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  product.maps = {{1}, {2}};
+  family.products = {product};
+  ImageProducts_t const products({family});
+  uint32_t const p = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{p, 1}, {p, 2}});
+  uint64_t const estimate = mic::GetSizeEstimate(*selection.mDatabase, true, false);
+  // The map's label file grows by a megabyte behind the product's back.
+  std::filesystem::path grown;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(products.Folder())) {
+    if (entry.path().extension() == ".LBL" && entry.path().parent_path().filename() == "00000002") grown = entry.path();
+  }
+  ASSERT_FALSE(grown.empty());
+  { std::ofstream(grown, std::ios::binary | std::ios::app) << std::string(1 << 20, '\0'); }
+  ASSERT_EQ(mic::GetSizeEstimate(*selection.mDatabase, true, false), estimate);  // the recorded sizes
+  unsigned long long const limit = 0x40000000;
+  std::wstring const outOfRoom = win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, L"");
+  std::wstring const tooLarge = mic::ExcessText(static_cast<unsigned>(estimate), limit);
+  for (auto const& [sizeLimit, text] : std::vector<std::pair<glo::Optional_t<unsigned long long>, std::wstring>>{
+           {{}, outOfRoom}, {limit, tooLarge}}) {
+    SCOPED_TRACE(sizeLimit.IsKnown());
+    tlx::test::TempFolder_t out{"mic_image_"};
+    Run_t run;
+    EXPECT_THROW(run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase, sizeLimit), glo::ExitThread_t);
+    EXPECT_EQ(run.phases.seen, (std::vector<std::string>{"mdr", "trf", "img"}));
+    EXPECT_EQ(run.box.texts, std::vector<std::wstring>{text});
+    EXPECT_EQ(run.box.styles, std::vector<unsigned>{48});
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+  }
+}
+
 TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
   TwoFamilies_t f;
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
