@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "DSK_Exception.h"
 #include "DSK_Geometry.h"
@@ -479,6 +485,85 @@ TEST(MicImage, TrafficAndTypeBuilders) {
     }
     EXPECT_EQ(victim.ReadFile("KEEP"), (tlx::test::Bytes{1, 2, 3}));
   }
+}
+
+// Phases reported to a hook, with the name of the run.
+class HookedPhases_t : public mic::MapImagePhaseChangeIntf_t {
+ public:
+  HookedPhases_t(std::string run, std::function<void(std::string const&)> hook) : mRun(std::move(run)), mHook(std::move(hook)) {}
+  void BuildingMdr() override { mHook(mRun + " mdr"); }
+  void BuildingTrf() override { mHook(mRun + " trf"); }
+  void BuildingImg() override { mHook(mRun + " img"); }
+
+ private:
+  std::string mRun;
+  std::function<void(std::string const&)> mHook;
+};
+
+// Two devices served at once share the temporary folders and the estimate cache: the
+// second creation waits until the first has ended (its progress stays 0 meanwhile), and
+// both images come out whole. The first one pauses in its first phase once the second has
+// started, long enough for an unserialised second run to reach its own phases.
+TEST(MicImage, TwoCreationsAtOnceRunOneAfterTheOther) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
+  std::mutex logLock;
+  std::vector<std::string> log;
+  std::promise<void> firstInside, secondStarted;
+  std::shared_future<void> const started = secondStarted.get_future().share();
+  thr::Progress_t progress[2];
+  unsigned secondProgressMeanwhile = 99;
+  auto hook = [&](std::string const& entry) {
+    {
+      std::lock_guard<std::mutex> const guard(logLock);
+      log.push_back(entry);
+    }
+    if (entry != "first mdr") return;
+    firstInside.set_value();
+    started.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    secondProgressMeanwhile = progress[1].Completed();
+  };
+  std::string const names[2] = {"first", "second"};
+  std::wstring const paths[2] = {f.out.PathOf("ONE.IMG"), f.out.PathOf("TWO.IMG")};
+  std::exception_ptr failures[2];
+  auto create = [&](int i) {
+    try {
+      RecordingMessageBox_t box;
+      thr::CancelRequestedFunctor_t const never;
+      HookedPhases_t phases(names[i], hook);
+      { std::ofstream create(base::string::ToUtf8(paths[i]), std::ios::binary | std::ios::trunc); }
+      mic::CreateMapImage(box, progress[i], never, phases, paths[i], *selection.mDatabase, L"Test Unit", {}, {}, true,
+                          false, false);
+      EXPECT_TRUE(box.texts.empty());
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::thread first(create, 0);
+  firstInside.get_future().wait();
+  std::thread second(create, 1);
+  secondStarted.set_value();
+  first.join();
+  second.join();
+  for (std::exception_ptr const& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"first mdr", "first trf", "first img", "second mdr", "second trf",
+                                           "second img"}));
+  EXPECT_EQ(secondProgressMeanwhile, 0u);
+  Image_t const one = ReadImage(paths[0]), two = ReadImage(paths[1]);
+  std::set<std::string> names1, names2;
+  for (auto const& [name, bytes] : one.files) names1.insert(name);
+  for (auto const& [name, bytes] : two.files) names2.insert(name);
+  EXPECT_EQ(names1, names2);
+  std::string const a8 = Upper8(f.a1 >> 16);
+  EXPECT_TRUE(names1.count(a8 + ".MDR") && names1.count(a8 + ".MD2") && names1.count(a8 + ".SRT"));
+  for (auto const& [name, bytes] : one.files) {
+    // The trimmed index's header carries the time of its trim.
+    if (name != a8 + ".MDR") EXPECT_EQ(bytes, two.files.at(name)) << name;
+  }
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
 // The device layer's image builder is map image creation once its services are installed:
