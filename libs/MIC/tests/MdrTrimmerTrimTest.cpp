@@ -247,7 +247,8 @@ class Reader_t {
   bool mTrimmed;
 };
 
-// Trims the source to the map ids and compares the answers.
+// Trims the source to the map ids and compares the answers; the size estimate made before
+// the trim is never below the size written.
 void CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all) {
   SCOPED_TRACE(::testing::Message() << ids.size() << " maps kept");
   mdr::Trimmer_t t(src.wa);
@@ -266,7 +267,13 @@ void CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all) {
   EXPECT_EQ(pcts.front(), 0);
   EXPECT_EQ(pcts.back(), 100);
   EXPECT_LE(*std::max_element(pcts.begin(), pcts.end()), 100);
-  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+  Bytes const written = src.ReadFile("OUT.MDR");
+  {
+    mdr::Trimmer_t estimating(src.wa);
+    EXPECT_GE(estimating.EstimateSize(ids), written.size());
+    if (all) EXPECT_DOUBLE_EQ(estimating.mKeptMapRatio, 1.0);
+  }
+  OpenMdr_t out(written, "OUT");
   ASSERT_EQ(out.status, 0u);
   Keep_t const keep(ids.begin(), ids.end());
   Answers_t const expected = Reader_t(src.wa, keep, false).Read();
