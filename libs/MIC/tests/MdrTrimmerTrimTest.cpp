@@ -393,20 +393,37 @@ TEST(MdrTrimmerTrim, SmallSchemaAnswersAreTheOriginalsOnTheKeptMaps) {
     CheckTrim(src, ids, false);
 }
 
-TEST(MdrTrimmerTrim, FamilyOf1000MapsOnRandomSubsets) {
-  mb::Product_t const p = mb::TrimSchema(1000, 12);
-  OpenMdr_t src(mb::BuildWithRecordNumbers(p));
-  ASSERT_EQ(src.status, 0u);
-  std::mt19937 rng(142);
+// 20 random subsets of the 1,000-map family: up to 40 % of its maps, in random order.
+void CheckRandomSubsets(OpenMdr_t& src, std::vector<uint32_t> const& mapIds, unsigned seed,
+                        std::vector<std::string> const& families) {
+  std::mt19937 rng(seed);
   for (int round = 0; round < 20; ++round) {
     std::vector<uint32_t> ids;
     std::uniform_int_distribution<int> pick(1, 40);
     int const percent = pick(rng);
-    for (uint32_t id : p.mapIds)
+    for (uint32_t id : mapIds)
       if (std::uniform_int_distribution<int>(1, 100)(rng) <= percent) ids.push_back(id);
-    if (ids.empty()) ids.push_back(p.mapIds[static_cast<size_t>(round)]);
+    if (ids.empty()) ids.push_back(mapIds[static_cast<size_t>(round)]);
     std::shuffle(ids.begin(), ids.end(), rng);
-    CheckTrim(src, ids, false);
+    CheckTrim(src, ids, false, families);
+  }
+}
+
+TEST(MdrTrimmerTrim, FamilyOf1000MapsOnRandomSubsets) {
+  mb::Product_t const p = mb::TrimSchema(1000, 12);
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p));
+  ASSERT_EQ(src.status, 0u);
+  CheckRandomSubsets(src, p.mapIds, 142, kFirstLayoutFamilies);
+}
+
+TEST(MdrTrimmerTrim, SecondLayoutFamilyOf1000MapsOnRandomSubsets) {
+  for (bool const countries : {false, true}) {
+    SCOPED_TRACE(countries ? "country form" : "state form");
+    mb::Product_t const p = mb::SecondLayoutSchema(1000, 12, countries);
+    OpenMdr_t src(mb::BuildSecondLayout(p));
+    ASSERT_EQ(src.status, 0u);
+    CheckTrim(src, p.mapIds, true, countries ? kCountryFormFamilies : kStateFormFamilies);
+    CheckRandomSubsets(src, p.mapIds, countries ? 144 : 143, countries ? kCountryFormFamilies : kStateFormFamilies);
   }
 }
 
