@@ -427,12 +427,33 @@ TEST(MdrTrimmerTrim, SecondLayoutFamilyOf1000MapsOnRandomSubsets) {
   }
 }
 
+// The level of a name's entry in the Bloom filter whose descriptor (offset, size, mask
+// bits - 1) is at header position at: the djb2 hash of the name cut to the mask, two 4-bit
+// entries a byte, the even one high; the level in the entry's low two bits.
+unsigned BloomLevel(Bytes const& index, unsigned at, std::string const& name) {
+  auto u32 = [&index](unsigned p) {
+    return uint32_t{index.at(p)} | uint32_t{index.at(p + 1)} << 8 | uint32_t{index.at(p + 2)} << 16 |
+           uint32_t{index.at(p + 3)} << 24;
+  };
+  uint32_t const table = u32(at), size = u32(at + 4), bits = (u32(at + 8) & 0x1F) + 1;
+  uint32_t h = 5381;
+  for (unsigned char c : name) h = h * 33 + c;
+  h &= bits == 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1;
+  if (h / 2 >= size) return 99;
+  uint8_t const e = index.at(table + h / 2);
+  return ((h % 2 == 0) ? e >> 4 : e) & 3;
+}
+
 // The second layout, in state form and country form: the small schema on all maps and
-// subsets.
+// subsets; the trimmed index's city filter and its state or country filter mark every kept
+// name at the whole-name level.
 TEST(MdrTrimmerTrim, SecondLayoutAnswersAreTheOriginalsOnTheKeptMaps) {
   for (bool const countries : {false, true}) {
     SCOPED_TRACE(countries ? "country form" : "state form");
-    OpenMdr_t src(mb::BuildSecondLayout(mb::SecondLayoutSchema(4, 2, countries)));
+    mb::Product_t const p = mb::SecondLayoutSchema(4, 2, countries);
+    std::map<uint32_t, std::string> names;
+    for (std::size_t k = 0; k < p.names.size(); ++k) names[p.Label(k)] = p.names[k];
+    OpenMdr_t src(mb::BuildSecondLayout(p));
     ASSERT_EQ(src.status, 0u);
     {
       mdr::Trimmer_t t(src.wa);
@@ -441,8 +462,19 @@ TEST(MdrTrimmerTrim, SecondLayoutAnswersAreTheOriginalsOnTheKeptMaps) {
       ASSERT_EQ(t.mNoCountries, !countries);
     }
     CheckTrim(src, {70001, 70002, 70003, 70004}, true, countries ? kCountryFormFamilies : kStateFormFamilies);
-    for (auto const& ids : std::vector<std::vector<uint32_t>>{{70001, 70003}, {70002}, {70004, 70003}})
+    for (auto const& ids : std::vector<std::vector<uint32_t>>{{70002}, {70004, 70003}, {70001, 70003}})
       CheckTrim(src, ids, false, countries ? kCountryFormFamilies : kStateFormFamilies);
+    // The last trim kept maps 1 and 3.
+    Bytes const out = src.ReadFile("OUT.MDR");
+    std::set<std::string> cities, regions;
+    for (mb::City_t const& c : p.cities)
+      if (c.map == 1 || c.map == 3) cities.insert(names.at(c.label));
+    for (mb::State_t const& st : p.states)
+      if (st.map == 1 || st.map == 3) regions.insert(names.at(st.label));
+    if (countries) regions = {"LANDIA"};
+    ASSERT_EQ(cities.size(), 3u);
+    for (std::string const& city : cities) EXPECT_EQ(BloomLevel(out, 668, city), 3u) << city;
+    for (std::string const& region : regions) EXPECT_EQ(BloomLevel(out, countries ? 692 : 680, region), 3u) << region;
   }
 }
 
