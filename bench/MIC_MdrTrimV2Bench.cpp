@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <cstdlib>
@@ -105,7 +106,10 @@ void BM_TrimHalfAndCompanion(benchmark::State& state) {
   for (auto _ : state) {
     thr::Progress_t progress;
     mic::IndexBuilder_t const builder(progress, never, *s.selection.mDatabase);
-    if (builder.Files().size() != 3) std::abort();
+    if (builder.Files().size() != 3) {
+      std::fprintf(stderr, "search-index builder: %zu files\n", builder.Files().size());
+      std::abort();
+    }
     trimmed = std::filesystem::file_size(base::string::ToUtf8(builder.Files()[0]));
     companion = std::filesystem::file_size(base::string::ToUtf8(builder.Files()[2]));
   }
@@ -114,10 +118,11 @@ void BM_TrimHalfAndCompanion(benchmark::State& state) {
   state.counters["md2_bytes"] = static_cast<double>(companion);
 }
 
-// The trim alone, for the companion build's share.
+// The trim alone, for the companion build's share. Scratch files go beside the family's
+// folder: a second index in the search folder would be a second directory of the family.
 void BM_TrimHalf(benchmark::State& state) {
   Source_t& s = Source();
-  std::wstring const out = base::string::FromUtf8((s.folder.parent_path() / "OUT.MDR").string());
+  std::wstring const out = base::string::FromUtf8((s.products->Folder() / "OUT.MDR").string());
   for (auto _ : state) {
     mdr::Trimmer_t trimmer(s.index->wa);
     trimmer.TrimMdr(out, s.half, nullptr, nullptr);
@@ -138,7 +143,7 @@ void BM_EstimateHalf(benchmark::State& state) {
 // The reference: the source's bytes read and written whole.
 void BM_CopyBytes(benchmark::State& state) {
   Source_t& s = Source();
-  bench::CopyReference(state, s.folder / "INDEX.MDR", s.folder.parent_path() / "COPY.MDR", s.size);
+  bench::CopyReference(state, s.folder / "INDEX.MDR", s.products->Folder() / "COPY.MDR", s.size);
 }
 
 // The estimate over the written size for 20 random subsets (up to 40 % of the maps) of a
