@@ -11,81 +11,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "ART_AutoRoute.h"
 #include "GLO_Exception.h"
-#include "GLO_WString.h"
 #include "MDB_NearestLines.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_Exception.h"
-#include "MPL_InstalledProductInfo.h"
-#include "MPL_Map.h"
 #include "MPL_MapCaching.h"
-#include "MPL_MapFactory.h"
-#include "MPL_MapReference.h"
-#include "MPL_MapsDataFactory.h"
-#include "MPL_MapsDatabase.h"
-#include "MPL_OpenMapsDbStrategies.h"
 #include "RTE_Guidance.h"
-#include "TDB_ProductDir.h"
 #include "TLX_FuzzSupport.h"
-#include "TLX_MapProduct.h"
-#include "TLX_MapTileFolder.h"
-#include "TLX_RouteGrid.h"
+#include "TLX_RouteTownMap.h"
 
 namespace art_route_record_fuzz {
 
 namespace mb = tlx::mapbuild;
-constexpr uint32_t kProduct = 0x00120001;
 constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kStep = 0x4000;
-
-// The grid town as an open map in a cache, with the product it belongs to installed.
-struct Town_t {
-  tlx::test::TempFolder_t productFolder{"art_fuzz_"};
-  mb::InstalledProduct_t installed{productFolder.Path() / "maps", kProduct, tdb::eBundle};
-  mb::TileFolder_t folder;
-  mpl::MapsDatabase_t database;
-  mpl::Map_t map;
-  mb::linkgeo::RoadTile_t road;
-  std::vector<uint32_t> nodeIds;
-  std::unique_ptr<mpl::MapCaching_t> cache;
-
-  Town_t() {
-    // The product strategies, as the program's start-up registers them.
-    glo::AutoPtr<mpl::OpenMapsDbStrategyIntf_t> bundle(new mpl::BundleOpenMapsDbStrategy_t);
-    mpl::MapsDataFactory().AddOpenMapsDbStrategy(bundle);
-    glo::AutoPtr<mpl::LoadProductInfoStrategyIntf_t> info(new mpl::LoadInstalledProductInfoStrategy_t);
-    mpl::MapsDataFactory().AddLoadProductInfoStrategy(info);
-    std::filesystem::create_directories(installed.Folder());
-    installed.AddMap(1, mb::Build(mb::ProductTile(1, {})));
-    tdb::Product_t const product = installed.Product({{1, 1 << 20, 1 << 20, -(1 << 20), -(1 << 20)}});
-    tdb::ProductDir_t::AllowNoMap(true);
-    tdb::SetProductReader([product] { return std::vector<tdb::Product_t>{product}; });
-    mb::routegrid::Grid_t const grid(kLat, kLon, kStep);
-    mb::Bytes refs;
-    Open(grid, nullptr);
-    if (!mb::routegrid::RoadRefs(&map.WorkArea(), road.netIds, refs)) return;
-    Open(grid, &refs);
-    nodeIds = mb::road::BuildNod(*road.tile.roadGraph).nodeIds;
-    cache = std::make_unique<mpl::MapCaching_t>(mpl::MapFactory(), 40);
-    glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(map, 1));
-    cache->Insert(reference, false);
-  }
-  void Open(mb::routegrid::Grid_t const& grid, mb::Bytes const* refs) {
-    map.Close();
-    mb::Built_t const built = grid.Build(road, refs);
-    folder.Place(built);
-    database = mpl::MapsDatabase_t(
-        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
-    map.Open(kProduct, database, glo::wstring(road.tile.name.c_str(), win::AsciiEncoding()), L"");
-  }
-};
+using Town_t = mb::routegrid::OpenedTown_t;
 
 Town_t& TheTown() {
-  static Town_t town;
+  static mb::routegrid::Grid_t const grid(kLat, kLon, kStep);
+  static Town_t town(grid);
   return town;
 }
 
@@ -105,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace art_route_record_fuzz;
   if (size < 3) return 0;
   Town_t& town = TheTown();
-  if (!town.cache || town.road.netIds.empty()) return 0;
+  if (!town.Ready() || town.road.netIds.empty()) return 0;
   uint32_t const count = data[0] % 65, jumps = data[1] % 5;
   bool const firstLeg = data[2] & 1, withGoals = data[2] & 2;
   std::size_t const need = 3 + jumps * kMdbRteTransSize + count * sizeof(MDB_rte_node_id_type);
