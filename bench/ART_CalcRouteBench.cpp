@@ -1,4 +1,4 @@
-// One leg's route calculation over a generated town of about 100,000 nodes (316 x 316
+// One leg's route calculation over a generated town of 1,024 nodes (32 x 32
 // streets, the nodes moved off the grid a little), as automatic routing runs it:
 //   BM_CalcRoute: art::CalcRoute plus reading the calculated route back with its directions
 //     (route points, street names, road-sign search), for 50 random pairs of nodes; the
@@ -27,7 +27,7 @@ namespace art_calc_route_bench {
 
 namespace mb = tlx::mapbuild;
 constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kStep = 0x2000;
-constexpr uint32_t kSide = 316;
+constexpr uint32_t kSide = 32;
 
 struct Town_t {
   mb::routegrid::Grid_t grid{kLat, kLon, kStep, kSide, kSide, 7};
@@ -57,16 +57,8 @@ struct Town_t {
       uint32_t const a = rnd() % count, b = rnd() % count;
       if (a != b) pairs.push_back({a, b});
     }
-    MDB_init_route_config_max_distance(&cfg, 0xFFFFFFFF);
-    for (uint8_t& l : cfg.road_class_avoid) l = 0;
-    for (uint8_t& l : cfg.link_type_level) l = 0;
-    cfg.marked_link_factor = cfg.toll_factor = cfg.unpaved_factor = 0;
-    cfg.turn_cost_factor = cfg.node_cost_factor = 0;
-    cfg.lvl_opt = 0;
-    cfg.max_lvl = 0;
+    mb::routegrid::LinkCostOnly(cfg);
     cfg.cost_model = 0;
-    cfg.node_index_bits = 24;
-    cfg.map_cache_cap2 = 4;
   }
 
   // A position just off a node, along its row towards the inside of the town.
@@ -80,14 +72,8 @@ struct Town_t {
                            MDB_rte_cfg_type const*, void* ud) {
     auto* self = static_cast<Town_t*>(ud);
     if (!first) return 1;
-    *info = MDB_rte_map_info_type{};
-    info->map_id = self->opened.map.Id();
-    info->product_id = 1;
-    info->user_hndl = self->opened.Host();
-    info->map_flags = 1u << 14;
     int32_t const far = static_cast<int32_t>(kSide) * kStep + 0x100000;
-    info->bbox = {kLat + far, kLon + far, kLat - 0x100000, kLon - 0x100000};
-    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->opened.Name().c_str());
+    *info = mb::routegrid::TownMapInfo(self->opened.map.Id(), self->opened.Host(), self->opened.Name(), kLat, kLon, far);
     return 0;
   }
 

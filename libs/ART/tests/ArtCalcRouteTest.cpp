@@ -66,13 +66,8 @@ class ArtCalcRoute : public ::testing::Test {
                            MDB_rte_cfg_type const*, void* ud) {
     auto* self = static_cast<ArtCalcRoute*>(ud);
     if (!first) return 1;
-    *info = MDB_rte_map_info_type{};
-    info->map_id = self->mOpened->map.Id();
-    info->product_id = 1;
-    info->user_hndl = self->mOpened->folder.Host();
-    info->map_flags = 1u << 14;
-    info->bbox = {kLat + 0x100000, kLon + 0x100000, kLat - 0x100000, kLon - 0x100000};
-    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    *info = mb::routegrid::TownMapInfo(self->mOpened->map.Id(), self->mOpened->folder.Host(), self->mName, kLat, kLon,
+                                       0x100000);
     return 0;
   }
   geo::Position_t Near(uint32_t node) const {

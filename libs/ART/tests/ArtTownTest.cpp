@@ -50,17 +50,7 @@ class ArtTown : public ::testing::Test {
     Build(nullptr);
     ASSERT_TRUE(mb::routegrid::RoadRefs(&mOpened->map.WorkArea(), mRoad.netIds, mRefs));
     Build(&mRefs);
-    MDB_init_route_config_max_distance(&mCfg, 0xFFFFFFFF);
-    // Link costs only: no turn, node or class costs, no routing levels, as the plain
-    // Dijkstra knows them.
-    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
-    for (uint8_t& l : mCfg.link_type_level) l = 0;
-    mCfg.marked_link_factor = mCfg.toll_factor = mCfg.unpaved_factor = 0;
-    mCfg.turn_cost_factor = mCfg.node_cost_factor = 0;
-    mCfg.lvl_opt = 0;
-    mCfg.max_lvl = 0;
-    mCfg.node_index_bits = 24;
-    mCfg.map_cache_cap2 = 4;
+    mb::routegrid::LinkCostOnly(mCfg);
     // The search goes on past its first meetings of the two fronts.
     mCfg.max_solutions = 255;
     mCfg.post_solution_expansions = 65535;
@@ -86,14 +76,9 @@ class ArtTown : public ::testing::Test {
                            MDB_rte_cfg_type const*, void* ud) {
     auto* self = static_cast<ArtTown*>(ud);
     if (!first) return 1;
-    *info = MDB_rte_map_info_type{};
-    info->map_id = self->mOpened->map.Id();
-    info->product_id = 1;
-    info->user_hndl = self->mOpened->folder.Host();
-    info->map_flags = 1u << 14;
     int32_t const far = static_cast<int32_t>(kSide) * kStep + 0x100000;
-    info->bbox = {kLat + far, kLon + far, kLat - 0x100000, kLon - 0x100000};
-    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    *info = mb::routegrid::TownMapInfo(self->mOpened->map.Id(), self->mOpened->folder.Host(), self->mName, kLat, kLon,
+                                       far);
     return 0;
   }
   // A position just off a node, along its row towards the inside of the town (the engine

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "MDB_Frame.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_NetLinks.h"
+#include "MDB_RouteConfig.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapLabels.h"
@@ -113,6 +115,36 @@ struct Grid_t {
     labels = section.Data();
   }
 };
+
+// The candidate map the route tests' map enumeration offers: the opened town tile of the
+// host, routable, with a box reaching `reach` semicircles past (lat, lon) to the north-east
+// and 0x100000 to the south-west.
+inline MDB_rte_map_info_type TownMapInfo(uint32_t mapId, MDB_user_hndl_type_struct* host, std::string const& name,
+                                         int32_t lat, int32_t lon, int32_t reach) {
+  MDB_rte_map_info_type info{};
+  info.map_id = mapId;
+  info.product_id = 1;
+  info.user_hndl = host;
+  info.map_flags = 1u << 14;
+  info.bbox = {lat + reach, lon + reach, lat - 0x100000, lon - 0x100000};
+  std::snprintf(info.file_name, sizeof info.file_name, "%s", name.c_str());
+  return info;
+}
+
+// The configuration whose costs a plain Dijkstra over the builder's link lengths knows:
+// link costs only (no turn, node, class or type costs, no routing levels), node ids of 24
+// bits, no distance limit.
+inline void LinkCostOnly(MDB_rte_cfg_type& cfg) {
+  MDB_init_route_config_max_distance(&cfg, 0xFFFFFFFF);
+  for (uint8_t& l : cfg.road_class_avoid) l = 0;
+  for (uint8_t& l : cfg.link_type_level) l = 0;
+  cfg.marked_link_factor = cfg.toll_factor = cfg.unpaved_factor = 0;
+  cfg.turn_cost_factor = cfg.node_cost_factor = 0;
+  cfg.lvl_opt = 0;
+  cfg.max_lvl = 0;
+  cfg.node_index_bits = 24;
+  cfg.map_cache_cap2 = 4;
+}
 
 // The road references of the network links, grouped by node block, as the opened first
 // build's engine places them; false when the engine cannot place one.
