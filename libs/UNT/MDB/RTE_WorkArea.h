@@ -31,6 +31,8 @@ struct RTE_adj_piece_lists_type;
 struct MDB_rte_monetary_cost_wa_t;
 struct RTE_detour_cfg_type;
 struct MDB_rte_type;
+struct MDB_ppd_wa_type;
+struct MDB_ppd_stats_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -191,6 +193,11 @@ struct RTE_wa_type {
   MDB_work_area_tag_type* stop_map_ctx = nullptr;
   uint8_t ppd_ok = 0;
   MDB_rte_type* rte_hdr = nullptr;
+
+  // The partition heuristic (used when ppd_ok is set): the partition work area with both ends'
+  // partitions and its row caches, and its optional cache counts.
+  MDB_ppd_wa_type* ppd_wa = nullptr;
+  MDB_ppd_stats_type* ppd_stats = nullptr;
 };
 
 // The other direction of one.
