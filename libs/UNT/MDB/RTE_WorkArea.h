@@ -44,6 +44,7 @@ struct MDB_rte_stats_type {
   RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
   uint8_t top_lvl = 0;      // highest routing level either direction reached
   uint32_t final_cost = 0;  // the best solution's cost on success
+  uint32_t gap_searches = 0;  // searches that closed holes of the found path
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
