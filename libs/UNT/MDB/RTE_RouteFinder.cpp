@@ -402,6 +402,12 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   std::memset(static_cast<void*>(wa->tmp_clists), 0, sizeof(RTE_closed_list_trp) * lists);
   for (uint32_t i = 0; i < 4 * lists; ++i) heads[i].owner = wa;
   for (uint32_t i = 0; i < lists; ++i) wa->tmp_clists[i].owner = wa;
+  // The map loader's candidate work areas for tiles beyond the ends' maps.
+  if (a->map_nod_cb != nullptr && cfg->maps_cached != 0) {
+    wa->maps.map_buf = carve.Take<MDB_rte_nod_wa_type>(cfg->maps_cached);
+    if (!wa->maps.map_buf) return 2;
+    for (uint8_t i = 0; i < cfg->maps_cached; ++i) new (&wa->maps.map_buf[i]) MDB_rte_nod_wa_type{};
+  }
   if (!cfg_ok) return 1;
   // 12. The mean latitude's cosine.
   int32_t const mean_lat = static_cast<int32_t>((int64_t{a->start->posn.lat} + a->goal->posn.lat) / 2);
@@ -455,8 +461,13 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   // stays below the heap, so that its entries can take the heap's place when the search is over.
   wa->rte_hdr = carve.Take<MDB_rte_type>(1);
   if (!wa->rte_hdr) return 2;
+  if (!carve.Take<MDB_rte_nod_wa_type>(0)) return 2;  // the heap starts (and ends) aligned for work areas
   uint32_t const rest = static_cast<uint32_t>(carve.end - carve.at) / 88 * 88;
   if (mdb_create_blk_heap(&wa->heap, carve.at, rest, RTE_HEAP_BLK_SIZE) != MDB_OK) return 2;
+  // Work areas of the tiles the search walks into are carved downwards from the heap's end,
+  // which gives up the room (the heap's end stays aligned: rest is a multiple of 88).
+  wa->maps.wa_free = reinterpret_cast<MDB_rte_nod_wa_type*>(carve.at + rest);
+  wa->maps.free_bytes = 0;
   wa->reserve = wa->heap.free_cnt * 2 / 18;
   wa->free_slots.heap = &wa->heap;
   wa->olist_entry_size = sizeof(RTE_olist_entry_tag);
