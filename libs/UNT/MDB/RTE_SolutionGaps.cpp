@@ -7,6 +7,7 @@
 #include "MDB_NearestLines.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
 #include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_ListValidation.h"
