@@ -1,8 +1,10 @@
 #include "RTE_util.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "RTE_SearchLists.h"
 
@@ -263,14 +265,68 @@ void rte_convert_speed_to_spd_cat_lmt(uint32_t speed, uint8_t is_mph, uint8_t* c
   }
 }
 
+namespace rte_util_node_cache {
+
+// Decoded node records of recent reads, by graph file, resolution and node: a direct-mapped
+// table of kSlots entries per thread (about 0.6 MB), made on the first read. A search reads
+// each node once to expand it and again for every link that reaches it (its position gives
+// the estimate); a hit saves the block header and node record reads through the file layer.
+// Entries are keyed by the graph's file handle, and the host port's open and close count is
+// part of the key, so every entry is dropped when any file is opened or closed (a handle
+// may then stand for another file). Failed reads are not kept.
+constexpr uint32_t kSlots = 4096;
+
+struct Slot_t {
+  void const* file = nullptr;
+  uint32_t generation = 0;
+  uint32_t node_id = 0xFFFFFFFF;
+  uint8_t rsltn_bits = 0;
+  MDB_rte_node_block_type block;
+  MDB_rte_node_info_type node;
+};
+
+Slot_t* Table() {
+  thread_local std::unique_ptr<Slot_t[]> table;
+  if (!table) table = std::make_unique<Slot_t[]>(kSlots);
+  return table.get();
+}
+
+Slot_t& SlotFor(void const* file, uint32_t node_id) {
+  uint64_t h = reinterpret_cast<uintptr_t>(file) * 0x9E3779B97F4A7C15ull ^ node_id * 0xC2B2AE3Du;
+  h ^= h >> 29;
+  return Table()[h % kSlots];
+}
+
+}  // namespace rte_util_node_cache
+
 unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            RTE_wa_type* wa) {
+  namespace nc = rte_util_node_cache;
   MDB_utl_assert_impl(wa == nullptr, "libs/UNT/MDB/RTE_util", __LINE__);
   node->map_id = nod_wa->map_id;
   if (!mdb_nod_is_frmt2(&nod_wa->nod)) return mdb_rte_get_node_info_frmt1(nod_wa, nullptr, block, node);
+  void const* const file = nod_wa->nod.file;
+  uint32_t const generation = mdb_file_generation();
+  nc::Slot_t* slot = file != nullptr ? &nc::SlotFor(file, node->node_id) : nullptr;
+  if (slot != nullptr && slot->file == file && slot->generation == generation && slot->node_id == node->node_id &&
+      slot->rsltn_bits == nod_wa->rsltn_bits) {
+    *block = slot->block;
+    *node = slot->node;
+    block->map_id = node->map_id = nod_wa->map_id;
+    return MDB_OK;
+  }
   block->blk_id = MDB_rte_get_node_blk_id(nod_wa, node->node_id, 0);
   if (unsigned const s = MDB_rte_get_node_block_header(nod_wa, block, nullptr)) return s;
-  return mdb_rte_get_node_info_frmt2(&nod_wa->nod, block, node, nod_wa->rsltn_bits);
+  unsigned const s = mdb_rte_get_node_info_frmt2(&nod_wa->nod, block, node, nod_wa->rsltn_bits);
+  if (s == MDB_OK && slot != nullptr) {
+    slot->file = file;
+    slot->generation = generation;
+    slot->node_id = node->node_id;
+    slot->rsltn_bits = nod_wa->rsltn_bits;
+    slot->block = *block;
+    slot->node = *node;
+  }
+  return s;
 }
 
 unsigned RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type* wa, MDB_rte_node_block_type* block,
