@@ -29,14 +29,8 @@ constexpr RTE_seg_id_type kOpenSeg{kAll, kAll, kAll};
 
 static_assert(sizeof(mdb_rte_gap_stack_entry_t) <= 64, "a gap record fits a heap block");
 
-uint32_t Mask(RTE_wa_type const* wa) {
-  uint8_t const bits = wa->cfg->node_index_bits;
-  return bits >= 32 ? kAll : (1u << bits) - 1;
-}
-int16_t SlotOf(RTE_wa_type const* wa, uint32_t node_id) {
-  uint8_t const bits = wa->cfg->node_index_bits;
-  return bits >= 32 ? 0 : static_cast<int16_t>(node_id >> bits);
-}
+uint32_t Mask(RTE_wa_type const* wa) { return rte_local_node_mask(wa); }
+int16_t SlotOf(RTE_wa_type const* wa, uint32_t node_id) { return rte_node_slot(wa, node_id); }
 uint32_t NodeOf(RTE_list_entry_base_tag const* e) { return e != nullptr ? e->node_id : kAll; }
 bool SameSeg(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
   return a.node_id == b.node_id && a.from_node_id == b.from_node_id && (a.link_id & 0xFFFFFF) == (b.link_id & 0xFFFFFF);
@@ -164,6 +158,31 @@ void LinkAfter(mdb_rte_gap_stack_entry_t** cur, mdb_rte_gap_stack_entry_t* gap) 
   }
   gap->next = (*cur)->next;
   (*cur)->next = gap;
+}
+
+// Steps a and b: a gap record for the hole of one half (dir 0 forward, 1 reverse) of the
+// current solution, linked after the current gap: 0, 1 no piece of the half is left, 2 no
+// heap block for the record.
+unsigned OpenGap(RTE_wa_type* wa, uint8_t dir, mdb_rte_gap_stack_entry_t const* prev, mdb_rte_gap_stack_entry_t** cur) {
+  RTE_clist_entry_tag* anc = nullptr;
+  RTE_clist_entry_tag* seg = nullptr;
+  get_frontier_entries(wa, dir, &anc, &seg);
+  if (anc == nullptr) return MDB_FAIL;
+  anc->entry_flags |= RTE_EF_SEG_START;
+  mdb_rte_gap_stack_entry_t* const gap = NewGap(wa);
+  if (gap == nullptr) return MDB_NO_ROOM;
+  RTE_seg_id_type const frontier{seg->node_id, NodeOf(seg->parent), seg->link_id};
+  if (dir == 0) {
+    init_path_stack_entry(gap, nullptr, anc, prev, prev != nullptr ? prev->dir : 1);
+    gap->prev_seg = frontier;
+    gap->next_seg = prev != nullptr ? prev->next_seg : kOpenSeg;
+  } else {
+    init_path_stack_entry(gap, anc, nullptr, prev, prev != nullptr ? prev->dir : 0);
+    gap->next_seg = frontier;
+    gap->prev_seg = prev != nullptr ? prev->prev_seg : kOpenSeg;
+  }
+  LinkAfter(cur, gap);
+  return MDB_OK;
 }
 
 // The partition of a gap end, for the partition heuristic.
@@ -412,46 +431,12 @@ unsigned rte_close_solution_gaps(RTE_wa_type* wa) {
   mdb_rte_gap_stack_entry_t* cur = nullptr;
   for (bool first = true;; first = false) {
     mdb_rte_gap_stack_entry_t* const prev = first ? nullptr : cur;
-    // a. A hole of the forward half: from its start (or the current gap's) to the piece left.
-    if (wa->fwd.drop_unexpanded) {
-      RTE_clist_entry_tag* anc = nullptr;
-      RTE_clist_entry_tag* seg = nullptr;
-      get_frontier_entries(wa, 0, &anc, &seg);
-      if (anc == nullptr) {
-        result = MDB_FAIL;
-        break;
-      }
-      anc->entry_flags |= RTE_EF_SEG_START;
-      mdb_rte_gap_stack_entry_t* const gap = NewGap(wa);
-      if (gap == nullptr) {
-        result = MDB_NO_ROOM;
-        break;
-      }
-      init_path_stack_entry(gap, nullptr, anc, prev, prev != nullptr ? prev->dir : 1);
-      gap->prev_seg = {seg->node_id, NodeOf(seg->parent), seg->link_id};
-      gap->next_seg = prev != nullptr ? prev->next_seg : kOpenSeg;
-      LinkAfter(&cur, gap);
+    // a. A hole of the forward half: from its start (or the current gap's) to the piece left;
+    // b. one of the reverse half: from the piece left to its end (or the current gap's).
+    for (uint8_t dir = 0; dir < 2 && result == MDB_OK; ++dir) {
+      if ((dir == 0 ? wa->fwd : wa->rev).drop_unexpanded) result = OpenGap(wa, dir, prev, &cur);
     }
-    // b. A hole of the reverse half: from the piece left to its end (or the current gap's).
-    if (wa->rev.drop_unexpanded) {
-      RTE_clist_entry_tag* anc = nullptr;
-      RTE_clist_entry_tag* seg = nullptr;
-      get_frontier_entries(wa, 1, &anc, &seg);
-      if (anc == nullptr) {
-        result = MDB_FAIL;
-        break;
-      }
-      anc->entry_flags |= RTE_EF_SEG_START;
-      mdb_rte_gap_stack_entry_t* const gap = NewGap(wa);
-      if (gap == nullptr) {
-        result = MDB_NO_ROOM;
-        break;
-      }
-      init_path_stack_entry(gap, anc, nullptr, prev, prev != nullptr ? prev->dir : 0);
-      gap->next_seg = {seg->node_id, NodeOf(seg->parent), seg->link_id};
-      gap->prev_seg = prev != nullptr ? prev->prev_seg : kOpenSeg;
-      LinkAfter(&cur, gap);
-    }
+    if (result != MDB_OK) break;
     // c. The path of the gap search just run joins the saved path.
     if (!first) {
       if (unsigned const s = Join(wa, cur)) {

@@ -28,6 +28,7 @@
 #include "TLX_MapProduct.h"
 #include "TLX_RoadProduct.h"
 #include "TLX_TestFolder.h"
+#include "UNT_LinkCostConfig.h"
 
 namespace unt_product_route_test {
 
@@ -50,16 +51,7 @@ class ProductRoute_t : public ::testing::Test {
       mMaps.emplace_back(map);
       ASSERT_EQ(MDB_open(map, mb::ImageName(t.mapId).c_str(), nullptr, mHost.Get()), 0u);
     }
-    MDB_init_route_config_max_distance(&mCfg, X);
-    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
-    for (uint8_t& l : mCfg.link_type_level) l = 0;
-    mCfg.marked_link_factor = 0;
-    mCfg.toll_factor = 0;
-    mCfg.unpaved_factor = 0;
-    mCfg.turn_cost_factor = 0;
-    mCfg.node_cost_factor = 0;
-    mCfg.lvl_opt = 0;
-    mCfg.node_index_bits = 24;
+    unt_link_cost_config::LinkCostOnly(&mCfg);
     mCfg.map_slot_cnt = 9;
     mCfg.map_cache_cap2 = 2;  // two routing graphs open at a time
     mCfg.maps_cached = 4;

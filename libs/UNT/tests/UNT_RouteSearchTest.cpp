@@ -31,6 +31,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RouteGrid.h"
+#include "UNT_LinkCostConfig.h"
 #include "UNT_RestrictionGraph.h"
 
 namespace unt_route_search_test {
@@ -75,16 +76,7 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
 
   // The link-cost-only configuration: metres, no turn or node costs, no levels.
   void LinkCostOnly() {
-    MDB_init_route_config_max_distance(&mCfg, X);
-    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
-    for (uint8_t& l : mCfg.link_type_level) l = 0;
-    mCfg.marked_link_factor = 0;
-    mCfg.toll_factor = 0;
-    mCfg.unpaved_factor = 0;
-    mCfg.turn_cost_factor = 0;
-    mCfg.node_cost_factor = 0;
-    mCfg.lvl_opt = 0;
-    mCfg.node_index_bits = 24;
+    unt_link_cost_config::LinkCostOnly(&mCfg);
     mCfg.map_slot_cnt = 4;
     mCfg.map_cache_cap2 = 4;
   }
