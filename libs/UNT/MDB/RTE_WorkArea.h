@@ -36,6 +36,7 @@ struct RTE_detour_cfg_type;
 struct MDB_rte_type;
 struct MDB_ppd_wa_type;
 struct RTE_ptrail_wa_type;
+struct MDB_ppd_stats_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -52,6 +53,7 @@ struct MDB_rte_stats_type {
   // node and far node.
   uint32_t straight_steps = 0;
   uint32_t straight_map_id = 0, straight_link = 0, straight_node = 0, straight_far = 0;
+  uint32_t gap_searches = 0;  // searches that closed holes of the found path
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -212,9 +214,11 @@ struct RTE_wa_type {
   uint8_t ppd_ok = 0;
   MDB_rte_type* rte_hdr = nullptr;
 
-  // Node expansion's optional sources: the partition-heuristic work area (used with ppd_ok
-  // above; null none) and the preferred-trail work area (null: no trail is preferred).
+  // The partition heuristic of node expansion and the start entries (used when ppd_ok is set;
+  // null none): the partition work area with both ends' partitions and its row caches, and its
+  // optional cache counts; the preferred-trail work area (null: no trail is preferred).
   MDB_ppd_wa_type* ppd_wa = nullptr;
+  MDB_ppd_stats_type* ppd_stats = nullptr;
   RTE_ptrail_wa_type* ptrail_wa = nullptr;
 };
 

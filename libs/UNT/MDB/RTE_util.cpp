@@ -1,9 +1,11 @@
 #include "RTE_util.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "MDB_Frame.h"
 #include "MDB_G2s.h"
+#include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_RouteConfig.h"
@@ -393,6 +395,41 @@ uint32_t BlockOf(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32_t node_id)
 
 }  // namespace rte_util
 
+namespace rte_util_node_cache {
+
+// Decoded node records of recent reads, by graph file, resolution and node, behind the
+// calculation's short list of recent nodes (whose hits still read the block header): a direct-mapped
+// table of kSlots entries per thread (about 0.6 MB), made on the first read. A search reads
+// each node once to expand it and again for every link that reaches it (its position gives
+// the estimate); a hit saves the block header and node record reads through the file layer.
+// Entries are keyed by the graph's file handle, and the host port's open and close count is
+// part of the key, so every entry is dropped when any file is opened or closed (a handle
+// may then stand for another file). Failed reads are not kept.
+constexpr uint32_t kSlots = 4096;
+
+struct Slot_t {
+  void const* file = nullptr;
+  uint32_t generation = 0;
+  uint32_t node_id = 0xFFFFFFFF;
+  uint8_t rsltn_bits = 0;
+  MDB_rte_node_block_type block;
+  MDB_rte_node_info_type node;
+};
+
+Slot_t* Table() {
+  thread_local std::unique_ptr<Slot_t[]> table;
+  if (!table) table = std::make_unique<Slot_t[]>(kSlots);
+  return table.get();
+}
+
+Slot_t& SlotFor(void const* file, uint32_t node_id) {
+  uint64_t h = reinterpret_cast<uintptr_t>(file) * 0x9E3779B97F4A7C15ull ^ node_id * 0xC2B2AE3Du;
+  h ^= h >> 29;
+  return Table()[h % kSlots];
+}
+
+}  // namespace rte_util_node_cache
+
 unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            RTE_wa_type* wa) {
   node->map_id = nod_wa->map_id;
@@ -410,10 +447,30 @@ unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type*
   }
   unsigned s;
   if (mdb_nod_is_frmt2(&nod_wa->nod)) {
-    block->blk_id = MDB_rte_get_node_blk_id(nod_wa, node->node_id, 0);
-    s = MDB_rte_get_node_block_header(nod_wa, block, links);
-    if (s == MDB_OK) s = mdb_rte_get_node_info_frmt2(&nod_wa->nod, block, node, nod_wa->rsltn_bits);
-    node->blk_id = block->blk_id;
+    namespace nc = rte_util_node_cache;
+    void const* const file = nod_wa->nod.file;
+    uint32_t const generation = mdb_file_generation();
+    nc::Slot_t* slot = file != nullptr ? &nc::SlotFor(file, node->node_id) : nullptr;
+    if (slot != nullptr && slot->file == file && slot->generation == generation && slot->node_id == node->node_id &&
+        slot->rsltn_bits == nod_wa->rsltn_bits) {
+      *block = slot->block;
+      *node = slot->node;
+      block->map_id = node->map_id = nod_wa->map_id;
+      s = MDB_OK;
+    } else {
+      block->blk_id = MDB_rte_get_node_blk_id(nod_wa, node->node_id, 0);
+      s = MDB_rte_get_node_block_header(nod_wa, block, links);
+      if (s == MDB_OK) s = mdb_rte_get_node_info_frmt2(&nod_wa->nod, block, node, nod_wa->rsltn_bits);
+      node->blk_id = block->blk_id;
+      if (s == MDB_OK && slot != nullptr) {
+        slot->file = file;
+        slot->generation = generation;
+        slot->node_id = node->node_id;
+        slot->rsltn_bits = nod_wa->rsltn_bits;
+        slot->block = *block;
+        slot->node = *node;
+      }
+    }
   } else {
     s = mdb_rte_get_node_info_frmt1(nod_wa, links, block, node);
   }

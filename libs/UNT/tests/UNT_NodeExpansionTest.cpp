@@ -638,8 +638,9 @@ TEST_F(Expansion_t, FlipReportsAnAnchorOffTheOrigin) {
 // junction, 1/4 of the way from 1.
 class StartEntries_t : public Expansion_t {
  public:
+  virtual mb::road::Graph_t Graph() const { return Junction(); }
   void SetUp() override {
-    Setup(Junction());
+    Setup(Graph());
     mStart.node_a = Id(1);
     mStart.node_b = Id(2);
     mStart.lnk = Net(1);
@@ -742,6 +743,85 @@ TEST_F(StartEntries_t, EntryOnAGivenSegment) {
   EXPECT_EQ((e->attr >> 5) & 7, 5u) << "towards node_b: side B";
   EXPECT_EQ(W()->fwd.olist_cnt, open_before) << "not counted";
   mdb_blk_heap_free(&W()->heap, e);
+}
+
+// The junction with elevations at its centre and north nodes (none east).
+class StartElevations_t : public StartEntries_t {
+ public:
+  mb::road::Graph_t Graph() const override {
+    mb::road::Graph_t g = Junction();
+    g.nodes[1].elevation = 120;
+    g.nodes[3].elevation = -7;
+    return g;
+  }
+};
+
+TEST_F(StartElevations_t, ElevationOnlyWithElevationCosts) {
+  mCfg.cost_model = 0;
+  mCfg.elev_kind = 0;
+  RTE_olist_entry_tag* e = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->elev, static_cast<int16_t>(0x8000)) << "no elevation costs: none read";
+  W()->elev_cost = 1;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->elev, 120);
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(2), &e), 0u) << "a node without elevation is no error";
+  EXPECT_EQ(e->elev, static_cast<int16_t>(0x8000));
+  // On a segment: the elevation of the segment's node.
+  RTE_seg_id_type const seg{Id(3), Id(1), Net(2)};
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->fwd, &seg, &e), 0u);
+  EXPECT_EQ(e->elev, -7);
+  mdb_blk_heap_free(&W()->heap, e);
+}
+
+TEST_F(StartEntries_t, FastestEstimateIsRaisedToThePartitionHeuristicAboveLevelZero) {
+  // A partition work area without a tree puts every position in partition 0; the forward
+  // estimate is the row of partition 0 towards the destination's partition 5, the reverse one
+  // the column of the start's partition 3 (both cached, so no file is read).
+  mCfg.cost_model = 1;
+  mCfg.time_to_distance = 0;
+  mStart.cost_a = 0;
+  mGoal = mStart;
+  uint32_t fwd_row[4] = {2000000, 1, 2, 3}, rev_col[4] = {10, 11, 12, 13};
+  MDB_ppd_row_type rows[2] = {{0, fwd_row}, {0, rev_col}};
+  MDB_ppd_wa_type ppd;
+  ppd.capacity = 1;
+  ppd.header.block_side = 4;
+  ppd.far_end[0] = 3;
+  ppd.far_end[1] = 5;
+  ppd.cache[1] = {&rows[0], 1};
+  ppd.cache[0] = {&rows[1], 1};
+  MDB_ppd_stats_type stats;
+  W()->ppd_wa = &ppd;
+  W()->ppd_stats = &stats;
+  RTE_olist_entry_tag* e = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  uint32_t const plain = e->heur;
+  ASSERT_LT(plain, 2000000u);
+  W()->ppd_ok = 1;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->heur, plain) << "level 0: the straight estimate";
+  W()->fwd.top_lvl = 1;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->heur, 2000000u) << "raised to the partitions' bound";
+  EXPECT_EQ(stats.cache_hits, 1u);
+  // The reverse direction with a bound below the straight estimate keeps the straight one.
+  W()->rev.top_lvl = 1;
+  RTE_seg_id_type const seg{Id(2), Id(1), Net(1)};
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->rev, &seg, &e), 0u);
+  EXPECT_GT(e->heur, 10u);
+  uint32_t const straight = e->heur;
+  rev_col[0] = straight + 500;
+  RTE_olist_entry_tag* f = nullptr;
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->rev, &seg, &f), 0u);
+  EXPECT_EQ(f->heur, straight + 500);
+  mdb_blk_heap_free(&W()->heap, e);
+  mdb_blk_heap_free(&W()->heap, f);
+  // Shortest mode never uses it.
+  mCfg.cost_model = 0;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_LT(e->heur, 2000000u);
+  W()->ppd_wa = nullptr;
 }
 
 // Meetings at the junction: the forward front's open entry at node 1 came from 0 over A;

@@ -18,6 +18,7 @@
 #include "TLX_MapTileFolder.h"
 #include "TLX_RestrictionRecords.h"
 #include "TLX_RoadGraph.h"
+#include "UNT_LinkCostConfig.h"
 
 namespace unt_restriction_graph {
 
@@ -68,16 +69,7 @@ class RestrictionGraph_t : public ::testing::Test {
   // The link-cost-only configuration of route searches: metres, no turn or node costs, no
   // levels.
   static void LinkCostOnly(MDB_rte_cfg_type* cfg) {
-    MDB_init_route_config_max_distance(cfg, 0xFFFFFFFF);
-    for (uint8_t& l : cfg->road_class_avoid) l = 0;
-    for (uint8_t& l : cfg->link_type_level) l = 0;
-    cfg->marked_link_factor = 0;
-    cfg->toll_factor = 0;
-    cfg->unpaved_factor = 0;
-    cfg->turn_cost_factor = 0;
-    cfg->node_cost_factor = 0;
-    cfg->lvl_opt = 0;
-    cfg->node_index_bits = 24;
+    unt_link_cost_config::LinkCostOnly(cfg);
     cfg->map_slot_cnt = 4;
     cfg->map_cache_cap2 = 4;
   }

@@ -134,15 +134,20 @@ inline MDB_rte_map_info_type TownMapInfo(uint32_t mapId, MDB_user_hndl_type_stru
 // The configuration whose costs a plain Dijkstra over the builder's link lengths knows:
 // link costs only (no turn, node, class or type costs, no routing levels), node ids of 24
 // bits, no distance limit.
-inline void LinkCostOnly(MDB_rte_cfg_type& cfg) {
+inline void LinkCostsOnly(MDB_rte_cfg_type& cfg) {
   MDB_init_route_config_max_distance(&cfg, 0xFFFFFFFF);
   for (uint8_t& l : cfg.road_class_avoid) l = 0;
   for (uint8_t& l : cfg.link_type_level) l = 0;
   cfg.marked_link_factor = cfg.toll_factor = cfg.unpaved_factor = 0;
   cfg.turn_cost_factor = cfg.node_cost_factor = 0;
   cfg.lvl_opt = 0;
-  cfg.max_lvl = 0;
   cfg.node_index_bits = 24;
+}
+
+// The same with the search held on level 0 and four graphs kept open.
+inline void LinkCostOnly(MDB_rte_cfg_type& cfg) {
+  LinkCostsOnly(cfg);
+  cfg.max_lvl = 0;
   cfg.map_cache_cap2 = 4;
 }
 
