@@ -49,11 +49,15 @@ struct Grid_t {
   }
 
   // The tile of map number 0x2468 into road (its subdivision with the road references when
-  // refs is not null), its network patched in.
-  Built_t Build(linkgeo::RoadTile_t& road, Bytes const* refs) const {
+  // refs is not null), its network patched in. A test of several tiles gives each its own map
+  // number, base name and series.
+  Built_t Build(linkgeo::RoadTile_t& road, Bytes const* refs, uint32_t mapNumber = 0x2468, char const* name = nullptr,
+                uint8_t series = 0) const {
     road = linkgeo::BuildRoadTile(nodes, links);
     Tile_t& t = road.tile;
-    t.mapNumber = 0x2468;
+    t.mapNumber = mapNumber;
+    if (name != nullptr) t.name = name;
+    if (series != 0) t.mapFlags |= uint32_t{series} << 16;
     t.labelData = labels;
     t.north = (lat >> 8) + 0x1000, t.south = (lat >> 8) - 0x1000;
     t.east = (lon >> 8) + 0x1000, t.west = (lon >> 8) - 0x1000;
