@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "MDB_HostPort.h"
+#include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestNodes.h"

@@ -12,6 +12,7 @@
 #include "MDB_RouteConfig.h"
 #include "RTE_GuidanceLandmarks.h"
 #include "RTE_JunctionTopology.h"
+#include "RTE_MapJumps.h"
 
 namespace rte_maneuver_builder {
 
@@ -662,6 +663,8 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   uint8_t in_fwd = start_fwd;
   bool jump_inc_set = false;
   uint8_t jump_inc = 0;
+  // The bearing a jump into another product keeps for its second half.
+  uint8_t jump_kept = 0;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
     MDB_rte_node_id_type* e = &rte->entries[i];
     bool const last = i + 1 == rte->cnt;
@@ -687,14 +690,18 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         maps.has_cur = b->cur_map_id != 0xFFFFFFFF;
         maps.a_is_cur = e->map_id == b->cur_map_id;
         maps.b_is_cur = n.map_id == b->cur_map_id;
-        uint8_t const kind = rte_map_jump_kind(&maps, node, 0xFFFFFFFF, 24, e->nl_flags);
-        // Jumps into another product are snapped onto the map entered by the nearest-node
-        // search, which this builder does not do.
-        if (kind != 0) return 1;
-        e->mnvr = RTE_MNVR_JUMP_FIRST;
+        uint8_t const kind = rte_map_jump_kind(&maps, node, b->jump_node, b->node_bits, e->nl_flags);
         int const ji = Find(here.adj, here.cnt, in_link, in_fwd, false);
         jump_inc_set = ji >= 0;
         if (ji >= 0) jump_inc = static_cast<uint8_t>(here.adj[ji].heading + 128);
+        // A jump into another product is snapped onto a link of the map entered.
+        if (kind != 0) {
+          rte_jump_node_type const at{g, &here.info, &here.blk, here.adj, here.cnt};
+          if (unsigned const s = rte_mnvr_snap_jump(b, rte, i, kind, &at, b->src.graph(b->src.ctx, n.map_id), in_link, in_fwd,
+                                                    &jump_kept))
+            return s;
+        }
+        e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_FIRST | kind << 5);
       } else {
         if (i == 0 || i + 2 >= rte->cnt || node != mdb_rte_node_node(n)) return 1;
         MDB_rte_node_id_type const& p = rte->entries[i - 1];
@@ -702,6 +709,28 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         e->link_id_hi = p.link_id_hi;
         e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_SECOND | (p.mnvr & 0xE0));
       }
+      continue;
+    }
+    // The second half of a jump into another product: its turn goes into the jump's
+    // transition record and the entry itself is completed after the main pass.
+    if (i > 0 && !fixed && Type(rte->entries[i - 1].mnvr) == RTE_MNVR_JUMP_FIRST && (rte->entries[i - 1].mnvr >> 5) != 0) {
+      uint8_t const kind = static_cast<uint8_t>(rte->entries[i - 1].mnvr >> 5);
+      int const jo = Find(here.adj, here.cnt, link, EntryFwd(*e), true);
+      uint8_t const leaving = jo >= 0 ? here.adj[jo].heading : jump_kept;
+      uint8_t const angle = rte_mnvr_jump_angle(kind, jump_kept, jump_inc, leaving);
+      if (rte->trans == nullptr || rte->trans_cnt >= rte->trans_cap) return 2;
+      MDB_rte_jump_type& t = rte->trans[rte->trans_cnt++];
+      t.jump_flags = (t.jump_flags & ~kRteNlTurnAngle) | (angle >> 2);
+      e->posn = here.info.posn;
+      e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_SECOND | kind << 5);
+      jump_inc_set = false;
+      if (unsigned const s = b->src.link_vals(b->src.ctx, e->map_id, link, &in_vals)) return s;
+      in_link = link;
+      in_fwd = EntryFwd(*e);
+      in_attr = 0;
+      in_sign = 0;
+      prev_node = node;
+      prev_len = e->dist;
       continue;
     }
     if (!last) {
@@ -952,5 +981,6 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
     rte_mnvr_corrections(cfg, rte);
   }
+  if (unsigned const s = rte_mnvr_complete_jumps(rte)) return s;
   return rte_mnvr_current_map_turns(b, rte);
 }

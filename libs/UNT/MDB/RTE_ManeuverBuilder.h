@@ -13,6 +13,7 @@
 
 struct MDB_rte_cfg_type;
 struct MDB_rte_nod_wa_type;
+struct MDB_work_area_tag_type;
 struct RTE_wa_type;
 
 // The routing values of a link that the builder reads.
@@ -37,6 +38,8 @@ struct rte_mnvr_src_type {
   // Whether a landmark's preposition exists in the wanted language (optional: it does when
   // absent): 0, 3 none in that language, or the reader's error.
   unsigned (*preposition)(void* ctx, uint32_t map_id, uint16_t number) = nullptr;
+  // The map work area of a map, open for reading (optional: jumps of kind 4 need it).
+  MDB_work_area_tag_type* (*map)(void* ctx, uint32_t map_id) = nullptr;
 };
 
 struct rte_mnvr_build_type {
@@ -49,6 +52,13 @@ struct rte_mnvr_build_type {
   uint32_t dest_link = 0xFFFFFFFF;
   // The calculation's current map (all ones: none): turns in it onto or off fast roads say so.
   uint32_t cur_map_id = 0xFFFFFFFF;
+  // Jumps into another map product: the current map's work area (jumps of kinds 1 and 2 snap
+  // into it), a map work area the builder opens series maps in (kind 3), the node at which a
+  // jump of kind 4 is forced (all ones none) under the node index bits.
+  MDB_work_area_tag_type* cur_map_wa = nullptr;
+  MDB_work_area_tag_type* series_wa = nullptr;
+  uint32_t jump_node = 0xFFFFFFFF;
+  uint8_t node_bits = 24;
   // Junction views: the caller's enumerator of junction-view files and the opener of a
   // map's routing graph for their paths (no junction views without the enumerator).
   MDB_jcv_file_cb_type jcv_cb = nullptr;

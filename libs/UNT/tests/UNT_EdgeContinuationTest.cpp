@@ -5,6 +5,7 @@
 // towns of 4 x 3 streets side by side share their border column of nodes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "MDB_RouteEnds.h"
 #include "MDB_Tile.h"
 #include "RTE_EdgeNodes.h"
+#include "RTE_Guidance.h"
+#include "RTE_ManeuverBuilder.h"
+#include "RTE_ManeuverTypes.h"
 #include "RTE_MapCache.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
@@ -54,7 +58,9 @@ class EdgeContinuation_t : public ::testing::Test {
     uint8_t const series[2] = {seriesWest, seriesEast};
     for (uint32_t t = 0; t < 2; ++t) {
       Town_t& town = mTowns[t];
-      town.grid = mb::routegrid::Grid_t{kLat, kLon + static_cast<int32_t>(3 * t) * kStep, kStep};
+      int32_t const lat = kLat + static_cast<int32_t>(t) * mEastDlat;
+      int32_t const lon = kLon + static_cast<int32_t>(t) * (3 * kStep + mEastDlon);
+      town.grid = mb::routegrid::Grid_t{lat, lon, kStep};
       // The street from node 0 to node 1 of the west town is a line type only roads admit.
       if (t == 0) town.grid.links[0].type = 6;
       std::string const name = "TOWN" + std::to_string(t);
@@ -146,6 +152,9 @@ class EdgeContinuation_t : public ::testing::Test {
       if (search->maps.wa_tbl[i] != nullptr) MDB_close_rte_nod_work_area(search->maps.wa_tbl[i]);
   }
 
+  // How far the east town lies north and east of its place beside the west town (0 and 0:
+  // they share the border nodes).
+  int32_t mEastDlat = 0, mEastDlon = 0;
   tlx::test::TempFolder_t mFolder{"tlx_edge_cont_"};
   glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
   Town_t mTowns[2];
@@ -316,6 +325,174 @@ TEST_F(EdgeContinuation_t, SameSeriesWithoutEdgeLinkFallsBackToTheCallersMap) {
   EXPECT_EQ(map, east);
   EXPECT_TRUE(HasNode(out, cnt, mTowns[1].nodeIds[8]));
   CloseCache(search);
+}
+
+// The manoeuvre builder's source over the two towns, the east one half a block north (the
+// west town's border nodes lie halfway along the east town's west column and the other way
+// round) or half a block west (the west town's border nodes lie halfway along the east
+// town's east-west streets); every link a plain road.
+class TownJumps_t : public EdgeContinuation_t {
+ protected:
+  void SetUp() override {
+    mEastDlat = kStep / 2;
+    EdgeContinuation_t::SetUp();
+    MDB_init_route_config(&mCfg);
+    mCfg.guid_opt_f = 1;  // keep every entry
+    for (uint32_t t = 0; t < 2; ++t) mGraphs[t] = NodWa(t);
+  }
+  static MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
+    auto* self = static_cast<TownJumps_t*>(ctx);
+    for (uint32_t t = 0; t < 2; ++t)
+      if (self->mTowns[t].map->map_id == map_id) return self->mGraphs[t];
+    return nullptr;
+  }
+  static unsigned Vals(void*, uint32_t, uint32_t, rte_mnvr_link_vals_type* out) {
+    *out = rte_mnvr_link_vals_type{};
+    return 0;
+  }
+  static MDB_work_area_tag_type* Map(void* ctx, uint32_t map_id) {
+    auto* self = static_cast<TownJumps_t*>(ctx);
+    for (uint32_t t = 0; t < 2; ++t)
+      if (self->mTowns[t].map->map_id == map_id) return self->mTowns[t].map.get();
+    return nullptr;
+  }
+  void Add(uint32_t t, uint32_t node, uint32_t link) {
+    MDB_rte_node_id_type e{};
+    e.map_id = mTowns[t].map->map_id;
+    mdb_rte_set_node_node(&e, mTowns[t].nodeIds[node]);
+    mdb_rte_set_node_link(&e, link == kNone ? 0xFFFFFF : mTowns[t].road.netIds[link]);
+    e.nl_flags = kRteNlFwd;  // every street of the route runs east along its node order
+    mEntries[mRte.cnt++] = e;
+  }
+  // East along the middle row from the west town's node 6 to its border node 7, the jump into
+  // the east town (to its node `next`, leaving by link `nextLink`), on to its node `after`.
+  unsigned Build(uint32_t next = 4, uint32_t nextLink = 7, uint32_t after = 5, uint32_t afterLink = 9) {
+    mRte = RTE_mnvr_route_type{};
+    mRte.entries = mEntries.data();
+    mRte.cap = static_cast<uint32_t>(mEntries.size());
+    mRte.trans = mTrans.data();
+    mRte.trans_cap = mTransCap;
+    Add(0, 6, 11);
+    Add(0, 7, kNone);
+    Add(1, next, nextLink);
+    Add(1, after, afterLink);
+    mB.cfg = &mCfg;
+    mB.src = rte_mnvr_src_type{this, Graph, Vals, nullptr, nullptr, Map};
+    mB.start_link = mTowns[0].road.netIds[9];  // the street from node 5 to node 6
+    mB.start_node_a = mTowns[0].nodeIds[5];
+    mB.start_node_b = mTowns[0].nodeIds[6];
+    mB.dest_link = mEntries[3].link_id | uint32_t{mEntries[3].link_id_hi} << 16;
+    if (mB.series_wa == nullptr && mSeriesMap) mB.series_wa = &mAux;
+    return rte_build_maneuvers(&mB, &mRte);
+  }
+  // Whether the link meets node n of town t.
+  bool AtNode(uint32_t t, uint32_t n, uint32_t link) {
+    MDB_adj_node_info_type adj[8];
+    uint8_t cnt = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(mGraphs[t], mTowns[t].nodeIds[n], adj, 8, &cnt, nullptr, nullptr, 1), 0u);
+    for (uint8_t i = 0; i < cnt; ++i)
+      if (adj[i].adj_link == link) return true;
+    return false;
+  }
+
+  MDB_rte_nod_wa_type* mGraphs[2] = {};
+  std::array<MDB_rte_node_id_type, 12> mEntries{};
+  std::array<MDB_rte_jump_type, 4> mTrans{};
+  uint32_t mTransCap = 4;
+  bool mSeriesMap = true;
+  RTE_mnvr_route_type mRte;
+  rte_mnvr_build_type mB;
+};
+
+TEST_F(TownJumps_t, JumpKindsSnapIntoTheMapEntered) {
+  struct Case_t {
+    char const* what;
+    int cur;  // the town that is the calculation's current map, -1 none
+    bool forced;
+    uint8_t kind;
+  };
+  Case_t const cases[] = {
+      {"a series map", -1, false, 3},
+      {"into the current map", 1, false, 1},
+      {"out of the current map", 0, false, 2},
+      {"forced at the jump node", -1, true, 4},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool const into_next = c.kind == 1 || c.kind == 3;
+    // Kinds 1 and 3 snap the west town's node 7 onto the east town's street from node 4 to
+    // node 5 (the east town half a block west), kinds 2 and 4 the east town's node 4 onto
+    // the west town's street from node 7 to node 11 (the east town half a block north).
+    mEastDlat = into_next ? 0 : kStep / 2;
+    mEastDlon = into_next ? -kStep / 2 : 0;
+    EdgeContinuation_t::Build(7, 8);
+    for (uint32_t t = 0; t < 2; ++t) mGraphs[t] = NodWa(t);
+    mB = rte_mnvr_build_type{};
+    if (c.cur >= 0) {
+      mB.cur_map_id = mTowns[c.cur].map->map_id;
+      mB.cur_map_wa = mTowns[c.cur].map.get();
+    }
+    mB.jump_node = c.forced ? mTowns[0].nodeIds[7] : kNone;
+    // Kinds 1 and 3: on to the east town's node 5 and north from it; 2 and 4: east from node 4.
+    ASSERT_EQ(into_next ? Build(5, 10, 9, 15) : Build(), 0u);
+    ASSERT_EQ(mRte.trans_cnt, 1u);
+    MDB_rte_jump_type const& t = mTrans[0];
+    uint8_t const turn = rte_get_turn_maneuver(static_cast<uint8_t>((t.jump_flags & kRteNlTurnAngle) << 2));
+    ASSERT_EQ(mRte.cnt, 5u) << "an entry inserted at the jump";
+    EXPECT_EQ(mEntries[0].mnvr & kRteMnvrTypeMask, 0);
+    if (into_next) {
+      // The stretch across the jump runs east to the east town's node 5, where the route
+      // turns left.
+      mb::road::Node_t const& w7 = mTowns[0].grid.nodes[7];
+      EXPECT_NEAR(t.jump_posn.lat, w7.lat, 1);
+      EXPECT_NEAR(t.jump_posn.lon, w7.lon, 1);
+      EXPECT_EQ(turn, RTE_MNVR_LEFT) << (t.jump_flags & kRteNlTurnAngle);
+      EXPECT_EQ(mEntries[1].mnvr, RTE_MNVR_JUMP_FIRST | c.kind << 5);
+      EXPECT_EQ(mdb_rte_node_link(mEntries[1]), 0xFFFFFFu);
+      EXPECT_EQ(mEntries[2].mnvr, RTE_MNVR_JUMP_SECOND | c.kind << 5);
+      EXPECT_EQ(mdb_rte_node_node(mEntries[2]), 0xFFFFFFu);
+      EXPECT_EQ(mdb_rte_node_link(mEntries[2]), mTowns[1].road.netIds[7]) << "the street from node 4 to node 5";
+      EXPECT_NEAR(static_cast<double>(mEntries[2].dist), kStep / 2 * 0.92388, 2) << "half a block to node 5";
+      EXPECT_EQ(mEntries[2].nl_flags, t.jump_flags);
+      EXPECT_EQ(mdb_rte_node_node(mEntries[3]), mTowns[1].nodeIds[5]);
+      EXPECT_EQ(mdb_rte_node_link(mEntries[3]), mTowns[1].road.netIds[10]);
+      EXPECT_EQ(mEntries[3].mnvr & kRteMnvrTypeMask, RTE_MNVR_LEFT);
+    } else {
+      // The route turns left at the west town's node 7 onto the street north, then the
+      // stretch across the jump; the second half is emptied.
+      mb::road::Node_t const& e4 = mTowns[1].grid.nodes[4];
+      EXPECT_EQ(t.jump_posn.lat, e4.lat);
+      EXPECT_EQ(t.jump_posn.lon, e4.lon);
+      EXPECT_EQ(turn, RTE_MNVR_LEFT) << (t.jump_flags & kRteNlTurnAngle);
+      EXPECT_EQ(mEntries[1].mnvr, RTE_MNVR_LEFT | c.kind << 5);
+      EXPECT_EQ(mEntries[2].mnvr, RTE_MNVR_JUMP_FIRST | c.kind << 5);
+      EXPECT_EQ(mdb_rte_node_node(mEntries[2]), mTowns[0].nodeIds[7]);
+      EXPECT_EQ(mdb_rte_node_link(mEntries[2]), mTowns[0].road.netIds[13]) << "the street from node 7 to node 11";
+      EXPECT_EQ(mEntries[2].nl_flags, t.jump_flags);
+      EXPECT_EQ(mEntries[3].mnvr, RTE_MNVR_JUMP_SECOND | c.kind << 5);
+      EXPECT_EQ(mdb_rte_node_link(mEntries[3]), 0xFFFFFFu);
+      EXPECT_EQ(mdb_rte_node_node(mEntries[3]), 0xFFFFFFu);
+    }
+  }
+}
+
+TEST_F(TownJumps_t, ASnappedLinkMissingTheNextNodeFails) {
+  // The jump reaches the east town at node 4, but the route goes on from its node 8.
+  EXPECT_EQ(Build(8, 14, 9, 15), 1u);
+  // No transition record left for the jump: 2.
+  mTransCap = 0;
+  EXPECT_EQ(Build(), 2u);
+}
+
+TEST_F(TownJumps_t, OneSeriesNeedsNoSnapping) {
+  EdgeContinuation_t::Build(7, 7);
+  for (uint32_t t = 0; t < 2; ++t) mGraphs[t] = NodWa(t);
+  mSeriesMap = false;  // a snap would fail without a series map
+  ASSERT_EQ(Build(), 0u);
+  EXPECT_EQ(mRte.trans_cnt, 0u) << "no transition record";
+  ASSERT_EQ(mRte.cnt, 4u);
+  EXPECT_EQ(mEntries[1].mnvr, RTE_MNVR_JUMP_FIRST) << "kind 0";
+  EXPECT_NE(mEntries[2].mnvr & kRteMnvrTypeMask, RTE_MNVR_JUMP_SECOND);
 }
 
 }  // namespace unt_edge_continuation_test
