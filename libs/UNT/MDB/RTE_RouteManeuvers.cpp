@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NetLinks.h"

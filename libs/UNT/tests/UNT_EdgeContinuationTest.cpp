@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MDB_Frame.h"
+#include "MDB_Lines.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
@@ -251,6 +252,35 @@ TEST_F(EdgeContinuation_t, BorderContinuesIntoAnotherSeries) {
   MDB_rte_node_info_type const inner = Node(tile, 0, 5);
   tile = RTE_get_map(search.wa.get(), west, 1);
   EXPECT_EQ(rte_get_multi_map_adjacency(search.wa.get(), &search->fwd, out, &inner, 3, 0, tile, &cnt, &map, 0, 0), 3u);
+  CloseCache(search);
+}
+
+TEST_F(EdgeContinuation_t, EstimateMovesThePositionAlongTheHeading) {
+  // The east town 10 m east of its place: the west town's border node 7 faces its node 4
+  // across a gap of 10 m.
+  mEastDlon = 1072;
+  Build(7, 8);
+  unt_search_fixture::Search_t search(16);
+  Calculation(search);
+  int16_t west = -1, east = -1;
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), &west, 1), 0u);
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(1), &east, 1), 0u);
+  MDB_rte_nod_wa_type* tile = RTE_get_map(search.wa.get(), west, 1);
+  MDB_rte_node_info_type const border = Node(tile, 0, 7);
+  MDB_adj_node_info_type out[4];
+  uint8_t cnt = 0;
+  int16_t map = west;
+  uint32_t dist[2] = {};
+  for (uint8_t estimate = 0; estimate < 2; ++estimate) {
+    tile = RTE_get_map(search.wa.get(), west, 1);
+    ASSERT_EQ(rte_get_multi_map_adjacency(search.wa.get(), &search->fwd, out, &border, 3, 0, tile, &cnt, &map, 64,
+                                          estimate),
+              0u);
+    ASSERT_TRUE(HasNode(out, cnt, mTowns[1].nodeIds[4]));
+    dist[estimate] = out[0].dist_m;
+  }
+  EXPECT_NEAR(dist[0], 10, 1) << "from the border node";
+  EXPECT_LE(dist[1], 1u) << "from 10 m east of it";
   CloseCache(search);
 }
 
