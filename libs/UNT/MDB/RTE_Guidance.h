@@ -35,6 +35,9 @@ struct RTE_mnvr_route_type {
   MDB_rte_jump_type* trans = nullptr;
   uint32_t trans_cap = 0;
   uint32_t trans_cnt = 0;
+  // The first entry whose leaving link lies in an environmental zone.
+  uint8_t env_zone_hit = 0;
+  uint32_t env_zone_entry = 0xFFFFFFFF;
 };
 
 // The entries that fit: cap, and below the lowest record stored from the memory's end.

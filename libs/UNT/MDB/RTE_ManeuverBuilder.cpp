@@ -10,6 +10,7 @@
 #include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_SpeedRestrictions.h"
 #include "RTE_GuidanceLandmarks.h"
 #include "RTE_JunctionTopology.h"
 #include "RTE_MapJumps.h"
@@ -910,6 +911,18 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       }
       rte_apply_ring_exit(&m, &ring_right, &ring_left);
       e->mnvr = m;
+    }
+    // The first node where the route enters an environmental zone: the zone of the leaving
+    // link towards the next node (1 inside).
+    if (!rte->env_zone_hit && !last && link != kNone24) {
+      uint32_t far = next_node;
+      uint8_t zone = 0;
+      unsigned const zs = rte_find_env_zone_restr(b->wa, g, cfg, node, &far, link, nullptr, &zone);
+      if (zs != 0 && zs != 1) return zs;
+      if (zs == 0 && zone == 1) {
+        rte->env_zone_hit = 1;
+        rte->env_zone_entry = i;
+      }
     }
     // The candidates go onto the manoeuvre, or their record is given back.
     if (ng_rec && list.lm_cand_cnt) {

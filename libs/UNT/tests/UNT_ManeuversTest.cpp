@@ -953,6 +953,32 @@ TEST_F(BuilderRoute_t, KeepRestrictionAtACross) {
   EXPECT_EQ(Types()[0], RTE_MNVR_STRAIGHT);
 }
 
+TEST_F(BuilderRoute_t, EnvironmentalZoneEnteredAtItsFirstNode) {
+  // North from 0 over 1 and 2 to 3; the road from 2 to 3 lies in a zone (inside or outside).
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}};
+  struct Case_t {
+    char const* what;
+    int attr;  // -1: no zone record
+    uint8_t hit;
+  } const cases[] = {{"no zone", -1, 0}, {"outside", 0, 0}, {"inside", 1, 1}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<mb::road::Restriction_t> restr;
+    if (c.attr >= 0) {
+      mb::road::Restriction_t zone;
+      zone.type = 28;
+      zone.nodes = {2, 3};
+      zone.links = {2};
+      zone.attr = static_cast<uint16_t>(c.attr);
+      restr.push_back(zone);
+    }
+    Write(5, roads, 0, restr);
+    ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+    EXPECT_EQ(mRte.env_zone_hit, c.hit);
+    EXPECT_EQ(mRte.env_zone_entry, c.hit ? 1u : 0xFFFFFFFFu) << "the entry of node 2";
+  }
+}
+
 TEST_F(BuilderRoute_t, StoredLandmarksGoOntoTheManoeuvre) {
   std::vector<Road_t> const roads = {{0, 1, 0, 1, 1},     {1, 2, 0, 1, 1}, {2, 3, 64, 1, 2},
                                      {2, 4, 192, 1, 3},   {3, 5, 64, 1, 2}};
