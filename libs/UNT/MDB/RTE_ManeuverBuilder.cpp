@@ -11,9 +11,11 @@
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_SpeedRestrictions.h"
+#include "MDB_StraightAdj.h"
 #include "RTE_GuidanceLandmarks.h"
 #include "RTE_JunctionTopology.h"
 #include "RTE_MapJumps.h"
+#include "RTE_WorkArea.h"
 
 namespace rte_maneuver_builder {
 
@@ -549,6 +551,72 @@ void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte)
   }
 }
 
+unsigned rte_mnvr_turn_corrections(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  MDB_rte_cfg_type const* cfg = b->cfg;
+  if (cfg->vehicle_kind == 4) return 0;
+  bool const solved = b->wa != nullptr && b->wa->sol_cnt != 0;
+  MDB_rte_node_id_type* e = rte->entries;
+  // The heading leaving entry i minus the heading arriving at entry i - 1: 0 with *d; 3 when
+  // either is unknown.
+  auto turn_over = [&](uint32_t i, uint8_t* d) -> unsigned {
+    uint8_t leave = 0, arrive = 0;
+    unsigned s = get_outgoing_bearing(b, rte, i, 1, &leave);
+    if (s == 0) s = get_outgoing_bearing(b, rte, i - 1, 0, &arrive);
+    if (s != 0) return s == 1 || s == 3 ? 3 : s;
+    *d = static_cast<uint8_t>(leave - arrive);
+    return 0;
+  };
+  for (uint32_t i = 1; i < rte->cnt; ++i) {
+    MDB_rte_node_id_type& p = e[i - 1];
+    if (rte_entry_fixed(p)) continue;
+    MDB_rte_nod_wa_type* g = b->src.graph(b->src.ctx, p.map_id);
+    bool const drive_left = g != nullptr && (g->nod.nod_flags & 0x100);
+    uint8_t const P = Type(p.mnvr), C = Type(e[i].mnvr);
+    // Two turns making a U-turn: (A) the way out reverses the way in; (B) a short stretch
+    // between a near-side turn and another turn summing to about 128 onto a road that allows it.
+    bool uturn = false, by_heading = false;
+    if (cfg->no_sharp_check && solved && (p.nl_flags & (1u << 17))) {
+      uint8_t d = 0;
+      unsigned const s = turn_over(i, &d);
+      if (s != 0 && s != 3) return s;
+      by_heading = s == 0 && mdb_heading_deviation(d, 128) <= 16;
+      uturn = by_heading;
+    }
+    if (!uturn && p.dist <= 30) {
+      uint8_t const near_side = drive_left ? RTE_MNVR_RIGHT : RTE_MNVR_LEFT;
+      uint8_t const sum = static_cast<uint8_t>(((p.nl_flags & kRteNlTurnAngle) << 2) + ((e[i].nl_flags & kRteNlTurnAngle) << 2));
+      if ((P == near_side || C == near_side) && sum >= 112 && sum <= 144 && mdb_rte_node_link(e[i]) != kNone24) {
+        rte_mnvr_link_vals_type v;
+        if (unsigned const s = b->src.link_vals(b->src.ctx, e[i].map_id, mdb_rte_node_link(e[i]), &v)) return s;
+        uturn = v.w_b3 != 0;
+      }
+    }
+    if (uturn) {
+      uint8_t m = RTE_MNVR_UTURN | kRteMnvrSkipName;
+      if (by_heading && !(p.nl_flags & (1u << 21))) m |= kRteMnvrExitBit;
+      p.mnvr = static_cast<uint8_t>((p.mnvr & ~(kRteMnvrTypeMask | kRteMnvrSkipName)) | m);
+      e[i].mnvr &= 0xC0;
+      continue;
+    }
+    // A short connector: the turn is the one to the side the route finally leaves by.
+    bool const turn_type = (P >= 1 && P <= 9) || P == RTE_MNVR_KEEP_LEFT || P == RTE_MNVR_KEEP_RIGHT;
+    if (!solved || p.dist >= 100 || !(p.nl_flags & (1u << 18)) || !turn_type) continue;
+    if (mdb_rte_node_link(p) == kNone24 || mdb_rte_node_link(e[i]) == kNone24) continue;
+    uint8_t d = 0;
+    unsigned const s = turn_over(i, &d);
+    if (s == 3) continue;
+    if (s != 0) return s;
+    uint8_t type = 0;
+    if (!drive_left && d >= 48 && d <= 96) type = RTE_MNVR_RIGHT;
+    if (drive_left && d >= 160 && d <= 208) type = RTE_MNVR_LEFT;
+    if (!type) continue;
+    p.mnvr = static_cast<uint8_t>((p.mnvr & ~kRteMnvrTypeMask) | kRteMnvrSkipName | type);
+    e[i].mnvr &= 0xC0;
+  }
+  return 0;
+}
+
 void rte_mnvr_lane_stretches(RTE_mnvr_route_type* rte) {
   using namespace rte_maneuver_builder;
   MDB_rte_node_id_type* e = rte->entries;
@@ -992,6 +1060,7 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   rte_merge_same_road(rte, cfg);
   if (b->wa) {
     rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
+    if (unsigned const s = rte_mnvr_turn_corrections(b, rte)) return s;
     rte_mnvr_corrections(cfg, rte);
   }
   if (unsigned const s = rte_mnvr_complete_jumps(rte)) return s;

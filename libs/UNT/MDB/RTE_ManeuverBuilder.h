@@ -50,6 +50,10 @@ struct rte_mnvr_build_type {
   uint32_t start_link = 0xFFFFFFFF;
   uint32_t start_node_a = 0xFFFFFFFF, start_node_b = 0xFFFFFFFF;
   uint32_t dest_link = 0xFFFFFFFF;
+  // The headings arriving at the start link's ends, and the goal link's ends with theirs.
+  uint8_t start_angle_a = 0, start_angle_b = 0;
+  uint32_t dest_node_a = 0xFFFFFFFF, dest_node_b = 0xFFFFFFFF;
+  uint8_t dest_angle_a = 0, dest_angle_b = 0;
   // The calculation's current map (all ones: none): turns in it onto or off fast roads say so.
   uint32_t cur_map_id = 0xFFFFFFFF;
   // Jumps into another map product: the current map's work area (jumps of kinds 1 and 2 snap
@@ -96,6 +100,11 @@ bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t p
 // The corrections after the totals (lengths in metres): a keep just before a turn the other
 // way, a keep shortly before a turn to its side, and a quiet node with a junction view.
 void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte);
+
+// The corrections of two turns in a row after the totals (lengths in metres): two turns that
+// make a U-turn become one U-turn, and a short connector between two turns becomes one turn
+// to the side the route leaves by. 0 or a reader's error.
+unsigned rte_mnvr_turn_corrections(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte);
 
 // Turns in the calculation's current map that involve a road of speed class 5 or more
 // become type 17 (side bit: the arriving road's class is 6 or more).

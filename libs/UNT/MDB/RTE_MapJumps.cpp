@@ -105,6 +105,68 @@ unsigned rte_mnvr_snap_jump(rte_mnvr_build_type const* b, RTE_mnvr_route_type* r
   return 0;
 }
 
+unsigned get_outgoing_bearing(rte_mnvr_build_type const* b, RTE_mnvr_route_type const* rte, uint32_t i, uint8_t dir,
+                              uint8_t* bearing) {
+  namespace self = rte_map_jumps;
+  MDB_rte_node_id_type const* e = rte->entries;
+  bool const last = i + 1 == rte->cnt;
+  uint32_t const node_i = mdb_rte_node_node(e[i]);
+  auto goal_angle = [&](uint32_t a, uint32_t bn, uint8_t ha, uint8_t hb, uint8_t add) -> unsigned {
+    if (node_i == (a & 0xFFFFFF)) {
+      *bearing = static_cast<uint8_t>(ha + add);
+    } else if (node_i == (bn & 0xFFFFFF)) {
+      *bearing = static_cast<uint8_t>(hb + add);
+    } else {
+      *bearing = 128;
+      return 1;
+    }
+    return 0;
+  };
+  if (dir == 0 && i == 0) return goal_angle(b->start_node_a, b->start_node_b, b->start_angle_a, b->start_angle_b, 0);
+  if (dir == 1 && last) return goal_angle(b->dest_node_a, b->dest_node_b, b->dest_angle_a, b->dest_angle_b, 128);
+  // The link, its direction, the node it is read at and the map it is read in.
+  uint32_t link = 0, node = node_i, map = e[i].map_id;
+  uint8_t fwd = 0;
+  if (dir == 0) {
+    map = e[i - 1].map_id;
+    if (e[i - 1].map_id != e[i].map_id) {
+      if (i < 2) {
+        *bearing = 128;
+        return 3;
+      }
+      link = mdb_rte_node_link(e[i - 2]);
+      fwd = (e[i - 2].nl_flags & kRteNlFwd) ? 1 : 0;
+      node = mdb_rte_node_node(e[i - 1]);
+    } else {
+      link = mdb_rte_node_link(e[i - 1]);
+      fwd = (e[i - 1].nl_flags & kRteNlFwd) ? 1 : 0;
+    }
+  } else {
+    link = mdb_rte_node_link(e[i]);
+    fwd = (e[i].nl_flags & kRteNlFwd) ? 1 : 0;
+  }
+  *bearing = 128;
+  MDB_rte_nod_wa_type* g = b->src.graph(b->src.ctx, map);
+  if (g == nullptr) return 1;
+  MDB_adj_node_info_type adj[30];
+  uint8_t cnt = 0;
+  unsigned const s = MDB_get_node_adj_list(g, node, adj, 30, &cnt, nullptr, nullptr, 0);
+  if (s != 0 && s != 2) return s;
+  for (uint8_t j = 0; j < cnt; ++j) {
+    if ((adj[j].adj_link & 0xFFFFFF) != (link & 0xFFFFFF)) continue;
+    // Arriving: the record pointing back along the link; leaving: the one along it.
+    if (dir == 0 && self::Fwd(adj[j]) != fwd) {
+      *bearing = static_cast<uint8_t>(adj[j].heading - 128);
+      return 0;
+    }
+    if (dir == 1 && self::Fwd(adj[j]) == fwd) {
+      *bearing = adj[j].heading;
+      return 0;
+    }
+  }
+  return 3;
+}
+
 uint8_t rte_mnvr_jump_angle(uint8_t kind, uint8_t kept, uint8_t arriving, uint8_t leaving) {
   auto const angle = static_cast<uint8_t>(kind == 1 || kind == 3 ? leaving - kept : kept - arriving);
   return angle < 32 || angle > 224 ? 0 : angle;

@@ -40,6 +40,14 @@ unsigned rte_mnvr_snap_jump(rte_mnvr_build_type const* b, RTE_mnvr_route_type* r
 // before the jump; within 31 steps of straight on it is 0.
 uint8_t rte_mnvr_jump_angle(uint8_t kind, uint8_t kept, uint8_t arriving, uint8_t leaving);
 
+// The bearing of the route at entry i: arriving (dir 0, the heading of travel into the node;
+// the start's heading at its end for the first entry, the link before a map change read at
+// the node before it) or leaving (dir 1; the goal's heading reversed at the last entry). 0;
+// 1 the node is not an end of the start's or the goal's link; 3 the link is not at the node
+// (*bearing 128); reader errors.
+unsigned get_outgoing_bearing(rte_mnvr_build_type const* b, RTE_mnvr_route_type const* rte, uint32_t i, uint8_t dir,
+                              uint8_t* bearing);
+
 // Completes the second halves (type 21) of the jumps of kind 1-4 after the main pass: for
 // kinds 1 and 3 the turn after the jump becomes an entry after it, for 2 and 4 the turn at
 // the jump's node an entry before it. 0; 1 a transition record is missing; 2 no room.

@@ -118,6 +118,9 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   b.start_link = start->lnk;
   b.start_node_a = start->node_a, b.start_node_b = start->node_b;
   b.dest_link = dest->lnk;
+  b.start_angle_a = start->heading_a, b.start_angle_b = start->heading_b;
+  b.dest_node_a = dest->node_a, b.dest_node_b = dest->node_b;
+  b.dest_angle_a = dest->heading_a, b.dest_angle_b = dest->heading_b;
   unsigned const s = rte_build_maneuvers(&b, &r);
   MDB_close(&src.map_wa);
   MDB_destroy_work_area(&src.map_wa);

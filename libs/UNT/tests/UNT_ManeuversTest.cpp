@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "GLO_SmartPtr.h"
@@ -758,6 +759,7 @@ class BuilderRoute_t : public GraphTest_t {
     bool oneWay = false;
     uint32_t netId = 0;  // 0: its own
     uint8_t spd = 0;     // speed class
+    bool wb3 = false;    // the routing flag that lets two turns count as a U-turn
   };
   uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
 
@@ -798,6 +800,7 @@ class BuilderRoute_t : public GraphTest_t {
       out->usage = self->mRoads[r].usage;
       out->name = self->mRoads[r].name;
       out->spd_cls = self->mRoads[r].spd;
+      out->w_b3 = self->mRoads[r].wb3 ? 1 : 0;
       return 0;
     }
     return 1;
@@ -976,6 +979,63 @@ TEST_F(BuilderRoute_t, EnvironmentalZoneEnteredAtItsFirstNode) {
     ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
     EXPECT_EQ(mRte.env_zone_hit, c.hit);
     EXPECT_EQ(mRte.env_zone_entry, c.hit ? 1u : 0xFFFFFFFFu) << "the entry of node 2";
+  }
+}
+
+TEST_F(BuilderRoute_t, TwoTurnsCorrectedIntoOne) {
+  // North from 0 to 1; there west to 2 and south from 2 to 3 (two left turns), or north-east
+  // to 4 and east from 4 to 5 (two slight right turns).
+  Write(8, {{0, 1, 0}, {1, 2, 192}, {2, 3, 128, 1, 1, false, 0, 0, true}, {1, 4, 32}, {4, 5, 64}, {3, 6, 128},
+            {5, 7, 64}});
+  auto wa = std::make_unique<RTE_wa_type>();
+  struct Case_t {
+    char const* what;
+    bool connector;  // the route by 4, else by 2
+    uint32_t dist;   // metres from the first turn to the second
+    uint32_t flags;  // of the first turn's entry
+    bool sharp_check, solved, wb3;
+    uint8_t first, second;  // manoeuvre bytes after the corrections
+  } const cases[] = {
+      {"two near-side turns close together", false, 20, 0, false, false, true, RTE_MNVR_UTURN | kRteMnvrSkipName, 0},
+      {"the road does not allow it", false, 20, 0, false, false, false, RTE_MNVR_LEFT, RTE_MNVR_LEFT},
+      {"too far apart", false, 40, 0, false, false, true, RTE_MNVR_LEFT, RTE_MNVR_LEFT},
+      {"the way out reverses the way in", false, 40, 1u << 17, true, true, false,
+       RTE_MNVR_UTURN | kRteMnvrSkipName | kRteMnvrExitBit, 0},
+      {"a short connector", true, 50, 1u << 18, false, true, false, RTE_MNVR_RIGHT | kRteMnvrSkipName, 0},
+      {"a connector before any solution", true, 50, 1u << 18, false, false, false, RTE_MNVR_SLIGHT_RIGHT,
+       RTE_MNVR_SLIGHT_RIGHT},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mRoads[2].wb3 = c.wb3;
+    mCfg.no_sharp_check = c.sharp_check ? 1 : 0;
+    wa->sol_cnt = c.solved ? 1 : 0;
+    uint8_t const type = c.connector ? RTE_MNVR_SLIGHT_RIGHT : RTE_MNVR_LEFT;
+    uint8_t const angle = c.connector ? 32 : 192;
+    std::size_t const a = c.connector ? 3 : 1, b2 = c.connector ? 4 : 2;
+    mRte = RTE_mnvr_route_type{};
+    mRte.entries = mEntries.data();
+    mRte.cap = static_cast<uint32_t>(mEntries.size());
+    mEntries[0] = Entry(1, mIds[1], NetId(a), c.dist, 2);
+    mEntries[1] = Entry(1, mIds[mRoads[b2].from], NetId(b2), 500, 2);
+    mEntries[2] = Entry(1, mIds[mRoads[b2].to], 0xFFFFFFFF, 0, 0);
+    for (int k = 0; k < 2; ++k) {
+      mEntries[k].mnvr = type;
+      mEntries[k].nl_flags |= angle >> 2;
+    }
+    mEntries[0].nl_flags |= c.flags;
+    mRte.cnt = 3;
+    rte_mnvr_build_type b;
+    b.cfg = &mCfg;
+    b.wa = wa.get();
+    b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+    b.start_link = NetId(0);
+    b.start_node_a = mIds[0];
+    b.start_node_b = mIds[1];
+    b.start_angle_b = 0;  // arriving at node 1 heading north
+    ASSERT_EQ(rte_mnvr_turn_corrections(&b, &mRte), 0u);
+    EXPECT_EQ(mEntries[0].mnvr, c.first);
+    EXPECT_EQ(mEntries[1].mnvr, c.second);
   }
 }
 
