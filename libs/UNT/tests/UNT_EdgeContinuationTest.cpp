@@ -129,6 +129,12 @@ class EdgeContinuation_t : public ::testing::Test {
     search->cos_lat = 0x7FFFFFFF;
     search->budget_wa = &mAux;
   }
+  // A calculation with both towns in its map cache.
+  void BothTiles(unt_search_fixture::Search_t& search, int16_t* west, int16_t* east) {
+    Calculation(search);
+    ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), west, 1), 0u);
+    ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(1), east, 1), 0u);
+  }
   // Town t's node n as the search reads it.
   MDB_rte_node_info_type Node(MDB_rte_nod_wa_type* wa, uint32_t t, uint32_t n) {
     MDB_rte_node_info_type info;
@@ -212,10 +218,8 @@ TEST_F(EdgeContinuation_t, MapJumpTypesPassRoadsTheyDoNotList) {
 
 TEST_F(EdgeContinuation_t, BorderContinuesIntoAnotherSeries) {
   unt_search_fixture::Search_t search(16);
-  Calculation(search);
   int16_t west = -1, east = -1;
-  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), &west, 1), 0u);
-  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(1), &east, 1), 0u);
+  ASSERT_NO_FATAL_FAILURE(BothTiles(search, &west, &east));
   MDB_rte_nod_wa_type* tile = RTE_get_map(search.wa.get(), west, 1);
   ASSERT_NE(tile->series_id, RTE_get_map(search.wa.get(), east, 1)->series_id);
   tile = RTE_get_map(search.wa.get(), west, 1);
@@ -261,10 +265,8 @@ TEST_F(EdgeContinuation_t, EstimateMovesThePositionAlongTheHeading) {
   mEastDlon = 1072;
   Build(7, 8);
   unt_search_fixture::Search_t search(16);
-  Calculation(search);
   int16_t west = -1, east = -1;
-  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), &west, 1), 0u);
-  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(1), &east, 1), 0u);
+  ASSERT_NO_FATAL_FAILURE(BothTiles(search, &west, &east));
   MDB_rte_nod_wa_type* tile = RTE_get_map(search.wa.get(), west, 1);
   MDB_rte_node_info_type const border = Node(tile, 0, 7);
   MDB_adj_node_info_type out[4];
@@ -330,10 +332,8 @@ TEST_F(EdgeContinuation_t, LoadedTileOfAnotherSeriesJoinsTheCache) {
 TEST_F(EdgeContinuation_t, SameSeriesWithoutEdgeLinkFallsBackToTheCallersMap) {
   Build(7, 7);  // one series, and neither tile lists its border nodes
   unt_search_fixture::Search_t search(16);
-  Calculation(search);
   int16_t west = -1, east = -1;
-  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), &west, 1), 0u);
-  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(1), &east, 1), 0u);
+  ASSERT_NO_FATAL_FAILURE(BothTiles(search, &west, &east));
   MDB_rte_nod_wa_type* tile = RTE_get_map(search.wa.get(), west, 1);
   MDB_rte_node_info_type const border = Node(tile, 0, 11);  // the west town's north-east corner
   MDB_adj_node_info_type out[4];
