@@ -1,5 +1,6 @@
 #include "RTE_ManeuverBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "MDB_NodeAccess.h"
@@ -10,6 +11,7 @@
 #include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_RouteCosts.h"
 #include "MDB_SpeedRestrictions.h"
 #include "MDB_StraightAdj.h"
 #include "RTE_GuidanceLandmarks.h"
@@ -72,6 +74,26 @@ unsigned Load(MDB_rte_nod_wa_type* g, uint32_t node, NodeAdj_t* n) {
   n->node = node;
   return 0;
 }
+
+// The turn and junction costs of passing the node from the arriving adjacency in onto the
+// leaving adjacency out in cost model mode.
+uint64_t PassingCost(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* g, NodeAdj_t const& here,
+                     MDB_adj_node_info_type const& in, MDB_adj_node_info_type const& out, uint8_t mode) {
+  auto cat = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 14) & 7); };
+  auto cls = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 28) & 7); };
+  auto lim = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>(a.adj_attr_lo & 7); };
+  auto mph = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_attr_lo >> 3) & 1); };
+  auto ring = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>(((a.adj_class >> 2) & 31) == 12); };
+  auto prio = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_type_bits >> 15) & 1); };
+  uint64_t c = RTE_get_turn_cost(wa, g, mode, cat(in), cat(out), lim(in), lim(out), mph(in), mph(out), cls(in), cls(out),
+                                 in.heading, out.heading, (in.adj_flags & 3) != 0, (out.adj_flags & 3) != 0, ring(in),
+                                 ring(out), prio(in), prio(out), 0, here.cnt, nullptr);
+  c += rte_get_node_traversal_cost(wa, here.adj, here.cnt, mode, in.heading, out.heading, cls(in), cls(out), cat(in),
+                                   lim(in), mph(in), cat(out), lim(out), mph(out), 0);
+  return c;
+}
+
+uint32_t AddSat(uint32_t a, uint64_t b) { return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, 0xFFFFFFFEu)); }
 
 // Inserts an entry for the routing node that the leaving link of entry i reaches before
 // the next entry's node. 0; 1 the link is not at the node; 2 no room.
@@ -827,6 +849,14 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     else if (ji < 0 && jo >= 0 && jump_inc_set) angle = static_cast<uint8_t>(here.adj[jo].heading - jump_inc);
     jump_inc_set = false;
     e->nl_flags = (e->nl_flags & ~kRteNlTurnAngle) | (angle >> 2);
+    // On the search's first call (a jump node given) the costs of passing the node are
+    // refreshed: the fuel-model cost goes into the route's node cost, the time of a turn from
+    // one link onto another into the entry's time.
+    if (b->jump_node != 0xFFFFFFFF && b->wa != nullptr && ji >= 0 && jo >= 0) {
+      rte->node_cost = AddSat(rte->node_cost, PassingCost(b->wa, g, here, here.adj[ji], here.adj[jo], 2));
+      if (in_link != link && cfg->turn_cost_factor != 0 && angle != 0)
+        e->time = AddSat(e->time, PassingCost(b->wa, g, here, here.adj[ji], here.adj[jo], 1));
+    }
     uint32_t const next_node = last ? 0xFFFFFFFF : mdb_rte_node_node(rte->entries[i + 1]);
     uint8_t out_sign = 0, out_attr = 0, far_attr = 0;
     if (!last && b->src.guidance) {

@@ -25,6 +25,7 @@
 #include "RTE_JunctionTopology.h"
 #include "RTE_ManeuverBuilder.h"
 #include "RTE_ManeuverTypes.h"
+#include "MDB_RouteCosts.h"
 #include "RTE_WorkArea.h"
 #include "MPL_HostPort.h"
 #include "TLX_JunctionViewFile.h"
@@ -824,6 +825,8 @@ class BuilderRoute_t : public GraphTest_t {
     b.start_node_b = mIds[mRoads[start].to];
     b.dest_link = NetId(dest);
     b.cur_map_id = mCurMap;
+    b.wa = mWa;
+    b.jump_node = mJumpNode;
     if (mRoom) mRte.mem_end = reinterpret_cast<uint8_t*>(mEntries.data() + mRte.cnt) + mRoom;
     return rte_build_maneuvers(&b, &mRte);
   }
@@ -840,6 +843,8 @@ class BuilderRoute_t : public GraphTest_t {
   }();
   std::vector<Road_t> mRoads;
   uint32_t mCurMap = 0xFFFFFFFF;
+  RTE_wa_type const* mWa = nullptr;  // the calculation: totals and costs (none: neither)
+  uint32_t mJumpNode = 0xFFFFFFFF;
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
@@ -980,6 +985,65 @@ TEST_F(BuilderRoute_t, EnvironmentalZoneEnteredAtItsFirstNode) {
     EXPECT_EQ(mRte.env_zone_hit, c.hit);
     EXPECT_EQ(mRte.env_zone_entry, c.hit ? 1u : 0xFFFFFFFFu) << "the entry of node 2";
   }
+}
+
+TEST_F(BuilderRoute_t, FirstCallRefreshesTheCostsOfTurns) {
+  // North from 0 over 1 (straight on) to 2, right there to 3, on roads of speed class 3.
+  Write(7, {{0, 1, 0, 1, 1, false, 0, 3}, {1, 2, 0, 1, 1, false, 0, 3}, {2, 3, 64, 1, 2, false, 0, 3},
+            {2, 4, 192, 1, 3, false, 0, 3}, {3, 5, 64, 1, 2}, {4, 6, 192, 1, 3}});
+  auto wa = std::make_unique<RTE_wa_type>();
+  wa->cfg = &mCfg;
+  mCfg.turn_cost_factor = 2;
+  mCfg.node_cost_factor = 3;
+  mWa = wa.get();
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  uint32_t const time_straight = mEntries[0].time, time_turn = mEntries[1].time, cost = mRte.node_cost;
+  EXPECT_EQ(cost, 0u) << "the second call (no jump node) leaves the node cost";
+  mJumpNode = 0xFFFFFE;
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  ASSERT_EQ(Types(), (std::vector<uint8_t>{0, RTE_MNVR_RIGHT, 0}));
+  EXPECT_EQ(mEntries[0].time, time_straight) << "straight on costs no time";
+  // At node 2 from the road arriving from 1 onto the road to 3: the turn and junction costs
+  // in time on the entry, in fuel on the route.
+  MDB_adj_node_info_type adj[8];
+  uint8_t cnt = 0;
+  ASSERT_EQ(MDB_get_node_adj_list(&mNod, mIds[2], adj, 8, &cnt, nullptr, nullptr, 0), 0u);
+  MDB_adj_node_info_type in{}, out{};
+  for (uint8_t k = 0; k < cnt; ++k) {
+    if (adj[k].adj_node == mIds[1]) in = adj[k];
+    if (adj[k].adj_node == mIds[3]) out = adj[k];
+  }
+  auto passing = [&](uint8_t mode) {
+    uint8_t const ci = (in.adj_flags >> 14) & 7, co = (out.adj_flags >> 14) & 7;
+    uint8_t const li = in.adj_attr_lo & 7, lo = out.adj_attr_lo & 7;
+    uint8_t const mi = (in.adj_attr_lo >> 3) & 1, mo = (out.adj_attr_lo >> 3) & 1;
+    uint8_t const ki = (in.adj_flags >> 28) & 7, ko = (out.adj_flags >> 28) & 7;
+    return RTE_get_turn_cost(mWa, &mNod, mode, ci, co, li, lo, mi, mo, ki, ko, in.heading, out.heading,
+                             (in.adj_flags & 3) != 0, (out.adj_flags & 3) != 0, 0, 0, 0, 0, 0, cnt, nullptr) +
+           rte_get_node_traversal_cost(mWa, adj, cnt, mode, in.heading, out.heading, ki, ko, ci, li, mi, co, lo, mo, 0);
+  };
+  uint32_t const turn = passing(1);
+  EXPECT_GT(turn, 0u);
+  EXPECT_EQ(mEntries[1].time, time_turn + turn);
+  EXPECT_EQ(mRte.node_cost, passing(2) + [&] {
+    // Node 1, straight on: its fuel-model passing cost counts too.
+    MDB_adj_node_info_type a1[8];
+    uint8_t n1 = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&mNod, mIds[1], a1, 8, &n1, nullptr, nullptr, 0), 0u);
+    MDB_adj_node_info_type const* i1 = nullptr;
+    MDB_adj_node_info_type const* o1 = nullptr;
+    for (uint8_t k = 0; k < n1; ++k) {
+      if (a1[k].adj_node == mIds[0]) i1 = &a1[k];
+      if (a1[k].adj_node == mIds[2]) o1 = &a1[k];
+    }
+    if (i1 == nullptr || o1 == nullptr) return 0u;
+    return RTE_get_turn_cost(mWa, &mNod, 2, (i1->adj_flags >> 14) & 7, (o1->adj_flags >> 14) & 7, 0, 0, 0, 0,
+                             (i1->adj_flags >> 28) & 7, (o1->adj_flags >> 28) & 7, i1->heading, o1->heading, 0, 0, 0, 0,
+                             0, 0, 0, n1, nullptr) +
+           rte_get_node_traversal_cost(mWa, a1, n1, 2, i1->heading, o1->heading, (i1->adj_flags >> 28) & 7,
+                                       (o1->adj_flags >> 28) & 7, (i1->adj_flags >> 14) & 7, 0, 0,
+                                       (o1->adj_flags >> 14) & 7, 0, 0, 0);
+  }());
 }
 
 TEST_F(BuilderRoute_t, TwoTurnsCorrectedIntoOne) {
