@@ -1003,17 +1003,17 @@ TEST_F(BuilderRoute_t, FirstCallRefreshesTheCostsOfTurns) {
   ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
   ASSERT_EQ(Types(), (std::vector<uint8_t>{0, RTE_MNVR_RIGHT, 0}));
   EXPECT_EQ(mEntries[0].time, time_straight) << "straight on costs no time";
-  // At node 2 from the road arriving from 1 onto the road to 3: the turn and junction costs
-  // in time on the entry, in fuel on the route.
-  MDB_adj_node_info_type adj[8];
-  uint8_t cnt = 0;
-  ASSERT_EQ(MDB_get_node_adj_list(&mNod, mIds[2], adj, 8, &cnt, nullptr, nullptr, 0), 0u);
-  MDB_adj_node_info_type in{}, out{};
-  for (uint8_t k = 0; k < cnt; ++k) {
-    if (adj[k].adj_node == mIds[1]) in = adj[k];
-    if (adj[k].adj_node == mIds[3]) out = adj[k];
-  }
-  auto passing = [&](uint8_t mode) {
+  // The turn and junction costs at node `at` from the road arriving from `from` onto the road
+  // to `to`, read from the node's adjacency records.
+  auto passing = [&](uint32_t from, uint32_t at, uint32_t to, uint8_t mode) -> uint32_t {
+    MDB_adj_node_info_type adj[8];
+    uint8_t cnt = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&mNod, mIds[at], adj, 8, &cnt, nullptr, nullptr, 0), 0u);
+    MDB_adj_node_info_type in{}, out{};
+    for (uint8_t k = 0; k < cnt; ++k) {
+      if (adj[k].adj_node == mIds[from]) in = adj[k];
+      if (adj[k].adj_node == mIds[to]) out = adj[k];
+    }
     uint8_t const ci = (in.adj_flags >> 14) & 7, co = (out.adj_flags >> 14) & 7;
     uint8_t const li = in.adj_attr_lo & 7, lo = out.adj_attr_lo & 7;
     uint8_t const mi = (in.adj_attr_lo >> 3) & 1, mo = (out.adj_attr_lo >> 3) & 1;
@@ -1022,28 +1022,12 @@ TEST_F(BuilderRoute_t, FirstCallRefreshesTheCostsOfTurns) {
                              (in.adj_flags & 3) != 0, (out.adj_flags & 3) != 0, 0, 0, 0, 0, 0, cnt, nullptr) +
            rte_get_node_traversal_cost(mWa, adj, cnt, mode, in.heading, out.heading, ki, ko, ci, li, mi, co, lo, mo, 0);
   };
-  uint32_t const turn = passing(1);
+  // At node 2 the turn costs time on its entry; every node passed adds its fuel-model cost to
+  // the route's node cost.
+  uint32_t const turn = passing(1, 2, 3, 1);
   EXPECT_GT(turn, 0u);
   EXPECT_EQ(mEntries[1].time, time_turn + turn);
-  EXPECT_EQ(mRte.node_cost, passing(2) + [&] {
-    // Node 1, straight on: its fuel-model passing cost counts too.
-    MDB_adj_node_info_type a1[8];
-    uint8_t n1 = 0;
-    EXPECT_EQ(MDB_get_node_adj_list(&mNod, mIds[1], a1, 8, &n1, nullptr, nullptr, 0), 0u);
-    MDB_adj_node_info_type const* i1 = nullptr;
-    MDB_adj_node_info_type const* o1 = nullptr;
-    for (uint8_t k = 0; k < n1; ++k) {
-      if (a1[k].adj_node == mIds[0]) i1 = &a1[k];
-      if (a1[k].adj_node == mIds[2]) o1 = &a1[k];
-    }
-    if (i1 == nullptr || o1 == nullptr) return 0u;
-    return RTE_get_turn_cost(mWa, &mNod, 2, (i1->adj_flags >> 14) & 7, (o1->adj_flags >> 14) & 7, 0, 0, 0, 0,
-                             (i1->adj_flags >> 28) & 7, (o1->adj_flags >> 28) & 7, i1->heading, o1->heading, 0, 0, 0, 0,
-                             0, 0, 0, n1, nullptr) +
-           rte_get_node_traversal_cost(mWa, a1, n1, 2, i1->heading, o1->heading, (i1->adj_flags >> 28) & 7,
-                                       (o1->adj_flags >> 28) & 7, (i1->adj_flags >> 14) & 7, 0, 0,
-                                       (o1->adj_flags >> 14) & 7, 0, 0, 0);
-  }());
+  EXPECT_EQ(mRte.node_cost, passing(0, 1, 2, 2) + passing(1, 2, 3, 2));
 }
 
 TEST_F(BuilderRoute_t, TwoTurnsCorrectedIntoOne) {
