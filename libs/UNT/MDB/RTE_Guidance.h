@@ -38,6 +38,9 @@ struct RTE_mnvr_route_type {
   // The first entry whose leaving link lies in an environmental zone.
   uint8_t env_zone_hit = 0;
   uint32_t env_zone_entry = 0xFFFFFFFF;
+  // The first entry whose leaving link is a toll link.
+  uint8_t toll_hit = 0;
+  uint32_t toll_entry = 0xFFFFFFFF;
 };
 
 // The entries that fit: cap, and below the lowest record stored from the memory's end.

@@ -1022,6 +1022,11 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         rte->env_zone_entry = i;
       }
     }
+    // The first toll booth: a leaving link marked as a toll link.
+    if (!rte->toll_hit && jo >= 0 && (here.adj[jo].adj_flags & (1u << 27))) {
+      rte->toll_hit = 1;
+      rte->toll_entry = i;
+    }
     // The candidates go onto the manoeuvre, or their record is given back.
     if (ng_rec && list.lm_cand_cnt) {
       if (rte_attach_landmarks(&list, ng_rec, static_cast<uint16_t>(i), Type(e->mnvr))) PopRecord(rte);

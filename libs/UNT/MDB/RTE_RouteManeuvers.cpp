@@ -134,6 +134,8 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   rte->mnvr_cnt = r.mnvr_cnt;
   rte->env_zone_hit = r.env_zone_hit;
   rte->env_zone_entry = r.env_zone_entry;
+  rte->toll_hit = r.toll_hit;
+  rte->toll_entry = r.toll_entry;
   rte->mnvrs = r.mnvr_cnt != 0 ? reinterpret_cast<uint8_t*>(r.mnvrs) : nullptr;
   return s;
 }

@@ -761,6 +761,7 @@ class BuilderRoute_t : public GraphTest_t {
     uint32_t netId = 0;  // 0: its own
     uint8_t spd = 0;     // speed class
     bool wb3 = false;    // the routing flag that lets two turns count as a U-turn
+    bool toll = false;
   };
   uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
 
@@ -780,6 +781,7 @@ class BuilderRoute_t : public GraphTest_t {
       l.oneWay = roads[r].oneWay;
       l.netId = NetId(r);
       l.speedCat = roads[r].spd;
+      l.toll = roads[r].toll;
       l.level = roads[r].spd;
       l.fromHeading = roads[r].heading;
       l.toHeading = static_cast<uint8_t>(roads[r].heading + 128);
@@ -984,6 +986,19 @@ TEST_F(BuilderRoute_t, EnvironmentalZoneEnteredAtItsFirstNode) {
     ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
     EXPECT_EQ(mRte.env_zone_hit, c.hit);
     EXPECT_EQ(mRte.env_zone_entry, c.hit ? 1u : 0xFFFFFFFFu) << "the entry of node 2";
+  }
+}
+
+TEST_F(BuilderRoute_t, FirstTollLinkMarksTheRoute) {
+  // North from 0 over 1, 2 and 3 to 4; the roads from 2 on are toll roads (or none is).
+  for (bool toll : {false, true}) {
+    SCOPED_TRACE(toll ? "toll" : "free");
+    std::vector<Road_t> roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {4, 5, 0}};
+    roads[2].toll = roads[3].toll = toll;
+    Write(6, roads);
+    ASSERT_EQ(Build(0, {1, 2, 3}, 4), 0u);
+    EXPECT_EQ(mRte.toll_hit, toll ? 1 : 0);
+    EXPECT_EQ(mRte.toll_entry, toll ? 1u : 0xFFFFFFFFu) << "the entry of node 2, the first toll road";
   }
 }
 
