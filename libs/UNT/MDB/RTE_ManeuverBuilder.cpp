@@ -799,6 +799,11 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         e->link_id = p.link_id;
         e->link_id_hi = p.link_id_hi;
         e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_SECOND | (p.mnvr & 0xE0));
+        // The second half of a jump into another product takes up its transition record.
+        if (Type(p.mnvr) == RTE_MNVR_JUMP_FIRST && (p.mnvr >> 5) != 0) {
+          if (rte->trans == nullptr || rte->trans_cnt >= rte->trans_cap) return 2;
+          ++rte->trans_cnt;
+        }
       }
       continue;
     }

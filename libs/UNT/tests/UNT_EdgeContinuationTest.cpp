@@ -404,6 +404,7 @@ class TownJumps_t : public EdgeContinuation_t {
     mRte.trans_cap = mTransCap;
     Add(0, 6, 11);
     Add(0, 7, kNone);
+    if (mDoubled) Add(1, next, kNone);
     Add(1, next, nextLink);
     Add(1, after, afterLink);
     mB.cfg = &mCfg;
@@ -411,7 +412,7 @@ class TownJumps_t : public EdgeContinuation_t {
     mB.start_link = mTowns[0].road.netIds[9];  // the street from node 5 to node 6
     mB.start_node_a = mTowns[0].nodeIds[5];
     mB.start_node_b = mTowns[0].nodeIds[6];
-    mB.dest_link = mEntries[3].link_id | uint32_t{mEntries[3].link_id_hi} << 16;
+    mB.dest_link = mdb_rte_node_link(mEntries[mRte.cnt - 1]);
     if (mB.series_wa == nullptr && mSeriesMap) mB.series_wa = &mAux;
     return rte_build_maneuvers(&mB, &mRte);
   }
@@ -430,6 +431,7 @@ class TownJumps_t : public EdgeContinuation_t {
   std::array<MDB_rte_jump_type, 4> mTrans{};
   uint32_t mTransCap = 4;
   bool mSeriesMap = true;
+  bool mDoubled = false;  // the jump's second half an entry of its own without a link
   RTE_mnvr_route_type mRte;
   rte_mnvr_build_type mB;
 };
@@ -512,6 +514,25 @@ TEST_F(TownJumps_t, ASnappedLinkMissingTheNextNodeFails) {
   // No transition record left for the jump: 2.
   mTransCap = 0;
   EXPECT_EQ(Build(), 2u);
+}
+
+TEST_F(TownJumps_t, ASecondHalfWithoutLinkTakesTheRecord) {
+  // Kind 3 with the east town half a block west; the jump's second half is an entry of the
+  // east town's node 5 without a link, before the one leaving it north.
+  mEastDlon = -kStep / 2;
+  EdgeContinuation_t::Build(7, 8);
+  for (uint32_t t = 0; t < 2; ++t) mGraphs[t] = NodWa(t);
+  mDoubled = true;
+  ASSERT_EQ(Build(5, 10, 9, 15), 0u);
+  EXPECT_EQ(mRte.trans_cnt, 1u);
+  ASSERT_EQ(mRte.cnt, 6u) << "an entry inserted at the jump";
+  EXPECT_EQ(mEntries[1].mnvr, RTE_MNVR_JUMP_FIRST | 3 << 5);
+  EXPECT_EQ(mEntries[2].mnvr, RTE_MNVR_JUMP_SECOND | 3 << 5);
+  EXPECT_EQ(mdb_rte_node_link(mEntries[2]), mTowns[1].road.netIds[7]) << "the snapped street";
+  EXPECT_EQ(mdb_rte_node_node(mEntries[3]), mTowns[1].nodeIds[5]);
+  // Too few transition records for the second half: 2.
+  mTransCap = 0;
+  EXPECT_EQ(Build(5, 10, 9, 15), 2u);
 }
 
 TEST_F(TownJumps_t, OneSeriesNeedsNoSnapping) {
