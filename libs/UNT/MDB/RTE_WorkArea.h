@@ -26,6 +26,9 @@ struct scposn_type;
 struct MDB_pref_link_wa_type;
 struct MDB_rte_node_info_type;
 struct MDB_g2s_ssid_list_type;
+struct MDB_g2s_wa_type;
+struct MDB_g2s_file_op_cb_info_type;
+struct MDB_rte_adj_link_cache_type;
 struct RTE_adj_seg_list_type;
 struct RTE_adj_piece_lists_type;
 struct MDB_rte_monetary_cost_wa_t;
@@ -152,6 +155,16 @@ struct RTE_wa_type {
   // Detour avoidance (RTE_DetourAvoidance.h): the calculation's main-road settings, set by
   // the route finder before the search; null: no road is a main road and no detour is found.
   RTE_detour_cfg_type const* detour_cfg = nullptr;
+
+  // Node and adjacency reads (RTE_util.h): the adjacency link cache the graph readers share
+  // (null: none) and the node-information cache beside it; the host's live speeds and
+  // progress reports (null: none); the speed-segment index with its file callback.
+  MDB_rte_adj_link_cache_type* adj_cache = nullptr;
+  RTE_node_info_cache_type node_cache{};
+  RTE_dyn_speed_src_type const* dyn_speed = nullptr;
+  RTE_progress_report_type const* progress_rpt = nullptr;
+  MDB_g2s_wa_type* g2s_wa = nullptr;
+  MDB_g2s_file_op_cb_info_type const* g2s_cb = nullptr;
 
   // Node expansion, turn restrictions and solutions: the destination's position (restriction
   // costs that depend on the distance to it), the nodes the forward search passed straight on
