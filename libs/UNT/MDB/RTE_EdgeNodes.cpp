@@ -13,7 +13,6 @@
 #include "MDB_Tile.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_SearchLists.h"
-#include "RTE_TransitAdjacencies.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
@@ -319,8 +318,10 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
                                                 &goal);
   if (s != MDB_OK && s != MDB_NONE) error = s;
   if (found < 0 && estimate && aux != nullptr && error == MDB_OK) {
-    uint32_t const cosine = wa->cos_lat > 0 ? static_cast<uint32_t>(wa->cos_lat) : 0x7FFFFFFFu;
-    posn = rte_estimate_position(posn, heading, kEstimateMetres, cosine);
+    RTE_position_factor_type factor;
+    rte_init_position_factor(&factor, posn.lat);
+    scposn_type const from = posn;
+    rte_estimate_position(&factor, &from, heading, kEstimateMetres, &posn);
   }
   uint16_t const max_maps = cfg != nullptr ? cfg->map_slot_cnt : cache->max_maps;
   uint8_t loaded = 0;
