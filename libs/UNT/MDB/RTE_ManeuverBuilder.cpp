@@ -862,6 +862,12 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       if (in_link != link && cfg->turn_cost_factor != 0 && angle != 0)
         e->time = AddSat(e->time, PassingCost(b->wa, g, here, here.adj[ji], here.adj[jo], 1));
     }
+    // With node elevations, the climb from the previous node costs 2.7 s a metre.
+    if (b->jump_node != 0xFFFFFFFF && cfg->guid_elev && i > 0) {
+      int16_t const up = e->lnk_attr, from = rte->entries[i - 1].lnk_attr;
+      if (up != -32768 && from != -32768 && up > from)
+        e->time = AddSat(e->time, (uint64_t(up - from) * 2700 + 500) / 1000);
+    }
     uint32_t const next_node = last ? 0xFFFFFFFF : mdb_rte_node_node(rte->entries[i + 1]);
     uint8_t out_sign = 0, out_attr = 0, far_attr = 0;
     if (!last && b->src.guidance) {

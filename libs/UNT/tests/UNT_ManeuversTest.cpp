@@ -1045,6 +1045,25 @@ TEST_F(BuilderRoute_t, FirstCallRefreshesTheCostsOfTurns) {
   EXPECT_EQ(mRte.node_cost, passing(0, 1, 2, 2) + passing(1, 2, 3, 2));
 }
 
+TEST_F(BuilderRoute_t, FirstCallAddsTheClimbTime) {
+  // North from 0 over 1 (100 m high) and 2 (110 m) to 3 (105 m).
+  Write(5, {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}}, 0, {}, {{0, 100}, {1, 100}, {2, 110}, {3, 105}});
+  auto wa = std::make_unique<RTE_wa_type>();
+  wa->cfg = &mCfg;
+  mCfg.turn_cost_factor = 0;
+  mCfg.guid_elev = 1;
+  mCfg.guid_opt_f = 1;  // keep every entry
+  mWa = wa.get();
+  ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+  ASSERT_EQ(mRte.cnt, 3u);
+  uint32_t const before[3] = {mEntries[0].time, mEntries[1].time, mEntries[2].time};
+  mJumpNode = 0xFFFFFE;
+  ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+  EXPECT_EQ(mEntries[0].time, before[0]);
+  EXPECT_EQ(mEntries[1].time, before[1] + 27) << "10 m up to node 2";
+  EXPECT_EQ(mEntries[2].time, before[2]) << "downhill costs nothing";
+}
+
 TEST_F(BuilderRoute_t, TwoTurnsCorrectedIntoOne) {
   // North from 0 to 1; there west to 2 and south from 2 to 3 (two left turns), or north-east
   // to 4 and east from 4 to 5 (two slight right turns).
