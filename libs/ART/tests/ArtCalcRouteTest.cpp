@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ART_AutoRoute.h"
+#include "ART_AutoRouteBuilderBase.h"
+#include "ART_AutoRouterImpl.h"
 #include "ART_CalcRoute.h"
 #include "ART_Nodes.h"
 #include "MPL_Link.h"
@@ -18,6 +21,14 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_Exception.h"
+#include "GDB_Path.h"
+#include "GDB_RouteNode.h"
+#include "GDB_RoutePointPosition.h"
+#include "GDB_RouteWaypoint.h"
+#include "GLO_Exception.h"
+#include "MPL_MapCaching.h"
+#include "THR_Cancel.h"
+#include "MPL_MapFactory.h"
 #include "MPL_OpenedMap.h"
 #include "MPL_ProductFixture.h"
 #include "TLX_RouteGrid.h"
@@ -55,13 +66,8 @@ class ArtCalcRoute : public ::testing::Test {
                            MDB_rte_cfg_type const*, void* ud) {
     auto* self = static_cast<ArtCalcRoute*>(ud);
     if (!first) return 1;
-    *info = MDB_rte_map_info_type{};
-    info->map_id = self->mOpened->map.Id();
-    info->product_id = 1;
-    info->user_hndl = self->mOpened->folder.Host();
-    info->map_flags = 1u << 14;
-    info->bbox = {kLat + 0x100000, kLon + 0x100000, kLat - 0x100000, kLon - 0x100000};
-    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    *info = mb::routegrid::TownMapInfo(self->mOpened->map.Id(), self->mOpened->folder.Host(), self->mName, kLat, kLon,
+                                       0x100000);
     return 0;
   }
   geo::Position_t Near(uint32_t node) const {
@@ -172,6 +178,177 @@ TEST_F(ArtCalcRoute, ARecordWithALinkButNoNodeIsAPointAlongTheLink) {
   EXPECT_TRUE(off.first == elsewhere.end());
   EXPECT_TRUE(off.second == elsewhere.end());
   EXPECT_EQ(off.position.lat, 0);
+}
+
+// The grid town routed and read back: the start goal, routing nodes on the grid's node ids
+// and the end goal, the totals of the route record, the start instruction and a sentence at
+// every turn, all naming the grid's street.
+TEST_F(ArtCalcRoute, CalcRouteReadsTheRouteBackWithGoalsNodesAndDirections) {
+  mpl::MapCaching_t caching(mpl::MapFactory(), 40);
+  glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+  caching.Insert(reference, false);
+  mCfg.vehicle_kind = 0;
+  for (uint8_t level : {uint8_t{4}, uint8_t{0}}) {
+    mCfg.max_lvl = level;
+    MDB_rte_type const* raw = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, level != 0);
+    ASSERT_NE(raw, nullptr);
+    uint32_t const records = raw->link_cnt, dist = raw->dist, time = raw->time;
+    art::AutoRoute_t const route = art::CalcRoute(mOpened->map, true, Near(0), Near(10), mCfg, false, Enumerate,
+                                                  nullptr, nullptr, caching, nullptr, this, 500, nullptr, 0);
+    art::NodeList_t const& nodes = route.Nodes();
+    ASSERT_EQ(nodes.Size(), records + 2u) << int(level);
+    EXPECT_TRUE(route.FirstLeg());
+    EXPECT_EQ(route.Distance(), dist);
+    EXPECT_EQ(route.Time(), time);
+    EXPECT_EQ(nodes.FrontNode().Maneuver().Turn(), 22u);
+    EXPECT_EQ(nodes.BackNode().Maneuver().Turn(), 23u);
+    EXPECT_EQ(nodes.FrontNode().Label(), L"Grid St");
+    for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+      int const model = Model(nodes[i].NodeId());
+      ASSERT_GE(model, 0) << i;
+      // Each node lies where the grid put it.
+      scposn_type at{};
+      at.cvt(nodes[i].Position());
+      EXPECT_EQ(at.lat, mNodes[model].lat) << i;
+      EXPECT_EQ(at.lon, mNodes[model].lon) << i;
+      EXPECT_NE(nodes[i].LinkId(), 0xFFFFFFFFu);
+      EXPECT_EQ(nodes[i].MapId(), mOpened->map.Id());
+    }
+    // The start instruction names the street; every turn gets a sentence with it.
+    EXPECT_NE(nodes.FrontNode().DirectionText().find(L"Grid St"), std::wstring::npos)
+        << nodes.FrontNode().DirectionText();
+    for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+      unsigned const turn = nodes[i].Maneuver().Turn();
+      if (turn == 0) continue;
+      EXPECT_NE(nodes[i].DirectionText().find(L"Grid St"), std::wstring::npos) << i << " turn " << turn << " " << nodes[i].DirectionText();
+    }
+    // A copy clones every point with its text.
+    art::AutoRoute_t copy;
+    copy = route;
+    ASSERT_EQ(copy.Nodes().Size(), nodes.Size());
+    EXPECT_EQ(copy.Nodes().FrontNode().DirectionText(), nodes.FrontNode().DirectionText());
+  }
+  // No route: the empty result.
+  geo::Position_t const far = static_cast<geo::Position_t>(scposn_type{kLat + 0x80000, kLon + 0x80000});
+  art::AutoRoute_t const none = art::CalcRoute(mOpened->map, true, Near(0), far, mCfg, false, Enumerate, nullptr,
+                                               nullptr, caching, nullptr, this, 500, nullptr, 0);
+  EXPECT_TRUE(none.Nodes().Empty());
+  EXPECT_FALSE(none.FirstLeg());
+  EXPECT_EQ(none.Distance(), 0u);
+}
+
+// The route record read without goals: a record with nothing set is a bare position, a
+// record without node a point along its link, a map the cache lacks the routing map error.
+TEST_F(ArtCalcRoute, ARouteWithoutGoalsReadsEveryKindOfRecord) {
+  MDB_rte_type const* raw = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, true);
+  ASSERT_NE(raw, nullptr);
+  std::vector<MDB_rte_node_id_type> records(raw->links, raw->links + raw->link_cnt);
+  MDB_rte_node_id_type bare;
+  bare.map_id = 0;
+  bare.posn = {kLat, kLon};
+  MDB_rte_node_id_type along = records[1];
+  mdb_rte_set_node_node(&along, 0xFFFFFF);
+  along.mnvr = 0;
+  records.insert(records.begin() + 1, along);
+  records.push_back(bare);
+  MDB_rte_type route = *raw;
+  route.links = records.data();
+  route.link_cnt = static_cast<uint32_t>(records.size());
+  mpl::MapCaching_t caching(mpl::MapFactory(), 40);
+  EXPECT_THROW(art::AutoRoute_t(false, route, 0, caching), art::AutoRoutingMapException_t);
+  glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+  caching.Insert(reference, false);
+  art::AutoRoute_t const result(false, route, 0, caching);
+  art::NodeList_t const& nodes = result.Nodes();
+  ASSERT_EQ(nodes.Size(), records.size());
+  EXPECT_EQ(nodes[1].NodeId(), 0xFFFFFFFFu);
+  EXPECT_EQ(nodes[1].LinkId(), mdb_rte_node_link(along));
+  EXPECT_EQ(nodes.BackNode().MapId(), 0u);
+  EXPECT_EQ(nodes.BackNode().Maneuver().Turn(), 23u);
+  EXPECT_EQ(nodes[0].NodeId(), mdb_rte_node_node(records[0]));
+}
+
+struct Router_t : art::AutoRouterImplIntf_t {
+  void SegmentChanged(std::wstring const&) override {}
+  void ProgressChanged(unsigned) override {}
+};
+
+// The waypoint copies of a test calculation.
+struct Waypoints_t : gdb::RoutePointPositionIntf_t {
+  art::AutoRouteBuilderBase_t::Waypoints_t map;
+  geo::Position_t Position(gdb::WaypointId_t const& id) const override { return map.at(id).Position(); }
+};
+
+struct Builder_t : art::AutoRouteBuilderBase_t {
+  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
+  void Calculate(thr::CancelRequested_t&) override {}
+};
+
+// The calculated route inserted after a via: the first point's leg is straight from the via,
+// every later leg follows its link from point to point; route nodes carry the points' map
+// data and texts; a cancel between two points ends the insertion.
+TEST_F(ArtCalcRoute, ProcessRouteInsertsThePointsWithTheirLinkGeometry) {
+  mpl::MapFactory_t factory = mpl::MapFactory();
+  mpl::MapCaching_t caching(factory, 40);
+  glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+  caching.Insert(reference, false);
+  art::AutoRoute_t const route = art::CalcRoute(mOpened->map, true, Near(0), Near(10), mCfg, false, Enumerate,
+                                                nullptr, nullptr, caching, nullptr, this, 500, nullptr, 0);
+  art::NodeList_t const& nodes = route.Nodes();
+  ASSERT_GE(nodes.Size(), 4u);
+
+  geo::Position_t const home = static_cast<geo::Position_t>(scposn_type{kLat - 0x800, kLon - 0x800});
+  gdb::WaypointId_t const a(gdb::Name_t(L"A")), b(gdb::Name_t(L"B"));
+  auto* waypoints = new Waypoints_t;
+  waypoints->map.emplace(a, gdb::Waypoint_t(home));
+  waypoints->map.emplace(b, gdb::Waypoint_t(Near(10)));
+  auto* copy = new gdb::Route_t;
+  copy->push_back(gdb::RouteWaypoint_t(a, gdb::Path_t()), gdb::Path_t(), false);
+  copy->push_back(gdb::RouteWaypoint_t(b, gdb::Path_t()), gdb::Path_t(), false);
+  glo::AutoPtr<gdb::Route_t> owned(copy);
+  glo::AutoPtr<gdb::RoutePointPositionIntf_t> set(waypoints);
+  Router_t router;
+  Builder_t builder(router, factory, caching, owned, set, nullptr, 0);
+  thr::CancelRequestedFunctor_t cancel;
+
+  // The start goal and the first routing node: two points on one link.
+  art::NodeList_t pair;
+  pair.Add(nodes[0].Clone());
+  pair.Add(nodes[1].Clone());
+  gdb::Route_t::iterator const last = builder.ProcessRoute(cancel, pair, waypoints->map.find(a), ++copy->begin());
+  ASSERT_EQ(copy->total_size(), 4u);
+  gdb::Route_t::iterator point = copy->begin();
+  gdb::Path_t const& first = point->Path();  // the via's leg to the start goal
+  ASSERT_EQ(first.Polyline().size(), 2u);
+  EXPECT_TRUE(first.Polyline()[0] == home);
+  EXPECT_TRUE(first.Polyline()[1] == nodes[0].Position());
+  ++point;
+  ASSERT_TRUE(point->IsRouteNode());
+  EXPECT_EQ(point->RouteNode().NodeId(), nodes[0].NodeId());
+  EXPECT_EQ(point->RouteNode().WaypointType().Type(), 12);
+  EXPECT_EQ(point->TurnDirections(), nodes[0].DirectionText());
+  gdb::Path_t const& along = point->Path();
+  EXPECT_EQ(along.Type(), gdb::Path_t::RoadLink);
+  EXPECT_EQ(along.LinkId(), nodes[0].LinkId());
+  EXPECT_EQ(along.MapId(), mOpened->map.Id());
+  // The grid's links have shape points between their nodes: the leg has more than its ends.
+  ASSERT_GT(along.Polyline().size(), 2u);
+  EXPECT_TRUE(along.Polyline()[0] == nodes[0].Position());
+  EXPECT_TRUE(along.Polyline()[along.Polyline().size() - 1] == nodes[1].Position());
+  ++point;
+  EXPECT_TRUE(point == last);
+  EXPECT_EQ(point->RouteNode().NodeId(), nodes[1].NodeId());
+  EXPECT_EQ(point->RouteNode().WaypointType().Type(), 10);
+
+  // The whole route after the second via: one point each, and a cancel stops it.
+  gdb::Route_t::iterator const end = builder.ProcessRoute(cancel, nodes, waypoints->map.find(b), copy->end());
+  EXPECT_EQ(copy->total_size(), 4u + nodes.Size());
+  EXPECT_EQ(end->RouteNode().WaypointType().Type(), 12);
+  cancel.Set();
+  EXPECT_THROW(builder.ProcessRoute(cancel, nodes, waypoints->map.find(b), copy->end()), glo::Terminate_t);
+  art::NodeList_t one;
+  one.Add(nodes[0].Clone());
+  EXPECT_DEATH(builder.ProcessRoute(cancel, one, waypoints->map.find(b), copy->end()), "");
 }
 
 }  // namespace art_calc_route_test

@@ -501,9 +501,14 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                                       jcv_cb,       jcv_ud,       g2s,         pref_store,  pref_opt,    log_wa,
                                       time_cb,      time_ud,      file_open_cb, file_open_ud, hndl_open_cb,
                                       hndl_open_ud, round_trip};
+  RTE_find_route_steps_type const steps = rte_find_route_default_steps();
+  return rte_find_route(&args, &steps);
+}
+
+RTE_find_route_steps_type rte_find_route_default_steps() {
   RTE_find_route_steps_type steps;
   steps.seed = rte_route_finder::Seed;
   steps.search = rte_route_finder::Search;
   steps.build = rte_route_finder::Build;
-  return rte_find_route(&args, &steps);
+  return steps;
 }

@@ -88,6 +88,8 @@ struct RTE_find_route_args_type {
 // byte); 1 bad arguments, invalid configuration or cancelled; 2 buffer too small; 3 an end
 // without nodes, or no route; other values of the search or the map cache.
 uint32_t rte_find_route(RTE_find_route_args_type const* args, RTE_find_route_steps_type const* steps);
+// The search steps of this build, as MDB_find_route passes them.
+RTE_find_route_steps_type rte_find_route_default_steps();
 
 uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* goal_nod,
                         MDB_rte_goal_type* goal, MDB_work_area_tag_type* cur_map, void* buf, uint32_t buf_size,

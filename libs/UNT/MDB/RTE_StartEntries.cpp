@@ -1,5 +1,7 @@
 #include "RTE_StartEntries.h"
 
+#include "RTE_DetourAvoidance.h"
+
 #include "MDB_Frame.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NodeAdjacency.h"
@@ -122,7 +124,8 @@ unsigned RTE_init_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t n
   e->cost = Sat(h + (((uint64_t{dist} * 40076594u >> 31) + 1) >> 1));
   e->heur = rte_srch_estimate(wa, srch, &info.posn);
   e->attr = OriginAttr(g, side, fwd) | ((g->flags >> 11) & 1) << 11 | (restricted ? 1u << 17 : 0u) |
-            uint32_t{road_class} << 19 | (at_a ? 0u : 1u << 8) | 1u << 10 | (own_zone ? 1u << 23 : 0u);
+            uint32_t{road_class} << 19 | (at_a ? 0u : 1u << 8) | 1u << 10 | (own_zone ? 1u << 23 : 0u) |
+            (far != kAll && RTE_is_adj_avoid_detour(wa, &adj) ? RTE_ATTR_MAIN_ROAD : 0u);
   e->turn_angle = 0;
   e->node_lvl = 0;
   Convert(wa, e, side);

@@ -34,6 +34,8 @@ struct RTE_adj_piece_lists_type;
 struct MDB_rte_monetary_cost_wa_t;
 struct RTE_detour_cfg_type;
 struct MDB_rte_type;
+struct MDB_ppd_wa_type;
+struct RTE_ptrail_wa_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -45,6 +47,11 @@ struct MDB_rte_stats_type {
   RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
   uint8_t top_lvl = 0;      // highest routing level either direction reached
   uint32_t final_cost = 0;  // the best solution's cost on success
+  uint32_t detour_checks = 0;  // avoidable-detour walks made while expanding
+  // The straight run from the start: steps taken, and the last one's map, link, expanded
+  // node and far node.
+  uint32_t straight_steps = 0;
+  uint32_t straight_map_id = 0, straight_link = 0, straight_node = 0, straight_far = 0;
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -204,6 +211,11 @@ struct RTE_wa_type {
   MDB_work_area_tag_type* stop_map_ctx = nullptr;
   uint8_t ppd_ok = 0;
   MDB_rte_type* rte_hdr = nullptr;
+
+  // Node expansion's optional sources: the partition-heuristic work area (used with ppd_ok
+  // above; null none) and the preferred-trail work area (null: no trail is preferred).
+  MDB_ppd_wa_type* ppd_wa = nullptr;
+  RTE_ptrail_wa_type* ptrail_wa = nullptr;
 };
 
 // The other direction of one.

@@ -73,40 +73,7 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
  public:
   RouteSearch_t() : mBuf(size_t{4} << 20 >> 3) {}
 
-  // The link-cost-only configuration: metres, no turn or node costs, no levels.
-  void LinkCostOnly() {
-    MDB_init_route_config_max_distance(&mCfg, X);
-    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
-    for (uint8_t& l : mCfg.link_type_level) l = 0;
-    mCfg.marked_link_factor = 0;
-    mCfg.toll_factor = 0;
-    mCfg.unpaved_factor = 0;
-    mCfg.turn_cost_factor = 0;
-    mCfg.node_cost_factor = 0;
-    mCfg.lvl_opt = 0;
-    mCfg.node_index_bits = 24;
-    mCfg.map_slot_cnt = 4;
-    mCfg.map_cache_cap2 = 4;
-  }
-
-  // An end at model node `at` of model link k (two-way), dist units away from it.
-  MDB_rte_goal_type End(uint32_t k, bool at_from, uint32_t dist = 0) const {
-    mb::road::Link_t const& l = mGraph.links[k];
-    MDB_rte_goal_type e;
-    mdb_initialize_goal_type(&e, mWa.map_id);
-    e.node_a = mWritten.nodeIds[l.from];
-    e.node_b = mWritten.nodeIds[l.to];
-    e.node_a_num = 0;
-    e.node_b_num = 1;
-    e.lnk = l.netId;
-    e.dist_a = at_from ? dist : l.length - dist;
-    e.dist_b = l.length - e.dist_a;
-    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
-    mb::road::Node_t const& n = mGraph.nodes[at_from ? l.from : l.to];
-    e.posn = {n.lat, n.lon};
-    e.seg_start = e.posn;
-    return e;
-  }
+  void LinkCostOnly() { RestrictionGraph_t::LinkCostOnly(&mCfg); }
 
   uint32_t Find(MDB_rte_goal_type* s, MDB_rte_goal_type* g, uint32_t size = 0) {
     mStats = MDB_rte_stats_type{};
