@@ -3,12 +3,16 @@
 #include <cstdlib>
 
 #include "MDB_HostPort.h"
+#include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
-#include "MDB_RouteConfig.h"
+#include "MDB_NearestNodes.h"
 #include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
 #include "MDB_Tile.h"
 #include "MTH_FixedPoint.h"
+#include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
@@ -74,7 +78,98 @@ unsigned BorderGoal(MDB_rte_nod_wa_type* wa, scposn_type const* posn, uint8_t le
 
 uint32_t Abs(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
+// Radius of the nearest-node search in a tile of another series or family.
+constexpr uint32_t kSeriesRadius = 100;
+// Metres the position is moved along the heading when no same-series tile continues it.
+constexpr uint32_t kEstimateMetres = 10;
+// Changes into another series or family a direction makes from links of road class 0.
+constexpr uint8_t kMaxSeriesChanges = 3;
+
+// An inclusive line filter of the given types, every subtype.
+mpl::Filter_t TypeFilter(uint16_t const* types, uint32_t count) {
+  mpl::Filter_t f(mpl::Filter_t::Inclusive);
+  for (uint32_t i = 0; i < count; ++i) {
+    mpl::FilterElement_t e(types[i], 0);
+    e.All();
+    f.insert(e);
+  }
+  return f;
+}
+
+// Puts a work area's line filter back on every way out.
+struct KeepLineFilter_t {
+  MDB_work_area_tag_type* map;
+  mpl::Filter_t saved;
+  explicit KeepLineFilter_t(MDB_work_area_tag_type* m) : map(m), saved(m->line_filter) {}
+  ~KeepLineFilter_t() { map->line_filter = saved; }
+  KeepLineFilter_t(KeepLineFilter_t const&) = delete;
+  KeepLineFilter_t& operator=(KeepLineFilter_t const&) = delete;
+};
+
+// The nearest node of tile wa through the map work area switched to it, within the series
+// radius (roads only for road class 0): 0 with the goal, 3 none, or an error of the opening.
+unsigned SeriesNode(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_type* map_wa, MDB_rte_cfg_type const* cfg,
+                    scposn_type const* posn, uint8_t road_class, MDB_rte_goal_type* goal) {
+  if (unsigned const s = RTE_open_series_map(wa, map_wa)) return s;
+  MDB_uline_type line;
+  unsigned const s = rte_find_nrst_node(cfg, &line, map_wa, posn, goal, 1, 0, 0, kSeriesRadius,
+                                        road_class == 0 ? 1 : 0, 0);
+  if (s != MDB_OK) return MDB_NONE;
+  return goal->node_a != 0xFFFFFFFF || goal->node_b != 0xFFFFFFFF ? MDB_OK : MDB_NONE;
+}
+
+// Whether the direction may change into another series or family from a link of this class.
+bool MayChangeSeries(RTE_srch_wa_type const* srch, uint8_t road_class) {
+  return road_class > 0 || srch->series_chg_cnt < kMaxSeriesChanges;
+}
+
 }  // namespace rte_edge_nodes
+
+uint16_t const map_jump_typs[16] = {1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+
+unsigned rte_find_nrst_node(MDB_rte_cfg_type const* cfg, MDB_uline_type* line, MDB_work_area_tag_type* map,
+                            scposn_type const* posn, MDB_rte_goal_type* goal, uint8_t forward, uint8_t heading,
+                            uint8_t heading_set, uint32_t radius, uint8_t road_types, uint8_t usable_only) {
+  using namespace rte_edge_nodes;
+  KeepLineFilter_t const keep(map);
+  goal->node_a = goal->node_b = 0xFFFFFFFF;
+  MDB_rte_start_info_type start;
+  start.posn = *posn;
+  start.is_start = forward;
+  start.heading = heading;
+  start.use_heading = heading_set;
+  start.srch_limit = radius;
+  start.cfg = cfg;
+  if (line == nullptr) return MDB_FAIL;
+  map->line_filter = road_types ? TypeFilter(MDB_get_rd_line_typs(), 25) : TypeFilter(map_jump_typs, 16);
+  MDB_nrst_linfo_type chosen;
+  // Up to 257 points of a line are read.
+  unsigned const s = MDB_get_nrst_nodes(map, &start, line, 0x101, &chosen, goal);
+  if (s == MDB_OK && usable_only) {
+    if (!(goal->flags & kMdbGoalUseA)) goal->node_a = 0xFFFFFFFF;
+    if (!(goal->flags & kMdbGoalUseB)) goal->node_b = 0xFFFFFFFF;
+  }
+  return s;
+}
+
+unsigned search_map_buff_for_diff_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur,
+                                             RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
+                                             scposn_type const* skip_posn, MDB_work_area_tag_type* map_wa,
+                                             MDB_rte_cfg_type const* cfg, uint8_t road_class, int16_t* buf_ndx,
+                                             MDB_rte_goal_type* goal) {
+  using namespace rte_edge_nodes;
+  for (uint8_t i = 0; i < n; ++i) {
+    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
+    if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
+    if (!Contains(wa->map_bbox, posn)) continue;
+    if (SameSeries(wa, cur->series_id, cur->family_id)) continue;
+    unsigned const s = SeriesNode(wa, map_wa, cfg, posn, road_class, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *buf_ndx = i;
+    return s;
+  }
+  return MDB_NONE;
+}
 
 void ltoh_pckd_edge_node_type(void*, void*) {}
 
@@ -203,32 +298,45 @@ unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type*
 }
 
 unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
-                                     MDB_rte_node_info_type const* border_node, uint8_t, uint8_t level,
-                                     MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t, uint8_t) {
+                                     MDB_rte_node_info_type const* border_node, uint8_t road_class, uint8_t level,
+                                     MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t heading,
+                                     uint8_t estimate) {
+  using namespace rte_edge_nodes;
   *cnt = 0;
   RTE_map_cache_type* cache = &wa->maps;
-  scposn_type const posn = border_node->posn;
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  MDB_work_area_tag_type* aux = wa->budget_wa;
+  MDB_work_area_tag_type* caller = wa->stop_map_ctx;
+  bool const caller_open = caller != nullptr && MDB_fopen_chk(caller->tre_file);
+  scposn_type posn = border_node->posn;
   MDB_rte_goal_type goal;
   mdb_initialize_goal_type(&goal, 0);
   RTE_map_cache_stats_type* stats = wa->stats != nullptr ? &wa->stats->map_cache : nullptr;
   int16_t found = -1;
   unsigned error = MDB_OK;
-  unsigned s = search_cache_for_same_series_adj(&posn, tile, level, cache, nullptr, stats, &found, &goal);
+  unsigned s = search_cache_for_same_series_adj(&posn, tile, level, cache, caller_open ? caller : nullptr, stats, &found,
+                                                &goal);
   if (s != MDB_OK && s != MDB_NONE) error = s;
-  uint16_t const max_maps = wa->cfg != nullptr ? wa->cfg->map_slot_cnt : cache->max_maps;
+  if (found < 0 && estimate && aux != nullptr && error == MDB_OK) {
+    RTE_position_factor_type factor;
+    rte_init_position_factor(&factor, posn.lat);
+    scposn_type const from = posn;
+    rte_estimate_position(&factor, &from, heading, kEstimateMetres, &posn);
+  }
+  uint16_t const max_maps = cfg != nullptr ? cfg->map_slot_cnt : cache->max_maps;
   uint8_t loaded = 0;
   int16_t added_buf = -1;
-  if (s == MDB_NONE && error == MDB_OK && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
+  RTE_srch_wa_type const* other = rte_other_srch(wa, srch);
+  scposn_type const* skip_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
+  if (found < 0 && error == MDB_OK && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
       cache->map_cnt < static_cast<int32_t>(max_maps)) {
     int32_t room = static_cast<int32_t>(max_maps) - cache->map_cnt;
-    uint8_t const per_call = wa->cfg != nullptr ? wa->cfg->maps_cached : 0;
+    uint8_t const per_call = cfg != nullptr ? cfg->maps_cached : 0;
     if (room > per_call) room = per_call;
     if (room > 0) {
       loaded = wa->map_nod_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), tile->series_id,
                               wa->map_nod_ud);
       if (loaded > room) loaded = static_cast<uint8_t>(room);
-      RTE_srch_wa_type const* other = rte_other_srch(wa, srch);
-      scposn_type const* skip_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
       int16_t buf_ndx = -1;
       s = search_map_buff_for_same_series_adj(&posn, tile, level, cache, loaded, other->in_cur_map, skip_posn,
                                               &buf_ndx, &goal);
@@ -241,9 +349,55 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
       }
     }
   }
+  // Another series or family, through the auxiliary map work area: the cache's tiles first.
+  if (found < 0 && error == MDB_OK && aux != nullptr && MayChangeSeries(srch, road_class)) {
+    int16_t order[512];
+    uint32_t count = 0;
+    for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
+      if (n->series_id == tile->series_id && n->family_id == tile->family_id) continue;
+      if (caller_open && n->map_id == caller->map_id) continue;
+      if (!Contains(n->map_bbox, &posn)) continue;
+      order[count++] = n->cache_ndx;
+    }
+    for (uint32_t i = 0; i < count && found < 0 && error == MDB_OK; ++i) {
+      MDB_rte_nod_wa_type* other_tile = rte_get_map(cache, order[i], 1, stats);
+      if (other_tile == nullptr) continue;
+      s = SeriesNode(other_tile, aux, cfg, &posn, road_class, &goal);
+      if (s == MDB_OK) {
+        found = order[i];
+        if (road_class == 0) ++srch->series_chg_cnt;
+      } else if (s != MDB_NONE) {
+        error = s;
+      }
+    }
+  }
+  // Then the loaded candidates of another series or family.
+  if (found < 0 && error == MDB_OK && loaded > 0 && aux != nullptr && MayChangeSeries(srch, road_class)) {
+    int16_t buf_ndx = -1;
+    s = search_map_buff_for_diff_series_adj(&posn, tile, cache, loaded, other->in_cur_map, skip_posn, aux, cfg,
+                                            road_class, &buf_ndx, &goal);
+    if (s == MDB_OK) {
+      s = RTE_add_map(wa, &cache->map_buf[buf_ndx], &found, 1);
+      if (s == MDB_OK) {
+        added_buf = buf_ndx;
+        if (road_class == 0) ++srch->series_chg_cnt;
+      } else {
+        error = s;
+      }
+    } else if (s != MDB_NONE) {
+      error = s;
+    }
+  }
   for (uint8_t i = 0; i < loaded; ++i)
     if (i != added_buf && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
-  if (error == MDB_OK && found >= 0 && goal.node_a != 0xFFFFFFFF) {
+  // Last, the nearest node in the caller's map.
+  if (found < 0 && error == MDB_OK && caller_open && wa->stop_map >= 0 && cfg != nullptr && level >= cfg->fallback_lvl) {
+    MDB_uline_type line;
+    if (rte_find_nrst_node(cfg, &line, caller, &posn, &goal, 1, 0, 0, cfg->guid_dist, road_class == 0 ? 1 : 0, 0) ==
+        MDB_OK)
+      found = wa->stop_map;
+  }
+  if (error == MDB_OK && found >= 0 && (goal.node_a != 0xFFFFFFFF || goal.node_b != 0xFFFFFFFF)) {
     MDB_rte_nod_wa_type* target = RTE_get_map(wa, found, 1);
     if (target == nullptr) return MDB_FAIL;
     RTE_position_factor_type const factor{wa->cos_lat};

@@ -57,6 +57,32 @@ unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_no
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
                                              scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal);
 
+// The map-jump line types a jump may snap onto when roads alone are not asked for.
+extern uint16_t const map_jump_typs[16];
+
+struct MDB_rte_cfg_type;
+struct MDB_uline_type;
+
+// Ties a position to the nearest node of the map work area's road network (within radius,
+// searching forward or backward, with the heading when heading_set): the goal's node ids
+// start all ones; lines are filtered to the road types (road_types) or the map-jump types,
+// the work area's line filter is put back afterwards. With usable_only, an end whose goal
+// flag does not mark it usable is cleared to all ones. 0 with the goal filled; 1 without a
+// line buffer; the nearest-node search's error.
+unsigned rte_find_nrst_node(MDB_rte_cfg_type const* cfg, MDB_uline_type* line, MDB_work_area_tag_type* map,
+                            scposn_type const* posn, MDB_rte_goal_type* goal, uint8_t forward, uint8_t heading,
+                            uint8_t heading_set, uint32_t radius, uint8_t road_types, uint8_t usable_only);
+
+// The first of the n work areas of the cache's map buffer that is of another series or family
+// than cur, whose box holds the position (with skip: and not skip_posn) and in which the map
+// work area, switched to it, finds a node within radius 100 (roads only for road class 0):
+// 0 with the buffer index and the goal; 3 none; or an error of the map opening.
+unsigned search_map_buff_for_diff_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur,
+                                             RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
+                                             scposn_type const* skip_posn, MDB_work_area_tag_type* map_wa,
+                                             MDB_rte_cfg_type const* cfg, uint8_t road_class, int16_t* buf_ndx,
+                                             MDB_rte_goal_type* goal);
+
 // The goal's ends in the tile as adjacency records (ends whose highest routing level is below
 // min_level are left out), appended to out at *cnt. 0 or an error of the node readers.
 unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type* wa,
@@ -65,13 +91,15 @@ unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type*
 
 struct RTE_srch_wa_type;
 
-// The continuation of the road at a border node of the tile in another tile of its series:
-// from the tiles of the calculation's map cache in use order, else from the candidates its
-// map-loading callback loads (the one found joins the cache; the others loaded are closed).
-// The records go to out (*cnt of them) and the tile's cache index to *ndx: 0 with records, 3
-// none, or an error. Continuing into another series or family, or through the fallback
-// search around the node, needs the nearest-node search, which this build does not have:
-// those ways are not taken (nor are road_class, heading and estimate, which only they use).
+// The continuation of the road at a border node of the tile in another tile: the same
+// series from the tiles of the calculation's map cache in use order, else from the
+// candidates its map-loading callback loads (the one found joins the cache; the others loaded
+// are closed); then, through the auxiliary map work area (budget_wa), the nearest node of a
+// tile of another series or family in the cache or among the loaded candidates (at most
+// three such changes a direction from links of road class 0); last, the nearest node in the
+// caller's current map from the fallback level on. With estimate, a same-series miss moves
+// the position 10 m along heading first. The records go to out (*cnt of them) and the tile's
+// cache index to *ndx: 0 with records, 3 none, or an error.
 unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
                                      MDB_rte_node_info_type const* border_node, uint8_t road_class, uint8_t level,
                                      MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t heading,

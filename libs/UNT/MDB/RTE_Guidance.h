@@ -14,6 +14,7 @@
 struct MDB_rte_cfg_type;
 struct MDB_rte_goal_type;
 struct MDB_rte_natural_guidance_route_info_type;
+struct MDB_rte_jump_type;
 struct RTE_wa_type;
 
 // What the builder passes here read and write of the route: its entries (growing up to
@@ -30,6 +31,16 @@ struct RTE_mnvr_route_type {
   uint8_t* mem_end = nullptr;
   MDB_rte_natural_guidance_route_info_type* mnvrs = nullptr;
   uint32_t mnvr_cnt = 0;
+  // The route's map-transition records: room for trans_cap, trans_cnt written by the jumps.
+  MDB_rte_jump_type* trans = nullptr;
+  uint32_t trans_cap = 0;
+  uint32_t trans_cnt = 0;
+  // The first entry whose leaving link lies in an environmental zone.
+  uint8_t env_zone_hit = 0;
+  uint32_t env_zone_entry = 0xFFFFFFFF;
+  // The first entry whose leaving link is a toll link.
+  uint8_t toll_hit = 0;
+  uint32_t toll_entry = 0xFFFFFFFF;
 };
 
 // The entries that fit: cap, and below the lowest record stored from the memory's end.

@@ -1,5 +1,6 @@
 #include "RTE_ManeuverBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "MDB_NodeAccess.h"
@@ -10,8 +11,13 @@
 #include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_RouteCosts.h"
+#include "MDB_SpeedRestrictions.h"
+#include "MDB_StraightAdj.h"
 #include "RTE_GuidanceLandmarks.h"
 #include "RTE_JunctionTopology.h"
+#include "RTE_MapJumps.h"
+#include "RTE_WorkArea.h"
 
 namespace rte_maneuver_builder {
 
@@ -68,6 +74,26 @@ unsigned Load(MDB_rte_nod_wa_type* g, uint32_t node, NodeAdj_t* n) {
   n->node = node;
   return 0;
 }
+
+// The turn and junction costs of passing the node from the arriving adjacency in onto the
+// leaving adjacency out in cost model mode.
+uint64_t PassingCost(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* g, NodeAdj_t const& here,
+                     MDB_adj_node_info_type const& in, MDB_adj_node_info_type const& out, uint8_t mode) {
+  auto cat = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 14) & 7); };
+  auto cls = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 28) & 7); };
+  auto lim = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>(a.adj_attr_lo & 7); };
+  auto mph = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_attr_lo >> 3) & 1); };
+  auto ring = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>(((a.adj_class >> 2) & 31) == 12); };
+  auto prio = [](MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_type_bits >> 15) & 1); };
+  uint64_t c = RTE_get_turn_cost(wa, g, mode, cat(in), cat(out), lim(in), lim(out), mph(in), mph(out), cls(in), cls(out),
+                                 in.heading, out.heading, (in.adj_flags & 3) != 0, (out.adj_flags & 3) != 0, ring(in),
+                                 ring(out), prio(in), prio(out), 0, here.cnt, nullptr);
+  c += rte_get_node_traversal_cost(wa, here.adj, here.cnt, mode, in.heading, out.heading, cls(in), cls(out), cat(in),
+                                   lim(in), mph(in), cat(out), lim(out), mph(out), 0);
+  return c;
+}
+
+uint32_t AddSat(uint32_t a, uint64_t b) { return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, 0xFFFFFFFEu)); }
 
 // Inserts an entry for the routing node that the leaving link of entry i reaches before
 // the next entry's node. 0; 1 the link is not at the node; 2 no room.
@@ -547,6 +573,72 @@ void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte)
   }
 }
 
+unsigned rte_mnvr_turn_corrections(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  MDB_rte_cfg_type const* cfg = b->cfg;
+  if (cfg->vehicle_kind == 4) return 0;
+  bool const solved = b->wa != nullptr && b->wa->sol_cnt != 0;
+  MDB_rte_node_id_type* e = rte->entries;
+  // The heading leaving entry i minus the heading arriving at entry i - 1: 0 with *d; 3 when
+  // either is unknown.
+  auto turn_over = [&](uint32_t i, uint8_t* d) -> unsigned {
+    uint8_t leave = 0, arrive = 0;
+    unsigned s = get_outgoing_bearing(b, rte, i, 1, &leave);
+    if (s == 0) s = get_outgoing_bearing(b, rte, i - 1, 0, &arrive);
+    if (s != 0) return s == 1 || s == 3 ? 3 : s;
+    *d = static_cast<uint8_t>(leave - arrive);
+    return 0;
+  };
+  for (uint32_t i = 1; i < rte->cnt; ++i) {
+    MDB_rte_node_id_type& p = e[i - 1];
+    if (rte_entry_fixed(p)) continue;
+    MDB_rte_nod_wa_type* g = b->src.graph(b->src.ctx, p.map_id);
+    bool const drive_left = g != nullptr && (g->nod.nod_flags & 0x100);
+    uint8_t const P = Type(p.mnvr), C = Type(e[i].mnvr);
+    // Two turns making a U-turn: (A) the way out reverses the way in; (B) a short stretch
+    // between a near-side turn and another turn summing to about 128 onto a road that allows it.
+    bool uturn = false, by_heading = false;
+    if (cfg->no_sharp_check && solved && (p.nl_flags & (1u << 17))) {
+      uint8_t d = 0;
+      unsigned const s = turn_over(i, &d);
+      if (s != 0 && s != 3) return s;
+      by_heading = s == 0 && mdb_heading_deviation(d, 128) <= 16;
+      uturn = by_heading;
+    }
+    if (!uturn && p.dist <= 30) {
+      uint8_t const near_side = drive_left ? RTE_MNVR_RIGHT : RTE_MNVR_LEFT;
+      uint8_t const sum = static_cast<uint8_t>(((p.nl_flags & kRteNlTurnAngle) << 2) + ((e[i].nl_flags & kRteNlTurnAngle) << 2));
+      if ((P == near_side || C == near_side) && sum >= 112 && sum <= 144 && mdb_rte_node_link(e[i]) != kNone24) {
+        rte_mnvr_link_vals_type v;
+        if (unsigned const s = b->src.link_vals(b->src.ctx, e[i].map_id, mdb_rte_node_link(e[i]), &v)) return s;
+        uturn = v.w_b3 != 0;
+      }
+    }
+    if (uturn) {
+      uint8_t m = RTE_MNVR_UTURN | kRteMnvrSkipName;
+      if (by_heading && !(p.nl_flags & (1u << 21))) m |= kRteMnvrExitBit;
+      p.mnvr = static_cast<uint8_t>((p.mnvr & ~(kRteMnvrTypeMask | kRteMnvrSkipName)) | m);
+      e[i].mnvr &= 0xC0;
+      continue;
+    }
+    // A short connector: the turn is the one to the side the route finally leaves by.
+    bool const turn_type = (P >= 1 && P <= 9) || P == RTE_MNVR_KEEP_LEFT || P == RTE_MNVR_KEEP_RIGHT;
+    if (!solved || p.dist >= 100 || !(p.nl_flags & (1u << 18)) || !turn_type) continue;
+    if (mdb_rte_node_link(p) == kNone24 || mdb_rte_node_link(e[i]) == kNone24) continue;
+    uint8_t d = 0;
+    unsigned const s = turn_over(i, &d);
+    if (s == 3) continue;
+    if (s != 0) return s;
+    uint8_t type = 0;
+    if (!drive_left && d >= 48 && d <= 96) type = RTE_MNVR_RIGHT;
+    if (drive_left && d >= 160 && d <= 208) type = RTE_MNVR_LEFT;
+    if (!type) continue;
+    p.mnvr = static_cast<uint8_t>((p.mnvr & ~kRteMnvrTypeMask) | kRteMnvrSkipName | type);
+    e[i].mnvr &= 0xC0;
+  }
+  return 0;
+}
+
 void rte_mnvr_lane_stretches(RTE_mnvr_route_type* rte) {
   using namespace rte_maneuver_builder;
   MDB_rte_node_id_type* e = rte->entries;
@@ -662,6 +754,8 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   uint8_t in_fwd = start_fwd;
   bool jump_inc_set = false;
   uint8_t jump_inc = 0;
+  // The bearing a jump into another product keeps for its second half.
+  uint8_t jump_kept = 0;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
     MDB_rte_node_id_type* e = &rte->entries[i];
     bool const last = i + 1 == rte->cnt;
@@ -687,21 +781,52 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         maps.has_cur = b->cur_map_id != 0xFFFFFFFF;
         maps.a_is_cur = e->map_id == b->cur_map_id;
         maps.b_is_cur = n.map_id == b->cur_map_id;
-        uint8_t const kind = rte_map_jump_kind(&maps, node, 0xFFFFFFFF, 24, e->nl_flags);
-        // Jumps into another product are snapped onto the map entered by the nearest-node
-        // search, which this builder does not do.
-        if (kind != 0) return 1;
-        e->mnvr = RTE_MNVR_JUMP_FIRST;
+        uint8_t const kind = rte_map_jump_kind(&maps, node, b->jump_node, b->node_bits, e->nl_flags);
         int const ji = Find(here.adj, here.cnt, in_link, in_fwd, false);
         jump_inc_set = ji >= 0;
         if (ji >= 0) jump_inc = static_cast<uint8_t>(here.adj[ji].heading + 128);
+        // A jump into another product is snapped onto a link of the map entered.
+        if (kind != 0) {
+          rte_jump_node_type const at{g, &here.info, &here.blk, here.adj, here.cnt};
+          if (unsigned const s = rte_mnvr_snap_jump(b, rte, i, kind, &at, b->src.graph(b->src.ctx, n.map_id), in_link, in_fwd,
+                                                    &jump_kept))
+            return s;
+        }
+        e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_FIRST | kind << 5);
       } else {
         if (i == 0 || i + 2 >= rte->cnt || node != mdb_rte_node_node(n)) return 1;
         MDB_rte_node_id_type const& p = rte->entries[i - 1];
         e->link_id = p.link_id;
         e->link_id_hi = p.link_id_hi;
         e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_SECOND | (p.mnvr & 0xE0));
+        // The second half of a jump into another product takes up its transition record.
+        if (Type(p.mnvr) == RTE_MNVR_JUMP_FIRST && (p.mnvr >> 5) != 0) {
+          if (rte->trans == nullptr || rte->trans_cnt >= rte->trans_cap) return 2;
+          ++rte->trans_cnt;
+        }
       }
+      continue;
+    }
+    // The second half of a jump into another product: its turn goes into the jump's
+    // transition record and the entry itself is completed after the main pass.
+    if (i > 0 && !fixed && Type(rte->entries[i - 1].mnvr) == RTE_MNVR_JUMP_FIRST && (rte->entries[i - 1].mnvr >> 5) != 0) {
+      uint8_t const kind = static_cast<uint8_t>(rte->entries[i - 1].mnvr >> 5);
+      int const jo = Find(here.adj, here.cnt, link, EntryFwd(*e), true);
+      uint8_t const leaving = jo >= 0 ? here.adj[jo].heading : jump_kept;
+      uint8_t const angle = rte_mnvr_jump_angle(kind, jump_kept, jump_inc, leaving);
+      if (rte->trans == nullptr || rte->trans_cnt >= rte->trans_cap) return 2;
+      MDB_rte_jump_type& t = rte->trans[rte->trans_cnt++];
+      t.jump_flags = (t.jump_flags & ~kRteNlTurnAngle) | (angle >> 2);
+      e->posn = here.info.posn;
+      e->mnvr = static_cast<uint8_t>(RTE_MNVR_JUMP_SECOND | kind << 5);
+      jump_inc_set = false;
+      if (unsigned const s = b->src.link_vals(b->src.ctx, e->map_id, link, &in_vals)) return s;
+      in_link = link;
+      in_fwd = EntryFwd(*e);
+      in_attr = 0;
+      in_sign = 0;
+      prev_node = node;
+      prev_len = e->dist;
       continue;
     }
     if (!last) {
@@ -729,6 +854,20 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     else if (ji < 0 && jo >= 0 && jump_inc_set) angle = static_cast<uint8_t>(here.adj[jo].heading - jump_inc);
     jump_inc_set = false;
     e->nl_flags = (e->nl_flags & ~kRteNlTurnAngle) | (angle >> 2);
+    // On the search's first call (a jump node given) the costs of passing the node are
+    // refreshed: the fuel-model cost goes into the route's node cost, the time of a turn from
+    // one link onto another into the entry's time.
+    if (b->jump_node != 0xFFFFFFFF && b->wa != nullptr && ji >= 0 && jo >= 0) {
+      rte->node_cost = AddSat(rte->node_cost, PassingCost(b->wa, g, here, here.adj[ji], here.adj[jo], 2));
+      if (in_link != link && cfg->turn_cost_factor != 0 && angle != 0)
+        e->time = AddSat(e->time, PassingCost(b->wa, g, here, here.adj[ji], here.adj[jo], 1));
+    }
+    // With node elevations, the climb from the previous node costs 2.7 s a metre.
+    if (b->jump_node != 0xFFFFFFFF && cfg->guid_elev && i > 0) {
+      int16_t const up = e->lnk_attr, from = rte->entries[i - 1].lnk_attr;
+      if (up != -32768 && from != -32768 && up > from)
+        e->time = AddSat(e->time, (uint64_t(up - from) * 2700 + 500) / 1000);
+    }
     uint32_t const next_node = last ? 0xFFFFFFFF : mdb_rte_node_node(rte->entries[i + 1]);
     uint8_t out_sign = 0, out_attr = 0, far_attr = 0;
     if (!last && b->src.guidance) {
@@ -882,6 +1021,23 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       rte_apply_ring_exit(&m, &ring_right, &ring_left);
       e->mnvr = m;
     }
+    // The first node where the route enters an environmental zone: the zone of the leaving
+    // link towards the next node (1 inside).
+    if (!rte->env_zone_hit && !last && link != kNone24) {
+      uint32_t far = next_node;
+      uint8_t zone = 0;
+      unsigned const zs = rte_find_env_zone_restr(b->wa, g, cfg, node, &far, link, nullptr, &zone);
+      if (zs != 0 && zs != 1) return zs;
+      if (zs == 0 && zone == 1) {
+        rte->env_zone_hit = 1;
+        rte->env_zone_entry = i;
+      }
+    }
+    // The first toll booth: a leaving link marked as a toll link.
+    if (!rte->toll_hit && jo >= 0 && (here.adj[jo].adj_flags & (1u << 27))) {
+      rte->toll_hit = 1;
+      rte->toll_entry = i;
+    }
     // The candidates go onto the manoeuvre, or their record is given back.
     if (ng_rec && list.lm_cand_cnt) {
       if (rte_attach_landmarks(&list, ng_rec, static_cast<uint16_t>(i), Type(e->mnvr))) PopRecord(rte);
@@ -950,7 +1106,9 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   rte_merge_same_road(rte, cfg);
   if (b->wa) {
     rte_mnvr_totals(b->wa, rte, nullptr, nullptr);
+    if (unsigned const s = rte_mnvr_turn_corrections(b, rte)) return s;
     rte_mnvr_corrections(cfg, rte);
   }
+  if (unsigned const s = rte_mnvr_complete_jumps(rte)) return s;
   return rte_mnvr_current_map_turns(b, rte);
 }

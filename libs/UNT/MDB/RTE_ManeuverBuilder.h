@@ -13,6 +13,7 @@
 
 struct MDB_rte_cfg_type;
 struct MDB_rte_nod_wa_type;
+struct MDB_work_area_tag_type;
 struct RTE_wa_type;
 
 // The routing values of a link that the builder reads.
@@ -37,6 +38,8 @@ struct rte_mnvr_src_type {
   // Whether a landmark's preposition exists in the wanted language (optional: it does when
   // absent): 0, 3 none in that language, or the reader's error.
   unsigned (*preposition)(void* ctx, uint32_t map_id, uint16_t number) = nullptr;
+  // The map work area of a map, open for reading (optional: jumps of kind 4 need it).
+  MDB_work_area_tag_type* (*map)(void* ctx, uint32_t map_id) = nullptr;
 };
 
 struct rte_mnvr_build_type {
@@ -47,8 +50,19 @@ struct rte_mnvr_build_type {
   uint32_t start_link = 0xFFFFFFFF;
   uint32_t start_node_a = 0xFFFFFFFF, start_node_b = 0xFFFFFFFF;
   uint32_t dest_link = 0xFFFFFFFF;
+  // The headings arriving at the start link's ends, and the goal link's ends with theirs.
+  uint8_t start_angle_a = 0, start_angle_b = 0;
+  uint32_t dest_node_a = 0xFFFFFFFF, dest_node_b = 0xFFFFFFFF;
+  uint8_t dest_angle_a = 0, dest_angle_b = 0;
   // The calculation's current map (all ones: none): turns in it onto or off fast roads say so.
   uint32_t cur_map_id = 0xFFFFFFFF;
+  // Jumps into another map product: the current map's work area (jumps of kinds 1 and 2 snap
+  // into it), a map work area the builder opens series maps in (kind 3), the node at which a
+  // jump of kind 4 is forced (all ones none) under the node index bits.
+  MDB_work_area_tag_type* cur_map_wa = nullptr;
+  MDB_work_area_tag_type* series_wa = nullptr;
+  uint32_t jump_node = 0xFFFFFFFF;
+  uint8_t node_bits = 24;
   // Junction views: the caller's enumerator of junction-view files and the opener of a
   // map's routing graph for their paths (no junction views without the enumerator).
   MDB_jcv_file_cb_type jcv_cb = nullptr;
@@ -86,6 +100,11 @@ bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t p
 // The corrections after the totals (lengths in metres): a keep just before a turn the other
 // way, a keep shortly before a turn to its side, and a quiet node with a junction view.
 void rte_mnvr_corrections(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type* rte);
+
+// The corrections of two turns in a row after the totals (lengths in metres): two turns that
+// make a U-turn become one U-turn, and a short connector between two turns becomes one turn
+// to the side the route leaves by. 0 or a reader's error.
+unsigned rte_mnvr_turn_corrections(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte);
 
 // Turns in the calculation's current map that involve a road of speed class 5 or more
 // become type 17 (side bit: the arriving road's class is 6 or more).

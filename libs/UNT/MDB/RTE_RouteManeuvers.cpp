@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NetLinks.h"
@@ -66,13 +67,21 @@ unsigned LinkVals(void* ctx, uint32_t map_id, uint32_t link, rte_mnvr_link_vals_
   return 0;
 }
 
+// The map work area of a map, opened on it (the builder's own, shared with the link reads).
+MDB_work_area_tag_type* Map(void* ctx, uint32_t map_id) {
+  auto* src = static_cast<Source_t*>(ctx);
+  MDB_rte_nod_wa_type* nod = Graph(ctx, map_id);
+  if (nod == nullptr || nod->map_name[0] == '\0') return nullptr;
+  if (RTE_open_series_map(nod, &src->map_wa) != 0) return nullptr;
+  return &src->map_wa;
+}
+
 }  // namespace rte_route_maneuvers
 
 uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goal_type const* start,
                                  MDB_rte_goal_type const* dest, uint32_t jump_node, void* mem_end) {
   namespace rm = rte_route_maneuvers;
   if (wa == nullptr || wa->cfg == nullptr || rte == nullptr || start == nullptr || dest == nullptr) return 1;
-  (void)jump_node;  // the jump kinds that use it are decided from the maps alone here
   auto* const end = static_cast<uint8_t*>(mem_end);
   auto* const first = reinterpret_cast<uint8_t*>(rte->links);
   if (rte->link_cnt != 0 && (end == nullptr || end < first + std::size_t{rte->link_cnt} * sizeof(MDB_rte_node_id_type)))
@@ -86,6 +95,8 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   r.node_cost = rte->node_cost;
   r.dist = rte->dist, r.time = rte->time, r.fuel = rte->fuel;
   r.mem_end = end;
+  r.trans = reinterpret_cast<MDB_rte_jump_type*>(rte->trans);
+  r.trans_cap = rte->trans != nullptr ? rte->trans_cnt : 0;
 
   rm::Source_t src;
   src.wa = wa;
@@ -93,19 +104,38 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   rte_mnvr_build_type b;
   b.cfg = wa->cfg;
   b.wa = wa;
-  b.src = rte_mnvr_src_type{&src, rm::Graph, rm::LinkVals, nullptr, nullptr};
+  b.src = rte_mnvr_src_type{&src, rm::Graph, rm::LinkVals, nullptr, nullptr, rm::Map};
+  // Jumps into another product snap into the calculation's current map or a series map.
+  MDB_work_area_tag_type series_wa;
+  MDB_create_work_area(&series_wa);
+  b.series_wa = &series_wa;
+  if (wa->stop_map_ctx != nullptr && MDB_fopen_chk(wa->stop_map_ctx->tre_file)) {
+    b.cur_map_wa = wa->stop_map_ctx;
+    b.cur_map_id = wa->stop_map_ctx->map_id;
+  }
+  b.jump_node = jump_node;
+  b.node_bits = wa->cfg->node_index_bits != 0 ? wa->cfg->node_index_bits : 24;
   b.start_link = start->lnk;
   b.start_node_a = start->node_a, b.start_node_b = start->node_b;
   b.dest_link = dest->lnk;
+  b.start_angle_a = start->heading_a, b.start_angle_b = start->heading_b;
+  b.dest_node_a = dest->node_a, b.dest_node_b = dest->node_b;
+  b.dest_angle_a = dest->heading_a, b.dest_angle_b = dest->heading_b;
   unsigned const s = rte_build_maneuvers(&b, &r);
   MDB_close(&src.map_wa);
   MDB_destroy_work_area(&src.map_wa);
+  MDB_close(&series_wa);
+  MDB_destroy_work_area(&series_wa);
 
   // Back into the route record: the entries were changed in place.
   rte->link_cnt = r.cnt;
   rte->dist = r.dist, rte->time = r.time, rte->fuel = r.fuel;
   rte->node_cost = r.node_cost;
   rte->mnvr_cnt = r.mnvr_cnt;
+  rte->env_zone_hit = r.env_zone_hit;
+  rte->env_zone_entry = r.env_zone_entry;
+  rte->toll_hit = r.toll_hit;
+  rte->toll_entry = r.toll_entry;
   rte->mnvrs = r.mnvr_cnt != 0 ? reinterpret_cast<uint8_t*>(r.mnvrs) : nullptr;
   return s;
 }

@@ -208,6 +208,7 @@ struct RTE_srch_wa_type {
   uint8_t in_cur_map;
   uint8_t jump_cnt;
   uint8_t drop_unexpanded;
+  uint8_t series_chg_cnt;  // changes into another series or family from links of road class 0
   // The direction's routing level controller: from which cost on only the higher road levels
   // are expanded. Set up by the route finder with the direction's start as origin.
   rte_routing_level_controller_tag lvl_ctl;

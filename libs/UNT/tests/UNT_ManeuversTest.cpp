@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "GLO_SmartPtr.h"
@@ -24,6 +25,7 @@
 #include "RTE_JunctionTopology.h"
 #include "RTE_ManeuverBuilder.h"
 #include "RTE_ManeuverTypes.h"
+#include "MDB_RouteCosts.h"
 #include "RTE_WorkArea.h"
 #include "MPL_HostPort.h"
 #include "TLX_JunctionViewFile.h"
@@ -758,6 +760,8 @@ class BuilderRoute_t : public GraphTest_t {
     bool oneWay = false;
     uint32_t netId = 0;  // 0: its own
     uint8_t spd = 0;     // speed class
+    bool wb3 = false;    // the routing flag that lets two turns count as a U-turn
+    bool toll = false;
   };
   uint32_t NetId(std::size_t r) const { return mRoads[r].netId ? mRoads[r].netId : 0x200 + 0x10 * static_cast<uint32_t>(r); }
 
@@ -777,6 +781,7 @@ class BuilderRoute_t : public GraphTest_t {
       l.oneWay = roads[r].oneWay;
       l.netId = NetId(r);
       l.speedCat = roads[r].spd;
+      l.toll = roads[r].toll;
       l.level = roads[r].spd;
       l.fromHeading = roads[r].heading;
       l.toHeading = static_cast<uint8_t>(roads[r].heading + 128);
@@ -798,6 +803,7 @@ class BuilderRoute_t : public GraphTest_t {
       out->usage = self->mRoads[r].usage;
       out->name = self->mRoads[r].name;
       out->spd_cls = self->mRoads[r].spd;
+      out->w_b3 = self->mRoads[r].wb3 ? 1 : 0;
       return 0;
     }
     return 1;
@@ -821,6 +827,8 @@ class BuilderRoute_t : public GraphTest_t {
     b.start_node_b = mIds[mRoads[start].to];
     b.dest_link = NetId(dest);
     b.cur_map_id = mCurMap;
+    b.wa = mWa;
+    b.jump_node = mJumpNode;
     if (mRoom) mRte.mem_end = reinterpret_cast<uint8_t*>(mEntries.data() + mRte.cnt) + mRoom;
     return rte_build_maneuvers(&b, &mRte);
   }
@@ -837,6 +845,8 @@ class BuilderRoute_t : public GraphTest_t {
   }();
   std::vector<Road_t> mRoads;
   uint32_t mCurMap = 0xFFFFFFFF;
+  RTE_wa_type const* mWa = nullptr;  // the calculation: totals and costs (none: neither)
+  uint32_t mJumpNode = 0xFFFFFFFF;
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
@@ -951,6 +961,164 @@ TEST_F(BuilderRoute_t, KeepRestrictionAtACross) {
   Write(6, roads, 0, {keep});
   ASSERT_EQ(Build(0, {1}, 4), 0u);
   EXPECT_EQ(Types()[0], RTE_MNVR_STRAIGHT);
+}
+
+TEST_F(BuilderRoute_t, EnvironmentalZoneEnteredAtItsFirstNode) {
+  // North from 0 over 1 and 2 to 3; the road from 2 to 3 lies in a zone (inside or outside).
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}};
+  struct Case_t {
+    char const* what;
+    int attr;  // -1: no zone record
+    uint8_t hit;
+  } const cases[] = {{"no zone", -1, 0}, {"outside", 0, 0}, {"inside", 1, 1}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<mb::road::Restriction_t> restr;
+    if (c.attr >= 0) {
+      mb::road::Restriction_t zone;
+      zone.type = 28;
+      zone.nodes = {2, 3};
+      zone.links = {2};
+      zone.attr = static_cast<uint16_t>(c.attr);
+      restr.push_back(zone);
+    }
+    Write(5, roads, 0, restr);
+    ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+    EXPECT_EQ(mRte.env_zone_hit, c.hit);
+    EXPECT_EQ(mRte.env_zone_entry, c.hit ? 1u : 0xFFFFFFFFu) << "the entry of node 2";
+  }
+}
+
+TEST_F(BuilderRoute_t, FirstTollLinkMarksTheRoute) {
+  // North from 0 over 1, 2 and 3 to 4; the roads from 2 on are toll roads (or none is).
+  for (bool toll : {false, true}) {
+    SCOPED_TRACE(toll ? "toll" : "free");
+    std::vector<Road_t> roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {4, 5, 0}};
+    roads[2].toll = roads[3].toll = toll;
+    Write(6, roads);
+    ASSERT_EQ(Build(0, {1, 2, 3}, 4), 0u);
+    EXPECT_EQ(mRte.toll_hit, toll ? 1 : 0);
+    EXPECT_EQ(mRte.toll_entry, toll ? 1u : 0xFFFFFFFFu) << "the entry of node 2, the first toll road";
+  }
+}
+
+TEST_F(BuilderRoute_t, FirstCallRefreshesTheCostsOfTurns) {
+  // North from 0 over 1 (straight on) to 2, right there to 3, on roads of speed class 3.
+  Write(7, {{0, 1, 0, 1, 1, false, 0, 3}, {1, 2, 0, 1, 1, false, 0, 3}, {2, 3, 64, 1, 2, false, 0, 3},
+            {2, 4, 192, 1, 3, false, 0, 3}, {3, 5, 64, 1, 2}, {4, 6, 192, 1, 3}});
+  auto wa = std::make_unique<RTE_wa_type>();
+  wa->cfg = &mCfg;
+  mCfg.turn_cost_factor = 2;
+  mCfg.node_cost_factor = 3;
+  mWa = wa.get();
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  uint32_t const time_straight = mEntries[0].time, time_turn = mEntries[1].time, cost = mRte.node_cost;
+  EXPECT_EQ(cost, 0u) << "the second call (no jump node) leaves the node cost";
+  mJumpNode = 0xFFFFFE;
+  ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+  ASSERT_EQ(Types(), (std::vector<uint8_t>{0, RTE_MNVR_RIGHT, 0}));
+  EXPECT_EQ(mEntries[0].time, time_straight) << "straight on costs no time";
+  // The turn and junction costs at node `at` from the road arriving from `from` onto the road
+  // to `to`, read from the node's adjacency records.
+  auto passing = [&](uint32_t from, uint32_t at, uint32_t to, uint8_t mode) -> uint32_t {
+    MDB_adj_node_info_type adj[8];
+    uint8_t cnt = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&mNod, mIds[at], adj, 8, &cnt, nullptr, nullptr, 0), 0u);
+    MDB_adj_node_info_type in{}, out{};
+    for (uint8_t k = 0; k < cnt; ++k) {
+      if (adj[k].adj_node == mIds[from]) in = adj[k];
+      if (adj[k].adj_node == mIds[to]) out = adj[k];
+    }
+    uint8_t const ci = (in.adj_flags >> 14) & 7, co = (out.adj_flags >> 14) & 7;
+    uint8_t const li = in.adj_attr_lo & 7, lo = out.adj_attr_lo & 7;
+    uint8_t const mi = (in.adj_attr_lo >> 3) & 1, mo = (out.adj_attr_lo >> 3) & 1;
+    uint8_t const ki = (in.adj_flags >> 28) & 7, ko = (out.adj_flags >> 28) & 7;
+    return RTE_get_turn_cost(mWa, &mNod, mode, ci, co, li, lo, mi, mo, ki, ko, in.heading, out.heading,
+                             (in.adj_flags & 3) != 0, (out.adj_flags & 3) != 0, 0, 0, 0, 0, 0, cnt, nullptr) +
+           rte_get_node_traversal_cost(mWa, adj, cnt, mode, in.heading, out.heading, ki, ko, ci, li, mi, co, lo, mo, 0);
+  };
+  // At node 2 the turn costs time on its entry; every node passed adds its fuel-model cost to
+  // the route's node cost.
+  uint32_t const turn = passing(1, 2, 3, 1);
+  EXPECT_GT(turn, 0u);
+  EXPECT_EQ(mEntries[1].time, time_turn + turn);
+  EXPECT_EQ(mRte.node_cost, passing(0, 1, 2, 2) + passing(1, 2, 3, 2));
+}
+
+TEST_F(BuilderRoute_t, FirstCallAddsTheClimbTime) {
+  // North from 0 over 1 (100 m high) and 2 (110 m) to 3 (105 m).
+  Write(5, {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}}, 0, {}, {{0, 100}, {1, 100}, {2, 110}, {3, 105}});
+  auto wa = std::make_unique<RTE_wa_type>();
+  wa->cfg = &mCfg;
+  mCfg.turn_cost_factor = 0;
+  mCfg.guid_elev = 1;
+  mCfg.guid_opt_f = 1;  // keep every entry
+  mWa = wa.get();
+  ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+  ASSERT_EQ(mRte.cnt, 3u);
+  uint32_t const before[3] = {mEntries[0].time, mEntries[1].time, mEntries[2].time};
+  mJumpNode = 0xFFFFFE;
+  ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+  EXPECT_EQ(mEntries[0].time, before[0]);
+  EXPECT_EQ(mEntries[1].time, before[1] + 27) << "10 m up to node 2";
+  EXPECT_EQ(mEntries[2].time, before[2]) << "downhill costs nothing";
+}
+
+TEST_F(BuilderRoute_t, TwoTurnsCorrectedIntoOne) {
+  // North from 0 to 1; there west to 2 and south from 2 to 3 (two left turns), or north-east
+  // to 4 and east from 4 to 5 (two slight right turns).
+  Write(8, {{0, 1, 0}, {1, 2, 192}, {2, 3, 128, 1, 1, false, 0, 0, true}, {1, 4, 32}, {4, 5, 64}, {3, 6, 128},
+            {5, 7, 64}});
+  auto wa = std::make_unique<RTE_wa_type>();
+  struct Case_t {
+    char const* what;
+    bool connector;  // the route by 4, else by 2
+    uint32_t dist;   // metres from the first turn to the second
+    uint32_t flags;  // of the first turn's entry
+    bool sharp_check, solved, wb3;
+    uint8_t first, second;  // manoeuvre bytes after the corrections
+  } const cases[] = {
+      {"two near-side turns close together", false, 20, 0, false, false, true, RTE_MNVR_UTURN | kRteMnvrSkipName, 0},
+      {"the road does not allow it", false, 20, 0, false, false, false, RTE_MNVR_LEFT, RTE_MNVR_LEFT},
+      {"too far apart", false, 40, 0, false, false, true, RTE_MNVR_LEFT, RTE_MNVR_LEFT},
+      {"the way out reverses the way in", false, 40, 1u << 17, true, true, false,
+       RTE_MNVR_UTURN | kRteMnvrSkipName | kRteMnvrExitBit, 0},
+      {"a short connector", true, 50, 1u << 18, false, true, false, RTE_MNVR_RIGHT | kRteMnvrSkipName, 0},
+      {"a connector before any solution", true, 50, 1u << 18, false, false, false, RTE_MNVR_SLIGHT_RIGHT,
+       RTE_MNVR_SLIGHT_RIGHT},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mRoads[2].wb3 = c.wb3;
+    mCfg.no_sharp_check = c.sharp_check ? 1 : 0;
+    wa->sol_cnt = c.solved ? 1 : 0;
+    uint8_t const type = c.connector ? RTE_MNVR_SLIGHT_RIGHT : RTE_MNVR_LEFT;
+    uint8_t const angle = c.connector ? 32 : 192;
+    std::size_t const a = c.connector ? 3 : 1, b2 = c.connector ? 4 : 2;
+    mRte = RTE_mnvr_route_type{};
+    mRte.entries = mEntries.data();
+    mRte.cap = static_cast<uint32_t>(mEntries.size());
+    mEntries[0] = Entry(1, mIds[1], NetId(a), c.dist, 2);
+    mEntries[1] = Entry(1, mIds[mRoads[b2].from], NetId(b2), 500, 2);
+    mEntries[2] = Entry(1, mIds[mRoads[b2].to], 0xFFFFFFFF, 0, 0);
+    for (int k = 0; k < 2; ++k) {
+      mEntries[k].mnvr = type;
+      mEntries[k].nl_flags |= angle >> 2;
+    }
+    mEntries[0].nl_flags |= c.flags;
+    mRte.cnt = 3;
+    rte_mnvr_build_type b;
+    b.cfg = &mCfg;
+    b.wa = wa.get();
+    b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+    b.start_link = NetId(0);
+    b.start_node_a = mIds[0];
+    b.start_node_b = mIds[1];
+    b.start_angle_b = 0;  // arriving at node 1 heading north
+    ASSERT_EQ(rte_mnvr_turn_corrections(&b, &mRte), 0u);
+    EXPECT_EQ(mEntries[0].mnvr, c.first);
+    EXPECT_EQ(mEntries[1].mnvr, c.second);
+  }
 }
 
 TEST_F(BuilderRoute_t, StoredLandmarksGoOntoTheManoeuvre) {

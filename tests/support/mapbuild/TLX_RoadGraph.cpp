@@ -341,7 +341,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           if (id >= (1u << 22)) throw std::invalid_argument("first-format link ids have 22 bits");
           Link_t const& k = g.links[l];
           Le(data, id & 0x3FFFFF, 3);
-          data.push_back(static_cast<uint8_t>((k.speedCat & 7) | (k.oneWay ? 8 : 0) | (k.level & 7) << 4));
+          data.push_back(static_cast<uint8_t>((k.speedCat & 7) | (k.oneWay ? 8 : 0) | (k.level & 7) << 4 | (k.toll ? 0x80 : 0)));
           data.push_back(0);
         }
         for (uint32_t node : b.nodes) {
@@ -406,7 +406,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       BitWriter_t lw;
       for (uint32_t l : b.links) {
         Link_t const& k = g.links[l];
-        uint32_t const head = (k.speedCat & 7u) | (k.oneWay ? 8u : 0u) | (k.level & 7u) << 4 | (k.geoFlags & 7u) << 9;
+        uint32_t const head = (k.speedCat & 7u) | (k.oneWay ? 8u : 0u) | (k.level & 7u) << 4 | (k.toll ? 0x80u : 0u) |
+                              (k.geoFlags & 7u) << 9;
         bool const starts = blockOf[k.from] == bi;
         if (g.relativeIds && starts) {
           // Block-relative id and the start node's distance back from this header.

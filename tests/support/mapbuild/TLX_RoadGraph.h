@@ -59,6 +59,8 @@ struct Link_t {
   // stretches of one network link (the lowest-numbered one starts it) and share its
   // records and these bits.
   uint8_t geoFlags = 0;
+  // The link's toll flag (bit 7 of its record's head bits).
+  bool toll = false;
 };
 
 // A link-level restriction over a path of nodes of one block (2 to 32; the first node's

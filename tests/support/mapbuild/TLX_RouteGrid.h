@@ -50,11 +50,15 @@ struct Grid_t {
   uint32_t Index(uint32_t x, uint32_t y) const { return y * cols + x; }
 
   // The tile of map number 0x2468 into road (its subdivision with the road references when
-  // refs is not null), its network patched in.
-  Built_t Build(linkgeo::RoadTile_t& road, Bytes const* refs) const {
+  // refs is not null), its network patched in. A test of several tiles gives each its own map
+  // number, base name and series.
+  Built_t Build(linkgeo::RoadTile_t& road, Bytes const* refs, uint32_t mapNumber = 0x2468, char const* name = nullptr,
+                uint8_t series = 0) const {
     road = linkgeo::BuildRoadTile(nodes, links);
     Tile_t& t = road.tile;
-    t.mapNumber = 0x2468;
+    t.mapNumber = mapNumber;
+    if (name != nullptr) t.name = name;
+    if (series != 0) t.mapFlags |= uint32_t{series} << 16;
     t.labelData = labels;
     // The tile and its one subdivision reach past the town on every side.
     int32_t const span = static_cast<int32_t>(std::max(cols, rows)) * step >> 8;
