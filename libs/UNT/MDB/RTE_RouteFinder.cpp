@@ -209,9 +209,30 @@ unsigned Search(RTE_wa_type* wa, void*) {
 unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
   _mdb_rte_node_link_t* first = nullptr;
   if (unsigned const s = rte_close_solution_gaps(wa)) return s;
-  if (unsigned const s = rte_extract_solution_path(wa, wa->rte_hdr, &first)) return s;
-  if (unsigned const s = reorg_rte_heap(wa, first, wa->rte_hdr, wa->rte_hdr->link_cnt, mem_end)) return s;
-  *rte = wa->rte_hdr;
+  // The route's memory reaches as many entries as heap blocks were free when the path walk
+  // began: the manoeuvre builder splits entries off the found ones into that room.
+  uint32_t const free_blocks = wa->heap.free_cnt;
+  MDB_rte_type* const hdr = wa->rte_hdr;
+  if (unsigned const s = rte_extract_solution_path(wa, hdr, &first)) return s;
+  // The map-transition records lie between the header and the entries, cleared once the node
+  // links have left that room; guidance fills them at the route's map jumps.
+  uint16_t const transitions = rte_count_map_transitions(wa, first);
+  auto* const trans = reinterpret_cast<uint8_t*>(hdr) + sizeof(MDB_rte_type);
+  hdr->trans = transitions != 0 ? trans : nullptr;
+  hdr->trans_cnt = transitions;
+  hdr->links = reinterpret_cast<MDB_rte_node_id_type*>(trans + kMdbRteTransSize * transitions);
+  // The reserve stops below the map cache's records, which move to the buffer's top.
+  uint8_t const* const top = wa->heap.mem + wa->heap.mem_sz;
+  uint32_t records = 0;
+  for (RTE_map_cache_node_type const* c = wa->maps.node_list; c; c = c->next) ++records;
+  uint8_t const* const room_end = top - std::min<std::size_t>(top - reinterpret_cast<uint8_t const*>(hdr->links),
+                                                              records * sizeof(RTE_map_cache_node_type));
+  auto const fit = static_cast<uint32_t>((room_end - reinterpret_cast<uint8_t const*>(hdr->links)) /
+                                         sizeof(MDB_rte_node_id_type));
+  uint32_t const reserve = std::max(hdr->link_cnt, std::min(free_blocks, fit));
+  if (unsigned const s = reorg_rte_heap(wa, first, hdr, reserve, mem_end)) return s;
+  if (transitions != 0) std::memset(trans, 0, kMdbRteTransSize * transitions);
+  *rte = hdr;
   return MDB_OK;
 }
 

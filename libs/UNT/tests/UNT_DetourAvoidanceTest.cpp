@@ -326,21 +326,12 @@ class ServiceRoad_t : public unt_restriction_graph::RestrictionGraph_t {
     rte_init_detour_config(&mDcfg);
   }
 
-  // The build's own steps, the detour settings in force from the start entries on.
+  // The build's own seed step: the detour settings in force from the start entries on.
   static unsigned Seed(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_rte_goal_type* end, uint8_t at_b, void* ud) {
     auto* self = static_cast<ServiceRoad_t*>(ud);
     wa->detour_cfg = self->mDetour ? &self->mDcfg : nullptr;
     return rte_find_route_default_steps().seed(wa, srch, end, at_b, nullptr);
   }
-  static unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
-    _mdb_rte_node_link_t* first = nullptr;
-    if (unsigned const s = rte_extract_solution_path(wa, wa->rte_hdr, &first)) return s;
-    // Room behind the entries for the manoeuvres' split entries.
-    if (unsigned const s = reorg_rte_heap(wa, first, wa->rte_hdr, 2 * wa->rte_hdr->link_cnt + 8, mem_end)) return s;
-    *rte = wa->rte_hdr;
-    return 0;
-  }
-
   // The network links of the route from Z to E, in order, one per change.
   std::vector<uint32_t> Route(bool detour) {
     mDetour = detour;
@@ -356,7 +347,6 @@ class ServiceRoad_t : public unt_restriction_graph::RestrictionGraph_t {
     a.stats = &mStats;
     RTE_find_route_steps_type steps = rte_find_route_default_steps();
     steps.seed = &Seed;
-    steps.build = &Build;
     steps.ud = this;
     std::vector<uint32_t> links;
     unsigned const rc = rte_find_route(&a, &steps);
