@@ -45,7 +45,8 @@ unsigned Search(MDB_rte_map_info_type const*, scposn_type const* posn, uint8_t, 
 }
 
 // Road nodes for the points on the road from index on; the last one ends the stretch.
-unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last, void*) {
+unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last, uint8_t*,
+                void*) {
   uint32_t const first = wa->out_rte->link_cnt;
   uint32_t i = index;
   for (; i < cnt && (i == index || OnRoad(points[i])); ++i) {

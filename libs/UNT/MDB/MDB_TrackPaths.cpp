@@ -359,9 +359,11 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
   node->node = 0xFFFF;
   node->node_hi = 0xFF;
   node->kind = kind;
-  node->val[0] = step->dist;
-  node->val[1] = step->time;
-  node->val[2] = step->fuel;
+  // The joining node carries the step's partial first link, from the path's end to the
+  // route's first node; the route nodes carry the rest of the step's length.
+  node->val[0] = step->first_dist;
+  node->val[1] = step->first_time;
+  node->val[2] = step->first_fuel;
   node->posn = start;
   node->attr = 0x8000;
   node->extra = 0;

@@ -99,18 +99,27 @@ bool SamePlace(scposn_type const& a, scposn_type const& b) {
   return (static_cast<uint32_t>(a.lat ^ b.lat) | static_cast<uint32_t>(a.lon ^ b.lon)) <= 0xFF;
 }
 
-// The alternatives at a query position: the maps the enumeration offers that may be searched,
-// are new and overlap the search box, laid out behind the output route's nodes and searched
-// in their order of trial, base maps only while nothing was found.
-unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t heading, uint32_t index,
-                          uint32_t* found) {
-  *found = 0;
+// Progress after point i; false when the callback asks to stop.
+bool Progress(Run_t const& run, uint32_t i) {
   MDB_rte_srch_wa_type* const search = run.search;
+  if (search->progress_cb == nullptr) return true;
+  auto const percent = static_cast<uint8_t>(uint64_t{i} * run.scale / run.cnt);
+  return search->progress_cb(kProgressEvent, 0, 0, percent, search->progress_ud) != 0;
+}
+
+}  // namespace mdb_track_to_route
+
+void MDB_trk_2_arte_init_opts(MDB_rte_trk_2_arte_opts_type* opts) { opts->flags = 0; }
+
+unsigned find_nrst_road_alternatives(MDB_rte_srch_wa_type* search, MDB_trk_2_arte_steps_type const* steps,
+                                     uint8_t* free, uint32_t left, scposn_type const& posn, uint8_t heading,
+                                     uint32_t index, uint32_t* found) {
+  *found = 0;
   MDB_bbox_type box{};
-  MDB_calc_srch_bbox(&posn, static_cast<int32_t>(search->start_radius * kSemicirclesPerMetre),
+  MDB_calc_srch_bbox(&posn, static_cast<int32_t>(search->start_radius * mdb_track_to_route::kSemicirclesPerMetre),
                      mdb_fxd_cos_factor(posn.lat), &box);
-  auto* const maps = reinterpret_cast<MDB_rte_map_info_type*>(run.wa->out_cursor);
-  uint32_t const cap = run.wa->out_left / static_cast<uint32_t>(sizeof(MDB_rte_map_info_type));
+  auto* const maps = reinterpret_cast<MDB_rte_map_info_type*>(free);
+  uint32_t const cap = left / static_cast<uint32_t>(sizeof(MDB_rte_map_info_type));
   uint32_t cnt = 0;
   if (search->map_enum_cb == nullptr) return 3;
   for (uint8_t first = 1;; first = 0) {
@@ -118,7 +127,7 @@ unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t hea
     MDB_rte_map_info_type* const m = new (static_cast<void*>(maps + cnt)) MDB_rte_map_info_type;
     MDB_init_rte_map_info(m);
     if (search->map_enum_cb(first, m, &box, &box, search->cfg, search->map_enum_ud) != 0) break;
-    if (!(m->map_flags & kMapSearch)) continue;
+    if (!(m->map_flags & mdb_track_to_route::kMapSearch)) continue;
     bool seen = false;
     for (uint32_t i = 0; i < cnt && !seen; ++i) seen = maps[i].map_id == m->map_id;
     uint8_t overlap = 0;
@@ -131,27 +140,14 @@ unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t hea
   if (cnt == 0) return 3;
   std::stable_sort(maps, maps + cnt,
                    [](MDB_rte_map_info_type const& a, MDB_rte_map_info_type const& b) { return cmp_maps(&a, &b) < 0; });
-  // The nearest-road search in a map stands in the steps; without it the conversion cannot go on.
-  if (run.steps == nullptr || run.steps->search_map == nullptr) return kRteStartNotFound;
+  if (steps == nullptr || steps->search_map == nullptr) return kRteStartNotFound;
   for (uint32_t i = 0; i < cnt; ++i) {
     if (maps[i].is_base && *found > 0) continue;
-    unsigned const rc = run.steps->search_map(&maps[i], &posn, heading, index, found, run.steps->ud);
+    unsigned const rc = steps->search_map(&maps[i], &posn, heading, index, found, steps->ud);
     if (rc != 0) return rc;
   }
   return 0;
 }
-
-// Progress after point i; false when the callback asks to stop.
-bool Progress(Run_t const& run, uint32_t i) {
-  MDB_rte_srch_wa_type* const search = run.search;
-  if (search->progress_cb == nullptr) return true;
-  auto const percent = static_cast<uint8_t>(uint64_t{i} * run.scale / run.cnt);
-  return search->progress_cb(kProgressEvent, 0, 0, percent, search->progress_ud) != 0;
-}
-
-}  // namespace mdb_track_to_route
-
-void MDB_trk_2_arte_init_opts(MDB_rte_trk_2_arte_opts_type* opts) { opts->flags = 0; }
 
 uint8_t mdb_cmpt_angle(int32_t a, int32_t b, int32_t c) {
   int32_t const east = mdb_fxd_mul_s32(c, a);
@@ -377,7 +373,8 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
     uint8_t const heading = mdb_cmpt_angle(mdb_fxd_wrap_sub(points[j].lon, points[i].lon),
                                            mdb_fxd_wrap_sub(points[j].lat, points[i].lat), cosine);
     uint32_t found = 0;
-    unsigned rc = mdb_track_to_route::FindAlternatives(run, mid, heading, i, &found);
+    unsigned rc = find_nrst_road_alternatives(search, steps, reinterpret_cast<uint8_t*>(wa->out_cursor), wa->out_left,
+                                              mid, heading, i, &found);
     if (rc != 0) return rc;
     if (found == 0) {
       for (uint32_t k = i; k < j; ++k)
@@ -386,12 +383,16 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
       continue;
     }
     if (off_start < i) save_off_road_segments(wa, points + off_start, i - off_start);
+    if (off_start < i) off_start = i;
     uint32_t last = i;
-    rc = steps->follow == nullptr ? kRteStartNotFound : steps->follow(wa, points, cnt, i, &last, steps->ud);
+    uint8_t discarded = 0;
+    rc = steps->follow == nullptr ? kRteStartNotFound
+                                  : steps->follow(wa, points, cnt, i, &last, &discarded, steps->ud);
     if (rc != 0) return rc;
     if (!mdb_track_to_route::Progress(run, last)) return 1;
     i = std::max(last + 1, i + 1);
-    off_start = i;
+    // A dropped stretch's points stay in the off-road stretch that goes on after it.
+    if (!discarded) off_start = i;
   }
   if (off_start < cnt) save_off_road_segments(wa, points + off_start, cnt - off_start);
 
@@ -404,10 +405,4 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
   search->rte = rte;
   search->rte_size = kHead + head.link_cnt * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
   return 0;
-}
-
-unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
-                            MDB_rte_trk_2_arte_opts_type* opts) {
-  MDB_rte_trk_2_arte_opts_type const none{};
-  return mdb_trk_2_arte_run(search, points, count, opts ? opts : &none, nullptr);
 }
