@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "MDB_Frame.h"
@@ -22,6 +23,7 @@
 #include "RTE_EndMaps.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
+#include "RTE_util.h"
 
 namespace mdb_track_matcher {
 
@@ -170,6 +172,53 @@ unsigned CheckEnd(Matcher_t const* m, MDB_rte_cfg_type const* cfg, MDB_rte_nod_w
   return use != 0 ? 0 : 3;
 }
 
+// The route entries' node positions, read from the routing graph of their map (the searched
+// route leaves them unset).
+void NodePositions(Matcher_t* m, MDB_rte_type* rte) {
+  MDB_rte_srch_wa_type* const s = m->search;
+  for (uint32_t i = 0; i < rte->link_cnt; ++i) {
+    MDB_rte_node_id_type& e = rte->links[i];
+    uint32_t const node = mdb_rte_node_node(e);
+    if (node == kMdbRteNoLink) continue;
+    MDB_rte_nod_wa_type* const nod = e.map_id == s->goal_nod_wa.map_id ? &s->goal_nod_wa : &s->start_nod_wa;
+    if (nod->map_id != e.map_id) continue;
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type info;
+    info.node_id = node;
+    if (RTE_get_node_info(nod, &blk, &info, nullptr) == MDB_OK) e.posn = info.posn;
+  }
+}
+
+// The step between two ends on different two-way links of one map that meet at a node of
+// both: through that node, the start's piece to it and the goal's piece from it. The route
+// search is not asked here: it can leave such a shared end node only by a detour. False when
+// the ends do not meet so or the route does not fit before end.
+bool JoinAtNode(MDB_rte_goal_type const& from, MDB_rte_goal_type const& to, MDB_rte_type* at, uint8_t const* end) {
+  constexpr uint32_t kBoth = kMdbGoalUseA | kMdbGoalUseB;
+  if (from.lnk == to.lnk || from.map_id != to.map_id || (from.flags & kBoth) != kBoth || (to.flags & kBoth) != kBoth)
+    return false;
+  uint32_t node = kNone, d1 = 0, d2 = 0;
+  for (auto [n1, e1] : {std::pair{from.node_a, from.dist_a}, std::pair{from.node_b, from.dist_b}})
+    for (auto [n2, e2] : {std::pair{to.node_a, to.dist_a}, std::pair{to.node_b, to.dist_b}})
+      if (n1 != kNone && n1 == n2 && node == kNone) node = n1, d1 = e1, d2 = e2;
+  if (node == kNone) return false;
+  auto* const p = reinterpret_cast<uint8_t*>(at);
+  if (end < p || static_cast<size_t>(end - p) < sizeof(MDB_rte_type) + sizeof(MDB_rte_node_id_type)) return false;
+  auto* const rte = new (at) MDB_rte_type{};
+  rte->link_cnt = 1;
+  rte->first_dist = d1 / kSemicirclesPerMetre;
+  rte->dist = (d1 + d2) / kSemicirclesPerMetre;
+  rte->env_zone_entry = rte->toll_entry = 0;
+  rte->ref_c = 0;
+  rte->links = reinterpret_cast<MDB_rte_node_id_type*>(p + sizeof(MDB_rte_type));
+  auto* const e = new (rte->links) MDB_rte_node_id_type{};
+  e->map_id = to.map_id;
+  mdb_rte_set_node_link(e, to.lnk);
+  mdb_rte_set_node_node(e, node);
+  e->dist = rte->dist - rte->first_dist;
+  return true;
+}
+
 // One pair of a previous path and a new alternative: the corridor route from the path's end to
 // the alternative, and the alternative's path when it is the first or strictly cheaper. 0 also
 // for a skipped pair; another code ends the conversion.
@@ -195,18 +244,23 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
     if (rc == 3) return 0;
     if (rc != 0) return rc;
     auto const room = static_cast<uint32_t>(m->end - m->next_free);
-    MDB_rte_stats_type stats{};
-    rc = MDB_find_route(&s->start_nod_wa, &from, &s->goal_nod_wa, &to, nullptr, m->next_free, room, cfg, &stats,
-                        s->map_nod_cb, s->map_nod_ud, nullptr, nullptr, s->dyn_cost_cb, s->dyn_cost_ud, s->dyn_cost2_cb,
-                        s->dyn_cost2_ud, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto* rte = reinterpret_cast<MDB_rte_type*>((reinterpret_cast<uintptr_t>(m->next_free) + alignof(RTE_wa_type) - 1) &
+                                                ~(uintptr_t{alignof(RTE_wa_type)} - 1));
+    if (JoinAtNode(from, to, rte, m->end)) {
+      rc = 0;
+    } else {
+      MDB_rte_stats_type stats{};
+      rc = MDB_find_route(&s->start_nod_wa, &from, &s->goal_nod_wa, &to, nullptr, m->next_free, room, cfg, &stats,
+                          s->map_nod_cb, s->map_nod_ud, nullptr, nullptr, s->dyn_cost_cb, s->dyn_cost_ud,
+                          s->dyn_cost2_cb, s->dyn_cost2_ud, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
     if (rc == 0) {
-      auto* rte = reinterpret_cast<MDB_rte_type*>((reinterpret_cast<uintptr_t>(m->next_free) + alignof(RTE_wa_type) - 1) &
-                                                  ~(uintptr_t{alignof(RTE_wa_type)} - 1));
       uint32_t const size = mdb_rte_size(rte);
       // The step's route moves to the top of the free space, out of the way of new path nodes.
       auto* const top = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m->end) - size) & ~uintptr_t{7});
       if (top > reinterpret_cast<uint8_t*>(rte)) rte = mdb_move_rte(top, rte);
+      NodePositions(m, rte);
       uint64_t const score = uint64_t{h.score} + rte->dist + uint64_t{2} * a.dist / kSemicirclesPerMetre;
       auto const score32 = static_cast<uint32_t>(std::min<uint64_t>(score, 0xFFFFFFFE));
       trk_path_head_t& n = m->heads[cur][ak];
@@ -431,6 +485,8 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
     req.srch_limit = s->start_radius;
     req.cfg = cfg;
     req.cand = &line;
+    // The match stays where the line is nearest, on its link between both of its nodes.
+    req.keep_on_link = 1;
     req.check_access = cfg != nullptr && (vehicle == 0 || vehicle == 6 || vehicle == 8);
     MDB_nrst_linfo_type chosen;
     rc = MDB_get_nrst_nodes(area, &req, &uline, kLineRead, &chosen, &alt.goal);

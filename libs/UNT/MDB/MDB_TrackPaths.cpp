@@ -348,14 +348,24 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
         int const turn = (out - in) & 0xFF;
         if (turn >= 112 && turn <= 144) kind = mdb_track_paths::kKindUTurn;
       }
+      // Leaving the link by the node the path came onto it by is a U-turn too, however the
+      // noisy positions on the link between run.
+      _trk_path_node_id const* entry = head->newest;
+      while (entry->next && !mdb_track_paths::HasNode(*entry)) entry = entry->next;
+      uint32_t const step_node = mdb_rte_node_node(step->links[0]);
+      if (mdb_track_paths::HasNode(*entry) && mdb_track_paths::Link(*entry) == (head->goal.lnk & 0xFFFFFF) &&
+          (entry->node | (uint32_t{entry->node_hi} << 16)) == step_node)
+        kind = mdb_track_paths::kKindUTurn;
     }
   }
   _trk_path_node_id* node = nullptr;
   unsigned rc = mdb_track_paths::Append(wa, next_free, left, head, &node);
   if (rc != 0) return rc;
+  // It lies on the link where the path ends (the step's start), so that the step's first
+  // stretch of that link merges into the node before it.
   node->map_id = head->goal.map_id;
-  node->link_id = 0xFFFF;
-  node->link_id_hi = 0xFF;
+  node->link_id = static_cast<uint16_t>(head->goal.lnk);
+  node->link_id_hi = static_cast<uint8_t>(head->goal.lnk >> 16);
   node->node = 0xFFFF;
   node->node_hi = 0xFF;
   node->kind = kind;

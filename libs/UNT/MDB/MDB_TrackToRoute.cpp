@@ -44,6 +44,28 @@ uint64_t LengthSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
   return sum;
 }
 
+// Merges every node that adds nothing of its own (a road node, or one of no length that is
+// neither a start nor a raw position) into the node kept before it on the same map and link:
+// the first two values and the correction time are added. Gives the nodes left.
+uint32_t MergePlain(MDB_rte_node_id_type* nodes, uint32_t cnt) {
+  if (cnt == 0) return 0;
+  uint32_t kept = 0;
+  for (uint32_t i = 1; i < cnt; ++i) {
+    MDB_rte_node_id_type const& n = nodes[i];
+    uint8_t const kind = Kind(n);
+    bool const plain = kind == 0 || (n.dist == 0 && kind != kKindStart && kind != kKindRaw);
+    if (plain && SameLink(n, nodes[kept])) {
+      nodes[kept].dist += n.dist;
+      nodes[kept].time += n.time;
+      nodes[kept].corr_time += n.corr_time;
+      continue;
+    }
+    ++kept;
+    if (kept != i) nodes[kept] = n;
+  }
+  return kept + 1;
+}
+
 void ClearValues(MDB_rte_node_id_type* n) {
   n->dist = 0;
   n->time = 0;
@@ -299,11 +321,21 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   uint32_t const cnt = rte->link_cnt - first;
   uint64_t const before = mdb_track_to_route::LengthSum(nodes, cnt);
   constexpr uint8_t kUTurn = mdb_track_to_route::kKindUTurn;
-  for (uint32_t i = 0; i + 2 < cnt; ++i) {
-    MDB_rte_node_id_type* const a = nodes + i;
-    MDB_rte_node_id_type* const m = nodes + i + 1;
-    MDB_rte_node_id_type* const c = nodes + i + 2;
-    if (Kind(*m) == kUTurn && Kind(*a) == Kind(*c) && Kind(*a) != 0 && a->dist == m->dist &&
+  // The steps along one link come as one node each; they are merged first, so that a detour
+  // up a side street and back reads as its three nodes however many steps it took.
+  uint32_t n = mdb_track_to_route::MergePlain(nodes, cnt);
+  // The triples are read over the nodes that hold something: a road node of no length (a
+  // junction passed on a crossing street) stands between no two nodes.
+  std::vector<uint32_t> held;
+  for (uint32_t i = 0; i < n; ++i)
+    if (Kind(nodes[i]) != 0 || nodes[i].dist != 0) held.push_back(i);
+  for (std::size_t k = 0; k + 2 < held.size(); ++k) {
+    MDB_rte_node_id_type* const a = nodes + held[k];
+    MDB_rte_node_id_type* const m = nodes + held[k + 1];
+    MDB_rte_node_id_type* const c = nodes + held[k + 2];
+    // The way out and the way back are both short; they need not be equal, as the positions
+    // of a noisy track move to and fro along the link.
+    if (Kind(*m) == kUTurn && Kind(*a) == Kind(*c) && a->dist <= mdb_track_to_route::kShortUTurn &&
         m->dist <= mdb_track_to_route::kShortUTurn) {
       // Out and straight back over a few metres: the detour vanishes.
       mdb_track_to_route::ClearKind(a);
@@ -319,26 +351,10 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
       mdb_track_to_route::ClearValues(c);
     }
   }
-  // Merge nodes that add nothing of their own into the node kept before them.
-  uint32_t kept = 0;
-  for (uint32_t i = 1; i < cnt; ++i) {
-    MDB_rte_node_id_type const& n = nodes[i];
-    uint8_t const kind = Kind(n);
-    bool const plain = kind == 0 || (n.dist == 0 && kind != mdb_track_to_route::kKindStart &&
-                                     kind != mdb_track_to_route::kKindRaw);
-    if (plain && mdb_track_to_route::SameLink(n, nodes[kept])) {
-      nodes[kept].dist += n.dist;
-      nodes[kept].time += n.time;
-      nodes[kept].corr_time += n.corr_time;
-      continue;
-    }
-    ++kept;
-    if (kept != i) nodes[kept] = n;
-  }
-  uint32_t const new_cnt = kept + 1;
-  uint64_t const after = mdb_track_to_route::LengthSum(nodes, new_cnt);
+  n = mdb_track_to_route::MergePlain(nodes, n);
+  uint64_t const after = mdb_track_to_route::LengthSum(nodes, n);
   rte->dist = static_cast<uint32_t>(rte->dist - before + after);
-  uint32_t const removed = cnt - new_cnt;
+  uint32_t const removed = cnt - n;
   rte->link_cnt -= removed;
   wa->out_cursor = rte->links + rte->link_cnt;
   wa->out_left += removed * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
@@ -382,6 +398,10 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
       i = j;
       continue;
     }
+    // The raw nodes of the off-road stretch before the match, kept apart so that a dropped
+    // stretch can join them again.
+    uint32_t const raw_mark = wa->out_rte->link_cnt;
+    uint32_t const raw_from = off_start;
     if (off_start < i) save_off_road_segments(wa, points + off_start, i - off_start);
     if (off_start < i) off_start = i;
     uint32_t last = i;
@@ -391,8 +411,14 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
     if (rc != 0) return rc;
     if (!mdb_track_to_route::Progress(run, last)) return 1;
     i = std::max(last + 1, i + 1);
-    // A dropped stretch's points stay in the off-road stretch that goes on after it.
-    if (!discarded) off_start = i;
+    // A dropped stretch's points join the off-road stretch before it, which is simplified again
+    // as one with what follows.
+    if (discarded) {
+      mdb_track_to_route::Truncate(wa, raw_mark);
+      off_start = raw_from;
+    } else {
+      off_start = i;
+    }
   }
   if (off_start < cnt) save_off_road_segments(wa, points + off_start, cnt - off_start);
 

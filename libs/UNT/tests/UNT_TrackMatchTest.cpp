@@ -1,0 +1,173 @@
+// The track-to-route conversion end to end over a built road tile: tracks recorded along known
+// paths of a street grid, with bounded noise, become routes on exactly those streets; parts of
+// a track away from the streets stay raw positions; and the order of the candidate table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "MDB_RouteConfig.h"
+#include "MDB_TrackMatcher.h"
+#include "MDB_TrackToRoute.h"
+#include "RTE_CalcRoute.h"
+#include "UNT_TrackGrid.h"
+
+namespace unt_track_match_test {
+
+constexpr int32_t kStep = 0x4000;  // about 153 m between junctions
+
+// The links a route runs over, in order, each once; raw positions, nodes without a link and
+// nodes of no length (a junction passed on a crossing street) are left out.
+std::vector<uint32_t> LinkSequence(MDB_rte_type const& rte) {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) {
+    MDB_rte_node_id_type const& n = rte.links[i];
+    uint32_t const link = mdb_rte_node_link(n);
+    if ((n.mnvr & kMdbRteKindMask) == 23 || link == kMdbRteNoLink || n.dist == 0) continue;
+    if (out.empty() || out.back() != link) out.push_back(link);
+  }
+  return out;
+}
+
+uint32_t CountKind(MDB_rte_type const& rte, uint8_t kind) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) n += (rte.links[i].mnvr & kMdbRteKindMask) == kind;
+  return n;
+}
+
+class TrackMatch_t : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sGrid = new unt_track_grid::TrackGrid_t(8, 8, kStep);
+    ASSERT_EQ(sGrid->Build(), 0u);
+  }
+  static void TearDownTestSuite() {
+    delete sGrid;
+    sGrid = nullptr;
+  }
+  void SetUp() override {
+    MDB_init_route_config(&mCfg);
+    sGrid->Request(&mReq, mBuf.data(), mBuf.size() * 8, &mCfg);
+  }
+  unsigned Convert(std::vector<scposn_type>& track) {
+    return MDB_trk_2_arte_opt(&mReq, track.data(), static_cast<uint32_t>(track.size()), nullptr);
+  }
+  // A snake over the rows from the south-west corner: east along row 0, north, west along
+  // row 1, and so on, `links` links in all.
+  static std::vector<uint32_t> Snake(uint32_t links) {
+    std::vector<uint32_t> path{sGrid->Node(0, 0)};
+    uint32_t x = 0, y = 0;
+    int dx = 1;
+    while (path.size() <= links) {
+      if ((dx > 0 && x == 7) || (dx < 0 && x == 0)) {
+        ++y;
+        dx = -dx;
+      } else {
+        x = static_cast<uint32_t>(static_cast<int>(x) + dx);
+      }
+      path.push_back(sGrid->Node(x, y));
+    }
+    return path;
+  }
+
+  static unt_track_grid::TrackGrid_t* sGrid;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_srch_wa_type mReq;
+  std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{4} << 20 >> 3);
+};
+unt_track_grid::TrackGrid_t* TrackMatch_t::sGrid = nullptr;
+
+TEST_F(TrackMatch_t, ATrackAlongStreetsBecomesARouteOnThoseStreets) {
+  // East two blocks, north two, east one: five links with a left and a right turn.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1), sGrid->Node(3, 2),
+                                      sGrid->Node(3, 3), sGrid->Node(4, 3)};
+  auto track = sGrid->Walk(path, 250, 5.0, 3);
+  ASSERT_EQ(Convert(track), 0u);
+  ASSERT_NE(mReq.rte, nullptr);
+  EXPECT_EQ(static_cast<void*>(mReq.rte), static_cast<void*>(mBuf.data()));
+  MDB_rte_type const& rte = *mReq.rte;
+  EXPECT_EQ(LinkSequence(rte), sGrid->Links(path));
+  // The track's last point ends no leg and stays a raw position; there is no other.
+  EXPECT_EQ(CountKind(rte, 23), 1u);
+  EXPECT_EQ(rte.links[rte.link_cnt - 1].mnvr & kMdbRteKindMask, 23);
+  EXPECT_EQ(rte.links[rte.link_cnt - 1].posn.lat, track.back().lat);
+  EXPECT_EQ(rte.links[0].mnvr & kMdbRteKindMask, 22) << "the stretch starts with its start node";
+  // Five links less a tenth at each end, in whole metres per node.
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) sum += rte.links[i].dist;
+  EXPECT_EQ(rte.dist, sum);
+  // Three blocks east and two north, less a tenth at each end.
+  double const north_m = kStep / 107.0, east_m = north_m * std::cos(22.5 / 180 * 3.14159265358979);
+  double const length = 3 * east_m + 2 * north_m - 0.1 * (east_m + east_m);
+  EXPECT_NEAR(static_cast<double>(rte.dist), length, 0.15 * length);
+  EXPECT_EQ(mReq.start_nod_wa.map_id, 0u) << "the routing graphs are closed";
+}
+
+TEST_F(TrackMatch_t, AnOffRoadStartIsKeptAsSimplifiedRawPositions) {
+  // From the middle of a block (77 m from every street) straight north onto the middle of the
+  // street of row 2, then east along it.
+  scposn_type const corner = sGrid->Posn(sGrid->Node(2, 1));
+  std::vector<scposn_type> track;
+  for (int32_t i = 0; i < 40; ++i)
+    track.push_back({(corner.lat + kStep / 2 + i * (kStep / 2 / 40)) & ~63, corner.lon + kStep / 2});
+  std::vector<uint32_t> const path = {sGrid->Node(2, 2), sGrid->Node(3, 2), sGrid->Node(4, 2), sGrid->Node(5, 2)};
+  for (scposn_type const& p : sGrid->Walk(path, 150, 3.0, 5, 0.5)) track.push_back(p);
+  ASSERT_EQ(Convert(track), 0u);
+  MDB_rte_type const& rte = *mReq.rte;
+  ASSERT_GE(rte.link_cnt, 3u);
+  // The straight off-road part keeps its two ends and nothing between them.
+  EXPECT_EQ(rte.links[0].mnvr & kMdbRteKindMask, 23);
+  EXPECT_EQ(rte.links[0].posn.lat, track[0].lat);
+  uint32_t raw = 0;
+  while (raw < rte.link_cnt && (rte.links[raw].mnvr & kMdbRteKindMask) == 23) ++raw;
+  EXPECT_EQ(raw, 2u);
+  ASSERT_LT(raw, rte.link_cnt);
+  EXPECT_EQ(rte.links[raw].mnvr & kMdbRteKindMask, 22);
+  EXPECT_EQ(LinkSequence(rte), sGrid->Links(path));
+}
+
+TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
+  std::vector<uint32_t> const path = Snake(30);
+  ASSERT_EQ(path.size(), 31u);
+  std::vector<uint32_t> const links = sGrid->Links(path);
+  for (uint32_t seed : {11u, 12u}) {
+    SCOPED_TRACE(seed);
+    {
+      SCOPED_TRACE("noise up to 5 m: exactly the path's links");
+      auto track = sGrid->Walk(path, 2000, 5.0, seed);
+      ASSERT_EQ(Convert(track), 0u);
+      EXPECT_EQ(LinkSequence(*mReq.rte), links);
+      EXPECT_EQ(CountKind(*mReq.rte, 22), 1u) << "one matched stretch";
+    }
+    {
+      // With noise up to 10 m the matcher may still step a few metres into a crossing street
+      // at a junction and back (the cleaning rules catch a detour of at most 9 m each way).
+      SCOPED_TRACE("noise up to 10 m: the path's links and short detours at junctions");
+      auto track = sGrid->Walk(path, 2000, 10.0, seed);
+      ASSERT_EQ(Convert(track), 0u);
+      MDB_rte_type const& rte = *mReq.rte;
+      EXPECT_EQ(CountKind(rte, 22), 1u);
+      std::vector<std::pair<uint32_t, uint64_t>> visits;  // link, metres on it
+      for (uint32_t i = 0; i < rte.link_cnt; ++i) {
+        MDB_rte_node_id_type const& n = rte.links[i];
+        uint32_t const link = mdb_rte_node_link(n);
+        if ((n.mnvr & kMdbRteKindMask) == 23 || link == kMdbRteNoLink || n.dist == 0) continue;
+        if (visits.empty() || visits.back().first != link) visits.push_back({link, 0});
+        visits.back().second += n.dist;
+      }
+      std::vector<uint32_t> main;
+      for (auto const& [link, metres] : visits) {
+        if (std::find(links.begin(), links.end(), link) == links.end()) {
+          EXPECT_LE(metres, 20u) << "a detour into link " << link;
+          continue;
+        }
+        if (main.empty() || main.back() != link) main.push_back(link);
+      }
+      EXPECT_EQ(main, links);
+    }
+  }
+}
+
+}  // namespace unt_track_match_test
