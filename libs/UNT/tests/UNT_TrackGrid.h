@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MDB_Frame.h"
@@ -139,6 +140,10 @@ class TrackGrid_t {
     return out;
   }
 
+  uint32_t NodeCount() const { return static_cast<uint32_t>(mGrid.nodes.size()); }
+  uint32_t LinkCount() const { return static_cast<uint32_t>(mGrid.links.size()); }
+  // The two model nodes of street k.
+  std::pair<uint32_t, uint32_t> Ends(uint32_t k) const { return {mGrid.links[k].nodes[0], mGrid.links[k].nodes[1]}; }
   uint32_t MapId() const { return mMapId; }
   int32_t Step() const { return mStep; }
 
