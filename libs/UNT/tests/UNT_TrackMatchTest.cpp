@@ -128,6 +128,43 @@ TEST_F(TrackMatch_t, AnOffRoadStartIsKeptAsSimplifiedRawPositions) {
   EXPECT_EQ(LinkSequence(rte), sGrid->Links(path));
 }
 
+TEST_F(TrackMatch_t, AnOffRoadExcursionBetweenTwoStretchesStaysRawPositions) {
+  // East along row 2 to the middle of a block's south side, north into the block, a loop of
+  // 15 m round its middle (more than 50 m from every street), back south and on east.
+  scposn_type const sw = sGrid->Posn(sGrid->Node(0, 2));
+  double const cos_lat = std::cos(22.5 / 180 * 3.14159265358979);
+  auto at = [&](double x, double y) {
+    return scposn_type{static_cast<int32_t>(sw.lat + y * kStep) & ~63, static_cast<int32_t>(sw.lon + x * kStep) & ~63};
+  };
+  std::vector<scposn_type> track;
+  for (int i = 0; i < 100; ++i) track.push_back(at(0.2 + 2.3 * i / 100, 0));
+  for (int i = 0; i < 40; ++i) track.push_back(at(2.5, 0.5 * i / 40));
+  double const r = 15.0 * 107 / kStep;
+  for (int i = 0; i < 40; ++i) {
+    double const a = 2 * 3.14159265358979 * i / 40;
+    track.push_back(at(2.5 + r * std::sin(a) / cos_lat, 0.5 - r * std::cos(a)));
+  }
+  for (int i = 0; i < 40; ++i) track.push_back(at(2.5, 0.5 - 0.5 * i / 40));
+  for (int i = 0; i <= 100; ++i) track.push_back(at(2.5 + 2.3 * i / 100, 0));
+  ASSERT_EQ(Convert(track), 0u);
+  MDB_rte_type const& rte = *mReq.rte;
+  EXPECT_EQ(CountKind(rte, 22), 2u) << "two matched stretches";
+  // The raw positions between the stretches are track points of the loop's side of the block.
+  uint32_t i = 0;
+  while (i < rte.link_cnt && (rte.links[i].mnvr & kMdbRteKindMask) != 23) ++i;
+  uint32_t raw = 0;
+  for (; i < rte.link_cnt && (rte.links[i].mnvr & kMdbRteKindMask) == 23; ++i, ++raw) {
+    double const y = (rte.links[i].posn.lat - sw.lat) / static_cast<double>(kStep);
+    EXPECT_GT(y, 0.5 - 3 * r) << "raw position " << i << " lies in the block";
+  }
+  EXPECT_GE(raw, 4u) << "the loop keeps its shape";
+  ASSERT_LT(i, rte.link_cnt);
+  EXPECT_EQ(rte.links[i].mnvr & kMdbRteKindMask, 22) << "the second stretch follows the raw positions";
+  std::vector<uint32_t> const row = sGrid->Links(
+      {sGrid->Node(0, 2), sGrid->Node(1, 2), sGrid->Node(2, 2), sGrid->Node(3, 2), sGrid->Node(4, 2), sGrid->Node(5, 2)});
+  EXPECT_EQ(LinkSequence(rte), row);
+}
+
 TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
   std::vector<uint32_t> const path = Snake(30);
   ASSERT_EQ(path.size(), 31u);
