@@ -338,8 +338,15 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
   uint8_t kind = mdb_track_paths::kKindStart;
   if (head->newest) {
     // A U-turn when the step leaves its start at about 180 degrees to the way the path came.
+    // The way the path came is measured from the routing node it came onto its last link by:
+    // the joining nodes between hold the noisy positions of earlier matches, which can lie
+    // either side of the path's end.
     _trk_path_node_id const* from = head->newest;
-    while (from->val[0] == 0 && from->next) from = from->next;
+    while (from->next && !mdb_track_paths::HasNode(*from)) from = from->next;
+    if (!mdb_track_paths::HasNode(*from)) {
+      from = head->newest;
+      while (from->val[0] == 0 && from->next) from = from->next;
+    }
     kind = 0;
     if (step->link_cnt > 0) {
       int const in = mdb_track_paths::Heading(from->posn, start, cosine);

@@ -45,15 +45,16 @@ uint64_t LengthSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
 }
 
 // Merges every node that adds nothing of its own (a road node, or one of no length that is
-// neither a start nor a raw position) into the node kept before it on the same map and link:
-// the first two values and the correction time are added. Gives the nodes left.
-uint32_t MergePlain(MDB_rte_node_id_type* nodes, uint32_t cnt) {
+// neither a start nor a raw position; with road_only, road nodes alone) into the node kept
+// before it on the same map and link: the first two values and the correction time are added.
+// Gives the nodes left.
+uint32_t MergePlain(MDB_rte_node_id_type* nodes, uint32_t cnt, bool road_only) {
   if (cnt == 0) return 0;
   uint32_t kept = 0;
   for (uint32_t i = 1; i < cnt; ++i) {
     MDB_rte_node_id_type const& n = nodes[i];
     uint8_t const kind = Kind(n);
-    bool const plain = kind == 0 || (n.dist == 0 && kind != kKindStart && kind != kKindRaw);
+    bool const plain = kind == 0 || (!road_only && n.dist == 0 && kind != kKindStart && kind != kKindRaw);
     if (plain && SameLink(n, nodes[kept])) {
       nodes[kept].dist += n.dist;
       nodes[kept].time += n.time;
@@ -323,7 +324,7 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   constexpr uint8_t kUTurn = mdb_track_to_route::kKindUTurn;
   // The steps along one link come as one node each; they are merged first, so that a detour
   // up a side street and back reads as its three nodes however many steps it took.
-  uint32_t n = mdb_track_to_route::MergePlain(nodes, cnt);
+  uint32_t n = mdb_track_to_route::MergePlain(nodes, cnt, true);
   // The triples are read over the nodes that hold something: a road node of no length (a
   // junction passed on a crossing street) stands between no two nodes.
   std::vector<uint32_t> held;
@@ -333,9 +334,11 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
     MDB_rte_node_id_type* const a = nodes + held[k];
     MDB_rte_node_id_type* const m = nodes + held[k + 1];
     MDB_rte_node_id_type* const c = nodes + held[k + 2];
-    // The way out and the way back are both short; they need not be equal, as the positions
-    // of a noisy track move to and fro along the link.
-    if (Kind(*m) == kUTurn && Kind(*a) == Kind(*c) && a->dist <= mdb_track_to_route::kShortUTurn &&
+    // The way back is short, and so is the way out, or the detour leaves and rejoins the
+    // route at one junction (the way out then holds the to and fro of a noisy track's
+    // matches along the side street). The two need not be equal.
+    bool const one_junction = mdb_rte_node_node(*a) != kMdbRteNoLink && mdb_rte_node_node(*a) == mdb_rte_node_node(*c);
+    if (Kind(*m) == kUTurn && Kind(*a) == Kind(*c) && (a->dist <= mdb_track_to_route::kShortUTurn || one_junction) &&
         m->dist <= mdb_track_to_route::kShortUTurn) {
       // Out and straight back over a few metres: the detour vanishes.
       mdb_track_to_route::ClearKind(a);
@@ -351,7 +354,7 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
       mdb_track_to_route::ClearValues(c);
     }
   }
-  n = mdb_track_to_route::MergePlain(nodes, n);
+  n = mdb_track_to_route::MergePlain(nodes, n, false);
   uint64_t const after = mdb_track_to_route::LengthSum(nodes, n);
   rte->dist = static_cast<uint32_t>(rte->dist - before + after);
   uint32_t const removed = cnt - n;

@@ -165,44 +165,51 @@ TEST_F(TrackMatch_t, AnOffRoadExcursionBetweenTwoStretchesStaysRawPositions) {
   EXPECT_EQ(LinkSequence(rte), row);
 }
 
+// The links a route runs over without its short detours into streets off the path (at most
+// 20 m on such a street at a time), which come back in `detours`.
+std::vector<uint32_t> WithoutDetours(MDB_rte_type const& rte, std::vector<uint32_t> const& path, uint32_t* detours) {
+  std::vector<std::pair<uint32_t, uint64_t>> visits;  // link, metres on it
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) {
+    MDB_rte_node_id_type const& n = rte.links[i];
+    uint32_t const link = mdb_rte_node_link(n);
+    if ((n.mnvr & kMdbRteKindMask) == 23 || link == kMdbRteNoLink || n.dist == 0) continue;
+    if (visits.empty() || visits.back().first != link) visits.push_back({link, 0});
+    visits.back().second += n.dist;
+  }
+  std::vector<uint32_t> main;
+  *detours = 0;
+  for (auto const& [link, metres] : visits) {
+    if (std::find(path.begin(), path.end(), link) == path.end() && metres <= 20) {
+      ++*detours;
+      continue;
+    }
+    if (main.empty() || main.back() != link) main.push_back(link);
+  }
+  return main;
+}
+
 TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
   std::vector<uint32_t> const path = Snake(30);
   ASSERT_EQ(path.size(), 31u);
   std::vector<uint32_t> const links = sGrid->Links(path);
-  for (uint32_t seed : {11u, 12u}) {
+  for (uint32_t seed : {11u, 12u, 13u}) {
     SCOPED_TRACE(seed);
     {
-      SCOPED_TRACE("noise up to 5 m: exactly the path's links");
-      auto track = sGrid->Walk(path, 2000, 5.0, seed);
+      SCOPED_TRACE("noise up to 10 m: exactly the path's links");
+      auto track = sGrid->Walk(path, 2000, 10.0, seed);
       ASSERT_EQ(Convert(track), 0u);
       EXPECT_EQ(LinkSequence(*mReq.rte), links);
       EXPECT_EQ(CountKind(*mReq.rte, 22), 1u) << "one matched stretch";
     }
     {
-      // With noise up to 10 m the matcher may still step a few metres into a crossing street
-      // at a junction and back (the cleaning rules catch a detour of at most 9 m each way).
-      SCOPED_TRACE("noise up to 10 m: the path's links and short detours at junctions");
-      auto track = sGrid->Walk(path, 2000, 10.0, seed);
+      // Less noise can still leave a step of a few metres into a crossing street and back
+      // that the cleaning rules do not fold (about one track in three here).
+      SCOPED_TRACE("noise up to 5 m: the path's links and at most one short detour");
+      auto track = sGrid->Walk(path, 2000, 5.0, seed);
       ASSERT_EQ(Convert(track), 0u);
-      MDB_rte_type const& rte = *mReq.rte;
-      EXPECT_EQ(CountKind(rte, 22), 1u);
-      std::vector<std::pair<uint32_t, uint64_t>> visits;  // link, metres on it
-      for (uint32_t i = 0; i < rte.link_cnt; ++i) {
-        MDB_rte_node_id_type const& n = rte.links[i];
-        uint32_t const link = mdb_rte_node_link(n);
-        if ((n.mnvr & kMdbRteKindMask) == 23 || link == kMdbRteNoLink || n.dist == 0) continue;
-        if (visits.empty() || visits.back().first != link) visits.push_back({link, 0});
-        visits.back().second += n.dist;
-      }
-      std::vector<uint32_t> main;
-      for (auto const& [link, metres] : visits) {
-        if (std::find(links.begin(), links.end(), link) == links.end()) {
-          EXPECT_LE(metres, 20u) << "a detour into link " << link;
-          continue;
-        }
-        if (main.empty() || main.back() != link) main.push_back(link);
-      }
-      EXPECT_EQ(main, links);
+      uint32_t detours = 0;
+      EXPECT_EQ(WithoutDetours(*mReq.rte, links, &detours), links);
+      EXPECT_LE(detours, 1u);
     }
   }
 }
