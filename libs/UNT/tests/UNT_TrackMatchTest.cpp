@@ -214,4 +214,44 @@ TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
   }
 }
 
+TEST(TrackMatchTable, AlternativesKeepTheirOrderOfPreference) {
+  auto alt = [](uint32_t dist, uint16_t product, uint8_t covered, uint8_t base) {
+    trk_alt_t a;
+    a.dist = dist;
+    a.product_id = product;
+    a.covered = covered;
+    a.is_base = base;
+    return a;
+  };
+  struct Case_t {
+    char const* name;
+    trk_alt_t add, at;
+    bool before;
+  } const cases[] = {
+      {"nearer in one map", alt(10, 1, 1, 0), alt(20, 1, 1, 0), true},
+      {"as near in one map", alt(20, 1, 1, 0), alt(20, 1, 1, 0), false},
+      {"farther", alt(30, 1, 1, 0), alt(20, 1, 1, 0), false},
+      {"a base map not before a detailed one", alt(10, 1, 1, 1), alt(20, 2, 1, 0), false},
+      {"a detailed map before a base one", alt(10, 1, 1, 0), alt(20, 2, 1, 1), true},
+      {"an uncovered position not before a covered one", alt(10, 1, 0, 0), alt(20, 2, 1, 0), false},
+      {"a covered position before an uncovered one", alt(20, 1, 1, 0), alt(20, 2, 0, 0), true},
+      {"another covering map: three quarters as far", alt(15, 1, 1, 0), alt(20, 2, 1, 0), true},
+      {"another covering map: not near enough", alt(16, 1, 1, 0), alt(20, 2, 1, 0), false},
+      {"another map as near, neither covering", alt(20, 1, 0, 0), alt(20, 2, 0, 0), true},
+  };
+  for (auto const& c : cases) EXPECT_EQ(mdb_trk_alt_goes_before(c.add, c.at), c.before) << c.name;
+
+  // At most six are kept; a seventh nearer one pushes the farthest out, a farther one stays out.
+  trk_alt_t table[kTrkMaxAlternatives];
+  uint32_t cnt = 0;
+  for (uint32_t d : {50u, 30u, 40u, 10u, 20u, 60u}) EXPECT_EQ(mdb_trk_insert_alt(table, &cnt, alt(d, 1, 1, 0)), 1);
+  ASSERT_EQ(cnt, 6u);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(table[i].dist, 10u * (i + 1));
+  EXPECT_EQ(mdb_trk_insert_alt(table, &cnt, alt(70, 1, 1, 0)), 0);
+  EXPECT_EQ(mdb_trk_insert_alt(table, &cnt, alt(5, 1, 1, 0)), 1);
+  EXPECT_EQ(cnt, 6u);
+  EXPECT_EQ(table[0].dist, 5u);
+  EXPECT_EQ(table[5].dist, 50u);
+}
+
 }  // namespace unt_track_match_test
