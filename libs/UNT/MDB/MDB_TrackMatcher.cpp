@@ -35,6 +35,9 @@ constexpr uint8_t kVehicleBicycle = 5;
 constexpr uint16_t kExpansionsAfterFirst = 20;
 constexpr uint8_t kProgressEvent = 7;
 constexpr uint32_t kAllHeads = (1u << kTrkMaxAlternatives) - 1;
+// Least room a step's route search is given: its work area and tables with room for a route
+// behind them (the finder writes a route on one link behind its tables without checking).
+constexpr uint32_t kStepSearchRoom = kRteWaNominalSize + (64u << 10);
 
 // The road line types the nearest roads are chosen among.
 constexpr uint16_t kRoadLineTypes[] = {1,  2,  3,  4,  5,  6,  8,  9,  11, 10, 12, 7, 13,
@@ -248,6 +251,8 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
                                                 ~(uintptr_t{alignof(RTE_wa_type)} - 1));
     if (JoinAtNode(from, to, rte, m->end)) {
       rc = 0;
+    } else if (room < kStepSearchRoom) {
+      rc = 2;
     } else {
       MDB_rte_stats_type stats{};
       rc = MDB_find_route(&s->start_nod_wa, &from, &s->goal_nod_wa, &to, nullptr, m->next_free, room, cfg, &stats,

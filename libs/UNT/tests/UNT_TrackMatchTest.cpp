@@ -214,6 +214,30 @@ TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
   }
 }
 
+TEST_F(TrackMatch_t, SmallBuffersGiveNoRoomOrShorterStretchesNeverAnOverrun) {
+  // With little room beside the route the corridor searches run out of room: pairs are
+  // skipped and stretches end early (or the map records do not fit: 2, the caller's signal to
+  // retry with a larger buffer); the searches never write past the buffer.
+  std::vector<uint32_t> const path = Snake(30);
+  std::vector<uint32_t> const links = sGrid->Links(path);
+  auto const track = sGrid->Walk(path, 2000, 5.0, 11);
+  struct Case_t {
+    uint32_t kib;
+    unsigned rc;
+  } const cases[] = {{64, 2}, {96, 0}, {128, 0}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.kib);
+    std::vector<uint64_t> buf(size_t{c.kib} << 10 >> 3);
+    sGrid->Request(&mReq, buf.data(), buf.size() * 8, &mCfg);
+    auto points = track;
+    ASSERT_EQ(MDB_trk_2_arte_opt(&mReq, points.data(), 2000, nullptr), c.rc);
+    if (c.rc != 0) continue;
+    EXPECT_GT(CountKind(*mReq.rte, 22), 1u) << "the stretches end early";
+    uint32_t detours = 0;
+    if (c.kib == 128) EXPECT_EQ(WithoutDetours(*mReq.rte, links, &detours), links);
+  }
+}
+
 TEST(TrackMatchTable, AlternativesKeepTheirOrderOfPreference) {
   auto alt = [](uint32_t dist, uint16_t product, uint8_t covered, uint8_t base) {
     trk_alt_t a;
