@@ -15,6 +15,11 @@ Seeds_t MdbTrk2rteTrackSeeds() {
   seeds.emplace_back("across-road", tracks::FuzzInput(255, tracks::Straight({-(1 << 21), 0}, {1 << 15, 3 << 12}, 128)));
   seeds.emplace_back("across-road-tight", tracks::FuzzInput(20, tracks::Straight({-(1 << 21), 0}, {1 << 15, 3 << 12}, 128)));
   seeds.emplace_back("one-point", tracks::FuzzInput(4, {{1 << 20, 1 << 20}}));
+  // Along the second street of the target's street grid (offsets from its south-west corner),
+  // then off it into a block.
+  auto street = tracks::Straight({0x4000, 0x800}, {0, 0x100}, 120);
+  for (auto const& p : tracks::Straight({0x4400, 0x8000}, {0x100, 0}, 40)) street.push_back(p);
+  seeds.emplace_back("grid-street", tracks::FuzzInput(254, street));
   for (uint32_t seed : {1u, 7u}) {
     seeds.emplace_back("wander" + std::to_string(seed), tracks::FuzzInput(255, tracks::Wander(seed, 300)));
     seeds.emplace_back("wander-tight" + std::to_string(seed), tracks::FuzzInput(3, tracks::Wander(seed, 200)));

@@ -7,16 +7,21 @@
 // cleaned without growing. Then the whole conversion runs over a small stand-in map, one
 // map over the world whose road is the band of latitudes from 0 to 2^20 (the road search and
 // the matched stretch stand in for the map's): an error code or a route at the start of the
-// buffer whose size matches its nodes, never a crash.
+// buffer whose size matches its nodes, never a crash. Last, the first 256 points, folded
+// into the area of a built 4 x 4 street grid, go through the real conversion over that tile
+// (nearest roads, corridor searches, path store): an error code or a route, never a crash.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "MDB_TrackToRoute.h"
 #include "RTE_CalcRoute.h"
+#include "MDB_RouteConfig.h"
 #include "TLX_FuzzSupport.h"
+#include "UNT_TrackGrid.h"
 
 namespace mdb_trk2rte_track_fuzz {
 
@@ -45,7 +50,8 @@ unsigned Search(MDB_rte_map_info_type const*, scposn_type const* posn, uint8_t, 
 }
 
 // Road nodes for the points on the road from index on; the last one ends the stretch.
-unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last, void*) {
+unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last, uint8_t*,
+                void*) {
   uint32_t const first = wa->out_rte->link_cnt;
   uint32_t i = index;
   for (; i < cnt && (i == index || OnRoad(points[i])); ++i) {
@@ -69,6 +75,16 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
     mdb_trk_clean_stretch(wa, first);
   }
   return 0;
+}
+
+// The street grid, built once.
+unt_track_grid::TrackGrid_t& Grid() {
+  static unt_track_grid::TrackGrid_t* grid = [] {
+    auto* g = new unt_track_grid::TrackGrid_t(4, 4, 0x4000);
+    if (g->Build() != 0) std::abort();
+    return g;
+  }();
+  return *grid;
 }
 
 }  // namespace mdb_trk2rte_track_fuzz
@@ -149,6 +165,27 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     tlx::fuzz::Check(search.rte_size == sizeof(MDB_rte_type) + search.rte->link_cnt * sizeof(MDB_rte_node_id_type) &&
                          search.rte_size <= bytes,
                      "the route's size is its nodes'");
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < search.rte->link_cnt; ++i) sum += search.rte->links[i].dist;
+    tlx::fuzz::Check(sum == search.rte->dist, "the route's length is its nodes' lengths");
+  }
+
+  // The real conversion over the grid: the points folded into its area (marks kept as they
+  // fall), a buffer of 64 KiB up to 2 MiB.
+  std::vector<scposn_type> folded;
+  for (uint32_t i = 0; i < cnt && i < 256; ++i)
+    folded.push_back({unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(static_cast<uint32_t>(points[i].lat) % 0xD000u),
+                      unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(static_cast<uint32_t>(points[i].lon) % 0xD000u)});
+  std::vector<uint64_t> big((std::size_t{64} << 10 << (data[0] & 5)) / 8);
+  MDB_rte_cfg_type cfg;
+  MDB_init_route_config(&cfg);
+  mdb_trk2rte_track_fuzz::Grid().Request(&search, big.data(), big.size() * 8, &cfg);
+  MDB_rte_trk_2_arte_opts_type opts;
+  MDB_trk_2_arte_init_opts(&opts);
+  opts.flags = data[0] & 2;
+  unsigned const real = MDB_trk_2_arte_opt(&search, folded.data(), static_cast<uint32_t>(folded.size()), &opts);
+  if (real == 0) {
+    tlx::fuzz::Check(static_cast<void*>(search.rte) == big.data(), "the route is at the buffer's start");
     uint64_t sum = 0;
     for (uint32_t i = 0; i < search.rte->link_cnt; ++i) sum += search.rte->links[i].dist;
     tlx::fuzz::Check(sum == search.rte->dist, "the route's length is its nodes' lengths");

@@ -118,11 +118,12 @@ TEST_F(ArtCalcRoute, EndsOffTheRoadGiveNoRouteAndBrokenRequestsThrow) {
   } catch (mpl::MdbException_t const& e) {
     EXPECT_NE(std::string(e.what()).find("Error code: 1"), std::string::npos) << e.what();
   }
-  // Along a line the engine does not yet find a first road in a map (its code 5): no route.
+  // Along a line from near one road to near another the conversion finds the first road: a
+  // route.
   geo::Polyline_t line;
   line.push_back(Near(0));
   line.push_back(Near(10));
-  EXPECT_EQ(art::SearchAlongLine(mOpened->map, line, mCfg, mCallbacks, true), nullptr);
+  EXPECT_NE(art::SearchAlongLine(mOpened->map, line, mCfg, mCallbacks, true), nullptr);
   mpl::Map_t closed;
   EXPECT_DEATH(art::SearchRoute(closed, Near(0), Near(10), mCfg, mCallbacks, 500, true), "");
   EXPECT_DEATH(art::SearchAlongLine(mOpened->map, geo::Polyline_t(), mCfg, mCallbacks, true), "");

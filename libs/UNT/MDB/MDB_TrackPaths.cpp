@@ -338,8 +338,15 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
   uint8_t kind = mdb_track_paths::kKindStart;
   if (head->newest) {
     // A U-turn when the step leaves its start at about 180 degrees to the way the path came.
+    // The way the path came is measured from the routing node it came onto its last link by:
+    // the joining nodes between hold the noisy positions of earlier matches, which can lie
+    // either side of the path's end.
     _trk_path_node_id const* from = head->newest;
-    while (from->val[0] == 0 && from->next) from = from->next;
+    while (from->next && !mdb_track_paths::HasNode(*from)) from = from->next;
+    if (!mdb_track_paths::HasNode(*from)) {
+      from = head->newest;
+      while (from->val[0] == 0 && from->next) from = from->next;
+    }
     kind = 0;
     if (step->link_cnt > 0) {
       int const in = mdb_track_paths::Heading(from->posn, start, cosine);
@@ -348,20 +355,32 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
         int const turn = (out - in) & 0xFF;
         if (turn >= 112 && turn <= 144) kind = mdb_track_paths::kKindUTurn;
       }
+      // Leaving the link by the node the path came onto it by is a U-turn too, however the
+      // noisy positions on the link between run.
+      _trk_path_node_id const* entry = head->newest;
+      while (entry->next && !mdb_track_paths::HasNode(*entry)) entry = entry->next;
+      uint32_t const step_node = mdb_rte_node_node(step->links[0]);
+      if (mdb_track_paths::HasNode(*entry) && mdb_track_paths::Link(*entry) == (head->goal.lnk & 0xFFFFFF) &&
+          (entry->node | (uint32_t{entry->node_hi} << 16)) == step_node)
+        kind = mdb_track_paths::kKindUTurn;
     }
   }
   _trk_path_node_id* node = nullptr;
   unsigned rc = mdb_track_paths::Append(wa, next_free, left, head, &node);
   if (rc != 0) return rc;
+  // It lies on the link where the path ends (the step's start), so that the step's first
+  // stretch of that link merges into the node before it.
   node->map_id = head->goal.map_id;
-  node->link_id = 0xFFFF;
-  node->link_id_hi = 0xFF;
+  node->link_id = static_cast<uint16_t>(head->goal.lnk);
+  node->link_id_hi = static_cast<uint8_t>(head->goal.lnk >> 16);
   node->node = 0xFFFF;
   node->node_hi = 0xFF;
   node->kind = kind;
-  node->val[0] = step->dist;
-  node->val[1] = step->time;
-  node->val[2] = step->fuel;
+  // The joining node carries the step's partial first link, from the path's end to the
+  // route's first node; the route nodes carry the rest of the step's length.
+  node->val[0] = step->first_dist;
+  node->val[1] = step->first_time;
+  node->val[2] = step->first_fuel;
   node->posn = start;
   node->attr = 0x8000;
   node->extra = 0;

@@ -44,6 +44,29 @@ uint64_t LengthSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
   return sum;
 }
 
+// Merges every node that adds nothing of its own (a road node, or one of no length that is
+// neither a start nor a raw position; with road_only, road nodes alone) into the node kept
+// before it on the same map and link: the first two values and the correction time are added.
+// Gives the nodes left.
+uint32_t MergePlain(MDB_rte_node_id_type* nodes, uint32_t cnt, bool road_only) {
+  if (cnt == 0) return 0;
+  uint32_t kept = 0;
+  for (uint32_t i = 1; i < cnt; ++i) {
+    MDB_rte_node_id_type const& n = nodes[i];
+    uint8_t const kind = Kind(n);
+    bool const plain = kind == 0 || (!road_only && n.dist == 0 && kind != kKindStart && kind != kKindRaw);
+    if (plain && SameLink(n, nodes[kept])) {
+      nodes[kept].dist += n.dist;
+      nodes[kept].time += n.time;
+      nodes[kept].corr_time += n.corr_time;
+      continue;
+    }
+    ++kept;
+    if (kept != i) nodes[kept] = n;
+  }
+  return kept + 1;
+}
+
 void ClearValues(MDB_rte_node_id_type* n) {
   n->dist = 0;
   n->time = 0;
@@ -99,18 +122,27 @@ bool SamePlace(scposn_type const& a, scposn_type const& b) {
   return (static_cast<uint32_t>(a.lat ^ b.lat) | static_cast<uint32_t>(a.lon ^ b.lon)) <= 0xFF;
 }
 
-// The alternatives at a query position: the maps the enumeration offers that may be searched,
-// are new and overlap the search box, laid out behind the output route's nodes and searched
-// in their order of trial, base maps only while nothing was found.
-unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t heading, uint32_t index,
-                          uint32_t* found) {
-  *found = 0;
+// Progress after point i; false when the callback asks to stop.
+bool Progress(Run_t const& run, uint32_t i) {
   MDB_rte_srch_wa_type* const search = run.search;
+  if (search->progress_cb == nullptr) return true;
+  auto const percent = static_cast<uint8_t>(uint64_t{i} * run.scale / run.cnt);
+  return search->progress_cb(kProgressEvent, 0, 0, percent, search->progress_ud) != 0;
+}
+
+}  // namespace mdb_track_to_route
+
+void MDB_trk_2_arte_init_opts(MDB_rte_trk_2_arte_opts_type* opts) { opts->flags = 0; }
+
+unsigned find_nrst_road_alternatives(MDB_rte_srch_wa_type* search, MDB_trk_2_arte_steps_type const* steps,
+                                     uint8_t* free, uint32_t left, scposn_type const& posn, uint8_t heading,
+                                     uint32_t index, uint32_t* found) {
+  *found = 0;
   MDB_bbox_type box{};
-  MDB_calc_srch_bbox(&posn, static_cast<int32_t>(search->start_radius * kSemicirclesPerMetre),
+  MDB_calc_srch_bbox(&posn, static_cast<int32_t>(search->start_radius * mdb_track_to_route::kSemicirclesPerMetre),
                      mdb_fxd_cos_factor(posn.lat), &box);
-  auto* const maps = reinterpret_cast<MDB_rte_map_info_type*>(run.wa->out_cursor);
-  uint32_t const cap = run.wa->out_left / static_cast<uint32_t>(sizeof(MDB_rte_map_info_type));
+  auto* const maps = reinterpret_cast<MDB_rte_map_info_type*>(free);
+  uint32_t const cap = left / static_cast<uint32_t>(sizeof(MDB_rte_map_info_type));
   uint32_t cnt = 0;
   if (search->map_enum_cb == nullptr) return 3;
   for (uint8_t first = 1;; first = 0) {
@@ -118,7 +150,7 @@ unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t hea
     MDB_rte_map_info_type* const m = new (static_cast<void*>(maps + cnt)) MDB_rte_map_info_type;
     MDB_init_rte_map_info(m);
     if (search->map_enum_cb(first, m, &box, &box, search->cfg, search->map_enum_ud) != 0) break;
-    if (!(m->map_flags & kMapSearch)) continue;
+    if (!(m->map_flags & mdb_track_to_route::kMapSearch)) continue;
     bool seen = false;
     for (uint32_t i = 0; i < cnt && !seen; ++i) seen = maps[i].map_id == m->map_id;
     uint8_t overlap = 0;
@@ -131,27 +163,14 @@ unsigned FindAlternatives(Run_t const& run, scposn_type const& posn, uint8_t hea
   if (cnt == 0) return 3;
   std::stable_sort(maps, maps + cnt,
                    [](MDB_rte_map_info_type const& a, MDB_rte_map_info_type const& b) { return cmp_maps(&a, &b) < 0; });
-  // The nearest-road search in a map stands in the steps; without it the conversion cannot go on.
-  if (run.steps == nullptr || run.steps->search_map == nullptr) return kRteStartNotFound;
+  if (steps == nullptr || steps->search_map == nullptr) return kRteStartNotFound;
   for (uint32_t i = 0; i < cnt; ++i) {
     if (maps[i].is_base && *found > 0) continue;
-    unsigned const rc = run.steps->search_map(&maps[i], &posn, heading, index, found, run.steps->ud);
+    unsigned const rc = steps->search_map(&maps[i], &posn, heading, index, found, steps->ud);
     if (rc != 0) return rc;
   }
   return 0;
 }
-
-// Progress after point i; false when the callback asks to stop.
-bool Progress(Run_t const& run, uint32_t i) {
-  MDB_rte_srch_wa_type* const search = run.search;
-  if (search->progress_cb == nullptr) return true;
-  auto const percent = static_cast<uint8_t>(uint64_t{i} * run.scale / run.cnt);
-  return search->progress_cb(kProgressEvent, 0, 0, percent, search->progress_ud) != 0;
-}
-
-}  // namespace mdb_track_to_route
-
-void MDB_trk_2_arte_init_opts(MDB_rte_trk_2_arte_opts_type* opts) { opts->flags = 0; }
 
 uint8_t mdb_cmpt_angle(int32_t a, int32_t b, int32_t c) {
   int32_t const east = mdb_fxd_mul_s32(c, a);
@@ -303,11 +322,23 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   uint32_t const cnt = rte->link_cnt - first;
   uint64_t const before = mdb_track_to_route::LengthSum(nodes, cnt);
   constexpr uint8_t kUTurn = mdb_track_to_route::kKindUTurn;
-  for (uint32_t i = 0; i + 2 < cnt; ++i) {
-    MDB_rte_node_id_type* const a = nodes + i;
-    MDB_rte_node_id_type* const m = nodes + i + 1;
-    MDB_rte_node_id_type* const c = nodes + i + 2;
-    if (Kind(*m) == kUTurn && Kind(*a) == Kind(*c) && Kind(*a) != 0 && a->dist == m->dist &&
+  // The steps along one link come as one node each; they are merged first, so that a detour
+  // up a side street and back reads as its three nodes however many steps it took.
+  uint32_t n = mdb_track_to_route::MergePlain(nodes, cnt, true);
+  // The triples are read over the nodes that hold something: a road node of no length (a
+  // junction passed on a crossing street) stands between no two nodes.
+  std::vector<uint32_t> held;
+  for (uint32_t i = 0; i < n; ++i)
+    if (Kind(nodes[i]) != 0 || nodes[i].dist != 0) held.push_back(i);
+  for (std::size_t k = 0; k + 2 < held.size(); ++k) {
+    MDB_rte_node_id_type* const a = nodes + held[k];
+    MDB_rte_node_id_type* const m = nodes + held[k + 1];
+    MDB_rte_node_id_type* const c = nodes + held[k + 2];
+    // The way back is short, and so is the way out, or the detour leaves and rejoins the
+    // route at one junction (the way out then holds the to and fro of a noisy track's
+    // matches along the side street). The two need not be equal.
+    bool const one_junction = mdb_rte_node_node(*a) != kMdbRteNoLink && mdb_rte_node_node(*a) == mdb_rte_node_node(*c);
+    if (Kind(*m) == kUTurn && Kind(*a) == Kind(*c) && (a->dist <= mdb_track_to_route::kShortUTurn || one_junction) &&
         m->dist <= mdb_track_to_route::kShortUTurn) {
       // Out and straight back over a few metres: the detour vanishes.
       mdb_track_to_route::ClearKind(a);
@@ -323,26 +354,10 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
       mdb_track_to_route::ClearValues(c);
     }
   }
-  // Merge nodes that add nothing of their own into the node kept before them.
-  uint32_t kept = 0;
-  for (uint32_t i = 1; i < cnt; ++i) {
-    MDB_rte_node_id_type const& n = nodes[i];
-    uint8_t const kind = Kind(n);
-    bool const plain = kind == 0 || (n.dist == 0 && kind != mdb_track_to_route::kKindStart &&
-                                     kind != mdb_track_to_route::kKindRaw);
-    if (plain && mdb_track_to_route::SameLink(n, nodes[kept])) {
-      nodes[kept].dist += n.dist;
-      nodes[kept].time += n.time;
-      nodes[kept].corr_time += n.corr_time;
-      continue;
-    }
-    ++kept;
-    if (kept != i) nodes[kept] = n;
-  }
-  uint32_t const new_cnt = kept + 1;
-  uint64_t const after = mdb_track_to_route::LengthSum(nodes, new_cnt);
+  n = mdb_track_to_route::MergePlain(nodes, n, false);
+  uint64_t const after = mdb_track_to_route::LengthSum(nodes, n);
   rte->dist = static_cast<uint32_t>(rte->dist - before + after);
-  uint32_t const removed = cnt - new_cnt;
+  uint32_t const removed = cnt - n;
   rte->link_cnt -= removed;
   wa->out_cursor = rte->links + rte->link_cnt;
   wa->out_left += removed * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
@@ -377,7 +392,8 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
     uint8_t const heading = mdb_cmpt_angle(mdb_fxd_wrap_sub(points[j].lon, points[i].lon),
                                            mdb_fxd_wrap_sub(points[j].lat, points[i].lat), cosine);
     uint32_t found = 0;
-    unsigned rc = mdb_track_to_route::FindAlternatives(run, mid, heading, i, &found);
+    unsigned rc = find_nrst_road_alternatives(search, steps, reinterpret_cast<uint8_t*>(wa->out_cursor), wa->out_left,
+                                              mid, heading, i, &found);
     if (rc != 0) return rc;
     if (found == 0) {
       for (uint32_t k = i; k < j; ++k)
@@ -385,13 +401,27 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
       i = j;
       continue;
     }
+    // The raw nodes of the off-road stretch before the match, kept apart so that a dropped
+    // stretch can join them again.
+    uint32_t const raw_mark = wa->out_rte->link_cnt;
+    uint32_t const raw_from = off_start;
     if (off_start < i) save_off_road_segments(wa, points + off_start, i - off_start);
+    if (off_start < i) off_start = i;
     uint32_t last = i;
-    rc = steps->follow == nullptr ? kRteStartNotFound : steps->follow(wa, points, cnt, i, &last, steps->ud);
+    uint8_t discarded = 0;
+    rc = steps->follow == nullptr ? kRteStartNotFound
+                                  : steps->follow(wa, points, cnt, i, &last, &discarded, steps->ud);
     if (rc != 0) return rc;
     if (!mdb_track_to_route::Progress(run, last)) return 1;
     i = std::max(last + 1, i + 1);
-    off_start = i;
+    // A dropped stretch's points join the off-road stretch before it, which is simplified again
+    // as one with what follows.
+    if (discarded) {
+      mdb_track_to_route::Truncate(wa, raw_mark);
+      off_start = raw_from;
+    } else {
+      off_start = i;
+    }
   }
   if (off_start < cnt) save_off_road_segments(wa, points + off_start, cnt - off_start);
 
@@ -404,10 +434,4 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
   search->rte = rte;
   search->rte_size = kHead + head.link_cnt * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
   return 0;
-}
-
-unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
-                            MDB_rte_trk_2_arte_opts_type* opts) {
-  MDB_rte_trk_2_arte_opts_type const none{};
-  return mdb_trk_2_arte_run(search, points, count, opts ? opts : &none, nullptr);
 }

@@ -76,17 +76,28 @@ struct MDB_rte_map_info_type;
 
 // The parts of the conversion that stand on the nearest-road and route searches. search_map
 // looks for alternatives in one map at the query position (heading: the track's, index: the
-// track point the position belongs to) and adds their number to *found: 0 (finding nothing
-// is 0 too), or a reader's code. follow runs a matched stretch from the matched point `index`
-// on, writes it into the output route and gives its last matched point in *last: 0 or an
-// error code.
+// track point the position belongs to); *found is the number of alternatives in the table so
+// far (0 at the start of a query), which it updates: 0 (finding nothing is 0 too), or a
+// reader's code. follow runs a matched stretch from the matched point `index` on, writes it
+// into the output route and gives its last matched point in *last, and sets *discarded when
+// the stretch was dropped again (its points are then kept as off-road ones): 0 or an error
+// code.
 struct MDB_trk_2_arte_steps_type {
   unsigned (*search_map)(MDB_rte_map_info_type const* map, scposn_type const* posn, uint8_t heading, uint32_t index,
                          uint32_t* found, void* ud) = nullptr;
   unsigned (*follow)(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last,
-                     void* ud) = nullptr;
+                     uint8_t* discarded, void* ud) = nullptr;
   void* ud = nullptr;
 };
+
+// The alternatives at a query position: the maps the search's map callback offers that may be
+// searched, are new and overlap the search box around posn, laid out in the free room
+// [free, free + left) and searched with steps->search_map in the order of cmp_maps, base maps
+// only while nothing was found. 0; 2 when a map record does not fit; 3 without a map; a
+// step's code.
+unsigned find_nrst_road_alternatives(MDB_rte_srch_wa_type* search, MDB_trk_2_arte_steps_type const* steps,
+                                     uint8_t* free, uint32_t left, scposn_type const& posn, uint8_t heading,
+                                     uint32_t index, uint32_t* found);
 
 // The conversion with its steps: 0 with the route at the start of the search's buffer and the
 // search's route pointer set to it; 1 fewer than two points or a stop asked by the progress
@@ -94,7 +105,7 @@ struct MDB_trk_2_arte_steps_type {
 // while the first road is looked for; otherwise a step's code.
 unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
                             MDB_rte_trk_2_arte_opts_type const* opts, MDB_trk_2_arte_steps_type const* steps);
-// The conversion. This build has no nearest-road search in a map yet: a track that reaches
-// the search for a first road ends with 5.
+// The conversion over the maps the search's map callback offers: the nearest roads of each
+// map (find_nrst_node_segs) and the corridor searches between them (MDB_TrackMatcher.h).
 unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
                             MDB_rte_trk_2_arte_opts_type* opts);

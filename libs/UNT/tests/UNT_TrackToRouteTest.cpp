@@ -432,9 +432,11 @@ TEST(TrackToRoute, ConversionEndsAndErrors) {
     EXPECT_EQ(req.search.rte_size, sizeof(MDB_rte_type) + 2 * sizeof(MDB_rte_node_id_type));
   }
   {
-    SCOPED_TRACE("without the road search in a map");
+    SCOPED_TRACE("maps that cannot be opened are passed over: raw positions only");
     Request_t req(1 << 16);
-    EXPECT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 40, nullptr), 5u);
+    ASSERT_EQ(MDB_trk_2_arte_opt(&req.search, track.data(), 40, nullptr), 0u);
+    ASSERT_GE(req.search.rte->link_cnt, 2u);
+    for (uint32_t i = 0; i < req.search.rte->link_cnt; ++i) EXPECT_EQ(req.search.rte->links[i].mnvr, 23);
   }
 }
 
@@ -453,7 +455,8 @@ struct Road_t {
     if (index >= 100 && index < 150) ++*found;
     return 0;
   }
-  static unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t, uint32_t index, uint32_t* last, void* ud) {
+  static unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t, uint32_t index, uint32_t* last, uint8_t*,
+                         void* ud) {
     auto* const self = static_cast<Road_t*>(ud);
     ++self->follows;
     for (uint32_t i = index; i < 150; ++i) {

@@ -1,0 +1,281 @@
+// The track-to-route conversion end to end over a built road tile: tracks recorded along known
+// paths of a street grid, with bounded noise, become routes on exactly those streets; parts of
+// a track away from the streets stay raw positions; and the order of the candidate table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "MDB_RouteConfig.h"
+#include "MDB_TrackMatcher.h"
+#include "MDB_TrackToRoute.h"
+#include "RTE_CalcRoute.h"
+#include "UNT_TrackGrid.h"
+
+namespace unt_track_match_test {
+
+constexpr int32_t kStep = 0x4000;  // about 153 m between junctions
+
+// The links a route runs over, in order, each once; raw positions, nodes without a link and
+// nodes of no length (a junction passed on a crossing street) are left out.
+std::vector<uint32_t> LinkSequence(MDB_rte_type const& rte) {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) {
+    MDB_rte_node_id_type const& n = rte.links[i];
+    uint32_t const link = mdb_rte_node_link(n);
+    if ((n.mnvr & kMdbRteKindMask) == 23 || link == kMdbRteNoLink || n.dist == 0) continue;
+    if (out.empty() || out.back() != link) out.push_back(link);
+  }
+  return out;
+}
+
+uint32_t CountKind(MDB_rte_type const& rte, uint8_t kind) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) n += (rte.links[i].mnvr & kMdbRteKindMask) == kind;
+  return n;
+}
+
+class TrackMatch_t : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sGrid = new unt_track_grid::TrackGrid_t(8, 8, kStep);
+    ASSERT_EQ(sGrid->Build(), 0u);
+  }
+  static void TearDownTestSuite() {
+    delete sGrid;
+    sGrid = nullptr;
+  }
+  void SetUp() override {
+    MDB_init_route_config(&mCfg);
+    sGrid->Request(&mReq, mBuf.data(), mBuf.size() * 8, &mCfg);
+  }
+  unsigned Convert(std::vector<scposn_type>& track) {
+    return MDB_trk_2_arte_opt(&mReq, track.data(), static_cast<uint32_t>(track.size()), nullptr);
+  }
+  // A snake over the rows from the south-west corner: east along row 0, north, west along
+  // row 1, and so on, `links` links in all.
+  static std::vector<uint32_t> Snake(uint32_t links) {
+    std::vector<uint32_t> path{sGrid->Node(0, 0)};
+    uint32_t x = 0, y = 0;
+    int dx = 1;
+    while (path.size() <= links) {
+      if ((dx > 0 && x == 7) || (dx < 0 && x == 0)) {
+        ++y;
+        dx = -dx;
+      } else {
+        x = static_cast<uint32_t>(static_cast<int>(x) + dx);
+      }
+      path.push_back(sGrid->Node(x, y));
+    }
+    return path;
+  }
+
+  static unt_track_grid::TrackGrid_t* sGrid;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_srch_wa_type mReq;
+  std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{4} << 20 >> 3);
+};
+unt_track_grid::TrackGrid_t* TrackMatch_t::sGrid = nullptr;
+
+TEST_F(TrackMatch_t, ATrackAlongStreetsBecomesARouteOnThoseStreets) {
+  // East two blocks, north two, east one: five links with a left and a right turn.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1), sGrid->Node(3, 2),
+                                      sGrid->Node(3, 3), sGrid->Node(4, 3)};
+  auto track = sGrid->Walk(path, 250, 5.0, 3);
+  ASSERT_EQ(Convert(track), 0u);
+  ASSERT_NE(mReq.rte, nullptr);
+  EXPECT_EQ(static_cast<void*>(mReq.rte), static_cast<void*>(mBuf.data()));
+  MDB_rte_type const& rte = *mReq.rte;
+  EXPECT_EQ(LinkSequence(rte), sGrid->Links(path));
+  // The track's last point ends no leg and stays a raw position; there is no other.
+  EXPECT_EQ(CountKind(rte, 23), 1u);
+  EXPECT_EQ(rte.links[rte.link_cnt - 1].mnvr & kMdbRteKindMask, 23);
+  EXPECT_EQ(rte.links[rte.link_cnt - 1].posn.lat, track.back().lat);
+  EXPECT_EQ(rte.links[0].mnvr & kMdbRteKindMask, 22) << "the stretch starts with its start node";
+  // Five links less a tenth at each end, in whole metres per node.
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) sum += rte.links[i].dist;
+  EXPECT_EQ(rte.dist, sum);
+  // Three blocks east and two north, less a tenth at each end.
+  double const north_m = kStep / 107.0, east_m = north_m * std::cos(22.5 / 180 * 3.14159265358979);
+  double const length = 3 * east_m + 2 * north_m - 0.1 * (east_m + east_m);
+  EXPECT_NEAR(static_cast<double>(rte.dist), length, 0.15 * length);
+  EXPECT_EQ(mReq.start_nod_wa.map_id, 0u) << "the routing graphs are closed";
+}
+
+TEST_F(TrackMatch_t, AnOffRoadStartIsKeptAsSimplifiedRawPositions) {
+  // From the middle of a block (77 m from every street) straight north onto the middle of the
+  // street of row 2, then east along it.
+  scposn_type const corner = sGrid->Posn(sGrid->Node(2, 1));
+  std::vector<scposn_type> track;
+  for (int32_t i = 0; i < 40; ++i)
+    track.push_back({(corner.lat + kStep / 2 + i * (kStep / 2 / 40)) & ~63, corner.lon + kStep / 2});
+  std::vector<uint32_t> const path = {sGrid->Node(2, 2), sGrid->Node(3, 2), sGrid->Node(4, 2), sGrid->Node(5, 2)};
+  for (scposn_type const& p : sGrid->Walk(path, 150, 3.0, 5, 0.5)) track.push_back(p);
+  ASSERT_EQ(Convert(track), 0u);
+  MDB_rte_type const& rte = *mReq.rte;
+  ASSERT_GE(rte.link_cnt, 3u);
+  // The straight off-road part keeps its two ends and nothing between them.
+  EXPECT_EQ(rte.links[0].mnvr & kMdbRteKindMask, 23);
+  EXPECT_EQ(rte.links[0].posn.lat, track[0].lat);
+  uint32_t raw = 0;
+  while (raw < rte.link_cnt && (rte.links[raw].mnvr & kMdbRteKindMask) == 23) ++raw;
+  EXPECT_EQ(raw, 2u);
+  ASSERT_LT(raw, rte.link_cnt);
+  EXPECT_EQ(rte.links[raw].mnvr & kMdbRteKindMask, 22);
+  EXPECT_EQ(LinkSequence(rte), sGrid->Links(path));
+}
+
+TEST_F(TrackMatch_t, AnOffRoadExcursionBetweenTwoStretchesStaysRawPositions) {
+  // East along row 2 to the middle of a block's south side, north into the block, a loop of
+  // 15 m round its middle (more than 50 m from every street), back south and on east.
+  scposn_type const sw = sGrid->Posn(sGrid->Node(0, 2));
+  double const cos_lat = std::cos(22.5 / 180 * 3.14159265358979);
+  auto at = [&](double x, double y) {
+    return scposn_type{static_cast<int32_t>(sw.lat + y * kStep) & ~63, static_cast<int32_t>(sw.lon + x * kStep) & ~63};
+  };
+  std::vector<scposn_type> track;
+  for (int i = 0; i < 100; ++i) track.push_back(at(0.2 + 2.3 * i / 100, 0));
+  for (int i = 0; i < 40; ++i) track.push_back(at(2.5, 0.5 * i / 40));
+  double const r = 15.0 * 107 / kStep;
+  for (int i = 0; i < 40; ++i) {
+    double const a = 2 * 3.14159265358979 * i / 40;
+    track.push_back(at(2.5 + r * std::sin(a) / cos_lat, 0.5 - r * std::cos(a)));
+  }
+  for (int i = 0; i < 40; ++i) track.push_back(at(2.5, 0.5 - 0.5 * i / 40));
+  for (int i = 0; i <= 100; ++i) track.push_back(at(2.5 + 2.3 * i / 100, 0));
+  ASSERT_EQ(Convert(track), 0u);
+  MDB_rte_type const& rte = *mReq.rte;
+  EXPECT_EQ(CountKind(rte, 22), 2u) << "two matched stretches";
+  // The raw positions between the stretches are track points of the loop's side of the block.
+  uint32_t i = 0;
+  while (i < rte.link_cnt && (rte.links[i].mnvr & kMdbRteKindMask) != 23) ++i;
+  uint32_t raw = 0;
+  for (; i < rte.link_cnt && (rte.links[i].mnvr & kMdbRteKindMask) == 23; ++i, ++raw) {
+    double const y = (rte.links[i].posn.lat - sw.lat) / static_cast<double>(kStep);
+    EXPECT_GT(y, 0.5 - 3 * r) << "raw position " << i << " lies in the block";
+  }
+  EXPECT_GE(raw, 4u) << "the loop keeps its shape";
+  ASSERT_LT(i, rte.link_cnt);
+  EXPECT_EQ(rte.links[i].mnvr & kMdbRteKindMask, 22) << "the second stretch follows the raw positions";
+  std::vector<uint32_t> const row = sGrid->Links(
+      {sGrid->Node(0, 2), sGrid->Node(1, 2), sGrid->Node(2, 2), sGrid->Node(3, 2), sGrid->Node(4, 2), sGrid->Node(5, 2)});
+  EXPECT_EQ(LinkSequence(rte), row);
+}
+
+// The links a route runs over without its short detours into streets off the path (at most
+// 20 m on such a street at a time), which come back in `detours`.
+std::vector<uint32_t> WithoutDetours(MDB_rte_type const& rte, std::vector<uint32_t> const& path, uint32_t* detours) {
+  std::vector<std::pair<uint32_t, uint64_t>> visits;  // link, metres on it
+  for (uint32_t i = 0; i < rte.link_cnt; ++i) {
+    MDB_rte_node_id_type const& n = rte.links[i];
+    uint32_t const link = mdb_rte_node_link(n);
+    if ((n.mnvr & kMdbRteKindMask) == 23 || link == kMdbRteNoLink || n.dist == 0) continue;
+    if (visits.empty() || visits.back().first != link) visits.push_back({link, 0});
+    visits.back().second += n.dist;
+  }
+  std::vector<uint32_t> main;
+  *detours = 0;
+  for (auto const& [link, metres] : visits) {
+    if (std::find(path.begin(), path.end(), link) == path.end() && metres <= 20) {
+      ++*detours;
+      continue;
+    }
+    if (main.empty() || main.back() != link) main.push_back(link);
+  }
+  return main;
+}
+
+TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
+  std::vector<uint32_t> const path = Snake(30);
+  ASSERT_EQ(path.size(), 31u);
+  std::vector<uint32_t> const links = sGrid->Links(path);
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    {
+      SCOPED_TRACE("noise up to 10 m: exactly the path's links");
+      auto track = sGrid->Walk(path, 2000, 10.0, seed);
+      ASSERT_EQ(Convert(track), 0u);
+      EXPECT_EQ(LinkSequence(*mReq.rte), links);
+      EXPECT_EQ(CountKind(*mReq.rte, 22), 1u) << "one matched stretch";
+    }
+    {
+      // Less noise can still leave a step of a few metres into a crossing street and back
+      // that the cleaning rules do not fold (about one track in three here).
+      SCOPED_TRACE("noise up to 5 m: the path's links and at most one short detour");
+      auto track = sGrid->Walk(path, 2000, 5.0, seed);
+      ASSERT_EQ(Convert(track), 0u);
+      uint32_t detours = 0;
+      EXPECT_EQ(WithoutDetours(*mReq.rte, links, &detours), links);
+      EXPECT_LE(detours, 1u);
+    }
+  }
+}
+
+TEST_F(TrackMatch_t, SmallBuffersGiveNoRoomOrShorterStretchesNeverAnOverrun) {
+  // With little room beside the route the corridor searches run out of room: pairs are
+  // skipped and stretches end early (or the map records do not fit: 2, the caller's signal to
+  // retry with a larger buffer); the searches never write past the buffer.
+  std::vector<uint32_t> const path = Snake(30);
+  std::vector<uint32_t> const links = sGrid->Links(path);
+  auto const track = sGrid->Walk(path, 2000, 5.0, 11);
+  struct Case_t {
+    uint32_t kib;
+    unsigned rc;
+  } const cases[] = {{64, 2}, {96, 0}, {128, 0}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.kib);
+    std::vector<uint64_t> buf(size_t{c.kib} << 10 >> 3);
+    sGrid->Request(&mReq, buf.data(), buf.size() * 8, &mCfg);
+    auto points = track;
+    ASSERT_EQ(MDB_trk_2_arte_opt(&mReq, points.data(), 2000, nullptr), c.rc);
+    if (c.rc != 0) continue;
+    EXPECT_GT(CountKind(*mReq.rte, 22), 1u) << "the stretches end early";
+    uint32_t detours = 0;
+    if (c.kib == 128) EXPECT_EQ(WithoutDetours(*mReq.rte, links, &detours), links);
+  }
+}
+
+TEST(TrackMatchTable, AlternativesKeepTheirOrderOfPreference) {
+  auto alt = [](uint32_t dist, uint16_t product, uint8_t covered, uint8_t base) {
+    trk_alt_t a;
+    a.dist = dist;
+    a.product_id = product;
+    a.covered = covered;
+    a.is_base = base;
+    return a;
+  };
+  struct Case_t {
+    char const* name;
+    trk_alt_t add, at;
+    bool before;
+  } const cases[] = {
+      {"nearer in one map", alt(10, 1, 1, 0), alt(20, 1, 1, 0), true},
+      {"as near in one map", alt(20, 1, 1, 0), alt(20, 1, 1, 0), false},
+      {"farther", alt(30, 1, 1, 0), alt(20, 1, 1, 0), false},
+      {"a base map not before a detailed one", alt(10, 1, 1, 1), alt(20, 2, 1, 0), false},
+      {"a detailed map before a base one", alt(10, 1, 1, 0), alt(20, 2, 1, 1), true},
+      {"an uncovered position not before a covered one", alt(10, 1, 0, 0), alt(20, 2, 1, 0), false},
+      {"a covered position before an uncovered one", alt(20, 1, 1, 0), alt(20, 2, 0, 0), true},
+      {"another covering map: three quarters as far", alt(15, 1, 1, 0), alt(20, 2, 1, 0), true},
+      {"another covering map: not near enough", alt(16, 1, 1, 0), alt(20, 2, 1, 0), false},
+      {"another map as near, neither covering", alt(20, 1, 0, 0), alt(20, 2, 0, 0), true},
+  };
+  for (auto const& c : cases) EXPECT_EQ(mdb_trk_alt_goes_before(c.add, c.at), c.before) << c.name;
+
+  // At most six are kept; a seventh nearer one pushes the farthest out, a farther one stays out.
+  trk_alt_t table[kTrkMaxAlternatives];
+  uint32_t cnt = 0;
+  for (uint32_t d : {50u, 30u, 40u, 10u, 20u, 60u}) EXPECT_EQ(mdb_trk_insert_alt(table, &cnt, alt(d, 1, 1, 0)), 1);
+  ASSERT_EQ(cnt, 6u);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(table[i].dist, 10u * (i + 1));
+  EXPECT_EQ(mdb_trk_insert_alt(table, &cnt, alt(70, 1, 1, 0)), 0);
+  EXPECT_EQ(mdb_trk_insert_alt(table, &cnt, alt(5, 1, 1, 0)), 1);
+  EXPECT_EQ(cnt, 6u);
+  EXPECT_EQ(table[0].dist, 5u);
+  EXPECT_EQ(table[5].dist, 50u);
+}
+
+}  // namespace unt_track_match_test
