@@ -438,13 +438,18 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   if (a->start_nod->map_id == a->goal_nod->map_id && cfg->min_distance == 0) {
     uint32_t len = 0, cls = 0;
     MDB_rte_type* rte = nullptr;
+    // A direct route needs its header and one entry behind the tables.
+    bool const room = carve.at <= carve.end &&
+                      static_cast<std::size_t>(carve.end - carve.at) >= sizeof(MDB_rte_type) + sizeof(MDB_rte_node_id_type);
     if (SameLink(wa, *a->start, *a->goal, &len, &cls)) {
+      if (!room) return 2;
       uint32_t const t = PieceTime(wa, len, cls);
       rte = DirectRoute(wa, carve.at, *a->start, *a->goal, 0, len, t, len, t, nullptr);
     } else {
       uint32_t n = 0;
       uint8_t se = 0, ge = 0;
       if (ThroughNode(wa, a->start_nod, *a->start, *a->goal, &n, &se, &ge) == MDB_OK) {
+        if (!room) return 2;
         MDB_rte_goal_type const& s = *a->start;
         MDB_rte_goal_type const& g = *a->goal;
         uint32_t const sd = se == 0 ? s.dist_a : s.dist_b, gd = ge == 0 ? g.dist_a : g.dist_b;

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "MDB_LinkRouting.h"
@@ -285,6 +286,32 @@ TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
   ASSERT_EQ(Find(&s, &g), 0u);
   EXPECT_LE(mStats.final_cost, 1u) << "a start exactly on a node costs its extra alone (0) and the meeting's turn";
   EXPECT_EQ(mdb_rte_node_node(Route()->links[0]), mWritten.nodeIds[0]);
+}
+
+TEST_F(RouteSearch_t, DirectRoutesInBuffersOfEverySizeStayInsideThem) {
+  // Start and goal on one link, and on two links through one node, route without a search;
+  // in a buffer of exactly the size given (no slack behind it, so that a write past its end
+  // is caught) the route comes out or the call answers 2.
+  Open(WeightedGrid(5, 5, 3));
+  LinkCostOnly();
+  MDB_rte_goal_type const oneLinkS = End(0, true, 100), oneLinkG = End(0, false, 100);
+  MDB_rte_goal_type const throughS = End(0, false, 100), throughG = End(1, false, 100);
+  for (auto const& [start, goal] : {std::pair{oneLinkS, oneLinkG}, std::pair{throughS, throughG}}) {
+    MDB_rte_goal_type s = start, g = goal;
+    ASSERT_EQ(Find(&s, &g), 0u);
+    uint32_t routed = 0;
+    for (uint32_t size = kRteWaNominalSize - 64; size < kRteWaNominalSize + 65536; size += 8) {
+      std::unique_ptr<uint64_t[]> exact(new uint64_t[size / 8]);
+      MDB_rte_goal_type s2 = start, g2 = goal;
+      unsigned const rc = MDB_find_route(&mWa, &s2, &mWa, &g2, nullptr, exact.get(), size, &mCfg, &mStats, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+      ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << size;
+      routed += rc == 0;
+    }
+    EXPECT_GT(routed, 0u);
+  }
 }
 
 TEST_F(RouteSearch_t, TightBuffersGiveARouteOrRunOutOfRoom) {
