@@ -59,7 +59,7 @@ bool Hidden(uint8_t b) { return (b >= 0x08 && b <= 0x1A) || b == 0x7F; }
 // A label's bytes: in a fixed buffer when they fit, which nearly every label does, so that
 // reading one costs no heap block; else in a heap buffer.
 struct Bytes_t {
-  static constexpr uint32_t kFixed = 512;
+  static constexpr uint32_t kFixed = 1024;
   uint8_t fixed[kFixed];
   std::vector<uint8_t> more;
   uint8_t const* p = fixed;
@@ -266,7 +266,15 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     if (dict.rec_sz < 1 || dict.rec_sz > 4) return MDB_FAIL;
     uint32_t const* entries = nullptr;
     if (unsigned const s = Dictionary(area, &entries)) return s;
-    std::vector<char> coded(out, out + len + 1);
+    // The coded bytes, copied out of the way of the expansion: on the stack when they fit.
+    char fixed[256];
+    std::vector<char> more;
+    char* coded = fixed;
+    if (len + 1 > sizeof fixed) {
+      more.resize(len + 1);
+      coded = more.data();
+    }
+    std::memcpy(coded, out, len + 1);
     std::memset(out, 0, cap);
     uint32_t n = 0;
     bool at_start = true, spaced_word = false;
