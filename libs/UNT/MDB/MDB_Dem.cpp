@@ -281,14 +281,19 @@ inline uint8_t PlainLines(MDB_dem_wa_type const* dem, MDB_dem_layer_info_t const
   return int64_t{top} < dem->no_data_from && int32_t{dem->base} + int32_t(top) <= l.max_hgt ? 1 : 0;
 }
 
-// The bilinear blend of four plain samples (1/256 metre): Bilinear without the no-data
-// rule, which cannot apply, and without its range check, which such samples (at most
-// 2^23 in size) cannot fail.
-[[gnu::always_inline]] inline int32_t PlainBilinear(int64_t s00, int64_t s01, int64_t s10, int64_t s11, uint32_t fy, uint32_t fx) {
+// The fixed-point bilinear blend of four elevations with fractions of 65536, rounded.
+[[gnu::always_inline]] inline int64_t Blend(int64_t s00, int64_t s01, int64_t s10, int64_t s11, uint32_t fy, uint32_t fx) {
   int64_t const left = s00 * 256 + ((s10 - s00) * fy >> 8);
   int64_t const right = s01 * 256 + ((s11 - s01) * fy >> 8);
   int64_t const value = left + ((right - left) * fx >> 16);
-  return static_cast<int32_t>(value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8));
+  return value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8);
+}
+
+// The blend of four plain samples (1/256 metre): Bilinear without the no-data rule, which
+// cannot apply, and without its range check, which such samples (at most 2^23 in size)
+// cannot fail.
+[[gnu::always_inline]] inline int32_t PlainBilinear(int64_t s00, int64_t s01, int64_t s10, int64_t s11, uint32_t fy, uint32_t fx) {
+  return static_cast<int32_t>(Blend(s00, s01, s10, s11, fy, fx));
 }
 
 // Where a position lies in the prepared layer.
@@ -381,10 +386,7 @@ inline uint32_t LineEntries(MDB_dem_layer_info_t const& l) { return (l.tile_w > 
   if (s01 == kMdbNoElevation) s01 = nearest;
   if (s10 == kMdbNoElevation) s10 = nearest;
   if (s11 == kMdbNoElevation) s11 = nearest;
-  int64_t const left = int64_t{s00} * 256 + ((int64_t{s10} - s00) * fy >> 8);
-  int64_t const right = int64_t{s01} * 256 + ((int64_t{s11} - s01) * fy >> 8);
-  int64_t const value = left + ((right - left) * fx >> 16);
-  int64_t const result = value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8);
+  int64_t const result = Blend(s00, s01, s10, s11, fy, fx);
   if (result > INT32_MAX || result < -int64_t{INT32_MAX}) return kMdbNoElevation;
   return static_cast<int32_t>(result);
 }
