@@ -152,10 +152,32 @@ unsigned ReadTileRecord(MDB_dem_wa_type const* dem, MDB_dem_layer_info_t const& 
 inline uint32_t TileWidth(MDB_dem_layer_info_t const& l, uint32_t column) { return column + 1 == l.cols ? l.last_w : l.tile_w; }
 inline uint32_t TileHeight(MDB_dem_layer_info_t const& l, uint32_t row) { return row + 1 == l.rows ? l.last_h : l.tile_h; }
 
+// From which coded value the samples of a tile have no elevation: a flat tile codes only 0
+// (threshold 0 when its flags mark it missing, else 1). Otherwise the threshold starts at
+// maximum difference - near with flags bit 0 (a band of 2 x near + 1 values reserved above
+// the heights), else at maximum difference + 1, and each of the flags bits 1-7 reserves one
+// more band. The result lies within +-2^20.
+int32_t NoDataFrom(uint16_t max_diff, uint8_t flags, uint16_t near_bound) {
+  if (max_diff == 0) return flags != 0 ? 0 : 1;
+  int32_t const near = near_bound;
+  bool const band = (flags & 1) != 0;
+  int32_t threshold = band ? int32_t{max_diff} - near : int32_t{max_diff} + 1;
+  for (unsigned bit = 1; bit < 8; ++bit) {
+    if (flags & (1u << bit)) threshold -= band ? 2 * near + 1 : near + 1;
+  }
+  return threshold;
+}
+
+// Forgets the held lines (a new tile, a failed read).
+inline void DropLines(MDB_dem_wa_type* dem) {
+  dem->cur_row = kNoRow;
+  dem->held_row = UINT64_MAX;
+}
+
 // Makes the tile current for the decoder (calc_quad_addr).
 unsigned calc_quad_addr(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uint32_t tile) {
   dem->cur_tile = kNoTile;
-  dem->cur_row = kNoRow;
+  DropLines(dem);
   TileRecord_t rec;
   if (ReadTileRecord(dem, l, tile, &rec) != MDB_OK) return MDB_FAIL;
   uint64_t const data = uint64_t{l.data_off} + rec.data;
@@ -170,8 +192,10 @@ unsigned calc_quad_addr(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uin
   dem->base = rec.base;
   dem->tile_flags = rec.flags;
   dem->flat = rec.max_diff == 0 ? 1 : 0;
+  dem->no_data_from = NoDataFrom(rec.max_diff, rec.flags, l.near);
   dem->tile_row0 = tile / l.cols * l.tile_h;
   dem->tile_col0 = tile % l.cols * l.tile_w;
+  dem->held_cols = dec->width - 1u;
   dem->cur_tile = tile;
   return MDB_OK;
 }
@@ -197,10 +221,12 @@ unsigned calc_quad_addr(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uin
   } else {
     unsigned const s = UTL_jls_read_to_line(&dem->line_prev, &dem->line_cur, dec, static_cast<uint16_t>(row));
     if (s != MDB_OK) {
-      dem->cur_row = kNoRow;
+      DropLines(dem);
       return s == MDB_NONE ? MDB_NONE : MDB_FAIL;
     }
     dem->cur_row = static_cast<uint16_t>(row);
+    dem->held_row = row == 0 ? UINT64_MAX : uint64_t{dem->tile_row0} + row - 1;
+    dem->held_plain = 2;
     line = dem->line_cur;
   }
   *value = line[column + 1];
@@ -216,10 +242,8 @@ inline int32_t ToElevation(bool metres, int32_t h) {
 }
 
 // How the coded values of the current tile become elevations: values from the threshold on
-// have none (a flat tile codes only 0: threshold 0 when its flags mark it missing, else 1).
-// The threshold starts at maximum difference - near with flags bit 0 (a band of 2 x near + 1
-// values reserved above the heights), else at maximum difference + 1, and each of the flags
-// bits 1-7 reserves one more band.
+// have none (NoDataFrom, worked out when the tile became current); the others add to the
+// tile's base, held within the layer's height limits.
 struct TileRule_t {
   int64_t threshold;
   int32_t base, lo, hi;
@@ -227,19 +251,7 @@ struct TileRule_t {
 };
 
 inline TileRule_t Rule(MDB_dem_wa_type const* dem, MDB_dem_layer_info_t const& l) {
-  TileRule_t r{0, dem->base, l.min_hgt, l.max_hgt, dem->flat != 0, dem->in_metres != 0};
-  uint8_t const flags = dem->tile_flags;
-  if (r.flat) {
-    r.threshold = flags != 0 ? 0 : 1;
-    return r;
-  }
-  int32_t const near = l.near;
-  bool const band = (flags & 1) != 0;
-  r.threshold = band ? int64_t{dem->decoder->maxval} - near : int64_t{dem->decoder->maxval} + 1;
-  for (unsigned bit = 1; bit < 8; ++bit) {
-    if (flags & (1u << bit)) r.threshold -= band ? 2 * near + 1 : near + 1;
-  }
-  return r;
+  return {dem->no_data_from, dem->base, l.min_hgt, l.max_hgt, dem->flat != 0, dem->in_metres != 0};
 }
 
 inline int32_t Convert(TileRule_t const& r, uint32_t value) {
@@ -251,6 +263,37 @@ inline int32_t Convert(TileRule_t const& r, uint32_t value) {
     if (h > r.hi) h = r.hi;
   }
   return ToElevation(r.metres, h);
+}
+
+// Whether the held lines' samples (entries 1 to width of both) all convert as
+// (base + value) x 256: metres, no value at or above the no-data threshold, and base plus
+// any value within the layer's height limits, so that neither the limits nor the no-data
+// rule can change a sample.
+inline uint8_t PlainLines(MDB_dem_wa_type const* dem, MDB_dem_layer_info_t const& l) {
+  if (!dem->in_metres || dem->flat || dem->base < l.min_hgt) return 0;
+  uint32_t const width = dem->decoder->width;
+  uint32_t top = 0;
+  for (uint32_t i = 1; i <= width; ++i) {
+    uint32_t const a = dem->line_prev[i], b = dem->line_cur[i];
+    top = a > top ? a : top;
+    top = b > top ? b : top;
+  }
+  return int64_t{top} < dem->no_data_from && int32_t{dem->base} + int32_t(top) <= l.max_hgt ? 1 : 0;
+}
+
+// The fixed-point bilinear blend of four elevations with fractions of 65536, rounded.
+[[gnu::always_inline]] inline int64_t Blend(int64_t s00, int64_t s01, int64_t s10, int64_t s11, uint32_t fy, uint32_t fx) {
+  int64_t const left = s00 * 256 + ((s10 - s00) * fy >> 8);
+  int64_t const right = s01 * 256 + ((s11 - s01) * fy >> 8);
+  int64_t const value = left + ((right - left) * fx >> 16);
+  return value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8);
+}
+
+// The blend of four plain samples (1/256 metre): Bilinear without the no-data rule, which
+// cannot apply, and without its range check, which such samples (at most 2^23 in size)
+// cannot fail.
+[[gnu::always_inline]] inline int32_t PlainBilinear(int64_t s00, int64_t s01, int64_t s10, int64_t s11, uint32_t fy, uint32_t fx) {
+  return static_cast<int32_t>(Blend(s00, s01, s10, s11, fy, fx));
 }
 
 // Where a position lies in the prepared layer.
@@ -318,7 +361,7 @@ unsigned SampleElevation(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, ui
 
 void Forget(MDB_dem_wa_type* dem) {
   dem->dem_lvl = kNoLevel;
-  dem->cur_row = kNoRow;
+  DropLines(dem);
   dem->cur_tile = kNoTile;
   dem->decoder = nullptr;
   dem->line_prev = dem->line_cur = nullptr;
@@ -343,10 +386,7 @@ inline uint32_t LineEntries(MDB_dem_layer_info_t const& l) { return (l.tile_w > 
   if (s01 == kMdbNoElevation) s01 = nearest;
   if (s10 == kMdbNoElevation) s10 = nearest;
   if (s11 == kMdbNoElevation) s11 = nearest;
-  int64_t const left = int64_t{s00} * 256 + ((int64_t{s10} - s00) * fy >> 8);
-  int64_t const right = int64_t{s01} * 256 + ((int64_t{s11} - s01) * fy >> 8);
-  int64_t const value = left + ((right - left) * fx >> 16);
-  int64_t const result = value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8);
+  int64_t const result = Blend(s00, s01, s10, s11, fy, fx);
   if (result > INT32_MAX || result < -int64_t{INT32_MAX}) return kMdbNoElevation;
   return static_cast<int32_t>(result);
 }
@@ -460,13 +500,21 @@ unsigned MDB_dem_get_pnt(MDB_work_area_tag_type* area, scposn_type const* positi
   RasPos_t ras;
   if (unsigned const s = RasterPosition(*l, position, interpolate != 0, &ras)) return s;
   if (!interpolate) return SampleElevation(dem, *l, ras.row, ras.column, elevation);
-  // Walking along the rows: the four samples lie in the current tile, in the two lines held.
-  if (dem->cur_tile != kNoTile && !dem->flat && ras.row >= dem->tile_row0 && ras.column >= dem->tile_col0) {
-    uint64_t const r = ras.row - dem->tile_row0, c = ras.column - dem->tile_col0;
-    if (r + 1 == dem->cur_row && c + 1 < dem->decoder->width) {
-      TileRule_t const rule = Rule(dem, *l);
+  // Walking along the rows: the four samples lie in the current tile, in the two lines held
+  // (held_row is none for a flat tile, which decodes no lines, and after any tile change).
+  if (ras.row == dem->held_row) {
+    uint64_t const c = ras.column - dem->tile_col0;  // wraps, and fails the test, west of the tile
+    if (c < dem->held_cols) {
       uint16_t const* const up = dem->line_prev + c + 1;
       uint16_t const* const down = dem->line_cur + c + 1;
+      if (dem->held_plain == 2) dem->held_plain = PlainLines(dem, *l);
+      if (dem->held_plain) {
+        int64_t const base = int64_t{dem->base};
+        *elevation = PlainBilinear((base + up[0]) * 256, (base + up[1]) * 256, (base + down[0]) * 256,
+                                   (base + down[1]) * 256, ras.fy, ras.fx);
+        return MDB_OK;
+      }
+      TileRule_t const rule = Rule(dem, *l);
       *elevation = Bilinear(Convert(rule, up[0]), Convert(rule, up[1]), Convert(rule, down[0]), Convert(rule, down[1]),
                             ras.fy, ras.fx);
       return MDB_OK;

@@ -259,6 +259,17 @@ struct MDB_dem_wa_type {
   int16_t base = 0;        // base height of the current tile
   uint32_t cur_tile = 0;   // 0x80000000 none
   uint32_t tile_row0 = 0, tile_col0 = 0;  // where the current tile starts in the raster
+  // Worked out when the tile or the held lines change, so that a position between the two
+  // held lines costs its interpolation and little else: the coded value from which the
+  // current tile's samples have no elevation, and the raster row r whose lines r and r + 1
+  // are held (UINT64_MAX none), with the columns c of the tile for which c and c + 1 both lie
+  // in it (width - 1).
+  int32_t no_data_from = 0;
+  uint64_t held_row = UINT64_MAX;
+  uint32_t held_cols = 0;
+  // Whether every sample of the held lines is a height in metres within the layer's limits,
+  // so that it converts as (base + value) x 256: 0 no, 1 yes, 2 not yet worked out.
+  uint8_t held_plain = 2;
   UTL_jls_expand_type* decoder = nullptr;
   uint16_t* line_prev = nullptr;
   uint16_t* line_cur = nullptr;
@@ -508,6 +519,9 @@ struct MDB_work_area_tag_type {
   uint32_t lbl_data_ofs, lbl_data_sz;
   mdb_lbl_rec_type lbl_recs[kMdbLblRecCount];
   void* lbl_buf[2];
+  // Table 0 of the RGN table list as the label decoder described it over decoding slot 0;
+  // data null for none. Cleared with the slot.
+  MDB_huffman_tbl_type lbl_huff_tbl;
   int32_t lbl_hdr_ofs;
 
   // Road network (NET).

@@ -56,23 +56,43 @@ struct Decoded_t {
 
 bool Hidden(uint8_t b) { return (b >= 0x08 && b <= 0x1A) || b == 0x7F; }
 
+// A label's bytes: in a fixed buffer when they fit, which nearly every label does, so that
+// reading one costs no heap block; else in a heap buffer.
+struct Bytes_t {
+  static constexpr uint32_t kFixed = 1024;
+  uint8_t fixed[kFixed];
+  std::vector<uint8_t> more;
+  uint8_t const* p = fixed;
+  uint32_t n = 0;
+  std::size_t size() const { return n; }
+  uint8_t const* data() const { return p; }
+  uint8_t operator[](std::size_t i) const { return p[i]; }
+};
+
 // Up to need bytes of the file from pos through the host's window (fewer at the file's end):
 // 0, or 1 when not one byte could be had.
-unsigned Gather(mdb_file_type file, uint32_t pos, uint32_t need, std::vector<uint8_t>& out) {
-  out.clear();
-  while (out.size() < need) {
+unsigned Gather(mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out) {
+  uint8_t* to = out.fixed;
+  if (need > Bytes_t::kFixed) {
+    out.more.resize(need);
+    to = out.more.data();
+  }
+  out.p = to;
+  out.n = 0;
+  while (out.n < need) {
     if (mdb_fseek(file, static_cast<int32_t>(pos), 0) == 0xFFFFFFFFu) break;
     uint8_t const* p = nullptr;
     uint32_t const n = mdb_get_fbuf(file, &p, nullptr);
     if (n == 0 || p == nullptr) break;
-    uint32_t const take = n < need - out.size() ? n : static_cast<uint32_t>(need - out.size());
-    out.insert(out.end(), p, p + take);
+    uint32_t const take = n < need - out.n ? n : need - out.n;
+    std::memcpy(to + out.n, p, take);
+    out.n += take;
     pos += take;
   }
-  return out.empty() ? MDB_FAIL : MDB_OK;
+  return out.n == 0 ? MDB_FAIL : MDB_OK;
 }
 
-unsigned Decode6(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
+unsigned Decode6(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
   mdb_lbl_6b_ws_type ws;
   ws.data = bytes.data();
   ws.avail = static_cast<uint32_t>(bytes.size());
@@ -85,7 +105,7 @@ unsigned Decode6(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Dec
   return done ? MDB_OK : MDB_FAIL;
 }
 
-unsigned Decode7(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
+unsigned Decode7(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
   uint32_t i = 0;
   bool done = false;
   while (i < bytes.size()) {
@@ -108,7 +128,7 @@ unsigned Decode7(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Dec
 }
 
 // Encodings 9 and 10 (dbcs: the code page's lead bytes carry their trail byte unchanged).
-unsigned Decode8(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start,
+unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start,
                  uint16_t dbcs_cp) {
   enum { kText, kTag, kLength, kTrail } state = kText;
   uint32_t i = 0;
@@ -169,7 +189,7 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint3
   if (cap == 0) return MDB_FAIL;
   out[0] = 0;
   if (cap == 1) return MDB_OK;
-  std::vector<uint8_t> bytes;
+  Bytes_t bytes;
   // Every output byte takes at most max_len bits.
   uint32_t const need = (cap * uint32_t{table->max_len} + 7) / 8 + 4;
   if (unsigned const s = Gather(file, pos, need, bytes)) return s;
@@ -216,10 +236,28 @@ unsigned LblPosition(MDB_work_area_tag_type const* area, uint32_t reference, uin
 }
 
 // Encodings 11 and 12.
+// Table 0 of the RGN table list, described once over its decoding slot and kept in the work
+// area while the slot holds the same block (the tile's close clears both).
+unsigned LabelTable(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const** table) {
+  MDB_huffman_tbl_type& kept = area->lbl_huff_tbl;
+  if (kept.data == nullptr || kept.data != area->dcd_buf[0] || area->dcd_buf_used[0]) {
+    // Table 0 always lives in its decoding slot, so the described table points into it.
+    MDB_huffman_tbl_type fresh;
+    if (mdb_get_huffman_tbl(area, 0, &fresh) != MDB_OK || fresh.sym_bits != 8) {
+      kept = MDB_huffman_tbl_type{};
+      return MDB_FAIL;
+    }
+    kept = fresh;
+  }
+  *table = &kept;
+  return MDB_OK;
+}
+
 unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_t start, char* out, uint32_t cap,
                        Decoded_t& d, bool dbcs) {
-  MDB_huffman_tbl_type table;
-  if (mdb_get_huffman_tbl(area, 0, &table) != MDB_OK || table.sym_bits != 8) return MDB_FAIL;
+  MDB_huffman_tbl_type const* kept = nullptr;
+  if (LabelTable(area, &kept) != MDB_OK) return MDB_FAIL;
+  MDB_huffman_tbl_type const& table = *kept;
   uint32_t bits = 0, len = 0;
   if (unsigned const s = DecodeHuffmanAt(area, file, start, &table, out, cap, &len, &bits)) return s;
   d.end = start + (bits + 7) / 8;
@@ -228,7 +266,15 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     if (dict.rec_sz < 1 || dict.rec_sz > 4) return MDB_FAIL;
     uint32_t const* entries = nullptr;
     if (unsigned const s = Dictionary(area, &entries)) return s;
-    std::vector<char> coded(out, out + len + 1);
+    // The coded bytes, copied out of the way of the expansion: on the stack when they fit.
+    char fixed[256];
+    std::vector<char> more;
+    char* coded = fixed;
+    if (len + 1 > sizeof fixed) {
+      more.resize(len + 1);
+      coded = more.data();
+    }
+    std::memcpy(coded, out, len + 1);
     std::memset(out, 0, cap);
     uint32_t n = 0;
     bool at_start = true, spaced_word = false;
@@ -492,7 +538,7 @@ unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, ch
   Decoded_t d;
   d.end = start;
   unsigned status = MDB_OK;
-  std::vector<uint8_t> bytes;
+  Bytes_t bytes;
   switch (area->lbl_coding) {
     case 6:
       status = Gather(file, start, (12 * size + 7) / 8 + 2, bytes);

@@ -302,6 +302,7 @@ unsigned OpenRgn(MDB_work_area_tag_type* area) {
   area->rgn_data_sz = U32(rgn + 25);
   for (auto& used : area->dcd_buf_used) used = 0;
   area->huff_tbl[0] = area->huff_tbl[1] = MDB_huffman_tbl_type{};
+  area->lbl_huff_tbl = MDB_huffman_tbl_type{};
   if (len >= 105) {
     for (int i = 0; i < 7; ++i) {
       area->ext_area_blk[i] = U32(rgn + 29 + 4 * i);
@@ -590,6 +591,7 @@ unsigned MDB_close(MDB_work_area_tag_type* area) {
     FreeBuffer(area->dcd_buf[i]);
     area->dcd_buf_used[i] = 0;
   }
+  area->lbl_huff_tbl = MDB_huffman_tbl_type{};  // pointed into slot 0
   FreeBuffer(area->lbl_buf[0]);
   FreeBuffer(area->lbl_buf[1]);
   FreeBuffer(area->net_buf);

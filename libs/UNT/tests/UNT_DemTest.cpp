@@ -260,6 +260,59 @@ TEST_F(Dem_fixture, RandomTerrainDecodesBackToItsSamples) {
   }
 }
 
+// A walk along the rows reads most positions from the two held lines, with the tile's
+// no-data threshold and the lines' plainness worked out once; each position read from a cold
+// start (layer prepared again) takes the path that locates and converts every sample. The
+// two must agree exactly: in metres, with samples without height, with heights beyond the
+// layer's limits, in feet, and across flat tiles and narrower last tiles.
+TEST_F(Dem_fixture, WalkAlongHeldLinesGivesWhatAColdReadGives) {
+  uint32_t const w = 20, hgt = 14;
+  std::vector<int32_t> terrain = dem::RandomTerrain(w, hgt, -200, 2500, 17);
+  for (uint32_t r = 6; r < 12; ++r) {
+    for (uint32_t c = 8; c < 16; ++c) terrain[r * w + c] = 700;  // one flat tile
+  }
+  std::vector<int32_t> holes = terrain;
+  holes[1 * w + 3] = holes[2 * w + 4] = holes[9 * w + 17] = dem::kNoHeight;
+  struct Case_t {
+    char const* name;
+    std::vector<int32_t> const* heights;
+    uint32_t unit;
+    int16_t lo, hi;
+  };
+  for (Case_t const& k : {Case_t{"plain metres", &terrain, 0, INT16_MIN, INT16_MAX},
+                          Case_t{"no data, limits", &holes, 0, 0, 1800}, Case_t{"feet", &holes, 1, INT16_MIN, INT16_MAX}}) {
+    SCOPED_TRACE(k.name);
+    Dem_t d;
+    d.unit = k.unit;
+    d.layers = {dem::RasterLayer(*k.heights, w, hgt, 8, 6, 0)};
+    d.layers[0].minHgt = k.lo;
+    d.layers[0].maxHgt = k.hi;
+    ASSERT_EQ(MDB_OK, Open(d));
+    ASSERT_EQ(MDB_OK, Prepare());
+    int64_t const n = 0x100000, s = 0x1000;
+    std::vector<scposn_type> walk;
+    for (uint32_t r = 0; r < hgt; ++r) {
+      for (uint32_t i = 0; i < 3 * w; ++i) {
+        walk.push_back({static_cast<int32_t>(n - r * s - (i * 997) % s), static_cast<int32_t>(i * s / 3 + (i * 331) % (s / 3))});
+      }
+    }
+    std::vector<std::pair<unsigned, int32_t>> walked;
+    for (scposn_type const& p : walk) {
+      int32_t e = 0;
+      unsigned const st = MDB_dem_get_pnt(&A(), &p, 1, &e);
+      walked.emplace_back(st, e);
+    }
+    ASSERT_NE(UINT64_MAX, A().dem.held_row);  // the walk did use held lines
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+      MDB_dem_clr_read(&A());
+      ASSERT_EQ(MDB_OK, Prepare());
+      int32_t e = 0;
+      unsigned const st = MDB_dem_get_pnt(&A(), &walk[i], 1, &e);
+      ASSERT_EQ(walked[i], std::make_pair(st, e)) << walk[i].lat << " " << walk[i].lon;
+    }
+  }
+}
+
 TEST_F(Dem_fixture, ElevationRangeOfABoxCoversTheTilesUnderIt) {
   Dem_t d;
   d.unit = 1;

@@ -287,6 +287,20 @@ TEST_F(UntHuffmanLabels, WordDictionary) {
   EXPECT_EQ(text, "MAIN ST");
 }
 
+// The label decoder keeps the described table between labels; a tile opened after another
+// in the same work area, with a table of other codes and size, decodes with its own.
+TEST_F(UntHuffmanLabels, EachTileDecodesWithItsOwnTable) {
+  for (int round = 0; round < 3; ++round) {
+    OpenHuffman({"AAAAAAAAAAAAB", "BCDEFGHIJK"});
+    EXPECT_EQ(Text(refs[0]), "AAAAAAAAAAAAB");
+    EXPECT_EQ(Text(refs[1]), "BCDEFGHIJK");
+    OpenHuffman({"THE QUICK BROWN FOX", "JUMPS OVER 12 LAZY DOGS", "ZZZ"});
+    EXPECT_EQ(Text(refs[0]), "THE QUICK BROWN FOX");
+    EXPECT_EQ(Text(refs[1]), "JUMPS OVER 12 LAZY DOGS");
+    EXPECT_EQ(Text(refs[2]), "ZZZ");
+  }
+}
+
 TEST_F(UntHuffmanLabels, DoubleByteCodePage) {
   // Big5 "Chinese text" (trail bytes in the lead range) and a text cut after a lead byte.
   OpenHuffman({"\xa4\xa4\xa4\xe5 5", "AB\xa4"}, 12, 950);
