@@ -104,19 +104,7 @@ void BM_SpellFind(benchmark::State& state) {
 // median round over the same prefixes is this benchmark's iteration time.
 void BM_Fts5(benchmark::State& state) {
   Product_t& p = Get(static_cast<uint32_t>(state.range(0)));
-  std::string error;
-  std::optional<fts5_reference_client::Figures_t> const figures =
-      fts5_reference_client::Run(p.names, p.prefixes, 5, &error);
-  if (!figures) {
-    state.SkipWithError(error.c_str());
-    for (auto _ : state) {
-    }
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(figures->medianRoundMicros * 1e-6);
-  state.counters["per_call_us"] = figures->medianRoundMicros / kPrefixes;
-  state.counters["names"] = figures->rowsPerQuery;
-  state.counters["fastest_per_call_us"] = figures->minRoundMicros / kPrefixes;
+  fts5_reference_client::Measure(state, p.names, p.prefixes);
   state.SetLabel("fts5");
 }
 

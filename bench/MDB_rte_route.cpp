@@ -29,6 +29,7 @@
 #include "MDB_Tile.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
+#include "TLX_RouteGrid.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapHost.h"
 #include "TLX_RoadGraph.h"
@@ -69,18 +70,10 @@ struct Opened_t {
       uint32_t const a = two_way[rnd() % two_way.size()], b = two_way[rnd() % two_way.size()];
       if (a != b) pairs.push_back({a, b});
     }
-    MDB_init_route_config_max_distance(&cfg, 0xFFFFFFFF);
-    for (uint8_t& l : cfg.road_class_avoid) l = 0;
-    for (uint8_t& l : cfg.link_type_level) l = 0;
-    cfg.marked_link_factor = cfg.toll_factor = cfg.unpaved_factor = 0;
-    cfg.turn_cost_factor = cfg.node_cost_factor = 0;
-    cfg.lvl_opt = 0;
-    // No routing levels: a node of a high road level would expand only its links of that
-    // level, which the plain searches do not know.
-    cfg.max_lvl = 0;
-    cfg.node_index_bits = 24;
+    // Link costs only and no routing levels: a node of a high road level would expand only its
+    // links of that level, which the plain searches do not know.
+    tlx::mapbuild::routegrid::LinkCostOnly(cfg);
     cfg.map_slot_cnt = 4;
-    cfg.map_cache_cap2 = 4;
     buf.resize((size_t{64} << 20) / 8);
   }
   ~Opened_t() {

@@ -156,19 +156,7 @@ void BM_Directory(benchmark::State& state) {
 // The reference program's median round over the same prefixes is the iteration time.
 void BM_Fts5(benchmark::State& state) {
   Family_s& f = Get(static_cast<Kind_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
-  std::string error;
-  std::optional<fts5_reference_client::Figures_t> const figures =
-      fts5_reference_client::Run(f.names, f.prefixes, 5, &error);
-  if (!figures) {
-    state.SkipWithError(error.c_str());
-    for (auto _ : state) {
-    }
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(figures->medianRoundMicros * 1e-6);
-  state.counters["per_call_us"] = figures->medianRoundMicros / kPrefixes;
-  state.counters["fastest_per_call_us"] = figures->minRoundMicros / kPrefixes;
-  state.counters["names"] = figures->rowsPerQuery;
+  fts5_reference_client::Measure(state, f.names, f.prefixes);
 }
 
 // Every name compared with the prefix, the first kResults matches kept.

@@ -100,4 +100,23 @@ inline std::optional<Figures_t> Run(std::vector<std::string> const& names, std::
 #endif
 }
 
+// The body of a benchmark whose iteration time is the reference program's median round over
+// the prefixes (its process is started once, before the loop); counters per typed prefix.
+template <class State_t>
+void Measure(State_t& state, std::vector<std::string> const& names, std::vector<std::string> const& prefixes) {
+  std::string error;
+  std::optional<Figures_t> const figures = Run(names, prefixes, 5, &error);
+  if (!figures) {
+    state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(figures->medianRoundMicros * 1e-6);
+  double const n = prefixes.empty() ? 1.0 : static_cast<double>(prefixes.size());
+  state.counters["per_call_us"] = figures->medianRoundMicros / n;
+  state.counters["fastest_per_call_us"] = figures->minRoundMicros / n;
+  state.counters["names"] = figures->rowsPerQuery;
+}
+
 }  // namespace fts5_reference_client
