@@ -1,0 +1,116 @@
+#include "ART_AutoRouteManager.h"
+
+#include <iterator>
+
+#include "ART_AutoRouterImpl.h"
+#include "ART_RouteDisplay.h"
+
+namespace art {
+
+// Stands between the impl and the installed display: forwards every report and, after a
+// final one, sends the next waiting request.
+class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
+ public:
+  explicit QueueDisplay_t(AutoRouteManager_t& manager) : mManager(manager) {}
+
+  void RouteStarted() override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteStarted();
+  }
+  void RouteCompleted() override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteCompleted();
+    Ended();
+  }
+  void RouteCancelled(std::wstring const& reason) override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteCancelled(reason);
+    Ended();
+  }
+  void RouteError(glo::Exception_t const& error) override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteError(error);
+    Ended();
+  }
+  void ProgressChanged(unsigned int percent) override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->ProgressChanged(percent);
+  }
+  void SegmentChanged(std::wstring const& text) override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->SegmentChanged(text);
+  }
+
+  bool running = false;
+
+ private:
+  void Ended() {
+    running = false;
+    mManager.SendNext();
+  }
+
+  AutoRouteManager_t& mManager;
+};
+
+AutoRouteManager_t::AutoRouteManager_t()
+    : mQueueDisplay(std::make_unique<QueueDisplay_t>(*this)), mImpl(std::make_unique<AutoRouterImpl_t>()) {}
+
+AutoRouteManager_t::~AutoRouteManager_t() = default;
+
+void AutoRouteManager_t::SetDisplay(glo::AutoPtr<RouteDisplayIntf_t> display) { mDisplay.reset(display.release()); }
+
+void AutoRouteManager_t::CalculateRoute(RouteCompletionIntf_t& completion, gdb::Route_t& route, gdb::Database_t& db,
+                                        gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last,
+                                        unsigned int productId) {
+  if (!mDisplay) ::base::except::Assert_t("libs/ART/impl/ART_AutoRouteManager", 63);
+  if (!mImpl) return;
+  std::size_t const firstVia = static_cast<std::size_t>(std::distance(route.via_begin(), first));
+  std::size_t const lastVia = firstVia + static_cast<std::size_t>(std::distance(first, last));
+  Request_t const request{&completion, &route, &db, firstVia, lastVia, productId};
+  if (mQueueDisplay->running) {
+    mQueue.push_back(request);
+    return;
+  }
+  Send(request);
+}
+
+void AutoRouteManager_t::Send(Request_t const& request) {
+  gdb::Route_t& route = *request.route;
+  auto const first = route.Via(request.first);
+  if (first == route.via_end()) return;
+  mQueueDisplay->running = true;
+  try {
+    mImpl->CalculateRoute(*mQueueDisplay, *request.completion, route, *request.db, first, route.Via(request.last),
+                          request.productId);
+  } catch (...) {
+    mQueueDisplay->running = false;
+    throw;
+  }
+}
+
+void AutoRouteManager_t::SendNext() {
+  while (!mQueueDisplay->running && !mQueue.empty() && mImpl) {
+    Request_t const next = mQueue.front();
+    mQueue.pop_front();
+    Send(next);
+  }
+}
+
+void AutoRouteManager_t::AbortRouting() {
+  mQueue.clear();
+  if (!mImpl) return;
+  mImpl->Abort();
+  // The cancelled calculation reports nothing: the next request may go at once.
+  mQueueDisplay->running = false;
+}
+
+void AutoRouteManager_t::Shutdown() {
+  mQueue.clear();
+  if (mImpl) {
+    mImpl->Abort();
+    mImpl.reset();
+  }
+  mQueueDisplay->running = false;
+  mDisplay.reset();
+}
+
+AutoRouteManager_t& AutoRouteManager() {
+  static AutoRouteManager_t manager;
+  return manager;
+}
+
+}  // namespace art
