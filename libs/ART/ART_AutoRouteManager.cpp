@@ -40,6 +40,7 @@ class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
  private:
   void Ended() {
     running = false;
+    mManager.mRunning = nullptr;
     mManager.SendNext();
   }
 
@@ -73,11 +74,13 @@ void AutoRouteManager_t::Send(Request_t const& request) {
   auto const first = route.Via(request.first);
   if (first == route.via_end()) return;
   mQueueDisplay->running = true;
+  mRunning = request.completion;
   try {
     mImpl->CalculateRoute(*mQueueDisplay, *request.completion, route, *request.db, first, route.Via(request.last),
                           request.productId);
   } catch (...) {
     mQueueDisplay->running = false;
+    mRunning = nullptr;
     throw;
   }
 }
@@ -96,6 +99,18 @@ void AutoRouteManager_t::AbortRouting() {
   mImpl->Abort();
   // The cancelled calculation reports nothing: the next request may go at once.
   mQueueDisplay->running = false;
+  mRunning = nullptr;
+}
+
+void AutoRouteManager_t::Forget(RouteCompletionIntf_t const& completion) {
+  for (auto it = mQueue.begin(); it != mQueue.end();) {
+    it = it->completion == &completion ? mQueue.erase(it) : std::next(it);
+  }
+  if (mRunning != &completion || !mImpl) return;
+  mImpl->Abort();
+  mQueueDisplay->running = false;
+  mRunning = nullptr;
+  SendNext();
 }
 
 void AutoRouteManager_t::Shutdown() {
@@ -105,6 +120,7 @@ void AutoRouteManager_t::Shutdown() {
     mImpl.reset();
   }
   mQueueDisplay->running = false;
+  mRunning = nullptr;
   mDisplay.reset();
 }
 

@@ -42,6 +42,9 @@ class AutoRouteManager_t {
                       gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last, unsigned int productId);
   // Asks the running calculation to stop and drops the requests that wait.
   void AbortRouting();
+  // Gives up the calculations whose result would go to the completion: its waiting
+  // requests are dropped and a running one is aborted (a completion that goes away first).
+  void Forget(RouteCompletionIntf_t const& completion);
   // Stops and destroys the worker link and the display; a second call does nothing.
   void Shutdown();
 
@@ -68,6 +71,7 @@ class AutoRouteManager_t {
   std::unique_ptr<QueueDisplay_t> mQueueDisplay;
   std::unique_ptr<AutoRouterImpl_t> mImpl;
   std::deque<Request_t> mQueue;
+  RouteCompletionIntf_t const* mRunning = nullptr;
 };
 
 // The manager, made on first use on the calling thread (the caller's thread of every
