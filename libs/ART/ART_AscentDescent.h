@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ART_AutoRouteBuilderBase.h"
 #include "GLO_Optional.h"
 
 namespace geo {
@@ -16,6 +17,12 @@ class Position_t;
 
 namespace gdb {
 class Path_t;
+class Route_t;
+}
+
+namespace mpl {
+class MapFactory_t;
+class MapCaching_t;
 }
 
 namespace art {
@@ -34,5 +41,18 @@ Profile_t StraightLegProfile(geo::Position_t const& a, geo::Position_t const& b,
 // Sets the path's ascent and descent from the profile when it has at least two pairs;
 // otherwise the path keeps the values it has. True when they were set.
 bool SetAscentDescent(gdb::Path_t& path, Profile_t const& profile);
+
+// The elevation at the position from the product's maps: the detailed maps whose boxes hold
+// it, in map number order (taken from the cache, or referenced and put into it), then the
+// factory's base map when it is open; unset when no map has elevation there.
+glo::Optional_t<double> Altitude(geo::Position_t const& position, mpl::MapFactory_t const& factory,
+                                 mpl::MapCaching_t& cache);
+// Sets the path's ascent and descent from the elevations of its polyline's positions.
+void AddAscentDescent(gdb::Path_t& path, mpl::MapFactory_t const& factory, mpl::MapCaching_t& cache);
+
+// Sets ascent and descent on every straight leg (two positions) of the route, sampled along
+// its great circle; every point reports its status text and one completed segment.
+void AddAscentDescent(gdb::Route_t& route, mpl::MapFactory_t const& factory, mpl::MapCaching_t& cache,
+                      AutoRouteBuilderBase_t::Progress_t& progress);
 
 }  // namespace art

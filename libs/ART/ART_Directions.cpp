@@ -63,10 +63,14 @@ std::wstring ManeuverString(Maneuver_t const& maneuver, std::wstring const& name
 }
 
 std::wstring ManeuverText(Maneuver_t const& m, std::wstring const& name, bool rampLink) {
+  return ManeuverText(m, name, [rampLink] { return rampLink; });
+}
+
+std::wstring ManeuverText(Maneuver_t const& m, std::wstring const& name, std::function<bool()> const& rampLink) {
   using art_directions::Text;
   auto three = [&](wchar_t const* a, wchar_t const* b, wchar_t const* c) {
     art_directions::Keys_t keys = {a, b, c};
-    return ManeuverString(m, name, rampLink, keys);
+    return ManeuverString(m, name, rampLink(), keys);
   };
   unsigned const turn = m.Turn();
   switch (turn) {

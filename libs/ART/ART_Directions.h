@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::wstring JoinRoadText(double degrees, std::wstring const& roadLabel, uint8_t
 // whose text is the start instruction). A roundabout exit index beyond 3 is a broken
 // precondition.
 std::wstring ManeuverText(Maneuver_t const& maneuver, std::wstring const& name, bool rampLink);
+// The same, asking whether the link is a ramp only for the texts that depend on it.
+std::wstring ManeuverText(Maneuver_t const& maneuver, std::wstring const& name,
+                          std::function<bool()> const& rampLink);
 
 // The text of three keys: on a ramp link whose name is not to be skipped, the first key
 // without placeholder when the name is empty, else the second with the name; otherwise

@@ -13,9 +13,15 @@
 #include "GEO_Position.h"
 #include "GLO_Time.h"
 #include "MPL_Link.h"
+#include "MDB_TmapId.h"
 
+struct MDB_rte_goal_type;
+struct MDB_rte_nod_wa_type;
+struct MDB_rte_node_block_type;
+struct MDB_rte_type;
 
 namespace mpl {
+class Map_t;
 class MapReference_t;
 }
 
@@ -41,6 +47,9 @@ class AbstNode_t {
   virtual uint32_t SublinkLength() const = 0;
   virtual uint32_t AlongLinkDistance() const = 0;
   virtual glo::TimeSpan_t TravelTime() const = 0;
+  // The point's global map id: kind 33 at the start, end and map jumps, else 31. An engine
+  // failure raises the map library's error.
+  virtual MDB_tmap_id_type TmapId() const;
 
   // The direction text, written when the route's directions are built.
   std::wstring const& DirectionText() const { return mDirectionText; }
@@ -106,6 +115,99 @@ class LinkPosition_t : public AbstNode_t {
   uint16_t mPoint = 0;
 };
 
+// A routing node reached over a known link: the route record, the link number with the
+// record's attribute bits (what TmapLinkId answers), and where the node lies on the link.
+class Node_t : public AbstNode_t {
+ public:
+  Node_t(MDB_rte_node_id_type const& record, unsigned linkNumber, mpl::MapReference_t const& reference,
+         MDB_rte_nod_wa_type& nodeArea, MDB_rte_node_block_type& block);
+  AbstNode_t* Clone() const override { return new Node_t(*this); }
+  std::wstring Label() const override { return mLabel; }
+  uint32_t LinkId() const override { return mSegpoint.link; }
+  uint32_t TmapLinkId() const override { return mLinkNumber; }
+  uint16_t LinkType() const override { return mLinkType; }
+  uint32_t NodeId() const override { return mSegpoint.node; }
+  mpl::Link_t::Position_t PointOn(mpl::Link_t const& link) const override;
+  geo::Position_t Position() const override { return static_cast<geo::Position_t>(mPosition); }
+  uint32_t MapId() const override { return mRecord.map_id; }
+  gdb::Maneuver_t Maneuver() const override { return gdb::Maneuver_t(mRecord.mnvr); }
+  uint32_t SublinkLength() const override { return SublinkUnits(mRecord.dist); }
+  uint32_t AlongLinkDistance() const override { return mSegpoint.dist; }
+  glo::TimeSpan_t TravelTime() const override { return glo::TimeSpan_t(static_cast<double>(mRecord.time)); }
+  MDB_tmap_id_type TmapId() const override;
+
+  bool WholeLink() const { return (mRecord.nl_flags >> 7) & 1; }
+  bool Reverse() const { return (mRecord.nl_flags >> 13) & 1; }
+  bool ControlledAccess() const { return (mRecord.nl_flags >> 8) & 1; }
+  bool TollRoad() const { return (mRecord.nl_flags >> 9) & 1; }
+  bool HasJcv() const { return (mRecord.nl_flags >> 12) & 1; }
+  unsigned LaneInfo() const { return (mRecord.nl_flags >> 10) & 3; }
+  bool InProcess() const { return false; }
+  bool HasAdvancedLaneGuidance() const { return false; }
+  mpl::MapReference_t const& Reference() const { return *mReference; }
+
+ private:
+  struct Segpoint_t {
+    uint32_t link = 0xFFFFFFFF;
+    uint32_t node = 0xFFFFFFFF;
+    uint16_t line = 0;
+    uint16_t point = 0;
+    uint32_t dist = 0;
+  };
+  MDB_rte_node_id_type mRecord;
+  uint32_t mLinkNumber = 0;
+  scposn_type mPosition{};
+  mpl::MapReference_t const* mReference;
+  uint16_t mLinkType = 0;
+  std::wstring mLabel;
+  Segpoint_t mSegpoint;
+};
+
+// The start or end goal of a search, or the point where the route jumps from one map to
+// another.
+class Goal_t : public AbstNode_t {
+ public:
+  // From a goal record: `node` is the node the route leaves (start) or reaches (end) it by.
+  Goal_t(MDB_rte_goal_type const& goal, unsigned node, bool start, mpl::Map_t const& map, glo::TimeSpan_t travel);
+  // A map jump from a route record on link `link`; turn codes 21 and 20 take the route's
+  // map-jump entries (a route without the entry required is a broken precondition).
+  Goal_t(MDB_rte_node_id_type const& record, unsigned link, mpl::Map_t const& map, MDB_rte_type const& route);
+  AbstNode_t* Clone() const override { return new Goal_t(*this); }
+  std::wstring Label() const override { return mLabel; }
+  uint32_t LinkId() const override { return mLinkId; }
+  uint32_t TmapLinkId() const override { return mLinkId; }
+  uint16_t LinkType() const override { return mLinkType; }
+  uint32_t NodeId() const override { return mNodeId; }
+  mpl::Link_t::Position_t PointOn(mpl::Link_t const& link) const override;
+  geo::Position_t Position() const override { return mPosition; }
+  uint32_t MapId() const override { return mMapId; }
+  gdb::Maneuver_t Maneuver() const override { return gdb::Maneuver_t(mManeuver); }
+  uint32_t SublinkLength() const override { return mSublink; }
+  uint32_t AlongLinkDistance() const override { return mAlongLink; }
+  glo::TimeSpan_t TravelTime() const override { return mTravel; }
+  bool IsStart() const { return mStart; }
+  bool FirstNode() const { return mFirstNode; }
+
+ private:
+  // The link type and label of the link's line at `lineIndex` (the first when beyond).
+  void ReadLine(mpl::Map_t const& map, uint16_t lineIndex);
+
+  uint32_t mAlongLink = 0;
+  bool mStart = false;
+  std::wstring mLabel;
+  uint16_t mLine = 0;
+  uint16_t mPoint = 0;
+  uint32_t mLinkId = 0xFFFFFFFF;
+  uint16_t mLinkType = 0;
+  uint8_t mManeuver = 0;
+  uint32_t mMapId = 0;
+  bool mFirstNode = false;
+  uint32_t mNodeId = 0xFFFFFFFF;
+  geo::Position_t mPosition;
+  uint32_t mSublink = 0;
+  glo::TimeSpan_t mTravel;
+};
+
 // Owns its points in route order; a copy clones every point.
 class NodeList_t {
  public:
@@ -114,6 +216,11 @@ class NodeList_t {
   NodeList_t& operator=(NodeList_t const& other);
   ~NodeList_t() { ClearNodeList(); }
 
+  void AddNode(MDB_rte_node_id_type const& record, unsigned linkNumber, mpl::MapReference_t const& reference,
+               MDB_rte_nod_wa_type& nodeArea, MDB_rte_node_block_type& block);
+  void AddGoal(MDB_rte_goal_type const& goal, unsigned node, bool start, mpl::Map_t const& map,
+               glo::TimeSpan_t travel);
+  void AddGoal(MDB_rte_node_id_type const& record, unsigned link, mpl::Map_t const& map, MDB_rte_type const& route);
   void AddRawPosition(MDB_rte_node_id_type const& record);
   void AddLinkPosition(MDB_rte_node_id_type const& record, mpl::MapReference_t const& reference);
   // Takes ownership of a point made elsewhere.

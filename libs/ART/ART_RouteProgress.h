@@ -6,20 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "ART_AutoRouteBuilderBase.h"
 #include "GDB_Route.h"
 
-namespace thr {
-class CancelRequested_t;
-}
-
 namespace art {
-
-class AutoRouterImplIntf_t;
-
-class AutoRouteBuilderBase_t {
- public:
-  class Progress_t;
-};
 
 class AutoRouteBuilderBase_t::Progress_t {
  public:

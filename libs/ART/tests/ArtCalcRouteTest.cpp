@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ART_AutoRoute.h"
 #include "ART_CalcRoute.h"
 #include "ART_Nodes.h"
 #include "MPL_Link.h"
@@ -18,6 +19,8 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_Exception.h"
+#include "MPL_MapCaching.h"
+#include "MPL_MapFactory.h"
 #include "MPL_OpenedMap.h"
 #include "MPL_ProductFixture.h"
 #include "TLX_RouteGrid.h"
@@ -172,6 +175,94 @@ TEST_F(ArtCalcRoute, ARecordWithALinkButNoNodeIsAPointAlongTheLink) {
   EXPECT_TRUE(off.first == elsewhere.end());
   EXPECT_TRUE(off.second == elsewhere.end());
   EXPECT_EQ(off.position.lat, 0);
+}
+
+// The grid town routed and read back: the start goal, routing nodes on the grid's node ids
+// and the end goal, the totals of the route record, the start instruction and a sentence at
+// every turn, all naming the grid's street.
+TEST_F(ArtCalcRoute, CalcRouteReadsTheRouteBackWithGoalsNodesAndDirections) {
+  mpl::MapCaching_t caching(mpl::MapFactory(), 40);
+  glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+  caching.Insert(reference, false);
+  mCfg.vehicle_kind = 0;
+  for (uint8_t level : {uint8_t{4}, uint8_t{0}}) {
+    mCfg.max_lvl = level;
+    MDB_rte_type const* raw = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, level != 0);
+    ASSERT_NE(raw, nullptr);
+    uint32_t const records = raw->link_cnt, dist = raw->dist, time = raw->time;
+    art::AutoRoute_t const route = art::CalcRoute(mOpened->map, true, Near(0), Near(10), mCfg, false, Enumerate,
+                                                  nullptr, nullptr, caching, nullptr, this, 500, nullptr, 0);
+    art::NodeList_t const& nodes = route.Nodes();
+    ASSERT_EQ(nodes.Size(), records + 2u) << int(level);
+    EXPECT_TRUE(route.FirstLeg());
+    EXPECT_EQ(route.Distance(), dist);
+    EXPECT_EQ(route.Time(), time);
+    EXPECT_EQ(nodes.FrontNode().Maneuver().Turn(), 22u);
+    EXPECT_EQ(nodes.BackNode().Maneuver().Turn(), 23u);
+    EXPECT_EQ(nodes.FrontNode().Label(), L"Grid St");
+    for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+      int const model = Model(nodes[i].NodeId());
+      ASSERT_GE(model, 0) << i;
+      // Each node lies where the grid put it.
+      scposn_type at{};
+      at.cvt(nodes[i].Position());
+      EXPECT_EQ(at.lat, mNodes[model].lat) << i;
+      EXPECT_EQ(at.lon, mNodes[model].lon) << i;
+      EXPECT_NE(nodes[i].LinkId(), 0xFFFFFFFFu);
+      EXPECT_EQ(nodes[i].MapId(), mOpened->map.Id());
+    }
+    // The start instruction names the street; every turn gets a sentence with it.
+    EXPECT_NE(nodes.FrontNode().DirectionText().find(L"Grid St"), std::wstring::npos)
+        << nodes.FrontNode().DirectionText();
+    for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+      unsigned const turn = nodes[i].Maneuver().Turn();
+      if (turn == 0) continue;
+      EXPECT_NE(nodes[i].DirectionText().find(L"Grid St"), std::wstring::npos) << i << " turn " << turn << " " << nodes[i].DirectionText();
+    }
+    // A copy clones every point with its text.
+    art::AutoRoute_t copy;
+    copy = route;
+    ASSERT_EQ(copy.Nodes().Size(), nodes.Size());
+    EXPECT_EQ(copy.Nodes().FrontNode().DirectionText(), nodes.FrontNode().DirectionText());
+  }
+  // No route: the empty result.
+  geo::Position_t const far = static_cast<geo::Position_t>(scposn_type{kLat + 0x80000, kLon + 0x80000});
+  art::AutoRoute_t const none = art::CalcRoute(mOpened->map, true, Near(0), far, mCfg, false, Enumerate, nullptr,
+                                               nullptr, caching, nullptr, this, 500, nullptr, 0);
+  EXPECT_TRUE(none.Nodes().Empty());
+  EXPECT_FALSE(none.FirstLeg());
+  EXPECT_EQ(none.Distance(), 0u);
+}
+
+// The route record read without goals: a record with nothing set is a bare position, a
+// record without node a point along its link, a map the cache lacks the routing map error.
+TEST_F(ArtCalcRoute, ARouteWithoutGoalsReadsEveryKindOfRecord) {
+  MDB_rte_type const* raw = art::SearchRoute(mOpened->map, Near(0), Near(10), mCfg, mCallbacks, 500, true);
+  ASSERT_NE(raw, nullptr);
+  std::vector<MDB_rte_node_id_type> records(raw->links, raw->links + raw->link_cnt);
+  MDB_rte_node_id_type bare;
+  bare.map_id = 0;
+  bare.posn = {kLat, kLon};
+  MDB_rte_node_id_type along = records[1];
+  mdb_rte_set_node_node(&along, 0xFFFFFF);
+  along.mnvr = 0;
+  records.insert(records.begin() + 1, along);
+  records.push_back(bare);
+  MDB_rte_type route = *raw;
+  route.links = records.data();
+  route.link_cnt = static_cast<uint32_t>(records.size());
+  mpl::MapCaching_t caching(mpl::MapFactory(), 40);
+  EXPECT_THROW(art::AutoRoute_t(false, route, 0, caching), art::AutoRoutingMapException_t);
+  glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+  caching.Insert(reference, false);
+  art::AutoRoute_t const result(false, route, 0, caching);
+  art::NodeList_t const& nodes = result.Nodes();
+  ASSERT_EQ(nodes.Size(), records.size());
+  EXPECT_EQ(nodes[1].NodeId(), 0xFFFFFFFFu);
+  EXPECT_EQ(nodes[1].LinkId(), mdb_rte_node_link(along));
+  EXPECT_EQ(nodes.BackNode().MapId(), 0u);
+  EXPECT_EQ(nodes.BackNode().Maneuver().Turn(), 23u);
+  EXPECT_EQ(nodes[0].NodeId(), mdb_rte_node_node(records[0]));
 }
 
 }  // namespace art_calc_route_test
