@@ -19,6 +19,10 @@ namespace gdb {
 class RouteTrail_t;
 }
 
+namespace mpl {
+class Map_t;
+}
+
 namespace art {
 
 class RouteWaypoints_t;
