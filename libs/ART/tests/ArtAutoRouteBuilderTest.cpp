@@ -13,6 +13,7 @@
 #include "ART_AutoRouteBuilder.h"
 #include "ART_AutoRouterImpl.h"
 #include "ART_RouteWaypoints.h"
+#include "ArtRouterStub.h"
 #include "GDB_Path.h"
 #include "GDB_RoutePreferences.h"
 #include "GDB_RouteWaypoint.h"
@@ -36,12 +37,11 @@ constexpr uint32_t kUnroutable = 0x00120001;
 gdb::WaypointId_t Key(wchar_t name) { return gdb::WaypointId_t(gdb::Name_t(std::wstring(1, name))); }
 
 // The reports of one request, on the calling thread.
-struct Router_t : art::AutoRouterImplIntf_t {
+struct Router_t : art::test::RouterStub_t {
   std::vector<std::wstring> events;
   std::unique_ptr<gdb::Route_t> route;
   std::unique_ptr<art::RouteWaypoints_t> waypoints;
   void SegmentChanged(std::wstring const& text) override { events.push_back(L"segment " + text); }
-  void ProgressChanged(unsigned const&) override {}
   void RouteCompleted(void* const& r, void* const& w) override {
     events.push_back(L"completed");
     route.reset(static_cast<gdb::Route_t*>(r));
@@ -49,10 +49,6 @@ struct Router_t : art::AutoRouterImplIntf_t {
   }
   void RouteCancelled(std::wstring const& reason) override { events.push_back(L"cancelled " + reason); }
   void RouteError(glo::Exception_t const& error) override { events.push_back(L"error " + error.Message()); }
-  void Cancel() override {}
-  void Push(thr::Stack_t&) const override {}
-  void Pop(thr::Stack_t&) override {}
-  void RegisterartAutoRouteWorker(glo::SmartPtr_t<art::AutoRouteWorkerIntf_t>&) override {}
   std::size_t Segments() const {
     std::size_t n = 0;
     for (auto const& e : events) n += e.rfind(L"segment ", 0) == 0 && e.find(L" to ") != std::wstring::npos;
