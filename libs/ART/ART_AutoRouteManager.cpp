@@ -1,5 +1,6 @@
 #include "ART_AutoRouteManager.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "ART_AutoRouterImpl.h"
@@ -7,8 +8,8 @@
 
 namespace art {
 
-// Stands between the impl and the installed display: forwards every report and, after a
-// final one, sends the next waiting request.
+// Stands between the impl and the installed display: forwards every report (the final one
+// of a stale request excepted) and, after a final one, sends the next waiting request.
 class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
  public:
   explicit QueueDisplay_t(AutoRouteManager_t& manager) : mManager(manager) {}
@@ -17,15 +18,18 @@ class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
     if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteStarted();
   }
   void RouteCompleted() override {
-    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteCompleted();
+    RouteDisplayIntf_t* display = mManager.Display();
+    if (display != nullptr && !mManager.mStale) display->RouteCompleted();
     Ended();
   }
   void RouteCancelled(std::wstring const& reason) override {
-    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteCancelled(reason);
+    RouteDisplayIntf_t* display = mManager.Display();
+    if (display != nullptr && !mManager.mStale) display->RouteCancelled(reason);
     Ended();
   }
   void RouteError(glo::Exception_t const& error) override {
-    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteError(error);
+    RouteDisplayIntf_t* display = mManager.Display();
+    if (display != nullptr && !mManager.mStale) display->RouteError(error);
     Ended();
   }
   void ProgressChanged(unsigned int percent) override {
@@ -35,12 +39,9 @@ class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
     if (RouteDisplayIntf_t* display = mManager.Display()) display->SegmentChanged(text);
   }
 
-  bool running = false;
-
  private:
   void Ended() {
-    running = false;
-    mManager.mRunning = nullptr;
+    mManager.Idle();
     mManager.SendNext();
   }
 
@@ -54,6 +55,11 @@ AutoRouteManager_t::~AutoRouteManager_t() = default;
 
 void AutoRouteManager_t::SetDisplay(glo::AutoPtr<RouteDisplayIntf_t> display) { mDisplay.reset(display.release()); }
 
+void AutoRouteManager_t::Idle() {
+  mRunning = Request_t{};
+  mStale = false;
+}
+
 void AutoRouteManager_t::CalculateRoute(RouteCompletionIntf_t& completion, gdb::Route_t& route, gdb::Database_t& db,
                                         gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last,
                                         unsigned int productId) {
@@ -61,32 +67,46 @@ void AutoRouteManager_t::CalculateRoute(RouteCompletionIntf_t& completion, gdb::
   if (!mImpl) return;
   std::size_t const firstVia = static_cast<std::size_t>(std::distance(route.via_begin(), first));
   std::size_t const lastVia = firstVia + static_cast<std::size_t>(std::distance(first, last));
-  Request_t const request{&completion, &route, &db, firstVia, lastVia, productId};
-  if (mQueueDisplay->running) {
-    mQueue.push_back(request);
+  Request_t request{&completion, &route, &db, firstVia, lastVia, productId};
+  if (mRunning.completion == nullptr) {
+    Send(request);
     return;
   }
-  Send(request);
+  if (mRunning.completion == &completion) {
+    // The running result no longer fits the route: it is dropped, and its vias are
+    // calculated again with the new ones.
+    mImpl->DropResult();
+    mStale = true;
+    request.first = std::min(request.first, mRunning.first);
+    request.last = std::max(request.last, mRunning.last);
+  }
+  for (Request_t& waiting : mQueue) {
+    if (waiting.completion != &completion) continue;
+    waiting.first = std::min(waiting.first, request.first);
+    waiting.last = std::max(waiting.last, request.last);
+    waiting.productId = productId;
+    return;
+  }
+  mQueue.push_back(request);
 }
 
 void AutoRouteManager_t::Send(Request_t const& request) {
   gdb::Route_t& route = *request.route;
   auto const first = route.Via(request.first);
-  if (first == route.via_end()) return;
-  mQueueDisplay->running = true;
-  mRunning = request.completion;
+  if (first == route.via_end() || std::next(first) == route.via_end()) return;
+  mRunning = request;
+  mStale = false;
   try {
     mImpl->CalculateRoute(*mQueueDisplay, *request.completion, route, *request.db, first, route.Via(request.last),
                           request.productId);
   } catch (...) {
-    mQueueDisplay->running = false;
-    mRunning = nullptr;
+    Idle();
     throw;
   }
 }
 
 void AutoRouteManager_t::SendNext() {
-  while (!mQueueDisplay->running && !mQueue.empty() && mImpl) {
+  while (mRunning.completion == nullptr && !mQueue.empty() && mImpl) {
     Request_t const next = mQueue.front();
     mQueue.pop_front();
     Send(next);
@@ -98,18 +118,16 @@ void AutoRouteManager_t::AbortRouting() {
   if (!mImpl) return;
   mImpl->Abort();
   // The cancelled calculation reports nothing: the next request may go at once.
-  mQueueDisplay->running = false;
-  mRunning = nullptr;
+  Idle();
 }
 
 void AutoRouteManager_t::Forget(RouteCompletionIntf_t const& completion) {
   for (auto it = mQueue.begin(); it != mQueue.end();) {
     it = it->completion == &completion ? mQueue.erase(it) : std::next(it);
   }
-  if (mRunning != &completion || !mImpl) return;
+  if (mRunning.completion != &completion || !mImpl) return;
   mImpl->Abort();
-  mQueueDisplay->running = false;
-  mRunning = nullptr;
+  Idle();
   SendNext();
 }
 
@@ -119,8 +137,7 @@ void AutoRouteManager_t::Shutdown() {
     mImpl->Abort();
     mImpl.reset();
   }
-  mQueueDisplay->running = false;
-  mRunning = nullptr;
+  Idle();
   mDisplay.reset();
 }
 

@@ -4,7 +4,10 @@
 //
 // One calculation runs at a time: a request that arrives while one runs waits in a queue
 // and is sent when the running one has given its final report, so that every final report
-// reaches its own request's display and completion.
+// reaches its own request's display and completion. A request for a route whose own
+// calculation is running or waiting makes that one stale: the running one's result, which
+// was calculated on the route as it was before the edit, is not written back, and one
+// waiting request recalculates the vias of both.
 #pragma once
 
 #include <deque>
@@ -54,16 +57,17 @@ class AutoRouteManager_t {
 
  private:
   struct Request_t {
-    RouteCompletionIntf_t* completion;
-    gdb::Route_t* route;
-    gdb::Database_t* db;
-    std::size_t first;
-    std::size_t last;
-    unsigned int productId;
+    RouteCompletionIntf_t* completion = nullptr;
+    gdb::Route_t* route = nullptr;
+    gdb::Database_t* db = nullptr;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    unsigned int productId = 0;
   };
   class QueueDisplay_t;
 
   void Send(Request_t const& request);
+  void Idle();
   // Called by the queue's display after a final report: sends the next waiting request.
   void SendNext();
 
@@ -71,7 +75,9 @@ class AutoRouteManager_t {
   std::unique_ptr<QueueDisplay_t> mQueueDisplay;
   std::unique_ptr<AutoRouterImpl_t> mImpl;
   std::deque<Request_t> mQueue;
-  RouteCompletionIntf_t const* mRunning = nullptr;
+  // The running request (no completion when none runs) and whether its result is stale.
+  Request_t mRunning{};
+  bool mStale = false;
 };
 
 // The manager, made on first use on the calling thread (the caller's thread of every

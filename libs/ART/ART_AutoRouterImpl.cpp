@@ -119,14 +119,15 @@ void AutoRouterImpl_t::RouteCompleted(void* const& route, void* const& waypoints
   RouteDisplayIntf_t* const display = mDisplay;
   RouteCompletionIntf_t* const completion = mCompletion;
   Clear();
-  // A result that arrives after its request was given up has nowhere to go.
-  if (completion == nullptr) return;
-  completion->CompletionRoute() = *result;
-  gdb::Database_t& db = completion->CompletionDB();
-  for (auto const& [key, copy] : *copies) {
-    auto const stored = db.wpt_find(key);
-    if (stored == db.wpt_end()) ::base::except::Assert_t("libs/ART/impl/ART_AutoRouterImpl", 134);
-    if (!stored->second.Equals(copy)) db.wpt_update(key, copy, true);
+  // A result whose request was given up, or dropped as stale, has nowhere to go.
+  if (completion != nullptr) {
+    completion->CompletionRoute() = *result;
+    gdb::Database_t& db = completion->CompletionDB();
+    for (auto const& [key, copy] : *copies) {
+      auto const stored = db.wpt_find(key);
+      if (stored == db.wpt_end()) ::base::except::Assert_t("libs/ART/impl/ART_AutoRouterImpl", 134);
+      if (!stored->second.Equals(copy)) db.wpt_update(key, copy, true);
+    }
   }
   if (display != nullptr) display->RouteCompleted();
 }

@@ -63,6 +63,9 @@ class AutoRouterImpl_t : public AutoRouterImplIntf_t, public thr::Object_t {
   void StartThread();
   // Asks a running calculation to stop; nothing when no worker has registered.
   void Abort();
+  // The running calculation's result will not be written back (its display still hears
+  // how it ended).
+  void DropResult() { mCompletion = nullptr; }
 
   void RegisterartAutoRouteWorker(glo::SmartPtr_t<AutoRouteWorkerIntf_t>& worker) override;
   void SegmentChanged(std::wstring const& text) override;

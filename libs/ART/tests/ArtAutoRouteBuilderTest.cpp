@@ -197,3 +197,18 @@ TEST(ArtViaRegionList, TwoConsecutiveCoveredViasNeedAutomaticRouting) {
 }
 
 }  // namespace art_auto_route_builder_test
+
+namespace art_auto_route_builder_test {
+
+TEST_F(ArtAutoRouteBuilder, ALegThatFindsItsProductGoneEndsTheRequestWithThatReport) {
+  Make(false);
+  Route(true);
+  mpl::MapCaching_t cache(product->factory, 40);
+  art::AutoRouteBuilder_t builder(router, product->factory, cache, route, waypoints, route->via_begin(),
+                                  route->via_end(), &preferences, nullptr, kProduct + 1);
+  thr::CancelRequestedFunctor_t cancel;
+  EXPECT_FALSE(builder.BuildSegment(cancel, builder.Route().via_begin()));
+  EXPECT_EQ(router.events, std::vector<std::wstring>{L"cancelled Product doesn't exist"});
+}
+
+}  // namespace art_auto_route_builder_test

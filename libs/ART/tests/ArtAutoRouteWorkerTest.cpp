@@ -6,6 +6,7 @@
 // gives each leg one road node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iterator>
@@ -291,6 +292,27 @@ TEST_F(ArtAutoRouteWorker, ARequestSentWhileOneRunsWaitsForItsTurn) {
   EXPECT_EQ(first.total_size(), 7u);
   EXPECT_EQ(second.total_size(), 3u);
   EXPECT_EQ(manager.Waiting(), 0u);
+}
+
+TEST_F(ArtAutoRouteWorker, AnEditDuringTheCalculationOfItsRouteDropsTheStaleResult) {
+  gdb::Route_t route = Straight(db, L"abc");
+  Completion_t completion(route, db);
+  manager.CalculateRoute(completion, route, db, route.via_begin(), std::next(route.via_begin()), 1);
+  // The route grows while its first calculation runs; the new leg is sent for.
+  gdb::DatabaseWaypointPosition_t const positions(db);
+  std::prev(route.via_end())->via.Path(gdb::Path_t(Key(L"c"), Key(L"d"), positions));
+  route.push_back(gdb::RouteWaypoint_t(Key(L"d"), gdb::Path_t()), gdb::Path_t(), false);
+  manager.CalculateRoute(completion, route, db, std::next(route.via_begin(), 2), std::prev(route.via_end()), 1);
+  manager.CalculateRoute(completion, route, db, std::next(route.via_begin(), 2), std::prev(route.via_end()), 1);
+  EXPECT_EQ(manager.Waiting(), 1u) << "requests of one route waiting together are one";
+  ASSERT_TRUE(Ended());
+  // The first result was not written back: the route keeps its fourth via, and the one
+  // calculation after it covered the legs of both requests.
+  ASSERT_TRUE(PumpUntil([&] { return manager.Waiting() == 0 && !manager.Impl()->Running(); }));
+  EXPECT_EQ(route.Segments().size(), 4u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), L"started"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), L"completed"), 1);
+  EXPECT_EQ(route.total_size(), 4u + 3u) << "a road node on each of the three legs";
 }
 
 TEST_F(ArtAutoRouteWorker, AShutdownEndsTheWorkerAndASecondDoesNothing) {
