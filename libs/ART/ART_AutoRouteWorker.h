@@ -71,8 +71,8 @@ class AutoRouteWorker_t : public AutoRouteWorkerIntf_t, public thr::Object_t {
   static void StartThread(AutoRouterImplIntf_t& impl);
   static void ThreadEntryPoint(thr::Stack_t& stack);
 
-  // The calculation that workers run from now on (tests install a routing double
-  // through the test support's guard); null restores the builder.
+  // The calculation that workers run from now on: a routing double that a test installs
+  // in place of the builder; null restores the builder.
   static void SetCalculation(Calculation_t calculation);
 
  private:
