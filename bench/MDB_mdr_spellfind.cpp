@@ -2,7 +2,7 @@
 // street names over three maps (the test map builder's generated product: pronounceable
 // names, some in two or three maps, with a locality index of two-letter keys), against an
 // SQLite FTS5 prefix query over the same names in an in-memory database built in the same
-// run. One iteration types 1,000 prefixes (two to five letters of names spread over the
+// run (by the reference program, in a process of its own). One iteration types 1,000 prefixes (two to five letters of names spread over the
 // product): the engine places the search (prefix-only mode) and steps up to 20 times to the
 // next name; SQLite runs "name MATCH '^PREFIX*' ORDER BY name LIMIT 21" and reads its rows.
 // Counters: "per_call" the time per typed prefix, "names" the results per prefix (the engine
@@ -14,16 +14,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Fts5Reference.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrStreetSpellFind.h"
 #include "MPL_HostPort.h"
-#include "SQL_Database.h"
-#include "SQL_Exception.h"
-#include "SQL_Query.h"
 #include "TLX_MapHost.h"
 #include "TLX_StreetIndex.h"
 
@@ -59,26 +58,7 @@ struct Product_t {
       std::string const& name = tables.streets[(uint64_t{tables.streets.size()} * i) / kPrefixes].name;
       prefixes.push_back(name.substr(0, 2 + i % 4));
     }
-    // The same names in an in-memory FTS5 table.
-    database = std::make_unique<sql::Database_t>(L":memory:");
-    // The SQLite build the project links (SQLCipher) may lack FTS5; FTS4 answers the same
-    // first-token prefix query then, and the reference is labelled with the module used.
-    try {
-      database->ExecuteBatch("CREATE VIRTUAL TABLE streets USING fts5(name);");
-    } catch (sql::SqlException_t const&) {
-      module = "fts4";
-      database->ExecuteBatch("CREATE VIRTUAL TABLE streets USING fts4(name);");
-    }
-    {
-      auto transaction = database->BeginTransaction();
-      sql::Query_t insert(*database, "INSERT INTO streets(name) VALUES(@NAME)");
-      for (mdr::StreetEntry_t const& e : tables.streets) {
-        insert.SetParameter("@NAME", e.name);
-        insert.Execute();
-        insert.Reset(true);
-      }
-      database->CommitTransaction(transaction);
-    }
+    for (mdr::StreetEntry_t const& e : tables.streets) names.push_back(e.name);
   }
   ~Product_t() {
     MDB_mdr_close(&wa);
@@ -88,8 +68,7 @@ struct Product_t {
   glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
   MDB_mdr_work_area_type wa;
   std::vector<std::string> prefixes;
-  std::unique_ptr<sql::Database_t> database;
-  std::string module = "fts5";
+  std::vector<std::string> names;
 };
 
 Product_t& Get(uint32_t count) {
@@ -121,34 +100,33 @@ void BM_SpellFind(benchmark::State& state) {
   state.counters["names"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kPrefixes;
 }
 
+// The reference runs in a process of its own (the SQLite the project links has no FTS5): its
+// median round over the same prefixes is this benchmark's iteration time.
 void BM_Fts5(benchmark::State& state) {
   Product_t& p = Get(static_cast<uint32_t>(state.range(0)));
-  sql::Query_t query(*p.database, "SELECT name FROM streets WHERE streets MATCH @Q ORDER BY name LIMIT 21");
-  uint64_t found = 0;
-  for (auto _ : state) {
-    for (std::string const& prefix : p.prefixes) {
-      query.SetParameter("@Q", "^" + prefix + "*");
-      query.Execute();
-      while (query.GotoNextRow()) {
-        ++found;
-        benchmark::DoNotOptimize(query.GetNarrowString(0));
-      }
-      query.Reset(true);
+  std::string error;
+  std::optional<fts5_reference_client::Figures_t> const figures =
+      fts5_reference_client::Run(p.names, p.prefixes, 5, &error);
+  if (!figures) {
+    state.SkipWithError(error.c_str());
+    for (auto _ : state) {
     }
+    return;
   }
-  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPrefixes,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["names"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kPrefixes;
-  state.SetLabel(p.module);
+  for (auto _ : state) state.SetIterationTime(figures->medianRoundMicros * 1e-6);
+  state.counters["per_call_us"] = figures->medianRoundMicros / kPrefixes;
+  state.counters["names"] = figures->rowsPerQuery;
+  state.counters["fastest_per_call_us"] = figures->minRoundMicros / kPrefixes;
+  state.SetLabel("fts5");
 }
 
 // Alternating, so that the shared machine's load falls on both alike.
 BENCHMARK(BM_SpellFind)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fts5)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fts5)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SpellFind)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fts5)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fts5)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SpellFind)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fts5)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fts5)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace mdb_mdr_spellfind_bench
 

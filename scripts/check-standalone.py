@@ -260,7 +260,10 @@ def main():
             unit_key = hashlib.sha256()
             unit_key.update(compilers[command[0]].encode())
             unit_key.update(" ".join(command).replace(build, "<build>").replace(top, "<top>").encode())
-            for dep in sorted(deps[obj]):
+            # Sorted by those names, not by the paths ninja recorded: a clone's own folder
+            # must not change where its files sort among the system's headers.
+            named = []
+            for dep in deps[obj]:
                 path = os.path.normpath(os.path.join(directory, dep))
                 if path.startswith(build + "/"):
                     name = "<build>/" + os.path.relpath(path, build)
@@ -268,6 +271,8 @@ def main():
                     name = os.path.relpath(path, top)
                 else:
                     name = path
+                named.append((name, path))
+            for name, path in sorted(named):
                 unit_key.update(f"\0{name}\0".encode())
                 unit_key.update(hasher.file(path).encode())
         else:

@@ -35,6 +35,8 @@ PACKAGES=(
   # C++ bindings generated from the XML schemas at build time
   xsdcxx
   libsqlcipher-dev sqlite3 libssl-dev zlib1g-dev libminizip-dev
+  # the name-search benchmarks' full-text reference (FTS5), in a program of its own
+  libsqlite3-dev
   libboost-dev libboost-graph-dev libjsoncpp-dev
   # the online service's messages: schemas compiled at build time, and the tests' encoder and decoder
   protobuf-compiler libprotobuf-dev

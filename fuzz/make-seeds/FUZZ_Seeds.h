@@ -124,6 +124,7 @@ Seeds_t RteMarFileSeeds();
 Seeds_t RteNodeAccessSeeds();
 Seeds_t RteExpandSeeds();
 Seeds_t RteRouteSeeds();
+Seeds_t ArtRouteRecordSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

@@ -90,6 +90,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_node_access", &tlx::fuzz::RteNodeAccessSeeds},
     {"rte_expand", &tlx::fuzz::RteExpandSeeds},
     {"rte_route", &tlx::fuzz::RteRouteSeeds},
+    {"art_route_record", &tlx::fuzz::ArtRouteRecordSeeds},
     {"mdb_tile_csc", &tlx::fuzz::MdbTileCscSeeds},
     {"mdb_tile_japanese", &tlx::fuzz::MdbTileCscSeeds},
     {"mdb_point_type_index", &tlx::fuzz::MdbPointTypeIndexSeeds},

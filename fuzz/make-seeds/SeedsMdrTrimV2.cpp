@@ -1,5 +1,6 @@
 // Seeds of the second-layout trimmer target: the index writer's sample files with record-
-// number blocks, in the state form and in the country form, whole and cut.
+// number blocks, in the state form and in the country form, and the trim schema in the
+// second layout's source form (both forms), whole and cut.
 #include <string>
 
 #include "FUZZ_Seeds.h"
@@ -18,6 +19,8 @@ Seeds_t MdrTrimV2Seeds() {
     else b[325] |= 0x08;           // country location flags 0x800: the state form
     files.push_back(std::move(b));
   }
+  for (bool countries : {false, true})
+    files.push_back(mapbuild::mdr::BuildSecondLayout(mapbuild::mdr::SecondLayoutSchema(4, 2, countries)));
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string const name = "v2-" + std::to_string(i);
     seeds.emplace_back(name, SeedBytes_t(files[i].begin(), files[i].end()));

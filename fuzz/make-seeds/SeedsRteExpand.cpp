@@ -1,7 +1,8 @@
 // Seeds of the node expansion target: the start node's id (four bytes, little-endian), then
 // the routing graph of a test map builder graph: the builder's grid with its one-way rules,
 // timed records and zones, a row of nodes, and a random planar network, each started at its
-// first node and at a middle one; the grid also cut.
+// first node and at a middle one, and at the middle one with detour avoidance on; the grid
+// also cut.
 #include <string>
 
 #include "FUZZ_Seeds.h"
@@ -36,6 +37,11 @@ Seeds_t RteExpandSeeds() {
                            static_cast<uint8_t>(id >> 24)};
       bytes.insert(bytes.end(), w.nod.begin(), w.nod.end());
       seeds.emplace_back(std::string(name) + "-n" + std::to_string(model), bytes);
+      if (model != 0) {
+        SeedBytes_t detour = bytes;
+        detour[3] = static_cast<uint8_t>(detour[3] | 1);
+        seeds.emplace_back(std::string(name) + "-detour-n" + std::to_string(model), detour);
+      }
       if (g == &grid && model == 0) {
         bytes.resize(4 + w.nod.size() * 2 / 3);
         seeds.emplace_back(std::string(name) + "-cut", bytes);

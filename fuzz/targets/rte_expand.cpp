@@ -1,8 +1,10 @@
 // The route search's node expansion on a routing graph from outside: the first four bytes
-// (little-endian) name the start node, the rest is a tile's ".NOD" sub-file, opened and put
-// into a calculation's map cache; one start entry at that node is expanded, forward search,
-// until the open list is empty or 10,000 steps have run (fastest mode with turn, junction and
-// restriction costs). Only status codes may come out, and the closed lists stay valid.
+// (little-endian) name the start node in their low 24 bits, and bit 24 switches detour
+// avoidance on (main roads and the walks back along them); the rest is a tile's ".NOD"
+// sub-file, opened and put into a calculation's map cache; one start entry at that node is
+// expanded, forward search, until the open list is empty or 10,000 steps have run (fastest
+// mode with turn, junction and restriction costs). Only status codes may come out, and the
+// closed lists stay valid.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "MDB_RouteFuel.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_Avoidance.h"
+#include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_ListValidation.h"
 #include "RTE_MapCache.h"
@@ -47,6 +50,9 @@ void Expand(MDB_rte_nod_wa_type& nod, uint32_t start) {
   wa->cos_lat = mdb_fxd_cos_factor(0x10000000);
   wa->dist_time = 512;
   wa->goal_posn = {0x10000000, 0x09000000};
+  RTE_detour_cfg_type detour;
+  rte_init_detour_config(&detour);
+  if ((start >> 24) & 1) wa->detour_cfg = &detour;
   std::vector<uint64_t> memory((kBlocks + 2) * RTE_HEAP_BLK_SIZE / 8);
   mdb_create_blk_heap(&wa->heap, memory.data(), static_cast<uint32_t>(memory.size() * 8), RTE_HEAP_BLK_SIZE);
   wa->free_slots.heap = &wa->heap;

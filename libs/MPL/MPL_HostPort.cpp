@@ -52,6 +52,8 @@ bool Lookup(std::string const& id, uint8_t& code) {
 }
 
 std::atomic<int> gLanguage{-1};
+// Opens and closes of files, for the readers' caches by file handle.
+std::atomic<uint32_t> gFileGeneration{0};
 std::once_flag gFallbackTold;
 
 }  // namespace mpl_host_port
@@ -95,6 +97,7 @@ unsigned mdb_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char co
     if (!host->database.FileExists(wide)) return MDB_FAIL;
     glo::AutoPtr<fil::FileIntf_t> file = host->database.OpenFile(wide);
     *slot = file.release();
+    mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
     return *slot != nullptr ? MDB_OK : MDB_FAIL;
   } catch (glo::Exception_t const&) {
     return MDB_FAIL;
@@ -107,6 +110,7 @@ unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, ch
     std::wstring wide;
     if (!mpl_host_port::ToWide(name, wide)) return MDB_FAIL;
     *slot = new fil::CachedReadFile_t(host->folder + wide, fil::CachedReadFile_t::kDefaultPageCount);
+    mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
     return MDB_OK;
   } catch (...) {
     return MDB_FAIL;
@@ -117,8 +121,11 @@ unsigned mdb_fclose(mdb_file_type* slot) {
   if (slot == nullptr || *slot == nullptr) return MDB_FAIL;
   delete *slot;
   *slot = nullptr;
+  mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
   return MDB_OK;
 }
+
+uint32_t mdb_file_generation() { return mpl_host_port::gFileGeneration.load(std::memory_order_relaxed); }
 
 unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook) {
   if (file == nullptr) return MDB_FAIL;

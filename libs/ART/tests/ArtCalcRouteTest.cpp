@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ART_AutoRoute.h"
+#include "ART_AutoRouteBuilderBase.h"
+#include "ART_AutoRouterImpl.h"
 #include "ART_CalcRoute.h"
 #include "ART_Nodes.h"
 #include "MPL_Link.h"
@@ -19,7 +21,13 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_Exception.h"
+#include "GDB_Path.h"
+#include "GDB_RouteNode.h"
+#include "GDB_RoutePointPosition.h"
+#include "GDB_RouteWaypoint.h"
+#include "GLO_Exception.h"
 #include "MPL_MapCaching.h"
+#include "THR_Cancel.h"
 #include "MPL_MapFactory.h"
 #include "MPL_OpenedMap.h"
 #include "MPL_ProductFixture.h"
@@ -58,13 +66,8 @@ class ArtCalcRoute : public ::testing::Test {
                            MDB_rte_cfg_type const*, void* ud) {
     auto* self = static_cast<ArtCalcRoute*>(ud);
     if (!first) return 1;
-    *info = MDB_rte_map_info_type{};
-    info->map_id = self->mOpened->map.Id();
-    info->product_id = 1;
-    info->user_hndl = self->mOpened->folder.Host();
-    info->map_flags = 1u << 14;
-    info->bbox = {kLat + 0x100000, kLon + 0x100000, kLat - 0x100000, kLon - 0x100000};
-    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    *info = mb::routegrid::TownMapInfo(self->mOpened->map.Id(), self->mOpened->folder.Host(), self->mName, kLat, kLon,
+                                       0x100000);
     return 0;
   }
   geo::Position_t Near(uint32_t node) const {
@@ -263,6 +266,89 @@ TEST_F(ArtCalcRoute, ARouteWithoutGoalsReadsEveryKindOfRecord) {
   EXPECT_EQ(nodes.BackNode().MapId(), 0u);
   EXPECT_EQ(nodes.BackNode().Maneuver().Turn(), 23u);
   EXPECT_EQ(nodes[0].NodeId(), mdb_rte_node_node(records[0]));
+}
+
+struct Router_t : art::AutoRouterImplIntf_t {
+  void SegmentChanged(std::wstring const&) override {}
+  void ProgressChanged(unsigned) override {}
+};
+
+// The waypoint copies of a test calculation.
+struct Waypoints_t : gdb::RoutePointPositionIntf_t {
+  art::AutoRouteBuilderBase_t::Waypoints_t map;
+  geo::Position_t Position(gdb::WaypointId_t const& id) const override { return map.at(id).Position(); }
+};
+
+struct Builder_t : art::AutoRouteBuilderBase_t {
+  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
+  void Calculate(thr::CancelRequested_t&) override {}
+};
+
+// The calculated route inserted after a via: the first point's leg is straight from the via,
+// every later leg follows its link from point to point; route nodes carry the points' map
+// data and texts; a cancel between two points ends the insertion.
+TEST_F(ArtCalcRoute, ProcessRouteInsertsThePointsWithTheirLinkGeometry) {
+  mpl::MapFactory_t factory = mpl::MapFactory();
+  mpl::MapCaching_t caching(factory, 40);
+  glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+  caching.Insert(reference, false);
+  art::AutoRoute_t const route = art::CalcRoute(mOpened->map, true, Near(0), Near(10), mCfg, false, Enumerate,
+                                                nullptr, nullptr, caching, nullptr, this, 500, nullptr, 0);
+  art::NodeList_t const& nodes = route.Nodes();
+  ASSERT_GE(nodes.Size(), 4u);
+
+  geo::Position_t const home = static_cast<geo::Position_t>(scposn_type{kLat - 0x800, kLon - 0x800});
+  gdb::WaypointId_t const a(gdb::Name_t(L"A")), b(gdb::Name_t(L"B"));
+  auto* waypoints = new Waypoints_t;
+  waypoints->map.emplace(a, gdb::Waypoint_t(home));
+  waypoints->map.emplace(b, gdb::Waypoint_t(Near(10)));
+  auto* copy = new gdb::Route_t;
+  copy->push_back(gdb::RouteWaypoint_t(a, gdb::Path_t()), gdb::Path_t(), false);
+  copy->push_back(gdb::RouteWaypoint_t(b, gdb::Path_t()), gdb::Path_t(), false);
+  glo::AutoPtr<gdb::Route_t> owned(copy);
+  glo::AutoPtr<gdb::RoutePointPositionIntf_t> set(waypoints);
+  Router_t router;
+  Builder_t builder(router, factory, caching, owned, set, nullptr, 0);
+  thr::CancelRequestedFunctor_t cancel;
+
+  // The start goal and the first routing node: two points on one link.
+  art::NodeList_t pair;
+  pair.Add(nodes[0].Clone());
+  pair.Add(nodes[1].Clone());
+  gdb::Route_t::iterator const last = builder.ProcessRoute(cancel, pair, waypoints->map.find(a), ++copy->begin());
+  ASSERT_EQ(copy->total_size(), 4u);
+  gdb::Route_t::iterator point = copy->begin();
+  gdb::Path_t const& first = point->Path();  // the via's leg to the start goal
+  ASSERT_EQ(first.Polyline().size(), 2u);
+  EXPECT_TRUE(first.Polyline()[0] == home);
+  EXPECT_TRUE(first.Polyline()[1] == nodes[0].Position());
+  ++point;
+  ASSERT_TRUE(point->IsRouteNode());
+  EXPECT_EQ(point->RouteNode().NodeId(), nodes[0].NodeId());
+  EXPECT_EQ(point->RouteNode().WaypointType().Type(), 12);
+  EXPECT_EQ(point->TurnDirections(), nodes[0].DirectionText());
+  gdb::Path_t const& along = point->Path();
+  EXPECT_EQ(along.Type(), gdb::Path_t::RoadLink);
+  EXPECT_EQ(along.LinkId(), nodes[0].LinkId());
+  EXPECT_EQ(along.MapId(), mOpened->map.Id());
+  // The grid's links have shape points between their nodes: the leg has more than its ends.
+  ASSERT_GT(along.Polyline().size(), 2u);
+  EXPECT_TRUE(along.Polyline()[0] == nodes[0].Position());
+  EXPECT_TRUE(along.Polyline()[along.Polyline().size() - 1] == nodes[1].Position());
+  ++point;
+  EXPECT_TRUE(point == last);
+  EXPECT_EQ(point->RouteNode().NodeId(), nodes[1].NodeId());
+  EXPECT_EQ(point->RouteNode().WaypointType().Type(), 10);
+
+  // The whole route after the second via: one point each, and a cancel stops it.
+  gdb::Route_t::iterator const end = builder.ProcessRoute(cancel, nodes, waypoints->map.find(b), copy->end());
+  EXPECT_EQ(copy->total_size(), 4u + nodes.Size());
+  EXPECT_EQ(end->RouteNode().WaypointType().Type(), 12);
+  cancel.Set();
+  EXPECT_THROW(builder.ProcessRoute(cancel, nodes, waypoints->map.find(b), copy->end()), glo::Terminate_t);
+  art::NodeList_t one;
+  one.Add(nodes[0].Clone());
+  EXPECT_DEATH(builder.ProcessRoute(cancel, one, waypoints->map.find(b), copy->end()), "");
 }
 
 }  // namespace art_calc_route_test

@@ -71,7 +71,8 @@ uint32_t EstimateIndex(MDB_mdr_work_area_type& workArea, std::vector<uint32_t> c
 }
 
 // Removes what is at the path: a link itself (never what it points to), or a folder with
-// its contents. win::FileError_t when that fails.
+// its contents. win::FileError_t when that fails, and when something other than a folder
+// or a link holds the name: that folder cannot be cleared (nor created) either.
 void RemoveEntry(std::wstring const& path) {
   std::string const bytes = base::string::ToUtf8(path.substr(0, path.size() - 1));
   std::error_code error;
@@ -81,6 +82,7 @@ void RemoveEntry(std::wstring const& path) {
     if (!std::filesystem::remove(bytes, error) || error) BASE_THROW(win::FileError_t, L"cannot remove", path);
     return;
   }
+  if (!std::filesystem::is_directory(status)) BASE_THROW(win::FileError_t, L"not a folder", path);
   win::RemoveFolderAndContents(path);
 }
 

@@ -28,8 +28,7 @@ uint64_t LaidOut(std::vector<uint64_t>& sizes, gdb::Database_t const& selection,
     win::SmartTempFile_t const trial(L"doc", 0);
     GetMapSizes(sizes, selection, trial.Path(), demSupported, omitNodFiles);
   }
-  dsk::UsedBlocks_t const used(std::vector<unsigned long>(sizes.begin(), sizes.end()));
-  return (static_cast<uint64_t>(used.TotalBlocks()) << used.BlockShift()) * 512u;
+  return LaidOutBytes(sizes);
 }
 
 void AppendTrafficEstimate(tdb::Family_t const& family, std::vector<uint32_t> const& numbers,
@@ -45,6 +44,11 @@ void AppendTrafficEstimate(tdb::Family_t const& family, std::vector<uint32_t> co
 }
 
 }  // namespace mic_size_estimate
+
+uint64_t LaidOutBytes(std::vector<uint64_t> const& sizes) {
+  dsk::UsedBlocks_t const used(std::vector<unsigned long>(sizes.begin(), sizes.end()));
+  return (static_cast<uint64_t>(used.TotalBlocks()) << used.BlockShift()) * 512u;
+}
 
 uint64_t GetSizeEstimate(gdb::Database_t const& selection, bool demSupported, bool omitNodFiles) {
   ProcessGuard_t const guard(ProcessLock());

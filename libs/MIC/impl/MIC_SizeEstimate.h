@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace gdb {
 class Database_t;
@@ -14,5 +15,10 @@ namespace mic {
 
 uint64_t GetSizeEstimate(gdb::Database_t const& selection, bool demSupported, bool omitNodFiles);
 uint64_t GetMapsSize(gdb::Database_t const& selection, bool demSupported, bool omitNodFiles);
+
+// The bytes an image of files of these sizes takes: the blocks of their layout, the root
+// directory included, times the block size, in 64 bits (a layout of the largest size,
+// 0x800000 sectors, is 0x100000000 bytes). dsk::ExceededMaxDiskSize_t beyond that.
+uint64_t LaidOutBytes(std::vector<uint64_t> const& sizes);
 
 }  // namespace mic

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,15 @@ class OpenMdr_t {
   OpenMdr_t& operator=(OpenMdr_t const&) = delete;
 
   std::wstring PathOf(std::string const& name) const { return folder.PathOf(name); }
+  // In one read: trimmed second-layout indexes hold megabytes of name filters.
   Bytes ReadFile(std::string const& name) const {
-    auto const b = folder.ReadFile(name);
-    return Bytes(b.begin(), b.end());
+    std::ifstream in(folder.Path() / name, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
   }
 
   tlx::test::TempFolder_t folder;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrStreets.h"
 #include "MDR_Trimmer.h"
 #include "MPL_Exception.h"
 #include "MdrTestSupport.h"
@@ -45,13 +46,25 @@ class Reader_t {
       std::string const c = City(n);
       if (!c.empty()) a["cities"].push_back(c);
     }
-    for (uint32_t n = 1; n <= mWa.city.cnt; ++n) {
-      std::string const c = City(n);
-      if (c.empty()) continue;
-      std::string const block = CityLocalities(n);
-      if (!block.empty()) a["city localities"].push_back(c + " -> " + block);
+    if (SecondLayout()) {
+      // A city's localities are one list for the run of its records.
+      for (uint32_t n = 1; n <= mWa.city.cnt; ++n) {
+        MDB_mdr_ucity_type c;
+        Ok(MDB_mdr_get_city(&mWa, &c, n));
+        if ((c.map_lbl & 0x800000) == 0) continue;
+        auto const [key, block] = RunLocalities(n);
+        if (!key.empty() && !block.empty()) a["city localities"].push_back(key + " -> " + block);
+      }
+    } else {
+      for (uint32_t n = 1; n <= mWa.city.cnt; ++n) {
+        std::string const c = City(n);
+        if (c.empty()) continue;
+        std::string const block = CityLocalities(n);
+        if (!block.empty()) a["city localities"].push_back(c + " -> " + block);
+      }
     }
-    for (uint32_t n = 1; n <= mWa.street.cnt; ++n) {
+    // The second layout reaches its streets through the state or country localities only.
+    for (uint32_t n = 1; !SecondLayout() && n <= mWa.street.cnt; ++n) {
       MDB_mdr_ustreet_type s;
       Ok(MDB_mdr_get_street(&mWa, &s, n));
       if (Kept(MapId(s.map))) a["streets"].push_back(Key(s.map, s.map_lbl & 0x3FFFFF));
@@ -94,6 +107,8 @@ class Reader_t {
         std::string const alpha = SpellingAlpha(country, n);
         if (alpha.empty()) continue;
         a[what + " spellings"].push_back(alpha);
+        std::string const locations = SpellingLocalities(country, n);
+        if (!locations.empty()) a[what + " locations"].push_back(alpha + " -> " + locations);
         std::string const cities = SpellingCities(country, n);
         if (!cities.empty()) a[what + " cities"].push_back(alpha + " -> " + cities);
         if (country) {
@@ -160,6 +175,70 @@ class Reader_t {
       MDB_mdr_ustreet_type s;
       Ok(MDB_mdr_get_city_lloc(&mWa, &s, l));
       if (Kept(MapId(s.map))) members.push_back(Key(s.map, s.map_lbl & 0x3FFFFF));
+    }
+    return Join(members);
+  }
+  bool SecondLayout() const { return (mWa.map.flags & 0x2) != 0; }
+  // The street a locality record stands for, as map id and the map's label.
+  std::string LocalityStreet(uint32_t n, uint8_t kind, MDB_mdr_city_lloc_blk_info_type const* block = nullptr) {
+    MDB_mdr_ustreet_type s;
+    EXPECT_EQ(MDB_mdr_get_lloc_rec(&mWa, &s, n, kind, block != nullptr, block), 0u) << n;
+    if (!Kept(MapId(s.map))) return {};
+    return Key(s.map, s.map_lbl & 0x3FFFFF);
+  }
+  // The second layout: the run of records from a name start, keyed by its first kept
+  // record; in a trimmed index the list of the run is the bit list of its first record, in
+  // the original the blocks of all its records.
+  std::pair<std::string, std::string> RunLocalities(uint32_t n) {
+    std::string key;
+    std::vector<std::string> members;
+    if (mTrimmed) {
+      key = City(n);
+      MDB_mdr_city_lloc_blk_info_type block;
+      if (MDB_mdr_get_city_lloc_blk_info(&mWa, n, &block) != 0) return {key, {}};
+      for (uint32_t i = 1; i <= block.count; ++i) {
+        std::string const street = LocalityStreet(i, MDB_MDR_LIST_CITY, &block);
+        if (!street.empty()) members.push_back(street);
+      }
+      return {key, Join(members)};
+    }
+    for (uint32_t k = n; k <= mWa.city.cnt; ++k) {
+      MDB_mdr_ucity_type c;
+      Ok(MDB_mdr_get_city(&mWa, &c, k));
+      if (k != n && (c.map_lbl & 0x800000) != 0) break;
+      if (key.empty()) key = City(k);
+      if (c.lloc == 0) continue;
+      uint32_t end = mWa.city_lloc.cnt + 1;
+      for (uint32_t j = k + 1; j <= mWa.city.cnt; ++j) {
+        MDB_mdr_ucity_type next;
+        Ok(MDB_mdr_get_city(&mWa, &next, j));
+        if (next.lloc != 0) {
+          end = next.lloc;
+          break;
+        }
+      }
+      for (uint32_t l = c.lloc; l < end; ++l) {
+        std::string const street = LocalityStreet(l, MDB_MDR_LIST_CITY);
+        if (!street.empty()) members.push_back(street);
+      }
+    }
+    return {key, Join(members)};
+  }
+  // The streets of a spelling's block of state or country localities.
+  std::string SpellingLocalities(bool country, uint32_t n) {
+    MDB_mdr_uspelling_type const s = Spelling(country, n);
+    if (s.lloc == 0) return {};
+    uint32_t const count = country ? mWa.cntry_spl.cnt : mWa.state_spl.cnt;
+    uint32_t end = (country ? mWa.cntry_lloc.cnt : mWa.state_lloc.cnt) + 1;
+    for (uint32_t k = n + 1; k <= count; ++k)
+      if (uint32_t const f = Spelling(country, k).lloc; f != 0) {
+        end = f;
+        break;
+      }
+    std::vector<std::string> members;
+    for (uint32_t l = s.lloc; l < end; ++l) {
+      std::string const street = LocalityStreet(l, country ? MDB_MDR_LIST_COUNTRY : MDB_MDR_LIST_STATE);
+      if (!street.empty()) members.push_back(street);
     }
     return Join(members);
   }
@@ -247,8 +326,21 @@ class Reader_t {
   bool mTrimmed;
 };
 
-// Trims the source to the map ids and compares the answers.
-void CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all) {
+// The answer families every trim to all maps of the schemas must give, by layout.
+std::vector<std::string> const kFirstLayoutFamilies{
+    "maps", "cities", "city localities", "streets", "postal codes", "features", "feature types", "states",
+    "countries", "state spellings", "country spellings", "state cities", "country cities", "country states"};
+std::vector<std::string> const kStateFormFamilies{"maps", "cities", "city localities", "postal codes",
+                                                  "features", "feature types", "states", "state spellings",
+                                                  "state locations", "state cities"};
+std::vector<std::string> const kCountryFormFamilies{
+    "maps", "cities", "city localities", "postal codes", "features", "feature types", "countries",
+    "country spellings", "country locations", "country cities"};
+
+// Trims the source to the map ids and compares the answers; the size estimate made before
+// the trim is never below the size written. The written size.
+std::size_t CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all,
+                      std::vector<std::string> const& families = kFirstLayoutFamilies) {
   SCOPED_TRACE(::testing::Message() << ids.size() << " maps kept");
   mdr::Trimmer_t t(src.wa);
   std::vector<int> pcts;
@@ -259,27 +351,35 @@ void CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all) {
   try {
     t.TrimMdr(src.PathOf("OUT.MDR"), ids, cb, &pcts);
   } catch (mdr::Exception_t const& e) {
-    FAIL() << e.File() << ":" << e.Line() << " " << e.what();
+    ADD_FAILURE() << e.File() << ":" << e.Line() << " " << e.what();
+    return 0;
   }
   EXPECT_EQ(t.mAllMapsKept, all);
-  ASSERT_FALSE(pcts.empty());
+  EXPECT_FALSE(pcts.empty());
+  if (pcts.empty()) return 0;
   EXPECT_EQ(pcts.front(), 0);
   EXPECT_EQ(pcts.back(), 100);
   EXPECT_LE(*std::max_element(pcts.begin(), pcts.end()), 100);
-  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
-  ASSERT_EQ(out.status, 0u);
+  Bytes const written = src.ReadFile("OUT.MDR");
+  {
+    mdr::Trimmer_t estimating(src.wa);
+    EXPECT_GE(estimating.EstimateSize(ids), written.size());
+    if (all) EXPECT_DOUBLE_EQ(estimating.mKeptMapRatio, 1.0);
+  }
+  OpenMdr_t out(written, "OUT");
+  EXPECT_EQ(out.status, 0u);
+  if (out.status != 0) return 0;
   Keep_t const keep(ids.begin(), ids.end());
   Answers_t const expected = Reader_t(src.wa, keep, false).Read();
   Answers_t const got = Reader_t(out.wa, {}, true).Read();
   if (all) {
     // Every search family has answers, so none is compared empty to empty.
-    for (char const* family : {"maps", "cities", "city localities", "streets", "postal codes", "features",
-                               "feature types", "states", "countries", "state spellings", "country spellings",
-                               "state cities", "country cities", "country states"})
+    for (std::string const& family : families)
       EXPECT_FALSE(expected.count(family) == 0 || expected.at(family).empty()) << family;
   }
   for (auto const& [family, answers] : expected) EXPECT_EQ(got.count(family) ? got.at(family) : std::vector<std::string>{}, answers) << family;
   for (auto const& [family, answers] : got) EXPECT_TRUE(expected.count(family)) << family;
+  return written.size();
 }
 
 TEST(MdrTrimmerTrim, SmallSchemaAnswersAreTheOriginalsOnTheKeptMaps) {
@@ -293,20 +393,88 @@ TEST(MdrTrimmerTrim, SmallSchemaAnswersAreTheOriginalsOnTheKeptMaps) {
     CheckTrim(src, ids, false);
 }
 
-TEST(MdrTrimmerTrim, FamilyOf1000MapsOnRandomSubsets) {
-  mb::Product_t const p = mb::TrimSchema(1000, 12);
-  OpenMdr_t src(mb::BuildWithRecordNumbers(p));
-  ASSERT_EQ(src.status, 0u);
-  std::mt19937 rng(142);
+// 20 random subsets of the 1,000-map family: up to 40 % of its maps, in random order.
+void CheckRandomSubsets(OpenMdr_t& src, std::vector<uint32_t> const& mapIds, unsigned seed,
+                        std::vector<std::string> const& families) {
+  std::mt19937 rng(seed);
   for (int round = 0; round < 20; ++round) {
     std::vector<uint32_t> ids;
     std::uniform_int_distribution<int> pick(1, 40);
     int const percent = pick(rng);
-    for (uint32_t id : p.mapIds)
+    for (uint32_t id : mapIds)
       if (std::uniform_int_distribution<int>(1, 100)(rng) <= percent) ids.push_back(id);
-    if (ids.empty()) ids.push_back(p.mapIds[static_cast<size_t>(round)]);
+    if (ids.empty()) ids.push_back(mapIds[static_cast<size_t>(round)]);
     std::shuffle(ids.begin(), ids.end(), rng);
-    CheckTrim(src, ids, false);
+    CheckTrim(src, ids, false, families);
+  }
+}
+
+TEST(MdrTrimmerTrim, FamilyOf1000MapsOnRandomSubsets) {
+  mb::Product_t const p = mb::TrimSchema(1000, 12);
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p));
+  ASSERT_EQ(src.status, 0u);
+  CheckRandomSubsets(src, p.mapIds, 142, kFirstLayoutFamilies);
+}
+
+TEST(MdrTrimmerTrim, SecondLayoutFamilyOf1000MapsOnRandomSubsets) {
+  for (bool const countries : {false, true}) {
+    SCOPED_TRACE(countries ? "country form" : "state form");
+    mb::Product_t const p = mb::SecondLayoutSchema(1000, 12, countries);
+    OpenMdr_t src(mb::BuildSecondLayout(p));
+    ASSERT_EQ(src.status, 0u);
+    CheckTrim(src, p.mapIds, true, countries ? kCountryFormFamilies : kStateFormFamilies);
+    CheckRandomSubsets(src, p.mapIds, countries ? 144 : 143, countries ? kCountryFormFamilies : kStateFormFamilies);
+  }
+}
+
+// The level of a name's entry in the Bloom filter whose descriptor (offset, size, mask
+// bits - 1) is at header position at: the djb2 hash of the name cut to the mask, two 4-bit
+// entries a byte, the even one high; the level in the entry's low two bits.
+unsigned BloomLevel(Bytes const& index, unsigned at, std::string const& name) {
+  auto u32 = [&index](unsigned p) {
+    return uint32_t{index.at(p)} | uint32_t{index.at(p + 1)} << 8 | uint32_t{index.at(p + 2)} << 16 |
+           uint32_t{index.at(p + 3)} << 24;
+  };
+  uint32_t const table = u32(at), size = u32(at + 4), bits = (u32(at + 8) & 0x1F) + 1;
+  uint32_t h = 5381;
+  for (unsigned char c : name) h = h * 33 + c;
+  h &= bits == 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1;
+  if (h / 2 >= size) return 99;
+  uint8_t const e = index.at(table + h / 2);
+  return ((h % 2 == 0) ? e >> 4 : e) & 3;
+}
+
+// The second layout, in state form and country form: the small schema on all maps and
+// subsets; the trimmed index's city filter and its state or country filter mark every kept
+// name at the whole-name level.
+TEST(MdrTrimmerTrim, SecondLayoutAnswersAreTheOriginalsOnTheKeptMaps) {
+  for (bool const countries : {false, true}) {
+    SCOPED_TRACE(countries ? "country form" : "state form");
+    mb::Product_t const p = mb::SecondLayoutSchema(4, 2, countries);
+    std::map<uint32_t, std::string> names;
+    for (std::size_t k = 0; k < p.names.size(); ++k) names[p.Label(k)] = p.names[k];
+    OpenMdr_t src(mb::BuildSecondLayout(p));
+    ASSERT_EQ(src.status, 0u);
+    {
+      mdr::Trimmer_t t(src.wa);
+      ASSERT_TRUE(t.mIsV2);
+      ASSERT_EQ(t.mNoStates, countries);
+      ASSERT_EQ(t.mNoCountries, !countries);
+    }
+    CheckTrim(src, {70001, 70002, 70003, 70004}, true, countries ? kCountryFormFamilies : kStateFormFamilies);
+    for (auto const& ids : std::vector<std::vector<uint32_t>>{{70002}, {70004, 70003}, {70001, 70003}})
+      CheckTrim(src, ids, false, countries ? kCountryFormFamilies : kStateFormFamilies);
+    // The last trim kept maps 1 and 3.
+    Bytes const out = src.ReadFile("OUT.MDR");
+    std::set<std::string> cities, regions;
+    for (mb::City_t const& c : p.cities)
+      if (c.map == 1 || c.map == 3) cities.insert(names.at(c.label));
+    for (mb::State_t const& st : p.states)
+      if (st.map == 1 || st.map == 3) regions.insert(names.at(st.label));
+    if (countries) regions = {"LANDIA"};
+    ASSERT_EQ(cities.size(), 3u);
+    for (std::string const& city : cities) EXPECT_EQ(BloomLevel(out, 668, city), 3u) << city;
+    for (std::string const& region : regions) EXPECT_EQ(BloomLevel(out, countries ? 692 : 680, region), 3u) << region;
   }
 }
 

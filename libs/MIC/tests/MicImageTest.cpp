@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <set>
+#include <thread>
 
+#include "DSK_Exception.h"
 #include "DSK_Geometry.h"
+#include "DSK_PartitionParams.h"
 #include "GDB_Volume.h"
 #include "GDX_DeviceServices.h"
 #include "GLO_Exception.h"
@@ -237,6 +245,19 @@ TEST(MicImage, EstimateBoundsTheImageAndMatchesTheLayout) {
   }
 }
 
+// The largest layout, exactly 0x800000 sectors, is 4 GiB: the product of blocks and block
+// size must not wrap to 0 in 32 bits. 130 files of whole 128 KiB blocks fill 32,766 blocks
+// of 128 KiB with a root directory of 2; at 64 KiB blocks they would need 65,536.
+TEST(MicImage, TheLargestLayoutIsFourGibibytes) {
+  std::vector<uint64_t> sizes(129, 0x20000u);
+  sizes.push_back(uint64_t{32637} * 0x20000u);
+  dsk::UsedBlocks_t const used(std::vector<unsigned long>(sizes.begin(), sizes.end()));
+  ASSERT_EQ(uint64_t{used.TotalBlocks()} << used.BlockShift(), 0x800000u);
+  EXPECT_EQ(mic::LaidOutBytes(sizes), 0x100000000ull);
+  sizes.push_back(512);
+  EXPECT_THROW(mic::LaidOutBytes(sizes), dsk::ExceededMaxDiskSize_t);
+}
+
 TEST(MicImage, FreeSpaceAndLimitChecks) {
   TwoFamilies_t f;
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.b1, 21}});
@@ -279,6 +300,82 @@ TEST(MicImage, FreeSpaceAndLimitChecks) {
     Run_t run;
     run.Create(f.ImagePath(), *selection.mDatabase, limit);
     EXPECT_EQ(ReadImage(f.ImagePath()).capacity, largest);
+  }
+}
+
+// A map whose files bear names the image cannot hold (nine digits) stays off the image:
+// with its main file not copied, the description file has no map record for it, and its
+// product, with no map in the image, no product record.
+TEST(MicImage, AMapWhoseMainFileWasNotCopiedHasNoMapRecord) {
+  FamilySpec_t family;
+  ProductSpec_t one;
+  one.maps = {{1}};
+  ProductSpec_t two;
+  two.low = 2;
+  two.maps = {{123456789}};
+  family.products = {one, two};
+  ImageProducts_t const products({family});
+  uint32_t const p1 = products.Families()[0].productIds[0], p2 = products.Families()[0].productIds[1];
+  mic::MapImgDatabase_t const selection = Select(products, {{p1, 1}, {p2, 123456789}});
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase);
+  EXPECT_TRUE(run.box.texts.empty());
+  Image_t const image = ReadImage(out.PathOf("MAPS.IMG"));
+  std::set<std::string> expected{"PLOTVANE.PVN"};
+  for (tlx::mapbuild::ImageFile_t const& file : products.Maps().at({p1, 1}).files) expected.insert(file.name);
+  std::set<std::string> names;
+  for (auto const& [name, bytes] : image.files) names.insert(name);
+  EXPECT_EQ(names, expected);
+  std::string kinds;
+  std::vector<MapRecord_t> maps;
+  std::vector<uint32_t> productIds;
+  for (PvnRecord_t const& r : DecodePvn(image.files.at("PLOTVANE.PVN"))) {
+    kinds += r.type;
+    if (r.type == 'L') maps.push_back(DecodeMapRecord(r.payload));
+    if (r.type == 'P') productIds.push_back(PvnReader_t{r.payload}.U32());
+  }
+  EXPECT_EQ(kinds.substr(0, 3), "LPV");
+  ASSERT_EQ(maps.size(), 1u);
+  EXPECT_EQ(maps[0].productId, p1);
+  EXPECT_EQ(maps[0].mapId, 1u);
+  EXPECT_EQ(productIds, std::vector<uint32_t>{p1});
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+// A map file that grew after installation overfills the image sized from the recorded
+// sizes: dsk::DiskFull_t while writing. With no limit the user is told of too little space
+// (not a silent stop); with a limit, of the selection being too large for the device.
+TEST(MicImage, AFullDiskWhileWritingIsReported) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  product.maps = {{1}, {2}};
+  family.products = {product};
+  ImageProducts_t const products({family});
+  uint32_t const p = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{p, 1}, {p, 2}});
+  uint64_t const estimate = mic::GetSizeEstimate(*selection.mDatabase, true, false);
+  // The map's label file grows by a megabyte behind the product's back.
+  std::filesystem::path grown;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(products.Folder())) {
+    if (entry.path().extension() == ".LBL" && entry.path().parent_path().filename() == "00000002") grown = entry.path();
+  }
+  ASSERT_FALSE(grown.empty());
+  { std::ofstream(grown, std::ios::binary | std::ios::app) << std::string(1 << 20, '\0'); }
+  ASSERT_EQ(mic::GetSizeEstimate(*selection.mDatabase, true, false), estimate);  // the recorded sizes
+  unsigned long long const limit = 0x40000000;
+  std::wstring const outOfRoom = win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, L"");
+  std::wstring const tooLarge = mic::ExcessText(static_cast<unsigned>(estimate), limit);
+  for (auto const& [sizeLimit, text] : std::vector<std::pair<glo::Optional_t<unsigned long long>, std::wstring>>{
+           {{}, outOfRoom}, {limit, tooLarge}}) {
+    SCOPED_TRACE(sizeLimit.IsKnown());
+    tlx::test::TempFolder_t out{"mic_image_"};
+    Run_t run;
+    EXPECT_THROW(run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase, sizeLimit), glo::ExitThread_t);
+    EXPECT_EQ(run.phases.seen, (std::vector<std::string>{"mdr", "trf", "img"}));
+    EXPECT_EQ(run.box.texts, std::vector<std::wstring>{text});
+    EXPECT_EQ(run.box.styles, std::vector<unsigned>{48});
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
   }
 }
 
@@ -388,6 +485,85 @@ TEST(MicImage, TrafficAndTypeBuilders) {
     }
     EXPECT_EQ(victim.ReadFile("KEEP"), (tlx::test::Bytes{1, 2, 3}));
   }
+}
+
+// Phases reported to a hook, with the name of the run.
+class HookedPhases_t : public mic::MapImagePhaseChangeIntf_t {
+ public:
+  HookedPhases_t(std::string run, std::function<void(std::string const&)> hook) : mRun(std::move(run)), mHook(std::move(hook)) {}
+  void BuildingMdr() override { mHook(mRun + " mdr"); }
+  void BuildingTrf() override { mHook(mRun + " trf"); }
+  void BuildingImg() override { mHook(mRun + " img"); }
+
+ private:
+  std::string mRun;
+  std::function<void(std::string const&)> mHook;
+};
+
+// Two devices served at once share the temporary folders and the estimate cache: the
+// second creation waits until the first has ended (its progress stays 0 meanwhile), and
+// both images come out whole. The first one pauses in its first phase once the second has
+// started, long enough for an unserialised second run to reach its own phases.
+TEST(MicImage, TwoCreationsAtOnceRunOneAfterTheOther) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
+  std::mutex logLock;
+  std::vector<std::string> log;
+  std::promise<void> firstInside, secondStarted;
+  std::shared_future<void> const started = secondStarted.get_future().share();
+  thr::Progress_t progress[2];
+  unsigned secondProgressMeanwhile = 99;
+  auto hook = [&](std::string const& entry) {
+    {
+      std::lock_guard<std::mutex> const guard(logLock);
+      log.push_back(entry);
+    }
+    if (entry != "first mdr") return;
+    firstInside.set_value();
+    started.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    secondProgressMeanwhile = progress[1].Completed();
+  };
+  std::string const names[2] = {"first", "second"};
+  std::wstring const paths[2] = {f.out.PathOf("ONE.IMG"), f.out.PathOf("TWO.IMG")};
+  std::exception_ptr failures[2];
+  auto create = [&](int i) {
+    try {
+      RecordingMessageBox_t box;
+      thr::CancelRequestedFunctor_t const never;
+      HookedPhases_t phases(names[i], hook);
+      { std::ofstream create(base::string::ToUtf8(paths[i]), std::ios::binary | std::ios::trunc); }
+      mic::CreateMapImage(box, progress[i], never, phases, paths[i], *selection.mDatabase, L"Test Unit", {}, {}, true,
+                          false, false);
+      EXPECT_TRUE(box.texts.empty());
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::thread first(create, 0);
+  firstInside.get_future().wait();
+  std::thread second(create, 1);
+  secondStarted.set_value();
+  first.join();
+  second.join();
+  for (std::exception_ptr const& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"first mdr", "first trf", "first img", "second mdr", "second trf",
+                                           "second img"}));
+  EXPECT_EQ(secondProgressMeanwhile, 0u);
+  Image_t const one = ReadImage(paths[0]), two = ReadImage(paths[1]);
+  std::set<std::string> names1, names2;
+  for (auto const& [name, bytes] : one.files) names1.insert(name);
+  for (auto const& [name, bytes] : two.files) names2.insert(name);
+  EXPECT_EQ(names1, names2);
+  std::string const a8 = Upper8(f.a1 >> 16);
+  EXPECT_TRUE(names1.count(a8 + ".MDR") && names1.count(a8 + ".MD2") && names1.count(a8 + ".SRT"));
+  for (auto const& [name, bytes] : one.files) {
+    // The trimmed index's header carries the time of its trim.
+    if (name != a8 + ".MDR") EXPECT_EQ(bytes, two.files.at(name)) << name;
+  }
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
 // The device layer's image builder is map image creation once its services are installed:

@@ -125,6 +125,31 @@ TEST(MicIndexBuilder, TrimmedIndexSortFileAndCompanionPerFamily) {
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
+// A family whose index has the second layout: its trimmed index and the companion index
+// built over it.
+TEST(MicIndexBuilder, SecondLayoutIndexAndCompanion) {
+  FamilySpec_t family = IndexedFamily(true);
+  family.secondLayout = true;
+  ImageProducts_t const products({family});
+  uint32_t const a = products.Families()[0].productIds[0];
+  ASSERT_NE(products.Families()[0].searchIndex.at(39) & 0x2, 0);
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 1}, {a, 3}});
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t const never;
+  {
+    mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
+    std::wstring const stem = win::AppTempPath() + L"GdxIndexBuilder/" + mic::EightDigits(a >> 16);
+    EXPECT_EQ(builder.Files(), (std::vector<std::wstring>{stem + L".MDR", stem + L".SRT", stem + L".MD2"}));
+    EXPECT_EQ(IndexMaps(stem + L".MDR", static_cast<uint16_t>(a >> 16)), (std::vector<uint32_t>{70001, 70003}));
+    std::ifstream in(base::string::ToUtf8(stem + L".MD2"), std::ios::binary);
+    Bytes const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    mdr_md2_test::Md2File_t const md2(bytes);
+    ASSERT_GE(md2.bytes.size(), 236u);
+    EXPECT_EQ(md2.U32s(md2.D(11, false)), (std::vector<uint32_t>{70001, 70003}));
+  }
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
 TEST(MicIndexBuilder, CancelDuringTheSecondTrimTakesEverythingBack) {
   ImageProducts_t const products({IndexedFamily(true), IndexedFamily(true)});
   uint32_t const a = products.Families()[0].productIds[0], b = products.Families()[1].productIds[0];
@@ -152,6 +177,37 @@ TEST(MicIndexBuilder, ALinkAtTheFolderNameIsRemovedNotFollowed) {
     EXPECT_EQ(builder.Files().size(), 2u);
   }
   EXPECT_EQ(victim.ReadFile("KEEP"), tlx::test::Bytes{9});
+}
+
+// The tests run as root, for whom no folder is locked against removal: a plain file at the
+// first folder's name makes that folder one that cannot be cleared. Everything then goes
+// to the second folder, which is emptied first, and the file is left alone.
+TEST(MicIndexBuilder, AFirstFolderThatCannotBeClearedSendsEverythingToTheSecond) {
+  ImageProducts_t const products({IndexedFamily(true)});
+  uint32_t const a = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 2}});
+  std::filesystem::path const first = base::string::ToUtf8(win::AppTempPath() + L"GdxIndexBuilder");
+  std::filesystem::path const second = base::string::ToUtf8(win::AppTempPath() + L"GdxIndexBuilder2");
+  std::filesystem::remove_all(first);
+  std::filesystem::remove_all(second);
+  { std::ofstream(first) << "in the way"; }
+  std::filesystem::create_directory(second);
+  { std::ofstream(second / "OLD.MDR") << "from an earlier build"; }
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t const never;
+  {
+    mic::IndexBuilder_t const builder(progress, never, *selection.mDatabase);
+    std::wstring const stem = win::AppTempPath() + L"GdxIndexBuilder2/" + mic::EightDigits(a >> 16);
+    EXPECT_EQ(builder.Files(), (std::vector<std::wstring>{stem + L".MDR", stem + L".SRT", stem + L".MD2"}));
+    EXPECT_FALSE(std::filesystem::exists(second / "OLD.MDR"));
+    EXPECT_EQ(IndexMaps(stem + L".MDR", static_cast<uint16_t>(a >> 16)), (std::vector<uint32_t>{70002}));
+    CheckCompanion(stem, static_cast<uint16_t>(a >> 16), {70002});
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(first));
+  std::vector<std::string> const left = LeftBehind();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(std::filesystem::equivalent(left[0], first));
+  std::filesystem::remove(first);
 }
 
 }  // namespace mic_index_builder_test

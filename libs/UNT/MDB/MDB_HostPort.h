@@ -15,6 +15,10 @@ unsigned mdb_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char co
 unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char const* name);
 // Closes the file and empties the slot: 0, or 1 for an empty slot.
 unsigned mdb_fclose(mdb_file_type* slot);
+// A count that changes whenever the host port opens or closes a file: readers that keep what
+// they decoded by file handle drop it when the count moved (a handle may then stand for
+// another file).
+uint32_t mdb_file_generation();
 // Reads count bytes at offset (a negative offset reads on from the previous read's end),
 // then applies the hook: 0 when every byte is in the buffer, else 1.
 unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook);

@@ -332,10 +332,19 @@ unsigned RTE_get_stop_info(_MDB_multi_nod_wa_type const* wa, uint32_t stop_id, u
 }
 
 unsigned RTE_get_stop_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_t offset, _MDB_multi_stop_node_type* stop) {
+  MDB_multi_record_cache_type::Stop_t* slot = nullptr;
+  if (wa->recordCache != nullptr && wa->stopRecordSize != 0) {
+    slot = &wa->recordCache->stops[(offset / wa->stopRecordSize) % MDB_multi_record_cache_type::kStopSlots];
+    if (slot->offset == offset) {
+      *stop = slot->stop;
+      return MDB_OK;
+    }
+  }
   if (unsigned const s = mtrans::ReadStop(wa, offset, stop)) return s;
   _MDB_multi_map_table_type owner;
   if (!mtrans::FindOwner(wa, offset, true, &owner)) return MDB_FAIL;
   stop->mapId = owner.mapId;
+  if (slot != nullptr) slot->offset = offset, slot->stop = *stop;
   return MDB_OK;
 }
 

@@ -26,12 +26,13 @@ constexpr uint32_t kProhibited = 0xFFFFFFFF;
 constexpr unsigned kMaxSteps = 255;
 constexpr uint8_t kMaxAdj = 4;
 
-// Whether the vehicle may use the adjacency: its access bit, or, unless carpool lanes are
-// avoided, access that differs from the map's full mask only in the carpool and bus bits.
+// Whether the vehicle may use the adjacency: a set access bit closes the link to the kind (as
+// node expansion reads it), unless carpool lanes are not avoided and the link's access differs
+// from the map's mask only in the carpool and bus bits.
 bool AccessOk(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type const* nod, MDB_adj_node_info_type const& adj) {
   uint16_t const bits = rte_adj_access_bits(&adj);
   uint16_t const mask = nod->nod.access_mask;
-  if (mdb_is_access_flag_set(cfg->vehicle_kind, bits, mask)) return true;
+  if (!mdb_is_access_flag_set(cfg->vehicle_kind, bits, mask)) return true;
   if (cfg->avoid_carpool != 0) return false;
   uint16_t const own = bits & mask;
   return own == (mask & 0xFDF1u) || own == (mask & 0xFDF5u);
@@ -183,4 +184,124 @@ unsigned search_avoid_detour_path(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, pat
     link = adj->adj_link;
     if (step + 1 > kMaxSteps || walked > max_m || link == stop_link) return 0;
   }
+}
+
+namespace rte_detour_avoidance {
+
+constexpr unsigned kMaxChain = 256;
+
+// The map slot and local node of a global node id.
+int16_t SlotOf(RTE_wa_type const* wa, uint32_t node_id) {
+  return static_cast<int16_t>(node_id >> wa->cfg->node_index_bits);
+}
+uint32_t LocalOf(RTE_wa_type const* wa, uint32_t node_id) {
+  unsigned const bits = wa->cfg->node_index_bits;
+  return bits >= 32 ? node_id : node_id & ((1u << bits) - 1);
+}
+
+// Walks back along the road from the far end of a main-road adjacency (its node in map slot
+// map_idx at end_posn) towards the exit; stop_link ends the walk. Reports an avoidable detour
+// to the per-entry progress hook.
+unsigned WalkBack(RTE_wa_type* wa, RTE_list_entry_base_tag const* entry, MDB_adj_node_info_type const* adj,
+                  int32_t map_idx, scposn_type const* end_posn, path_node_info_type const* exit, uint32_t stop_link,
+                  uint8_t* avoidable) {
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, static_cast<int16_t>(map_idx), 1);
+  if (nod == nullptr) return 0;
+  path_node_info_type start;
+  start.node_id = adj->adj_node;
+  start.link_id = adj->adj_link;
+  start.map_idx = static_cast<uint32_t>(map_idx);
+  start.posn = *end_posn;
+  auto const dir = static_cast<uint8_t>(((adj->adj_flags >> 2) & 1) ^ 1);
+  unsigned const s = search_avoid_detour_path(wa, nod, &start, exit, dir, stop_link, avoidable);
+  if (s != 0 || *avoidable == 0) return s;
+  if (wa->progress_cb != nullptr && wa->detour_cfg->quiet_progress == 0)
+    return wa->progress_cb(wa, RTE_PROGRESS_AVOIDABLE_DETOUR, entry, 0);
+  return 0;
+}
+
+// An entry's link as the walk compares it with adjacency links.
+uint32_t LinkOf(RTE_list_entry_base_tag const* e) { return e->link_id == RTE_NO_LINK ? 0xFFFFFFFF : e->link_id; }
+
+}  // namespace rte_detour_avoidance
+
+unsigned get_last_avoid_detour_info(RTE_wa_type* wa, RTE_srch_wa_type const* /*srch*/,
+                                    RTE_list_entry_base_tag const* entry, path_node_info_type* out) {
+  using namespace rte_detour_avoidance;
+  *out = path_node_info_type{};
+  RTE_list_entry_base_tag const* e = entry;
+  unsigned const depth = entry->aux_cnt;
+  if (depth == 0) {
+    if ((entry->attr & RTE_ATTR_MAIN_ROAD) == 0) return 0;
+  } else {
+    // Map jumps are steps of their own here (an entry across a map edge is reached over the
+    // neighbouring map's link), so the depth counts them like any other step.
+    for (unsigned i = 0; i < depth && e != nullptr; ++i) e = e->parent;
+  }
+  if (e == nullptr || e->node_id == RTE_NO_NODE) return 0;
+  uint32_t const local = LocalOf(wa, e->node_id);
+  if (LocalOf(wa, RTE_NO_NODE) == local) return 0;
+  int16_t const slot = SlotOf(wa, e->node_id);
+  MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
+  if (nod == nullptr) return 0;
+  scposn_type posn{};
+  if (unsigned const s = get_node_pos(wa, nod, local, &posn)) return s;
+  out->node_id = local;
+  out->link_id = LinkOf(e);
+  out->map_idx = static_cast<uint32_t>(slot);
+  out->posn = posn;
+  return 0;
+}
+
+unsigned rte_is_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_list_entry_base_tag const* entry,
+                                 MDB_adj_node_info_type const* adj, int32_t map_idx, scposn_type const* end_posn,
+                                 uint8_t* avoidable) {
+  using namespace rte_detour_avoidance;
+  *avoidable = 0;
+  if (wa->detour_cfg == nullptr || entry->aux_cnt == 0 || adj->adj_link == 0xFFFFFFFF) return 0;
+  if (entry->aux_cnt == 1 && entry->link_id == RTE_NO_LINK) return 0;
+  path_node_info_type exit;
+  if (unsigned const s = get_last_avoid_detour_info(wa, srch, entry, &exit)) return s == 2 || s == 3 ? 0u : s;
+  if (exit.link_id == 0xFFFFFFFF) return 0;
+  return WalkBack(wa, entry, adj, map_idx, end_posn, &exit, LinkOf(entry), avoidable);
+}
+
+unsigned rte_is_sol_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_list_entry_base_tag const* entry,
+                                     RTE_list_entry_base_tag const* closed, uint8_t* avoidable) {
+  using namespace rte_detour_avoidance;
+  *avoidable = 0;
+  if (wa->detour_cfg == nullptr || wa->detour_cfg->on == 0 || wa->node_adjacency == nullptr) return 0;
+  path_node_info_type exit;
+  if (unsigned const s = get_last_avoid_detour_info(wa, srch, entry, &exit)) return s == 3 || s == 2 ? 0u : s;
+  if (exit.link_id == 0xFFFFFFFF) return 0;
+  // The walk stops on the side road that led to the main road: the meeting entry's link, or
+  // the other half's last link off the main road.
+  uint32_t stop = entry->link_id != RTE_NO_LINK ? LinkOf(entry) : (closed != nullptr ? LinkOf(closed) : 0xFFFFFFFF);
+  // Along the other half from the meeting to its first main-road link. A meeting entry on a
+  // main road (its own exit) whose other half goes on along a main road at once made no
+  // detour, whatever the link ids: walking back from there would take the straight road for
+  // one.
+  bool left = entry->aux_cnt != 0;
+  RTE_list_entry_base_tag const* c = closed;
+  for (unsigned step = 0; c != nullptr && c->parent != nullptr && step < kMaxChain; ++step, c = c->parent) {
+    RTE_list_entry_base_tag const* next = c->parent;
+    if (c->link_id == RTE_NO_LINK || next->node_id == RTE_NO_NODE) continue;
+    MDB_adj_node_info_type adj;
+    unsigned const s = wa->node_adjacency(wa, c->node_id, next->node_id, c->link_id, &adj);
+    if (s == 3 || s == 2) continue;
+    if (s != 0) return s;
+    if (!RTE_is_adj_avoid_detour(wa, &adj)) {
+      left = true;
+      stop = LinkOf(c);
+      continue;
+    }
+    if (!left) return 0;
+    int16_t const slot = SlotOf(wa, next->node_id);
+    MDB_rte_nod_wa_type* nod = RTE_get_map(wa, slot, 1);
+    if (nod == nullptr) return 0;
+    scposn_type posn{};
+    if (unsigned const r = get_node_pos(wa, nod, LocalOf(wa, next->node_id), &posn)) return r == 2 || r == 3 ? 0u : r;
+    return WalkBack(wa, entry, &adj, slot, &posn, &exit, stop, avoidable);
+  }
+  return 0;
 }

@@ -10,6 +10,7 @@ struct MDB_rte_cfg_type;
 struct MDB_adj_node_info_type;
 struct RTE_wa_type;
 struct RTE_list_entry_base_tag;
+struct RTE_srch_wa_type;
 struct MDB_rte_nod_wa_type;
 
 #include "MDB_Coordinates.h"
@@ -26,8 +27,9 @@ struct RTE_detour_cfg_type {
 
 void rte_init_detour_config(RTE_detour_cfg_type* dcfg);
 
-// Attribute bit of a search entry that lies on a main road.
-constexpr uint32_t RTE_ATTR_MAIN_ROAD = 1u << 6;
+// Attribute bit of a search entry whose arriving link is a main road (bits 5-7 hold the
+// link's speed category).
+constexpr uint32_t RTE_ATTR_MAIN_ROAD = 1u << 22;
 // Progress kind of an avoidable detour.
 constexpr uint8_t RTE_PROGRESS_AVOIDABLE_DETOUR = 9;
 
@@ -80,3 +82,27 @@ scposn_type rte_detour_estimate_position(scposn_type const& pos, uint8_t heading
 unsigned search_avoid_detour_path(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, path_node_info_type const* start,
                                   path_node_info_type const* exit, uint8_t dir, uint32_t stop_link,
                                   uint8_t* avoidable);
+
+// Where the path of the entry left the main road: the ancestor the entry's detour depth
+// leads back to (the entry itself at depth 0 when it lies on a main road), with its local
+// node, the link it was reached over, its map slot and position. The record keeps no node and
+// no link when there is none. 0, or the node read's code.
+unsigned get_last_avoid_detour_info(RTE_wa_type* wa, RTE_srch_wa_type const* srch, RTE_list_entry_base_tag const* entry,
+                                    path_node_info_type* out);
+
+// The check while the entry is expanded over an adjacency that is a main road (the
+// adjacency's far node lies in map slot map_idx at end_posn): for an entry off the main road,
+// whether walking back along the reached road from the adjacency's end meets the link the
+// path left the main road by within the maximum detour length. With a verdict of avoidable
+// the per-entry progress hook hears of it (kind 9) unless the settings silence it. The walk's
+// code, or the hook's non-zero answer.
+unsigned rte_is_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_list_entry_base_tag const* entry,
+                                 MDB_adj_node_info_type const* adj, int32_t map_idx, scposn_type const* end_posn,
+                                 uint8_t* avoidable);
+
+// The check on a solution: the meeting entry's half left a main road; the other half
+// (closed, from the meeting node back to its origin) is followed to its first link that is a
+// main road, and the road is walked back from that link's far end towards the exit. 0 (a
+// node that cannot be read counts as 0), the walk's code or the hook's non-zero answer.
+unsigned rte_is_sol_avoidable_detour(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_list_entry_base_tag const* entry,
+                                     RTE_list_entry_base_tag const* closed, uint8_t* avoidable);

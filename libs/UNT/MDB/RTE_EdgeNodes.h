@@ -15,9 +15,12 @@
 struct RTE_wa_type;
 
 // The cosine of the calculation's mean latitude (fixed point) applied to longitude
-// differences.
+// differences; for dead reckoning (rte_estimate_position, RTE_util.h) also the Q31 sine and
+// cosine of the headings 0, 4, ..., 64 and the longitude stretch 1 / cosine (unsigned Q31).
 struct RTE_position_factor_type {
   int32_t cos_lat = 0;
+  int32_t sin_cos[17][2] = {};
+  uint32_t lon_factor = 0;
 };
 
 // The border node at the position: 0 and its id; 3 not listed or no table; 1 a record size

@@ -23,6 +23,12 @@
 #include "RTE_clist.h"
 #include "RTE_util.h"
 #include "MDB_StraightAdj.h"
+#include "MDB_NodeElevation.h"
+#include "RTE_DetourAvoidance.h"
+#include "RTE_PreferredLinks.h"
+#include "RTE_PreferredTrails.h"
+#include "RTE_SearchLoop.h"
+#include "mdb_ppd.h"
 
 namespace rte_node_expansion {
 
@@ -30,6 +36,12 @@ constexpr uint32_t kAll = 0xFFFFFFFF;
 constexpr uint8_t kMaxAdjs = 30;
 constexpr uint8_t kPedestrian = 4;
 constexpr uint8_t kTruck = 6;
+constexpr int16_t kNoElev = static_cast<int16_t>(0x8000);
+// Attribute bit of an entry reached over a learned preferred link.
+constexpr uint32_t kAttrPrefLink = 1u << 18;
+// Progress events of the per-entry hook at a map edge.
+constexpr uint8_t kEventEdgeAppended = 4;
+constexpr uint8_t kEventEdgeNone = 5;
 
 uint32_t LocalMask(RTE_wa_type const* wa) {
   unsigned const bits = wa->cfg->node_index_bits;
@@ -61,6 +73,14 @@ uint8_t ClassGroup(uint8_t road_class, bool marked, MDB_rte_nod_wa_type const* n
 }
 
 uint32_t Sat(uint64_t v) { return v > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<uint32_t>(v); }
+
+// An estimate of h metres in the cost model's unit.
+uint32_t ConvertEstimate(RTE_wa_type const* wa, uint64_t h) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if (cfg->cost_model == 2) return Sat(h * cfg->fuel_per_dist);
+  if (cfg->cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
+  return Sat(h);
+}
 
 // The incoming adjacency: the link the root arrived by, travelled back.
 int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entry_tag const* root) {
@@ -144,13 +164,8 @@ uint32_t rte_link_time(RTE_wa_type const* wa, uint32_t length, uint8_t cat, uint
 }
 
 uint32_t rte_srch_estimate(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, scposn_type const* pos) {
-  using rte_node_expansion::Sat;
   scposn_type const* target = srch == &wa->fwd ? &wa->goal_posn : &wa->start_posn;
-  uint32_t const h = rte_octagonal_dist_m(pos, target, wa->cos_lat);
-  MDB_rte_cfg_type const* cfg = wa->cfg;
-  if (cfg->cost_model == 2) return Sat(uint64_t{h} * cfg->fuel_per_dist);
-  if (cfg->cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
-  return h;
+  return rte_node_expansion::ConvertEstimate(wa, rte_octagonal_dist_m(pos, target, wa->cos_lat));
 }
 
 unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type* out) {
@@ -213,6 +228,24 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   unsigned s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, kMaxAdjs, &cnt, &list_end, &filter);
   if (s != MDB_OK && s != MDB_NO_ROOM && s != MDB_NONE) return s;
   uint8_t const own_cnt = cnt;
+  if (wa->adj_lists != nullptr) wa->adj_lists->fetched = 0;
+  // Main roads first, the others in their order: leaving a main road counts as a detour only
+  // where the main road goes on from the node (the entry on it was made first).
+  bool detour[kMaxAdjs] = {};
+  if (wa->detour_cfg != nullptr && cnt != 0) {
+    MDB_adj_node_info_type sorted[kMaxAdjs];
+    uint8_t n = 0;
+    for (int pass = 0; pass < 2; ++pass)
+      for (uint8_t i = 0; i < cnt; ++i)
+        if (RTE_is_adj_avoid_detour(wa, &adjs[i]) == (pass == 0)) {
+          detour[n] = pass == 0;
+          sorted[n++] = adjs[i];
+        }
+    std::copy(sorted, sorted + cnt, adjs);
+  }
+  // Speed corrections around the node, when the calculation has them (the correction
+  // service's answer is not used).
+  if (wa->spd_corr_on && cnt != 0 && rte_update_speed_correction_cache(wa) == MDB_OK) rte_apply_speed_corrections(wa);
   int const in_ndx = FindIncoming(adjs, cnt, root);
   MDB_adj_node_info_type const* in_adj = in_ndx >= 0 ? &adjs[in_ndx] : nullptr;
   MDB_adj_node_info_type in_copy;
@@ -241,11 +274,25 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
 
   // At a tile edge, the continuations in the neighbouring tile follow the node's own.
   int16_t edge_slot = -1;
+  bool const entry_progress = wa->progress_cb != nullptr && !cfg->no_entry_progress;
   if (at_edge && !in_cur_map && !jumped && cnt < kMaxAdjs) {
     uint8_t more = 0;
     MDB_adj_node_info_type extra[kMaxAdjs];
     s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
     if (s != MDB_OK && s != MDB_NONE) return s;
+    if (s == MDB_NONE) more = 0;
+    // Continuations into the caller's current map are left out where the node's own roads
+    // already go on the way the root arrived (or along its link).
+    if (more != 0 && wa->stop_map >= 0 && edge_slot == wa->stop_map && in_adj != nullptr) {
+      for (uint8_t i = 0; i < own_cnt; ++i) {
+        if (static_cast<int>(i) == in_ndx) continue;
+        auto const dh = static_cast<uint8_t>(adjs[i].heading - in_heading);
+        if (dh <= 32 || dh >= 224 || (adjs[i].adj_link & 0xFFFFFF) == (in_adj->adj_link & 0xFFFFFF)) {
+          more = 0;
+          break;
+        }
+      }
+    }
     for (uint8_t i = 0; i < more && cnt < kMaxAdjs; ++i) {
       extra[i].heading = in_heading;
       if (in_adj != nullptr) {
@@ -253,7 +300,18 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         extra[i].adj_type_bits = static_cast<uint16_t>((extra[i].adj_type_bits & ~0x3Fu) | (in_adj->adj_type_bits & 0x3F));
       }
       group_mark[cnt] = (root->attr >> 24) & 1;
+      detour[cnt] = RTE_is_adj_avoid_detour(wa, &extra[i]);
       adjs[cnt++] = extra[i];
+    }
+    // Progress at the map edge: 4 with the node the last continuation leads to, 5 none.
+    if (entry_progress) {
+      RTE_list_entry_base_tag far{};
+      far.node_id = cnt > own_cnt ? static_cast<uint32_t>(edge_slot) << cfg->node_index_bits | adjs[cnt - 1].adj_node
+                                  : RTE_NO_NODE;
+      far.link_id = RTE_NO_LINK;
+      far.parent = root;
+      if (unsigned const r = wa->progress_cb(wa, cnt > own_cnt ? kEventEdgeAppended : kEventEdgeNone, &far, 0))
+        return r;
     }
   }
   MDB_rte_nod_wa_type* edge_nod = edge_slot >= 0 ? RTE_get_map(wa, edge_slot, 1) : nullptr;
@@ -285,6 +343,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       std::swap(group_mark[0], group_mark[cont]);
       std::swap(exempt_mark[0], exempt_mark[cont]);
       std::swap(avoid_mark[0], avoid_mark[cont]);
+      std::swap(detour[0], detour[cont]);
       cont = 0;
     }
   }
@@ -299,6 +358,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
 
   bool const pedestrian = cfg->vehicle_kind == kPedestrian;
   unsigned result = MDB_OK;
+  // The cheapest priority of a main-road entry made here; all ones none.
+  uint32_t best_detour = kAll;
   for (uint8_t i = 0; i < cnt && result == MDB_OK; ++i) {
     MDB_adj_node_info_type const& adj = adjs[i];
     bool const own = i < own_cnt;
@@ -397,6 +458,21 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     RTE_seg_id_type const key{far_slot | adj.adj_node, root->node_id, link_id};
     RTE_clist_entry_tag* closed_seg = RTE_clist_find_seg(wa, srch, &key);
     if (closed_seg != nullptr && root->cost >= closed_seg->cost) continue;
+    scposn_type far_pos = node.posn;
+    if (far_nod != nullptr) {
+      MDB_rte_node_block_type fb;
+      MDB_rte_node_info_type fn;
+      fn.node_id = adj.adj_node;
+      if (RTE_get_node_info(far_nod, &fb, &fn, nullptr) == MDB_OK) far_pos = fn.posn;
+    }
+    // Back onto a main road after leaving one: skipped when the main road led here anyway.
+    if (detour[i] && root->aux_cnt != 0) {
+      uint8_t avoid = 0;
+      if (unsigned const r = rte_is_avoidable_detour(wa, srch, root, &adj, own ? slot : edge_slot, &far_pos, &avoid))
+        return r;
+      if (wa->stats != nullptr) ++wa->stats->detour_checks;
+      if (avoid) continue;
+    }
 
     // The entry and its cost.
     RTE_olist_entry_tag* e = rte_alloc_olist_entry(wa, srch);
@@ -525,7 +601,16 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
     // Mode penalties.
     if (!pedestrian && cfg->vehicle_kind != 5) {
-      if (cfg->cost_model == 0 && in_cat > cat + 1) t += cfg->spd_drop_cost;
+      // A drop of more than one speed category: in shortest mode, and in fastest mode when
+      // the two highest road-class groups are avoided (there from a road above category 3,
+      // at twelve times the time of the drop cost's metres).
+      if (in_cat > cat + 1) {
+        if (cfg->cost_model == 0)
+          t += cfg->spd_drop_cost;
+        else if (cfg->cost_model == 1 && cfg->road_class_avoid[2] == 255 && cfg->road_class_avoid[3] == 255 &&
+                 in_cat > 3)
+          t += 12u * uint64_t{rte_link_time(wa, cfg->spd_drop_cost, cat, step, mph, ExplicitSpeed(adj))};
+      }
       if (cfg->cost_model == 0 && cfg->shortest_penalties) {
         static uint8_t const kShortFactors[3] = {51, 51, 12};
         if (lclass == 0 && in_class != 0) t += turn;
@@ -541,7 +626,59 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
     }
     if (cfg->cost_model == 0) turn = turn * 5 / 8;
-    uint64_t sum = junction + (own ? restr_cost[i] : 0) + turn + t + base;
+    // The far node's elevation and the climb to it (in the sense of travel).
+    int16_t elev = kNoElev;
+    if (wa->elev_cost && far_nod != nullptr) {
+      int16_t v = kNoElev;
+      unsigned const r = MDB_get_node_elev(far_nod, adj.adj_node, cfg->elev_kind, &v, nullptr, nullptr, nullptr);
+      if (r == MDB_OK) {
+        elev = v;
+      } else if (r != MDB_NONE) {
+        rte_free_olist_entry(wa, srch, e);
+        return r;
+      }
+    }
+    uint64_t climb = 0;
+    if (elev != kNoElev && root->elev != kNoElev && len != 0)
+      climb = fwd ? RTE_get_elevation_cost(wa, root->elev, elev, len, cat, step, mph, ExplicitSpeed(adj))
+                  : RTE_get_elevation_cost(wa, elev, root->elev, len, cat, step, mph, ExplicitSpeed(adj));
+    uint64_t sum = junction + (own ? restr_cost[i] : 0) + turn + t;
+    // Learned preferred links lower the link's cost, or the whole step's after one.
+    uint8_t pref_found = 0;
+    bool const pref = own && wa->pref_links_on && wa->pref_links != nullptr;
+    if (pref && (root->attr & kAttrPrefLink) == 0) {
+      uint32_t q = base;
+      rte_preferred_link_adjacency_cost(wa, nod, &node, &adj, i, 0, &far_pos, fwd ? 0 : 1, &q, &pref_found);
+      sum += q;
+    } else {
+      sum += base;
+      if (pref) {
+        uint32_t q = Sat(sum);
+        rte_preferred_link_adjacency_cost(wa, nod, &node, &adj, i, 0, &far_pos, fwd ? 0 : 1, &q, &pref_found);
+        sum = q;
+      }
+    }
+    // A preferred trail divides the step's cost and pays no climb.
+    bool const ptrails = cfg->ptrail_on && cfg->ptrail_factor != 0;
+    uint8_t on_trail = 0;
+    if (ptrails && wa->ptrail_wa != nullptr && far_nod != nullptr &&
+        RTE_ptrail_adj_is_ptrail(wa->ptrail_wa, nod->map_id, node.node_id, adj.adj_node, link_id, node.posn.lat,
+                                 node.posn.lon, &on_trail) != MDB_OK)
+      on_trail = 0;
+    if (on_trail)
+      sum /= cfg->ptrail_factor;
+    else
+      sum += climb;
+    // A junction of minor roads only (three ways or more) costs a sign's wait.
+    if (wa->htf_cost && cnt >= 3 && node_class == 0 && cfg->cost_model != 0) {
+      uint64_t j = cfg->sign_cost_2;
+      if (cfg->cost_model == 2) j *= RTE_fuel_get_consumption_rate(wa, 0, 0, 0);
+      if (in_adj != nullptr && adj.heading == in_heading)
+        j = j * 3 >> 2;
+      else if (cnt == 3)
+        j = j * 7 >> 3;
+      sum += j;
+    }
     uint64_t const step_sum = sum;
     sum += root->cost;
     if (cfg->cost_model == 0 && sum > cfg->max_distance) {
@@ -574,26 +711,32 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     e->parent = root;
     e->first_child = e->next_sibling = nullptr;
     e->cost = Sat(static_cast<uint64_t>(cost));
-    e->elev = static_cast<int16_t>(0x8000);
+    e->elev = elev;
     unsigned const step_cnt_next = (((root->entry_flags & RTE_EF_STEP_CNT) >> RTE_EF_STEP_CNT_SHIFT) + 1u) %
                                    (cfg->step_mod > 15 ? 15u : (cfg->step_mod == 0 ? 1u : cfg->step_mod));
     e->entry_flags = static_cast<uint16_t>((lvl & 7u) << RTE_EF_RTE_LVL_SHIFT | step_cnt_next << RTE_EF_STEP_CNT_SHIFT |
                                            (fwd ? 0u : RTE_EF_REV_DIR));
-    scposn_type far_pos = node.posn;
-    if (far_nod != nullptr) {
-      MDB_rte_node_block_type fb;
-      MDB_rte_node_info_type fn;
-      fn.node_id = adj.adj_node;
-      if (RTE_get_node_info(far_nod, &fb, &fn, nullptr) == MDB_OK) far_pos = fn.posn;
+    // The estimate: straight-line distance plus the way back to the track, none with preferred
+    // trails; in fastest mode at least the partition heuristic when there is one.
+    {
+      uint64_t h = rte_octagonal_dist_m(&far_pos, fwd ? &wa->goal_posn : &wa->start_posn, wa->cos_lat);
+      if (cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
+      if (ptrails) h = 0;
+      e->heur = ConvertEstimate(wa, h);
+      if (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
+        uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, nullptr);
+        if (p > e->heur) e->heur = p;
+      }
     }
-    e->heur = rte_srch_estimate(wa, srch, &far_pos);
     bool const shortlink = len < (cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u) &&
                            type != 12 && !in_type12;
     e->attr = (RoadClass(adj) & 7u) | (fwd ? 1u << 3 : 0u) | uint32_t{cat} << 5 | uint32_t{LinkDir(adj)} << 8 |
               (shortlink ? 1u << 9 : 0u) | uint32_t{(attr >> 5) & 1u} << 11 | uint32_t{step} << 12 |
               uint32_t{mph} << 15 | (type == 8 ? 1u << 16 : 0u) | (restricted_zone ? 1u << 17 : 0u) |
               uint32_t{path_class} << 19 | uint32_t{zone_mark[i] == 1} << 23 | uint32_t{group_mark[i] != 0} << 24 |
-              (own ? uint32_t{adj.adj_bits2 & 1u} << 25 : root->attr & (1u << 25));
+              (own ? uint32_t{adj.adj_bits2 & 1u} << 25 : root->attr & (1u << 25)) |
+              (pref_found ? kAttrPrefLink : 0u) | (detour[i] ? RTE_ATTR_MAIN_ROAD : 0u);
+    rte_set_avoid_detour_depth(wa, root, e, static_cast<int32_t>(best_detour), 0);
     e->turn_angle = own ? turn_d : root->turn_angle;
     e->node_lvl = 0;
 
@@ -635,11 +778,33 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (static_cast<int>(i) == cont && wa->budget_dist != 0) {
       wa->budget_dist = len < wa->budget_dist ? wa->budget_dist - len : 0;
       if (wa->excl_cnt < 12) wa->excl_nodes[wa->excl_cnt++] = root->node_id;
+      if (MDB_rte_stats_type* st = wa->stats) {
+        ++st->straight_steps;
+        st->straight_map_id = far_nod != nullptr ? far_nod->map_id : nod->map_id;
+        st->straight_link = link_id;
+        st->straight_node = root->node_id;
+        st->straight_far = e->node_id;
+      }
     }
 
+    // A continuation into the caller's current map waits in the jump buffer until the
+    // search releases it (all at once when the buffer is full).
+    if (!own && wa->stop_map >= 0 && edge_slot == wa->stop_map && !srch->jumps_released) {
+      if (srch->jump_buf == nullptr || cfg->jump_buf_cap == 0) {
+        rte_free_olist_entry(wa, srch, e);
+        return MDB_FAIL;
+      }
+      rte_search_lists::LinkChild(root, e);
+      rte_incr_child_cnt(root);
+      srch->jump_buf[srch->jump_cnt++] = e;
+      if (srch->jump_cnt >= cfg->jump_buf_cap) result = rte_add_bmap_jumps_to_open_list(wa, srch);
+      continue;
+    }
     RTE_olist_entry_tag* kept = RTE_olist_add_entry(wa, srch, e);
     if (kept == e) {
       rte_incr_child_cnt(root);
+      if (detour[i] && rte_olist_priority(e) < best_detour) best_detour = rte_olist_priority(e);
+      if (entry_progress) result = wa->progress_cb(wa, 0, e, e->heur);
     } else {
       rte_free_olist_entry(wa, srch, e);
     }

@@ -16,6 +16,7 @@
 #include "RTE_RouteResult.h"
 #include "RTE_SearchLists.h"
 #include "RTE_SearchLoop.h"
+#include "RTE_SolutionGaps.h"
 #include "RTE_SolutionPath.h"
 #include "RTE_Solutions.h"
 #include "RTE_StartEntries.h"
@@ -207,6 +208,7 @@ unsigned Search(RTE_wa_type* wa, void*) {
 
 unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
   _mdb_rte_node_link_t* first = nullptr;
+  if (unsigned const s = rte_close_solution_gaps(wa)) return s;
   if (unsigned const s = rte_extract_solution_path(wa, wa->rte_hdr, &first)) return s;
   if (unsigned const s = reorg_rte_heap(wa, first, wa->rte_hdr, wa->rte_hdr->link_cnt, mem_end)) return s;
   *rte = wa->rte_hdr;
@@ -247,6 +249,69 @@ uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt
   if (usable <= 844143) return 0;
   uint32_t const s = (usable >= 1253745 && !(htf_opt1 && !htf_opt2)) ? usable - 921600 : 332144;
   return std::min(htf_buf_max, s);
+}
+
+void init_search_work_areas(RTE_wa_type* wa, MDB_rte_goal_type* start, int16_t start_slot, MDB_rte_goal_type* goal,
+                            int16_t goal_slot) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  wa->fwd.goal = goal;
+  wa->fwd.goal_map = goal_slot;
+  wa->rev.goal = start;
+  wa->rev.goal_map = start_slot;
+  uint32_t const est_m = rte_octagonal_dist_m(&start->posn, &goal->posn, wa->cos_lat);
+  wa->long_tail = est_m > 250000 ? 1 : 0;
+  wa->heur_class = 4;
+  static uint32_t const kRows[5][3] = {
+      {144, 3219, 0}, {576, 12875, 1}, {4608, 102999, 2}, {18432, 411993, 3}, {73728, 1647969, 4}};
+  uint32_t est = est_m;
+  if (cfg->time_to_distance && wa->pref_links_on) wa->dist_time = 10240u / (cfg->time_to_distance + 10u) / 10;
+  if (cfg->cost_model == 2) {
+    est = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{est_m} * cfg->fuel_per_dist, 0xFFFFFFFF));
+  } else if (cfg->cost_model == 1) {
+    est = static_cast<uint32_t>(((uint64_t{est_m} * wa->dist_time >> 8) + 1) >> 1);
+    for (auto const& r : kRows)
+      if (r[0] > est) {
+        wa->heur_class = static_cast<uint8_t>(r[2]);
+        break;
+      }
+  } else {
+    for (auto const& r : kRows)
+      if (r[1] > est) {
+        wa->heur_class = static_cast<uint8_t>(r[2]);
+        break;
+      }
+  }
+  wa->start_goal_est = est;
+  wa->start_posn = start->posn;
+  wa->goal_posn = goal->posn;
+  // Each direction starts afresh: counters cleared, closed lists emptied.
+  for (RTE_srch_wa_type* d : {&wa->fwd, &wa->rev}) {
+    d->olist_cnt = 0;
+    d->top_lvl = 0;
+    d->access_reached = 0;
+    d->no_heur_pending = 0;
+    d->use_rte_levels = cfg->lvl_opt;
+    d->best_dist = est;
+    d->expand_cnt = 0;
+    d->stall_cnt = 0;
+    d->jumps_released = 0;
+    d->jump_cnt = 0;
+    d->drop_unexpanded = 0;
+    d->in_cur_map = (wa->stop_map >= 0 && d->goal_map == wa->stop_map) ? 1 : 0;
+    for (uint32_t i = 0; i <= d->clist_mask; ++i) {
+      RTE_closed_list_init(&d->clists[i]);
+      d->clists[i].owner = wa;
+    }
+  }
+  // One level controller per direction, learning outward from the direction's start; highway
+  // avoidance switches to the style that needs more connections before the levels rise.
+  rte_routing_level_switching_style_tag const style =
+      cfg->vehicle_kind == 4 || cfg->vehicle_kind == 5 || cfg->road_class_avoid[2] == 255 ||
+              cfg->road_class_avoid[3] == 255
+          ? RTE_ROUTING_LEVEL_SWITCHING_AVOID_HIGHWAYS
+          : RTE_ROUTING_LEVEL_SWITCHING_STANDARD;
+  rte_routing_level_controller_construct(&wa->fwd.lvl_ctl, &wa->start_posn, style);
+  rte_routing_level_controller_construct(&wa->rev.lvl_ctl, &wa->goal_posn, style);
 }
 
 uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_type const* steps) {
@@ -337,6 +402,12 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   std::memset(static_cast<void*>(wa->tmp_clists), 0, sizeof(RTE_closed_list_trp) * lists);
   for (uint32_t i = 0; i < 4 * lists; ++i) heads[i].owner = wa;
   for (uint32_t i = 0; i < lists; ++i) wa->tmp_clists[i].owner = wa;
+  // The map loader's candidate work areas for tiles beyond the ends' maps.
+  if (a->map_nod_cb != nullptr && cfg->maps_cached != 0) {
+    wa->maps.map_buf = carve.Take<MDB_rte_nod_wa_type>(cfg->maps_cached);
+    if (!wa->maps.map_buf) return 2;
+    for (uint8_t i = 0; i < cfg->maps_cached; ++i) new (&wa->maps.map_buf[i]) MDB_rte_nod_wa_type{};
+  }
   if (!cfg_ok) return 1;
   // 12. The mean latitude's cosine.
   int32_t const mean_lat = static_cast<int32_t>((int64_t{a->start->posn.lat} + a->goal->posn.lat) / 2);
@@ -390,8 +461,13 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   // stays below the heap, so that its entries can take the heap's place when the search is over.
   wa->rte_hdr = carve.Take<MDB_rte_type>(1);
   if (!wa->rte_hdr) return 2;
+  if (!carve.Take<MDB_rte_nod_wa_type>(0)) return 2;  // the heap starts (and ends) aligned for work areas
   uint32_t const rest = static_cast<uint32_t>(carve.end - carve.at) / 88 * 88;
   if (mdb_create_blk_heap(&wa->heap, carve.at, rest, RTE_HEAP_BLK_SIZE) != MDB_OK) return 2;
+  // Work areas of the tiles the search walks into are carved downwards from the heap's end,
+  // which gives up the room (the heap's end stays aligned: rest is a multiple of 88).
+  wa->maps.wa_free = reinterpret_cast<MDB_rte_nod_wa_type*>(carve.at + rest);
+  wa->maps.free_bytes = 0;
   wa->reserve = wa->heap.free_cnt * 2 / 18;
   wa->free_slots.heap = &wa->heap;
   wa->olist_entry_size = sizeof(RTE_olist_entry_tag);
@@ -409,36 +485,6 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   }
   wa->stop_map = -1;
   // 15. The two directions.
-  wa->fwd.goal = a->goal;
-  wa->fwd.goal_map = goal_slot;
-  wa->rev.goal = a->start;
-  wa->rev.goal_map = start_slot;
-  uint32_t const est_m = rte_octagonal_dist_m(&a->start->posn, &a->goal->posn, wa->cos_lat);
-  wa->long_tail = est_m > 250000 ? 1 : 0;
-  wa->heur_class = 4;
-  static uint32_t const kRows[5][3] = {
-      {144, 3219, 0}, {576, 12875, 1}, {4608, 102999, 2}, {18432, 411993, 3}, {73728, 1647969, 4}};
-  uint32_t est = est_m;
-  if (cfg->time_to_distance && wa->pref_links_on) wa->dist_time = 10240u / (cfg->time_to_distance + 10u) / 10;
-  if (cfg->cost_model == 2) {
-    est = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{est_m} * cfg->fuel_per_dist, 0xFFFFFFFF));
-  } else if (cfg->cost_model == 1) {
-    est = static_cast<uint32_t>(((uint64_t{est_m} * wa->dist_time >> 8) + 1) >> 1);
-    for (auto const& r : kRows)
-      if (r[0] > est) {
-        wa->heur_class = static_cast<uint8_t>(r[2]);
-        break;
-      }
-  } else {
-    for (auto const& r : kRows)
-      if (r[1] > est) {
-        wa->heur_class = static_cast<uint8_t>(r[2]);
-        break;
-      }
-  }
-  wa->start_goal_est = est;
-  wa->start_posn = a->start->posn;
-  wa->goal_posn = a->goal->posn;
   wa->validate_lists = cfg->validate_lists;
   wa->node_adjacency = NodeAdjacency;
   wa->eval_solution = rte_eval_solution;
@@ -446,19 +492,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->progress_ud = a->progress_ud;
   wa->progress_span = 100;
   wa->progress_at_sol = 80;
-  for (RTE_srch_wa_type* d : {&wa->fwd, &wa->rev}) {
-    d->use_rte_levels = cfg->lvl_opt;
-    d->best_dist = est;
-  }
-  // One level controller per direction, learning outward from the direction's start; highway
-  // avoidance switches to the style that needs more connections before the levels rise.
-  rte_routing_level_switching_style_tag const style =
-      cfg->vehicle_kind == 4 || cfg->vehicle_kind == 5 || cfg->road_class_avoid[2] == 255 ||
-              cfg->road_class_avoid[3] == 255
-          ? RTE_ROUTING_LEVEL_SWITCHING_AVOID_HIGHWAYS
-          : RTE_ROUTING_LEVEL_SWITCHING_STANDARD;
-  rte_routing_level_controller_construct(&wa->fwd.lvl_ctl, &wa->start_posn, style);
-  rte_routing_level_controller_construct(&wa->rev.lvl_ctl, &wa->goal_posn, style);
+  init_search_work_areas(wa, a->start, start_slot, a->goal, goal_slot);
   // 16.-18. Seeding, the search and the route result: the search steps.
   if (steps == nullptr || !steps->seed || !steps->search || !steps->build) return 1;
   MDB_rte_goal_type* ends[2] = {a->start, a->goal};
@@ -501,9 +535,14 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                                       jcv_cb,       jcv_ud,       g2s,         pref_store,  pref_opt,    log_wa,
                                       time_cb,      time_ud,      file_open_cb, file_open_ud, hndl_open_cb,
                                       hndl_open_ud, round_trip};
+  RTE_find_route_steps_type const steps = rte_find_route_default_steps();
+  return rte_find_route(&args, &steps);
+}
+
+RTE_find_route_steps_type rte_find_route_default_steps() {
   RTE_find_route_steps_type steps;
   steps.seed = rte_route_finder::Seed;
   steps.search = rte_route_finder::Search;
   steps.build = rte_route_finder::Build;
-  return rte_find_route(&args, &steps);
+  return steps;
 }

@@ -88,6 +88,8 @@ struct RTE_find_route_args_type {
 // byte); 1 bad arguments, invalid configuration or cancelled; 2 buffer too small; 3 an end
 // without nodes, or no route; other values of the search or the map cache.
 uint32_t rte_find_route(RTE_find_route_args_type const* args, RTE_find_route_steps_type const* steps);
+// The search steps of this build, as MDB_find_route passes them.
+RTE_find_route_steps_type rte_find_route_default_steps();
 
 uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* goal_nod,
                         MDB_rte_goal_type* goal, MDB_work_area_tag_type* cur_map, void* buf, uint32_t buf_size,
@@ -104,3 +106,9 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
 void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg);
 // Size of the traffic buffer for a usable buffer length (0: traffic switched off).
 uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt1, uint8_t htf_opt2);
+
+// Prepares both search directions between two ends (the forward one towards goal in map slot
+// goal_slot, the reverse one towards start): targets, the start-goal estimate and its class,
+// each direction's counters and closed lists cleared, and the level controllers.
+void init_search_work_areas(RTE_wa_type* wa, MDB_rte_goal_type* start, int16_t start_slot, MDB_rte_goal_type* goal,
+                            int16_t goal_slot);

@@ -183,6 +183,12 @@ unsigned compact_route(RTE_wa_type* wa, MDB_rte_type* rte, _mdb_rte_node_link_t*
   _mdb_rte_node_link_t* prev = nullptr;
   _mdb_rte_node_link_t* nl = first_link;
   while (nl->next) {
+    // A step across a map border has no link to read: it keeps no length and is never merged.
+    if (mdb_rte_node_link(nl->e) == kMdbRteNoLink) {
+      prev = nl;
+      nl = nl->next;
+      continue;
+    }
     LinkRead_t rd;
     if (unsigned const s = ReadLink(wa, nl, false, &rd)) return s == kSkip ? MDB_FAIL : s;
     // Speed corrections (wa->spd_corr_on) and historic speeds (wa->htf_opt1) come from

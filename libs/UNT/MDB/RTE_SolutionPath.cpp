@@ -94,6 +94,9 @@ unsigned Walk(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* e, M
 
 }  // namespace rte_solution_path
 
+uint32_t rte_local_node_mask(RTE_wa_type const* wa) { return rte_solution_path::Mask(wa); }
+int16_t rte_node_slot(RTE_wa_type const* wa, uint32_t node_id) { return rte_solution_path::SlotOf(wa, node_id); }
+
 RTE_end_piece_type rte_end_piece(RTE_wa_type const* wa, uint32_t semicircles, uint32_t goal_flags, bool side_a) {
   unsigned const shift = side_a ? 12 : 19;
   uint8_t const cat = static_cast<uint8_t>((goal_flags >> shift) & 7);

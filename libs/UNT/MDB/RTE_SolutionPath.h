@@ -18,6 +18,11 @@ struct _mdb_rte_node_link_t;
 // chain into *ancestor.
 void get_frontier_entries(RTE_wa_type* wa, uint8_t dir, RTE_clist_entry_tag** ancestor, RTE_clist_entry_tag** seg);
 
+// The mask of the node within its map, and the map slot, of a global node id (by the
+// configuration's node_index_bits).
+uint32_t rte_local_node_mask(RTE_wa_type const* wa);
+int16_t rte_node_slot(RTE_wa_type const* wa, uint32_t node_id);
+
 // Frees a closed entry without children: it leaves its parent's child list and its closed
 // list, and its slot is freed. The number of heap blocks given back (0 or 1).
 unsigned free_clist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag** entry);

@@ -1,5 +1,7 @@
 #include "RTE_Solutions.h"
 
+#include "RTE_DetourAvoidance.h"
+
 #include "MDB_Frame.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RestrictionCosts.h"
@@ -122,6 +124,13 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
       if (unsigned const r = rte_is_path_restricted(wa, nodes, q, lo, 1, &restricted, &path_cost, sol.meet_node))
         return r;
     if (restricted) return MDB_OK;
+  }
+
+  // A half that left a main road which the other half joins again soon: an avoidable detour.
+  {
+    uint8_t avoidable = 0;
+    if (unsigned const r = rte_is_sol_avoidable_detour(wa, own, e, c, &avoidable)) return r;
+    if (avoidable) return MDB_OK;
   }
 
   // Environmental zone at the joint.

@@ -1,8 +1,11 @@
 #include "RTE_StartEntries.h"
 
+#include "RTE_DetourAvoidance.h"
+
 #include "MDB_Frame.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NodeAdjacency.h"
+#include "MDB_NodeElevation.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteFuel.h"
 #include "RTE_EntryMemory.h"
@@ -11,6 +14,7 @@
 #include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
+#include "mdb_ppd.h"
 
 namespace rte_start_entries {
 
@@ -49,6 +53,30 @@ void Convert(RTE_wa_type const* wa, RTE_olist_entry_tag* e, Side_t const& side) 
   } else {
     e->cost = Sat(((uint64_t{e->cost} * factor >> 9) + 1) >> 1);
   }
+}
+
+// In fastest mode, once the direction has left level 0, the estimate is at least the
+// partition heuristic's (from the start's partition to the node for the reverse direction,
+// from the node to the destination's for the forward one).
+uint32_t RaiseToPartitions(RTE_wa_type* wa, RTE_srch_wa_type const* srch, scposn_type const* pos, uint32_t heur) {
+  if (wa->cfg->cost_model != 1 || !wa->ppd_ok || wa->ppd_wa == nullptr || srch->top_lvl == 0) return heur;
+  uint32_t const p = MDB_ppd_heuristic(pos, srch == &wa->fwd ? 1 : 0, wa->ppd_wa, wa->ppd_stats);
+  return p > heur ? p : heur;
+}
+
+// The entry's elevation: 0x8000 (none) unless elevation costs are on, else the node's of the
+// configured kind; a node without one keeps 0x8000. 0 or the read's error.
+unsigned Elevation(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, uint32_t node, MDB_rte_node_block_type const* blk,
+                   MDB_rte_node_info_type const* info, int16_t* elev) {
+  *elev = static_cast<int16_t>(0x8000);
+  if (!wa->elev_cost) return MDB_OK;
+  if (nod == nullptr) return MDB_NONE;
+  int16_t v = 0;
+  unsigned const s = MDB_get_node_elev(nod, node, wa->cfg->elev_kind, &v, blk, info, nullptr);
+  if (s == MDB_NONE) return MDB_OK;
+  if (s != MDB_OK) return s;
+  *elev = v;
+  return MDB_OK;
 }
 
 }  // namespace rte_start_entries
@@ -99,6 +127,8 @@ unsigned RTE_init_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t n
   MDB_rte_node_info_type info;
   info.node_id = node;
   if (unsigned const s = RTE_get_node_info(nod, &blk, &info, nullptr)) return s;
+  int16_t elev = 0;
+  if (unsigned const s = Elevation(wa, nod, node, &blk, &info, &elev)) return s;
 
   RTE_olist_entry_tag* e = rte_alloc_olist_entry(wa, srch);
   if (e == nullptr) return MDB_NO_ROOM;
@@ -118,14 +148,16 @@ unsigned RTE_init_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t n
   e->parent = anchor;  // the caller's open-list insert links it below the anchor
   e->first_child = e->next_sibling = nullptr;
   e->entry_flags = fwd ? 0 : RTE_EF_REV_DIR;
-  e->elev = static_cast<int16_t>(0x8000);
+  e->elev = elev;
   e->cost = Sat(h + (((uint64_t{dist} * 40076594u >> 31) + 1) >> 1));
   e->heur = rte_srch_estimate(wa, srch, &info.posn);
   e->attr = OriginAttr(g, side, fwd) | ((g->flags >> 11) & 1) << 11 | (restricted ? 1u << 17 : 0u) |
-            uint32_t{road_class} << 19 | (at_a ? 0u : 1u << 8) | 1u << 10 | (own_zone ? 1u << 23 : 0u);
+            uint32_t{road_class} << 19 | (at_a ? 0u : 1u << 8) | 1u << 10 | (own_zone ? 1u << 23 : 0u) |
+            (far != kAll && RTE_is_adj_avoid_detour(wa, &adj) ? RTE_ATTR_MAIN_ROAD : 0u);
   e->turn_angle = 0;
   e->node_lvl = 0;
   Convert(wa, e, side);
+  e->heur = RaiseToPartitions(wa, srch, &info.posn, e->heur);
   *entry = e;
   return MDB_OK;
 }
@@ -137,6 +169,13 @@ unsigned RTE_init_clist_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_
   MDB_rte_goal_type const* g = rte_other_srch(wa, srch)->goal;
   bool const fwd = srch == &wa->fwd;
   *entry = nullptr;
+  uint32_t const mask = cfg->node_index_bits >= 32 ? kAll : (1u << cfg->node_index_bits) - 1;
+  int16_t elev = static_cast<int16_t>(0x8000);
+  if (wa->elev_cost) {
+    int16_t const slot = cfg->node_index_bits >= 32 ? 0 : static_cast<int16_t>(seg->node_id >> cfg->node_index_bits);
+    if (unsigned const s = Elevation(wa, RTE_get_map(wa, slot, 1), seg->node_id & mask, nullptr, nullptr, &elev))
+      return s;
+  }
   auto* e = static_cast<RTE_olist_entry_tag*>(mdb_blk_heap_alloc(&wa->heap));
   if (e == nullptr) return MDB_NO_ROOM;
   RTE_clist_entry_tag* anchor = rte_alloc_closed_entry(wa);
@@ -155,8 +194,7 @@ unsigned RTE_init_clist_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_
   e->parent = anchor;
   e->cost = 0;
   e->entry_flags = RTE_EF_SEG_START;
-  e->elev = static_cast<int16_t>(0x8000);
-  uint32_t const mask = cfg->node_index_bits >= 32 ? kAll : (1u << cfg->node_index_bits) - 1;
+  e->elev = elev;
   bool const from_a = g != nullptr && (seg->from_node_id & mask) == g->node_a;
   e->attr = fwd ? 1u << 3 : 0u;
   if (g != nullptr) e->attr |= OriginAttr(g, SideOf(g->flags, from_a ? 19 : 12), fwd) | (from_a ? 1u << 8 : 0u);
@@ -167,7 +205,7 @@ unsigned RTE_init_clist_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_
       e->aux_cnt = static_cast<uint8_t>(i + 1);
       break;
     }
-  e->heur = g != nullptr ? rte_srch_estimate(wa, srch, &g->posn) : 0;
+  e->heur = g != nullptr ? RaiseToPartitions(wa, srch, &g->posn, rte_srch_estimate(wa, srch, &g->posn)) : 0;
   *entry = e;
   return MDB_OK;
 }

@@ -372,18 +372,36 @@ unsigned get_next_adjacency_segment(bool first, _MDB_multi_nod_wa_type const* wa
   } else if (*next == 0) {
     return MDB_NONE;
   }
-  mdb_mmr_record_reader r;
-  if (unsigned const s = r.Start(wa, uint64_t{base} + *next)) return s;
-  uint32_t const layout = wa->segmentLayout;
-  uint32_t flags = 0, target = 0, strand = 0, mode = 0, value = 0, schedule = 0;
-  if (unsigned const s = r.Get(1, &flags)) return s;
-  if (unsigned const s = r.Get(rtadj::Width(layout, 0), &target)) return s;
-  if (target == 0) return MDB_NONE;
-  if (unsigned const s = r.Get(rtadj::Width(layout, 7), &strand)) return s;
-  if (unsigned const s = r.Get(1, &mode)) return s;
-  if (unsigned const s = r.Get(rtadj::Width(layout, 2), &value)) return s;
-  if (unsigned const s = r.Get(rtadj::Width(layout, 5), &schedule)) return s;
-  *next = (flags & 8u) ? 0 : *next + r.bytes;
+  uint64_t const at = uint64_t{base} + *next;
+  uint32_t flags = 0, target = 0, strand = 0, mode = 0, value = 0, schedule = 0, bytes = 0;
+  MDB_multi_record_cache_type::Segment_t* slot = nullptr;
+  if (wa->recordCache != nullptr) {
+    slot = &wa->recordCache->segments[(at * 0x9E3779B97F4A7C15ull >> 54) % MDB_multi_record_cache_type::kSegmentSlots];
+  }
+  if (slot != nullptr && slot->at == at) {
+    flags = slot->fields[0], target = slot->fields[1], strand = slot->fields[2];
+    mode = slot->fields[3], value = slot->fields[4], schedule = slot->fields[5];
+    bytes = slot->bytes;
+  } else {
+    mdb_mmr_record_reader r;
+    if (unsigned const s = r.Start(wa, at)) return s;
+    uint32_t const layout = wa->segmentLayout;
+    if (unsigned const s = r.Get(1, &flags)) return s;
+    if (unsigned const s = r.Get(rtadj::Width(layout, 0), &target)) return s;
+    if (target == 0) return MDB_NONE;
+    if (unsigned const s = r.Get(rtadj::Width(layout, 7), &strand)) return s;
+    if (unsigned const s = r.Get(1, &mode)) return s;
+    if (unsigned const s = r.Get(rtadj::Width(layout, 2), &value)) return s;
+    if (unsigned const s = r.Get(rtadj::Width(layout, 5), &schedule)) return s;
+    bytes = r.bytes;
+    if (slot != nullptr) {
+      slot->at = at;
+      slot->fields[0] = flags, slot->fields[1] = target, slot->fields[2] = strand;
+      slot->fields[3] = mode, slot->fields[4] = value, slot->fields[5] = schedule;
+      slot->bytes = bytes;
+    }
+  }
+  *next = (flags & 8u) ? 0 : *next + bytes;
   *adj = _rte_prv_multimodal_adj();
   if (flags & 1u) {
     RTE_multi_access_node_type access;

@@ -350,7 +350,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
     if (dir != 2) flags |= 1u << 12 | (dir & 1u) << 11;
     if (a.nextDepartSec == rtexp::kNone) flags |= 1u << 30;
     uint32_t const ahead = static_cast<uint32_t>((time + heur) / 60);
-    if (ws->reverse ? ws->startMinutes <= ahead + 60 : ws->startMinutes + ahead > 1379) flags |= 1u << 31;
+    if (rte_multi_near_day_boundary(ws, ahead)) flags |= 1u << 31;
     s->entryFlags = flags;
     s->entryCost = static_cast<uint16_t>(cost);
     s->entryTime = static_cast<uint16_t>(time);

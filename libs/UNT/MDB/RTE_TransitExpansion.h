@@ -61,6 +61,7 @@ struct _rte_multimodal_ws_type {
   uint8_t otherEndHasTransit = 0;
   uint8_t stopped = 0;  // a progress cancel was answered
   mdb_blk_heap_wa_type heap{};
+  MDB_multi_record_cache_type* recordCache = nullptr;  // in the search's memory; null: none
 };
 
 // mph to cm/s, as the search keeps its speeds.
@@ -80,6 +81,12 @@ void rte_multi_init_speeds(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_ty
 uint32_t rte_multi_minutes(time_type const& time);
 // In reverse mode: whether the departure advanced by `seconds` lies after the arrival.
 bool rte_multi_after_arrival(_MDB_rte_multi_config_type const* cfg, uint32_t seconds);
+// Whether an entry `ahead` minutes (its time plus estimate) from the search's start lies near
+// the day's boundary, so that its expansion also asks the other day (entry flag bit 31):
+// forward past 23:00, reverse before 01:00.
+inline bool rte_multi_near_day_boundary(_rte_multimodal_ws_type const* ws, uint32_t ahead) {
+  return ws->reverse ? ws->startMinutes <= ahead + 60 : ws->startMinutes + ahead > 1379;
+}
 // The penalty of an access with these adjacency flags; all ones when a restricted access has
 // no configured penalty.
 uint32_t rte_multi_access_penalty(_MDB_rte_multi_config_type const* cfg, uint16_t flags);

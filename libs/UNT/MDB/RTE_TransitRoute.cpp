@@ -6,6 +6,7 @@
 #include "MDB_RouteConfig.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_TransitAdjacencies.h"
+#include "RTE_MapCache.h"
 #include "RTE_TransitGuidance.h"
 #include "RTE_TransitSearch.h"
 #include "RTE_TransitSolutions.h"
@@ -154,8 +155,14 @@ unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
   }
   if (status == MDB_OK) {
     if (s->cfg != nullptr) s->cfg->vehicle_kind = 4;
+    // The walking pieces' manoeuvres are built over the tiles of the two ends.
+    MDB_rte_nod_wa_type* tiles[2] = {&s->start_nod_wa, &s->goal_nod_wa};
+    RTE_map_cache_type ends;
+    ends.wa_tbl = tiles;
+    ends.map_cnt = 2;
+    ends.max_maps = 2;
     for (uint8_t j = 0; j < wa.solutionCount && status == MDB_OK; ++j) {
-      status = RTE_get_multimodal_guidance(wa.mapCache, &wa.transitWa, &wa.solutions[j], &s->start_goal, &s->dest_goal,
+      status = RTE_get_multimodal_guidance(&ends, &wa.transitWa, &wa.solutions[j], &s->start_goal, &s->dest_goal,
                                            s->cfg, s->transit_cfg, wa.freeMem, wa.freeMemSize);
     }
     if (status == MDB_OK) {

@@ -295,6 +295,9 @@ unsigned InitListEntry(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws,
   }
   uint32_t const heur = rte_multi_straight_time(&goal->posn, &ws->targetPos[front], ws->cosine, ws->walkHeurSpeed);
   e->entryHeur = static_cast<uint16_t>(heur > kCap ? kCap : heur);
+  // A root near the day's boundary asks the other day too, as its successors would: a
+  // journey that starts at 23:55 can board after midnight.
+  if (rte_multi_near_day_boundary(ws, (uint32_t{e->entryTime} + e->entryHeur) / 60)) e->entryFlags |= 1u << 31;
   rte_multimodal_insert_open_entry(&ws->fronts, e);
   return MDB_OK;
 }
@@ -333,6 +336,15 @@ unsigned rte_multimodal_allocate_workspace(_RTE_multimodal_wa_type* wa, _rte_mul
   if (wa->memBlock == nullptr || wa->memSize < fixed + 4ull * block + 64) return MDB_NO_ROOM;
   auto* w = new (reinterpret_cast<void*>(aligned)) _rte_multimodal_ws_type;
   auto* heap_start = reinterpret_cast<uint8_t*>(aligned + sizeof(_rte_multimodal_ws_type));
+  // With room to spare, a cache of decoded stop and segment records goes before the heap:
+  // the expansion reads the same few records again and again.
+  uint64_t const cache_size = sizeof(MDB_multi_record_cache_type) + alignof(MDB_multi_record_cache_type);
+  if (wa->memSize >= fixed + 4 * cache_size) {
+    uintptr_t const at = (reinterpret_cast<uintptr_t>(heap_start) + alignof(MDB_multi_record_cache_type) - 1) &
+                         ~uintptr_t{alignof(MDB_multi_record_cache_type) - 1};
+    w->recordCache = new (reinterpret_cast<void*>(at)) MDB_multi_record_cache_type;
+    heap_start = reinterpret_cast<uint8_t*>(at + sizeof(MDB_multi_record_cache_type));
+  }
   heap_start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap_start) + 7u) & ~uintptr_t{7});
   auto const room = static_cast<uint32_t>(wa->memBlock + wa->memSize - heap_start);
   if (mdb_create_blk_heap(&w->heap, heap_start, room - room % block, block) != MDB_OK || w->heap.blk_cnt < 4) {
@@ -463,7 +475,14 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
       return MDB_NONE;
     }
     ws->transitWa = &wa->transitWa;
+    wa->transitWa.recordCache = ws->recordCache;
   }
+  // The cache lives in the search's memory, which the solution overwrites: the file is read
+  // without it from the solution on, and after any other return.
+  struct DropCache_t {
+    _MDB_multi_nod_wa_type* transit;
+    ~DropCache_t() { transit->recordCache = nullptr; }
+  } drop_cache{&wa->transitWa};
   status = rte_multimodal_init_lists(wa, ws);
   _rte_multi_entry_type* best_a = nullptr;
   _rte_multi_entry_type* best_b = nullptr;
@@ -552,6 +571,7 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     }
   }
   if (status == MDB_OK && best_a != nullptr) {
+    wa->transitWa.recordCache = nullptr;
     return ws->reverse ? rte_multimodal_process_reverse_solution(wa, ws, best_a, best_b)
                        : rte_multimodal_process_forward_solution(wa, ws, best_a, best_b);
   }

@@ -338,12 +338,28 @@ unsigned rte_multimodal_get_departure_times(_MDB_rte_multi_config_type const* cf
     _RTE_multimodal_adj_type adjs[30];
     uint8_t got = 0;
     unsigned const s = RTE_get_multimodal_adjs(&req, n.solTransitId, &filter, &ctx, adjs, 30, &got);
-    if (s != MDB_OK && s != MDB_NO_ROOM) continue;
+    if (s != MDB_OK && s != MDB_NO_ROOM && s != MDB_NONE) continue;
+    if (s == MDB_NONE) got = 0;
+    // Within an hour of midnight the ride may leave on the next day, as the search's
+    // expansion asks it: the next day from 00:00, its waits counted from node i's time. The
+    // day's own departures come first; only a departure of the next day moves the date.
+    uint8_t const today = got;
+    if (t > 1379 && got < 30) {
+      filter.timeOfDay = 0;
+      filter.dayOfWeek = static_cast<uint8_t>(filter.dayOfWeek % 7 + 1);
+      uint8_t more = 0;
+      unsigned const s2 = RTE_get_multimodal_adjs(&req, n.solTransitId, &filter, &ctx, adjs + got,
+                                                  static_cast<uint8_t>(30 - got), &more);
+      if (s2 == MDB_OK || s2 == MDB_NO_ROOM) {
+        for (uint8_t k = got; k < got + more; ++k) adjs[k].waitSec += (1440 - t) * 60;
+        got = static_cast<uint8_t>(got + more);
+      }
+    }
     for (uint8_t k = 0; k < got; ++k) {
       if (uint64_t{adjs[k].adjCost} + adjs[k].waitSec > n.solLegTime) continue;
       n.solWait = adjs[k].waitSec;
       n.solTime = time_type();
-      mdb_offset_date_time(&n.solDate, &n.solTime, adjs[k].departSec / 60);
+      mdb_offset_date_time(&n.solDate, &n.solTime, adjs[k].departSec / 60 + (k >= today ? 1440 : 0));
       if (chosen != nullptr) *chosen = adjs[k];
       n.solNextDate = n.solDate, n.solNextTime = n.solTime;
       mdb_offset_date_time(&n.solNextDate, &n.solNextTime, 1);

@@ -26,11 +26,17 @@ struct scposn_type;
 struct MDB_pref_link_wa_type;
 struct MDB_rte_node_info_type;
 struct MDB_g2s_ssid_list_type;
+struct MDB_g2s_wa_type;
+struct MDB_g2s_file_op_cb_info_type;
+struct MDB_rte_adj_link_cache_type;
 struct RTE_adj_seg_list_type;
 struct RTE_adj_piece_lists_type;
 struct MDB_rte_monetary_cost_wa_t;
 struct RTE_detour_cfg_type;
 struct MDB_rte_type;
+struct MDB_ppd_wa_type;
+struct RTE_ptrail_wa_type;
+struct MDB_ppd_stats_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -42,6 +48,12 @@ struct MDB_rte_stats_type {
   RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
   uint8_t top_lvl = 0;      // highest routing level either direction reached
   uint32_t final_cost = 0;  // the best solution's cost on success
+  uint32_t detour_checks = 0;  // avoidable-detour walks made while expanding
+  // The straight run from the start: steps taken, and the last one's map, link, expanded
+  // node and far node.
+  uint32_t straight_steps = 0;
+  uint32_t straight_map_id = 0, straight_link = 0, straight_node = 0, straight_far = 0;
+  uint32_t gap_searches = 0;  // searches that closed holes of the found path
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -153,6 +165,16 @@ struct RTE_wa_type {
   // the route finder before the search; null: no road is a main road and no detour is found.
   RTE_detour_cfg_type const* detour_cfg = nullptr;
 
+  // Node and adjacency reads (RTE_util.h): the adjacency link cache the graph readers share
+  // (null: none) and the node-information cache beside it; the host's live speeds and
+  // progress reports (null: none); the speed-segment index with its file callback.
+  MDB_rte_adj_link_cache_type* adj_cache = nullptr;
+  RTE_node_info_cache_type node_cache{};
+  RTE_dyn_speed_src_type const* dyn_speed = nullptr;
+  RTE_progress_report_type const* progress_rpt = nullptr;
+  MDB_g2s_wa_type* g2s_wa = nullptr;
+  MDB_g2s_file_op_cb_info_type const* g2s_cb = nullptr;
+
   // Node expansion, turn restrictions and solutions: the destination's position (restriction
   // costs that depend on the distance to it), the nodes the forward search passed straight on
   // (no meeting there), and the solution counters of meetings in the current map (stop_map
@@ -191,6 +213,13 @@ struct RTE_wa_type {
   MDB_work_area_tag_type* stop_map_ctx = nullptr;
   uint8_t ppd_ok = 0;
   MDB_rte_type* rte_hdr = nullptr;
+
+  // The partition heuristic of node expansion and the start entries (used when ppd_ok is set;
+  // null none): the partition work area with both ends' partitions and its row caches, and its
+  // optional cache counts; the preferred-trail work area (null: no trail is preferred).
+  MDB_ppd_wa_type* ppd_wa = nullptr;
+  MDB_ppd_stats_type* ppd_stats = nullptr;
+  RTE_ptrail_wa_type* ptrail_wa = nullptr;
 };
 
 // The other direction of one.

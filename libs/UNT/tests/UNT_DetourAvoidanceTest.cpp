@@ -254,19 +254,144 @@ TEST_F(DetourWalk, StopLinkEndsTheWalk) {
 }
 
 TEST_F(DetourWalk, DeniedAccessEndsTheWalk) {
+  // A set access bit closes a link to that vehicle kind, as node expansion reads it.
   auto g = KilometreRow(6);
+  g.accessMask = 0x3FF;
+  g.links[2].access = 1;  // closed to cars
+  ASSERT_NO_FATAL_FAILURE(Open(g));
+  EXPECT_EQ(Walk(1), 1) << "the exit lies before the closed link";
+  EXPECT_EQ(Walk(2), 0) << "the exit's own link is closed";
+  EXPECT_EQ(Walk(3), 0) << "the walk would pass the closed link";
+  // A link closed to every kind but the carpool and bus kinds stays open to cars unless
+  // carpool lanes are avoided.
+  g.links[2].access = 0x3FF & 0xFDF1;
   ASSERT_NO_FATAL_FAILURE(Open(g));
   EXPECT_EQ(Walk(3), 1);
-  // Pedestrians have no default access where the map marks none, and with carpool lanes
-  // avoided nothing lets them pass.
-  mCfg.vehicle_kind = 4;
   mCfg.avoid_carpool = 1;
   EXPECT_EQ(Walk(3), 0);
-  // A map mask that names the kind decides alone: no bit on the link, no passage.
-  mCfg.vehicle_kind = 0;
-  mCfg.avoid_carpool = 0;
-  mNod().nod.access_mask = 0x3FF;
-  EXPECT_EQ(Walk(3), 0);
+}
+
+}  // namespace unt_detour_avoidance_test
+
+#include "MDB_RouteRecord.h"
+#include "RTE_RouteFinder.h"
+#include "RTE_RouteResult.h"
+#include "RTE_SolutionPath.h"
+
+namespace unt_detour_avoidance_test {
+
+// A main road west to east, A (1) - B (2) - C (3) - D (4) - E (5), one network link (10) that
+// bends north through C, about a kilometre a stretch, reached from Z (0) over link 5; and a
+// service road (link 40, a class that is never a main road) straight from B through S (6) to
+// D, some 230 m shorter than the main road's bend.
+mb::road::Graph_t ServiceRoad() {
+  mb::road::Graph_t g;
+  int32_t const lat = 0x10000000, lon = 0x08000000, km = 0x1C000, north = 0x7000;
+  g.accessMask = 0;
+  g.nodes = {{lat, lon - km, {}},         {lat, lon, {}},          {lat, lon + km, {}},
+             {lat + north, lon + 2 * km, {}}, {lat, lon + 3 * km, {}}, {lat, lon + 4 * km, {}},
+             {lat, lon + 2 * km, {}}};
+  auto link = [&](uint32_t from, uint32_t to, uint32_t net, uint8_t type, uint8_t h1) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    k.type = type;
+    k.speedCat = 4;
+    k.fromHeading = h1;
+    k.toHeading = static_cast<uint8_t>(h1 + 128);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+  };
+  link(0, 1, 5, 1, 64);
+  link(1, 2, 10, 1, 64);
+  link(2, 3, 10, 1, 45);
+  link(3, 4, 10, 1, 83);
+  link(4, 5, 10, 1, 64);
+  link(2, 6, 40, 6, 64);
+  link(6, 4, 40, 6, 64);
+  g.nodesPerBlock = 32;
+  return g;
+}
+
+// Routes from Z to E through the route finder with the search steps of the build, the
+// detour settings given to the search.
+class ServiceRoad_t : public unt_restriction_graph::RestrictionGraph_t {
+ public:
+  ServiceRoad_t() : mBuf(size_t{4} << 20 >> 3) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Open(ServiceRoad()));
+    LinkCostOnly(&mCfg);
+    rte_init_detour_config(&mDcfg);
+  }
+
+  // The build's own steps, the detour settings in force from the start entries on.
+  static unsigned Seed(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_rte_goal_type* end, uint8_t at_b, void* ud) {
+    auto* self = static_cast<ServiceRoad_t*>(ud);
+    wa->detour_cfg = self->mDetour ? &self->mDcfg : nullptr;
+    return rte_find_route_default_steps().seed(wa, srch, end, at_b, nullptr);
+  }
+  static unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
+    _mdb_rte_node_link_t* first = nullptr;
+    if (unsigned const s = rte_extract_solution_path(wa, wa->rte_hdr, &first)) return s;
+    // Room behind the entries for the manoeuvres' split entries.
+    if (unsigned const s = reorg_rte_heap(wa, first, wa->rte_hdr, 2 * wa->rte_hdr->link_cnt + 8, mem_end)) return s;
+    *rte = wa->rte_hdr;
+    return 0;
+  }
+
+  // The network links of the route from Z to E, in order, one per change.
+  std::vector<uint32_t> Route(bool detour) {
+    mDetour = detour;
+    MDB_rte_goal_type s = End(0, true), g = End(4, false);
+    RTE_find_route_args_type a;
+    a.start_nod = &mWa;
+    a.start = &s;
+    a.goal_nod = &mWa;
+    a.goal = &g;
+    a.buf = mBuf.data();
+    a.buf_size = static_cast<uint32_t>(mBuf.size() * 8);
+    a.cfg = &mCfg;
+    a.stats = &mStats;
+    RTE_find_route_steps_type steps = rte_find_route_default_steps();
+    steps.seed = &Seed;
+    steps.build = &Build;
+    steps.ud = this;
+    std::vector<uint32_t> links;
+    unsigned const rc = rte_find_route(&a, &steps);
+    EXPECT_EQ(rc, 0u);
+    if (rc != 0) return links;
+    auto const* r = reinterpret_cast<MDB_rte_type const*>(mBuf.data());
+    for (uint32_t i = 0; i < r->link_cnt; ++i) {
+      uint32_t const l = mdb_rte_node_link(r->links[i]);
+      if (links.empty() || links.back() != l) links.push_back(l);
+    }
+    return links;
+  }
+
+  std::vector<uint64_t> mBuf;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_stats_type mStats{};
+  RTE_detour_cfg_type mDcfg{};
+  bool mDetour = false;
+};
+
+TEST_F(ServiceRoad_t, DetourAvoidanceKeepsTheRouteOnTheMainRoad) {
+  // Shortest mode: without detour avoidance the service road saves the bend.
+  EXPECT_EQ(Route(false), (std::vector<uint32_t>{10, 40, 10}));
+  EXPECT_EQ(mStats.detour_checks, 0u);
+  // With it, the service road rejoins the main road a kilometre or two after leaving it:
+  // avoidable, so the route stays on the main road.
+  EXPECT_EQ(Route(true), (std::vector<uint32_t>{10}));
+  EXPECT_GT(mStats.detour_checks, 0u);
+  // A maximum detour length below the two kilometres lets the service road be taken again.
+  mDcfg.max_detour_km = 1;
+  EXPECT_EQ(Route(true), (std::vector<uint32_t>{10, 40, 10}));
+  // The switch off: no road is a main road.
+  mDcfg.max_detour_km = 6;
+  mDcfg.on = 0;
+  EXPECT_EQ(Route(true), (std::vector<uint32_t>{10, 40, 10}));
 }
 
 }  // namespace unt_detour_avoidance_test

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <set>
 #include <vector>
 
 #include "MDB_NearestLines.h"
@@ -34,6 +35,12 @@
 #include "UNT_RestrictionGraph.h"
 #include "UNT_RouteWorkArea.h"
 #include "UNT_SearchFixture.h"
+#include "UNT_PpdFiles.h"
+#include "UNT_PrefLinksDb.h"
+#include "UNT_PtrailDb.h"
+#include "RTE_PreferredLinks.h"
+#include "MDB_PreferredLinks.h"
+#include "mdb_ppd.h"
 
 namespace unt_node_expansion_test {
 
@@ -467,6 +474,13 @@ TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
   EXPECT_EQ(W()->budget_dist, 500u);
   ASSERT_EQ(W()->excl_cnt, 1u);
   EXPECT_EQ(W()->excl_nodes[0], Id(1));
+  // The statistics note the step: map, link, expanded node and far node.
+  MDB_rte_stats_type const& st = mSearch->stats;
+  EXPECT_EQ(st.straight_steps, 1u);
+  EXPECT_EQ(st.straight_map_id, mWa.map_id);
+  EXPECT_EQ(st.straight_link, Net(1));
+  EXPECT_EQ(st.straight_node, Id(1));
+  EXPECT_EQ(st.straight_far, Id(2));
   // With less left than the link, the run ends on it.
   W()->budget_dist = 10;
   Arrive(0, 1, 0, &W()->fwd);
@@ -624,8 +638,9 @@ TEST_F(Expansion_t, FlipReportsAnAnchorOffTheOrigin) {
 // junction, 1/4 of the way from 1.
 class StartEntries_t : public Expansion_t {
  public:
+  virtual mb::road::Graph_t Graph() const { return Junction(); }
   void SetUp() override {
-    Setup(Junction());
+    Setup(Graph());
     mStart.node_a = Id(1);
     mStart.node_b = Id(2);
     mStart.lnk = Net(1);
@@ -728,6 +743,85 @@ TEST_F(StartEntries_t, EntryOnAGivenSegment) {
   EXPECT_EQ((e->attr >> 5) & 7, 5u) << "towards node_b: side B";
   EXPECT_EQ(W()->fwd.olist_cnt, open_before) << "not counted";
   mdb_blk_heap_free(&W()->heap, e);
+}
+
+// The junction with elevations at its centre and north nodes (none east).
+class StartElevations_t : public StartEntries_t {
+ public:
+  mb::road::Graph_t Graph() const override {
+    mb::road::Graph_t g = Junction();
+    g.nodes[1].elevation = 120;
+    g.nodes[3].elevation = -7;
+    return g;
+  }
+};
+
+TEST_F(StartElevations_t, ElevationOnlyWithElevationCosts) {
+  mCfg.cost_model = 0;
+  mCfg.elev_kind = 0;
+  RTE_olist_entry_tag* e = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->elev, static_cast<int16_t>(0x8000)) << "no elevation costs: none read";
+  W()->elev_cost = 1;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->elev, 120);
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(2), &e), 0u) << "a node without elevation is no error";
+  EXPECT_EQ(e->elev, static_cast<int16_t>(0x8000));
+  // On a segment: the elevation of the segment's node.
+  RTE_seg_id_type const seg{Id(3), Id(1), Net(2)};
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->fwd, &seg, &e), 0u);
+  EXPECT_EQ(e->elev, -7);
+  mdb_blk_heap_free(&W()->heap, e);
+}
+
+TEST_F(StartEntries_t, FastestEstimateIsRaisedToThePartitionHeuristicAboveLevelZero) {
+  // A partition work area without a tree puts every position in partition 0; the forward
+  // estimate is the row of partition 0 towards the destination's partition 5, the reverse one
+  // the column of the start's partition 3 (both cached, so no file is read).
+  mCfg.cost_model = 1;
+  mCfg.time_to_distance = 0;
+  mStart.cost_a = 0;
+  mGoal = mStart;
+  uint32_t fwd_row[4] = {2000000, 1, 2, 3}, rev_col[4] = {10, 11, 12, 13};
+  MDB_ppd_row_type rows[2] = {{0, fwd_row}, {0, rev_col}};
+  MDB_ppd_wa_type ppd;
+  ppd.capacity = 1;
+  ppd.header.block_side = 4;
+  ppd.far_end[0] = 3;
+  ppd.far_end[1] = 5;
+  ppd.cache[1] = {&rows[0], 1};
+  ppd.cache[0] = {&rows[1], 1};
+  MDB_ppd_stats_type stats;
+  W()->ppd_wa = &ppd;
+  W()->ppd_stats = &stats;
+  RTE_olist_entry_tag* e = nullptr;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  uint32_t const plain = e->heur;
+  ASSERT_LT(plain, 2000000u);
+  W()->ppd_ok = 1;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->heur, plain) << "level 0: the straight estimate";
+  W()->fwd.top_lvl = 1;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_EQ(e->heur, 2000000u) << "raised to the partitions' bound";
+  EXPECT_EQ(stats.cache_hits, 1u);
+  // The reverse direction with a bound below the straight estimate keeps the straight one.
+  W()->rev.top_lvl = 1;
+  RTE_seg_id_type const seg{Id(2), Id(1), Net(1)};
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->rev, &seg, &e), 0u);
+  EXPECT_GT(e->heur, 10u);
+  uint32_t const straight = e->heur;
+  rev_col[0] = straight + 500;
+  RTE_olist_entry_tag* f = nullptr;
+  ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->rev, &seg, &f), 0u);
+  EXPECT_EQ(f->heur, straight + 500);
+  mdb_blk_heap_free(&W()->heap, e);
+  mdb_blk_heap_free(&W()->heap, f);
+  // Shortest mode never uses it.
+  mCfg.cost_model = 0;
+  ASSERT_EQ(RTE_init_goal_entry(W(), &W()->fwd, Id(1), &e), 0u);
+  EXPECT_LT(e->heur, 2000000u);
+  W()->ppd_wa = nullptr;
 }
 
 // Meetings at the junction: the forward front's open entry at node 1 came from 0 over A;
@@ -879,6 +973,274 @@ TEST_F(Meetings_t, WindowHalvesEndAtTheirAnchors) {
   // A half cut off above its meeting entry cannot be completed.
   f1->entry_flags |= RTE_EF_CUT_ABOVE;
   EXPECT_EQ(fill_solution_restriction_list(W(), 1, f2, links, nodes, &lo), 3u);
+}
+
+
+// One expansion at the junction of an entry arriving from A (forward, or reverse), with the
+// configuration changed by `tweak` after the set-up: copies of the open entries by model node.
+class StepSources_t : public Expansion_t {
+ public:
+  template <class F>
+  std::map<uint32_t, RTE_olist_entry_tag> Step(mb::road::Graph_t const& g, F tweak, bool fwd = true) {
+    Setup(g);
+    mCfg.cost_model = 1;
+    mCfg.node_cost_factor = 0;
+    mCfg.turn_cost_factor = 0;
+    mCfg.ramp_cost = 0;
+    tweak();
+    RTE_srch_wa_type* srch = fwd ? &W()->fwd : &W()->rev;
+    RTE_olist_entry_tag* root = Arrive(0, 1, 0, srch, 1000);
+    root->elev = mRootElev;
+    EXPECT_EQ(rte_olist_expand_root(W(), srch), mWant);
+    // Copies: the next set-up frees the search's memory.
+    std::map<uint32_t, RTE_olist_entry_tag> out;
+    for (auto const& [far, e] : OpenEntries(srch)) out[far] = *e;
+    return out;
+  }
+  int16_t mRootElev = static_cast<int16_t>(0x8000);
+  unsigned mWant = 0;
+};
+
+TEST_F(StepSources_t, MinorRoadJunctionCostsASignsWait) {
+  auto const plain = Step(Junction(), [] {});
+  uint32_t const b = plain.at(2).cost, c = plain.at(3).cost;
+  // Traffic-control costs on: three ways, all of road class 0. Straight on pays three
+  // quarters of the sign's cost, the turn seven eighths (the node has exactly three ways).
+  auto const signed_ = Step(Junction(), [&] {
+    W()->htf_cost = 1;
+    mCfg.sign_cost_2 = 40;
+  });
+  EXPECT_EQ(signed_.at(2).cost, b + 30);
+  EXPECT_EQ(signed_.at(3).cost, c + 35);
+  // Shortest mode pays nothing for it.
+  auto const shortest = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    W()->htf_cost = 1;
+  });
+  auto const shortest_plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  EXPECT_EQ(shortest.at(2).cost, shortest_plain.at(2).cost);
+  // A road of class 1 at the node: no longer a junction of minor roads.
+  mb::road::Graph_t g = Junction();
+  g.links[2].level = 1;
+  auto const major = Step(g, [&] { W()->htf_cost = 1; });
+  auto const major_plain = Step(g, [] {});
+  EXPECT_EQ(major.at(2).cost, major_plain.at(2).cost);
+}
+
+TEST_F(StepSources_t, FastestModeAvoidingHighwaysPaysForASpeedDrop) {
+  // Link B drops from category 4 to 1, link C keeps 4.
+  mb::road::Graph_t g = Junction();
+  g.links[1].speedCat = 1;
+  auto const plain = Step(g, [] {});
+  auto const avoiding = Step(g, [&] {
+    mCfg.road_class_avoid[2] = 255;
+    mCfg.road_class_avoid[3] = 255;
+  });
+  MDB_adj_node_info_type b;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
+  ASSERT_EQ(b.adj_attr_lo & 7, 7) << "no limit step: the class time of category 1, 50 tenths of m/s";
+  // Twelve times the time of spd_drop_cost metres at 5 m/s.
+  double const penalty = 12.0 * mCfg.spd_drop_cost / 5.0;
+  EXPECT_NEAR(static_cast<double>(avoiding.at(2).cost - plain.at(2).cost), penalty, 12.0);
+  EXPECT_EQ(avoiding.at(3).cost, plain.at(3).cost) << "no drop onto C";
+  // Not from a road of category 3 or below.
+  g.links[0].speedCat = 3;
+  auto const slow = Step(g, [&] {
+    mCfg.road_class_avoid[2] = 255;
+    mCfg.road_class_avoid[3] = 255;
+  });
+  auto const slow_plain = Step(g, [] {});
+  EXPECT_EQ(slow.at(2).cost, slow_plain.at(2).cost);
+}
+
+TEST_F(StepSources_t, ClimbCostsInTheSenseOfTravel) {
+  // The junction at 100 m, B at 150 m, C at 100 m.
+  mb::road::Graph_t g = Junction();
+  g.nodes[1].elevation = 100;
+  g.nodes[2].elevation = 150;
+  g.nodes[3].elevation = 100;
+  mRootElev = 100;
+  auto climbing = [&] {
+    mCfg.cost_model = 0;
+    mCfg.elevation_mode = 3;
+    mCfg.climb_time_factor = 4;
+    mCfg.elev_kind = 0;
+    W()->elev_cost = 1;
+  };
+  auto const plain = Step(g, [&] { mCfg.cost_model = 0; });
+  auto const fwd = Step(g, climbing);
+  EXPECT_EQ(fwd.at(2).elev, 150) << "the entry keeps its node's elevation";
+  EXPECT_EQ(fwd.at(2).cost, plain.at(2).cost + 50 * 4) << "50 m up to B";
+  EXPECT_EQ(fwd.at(3).cost, plain.at(3).cost) << "level to C";
+  // The reverse front travels from B down to the junction: no climb.
+  auto const rev_plain = Step(g, [&] { mCfg.cost_model = 0; }, false);
+  auto const rev = Step(g, climbing, false);
+  EXPECT_EQ(rev.at(2).cost, rev_plain.at(2).cost);
+  // Without the root's elevation nothing is charged.
+  mRootElev = static_cast<int16_t>(0x8000);
+  EXPECT_EQ(Step(g, climbing).at(2).cost, plain.at(2).cost);
+}
+
+TEST_F(StepSources_t, TheWayBackToTheTrackJoinsTheEstimate) {
+  // A track 0x8000 semicircles (about 300 m) north of the junction, west to east.
+  int32_t const lat = 0x10000000 + 0x8000;
+  scposn_type const track[2] = {{lat, 0x07000000}, {lat, 0x09000000}};
+  auto const plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  auto const following = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    mCfg.trk_first = track;
+    mCfg.trk_end = track + 2;
+  });
+  for (uint32_t far : {2u, 3u}) {
+    double const metres = (lat - mGraph.nodes[far].lat) * 40076594.0 / 4294967296.0;
+    EXPECT_NEAR(static_cast<double>(following.at(far).heur - plain.at(far).heur), metres, metres * 0.01) << far;
+    EXPECT_EQ(following.at(far).cost, plain.at(far).cost) << "the link costs stay";
+  }
+}
+
+// The per-entry hook: what it was told, and its answer.
+struct Hook_t {
+  std::vector<std::pair<uint8_t, uint32_t>> events;
+  unsigned answer = 0;
+  uint8_t stop_kind = 255;
+  static Hook_t* current;
+  static unsigned Cb(RTE_wa_type*, uint8_t kind, RTE_list_entry_base_tag const* e, uint32_t) {
+    current->events.emplace_back(kind, e->node_id);
+    return kind == current->stop_kind ? current->answer : 0u;
+  }
+};
+Hook_t* Hook_t::current = nullptr;
+
+TEST_F(StepSources_t, EachNewEntryIsReportedAndTheAnswerStopsTheStep) {
+  Hook_t hook;
+  Hook_t::current = &hook;
+  auto const open = Step(Junction(), [&] {
+    W()->progress_cb = &Hook_t::Cb;
+    mCfg.no_entry_progress = 0;
+  });
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_EQ(hook.events.size(), 3u);
+  EXPECT_EQ(hook.events[0].first, 0);
+  EXPECT_EQ(hook.events[1].first, 0);
+  EXPECT_EQ((std::set<uint32_t>{hook.events[0].second, hook.events[1].second}), (std::set<uint32_t>{Id(2), Id(3)}));
+  EXPECT_EQ(hook.events[2], (std::pair<uint8_t, uint32_t>{1, Id(1)})) << "then the root's close";
+  // Silenced by the configuration.
+  hook.events.clear();
+  Step(Junction(), [&] { W()->progress_cb = &Hook_t::Cb; });
+  EXPECT_TRUE(hook.events.empty());
+  // An answer that asks to stop ends the step with it; the root stays open.
+  hook = Hook_t{};
+  hook.stop_kind = 0;
+  hook.answer = 7;
+  mWant = 7;
+  auto const stopped = Step(Junction(), [&] {
+    W()->progress_cb = &Hook_t::Cb;
+    mCfg.no_entry_progress = 0;
+  });
+  EXPECT_EQ(hook.events.size(), 1u);
+  EXPECT_EQ(stopped.count(1), 1u) << "the root is still open";
+}
+
+TEST_F(StepSources_t, PartitionValuesRaiseTheFastestEstimate) {
+  // Two partitions split a little north of the junction's latitude: C (node 3) lies in the
+  // northern one with the destination's far end, the junction and B in the southern one,
+  // 500000 away.
+  int32_t const lat = 0x10000000, lon = 0x08000000, d = 0x8000;
+  tlx::mapbuild::ppd::Ppd_t file = unt_ppd_files::TwoPartitions(lat + d, lon + d, lat - 0x6000, lon - d, 500000);
+  file.valueWidth = 20;
+  unt_ppd_files::Listed_t listed({file});
+  unt_ppd_files::Opened_t o;
+  scposn_type const at{lat, lon};
+  ASSERT_EQ(MDB_open_ppd_wa(&o.wa, &at), MDB_OK);
+  o.wa.far_end[0] = 0;
+  o.wa.far_end[1] = 1;
+  auto const plain = Step(Junction(), [] {});
+  auto const ppd = Step(Junction(), [&] {
+    W()->ppd_ok = 1;
+    W()->ppd_wa = &o.wa;
+  });
+  EXPECT_EQ(ppd.at(2).heur, 500000u) << "the partitions' value beats the straight line";
+  EXPECT_EQ(ppd.at(3).heur, plain.at(3).heur) << "in the far end's partition: the straight line";
+  EXPECT_EQ(ppd.at(2).cost, plain.at(2).cost);
+  // Only the fastest mode takes it.
+  auto const shortest = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    W()->ppd_ok = 1;
+    W()->ppd_wa = &o.wa;
+  });
+  auto const shortest_plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  EXPECT_EQ(shortest.at(2).heur, shortest_plain.at(2).heur);
+}
+
+// The junction's link B as one piece from the junction to node 2 (map 77).
+unsigned PieceOfB(RTE_wa_type* wa, MDB_rte_nod_wa_type*, MDB_rte_node_info_type const*, MDB_adj_node_info_type const* adj,
+                  RTE_adj_seg_list_type* out) {
+  auto const* ids = static_cast<std::vector<uint32_t> const*>(wa->dyn_cost_user);
+  if (adj->adj_node != (*ids)[2]) return MDB_NONE;
+  out->map_id = 77, out->link_id = adj->adj_link, out->count = 1;
+  out->from_node_id[0] = (*ids)[1], out->node_id[0] = (*ids)[2], out->percent[0] = 100;
+  return MDB_OK;
+}
+
+TEST_F(StepSources_t, ALinkOfTheLearnedRouteCostsAQuarter) {
+  // The trip follows learned route 1, which runs over link B from the junction to node 2.
+  unt_pref_links_db::Db_t d{false};
+  scposn_type const p{0x10000000, 0x08000000};  // the junction
+  Setup(Junction());
+  std::vector<uint32_t> ids = mWritten.nodeIds;
+  ASSERT_EQ(MDB_add_preferred_node_link_segment(d.db, 77, Id(2), Id(1), Net(1), &p, 1), MDB_OK);
+  uint32_t const route = 1;
+  MDB_pref_link_wa_type pl;
+  ASSERT_EQ(MDB_init_preferred_link_wa(&pl, &route, true, false), MDB_OK);
+  std::vector<MDB_preferred_node_link_type> links[2] = {std::vector<MDB_preferred_node_link_type>(16),
+                                                        std::vector<MDB_preferred_node_link_type>(16)};
+  pl.trip.bbox = MDB_bbox_type{0x11000000, 0x09000000, 0x0F000000, 0x07000000};
+  pl.trip.ref_posn = &p;
+  for (int k = 0; k < 2; ++k) {
+    pl.cache[k].capacity = 16;
+    pl.cache[k].links = links[k].data();
+  }
+  date_type date{12, 16, 2026};
+  time_type time{8, 0, 0};
+  RTE_adj_piece_lists_type lists;
+  auto const plain = Step(Junction(), [] {});
+  auto const preferred = Step(Junction(), [&] {
+    mCfg.date = &date;
+    mCfg.time = &time;
+    W()->pref_links = &pl;
+    W()->pref_links_on = 1;
+    W()->adj_lists = &lists;
+    W()->get_segs_for_adjacency = &PieceOfB;
+    W()->dyn_cost_user = &ids;
+  });
+  MDB_adj_node_info_type b;
+  ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
+  uint32_t const link_time = plain.at(2).cost - 1000;
+  EXPECT_NEAR(static_cast<double>(preferred.at(2).cost - 1000), link_time / 4.0, 1.0) << "a quarter of the link";
+  EXPECT_EQ((preferred.at(2).attr >> 18) & 1, 1u) << "arrived over a learned preferred link";
+  EXPECT_EQ(preferred.at(3).cost, plain.at(3).cost) << "C is no piece of the route";
+  EXPECT_EQ((preferred.at(3).attr >> 18) & 1, 0u);
+  EXPECT_EQ(MDB_close_preferred_link_wa(&pl), MDB_OK);
+}
+
+TEST_F(StepSources_t, APreferredTrailDividesTheStepAndDropsTheEstimate) {
+  // Link B (junction to node 2, map 77) is a segment of the preferred trail; C is not.
+  Setup(Junction());
+  int32_t const lat = 0x10000000, lon = 0x08000000;
+  unt_ptrail_db::Trail_t trail({{77, Net(1), Id(1), Id(2), lat, lon, lat, lon + 0x4000}});
+  ASSERT_EQ(trail.Open(4096), MDB_OK);
+  auto const plain = Step(Junction(), [&] { mCfg.cost_model = 0; });
+  auto const trails = Step(Junction(), [&] {
+    mCfg.cost_model = 0;
+    mCfg.ptrail_on = 1;
+    mCfg.ptrail_factor = 4;
+    W()->ptrail_wa = &trail.wa;
+  });
+  EXPECT_EQ(trails.at(2).cost, 1000 + (plain.at(2).cost - 1000) / 4) << "the step's cost over the factor";
+  EXPECT_EQ(trails.at(3).cost, plain.at(3).cost);
+  EXPECT_EQ(trails.at(2).heur, 0u) << "no estimate with preferred trails";
+  EXPECT_EQ(trails.at(3).heur, 0u);
+  EXPECT_GT(plain.at(3).heur, 0u);
 }
 
 }  // namespace unt_node_expansion_test

@@ -10,47 +10,16 @@
 
 #include "MPL_MapFactory.h"
 #include "TLX_PpdFile.h"
-#include "TLX_SideFileList.h"
-#include "TLX_TestFolder.h"
+#include "UNT_PpdFiles.h"
 #include "mdb_ppd.h"
 
 namespace unt_ppd_test {
 
 namespace ppd = tlx::mapbuild::ppd;
 namespace road = tlx::mapbuild::road;
-
-// The files listed as the family's side files while the object lives.
-struct Listed_t {
-  tlx::test::TempFolder_t folder{"unt_ppd_"};
-  mpl::MapFactory_t factory = mpl::MapFactory();
-  explicit Listed_t(std::vector<ppd::Ppd_t> const& files) {
-    tlx::mapbuild::RegisterMassStorageOnce();
-    std::vector<std::wstring> names;
-    for (size_t i = 0; i < files.size(); ++i) {
-      ppd::Bytes const b = ppd::Build(files[i]);
-      names.push_back(folder.MakeFile("P" + std::to_string(i) + ".SID", tlx::test::Bytes(b.begin(), b.end())));
-    }
-    Manager().LoadFileList(tlx::mapbuild::SideFileFamily(names));
-  }
-  ~Listed_t() { Manager().LoadFileList(tlx::mapbuild::SideFileFamily({})); }
-  mpl::SidFileManager_t& Manager() { return mpl::MapFactoryImpl(factory).SideFiles(); }
-};
-
-// A file of one split on latitude: partitions 0 (south) and 1 (north), one block of side 2.
-ppd::Ppd_t TwoPartitions(int32_t north, int32_t east, int32_t south, int32_t west, uint32_t northward) {
-  ppd::Ppd_t f;
-  f.north = north, f.east = east, f.south = south, f.west = west;
-  f.partitions = 2, f.blockSide = 2;
-  f.tree = {{1, ((north / 2 + south / 2)) >> 4}, {0, 0}, {0, 1}};
-  f.values = {0, northward, 7, 0};
-  return f;
-}
-
-struct Opened_t {
-  MDB_ppd_wa_type wa;
-  Opened_t() { MDB_init_ppd_wa(&wa); }
-  ~Opened_t() { MDB_close_ppd_wa(&wa); }
-};
+using unt_ppd_files::Listed_t;
+using unt_ppd_files::Opened_t;
+using unt_ppd_files::TwoPartitions;
 
 TEST(MdbPpd, FileChoiceByBoxAndFamily) {
   scposn_type const at{1000000, 1000000};

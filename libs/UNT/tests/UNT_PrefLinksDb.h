@@ -18,7 +18,7 @@ using tlx::mapbuild::QuerySqlite;
 using tlx::mapbuild::RunSqlite;
 
 // Columns without types: a text written stays a text, as the recorders write their counts.
-std::string Schema(bool ssid) {
+inline std::string Schema(bool ssid) {
   return std::string(
              "CREATE TABLE talvex_metadata(database_class INTEGER, version INTEGER, schema_version INTEGER,"
              " part_number TEXT, description TEXT, copyright TEXT, create_timestamp TEXT);"

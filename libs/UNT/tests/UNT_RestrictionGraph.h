@@ -10,12 +10,15 @@
 #include "MDB_HostPort.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_Restrictions.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_Tile.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RestrictionRecords.h"
 #include "TLX_RoadGraph.h"
+#include "UNT_LinkCostConfig.h"
 
 namespace unt_restriction_graph {
 
@@ -62,6 +65,33 @@ inline mb::DateTimeMod_t Window(uint16_t start, uint16_t end) {
 class RestrictionGraph_t : public ::testing::Test {
  public:
   ~RestrictionGraph_t() override { Close(); }
+
+  // The link-cost-only configuration of route searches: metres, no turn or node costs, no
+  // levels.
+  static void LinkCostOnly(MDB_rte_cfg_type* cfg) {
+    unt_link_cost_config::LinkCostOnly(cfg);
+    cfg->map_slot_cnt = 4;
+    cfg->map_cache_cap2 = 4;
+  }
+
+  // A route end at model node `at` of model link k (two-way), dist units away from it.
+  MDB_rte_goal_type End(uint32_t k, bool at_from, uint32_t dist = 0) const {
+    mb::road::Link_t const& l = mGraph.links[k];
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, mWa.map_id);
+    e.node_a = mWritten.nodeIds[l.from];
+    e.node_b = mWritten.nodeIds[l.to];
+    e.node_a_num = 0;
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = at_from ? dist : l.length - dist;
+    e.dist_b = l.length - e.dist_a;
+    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    mb::road::Node_t const& n = mGraph.nodes[at_from ? l.from : l.to];
+    e.posn = {n.lat, n.lon};
+    e.seg_start = e.posn;
+    return e;
+  }
 
   void Close() {
     mdb_fclose(&mWa.nod.file);

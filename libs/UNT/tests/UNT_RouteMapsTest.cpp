@@ -25,6 +25,10 @@
 #include "RTE_WorkArea.h"
 #include "TLX_TestFolder.h"
 #include "UNT_SearchFixture.h"
+#include "RTE_NodeExpansion.h"
+#include "RTE_SearchLists.h"
+#include "RTE_SearchLoop.h"
+#include "UNT_RouteWorkArea.h"
 
 namespace unt_route_maps_test {
 
@@ -921,6 +925,132 @@ TEST(RouteNodeAccess, VehicleMarkFromTheConfiguration) {
   }
   mdb_fclose(&wa.nod.file);
   mdb_fclose(&wa.nod.file2);
+}
+
+
+// Node expansion at the middle of the centre tile's east edge, lattice (4, 3), with the
+// east tile as the caller's current map: the continuation across the edge waits in the
+// direction's jump buffer; where the node's own road goes on the way the root arrived, the
+// continuation is left out; the per-entry hook hears of the edge.
+class EdgeExpansion_t : public Product_t {
+ public:
+  struct Event_t {
+    uint8_t kind;
+    uint32_t node;
+  };
+  static std::vector<Event_t>* sEvents;
+  static unsigned Hook(RTE_wa_type*, uint8_t kind, RTE_list_entry_base_tag const* e, uint32_t) {
+    if (sEvents != nullptr) sEvents->push_back({kind, e->node_id});
+    return 0;
+  }
+
+  // Expands an entry at (4, 3) of the centre tile arriving from lattice node (fx, fy).
+  unsigned Expand(uint32_t fx, uint32_t fy, uint8_t cap, bool with_buffer) {
+    mSearch = std::make_unique<unt_search_fixture::Search_t>(64);
+    RTE_wa_type* wa = mSearch->wa.get();
+    Calculation(*mSearch, &mCfg, 9, 9);
+    unt_route_work_area::Fill(wa, &mCfg);
+    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
+    for (uint8_t& l : mCfg.link_type_level) l = 0;
+    mCfg.node_index_bits = 24;
+    mCfg.map_slot_cnt = 9;
+    mCfg.map_cache_cap2 = 9;
+    mCfg.jump_buf_cap = cap;
+    mCfg.no_entry_progress = 0;
+    for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(RTE_add_map(wa, NodWa(i), &mNdx[i], 1), 0u);
+    wa->cos_lat = 0x7FFFFFFF;
+    wa->dist_time = 512;
+    mb::road::Node_t const g = mProduct.At(8, 3);
+    wa->goal_posn = {g.lat, g.lon};
+    wa->start_posn = {mProduct.At(0, 3).lat, mProduct.At(0, 3).lon};
+    rte_routing_level_controller_construct(&wa->fwd.lvl_ctl, &wa->start_posn, RTE_ROUTING_LEVEL_SWITCHING_STANDARD);
+    wa->stop_map = mNdx[Tile(2, 1)];
+    wa->fwd.jump_buf = with_buffer ? mJumps : nullptr;
+    wa->progress_cb = &Hook;
+    // The root and the anchor it came from.
+    MDB_rte_nod_wa_type* centre = RTE_get_map(wa, mNdx[Tile(1, 1)], 1);
+    mb::road::ProductTile_t const& c = mProduct.tiles[Tile(1, 1)];
+    uint32_t const from = mProduct.NodeId(c, fx, fy), at = mProduct.NodeId(c, 4, 3);
+    MDB_adj_node_info_type adjs[8];
+    uint8_t n = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(centre, from, adjs, 8, &n, nullptr, nullptr, 1), 0u);
+    MDB_adj_node_info_type const* in = nullptr;
+    for (uint8_t i = 0; i < n; ++i)
+      if (adjs[i].adj_node == at) in = &adjs[i];
+    EXPECT_NE(in, nullptr);
+    if (in == nullptr) return 99;
+    uint32_t const slot = static_cast<uint32_t>(mNdx[Tile(1, 1)]) << 24;
+    RTE_clist_entry_tag* anchor = mSearch->Closed(slot | from, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    mRoot = mSearch->Open(slot | at, anchor, in->adj_link & 0xFFFFFF, 100, 0, &wa->fwd, ((in->adj_flags >> 2) & 1) << 8);
+    mEvents.clear();
+    sEvents = &mEvents;
+    unsigned const r = rte_olist_expand_root(wa, &wa->fwd);
+    sEvents = nullptr;
+    return r;
+  }
+  uint32_t EastNode() const {
+    return static_cast<uint32_t>(mNdx[Tile(2, 1)]) << 24 | mProduct.NodeId(mProduct.tiles[Tile(2, 1)], 4, 3);
+  }
+  bool InOpenList(uint32_t node) {
+    return find_first_node(&mSearch->wa->fwd, node) != nullptr;
+  }
+  void TearDown() override {
+    if (mSearch) {
+      for (int16_t i = 0; i < mSearch->wa->maps.map_cnt; ++i)
+        if (mSearch->wa->maps.wa_tbl[i] != nullptr) MDB_close_rte_nod_work_area(mSearch->wa->maps.wa_tbl[i]);
+    }
+    Product_t::TearDown();
+  }
+
+  std::unique_ptr<unt_search_fixture::Search_t> mSearch;
+  MDB_rte_cfg_type mCfg{};
+  int16_t mNdx[9] = {};
+  RTE_olist_entry_tag* mJumps[16] = {};
+  RTE_olist_entry_tag* mRoot = nullptr;
+  std::vector<Event_t> mEvents;
+};
+std::vector<EdgeExpansion_t::Event_t>* EdgeExpansion_t::sEvents = nullptr;
+
+TEST_F(EdgeExpansion_t, ContinuationIntoTheCurrentMapWaitsInTheJumpBuffer) {
+  // Arriving eastwards from (3, 3): the own roads go north and south, the road east goes on
+  // in the east tile only.
+  ASSERT_EQ(Expand(3, 3, 4, true), 0u);
+  RTE_srch_wa_type const& f = mSearch->wa->fwd;
+  ASSERT_EQ(f.jump_cnt, 1);
+  EXPECT_EQ(mJumps[0]->node_id, EastNode());
+  ASSERT_NE(mJumps[0]->parent, nullptr);
+  EXPECT_EQ(mJumps[0]->parent->node_id, static_cast<uint32_t>(mNdx[Tile(1, 1)]) << 24 |
+                                            mProduct.NodeId(mProduct.tiles[Tile(1, 1)], 4, 3))
+      << "linked below the expanded node, now closed";
+  EXPECT_FALSE(InOpenList(EastNode())) << "held back";
+  EXPECT_EQ(f.jumps_released, 0);
+  ASSERT_FALSE(mEvents.empty());
+  EXPECT_EQ(mEvents[0].kind, 4) << "the edge, with the node across it";
+  EXPECT_EQ(mEvents[0].node, EastNode());
+  // The search releases the buffer: the entry joins the open list.
+  ASSERT_EQ(rte_add_bmap_jumps_to_open_list(mSearch->wa.get(), &mSearch->wa->fwd), 0u);
+  EXPECT_TRUE(InOpenList(EastNode()));
+  EXPECT_EQ(f.jump_cnt, 0);
+}
+
+TEST_F(EdgeExpansion_t, AFullJumpBufferIsReleasedAtOnce) {
+  ASSERT_EQ(Expand(3, 3, 1, true), 0u);
+  EXPECT_EQ(mSearch->wa->fwd.jump_cnt, 0);
+  EXPECT_EQ(mSearch->wa->fwd.jumps_released, 1);
+  EXPECT_TRUE(InOpenList(EastNode()));
+}
+
+TEST_F(EdgeExpansion_t, WithoutAJumpBufferTheStepFails) {
+  EXPECT_EQ(Expand(3, 3, 4, false), 1u);
+}
+
+TEST_F(EdgeExpansion_t, OwnRoadStraightOnDropsTheContinuation) {
+  // Arriving northwards from (4, 2): the node's own road goes on north to (4, 4).
+  ASSERT_EQ(Expand(4, 2, 4, true), 0u);
+  EXPECT_EQ(mSearch->wa->fwd.jump_cnt, 0);
+  EXPECT_FALSE(InOpenList(EastNode()));
+  ASSERT_FALSE(mEvents.empty());
+  EXPECT_EQ(mEvents[0].kind, 5) << "the edge without a continuation";
 }
 
 }  // namespace unt_route_maps_test

@@ -20,7 +20,8 @@ TEST(RouteRequest, RegionsOfTheStart) {
     uint8_t region;
   };
   for (Case_t const c : {Case_t{40.7, -74.0, 0}, Case_t{48.1, 11.6, 1}, Case_t{-33.9, 151.2, 2},
-                         Case_t{35.7, 139.7, 3}, Case_t{-23.5, -46.6, 3}}) {
+                         Case_t{35.7, 139.7, 3}, Case_t{-23.5, -46.6, 3},
+                         Case_t{-35.0, -15.0, 3}, Case_t{40.0, -20.0, 1}}) {
     scposn_type const p = At(c.lat, c.lon);
     EXPECT_EQ(rte_get_region_from_position(&p), c.region) << c.lat << "," << c.lon;
   }

@@ -31,6 +31,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RouteGrid.h"
+#include "UNT_LinkCostConfig.h"
 #include "UNT_RestrictionGraph.h"
 
 namespace unt_route_search_test {
@@ -73,40 +74,7 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
  public:
   RouteSearch_t() : mBuf(size_t{4} << 20 >> 3) {}
 
-  // The link-cost-only configuration: metres, no turn or node costs, no levels.
-  void LinkCostOnly() {
-    MDB_init_route_config_max_distance(&mCfg, X);
-    for (uint8_t& l : mCfg.road_class_avoid) l = 0;
-    for (uint8_t& l : mCfg.link_type_level) l = 0;
-    mCfg.marked_link_factor = 0;
-    mCfg.toll_factor = 0;
-    mCfg.unpaved_factor = 0;
-    mCfg.turn_cost_factor = 0;
-    mCfg.node_cost_factor = 0;
-    mCfg.lvl_opt = 0;
-    mCfg.node_index_bits = 24;
-    mCfg.map_slot_cnt = 4;
-    mCfg.map_cache_cap2 = 4;
-  }
-
-  // An end at model node `at` of model link k (two-way), dist units away from it.
-  MDB_rte_goal_type End(uint32_t k, bool at_from, uint32_t dist = 0) const {
-    mb::road::Link_t const& l = mGraph.links[k];
-    MDB_rte_goal_type e;
-    mdb_initialize_goal_type(&e, mWa.map_id);
-    e.node_a = mWritten.nodeIds[l.from];
-    e.node_b = mWritten.nodeIds[l.to];
-    e.node_a_num = 0;
-    e.node_b_num = 1;
-    e.lnk = l.netId;
-    e.dist_a = at_from ? dist : l.length - dist;
-    e.dist_b = l.length - e.dist_a;
-    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
-    mb::road::Node_t const& n = mGraph.nodes[at_from ? l.from : l.to];
-    e.posn = {n.lat, n.lon};
-    e.seg_start = e.posn;
-    return e;
-  }
+  void LinkCostOnly() { RestrictionGraph_t::LinkCostOnly(&mCfg); }
 
   uint32_t Find(MDB_rte_goal_type* s, MDB_rte_goal_type* g, uint32_t size = 0) {
     mStats = MDB_rte_stats_type{};
@@ -363,6 +331,60 @@ TEST_F(RouteSearch_t, CancelAndTooSmallBuffers) {
   mCfg.validate_lists = 1;
   ASSERT_EQ(Find(&s, &g), 0u);
   EXPECT_EQ(mStats.final_cost, cost);
+}
+
+// A square grid of n x n with a corridor of len links running east from the middle of its
+// east edge.
+mb::road::Graph_t GridAndCorridor(uint32_t n, uint32_t len) {
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(n, n, 5, 0, n);
+  uint32_t prev = (n / 2) * n + n - 1;
+  for (uint32_t i = 0; i < len; ++i) {
+    mb::road::Node_t const& p = g.nodes[prev];
+    g.nodes.push_back({p.lat, p.lon + 0x4000, {}});
+    mb::road::Link_t k;
+    k.from = prev;
+    k.to = static_cast<uint32_t>(g.nodes.size() - 1);
+    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+    k.speedCat = 4;
+    k.fromHeading = 64;
+    k.toHeading = 192;
+    k.length = mb::road::ModelLength(g.nodes[k.from], g.nodes[k.to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+    prev = k.to;
+  }
+  return g;
+}
+
+TEST_F(RouteSearch_t, HolesOfAPrunedPathAreClosedByGapSearches) {
+  // From a grid corner to the far end of a long corridor. In a tight buffer the reverse front
+  // (the corridor) drops its older closed entries while the forward front fills the grid, and
+  // goes on for more than 30 links into the grid before the fronts meet: its half of the
+  // path has a hole between the piece near the meeting and the goal. Without the gap search
+  // the path walk ends at that hole (result 1).
+  Open(GridAndCorridor(24, 90));
+  LinkCostOnly();
+  MDB_rte_goal_type s = End(0, true), g = End(static_cast<uint32_t>(mGraph.links.size() - 1), false);
+  ASSERT_EQ(Find(&s, &g), 0u);
+  EXPECT_EQ(mStats.gap_searches, 0u) << "a roomy buffer drops nothing";
+  uint32_t const best = mStats.final_cost;
+  uint32_t const want = static_cast<uint32_t>(Dijkstra(0)[mGraph.links.back().to]);
+  uint32_t closed = 0;
+  for (uint8_t validate : {0, 1}) {
+    mCfg.validate_lists = validate;
+    for (uint32_t size = 116000; size <= 121000; size += 500) {
+      uint32_t const rc = Find(&s, &g, size);
+      ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << size;
+      if (rc != 0 || mStats.gap_searches == 0) continue;
+      ++closed;
+      ExpectConnected(s, g);
+      // The route's metres: every entry's link plus the partial first one, as far as Dijkstra's.
+      MDB_rte_type const* r = Route();
+      EXPECT_GE(r->dist + 3 * r->link_cnt, want) << size;
+      EXPECT_LE(r->dist, want + want / 50 + 3 * r->link_cnt) << size;
+      EXPECT_GE(uint64_t{mStats.final_cost} + 3, best);
+    }
+  }
+  EXPECT_GT(closed, 0u) << "some buffer needed a gap search";
 }
 
 // A route request end to end over a built tile: a 4 x 3 grid of named streets whose links

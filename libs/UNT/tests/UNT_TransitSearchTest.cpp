@@ -14,7 +14,12 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_CalcRoute.h"
+#include "RTE_MapCache.h"
+#include "RTE_TransitRoute.h"
+#include "RTE_WorkArea.h"
 #include "RTE_TransitExpansion.h"
+#include "RTE_TransitGuidance.h"
 #include "RTE_TransitSearch.h"
 #include "RTE_TransitSolutions.h"
 #include "TLX_MapBuilder.h"
@@ -179,6 +184,55 @@ TEST_F(TransitSearch, SolutionCarriesTheScheduledDeparture) {
   EXPECT_EQ(sol.solTransfers, 0);  // a first boarding is no transfer
   // The free memory lies behind the nodes.
   EXPECT_EQ(wa.freeMem, reinterpret_cast<uint8_t*>(sol.solNodes + sol.solNodeCount));
+}
+
+TEST_F(TransitSearch, AJourneyJustBeforeMidnightRidesTheNextDay) {
+  // Line A runs only after midnight: 00:05, 00:15, ... 00:55 (the later stops 2 and 4
+  // minutes on). Monday 23:55 from stop 0 to stop 3: the 00:05 departure on Tuesday.
+  model.schedules[0].intervals = {tt::Interval_t{0x7F, 5, 6, 10}};
+  model.schedules[1].intervals = {tt::Interval_t{0x7F, 7, 6, 10}};
+  model.schedules[2].intervals = {tt::Interval_t{0x7F, 9, 6, 10}};
+  Open();
+  Config(date_type{12, 21, 2026}, time_type{23, 55, 0});
+  ASSERT_EQ(Calc(0, 3), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  EXPECT_EQ(sol.solTotalTime, (10 + 6) * 60u);
+  _MDB_rte_multi_sol_node_type const& board = sol.solNodes[0];
+  EXPECT_EQ(board.solWait, 10 * 60u);
+  EXPECT_EQ(board.solTime.hour, 0);
+  EXPECT_EQ(board.solTime.minute, 5);
+  EXPECT_EQ(board.solDate.day, 22) << "the departure is on the next day";
+  EXPECT_EQ(board.solNextTime.minute, 15);
+  EXPECT_EQ(board.solNextDate.day, 22);
+  EXPECT_EQ(sol.solTime.hour, 0);
+  EXPECT_EQ(sol.solTime.minute, 11);
+  EXPECT_EQ(sol.solDate.day, 22);
+
+}
+
+TEST_F(TransitSearch, TheRecordCacheChangesNoJourney) {
+  // 256 KB lend the transit file a cache of decoded records; 150 KB leave too little room for
+  // it. On the grid, where stops are expanded again and again, every journey comes out the
+  // same.
+  model = tj::GridTimetable(10, 12, 4);
+  Open();
+  std::mt19937 rng(11);
+  for (int i = 0; i < 30; ++i) {
+    uint32_t const n = static_cast<uint32_t>(model.stops.size());
+    uint32_t const from = rng() % n, to = (from + 1 + rng() % (n - 1)) % n;
+    Config(date_type{12, 21, 2026}, time_type{6, static_cast<uint8_t>(rng() % 60), 0});
+    memory.assign(256 * 1024, 0);
+    unsigned const cached = Calc(from, to);
+    EXPECT_EQ(wa.transitWa.recordCache, nullptr) << "the cache in the search's memory is not left behind";
+    uint32_t const total = cached == MDB_OK ? wa.solutions->solTotalTime : 0;
+    uint32_t const nodes = cached == MDB_OK ? wa.solutions->solNodeCount : 0;
+    memory.assign(150 * 1024, 0);
+    ASSERT_EQ(Calc(from, to), cached) << from << " " << to;
+    if (cached == MDB_OK) {
+      EXPECT_EQ(wa.solutions->solTotalTime, total) << from << " " << to;
+      EXPECT_EQ(wa.solutions->solNodeCount, nodes) << from << " " << to;
+    }
+  }
 }
 
 TEST_F(TransitSearch, MeetingLimitProgressAndCancel) {
@@ -421,6 +475,257 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   MDB_close_multimodal_wa(&wa.transitWa);
   mdb_fclose(&nod.nod.file);
   mdb_fclose(&nod.nod.file2);
+}
+
+// A walk along a street that turns at junction 2 (east, then north or south): the walking piece
+// goes through the road manoeuvre builder, and the corner's manoeuvre comes back into the
+// solution; nodes passed straight on keep none.
+uint8_t CornerManeuver(int32_t turn_lat_step, std::vector<uint8_t>* all, uint32_t* angle) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Graph_t g;
+  int32_t const lat0 = 0x10000000, lon0 = 0x08000000;
+  for (int i = 0; i < 3; ++i) g.nodes.push_back({lat0, lon0 + i * 0x4000, {}});
+  for (int i = 1; i <= 2; ++i) g.nodes.push_back({lat0 + i * turn_lat_step, lon0 + 2 * 0x4000, {}});
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    mb::road::Link_t k;
+    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  // The corner is a junction: a side street goes on east from it.
+  g.nodes.push_back({lat0, lon0 + 3 * 0x4000, {}});
+  mb::road::Link_t side;
+  side.from = 2, side.to = 5, side.netId = 60;
+  side.fromHeading = mb::road::ModelHeading(g.nodes[2], g.nodes[5]);
+  side.toHeading = mb::road::ModelHeading(g.nodes[5], g.nodes[2]);
+  side.length = mb::road::ModelLength(g.nodes[2], g.nodes[5]) / 256 * 256;
+  g.links.push_back(side);
+  mb::TileFolder_t folder;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  EXPECT_EQ(unt_transit_fixture::OpenRoadGraph(g, folder, &nod, 77, &ids), MDB_OK);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  auto const goal = [&](uint32_t model_node) {
+    MDB_rte_goal_type r;
+    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
+    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+    return r;
+  };
+  MDB_rte_goal_type start = goal(0), dest = goal(4);
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
+    *opened = 0;
+    return MDB_OK;
+  };
+  uint8_t corner = 0xFF;
+  if (RTE_multimodal_calc(&wa) == MDB_OK) {
+    MDB_rte_multi_sol_type& sol = *wa.solutions;
+    MDB_rte_nod_wa_type* tiles[1] = {&nod};
+    RTE_map_cache_type cache;
+    cache.wa_tbl = tiles;
+    cache.map_cnt = 1;
+    MDB_rte_cfg_type walking;
+    MDB_init_route_config(&walking);
+    walking.vehicle_kind = 4;
+    // Too little scratch memory: no manoeuvres, 2.
+    EXPECT_EQ(RTE_get_multimodal_guidance(&cache, nullptr, &sol, &start, &dest, &walking, &cfg, wa.freeMem, 64),
+              MDB_NO_ROOM);
+    EXPECT_EQ(sol.solNodes[2].solManeuver & 31u, 0u);
+    EXPECT_EQ(RTE_get_multimodal_guidance(&cache, nullptr, &sol, &start, &dest, &walking, &cfg, wa.freeMem,
+                                          wa.freeMemSize),
+              MDB_OK);
+    for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
+      all->push_back(sol.solNodes[i].solManeuver & 31u);
+      if (sol.solNodes[i].solRoadNode == ids[2]) {
+        corner = sol.solNodes[i].solManeuver & 31u;
+        *angle = (sol.solNodes[i].solFlags & 0x3Fu) << 2;
+      }
+    }
+  } else {
+    ADD_FAILURE() << "no walk found";
+  }
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+  return corner;
+}
+
+TEST(TransitSearchWalk, AWalkThatTurnsGetsItsManeuver) {
+  std::vector<uint8_t> left_all, right_all;
+  uint32_t left_angle = 0, right_angle = 0;
+  uint8_t const left = CornerManeuver(0x4000, &left_all, &left_angle);
+  uint8_t const right = CornerManeuver(-0x4000, &right_all, &right_angle);
+  ASSERT_EQ(left_all.size(), 5u);
+  EXPECT_NE(left, 0) << "the corner is a manoeuvre";
+  EXPECT_NE(right, 0);
+  EXPECT_NE(left, right) << "left and right differ";
+  EXPECT_EQ(left_angle, 192u) << "a quarter turn to the left, 256 steps a turn";
+  EXPECT_EQ(right_angle, 64u);
+  EXPECT_EQ(left_all[1], 0) << "straight on";
+  EXPECT_EQ(left_all[3], 0) << "straight on";
+  EXPECT_EQ(right_all[1], 0);
+}
+
+// A street of two nodes 2 x 25600 semicircles apart (west to east, link 10) ending at stop 0
+// of the sample timetable; node 1 carries one access of stop 0, 7 m off the road and `along`
+// metres back along the link, on side 0.
+struct AccessStreet_t {
+  explicit AccessStreet_t(uint32_t along) {
+    namespace mb = tlx::mapbuild;
+    model = tt::SampleTimetable();
+    model.maps = {77};
+    model.accesses[0].flags = 0x01;  // an access open to everybody
+    int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
+    g.nodes = {mb::road::Node_t{lat0, lon0 - 2 * 25600, {}}, mb::road::Node_t{lat0, lon0, {}}};
+    mb::road::Link_t k;
+    k.from = 0, k.to = 1, k.netId = 10;
+    k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+    k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+    g.links = {k};
+    g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, along, lat0 + 512, lon0 - 512}};
+    g.nodeAccesses[1] = {0};
+    EXPECT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
+    EXPECT_EQ(transit.Open(model), MDB_OK);
+    date_type const monday{12, 21, 2026};
+    time_type const six{6, 0, 0};
+    MDB_rte_multi_init_config(&cfg, &monday, &six);
+    std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+    dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
+    dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
+  }
+  ~AccessStreet_t() {
+    mdb_fclose(&nod.nod.file);
+    mdb_fclose(&nod.nod.file2);
+  }
+  unsigned Calc(MDB_rte_goal_type const& from) {
+    start = from;
+    MDB_close_multimodal_wa(&wa.transitWa);
+    wa = _RTE_multimodal_wa_type();
+    wa.memBlock = memory.data();
+    wa.memSize = static_cast<uint32_t>(memory.size());
+    wa.startNodWa = wa.destNodWa = &nod;
+    wa.startGoal = &start, wa.destGoal = &dest;
+    wa.config = &cfg;
+    wa.transitFileCb = OpenTransit;
+    wa.transitFileUser = &transit;
+    return RTE_multimodal_calc(&wa);
+  }
+
+  tt::File_t model;
+  tlx::mapbuild::road::Graph_t g;
+  tlx::mapbuild::TileFolder_t roads;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  TransitFolder_t transit;
+  _MDB_rte_multi_config_type cfg;
+  MDB_rte_goal_type start, dest;
+  std::vector<uint8_t> memory = std::vector<uint8_t>(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+};
+
+TEST(TransitSearchWalk, TheStartLinksOwnAccessIsAShortcut) {
+  // The start stands on link 10, 50 m before node 1; the access lies 40 m back from node 1
+  // along that link. Through node 1 the walk would be 50 + 40 + 7 m; the start shortcut walks
+  // 10 m along the road and 7 m off it.
+  AccessStreet_t street(40);
+  MDB_rte_goal_type from;
+  from.posn = scposn_type{street.g.nodes[1].lat, street.g.nodes[1].lon - 50 * 107};
+  from.node_a = street.ids[1], from.node_b = kNone, from.lnk = 10, from.map_id = 77;
+  from.dist_a = 50 * 107;
+  ASSERT_EQ(street.Calc(from), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *street.wa.solutions;
+  _MDB_rte_multi_sol_node_type const* n = sol.solNodes;
+  ASSERT_GE(sol.solNodeCount, 3u);
+  EXPECT_EQ(n[0].solTransitId, 1u) << "the journey starts at the access";
+  EXPECT_NE(n[0].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(sol.solFirstWalk, 17u);
+  // The access lies on the side of the link's other end: from that end the walk goes
+  // through node 1.
+  from.node_a = kNone, from.node_b = street.ids[1], from.dist_a = 0, from.dist_b = 50 * 107;
+  ASSERT_EQ(street.Calc(from), MDB_OK);
+  EXPECT_EQ(street.wa.solutions->solNodes[0].solRoadNode, street.ids[1]);
+  EXPECT_EQ(street.wa.solutions->solTotalWalk, 50u + 47u + 45u);
+  MDB_close_multimodal_wa(&street.wa.transitWa);
+}
+
+TEST(TransitSearchWalk, TheStartMovesOntoTheNearestStop) {
+  AccessStreet_t street(0);
+  MDB_rte_srch_wa_type srch;
+  MDB_init_rte_srch_wa(&srch);
+  srch.buf = street.memory.data();
+  srch.buf_size = street.memory.size();
+  srch.transit_cfg = &street.cfg;
+  srch.aux_cb = OpenTransit;
+  srch.aux_ud = &street.transit;
+  srch.start_goal.posn = scposn_type{street.g.nodes[0].lat, street.g.nodes[0].lon};
+  srch.start_goal.node_a = street.ids[0], srch.start_goal.node_b = street.ids[1];
+  srch.start_goal.lnk = 10, srch.start_goal.map_id = 77, srch.start_goal.dist_a = 0;
+  srch.dest_goal = street.dest;
+  srch.start_posn = srch.start_goal.posn, srch.goal_posn = srch.dest_goal.posn;
+  srch.start_nod_wa = street.nod;
+  srch.goal_nod_wa = street.nod;
+  srch.transit_start = 1;
+  ASSERT_EQ(MDB_multimodal_route(&srch), MDB_OK);
+  // Node 1's access leads to stop 0: the start now stands on it as a transit goal, and the
+  // journey boards there without a walk.
+  EXPECT_EQ(srch.start_goal.node_a, 1u);
+  EXPECT_EQ(srch.start_goal.node_b, kNone);
+  EXPECT_EQ(srch.start_goal.flags, 0x4000002u);
+  EXPECT_EQ(srch.start_goal.dist_a, 0u);
+  ASSERT_NE(srch.transit_sols, nullptr);
+  EXPECT_EQ(srch.transit_sols->solNodes[0].solTransitId, 1u);
+  EXPECT_EQ(srch.transit_sols->solNodes[0].solFlags & kRteSolAccess, 0u);
+  EXPECT_EQ(srch.transit_sols->solTotalWalk, 0u);
+}
+
+TEST(TransitSearchWalk, AccessBearingAndTurnAngle) {
+  AccessStreet_t street(0);
+  _MDB_multi_nod_wa_type transit;
+  ASSERT_EQ(street.transit.OpenInto(&transit), MDB_OK);
+  MDB_rte_cfg_type road;
+  MDB_init_route_config(&road);
+  RTE_wa_type wa{};
+  wa.cfg = &road;
+  MDB_rte_nod_wa_type* tiles[1] = {&street.nod};
+  wa.maps.wa_tbl = tiles;
+  wa.maps.map_cnt = 1;
+  // The access stands on node 1 on link 10, which runs east: the walk from node 1 to the
+  // access heads as the link does on the access's side (64, east), back the other way.
+  uint8_t heading = 0;
+  ASSERT_EQ(get_access_bearing(&wa, &street.nod, &transit, street.ids[1], 1, 0, &heading, nullptr), MDB_OK);
+  uint8_t const link_east = street.g.links[0].fromHeading;
+  EXPECT_EQ(heading, static_cast<uint8_t>(link_east - 128)) << "node 1 holds the link's way back west";
+  uint8_t back = 0;
+  ASSERT_EQ(get_access_bearing(&wa, &street.nod, &transit, street.ids[1], 1, 1, &back, nullptr), MDB_OK);
+  EXPECT_EQ(back, static_cast<uint8_t>(heading - 128));
+  EXPECT_EQ(get_access_bearing(&wa, &street.nod, &transit, street.ids[1], 2, 0, &heading, nullptr), MDB_NONE)
+      << "an access of another road";
+
+  // Arriving at node 1 along link 10 (eastwards, the forward bit set) and turning onto a
+  // heading due north is a quarter turn left; a missing link gives 3.
+  uint8_t angle = 0;
+  uint8_t const north = 0;
+  ASSERT_EQ(get_turn_angle(&wa, 77, 10, 1, street.ids[1], 0, 0, nullptr, &north, &angle), MDB_OK);
+  EXPECT_EQ(angle, static_cast<uint8_t>(0 - link_east));
+  EXPECT_EQ(get_turn_angle(&wa, 77, 99, 1, street.ids[1], 0, 0, nullptr, &north, &angle), MDB_NONE);
+  EXPECT_EQ(get_turn_angle(&wa, 78, 10, 1, street.ids[1], 0, 0, nullptr, &north, &angle), 1u) << "map not at hand";
+  // Both headings given: no read.
+  uint8_t const in = 10, out = 250;
+  ASSERT_EQ(get_turn_angle(nullptr, 0, 0, 0, 0, 0, 0, &in, &out, &angle), MDB_OK);
+  EXPECT_EQ(angle, 240);
+  MDB_close_multimodal_wa(&transit);
 }
 
 }  // namespace unt_transit_search_test

@@ -58,6 +58,8 @@ struct ProductSpec_t {
 struct FamilySpec_t {
   std::vector<ProductSpec_t> products;
   bool searchIndex = false;
+  // The search index in the second layout's source form (state form) instead of the first.
+  bool secondLayout = false;
   bool sortFile = false;
   bool traffic = false;
   bool type = false;
@@ -253,7 +255,9 @@ class ImageProducts_t {
       std::filesystem::create_directories(folder);
       // The trimming schema over the family's maps (ids 70001 ...), with record-number blocks.
       uint32_t const maps = std::max<uint32_t>(position, 1);
-      family.searchIndex = mdr::BuildWithRecordNumbers(mdr::TrimSchema(maps, std::min<uint32_t>(maps, 2)));
+      uint32_t const states = std::min<uint32_t>(maps, 2);
+      family.searchIndex = spec.secondLayout ? mdr::BuildSecondLayout(mdr::SecondLayoutSchema(maps, states, false))
+                                             : mdr::BuildWithRecordNumbers(mdr::TrimSchema(maps, states));
       // The header names sort table 1 (u16 at 23), the Latin table of the sort file.
       family.searchIndex[23] = 1;
       family.searchIndex[24] = 0;

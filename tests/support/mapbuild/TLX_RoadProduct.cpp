@@ -5,6 +5,8 @@
 #include <string>
 #include <tuple>
 
+#include "TLX_LinkGeometry.h"
+
 
 namespace tlx_road_product {
 
@@ -59,7 +61,7 @@ void RoadProduct_t::Write(std::string const& folder) const {
 }
 
 RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint16_t series, uint16_t family,
-                              uint32_t firstMapId, int32_t offset) {
+                              uint32_t firstMapId, int32_t offset, bool netLinks) {
   using namespace tlx_road_product;
   if (side < 2 || cols == 0 || rows == 0) throw std::invalid_argument("a product needs tiles of two nodes a side");
   if (offset < 0 || offset >= 256 || offset % 16 != 0) throw std::invalid_argument("offset: a multiple of 16 below 256");
@@ -98,11 +100,30 @@ RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint1
           if (x + 1 < side) link(i, i + 1);
           if (y + 1 < side) link(i, i + side);
         }
+      // With network links the graph is the road tile's, whose links are named by their records.
+      linkgeo::RoadTile_t road;
+      if (netLinks) {
+        std::vector<linkgeo::Link_t> records;
+        for (Link_t const& k : g.links) {
+          linkgeo::Link_t l;
+          l.nodes = {k.from, k.to};
+          l.between.assign(3, {});
+          l.singleLine = true;
+          records.push_back(l);
+        }
+        road = linkgeo::BuildRoadTile(g.nodes, records);
+        g = *road.tile.roadGraph;
+      }
       Written_t const written = BuildNod(g, 0);
       pt.nodeIds = written.nodeIds;
+      pt.links = g.links;
 
       Node_t const sw = p.At(col * span, row * span), ne = p.At((col + 1) * span, (row + 1) * span);
       Tile_t t = FullTile(TileName(pt.mapId), {{0, false, 24, 1}});
+      if (netLinks) {
+        t = road.tile;
+        t.name = TileName(pt.mapId);
+      }
       t.year = 2005;
       t.mapNumber = pt.mapId;
       t.family = family;
@@ -118,6 +139,10 @@ RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint1
       t.subdivisions = {sub};
       t.roadGraph = g;
       pt.built = Build(t);
+      if (netLinks) {
+        pt.built.Truncate(".NET", 0);
+        pt.built.Patch(".NET", 0, road.net);
+      }
 
       // The edge-node table after the graph: border nodes sorted by longitude, then latitude.
       std::vector<std::tuple<int32_t, int32_t, uint32_t>> border;

@@ -22,6 +22,7 @@ struct ProductTile_t {
   // The tile's nodes, by lattice position (gx, gy) inside the tile, and their graph ids.
   std::vector<uint32_t> gx, gy, nodeIds;
   uint32_t borderCount = 0;  // records of the edge-node table
+  std::vector<Link_t> links;  // the tile's links between its nodes (by their index above)
 };
 
 struct RoadProduct_t {
@@ -44,8 +45,10 @@ struct RoadProduct_t {
 
 // cols x rows tiles of side x side nodes (side at least 2) whose map ids count from
 // firstMapId; the lattice offset moves every position off the 256-unit grid (a multiple of
-// 16 below 256), so that edge records need their precision bits.
+// 16 below 256), so that edge records need their precision bits. With netLinks every lattice
+// link also gets a record in the tile's road network (unnamed, one line), so that the link
+// records can be read, and the graph's links carry their record offsets.
 RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint16_t series, uint16_t family,
-                              uint32_t firstMapId = 1, int32_t offset = 0);
+                              uint32_t firstMapId = 1, int32_t offset = 0, bool netLinks = false);
 
 }  // namespace tlx::mapbuild::road

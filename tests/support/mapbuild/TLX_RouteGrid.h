@@ -1,14 +1,21 @@
-// The route tests' small town: a 4 x 3 grid of streets named "GRID ST", built into one tile
-// whose subdivision names the links by road references (read back from a first build of the
-// same tile), ready to be offered to the route search.
+// The route tests' towns: a grid of streets built into one tile whose subdivision names the
+// links by road references (read back from a first build of the same tile), ready to be
+// offered to the route search. The small town is a 4 x 3 grid of streets named "GRID ST";
+// the named town gives every row and every column a street name of its own and moves its
+// nodes off the grid a little (seeded), so that shortest routes have no ties.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "MDB_Frame.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_NetLinks.h"
+#include "MDB_RouteConfig.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapLabels.h"
@@ -20,33 +27,27 @@ struct Grid_t {
   std::vector<linkgeo::Link_t> links;
   Bytes labels;
   int32_t lat = 0, lon = 0;
+  uint32_t cols = 4, rows = 3;
+  int32_t step = 0;
+  // The street name of each row (south first) and each column (west first); the labels
+  // give the names in the map's own case.
+  std::vector<std::string> rowNames, colNames;
 
   // Nodes kStep apart from (lat, lon), row by row; a link to the east and to the north of each.
-  Grid_t(int32_t south, int32_t west, int32_t step) : lat(south), lon(west) {
-    for (int32_t y = 0; y < 3; ++y)
-      for (int32_t x = 0; x < 4; ++x) {
-        road::Node_t n;
-        n.lat = lat + y * step, n.lon = lon + x * step;
-        nodes.push_back(n);
-      }
-    LabelSection_t section(9);
-    uint32_t const name = section.Add("GRID ST");
-    auto link = [&](uint32_t a, uint32_t b) {
-      linkgeo::Link_t l;
-      l.nodes = {a, b};
-      l.between.assign(3, {});
-      l.singleLine = true;
-      l.names = {{name, false}};
-      links.push_back(l);
-    };
-    for (uint32_t y = 0; y < 3; ++y)
-      for (uint32_t x = 0; x < 4; ++x) {
-        uint32_t const i = y * 4 + x;
-        if (x + 1 < 4) link(i, i + 1);
-        if (y + 1 < 3) link(i, i + 4);
-      }
-    labels = section.Data();
+  Grid_t(int32_t south, int32_t west, int32_t step) : lat(south), lon(west), step(step) {
+    Make(std::vector<std::string>(rows, "GRID ST"), std::vector<std::string>(cols, "GRID ST"), 0);
   }
+  // The named town: cols x rows nodes about `step` apart (each moved by up to a quarter step
+  // with the seed), rows named "ROW <n> ST" and columns "COL <n> AVE" (n from 1).
+  Grid_t(int32_t south, int32_t west, int32_t step, uint32_t cols, uint32_t rows, uint32_t seed)
+      : lat(south), lon(west), cols(cols), rows(rows), step(step) {
+    std::vector<std::string> r, c;
+    for (uint32_t y = 0; y < rows; ++y) r.push_back("ROW " + std::to_string(y + 1) + " ST");
+    for (uint32_t x = 0; x < cols; ++x) c.push_back("COL " + std::to_string(x + 1) + " AVE");
+    Make(r, c, seed);
+  }
+
+  uint32_t Index(uint32_t x, uint32_t y) const { return y * cols + x; }
 
   // The tile of map number 0x2468 into road (its subdivision with the road references when
   // refs is not null), its network patched in.
@@ -55,11 +56,14 @@ struct Grid_t {
     Tile_t& t = road.tile;
     t.mapNumber = 0x2468;
     t.labelData = labels;
-    t.north = (lat >> 8) + 0x1000, t.south = (lat >> 8) - 0x1000;
-    t.east = (lon >> 8) + 0x1000, t.west = (lon >> 8) - 0x1000;
+    // The tile and its one subdivision reach past the town on every side.
+    int32_t const span = static_cast<int32_t>(std::max(cols, rows)) * step >> 8;
+    int32_t const reach = std::max<int32_t>(0x1000, span + 0x400);
+    t.north = (lat >> 8) + reach, t.south = (lat >> 8) - reach;
+    t.east = (lon >> 8) + reach, t.west = (lon >> 8) - reach;
     Subdivision_t sub;
     sub.lat = lat >> 8, sub.lon = lon >> 8;
-    sub.halfWidth = sub.halfHeight = 0x800;
+    sub.halfWidth = sub.halfHeight = static_cast<uint16_t>(std::min<int32_t>(0x7FFF, std::max<int32_t>(0x800, span + 0x200)));
     if (refs) sub.roadRefs = *refs;
     t.subdivisions = {sub};
     Built_t built = mapbuild::Build(t);
@@ -67,7 +71,85 @@ struct Grid_t {
     built.Patch(".NET", 0, road.net);
     return built;
   }
+
+ private:
+  void Make(std::vector<std::string> const& r, std::vector<std::string> const& c, uint32_t seed) {
+    rowNames = r, colNames = c;
+    std::mt19937 rnd(seed);
+    // Whole units of the map's 24-bit level (256 semicircles), as node positions must be.
+    int32_t const jitter = seed ? step / 4 / 256 : 0;
+    auto moved = [&]() { return jitter ? (static_cast<int32_t>(rnd() % (2 * jitter + 1)) - jitter) * 256 : 0; };
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < cols; ++x) {
+        road::Node_t n;
+        n.lat = lat + static_cast<int32_t>(y) * step + moved();
+        n.lon = lon + static_cast<int32_t>(x) * step + moved();
+        nodes.push_back(n);
+      }
+    LabelSection_t section(9);
+    std::vector<uint32_t> rowLabel, colLabel;
+    std::vector<std::pair<std::string, uint32_t>> added;
+    auto label = [&](std::string const& name) {
+      for (auto const& [text, id] : added)
+        if (text == name) return id;
+      uint32_t const id = section.Add(name);
+      added.emplace_back(name, id);
+      return id;
+    };
+    for (std::string const& name : r) rowLabel.push_back(label(name));
+    for (std::string const& name : c) colLabel.push_back(label(name));
+    auto link = [&](uint32_t a, uint32_t b, uint32_t name) {
+      linkgeo::Link_t l;
+      l.nodes = {a, b};
+      l.between.assign(3, {});
+      l.singleLine = true;
+      l.names = {{name, false}};
+      links.push_back(l);
+    };
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < cols; ++x) {
+        uint32_t const i = Index(x, y);
+        if (x + 1 < cols) link(i, i + 1, rowLabel[y]);
+        if (y + 1 < rows) link(i, i + cols, colLabel[x]);
+      }
+    labels = section.Data();
+  }
 };
+
+// The candidate map the route tests' map enumeration offers: the opened town tile of the
+// host, routable, with a box reaching `reach` semicircles past (lat, lon) to the north-east
+// and 0x100000 to the south-west.
+inline MDB_rte_map_info_type TownMapInfo(uint32_t mapId, MDB_user_hndl_type_struct* host, std::string const& name,
+                                         int32_t lat, int32_t lon, int32_t reach) {
+  MDB_rte_map_info_type info{};
+  info.map_id = mapId;
+  info.product_id = 1;
+  info.user_hndl = host;
+  info.map_flags = 1u << 14;
+  info.bbox = {lat + reach, lon + reach, lat - 0x100000, lon - 0x100000};
+  std::snprintf(info.file_name, sizeof info.file_name, "%s", name.c_str());
+  return info;
+}
+
+// The configuration whose costs a plain Dijkstra over the builder's link lengths knows:
+// link costs only (no turn, node, class or type costs, no routing levels), node ids of 24
+// bits, no distance limit.
+inline void LinkCostsOnly(MDB_rte_cfg_type& cfg) {
+  MDB_init_route_config_max_distance(&cfg, 0xFFFFFFFF);
+  for (uint8_t& l : cfg.road_class_avoid) l = 0;
+  for (uint8_t& l : cfg.link_type_level) l = 0;
+  cfg.marked_link_factor = cfg.toll_factor = cfg.unpaved_factor = 0;
+  cfg.turn_cost_factor = cfg.node_cost_factor = 0;
+  cfg.lvl_opt = 0;
+  cfg.node_index_bits = 24;
+}
+
+// The same with the search held on level 0 and four graphs kept open.
+inline void LinkCostOnly(MDB_rte_cfg_type& cfg) {
+  LinkCostsOnly(cfg);
+  cfg.max_lvl = 0;
+  cfg.map_cache_cap2 = 4;
+}
 
 // The road references of the network links, grouped by node block, as the opened first
 // build's engine places them; false when the engine cannot place one.

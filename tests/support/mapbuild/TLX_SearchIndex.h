@@ -199,6 +199,16 @@ Product_t TrimSchema(uint32_t maps, uint32_t states);
 // data: a trimmed index keeps only these map labels, so the tiles of the schema's maps must
 // hold street k's name at TrimSchemaMapLabel(k).
 constexpr uint32_t kTrimSchemaStreets = 5;
+
+// The schema in the source form of the second layout: state tables and no country alpha,
+// spelling or cross tables (countries false), or the reverse; the region's localities
+// compact, one block a spelling over its maps' streets; city localities compact, naming
+// those localities; each city record that starts a run of one name in one region marked
+// (bit 23 of its map label).
+Product_t SecondLayoutSchema(uint32_t maps, uint32_t states, bool countries);
+// BuildWithRecordNumbers with the second layout's map-id flag (bit 1) and the locality flag
+// (0x800) of the missing state or country tables.
+Bytes BuildSecondLayout(Product_t const& product);
 constexpr uint32_t TrimSchemaMapLabel(uint32_t k) { return 0x200 + 16 * k; }
 std::string TrimSchemaStreetName(uint32_t k);
 

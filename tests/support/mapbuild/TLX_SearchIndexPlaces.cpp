@@ -30,9 +30,13 @@ std::vector<Place_t> Places() {
 
 std::vector<std::string> Leading(uint32_t leading) {
   std::vector<std::string> names;
+  // At least three digits, more when there are more than 1,000, so that the names stay in
+  // order.
+  int width = 3;
+  for (uint32_t n = 1000; width < 9 && leading > n; n *= 10) ++width;
   for (uint32_t i = 0; i < leading; ++i) {
     char text[16];
-    std::snprintf(text, sizeof text, "AA%03u", i);
+    std::snprintf(text, sizeof text, "AA%0*u", width, i);
     names.push_back(text);
   }
   return names;

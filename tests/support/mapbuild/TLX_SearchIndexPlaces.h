@@ -18,7 +18,8 @@ namespace tlx::mapbuild::mdr {
 //   8 CEDAR m1 S (marked)   9 CEDARVILLE m3 N (no streets)  10 DUNE m2 N (language 0)
 //   11 ELM m4 N (the user's language only)   12 FERN m5 S (another language only)
 //   13-14 GLEN m1, m3 S (one place)   15 HARBOR m2 N (a base city of language 0)   16 IVY m5 N
-// With leading > 0, that many cities "AA000", "AA001", ... of map 1, state N come first and
+// With leading > 0, that many cities "AA000", "AA001", ... (more digits above 1,000 cities)
+// of map 1, state N come first and
 // every number above moves by it.
 // Postal codes: 10115 in maps 1-4, 20095 m2, 30159 m5, 40210 m1 and m3.
 // Finders: 1 AMBER (N), 2 BAY (S), 3 CEDAR (N), 4 HAVEN (S); state spellings 1 NORTH and 2

@@ -58,9 +58,17 @@ Bytes BuildWithRecordNumbers(Product_t const& p, uint16_t recordSize) {
       for (Street_t const& s : full) to.push_back(s.map);
     }
   };
-  localities(p.cityLocalities, p.compactCityLocalities, owner[5]);
   localities(p.stateLocalities, p.compactStateLocalities, owner[6]);
   localities(p.countryLocalities, p.compactCountryLocalities, owner[7]);
+  if ((p.cityLocalityFlags & 0x20000) != 0 && !p.compactCityLocalities.empty()) {
+    // Compact city localities of the second layout name state (or, without states, country)
+    // localities: theirs is the map of that locality.
+    std::vector<uint32_t> const& regional = !p.compactStateLocalities.empty() ? owner[6] : owner[7];
+    for (CompactLocality_t const& c : p.compactCityLocalities)
+      owner[5].push_back(c.street >= 1 && c.street <= regional.size() ? regional[c.street - 1] : 0);
+  } else {
+    localities(p.cityLocalities, p.compactCityLocalities, owner[5]);
+  }
   for (Finder_t const& f : p.finders) owner[8].push_back(f.block < p.finderBlocks.size() ? p.finderBlocks[f.block].map : 0);
   // The header descriptor whose record count sets each kind's width.
   static constexpr unsigned kTable[9] = {167, 167, 113, 85, 99, 286, 300, 314, 512};
@@ -144,6 +152,8 @@ Product_t TrimSchema(uint32_t maps, uint32_t states) {
     return at;
   };
   auto stateOf = [&](uint32_t m) { return (m - 1) * states / maps; };  // 0-based
+  // The label area starts with an empty label: offset 0 names no place.
+  name("");
   uint32_t const landia = name("LANDIA");
   std::vector<uint32_t> stateLabels;
   for (uint32_t s = 0; s < states; ++s) stateLabels.push_back(name(L::Numbered("STATE", s)));
@@ -278,6 +288,73 @@ Product_t TrimSchema(uint32_t maps, uint32_t states) {
       if (pois[i].type == kind) p.featureGroups.push_back({static_cast<uint8_t>(kind == 2 ? 7 : 4), static_cast<uint32_t>(i + 1), false});
   }
   return p;
+}
+
+}  // namespace tlx::mapbuild::mdr
+
+namespace tlx::mapbuild::mdr {
+
+Product_t SecondLayoutSchema(uint32_t maps, uint32_t states, bool countries) {
+  Product_t p = TrimSchema(maps, states);
+  states = std::max<uint32_t>(1, std::min(states, maps));
+  auto const regionOf = [&](uint32_t m) { return countries ? 0u : (m - 1) * states / maps; };
+  uint32_t const regions = countries ? 1 : states;
+  std::vector<Spelling_t>& spellings = countries ? p.countrySpellings : p.stateSpellings;
+  if (countries) {
+    p.stateLists.clear(), p.stateSpellings.clear(), p.stateCities.clear();
+  } else {
+    p.countryLists.clear(), p.countrySpellings.clear(), p.countryCities.clear();
+  }
+  p.countryStates.clear();
+  for (Spelling_t& sp : p.countrySpellings) sp.stateFirst = 0;
+  p.countrySpellingFlags &= ~0x8u;
+  // Streets carry a one-byte combined field (k = 2), which the regional localities' records
+  // are made of.
+  p.streetFlags |= (1u << 6) | (2u << 9);
+  for (std::size_t j = 0; j < p.streets.size(); ++j) p.streets[j].low = static_cast<uint32_t>(j % 4), p.streets[j].high = static_cast<uint32_t>(j % 8);
+
+  // The region's localities: its maps' streets in street order, compact, one block a
+  // spelling.
+  std::vector<uint32_t> regional(p.streets.size(), 0);  // street -> 1-based locality
+  std::vector<CompactLocality_t>& localities = countries ? p.compactCountryLocalities : p.compactStateLocalities;
+  for (uint32_t r = 0; r < regions; ++r) {
+    spellings[r].locality = static_cast<uint32_t>(localities.size() + 1);
+    for (std::size_t j = 0; j < p.streets.size(); ++j) {
+      if (regionOf(p.streets[j].map) != r) continue;
+      localities.push_back({static_cast<uint32_t>(j + 1), 0});
+      regional[j] = static_cast<uint32_t>(localities.size());
+    }
+  }
+  (countries ? p.countryLocalityFlags : p.stateLocalityFlags) = 0x1000;
+
+  // City localities name the regional localities of their streets.
+  std::map<std::pair<uint32_t, uint32_t>, std::size_t> streetAt;
+  for (std::size_t j = 0; j < p.streets.size(); ++j) streetAt[{p.streets[j].map, p.streets[j].mapLabel}] = j;
+  for (Street_t const& l : p.cityLocalities) p.compactCityLocalities.push_back({regional[streetAt.at({l.map, l.mapLabel})], 0});
+  p.cityLocalities.clear();
+  p.cityLocalityFlags = 0x20000;
+  p.compactSize = 3;
+  // One feature type, 1, over every point of interest in feature order: the layout keeps the
+  // groups of its first feature type only.
+  std::vector<FeatureGroup_t> groups = p.featureGroups;
+  std::sort(groups.begin(), groups.end(), [](FeatureGroup_t const& a, FeatureGroup_t const& b) { return a.feature < b.feature; });
+  p.featureGroups = groups;
+  p.featureTypes = {{1, 1}};
+  // A city's name starts on the first record of a run of one name in one region.
+  for (std::size_t i = 0; i < p.cities.size(); ++i) {
+    if (i == 0 || p.cities[i].label != p.cities[i - 1].label ||
+        regionOf(p.cities[i].map) != regionOf(p.cities[i - 1].map))
+      p.cities[i].mapLabel |= 0x800000;
+  }
+  return p;
+}
+
+Bytes BuildSecondLayout(Product_t const& p) {
+  Bytes b = BuildWithRecordNumbers(p);
+  b[39] |= 0x2;                                 // map-id flags: the second layout
+  if (p.stateSpellings.empty()) b[311] |= 0x8;  // state locality flags 0x800: no states
+  if (p.countrySpellings.empty()) b[325] |= 0x8;  // country locality flags 0x800: no countries
+  return b;
 }
 
 }  // namespace tlx::mapbuild::mdr

@@ -1,0 +1,229 @@
+// Routes over a generated town of 40 named streets (20 rows and 20 columns, the nodes moved
+// off the grid a little): art::CalcRoute between 50 random pairs, fastest and shortest,
+// against a plain Dijkstra over the builder's own graph (the link sequence between the
+// route's first and last routing nodes, and its cost), and the directions naming every
+// street the route turns onto, in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <limits>
+#include <map>
+#include <memory>
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ART_AutoRoute.h"
+#include "ART_CalcRoute.h"
+#include "GLO_WString.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteRecord.h"
+#include "MPL_MapCaching.h"
+#include "MPL_MapFactory.h"
+#include "MPL_MapReference.h"
+#include "MPL_OpenedMap.h"
+#include "MPL_ProductFixture.h"
+#include "TLX_RouteGrid.h"
+
+namespace art_town_test {
+
+namespace mb = tlx::mapbuild;
+constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+constexpr int32_t kStep = 0x2000;
+constexpr uint32_t kSide = 20;
+constexpr uint32_t kProduct = 0x00120001;
+
+// A link length in the graph's distance units as whole metres, as the engine costs it.
+uint64_t Metres(uint32_t units) { return ((uint64_t{units} * 40076594u >> 31) + 1) >> 1; }
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return text;
+}
+
+class ArtTown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Build(nullptr);
+    ASSERT_TRUE(mb::routegrid::RoadRefs(&mOpened->map.WorkArea(), mRoad.netIds, mRefs));
+    Build(&mRefs);
+    mb::routegrid::LinkCostOnly(mCfg);
+    // The search goes on past its first meetings of the two fronts.
+    mCfg.max_solutions = 255;
+    mCfg.post_solution_expansions = 65535;
+    glo::AutoPtr<mpl::MapReference_t> reference(new mpl::MapReference_t(mOpened->map, 1));
+    mCaching.Insert(reference, false);
+    mb::road::Graph_t const& graph = *mRoad.tile.roadGraph;
+    for (uint32_t i = 0; i < mNodeIds.size(); ++i) mModel[mNodeIds[i]] = i;
+    mAdjacent.resize(graph.nodes.size());
+    for (mb::road::Link_t const& l : graph.links) {
+      mAdjacent[l.from].push_back({l.to, Metres(l.length)});
+      mAdjacent[l.to].push_back({l.from, Metres(l.length)});
+    }
+  }
+  void Build(mb::Bytes const* refs) {
+    mOpened.reset();
+    mb::Built_t const built = mTown.Build(mRoad, refs);
+    mName = built.Name();
+    mOpened = std::make_unique<mpl_test::OpenedMap_t>(mRoad.tile, built);
+    ASSERT_TRUE(mOpened->map.IsOpen());
+    mNodeIds = mb::road::BuildNod(*mRoad.tile.roadGraph).nodeIds;
+  }
+  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                           MDB_rte_cfg_type const*, void* ud) {
+    auto* self = static_cast<ArtTown*>(ud);
+    if (!first) return 1;
+    int32_t const far = static_cast<int32_t>(kSide) * kStep + 0x100000;
+    *info = mb::routegrid::TownMapInfo(self->mOpened->map.Id(), self->mOpened->folder.Host(), self->mName, kLat, kLon,
+                                       far);
+    return 0;
+  }
+  // A position just off a node, along its row towards the inside of the town (the engine
+  // answers 1 for an end that projects past the end of a link at the town's edge).
+  geo::Position_t Near(uint32_t node) const {
+    int32_t const along = node % kSide + 1 < kSide ? 700 : -700;
+    scposn_type const p{mTown.nodes[node].lat + 40, mTown.nodes[node].lon + along};
+    return static_cast<geo::Position_t>(p);
+  }
+  int Model(uint32_t id) const {
+    auto const it = mModel.find(id);
+    return it == mModel.end() ? -1 : static_cast<int>(it->second);
+  }
+  // The street of the link between two neighbouring model nodes.
+  std::wstring Street(uint32_t a, uint32_t b) const {
+    std::string const& name = a / kSide == b / kSide ? mTown.rowNames[a / kSide] : mTown.colNames[a % kSide];
+    return Lower(glo::wstring(name, win::AsciiEncoding()));
+  }
+  // The plain Dijkstra: the model nodes of the shortest path and its cost in metres.
+  std::pair<std::vector<uint32_t>, uint64_t> Shortest(uint32_t from, uint32_t to) const {
+    std::vector<uint64_t> dist(mAdjacent.size(), std::numeric_limits<uint64_t>::max());
+    std::vector<uint32_t> prev(mAdjacent.size(), 0xFFFFFFFF);
+    using Entry = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    dist[from] = 0;
+    open.push({0, from});
+    while (!open.empty()) {
+      auto const [d, n] = open.top();
+      open.pop();
+      if (d != dist[n]) continue;
+      if (n == to) break;
+      for (auto const& [m, len] : mAdjacent[n])
+        if (d + len < dist[m]) {
+          dist[m] = d + len;
+          prev[m] = n;
+          open.push({dist[m], m});
+        }
+    }
+    std::vector<uint32_t> path;
+    for (uint32_t n = to; n != 0xFFFFFFFF; n = prev[n]) path.push_back(n);
+    std::reverse(path.begin(), path.end());
+    return {path, dist[to]};
+  }
+  art::AutoRoute_t Route(uint32_t a, uint32_t b) {
+    return art::CalcRoute(mOpened->map, true, Near(a), Near(b), mCfg, false, Enumerate, nullptr, nullptr, mCaching,
+                          nullptr, this, 500, nullptr, 0);
+  }
+  // The model nodes of the route's routing nodes, in order.
+  std::vector<uint32_t> RouteNodes(art::AutoRoute_t const& route) const {
+    std::vector<uint32_t> out;
+    art::NodeList_t const& nodes = route.Nodes();
+    for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+      int const m = Model(nodes[i].NodeId());
+      EXPECT_GE(m, 0) << i;
+      if (m >= 0) out.push_back(static_cast<uint32_t>(m));
+    }
+    return out;
+  }
+
+  mpl_product_fixture::Installed_t mInstalled{kProduct, 1};
+  mpl_product_fixture::Products_t mProducts{{mInstalled.product}};
+  mb::routegrid::Grid_t mTown{kLat, kLon, kStep, kSide, kSide, 7};
+  std::vector<uint32_t> mNodeIds;
+  std::map<uint32_t, uint32_t> mModel;
+  std::vector<std::vector<std::pair<uint32_t, uint64_t>>> mAdjacent;
+  mb::Bytes mRefs;
+  mb::linkgeo::RoadTile_t mRoad;
+  std::unique_ptr<mpl_test::OpenedMap_t> mOpened;
+  std::string mName;
+  MDB_rte_cfg_type mCfg{};
+  mpl::MapCaching_t mCaching{mpl::MapFactory(), 40};
+};
+
+// Between its first and last routing node a route is a path of the town's links whose cost
+// is the plain Dijkstra's (shortest; fastest within the rounding of link times); where the
+// two differ in their links it is a tie.
+// The route's distance covers that path and at most the partial links at its ends.
+TEST_F(ArtTown, FiftyRoutesFollowThePlainDijkstraFastestAndShortest) {
+  uint32_t const count = kSide * kSide;
+  for (uint8_t model : {uint8_t{1}, uint8_t{0}}) {
+    mCfg.cost_model = model;
+    std::mt19937 pairs(29);
+    int routes = 0, same = 0;
+    while (routes < 50) {
+      uint32_t const a = pairs() % count, b = pairs() % count;
+      if (a == b) continue;
+      ++routes;
+      art::AutoRoute_t const route = Route(a, b);
+      ASSERT_FALSE(route.Nodes().Empty()) << a << " " << b;
+      std::vector<uint32_t> const got = RouteNodes(route);
+      ASSERT_GE(got.size(), 1u);
+      auto const [want, cost] = Shortest(got.front(), got.back());
+      uint64_t metres = 0;
+      for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+        bool linked = false;
+        for (auto const& [m, len] : mAdjacent[got[i]])
+          if (m == got[i + 1]) metres += len, linked = true;
+        EXPECT_TRUE(linked) << "pair " << a << " " << b << ": no link after node " << got[i];
+      }
+      // Shortest: the Dijkstra's metres exactly. Fastest costs each link's time, rounded per
+      // link (a link of the town takes a few seconds), so paths whose metres differ by less
+      // than the roundings may trade places: within 3 %.
+      if (model == 0)
+        EXPECT_EQ(metres, cost) << "pair " << a << " " << b;
+      else
+        EXPECT_LE(metres * 100, cost * 103) << "pair " << a << " " << b;
+      if (got == want) ++same;
+      EXPECT_GE(route.Distance() + 2, cost) << "pair " << a << " " << b;
+      EXPECT_LE(route.Distance(), cost + 2 * 160) << "pair " << a << " " << b;
+    }
+    // Ties are the exception: most routes take the Dijkstra's very links.
+    EXPECT_GE(same, 35) << int(model);
+  }
+}
+
+TEST_F(ArtTown, DirectionsNameEveryStreetTheRouteTurnsOntoInOrder) {
+  mCfg.cost_model = 0;
+  std::mt19937 pairs(31);
+  int turns = 0, silent = 0;
+  for (int k = 0; k < 12; ++k) {
+    uint32_t const a = pairs() % (kSide * kSide), b = pairs() % (kSide * kSide);
+    if (a / kSide == b / kSide || a % kSide == b % kSide) continue;  // a route with a turn
+    art::AutoRoute_t const route = Route(a, b);
+    art::NodeList_t const& nodes = route.Nodes();
+    std::vector<uint32_t> const got = RouteNodes(route);
+    ASSERT_GE(got.size(), 2u);
+    // The start names the street it lies on: the start's row.
+    std::wstring const row = Lower(glo::wstring(mTown.rowNames[a / kSide], win::AsciiEncoding()));
+    EXPECT_NE(Lower(nodes.FrontNode().DirectionText()).find(row), std::wstring::npos)
+        << nodes.FrontNode().DirectionText();
+    for (std::size_t i = 1; i + 1 < got.size(); ++i) {
+      std::wstring const in = Street(got[i - 1], got[i]), out = Street(got[i], got[i + 1]);
+      std::wstring const text = Lower(nodes[i + 1].DirectionText());
+      // Every sentence names the street the route leaves the node by.
+      if (!text.empty())
+        EXPECT_NE(text.find(out), std::wstring::npos) << "pair " << a << " " << b << " node " << i << ": "
+                                                      << nodes[i + 1].DirectionText();
+      if (in == out) continue;
+      ++turns;
+      // The guidance may fold a turn into the one just before it (its code 0): no sentence.
+      if (text.empty()) ++silent;
+    }
+  }
+  EXPECT_GT(turns, 5);
+  EXPECT_LE(silent * 10, turns) << silent << " of " << turns;
+}
+
+}  // namespace art_town_test

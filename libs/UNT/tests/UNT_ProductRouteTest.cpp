@@ -1,0 +1,205 @@
+// Routes across the tiles of a product: a lattice of roads over 3 x 3 tiles whose shared
+// border nodes are listed in each tile's edge-node table. The route finder starts in one
+// corner tile, walks from tile to tile through the border nodes (the tiles beyond the ends'
+// come from the host's map loader) under a limit of two open routing graphs, and its cost
+// is compared with a Dijkstra of Boost.Graph over the product's lattice.
+#include <gtest/gtest.h>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "MDB_Frame.h"
+#include "MDB_HostPort.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "MDB_RouteRecord.h"
+#include "MDB_Tile.h"
+#include "RTE_MapCache.h"
+#include "RTE_RouteFinder.h"
+#include "RTE_WorkArea.h"
+#include "TLX_MapHost.h"
+#include "TLX_MapProduct.h"
+#include "TLX_RoadProduct.h"
+#include "TLX_TestFolder.h"
+#include "UNT_LinkCostConfig.h"
+
+namespace unt_product_route_test {
+
+namespace mb = tlx::mapbuild;
+constexpr uint32_t X = 0xFFFFFFFF;
+constexpr uint32_t kSide = 6;  // nodes along a tile's side
+constexpr uint32_t kSpan = kSide - 1;
+
+uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units} * 40076594u >> 31) + 1) >> 1); }
+
+class ProductRoute_t : public ::testing::Test {
+ public:
+  void SetUp() override {
+    mProduct = mb::road::GridRoadProduct(3, 3, kSide, 7, 0x0102, 101, 0x30, true);
+    mProduct.Write(mFolder.Path().string());
+    mHost = mb::BundleHost(mFolder.Path());
+    for (auto const& t : mProduct.tiles) {
+      auto* map = new MDB_work_area_tag_type;
+      MDB_create_work_area(map);
+      mMaps.emplace_back(map);
+      ASSERT_EQ(MDB_open(map, mb::ImageName(t.mapId).c_str(), nullptr, mHost.Get()), 0u);
+    }
+    unt_link_cost_config::LinkCostOnly(&mCfg);
+    mCfg.map_slot_cnt = 9;
+    mCfg.map_cache_cap2 = 2;  // two routing graphs open at a time
+    mCfg.maps_cached = 4;
+  }
+  void TearDown() override {
+    for (auto& wa : mEnds) MDB_close_rte_nod_work_area(wa.get());
+    for (auto& map : mMaps) {
+      MDB_close(map.get());
+      MDB_destroy_work_area(map.get());
+    }
+  }
+
+  uint32_t TileOf(uint32_t col, uint32_t row) const { return row * 3 + col; }
+  mb::road::ProductTile_t const& T(uint32_t i) const { return mProduct.tiles[i]; }
+
+  // The host's map loader: a routing graph for every tile whose box holds the position.
+  static uint8_t Load(scposn_type const* posn, RTE_map_cache_node_type*, MDB_rte_nod_wa_type* buf, uint8_t max,
+                      uint16_t, void* ud) {
+    auto* self = static_cast<ProductRoute_t*>(ud);
+    ++self->mLoads;
+    uint8_t n = 0;
+    for (uint32_t i = 0; i < 9 && n < max; ++i) {
+      mb::road::Node_t const sw = self->mProduct.At(T(self, i).col * kSpan, T(self, i).row * kSpan);
+      mb::road::Node_t const ne = self->mProduct.At((T(self, i).col + 1) * kSpan, (T(self, i).row + 1) * kSpan);
+      if (posn->lat < sw.lat || posn->lat > ne.lat || posn->lon < sw.lon || posn->lon > ne.lon) continue;
+      buf[n] = MDB_rte_nod_wa_type{};
+      if (MDB_open_rte_nod_work_area(self->mMaps[i].get(), &buf[n], 1, 1) == 0) ++n;
+    }
+    return n;
+  }
+  static mb::road::ProductTile_t const& T(ProductRoute_t const* self, uint32_t i) { return self->mProduct.tiles[i]; }
+
+  // The network link id of the lattice link from (gx, gy) east (or north) inside tile i.
+  uint32_t LinkId(uint32_t i, uint32_t gx, uint32_t gy, bool east) const {
+    uint32_t const x = gx - T(i).col * kSpan, y = gy - T(i).row * kSpan;
+    uint32_t const from = y * kSide + x, to = east ? from + 1 : from + kSide;
+    for (mb::road::Link_t const& k : T(i).links)
+      if (k.from == from && k.to == to) return k.netId;
+    return X;
+  }
+
+  // An end at lattice node (gx, gy) of tile i, on the link east from it.
+  MDB_rte_goal_type End(uint32_t i, uint32_t gx, uint32_t gy) const {
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, T(i).mapId);
+    e.node_a = mProduct.NodeId(T(i), gx, gy);
+    e.node_b = mProduct.NodeId(T(i), gx + 1, gy);
+    e.node_b_num = 1;
+    e.lnk = LinkId(i, gx, gy, true);
+    e.dist_a = 0;
+    e.dist_b = (mb::road::ModelLength(mProduct.At(gx, gy), mProduct.At(gx + 1, gy)) + 255) / 256 * 256;
+    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    mb::road::Node_t const n = mProduct.At(gx, gy);
+    e.posn = {n.lat, n.lon};
+    e.seg_start = e.posn;
+    return e;
+  }
+
+  MDB_rte_nod_wa_type* EndMap(uint32_t i) {
+    mEnds.emplace_back(new MDB_rte_nod_wa_type);
+    EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps[i].get(), mEnds.back().get(), 1, 1), 0u);
+    return mEnds.back().get();
+  }
+
+  // Metres from lattice node (gx, gy) to every lattice node, over the lattice's links.
+  std::vector<uint64_t> Dijkstra(uint32_t gx, uint32_t gy) const {
+    uint32_t const n = 3 * kSpan + 1;
+    using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                                    boost::property<boost::edge_weight_t, uint64_t>>;
+    G bg(n * n);
+    for (uint32_t y = 0; y < n; ++y)
+      for (uint32_t x = 0; x < n; ++x) {
+        auto len = [&](uint32_t x2, uint32_t y2) {
+          return uint64_t{Metres((mb::road::ModelLength(mProduct.At(x, y), mProduct.At(x2, y2)) + 255) / 256 * 256)};
+        };
+        if (x + 1 < n) boost::add_edge(y * n + x, y * n + x + 1, len(x + 1, y), bg);
+        if (y + 1 < n) boost::add_edge(y * n + x, (y + 1) * n + x, len(x, y + 1), bg);
+      }
+    std::vector<uint64_t> d(n * n);
+    boost::dijkstra_shortest_paths(
+        bg, gy * n + gx,
+        boost::distance_map(boost::make_iterator_property_map(d.begin(), boost::get(boost::vertex_index, bg))));
+    return d;
+  }
+
+  uint32_t Find(MDB_rte_nod_wa_type* s_nod, MDB_rte_goal_type* s, MDB_rte_nod_wa_type* g_nod, MDB_rte_goal_type* g) {
+    mStats = MDB_rte_stats_type{};
+    return MDB_find_route(s_nod, s, g_nod, g, nullptr, mBuf.data(), static_cast<uint32_t>(mBuf.size() * 8), &mCfg,
+                          &mStats, &Load, this, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
+  }
+  MDB_rte_type const* Route() const { return reinterpret_cast<MDB_rte_type const*>(mBuf.data()); }
+
+  tlx::test::TempFolder_t mFolder{"tlx_rte_product_"};
+  mb::road::RoadProduct_t mProduct;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
+  std::vector<std::unique_ptr<MDB_work_area_tag_type>> mMaps;
+  std::vector<std::unique_ptr<MDB_rte_nod_wa_type>> mEnds;
+  MDB_rte_cfg_type mCfg{};
+  MDB_rte_stats_type mStats{};
+  uint32_t mLoads = 0;
+  std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{2} << 20 >> 3);
+};
+
+TEST_F(ProductRoute_t, RoutesAcrossTheTilesMatchDijkstra) {
+  // Pairs of interior nodes in different tiles, from one corner tile to the other and
+  // across: the route walks through border nodes into tiles that only the loader provides.
+  std::mt19937 rnd(3);
+  uint32_t const n = 3 * kSpan + 1;
+  uint32_t crossed = 0;
+  for (int k = 0; k < 12; ++k) {
+    uint32_t const ts = k == 0 ? 0 : rnd() % 9, tg = k == 0 ? 8 : rnd() % 9;
+    if (ts == tg) continue;
+    // Interior lattice nodes of each tile, with the east neighbour still inside the tile.
+    uint32_t const sx = T(ts).col * kSpan + 1 + rnd() % (kSpan - 2), sy = T(ts).row * kSpan + 1 + rnd() % (kSpan - 1);
+    uint32_t const gx = T(tg).col * kSpan + 1 + rnd() % (kSpan - 2), gy = T(tg).row * kSpan + 1 + rnd() % (kSpan - 1);
+    MDB_rte_goal_type s = End(ts, sx, sy), g = End(tg, gx, gy);
+    uint64_t const want = Dijkstra(sx, sy)[gy * n + gx];
+    ASSERT_EQ(Find(EndMap(ts), &s, EndMap(tg), &g), 0u) << "pair " << k;
+    EXPECT_GE(uint64_t{mStats.final_cost} + 3, want) << k;
+    EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 3) << k;
+    // The entries: the first in the start's tile, the last in the goal's, a border crossing
+    // stored with no link.
+    MDB_rte_type const* r = Route();
+    ASSERT_GE(r->link_cnt, 2u);
+    EXPECT_EQ(r->links[0].map_id, T(ts).mapId);
+    EXPECT_EQ(r->links[r->link_cnt - 1].map_id, T(tg).mapId);
+    uint32_t const n0 = mdb_rte_node_node(r->links[0]);
+    EXPECT_TRUE(n0 == s.node_a || n0 == s.node_b);
+    std::set<uint32_t> maps;
+    uint32_t borders = 0;
+    for (uint32_t i = 0; i < r->link_cnt; ++i) {
+      maps.insert(r->links[i].map_id);
+      if (i + 1 < r->link_cnt && r->links[i].map_id != r->links[i + 1].map_id) {
+        ++borders;
+        EXPECT_EQ(mdb_rte_node_link(r->links[i]), kMdbRteNoLink) << "entry " << i << " crosses a border";
+      }
+    }
+    EXPECT_GE(borders, 1u);
+    if (k == 0) {
+      EXPECT_GE(maps.size(), 3u) << "corner to corner passes the middle tile";
+      EXPECT_GT(mStats.map_cache.reopens, 0u) << "with two graphs open, the others were closed and reopened";
+    }
+    ++crossed;
+  }
+  EXPECT_GE(crossed, 8u);
+  EXPECT_GT(mLoads, 0u) << "tiles beyond the ends' came from the loader";
+}
+
+}  // namespace unt_product_route_test
