@@ -41,7 +41,7 @@ gdb::WaypointId_t Key(int type) {
 class ArtMapMatching : public ::testing::Test {
  protected:
   // Points of the plain type at the offsets (level units, about 2.4 m each) from the tile's
-  // centre.
+  // centre, and a harbour area (type 0x93, subtype 8) of 0x40 units around the centre.
   void Make(std::vector<std::pair<int16_t, int16_t>> const& offsets) {
     type = PlainPointType();
     ASSERT_NE(0, type);
@@ -54,6 +54,12 @@ class ArtMapMatching : public ::testing::Test {
       s.points.clear();
       int n = 0;
       for (auto const& [lon, lat] : offsets) s.points.push_back({t, labels.Add("P" + std::to_string(n++)), lon, lat, 0});
+      Feature_t harbour;
+      harbour.type = 0x13;
+      harbour.subtype = 0x08;
+      harbour.label = labels.Add("HARBOUR");
+      harbour.points = {{-0x40, -0x40}, {0x40, -0x40}, {0x40, 0x40}, {-0x40, 0x40}};
+      s.extAreas = {harbour};
       tile.labelData = labels.Data();
     };
     product = std::make_unique<DrawProduct_t>(kProduct, std::vector<DemTileSpec_t>{one}, ProductHeader_t{});
@@ -102,6 +108,27 @@ TEST_F(ArtMapMatching, NothingWithinFifteenMetresClearsTheReferences) {
   EXPECT_FALSE(waypoint.DestinationMapIds().IsValid());
   EXPECT_FALSE(waypoint.ShapingMapIds().IsValid());
   EXPECT_EQ(waypoint.Position(), InTile(1));
+}
+
+TEST_F(ArtMapMatching, AnAreaWaypointTakesTheAreaAndKeepsItsPosition) {
+  Make({{3, 0}});
+  struct Case_t {
+    geo::Position_t at;
+    bool covered;
+  } const cases[] = {{InTile(1, 0.501, 0.502), true}, {InTile(1, 0.9, 0.9), false}};
+  for (Case_t const& c : cases) {
+    gdb::Waypoint_t waypoint(c.at);
+    waypoint.DestinationMapIds(gdb::MapIds_t(0x93, 0x08, kOtherMap, gdb::MapIds_t::gcNoId, 42, gdb::ExtFeatureId_t()));
+    geo::Position_t route = c.at;
+    art::UpdateWaypointMapMatching(map, 1, Key(9), waypoint, route);
+    EXPECT_EQ(waypoint.Position(), c.at);
+    EXPECT_EQ(waypoint.DestinationMapIds().IsValid(), c.covered);
+    if (c.covered) {
+      EXPECT_EQ(waypoint.DestinationMapIds().MapId(), map.Id());
+      EXPECT_EQ(waypoint.DestinationMapIds().FeatureClass(), 0x93);
+      EXPECT_EQ(waypoint.DestinationMapIds().FeatureSubClass(), 0x08);
+    }
+  }
 }
 
 TEST_F(ArtMapMatching, WaypointsOfThisMapOrWithoutReferencesAreLeftAlone) {
