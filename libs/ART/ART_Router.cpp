@@ -4,6 +4,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "ART_AutoRouteManager.h"
 #include "GDB_Database.h"
 #include "GDB_DatabaseWaypointPosition.h"
 #include "GDB_Path.h"
@@ -11,7 +12,8 @@
 #include "GDB_RouteWaypoint.h"
 #include "GDB_WaypointId.h"
 #include "MPL_MapFactory.h"
-#include "WIN_SystemInfo.h"
+#include "TDB_Product.h"
+#include "TDB_ProductDir.h"
 
 namespace art {
 
@@ -27,14 +29,9 @@ LegCalculator_t& Calculator() {
   return calculator;
 }
 
-glo::TimeSpan_t DefaultTravelTime(gdb::Path_t const& leg, int profile) {
-  return glo::TimeSpan_t(leg.Length() / AutoRouter_t::DefaultSpeed(profile));
-}
-
-// Lays auto-routed points along the straight leg from the segment's via point to `to`, one
-// at the end of every full hour of travel, each carrying the time of the piece that leads
-// to it; a leg of an hour or less gets none. Where the daily travel time of a trip runs
-// out can then be found along a long leg, as along a road route of the map products.
+// Lays route nodes along the straight leg from the segment's via to `to`, one at the end
+// of every full hour of travel, each carrying the time of the piece that leads to it; a
+// leg of an hour or less gets none.
 void PlaceLegNodes(gdb::Route_t::Segment_t& from, gdb::WaypointId_t const& to, glo::TimeSpan_t const& time,
                    gdb::Database_t const& database) {
   constexpr double cPiece = 3600.0;
@@ -55,6 +52,27 @@ void PlaceLegNodes(gdb::Route_t::Segment_t& from, gdb::WaypointId_t const& to, g
   }
 }
 
+LegCalculator_t InstalledCalculator() {
+  const std::lock_guard<std::mutex> lock(CalculatorLock());
+  return Calculator();
+}
+
+// Times the straight legs from `first` up to `last` with the calculator, then the times of
+// the vias from there on follow (the statistics would recount the times from the nodes).
+void TimeStraightLegs(LegCalculator_t const& calculator, gdb::Route_t& route, gdb::Route_t::via_iterator first,
+                      gdb::Route_t::via_iterator last, gdb::Database_t const& database) {
+  for (auto via = first; via != last && std::next(via) != route.via_end(); ++via) {
+    auto const next = std::next(via);
+    const int profile = via->via.ProfileId().IsKnown() ? via->via.ProfileId().Value() : route.ProfileId();
+    // A via carries the travel time of the leg that arrives at it.
+    const glo::TimeSpan_t time = calculator(via->via.Path(), profile);
+    next->via.TravelTime(time);
+    PlaceLegNodes(*via, next->via.WaypointId(), time, database);
+  }
+  route.UpdateBoundingBox();
+  for (auto via = first; via != route.via_end(); ++via) route.UpdateViaCalculatedTimes(via);
+}
+
 }  // namespace art_router
 
 RouteAborted_t::RouteAborted_t(char const* file, uint16_t line)
@@ -66,50 +84,116 @@ DirectRouter_t::DirectRouter_t(gdb::Route_t& route, gdb::Database_t& database) :
 
 DirectRouter_t::~DirectRouter_t() = default;
 
+std::size_t DirectRouter_t::Index(gdb::Route_t::via_iterator via) const {
+  return static_cast<std::size_t>(std::distance(mRoute.via_begin(), via));
+}
+
+void DirectRouter_t::push_front(gdb::WaypointId_t const& waypoint) {
+  push_front(gdb::RouteWaypoint_t(waypoint, gdb::Path_t()));
+}
+
+void DirectRouter_t::push_front(gdb::RouteWaypoint_t const& via) {
+  mRoute.push_front(via, false);
+  BuildRoute(mRoute.via_begin(), std::next(mRoute.via_begin()));
+}
+
 void DirectRouter_t::push_back(gdb::WaypointId_t const& waypoint) {
-  mRoute.push_back(gdb::RouteWaypoint_t(waypoint, gdb::Path_t()), gdb::Path_t(), false);
-  auto last = std::prev(mRoute.via_end());
-  if (last != mRoute.via_begin()) BuildRoute(std::prev(last), last);
-  mRoute.UpdateBoundingBox();
+  gdb::RouteWaypoint_t via(waypoint, gdb::Path_t());
+  if (!mRoute.empty() && mRoute.Segments().back().via.ProfileId().IsKnown()) {
+    via.ProfileId(mRoute.Segments().back().via.ProfileId());
+  }
+  push_back(via);
+}
+
+void DirectRouter_t::push_back(gdb::RouteWaypoint_t const& via) {
+  if (mRoute.empty()) {
+    push_front(via);
+    return;
+  }
+  gdb::RouteWaypoint_t appended = via;
+  appended.Path(gdb::Path_t());
+  mRoute.push_back(appended, gdb::Path_t(), false);
+  auto const last = std::prev(mRoute.via_end());
+  BuildRoute(std::prev(last), last);
+}
+
+gdb::Route_t::via_iterator DirectRouter_t::InsertVia(gdb::Route_t::via_iterator position,
+                                                     gdb::RouteWaypoint_t const& via) {
+  if (position == mRoute.via_end()) {
+    push_back(via);
+    return std::prev(mRoute.via_end());
+  }
+  if (position == mRoute.via_begin()) {
+    push_front(via);
+    return mRoute.via_begin();
+  }
+  auto const inserted = mRoute.insert(position, via, gdb::Path_t(), false);
+  std::size_t const index = Index(inserted);
+  BuildRoute(std::prev(inserted), std::next(inserted));
+  return mRoute.Via(index);
 }
 
 gdb::Route_t::via_iterator DirectRouter_t::insert(gdb::Route_t::via_iterator position,
                                                   gdb::WaypointId_t const& waypoint) {
-  auto inserted = mRoute.insert(position, gdb::RouteWaypoint_t(waypoint, gdb::Path_t()), gdb::Path_t(), false);
-  if (inserted != mRoute.via_begin()) BuildRoute(std::prev(inserted), inserted);
-  if (std::next(inserted) != mRoute.via_end()) BuildRoute(inserted, std::next(inserted));
-  mRoute.UpdateBoundingBox();
-  return inserted;
+  gdb::RouteWaypoint_t via(waypoint, gdb::Path_t());
+  if (position != mRoute.via_begin() && position != mRoute.via_end()) {
+    auto const before = std::prev(position);
+    if (before->via.ProfileId().IsKnown()) via.ProfileId(before->via.ProfileId());
+  } else if (position == mRoute.via_end()) {
+    // As push_back: the profile of the last via.
+    if (!mRoute.empty() && mRoute.Segments().back().via.ProfileId().IsKnown()) {
+      via.ProfileId(mRoute.Segments().back().via.ProfileId());
+    }
+  }
+  return InsertVia(position, via);
+}
+
+gdb::Route_t::via_iterator DirectRouter_t::erase(gdb::Route_t::via_iterator position) {
+  if (position == mRoute.via_end()) return position;
+  return erase(position, std::next(position));
 }
 
 gdb::Route_t::via_iterator DirectRouter_t::erase(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) {
   if (first == last) return last;
-  const bool hasBefore = first != mRoute.via_begin();
-  gdb::Route_t::via_iterator before = hasBefore ? std::prev(first) : mRoute.via_end();
-  // The leg that led into the range goes with it: the point before keeps no nodes.
-  if (hasBefore) mRoute.erase_nodes(before);
-  mRoute.erase(gdb::Route_t::iterator(&mRoute, first), last, gdb::Path_t());
-  if (hasBefore && last != mRoute.via_end()) BuildRoute(before, last);
-  mRoute.UpdateBoundingBox();
-  return last;
+  bool const hasBefore = first != mRoute.via_begin();
+  std::size_t const index = Index(first);
+  auto const before = hasBefore ? std::prev(first) : mRoute.via_end();
+  while (first != last) first = mRoute.erase(first);
+  if (hasBefore) BuildRoute(before, std::next(before));
+  return mRoute.Via(index);
 }
 
-void DirectRouter_t::regenerate() {
-  for (auto via = mRoute.via_begin(); via != mRoute.via_end(); ++via) {
-    auto next = std::next(via);
-    if (next == mRoute.via_end()) {
-      mRoute.erase_nodes(via);
-    } else {
-      BuildRoute(via, next);
-    }
-  }
-  mRoute.UpdateBoundingBox();
+gdb::Route_t::via_iterator DirectRouter_t::replace(gdb::Route_t::via_iterator position,
+                                                   gdb::WaypointId_t const& waypoint) {
+  if (position == mRoute.via_end()) return insert(position, waypoint);
+  std::size_t const index = Index(position);
+  if (position != mRoute.via_begin()) mRoute.erase_nodes(std::prev(position));
+  mRoute.erase_nodes(position);
+  mRoute.erase(position);
+  return insert(mRoute.Via(index), waypoint);
 }
 
-void DirectRouter_t::BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via_iterator to) {
-  mRoute.erase_nodes(from);
+void DirectRouter_t::reverse() {
+  if (mRoute.Segments().size() < 2) return;
+  mRoute.reverse();
+  regenerate();
+}
+
+void DirectRouter_t::regenerate() { BuildRoute(mRoute.via_begin(), mRoute.via_end()); }
+
+void DirectRouter_t::StraightLegs(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) {
   const gdb::DatabaseWaypointPosition_t positions(mDatabase);
-  from->via.Path(gdb::Path_t(from->via.WaypointId(), to->via.WaypointId(), positions));
+  for (auto via = first; via != last; ++via) {
+    mRoute.erase_nodes(via);
+    auto const next = std::next(via);
+    if (next == mRoute.via_end()) break;
+    via->via.Path(gdb::Path_t(via->via.WaypointId(), next->via.WaypointId(), positions));
+  }
+}
+
+void DirectRouter_t::BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) {
+  StraightLegs(first, last);
+  mRoute.UpdateRouteStats();
 }
 
 // ---- Automatic router -----------------------------------------------------------------
@@ -117,45 +201,36 @@ void DirectRouter_t::BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::v
 AutoRouter_t::AutoRouter_t(gdb::Route_t& route, mpl::MapFactory_t const& factory, gdb::Database_t& database)
     : DirectRouter_t(route, database), mFactory(factory) {}
 
-AutoRouter_t::~AutoRouter_t() = default;
+AutoRouter_t::~AutoRouter_t() {
+  if (mStarted) AutoRouteManager().Forget(*this);
+}
 
 void AutoRouter_t::SetLegCalculator(LegCalculator_t calculator) {
   const std::lock_guard<std::mutex> lock(art_router::CalculatorLock());
   art_router::Calculator() = std::move(calculator);
 }
 
-double AutoRouter_t::DefaultSpeed(int profile) {
-  // Metres per second: walking and hiking profiles, cycling, and road vehicles.
-  switch (profile) {
-    case 3:
-    case 4:
-      return 5.0 / 3.6;
-    case 5:
-      return 18.0 / 3.6;
-    default:
-      return 60.0 / 3.6;
-  }
-}
-
-void AutoRouter_t::BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via_iterator to) {
+void AutoRouter_t::BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) {
+  if (mRoute.Segments().size() < 2) return;
   if (!mFactory.HasBaseMap()) {
-    static std::once_flag logged;
-    std::call_once(logged, [] { win::Log(L"No map products are installed: routes get direct legs."); });
+    LegCalculator_t const calculator = art_router::InstalledCalculator();
+    if (calculator) {
+      StraightLegs(first, last);
+      art_router::TimeStraightLegs(calculator, mRoute, first, last, mDatabase);
+    } else {
+      DirectRouter_t::BuildRoute(first, last);
+    }
+    return;
   }
-  DirectRouter_t::BuildRoute(from, to);
-  LegCalculator_t calculator;
-  {
-    const std::lock_guard<std::mutex> lock(art_router::CalculatorLock());
-    calculator = art_router::Calculator();
-  }
-  const int profile = from->via.ProfileId().IsKnown() ? from->via.ProfileId().Value() : mRoute.ProfileId();
-  const gdb::Path_t& leg = from->via.Path();
-  // A via point carries the travel time of the leg that arrives at it; the times of the
-  // points from there on follow.
-  const glo::TimeSpan_t time = calculator ? calculator(leg, profile) : art_router::DefaultTravelTime(leg, profile);
-  to->via.TravelTime(time);
-  art_router::PlaceLegNodes(*from, to->via.WaypointId(), time, mDatabase);
-  for (auto via = to; via != mRoute.via_end(); ++via) mRoute.UpdateViaCalculatedTimes(via);
+  DirectRouter_t::BuildRoute(first, last);
+  AutoRouteManager_t& manager = AutoRouteManager();
+  tdb::Product_t const& product = tdb::ProductDir().FindProduct(mFactory.ProductId());
+  // Without routable data the legs stay straight; a product with an elevation model still
+  // has the builder add ascent and descent to them.
+  bool const needed = product.IsRouteable() ? mRoute.RequiresAutoRouting(first, last) : product.HasDem();
+  if (!needed) return;
+  manager.CalculateRoute(*this, mRoute, mDatabase, first, last, mFactory.ProductId());
+  mStarted = true;
 }
 
 }  // namespace art

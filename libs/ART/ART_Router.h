@@ -1,13 +1,13 @@
-// Routers that edit a route in place: the direct router connects its points by straight
-// legs; the automatic router calculates legs over the maps of a map factory. While no map
-// products exist, the automatic router's legs are direct legs whose travel time a leg
-// calculator gives (tests replace it), with an auto-routed point after every full hour of
-// travel along them.
+// Routers that edit the vias of a route in place and keep its legs consistent: the direct
+// router joins consecutive vias by straight legs; the automatic router does the same first
+// and then, when the maps and the route's preferences call for it, has the auto-route
+// manager replace the changed straight legs by legs over the road network, calculated on
+// a worker thread and written back later on the calling thread.
 #pragma once
 
 #include <functional>
-#include <memory>
 
+#include "ART_RouteDisplay.h"
 #include "BASE_Exception.h"
 #include "GDB_Route.h"
 #include "GLO_Exception.h"
@@ -16,7 +16,7 @@
 namespace gdb {
 class Database_t;
 class WaypointId_t;
-}
+}  // namespace gdb
 
 namespace mpl {
 class MapFactory_t;
@@ -24,7 +24,8 @@ class MapFactory_t;
 
 namespace art {
 
-// A route calculation was aborted.
+// A route calculation was aborted. Callers guard router operations with it; no router
+// operation raises it.
 class RouteAborted_t : public glo::Exception_t {
  public:
   RouteAborted_t(char const* file, uint16_t line);
@@ -32,49 +33,75 @@ class RouteAborted_t : public glo::Exception_t {
 
 class DirectRouter_t {
  public:
-  // Edits the route, whose points name waypoints of the database (a leg to a waypoint the
-  // database lacks is a failed assertion).
+  // Edits the route, whose vias name waypoints of the database (a leg to a waypoint the
+  // database lacks is a failed lookup of the database).
   DirectRouter_t(gdb::Route_t& route, gdb::Database_t& database);
   virtual ~DirectRouter_t();
 
-  // Appends a via point at the waypoint and routes the leg to it.
+  // A new via with an empty leg at the front; the leg from it to the via after it is built.
+  void push_front(gdb::WaypointId_t const& waypoint);
+  void push_front(gdb::RouteWaypoint_t const& via);
+  // A new via at the end, taking over the leg profile of the last via when that has one.
   void push_back(gdb::WaypointId_t const& waypoint);
-  // Inserts a via point before the position and routes the legs around it; the new point.
+  // On an empty route as push_front; else appended with an empty leg, and the leg from the
+  // via before it is built.
+  void push_back(gdb::RouteWaypoint_t const& via);
+  // A new via before `position` (at the end as push_back, at the front as push_front),
+  // taking over the leg profile of the via before it; the legs around it are built. The
+  // new via.
   gdb::Route_t::via_iterator insert(gdb::Route_t::via_iterator position, gdb::WaypointId_t const& waypoint);
-  // Erases the via points from `first` up to, not including, `last`; unless the range
-  // reached the end of the route, the leg across the gap is built anew. The position
-  // after the erased range.
+  // Removes the via (nothing at the end); the leg across the gap is built. The via that
+  // followed the removed one.
+  gdb::Route_t::via_iterator erase(gdb::Route_t::via_iterator position);
+  // Removes the vias from `first` up to, not including, `last`; the leg across the gap is
+  // built. The via after the removed range.
   gdb::Route_t::via_iterator erase(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last);
+  // Puts the waypoint in place of the via, as insert would at that place.
+  gdb::Route_t::via_iterator replace(gdb::Route_t::via_iterator position, gdb::WaypointId_t const& waypoint);
+  // With more than one via: reverses the order and builds every leg.
+  void reverse();
   // Builds every leg anew.
-  void regenerate();
+  virtual void regenerate();
 
  protected:
-  // Makes the leg that leaves `from` towards the next via point `to`, nodes included.
-  virtual void BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via_iterator to);
+  // Gives every via from `first` up to, not including, `last` a straight leg to the next
+  // via (the route's last via gets no leg), then updates the route's statistics.
+  virtual void BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last);
+  // The legs of BuildRoute without the statistics.
+  void StraightLegs(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last);
 
   gdb::Route_t& mRoute;
   gdb::Database_t& mDatabase;
+
+ private:
+  gdb::Route_t::via_iterator InsertVia(gdb::Route_t::via_iterator position, gdb::RouteWaypoint_t const& via);
+  std::size_t Index(gdb::Route_t::via_iterator via) const;
 };
 
-// Gives the travel time of a direct leg for a route profile.
+// Gives the travel time of a straight leg for a route profile.
 using LegCalculator_t = std::function<glo::TimeSpan_t(gdb::Path_t const& leg, int profile)>;
 
-class AutoRouter_t : public DirectRouter_t {
+class AutoRouter_t : public DirectRouter_t, public RouteCompletionIntf_t {
  public:
   AutoRouter_t(gdb::Route_t& route, mpl::MapFactory_t const& factory, gdb::Database_t& database);
+  // A calculation this router started and whose result has not arrived is given up.
   ~AutoRouter_t() override;
 
-  // The calculator of every automatic router made afterwards (on any thread); an empty
-  // one restores the default: an assumed speed per route profile.
+  gdb::Route_t& CompletionRoute() override { return mRoute; }
+  gdb::Database_t& CompletionDB() override { return mDatabase; }
+
+  // Until the trips and adventures wait for the worker's results: while no base map is
+  // open, an installed calculator times the straight legs of every automatic router made
+  // afterwards (on any thread), with a route node after every full hour of travel. Empty
+  // (the default) removes it.
   static void SetLegCalculator(LegCalculator_t calculator);
-  // The default calculator's speed, in metres per second, for a route profile.
-  static double DefaultSpeed(int profile);
 
  protected:
-  void BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via_iterator to) override;
+  void BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) override;
 
  private:
   mpl::MapFactory_t const& mFactory;
+  bool mStarted = false;
 };
 
 }  // namespace art

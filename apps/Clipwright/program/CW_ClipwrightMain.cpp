@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "AK_Application.h"
+#include "ART_AutoRouteManager.h"
+#include "ART_RouteDisplay.h"
 #include "CW_AdventureFolders.h"
 #include "CW_AppDelegate.h"
 #include "CW_MapViewController.h"
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
   // The activity profiles, which routes, trips and adventures ask for: loaded, carried over
   // from older versions and repaired here, before any route is read.
   pro::InstallAppProfileManager();
+  // Automatic routing reports to a status display on this thread, whose run loop also
+  // receives the calculated legs of trips and adventures.
+  art::AutoRouteManager().SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(new art::RouteStatusDisplay_t));
   // The adventures live in the data store's folder of this version.
   cw::InstallAdventureProviders();
   // The mounted units and cards the log picker lists come from the device library.
@@ -170,5 +175,8 @@ int main(int argc, char** argv) {
                                                    nullptr);
     if (!files.empty()) delegate.applicationOpenFiles(files);
   });
-  return application.Run();
+  int const status = application.Run();
+  // The routing worker stops before the libraries it uses go away.
+  art::AutoRouteManager().Shutdown();
+  return status;
 }

@@ -9,6 +9,7 @@
 #include "ART_AutoRouteBuilderBase.h"
 #include "ART_AutoRouterImpl.h"
 #include "ART_RouteProgress.h"
+#include "ArtRouterStub.h"
 #include "GDB_Path.h"
 #include "GDB_RoutePointPosition.h"
 #include "GDB_RouteWaypoint.h"
@@ -45,11 +46,11 @@ mb::ProductHeader_t WithDem() {
   return header;
 }
 
-struct Router_t : art::AutoRouterImplIntf_t {
+struct Router_t : art::test::RouterStub_t {
   std::vector<unsigned> reported;
   std::vector<std::wstring> texts;
   void SegmentChanged(std::wstring const& text) override { texts.push_back(text); }
-  void ProgressChanged(unsigned percent) override { reported.push_back(percent); }
+  void ProgressChanged(unsigned const& percent) override { reported.push_back(percent); }
 };
 
 struct NoWaypoints_t : gdb::RoutePointPositionIntf_t {

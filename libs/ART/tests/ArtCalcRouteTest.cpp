@@ -13,6 +13,7 @@
 #include "ART_AutoRouterImpl.h"
 #include "ART_CalcRoute.h"
 #include "ART_Nodes.h"
+#include "ArtRouterStub.h"
 #include "MPL_Link.h"
 #include "MPL_MapReference.h"
 #include "BASE_Exception.h"
@@ -269,10 +270,7 @@ TEST_F(ArtCalcRoute, ARouteWithoutGoalsReadsEveryKindOfRecord) {
   EXPECT_EQ(nodes[0].NodeId(), mdb_rte_node_node(records[0]));
 }
 
-struct Router_t : art::AutoRouterImplIntf_t {
-  void SegmentChanged(std::wstring const&) override {}
-  void ProgressChanged(unsigned) override {}
-};
+struct Router_t : art::test::RouterStub_t {};
 
 // The waypoint copies of a test calculation.
 struct Waypoints_t : gdb::RoutePointPositionIntf_t {

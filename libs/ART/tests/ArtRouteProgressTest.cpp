@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "ART_AutoRouterImpl.h"
+#include "ArtRouterStub.h"
 #include "ART_RouteProgress.h"
 #include "GDB_Path.h"
 #include "GDB_RouteWaypoint.h"
@@ -13,11 +14,11 @@
 
 namespace art::routeprogresstest {
 
-struct Router_t : AutoRouterImplIntf_t {
+struct Router_t : test::RouterStub_t {
   std::vector<unsigned> reported;
   std::vector<std::wstring> texts;
   void SegmentChanged(std::wstring const& text) override { texts.push_back(text); }
-  void ProgressChanged(unsigned percent) override { reported.push_back(percent); }
+  void ProgressChanged(unsigned const& percent) override { reported.push_back(percent); }
 };
 
 gdb::Route_t Vias(int count) {

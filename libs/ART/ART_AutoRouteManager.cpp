@@ -1,0 +1,149 @@
+#include "ART_AutoRouteManager.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "ART_AutoRouterImpl.h"
+#include "ART_RouteDisplay.h"
+
+namespace art {
+
+// Stands between the impl and the installed display: forwards every report (the final one
+// of a stale request excepted) and, after a final one, sends the next waiting request.
+class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
+ public:
+  explicit QueueDisplay_t(AutoRouteManager_t& manager) : mManager(manager) {}
+
+  void RouteStarted() override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->RouteStarted();
+  }
+  void RouteCompleted() override {
+    RouteDisplayIntf_t* display = mManager.Display();
+    if (display != nullptr && !mManager.mStale) display->RouteCompleted();
+    Ended();
+  }
+  void RouteCancelled(std::wstring const& reason) override {
+    RouteDisplayIntf_t* display = mManager.Display();
+    if (display != nullptr && !mManager.mStale) display->RouteCancelled(reason);
+    Ended();
+  }
+  void RouteError(glo::Exception_t const& error) override {
+    RouteDisplayIntf_t* display = mManager.Display();
+    if (display != nullptr && !mManager.mStale) display->RouteError(error);
+    Ended();
+  }
+  void ProgressChanged(unsigned int percent) override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->ProgressChanged(percent);
+  }
+  void SegmentChanged(std::wstring const& text) override {
+    if (RouteDisplayIntf_t* display = mManager.Display()) display->SegmentChanged(text);
+  }
+
+ private:
+  void Ended() {
+    mManager.Idle();
+    mManager.SendNext();
+  }
+
+  AutoRouteManager_t& mManager;
+};
+
+AutoRouteManager_t::AutoRouteManager_t()
+    : mQueueDisplay(std::make_unique<QueueDisplay_t>(*this)), mImpl(std::make_unique<AutoRouterImpl_t>()) {}
+
+AutoRouteManager_t::~AutoRouteManager_t() = default;
+
+void AutoRouteManager_t::SetDisplay(glo::AutoPtr<RouteDisplayIntf_t> display) { mDisplay.reset(display.release()); }
+
+void AutoRouteManager_t::Idle() {
+  mRunning = Request_t{};
+  mStale = false;
+}
+
+void AutoRouteManager_t::CalculateRoute(RouteCompletionIntf_t& completion, gdb::Route_t& route, gdb::Database_t& db,
+                                        gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last,
+                                        unsigned int productId) {
+  if (!mDisplay) ::base::except::Assert_t("libs/ART/impl/ART_AutoRouteManager", 63);
+  if (!mImpl) return;
+  std::size_t const firstVia = static_cast<std::size_t>(std::distance(route.via_begin(), first));
+  std::size_t const lastVia = firstVia + static_cast<std::size_t>(std::distance(first, last));
+  Request_t request{&completion, &route, &db, firstVia, lastVia, productId};
+  if (mRunning.completion == nullptr) {
+    Send(request);
+    return;
+  }
+  if (mRunning.completion == &completion) {
+    // The running result no longer fits the route: it is dropped, and its vias are
+    // calculated again with the new ones.
+    mImpl->DropResult();
+    mStale = true;
+    request.first = std::min(request.first, mRunning.first);
+    request.last = std::max(request.last, mRunning.last);
+  }
+  for (Request_t& waiting : mQueue) {
+    if (waiting.completion != &completion) continue;
+    waiting.first = std::min(waiting.first, request.first);
+    waiting.last = std::max(waiting.last, request.last);
+    waiting.productId = productId;
+    return;
+  }
+  mQueue.push_back(request);
+}
+
+void AutoRouteManager_t::Send(Request_t const& request) {
+  gdb::Route_t& route = *request.route;
+  auto const first = route.Via(request.first);
+  if (first == route.via_end() || std::next(first) == route.via_end()) return;
+  mRunning = request;
+  mStale = false;
+  try {
+    mImpl->CalculateRoute(*mQueueDisplay, *request.completion, route, *request.db, first, route.Via(request.last),
+                          request.productId);
+  } catch (...) {
+    Idle();
+    throw;
+  }
+}
+
+void AutoRouteManager_t::SendNext() {
+  while (mRunning.completion == nullptr && !mQueue.empty() && mImpl) {
+    Request_t const next = mQueue.front();
+    mQueue.pop_front();
+    Send(next);
+  }
+}
+
+void AutoRouteManager_t::AbortRouting() {
+  mQueue.clear();
+  if (!mImpl) return;
+  mImpl->Abort();
+  // The cancelled calculation reports nothing: the next request may go at once.
+  Idle();
+}
+
+void AutoRouteManager_t::Forget(RouteCompletionIntf_t const& completion) {
+  for (auto it = mQueue.begin(); it != mQueue.end();) {
+    it = it->completion == &completion ? mQueue.erase(it) : std::next(it);
+  }
+  if (mRunning.completion != &completion || !mImpl) return;
+  mImpl->Abort();
+  Idle();
+  SendNext();
+}
+
+void AutoRouteManager_t::Shutdown() {
+  mQueue.clear();
+  if (mImpl) {
+    mImpl->Abort();
+    mImpl.reset();
+  }
+  Idle();
+  mDisplay.reset();
+}
+
+AutoRouteManager_t& AutoRouteManager() {
+  static AutoRouteManager_t manager;
+  return manager;
+}
+
+}  // namespace art

@@ -1,0 +1,110 @@
+// The automatic router over a built product with its base map open: each edit of the vias
+// sends a calculation to the worker thread, where the auto-route builder works over the
+// product's maps; the result comes back on this thread's run loop and is written into the
+// route, a result made stale by a later edit being dropped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ART_AutoRouteManager.h"
+#include "ART_RouteDisplay.h"
+#include "ART_Router.h"
+#include "GDB_Database.h"
+#include "GDB_Path.h"
+#include "GDB_RoutePreferences.h"
+#include "GDB_Waypoint.h"
+#include "GDB_WaypointId.h"
+#include "GdbFakeProfileManager.h"
+#include "ThrTestSupport.h"
+#include "TLX_MapDrawFixture.h"
+
+namespace art_auto_router_product_test {
+
+using namespace tlx::mapbuild;
+using drawfixture::DrawProduct_t;
+using drawfixture::InTile;
+using thr::test::PumpUntil;
+
+constexpr uint32_t kProduct = 0x4D53;
+
+gdb::WaypointId_t Key(wchar_t name) { return gdb::WaypointId_t(gdb::Name_t(std::wstring(1, name))); }
+
+class Recording_t : public art::RouteDisplayIntf_t {
+ public:
+  void RouteStarted() override { events.push_back(L"started"); }
+  void RouteCompleted() override { events.push_back(L"completed"); }
+  void RouteCancelled(std::wstring const& reason) override { events.push_back(L"cancelled " + reason); }
+  void RouteError(glo::Exception_t const& error) override { events.push_back(L"error " + error.Message()); }
+  void ProgressChanged(unsigned int) override {}
+  void SegmentChanged(std::wstring const& text) override { events.push_back(text); }
+  std::vector<std::wstring> events;
+  std::size_t Finals() const {
+    std::size_t n = 0;
+    for (auto const& e : events) n += e == L"completed" || e.rfind(L"cancelled", 0) == 0 || e.rfind(L"error", 0) == 0;
+    return n;
+  }
+};
+
+TEST(ArtAutoRouterProduct, EditsAreCalculatedOnTheWorkerAndWrittenBackInOrder) {
+  thr::test::Watchdog_t watchdog;
+  gdbtest::FakeProfileManager_t profiles;
+  gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
+  std::vector<DemTileSpec_t> tiles(3);
+  // Heights rising from 100 m in the west to 500 m in the east of each tile.
+  std::vector<int32_t> heights;
+  for (uint32_t row = 0; row < kDemSamples; ++row)
+    for (uint32_t col = 0; col < kDemSamples; ++col) heights.push_back(static_cast<int32_t>(100 + 100 * col));
+  for (uint32_t i = 0; i < 3; ++i) {
+    tiles[i].regionId = i + 1;
+    tiles[i].heights = heights;
+  }
+  ProductHeader_t header;
+  header.hasDem = true;
+  DrawProduct_t product(kProduct, tiles, header);
+  ASSERT_TRUE(product.factory.HasBaseMap());
+
+  art::AutoRouteManager_t& manager = art::AutoRouteManager();
+  auto* const display = new Recording_t;
+  manager.SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(display));
+  gdb::Database_t db{gdb::Name_t(L"W"), 10};
+  wchar_t const names[3] = {L'a', L'b', L'c'};
+  // West to east across the first tile, which is the product's base map.
+  double const east[3] = {0.2, 0.5, 0.8};
+  for (uint32_t i = 0; i < 3; ++i) db.wpt_insert(Key(names[i]), gdb::Waypoint_t(InTile(1, east[i], 0.5)));
+  gdb::Route_t route;
+  gdb::RoutePreferences_t own;
+  own.UseAutoroute(true);
+  route.Preferences(own);
+  {
+    art::AutoRouter_t router(route, product.factory, db);
+    for (wchar_t name : names) router.push_back(Key(name));
+    // The legs are straight at once. The third via came while the first calculation ran:
+    // its stale result is dropped and one more calculation covers both legs.
+    EXPECT_TRUE(route.IsDirectRoute());
+    ASSERT_TRUE(PumpUntil([&] { return display->Finals() >= 1 && manager.Waiting() == 0; }));
+    EXPECT_EQ(display->events.front(), L"started");
+    EXPECT_EQ(display->events.back(), L"completed");
+    std::size_t started = 0;
+    for (auto const& e : display->events) started += e == L"started";
+    EXPECT_EQ(started, 2u);
+    EXPECT_EQ(display->Finals(), 1u);
+    // The builder reported both legs of the last calculation.
+    EXPECT_NE(std::find(display->events.begin(), display->events.end(), L"a to b"), display->events.end());
+    EXPECT_NE(std::find(display->events.begin(), display->events.end(), L"b to c"), display->events.end());
+  }
+  // No roads on these maps: the legs written back are straight, with the climbing of the
+  // elevation model (about 120 m from a to b).
+  ASSERT_EQ(route.Segments().size(), 3u);
+  gdb::Path_t const& ab = route.via_begin()->via.Path();
+  EXPECT_DOUBLE_EQ(ab.Length(), gdb::Path_t(InTile(1, 0.2, 0.5), InTile(1, 0.5, 0.5)).Length());
+  ASSERT_TRUE(ab.Ascent().IsKnown());
+  EXPECT_GT(ab.Ascent().Value(), 50.0);
+  ASSERT_TRUE(std::next(route.via_begin())->via.Path().Ascent().IsKnown());
+  manager.Shutdown();
+}
+
+}  // namespace art_auto_router_product_test
