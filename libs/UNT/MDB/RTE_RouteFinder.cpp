@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
@@ -22,6 +23,7 @@
 #include "RTE_StartEntries.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
+#include "mdb_ppd.h"
 
 namespace rte_route_finder {
 
@@ -58,6 +60,78 @@ struct Carve_t {
     return reinterpret_cast<T*>(p);
   }
 };
+
+// Closes the partition work area of a calculation once, on whichever path the calculation
+// ends (the buffer it lies in may be reused after that: the route moves to its start).
+struct PpdCloser_t {
+  MDB_ppd_wa_type* wa = nullptr;
+  void Close() {
+    if (wa != nullptr) MDB_close_ppd_wa(wa);
+    wa = nullptr;
+  }
+  ~PpdCloser_t() { Close(); }
+};
+
+// The partition estimate: the partition work area of the start's map family, used when both
+// ends lie inside its box, with ppd_cnt row slots of one block side per direction carved from
+// the buffer and the first row of each direction read: the start partition's row over the
+// goal's block and the goal partition's column over the start's block. Any failure (no file,
+// an end outside, no room, a read) leaves the estimate off.
+void SetUpPartitions(RTE_wa_type* wa, Carve_t* carve, MDB_rte_nod_wa_type const* start_nod,
+                     MDB_rte_goal_type const* start, MDB_rte_goal_type const* goal, MDB_rte_stats_type* stats,
+                     PpdCloser_t* closer) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if (!cfg->ppd_on || cfg->ppd_cnt == 0) return;
+  auto* ppd = carve->Take<MDB_ppd_wa_type>(1);
+  if (ppd == nullptr) return;
+  new (ppd) MDB_ppd_wa_type{};
+  MDB_init_ppd_wa(ppd);
+  closer->wa = ppd;
+  if (MDB_open_ppd_wa_with_family_id(ppd, &start->posn, start_nod->family_id) != MDB_OK) {
+    closer->Close();
+    return;
+  }
+  uint8_t start_in = 0, goal_in = 0;
+  MDB_pnt_in_bbx(&ppd->header.box, &start->posn, &start_in);
+  MDB_pnt_in_bbx(&ppd->header.box, &goal->posn, &goal_in);
+  uint32_t const side = ppd->header.block_side;
+  if (!start_in || !goal_in || side == 0 || side > ppd->header.partition_count) {
+    closer->Close();
+    return;
+  }
+  // The row slots: both directions' row records, then their values.
+  uint8_t const cnt = cfg->ppd_cnt;
+  uint8_t* const mark = carve->at;
+  auto* rows = carve->Take<MDB_ppd_row_type>(2 * size_t{cnt});
+  uint32_t* values = rows != nullptr ? carve->Take<uint32_t>(2 * size_t{cnt} * side) : nullptr;
+  if (values == nullptr) {
+    carve->at = mark;
+    closer->Close();
+    return;
+  }
+  for (uint32_t i = 0; i < 2u * cnt; ++i) rows[i] = MDB_ppd_row_type{0, values + size_t{i} * side};
+  ppd->capacity = cnt;
+  ppd->cache[0] = {rows, 0};
+  ppd->cache[1] = {rows + cnt, 0};
+  ppd->far_end[0] = MDB_ppd_find_partition(ppd, &start->posn);
+  ppd->far_end[1] = MDB_ppd_find_partition(ppd, &goal->posn);
+  if (ppd->far_end[0] != ppd->far_end[1]) {
+    // A miss of each direction at the other end's partition reads the row the search needs
+    // first; a read that fails keeps no row.
+    MDB_ppd_heuristic(&goal->posn, 0, ppd, nullptr);
+    MDB_ppd_heuristic(&start->posn, 1, ppd, nullptr);
+    if (ppd->cache[0].count == 0 || ppd->cache[1].count == 0) {
+      closer->Close();
+      return;
+    }
+  }
+  if (stats != nullptr) {
+    auto* counts = carve->Take<MDB_ppd_stats_type>(1);
+    if (counts != nullptr) wa->ppd_stats = new (counts) MDB_ppd_stats_type{};
+  }
+  wa->ppd_wa = ppd;
+  wa->ppd_ok = 1;
+}
 
 // The direct route of both ends on one link: whether it is taken, its length in metres and its
 // road class.
@@ -429,6 +503,9 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
     if (!wa->maps.map_buf) return 2;
     for (uint8_t i = 0; i < cfg->maps_cached; ++i) new (&wa->maps.map_buf[i]) MDB_rte_nod_wa_type{};
   }
+  // 9. The partition estimate (its row tables come before the heap).
+  PpdCloser_t ppd_closer;
+  if (cfg_ok) SetUpPartitions(wa, &carve, a->start_nod, a->start, a->goal, a->stats, &ppd_closer);
   if (!cfg_ok) return 1;
   // 12. The mean latitude's cosine.
   int32_t const mean_lat = static_cast<int32_t>((int64_t{a->start->posn.lat} + a->goal->posn.lat) / 2);
@@ -471,6 +548,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
       }
     }
     if (rte != nullptr) {
+      ppd_closer.Close();
       // The manoeuvre builder is not part of this build: the route comes without manoeuvres.
       MDB_rte_node_id_type entry;
       if (rte->link_cnt) std::memcpy(&entry, rte->links, sizeof entry);
@@ -536,8 +614,15 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   MDB_rte_type* rte = nullptr;
   uint8_t* mem_end = nullptr;
   if (unsigned const e = steps->build(wa, &rte, &mem_end, steps->ud)) return e;
-  // 19. Finishing: the manoeuvres of the route within the memory the route result left it;
+  // 19. Finishing: the partition work area closed (its counts kept in the statistics); the manoeuvres of the route within the memory the route result left it;
   // the map cache closes what it opened; the route moves to the buffer's start.
+  if (wa->stats != nullptr && wa->ppd_stats != nullptr) {
+    wa->stats->ppd_cache_hits = wa->ppd_stats->cache_hits;
+    wa->stats->ppd_cache_misses = wa->ppd_stats->cache_misses;
+  }
+  ppd_closer.Close();
+  wa->ppd_wa = nullptr;
+  wa->ppd_ok = 0;
   if (unsigned const e = RTE_get_route_maneuvers(wa, rte, a->start, a->goal, kNoNode, mem_end)) return e;
   rte_cleanup_map_cache(&wa->maps, nullptr, 0);
   mdb_move_rte(base, rte);

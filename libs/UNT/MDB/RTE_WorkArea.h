@@ -54,6 +54,7 @@ struct MDB_rte_stats_type {
   uint32_t straight_steps = 0;
   uint32_t straight_map_id = 0, straight_link = 0, straight_node = 0, straight_far = 0;
   uint32_t gap_searches = 0;  // searches that closed holes of the found path
+  uint32_t ppd_cache_hits = 0, ppd_cache_misses = 0;  // the partition estimate's row cache
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is

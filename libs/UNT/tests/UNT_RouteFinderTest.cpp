@@ -12,7 +12,9 @@
 #include "RTE_Expansion.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
+#include "UNT_PpdFiles.h"
 #include "UNT_RestrictionGraph.h"
+#include "mdb_ppd.h"
 
 namespace unt_route_finder_test {
 
@@ -237,6 +239,84 @@ TEST(RouteFinder, SpeedTablesAndTrafficBuffer) {
   double const straight = 500000.0 * 40076594.0 / 4294967296.0;
   EXPECT_GE(oct + 1.0, straight);
   EXPECT_LE(oct, straight * 1.08);
+}
+
+// The partition estimate as the search finds it: whether it is on, both ends' partitions
+// and the first row of each direction; and the work area the finder closes afterwards.
+struct PpdSeen_t {
+  uint8_t ok = 0;
+  MDB_ppd_wa_type* wa = nullptr;
+  uint32_t far_end[2] = {9, 9};
+  uint8_t rows[2] = {0, 0};
+  uint32_t first_value[2] = {0, 0};
+  bool counts = false;
+  static unsigned Search(RTE_wa_type* wa, void* ud) {
+    auto* s = static_cast<PpdSeen_t*>(ud);
+    s->ok = wa->ppd_ok;
+    s->wa = wa->ppd_wa;
+    s->counts = wa->ppd_stats != nullptr;
+    if (wa->ppd_wa != nullptr) {
+      for (int d = 0; d < 2; ++d) {
+        s->far_end[d] = wa->ppd_wa->far_end[d];
+        s->rows[d] = wa->ppd_wa->cache[d].count;
+      }
+      // Direction 0 holds the start's row over the goal's block, 1 the goal's column over
+      // the start's block.
+      if (s->rows[0]) s->first_value[0] = wa->ppd_wa->cache[0].rows[0].values[s->far_end[1] % 2];
+      if (s->rows[1]) s->first_value[1] = wa->ppd_wa->cache[1].rows[0].values[s->far_end[0] % 2];
+    }
+    return 3;
+  }
+};
+
+TEST_F(Finder_t, PartitionEstimateOpensForEndsInsideItsBox) {
+  Open(Row(3));
+  OneLink();
+  mGoal.lnk = 11;  // not one link: the search runs
+  mCfg.min_distance = 1;
+  // Two partitions split at latitude 0: the start south, the goal north.
+  unt_ppd_files::Listed_t listed({unt_ppd_files::TwoPartitions(0x100000, 0x100000, -0x100000, -0x100000, 4321)});
+  struct Case_t {
+    int32_t start_lat, goal_lat;
+    uint8_t ppd_on;
+    uint8_t ok;
+    uint32_t start_part, goal_part;
+  };
+  for (Case_t const c : {Case_t{-0x8000, 0x8000, 1, 1, 0, 1}, Case_t{0x8000, -0x8000, 1, 1, 1, 0},
+                         Case_t{0x8000, 0x9000, 1, 1, 1, 1}, Case_t{-0x8000, 0x200000, 1, 0, 0, 0},
+                         Case_t{-0x200000, 0x8000, 1, 0, 0, 0}, Case_t{-0x8000, 0x8000, 0, 0, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.start_lat << " " << c.goal_lat << " " << int{c.ppd_on});
+    mStart.posn = {c.start_lat, 0x1000};
+    mGoal.posn = {c.goal_lat, 0x1000};
+    mCfg.ppd_on = c.ppd_on;
+    PpdSeen_t seen;
+    RTE_find_route_steps_type steps = mSteps.Table();
+    steps.search = PpdSeen_t::Search;
+    steps.ud = &seen;
+    MDB_rte_stats_type stats{};
+    mArgs.stats = &stats;
+    EXPECT_EQ(rte_find_route(&mArgs, &steps), 3u);
+    mArgs.stats = nullptr;
+    EXPECT_EQ(seen.ok, c.ok);
+    EXPECT_EQ(seen.wa != nullptr, c.ok != 0);
+    if (!c.ok || seen.wa == nullptr) continue;
+    EXPECT_TRUE(seen.counts);
+    EXPECT_EQ(seen.far_end[0], c.start_part);
+    EXPECT_EQ(seen.far_end[1], c.goal_part);
+    if (c.start_part == c.goal_part) {
+      EXPECT_EQ(seen.rows[0] + seen.rows[1], 0) << "one partition needs no rows";
+    } else {
+      // The file's values: 4321 northward, 7 southward.
+      uint32_t const want = c.start_part == 0 ? 4321u : 7u;
+      EXPECT_EQ(seen.rows[0], 1);
+      EXPECT_EQ(seen.rows[1], 1);
+      EXPECT_EQ(seen.first_value[0], want);
+      EXPECT_EQ(seen.first_value[1], want);
+    }
+    // Closed on the way out: no file and no tree left.
+    EXPECT_EQ(seen.wa->open, 0);
+    EXPECT_EQ(seen.wa->tree, nullptr);
+  }
 }
 
 }  // namespace unt_route_finder_test
