@@ -39,6 +39,16 @@ constexpr uint32_t kAllHeads = (1u << kTrkMaxAlternatives) - 1;
 // behind them (the finder writes a route on one link behind its tables without checking).
 constexpr uint32_t kStepSearchRoom = kRteWaNominalSize + (64u << 10);
 
+// Road continuation: a line within this heading difference of the track (256 per circle,
+// undirected) is taken as the road the track runs along, and a later one as its match; a next
+// line less than this many semicircles (about 5 m) farther away is looked at instead.
+constexpr uint8_t kContinueAlong = 32;
+constexpr uint8_t kContinueMatch = 25;
+constexpr uint32_t kContinueNear = 535;
+
+// Coverage polygons read by the conversions on this thread.
+thread_local uint32_t tPolyReads = 0;
+
 // The road line types the nearest roads are chosen among.
 constexpr uint16_t kRoadLineTypes[] = {1,  2,  3,  4,  5,  6,  8,  9,  11, 10, 12, 7, 13,
                                        14, 15, 16, 17, 18, 19, 22, 27, 44, 45, 46, 47};
@@ -71,6 +81,17 @@ struct mdb_trk_matcher_t {
   MDB_bbox_type poly_box{};
   MDB_rte_map_info_type poly_map{};
   bool have_poly = false;
+  uint32_t poly_reads = 0;  // coverage polygons read from the maps in this call
+  // The road continuation while the first road of a stretch is looked for: the road the track
+  // runs along (its nearest-line record, the query position and track index it was taken at)
+  // and how often a later query found it again.
+  bool cont_enabled = true;
+  bool cont_followed = false;
+  MDB_nrst_linfo_type cont_line{};
+  scposn_type cont_posn{};
+  uint32_t cont_index = 0;
+  uint32_t cont_count = 0;
+  uint32_t start_index = 0xFFFFFFFF;  // earliest track index of the stretch's first alternatives
   // The path store: its next free byte and the room up to the buffer's end.
   uint8_t* next_free = nullptr;
   uint8_t* end = nullptr;
@@ -110,6 +131,29 @@ unsigned EnsureGraph(Matcher_t* m, MDB_rte_nod_wa_type* nod, uint32_t map_id) {
   if (unsigned const rc = MDB_open_rte_nod_work_area(m->area.get(), nod, 1, 0)) return rc;
   nod->map_id = map_id;
   return 0;
+}
+
+// Forgets the followed road and enables the continuation again.
+void ClearContinuation(Matcher_t* m) {
+  m->cont_enabled = true;
+  m->cont_followed = false;
+  m->cont_count = 0;
+}
+
+// Takes a line as the road the track runs along, its counter reset.
+void FollowRoad(Matcher_t* m, MDB_nrst_linfo_type const& line, scposn_type const& posn, uint32_t index) {
+  m->cont_followed = true;
+  m->cont_line = line;
+  m->cont_posn = posn;
+  m->cont_index = index;
+  m->cont_count = 0;
+}
+
+// The first track point of a stretch about to start at index: the earliest track point of its
+// alternatives (a continued road's match belongs to the point where the road was first taken).
+uint32_t StretchStart(uint32_t index, void* ud) {
+  auto* const m = static_cast<Matcher_t*>(ud);
+  return std::min(index, m->start_index);
 }
 
 bool Progress(Matcher_t const* m, uint32_t i) {
@@ -334,6 +378,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
                 uint8_t* discarded, void* ud) {
   auto* const m = static_cast<Matcher_t*>(ud);
   m->wa = wa;
+  m->cont_enabled = false;
   trk_path_store_reset(wa);
   m->next_free = reinterpret_cast<uint8_t*>(wa->out_cursor);
   m->end = m->next_free + wa->out_left;
@@ -410,6 +455,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   }
   m->have_poly = false;
   m->poly.clear();
+  ClearContinuation(m);
   *last = matched;
   return 0;
 }
@@ -440,9 +486,12 @@ uint8_t mdb_trk_insert_alt(trk_alt_t* table, uint32_t* cnt, trk_alt_t const& add
   return 1;
 }
 
+uint32_t mdb_trk_clip_poly_reads() { return mdb_track_matcher::tPolyReads; }
+
 unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* map, scposn_type const* posn,
                              uint8_t heading, uint32_t index, uint32_t* found) {
   using namespace mdb_track_matcher;
+  if (*found == 0) m->start_index = kNone;
   m->alt_cnt = std::min(*found, kTrkMaxAlternatives);
   if (!OpenIn(m, *map)) return 0;
   MDB_work_area_tag_type* const area = m->area.get();
@@ -453,25 +502,37 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
   MDB_set_srch_bbox(area, posn, static_cast<int32_t>(radius), 0);
 
   // Coverage: a map whose clip polygons do not hold the position does not cover it; without a
-  // clip polygon here the map counts as one without clip polygons, which covers it.
-  mdb_ual_type_tag clip;
-  unsigned rc = MDB_get_nrst_clip_poly(area, posn, &clip, kLineRead, nullptr);
-  if (rc != MDB_OK && rc != MDB_NONE) return rc;
+  // clip polygon here the map counts as one without clip polygons, which covers it. A position
+  // inside the cached polygon of this map needs no new read.
   uint8_t const covered = 1;
-  bool const inside = rc == MDB_OK && !clip.pnts.empty() &&
-                      MDB_pnt_in_polygon(clip.pnts.data(), static_cast<uint32_t>(clip.pnts.size()), clip.bbox, posn) == 1;
-  if (!map->is_base && inside) {
-    m->poly = clip.pnts;
-    m->poly_box = clip.bbox;
-    m->poly_map = *map;
-    m->have_poly = true;
+  bool inside = false;
+  if (m->have_poly && m->poly_map.map_id == map->map_id &&
+      MDB_pnt_in_polygon(m->poly.data(), static_cast<uint32_t>(m->poly.size()), m->poly_box, posn) == 1) {
+    inside = true;
+  } else {
+    mdb_ual_type_tag clip;
+    ++m->poly_reads;
+    ++tPolyReads;
+    unsigned const got = MDB_get_nrst_clip_poly(area, posn, &clip, kLineRead, nullptr);
+    if (got != MDB_OK && got != MDB_NONE) return got;
+    inside = got == MDB_OK && !clip.pnts.empty() &&
+             MDB_pnt_in_polygon(clip.pnts.data(), static_cast<uint32_t>(clip.pnts.size()), clip.bbox, posn) == 1;
+    if (!map->is_base && inside) {
+      m->poly = std::move(clip.pnts);
+      m->poly_box = clip.bbox;
+      m->poly_map = *map;
+      m->have_poly = true;
+    }
   }
+  bool const in_detailed = !map->is_base && inside;
 
   MDB_nrst_linfo_type lines[kTrkMaxAlternatives];
   MDB_uline_type uline;
-  rc = mdb_get_nrst_lines(area, posn, &uline, kLineRead, lines, kTrkMaxAlternatives, nullptr);
+  unsigned rc = mdb_get_nrst_lines(area, posn, &uline, kLineRead, lines, kTrkMaxAlternatives, nullptr);
+  if (rc != MDB_OK && rc != MDB_NONE) return rc;
+  // Inside a detailed map's polygon with no road near: the continuation starts over.
+  if (in_detailed && (rc == MDB_NONE || lines[0].lnk_ofs == kNone || lines[0].metric > radius)) ClearContinuation(m);
   if (rc == MDB_NONE) return 0;
-  if (rc != MDB_OK) return rc;
   MDB_rte_cfg_type const* const cfg = s->cfg;
   uint8_t const vehicle = cfg ? cfg->vehicle_kind : 0;
   for (MDB_nrst_linfo_type const& line : lines) {
@@ -485,11 +546,49 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
     alt.covered = covered;
     alt.is_base = map->is_base;
     if (m->alt_cnt >= kTrkMaxAlternatives && !mdb_trk_alt_goes_before(alt, m->alts[kTrkMaxAlternatives - 1])) break;
+    MDB_nrst_linfo_type const* cand = &line;
+    scposn_type query = *posn;
+    if (m->opts == 0 && in_detailed && m->cont_enabled) {
+      // Road continuation: a stretch starts only once a later query finds the track still
+      // along the road it first ran along, at the track point where it did so first.
+      int32_t const cosine = mdb_fxd_cos_factor(line.seg_a.lat);
+      uint8_t const road = mdb_cmpt_angle(mdb_fxd_wrap_sub(line.seg_b.lon, line.seg_a.lon),
+                                          mdb_fxd_wrap_sub(line.seg_b.lat, line.seg_a.lat), cosine);
+      uint8_t const d = mdb_trk_line_heading_diff(road, heading);
+      size_t const k = static_cast<size_t>(&line - lines);
+      if (!m->cont_followed) {
+        if (d < kContinueAlong) {
+          FollowRoad(m, line, *posn, index);
+          break;
+        }
+        bool const next_near = k + 1 < kTrkMaxAlternatives && lines[k + 1].line_id != kNone &&
+                               lines[k + 1].metric < line.metric + kContinueNear;
+        if (next_near) continue;
+        break;
+      }
+      if (line.lnk_ofs != m->cont_line.lnk_ofs) {
+        FollowRoad(m, line, *posn, index);
+        break;
+      }
+      ++m->cont_count;
+      if (m->cont_line.metric >= line.metric && line.metric >= kContinueNear + 1) {
+        uint32_t const count = m->cont_count;
+        FollowRoad(m, line, *posn, index);
+        m->cont_count = count;
+        break;
+      }
+      if (!(d <= kContinueMatch && m->cont_count > 0)) break;
+      cand = &m->cont_line;
+      query = m->cont_posn;
+      alt.line = m->cont_line;
+      alt.dist = m->cont_line.metric;
+      alt.index = m->cont_index;
+    }
     MDB_rte_start_info_type req;
-    req.posn = *posn;
+    req.posn = query;
     req.srch_limit = s->start_radius;
     req.cfg = cfg;
-    req.cand = &line;
+    req.cand = cand;
     // The match stays where the line is nearest, on its link between both of its nodes.
     req.keep_on_link = 1;
     req.check_access = cfg != nullptr && (vehicle == 0 || vehicle == 6 || vehicle == 8);
@@ -508,7 +607,7 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
       bool const to_a = alt.goal.flags & kMdbGoalUseA, to_b = alt.goal.flags & kMdbGoalUseB;
       if (to_a != to_b && (to_a ? alt.diff_b < alt.diff_a : alt.diff_a < alt.diff_b)) continue;
     }
-    mdb_trk_insert_alt(m->alts, &m->alt_cnt, alt);
+    if (mdb_trk_insert_alt(m->alts, &m->alt_cnt, alt)) m->start_index = std::min(m->start_index, alt.index);
   }
   *found = m->alt_cnt;
   return 0;
@@ -524,6 +623,9 @@ unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, u
   m->scale = (count & kTrkCountScale25) ? 25 : 100;
   m->steps.search_map = SearchMap;
   m->steps.follow = Follow;
+  m->steps.stretch_start = StretchStart;
+  m->cont_enabled = m->cnt == 0 || (points[0].lat & kTrkMarkMask) != 8;
+  tPolyReads = 0;
   m->steps.ud = m.get();
   for (uint16_t type : kRoadLineTypes) {
     mpl::FilterElement_t road(type, nullptr, 0);

@@ -44,3 +44,7 @@ struct mdb_trk_matcher_t;
 // passed over.
 unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* map, scposn_type const* posn,
                              uint8_t heading, uint32_t index, uint32_t* found);
+
+// The coverage polygons the conversions on this thread read from their maps since the last
+// conversion began (a position inside the polygon read last reads none).
+uint32_t mdb_trk_clip_poly_reads();

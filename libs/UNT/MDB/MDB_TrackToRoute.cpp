@@ -403,6 +403,7 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
     }
     // The raw nodes of the off-road stretch before the match, kept apart so that a dropped
     // stretch can join them again.
+    if (steps->stretch_start != nullptr) i = std::max(off_start, std::min(i, steps->stretch_start(i, steps->ud)));
     uint32_t const raw_mark = wa->out_rte->link_cnt;
     uint32_t const raw_from = off_start;
     if (off_start < i) save_off_road_segments(wa, points + off_start, i - off_start);

@@ -87,6 +87,9 @@ struct MDB_trk_2_arte_steps_type {
                          uint32_t* found, void* ud) = nullptr;
   unsigned (*follow)(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t index, uint32_t* last,
                      uint8_t* discarded, void* ud) = nullptr;
+  // Optional: the first track point of a stretch whose alternatives were found at index (an
+  // alternative may belong to an earlier point); index when not set.
+  uint32_t (*stretch_start)(uint32_t index, void* ud) = nullptr;
   void* ud = nullptr;
 };
 

@@ -55,6 +55,18 @@ class TrackGrid_t {
       }
   }
 
+  // A coverage clip area (a background area) over the box of nodes [x0, x1] x [y0, y1]
+  // reaching `margin` semicircles past them, built into the tile by the next Build.
+  void Clip(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, int32_t margin) {
+    auto unit = [&](uint32_t k) { return static_cast<int32_t>(k) * mStep >> 8; };
+    int32_t const mu = margin >> 8;
+    mb::Feature_t f;
+    f.type = 0x4B;
+    f.points = {{unit(x0) - mu, unit(y0) - mu}, {unit(x1) + mu, unit(y0) - mu}, {unit(x1) + mu, unit(y1) + mu},
+                {unit(x0) - mu, unit(y1) + mu}};
+    mGrid.areas = {f};
+  }
+
   // Builds the tile twice (the second time with the road references the first build's engine
   // places): the engine's status of the last open.
   unsigned Build() {

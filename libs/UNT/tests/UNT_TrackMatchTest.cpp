@@ -279,3 +279,90 @@ TEST(TrackMatchTable, AlternativesKeepTheirOrderOfPreference) {
 }
 
 }  // namespace unt_track_match_test
+
+namespace unt_track_match_test {
+
+// The grid with a coverage clip area over its western columns 0-3 (reaching half a block past
+// them): inside it the first road of a stretch is taken only once the track runs along it.
+class TrackMatchClip_t : public TrackMatch_t {
+ protected:
+  static void SetUpTestSuite() {
+    sClipped = new unt_track_grid::TrackGrid_t(8, 8, kStep);
+    sClipped->Clip(0, 0, 3, 7, kStep / 2);
+    ASSERT_EQ(sClipped->Build(), 0u);
+  }
+  static void TearDownTestSuite() {
+    delete sClipped;
+    sClipped = nullptr;
+  }
+  void SetUp() override {
+    MDB_init_route_config(&mCfg);
+    sClipped->Request(&mReq, mBuf.data(), mBuf.size() * 8, &mCfg);
+  }
+  // From 40 m south of row 2 at column x0 + 0.5, 20 points north-east at 60 degrees to the
+  // street onto it, then `along` points 1.5 m apart east along it.
+  static std::vector<scposn_type> Approach(uint32_t x0, uint32_t along) {
+    double const cos_lat = std::cos(22.5 / 180 * 3.14159265358979);
+    scposn_type const row = sClipped->Posn(sClipped->Node(x0, 2));
+    double const lat0 = row.lat - 40.0 * 107, lon0 = row.lon + kStep / 2;
+    std::vector<scposn_type> track;
+    for (int i = 0; i < 20; ++i) {
+      double const n = 2.0 * i, e = n / std::tan(60.0 / 180 * 3.14159265358979);
+      track.push_back({static_cast<int32_t>(std::lround(lat0 + n * 107)) & ~63,
+                       static_cast<int32_t>(std::lround(lon0 + e * 107 / cos_lat)) & ~63});
+    }
+    double const lon1 = lon0 + 40.0 / std::tan(60.0 / 180 * 3.14159265358979) * 107 / cos_lat;
+    for (uint32_t i = 0; i < along; ++i)
+      track.push_back({row.lat & ~63, static_cast<int32_t>(std::lround(lon1 + 1.5 * i * 107 / cos_lat)) & ~63});
+    return track;
+  }
+  // The raw nodes before the first stretch and the metres of the last of them from row 2.
+  static std::pair<uint32_t, double> RawLead(MDB_rte_type const& rte) {
+    uint32_t raw = 0;
+    while (raw < rte.link_cnt && (rte.links[raw].mnvr & kMdbRteKindMask) == 23) ++raw;
+    if (raw == 0) return {0, 0.0};
+    double const off = std::abs(rte.links[raw - 1].posn.lat - sClipped->Posn(sClipped->Node(0, 2)).lat) / 107.0;
+    return {raw, off};
+  }
+
+  static unt_track_grid::TrackGrid_t* sClipped;
+};
+unt_track_grid::TrackGrid_t* TrackMatchClip_t::sClipped = nullptr;
+
+TEST_F(TrackMatchClip_t, InsideTheClipAreaTheStretchStartsWhereTheTrackRunsAlongTheRoad) {
+  // Inside the area from column 1.5, over its eastern edge at column 3.5 to column 4.5.
+  auto track = Approach(1, 300);
+  ASSERT_EQ(Convert(track), 0u);
+  MDB_rte_type const& rte = *mReq.rte;
+  auto const [raw, off] = RawLead(rte);
+  // The oblique approach stays off road up to the street; the stretch follows it over the edge.
+  EXPECT_GE(raw, 2u);
+  EXPECT_LT(off, 12.0);
+  ASSERT_LT(raw, rte.link_cnt);
+  EXPECT_EQ(rte.links[raw].mnvr & kMdbRteKindMask, 22);
+  uint32_t const y = 2;
+  EXPECT_EQ(LinkSequence(rte), sClipped->Links({sClipped->Node(1, y), sClipped->Node(2, y), sClipped->Node(3, y),
+                                                sClipped->Node(4, y), sClipped->Node(5, y)}));
+  // Outside the area the approach is matched as soon as the street lies within the radius.
+  auto outside = Approach(5, 60);
+  ASSERT_EQ(Convert(outside), 0u);
+  auto const [raw_out, off_out] = RawLead(*mReq.rte);
+  EXPECT_TRUE(raw_out == 0 || off_out > 25.0) << raw_out << " " << off_out;
+}
+
+TEST_F(TrackMatchClip_t, QueriesInsideTheCachedPolygonReadNoPolygonAgain) {
+  std::vector<uint32_t> const path = {sClipped->Node(0, 5), sClipped->Node(1, 5), sClipped->Node(2, 5),
+                                      sClipped->Node(3, 5)};
+  auto track = sClipped->Walk(path, 150, 3.0, 7);
+  ASSERT_EQ(Convert(track), 0u);
+  EXPECT_EQ(LinkSequence(*mReq.rte), sClipped->Links(path));
+  EXPECT_EQ(mdb_trk_clip_poly_reads(), 1u);
+  // Past the polygon's edge every query looks for a polygon of its own.
+  std::vector<uint32_t> const east = {sClipped->Node(3, 5), sClipped->Node(4, 5), sClipped->Node(5, 5)};
+  auto across = sClipped->Walk(east, 100, 3.0, 8);
+  ASSERT_EQ(Convert(across), 0u);
+  EXPECT_EQ(LinkSequence(*mReq.rte), sClipped->Links(east));
+  EXPECT_GT(mdb_trk_clip_poly_reads(), 10u);
+}
+
+}  // namespace unt_track_match_test

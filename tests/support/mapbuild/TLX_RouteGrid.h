@@ -32,6 +32,9 @@ struct Grid_t {
   // The street name of each row (south first) and each column (west first); the labels
   // give the names in the map's own case.
   std::vector<std::string> rowNames, colNames;
+  // Areas of the tile's subdivision (for example a coverage clip area, type 0x4B), their
+  // vertices in 256-semicircle units relative to (lat, lon) >> 8.
+  std::vector<Feature_t> areas;
 
   // Nodes kStep apart from (lat, lon), row by row; a link to the east and to the north of each.
   Grid_t(int32_t south, int32_t west, int32_t step) : lat(south), lon(west), step(step) {
@@ -69,6 +72,7 @@ struct Grid_t {
     sub.lat = lat >> 8, sub.lon = lon >> 8;
     sub.halfWidth = sub.halfHeight = static_cast<uint16_t>(std::min<int32_t>(0x7FFF, std::max<int32_t>(0x800, span + 0x200)));
     if (refs) sub.roadRefs = *refs;
+    sub.areas = areas;
     t.subdivisions = {sub};
     Built_t built = mapbuild::Build(t);
     built.Truncate(".NET", 0);
