@@ -9,6 +9,7 @@
 #include "ADV_Exceptions.h"
 #include "ADV_Utilities.h"
 #include "ADV_WaypointOrder.h"
+#include "ART_Router.h"
 #include "BASE_Exception.h"
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
@@ -209,7 +210,10 @@ Adventure_t::Adventure_t(std::string const& id, std::wstring const& folder) : Ad
 }
 
 Adventure_t::~Adventure_t() {
-  if (mDatabase) mDatabase->Broadcaster().Detach(static_cast<gdb::Observer_t*>(this));
+  if (!mDatabase) return;
+  mDatabase->Broadcaster().Detach(static_cast<gdb::Observer_t*>(this));
+  // Calculations whose legs would be written into this database end with it.
+  art::ForgetStoredRoutes(*mDatabase);
 }
 
 void Adventure_t::InitializePaths(std::wstring const& path) {

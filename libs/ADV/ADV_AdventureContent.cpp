@@ -58,6 +58,12 @@ bool AsciiNoCaseEqual(std::wstring const& a, std::wstring const& b) {
   return true;
 }
 
+// Stores a route whose legs the worker has calculated under its own key (the waypoints it
+// names are the adventure's already).
+void StoreCalculatedRoute(gdb::Database_t& database, gdb::RouteId_t const& key, gdb::Route_t& route) {
+  database.rte_update_noAutoname(key, route);
+}
+
 }  // namespace advcontent
 
 // ---- Helpers ----
@@ -177,7 +183,8 @@ void Adventure_t::UpdateWaypoint(gdb::WaypointId_t const& key, gdb::Waypoint_t c
     if (current == mDatabase->rte_end()) continue;
     gdb::Route_t route = current->second;
     try {
-      art::AutoRouter_t router(route, factory, *mDatabase);
+      // The legs over the roads follow once the worker's result has arrived.
+      art::StoredRouteRouter_t router(route, routeKey, factory, *mDatabase, advcontent::StoreCalculatedRoute);
       router.regenerate();
     } catch (art::RouteAborted_t const&) {
       return;

@@ -128,6 +128,7 @@ void AutoRouterImpl_t::RouteCompleted(void* const& route, void* const& waypoints
       if (stored == db.wpt_end()) ::base::except::Assert_t("libs/ART/impl/ART_AutoRouterImpl", 134);
       if (!stored->second.Equals(copy)) db.wpt_update(key, copy, true);
     }
+    completion->CompletionWritten();
   }
   if (display != nullptr) display->RouteCompleted();
 }

@@ -32,6 +32,9 @@ class RouteCompletionIntf_t {
   virtual ~RouteCompletionIntf_t() = default;
   virtual gdb::Route_t& CompletionRoute() = 0;
   virtual gdb::Database_t& CompletionDB() = 0;
+  // Called once the result has been written into the completion's route and its waypoint
+  // copies into the database, before the display hears of it.
+  virtual void CompletionWritten() {}
 };
 
 // The display the program installs on the manager: it keeps the latest state of the

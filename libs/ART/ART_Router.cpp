@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <utility>
 #include <mutex>
 
 #include "ART_AutoRouteManager.h"
 #include "GDB_Database.h"
 #include "GDB_DatabaseWaypointPosition.h"
 #include "GDB_Path.h"
+#include "GDB_RouteId.h"
 #include "GDB_RouteNode.h"
 #include "GDB_RouteWaypoint.h"
 #include "GDB_WaypointId.h"
@@ -223,14 +226,112 @@ void AutoRouter_t::BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::vi
     return;
   }
   DirectRouter_t::BuildRoute(first, last);
-  AutoRouteManager_t& manager = AutoRouteManager();
   tdb::Product_t const& product = tdb::ProductDir().FindProduct(mFactory.ProductId());
   // Without routable data the legs stay straight; a product with an elevation model still
   // has the builder add ascent and descent to them.
   bool const needed = product.IsRouteable() ? mRoute.RequiresAutoRouting(first, last) : product.HasDem();
   if (!needed) return;
-  manager.CalculateRoute(*this, mRoute, mDatabase, first, last, mFactory.ProductId());
+  Calculate(first, last, mFactory.ProductId());
+}
+
+void AutoRouter_t::Calculate(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last,
+                             unsigned int productId) {
+  AutoRouteManager().CalculateRoute(*this, mRoute, mDatabase, first, last, productId);
   mStarted = true;
+}
+
+// ---- Router over a stored route ---------------------------------------------------------
+
+namespace art_router {
+
+// The completion target of a stored route's calculations: it keeps the copy of the route
+// that was sent (the manager reads it again when a waiting request goes out) and takes the
+// result into it; then it writes the calculated legs into the route the database stores
+// now, when that one still has the same vias.
+class StoredRouteTarget_t : public RouteCompletionIntf_t {
+ public:
+  StoredRouteTarget_t(gdb::Database_t& database, gdb::RouteId_t const& key) : mDatabase(database), mKey(key) {}
+
+  gdb::Route_t& CompletionRoute() override { return mSent; }
+  gdb::Database_t& CompletionDB() override { return mDatabase; }
+
+  void CompletionWritten() override {
+    auto const found = mDatabase.rte_find(mKey);
+    if (found == mDatabase.rte_end() || !mStore) return;
+    gdb::Route_t stored = found->second;
+    if (stored.Segments().size() != mSent.Segments().size()) return;
+    for (auto a = stored.via_begin(), b = mSent.via_begin(); a != stored.via_end(); ++a, ++b) {
+      if (a->via.WaypointId() < b->via.WaypointId() || b->via.WaypointId() < a->via.WaypointId()) return;
+    }
+    for (auto a = stored.via_begin(), b = mSent.via_begin(); a != stored.via_end(); ++a, ++b) {
+      a->via.Path(b->via.Path());
+      a->via.TravelTime(b->via.CalculatedTravelTime());
+      a->via.LegDistance(b->via.LegDistance());
+      a->nodes = b->nodes;
+    }
+    stored.UpdateRouteStats();
+    mStore(mDatabase, mKey, stored);
+  }
+
+  gdb::Route_t mSent;
+  RouteStore_t mStore;
+
+ private:
+  gdb::Database_t& mDatabase;
+  gdb::RouteId_t const mKey;
+};
+
+// The targets live as long as the process (the manager's requests may name them at any
+// time); one per database and key, made and used on the caller's thread.
+using StoredRouteTargets_t =
+    std::map<std::pair<gdb::Database_t const*, gdb::RouteId_t>, std::unique_ptr<StoredRouteTarget_t>>;
+
+StoredRouteTargets_t& StoredRouteTargets() {
+  static StoredRouteTargets_t targets;
+  return targets;
+}
+
+StoredRouteTarget_t& StoredRouteTarget(gdb::Database_t& database, gdb::RouteId_t const& key) {
+  auto& target = StoredRouteTargets()[std::make_pair(&database, key)];
+  if (!target) target = std::make_unique<StoredRouteTarget_t>(database, key);
+  return *target;
+}
+
+}  // namespace art_router
+
+void ForgetStoredRoutes(gdb::Database_t const& database) {
+  art_router::StoredRouteTargets_t& targets = art_router::StoredRouteTargets();
+  for (auto it = targets.begin(); it != targets.end();) {
+    if (it->first.first != &database) {
+      ++it;
+      continue;
+    }
+    AutoRouteManager().Forget(*it->second);
+    it = targets.erase(it);
+  }
+}
+
+struct StoredRouteRouter_t::Key_t {
+  gdb::RouteId_t key;
+};
+
+StoredRouteRouter_t::StoredRouteRouter_t(gdb::Route_t& route, gdb::RouteId_t const& key,
+                                         mpl::MapFactory_t const& factory, gdb::Database_t& database,
+                                         RouteStore_t store)
+    : AutoRouter_t(route, factory, database), mKey(std::make_unique<Key_t>(Key_t{key})), mStore(std::move(store)) {}
+
+StoredRouteRouter_t::~StoredRouteRouter_t() = default;
+
+void StoredRouteRouter_t::Calculate(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last,
+                                    unsigned int productId) {
+  art_router::StoredRouteTarget_t& target = art_router::StoredRouteTarget(mDatabase, mKey->key);
+  std::size_t const firstVia = static_cast<std::size_t>(std::distance(mRoute.via_begin(), first));
+  std::size_t const count = static_cast<std::size_t>(std::distance(first, last));
+  target.mSent = mRoute;
+  target.mStore = mStore;
+  gdb::Route_t::via_iterator const sentFirst = target.mSent.Via(firstVia);
+  AutoRouteManager().CalculateRoute(target, target.mSent, mDatabase, sentFirst, std::next(sentFirst, count),
+                                    productId);
 }
 
 }  // namespace art

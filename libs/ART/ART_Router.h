@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "ART_RouteDisplay.h"
 #include "BASE_Exception.h"
@@ -15,6 +16,7 @@
 
 namespace gdb {
 class Database_t;
+class RouteId_t;
 class WaypointId_t;
 }  // namespace gdb
 
@@ -98,10 +100,41 @@ class AutoRouter_t : public DirectRouter_t, public RouteCompletionIntf_t {
 
  protected:
   void BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) override;
+  // Hands the legs from `first` up to `last` to the auto-route manager; by default with
+  // this router as the completion target.
+  virtual void Calculate(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last, unsigned int productId);
 
  private:
   mpl::MapFactory_t const& mFactory;
   bool mStarted = false;
 };
+
+// Stores a route under its key in the database, with the caller's own update.
+using RouteStore_t = std::function<void(gdb::Database_t& database, gdb::RouteId_t const& key, gdb::Route_t& route)>;
+
+// An automatic router over an edited copy of the route that the database stores under
+// `key`, for callers whose copy goes away with the edit. Its calculations outlive it: one
+// completion target per stored route takes the result on the caller's thread and, while
+// the stored route still has the vias that were calculated, writes the calculated legs
+// into it and stores it with `store`. A later edit of the same route makes a running
+// calculation of it stale (the manager's rule for one completion target).
+class StoredRouteRouter_t : public AutoRouter_t {
+ public:
+  StoredRouteRouter_t(gdb::Route_t& route, gdb::RouteId_t const& key, mpl::MapFactory_t const& factory,
+                      gdb::Database_t& database, RouteStore_t store);
+  ~StoredRouteRouter_t() override;
+
+ protected:
+  void Calculate(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last, unsigned int productId) override;
+
+ private:
+  struct Key_t;
+  std::unique_ptr<Key_t> mKey;
+  RouteStore_t mStore;
+};
+
+// Gives up the stored-route calculations into the database and drops their completion
+// targets (a database that goes away first).
+void ForgetStoredRoutes(gdb::Database_t const& database);
 
 }  // namespace art

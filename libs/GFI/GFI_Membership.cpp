@@ -194,6 +194,11 @@ struct Ops_t {
   }
 };
 
+// Stores a route whose legs the worker has calculated, under its own key.
+void StoreCalculatedRoute(gdb::Database_t& database, gdb::RouteId_t const& key, gdb::Route_t& route) {
+  database.rte_update_noAutoname(key, route);
+}
+
 // Erases the runs of points that name a waypoint of the set from a copy of each route
 // and stores the copy, or erases the route when nothing is left of it.
 void EditRoutes(Database_t& db, std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes) {
@@ -203,7 +208,7 @@ void EditRoutes(Database_t& db, std::set<gdb::WaypointId_t> const& waypoints, st
     auto found = gdb.rte_find(key);
     BASE_ASSERT(found != gdb.rte_end());
     gdb::Route_t route = found->second;
-    art::AutoRouter_t router(route, factory, gdb);
+    art::StoredRouteRouter_t router(route, key, factory, gdb, gfi_membership::StoreCalculatedRoute);
     auto matches = [&](gdb::Route_t::via_iterator via) { return waypoints.count(via->via.WaypointId()) != 0; };
     for (auto via = route.via_begin(); via != route.via_end();) {
       if (!matches(via)) {

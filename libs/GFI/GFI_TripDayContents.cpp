@@ -80,6 +80,20 @@ void RecalcRoute(gdb::Route_t& route) {
   }
 }
 
+void RecalcRoute(gdb::Route_t& route, gdb::RouteId_t const& key) {
+  const mpl::MapFactory_t factory = mpl::MapFactory();
+  art::StoredRouteRouter_t router(route, key, factory, AppDatabase().GeoDatabase(), StoreCalculatedDayRoute);
+  try {
+    router.regenerate();
+  } catch (art::RouteAborted_t const&) {
+  }
+}
+
+void StoreCalculatedDayRoute(gdb::Database_t& database, gdb::RouteId_t const& key, gdb::Route_t& route) {
+  route.UpdateAllViaPointTimes();
+  database.rte_update_noAutoname(key, route);
+}
+
 void CalcRoute(gdb::WaypointId_t const& from, gdb::WaypointId_t const& to, int profile, gdb::Route_t& route) {
   route.push_front(gdb::RouteWaypoint_t(from, gdb::Path_t()), true);
   route.ProfileId(profile);
@@ -177,7 +191,7 @@ int AddLodgingToOneDay(gdb::WaypointId_t const& waypoint, int dayId, unsigned lo
   const gdb::WaypointId_t replaced = candidate->via.WaypointId();
   if (!isBoundary(replaced)) return result;
   route.erase(candidate);
-  RecalcRoute(route);
+  RecalcRoute(route, key);
   route.UpdateAllViaPointTimes();
   gdb::Database_t& geo = AppDatabase().GeoDatabase();
   geo.rte_update_noAutoname(key, route);
@@ -367,7 +381,7 @@ void AddRouteWaypointsToDay(std::vector<gdb::RouteWaypoint_t> const& waypoints, 
     route.insert(position, via, gdb::Path_t(), true);
   }
   CorrectDefaultLayoverTimes(route);
-  RecalcRoute(route);
+  RecalcRoute(route, key);
   route.UpdateAllViaPointTimes();
   if (!stored) {
     geo.rte_insert(key, route);
@@ -404,7 +418,7 @@ void AddStandardWaypointToDay(gdb::WaypointId_t const& waypoint, int dayId, unsi
   gdb::Route_t route = (*found).second;
   const TripDayList_t::Itinerary_t itinerary = day.Itinerary(geo);
   const mpl::MapFactory_t factory = mpl::MapFactory();
-  art::AutoRouter_t router(route, factory, geo);
+  art::StoredRouteRouter_t router(route, key, factory, geo, StoreCalculatedDayRoute);
   gdb::Route_t::via_iterator added;
   if (index < itinerary.second.size()) {
     added = router.insert(ViaFromItineraryIndex(index, itinerary, route), waypoint);
@@ -504,7 +518,7 @@ void RemoveWaypointFromRoute(gdb::Route_t::via_iterator position, gdb::RouteId_t
   if (!recalculate) return;
   CorrectDefaultLayoverTimes(route);
   const mpl::MapFactory_t factory = mpl::MapFactory();
-  art::AutoRouter_t router(route, factory, database);
+  art::StoredRouteRouter_t router(route, key, factory, database, trip::StoreCalculatedDayRoute);
   try {
     router.regenerate();
   } catch (art::RouteAborted_t const&) {
@@ -562,7 +576,7 @@ void RemoveAdventureFromDay(gdb::Route_t::via_iterator position, gdb::RouteId_t 
   }
   if (!recalculate) return;
   const mpl::MapFactory_t factory = mpl::MapFactory();
-  art::AutoRouter_t router(route, factory, database);
+  art::StoredRouteRouter_t router(route, key, factory, database, trip::StoreCalculatedDayRoute);
   try {
     router.regenerate();
   } catch (art::RouteAborted_t const&) {

@@ -260,7 +260,7 @@ void AddHub(int trip, int profile, gdb::WaypointId_t const& hub, glo::Optional_t
           previousProfile = n->via.ProfileId().IsKnown() ? n->via.ProfileId().Value() : route.ProfileId();
           if (n != lastVia) {
             route.erase(lastVia);
-            RecalcRoute(route);
+            RecalcRoute(route, itinerary.Value().first);
             geo.rte_update_noAutoname(itinerary.Value().first, route);
           }
         }

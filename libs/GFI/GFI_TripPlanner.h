@@ -41,6 +41,12 @@ glo::Optional_t<std::pair<gdb::RouteId_t, gdb::Route_t>> RouteForDay(int day, bo
 glo::Optional_t<int> GetNextTripDay(int day);
 // Regenerates every leg with the automatic router; an aborted calculation is swallowed.
 void RecalcRoute(gdb::Route_t& route);
+// The same for a copy of the route stored under `key`: the legs calculated over the roads
+// are written into the stored route (see StoreCalculatedDayRoute) once they arrive.
+void RecalcRoute(gdb::Route_t& route, gdb::RouteId_t const& key);
+// Stores a day route whose legs have been calculated: the vias' times follow the new legs,
+// the key stays.
+void StoreCalculatedDayRoute(gdb::Database_t& database, gdb::RouteId_t const& key, gdb::Route_t& route);
 // Puts `from` at the front of the route, takes the profile and routes the leg to `to`.
 void CalcRoute(gdb::WaypointId_t const& from, gdb::WaypointId_t const& to, int profile, gdb::Route_t& route);
 bool IsLodging(gdb::WaypointId_t const& waypoint);
