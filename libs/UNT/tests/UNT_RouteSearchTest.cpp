@@ -463,13 +463,8 @@ class CalcRoute_t : public ::testing::Test {
     if (first) self->mOffered = 0;
     if (self->mOffered >= (self->mTwice ? 2 : 1)) return 1;
     ++self->mOffered;
-    *info = MDB_rte_map_info_type{};
-    info->map_id = self->mMapId;
-    info->product_id = 1;
-    info->user_hndl = self->mFolder.Host();
-    info->map_flags = 1u << 14;
-    info->bbox = {kLat + 0x100000, kLat - 0x100000, kLon + 0x100000, kLon - 0x100000};
-    std::snprintf(info->file_name, sizeof info->file_name, "%s", self->mName.c_str());
+    *info = tlx::mapbuild::routegrid::TownMapInfo(self->mMapId, self->mFolder.Host(), self->mName, kLat, kLon,
+                                                  0x100000);
     return 0;
   }
   // The node and manoeuvre byte of each entry of the calculated route.
