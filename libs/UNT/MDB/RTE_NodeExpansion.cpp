@@ -550,13 +550,26 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         t += r;
       }
     }
+    // Traffic control at the node: a road of the lowest level class arriving where a higher
+    // road class meets it waits at a sign (kind 2). Signals (kind 1) would come from the
+    // node's extended information, which this graph format does not carry. The wait is paid
+    // with the turn or the junction traversal below, once the root has a parent.
+    uint8_t const ctrl_kind = wa->htf_cost && in_class == 0 && node_class > 0 ? 2 : 0;
+    uint64_t ctrl = 0;
+    if (ctrl_kind != 0 && root->parent != nullptr && root->parent->node_id != kAll) {
+      uint8_t const head_in = in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128);
+      ctrl = ctrl_kind == 1 ? rte_get_traffic_light_cost(wa, nod, 1, in_class, lclass, node_class, head_in,
+                                                         adj.heading, fwd ? 0 : 1)
+                            : rte_get_traffic_sign_cost(wa, nod, ctrl_kind, in_class, lclass, node_class, 0, 0,
+                                                        fwd ? 0 : 1);
+    }
     // Turn.
     uint64_t turn = 0;
     uint8_t turn_d = 0;
     if (cfg->turn_cost_factor != 0 && ((own && in_adj != nullptr) || (jumped && at_edge)) &&
         adj.heading != in_heading) {
       uint8_t uturn = 0;
-      turn = RTE_get_turn_cost(wa, nod, cfg->cost_model, in_cat, cat, in_step, step, in_mph, mph, in_class, lclass,
+      turn = ctrl + RTE_get_turn_cost(wa, nod, cfg->cost_model, in_cat, cat, in_step, step, in_mph, mph, in_class, lclass,
                                in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128), adj.heading,
                                in_adj ? (in_adj->adj_flags & 3) != 0 : 0, (adj.adj_flags & 3) != 0, in_type12,
                                type == 12, 0, 0, fwd ? 0 : 1, own_cnt, &uturn);
@@ -595,8 +608,11 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint64_t junction = 0;
     if ((cfg->cost_model == 1 || cfg->cost_model == 2) && cfg->node_cost_factor != 0 && !in_cur_map && in_adj) {
       bool const truck12 = cfg->vehicle_kind == kTruck && cfg->is_truck == 1 && in_type12 && type == 12;
-      if (truck12 || (turn == 0 && !in_type12 && type != 12))
+      if (truck12)
         junction = rte_get_node_traversal_cost(wa, adjs, own_cnt, cfg->cost_model, in_adj->heading, adj.heading,
+                                               in_class, lclass, in_cat, in_step, in_mph, cat, step, mph, fwd ? 0 : 1);
+      else if (turn == 0 && !in_type12 && type != 12)
+        junction = ctrl + rte_get_node_traversal_cost(wa, adjs, own_cnt, cfg->cost_model, in_adj->heading, adj.heading,
                                                in_class, lclass, in_cat, in_step, in_mph, cat, step, mph, fwd ? 0 : 1);
     }
     // Mode penalties.
@@ -724,7 +740,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (ptrails) h = 0;
       e->heur = ConvertEstimate(wa, h);
       if (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
-        uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, nullptr);
+        uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, wa->ppd_stats);
         if (p > e->heur) e->heur = p;
       }
     }

@@ -1027,6 +1027,37 @@ TEST_F(StepSources_t, MinorRoadJunctionCostsASignsWait) {
   EXPECT_EQ(major.at(2).cost, major_plain.at(2).cost);
 }
 
+TEST_F(StepSources_t, MinorRoadMeetingAHigherClassWaitsAtASign) {
+  // A arrives on level class 0; C is of class 1, so the node's highest class is 1 and every
+  // way out waits at a sign. The turn onto C pays it with the turn cost, straight on to B
+  // (no turn) with the junction traversal, when that is charged.
+  mb::road::Graph_t g = Junction();
+  g.links[2].level = 1;
+  auto step = [&](uint8_t htf, uint32_t sign_cost, uint8_t class_factor, uint32_t node_factor) {
+    return Step(g, [&] {
+      W()->htf_cost = htf;
+      mCfg.turn_cost_factor = 8;
+      mCfg.node_cost_factor = node_factor;
+      mCfg.sign_cost_2 = sign_cost;
+      mCfg.sign_class_factor_2 = class_factor;
+    });
+  };
+  auto const none = step(1, 0, 0, 0);
+  auto const signed_ = step(1, 40, 0, 0);
+  EXPECT_EQ(signed_.at(3).cost, none.at(3).cost + 40) << "the turn onto C";
+  EXPECT_EQ(signed_.at(2).cost, none.at(2).cost) << "straight on without junction costs";
+  // One class step above the arriving road at half a sign per step: 40 + 40 / 2.
+  EXPECT_EQ(step(1, 40, 128, 0).at(3).cost, none.at(3).cost + 60);
+  // With junction traversal costs, straight on pays the sign too.
+  auto const none_j = step(1, 0, 0, 4), signed_j = step(1, 40, 0, 4);
+  EXPECT_EQ(signed_j.at(2).cost, none_j.at(2).cost + 40);
+  // Traffic-control costs off: no wait.
+  EXPECT_EQ(step(0, 40, 0, 4).at(3).cost, step(0, 0, 0, 4).at(3).cost);
+  // Arriving on a road of class 1 itself: no sign.
+  g.links[0].level = 1;
+  EXPECT_EQ(step(1, 40, 0, 4).at(3).cost, step(1, 0, 0, 4).at(3).cost);
+}
+
 TEST_F(StepSources_t, FastestModeAvoidingHighwaysPaysForASpeedDrop) {
   // Link B drops from category 4 to 1, link C keeps 4.
   mb::road::Graph_t g = Junction();

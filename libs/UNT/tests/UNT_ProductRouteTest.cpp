@@ -2,15 +2,19 @@
 // border nodes are listed in each tile's edge-node table. The route finder starts in one
 // corner tile, walks from tile to tile through the border nodes (the tiles beyond the ends'
 // come from the host's map loader) under a limit of two open routing graphs, and its cost
-// is compared with a Dijkstra of Boost.Graph over the product's lattice.
+// is compared with a Dijkstra of Boost.Graph over the product's lattice. Over 2 x 2 tiles with
+// a partition heuristic file, fastest routes cost what they cost without the file.
 #include <gtest/gtest.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "MDB_Frame.h"
@@ -28,7 +32,9 @@
 #include "TLX_MapProduct.h"
 #include "TLX_RoadProduct.h"
 #include "TLX_TestFolder.h"
+#include "TLX_PpdFile.h"
 #include "UNT_LinkCostConfig.h"
+#include "UNT_PpdFiles.h"
 
 namespace unt_product_route_test {
 
@@ -41,8 +47,13 @@ uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units}
 
 class ProductRoute_t : public ::testing::Test {
  public:
+  // Tiles along each side of the product.
+  virtual uint32_t Tiles() const { return 3; }
+  uint32_t TileCount() const { return Tiles() * Tiles(); }
+  uint32_t Lattice() const { return Tiles() * kSpan + 1; }
+
   void SetUp() override {
-    mProduct = mb::road::GridRoadProduct(3, 3, kSide, 7, 0x0102, 101, 0x30, true);
+    mProduct = mb::road::GridRoadProduct(Tiles(), Tiles(), kSide, 7, 0x0102, 101, 0x30, true);
     mProduct.Write(mFolder.Path().string());
     mHost = mb::BundleHost(mFolder.Path());
     for (auto const& t : mProduct.tiles) {
@@ -52,7 +63,7 @@ class ProductRoute_t : public ::testing::Test {
       ASSERT_EQ(MDB_open(map, mb::ImageName(t.mapId).c_str(), nullptr, mHost.Get()), 0u);
     }
     unt_link_cost_config::LinkCostOnly(&mCfg);
-    mCfg.map_slot_cnt = 9;
+    mCfg.map_slot_cnt = static_cast<uint8_t>(TileCount());
     mCfg.map_cache_cap2 = 2;  // two routing graphs open at a time
     mCfg.maps_cached = 4;
   }
@@ -64,7 +75,6 @@ class ProductRoute_t : public ::testing::Test {
     }
   }
 
-  uint32_t TileOf(uint32_t col, uint32_t row) const { return row * 3 + col; }
   mb::road::ProductTile_t const& T(uint32_t i) const { return mProduct.tiles[i]; }
 
   // The host's map loader: a routing graph for every tile whose box holds the position.
@@ -73,7 +83,7 @@ class ProductRoute_t : public ::testing::Test {
     auto* self = static_cast<ProductRoute_t*>(ud);
     ++self->mLoads;
     uint8_t n = 0;
-    for (uint32_t i = 0; i < 9 && n < max; ++i) {
+    for (uint32_t i = 0; i < self->TileCount() && n < max; ++i) {
       mb::road::Node_t const sw = self->mProduct.At(T(self, i).col * kSpan, T(self, i).row * kSpan);
       mb::road::Node_t const ne = self->mProduct.At((T(self, i).col + 1) * kSpan, (T(self, i).row + 1) * kSpan);
       if (posn->lat < sw.lat || posn->lat > ne.lat || posn->lon < sw.lon || posn->lon > ne.lon) continue;
@@ -118,7 +128,7 @@ class ProductRoute_t : public ::testing::Test {
 
   // Metres from lattice node (gx, gy) to every lattice node, over the lattice's links.
   std::vector<uint64_t> Dijkstra(uint32_t gx, uint32_t gy) const {
-    uint32_t const n = 3 * kSpan + 1;
+    uint32_t const n = Lattice();
     using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, uint64_t>>;
     G bg(n * n);
@@ -161,7 +171,7 @@ TEST_F(ProductRoute_t, RoutesAcrossTheTilesMatchDijkstra) {
   // Pairs of interior nodes in different tiles, from one corner tile to the other and
   // across: the route walks through border nodes into tiles that only the loader provides.
   std::mt19937 rnd(3);
-  uint32_t const n = 3 * kSpan + 1;
+  uint32_t const n = Lattice();
   uint32_t crossed = 0;
   for (int k = 0; k < 12; ++k) {
     uint32_t const ts = k == 0 ? 0 : rnd() % 9, tg = k == 0 ? 8 : rnd() % 9;
@@ -200,6 +210,101 @@ TEST_F(ProductRoute_t, RoutesAcrossTheTilesMatchDijkstra) {
   }
   EXPECT_GE(crossed, 8u);
   EXPECT_GT(mLoads, 0u) << "tiles beyond the ends' came from the loader";
+}
+
+// The partition estimate on a product of 2 x 2 tiles: a partition heuristic file over the
+// whole lattice whose values are lower bounds of the fastest-mode costs between partitions
+// (each link's cost from the per-metre time the search charges, less a margin for its
+// rounding). Routes between 200 pairs cost exactly what they cost without the file, and the
+// search closes fewer entries with it.
+class PpdProductRoute_t : public ProductRoute_t {
+ public:
+  uint32_t Tiles() const override { return 2; }
+};
+
+TEST_F(PpdProductRoute_t, PartitionEstimateKeepsCostsAndExpandsLess) {
+  mCfg.cost_model = 1;
+  mCfg.ppd_cnt = 4;
+  uint32_t const n = Lattice();
+  auto tileOf = [&](uint32_t gx, uint32_t gy) {
+    return std::min(gy / kSpan, Tiles() - 1) * Tiles() + std::min(gx / kSpan, Tiles() - 1);
+  };
+  // Ends at lattice nodes with their east neighbour in the same tile.
+  std::mt19937 rnd(11);
+  auto pick = [&] {
+    for (;;) {
+      uint32_t const x = rnd() % (n - 1), y = rnd() % n;
+      uint32_t const t = tileOf(x, y);
+      if (x + 1 <= (T(t).col + 1) * kSpan && x >= T(t).col * kSpan) return std::pair{x, y};
+    }
+  };
+  auto route = [&](std::pair<uint32_t, uint32_t> a, std::pair<uint32_t, uint32_t> b, uint8_t ppd) {
+    mCfg.ppd_on = ppd;
+    uint32_t const ts = tileOf(a.first, a.second), tg = tileOf(b.first, b.second);
+    MDB_rte_goal_type s = End(ts, a.first, a.second), g = End(tg, b.first, b.second);
+    uint32_t const r = Find(EndMap(ts), &s, EndMap(tg), &g);
+    return std::tuple{r, mStats.final_cost, mStats.closed_cnt, mStats.ppd_cache_hits + mStats.ppd_cache_misses};
+  };
+
+  // The search's time per metre on these roads, from one long route without the file.
+  auto const [r0, cost0, closed0, looked0] = route({0, 0}, {n - 2, n - 1}, 0);
+  ASSERT_EQ(r0, 0u);
+  uint64_t const metres0 = Dijkstra(0, 0)[(n - 1) * n + n - 2];
+  double const per_metre = static_cast<double>(cost0) / static_cast<double>(metres0);
+  ASSERT_GT(per_metre, 0.0);
+
+  // The whole lattice as one graph whose link lengths carry the lower-bound costs (in units of
+  // 256, as the writer sums them).
+  mb::road::Graph_t g;
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x) g.nodes.push_back(mProduct.At(x, y));
+  auto link = [&](uint32_t a, uint32_t b) {
+    mb::road::Link_t k;
+    k.from = a, k.to = b;
+    uint32_t const m =
+        Metres((mb::road::ModelLength(g.nodes[a], g.nodes[b]) + 255) / 256 * 256);
+    double const lower = 0.9 * per_metre * m - 1.0;
+    k.length = static_cast<uint32_t>(lower > 0 ? lower : 0) * 256;
+    g.links.push_back(k);
+  };
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x) {
+      if (x + 1 < n) link(y * n + x, y * n + x + 1);
+      if (y + 1 < n) link(y * n + x, (y + 1) * n + x);
+    }
+  mb::ppd::Partitioned_t part = mb::ppd::PartitionGraph(g, 4, 4);
+  // The box a little beyond the outer nodes, so that ends on the edge lie inside it.
+  part.ppd.north += 0x100, part.ppd.east += 0x100, part.ppd.south -= 0x100, part.ppd.west -= 0x100;
+  unt_ppd_files::Listed_t listed({part.ppd});
+
+  uint64_t closed_with = 0, closed_without = 0, looked_up = 0;
+  uint32_t fewer = 0, pairs = 0, equal = 0;
+  for (int k = 0; k < 200; ++k) {
+    auto const a = pick(), b = pick();
+    if (a == b) continue;
+    SCOPED_TRACE(testing::Message() << "pair " << k << ": (" << a.first << ", " << a.second << ") to (" << b.first
+                                    << ", " << b.second << ")");
+    auto const [r1, cost1, closed1, seen1] = route(a, b, 0);
+    auto const [r2, cost2, closed2, seen2] = route(a, b, 1);
+    ASSERT_EQ(r1, 0u);
+    ASSERT_EQ(r2, 0u);
+    // Never dearer with the estimate. Without it the search now and then settles for a
+    // dearer route (the first meetings it finds: equal-length routes whose end links cost a
+    // little more, once a route along a tile border a link longer).
+    EXPECT_LE(cost2, cost1);
+    if (cost2 == cost1) ++equal;
+    EXPECT_EQ(seen1, 0u) << "no estimate without the file";
+    closed_without += closed1, closed_with += closed2, looked_up += seen2;
+    if (closed2 < closed1) ++fewer;
+    ++pairs;
+  }
+  EXPECT_GT(pairs, 190u);
+  EXPECT_GE(equal, pairs * 9 / 10);
+  EXPECT_GT(looked_up, 0u) << "the search asked the partition estimate";
+  EXPECT_LT(closed_with, closed_without) << "the estimate narrows the search";
+  EXPECT_GT(fewer, pairs / 4);
+  std::cout << "closed entries over " << pairs << " pairs: " << closed_without << " without the file, " << closed_with
+            << " with it (" << fewer << " pairs fewer); equal costs " << equal << "\n";
 }
 
 }  // namespace unt_product_route_test

@@ -128,6 +128,27 @@ TEST(RteSearchLists, FindFirstNodeSkipsTheKeyNodeZeroZero) {
   EXPECT_EQ(nullptr, find_first_node(&s->fwd, 9));
 }
 
+// A second entry of the key (node, 0, 0): the walk over the node's entries starts after that
+// key and does not meet the first, the insert finds it and keeps it. The new entry, which the
+// caller frees, must not stay among its parent's children (it would be handed out again while
+// linked there, and the children's chain would close on itself).
+TEST(RteSearchLists, AnEntryOfKeyNodeZeroZeroRefusedByTheInsertIsNoChild) {
+  Search_t s(16);
+  RTE_clist_entry_tag* zero = s.Closed(0, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_olist_entry_tag* first = s.Open(7, zero, 0, 50);  // key (7, 0, 0)
+  RTE_olist_entry_tag* add = rte_alloc_olist_entry(s.wa.get(), &s->fwd);
+  add->node_id = 7;
+  add->link_id = 0;
+  add->parent = zero;
+  add->cost = 20;
+  EXPECT_EQ(first, RTE_olist_add_entry(s.wa.get(), &s->fwd, add));
+  for (RTE_list_entry_base_tag* c = zero->first_child; c != nullptr; c = c->next_sibling) EXPECT_NE(add, c);
+  rte_free_olist_entry(s.wa.get(), &s->fwd, add);
+  EXPECT_EQ(first, zero->first_child);
+  EXPECT_EQ(nullptr, first->next_sibling);
+  EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
+}
+
 // Two open entries at one node over one link are one state (the cheaper survives) when they
 // come from the same node, or from different nodes while the new one has a link and both agree
 // in the link-direction bit.
