@@ -799,6 +799,10 @@ class BuilderRoute_t : public GraphTest_t {
     g.nodFlags = nodFlags;
     for (uint32_t n = 0; n < nodes; ++n) {
       g.nodes.push_back({0x100000 + static_cast<int32_t>(n) * 0x1000, 0x100000, std::nullopt});
+      if (mPositions.count(n)) {
+        g.nodes.back().lat = mPositions[n].first;
+        g.nodes.back().lon = mPositions[n].second;
+      }
       if (elevations.count(n)) g.nodes.back().elevation = elevations[n];
     }
     for (std::size_t r = 0; r < roads.size(); ++r) {
@@ -877,6 +881,8 @@ class BuilderRoute_t : public GraphTest_t {
   uint32_t mJumpNode = 0xFFFFFFFF;
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   uint32_t mEntryTime = 0;  // the search's time of each entry but the last, seconds
+  // Node positions other than the default row (node n at latitude 0x100000 + n * 0x1000).
+  std::map<uint32_t, std::pair<int32_t, int32_t>> mPositions;
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
 };
@@ -1411,6 +1417,24 @@ TEST_F(BuilderRoute_t, TollZonesMetAlongTheRoute) {
   EXPECT_EQ(mRte.zone_cnt, 0u);
   EXPECT_EQ(mRte.zone_ids, nullptr);
   mRoom = 0;
+}
+
+TEST_F(BuilderRoute_t, EqualHeadingsAtAJunctionAreToldApart) {
+  // North into node 1 under a keep restriction; the route goes on north to node 2 while
+  // another road leaves at the same stored heading towards node 3 north-east of node 1.
+  // Told apart, that road lies to the right: keep left.
+  mPositions[3] = {0x101000, 0x101000};
+  mb::road::Restriction_t keep;
+  keep.type = 7;
+  keep.attr = 1;
+  keep.nodes = {0, 1, 2};
+  keep.links = {0, 1};
+  keep.alsoListedAt = {1};
+  Write(5, {{0, 1, 0}, {1, 2, 8}, {1, 3, 8, 1, 2}, {2, 4, 0}}, 0, {keep});
+  mCfg.guid_opt_j[2] = 0;
+  ASSERT_EQ(Build(0, {1}, 3), 0u);
+  EXPECT_EQ(Types()[0], RTE_MNVR_KEEP_LEFT);
+  mPositions.clear();
 }
 
 TEST_F(GraphTest_t, EqualHeadingsAreSeparatedByTheBearingsToTheFarNodes) {
