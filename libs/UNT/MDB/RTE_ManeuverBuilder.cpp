@@ -135,6 +135,64 @@ unsigned ExpandAdjacency(RTE_mnvr_route_type* rte, uint32_t i, NodeAdj_t const& 
   return 0;
 }
 
+// Inserts an entry before entry i for the routing node that the arriving link (the link of
+// entry i - 1) passes last before entry i's node: its position, elevation and turn, and the
+// length of its stretch to entry i's node taken off entry i - 1. 0 (also when there is no
+// such node); 1 the link is missing at either node; 2 no room; readers' errors.
+unsigned ExpandArriving(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* g, RTE_mnvr_route_type* rte, uint32_t i,
+                        NodeAdj_t const& here) {
+  MDB_rte_node_id_type const& p = rte->entries[i - 1];
+  uint32_t const link = mdb_rte_node_link(p);
+  uint8_t const fwd = EntryFwd(p);
+  int const back = Find(here.adj, here.cnt, link, fwd, false);
+  if (back < 0) return 1;
+  uint32_t const x = here.adj[back].adj_node;
+  if (x == mdb_rte_node_node(p)) return 0;
+  NodeAdj_t n;
+  if (unsigned const s = Load(g, x, &n)) return s;
+  int16_t elev = -32768;
+  if (cfg->guid_elev) {
+    unsigned const s = MDB_get_node_elev(g, x, cfg->elev_kind, &elev, &n.blk, &n.info, &n.end);
+    if (s == 3) elev = -32768;
+    else if (s != 0) return s;
+  }
+  int const jo = Find(n.adj, n.cnt, link, fwd, true);
+  if (jo < 0) return 1;
+  int const ji = Find(n.adj, n.cnt, link, fwd, false);
+  MDB_adj_node_info_type const& a = n.adj[jo];
+  if (rte->cnt + 1 > rte_mnvr_room(rte)) return 2;
+  std::memmove(rte->entries + i + 1, rte->entries + i, (rte->cnt - i) * sizeof(MDB_rte_node_id_type));
+  ++rte->cnt;
+  MDB_rte_node_id_type& prev = rte->entries[i - 1];
+  MDB_rte_node_id_type& ne = rte->entries[i];
+  ne = prev;
+  ne.mnvr = 0;
+  SetNode(&ne, x);
+  ne.node_xmark = 0;
+  ne.lnk_attr = elev;
+  ne.posn = n.info.posn;
+  ne.time = 0;
+  ne.fuel = 0;
+  uint8_t const angle = ji >= 0 ? static_cast<uint8_t>(a.heading - n.adj[ji].heading + 128) : 0;
+  uint32_t flags = (angle >> 2) | (fwd ? kRteNlFwd : 0);
+  if (a.adj_attr_lo & 0x20) flags |= kRteNlJumpSide;
+  if (a.adj_type_bits & 0x80) flags |= 1u << 19;
+  uint8_t const code = (a.adj_class >> 2) & 0x1F;
+  if (code == 11 || code == 13) flags |= kRteNlFerry;
+  ne.nl_flags = flags;
+  uint32_t const total = prev.dist;
+  uint32_t const take = a.dist < total ? a.dist : total;
+  ne.corr_time = 0;
+  if (prev.corr_time && total) {
+    uint32_t const part = static_cast<uint32_t>(uint64_t{prev.corr_time} * take / total);
+    ne.corr_time = part;
+    prev.corr_time -= part;
+  }
+  ne.dist = take;
+  prev.dist = total - take;
+  return 0;
+}
+
 // Counts the ring exits at the node the ring link of entry i reaches (the next entry's
 // node) into the two counters. 0; 1 the ring link is not at that node; readers' errors.
 unsigned CountRingExits(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint32_t i,
@@ -1268,6 +1326,18 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
     // The lane check: the entry before a covered arriving link closes a stretch there.
     if (lane_check && !merged) {
       if (lane_check->lc_flag && i > 0) {
+        // The node the arriving link passes last before this one, merged away or never
+        // listed, gets an entry of its own: the stretch begins there.
+        if (in_link != 0xFFFFFFFF && in_link != kNone24 && mdb_rte_node_link(rte->entries[i - 1]) == in_link) {
+          uint32_t const before = rte->cnt;
+          if (unsigned const s = ExpandArriving(cfg, g, rte, i, here)) return s;
+          if (rte->cnt > before) {
+            for (uint32_t r = 0; r < rte->mnvr_cnt; ++r)
+              if (rte->mnvrs[r].ng_entry == i) rte->mnvrs[r].ng_entry = static_cast<uint16_t>(i + 1);
+            ++i;
+            e = &rte->entries[i];
+          }
+        }
         MDB_rte_node_id_type& p = rte->entries[i - 1];
         if (!(p.nl_flags & kRteNlLaneMask)) p.nl_flags |= 3u << kRteNlLaneShift;
       } else if (!lane_check->lc_flag && lane_check->lc_count) {

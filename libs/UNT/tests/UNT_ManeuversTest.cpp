@@ -847,7 +847,7 @@ class BuilderRoute_t : public GraphTest_t {
     mRte.entries = mEntries.data();
     mRte.cap = static_cast<uint32_t>(mEntries.size());
     for (std::size_t r : via) {
-      mEntries[mRte.cnt] = Entry(1, mIds[mRoads[r].from], NetId(r), 107u * 1000, 2);
+      mEntries[mRte.cnt] = Entry(1, mIds[mRoads[r].from], NetId(r), mEntryDist, 2);
       mEntries[mRte.cnt++].time = mEntryTime;
     }
     mEntries[mRte.cnt++] = Entry(1, mIds[mRoads[dest].from], 0xFFFFFFFF, 300, 0);
@@ -881,6 +881,7 @@ class BuilderRoute_t : public GraphTest_t {
   uint32_t mJumpNode = 0xFFFFFFFF;
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   uint32_t mEntryTime = 0;  // the search's time of each entry but the last, seconds
+  uint32_t mEntryDist = 107u * 1000;  // and its length, map units
   // Node positions other than the default row (node n at latitude 0x100000 + n * 0x1000).
   std::map<uint32_t, std::pair<int32_t, int32_t>> mPositions;
   std::array<MDB_rte_node_id_type, 32> mEntries{};
@@ -1237,6 +1238,43 @@ TEST_F(BuilderRoute_t, LaneGuidanceStretch) {
     if (turn == 0) EXPECT_EQ(marks(), (std::vector<uint32_t>{0, 0, 0, 0}));
     else EXPECT_EQ(marks(), (std::vector<uint32_t>{1, 2, 3, 0})) << "the turn at node 2 keeps the stretch";
   }
+}
+
+TEST_F(BuilderRoute_t, LaneCheckGivesTheArrivingLinksLastNodeAnEntry) {
+  // One network link runs 1 - 2 - 3 (a side road at 2); the route takes it from node 1 and
+  // goes on at node 3. Node 2 gains an entry and, quiet on one link, merges back; a lane
+  // restriction covering the link's stretch 2 - 3 into node 3 gives it back its entry,
+  // where the stretch begins.
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0, 1, 1, false, 0x500}, {2, 3, 0, 1, 1, false, 0x500},
+                                     {2, 4, 64, 1, 2}, {3, 5, 0}, {5, 6, 0}};
+  mb::road::Restriction_t lanes;
+  lanes.type = 13;
+  lanes.nodes = {2, 3};
+  lanes.links = {2};
+  lanes.alsoListedAt = {3};
+  Write(7, roads, 0, {lanes});
+  mEntryDist = 2 * 107u * 256 * 4;  // the two stretches of the link
+  auto nodes = [this] {
+    std::vector<uint32_t> n;
+    for (uint32_t i = 0; i < mRte.cnt; ++i) n.push_back(mdb_rte_node_node(mEntries[i]));
+    return n;
+  };
+  ASSERT_EQ(Build(0, {1, 4}, 5), 0u);
+  EXPECT_EQ(nodes(), (std::vector<uint32_t>{mIds[1], mIds[3], mIds[5]})) << "without lane checks: merged";
+  mCfg.guid_opt_g = 1;
+  mCfg.guid_opt_h = 0;
+  ASSERT_EQ(Build(0, {1, 4}, 5), 0u);
+  ASSERT_EQ(nodes(), (std::vector<uint32_t>{mIds[1], mIds[2], mIds[3], mIds[5]}));
+  std::vector<uint32_t> marks;
+  for (uint32_t i = 0; i < mRte.cnt; ++i) marks.push_back((mEntries[i].nl_flags & kRteNlLaneMask) >> kRteNlLaneShift);
+  EXPECT_EQ(marks, (std::vector<uint32_t>{0, 3, 1, 3}));
+  EXPECT_EQ(mEntries[0].dist, 107u * 256 * 4);
+  EXPECT_EQ(mEntries[1].dist, 107u * 256 * 4) << "the stretch from node 2 to node 3";
+  EXPECT_EQ(mEntries[1].posn.lat, 0x100000 + 2 * 0x1000);
+  EXPECT_EQ(mdb_rte_node_link(mEntries[1]), 0x500u);
+  EXPECT_TRUE(mEntries[1].nl_flags & kRteNlFwd);
+  mCfg.guid_opt_g = 0;
+  mEntryDist = 107u * 1000;
 }
 
 TEST_F(BuilderRoute_t, EarlyKeepAtTheRampBefore) {
