@@ -2,13 +2,15 @@
 // the first nodes of its first blocks a route is walked along the adjacency lists (up to 24
 // entries, not back along the link it came by where another way on exists) and its
 // manoeuvres built, with every fifth link a roundabout link and every seventh a ramp, and
-// node elevations compared. Only status codes come out; the entries stay inside their
-// buffer and the manoeuvre types within 0-27.
+// node elevations compared, guidance, lane and timed restrictions and landmarks on. Only
+// status codes come out; the entries and the toll-zone lists stay inside their buffer and
+// the manoeuvre types within 0-27.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "MDB_Dates.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "RTE_ManeuverBuilder.h"
@@ -75,6 +77,9 @@ void Route(MDB_rte_nod_wa_type& wa, MDB_rte_cfg_type const& cfg, uint32_t node) 
   rte.entries = entries.data();
   rte.cnt = n;
   rte.cap = static_cast<uint32_t>(entries.size());
+  // Landmark records and toll-zone lists are stored from the buffer's end downwards.
+  auto* const end = reinterpret_cast<uint8_t*>(entries.data() + entries.size());
+  rte.mem_end = end;
   rte_mnvr_build_type b;
   b.cfg = &cfg;
   b.wa = &calc;
@@ -86,6 +91,10 @@ void Route(MDB_rte_nod_wa_type& wa, MDB_rte_cfg_type const& cfg, uint32_t node) 
   b.cur_map_id = node % 2 ? 1 : 0xFFFFFFFF;
   rte_build_maneuvers(&b, &rte);
   if (rte.cnt > rte.cap) std::abort();
+  auto* const begin = reinterpret_cast<uint8_t*>(entries.data() + rte.cnt);
+  if (rte.zone_cnt != 0 && (reinterpret_cast<uint8_t*>(rte.zone_ids) < begin ||
+                            reinterpret_cast<uint8_t*>(rte.zone_entries + rte.zone_cnt) > end))
+    std::abort();
   for (uint32_t i = 0; i < rte.cnt; ++i)
     if ((entries[i].mnvr & kRteMnvrTypeMask) > 27) std::abort();
 }
@@ -100,6 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     MDB_init_route_config(&c);
     c.guid_elev = 1;
     c.guid_opt_j[3] = 0;
+    // Guidance and lane restrictions, landmarks, and restrictions timed at a departure.
+    c.guid_opt_d = 1;
+    c.guid_opt_g = 1;
+    c.guid_opt_l = 1;
+    static date_type const day{3, 3, 2027};
+    static time_type const leave{8, 0, 0};
+    c.date = &day;
+    c.time = &leave;
+    c.timed_restr_always = 0;
     return c;
   }();
   rte_nod_frame_fuzz::WithNod(data, size, [&](MDB_rte_nod_wa_type& wa) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "MDB_NearestLines.h"
 #include "MDB_RouteConfig.h"
@@ -126,12 +127,28 @@ uint32_t rte_time_at_speed(uint32_t l, uint32_t s) {
   return static_cast<uint32_t>(((((10240u / s) * uint64_t{l}) >> 9) + 1) >> 1);
 }
 
+uint8_t rte_spd_dist_bucket(uint32_t mph) { return static_cast<uint8_t>(std::min<uint32_t>(mph / 5, 31)); }
+
 void rte_mnvr_totals(RTE_wa_type const* wa, RTE_mnvr_route_type* rte, rte_entry_delay_fn delay_fn, void* user) {
   using rte_guidance::ClassTime;
   using rte_guidance::LimitSpeed;
   MDB_rte_cfg_type const* cfg = wa->cfg;
   rte->dist = rte->first_dist;
   rte->time = rte->first_time;
+  MDB_rte_stats_type* const stats = wa->stats;
+  // The metres of each stretch go into the bucket of its historical speed, or of the speed
+  // its category and limit step stand for.
+  auto count = [stats](uint32_t metres, uint8_t hist, uint8_t cat, uint8_t lim) {
+    if (stats == nullptr) return;
+    uint8_t speed = hist;
+    if (speed == 0) rte_convert_spd_cat_lmt_to_speed(cat, lim, &speed);
+    uint32_t& bucket = stats->spd_dist[rte_spd_dist_bucket(speed)];
+    bucket = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{bucket} + metres, 0xFFFFFFFFu));
+  };
+  if (stats != nullptr) {
+    std::fill(std::begin(stats->spd_dist), std::end(stats->spd_dist), 0u);
+    count(rte->first_dist, 0, rte->first_cat, rte->first_lim);
+  }
   rte->fuel = rte->node_cost + rte->first_fuel;
   bool const slow_kind = cfg->vehicle_kind == 4 || cfg->vehicle_kind == 5;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
@@ -177,6 +194,7 @@ void rte_mnvr_totals(RTE_wa_type const* wa, RTE_mnvr_route_type* rte, rte_entry_
     rte->time = (rte->time == 0xFFFFFFFF || e.time == 0xFFFFFFFF) ? 0xFFFFFFFF : rte->time + e.time;
     rte->dist += e.dist;
     rte->fuel += e.fuel;
+    count(e.dist, e.hist_speed, e.road_class, e.speed_class);
     // From here the four class and speed bytes hold the entry's delay.
     std::memcpy(&e.road_class, &delay, sizeof delay);
     if (rte->time != 0xFFFFFFFF) rte->time = delay == 0xFFFFFFFF ? 0xFFFFFFFF : rte->time + delay;

@@ -24,6 +24,7 @@ struct RTE_mnvr_route_type {
   uint32_t cnt = 0;
   uint32_t cap = 0;  // entries that fit below the lowest record stored from the memory's end
   uint32_t first_dist = 0, first_time = 0, first_fuel = 0;  // the partial first link
+  uint8_t first_cat = 0, first_lim = 7;  // its speed category and speed-limit step
   uint32_t node_cost = 0;
   uint32_t dist = 0, time = 0, fuel = 0;  // totals written
   // The end of the route's memory (null: nothing is stored below it) and the landmark
@@ -38,6 +39,11 @@ struct RTE_mnvr_route_type {
   // The first entry whose leaving link lies in an environmental zone.
   uint8_t env_zone_hit = 0;
   uint32_t env_zone_entry = 0xFFFFFFFF;
+  // The toll zones met (ids and the entries where each was met), stored below the lowest
+  // landmark record; null and 0 when none or without room.
+  uint32_t* zone_ids = nullptr;
+  uint32_t* zone_entries = nullptr;
+  uint32_t zone_cnt = 0;
   // The first entry whose leaving link is a toll link.
   uint8_t toll_hit = 0;
   uint32_t toll_entry = 0xFFFFFFFF;
@@ -79,6 +85,9 @@ void rte_merge_same_road(RTE_mnvr_route_type* rte, MDB_rte_cfg_type const* cfg);
 // (may be null) gives the delay of entry i.
 using rte_entry_delay_fn = uint32_t (*)(void* user, uint32_t i, MDB_rte_node_id_type const* e);
 void rte_mnvr_totals(RTE_wa_type const* wa, RTE_mnvr_route_type* rte, rte_entry_delay_fn delay, void* user);
+
+// The statistics bucket of a speed in mph: 5 mph a bucket, the last one open-ended.
+uint8_t rte_spd_dist_bucket(uint32_t mph);
 
 // The travel time in seconds of l metres at s (0.1 m/s).
 uint32_t rte_time_at_speed(uint32_t l, uint32_t s);

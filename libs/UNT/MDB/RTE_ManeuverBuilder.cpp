@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_Landmarks.h"
+#include "MDB_NearestLines.h"
 #include "MDB_NodeElevation.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_Restrictions.h"
@@ -132,6 +135,64 @@ unsigned ExpandAdjacency(RTE_mnvr_route_type* rte, uint32_t i, NodeAdj_t const& 
   return 0;
 }
 
+// Inserts an entry before entry i for the routing node that the arriving link (the link of
+// entry i - 1) passes last before entry i's node: its position, elevation and turn, and the
+// length of its stretch to entry i's node taken off entry i - 1. 0 (also when there is no
+// such node); 1 the link is missing at either node; 2 no room; readers' errors.
+unsigned ExpandArriving(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* g, RTE_mnvr_route_type* rte, uint32_t i,
+                        NodeAdj_t const& here) {
+  MDB_rte_node_id_type const& p = rte->entries[i - 1];
+  uint32_t const link = mdb_rte_node_link(p);
+  uint8_t const fwd = EntryFwd(p);
+  int const back = Find(here.adj, here.cnt, link, fwd, false);
+  if (back < 0) return 1;
+  uint32_t const x = here.adj[back].adj_node;
+  if (x == mdb_rte_node_node(p)) return 0;
+  NodeAdj_t n;
+  if (unsigned const s = Load(g, x, &n)) return s;
+  int16_t elev = -32768;
+  if (cfg->guid_elev) {
+    unsigned const s = MDB_get_node_elev(g, x, cfg->elev_kind, &elev, &n.blk, &n.info, &n.end);
+    if (s == 3) elev = -32768;
+    else if (s != 0) return s;
+  }
+  int const jo = Find(n.adj, n.cnt, link, fwd, true);
+  if (jo < 0) return 1;
+  int const ji = Find(n.adj, n.cnt, link, fwd, false);
+  MDB_adj_node_info_type const& a = n.adj[jo];
+  if (rte->cnt + 1 > rte_mnvr_room(rte)) return 2;
+  std::memmove(rte->entries + i + 1, rte->entries + i, (rte->cnt - i) * sizeof(MDB_rte_node_id_type));
+  ++rte->cnt;
+  MDB_rte_node_id_type& prev = rte->entries[i - 1];
+  MDB_rte_node_id_type& ne = rte->entries[i];
+  ne = prev;
+  ne.mnvr = 0;
+  SetNode(&ne, x);
+  ne.node_xmark = 0;
+  ne.lnk_attr = elev;
+  ne.posn = n.info.posn;
+  ne.time = 0;
+  ne.fuel = 0;
+  uint8_t const angle = ji >= 0 ? static_cast<uint8_t>(a.heading - n.adj[ji].heading + 128) : 0;
+  uint32_t flags = (angle >> 2) | (fwd ? kRteNlFwd : 0);
+  if (a.adj_attr_lo & 0x20) flags |= kRteNlJumpSide;
+  if (a.adj_type_bits & 0x80) flags |= 1u << 19;
+  uint8_t const code = (a.adj_class >> 2) & 0x1F;
+  if (code == 11 || code == 13) flags |= kRteNlFerry;
+  ne.nl_flags = flags;
+  uint32_t const total = prev.dist;
+  uint32_t const take = a.dist < total ? a.dist : total;
+  ne.corr_time = 0;
+  if (prev.corr_time && total) {
+    uint32_t const part = static_cast<uint32_t>(uint64_t{prev.corr_time} * take / total);
+    ne.corr_time = part;
+    prev.corr_time -= part;
+  }
+  ne.dist = take;
+  prev.dist = total - take;
+  return 0;
+}
+
 // Counts the ring exits at the node the ring link of entry i reaches (the next entry's
 // node) into the two counters. 0; 1 the ring link is not at that node; readers' errors.
 unsigned CountRingExits(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint32_t i,
@@ -219,17 +280,46 @@ bool FollowsRestriction(RTE_mnvr_route_type const* rte, uint32_t i, uint32_t pre
   return true;
 }
 
+// Whether a restriction with date and time modifiers holds when the route passes entry i:
+// the configured departure moved on by the route's time up to the entry (the partial first
+// link and the entries before it). 0 with *holds, or the modifier reader's error.
+unsigned HoldsAtEntry(MDB_rte_cfg_type const* cfg, RTE_mnvr_route_type const* rte, uint32_t i, MDB_rte_nod_wa_type* g,
+                      scposn_type const& posn, MDB_rte_restriction_type const& r, bool* holds) {
+  uint64_t secs = rte->first_time;
+  for (uint32_t k = 0; k < i; ++k) secs += rte->entries[k].time;
+  date_type d = *cfg->date;
+  time_type t{};
+  if (cfg->time) t = *cfg->time;
+  mdb_offset_date_time(&d, &t, static_cast<uint32_t>(std::min<uint64_t>((secs + 30) / 60, 0xFFFFFFFFu)));
+  uint8_t h = 0;
+  if (unsigned const s = rte_restriction_check_date_time_mods(nullptr, g, &d, cfg->time ? &t : nullptr, cfg->sunrise,
+                                                              cfg->sunset, &posn, r.dtm_ofst, 0, &h))
+    return s;
+  *holds = h != 0;
+  return 0;
+}
+
 // The link-level restrictions of a node that prescribe guidance: keep (7), no manoeuvre
-// (16), type 0 with attribute bit 0 and, with a candidate list, stored landmarks (27).
+// (16), type 0 with attribute bit 0, a guidance stretch (18), the kind of node a usage
+// restriction marks (21, into *node_kind) and, with a candidate list, stored landmarks (27).
+// Restrictions with date and time modifiers count only when they hold as the route passes.
 unsigned WalkRestrictions(rte_mnvr_build_type const* b, RTE_mnvr_route_type const* rte, uint32_t i, uint32_t prev,
                           MDB_rte_nod_wa_type* g, NodeAdj_t const& here, uint32_t in_link, uint32_t out_link,
-                          rte_topology_type* t, rte_lm_cand_list_type* list, has_lane_info_check_tag_type* lc) {
-  uint8_t const lane_cover = b->cfg->guid_opt_i == 1 ? 25 : 13;
-  uint8_t const lane_follow = b->cfg->guid_opt_i == 1 ? 26 : 12;
+                          rte_topology_type* t, rte_lm_cand_list_type* list, has_lane_info_check_tag_type* lc,
+                          uint8_t* node_kind, bool ng_on) {
+  MDB_rte_cfg_type const* cfg = b->cfg;
+  uint8_t const lane_cover = cfg->guid_opt_i == 1 ? 25 : 13;
+  uint8_t const lane_follow = cfg->guid_opt_i == 1 ? 26 : 12;
+  uint32_t const node_mask = b->node_bits >= 32 ? 0xFFFFFFFFu : (1u << b->node_bits) - 1;
   MDB_rte_restr_link_iter_type it;
   MDB_rte_restriction_type r;
   unsigned s = MDB_rte_get_first_link_level_restr(g, here.end, &here.blk, &it, &r, nullptr, 0xFFFFFFFF);
   for (; s == 0; s = MDB_rte_get_next_link_level_restr(g, &it, &r, 0xFFFFFFFF)) {
+    if (r.dtm_ofst != 0 && !cfg->timed_restr_always && cfg->date) {
+      bool holds = false;
+      if (unsigned const hs = HoldsAtEntry(cfg, rte, i, g, here.info.posn, r, &holds)) return hs;
+      if (!holds) continue;
+    }
     bool const lane_free = lc && !lc->lc_flag && !lc->lc_count;
     if (r.restr_type == lane_cover) {
       // A lane restriction that covers the arriving link into this node.
@@ -243,14 +333,32 @@ unsigned WalkRestrictions(rte_mnvr_build_type const* b, RTE_mnvr_route_type cons
       continue;
     }
     bool const lane = r.restr_type == lane_follow && lane_free;
-    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0 && !(r.restr_type == 27 && list) && !lane) continue;
+    bool const guidance = r.restr_type == 18 && cfg->guid_opt_d && !t->gdn_restr;
+    bool const usage = r.restr_type == 21 && *node_kind == 0 && ng_on;
+    if (r.restr_type != 7 && r.restr_type != 16 && r.restr_type != 0 && !(r.restr_type == 27 && list) && !lane &&
+        !guidance && !usage)
+      continue;
     uint32_t further = 0;
     if (!FollowsRestriction(rte, i, prev, here.node, in_link, out_link, r, &further)) continue;
     if (lane) {
       lc->lc_flag = 1;
       lc->lc_count = further;
     }
-    if (r.restr_type == 7 && (r.restr_attr != 0 || b->cfg->guid_opt_b)) t->keep_restr = 1;
+    if (guidance) {
+      // The manoeuvre over the stretch is given: its code and the last entry it covers.
+      t->gdn_restr = 1;
+      t->gdn_code = static_cast<uint8_t>((r.restr_attr >> 4) & 0x3F);
+      t->gdn_end = i + r.path_node_cnt - 3u;
+    }
+    if (usage && r.path_node_cnt >= 2) {
+      uint32_t const n0 = r.nodes[0] & node_mask, n1 = r.nodes[1] & node_mask;
+      uint32_t const p = prev & node_mask, n = here.node & node_mask;
+      if ((n0 == p && n1 == n) || (r.hdr_bit12 && n0 == n && n1 == p)) {
+        if (r.usage_code == 42) *node_kind = 3;
+        else if (r.usage_code == 20) *node_kind = 2;
+      }
+    }
+    if (r.restr_type == 7 && (r.restr_attr != 0 || cfg->guid_opt_b)) t->keep_restr = 1;
     if (r.restr_type == 16) t->no_mnvr_restr = 1;
     if (r.restr_type == 0 && (r.restr_attr & 1)) t->restr0_flag = 1;
     if (r.restr_type == 27) {
@@ -269,6 +377,71 @@ unsigned WalkRestrictions(rte_mnvr_build_type const* b, RTE_mnvr_route_type cons
     }
   }
   return s == 3 ? 0 : s;
+}
+
+// The toll zones met along the route: each zone id once, with the entry where it was met.
+struct TollZones_t {
+  std::vector<uint32_t> ids, entries;
+};
+
+// The toll zones the route enters at entry i: ticket-entry money records (type 10, toll
+// role 2) joining the arriving and leaving links there, in either order, name the zone by
+// the ticket key of their first modifier that carries one. Restrictions the configuration
+// ignores for the leaving link do not count. 0; 1 the lists could not grow; readers' errors.
+unsigned CollectTollZones(rte_mnvr_build_type const* b, uint32_t i, MDB_rte_nod_wa_type* g, NodeAdj_t const& here,
+                          uint32_t in_link, uint32_t out_link, MDB_adj_node_info_type const* out_adj, TollZones_t* zones) {
+  MDB_rte_restr_link_iter_type it;
+  MDB_rte_restriction_type r;
+  unsigned s = MDB_rte_get_first_link_level_restr(g, here.end, &here.blk, &it, &r, nullptr, 0xFFFFFFFF);
+  for (; s == 0; s = MDB_rte_get_next_link_level_restr(g, &it, &r, 0xFFFFFFFF)) {
+    if (r.restr_type != 10 || (r.restr_attr & 3) != 2 || r.path_node_cnt < 3 || r.nodes[1] != here.node) continue;
+    bool const joins = (r.links[0] == in_link && r.links[1] == out_link) || (r.links[0] == out_link && r.links[1] == in_link);
+    if (!joins || r.dtm_ofst == 0) continue;
+    if (rte_ignore_restriction(b->cfg, &r, nullptr, out_adj, g, &here.info.posn)) continue;
+    MDB_dtm_type mods[kMdbDtmChunk];
+    uint32_t pos = r.dtm_ofst, cnt = 0;
+    unsigned const ms = MDB_get_date_time_mods(&g->nod, &pos, mods, kMdbDtmChunk, &cnt);
+    if (ms != 0 && ms != 2) return ms;
+    for (uint32_t m = 0; m < cnt; ++m) {
+      if (!mods[m].dtm_has_ext) continue;
+      uint32_t const id = mods[m].dtm_ext1;
+      if (std::find(zones->ids.begin(), zones->ids.end(), id) == zones->ids.end()) {
+        try {
+          if (zones->ids.capacity() == 0) {
+            zones->ids.reserve(5);
+            zones->entries.reserve(5);
+          }
+          zones->ids.push_back(id);
+          zones->entries.push_back(i);
+        } catch (std::bad_alloc const&) {
+          return 1;
+        }
+      }
+      break;
+    }
+  }
+  return s == 3 ? 0 : s;
+}
+
+// Stores the toll-zone lists below the lowest landmark record (the memory's end when there
+// is none): the entry indices just below it, the ids below them. Nothing is stored without
+// room.
+void StoreTollZones(RTE_mnvr_route_type* rte, TollZones_t const& zones) {
+  rte->zone_ids = nullptr;
+  rte->zone_entries = nullptr;
+  rte->zone_cnt = 0;
+  if (zones.ids.empty() || rte->mem_end == nullptr) return;
+  uint8_t* const lowest = rte->mnvr_cnt ? reinterpret_cast<uint8_t*>(rte->mnvrs) : rte->mem_end;
+  uint8_t const* const end = reinterpret_cast<uint8_t const*>(rte->entries + rte->cnt);
+  std::size_t const bytes = 8 * zones.ids.size();
+  if (lowest < end || static_cast<std::size_t>(lowest - end) < bytes) return;
+  uint8_t* const entries_at = lowest - 4 * zones.ids.size();
+  uint8_t* const ids_at = entries_at - 4 * zones.ids.size();
+  std::memcpy(entries_at, zones.entries.data(), 4 * zones.entries.size());
+  std::memcpy(ids_at, zones.ids.data(), 4 * zones.ids.size());
+  rte->zone_entries = reinterpret_cast<uint32_t*>(entries_at);
+  rte->zone_ids = reinterpret_cast<uint32_t*>(ids_at);
+  rte->zone_cnt = static_cast<uint32_t>(zones.ids.size());
 }
 
 // Stores a landmark record below the lowest one: null without room.
@@ -356,7 +529,10 @@ unsigned EarlyKeep(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint3
     setting.access_mask = g->nod.access_mask;
     rte_topology_type pt;
     uint8_t u1 = 0, u2 = 0;
-    if (unsigned const s = rte_count_topology(n.adj, n.cnt, x, angle, &gin, &gout, &setting, &tsrc, &pt, &u1, &u2))
+    MDB_adj_node_info_type sep[kMaxAdj];
+    std::copy(n.adj, n.adj + n.cnt, sep);
+    if (unsigned const s = rte_separate_equal_headings(g, &n.info.posn, sep, n.cnt)) return s;
+    if (unsigned const s = rte_count_topology(sep, n.cnt, x, angle, &gin, &gout, &setting, &tsrc, &pt, &u1, &u2))
       return s;
     if (pt.minor_only || pt.ahead_cnt < 2) {
       if (!pt.in_found) return 0;
@@ -464,6 +640,33 @@ uint32_t MatchJunctionView(rte_mnvr_build_type const* b, jcv_wa_tag_type* sel, m
 }
 
 }  // namespace rte_maneuver_builder
+
+unsigned rte_separate_equal_headings(MDB_rte_nod_wa_type* g, scposn_type const* at, MDB_adj_node_info_type* adj,
+                                     uint8_t cnt) {
+  for (uint8_t j = 0; j < cnt; ++j) {
+    for (uint8_t k = j + 1; k < cnt; ++k) {
+      if (adj[j].heading != adj[k].heading) continue;
+      // The straight-line bearing to a record's far node; a stub keeps its heading.
+      auto bearing = [&](MDB_adj_node_info_type const& a, uint8_t* out) -> unsigned {
+        *out = a.heading;
+        if (a.adj_link == 0xFFFFFFFF || a.adj_node == 0xFFFFFFFF) return 0;
+        MDB_rte_node_block_type blk;
+        MDB_rte_node_info_type far;
+        far.node_id = a.adj_node;
+        if (unsigned const s = MDB_get_node_info(g, &blk, &far)) return s;
+        *out = mdb_rte_calc_seg_angle(at, &far.posn);
+        return 0;
+      };
+      uint8_t first = 0, second = 0;
+      if (unsigned const s = bearing(adj[j], &first)) return s;
+      if (unsigned const s = bearing(adj[k], &second)) return s;
+      if (first != second)
+        adj[j].heading = static_cast<uint8_t>(adj[j].heading + (static_cast<uint8_t>(second - first) < 129 ? -1 : 1));
+      return 0;
+    }
+  }
+  return 0;
+}
 
 bool rte_combine_with_previous(uint8_t* prev, uint8_t* cur, uint8_t a, uint8_t pa, rte_mnvr_combine_type const* c) {
   using namespace rte_maneuver_builder;
@@ -703,8 +906,9 @@ unsigned rte_mnvr_current_map_turns(rte_mnvr_build_type const* b, RTE_mnvr_route
   return 0;
 }
 
-unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
-  using namespace rte_maneuver_builder;
+namespace rte_maneuver_builder {
+
+unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, TollZones_t* zones) {
   MDB_rte_cfg_type const* cfg = b->cfg;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
     rte->entries[i].mnvr = 0;
@@ -886,6 +1090,10 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     rte_topo_node_type setting;
     setting.vehicle_kind = cfg->vehicle_kind;
     setting.access_mask = g->nod.access_mask;
+    // Two records of one heading are told apart by the bearings to their far nodes.
+    MDB_adj_node_info_type sep[kMaxAdj];
+    std::copy(here.adj, here.adj + here.cnt, sep);
+    if (unsigned const s = rte_separate_equal_headings(g, &here.info.posn, sep, here.cnt)) return s;
     // A T junction on a dual carriageway, from the guidance bits of the records at the node.
     if (b->src.guidance && ji >= 0 && jo >= 0 && here.adj[ji].adj_link != 0xFFFFFFFF) {
       uint8_t bit0[kMaxAdj] = {};
@@ -897,18 +1105,19 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
           bit0[j] = at_node & 1;
       }
       uint8_t in_out = 1, out_flag = 0, out_ndx = 0;
-      setting.dual_t = is_qualified_for_doubly_digitized_t_junc(here.adj, here.cnt, bit0, static_cast<uint8_t>(ji),
+      setting.dual_t = is_qualified_for_doubly_digitized_t_junc(sep, here.cnt, bit0, static_cast<uint8_t>(ji),
                                                                 cfg->vehicle_kind, &in_out, &out_flag, &out_ndx);
     }
     rte_topology_type topo;
     uint8_t u1 = 0, u2 = 0;
     if (ng_on && list.lm_pending == 0) list = rte_lm_cand_list_type{};
     if (lane_check) lane_check->lc_flag = 0;
-    if (unsigned const s = rte_count_topology(here.adj, here.cnt, node, angle, &gin, &gout, &setting, &tsrc, &topo, &u1, &u2))
+    if (unsigned const s = rte_count_topology(sep, here.cnt, node, angle, &gin, &gout, &setting, &tsrc, &topo, &u1, &u2))
       return s;
+    uint8_t node_kind = e->node_xmark ? 1 : 0;
     if ((here.info.node_flags & 0x10) && in_vals.usage != 0) {
       if (unsigned const s = WalkRestrictions(b, rte, i, prev_node, g, here, in_link, link, &topo, ng_on ? &list : nullptr,
-                                              lane_check))
+                                              lane_check, &node_kind, ng_on))
         return s;
     }
     // The lane-guidance code of the entry.
@@ -927,7 +1136,7 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       rte_jlm_input_type jl;
       jl.node = node;
       jl.entry = static_cast<uint16_t>(i);
-      jl.node_kind = e->node_xmark;
+      jl.node_kind = node_kind;
       jl.in_link = in_link;
       jl.out_link = link;
       jl.in_w_b12 = in_vals.w_b12;
@@ -964,8 +1173,33 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
       }
     }
     uint8_t const drive_left = (g->nod.nod_flags & 0x100) ? 1 : 0;
+    // A guidance restriction gives the manoeuvre of the stretch it covers, up to entry k: the
+    // links passing unlisted nodes inside it gain their entries first, then entry i carries
+    // the restriction's code and every entry up to k is fixed.
+    bool given = false;
+    if (topo.gdn_restr && topo.gdn_end < rte->cnt) {
+      uint32_t const k = topo.gdn_end;
+      NodeAdj_t inner;
+      for (uint32_t j = i + 1; j < k && j + 1 < rte->cnt; ++j) {
+        MDB_rte_nod_wa_type* gj = b->src.graph(b->src.ctx, rte->entries[j].map_id);
+        if (gj == nullptr) return 1;
+        inner.node = 0xFFFFFFFF;
+        if (unsigned const s = Load(gj, mdb_rte_node_node(rte->entries[j]), &inner)) return s;
+        if (unsigned const s = ExpandAdjacency(rte, j, inner)) return s;
+      }
+      e = &rte->entries[i];
+      if (i <= k) {
+        for (uint32_t j = i; j <= k; ++j) {
+          uint8_t m = static_cast<uint8_t>(rte->entries[j].mnvr & 0xA0);
+          if (j == i) m |= topo.gdn_code & kRteMnvrTypeMask;
+          m |= j == k ? 0x40 : 0x60;
+          rte->entries[j].mnvr = m;
+        }
+        given = true;
+      }
+    }
     bool combined = false;
-    if (!fixed) {
+    if (!fixed && !given) {
       rte_mnvr_links_type l;
       l.usage_in = in_vals.usage;
       l.usage_out = out_vals.usage;
@@ -1033,6 +1267,12 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
         rte->env_zone_entry = i;
       }
     }
+    if (rte->env_zone_hit && b->wa != nullptr && b->wa->stats != nullptr) b->wa->stats->env_zone = 1;
+    // Toll zones entered here.
+    if ((here.info.node_flags & 0x10) && !last && link != kNone24) {
+      if (unsigned const s = CollectTollZones(b, i, g, here, in_link, link, jo >= 0 ? &here.adj[jo] : nullptr, zones))
+        return s;
+    }
     // The first toll booth: a leaving link marked as a toll link.
     if (!rte->toll_hit && jo >= 0 && (here.adj[jo].adj_flags & (1u << 27))) {
       rte->toll_hit = 1;
@@ -1086,6 +1326,18 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
     // The lane check: the entry before a covered arriving link closes a stretch there.
     if (lane_check && !merged) {
       if (lane_check->lc_flag && i > 0) {
+        // The node the arriving link passes last before this one, merged away or never
+        // listed, gets an entry of its own: the stretch begins there.
+        if (in_link != 0xFFFFFFFF && in_link != kNone24 && mdb_rte_node_link(rte->entries[i - 1]) == in_link) {
+          uint32_t const before = rte->cnt;
+          if (unsigned const s = ExpandArriving(cfg, g, rte, i, here)) return s;
+          if (rte->cnt > before) {
+            for (uint32_t r = 0; r < rte->mnvr_cnt; ++r)
+              if (rte->mnvrs[r].ng_entry == i) rte->mnvrs[r].ng_entry = static_cast<uint16_t>(i + 1);
+            ++i;
+            e = &rte->entries[i];
+          }
+        }
         MDB_rte_node_id_type& p = rte->entries[i - 1];
         if (!(p.nl_flags & kRteNlLaneMask)) p.nl_flags |= 3u << kRteNlLaneShift;
       } else if (!lane_check->lc_flag && lane_check->lc_count) {
@@ -1111,4 +1363,15 @@ unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* 
   }
   if (unsigned const s = rte_mnvr_complete_jumps(rte)) return s;
   return rte_mnvr_current_map_turns(b, rte);
+}
+
+}  // namespace rte_maneuver_builder
+
+unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte) {
+  using namespace rte_maneuver_builder;
+  TollZones_t zones;
+  unsigned const s = BuildPasses(b, rte, &zones);
+  // The toll-zone lists are stored also after a failed pass.
+  StoreTollZones(rte, zones);
+  return s;
 }

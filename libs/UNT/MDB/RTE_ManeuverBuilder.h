@@ -110,6 +110,12 @@ unsigned rte_mnvr_turn_corrections(rte_mnvr_build_type const* b, RTE_mnvr_route_
 // become type 17 (side bit: the arriving road's class is 6 or more).
 unsigned rte_mnvr_current_map_turns(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte);
 
+// Separates the first pair of adjacency records at the node at `at` that share a heading:
+// when the straight-line bearings to their far nodes differ (a stub keeps its heading), the
+// first record's heading moves one step away from the second. 0 or the node reader's error.
+unsigned rte_separate_equal_headings(MDB_rte_nod_wa_type* g, scposn_type const* at, MDB_adj_node_info_type* adj,
+                                     uint8_t cnt);
+
 // Builds the manoeuvres of the route in place. 0; 1 a map or a link not at hand, the first
 // entry's node not on the start link, a route link missing from its node's adjacency list;
 // 2 no room for an inserted entry; readers' errors.

@@ -92,6 +92,14 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   r.cnt = rte->link_cnt;
   r.cap = end == nullptr ? r.cnt : static_cast<uint32_t>((end - first) / sizeof(MDB_rte_node_id_type));
   r.first_dist = rte->first_dist, r.first_time = rte->first_time, r.first_fuel = rte->first_fuel;
+  // The partial first link's category and limit step, on the side travelled towards the
+  // first node.
+  if (rte->link_cnt != 0) {
+    bool const to_b = mdb_rte_node_node(rte->links[0]) == start->node_b;
+    uint32_t const f = start->flags;
+    r.first_cat = static_cast<uint8_t>((f >> (to_b ? 19 : 12)) & 7);
+    r.first_lim = static_cast<uint8_t>((f >> (to_b ? 22 : 15)) & 7);
+  }
   r.node_cost = rte->node_cost;
   r.dist = rte->dist, r.time = rte->time, r.fuel = rte->fuel;
   r.mem_end = end;
@@ -137,5 +145,8 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   rte->toll_hit = r.toll_hit;
   rte->toll_entry = r.toll_entry;
   rte->mnvrs = r.mnvr_cnt != 0 ? reinterpret_cast<uint8_t*>(r.mnvrs) : nullptr;
+  rte->zone_ids = r.zone_ids;
+  rte->zone_entries = r.zone_entries;
+  rte->zone_cnt = r.zone_cnt;
   return s;
 }

@@ -55,6 +55,10 @@ struct MDB_rte_stats_type {
   uint32_t straight_map_id = 0, straight_link = 0, straight_node = 0, straight_far = 0;
   uint32_t gap_searches = 0;  // searches that closed holes of the found path
   uint32_t ppd_cache_hits = 0, ppd_cache_misses = 0;  // the partition estimate's row cache
+  // Written by the manoeuvre builder: the route's metres by speed in 5 mph steps (the last
+  // bucket also takes every faster speed), and whether the route enters an environmental zone.
+  uint32_t spd_dist[32] = {};
+  uint8_t env_zone = 0;
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -90,7 +94,7 @@ struct RTE_wa_type {
   RTE_srch_wa_type rev;
   uint32_t sol_cnt;
   uint8_t prune_dir;  // direction whose frontier is pruned first: 0 forward, 1 reverse
-  MDB_rte_stats_type* stats;  // optional
+  MDB_rte_stats_type* stats = nullptr;  // optional
   RTE_trace_type trace;
   uint8_t validate_lists;  // the configuration's switch: check the closed lists after each change
 

@@ -583,6 +583,7 @@ class RouteEntries_t : public ::testing::Test {
     }
     mRte.entries = mEntries.data();
     mRte.cap = static_cast<uint32_t>(mEntries.size());
+    mWa.stats = nullptr;
   }
   MDB_rte_node_id_type& Add(uint32_t link, uint32_t node, uint32_t dist) {
     MDB_rte_node_id_type& e = mEntries[mRte.cnt++];
@@ -609,6 +610,32 @@ TEST_F(RouteEntries_t, OneEntryTotalsAreTheFirstLinkPlusItsOwn) {
   EXPECT_EQ(mRte.fuel, 13u);
   EXPECT_EQ(mEntries[0].road_class | mEntries[0].speed_class | mEntries[0].mph | mEntries[0].hist_speed, 0)
       << "the delay, 0, replaces the class bytes";
+}
+
+TEST_F(RouteEntries_t, StatisticsCountTheMetresBySpeed) {
+  // The partial first link: category 3 at limit step 2 (30 + 10 mph). Then a stretch of
+  // category 3 at step 2, one with a historical speed of 55 mph, one of 200 mph and the last
+  // entry (in metres already) of category 3 without a limit (its class speed, 30 mph).
+  MDB_rte_stats_type stats{};
+  stats.spd_dist[0] = 77;  // from an earlier route
+  mWa.stats = &stats;
+  mRte.first_dist = 100;
+  mRte.first_cat = 3;
+  mRte.first_lim = 2;
+  Add(5, 1, 107u * 1000).speed_class = 2;
+  Add(6, 2, 107u * 500).hist_speed = 55;
+  Add(7, 3, 107u * 500).hist_speed = 200;
+  Add(8, 4, 20);
+  rte_mnvr_totals(&mWa, &mRte, nullptr, nullptr);
+  std::array<uint32_t, 32> want{};
+  want[40 / 5] = 100 + 998;
+  want[55 / 5] = 499;
+  want[31] = 499;  // the last bucket takes every faster speed
+  want[30 / 5] = 20;
+  EXPECT_EQ(std::vector<uint32_t>(std::begin(stats.spd_dist), std::end(stats.spd_dist)),
+            std::vector<uint32_t>(want.begin(), want.end()));
+  EXPECT_EQ(mRte.dist, 100u + 998 + 499 + 499 + 20);
+  mWa.stats = nullptr;
 }
 
 TEST_F(RouteEntries_t, LengthsInMetresAndTimesFromSpeeds) {
@@ -772,6 +799,10 @@ class BuilderRoute_t : public GraphTest_t {
     g.nodFlags = nodFlags;
     for (uint32_t n = 0; n < nodes; ++n) {
       g.nodes.push_back({0x100000 + static_cast<int32_t>(n) * 0x1000, 0x100000, std::nullopt});
+      if (mPositions.count(n)) {
+        g.nodes.back().lat = mPositions[n].first;
+        g.nodes.back().lon = mPositions[n].second;
+      }
       if (elevations.count(n)) g.nodes.back().elevation = elevations[n];
     }
     for (std::size_t r = 0; r < roads.size(); ++r) {
@@ -816,7 +847,8 @@ class BuilderRoute_t : public GraphTest_t {
     mRte.entries = mEntries.data();
     mRte.cap = static_cast<uint32_t>(mEntries.size());
     for (std::size_t r : via) {
-      mEntries[mRte.cnt++] = Entry(1, mIds[mRoads[r].from], NetId(r), 107u * 1000, 2);
+      mEntries[mRte.cnt] = Entry(1, mIds[mRoads[r].from], NetId(r), mEntryDist, 2);
+      mEntries[mRte.cnt++].time = mEntryTime;
     }
     mEntries[mRte.cnt++] = Entry(1, mIds[mRoads[dest].from], 0xFFFFFFFF, 300, 0);
     rte_mnvr_build_type b;
@@ -848,6 +880,10 @@ class BuilderRoute_t : public GraphTest_t {
   RTE_wa_type const* mWa = nullptr;  // the calculation: totals and costs (none: neither)
   uint32_t mJumpNode = 0xFFFFFFFF;
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
+  uint32_t mEntryTime = 0;  // the search's time of each entry but the last, seconds
+  uint32_t mEntryDist = 107u * 1000;  // and its length, map units
+  // Node positions other than the default row (node n at latitude 0x100000 + n * 0x1000).
+  std::map<uint32_t, std::pair<int32_t, int32_t>> mPositions;
   std::array<MDB_rte_node_id_type, 32> mEntries{};
   RTE_mnvr_route_type mRte;
 };
@@ -983,9 +1019,17 @@ TEST_F(BuilderRoute_t, EnvironmentalZoneEnteredAtItsFirstNode) {
       restr.push_back(zone);
     }
     Write(5, roads, 0, restr);
+    // The calculation's statistics record notes the zone.
+    auto wa = std::make_unique<RTE_wa_type>();
+    wa->cfg = &mCfg;
+    MDB_rte_stats_type stats{};
+    wa->stats = &stats;
+    mWa = wa.get();
     ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+    mWa = nullptr;
     EXPECT_EQ(mRte.env_zone_hit, c.hit);
     EXPECT_EQ(mRte.env_zone_entry, c.hit ? 1u : 0xFFFFFFFFu) << "the entry of node 2";
+    EXPECT_EQ(stats.env_zone, c.hit);
   }
 }
 
@@ -1196,6 +1240,43 @@ TEST_F(BuilderRoute_t, LaneGuidanceStretch) {
   }
 }
 
+TEST_F(BuilderRoute_t, LaneCheckGivesTheArrivingLinksLastNodeAnEntry) {
+  // One network link runs 1 - 2 - 3 (a side road at 2); the route takes it from node 1 and
+  // goes on at node 3. Node 2 gains an entry and, quiet on one link, merges back; a lane
+  // restriction covering the link's stretch 2 - 3 into node 3 gives it back its entry,
+  // where the stretch begins.
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0, 1, 1, false, 0x500}, {2, 3, 0, 1, 1, false, 0x500},
+                                     {2, 4, 64, 1, 2}, {3, 5, 0}, {5, 6, 0}};
+  mb::road::Restriction_t lanes;
+  lanes.type = 13;
+  lanes.nodes = {2, 3};
+  lanes.links = {2};
+  lanes.alsoListedAt = {3};
+  Write(7, roads, 0, {lanes});
+  mEntryDist = 2 * 107u * 256 * 4;  // the two stretches of the link
+  auto nodes = [this] {
+    std::vector<uint32_t> n;
+    for (uint32_t i = 0; i < mRte.cnt; ++i) n.push_back(mdb_rte_node_node(mEntries[i]));
+    return n;
+  };
+  ASSERT_EQ(Build(0, {1, 4}, 5), 0u);
+  EXPECT_EQ(nodes(), (std::vector<uint32_t>{mIds[1], mIds[3], mIds[5]})) << "without lane checks: merged";
+  mCfg.guid_opt_g = 1;
+  mCfg.guid_opt_h = 0;
+  ASSERT_EQ(Build(0, {1, 4}, 5), 0u);
+  ASSERT_EQ(nodes(), (std::vector<uint32_t>{mIds[1], mIds[2], mIds[3], mIds[5]}));
+  std::vector<uint32_t> marks;
+  for (uint32_t i = 0; i < mRte.cnt; ++i) marks.push_back((mEntries[i].nl_flags & kRteNlLaneMask) >> kRteNlLaneShift);
+  EXPECT_EQ(marks, (std::vector<uint32_t>{0, 3, 1, 3}));
+  EXPECT_EQ(mEntries[0].dist, 107u * 256 * 4);
+  EXPECT_EQ(mEntries[1].dist, 107u * 256 * 4) << "the stretch from node 2 to node 3";
+  EXPECT_EQ(mEntries[1].posn.lat, 0x100000 + 2 * 0x1000);
+  EXPECT_EQ(mdb_rte_node_link(mEntries[1]), 0x500u);
+  EXPECT_TRUE(mEntries[1].nl_flags & kRteNlFwd);
+  mCfg.guid_opt_g = 0;
+  mEntryDist = 107u * 1000;
+}
+
 TEST_F(BuilderRoute_t, EarlyKeepAtTheRampBefore) {
   // A fast road north 0 - 1 - 2 - 3 with a ramp off to the right at node 1; at node 3 the
   // route keeps right onto another name while a road goes on to the left.
@@ -1226,6 +1307,216 @@ TEST_F(BuilderRoute_t, EarlyKeepAtTheRampBefore) {
 TEST_F(BuilderRoute_t, FirstNodeMustBeOnTheStartLink) {
   Write(4, {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}});
   ASSERT_EQ(Build(2, {1}, 2), 1u);
+}
+
+TEST_F(BuilderRoute_t, TimedRestrictionsCountWhenTheRoutePasses) {
+  // Straight on across node 2 (north 0 - 1 - 2 - 3, side roads at 2); a keep restriction over
+  // 1 - 2 - 3 holds from 7:00 to 9:00. Each entry takes 15 minutes, so the route reaches
+  // node 2 a quarter of an hour after it leaves.
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {2, 4, 64, 1, 2}, {2, 5, 192, 1, 3}, {3, 6, 0}};
+  mb::road::Restriction_t keep;
+  keep.type = 7;
+  keep.attr = 1;
+  keep.nodes = {1, 2, 3};
+  keep.links = {1, 2};
+  keep.alsoListedAt = {2};
+  mb::DateTimeMod_t window;
+  window.window = mb::DateTimeMod_t::kTimes;
+  window.startMin = 7 * 60;
+  window.endMin = 9 * 60;
+  keep.mods = {window};
+  Write(7, roads, 0, {keep});
+  mCfg.guid_opt_j[2] = 0;
+  mEntryTime = 15 * 60;
+  date_type const day{3, 3, 2027};
+  struct Case_t {
+    char const* what;
+    bool dated;
+    time_type leave;
+    uint8_t always;
+    uint8_t type;
+  } const cases[] = {
+      {"passes at 7:05", true, {6, 50, 0}, 0, RTE_MNVR_STRAIGHT},
+      {"passes at 9:15", true, {9, 0, 0}, 0, 0},
+      {"passes at 6:55", true, {6, 40, 0}, 0, 0},
+      {"timed restrictions always hold", true, {9, 0, 0}, 1, RTE_MNVR_STRAIGHT},
+      {"no date: not checked", false, {9, 0, 0}, 0, RTE_MNVR_STRAIGHT},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mCfg.date = c.dated ? &day : nullptr;
+    mCfg.time = &c.leave;
+    mCfg.timed_restr_always = c.always;
+    ASSERT_EQ(Build(0, {1, 2}, 5), 0u);
+    EXPECT_EQ(Types()[1], c.type);
+  }
+  mCfg.date = nullptr;
+  mCfg.time = nullptr;
+}
+
+TEST_F(BuilderRoute_t, GuidanceRestrictionGivesTheStretchItsManoeuvre) {
+  // North 0 - 1 - 2 - 3 - 4 with side roads at 1 and 2; a guidance restriction over
+  // 0 - 1 - 2 - 3 prescribes a right turn (code 2) at node 1 and covers the entry of node 2.
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {1, 5, 64, 1, 2}, {2, 6, 192, 1, 3}};
+  mb::road::Restriction_t gdn;
+  gdn.type = 18;
+  gdn.attr = RTE_MNVR_RIGHT;
+  gdn.nodes = {0, 1, 2, 3};
+  gdn.links = {0, 1, 2};
+  gdn.alsoListedAt = {1};
+  Write(7, roads, 0, {gdn});
+  for (uint8_t on : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(on ? "guidance restrictions on" : "off");
+    mCfg.guid_opt_d = on;
+    ASSERT_EQ(Build(0, {1, 2}, 3), 0u);
+    ASSERT_EQ(mRte.cnt, 3u);
+    if (on) {
+      EXPECT_EQ(mEntries[0].mnvr, RTE_MNVR_RIGHT | 0x60) << "the code, fixed, the road not named";
+      EXPECT_EQ(mEntries[1].mnvr, 0x40) << "the last entry covered: fixed, quiet";
+      EXPECT_TRUE(rte_entry_fixed(mEntries[0]));
+      EXPECT_TRUE(rte_entry_fixed(mEntries[1]));
+    } else {
+      EXPECT_EQ(Types(), (std::vector<uint8_t>{0, 0, 0}));
+      EXPECT_FALSE(rte_entry_fixed(mEntries[0]));
+    }
+  }
+  mCfg.guid_opt_d = 0;
+}
+
+TEST_F(BuilderRoute_t, UsageRestrictionMarksTheNodeForLandmarks) {
+  // The right turn at the T of node 2; a usage restriction over 1 - 2 (the arriving road).
+  std::vector<Road_t> const roads = {{0, 1, 0, 1, 1}, {1, 2, 0, 1, 1}, {2, 3, 64, 1, 2}, {2, 4, 192, 1, 3},
+                                     {3, 5, 64, 1, 2}};
+  mCfg.guid_opt_l = 1;
+  mRoom = 10 * 68;
+  struct Case_t {
+    int code;  // -1: no restriction
+    std::vector<uint8_t> kinds;
+  } const cases[] = {{-1, {8}}, {42, {5, 8}}, {20, {4, 8}}, {7, {8}}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<mb::road::Restriction_t> restr;
+    if (c.code >= 0) {
+      mb::road::Restriction_t usage;
+      usage.type = 21;
+      usage.nodes = {1, 2};
+      usage.links = {1};
+      usage.alsoListedAt = {2};
+      usage.payload = {static_cast<uint8_t>(c.code)};
+      restr.push_back(usage);
+    }
+    Write(6, roads, 0, restr);
+    ASSERT_EQ(Build(0, {1, 2}, 4), 0u);
+    ASSERT_EQ(mRte.mnvr_cnt, 1u);
+    std::vector<uint8_t> kinds;
+    for (uint8_t k = 0; k < mRte.mnvrs->ng_cnt; ++k) kinds.push_back(mRte.mnvrs->ng_slots[k].ng_kind);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+  mCfg.guid_opt_l = 0;
+}
+
+TEST_F(BuilderRoute_t, TollZonesMetAlongTheRoute) {
+  // North 0 - 1 - 2 - 3 - 4 - 5. Ticket-entry records name toll zones by their tickets' key:
+  // at node 2 (zone 0xBEEF), again at node 3 (the same zone, in the other order of links),
+  // and at node 3 a zone 0x77; a ticket exit (role 1) at node 4 names none.
+  auto zone = [](std::vector<uint32_t> nodes, std::vector<uint32_t> links, uint8_t role, uint32_t key,
+                 uint32_t at) {
+    mb::road::Restriction_t r;
+    r.type = 10;
+    r.subtype = role;
+    r.nodes = std::move(nodes);
+    r.links = std::move(links);
+    r.alsoListedAt = {at};
+    mb::DateTimeMod_t m;
+    m.ext1Size = 1;
+    m.ext1 = key;
+    m.ext2Size = 1;
+    m.ext2 = 5;
+    r.mods = {m};
+    return r;
+  };
+  std::vector<Road_t> const roads = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {4, 5, 0}};
+  Write(6, roads, 0,
+        {zone({1, 2, 3}, {1, 2}, 2, 0xBEEF, 2), zone({4, 3, 2}, {3, 2}, 2, 0xBEEF, 3),
+         zone({2, 3, 4}, {2, 3}, 2, 0x77, 3), zone({3, 4, 5}, {3, 4}, 1, 0x99, 4)});
+  mRoom = 64;
+  ASSERT_EQ(Build(0, {1, 2, 3}, 4), 0u);
+  ASSERT_EQ(mRte.zone_cnt, 2u);
+  EXPECT_EQ(mRte.zone_ids[0], 0xBEEFu);
+  EXPECT_EQ(mRte.zone_ids[1], 0x77u);
+  EXPECT_EQ(mRte.zone_entries[0], 1u) << "the entry of node 2";
+  EXPECT_EQ(mRte.zone_entries[1], 2u);
+  // Stored at the memory's end: the entry indices just below it, the ids below them.
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(mRte.zone_entries) + 8, mRte.mem_end);
+  EXPECT_EQ(mRte.zone_ids + 2, mRte.zone_entries);
+  // Without room for 8 bytes a zone, the lists are not stored and the route is still built.
+  mRoom = 12;
+  ASSERT_EQ(Build(0, {1, 2, 3}, 4), 0u);
+  EXPECT_EQ(mRte.zone_cnt, 0u);
+  EXPECT_EQ(mRte.zone_ids, nullptr);
+  mRoom = 0;
+}
+
+TEST_F(BuilderRoute_t, EqualHeadingsAtAJunctionAreToldApart) {
+  // North into node 1 under a keep restriction; the route goes on north to node 2 while
+  // another road leaves at the same stored heading towards node 3 north-east of node 1.
+  // Told apart, that road lies to the right: keep left.
+  mPositions[3] = {0x101000, 0x101000};
+  mb::road::Restriction_t keep;
+  keep.type = 7;
+  keep.attr = 1;
+  keep.nodes = {0, 1, 2};
+  keep.links = {0, 1};
+  keep.alsoListedAt = {1};
+  Write(5, {{0, 1, 0}, {1, 2, 8}, {1, 3, 8, 1, 2}, {2, 4, 0}}, 0, {keep});
+  mCfg.guid_opt_j[2] = 0;
+  ASSERT_EQ(Build(0, {1}, 3), 0u);
+  EXPECT_EQ(Types()[0], RTE_MNVR_KEEP_LEFT);
+  mPositions.clear();
+}
+
+TEST_F(GraphTest_t, EqualHeadingsAreSeparatedByTheBearingsToTheFarNodes) {
+  // From node 0 two links leave at the same stored heading 40 towards far nodes that lie
+  // north-east (bearing 32) and east (64), or both north-east.
+  struct Case_t {
+    char const* what;
+    std::pair<int32_t, int32_t> far1, far2;  // latitude and longitude steps of 0x1000
+    int moved1, moved2;                      // the headings' change, by link
+  } const cases[] = {
+      {"north-east then east: the first turns anticlockwise", {1, 1}, {0, 1}, -1, 0},
+      {"east then north-east: the first turns clockwise", {0, 1}, {1, 1}, 1, 0},
+      {"one bearing: both kept", {1, 1}, {2, 2}, 0, 0},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t g;
+    int32_t const o = 0x100000;
+    g.nodes.push_back({o, o, std::nullopt});
+    g.nodes.push_back({o + c.far1.first * 0x1000, o + c.far1.second * 0x1000, std::nullopt});
+    g.nodes.push_back({o + c.far2.first * 0x1000, o + c.far2.second * 0x1000, std::nullopt});
+    for (uint32_t far : {1u, 2u}) {
+      mb::road::Link_t l;
+      l.from = 0;
+      l.to = far;
+      l.netId = 0x100 * far;
+      l.fromHeading = 40;
+      l.toHeading = 168;
+      l.length = 0x10000;
+      g.links.push_back(l);
+    }
+    Open(g, "HEAD");
+    if (HasFatalFailure()) return;
+    MDB_adj_node_info_type adj[30];
+    uint8_t cnt = 0;
+    ASSERT_EQ(MDB_get_node_adj_list(&mNod, mIds[0], adj, 30, &cnt, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(cnt, 2);
+    // The records in the order of the links.
+    if (adj[0].adj_link != 0x100) std::swap(adj[0], adj[1]);
+    scposn_type const at{o, o};
+    ASSERT_EQ(rte_separate_equal_headings(&mNod, &at, adj, cnt), 0u);
+    EXPECT_EQ(adj[0].heading, 40 + c.moved1);
+    EXPECT_EQ(adj[1].heading, 40 + c.moved2);
+  }
 }
 
 TEST(ManeuverRules, CombinationWithThePreviousEntry) {
