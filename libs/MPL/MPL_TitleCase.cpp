@@ -50,7 +50,10 @@ class PackedWords_t {
   template <class Char_t>
   bool Contains(Char_t const* word, std::size_t n) const {
     uint64_t key = 0;
-    if (!Pack(word, n, &key)) return false;
+    return Pack(word, n, &key) && ContainsKey(key);
+  }
+  // A packed word (see Pack).
+  bool ContainsKey(uint64_t key) const {
     // Most words of a text are on no list: one bit of the filter tells, the search confirms.
     if (((mFilter >> FilterBit(key)) & 1) == 0) return false;
     return std::binary_search(mKeys.begin(), mKeys.end(), key);
@@ -161,6 +164,54 @@ void Apply(Char_t* text, std::size_t n) {
   }
 }
 
+// Apply for a text of ASCII bytes only, in place: the same rules over the class table,
+// each word packed once for both lists.
+void ApplyAscii(char* text, std::size_t n) {
+  auto const cls = [text](std::size_t i) { return kAsciiClasses[static_cast<unsigned char>(text[i])]; };
+  auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  auto const upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  bool seen_long = false;
+  bool first_word = true;
+  std::size_t i = 0;
+  while (i < n) {
+    if ((cls(i) & kAsciiWord) == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < n && (cls(end) & kAsciiWord) != 0) ++end;
+    char* word = text + i;
+    std::size_t const len = end - i;
+    if (seen_long || len >= 2) {
+      seen_long = true;
+      // Words of up to eight characters can be on a list (ASCII characters are never 0).
+      uint64_t key = 0;
+      bool const packed = len <= 8;
+      if (packed) {
+        for (std::size_t k = 0; k < len; ++k) key = key << 8 | static_cast<unsigned char>(word[k]);
+      }
+      if (!first_word && packed && PackedTrivialWords().ContainsKey(key)) {
+        for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
+      } else if (packed && PackedAcronyms().ContainsKey(key)) {
+        // kept as written
+      } else if (len >= 2 && word[0] == 'M' && word[1] == 'C') {
+        word[1] = 'c';
+        if (len > 2) {
+          word[2] = upper(word[2]);
+          for (std::size_t k = 3; k < len; ++k) word[k] = lower(word[k]);
+        }
+      } else if ((cls(i) & kAsciiLetter) != 0) {
+        word[0] = upper(word[0]);
+        for (std::size_t k = 1; k < len; ++k) word[k] = lower(word[k]);
+      } else if ((cls(i) & kAsciiDigit) != 0) {
+        for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
+      }
+    }
+    first_word = false;
+    i = end;
+  }
+}
+
 }  // namespace
 }  // namespace mpl_titlecase
 
@@ -177,7 +228,7 @@ void TitleCase(char* text, unsigned int const& encoding) {
   bool ascii = true;
   for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
   if (ascii) {
-    mpl_titlecase::Apply(text, n);
+    mpl_titlecase::ApplyAscii(text, n);
     return;
   }
   std::wstring wide;

@@ -197,8 +197,6 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
   return status;
 }
 
-// Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
-// bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
 constexpr uint32_t kFastBits = 10;
 
 // Fills the work area's code table of the label table: every 10-bit prefix whose code the
@@ -278,6 +276,8 @@ int32_t UnpackLabel(MDB_work_area_tag_type const* area, MDB_huffman_tbl_type con
   return static_cast<int32_t>(written);
 }
 
+// Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
+// bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
 unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint32_t pos,
                          MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits) {
   *len = 0;
