@@ -105,10 +105,16 @@ void BM_VectorReference(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t i = 0;
     for (Feature_t const& f : Features()) {
-      benchmark::DoNotOptimize(brushes[f.area]);
-      benchmark::DoNotOptimize(pens[f.line]);
-      benchmark::DoNotOptimize(fonts[f.label]);
-      benchmark::DoNotOptimize(symbols[i++]);
+      // Each object is read out of its vector, as the caches' answers are: DoNotOptimize of
+      // the element itself would let the compiler hand over its address and read nothing.
+      gdi::CoreGraphicsBrush_t const* const brush = brushes[f.area];
+      gdi::CoreGraphicsPen_t const* const pen = pens[f.line];
+      gdi::Font_t const* const font = fonts[f.label];
+      int const symbol = symbols[i++];
+      benchmark::DoNotOptimize(brush);
+      benchmark::DoNotOptimize(pen);
+      benchmark::DoNotOptimize(font);
+      benchmark::DoNotOptimize(symbol);
     }
   }
   state.SetItemsProcessed(state.iterations() * kFeatures);

@@ -161,7 +161,9 @@ BrushTable_t const& DayBrushTable() {
 }  // namespace map_brush_cache
 
 BrushCache_t::BrushCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale)
-    : mStandardCache(map_brush_cache::gcStyleCount), mRegistration(selection, this, scale, this) {}
+    : mRegistration(selection, this, scale, this) {
+  static_assert(map_brush_cache::gcStyleCount == gcStyleSlots);
+}
 
 BrushCache_t::~BrushCache_t() = default;
 

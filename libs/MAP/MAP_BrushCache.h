@@ -5,6 +5,7 @@
 // changes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
  public:
   // A standard area style, 0 to 90; 72 has no brush.
   enum BrushType_t : int32_t {};
+  // Slots of the standard cache, one per style number.
+  static constexpr std::size_t gcStyleSlots = 91;
 
   // The key of a custom brush: type code, then subtype code.
   struct CustomBrush_t {
@@ -48,9 +51,9 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
   // The brush of the style, made on first use and kept until ClearStandardCache(); a style
   // without a table row is a failed assertion.
   gdi::CoreGraphicsBrush_t const& find(BrushType_t const& style) const {
-    // Drawing asks for a brush per area: a cached one is one index away.
+    // Drawing asks for a brush per area: a cached one is one load from the cache itself.
     auto const slot = static_cast<uint32_t>(style);
-    if (slot < mStandardCache.size() && mStandardCache[slot]) return *mStandardCache[slot];
+    if (slot < gcStyleSlots && mStandardCache[slot]) [[likely]] return *mStandardCache[slot];
     return MakeStandardBrush(style);
   }
   // The custom entry of the key, or custom_end().
@@ -72,8 +75,9 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
  private:
   gdi::CoreGraphicsBrush_t const& MakeStandardBrush(BrushType_t style) const;
 
-  // By style number; empty slots are not made yet.
-  mutable std::vector<std::unique_ptr<gdi::CoreGraphicsBrush_t>> mStandardCache;
+  // By style number, held in the cache object so that a hit reads no other block; empty
+  // slots are not made yet.
+  mutable std::array<std::unique_ptr<gdi::CoreGraphicsBrush_t>, gcStyleSlots> mStandardCache;
   CustomCache_t mCustomCache;
   // Last, so that the cache leaves its listeners before its brushes go.
   StyleCacheRegistration_t mRegistration;

@@ -56,7 +56,9 @@ float DerivedFactor(int32_t sizeCode) {
 
 }  // namespace map_font_cache
 
-FontCache_t::FontCache_t() : mStandardCache(map_font_cache::gcStyleCount), mBaseDescription(L"Verdana", 12.0) {}
+FontCache_t::FontCache_t() : mBaseDescription(L"Verdana", 12.0) {
+  static_assert(map_font_cache::gcStyleCount == gcStyleSlots);
+}
 
 FontCache_t::~FontCache_t() = default;
 

@@ -4,6 +4,7 @@
 // the cache (a product change, a font change).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,6 +26,8 @@ class FontCache_t : public glo::NonCopyable_t {
   // A standard label style, 0 to 15; 16 marks a font derived from the base font.
   enum FontType_t : int32_t {};
   static constexpr FontType_t gcDerivedFont = FontType_t(16);
+  // Slots of the standard cache, one per style number.
+  static constexpr std::size_t gcStyleSlots = 16;
 
   // Ordered by style, then by size code; the size code counts only for derived fonts.
   struct FontDescriptor_t {
@@ -43,9 +46,9 @@ class FontCache_t : public glo::NonCopyable_t {
   // The font of the standard style in the map font's family; a style without a table row
   // (16 included) is a failed assertion. Font errors of the drawing layer pass.
   gdi::Font_t const* find(FontType_t const& style) const {
-    // Drawing asks for a font per label: a cached one is one index away.
+    // Drawing asks for a font per label: a cached one is one load from the cache itself.
     auto const slot = static_cast<uint32_t>(style);
-    if (slot < mStandardCache.size() && mStandardCache[slot]) return mStandardCache[slot].Get();
+    if (slot < gcStyleSlots && mStandardCache[slot].Get() != nullptr) [[likely]] return mStandardCache[slot].Get();
     return MakeStandardFont(style);
   }
   // The standard font of the descriptor's style, or for a derived descriptor the base font
@@ -68,8 +71,9 @@ class FontCache_t : public glo::NonCopyable_t {
  private:
   gdi::Font_t const* MakeStandardFont(FontType_t style) const;
 
-  // By style number; empty slots are not made yet.
-  mutable std::vector<glo::SmartPtr_t<gdi::Font_t>> mStandardCache;
+  // By style number, held in the cache object so that a hit reads no other block; empty
+  // slots are not made yet.
+  mutable std::array<glo::SmartPtr_t<gdi::Font_t>, gcStyleSlots> mStandardCache;
   mutable std::map<FontDescriptor_t, glo::SmartPtr_t<gdi::Font_t>> mCustomCache;
   gdi::FontDescription_t mBaseDescription;
 };

@@ -161,9 +161,9 @@ float ZoomMultiplier(double pixelScale) { return CalculateZoomMultiplier(pixelSc
 }  // namespace map_pen_cache
 
 PenCache_t::PenCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale, bool flag)
-    : mStandardCache(map_pen_cache::gcStyleCount),
-      mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
+    : mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
   static_cast<void>(flag);
+  static_assert(map_pen_cache::gcStyleCount == gcStyleSlots);
 }
 
 PenCache_t::~PenCache_t() = default;

@@ -5,6 +5,7 @@
 // from the selected product's own styles and leaves here until the product changes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@ class PenCache_t : public tdb::ProductSelectionListener_t, public ScaleListener_
  public:
   // A standard line style, 0 to 102.
   enum PenType_t : int32_t {};
+  // Slots of the standard cache, one per style number.
+  static constexpr std::size_t gcStyleSlots = 103;
 
   // The key of a custom pen: type code, subtype code and two qualifiers, compared in turn.
   struct CustomPen_t {
@@ -56,9 +59,9 @@ class PenCache_t : public tdb::ProductSelectionListener_t, public ScaleListener_
   // update changes the multiplier, any other until ClearStandardCache(). A style without a
   // table row is a failed assertion.
   gdi::CoreGraphicsPen_t const* find(PenType_t const& style) const {
-    // Drawing asks for a pen per line: a cached one is one index away.
+    // Drawing asks for a pen per line: a cached one is one load from the cache itself.
     auto const slot = static_cast<uint32_t>(style);
-    if (slot < mStandardCache.size() && mStandardCache[slot]) return mStandardCache[slot].get();
+    if (slot < gcStyleSlots && mStandardCache[slot]) [[likely]] return mStandardCache[slot].get();
     return MakeStandardPen(style);
   }
   // The custom entry of the key, or custom_end().
@@ -82,8 +85,9 @@ class PenCache_t : public tdb::ProductSelectionListener_t, public ScaleListener_
  private:
   gdi::CoreGraphicsPen_t const* MakeStandardPen(PenType_t style) const;
 
-  // By style number; empty slots are not made yet.
-  mutable std::vector<std::unique_ptr<gdi::CoreGraphicsPen_t>> mStandardCache;
+  // By style number, held in the cache object so that a hit reads no other block; empty
+  // slots are not made yet.
+  mutable std::array<std::unique_ptr<gdi::CoreGraphicsPen_t>, gcStyleSlots> mStandardCache;
   CustomCache_t mCustomCache;
   float mZoomMultiplier;
   // Last: registered once the multiplier is known, and gone before the pens are.

@@ -1,5 +1,6 @@
 #include "MAP_Symbol.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -176,41 +177,31 @@ StyleTable_t const& PointStyles() {
   return sTable;
 }
 
-// The point style table flattened for drawing, which looks up a symbol per point: for each
-// type below kFlatTypes the index of each of its 256 subtypes, rows with equal contents
-// kept once, so that a lookup is two loads. Made from the table itself; other types ask the
-// table.
-class FlatStyles_t {
- public:
-  static constexpr unsigned kFlatTypes = 0x200;
-
-  explicit FlatStyles_t(StyleTable_t const& table) : mTable(table) {
-    std::map<Row_t, uint16_t> rowIds;
-    for (unsigned type = 0; type < kFlatTypes; ++type) {
-      Row_t row;
-      SubtypeTable_t const& inner = table.find(static_cast<unsigned short>(type));
-      for (unsigned s = 0; s < 256; ++s) row[s] = static_cast<int16_t>(inner.find(static_cast<unsigned char>(s)));
-      auto const inserted = rowIds.emplace(row, static_cast<uint16_t>(mRows.size()));
-      if (inserted.second) mRows.push_back(row);
-      mRowOf[type] = inserted.first->second;
-    }
-  }
-
-  int find(unsigned short type, unsigned char subtype) const {
-    if (type >= kFlatTypes) return mTable.find(type).find(subtype);
-    return mRows[mRowOf[type]][subtype];
-  }
-
- private:
+// Fills the flat table of the drawing lookup (symbol_flat::gTable) from the point style
+// table, type gcTypes standing for every type from there on (no row: the outer default).
+bool FillFlatPointStyles() {
+  using symbol_flat::gTable;
   using Row_t = std::array<int16_t, 256>;
-  StyleTable_t const& mTable;
-  std::vector<Row_t> mRows;
-  std::array<uint16_t, kFlatTypes> mRowOf{};
-};
+  StyleTable_t const& table = PointStyles();
+  std::map<Row_t, uint16_t> rowIds;
+  for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) {
+    Row_t row;
+    SubtypeTable_t const& inner = table.find(static_cast<unsigned short>(type));
+    for (unsigned s = 0; s < 256; ++s) row[s] = static_cast<int16_t>(inner.find(static_cast<unsigned char>(s)));
+    auto const inserted = rowIds.emplace(row, static_cast<uint16_t>(rowIds.size()));
+    if (inserted.second) {
+      if (inserted.first->second >= symbol_flat::gcMaxRows) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
+      std::copy(row.begin(), row.end(), gTable.rows[inserted.first->second]);
+    }
+    gTable.rowOf[type] = inserted.first->second;
+  }
+  symbol_flat::gReady.store(true, std::memory_order_release);
+  return true;
+}
 
-FlatStyles_t const& FlatPointStyles() {
-  static FlatStyles_t const sFlat(PointStyles());
-  return sFlat;
+void FlatPointStyles() {
+  static bool const sFilled = FillFlatPointStyles();
+  static_cast<void>(sFilled);
 }
 
 StyleTable_t const& NoaaPointStyles() {
@@ -271,9 +262,21 @@ constexpr uint8_t kLightRecord = 7;
 
 int LookupOverrideSymbolImage(unsigned int code) { return map_symbol::OverrideStyles().find(code); }
 
-int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
-  return map_symbol::FlatPointStyles().find(type, subtype);
+namespace symbol_flat {
+
+Table_t gTable;
+std::atomic<bool> gReady{false};
+
+int FirstLookup(unsigned short type, unsigned char subtype) {
+  map_symbol::FlatPointStyles();
+  return LookupDefaultSymbolImage(type, subtype);
 }
+
+int PlainLookup(unsigned short type, unsigned char subtype) {
+  return map_symbol::Find(map_symbol::PointStyles(), type, subtype);
+}
+
+}  // namespace symbol_flat
 
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype) {
   return map_symbol::Find(map_symbol::NoaaPointStyles(), type, subtype);

@@ -5,6 +5,7 @@
 // conventions. The tables are built once (thread-safe) and read without locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "GDI_Geometry.h"
@@ -27,8 +28,37 @@ class ImageList_t;
 // The override table's index for a chart's local symbol code; 0 when the code overrides
 // nothing.
 int LookupOverrideSymbolImage(unsigned int code);
+namespace symbol_flat {
+
+// The point style table flattened for drawing, which looks up a symbol per point: for each
+// type below gcTypes the row of its 256 subtypes' indexes (rows of equal contents held
+// once), the outer default row for every type from gcTypes on (the table has no rows
+// there). Filled once from the table itself on its first use, then read without a lock.
+constexpr unsigned gcTypes = 0x200;
+constexpr unsigned gcMaxRows = 128;
+struct Table_t {
+  // By type; entry gcTypes: the outer default row.
+  uint16_t rowOf[gcTypes + 1];
+  int16_t rows[gcMaxRows][256];
+};
+extern Table_t gTable;
+// Set once gTable is filled.
+extern std::atomic<bool> gReady;
+
+// Builds the tables (once, thread-safe), then looks up.
+int FirstLookup(unsigned short type, unsigned char subtype);
+// The two-level point style table itself, which the flat table is made from (for the tests
+// that hold the two against each other).
+int PlainLookup(unsigned short type, unsigned char subtype);
+
+}  // namespace symbol_flat
+
 // The point style table's index.
-int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype);
+inline int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
+  if (!symbol_flat::gReady.load(std::memory_order_acquire)) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
+  unsigned const t = type < symbol_flat::gcTypes ? type : symbol_flat::gcTypes;
+  return symbol_flat::gTable.rows[symbol_flat::gTable.rowOf[t]][subtype];
+}
 // The index in the NOAA or the IALA buoy and light table.
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);
 int LookupIALASymbolImage(unsigned short type, unsigned char subtype);

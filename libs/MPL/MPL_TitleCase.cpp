@@ -1,6 +1,7 @@
 #include "MPL_TitleCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -13,6 +14,8 @@
 namespace mpl {
 
 namespace mpl_titlecase {
+// File-local, so that the title case inlines them.
+namespace {
 
 // Both lists match whole words exactly, case-sensitively (map labels are upper case).
 std::set<std::wstring, std::less<>> const& TrivialWords() {
@@ -37,27 +40,43 @@ class PackedWords_t {
   explicit PackedWords_t(std::set<std::wstring, std::less<>> const& words) {
     for (std::wstring const& w : words) {
       uint64_t key = 0;
-      if (Pack(w, &key)) mKeys.push_back(key);
+      if (Pack(w, &key)) {
+        mKeys.push_back(key);
+        mFilter |= uint64_t{1} << FilterBit(key);
+      }
     }
     std::sort(mKeys.begin(), mKeys.end());
   }
-  bool Contains(std::wstring_view word) const {
+  template <class Char_t>
+  bool Contains(Char_t const* word, std::size_t n) const {
     uint64_t key = 0;
-    return Pack(word, &key) && std::binary_search(mKeys.begin(), mKeys.end(), key);
+    return Pack(word, n, &key) && ContainsKey(key);
+  }
+  // A packed word (see Pack).
+  bool ContainsKey(uint64_t key) const {
+    // Most words of a text are on no list: one bit of the filter tells, the search confirms.
+    if (((mFilter >> FilterBit(key)) & 1) == 0) return false;
+    return std::binary_search(mKeys.begin(), mKeys.end(), key);
   }
 
  private:
-  static bool Pack(std::wstring_view word, uint64_t* key) {
-    if (word.size() > 8) return false;
+  static bool Pack(std::wstring_view word, uint64_t* key) { return Pack(word.data(), word.size(), key); }
+  template <class Char_t>
+  static bool Pack(Char_t const* word, std::size_t n, uint64_t* key) {
+    if (n > 8) return false;
     uint64_t k = 0;
-    for (wchar_t c : word) {
+    for (std::size_t i = 0; i < n; ++i) {
+      wchar_t const c = static_cast<wchar_t>(word[i]);
       if (c <= 0 || c >= 0x80) return false;
       k = k << 8 | static_cast<uint64_t>(c);
     }
     *key = k;
     return true;
   }
+  static unsigned FilterBit(uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 58); }
   std::vector<uint64_t> mKeys;
+  // A bit per key's filter bit.
+  uint64_t mFilter = 0;
 };
 
 PackedWords_t const& PackedTrivialWords() {
@@ -70,59 +89,74 @@ PackedWords_t const& PackedAcronyms() {
   return words;
 }
 
-// ASCII characters are classified and mapped here directly (as ICU maps them); the rest
-// goes through glo's ICU-based classes and case mappings.
-bool IsAsciiAlnum(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+// ASCII characters are classified and mapped here directly (as ICU maps them), by a table;
+// the rest goes through glo's ICU-based classes and case mappings.
+enum : uint8_t { kAsciiWord = 1, kAsciiLetter = 2, kAsciiDigit = 4 };
+constexpr std::array<uint8_t, 128> kAsciiClasses = [] {
+  std::array<uint8_t, 128> classes{};
+  for (int c = 0; c < 128; ++c) {
+    bool const digit = c >= '0' && c <= '9';
+    bool const letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    classes[c] = static_cast<uint8_t>((digit || letter || c == '\'' ? kAsciiWord : 0) | (letter ? kAsciiLetter : 0) |
+                                      (digit ? kAsciiDigit : 0));
+  }
+  return classes;
+}();
 
-bool IsWordChar(wchar_t c) { return c == L'\'' || (c < 0x80 ? IsAsciiAlnum(c) : glo::IsAlphaNumeric(c)); }
-bool IsLetter(wchar_t c) { return c < 0x80 ? IsAsciiAlnum(c) && !(c >= L'0' && c <= L'9') : glo::IsAlpha(c); }
-bool IsDigit(wchar_t c) { return c < 0x80 ? c >= L'0' && c <= L'9' : glo::IsNumeric(c); }
+inline bool AsciiIs(wchar_t c, uint8_t kind) { return c >= 0 && (kAsciiClasses[static_cast<std::size_t>(c)] & kind) != 0; }
 
-wchar_t Upper(wchar_t c) {
+inline bool IsWordChar(wchar_t c) { return c < 0x80 ? AsciiIs(c, kAsciiWord) : glo::IsAlphaNumeric(c); }
+inline bool IsLetter(wchar_t c) { return c < 0x80 ? AsciiIs(c, kAsciiLetter) : glo::IsAlpha(c); }
+inline bool IsDigit(wchar_t c) { return c < 0x80 ? AsciiIs(c, kAsciiDigit) : glo::IsNumeric(c); }
+
+inline wchar_t Upper(wchar_t c) {
   if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
   return glo::to_upper(c, win::Utf8Encoding());
 }
-wchar_t Lower(wchar_t c) {
+inline wchar_t Lower(wchar_t c) {
   if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
   return glo::to_lower(c, win::Utf8Encoding());
 }
 
 // First character upper case, the rest lower case.
-void Capitalize(wchar_t* word, std::size_t n) {
+template <class Char_t>
+void Capitalize(Char_t* word, std::size_t n) {
   if (n == 0) return;
-  word[0] = Upper(word[0]);
-  for (std::size_t i = 1; i < n; ++i) word[i] = Lower(word[i]);
+  word[0] = static_cast<Char_t>(Upper(static_cast<wchar_t>(word[0])));
+  for (std::size_t i = 1; i < n; ++i) word[i] = static_cast<Char_t>(Lower(static_cast<wchar_t>(word[i])));
 }
 
 // Title-cases n characters from text in place (one-to-one character mappings keep the
-// length, so words are written back at their own positions).
-void Apply(wchar_t* text, std::size_t n) {
+// length, so words are written back at their own positions). Char_t is wchar_t, or char
+// for a text of ASCII characters only (title-cased byte for byte).
+template <class Char_t>
+void Apply(Char_t* text, std::size_t n) {
+  auto const at = [text](std::size_t i) { return static_cast<wchar_t>(text[i]); };
   bool seen_long = false;
   bool first_word = true;
   std::size_t i = 0;
   while (i < n) {
-    if (!IsWordChar(text[i])) {
+    if (!IsWordChar(at(i))) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < n && IsWordChar(text[end])) ++end;
-    wchar_t* word = text + i;
+    while (end < n && IsWordChar(at(end))) ++end;
+    Char_t* word = text + i;
     std::size_t const len = end - i;
-    std::wstring_view const view(word, len);
     if (seen_long || len >= 2) {
       seen_long = true;
-      if (!first_word && PackedTrivialWords().Contains(view)) {
-        for (std::size_t k = 0; k < len; ++k) word[k] = Lower(word[k]);
-      } else if (PackedAcronyms().Contains(view)) {
+      if (!first_word && PackedTrivialWords().Contains(word, len)) {
+        for (std::size_t k = 0; k < len; ++k) word[k] = static_cast<Char_t>(Lower(at(i + k)));
+      } else if (PackedAcronyms().Contains(word, len)) {
         // kept as written
-      } else if (len >= 2 && word[0] == L'M' && word[1] == L'C') {
-        word[1] = L'c';
+      } else if (len >= 2 && at(i) == L'M' && at(i + 1) == L'C') {
+        word[1] = static_cast<Char_t>(L'c');
         Capitalize(word + 2, len - 2);
-      } else if (IsLetter(word[0])) {
+      } else if (IsLetter(at(i))) {
         Capitalize(word, len);
-      } else if (IsDigit(word[0])) {
-        for (std::size_t k = 0; k < len; ++k) word[k] = Lower(word[k]);
+      } else if (IsDigit(at(i))) {
+        for (std::size_t k = 0; k < len; ++k) word[k] = static_cast<Char_t>(Lower(at(i + k)));
       }
     }
     first_word = false;
@@ -130,6 +164,55 @@ void Apply(wchar_t* text, std::size_t n) {
   }
 }
 
+// Apply for a text of ASCII bytes only, in place: the same rules over the class table,
+// each word packed once for both lists.
+void ApplyAscii(char* text, std::size_t n) {
+  auto const cls = [text](std::size_t i) { return kAsciiClasses[static_cast<unsigned char>(text[i])]; };
+  auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  auto const upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  bool seen_long = false;
+  bool first_word = true;
+  std::size_t i = 0;
+  while (i < n) {
+    if ((cls(i) & kAsciiWord) == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < n && (cls(end) & kAsciiWord) != 0) ++end;
+    char* word = text + i;
+    std::size_t const len = end - i;
+    if (seen_long || len >= 2) {
+      seen_long = true;
+      // Words of up to eight characters can be on a list (ASCII characters are never 0).
+      uint64_t key = 0;
+      bool const packed = len <= 8;
+      if (packed) {
+        for (std::size_t k = 0; k < len; ++k) key = key << 8 | static_cast<unsigned char>(word[k]);
+      }
+      if (!first_word && packed && PackedTrivialWords().ContainsKey(key)) {
+        for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
+      } else if (packed && PackedAcronyms().ContainsKey(key)) {
+        // kept as written
+      } else if (len >= 2 && word[0] == 'M' && word[1] == 'C') {
+        word[1] = 'c';
+        if (len > 2) {
+          word[2] = upper(word[2]);
+          for (std::size_t k = 3; k < len; ++k) word[k] = lower(word[k]);
+        }
+      } else if ((cls(i) & kAsciiLetter) != 0) {
+        word[0] = upper(word[0]);
+        for (std::size_t k = 1; k < len; ++k) word[k] = lower(word[k]);
+      } else if ((cls(i) & kAsciiDigit) != 0) {
+        for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
+      }
+    }
+    first_word = false;
+    i = end;
+  }
+}
+
+}  // namespace
 }  // namespace mpl_titlecase
 
 void TitleCase(std::wstring& text, unsigned int const& /*encoding*/) {
@@ -144,11 +227,8 @@ void TitleCase(char* text, unsigned int const& encoding) {
   // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte.
   bool ascii = true;
   for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-  if (ascii && n < 256) {
-    wchar_t wide[256];
-    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
-    mpl_titlecase::Apply(wide, n);
-    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(wide[i]);
+  if (ascii) {
+    mpl_titlecase::ApplyAscii(text, n);
     return;
   }
   std::wstring wide;

@@ -31,6 +31,26 @@ TEST(MapSymbol, DefaultSymbolsByTypeAndSubtype) {
   }
 }
 
+// The drawing lookup reads a flat copy of the point style table: it must give what the
+// two-level table gives for every type and subtype (all subtypes of every type up to past
+// the flat rows, a spread of subtypes for every other type).
+TEST(MapSymbol, TheFlatLookupGivesThePlainTablesIndexForEveryType) {
+  std::size_t differences = 0;
+  for (unsigned type = 0; type <= 0xFFFF; ++type) {
+    bool const every = type < 2 * map::symbol_flat::gcTypes;
+    for (unsigned s = 0; s < 256; s += every ? 1 : 17) {
+      auto const t = static_cast<unsigned short>(type);
+      auto const sub = static_cast<unsigned char>(s);
+      int const plain = map::symbol_flat::PlainLookup(t, sub);
+      if (map::LookupDefaultSymbolImage(t, sub) != plain && ++differences <= 5) {
+        ADD_FAILURE() << std::hex << type << "/" << s << ": " << std::dec << map::LookupDefaultSymbolImage(t, sub)
+                      << " against " << plain;
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0u);
+}
+
 TEST(MapSymbol, OverrideCodesAndTheBuoyageTables) {
   struct Code_t {
     unsigned int code;

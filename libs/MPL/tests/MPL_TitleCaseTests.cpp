@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "MPL_LabelCallbacks.h"
 #include "MPL_TitleCase.h"
@@ -51,6 +53,31 @@ TEST(MplTitleCase, NarrowAndZeroTerminatedForms) {
   char filter[] = "LAKE OF THE WOODS";
   mdb_case_fltr(1252, filter, sizeof filter);
   EXPECT_STREQ(filter, "Lake of the Woods");
+}
+
+// ASCII narrow texts are title-cased byte for byte in place, other texts through their wide
+// form: generated ASCII texts (words of the lists, "MC" words, digits, apostrophes and
+// separators) come out of the narrow forms of both encodings as out of the wide form, and
+// longer than any fixed buffer as well.
+TEST(MplTitleCase, NarrowAsciiTextsMatchTheWideForm) {
+  InitializeStringTables();
+  char const* const pieces[] = {"A",  "AND", "OF", "THE", "MCAS", "NE", "MCDONALD", "MC", "O'NEIL", "1ST",
+                                "ST", "x",   "mAIN", "12", "'",   "-",  " ",  "  ",   "\t",     ".",
+                                "ROAD", "usa", "USA", "LA", "ab3C", "Z"};
+  uint32_t state = 7;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (uint32_t n = next() % (i % 50 == 0 ? 120 : 9); n > 0; --n) text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+    std::wstring wide(text.begin(), text.end());
+    TitleCase(wide, win::gcEncodingUtf8);
+    std::string const expected(wide.begin(), wide.end());
+    for (unsigned encoding : {win::gcEncodingWindowsLatin1, win::gcEncodingUtf8}) {
+      std::string narrow = text;
+      TitleCase(narrow.data(), encoding);
+      ASSERT_EQ(narrow, expected) << '"' << text << '"';
+    }
+  }
 }
 
 TEST(MplLabelCallbacks, GenericLabelKeys) {

@@ -7,8 +7,11 @@
 #include "MDB_HostPort.h"
 
 namespace mdb_huffman {
+// File-local, so that the decoding loop inlines them.
+namespace {
 
-uint32_t LittleEndian(uint8_t const* p, uint32_t bytes) {
+inline uint32_t LittleEndian(uint8_t const* p, uint32_t bytes) {
+  if (bytes == 1) return p[0];
   uint32_t v = 0;
   for (uint32_t i = 0; i < bytes; ++i) v |= uint32_t{p[i]} << (8 * i);
   return v;
@@ -38,6 +41,12 @@ struct Stream_t {
 
   uint32_t SourceWindow(uint64_t bit) const {
     uint64_t const byte = bit >> 3;
+    if (byte + 8 <= bytes) {
+      // Eight whole bytes at hand: one load, most significant byte first.
+      uint64_t word;
+      std::memcpy(&word, source + byte, 8);
+      return static_cast<uint32_t>((__builtin_bswap64(word) << (bit & 7)) >> 32);
+    }
     uint64_t v = 0;
     for (uint64_t i = 0; i < 5; ++i) v = (v << 8) | (byte + i < bytes ? source[byte + i] : 0u);
     return static_cast<uint32_t>((v << (bit & 7)) >> 8);
@@ -50,6 +59,45 @@ struct Stream_t {
   }
 };
 
+// One code from the window (mdb_get_huffman_sym).
+inline unsigned Symbol(MDB_huffman_tbl_type const* t, uint32_t window, uint32_t* symbol, uint8_t* length) {
+  if (t == nullptr || t->entries == nullptr) return MDB_FAIL;
+  uint32_t first = 0, last = t->entry_cnt - 1u;
+  if (t->direct_bits > 0) {
+    uint8_t const* d = t->direct + (window >> (32 - t->direct_bits)) * t->direct_entry_sz;
+    if (d[0] & 1) {
+      uint8_t const len = (d[0] >> 1) & 0x1F;
+      if (len < 1 || len > t->max_len) return MDB_FAIL;
+      if (symbol) *symbol = LittleEndian(d + 1, t->sym_bytes);
+      if (length) *length = len;
+      return MDB_OK;
+    }
+    first = (d[0] >> 1) & 0x1F;
+    last = d[1];
+    if (first > last || last >= t->entry_cnt) return MDB_FAIL;
+  }
+  uint32_t const v = t->max_len == 32 ? window : window >> (32 - t->max_len);
+  auto code = [t](uint32_t e) { return LittleEndian(t->entries + e * t->entry_sz, t->code_bytes) & Mask(t->max_len); };
+  while (first < last) {
+    uint32_t const mid = (first + last + 1) / 2;
+    if (code(mid) <= v) {
+      first = mid;
+    } else {
+      last = mid - 1;
+    }
+  }
+  uint8_t const* entry = t->entries + first * t->entry_sz;
+  uint32_t const c = code(first);
+  uint8_t const len = entry[t->code_bytes];
+  if (v < c || len < 1 || len > t->max_len) return MDB_FAIL;
+  uint64_t const index = LittleEndian(entry + t->code_bytes + 1, t->base_bytes) + (uint64_t{v - c} >> (t->max_len - len));
+  if (index >= t->sym_cnt) return MDB_FAIL;
+  if (symbol) *symbol = SymbolAt(t, static_cast<uint32_t>(index));
+  if (length) *length = len;
+  return MDB_OK;
+}
+
+}  // namespace
 }  // namespace mdb_huffman
 
 unsigned mdb_get_huffman_rec_info(MDB_work_area_tag_type* area, uint32_t number, uint32_t* size, uint32_t* position) {
@@ -186,41 +234,7 @@ unsigned mdb_get_huffman_tbl(MDB_work_area_tag_type* area, uint32_t number, MDB_
 }
 
 unsigned mdb_get_huffman_sym(MDB_huffman_tbl_type const* t, uint32_t window, uint32_t* symbol, uint8_t* length) {
-  using namespace mdb_huffman;
-  if (t == nullptr || t->entries == nullptr) return MDB_FAIL;
-  uint32_t first = 0, last = t->entry_cnt - 1u;
-  if (t->direct_bits > 0) {
-    uint8_t const* d = t->direct + (window >> (32 - t->direct_bits)) * t->direct_entry_sz;
-    if (d[0] & 1) {
-      uint8_t const len = (d[0] >> 1) & 0x1F;
-      if (len < 1 || len > t->max_len) return MDB_FAIL;
-      if (symbol) *symbol = LittleEndian(d + 1, t->sym_bytes);
-      if (length) *length = len;
-      return MDB_OK;
-    }
-    first = (d[0] >> 1) & 0x1F;
-    last = d[1];
-    if (first > last || last >= t->entry_cnt) return MDB_FAIL;
-  }
-  uint32_t const v = t->max_len == 32 ? window : window >> (32 - t->max_len);
-  auto code = [t](uint32_t e) { return LittleEndian(t->entries + e * t->entry_sz, t->code_bytes) & Mask(t->max_len); };
-  while (first < last) {
-    uint32_t const mid = (first + last + 1) / 2;
-    if (code(mid) <= v) {
-      first = mid;
-    } else {
-      last = mid - 1;
-    }
-  }
-  uint8_t const* entry = t->entries + first * t->entry_sz;
-  uint32_t const c = code(first);
-  uint8_t const len = entry[t->code_bytes];
-  if (v < c || len < 1 || len > t->max_len) return MDB_FAIL;
-  uint64_t const index = LittleEndian(entry + t->code_bytes + 1, t->base_bytes) + (uint64_t{v - c} >> (t->max_len - len));
-  if (index >= t->sym_cnt) return MDB_FAIL;
-  if (symbol) *symbol = SymbolAt(t, static_cast<uint32_t>(index));
-  if (length) *length = len;
-  return MDB_OK;
+  return mdb_huffman::Symbol(t, window, symbol, length);
 }
 
 int32_t mdb_unpack_huffman(uint8_t* out, int32_t out_size, MDB_huffman_tbl_type const* table, uint8_t const* source,
@@ -249,7 +263,7 @@ int32_t mdb_unpack_huffman(uint8_t* out, int32_t out_size, MDB_huffman_tbl_type 
       }
       uint32_t symbol = 0;
       uint8_t len = 0;
-      if (mdb_get_huffman_sym(table, stream.Window(pos), &symbol, &len) != MDB_OK || len > remaining) break;
+      if (Symbol(table, stream.Window(pos), &symbol, &len) != MDB_OK || len > remaining) break;
       pos += len;
       if (whole) {
         bool done = false;

@@ -24,6 +24,8 @@
 #include "WIN_Encoding.h"
 
 namespace mdb_labels {
+// File-local, so that the decoders inline them.
+namespace {
 
 constexpr uint32_t kWorkSize = 152;
 constexpr uint32_t kNoRef = 0xFFFFFFFFu;
@@ -56,10 +58,11 @@ struct Decoded_t {
 
 bool Hidden(uint8_t b) { return (b >= 0x08 && b <= 0x1A) || b == 0x7F; }
 
-// A label's bytes: in a fixed buffer when they fit, which nearly every label does, so that
-// reading one costs no heap block; else in a heap buffer.
+// A label's bytes: straight in the host's file window when it holds all of them, else
+// copied into a fixed buffer when they fit, so that reading one costs no heap block; else
+// into a heap buffer.
 struct Bytes_t {
-  static constexpr uint32_t kFixed = 1024;
+  static constexpr uint32_t kFixed = 2048;
   uint8_t fixed[kFixed];
   std::vector<uint8_t> more;
   uint8_t const* p = fixed;
@@ -72,6 +75,19 @@ struct Bytes_t {
 // Up to need bytes of the file from pos through the host's window (fewer at the file's end):
 // 0, or 1 when not one byte could be had.
 unsigned Gather(mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out) {
+  out.n = 0;
+  if (mdb_fseek(file, static_cast<int32_t>(pos), 0) == 0xFFFFFFFFu) return MDB_FAIL;
+  {
+    uint8_t const* p = nullptr;
+    uint32_t const n = mdb_get_fbuf(file, &p, nullptr);
+    if (n == 0 || p == nullptr) return MDB_FAIL;
+    if (n >= need) {
+      // Read in place: nothing touches the file until the label is decoded.
+      out.p = p;
+      out.n = need;
+      return MDB_OK;
+    }
+  }
   uint8_t* to = out.fixed;
   if (need > Bytes_t::kFixed) {
     out.more.resize(need);
@@ -174,11 +190,90 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
       break;
     }
     out[d.len++] = static_cast<char>(Hidden(b) ? 0x20 : b);
-    if (mdb_is_dbcs_lead(dbcs_cp, b)) state = kTrail;
+    if (dbcs_cp != 0 && mdb_is_dbcs_lead(dbcs_cp, b)) state = kTrail;
   }
   out[d.len] = 0;
   d.end = start + i;
   return status;
+}
+
+constexpr uint32_t kFastBits = 10;
+
+// Fills the work area's code table of the label table: every 10-bit prefix whose code the
+// table decodes the same whatever bits follow (tried over every window of the bits that the
+// table looks at, when those are 14 or fewer).
+void MakeFastCodes(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const& table) {
+  uint16_t* fast = area->lbl_huff_fast;
+  std::memset(fast, 0, sizeof area->lbl_huff_fast);
+  uint32_t const looked = table.direct_bits > table.max_len ? table.direct_bits : table.max_len;
+  if (looked > 14) return;
+  uint32_t const bits = looked > kFastBits ? looked : kFastBits;
+  uint32_t const extensions = 1u << (bits - kFastBits);
+  for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
+    uint16_t entry = 0;
+    for (uint32_t e = 0; e < extensions; ++e) {
+      uint32_t symbol = 0;
+      uint8_t len = 0;
+      uint32_t const window = ((prefix << (bits - kFastBits)) | e) << (32 - bits);
+      uint16_t const here = mdb_get_huffman_sym(&table, window, &symbol, &len) == MDB_OK
+                                ? static_cast<uint16_t>(0x8000u | uint32_t{len} << 8 | (symbol & 0xFFu))
+                                : 0;
+      if (e == 0) {
+        entry = here;
+      } else if (here != entry) {
+        entry = 0;
+        break;
+      }
+    }
+    fast[prefix] = entry;
+  }
+}
+
+// mdb_unpack_huffman of a label: at most capacity bytes, ending after the first zero byte,
+// codes looked up by their first bits where the work area's code table decides them.
+int32_t UnpackLabel(MDB_work_area_tag_type const* area, MDB_huffman_tbl_type const* table, uint8_t* out,
+                    uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used) {
+  uint64_t const total = uint64_t{n} * 8;
+  uint64_t pos = 0;
+  uint32_t written = 0;
+  uint16_t const* fast = area->lbl_huff_fast;
+  // The stream's next bits, most significant first: have of them from byte next on are in,
+  // at least 32 (or all that are left) before each code; bits past the end read as zero.
+  uint64_t buffer = 0;
+  uint32_t have = 0;
+  uint32_t next = 0;
+  while (pos < total && written < capacity) {
+    if (have < 32) {
+      if (next + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, bytes + next, 8);
+        buffer |= __builtin_bswap64(word) >> have;
+        uint32_t const take = (63 - have) >> 3;
+        next += take;
+        have += 8 * take;
+      } else {
+        while (have <= 56 && next < n) {
+          buffer |= uint64_t{bytes[next++]} << (56 - have);
+          have += 8;
+        }
+      }
+    }
+    auto const window = static_cast<uint32_t>(buffer >> 32);
+    uint16_t const entry = fast[window >> (32 - kFastBits)];
+    uint32_t symbol = entry & 0xFFu;
+    uint8_t len = static_cast<uint8_t>((entry >> 8) & 0x7F);
+    if (entry == 0 && mdb_get_huffman_sym(table, window, &symbol, &len) != MDB_OK) break;
+    if (len > total - pos) break;
+    pos += len;
+    // A code is at most 32 bits, and never longer than the bits left.
+    buffer = len >= 64 ? 0 : buffer << len;
+    have = len >= have ? 0 : have - len;
+    auto const byte = static_cast<uint8_t>(symbol);
+    out[written++] = byte;
+    if (byte == 0) break;
+  }
+  *used = static_cast<uint32_t>(pos);
+  return static_cast<int32_t>(written);
 }
 
 // Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
@@ -194,9 +289,9 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint3
   uint32_t const need = (cap * uint32_t{table->max_len} + 7) / 8 + 4;
   if (unsigned const s = Gather(file, pos, need, bytes)) return s;
   uint32_t used = 0;
-  int32_t const n = mdb_unpack_huffman(reinterpret_cast<uint8_t*>(out), -static_cast<int32_t>(cap - 1), table,
-                                       bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, nullptr, &used);
-  (void)area;
+  // The table is the work area's label table (8-bit symbols), with its code table.
+  int32_t const n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+                                static_cast<uint32_t>(bytes.size()), &used);
   if (n <= 0) return MDB_FAIL;
   auto const* zero = static_cast<char const*>(std::memchr(out, 0, static_cast<std::size_t>(n)));
   *len = zero ? static_cast<uint32_t>(zero - out) : static_cast<uint32_t>(n);
@@ -248,6 +343,7 @@ unsigned LabelTable(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const** t
       return MDB_FAIL;
     }
     kept = fresh;
+    MakeFastCodes(area, kept);
   }
   *table = &kept;
   return MDB_OK;
@@ -262,10 +358,17 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   if (unsigned const s = DecodeHuffmanAt(area, file, start, &table, out, cap, &len, &bits)) return s;
   d.end = start + (bits + 7) / 8;
   mdb_lbl_rec_type const& dict = area->lbl_recs[19];
+  uint32_t const* entries = nullptr;
+  bool expand = false;
   if (dict.sz != 0) {
     if (dict.rec_sz < 1 || dict.rec_sz > 4) return MDB_FAIL;
-    uint32_t const* entries = nullptr;
     if (unsigned const s = Dictionary(area, &entries)) return s;
+    // A text of literal bytes only (no byte names a word) expands to itself: it stays in
+    // place, and the rest of the buffer is cleared as the expansion clears it.
+    for (uint32_t i = 0; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
+    if (!expand) std::memset(out + len, 0, cap - len);
+  }
+  if (expand) {
     // The coded bytes, copied out of the way of the expansion: on the stack when they fit.
     char fixed[256];
     std::vector<char> more;
@@ -327,7 +430,7 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   uint32_t i = 0;
   while (i < len && out[i] != 0) {
     auto const b = static_cast<uint8_t>(out[i]);
-    if (mdb_is_dbcs_lead(cp, b)) {
+    if (cp != 0 && mdb_is_dbcs_lead(cp, b)) {
       // A lead byte needs its trail byte inside the text.
       if (i + 1 >= len || out[i + 1] == 0) return MDB_FAIL;
       i += 2;
@@ -387,6 +490,7 @@ void Erase(char* text, uint32_t position, uint32_t n) {
   std::memmove(text + position, text + position + n, len - position - n + 1);
 }
 
+}  // namespace
 }  // namespace mdb_labels
 
 bool mdb_lbl_get_6bit_prim(uint8_t code, uint8_t* byte) {
@@ -397,32 +501,56 @@ bool mdb_lbl_get_6bit_prim(uint8_t code, uint8_t* byte) {
 
 bool mdb_unpack_6bit_lbl(mdb_lbl_6b_ws_type* ws) {
   using namespace mdb_labels;
-  while (ws->avail > 0) {
-    ws->carry = ((ws->carry << 8) | *ws->data) & 0xFFFF;
-    ws->carry_bits = static_cast<uint8_t>(ws->carry_bits + 8);
-    ++ws->data;
-    --ws->avail;
-    while (ws->carry_bits >= 6) {
-      ws->carry_bits = static_cast<uint8_t>(ws->carry_bits - 6);
-      uint32_t const code = (ws->carry >> ws->carry_bits) & 0x3F;
-      ++ws->codes;
-      if (code >= 48) return true;
-      if (ws->row == 0 && (code == 27 || code == 28)) {
-        ws->row = static_cast<uint8_t>(code - 26);
+  // The state in locals while the codes are unpacked, written back on every way out.
+  uint8_t const* data = ws->data;
+  uint32_t avail = ws->avail;
+  uint8_t* out = ws->out;
+  uint32_t room = ws->room;
+  uint32_t codes = ws->codes;
+  uint32_t carry = ws->carry;
+  uint32_t carry_bits = ws->carry_bits;
+  uint32_t row = ws->row;
+  bool done = false;
+  while (avail > 0 && !done) {
+    carry = ((carry << 8) | *data) & 0xFFFF;
+    carry_bits += 8;
+    ++data;
+    --avail;
+    while (carry_bits >= 6) {
+      carry_bits -= 6;
+      uint32_t const code = (carry >> carry_bits) & 0x3F;
+      ++codes;
+      if (code >= 48) {
+        done = true;
+        break;
+      }
+      if (row == 0 && (code == 27 || code == 28)) {
+        row = code - 26;
         continue;
       }
-      if (ws->room <= 1) return true;
-      *ws->out++ = kSixBit[ws->row][code];
-      --ws->room;
-      ws->row = 0;
+      if (room <= 1) {
+        done = true;
+        break;
+      }
+      *out++ = kSixBit[row][code];
+      --room;
+      row = 0;
     }
     // The end mark shows as soon as its two top bits are in.
-    if (ws->carry_bits >= 2 && ((ws->carry >> (ws->carry_bits - 2)) & 3) == 3) {
-      ++ws->codes;
-      return true;
+    if (!done && carry_bits >= 2 && ((carry >> (carry_bits - 2)) & 3) == 3) {
+      ++codes;
+      done = true;
     }
   }
-  return false;
+  ws->data = data;
+  ws->avail = avail;
+  ws->out = out;
+  ws->room = room;
+  ws->codes = codes;
+  ws->carry = static_cast<decltype(ws->carry)>(carry);
+  ws->carry_bits = static_cast<uint8_t>(carry_bits);
+  ws->row = static_cast<uint8_t>(row);
+  return done;
 }
 
 void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t size, uint32_t flags) {

@@ -83,13 +83,14 @@ unsigned mdb_cnvt_str_to_sys_frmt(void* buffer, uint32_t byte_length, uint16_t c
     for (std::size_t i = 0; i < len && ascii; ++i) ascii = static_cast<uint8_t>(bytes[i]) < 0x80;
     if (ascii) {
       std::size_t const n = room == 0 ? 0 : (len < room - 1 ? len : room - 1);
-      wchar_t wide[64];
-      if (n <= 64) {
-        for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<uint8_t>(bytes[i]);
-        std::memset(buffer, 0, byte_length);
-        std::memcpy(buffer, wide, n * sizeof(wchar_t));
-        return 1;
+      // Last character first: wide character i covers bytes 4i to 4i + 3, none of them a
+      // byte still to be read.
+      for (std::size_t i = n; i-- > 0;) {
+        wchar_t const wide = static_cast<uint8_t>(bytes[i]);
+        std::memcpy(bytes + i * sizeof(wchar_t), &wide, sizeof wide);
       }
+      std::memset(bytes + n * sizeof(wchar_t), 0, byte_length - n * sizeof(wchar_t));
+      return 1;
     }
   }
   std::wstring const wide = mdb_text::Decode(std::string_view(bytes, len), code_page);

@@ -4,9 +4,14 @@
 // damaged label data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
+#include <vector>
 #include <string>
 
+#include "MDB_Huffman.h"
 #include "MDB_Labels.h"
 #include "MDB_Text.h"
 #include "MPL_LabelCallbacks.h"
@@ -340,6 +345,95 @@ TEST_F(UntHuffmanLabels, DamagedTablesAndOffsets) {
   Open(tile);
   EXPECT_EQ(Read(0x3FFFFF, text), 3u);
   EXPECT_EQ(Read(0x80000000u | 0x7FFFFFF0u, text), 1u);
+}
+
+// Generated labels of every encoding read through the label path against their own texts,
+// and the Huffman ones also against the plain string decoder (mdb_unpack_huffman) over the
+// label's bytes: whole and cut to small buffers, in tables whose codes are decided by the
+// first ten bits, by up to fourteen, and longer (each with and without a direct table), so
+// that every way of the label decoder's code lookup is taken. Texts long enough that labels
+// lie across the file layer's pages; the wide form is the text widened with the rest of the
+// buffer cleared.
+TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
+  std::string const alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  uint32_t state = 2026;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1500; ++i) {
+    std::string t;
+    for (uint32_t n = next() % 40; n > 0; --n) t.push_back(alphabet[next() % alphabet.size()]);
+    texts.push_back(t);
+  }
+  for (uint8_t encoding : {6, 7, 9, 10}) {
+    SCOPED_TRACE(int(encoding));
+    LabelSection_t section(encoding);
+    refs.clear();
+    for (std::string const& t : texts) refs.push_back(section.Add(t));
+    Open(LabelTile(encoding, section.Data()));
+    for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(Text(refs[i]), texts[i]) << i;
+  }
+  // Complete codes: a chain of 1 to d bits, the other R symbols (the zero byte last) at
+  // d + e - 1 and d + e bits, 2^e the least power of two not below R.
+  struct Table_t {
+    uint8_t chain;
+    uint8_t direct;
+  };
+  for (Table_t const shape : {Table_t{3, 0}, Table_t{3, 9}, Table_t{5, 9}, Table_t{7, 4}, Table_t{14, 4}, Table_t{14, 0}}) {
+    SCOPED_TRACE(testing::Message() << "chain " << int(shape.chain) << ", direct " << int(shape.direct));
+    std::string symbols = alphabet;
+    symbols.push_back('\0');
+    uint32_t const rest = static_cast<uint32_t>(symbols.size()) - shape.chain;
+    uint32_t e = 0;
+    while ((1u << e) < rest) ++e;
+    uint32_t const shorter = (1u << e) - rest;
+    std::map<uint32_t, uint8_t> lengths;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      uint32_t const length = i < shape.chain ? i + 1 : i < shape.chain + shorter ? shape.chain + e - 1 : shape.chain + e;
+      lengths[static_cast<uint8_t>(symbols[i])] = static_cast<uint8_t>(length);
+    }
+    Huffman_t::Options_t options;
+    options.directBits = shape.direct;
+    Huffman_t const table = Huffman_t::FromLengths(lengths, options);
+    Bytes const record = table.Record();
+    MDB_huffman_tbl_type plain{};
+    ASSERT_EQ(mdb_huffman_tbl_from_record(record.data(), static_cast<uint32_t>(record.size()), &plain), 0u);
+    for (uint8_t encoding : {11, 12}) {
+      LabelSection_t section(encoding, 0, &table);
+      refs.clear();
+      for (std::string const& t : texts) refs.push_back(section.Add(t));
+      Tile_t tile = LabelTile(encoding, section.Data());
+      tile.huffmanTables = record;
+      Open(tile);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        Bytes const coded = EncodeHuffmanLabel(texts[i], table);
+        for (uint32_t size : {152u, 7u, 2u}) {
+          uint8_t expected[152] = {};
+          uint32_t used = 0;
+          mdb_unpack_huffman(expected, -static_cast<int32_t>(size - 1), &plain, coded.data(),
+                             static_cast<uint32_t>(coded.size()), nullptr, nullptr, &used);
+          std::string text;
+          uint32_t end = 0;
+          ASSERT_EQ(Read(refs[i], text, 0, size, &end), 0u) << i << " in " << size;
+          ASSERT_EQ(text, std::string(reinterpret_cast<char const*>(expected))) << i << " in " << size;
+          if (size == 152) {
+            ASSERT_EQ(text, texts[i]) << i;
+            ASSERT_EQ(end, Start() - 1 + refs[i] + (used + 7) / 8) << i;
+          }
+        }
+      }
+    }
+  }
+  // The wide form.
+  std::size_t const longest =
+      std::max_element(texts.begin(), texts.end(), [](auto const& a, auto const& b) { return a.size() < b.size(); }) -
+      texts.begin();
+  uint32_t reference = refs[longest];
+  wchar_t wide[152];
+  std::memset(wide, 0x55, sizeof wide);
+  ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, wide, sizeof wide, 0, nullptr), 0u);
+  std::wstring const expected(texts[longest].begin(), texts[longest].end());
+  EXPECT_EQ(std::wstring(wide), expected);
+  for (std::size_t i = expected.size(); i < 152; ++i) ASSERT_EQ(wide[i], 0) << i;
 }
 
 }  // namespace unt_labels_test
