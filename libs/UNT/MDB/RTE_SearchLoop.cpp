@@ -337,7 +337,9 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
   while (!RTE_free_entry_is_empty(&wa->free_slots)) {
     if (rte_clist_defrag_block(wa) != 0) break;
   }
-  RTE_free_entry_init(&wa->free_slots);
+  // A block whose live entry found no other slot keeps its record (it lives in the block's
+  // free slot): forgotten, the next free of that entry would make a record that takes the old
+  // one for a live entry, and a later defragmentation would move that stale record as one.
   wa->free_slots.heap = &wa->heap;
   Check(wa, __LINE__);
   return 0;

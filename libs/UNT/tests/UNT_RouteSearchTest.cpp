@@ -415,6 +415,55 @@ TEST_F(RouteSearch_t, HolesOfAPrunedPathAreClosedByGapSearches) {
   EXPECT_GT(closed, 0u) << "some buffer needed a gap search";
 }
 
+// The grid and corridor above with a second corridor of len links west from the middle of the
+// grid's west side.
+mb::road::Graph_t GridAndTwoCorridors(uint32_t n, uint32_t len) {
+  mb::road::Graph_t g = GridAndCorridor(n, len);
+  uint32_t prev = (n / 2) * n;
+  for (uint32_t i = 0; i < len; ++i) {
+    mb::road::Node_t const& p = g.nodes[prev];
+    g.nodes.push_back({p.lat, p.lon - 0x4000, {}});
+    mb::road::Link_t k;
+    k.from = prev;
+    k.to = static_cast<uint32_t>(g.nodes.size() - 1);
+    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+    k.speedCat = 4;
+    k.fromHeading = 192;
+    k.toHeading = 64;
+    k.length = mb::road::ModelLength(g.nodes[k.from], g.nodes[k.to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+    prev = k.to;
+  }
+  return g;
+}
+
+TEST_F(RouteSearch_t, GapSearchesOfSeveralRoundsEndInARouteOrNoRoom) {
+  // From the far end of the west corridor to the far end of the east one. In tight buffers
+  // both fronts drop entries in their corridors, gap searches run in several rounds (the piece
+  // one round finds is joined into the saved path before the next round searches), and the
+  // buffer runs out at last. Every result is a route or 2. (The finish of each search emptied
+  // the free-slot tree, forgetting a block whose live entry had found no other slot; the next
+  // free of that entry made a record that took the forgotten record for a live entry, and the
+  // next gap search's defragmentation moved it as one: a crash.)
+  uint32_t const len = 90;
+  Open(GridAndTwoCorridors(24, len));
+  LinkCostOnly();
+  auto const links = static_cast<uint32_t>(mGraph.links.size());
+  MDB_rte_goal_type s = End(links - 1, false), g = End(links - len - 1, false);
+  ASSERT_EQ(Find(&s, &g), 0u);
+  uint32_t rounds = 0;
+  for (uint8_t validate : {0, 1}) {
+    mCfg.validate_lists = validate;
+    for (uint32_t size = 46000; size <= 80000; size += 1000) {
+      uint32_t const rc = Find(&s, &g, size);
+      ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << size;
+      rounds = std::max(rounds, mStats.gap_searches);
+      if (rc == 0) ExpectConnected(s, g);
+    }
+  }
+  EXPECT_GE(rounds, 2u) << "a buffer in which a second round of gap searches ran";
+}
+
 // A route request end to end over a built tile: a 4 x 3 grid of named streets whose links
 // the subdivision names by road references, offered by the client's map enumeration.
 class CalcRoute_t : public ::testing::Test {
