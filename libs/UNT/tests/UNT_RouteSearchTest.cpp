@@ -444,22 +444,27 @@ TEST_F(RouteSearch_t, GapSearchesOfSeveralRoundsEndInARouteOrNoRoom) {
   // buffer runs out at last. Every result is a route or 2. (The finish of each search emptied
   // the free-slot tree, forgetting a block whose live entry had found no other slot; the next
   // free of that entry made a record that took the forgotten record for a live entry, and the
-  // next gap search's defragmentation moved it as one: a crash.)
+  // next gap search's defragmentation moved it as one: a crash, on the 24 x 24 grid. And a
+  // meeting entry on which pruning had cut the chain lost its parent when the lists were cut
+  // to the best path, so the gap step could not find it by its key: 1, on the 16 x 16 grid.)
   uint32_t const len = 90;
-  Open(GridAndTwoCorridors(24, len));
-  LinkCostOnly();
-  auto const links = static_cast<uint32_t>(mGraph.links.size());
-  MDB_rte_goal_type s = End(links - 1, false), g = End(links - len - 1, false);
-  ASSERT_EQ(Find(&s, &g), 0u);
   uint32_t rounds = 0;
-  for (uint8_t validate : {0, 1}) {
-    mCfg.validate_lists = validate;
-    for (uint32_t size = 46000; size <= 80000; size += 1000) {
-      uint32_t const rc = Find(&s, &g, size);
-      ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << size;
-      rounds = std::max(rounds, mStats.gap_searches);
-      if (rc == 0) ExpectConnected(s, g);
+  for (uint32_t n : {16u, 24u}) {
+    Open(GridAndTwoCorridors(n, len));
+    LinkCostOnly();
+    auto const links = static_cast<uint32_t>(mGraph.links.size());
+    MDB_rte_goal_type s = End(links - 1, false), g = End(links - len - 1, false);
+    ASSERT_EQ(Find(&s, &g), 0u);
+    for (uint8_t validate : {0, 1}) {
+      mCfg.validate_lists = validate;
+      for (uint32_t size = 44000; size <= 80000; size += 1000) {
+        uint32_t const rc = Find(&s, &g, size);
+        ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << size << " on the grid of " << n;
+        rounds = std::max(rounds, mStats.gap_searches);
+        if (rc == 0) ExpectConnected(s, g);
+      }
     }
+    mCfg.validate_lists = 0;
   }
   EXPECT_GE(rounds, 2u) << "a buffer in which a second round of gap searches ran";
 }
