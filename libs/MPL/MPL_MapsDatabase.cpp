@@ -208,8 +208,12 @@ std::vector<std::wstring> MapsDatabaseBundle_t::FindAllSort() const { return Nam
 
 glo::AutoPtr<fil::FileIntf_t> MapsDatabaseBundle_t::OpenFile(std::wstring const& name) const {
   std::size_t const dot = name.rfind(L'.');
-  bool const index = dot != std::wstring::npos && name.substr(dot) == L".MDR";
-  return glo::AutoPtr<fil::FileIntf_t>(new fil::CachedReadFile_t(path + name, index ? 128UL : 12UL));
+  std::wstring const extension = dot != std::wstring::npos ? name.substr(dot) : std::wstring();
+  // Search indexes and routing graphs are read at scattered offsets over much of the file
+  // (a route search visits nodes all over the area between its ends): their caches are
+  // larger, so that a search does not read the same pages from the file again and again.
+  unsigned long const pages = extension == L".MDR" ? 128UL : extension == L".NOD" ? 256UL : 12UL;
+  return glo::AutoPtr<fil::FileIntf_t>(new fil::CachedReadFile_t(path + name, pages));
 }
 
 MapsDatabaseImage_t::MapsDatabaseImage_t(glo::SmartPtr_t<dsk::Disk_t> const& disk)

@@ -39,7 +39,7 @@ TEST_F(MplMapsDatabase, ListsFilesAndMapsOfAFolder) {
 }
 
 TEST_F(MplMapsDatabase, ContainersAndCacheSizes) {
-  for (char const* name : {"T1.TRE", "T2.TMP", "X.mdr", "X.MDR"}) MakeFile(name, {1, 2});
+  for (char const* name : {"T1.TRE", "T2.TMP", "X.mdr", "X.MDR", "X.NOD", "X.nod"}) MakeFile(name, {1, 2});
   mpl::MapsDatabase_t const db(Bundle());
   EXPECT_EQ((std::vector<std::wstring>{L"T1"}), db.FindAllMaps());
   EXPECT_TRUE(db.CompressedMaps());
@@ -47,6 +47,9 @@ TEST_F(MplMapsDatabase, ContainersAndCacheSizes) {
   glo::AutoPtr<fil::FileIntf_t> large = db.OpenFile(L"X.MDR");
   EXPECT_EQ(12u, dynamic_cast<fil::CachedReadFile_t*>(small.get())->PageCount());
   EXPECT_EQ(128u, dynamic_cast<fil::CachedReadFile_t*>(large.get())->PageCount());
+  // Routing graphs: the extension exactly.
+  EXPECT_EQ(256u, dynamic_cast<fil::CachedReadFile_t*>(db.OpenFile(L"X.NOD").get())->PageCount());
+  EXPECT_EQ(12u, dynamic_cast<fil::CachedReadFile_t*>(db.OpenFile(L"X.nod").get())->PageCount());
   EXPECT_EQ(2u, large.get()->Size());
 }
 

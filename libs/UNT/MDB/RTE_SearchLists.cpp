@@ -15,6 +15,19 @@ struct ClosedTree {
   static uint32_t Priority(E const* e) { return rte_clist_priority(e); }
 };
 
+// The order of a key against an entry's key, as rte_compare_seg_id: the entry's parent (which
+// holds its from-node) is read only when the nodes are equal, so that a walk down a tree does
+// not load one more entry at every step.
+inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const* e) {
+  if (key.node_id != e->node_id) return key.node_id < e->node_id ? -1 : 1;
+  uint32_t const from = e->parent != nullptr ? e->parent->node_id : RTE_NO_NODE;
+  if (key.from_node_id != from) return key.from_node_id < from ? -1 : 1;
+  uint32_t const la = key.link_id & RTE_NO_LINK;
+  uint32_t const lb = e->link_id & RTE_NO_LINK;
+  if (la != lb) return la < lb ? -1 : 1;
+  return 0;
+}
+
 template <class T>
 struct Treap {
   using E = typename T::E;
@@ -66,7 +79,7 @@ struct Treap {
     E** link = root;
     while (*link != nullptr) {
       parent = *link;
-      int const c = rte_compare_seg_id(key, rte_entry_key(parent));
+      int const c = CompareKey(key, parent);
       if (c == 0) return parent;
       link = c < 0 ? &parent->tleft : &parent->tright;
     }
@@ -95,7 +108,7 @@ struct Treap {
   static E* Search(E* n, RTE_seg_id_type const& key, UTL_trp_search_type kind) {
     E* candidate = nullptr;
     while (n != nullptr) {
-      int const c = rte_compare_seg_id(key, rte_entry_key(n));
+      int const c = CompareKey(key, n);
       if (c == 0) {
         if (kind & UTL_TRP_EQUAL) return n;
         n = (kind & UTL_TRP_LESS) ? n->tleft : (kind & UTL_TRP_GREATER) ? n->tright : nullptr;
@@ -238,16 +251,20 @@ unsigned rte_count_list_entry_children(RTE_list_entry_base_tag const* entry) {
   return n;
 }
 
+// The least key at a node is (node_id, 0, 0) itself, the key of an entry that arrived from
+// node 0 over link 0: the search takes it too (greater or equal), or such an entry is missed
+// by every walk over the entries of its node (its meetings and its merges).
 RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
   RTE_seg_id_type const key{node_id, 0, 0};
-  RTE_olist_entry_tag* e = RTE_open_list_search(&srch->olist, &key, UTL_TRP_GREATER);
+  RTE_olist_entry_tag* e = RTE_open_list_search(&srch->olist, &key, UTL_TRP_GREATER | UTL_TRP_EQUAL);
   return (e != nullptr && e->node_id == node_id) ? e : nullptr;
 }
 
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id) {
   rte_search_lists::CountLookup(wa);
   RTE_seg_id_type const key{node_id, 0, 0};
-  RTE_clist_entry_tag* e = RTE_closed_list_search(&srch->clists[node_id & srch->clist_mask], &key, UTL_TRP_GREATER);
+  RTE_clist_entry_tag* e = RTE_closed_list_search(&srch->clists[node_id & srch->clist_mask], &key,
+                                                  UTL_TRP_GREATER | UTL_TRP_EQUAL);
   return (e != nullptr && e->node_id == node_id) ? e : nullptr;
 }
 

@@ -218,7 +218,7 @@ struct RTE_srch_wa_type {
 // returned when it costs no more (the caller then frees the new one), else it goes and the new
 // one is inserted. The parent's child count is the caller's to raise.
 RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry);
-// The open entry with the least key above (node_id, 0, 0) when it is at that node.
+// The open entry with the least key from (node_id, 0, 0) on when it is at that node.
 RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id);
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id);
 RTE_clist_entry_tag* rte_clist_find_next_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id,

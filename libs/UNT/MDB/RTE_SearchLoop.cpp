@@ -272,7 +272,10 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       RTE_closed_list_remove(list, e);
       RTE_closed_list_insert(ListOf(srch, keep, k.node_id), e);
       reached_anchor = rte_entry_state(e) == RTE_STATE_ANCHOR;
-      if (srch->drop_unexpanded && (e->entry_flags & RTE_EF_CUT_ABOVE)) break;
+      // The meeting entry keeps its parent even when pruning cut above it: freed, the parent
+      // would take the from-node out of the entry's key, and the gap searches and the path
+      // walk look the meeting up by that key.
+      if (srch->drop_unexpanded && (e->entry_flags & RTE_EF_CUT_ABOVE) && rte_compare_seg_id(k, key) != 0) break;
       e = static_cast<RTE_clist_entry_tag*>(e->parent);
     }
   }
@@ -337,7 +340,9 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
   while (!RTE_free_entry_is_empty(&wa->free_slots)) {
     if (rte_clist_defrag_block(wa) != 0) break;
   }
-  RTE_free_entry_init(&wa->free_slots);
+  // A block whose live entry found no other slot keeps its record (it lives in the block's
+  // free slot): forgotten, the next free of that entry would make a record that takes the old
+  // one for a live entry, and a later defragmentation would move that stale record as one.
   wa->free_slots.heap = &wa->heap;
   Check(wa, __LINE__);
   return 0;

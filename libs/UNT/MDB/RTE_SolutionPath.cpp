@@ -38,10 +38,15 @@ uint32_t Metres(uint32_t semicircles) {
   return static_cast<uint32_t>(((uint64_t{semicircles} * 40076594u >> 31) + 1) >> 1);
 }
 
-// Whether a root entry stands at an end node of the end record, in the end's map slot.
-bool AtEnd(RTE_wa_type const* wa, RTE_list_entry_base_tag const* root, RTE_srch_wa_type const* end_dir) {
+// Whether a root entry stands at an end node of the end record, in the end's map slot. An end
+// moved onto a node keeps no far node: its start entry's origin anchor has none either (all
+// ones), and the start entry below it (`below`) stands at the end's own node instead.
+bool AtEnd(RTE_wa_type const* wa, RTE_list_entry_base_tag const* root, RTE_list_entry_base_tag const* below,
+           RTE_srch_wa_type const* end_dir) {
   MDB_rte_goal_type const* g = end_dir->goal;
-  if (g == nullptr || root->node_id == kAll || SlotOf(wa, root->node_id) != end_dir->goal_map) return false;
+  if (g == nullptr) return false;
+  if (root->node_id == kAll && rte_entry_state(root) == RTE_STATE_ANCHOR && below != nullptr) root = below;
+  if (root->node_id == kAll || SlotOf(wa, root->node_id) != end_dir->goal_map) return false;
   uint32_t const n = root->node_id & Mask(wa);
   return n == g->node_a || n == g->node_b;
 }
@@ -55,6 +60,9 @@ unsigned Walk(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* e, M
   bool const fwd = srch == &wa->fwd;
   uint32_t saved_link = kMdbRteNoLink;
   bool reuse = !fwd;
+  // The node of the last entry walked (the root's child), as the entry itself is freed.
+  RTE_list_entry_base_tag below{};
+  bool walked = false;
   while (e->parent != nullptr) {
     if (rte->link_cnt >= wa->heap.free_cnt + *freed) return MDB_NO_ROOM;
     auto* const p = static_cast<RTE_clist_entry_tag*>(e->parent);
@@ -83,12 +91,14 @@ unsigned Walk(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* e, M
       ++rte->link_cnt;
     }
     saved_link = own_link;
+    below.node_id = e->node_id;
+    walked = true;
     RTE_clist_entry_tag* victim = e;
     e = p;
     *freed += free_clist_entry(wa, srch, &victim);
   }
   RTE_srch_wa_type const* end_dir = fwd ? &wa->rev : &wa->fwd;
-  if (!AtEnd(wa, e, end_dir)) return rte->link_cnt < wa->heap.free_cnt + *freed ? MDB_FAIL : MDB_NO_ROOM;
+  if (!AtEnd(wa, e, walked ? &below : nullptr, end_dir)) return rte->link_cnt < wa->heap.free_cnt + *freed ? MDB_FAIL : MDB_NO_ROOM;
   return MDB_OK;
 }
 

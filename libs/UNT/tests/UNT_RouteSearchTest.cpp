@@ -6,6 +6,7 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -414,6 +415,60 @@ TEST_F(RouteSearch_t, HolesOfAPrunedPathAreClosedByGapSearches) {
   EXPECT_GT(closed, 0u) << "some buffer needed a gap search";
 }
 
+// The grid and corridor above with a second corridor of len links west from the middle of the
+// grid's west side.
+mb::road::Graph_t GridAndTwoCorridors(uint32_t n, uint32_t len) {
+  mb::road::Graph_t g = GridAndCorridor(n, len);
+  uint32_t prev = (n / 2) * n;
+  for (uint32_t i = 0; i < len; ++i) {
+    mb::road::Node_t const& p = g.nodes[prev];
+    g.nodes.push_back({p.lat, p.lon - 0x4000, {}});
+    mb::road::Link_t k;
+    k.from = prev;
+    k.to = static_cast<uint32_t>(g.nodes.size() - 1);
+    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+    k.speedCat = 4;
+    k.fromHeading = 192;
+    k.toHeading = 64;
+    k.length = mb::road::ModelLength(g.nodes[k.from], g.nodes[k.to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+    prev = k.to;
+  }
+  return g;
+}
+
+TEST_F(RouteSearch_t, GapSearchesOfSeveralRoundsEndInARouteOrNoRoom) {
+  // From the far end of the west corridor to the far end of the east one. In tight buffers
+  // both fronts drop entries in their corridors, gap searches run in several rounds (the piece
+  // one round finds is joined into the saved path before the next round searches), and the
+  // buffer runs out at last. Every result is a route or 2. (The finish of each search emptied
+  // the free-slot tree, forgetting a block whose live entry had found no other slot; the next
+  // free of that entry made a record that took the forgotten record for a live entry, and the
+  // next gap search's defragmentation moved it as one: a crash, on the 24 x 24 grid. And a
+  // meeting entry on which pruning had cut the chain lost its parent when the lists were cut
+  // to the best path, so the gap step could not find it by its key: 1, on the 16 x 16 grid.)
+  uint32_t const len = 90;
+  uint32_t rounds = 0;
+  for (uint32_t n : {16u, 24u}) {
+    Open(GridAndTwoCorridors(n, len));
+    LinkCostOnly();
+    auto const links = static_cast<uint32_t>(mGraph.links.size());
+    MDB_rte_goal_type s = End(links - 1, false), g = End(links - len - 1, false);
+    ASSERT_EQ(Find(&s, &g), 0u);
+    for (uint8_t validate : {0, 1}) {
+      mCfg.validate_lists = validate;
+      for (uint32_t size = 44000; size <= 80000; size += 1000) {
+        uint32_t const rc = Find(&s, &g, size);
+        ASSERT_TRUE(rc == 0 || rc == 2) << rc << " at " << size << " on the grid of " << n;
+        rounds = std::max(rounds, mStats.gap_searches);
+        if (rc == 0) ExpectConnected(s, g);
+      }
+    }
+    mCfg.validate_lists = 0;
+  }
+  EXPECT_GE(rounds, 2u) << "a buffer in which a second round of gap searches ran";
+}
+
 // A route request end to end over a built tile: a 4 x 3 grid of named streets whose links
 // the subdivision names by road references, offered by the client's map enumeration.
 class CalcRoute_t : public ::testing::Test {
@@ -608,6 +663,77 @@ TEST_F(CalcRouteRing_t, EnteringAndLeavingARoundaboutByItsSecondExit) {
                                                       {mNodeIds[6], RTE_MNVR_RING_EXIT_ACW | 1 << 6},
                                                       {mNodeIds[10], RTE_MNVR_RIGHT}};
   EXPECT_EQ(Manoeuvres(), want);
+}
+
+// Ends on two streets that meet at a node: the route is the two pieces through that node, one
+// entry at the node along the goal's street, for every pair of streets of the town and ends
+// near either node of each street and in its middle. (The finder missed the meeting at the
+// node when a front arrived there from node 0 over link 0, the least key of the node, and
+// went round the block.)
+TEST_F(CalcRoute_t, EndsOnTwoStreetsMeetingAtANodeRouteThroughIt) {
+  double const cos_lat = std::cos(kLat / 2147483648.0 * M_PI);
+  auto metres = [&](scposn_type const& a, scposn_type const& b) {
+    double const dy = a.lat - b.lat, dx = (a.lon - b.lon) * cos_lat;
+    return std::sqrt(dx * dx + dy * dy) * 40076594.0 / 4294967296.0;
+  };
+  auto along = [&](mb::linkgeo::Link_t const& l, double f) {
+    auto const& a = mNodes[l.nodes.front()];
+    auto const& b = mNodes[l.nodes.back()];
+    return scposn_type{static_cast<int32_t>(a.lat + f * (b.lat - a.lat)), static_cast<int32_t>(a.lon + f * (b.lon - a.lon))};
+  };
+  int pairs = 0;
+  for (auto const& l1 : mGrid.links)
+    for (auto const& l2 : mGrid.links) {
+      uint32_t n = X;
+      for (uint32_t a : {l1.nodes.front(), l1.nodes.back()})
+        for (uint32_t b : {l2.nodes.front(), l2.nodes.back()})
+          if (&l1 != &l2 && a == b) n = a;
+      if (n == X) continue;
+      ++pairs;
+      scposn_type const at{mNodes[n].lat, mNodes[n].lon};
+      for (double f1 : {0.1, 0.5, 0.9})
+        for (double f2 : {0.1, 0.5, 0.9}) {
+          mReq.start_posn = along(l1, f1);
+          mReq.goal_posn = along(l2, f2);
+          SCOPED_TRACE(::testing::Message() << "streets " << l1.nodes.front() << "-" << l1.nodes.back() << " at " << f1
+                                            << " and " << l2.nodes.front() << "-" << l2.nodes.back() << " at " << f2);
+          ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+          MDB_rte_type const* r = mReq.rte;
+          ASSERT_EQ(r->link_cnt, 1u);
+          EXPECT_EQ(mdb_rte_node_node(r->links[0]), mNodeIds[n]) << "the shared node";
+          EXPECT_EQ(mdb_rte_node_link(r->links[0]), mReq.dest_goal.lnk) << "on along the goal's street";
+          EXPECT_EQ(r->dist, r->first_dist + r->links[0].dist);
+          EXPECT_NEAR(r->first_dist, metres(mReq.start_posn, at), 2.0);
+          EXPECT_NEAR(r->links[0].dist, metres(at, mReq.goal_posn), 2.0);
+        }
+    }
+  EXPECT_EQ(pairs, 68) << "ordered pairs of the 17 streets that meet at a node";
+}
+
+// Ends exactly on a node move onto it and forget the street's other node: routes from and to
+// them are built (the path walk took the start entry's origin anchor, which has no node then,
+// for a chain that missed the end and answered 1). Every pair of town nodes, against the
+// town's block lengths.
+TEST_F(CalcRoute_t, EndsMovedOntoNodesAreRouted) {
+  for (uint32_t a = 0; a < mNodes.size(); ++a)
+    for (uint32_t b = 0; b < mNodes.size(); ++b) {
+      if (a == b) continue;
+      mReq.start_posn = {mNodes[a].lat, mNodes[a].lon};
+      mReq.goal_posn = {mNodes[b].lat, mNodes[b].lon};
+      SCOPED_TRACE(::testing::Message() << "nodes " << a << " to " << b);
+      ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+      EXPECT_TRUE(mReq.start_goal.node_a == X || mReq.start_goal.node_b == X) << "the start keeps its node alone";
+      EXPECT_TRUE(mReq.dest_goal.node_a == X || mReq.dest_goal.node_b == X) << "the goal keeps its node alone";
+      MDB_rte_type const* r = mReq.rte;
+      ASSERT_GE(r->link_cnt, 1u);
+      EXPECT_EQ(mdb_rte_node_node(r->links[0]), mNodeIds[a]);
+      EXPECT_EQ(mdb_rte_node_node(r->links[r->link_cnt - 1]), mNodeIds[b]);
+      // Blocks of 141 m east-west and 153 m north-south; no part of a street at either end.
+      uint32_t const dx = static_cast<uint32_t>(std::abs(int(a % 4) - int(b % 4)));
+      uint32_t const dy = static_cast<uint32_t>(std::abs(int(a / 4) - int(b / 4)));
+      EXPECT_EQ(r->first_dist, 0u);
+      EXPECT_NEAR(r->dist, dx * 141.5 + dy * 153.0, 2.0 * (dx + dy));
+    }
 }
 
 }  // namespace unt_route_search_test

@@ -117,15 +117,23 @@ TEST(RteSearchLists, OpenPrioritiesSaturateInsteadOfWrapping) {
   EXPECT_EQ(cheap, hopeless->tparent);
 }
 
-TEST(RteSearchLists, FindFirstNodeSkipsTheKeyNodeZeroZero) {
+// The least key of a node, (node, 0, 0), is an entry that arrived from node 0 over link 0: the
+// first entry at its node all the same (skipped, a front's meeting there was never seen).
+TEST(RteSearchLists, FindFirstNodeFindsTheKeyNodeZeroZero) {
   Search_t s(16);
   RTE_clist_entry_tag* zero = s.Closed(0, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
-  s.Open(7, zero, 0, 5);  // key (7, 0, 0)
-  EXPECT_EQ(nullptr, find_first_node(&s->fwd, 7));
+  RTE_olist_entry_tag* first = s.Open(7, zero, 0, 5);  // key (7, 0, 0)
+  EXPECT_EQ(first, find_first_node(&s->fwd, 7));
   RTE_olist_entry_tag* next = s.Open(7, zero, 1, 5);
-  EXPECT_EQ(next, find_first_node(&s->fwd, 7));
+  EXPECT_EQ(first, find_first_node(&s->fwd, 7));
+  RTE_seg_id_type const least{7, 0, 0};
+  EXPECT_EQ(next, RTE_open_list_search(&s->fwd.olist, &least, UTL_TRP_GREATER));
   s.Open(8, zero, 0, 5);
   EXPECT_EQ(nullptr, find_first_node(&s->fwd, 9));
+  // The closed lists alike.
+  RTE_clist_entry_tag* closed = s.Closed(16, zero, 0);
+  EXPECT_EQ(closed, rte_clist_find_first_node(s.wa.get(), &s->fwd, 16));
+  EXPECT_EQ(nullptr, rte_clist_find_first_node(s.wa.get(), &s->fwd, 17));
 }
 
 // A second entry of the key (node, 0, 0): the walk over the node's entries starts after that
