@@ -319,16 +319,11 @@ RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch
     mdb_blk_heap_free(&wa->heap, old);
     break;
   }
+  if (entry->parent != nullptr && entry->parent != entry) LinkChild(entry->parent, entry);
   entry->tparent = nullptr;
   entry->tleft = nullptr;
   entry->tright = nullptr;
   RTE_olist_entry_tag* result = RTE_open_list_insert(&srch->olist, entry);
-  // The walk above starts after the key (node, 0, 0), so an entry of that very key (a parent
-  // at node 0 over link 0) is not met there, and the insert finds it instead: it stays, and the
-  // caller frees the new entry. Only an entry that went in becomes its parent's child; a freed
-  // entry left among the children would be handed out again while still linked and close the
-  // children's chain on itself (an endless search).
-  if (result == entry && entry->parent != nullptr && entry->parent != entry) LinkChild(entry->parent, entry);
   Trace(wa, 6, result, sizeof *result);
   return result;
 }

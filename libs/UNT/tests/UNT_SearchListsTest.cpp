@@ -136,24 +136,23 @@ TEST(RteSearchLists, FindFirstNodeFindsTheKeyNodeZeroZero) {
   EXPECT_EQ(nullptr, rte_clist_find_first_node(s.wa.get(), &s->fwd, 17));
 }
 
-// A second entry of the key (node, 0, 0): the walk over the node's entries starts after that
-// key and does not meet the first, the insert finds it and keeps it. The new entry, which the
-// caller frees, must not stay among its parent's children (it would be handed out again while
-// linked there, and the children's chain would close on itself).
-TEST(RteSearchLists, AnEntryOfKeyNodeZeroZeroRefusedByTheInsertIsNoChild) {
+// A cheaper second entry of the key (node, 0, 0) (a parent at node 0 over link 0) replaces
+// the first: the parent's children then hold the new entry alone. When the walk over the
+// node's entries missed that key, the insert refused the new entry after it had been made a
+// child, the caller freed it, and the children's chain later closed on itself.
+TEST(RteSearchLists, ACheaperEntryOfKeyNodeZeroZeroReplacesTheFirst) {
   Search_t s(16);
   RTE_clist_entry_tag* zero = s.Closed(0, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
-  RTE_olist_entry_tag* first = s.Open(7, zero, 0, 50);  // key (7, 0, 0)
+  s.Open(7, zero, 0, 50);  // key (7, 0, 0)
   RTE_olist_entry_tag* add = rte_alloc_olist_entry(s.wa.get(), &s->fwd);
   add->node_id = 7;
   add->link_id = 0;
   add->parent = zero;
   add->cost = 20;
-  EXPECT_EQ(first, RTE_olist_add_entry(s.wa.get(), &s->fwd, add));
-  for (RTE_list_entry_base_tag* c = zero->first_child; c != nullptr; c = c->next_sibling) EXPECT_NE(add, c);
-  rte_free_olist_entry(s.wa.get(), &s->fwd, add);
-  EXPECT_EQ(first, zero->first_child);
-  EXPECT_EQ(nullptr, first->next_sibling);
+  EXPECT_EQ(add, RTE_olist_add_entry(s.wa.get(), &s->fwd, add));
+  EXPECT_EQ(add, zero->first_child);
+  EXPECT_EQ(nullptr, add->next_sibling);
+  EXPECT_EQ(1u, s->fwd.olist_cnt);
   EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
 }
 
