@@ -150,6 +150,7 @@ TEST(RteSearchLists, ACheaperEntryOfKeyNodeZeroZeroReplacesTheFirst) {
   add->parent = zero;
   add->cost = 20;
   EXPECT_EQ(add, RTE_olist_add_entry(s.wa.get(), &s->fwd, add));
+  Search_t::Counted(&s->fwd, zero);  // the caller's share
   EXPECT_EQ(add, zero->first_child);
   EXPECT_EQ(nullptr, add->next_sibling);
   EXPECT_EQ(1u, s->fwd.olist_cnt);
