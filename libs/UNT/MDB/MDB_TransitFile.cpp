@@ -4,6 +4,7 @@
 
 #include "MDB_HostPort.h"
 #include "MDB_Search.h"
+#include "MDB_TransitRecordCache.h"
 
 namespace mdb_transit_file {
 
@@ -89,12 +90,88 @@ unsigned ReadStop(_MDB_multi_nod_wa_type const* wa, uint32_t offset, _MDB_multi_
 
 unsigned ReadAccess(_MDB_multi_nod_wa_type const* wa, uint32_t offset, RTE_multi_access_node_type* access,
                     uint32_t* stop_index) {
+  MDB_multi_record_cache_type::Access_t* slot = nullptr;
+  if (wa->recordCache != nullptr && wa->accessRecordSize != 0 && offset % wa->accessRecordSize == 0) {
+    slot = &wa->recordCache->AccessSlot(offset / wa->accessRecordSize);
+    if (slot->offset == offset) {
+      *access = slot->access;
+      *stop_index = slot->stopIndex;
+      return MDB_OK;
+    }
+  }
   *access = RTE_multi_access_node_type();
   mdb_mmr_record_reader r;
   if (unsigned const s = r.Start(wa, uint64_t{wa->accessOffset} + offset)) return s;
   if (unsigned const s = read_mmr_access_record(&r.fb, wa->accessLayout, access, stop_index)) return s;
   if (*stop_index != 0) access->stopOffset = (*stop_index - 1) * uint32_t{wa->stopRecordSize};
+  if (slot != nullptr) slot->offset = offset, slot->stopIndex = *stop_index, slot->access = *access;
   return MDB_OK;
+}
+
+// Stop records decoded together into the cache: the aligned group of records around a
+// missed one, read by one reader, since the search asks for neighbouring stops in turn.
+constexpr uint32_t kStopRun = 16;
+
+// The bytes the fields of a stop record take with this layout.
+uint32_t StopFieldBytes(uint32_t layout) {
+  return 6 + Width(layout, 0) + Width(layout, 2) + ((layout & 0x10u) ? Width(layout, 0) : 0);
+}
+
+// The owning maps of the n records from `first` (offsets inside the stop section, `size`
+// apart): for each, the map of the first table record whose range holds it, as FindOwner
+// gives; 0 for a record no range holds. One walk of the map table for the whole run.
+bool RunOwners(_MDB_multi_nod_wa_type const* wa, uint32_t first, uint32_t n, uint32_t size, uint32_t* map_ids,
+               bool* owned) {
+  uint32_t left = n;
+  for (uint32_t i = 0; i < n; ++i) owned[i] = false;
+  for (uint32_t t = 0; t < wa->mapTableCount && left > 0; ++t) {
+    _MDB_multi_map_table_type record;
+    if (MDB_get_multimodal_map_info(wa, &record, t) != MDB_OK) return false;
+    uint64_t const from = record.mapStopOffset, to = from + record.mapStopSize;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint64_t const offset = first + uint64_t{i} * size;
+      if (!owned[i] && offset >= from && offset < to) owned[i] = true, map_ids[i] = record.mapId, --left;
+    }
+  }
+  return true;
+}
+
+void FillStopRun(_MDB_multi_nod_wa_type const* wa, uint32_t index) {
+  uint32_t const size = wa->stopRecordSize;
+  uint32_t const fields = StopFieldBytes(wa->stopLayout);
+  if (fields > size) return;
+  uint32_t const count = wa->stopSize / size;
+  uint32_t const first = index - index % kStopRun;
+  uint32_t const n = count > first ? (count - first < kStopRun ? count - first : kStopRun) : 0;
+  if (n == 0) return;
+  uint32_t map_ids[kStopRun] = {};
+  bool owned[kStopRun] = {};
+  if (!RunOwners(wa, first * size, n, size, map_ids, owned)) return;
+  mdb_mmr_record_reader r;
+  if (r.Start(wa, uint64_t{wa->stopOffset} + uint64_t{first} * size) != MDB_OK) return;
+  for (uint32_t i = 0; i < n; ++i) {
+    _MDB_multi_stop_node_type stop;
+    uint32_t fwd = 0, rev = 0;
+    if (read_mmr_stop_record(&r.fb, wa->stopLayout, &stop, &fwd, &rev) != MDB_OK) return;
+    // Near the file's end a reader started at the record itself may see other bytes.
+    if (uint64_t{wa->stopOffset} + uint64_t{first + i} * size + fields > wa->fileSize) return;
+    if (owned[i]) {
+      stop.stopId = first + i + 1;
+      stop.mapId = map_ids[i];
+      if (fwd != 0) stop.fwdSegmentOffset = (fwd - 1) * uint32_t{wa->fwdSegmentUnit};
+      if (rev != 0) stop.revSegmentOffset = (rev - 1) * uint32_t{wa->revSegmentUnit};
+      MDB_multi_record_cache_type::Stop_t& slot = wa->recordCache->StopSlot(first + i);
+      slot.offset = (first + i) * size;
+      slot.stop = stop;
+    }
+    // The record's padding up to the next record.
+    for (uint32_t pad = size - fields; pad > 0;) {
+      uint32_t const take = pad < 4 ? pad : 4;
+      uint32_t unused = 0;
+      if (mdb_fbitbuf_fetch(&r.fb, &unused, 8 * take) != MDB_OK) return;
+      pad -= take;
+    }
+  }
 }
 
 struct PoiSearch_t {
@@ -334,7 +411,9 @@ unsigned RTE_get_stop_info(_MDB_multi_nod_wa_type const* wa, uint32_t stop_id, u
 unsigned RTE_get_stop_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_t offset, _MDB_multi_stop_node_type* stop) {
   MDB_multi_record_cache_type::Stop_t* slot = nullptr;
   if (wa->recordCache != nullptr && wa->stopRecordSize != 0) {
-    slot = &wa->recordCache->stops[(offset / wa->stopRecordSize) % MDB_multi_record_cache_type::kStopSlots];
+    uint32_t const index = offset / wa->stopRecordSize;
+    slot = &wa->recordCache->StopSlot(index);
+    if (slot->offset != offset && offset % wa->stopRecordSize == 0) mtrans::FillStopRun(wa, index);
     if (slot->offset == offset) {
       *stop = slot->stop;
       return MDB_OK;

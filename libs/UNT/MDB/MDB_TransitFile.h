@@ -65,8 +65,8 @@ struct _MDB_multi_nod_wa_type {
   uint32_t systemOffset = 0, systemSize = 0;
   uint32_t mapTableCount = 0;
   _MDB_multi_map_table_type mapTableCache[4] = {};
-  // Decoded stop and segment records of this file kept by a search in memory it lends; null:
-  // every record is read from the file. Cleared by the close.
+  // Decoded records of this file kept by a search in memory it lends (MDB_TransitRecordCache.h);
+  // null: every record is read from the file. Cleared by the close.
   struct MDB_multi_record_cache_type* recordCache = nullptr;
 };
 
@@ -88,24 +88,6 @@ struct _MDB_multi_stop_node_type {
   uint32_t poiKey = 0;
   uint32_t fwdSegmentOffset = 0xFFFFFFFFu;  // inside the forward lists; all ones: none
   uint32_t revSegmentOffset = 0xFFFFFFFFu;  // inside the reverse lists; all ones: none
-};
-
-// The decoded records: stops by record offset and segment records by file offset, each in a
-// direct-mapped table (a slot holds the last record that hashed to it).
-struct MDB_multi_record_cache_type {
-  static constexpr uint32_t kStopSlots = 512;
-  static constexpr uint32_t kSegmentSlots = 1024;
-  struct Stop_t {
-    uint32_t offset = 0xFFFFFFFFu;
-    _MDB_multi_stop_node_type stop;
-  };
-  struct Segment_t {
-    uint64_t at = ~uint64_t{0};
-    uint32_t fields[6] = {};  // flags, target, strand, mode, value, schedule
-    uint32_t bytes = 0;
-  };
-  Stop_t stops[kStopSlots];
-  Segment_t segments[kSegmentSlots];
 };
 
 struct RTE_multi_access_node_type {

@@ -7,21 +7,36 @@ namespace rte_transit_lists {
 
 using Entry = _rte_multi_entry_type;
 
-int16_t Balance(Entry const* e) { return static_cast<int16_t>(e->entryHeur); }
-void SetBalance(Entry* e, int v) { e->entryHeur = static_cast<uint16_t>(static_cast<int16_t>(v)); }
+// The hot helpers are inline: in position-independent code the compiler does not inline a
+// function that another module could replace.
+inline int16_t Balance(Entry const* e) { return static_cast<int16_t>(e->entryHeur); }
+inline void SetBalance(Entry* e, int v) { e->entryHeur = static_cast<uint16_t>(static_cast<int16_t>(v)); }
+
+// Key order: node, link, kind, then (parent-distinct lists) the parent.
+inline int Compare(Entry const* a, Entry const* b, bool parent_distinct) {
+  if (a->entryNode != b->entryNode) return a->entryNode < b->entryNode ? -1 : 1;
+  if (a->entryLink != b->entryLink) return a->entryLink < b->entryLink ? -1 : 1;
+  uint32_t const ka = rte_multi_entry_kind(a), kb = rte_multi_entry_kind(b);
+  if (ka != kb) return ka < kb ? -1 : 1;
+  if (!parent_distinct) return 0;
+  if ((a->entryParent == nullptr) != (b->entryParent == nullptr)) return a->entryParent == nullptr ? -1 : 1;
+  if (a->entryParent == nullptr) return 0;
+  uint32_t const pa = a->entryParent->entryNode, pb = b->entryParent->entryNode;
+  return pa < pb ? -1 : pa > pb ? 1 : 0;
+}
 
 // Priority: smaller f = cost + estimate first; equal f, smaller cost first.
-bool Better(Entry const* a, Entry const* b) {
+inline bool Better(Entry const* a, Entry const* b) {
   uint32_t const fa = uint32_t{a->entryCost} + a->entryHeur, fb = uint32_t{b->entryCost} + b->entryHeur;
   return fa < fb || (fa == fb && a->entryCost < b->entryCost);
 }
 
 // Search of a binary tree by key: kinds 1 equal, 2 the greatest below, 4 the least above.
-Entry* Search(Entry* t, Entry const* key, uint8_t kind, bool distinct) {
+inline Entry* Search(Entry* t, Entry const* key, uint8_t kind, bool distinct) {
   Entry* below = nullptr;
   Entry* above = nullptr;
   while (t != nullptr) {
-    int const c = rte_multi_entry_compare(key, t, distinct);
+    int const c = Compare(key, t, distinct);
     if (c == 0) {
       if (kind & kRteMultiSearchEqual) return t;
       // Neighbours of an equal key lie in its subtrees.
@@ -47,7 +62,7 @@ Entry* Search(Entry* t, Entry const* key, uint8_t kind, bool distinct) {
 }
 
 // Treap rotations that lift e above its parent, keeping the up links.
-void Lift(RTE_multi_open_list_trp* list, Entry* e) {
+inline void Lift(RTE_multi_open_list_trp* list, Entry* e) {
   Entry* p = e->treeUp;
   Entry* g = p->treeUp;
   if (p->treeLeft == e) {
@@ -71,7 +86,7 @@ void Lift(RTE_multi_open_list_trp* list, Entry* e) {
 }
 
 // AVL rotations with the balance (right height minus left height) kept.
-Entry* RotateRight(Entry* t) {
+inline Entry* RotateRight(Entry* t) {
   Entry* l = t->treeLeft;
   t->treeLeft = l->treeRight;
   l->treeRight = t;
@@ -81,7 +96,7 @@ Entry* RotateRight(Entry* t) {
   return l;
 }
 
-Entry* RotateLeft(Entry* t) {
+inline Entry* RotateLeft(Entry* t) {
   Entry* r = t->treeRight;
   t->treeRight = r->treeLeft;
   r->treeLeft = t;
@@ -91,7 +106,7 @@ Entry* RotateLeft(Entry* t) {
   return r;
 }
 
-Entry* Rebalance(Entry* t) {
+inline Entry* Rebalance(Entry* t) {
   if (Balance(t) < -1) {
     if (Balance(t->treeLeft) > 0) t->treeLeft = RotateLeft(t->treeLeft);
     return RotateRight(t);
@@ -111,7 +126,7 @@ Entry* Insert(Entry*& t, Entry* e, bool distinct, bool& grew) {
     grew = true;
     return e;
   }
-  int const c = rte_multi_entry_compare(e, t, distinct);
+  int const c = Compare(e, t, distinct);
   if (c == 0) {
     grew = false;
     return t;
@@ -153,7 +168,7 @@ Entry* RemoveLeast(Entry*& t, bool& shrunk) {
 Entry* Remove(Entry*& t, Entry* e, bool distinct, bool& shrunk) {
   shrunk = false;
   if (t == nullptr) return nullptr;
-  int const c = rte_multi_entry_compare(e, t, distinct);
+  int const c = Compare(e, t, distinct);
   if (c != 0) {
     Entry* const r = Remove(c < 0 ? t->treeLeft : t->treeRight, e, distinct, shrunk);
     if (shrunk) shrunk = Shrunk(t, c < 0);
@@ -182,7 +197,7 @@ void PathTo(RTE_multi_closed_list_iter* it, Entry* target) {
   Entry* t = it->list->root;
   bool const distinct = it->list->parentDistinct != 0;
   while (t != nullptr && it->depth < it->kMaxDepth) {
-    int const c = rte_multi_entry_compare(target, t, distinct);
+    int const c = Compare(target, t, distinct);
     if (c <= 0) it->stack[it->depth++] = t;
     if (c == 0) return;
     t = c < 0 ? t->treeLeft : t->treeRight;
@@ -204,15 +219,7 @@ void rte_multi_entry_drop_child(_rte_multi_entry_type* e) {
 }
 
 int rte_multi_entry_compare(_rte_multi_entry_type const* a, _rte_multi_entry_type const* b, bool parent_distinct) {
-  if (a->entryNode != b->entryNode) return a->entryNode < b->entryNode ? -1 : 1;
-  if (a->entryLink != b->entryLink) return a->entryLink < b->entryLink ? -1 : 1;
-  uint32_t const ka = rte_multi_entry_kind(a), kb = rte_multi_entry_kind(b);
-  if (ka != kb) return ka < kb ? -1 : 1;
-  if (!parent_distinct) return 0;
-  if ((a->entryParent == nullptr) != (b->entryParent == nullptr)) return a->entryParent == nullptr ? -1 : 1;
-  if (a->entryParent == nullptr) return 0;
-  uint32_t const pa = a->entryParent->entryNode, pb = b->entryParent->entryNode;
-  return pa < pb ? -1 : pa > pb ? 1 : 0;
+  return rtlist::Compare(a, b, parent_distinct);
 }
 
 void RTE_multi_open_list_init(RTE_multi_open_list_trp* list, uint8_t parent_distinct, uint8_t owner) {
@@ -234,7 +241,7 @@ _rte_multi_entry_type* RTE_multi_open_list_insert(RTE_multi_open_list_trp* list,
   _rte_multi_entry_type* parent = nullptr;
   _rte_multi_entry_type** slot = &list->root;
   while (*slot != nullptr) {
-    int const c = rte_multi_entry_compare(entry, *slot, distinct);
+    int const c = rtlist::Compare(entry, *slot, distinct);
     if (c == 0) return *slot;
     parent = *slot;
     slot = c < 0 ? &parent->treeLeft : &parent->treeRight;

@@ -9,6 +9,7 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
+#include "MDB_TransitRecordCache.h"
 #include "RTE_TransitExpansion.h"
 #include "RTE_TransitSolutions.h"
 #include "RTE_util.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kCap = 65535;
 constexpr uint32_t kGoalStop = 1u << 26;
 constexpr uint8_t kFrontA = 0, kFrontB = 1;
+// The largest size class of the record cache a search lends its transit file.
+constexpr int kMaxCacheClass = 4;
 
 uint32_t Slot(_MDB_rte_multi_config_type const* cfg, uint32_t place) { return place >> cfg->nodeIdShift; }
 uint32_t Local(_MDB_rte_multi_config_type const* cfg, uint32_t place) {
@@ -336,14 +339,17 @@ unsigned rte_multimodal_allocate_workspace(_RTE_multimodal_wa_type* wa, _rte_mul
   if (wa->memBlock == nullptr || wa->memSize < fixed + 4ull * block + 64) return MDB_NO_ROOM;
   auto* w = new (reinterpret_cast<void*>(aligned)) _rte_multimodal_ws_type;
   auto* heap_start = reinterpret_cast<uint8_t*>(aligned + sizeof(_rte_multimodal_ws_type));
-  // With room to spare, a cache of decoded stop and segment records goes before the heap:
-  // the expansion reads the same few records again and again.
-  uint64_t const cache_size = sizeof(MDB_multi_record_cache_type) + alignof(MDB_multi_record_cache_type);
-  if (wa->memSize >= fixed + 4 * cache_size) {
-    uintptr_t const at = (reinterpret_cast<uintptr_t>(heap_start) + alignof(MDB_multi_record_cache_type) - 1) &
-                         ~uintptr_t{alignof(MDB_multi_record_cache_type) - 1};
-    w->recordCache = new (reinterpret_cast<void*>(at)) MDB_multi_record_cache_type;
-    heap_start = reinterpret_cast<uint8_t*>(at + sizeof(MDB_multi_record_cache_type));
+  // With room to spare, a cache of decoded records goes before the heap: the expansion reads
+  // the same records again and again. It takes at most a quarter of the block, the largest
+  // size class that leaves the heap the rest.
+  int size_class = -1;
+  while (size_class < rtsrch::kMaxCacheClass &&
+         wa->memSize >= fixed + 4ull * mdb_mmr_record_cache_bytes(static_cast<uint32_t>(size_class + 1))) {
+    ++size_class;
+  }
+  if (size_class >= 0) {
+    w->recordCache = mdb_mmr_record_cache_create(heap_start, static_cast<uint32_t>(size_class));
+    heap_start += mdb_mmr_record_cache_bytes(static_cast<uint32_t>(size_class));
   }
   heap_start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap_start) + 7u) & ~uintptr_t{7});
   auto const room = static_cast<uint32_t>(wa->memBlock + wa->memSize - heap_start);
@@ -404,6 +410,7 @@ void rte_multimodal_init_workspace(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   for (uint32_t m = 2; m <= 10; ++m) {
     if (cfg->modeWeight[m] != 255) ws->transitAllowed = 1;
   }
+  rte_multi_hoist_config(ws, cfg);
 }
 
 unsigned rte_multimodal_init_lists(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws) {

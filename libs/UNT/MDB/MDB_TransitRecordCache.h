@@ -1,0 +1,75 @@
+// Decoded records of an open transit file, kept by a transit search in memory it lends to the
+// file's work area for the length of the search: stops by record offset, segment records by
+// file offset, the line, system and company of each strand, schedule records by reference and
+// access records by offset. Each table is direct-mapped (a slot holds the last record that
+// hashed to it) and holds only records that were read whole without error, so an answer from
+// the cache is the answer the file gives. The tables' sizes grow with the room the search has.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "MDB_TransitFile.h"
+
+struct MDB_multi_record_cache_type {
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Stop_t {
+    uint32_t offset = kEmpty;
+    _MDB_multi_stop_node_type stop;
+  };
+  struct Segment_t {
+    uint64_t at = ~uint64_t{0};
+    uint32_t fields[6] = {};  // flags, target, strand, mode, value, schedule
+    uint32_t bytes = 0;
+  };
+  struct StrandLine_t {
+    uint32_t strand = kEmpty;
+    uint32_t line = 0, system = 0, company = 0;
+  };
+  // A schedule record as stored: its served days, its intervals and its times of day with the
+  // day mask of each. A record with more than fits is marked and always read from the file.
+  struct Schedule_t {
+    static constexpr uint32_t kMaxIntervals = 8;
+    static constexpr uint32_t kMaxTimes = 48;
+    uint32_t ref = kEmpty;
+    uint8_t fits = 0;
+    uint8_t days = 0;
+    uint8_t intervalCount = 0;
+    uint8_t timeCount = 0;
+    uint8_t intervalMask[kMaxIntervals] = {};
+    uint32_t intervalWord[kMaxIntervals] = {};
+    uint8_t timeMask[kMaxTimes] = {};
+    uint16_t times[kMaxTimes] = {};
+  };
+  struct Access_t {
+    uint32_t offset = kEmpty;
+    uint32_t stopIndex = 0;
+    RTE_multi_access_node_type access;
+  };
+
+  // Slot counts, each a power of two, and the tables behind this header.
+  uint32_t stopSlots = 0, segmentSlots = 0, strandSlots = 0, scheduleSlots = 0, accessSlots = 0;
+  uint8_t segmentBits = 0, strandBits = 0, scheduleBits = 0;  // log2 of the slot counts
+  Stop_t* stops = nullptr;
+  Segment_t* segments = nullptr;
+  StrandLine_t* strands = nullptr;
+  Schedule_t* schedules = nullptr;
+  Access_t* accesses = nullptr;
+
+  // Byte offsets spread over the slots by a multiplicative hash.
+  static uint32_t Hash(uint32_t key, uint8_t bits) { return bits == 0 ? 0 : (key * 0x9E3779B1u) >> (32 - bits); }
+  Stop_t& StopSlot(uint32_t index) { return stops[index & (stopSlots - 1)]; }
+  Segment_t& SegmentSlot(uint64_t at) {
+    return segments[segmentBits == 0 ? 0 : (at * 0x9E3779B97F4A7C15ull) >> (64 - segmentBits)];
+  }
+  StrandLine_t& StrandSlot(uint32_t strand) { return strands[Hash(strand, strandBits)]; }
+  Schedule_t& ScheduleSlot(uint32_t ref) { return schedules[Hash(ref, scheduleBits)]; }
+  Access_t& AccessSlot(uint32_t index) { return accesses[index & (accessSlots - 1)]; }
+};
+
+// The bytes a cache of this size class takes (class 0 about 44 KB, each class above twice
+// the slots of the one below), its alignment included.
+std::size_t mdb_mmr_record_cache_bytes(uint32_t size_class);
+// Lays out an empty cache of this size class at `memory`, which has at least
+// mdb_mmr_record_cache_bytes(size_class) bytes.
+MDB_multi_record_cache_type* mdb_mmr_record_cache_create(void* memory, uint32_t size_class);
