@@ -229,6 +229,7 @@ uint32_t rte_multi_straight_distance(int32_t lat1, int32_t lon1, int32_t lat2, i
 void mdb_mmr_init_bitbuf_user_hndl(_MDB_multi_nod_wa_type const* wa, mdb_mmr_bitbuf_user_type* user) {
   user->file = wa->file;
   user->fileSize = wa->fileSize;
+  user->cache = wa->recordCache;
 }
 
 unsigned mdb_mmr_rebuffer(mdb_fbitbuf_tag_type* fb) {
@@ -236,6 +237,14 @@ unsigned mdb_mmr_rebuffer(mdb_fbitbuf_tag_type* fb) {
   fb->cur = nullptr;
   fb->limit = fb->pos;
   if (fb->pos >= user->fileSize) return MDB_OK;
+  if (user->cache != nullptr) {
+    uint32_t limit = 0;
+    if (uint8_t const* bytes = mdb_mmr_cached_window(user->cache, user->file, user->fileSize, fb->pos, &limit)) {
+      fb->cur = bytes;
+      fb->limit = limit;
+      return MDB_OK;
+    }
+  }
   uint32_t n = user->fileSize - fb->pos;
   if (n > mdb_mmr_bitbuf_user_type::kWindow) n = mdb_mmr_bitbuf_user_type::kWindow;
   if (mdb_fread(user->file, static_cast<int32_t>(fb->pos), user->buf, n, nullptr) != MDB_OK) return MDB_OK;

@@ -142,6 +142,7 @@ struct mdb_mmr_bitbuf_user_type {
   static constexpr uint32_t kWindow = 256;
   mdb_file_type file = nullptr;
   uint32_t fileSize = 0;
+  MDB_multi_record_cache_type* cache = nullptr;  // the work area's: refills from its windows
   uint8_t buf[kWindow] = {};
 };
 

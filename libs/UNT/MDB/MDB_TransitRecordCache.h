@@ -46,15 +46,23 @@ struct MDB_multi_record_cache_type {
     uint32_t stopIndex = 0;
     RTE_multi_access_node_type access;
   };
+  // The file's bytes from an aligned offset, as the records' readers refill from them.
+  struct Window_t {
+    static constexpr uint32_t kBytes = 2048;
+    uint32_t base = kEmpty;
+    uint32_t count = 0;  // fewer than kBytes only at the file's end
+    uint8_t bytes[kBytes];
+  };
 
   // Slot counts, each a power of two, and the tables behind this header.
-  uint32_t stopSlots = 0, segmentSlots = 0, strandSlots = 0, scheduleSlots = 0, accessSlots = 0;
+  uint32_t stopSlots = 0, segmentSlots = 0, strandSlots = 0, scheduleSlots = 0, accessSlots = 0, windowSlots = 0;
   uint8_t segmentBits = 0, strandBits = 0, scheduleBits = 0;  // log2 of the slot counts
   Stop_t* stops = nullptr;
   Segment_t* segments = nullptr;
   StrandLine_t* strands = nullptr;
   Schedule_t* schedules = nullptr;
   Access_t* accesses = nullptr;
+  Window_t* windows = nullptr;
 
   // Byte offsets spread over the slots by a multiplicative hash.
   static uint32_t Hash(uint32_t key, uint8_t bits) { return bits == 0 ? 0 : (key * 0x9E3779B1u) >> (32 - bits); }
@@ -65,9 +73,17 @@ struct MDB_multi_record_cache_type {
   StrandLine_t& StrandSlot(uint32_t strand) { return strands[Hash(strand, strandBits)]; }
   Schedule_t& ScheduleSlot(uint32_t ref) { return schedules[Hash(ref, scheduleBits)]; }
   Access_t& AccessSlot(uint32_t index) { return accesses[index & (accessSlots - 1)]; }
+  Window_t& WindowSlot(uint32_t position) { return windows[(position / Window_t::kBytes) & (windowSlots - 1)]; }
 };
 
-// The bytes a cache of this size class takes (class 0 about 44 KB, each class above twice
+// The cached bytes of the file from `position` (below `file_size`) to the end of its
+// window, read into the window's slot when another window holds it: null when the window
+// cannot be read (the caller then reads the file itself), else the bytes and, in `limit`,
+// the file offset where they end.
+uint8_t const* mdb_mmr_cached_window(MDB_multi_record_cache_type* cache, mdb_file_type file, uint32_t file_size,
+                                     uint32_t position, uint32_t* limit);
+
+// The bytes a cache of this size class takes (class 0 about 52 KB, each class above twice
 // the slots of the one below), its alignment included.
 std::size_t mdb_mmr_record_cache_bytes(uint32_t size_class);
 // Lays out an empty cache of this size class at `memory`, which has at least

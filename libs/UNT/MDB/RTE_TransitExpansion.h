@@ -73,6 +73,9 @@ struct _rte_multimodal_ws_type {
   uint8_t stopped = 0;  // a progress cancel was answered
   mdb_blk_heap_wa_type heap{};
   MDB_multi_record_cache_type* recordCache = nullptr;  // in the search's memory; null: none
+  // The closed lists' filters, lent with the record cache (null: none).
+  uint64_t* closedFilter[2] = {};
+  uint32_t closedFilterBits = 0;
 };
 
 // mph to cm/s, as the search keeps its speeds.

@@ -25,6 +25,12 @@ inline int Compare(Entry const* a, Entry const* b, bool parent_distinct) {
   return pa < pb ? -1 : pa > pb ? 1 : 0;
 }
 
+// The bit of an entry's (node, link, kind) in a closed list's filter.
+inline uint32_t SeenBit(Entry const* e, uint32_t bits) {
+  uint32_t const h = (e->entryNode * 0x9E3779B1u) ^ (e->entryLink * 0x85EBCA6Bu) ^ (rte_multi_entry_kind(e) * 0xC2B2AE35u);
+  return ((h ^ (h >> 15)) * 0x2C1B3C6Du >> 7) & (bits - 1);
+}
+
 // Priority: smaller f = cost + estimate first; equal f, smaller cost first.
 inline bool Better(Entry const* a, Entry const* b) {
   uint32_t const fa = uint32_t{a->entryCost} + a->entryHeur, fb = uint32_t{b->entryCost} + b->entryHeur;
@@ -324,6 +330,14 @@ void RTE_multi_closed_list_init(RTE_multi_closed_list_avl* list, uint8_t parent_
   list->owner = owner;
   list->parentDistinct = parent_distinct;
   list->root = nullptr;
+  list->seen = nullptr;
+  list->seenBits = 0;
+}
+
+void rte_multimodal_clist_set_filter(RTE_multi_closed_list_avl* list, uint64_t* words, uint32_t bits) {
+  for (uint32_t i = 0; i < bits / 64; ++i) words[i] = 0;
+  list->seen = words;
+  list->seenBits = bits;
 }
 
 void rte_multimodal_clist_init(RTE_multi_closed_list_avl* list, uint8_t parent_distinct, uint8_t owner) {
@@ -333,6 +347,10 @@ void rte_multimodal_clist_init(RTE_multi_closed_list_avl* list, uint8_t parent_d
 bool RTE_multi_closed_list_is_empty(RTE_multi_closed_list_avl const* list) { return list->root == nullptr; }
 
 _rte_multi_entry_type* RTE_multi_closed_list_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry) {
+  if (list->seen != nullptr) {
+    uint32_t const bit = rtlist::SeenBit(entry, list->seenBits);
+    list->seen[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
   bool grew = false;
   return rtlist::Insert(list->root, entry, list->parentDistinct != 0, grew);
 }
@@ -351,6 +369,10 @@ _rte_multi_entry_type* RTE_multi_closed_list_remove(RTE_multi_closed_list_avl* l
 
 _rte_multi_entry_type* RTE_multi_closed_list_search(RTE_multi_closed_list_avl const* list,
                                                     _rte_multi_entry_type const* key, uint8_t kind) {
+  if (kind == kRteMultiSearchEqual && list->seen != nullptr) {
+    uint32_t const bit = rtlist::SeenBit(key, list->seenBits);
+    if (((list->seen[bit / 64] >> (bit % 64)) & 1u) == 0) return nullptr;
+  }
   return rtlist::Search(list->root, key, kind, list->parentDistinct != 0);
 }
 

@@ -47,6 +47,10 @@ struct RTE_multi_closed_list_avl {
   uint8_t owner = 0;
   uint8_t parentDistinct = 0;
   _rte_multi_entry_type* root = nullptr;
+  // Optional: one bit per hash of (node, link, kind), set by every insertion, so that a search
+  // for an equal key that finds its bit clear needs no walk. Removals leave bits set.
+  uint64_t* seen = nullptr;
+  uint32_t seenBits = 0;  // a power of two
 };
 
 struct RTE_multi_open_list_iter {
@@ -91,6 +95,8 @@ _rte_multi_entry_type* rte_multimodal_olist_swap(RTE_multi_open_list_trp* list, 
 void RTE_multi_closed_list_init(RTE_multi_closed_list_avl* list, uint8_t parent_distinct, uint8_t owner);
 void rte_multimodal_clist_init(RTE_multi_closed_list_avl* list, uint8_t parent_distinct, uint8_t owner);
 bool RTE_multi_closed_list_is_empty(RTE_multi_closed_list_avl const* list);
+// Gives the list the bit set of `bits` bits (a power of two, at least 64) at `words`, cleared.
+void rte_multimodal_clist_set_filter(RTE_multi_closed_list_avl* list, uint64_t* words, uint32_t bits);
 _rte_multi_entry_type* RTE_multi_closed_list_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry);
 // Clears the balance field, then inserts.
 _rte_multi_entry_type* rte_multimodal_clist_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry);

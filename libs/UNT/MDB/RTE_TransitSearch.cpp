@@ -22,6 +22,13 @@ constexpr uint32_t kGoalStop = 1u << 26;
 constexpr uint8_t kFrontA = 0, kFrontB = 1;
 // The largest size class of the record cache a search lends its transit file.
 constexpr int kMaxCacheClass = 4;
+// The bits of each closed list's filter in size class 0; each class doubles them.
+constexpr uint32_t kClosedFilterBits = 8192;
+
+// The bytes lent in a size class: the record cache and the two filters, with alignment.
+uint64_t LentBytes(uint32_t size_class) {
+  return mdb_mmr_record_cache_bytes(size_class) + 8 + 2 * (kClosedFilterBits << size_class) / 8;
+}
 
 uint32_t Slot(_MDB_rte_multi_config_type const* cfg, uint32_t place) { return place >> cfg->nodeIdShift; }
 uint32_t Local(_MDB_rte_multi_config_type const* cfg, uint32_t place) {
@@ -339,17 +346,25 @@ unsigned rte_multimodal_allocate_workspace(_RTE_multimodal_wa_type* wa, _rte_mul
   if (wa->memBlock == nullptr || wa->memSize < fixed + 4ull * block + 64) return MDB_NO_ROOM;
   auto* w = new (reinterpret_cast<void*>(aligned)) _rte_multimodal_ws_type;
   auto* heap_start = reinterpret_cast<uint8_t*>(aligned + sizeof(_rte_multimodal_ws_type));
-  // With room to spare, a cache of decoded records goes before the heap: the expansion reads
-  // the same records again and again. It takes at most a quarter of the block, the largest
+  // With room to spare, a cache of decoded records and the closed lists' filters go before
+  // the heap: the expansion reads the same records again and again, and asks the closed list
+  // for keys it mostly does not hold. They take at most a quarter of the block, the largest
   // size class that leaves the heap the rest.
   int size_class = -1;
   while (size_class < rtsrch::kMaxCacheClass &&
-         wa->memSize >= fixed + 4ull * mdb_mmr_record_cache_bytes(static_cast<uint32_t>(size_class + 1))) {
+         wa->memSize >= fixed + 4ull * rtsrch::LentBytes(static_cast<uint32_t>(size_class + 1))) {
     ++size_class;
   }
   if (size_class >= 0) {
-    w->recordCache = mdb_mmr_record_cache_create(heap_start, static_cast<uint32_t>(size_class));
-    heap_start += mdb_mmr_record_cache_bytes(static_cast<uint32_t>(size_class));
+    auto const c = static_cast<uint32_t>(size_class);
+    w->recordCache = mdb_mmr_record_cache_create(heap_start, c);
+    heap_start += mdb_mmr_record_cache_bytes(c);
+    heap_start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap_start) + 7u) & ~uintptr_t{7});
+    w->closedFilterBits = rtsrch::kClosedFilterBits << c;
+    for (uint64_t*& filter : w->closedFilter) {
+      filter = reinterpret_cast<uint64_t*>(heap_start);
+      heap_start += w->closedFilterBits / 8;
+    }
   }
   heap_start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap_start) + 7u) & ~uintptr_t{7});
   auto const room = static_cast<uint32_t>(wa->memBlock + wa->memSize - heap_start);
@@ -420,6 +435,9 @@ unsigned rte_multimodal_init_lists(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   for (uint8_t f = 0; f < 2; ++f) {
     rte_multimodal_olist_init(&ws->fronts.open[f], ws->fronts.heap, parent_distinct, owner);
     rte_multimodal_clist_init(&ws->fronts.closed[f], parent_distinct, owner);
+    if (ws->closedFilter[f] != nullptr) {
+      rte_multimodal_clist_set_filter(&ws->fronts.closed[f], ws->closedFilter[f], ws->closedFilterBits);
+    }
   }
   if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontA, false)) return s;
   if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontA, true)) return s;
@@ -484,8 +502,8 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     ws->transitWa = &wa->transitWa;
     wa->transitWa.recordCache = ws->recordCache;
   }
-  // The cache lives in the search's memory, which the solution overwrites: the file is read
-  // without it from the solution on, and after any other return.
+  // The cache lives in the search's memory, which the solution and then guidance overwrite:
+  // the solution gives it up when it reaches it, and no return leaves it behind.
   struct DropCache_t {
     _MDB_multi_nod_wa_type* transit;
     ~DropCache_t() { transit->recordCache = nullptr; }
@@ -578,7 +596,6 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     }
   }
   if (status == MDB_OK && best_a != nullptr) {
-    wa->transitWa.recordCache = nullptr;
     return ws->reverse ? rte_multimodal_process_reverse_solution(wa, ws, best_a, best_b)
                        : rte_multimodal_process_forward_solution(wa, ws, best_a, best_b);
   }
