@@ -9,7 +9,7 @@ namespace mdb_transit_record_cache {
 using Cache_t = MDB_multi_record_cache_type;
 
 // Slots of size class 0; each class doubles them.
-constexpr uint32_t kStops = 256, kSegments = 512, kStrands = 128, kSchedules = 16, kAccesses = 64, kWindows = 8;
+constexpr uint32_t kStops = 512, kSegments = 512, kStrands = 128, kSchedules = 8, kAccesses = 32, kWindows = 8;
 
 std::size_t Align(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
 

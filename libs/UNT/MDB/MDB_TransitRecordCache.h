@@ -25,6 +25,7 @@ struct MDB_multi_record_cache_type {
   struct StrandLine_t {
     uint32_t strand = kEmpty;
     uint32_t line = 0, system = 0, company = 0;
+    uint8_t recent = 0;  // of its pair, the slot used last
   };
   // A schedule record as stored: its served days, its intervals and its times of day with the
   // day mask of each. A record with more than fits is marked and always read from the file.
@@ -32,6 +33,7 @@ struct MDB_multi_record_cache_type {
     static constexpr uint32_t kMaxIntervals = 8;
     static constexpr uint32_t kMaxTimes = 48;
     uint32_t ref = kEmpty;
+    uint8_t recent = 0;  // of its pair, the slot used last
     uint8_t fits = 0;
     uint8_t days = 0;
     uint8_t intervalCount = 0;
@@ -64,14 +66,27 @@ struct MDB_multi_record_cache_type {
   Access_t* accesses = nullptr;
   Window_t* windows = nullptr;
 
+  template <class T>
+  static T& PairSlot(T* table, uint32_t h, uint32_t key) {
+    T* const pair = table + (h & ~1u);
+    uint32_t const k = KeyOf(pair[0]) == key ? 0 : KeyOf(pair[1]) == key ? 1 : (pair[0].recent ? 1 : 0);
+    pair[k].recent = 1;
+    pair[k ^ 1].recent = 0;
+    return pair[k];
+  }
+  static uint32_t KeyOf(StrandLine_t const& s) { return s.strand; }
+  static uint32_t KeyOf(Schedule_t const& s) { return s.ref; }
   // Byte offsets spread over the slots by a multiplicative hash.
   static uint32_t Hash(uint32_t key, uint8_t bits) { return bits == 0 ? 0 : (key * 0x9E3779B1u) >> (32 - bits); }
   Stop_t& StopSlot(uint32_t index) { return stops[index & (stopSlots - 1)]; }
   Segment_t& SegmentSlot(uint64_t at) {
     return segments[segmentBits == 0 ? 0 : (at * 0x9E3779B97F4A7C15ull) >> (64 - segmentBits)];
   }
-  StrandLine_t& StrandSlot(uint32_t strand) { return strands[Hash(strand, strandBits)]; }
-  Schedule_t& ScheduleSlot(uint32_t ref) { return schedules[Hash(ref, scheduleBits)]; }
+  // Strands and schedules are few and used all the time: two slots (a pair) per hash, so two
+  // records that hash alike do not take turns. The slot holding the key, or the one of the
+  // pair that was used less recently.
+  StrandLine_t& StrandSlot(uint32_t strand) { return PairSlot(strands, Hash(strand, strandBits), strand); }
+  Schedule_t& ScheduleSlot(uint32_t ref) { return PairSlot(schedules, Hash(ref, scheduleBits), ref); }
   Access_t& AccessSlot(uint32_t index) { return accesses[index & (accessSlots - 1)]; }
   Window_t& WindowSlot(uint32_t position) { return windows[(position / Window_t::kBytes) & (windowSlots - 1)]; }
 };
@@ -83,7 +98,7 @@ struct MDB_multi_record_cache_type {
 uint8_t const* mdb_mmr_cached_window(MDB_multi_record_cache_type* cache, mdb_file_type file, uint32_t file_size,
                                      uint32_t position, uint32_t* limit);
 
-// The bytes a cache of this size class takes (class 0 about 52 KB, each class above twice
+// The bytes a cache of this size class takes (class 0 about 58 KB, each class above twice
 // the slots of the one below), its alignment included.
 std::size_t mdb_mmr_record_cache_bytes(uint32_t size_class);
 // Lays out an empty cache of this size class at `memory`, which has at least

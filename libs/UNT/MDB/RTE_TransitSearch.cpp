@@ -23,7 +23,7 @@ constexpr uint8_t kFrontA = 0, kFrontB = 1;
 // The largest size class of the record cache a search lends its transit file.
 constexpr int kMaxCacheClass = 4;
 // The bits of each closed list's filter in size class 0; each class doubles them.
-constexpr uint32_t kClosedFilterBits = 8192;
+constexpr uint32_t kClosedFilterBits = 4096;
 
 // The bytes lent in a size class: the record cache and the two filters, with alignment.
 uint64_t LentBytes(uint32_t size_class) {
