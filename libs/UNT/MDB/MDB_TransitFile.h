@@ -143,7 +143,7 @@ struct mdb_mmr_bitbuf_user_type {
   mdb_file_type file = nullptr;
   uint32_t fileSize = 0;
   MDB_multi_record_cache_type* cache = nullptr;  // the work area's: refills from its windows
-  uint8_t buf[kWindow] = {};
+  uint8_t buf[kWindow];  // filled before it is read: not cleared for every record
 };
 
 // A record read field by field, each a little-endian integer of whole bytes, over a bit

@@ -255,7 +255,8 @@ unsigned Time(Merge_t& m, _rte_prv_multimodal_adj const& adj, _RTE_multimodal_ad
   }
   if (t < 0 || t >= kRteSchedNone) return MDB_NONE;
   auto const day_bit = static_cast<uint8_t>(1u << ((f->dayOfWeek - 1) & 7));
-  _rte_interval_frequency intervals[kRteSchedMaxEntries];
+  RTE_multi_interval_room room;
+  _rte_interval_frequency* const intervals = room.get();
   uint16_t times[kRteSchedMaxEntries];
   uint8_t ni = 0, nt = 0;
   unsigned s = read_adjacency_schedules(m.req->transit, adj.scheduleRef, reverse, day_bit, static_cast<uint16_t>(t),

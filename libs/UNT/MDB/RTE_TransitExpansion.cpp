@@ -121,40 +121,10 @@ bool NearestStopIs(_rte_multi_entry_type const* e, uint32_t place) {
   return false;
 }
 
-// The (strand or link, mode) pairs of an entry's ancestors, each run of equal pairs along
-// the path once: a path rides few strands, each over many stops.
-struct Ridden_t {
-  static constexpr uint32_t kMax = 32;
-  bool known = false;
-  bool complete = false;  // false: more runs than fit, the path is walked instead
-  uint32_t count = 0;
-  uint32_t link[kMax];
-  uint32_t mode[kMax];
-
-  void Collect(_rte_multi_entry_type const* e) {
-    known = true;
-    complete = true;
-    for (_rte_multi_entry_type const* a = e->entryParent; a != nullptr; a = a->entryParent) {
-      uint32_t const l = a->entryLink, m = Mode(a);
-      if (count > 0 && link[count - 1] == l && mode[count - 1] == m) continue;
-      if (count == kMax) {
-        complete = false;
-        return;
-      }
-      link[count] = l, mode[count] = m, ++count;
-    }
-  }
-};
-
-// Whether an ancestor rode this strand in this mode.
-bool StrandRidden(_rte_multi_entry_type const* e, uint32_t strand, uint32_t mode, Ridden_t& ridden) {
-  if (!ridden.known) ridden.Collect(e);
-  if (ridden.complete) {
-    for (uint32_t i = 0; i < ridden.count; ++i) {
-      if (ridden.link[i] == strand && ridden.mode[i] == mode) return true;
-    }
-    return false;
-  }
+// Whether an ancestor rode this strand in this mode. The entry's summary of its ancestors'
+// steps answers most questions without a walk along the path.
+bool StrandRidden(_rte_multi_entry_type const* e, uint32_t strand, uint32_t mode) {
+  if (rte_multi_rides_complete(e) && (e->entryRides & rte_multi_ride_bit(strand, mode)) == 0) return false;
   for (_rte_multi_entry_type const* a = e->entryParent; a != nullptr; a = a->entryParent) {
     if (a->entryLink == strand && Mode(a) == mode) return true;
   }
@@ -319,7 +289,6 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
 
   uint8_t const f = ws->fronts.front & 1u;
   _rte_multi_entry_type const* parent = entry->entryParent;
-  rtexp::Ridden_t ridden;
   for (uint32_t i = 0; i < uint32_t{today} + other; ++i) {
     _RTE_multimodal_adj_type const& a = adjs[i];
     if (a.targetId == rtexp::kNone) continue;
@@ -341,9 +310,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
     }
     if (a.adjKind == kRteMultiKindStop && rtexp::NearestStopIs(entry, place)) continue;
     uint8_t const mode = a.adjMode <= 10 ? once.foldedMode[a.adjMode] : a.adjMode;
-    if (rtexp::IsRide(a) && a.strandId != entry->entryLink && rtexp::StrandRidden(entry, a.strandId, mode, ridden)) {
-      continue;
-    }
+    if (rtexp::IsRide(a) && a.strandId != entry->entryLink && rtexp::StrandRidden(entry, a.strandId, mode)) continue;
     uint32_t avoid = 0;
     if (cfg->avoidCount > 0 && cfg->avoidList != nullptr) {
       MDB_adj_node_info_type step;
@@ -406,6 +373,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
     s->entryTime = static_cast<uint16_t>(time);
     s->entryWalk = static_cast<uint16_t>(walk);
     s->entryHeur = static_cast<uint16_t>(heur);
+    s->entryRides = rte_multi_child_rides(entry);
     s->entryParent = entry;
     if (rte_multimodal_insert_open_entry(&ws->fronts, s) == 1) {
       rte_multi_entry_add_child(entry);

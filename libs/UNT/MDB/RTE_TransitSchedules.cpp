@@ -273,7 +273,8 @@ unsigned RTE_get_multi_adj_next_time(_MDB_multi_nod_wa_type const* wa, date_type
   _rte_prv_multimodal_adj adj;
   scposn_type origin;
   uint32_t next = 0;
-  _rte_interval_frequency intervals[kRteSchedMaxEntries];
+  RTE_multi_interval_room room;
+  _rte_interval_frequency* const intervals = room.get();
   uint16_t times[kRteSchedMaxEntries];
   for (bool first = true;; first = false) {
     status = get_next_adjacency_segment(first, wa, stop_id, map_id, false, 0, &origin, &adj, &next);

@@ -176,6 +176,7 @@ unsigned ExpandRoadNode(_rte_multi_entry_type* e, _MDB_rte_multi_config_type con
     s->entryTime = static_cast<uint16_t>(time);
     s->entryWalk = static_cast<uint16_t>(walk);
     s->entryHeur = static_cast<uint16_t>(heur);
+    s->entryRides = rte_multi_child_rides(e);
     s->entryParent = e;
     if (rte_multimodal_insert_open_entry(&ws->fronts, s) == 1) {
       rte_multi_entry_add_child(e);
