@@ -255,4 +255,48 @@ TEST_F(TransitFronts, ChildCountsAndPruning) {
   EXPECT_EQ(rte_multi_prune_dead_end(&cache, &heap, &ws), MDB_NO_ROOM);
 }
 
+TEST(TransitLists, ClosedListFilterAnswersAsTheTree) {
+  // With a filter the equal-key search gives what the tree gives, after random insertions and
+  // removals (a removed key's bit stays set: the walk then finds nothing).
+  std::mt19937 rng(31);
+  std::vector<Entry> entries(600);
+  for (uint32_t i = 0; i < entries.size(); ++i) entries[i] = Make(rng() % 150, rng() % 4, rng() % 4);
+  std::vector<uint64_t> words(2, ~uint64_t{0});  // 128 bits: many keys share one
+  RTE_multi_closed_list_avl plain, filtered;
+  rte_multimodal_clist_init(&plain, 0, 0);
+  rte_multimodal_clist_init(&filtered, 0, 0);
+  rte_multimodal_clist_set_filter(&filtered, words.data(), 128);
+  EXPECT_EQ(words[0], 0u) << "the bits start clear";
+  std::vector<Entry> copies = entries;
+  std::vector<bool> in(entries.size(), false);
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t const i = rng() % entries.size();
+    if (!in[i] && rng() % 3 != 0) {
+      Entry* const a = rte_multimodal_clist_insert(&plain, &entries[i]);
+      Entry* const b = rte_multimodal_clist_insert(&filtered, &copies[i]);
+      in[i] = a == &entries[i];
+      ASSERT_EQ(b == &copies[i], in[i]);
+    } else if (in[i]) {
+      ASSERT_EQ(RTE_multi_closed_list_remove(&plain, &entries[i]), &entries[i]);
+      ASSERT_EQ(RTE_multi_closed_list_remove(&filtered, &copies[i]), &copies[i]);
+      in[i] = false;
+    }
+    Entry const key = Make(rng() % 150, rng() % 4, rng() % 4);
+    Entry const* const a = rte_multimodal_clist_search(&plain, &key);
+    Entry const* const b = rte_multimodal_clist_search(&filtered, &key);
+    ASSERT_EQ(a == nullptr, b == nullptr) << step;
+    if (a != nullptr) EXPECT_EQ(a - entries.data(), b - copies.data());
+  }
+  // A key never inserted is answered from its clear bit alone, even on a broken tree.
+  RTE_multi_closed_list_avl empty;
+  rte_multimodal_clist_init(&empty, 0, 0);
+  uint64_t bits[1];
+  rte_multimodal_clist_set_filter(&empty, bits, 64);
+  Entry garbage = Make(1, 2, 3);
+  garbage.treeLeft = garbage.treeRight = &garbage;
+  empty.root = &garbage;
+  Entry const key = Make(1, 2, 3);
+  EXPECT_EQ(rte_multimodal_clist_search(&empty, &key), nullptr);
+}
+
 }  // namespace unt_transit_lists_test
