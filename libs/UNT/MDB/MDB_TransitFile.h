@@ -147,7 +147,9 @@ struct mdb_mmr_bitbuf_user_type {
 };
 
 // A record read field by field, each a little-endian integer of whole bytes, over a bit
-// buffer that refills from the transit file; `bytes` counts what the record took.
+// buffer that refills from the transit file; `bytes` counts what the record took. When the
+// work area has a record cache, the fields come straight from its window of the file's bytes
+// while they last; the bit buffer takes over from the record's start when they do not.
 struct mdb_mmr_record_reader {
   mdb_mmr_bitbuf_user_type user;
   mdb_fbitbuf_tag_type fb;
@@ -157,6 +159,19 @@ struct mdb_mmr_record_reader {
   unsigned Start(_MDB_multi_nod_wa_type const* wa, uint64_t at);
   unsigned Get(uint32_t width, uint32_t* value);
   unsigned GetVarSize(uint32_t* value);
+  // The bit buffer at the reader's position, for the decoders that read from one; every read
+  // of the record after this goes through it.
+  unsigned Bits(mdb_fbitbuf_tag_type** out);
+
+ private:
+  unsigned Take(uint32_t width, uint32_t* value);
+  unsigned OpenBits();
+  _MDB_multi_nod_wa_type const* wa_ = nullptr;
+  uint32_t start_ = 0;
+  uint32_t consumed_ = 0;  // bytes taken from the record's start
+  uint8_t const* direct_ = nullptr;
+  uint32_t directLeft_ = 0;
+  bool bits_ = false;  // fb is in use, at start_ + consumed_
 };
 
 unsigned MDB_open_multimodal_wa(_MDB_multi_nod_wa_type* wa);
