@@ -124,30 +124,36 @@ inline Entry* Rebalance(Entry* t) {
   return t;
 }
 
-Entry* Insert(Entry*& t, Entry* e, bool distinct, bool& grew) {
-  if (t == nullptr) {
-    e->treeLeft = e->treeRight = nullptr;
-    SetBalance(e, 0);
-    t = e;
-    grew = true;
-    return e;
+// AVL insertion without recursion: down to the leaf position, then back up the path updating
+// balances until a subtree stops growing or is rebalanced. The existing entry for an equal key
+// is returned and nothing changes.
+Entry* Insert(Entry*& root, Entry* e, bool distinct) {
+  constexpr int kMaxDepth = 96;  // an AVL tree of 2^32 entries is below 48 levels
+  Entry** path[kMaxDepth];
+  int8_t step[kMaxDepth];
+  int depth = 0;
+  Entry** link = &root;
+  while (*link != nullptr) {
+    int const c = Compare(e, *link, distinct);
+    if (c == 0) return *link;
+    path[depth] = link;
+    step[depth] = static_cast<int8_t>(c < 0 ? -1 : 1);
+    ++depth;
+    link = c < 0 ? &(*link)->treeLeft : &(*link)->treeRight;
   }
-  int const c = Compare(e, t, distinct);
-  if (c == 0) {
-    grew = false;
-    return t;
-  }
-  Entry* const r = Insert(c < 0 ? t->treeLeft : t->treeRight, e, distinct, grew);
-  if (grew) {
-    SetBalance(t, Balance(t) + (c < 0 ? -1 : 1));
-    if (Balance(t) == 0) {
-      grew = false;
-    } else if (Balance(t) < -1 || Balance(t) > 1) {
+  e->treeLeft = e->treeRight = nullptr;
+  SetBalance(e, 0);
+  *link = e;
+  while (depth-- > 0) {
+    Entry*& t = *path[depth];
+    SetBalance(t, Balance(t) + step[depth]);
+    if (Balance(t) == 0) break;
+    if (Balance(t) < -1 || Balance(t) > 1) {
       t = Rebalance(t);
-      grew = false;
+      break;
     }
   }
-  return r;
+  return e;
 }
 
 // After one side of t lost a level (left: the balance goes up), whether t lost one too.
@@ -260,20 +266,32 @@ _rte_multi_entry_type* RTE_multi_open_list_insert(RTE_multi_open_list_trp* list,
 }
 
 _rte_multi_entry_type* RTE_multi_open_list_remove(RTE_multi_open_list_trp* list, _rte_multi_entry_type* entry) {
-  while (entry->treeLeft != nullptr || entry->treeRight != nullptr) {
-    _rte_multi_entry_type* l = entry->treeLeft;
-    _rte_multi_entry_type* r = entry->treeRight;
-    rtlist::Lift(list, r == nullptr || (l != nullptr && rtlist::Better(l, r)) ? l : r);
+  // Rotating the entry down, always lifting its better child (the right one unless the left is
+  // strictly better), until it is a leaf: done as a merge of its two subtrees along that same
+  // path, which leaves the same tree with fewer writes.
+  _rte_multi_entry_type* parent = entry->treeUp;
+  _rte_multi_entry_type** slot =
+      parent == nullptr ? &list->root : parent->treeLeft == entry ? &parent->treeLeft : &parent->treeRight;
+  _rte_multi_entry_type* l = entry->treeLeft;
+  _rte_multi_entry_type* r = entry->treeRight;
+  for (;;) {
+    if (l == nullptr || r == nullptr) {
+      _rte_multi_entry_type* const rest = l != nullptr ? l : r;
+      *slot = rest;
+      if (rest != nullptr) rest->treeUp = parent;
+      break;
+    }
+    if (rtlist::Better(l, r)) {
+      *slot = l;
+      l->treeUp = parent;
+      parent = l, slot = &l->treeRight, l = l->treeRight;
+    } else {
+      *slot = r;
+      r->treeUp = parent;
+      parent = r, slot = &r->treeLeft, r = r->treeLeft;
+    }
   }
-  _rte_multi_entry_type* p = entry->treeUp;
-  if (p == nullptr) {
-    list->root = nullptr;
-  } else if (p->treeLeft == entry) {
-    p->treeLeft = nullptr;
-  } else {
-    p->treeRight = nullptr;
-  }
-  entry->treeUp = nullptr;
+  entry->treeUp = entry->treeLeft = entry->treeRight = nullptr;
   return entry;
 }
 
@@ -351,8 +369,7 @@ _rte_multi_entry_type* RTE_multi_closed_list_insert(RTE_multi_closed_list_avl* l
     uint32_t const bit = rtlist::SeenBit(entry, list->seenBits);
     list->seen[bit / 64] |= uint64_t{1} << (bit % 64);
   }
-  bool grew = false;
-  return rtlist::Insert(list->root, entry, list->parentDistinct != 0, grew);
+  return rtlist::Insert(list->root, entry, list->parentDistinct != 0);
 }
 
 _rte_multi_entry_type* rte_multimodal_clist_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry) {
