@@ -299,4 +299,92 @@ TEST(TransitLists, ClosedListFilterAnswersAsTheTree) {
   EXPECT_EQ(rte_multimodal_clist_search(&empty, &key), nullptr);
 }
 
+// The removal as the treap's rotations do it: lift the better child (the right one unless the
+// left is strictly better) until the entry is a leaf, then unlink it.
+void RotateOut(RTE_multi_open_list_trp* list, Entry* e) {
+  auto const better = [](Entry const* a, Entry const* b) {
+    return F(a) < F(b) || (F(a) == F(b) && a->entryCost < b->entryCost);
+  };
+  auto const lift = [list](Entry* c) {
+    Entry* p = c->treeUp;
+    Entry* g = p->treeUp;
+    if (p->treeLeft == c) {
+      p->treeLeft = c->treeRight;
+      if (c->treeRight != nullptr) c->treeRight->treeUp = p;
+      c->treeRight = p;
+    } else {
+      p->treeRight = c->treeLeft;
+      if (c->treeLeft != nullptr) c->treeLeft->treeUp = p;
+      c->treeLeft = p;
+    }
+    p->treeUp = c;
+    c->treeUp = g;
+    if (g == nullptr) {
+      list->root = c;
+    } else if (g->treeLeft == p) {
+      g->treeLeft = c;
+    } else {
+      g->treeRight = c;
+    }
+  };
+  while (e->treeLeft != nullptr || e->treeRight != nullptr) {
+    Entry* l = e->treeLeft;
+    Entry* r = e->treeRight;
+    lift(r == nullptr || (l != nullptr && better(l, r)) ? l : r);
+  }
+  Entry* p = e->treeUp;
+  if (p == nullptr) {
+    list->root = nullptr;
+  } else if (p->treeLeft == e) {
+    p->treeLeft = nullptr;
+  } else {
+    p->treeRight = nullptr;
+  }
+  e->treeUp = nullptr;
+}
+
+// Whether two treaps over copies of one entry array have the same shape.
+bool SameShape(Entry const* a, Entry const* b, Entry const* base_a, Entry const* base_b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  if (a - base_a != b - base_b) return false;
+  if ((a->treeUp == nullptr) != (b->treeUp == nullptr)) return false;
+  if (a->treeUp != nullptr && a->treeUp - base_a != b->treeUp - base_b) return false;
+  return SameShape(a->treeLeft, b->treeLeft, base_a, base_b) && SameShape(a->treeRight, b->treeRight, base_a, base_b);
+}
+
+TEST(TransitLists, RemovalLeavesTheTreeTheRotationsWould) {
+  // Many equal priorities (f and cost from small ranges): which entry ends up at the root among
+  // equals depends on the shape, so the removal must leave exactly the rotations' tree.
+  std::mt19937 rng(47);
+  for (int run = 0; run < 20; ++run) {
+    std::vector<Entry> a(300), b;
+    for (uint32_t i = 0; i < a.size(); ++i) {
+      a[i] = Make(rng() % 1000, rng() % 3, rng() % 4, static_cast<uint16_t>(rng() % 6), static_cast<uint16_t>(rng() % 4));
+    }
+    b = a;
+    RTE_multi_open_list_trp la, lb;
+    RTE_multi_open_list_init(&la, 0, 0);
+    RTE_multi_open_list_init(&lb, 0, 0);
+    std::vector<bool> in(a.size(), false);
+    for (int step = 0; step < 1500; ++step) {
+      uint32_t const i = rng() % a.size();
+      if (!in[i]) {
+        in[i] = RTE_multi_open_list_insert(&la, &a[i]) == &a[i];
+        ASSERT_EQ(RTE_multi_open_list_insert(&lb, &b[i]) == &b[i], in[i]);
+      } else {
+        // The root most of the time, as the search takes it.
+        uint32_t const k = rng() % 3 != 0 && la.root != nullptr ? static_cast<uint32_t>(la.root - a.data()) : i;
+        if (!in[k]) continue;
+        ASSERT_EQ(RTE_multi_open_list_remove(&la, &a[k]), &a[k]);
+        RotateOut(&lb, &b[k]);
+        in[k] = false;
+        EXPECT_EQ(a[k].treeLeft, nullptr);
+        EXPECT_EQ(a[k].treeRight, nullptr);
+      }
+      ASSERT_TRUE(SameShape(la.root, lb.root, a.data(), b.data())) << run << " " << step;
+    }
+    CheckTreap(la.root, nullptr);
+  }
+}
+
 }  // namespace unt_transit_lists_test
