@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
           _MDB_multi_stop_node_type a, b;
           unsigned const sa = RTE_get_stop_info(&wa, id, map_id, &a);
           tlx::fuzz::Check(RTE_get_stop_info(&cached, id, map_id, &b) == sa, "cached stop status");
-          tlx::fuzz::Check(sa != MDB_OK || (a.lat == b.lat && a.mapId == b.mapId && a.fwdSegmentOffset == b.fwdSegmentOffset),
-                           "cached stop");
+          bool const same = a.lat == b.lat && a.mapId == b.mapId && a.fwdSegmentOffset == b.fwdSegmentOffset;
+          tlx::fuzz::Check(sa != MDB_OK || same, "cached stop");
           for (uint8_t reverse = 0; reverse < 2; ++reverse) {
             RTE_multimodal_adj_filter_type filter;
             filter.useRoadNodes = filter.useEntrances = 0;
@@ -168,9 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
             unsigned const y = RTE_get_multimodal_adjs(&req, id, &filter, &ctx, out, 8, &nb);
             tlx::fuzz::Check(x == y && na == nb, "cached adjacencies");
             for (uint8_t i = 0; i < na && i < nb; ++i) {
-              tlx::fuzz::Check(from_file[i].targetId == out[i].targetId && from_file[i].adjCost == out[i].adjCost &&
-                                   from_file[i].waitSec == out[i].waitSec && from_file[i].departSec == out[i].departSec &&
-                                   from_file[i].nextDepartSec == out[i].nextDepartSec,
+              _RTE_multimodal_adj_type const &x = from_file[i], &y = out[i];
+              tlx::fuzz::Check(x.targetId == y.targetId && x.adjCost == y.adjCost && x.waitSec == y.waitSec &&
+                                   x.departSec == y.departSec && x.nextDepartSec == y.nextDepartSec,
                                "cached adjacency");
             }
           }

@@ -83,7 +83,10 @@ unsigned ReadStrandLine(_MDB_multi_nod_wa_type const* wa, uint32_t strand_id, St
   out->line = line_id;
   out->system = line.systemRef;
   out->company = line.companyRef;
-  if (slot != nullptr) slot->strand = strand_id, slot->line = line_id, slot->system = line.systemRef, slot->company = line.companyRef;
+  if (slot != nullptr) {
+    slot->strand = strand_id, slot->line = line_id;
+    slot->system = line.systemRef, slot->company = line.companyRef;
+  }
   return MDB_OK;
 }
 

@@ -27,7 +27,8 @@ inline int Compare(Entry const* a, Entry const* b, bool parent_distinct) {
 
 // The bit of an entry's (node, link, kind) in a closed list's filter.
 inline uint32_t SeenBit(Entry const* e, uint32_t bits) {
-  uint32_t const h = (e->entryNode * 0x9E3779B1u) ^ (e->entryLink * 0x85EBCA6Bu) ^ (rte_multi_entry_kind(e) * 0xC2B2AE35u);
+  uint32_t const h =
+      (e->entryNode * 0x9E3779B1u) ^ (e->entryLink * 0x85EBCA6Bu) ^ (rte_multi_entry_kind(e) * 0xC2B2AE35u);
   return ((h ^ (h >> 15)) * 0x2C1B3C6Du >> 7) & (bits - 1);
 }
 

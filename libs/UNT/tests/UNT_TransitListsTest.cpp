@@ -359,7 +359,8 @@ TEST(TransitLists, RemovalLeavesTheTreeTheRotationsWould) {
   for (int run = 0; run < 20; ++run) {
     std::vector<Entry> a(300), b;
     for (uint32_t i = 0; i < a.size(); ++i) {
-      a[i] = Make(rng() % 1000, rng() % 3, rng() % 4, static_cast<uint16_t>(rng() % 6), static_cast<uint16_t>(rng() % 4));
+      auto const cost = static_cast<uint16_t>(rng() % 6), heur = static_cast<uint16_t>(rng() % 4);
+      a[i] = Make(rng() % 1000, rng() % 3, rng() % 4, cost, heur);
     }
     b = a;
     RTE_multi_open_list_trp la, lb;

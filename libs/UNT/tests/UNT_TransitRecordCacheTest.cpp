@@ -189,7 +189,8 @@ TEST_P(TransitRecordCache, StopsAndAccessesAsTheFileHasThem) {
       EXPECT_EQ(a.stopOffset, b.stopOffset);
       EXPECT_EQ(a.accessExtra, b.accessExtra);
       // By id within its map too.
-      ASSERT_EQ(RTE_get_access_info(&cached, a.accessId, a.mapId, &b), RTE_get_access_info(Plain(), a.accessId, a.mapId, &a));
+      unsigned const by_id = RTE_get_access_info(Plain(), a.accessId, a.mapId, &a);
+      ASSERT_EQ(RTE_get_access_info(&cached, a.accessId, a.mapId, &b), by_id);
       EXPECT_EQ(a.stopOffset, b.stopOffset);
     }
   }

@@ -259,7 +259,8 @@ TEST_F(TransitSearch, EveryCacheSizeGivesTheSameJourney) {
       if (results.back() == MDB_OK) {
         for (uint32_t k = 0; k < wa.solutions->solNodeCount; ++k) {
           _MDB_rte_multi_sol_node_type const& s = wa.solutions->solNodes[k];
-          nodes.push_back({s.solTransitId, s.solLink, s.solWait, s.solLegTime, s.solTime.hour * 60u + s.solTime.minute});
+          uint32_t const minutes = s.solTime.hour * 60u + s.solTime.minute;
+          nodes.push_back({s.solTransitId, s.solLink, s.solWait, s.solLegTime, minutes});
         }
         nodes.push_back({wa.solutions->solTotalTime, 0, 0, 0, 0});
       }
