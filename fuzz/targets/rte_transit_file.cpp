@@ -3,12 +3,14 @@
 // their lines with systems, companies and labels, the strands and the distinct lines of
 // their rides through the line queries, stops found by their POI keys, and one
 // stop query: the timed adjacencies of the first stops forward and reverse with a ride
-// context, and their next departures. Only status codes, counts within their room, labels
+// context, and their next departures; the stops and the stop query again through a record
+// cache, which must answer as the file does. Only status codes, counts within their room, labels
 // inside their buffers, nothing open after closing (seeds: the transit writer's sample
 // files, whole and cut inside the stop and segment sections).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "BASE_Utf.h"
 #include "GLO_SmartPtr.h"
@@ -16,6 +18,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_TransitFile.h"
 #include "MDB_TransitQueries.h"
+#include "MDB_TransitRecordCache.h"
 #include "MPL_HostPort.h"
 #include "RTE_TransitAdjacencies.h"
 #include "RTE_TransitSchedules.h"
@@ -138,6 +141,43 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       RTE_get_multi_adj_next_time(&wa, &date, &time, map_id, id, nullptr, nullptr);
       tlx::fuzz::Check(time.hour < 24 && time.minute < 60, "a time of day");
     }
+    // The same stop query through a record cache, as a search lends one, twice over (the
+    // second time from the cache): the answers the file alone gives.
+    _MDB_multi_nod_wa_type cached;
+    std::vector<uint8_t> memory(mdb_mmr_record_cache_bytes(0));
+    if (standard_fopen(host.Get(), &cached.file, "FUZZ.MMR") == MDB_OK && MDB_open_multimodal_wa(&cached) == MDB_OK) {
+      cached.recordCache = mdb_mmr_record_cache_create(memory.data(), 0);
+      req.transit = &cached;
+      RTE_multimodal_adj_req_type plain = req;
+      plain.transit = &wa;
+      _RTE_multimodal_adj_type from_file[8];
+      for (int round = 0; round < 2; ++round) {
+        for (uint32_t id = 1; id <= 6; ++id) {
+          _MDB_multi_stop_node_type a, b;
+          unsigned const sa = RTE_get_stop_info(&wa, id, map_id, &a);
+          tlx::fuzz::Check(RTE_get_stop_info(&cached, id, map_id, &b) == sa, "cached stop status");
+          bool const same = a.lat == b.lat && a.mapId == b.mapId && a.fwdSegmentOffset == b.fwdSegmentOffset;
+          tlx::fuzz::Check(sa != MDB_OK || same, "cached stop");
+          for (uint8_t reverse = 0; reverse < 2; ++reverse) {
+            RTE_multimodal_adj_filter_type filter;
+            filter.useRoadNodes = filter.useEntrances = 0;
+            filter.wantSchedules = 1, filter.reverse = reverse, filter.timeOfDay = 370, filter.dayOfWeek = 2;
+            ctx.curStrand = id == 1 ? 0xFFFFFFFFu : 0;
+            uint8_t na = 0, nb = 0;
+            unsigned const x = RTE_get_multimodal_adjs(&plain, id, &filter, &ctx, from_file, 8, &na);
+            unsigned const y = RTE_get_multimodal_adjs(&req, id, &filter, &ctx, out, 8, &nb);
+            tlx::fuzz::Check(x == y && na == nb, "cached adjacencies");
+            for (uint8_t i = 0; i < na && i < nb; ++i) {
+              _RTE_multimodal_adj_type const &x = from_file[i], &y = out[i];
+              tlx::fuzz::Check(x.targetId == y.targetId && x.adjCost == y.adjCost && x.waitSec == y.waitSec &&
+                                   x.departSec == y.departSec && x.nextDepartSec == y.nextDepartSec,
+                               "cached adjacency");
+            }
+          }
+        }
+      }
+    }
+    MDB_close_multimodal_wa(&cached);
   }
   MDB_close_multimodal_wa(&wa);
   tlx::fuzz::Check(wa.file == nullptr, "closed");

@@ -4,6 +4,7 @@
 
 #include "MDB_HostPort.h"
 #include "MDB_Search.h"
+#include "MDB_TransitRecordCache.h"
 
 namespace mdb_transit_file {
 
@@ -78,9 +79,11 @@ unsigned ReadStop(_MDB_multi_nod_wa_type const* wa, uint32_t offset, _MDB_multi_
   *stop = _MDB_multi_stop_node_type();
   if (wa->stopRecordSize == 0) return MDB_FAIL;
   mdb_mmr_record_reader r;
+  mdb_fbitbuf_tag_type* fb = nullptr;
   if (unsigned const s = r.Start(wa, uint64_t{wa->stopOffset} + offset)) return s;
+  if (unsigned const s = r.Bits(&fb)) return s;
   uint32_t fwd = 0, rev = 0;
-  if (unsigned const s = read_mmr_stop_record(&r.fb, wa->stopLayout, stop, &fwd, &rev)) return s;
+  if (unsigned const s = read_mmr_stop_record(fb, wa->stopLayout, stop, &fwd, &rev)) return s;
   stop->stopId = offset / wa->stopRecordSize + 1;
   if (fwd != 0) stop->fwdSegmentOffset = (fwd - 1) * uint32_t{wa->fwdSegmentUnit};
   if (rev != 0) stop->revSegmentOffset = (rev - 1) * uint32_t{wa->revSegmentUnit};
@@ -89,12 +92,98 @@ unsigned ReadStop(_MDB_multi_nod_wa_type const* wa, uint32_t offset, _MDB_multi_
 
 unsigned ReadAccess(_MDB_multi_nod_wa_type const* wa, uint32_t offset, RTE_multi_access_node_type* access,
                     uint32_t* stop_index) {
+  MDB_multi_record_cache_type::Access_t* slot = nullptr;
+  if (wa->recordCache != nullptr && wa->accessRecordSize != 0 && offset % wa->accessRecordSize == 0) {
+    slot = &wa->recordCache->AccessSlot(offset / wa->accessRecordSize);
+    if (slot->offset == offset) {
+      *access = slot->access;
+      *stop_index = slot->stopIndex;
+      return MDB_OK;
+    }
+  }
   *access = RTE_multi_access_node_type();
   mdb_mmr_record_reader r;
+  mdb_fbitbuf_tag_type* fb = nullptr;
   if (unsigned const s = r.Start(wa, uint64_t{wa->accessOffset} + offset)) return s;
-  if (unsigned const s = read_mmr_access_record(&r.fb, wa->accessLayout, access, stop_index)) return s;
+  if (unsigned const s = r.Bits(&fb)) return s;
+  if (unsigned const s = read_mmr_access_record(fb, wa->accessLayout, access, stop_index)) return s;
   if (*stop_index != 0) access->stopOffset = (*stop_index - 1) * uint32_t{wa->stopRecordSize};
+  if (slot != nullptr) slot->offset = offset, slot->stopIndex = *stop_index, slot->access = *access;
   return MDB_OK;
+}
+
+// Stop records decoded together into the cache: the aligned group of records around a
+// missed one, read by one reader, since the search asks for neighbouring stops in turn.
+constexpr uint32_t kStopRun = 16;
+
+// The bytes the fields of a stop record take with this layout.
+uint32_t StopFieldBytes(uint32_t layout) {
+  return 6 + Width(layout, 0) + Width(layout, 2) + ((layout & 0x10u) ? Width(layout, 0) : 0);
+}
+
+// The owning maps of the n records from `first` (offsets inside the stop section, `size`
+// apart): for each, the map of the first table record whose range holds it, as FindOwner
+// gives; 0 for a record no range holds. One walk of the map table for the whole run.
+bool RunOwners(_MDB_multi_nod_wa_type const* wa, uint32_t first, uint32_t n, uint32_t size, uint32_t* map_ids,
+               bool* owned) {
+  uint32_t left = n;
+  for (uint32_t i = 0; i < n; ++i) owned[i] = false;
+  for (uint32_t t = 0; t < wa->mapTableCount && left > 0; ++t) {
+    _MDB_multi_map_table_type record;
+    if (MDB_get_multimodal_map_info(wa, &record, t) != MDB_OK) return false;
+    uint64_t const from = record.mapStopOffset, to = from + record.mapStopSize;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint64_t const offset = first + uint64_t{i} * size;
+      if (!owned[i] && offset >= from && offset < to) owned[i] = true, map_ids[i] = record.mapId, --left;
+    }
+  }
+  return true;
+}
+
+void FillStopRun(_MDB_multi_nod_wa_type const* wa, uint32_t index) {
+  uint32_t const size = wa->stopRecordSize;
+  uint32_t const fields = StopFieldBytes(wa->stopLayout);
+  if (fields > size) return;
+  uint32_t const count = wa->stopSize / size;
+  uint32_t const first = index - index % kStopRun;
+  uint32_t const n = count > first ? (count - first < kStopRun ? count - first : kStopRun) : 0;
+  if (n == 0) return;
+  uint32_t map_ids[kStopRun] = {};
+  bool owned[kStopRun] = {};
+  if (!RunOwners(wa, first * size, n, size, map_ids, owned)) return;
+  mdb_mmr_record_reader r;
+  if (r.Start(wa, uint64_t{wa->stopOffset} + uint64_t{first} * size) != MDB_OK) return;
+  uint32_t const index_width = Width(wa->stopLayout, 0), key_width = Width(wa->stopLayout, 2);
+  for (uint32_t i = 0; i < n; ++i) {
+    // The fields of read_mmr_stop_record, in its order and widths.
+    _MDB_multi_stop_node_type stop;
+    uint32_t lat = 0, lon = 0, fwd = 0, rev = 0;
+    if (r.Get(3, &lat) != MDB_OK || r.Get(3, &lon) != MDB_OK || r.Get(index_width, &fwd) != MDB_OK ||
+        r.Get(key_width, &stop.poiKey) != MDB_OK) {
+      return;
+    }
+    if ((wa->stopLayout & 0x10u) && r.Get(index_width, &rev) != MDB_OK) return;
+    stop.lat = static_cast<int32_t>(lat << 8);
+    stop.lon = static_cast<int32_t>(lon << 8);
+    // Near the file's end a reader started at the record itself may see other bytes.
+    if (uint64_t{wa->stopOffset} + uint64_t{first + i} * size + fields > wa->fileSize) return;
+    if (owned[i]) {
+      stop.stopId = first + i + 1;
+      stop.mapId = map_ids[i];
+      if (fwd != 0) stop.fwdSegmentOffset = (fwd - 1) * uint32_t{wa->fwdSegmentUnit};
+      if (rev != 0) stop.revSegmentOffset = (rev - 1) * uint32_t{wa->revSegmentUnit};
+      MDB_multi_record_cache_type::Stop_t& slot = wa->recordCache->StopSlot(first + i);
+      slot.offset = (first + i) * size;
+      slot.stop = stop;
+    }
+    // The record's padding up to the next record.
+    for (uint32_t pad = size - fields; pad > 0;) {
+      uint32_t const take = pad < 4 ? pad : 4;
+      uint32_t unused = 0;
+      if (r.Get(take, &unused) != MDB_OK) return;
+      pad -= take;
+    }
+  }
 }
 
 struct PoiSearch_t {
@@ -111,24 +200,74 @@ namespace mtrans = mdb_transit_file;
 
 unsigned mdb_mmr_record_reader::Start(_MDB_multi_nod_wa_type const* wa, uint64_t at) {
   bytes = 0;
+  consumed_ = 0;
+  direct_ = nullptr;
+  bits_ = false;
   if (wa == nullptr || wa->file == nullptr || at >= wa->fileSize) return MDB_FAIL;
-  mdb_mmr_init_bitbuf_user_hndl(wa, &user);
-  return mdb_fbitbuf_init_custom(wa->file, static_cast<uint32_t>(at), 0, mdb_mmr_rebuffer, &user, &fb);
+  wa_ = wa;
+  start_ = static_cast<uint32_t>(at);
+  if (wa->recordCache != nullptr) {
+    uint32_t limit = 0;
+    direct_ = mdb_mmr_cached_window(wa->recordCache, wa->file, wa->fileSize, start_, &limit);
+    if (direct_ != nullptr) {
+      directLeft_ = limit - start_;
+      return MDB_OK;
+    }
+  }
+  return OpenBits();
+}
+
+unsigned mdb_mmr_record_reader::OpenBits() {
+  bits_ = true;
+  mdb_mmr_init_bitbuf_user_hndl(wa_, &user);
+  if (unsigned const s = mdb_fbitbuf_init_custom(wa_->file, start_, 0, mdb_mmr_rebuffer, &user, &fb)) return s;
+  // What was taken from the window is taken again, so that the buffer stands where a reader
+  // started at the record would.
+  for (uint32_t left = consumed_; left > 0;) {
+    uint32_t const n = left < 4 ? left : 4;
+    uint32_t unused = 0;
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &unused, 8 * n)) return s;
+    left -= n;
+  }
+  return MDB_OK;
+}
+
+unsigned mdb_mmr_record_reader::Take(uint32_t width, uint32_t* value) {
+  if (!bits_ && width <= directLeft_) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < width; ++i) v |= uint32_t{direct_[i]} << (8 * i);
+    *value = v;
+    direct_ += width;
+    directLeft_ -= width;
+    consumed_ += width;
+    return MDB_OK;
+  }
+  if (!bits_) {
+    if (unsigned const s = OpenBits()) return s;
+  }
+  consumed_ += width;
+  return mdb_fbitbuf_fetch(&fb, value, 8 * width);
+}
+
+unsigned mdb_mmr_record_reader::Bits(mdb_fbitbuf_tag_type** out) {
+  *out = &fb;
+  if (bits_) return MDB_OK;
+  return OpenBits();
 }
 
 unsigned mdb_mmr_record_reader::Get(uint32_t width, uint32_t* value) {
   bytes += width;
-  return mdb_fbitbuf_fetch(&fb, value, 8 * width);
+  return Take(width, value);
 }
 
 unsigned mdb_mmr_record_reader::GetVarSize(uint32_t* value) {
   uint32_t first = 0;
-  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &first, 8)) return s;
+  if (unsigned const s = Take(1, &first)) return s;
   uint32_t const n = mtrans::VarSizeBytes(first);
   uint32_t follow = 0;
   for (uint32_t i = 1; i < n; ++i) {
     uint32_t b = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &b, 8)) return s;
+    if (unsigned const s = Take(1, &b)) return s;
     follow |= b << (8 * (i - 1));
   }
   bytes += n;
@@ -152,6 +291,7 @@ uint32_t rte_multi_straight_distance(int32_t lat1, int32_t lon1, int32_t lat2, i
 void mdb_mmr_init_bitbuf_user_hndl(_MDB_multi_nod_wa_type const* wa, mdb_mmr_bitbuf_user_type* user) {
   user->file = wa->file;
   user->fileSize = wa->fileSize;
+  user->cache = wa->recordCache;
 }
 
 unsigned mdb_mmr_rebuffer(mdb_fbitbuf_tag_type* fb) {
@@ -159,6 +299,14 @@ unsigned mdb_mmr_rebuffer(mdb_fbitbuf_tag_type* fb) {
   fb->cur = nullptr;
   fb->limit = fb->pos;
   if (fb->pos >= user->fileSize) return MDB_OK;
+  if (user->cache != nullptr) {
+    uint32_t limit = 0;
+    if (uint8_t const* bytes = mdb_mmr_cached_window(user->cache, user->file, user->fileSize, fb->pos, &limit)) {
+      fb->cur = bytes;
+      fb->limit = limit;
+      return MDB_OK;
+    }
+  }
   uint32_t n = user->fileSize - fb->pos;
   if (n > mdb_mmr_bitbuf_user_type::kWindow) n = mdb_mmr_bitbuf_user_type::kWindow;
   if (mdb_fread(user->file, static_cast<int32_t>(fb->pos), user->buf, n, nullptr) != MDB_OK) return MDB_OK;
@@ -334,7 +482,9 @@ unsigned RTE_get_stop_info(_MDB_multi_nod_wa_type const* wa, uint32_t stop_id, u
 unsigned RTE_get_stop_info_by_offset(_MDB_multi_nod_wa_type const* wa, uint32_t offset, _MDB_multi_stop_node_type* stop) {
   MDB_multi_record_cache_type::Stop_t* slot = nullptr;
   if (wa->recordCache != nullptr && wa->stopRecordSize != 0) {
-    slot = &wa->recordCache->stops[(offset / wa->stopRecordSize) % MDB_multi_record_cache_type::kStopSlots];
+    uint32_t const index = offset / wa->stopRecordSize;
+    slot = &wa->recordCache->StopSlot(index);
+    if (slot->offset != offset && offset % wa->stopRecordSize == 0) mtrans::FillStopRun(wa, index);
     if (slot->offset == offset) {
       *stop = slot->stop;
       return MDB_OK;

@@ -65,8 +65,8 @@ struct _MDB_multi_nod_wa_type {
   uint32_t systemOffset = 0, systemSize = 0;
   uint32_t mapTableCount = 0;
   _MDB_multi_map_table_type mapTableCache[4] = {};
-  // Decoded stop and segment records of this file kept by a search in memory it lends; null:
-  // every record is read from the file. Cleared by the close.
+  // Decoded records of this file kept by a search in memory it lends (MDB_TransitRecordCache.h);
+  // null: every record is read from the file. Cleared by the close.
   struct MDB_multi_record_cache_type* recordCache = nullptr;
 };
 
@@ -88,24 +88,6 @@ struct _MDB_multi_stop_node_type {
   uint32_t poiKey = 0;
   uint32_t fwdSegmentOffset = 0xFFFFFFFFu;  // inside the forward lists; all ones: none
   uint32_t revSegmentOffset = 0xFFFFFFFFu;  // inside the reverse lists; all ones: none
-};
-
-// The decoded records: stops by record offset and segment records by file offset, each in a
-// direct-mapped table (a slot holds the last record that hashed to it).
-struct MDB_multi_record_cache_type {
-  static constexpr uint32_t kStopSlots = 512;
-  static constexpr uint32_t kSegmentSlots = 1024;
-  struct Stop_t {
-    uint32_t offset = 0xFFFFFFFFu;
-    _MDB_multi_stop_node_type stop;
-  };
-  struct Segment_t {
-    uint64_t at = ~uint64_t{0};
-    uint32_t fields[6] = {};  // flags, target, strand, mode, value, schedule
-    uint32_t bytes = 0;
-  };
-  Stop_t stops[kStopSlots];
-  Segment_t segments[kSegmentSlots];
 };
 
 struct RTE_multi_access_node_type {
@@ -160,11 +142,14 @@ struct mdb_mmr_bitbuf_user_type {
   static constexpr uint32_t kWindow = 256;
   mdb_file_type file = nullptr;
   uint32_t fileSize = 0;
-  uint8_t buf[kWindow] = {};
+  MDB_multi_record_cache_type* cache = nullptr;  // the work area's: refills from its windows
+  uint8_t buf[kWindow];  // filled before it is read: not cleared for every record
 };
 
 // A record read field by field, each a little-endian integer of whole bytes, over a bit
-// buffer that refills from the transit file; `bytes` counts what the record took.
+// buffer that refills from the transit file; `bytes` counts what the record took. When the
+// work area has a record cache, the fields come straight from its window of the file's bytes
+// while they last; the bit buffer takes over from the record's start when they do not.
 struct mdb_mmr_record_reader {
   mdb_mmr_bitbuf_user_type user;
   mdb_fbitbuf_tag_type fb;
@@ -174,6 +159,19 @@ struct mdb_mmr_record_reader {
   unsigned Start(_MDB_multi_nod_wa_type const* wa, uint64_t at);
   unsigned Get(uint32_t width, uint32_t* value);
   unsigned GetVarSize(uint32_t* value);
+  // The bit buffer at the reader's position, for the decoders that read from one; every read
+  // of the record after this goes through it.
+  unsigned Bits(mdb_fbitbuf_tag_type** out);
+
+ private:
+  unsigned Take(uint32_t width, uint32_t* value);
+  unsigned OpenBits();
+  _MDB_multi_nod_wa_type const* wa_ = nullptr;
+  uint32_t start_ = 0;
+  uint32_t consumed_ = 0;  // bytes taken from the record's start
+  uint8_t const* direct_ = nullptr;
+  uint32_t directLeft_ = 0;
+  bool bits_ = false;  // fb is in use, at start_ + consumed_
 };
 
 unsigned MDB_open_multimodal_wa(_MDB_multi_nod_wa_type* wa);

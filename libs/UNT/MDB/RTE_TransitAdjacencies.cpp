@@ -10,6 +10,7 @@
 #include "MDB_NodeElevation.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_TransitFile.h"
+#include "MDB_TransitRecordCache.h"
 #include "RTE_TransitSchedules.h"
 
 namespace rte_transit_adjacencies {
@@ -64,6 +65,15 @@ struct StrandLine_t {
 
 unsigned ReadStrandLine(_MDB_multi_nod_wa_type const* wa, uint32_t strand_id, StrandLine_t* out) {
   *out = StrandLine_t();
+  MDB_multi_record_cache_type::StrandLine_t* slot = nullptr;
+  if (wa->recordCache != nullptr) {
+    slot = &wa->recordCache->StrandSlot(strand_id);
+    if (slot->strand == strand_id) {
+      out->known = true;
+      out->line = slot->line, out->system = slot->system, out->company = slot->company;
+      return MDB_OK;
+    }
+  }
   uint32_t line_id = 0;
   unsigned s = rte_get_strand_line(strand_id, wa, &line_id);
   if (s != MDB_OK) return s;
@@ -73,7 +83,26 @@ unsigned ReadStrandLine(_MDB_multi_nod_wa_type const* wa, uint32_t strand_id, St
   out->line = line_id;
   out->system = line.systemRef;
   out->company = line.companyRef;
+  if (slot != nullptr) {
+    slot->strand = strand_id, slot->line = line_id;
+    slot->system = line.systemRef, slot->company = line.companyRef;
+  }
   return MDB_OK;
+}
+
+// Segment records decoded together into the cache: after a missed record, the records that
+// follow it in its list, read by the same reader, since a list is read whole.
+constexpr uint32_t kSegmentRun = 16;
+
+// Reads one segment record's fields; `target` 0 ends the list (3).
+unsigned ReadSegment(mdb_mmr_record_reader& r, uint32_t layout, uint32_t* fields) {
+  if (unsigned const s = r.Get(1, &fields[0])) return s;
+  if (unsigned const s = r.Get(Width(layout, 0), &fields[1])) return s;
+  if (fields[1] == 0) return MDB_NONE;
+  if (unsigned const s = r.Get(Width(layout, 7), &fields[2])) return s;
+  if (unsigned const s = r.Get(1, &fields[3])) return s;
+  if (unsigned const s = r.Get(Width(layout, 2), &fields[4])) return s;
+  return r.Get(Width(layout, 5), &fields[5]);
 }
 
 // The system or company allowance between two strands' lines, in minutes.
@@ -229,7 +258,8 @@ unsigned Time(Merge_t& m, _rte_prv_multimodal_adj const& adj, _RTE_multimodal_ad
   }
   if (t < 0 || t >= kRteSchedNone) return MDB_NONE;
   auto const day_bit = static_cast<uint8_t>(1u << ((f->dayOfWeek - 1) & 7));
-  _rte_interval_frequency intervals[kRteSchedMaxEntries];
+  RTE_multi_interval_room room;
+  _rte_interval_frequency* const intervals = room.get();
   uint16_t times[kRteSchedMaxEntries];
   uint8_t ni = 0, nt = 0;
   unsigned s = read_adjacency_schedules(m.req->transit, adj.scheduleRef, reverse, day_bit, static_cast<uint16_t>(t),
@@ -373,34 +403,41 @@ unsigned get_next_adjacency_segment(bool first, _MDB_multi_nod_wa_type const* wa
     return MDB_NONE;
   }
   uint64_t const at = uint64_t{base} + *next;
-  uint32_t flags = 0, target = 0, strand = 0, mode = 0, value = 0, schedule = 0, bytes = 0;
-  MDB_multi_record_cache_type::Segment_t* slot = nullptr;
-  if (wa->recordCache != nullptr) {
-    slot = &wa->recordCache->segments[(at * 0x9E3779B97F4A7C15ull >> 54) % MDB_multi_record_cache_type::kSegmentSlots];
-  }
+  uint32_t fields[6] = {};
+  uint32_t bytes = 0;
+  MDB_multi_record_cache_type* const cache = wa->recordCache;
+  MDB_multi_record_cache_type::Segment_t* slot = cache != nullptr ? &cache->SegmentSlot(at) : nullptr;
   if (slot != nullptr && slot->at == at) {
-    flags = slot->fields[0], target = slot->fields[1], strand = slot->fields[2];
-    mode = slot->fields[3], value = slot->fields[4], schedule = slot->fields[5];
+    for (int i = 0; i < 6; ++i) fields[i] = slot->fields[i];
     bytes = slot->bytes;
   } else {
     mdb_mmr_record_reader r;
     if (unsigned const s = r.Start(wa, at)) return s;
-    uint32_t const layout = wa->segmentLayout;
-    if (unsigned const s = r.Get(1, &flags)) return s;
-    if (unsigned const s = r.Get(rtadj::Width(layout, 0), &target)) return s;
-    if (target == 0) return MDB_NONE;
-    if (unsigned const s = r.Get(rtadj::Width(layout, 7), &strand)) return s;
-    if (unsigned const s = r.Get(1, &mode)) return s;
-    if (unsigned const s = r.Get(rtadj::Width(layout, 2), &value)) return s;
-    if (unsigned const s = r.Get(rtadj::Width(layout, 5), &schedule)) return s;
+    if (unsigned const s = rtadj::ReadSegment(r, wa->segmentLayout, fields)) return s;
     bytes = r.bytes;
     if (slot != nullptr) {
       slot->at = at;
-      slot->fields[0] = flags, slot->fields[1] = target, slot->fields[2] = strand;
-      slot->fields[3] = mode, slot->fields[4] = value, slot->fields[5] = schedule;
+      for (int i = 0; i < 6; ++i) slot->fields[i] = fields[i];
       slot->bytes = bytes;
+      // The rest of the list while the reader is at it; a record that fails, or one that ends
+      // past the file's end, is left to the call that asks for it.
+      uint64_t follow = at + bytes;
+      uint32_t more[6] = {fields[0]};
+      for (uint32_t k = 1; k < rtadj::kSegmentRun && (more[0] & 8u) == 0; ++k) {
+        uint32_t const before = r.bytes;
+        if (rtadj::ReadSegment(r, wa->segmentLayout, more) != MDB_OK) break;
+        // Near the file's end a reader started at the record itself may see other bytes.
+        if (follow + (r.bytes - before) > wa->fileSize) break;
+        MDB_multi_record_cache_type::Segment_t& s = cache->SegmentSlot(follow);
+        s.at = follow;
+        for (int i = 0; i < 6; ++i) s.fields[i] = more[i];
+        s.bytes = r.bytes - before;
+        follow += s.bytes;
+      }
     }
   }
+  uint32_t const flags = fields[0], target = fields[1], strand = fields[2], mode = fields[3], value = fields[4],
+                 schedule = fields[5];
   *next = (flags & 8u) ? 0 : *next + bytes;
   *adj = _rte_prv_multimodal_adj();
   if (flags & 1u) {

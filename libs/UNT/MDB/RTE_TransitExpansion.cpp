@@ -121,12 +121,27 @@ bool NearestStopIs(_rte_multi_entry_type const* e, uint32_t place) {
   return false;
 }
 
-// Whether an ancestor rode this strand in this mode.
+// Whether an ancestor rode this strand in this mode. The entry's summary of its ancestors'
+// steps answers most questions without a walk along the path.
 bool StrandRidden(_rte_multi_entry_type const* e, uint32_t strand, uint32_t mode) {
+  if (rte_multi_rides_complete(e) && (e->entryRides & rte_multi_ride_bit(strand, mode)) == 0) return false;
   for (_rte_multi_entry_type const* a = e->entryParent; a != nullptr; a = a->entryParent) {
     if (a->entryLink == strand && Mode(a) == mode) return true;
   }
   return false;
+}
+
+void WorkOut(_rte_multimodal_ws_type const* ws, _MDB_rte_multi_config_type const* cfg,
+             RTE_multi_expansion_config_type* out) {
+  out->modeMask = rte_multi_mode_mask(cfg);
+  for (uint8_t m = 0; m < RTE_multimodal_ride_ctx_type::kModes; ++m) out->foldedMode[m] = rte_multi_fold_mode(cfg, m);
+  RTE_multimodal_ride_ctx_type& ctx = out->rideCtx;
+  ctx.transferMin = static_cast<uint16_t>((cfg->boardSec + cfg->alightSec) / 60);
+  ctx.boardMin = static_cast<uint16_t>(cfg->boardSec / 60);
+  ctx.systemChangeMin = static_cast<uint16_t>(cfg->systemChangeSec / 60);
+  ctx.companyChangeMin = static_cast<uint16_t>(cfg->companyChangeSec / 60);
+  ctx.sameLineMin = static_cast<uint16_t>(cfg->sameLineSec / 60);
+  for (uint32_t m = 0; m < ctx.kModes; ++m) ctx.speeds[m] = ws->modeSpeeds[m];
 }
 
 _rte_multi_entry_type* Allocate(_rte_multimodal_ws_type* ws) {
@@ -184,6 +199,11 @@ uint16_t rte_multi_mode_mask(_MDB_rte_multi_config_type const* cfg) {
   return mask;
 }
 
+void rte_multi_hoist_config(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg) {
+  rtexp::WorkOut(ws, cfg, &ws->once);
+  ws->hoisted = 1;
+}
+
 void rte_multi_init_speeds(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg) {
   for (uint32_t m = 0; m < RTE_multimodal_ride_ctx_type::kModes; ++m) {
     ws->modeSpeeds[m] = {static_cast<uint16_t>(rte_multi_speed_cms(cfg->modeSpeedMph[m])), 100};
@@ -225,18 +245,15 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
   filter.useEntrances = kind == kRteMultiKindRoadNode;
   filter.useSegments = kind == kRteMultiKindStop;
   filter.useAccessStop = kind == kRteMultiKindRoadAccess;
-  filter.modeMask = rte_multi_mode_mask(cfg);
+  RTE_multi_expansion_config_type worked_out;
+  if (!ws->hoisted) rtexp::WorkOut(ws, cfg, &worked_out);
+  RTE_multi_expansion_config_type const& once = ws->hoisted ? ws->once : worked_out;
+  filter.modeMask = once.modeMask;
   bool const schedules = wa->scheduleSize != 0;
   filter.wantSchedules = schedules;
   filter.reverse = ws->reverse;
-  RTE_multimodal_ride_ctx_type ctx;
+  RTE_multimodal_ride_ctx_type ctx = once.rideCtx;
   ctx.curStrand = entry->entryLink;
-  ctx.transferMin = static_cast<uint16_t>((cfg->boardSec + cfg->alightSec) / 60);
-  ctx.boardMin = static_cast<uint16_t>(cfg->boardSec / 60);
-  ctx.systemChangeMin = static_cast<uint16_t>(cfg->systemChangeSec / 60);
-  ctx.companyChangeMin = static_cast<uint16_t>(cfg->companyChangeSec / 60);
-  ctx.sameLineMin = static_cast<uint16_t>(cfg->sameLineSec / 60);
-  for (uint32_t m = 0; m < ctx.kModes; ++m) ctx.speeds[m] = ws->modeSpeeds[m];
 
   bool const timed = kind == kRteMultiKindStop && schedules;
   rtexp::Plan_t const plan = rtexp::PlanQueries(entry, ws, timed);
@@ -292,7 +309,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
       if (pk == a.adjKind || (pk <= 1 && a.adjKind <= 1)) continue;
     }
     if (a.adjKind == kRteMultiKindStop && rtexp::NearestStopIs(entry, place)) continue;
-    uint8_t const mode = rte_multi_fold_mode(cfg, a.adjMode);
+    uint8_t const mode = a.adjMode <= 10 ? once.foldedMode[a.adjMode] : a.adjMode;
     if (rtexp::IsRide(a) && a.strandId != entry->entryLink && rtexp::StrandRidden(entry, a.strandId, mode)) continue;
     uint32_t avoid = 0;
     if (cfg->avoidCount > 0 && cfg->avoidList != nullptr) {
@@ -356,6 +373,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
     s->entryTime = static_cast<uint16_t>(time);
     s->entryWalk = static_cast<uint16_t>(walk);
     s->entryHeur = static_cast<uint16_t>(heur);
+    s->entryRides = rte_multi_child_rides(entry);
     s->entryParent = entry;
     if (rte_multimodal_insert_open_entry(&ws->fronts, s) == 1) {
       rte_multi_entry_add_child(entry);

@@ -22,6 +22,13 @@ struct MDB_rte_nod_wa_type;
 struct date_type;
 struct time_type;
 
+// What an expansion takes from the configuration and the speeds.
+struct RTE_multi_expansion_config_type {
+  uint16_t modeMask = 0;                                        // the admitted modes
+  uint8_t foldedMode[RTE_multimodal_ride_ctx_type::kModes] = {};  // the mode each is counted as
+  RTE_multimodal_ride_ctx_type rideCtx;                         // all but the current strand
+};
+
 // The part of the transit search's workspace that the transit expansion works on. The map
 // cache is reduced to a table of map ids by slot; the road search's fields (the map cache,
 // the road configuration, road adjacencies, the link cache) join it with the walking
@@ -47,6 +54,10 @@ struct _rte_multimodal_ws_type {
   uint16_t mapCount = 0;
   uint16_t maxMaps = 8;
   _RTE_multimodal_adj_type transitAdjs[kMaxTransitAdjs];
+  // What every expansion takes from the configuration, worked out once by the search
+  // (rte_multi_hoist_config); while `hoisted` is 0 each expansion works it out itself.
+  uint8_t hoisted = 0;
+  RTE_multi_expansion_config_type once;
 
   // The main loop's part: the calculation it serves, the goals of the fronts, the road node
   // work areas by slot (the tiles of the two ends), the progress state and the heap.
@@ -62,6 +73,9 @@ struct _rte_multimodal_ws_type {
   uint8_t stopped = 0;  // a progress cancel was answered
   mdb_blk_heap_wa_type heap{};
   MDB_multi_record_cache_type* recordCache = nullptr;  // in the search's memory; null: none
+  // The closed lists' filters, lent with the record cache (null: none).
+  uint64_t* closedFilter[2] = {};
+  uint32_t closedFilterBits = 0;
 };
 
 // mph to cm/s, as the search keeps its speeds.
@@ -75,6 +89,9 @@ bool rte_multi_is_reverse(date_type const* depart_date, time_type const* depart_
 uint8_t rte_multi_fold_mode(_MDB_rte_multi_config_type const* cfg, uint8_t mode);
 // The modes whose rides are admitted (bit m), directly or folded.
 uint16_t rte_multi_mode_mask(_MDB_rte_multi_config_type const* cfg);
+// Works out once, for a search whose configuration does not change, what every expansion
+// takes from it (the workspace's speeds are set first).
+void rte_multi_hoist_config(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg);
 // Seeds the workspace's speeds from the configuration.
 void rte_multi_init_speeds(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg);
 // Minutes of the day of a time, one more when its seconds are not 0.

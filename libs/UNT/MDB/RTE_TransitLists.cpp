@@ -7,21 +7,43 @@ namespace rte_transit_lists {
 
 using Entry = _rte_multi_entry_type;
 
-int16_t Balance(Entry const* e) { return static_cast<int16_t>(e->entryHeur); }
-void SetBalance(Entry* e, int v) { e->entryHeur = static_cast<uint16_t>(static_cast<int16_t>(v)); }
+// The hot helpers are inline: in position-independent code the compiler does not inline a
+// function that another module could replace.
+inline int16_t Balance(Entry const* e) { return static_cast<int16_t>(e->entryHeur); }
+inline void SetBalance(Entry* e, int v) { e->entryHeur = static_cast<uint16_t>(static_cast<int16_t>(v)); }
+
+// Key order: node, link, kind, then (parent-distinct lists) the parent.
+inline int Compare(Entry const* a, Entry const* b, bool parent_distinct) {
+  if (a->entryNode != b->entryNode) return a->entryNode < b->entryNode ? -1 : 1;
+  if (a->entryLink != b->entryLink) return a->entryLink < b->entryLink ? -1 : 1;
+  uint32_t const ka = rte_multi_entry_kind(a), kb = rte_multi_entry_kind(b);
+  if (ka != kb) return ka < kb ? -1 : 1;
+  if (!parent_distinct) return 0;
+  if ((a->entryParent == nullptr) != (b->entryParent == nullptr)) return a->entryParent == nullptr ? -1 : 1;
+  if (a->entryParent == nullptr) return 0;
+  uint32_t const pa = a->entryParent->entryNode, pb = b->entryParent->entryNode;
+  return pa < pb ? -1 : pa > pb ? 1 : 0;
+}
+
+// The bit of an entry's (node, link, kind) in a closed list's filter.
+inline uint32_t SeenBit(Entry const* e, uint32_t bits) {
+  uint32_t const h =
+      (e->entryNode * 0x9E3779B1u) ^ (e->entryLink * 0x85EBCA6Bu) ^ (rte_multi_entry_kind(e) * 0xC2B2AE35u);
+  return ((h ^ (h >> 15)) * 0x2C1B3C6Du >> 7) & (bits - 1);
+}
 
 // Priority: smaller f = cost + estimate first; equal f, smaller cost first.
-bool Better(Entry const* a, Entry const* b) {
+inline bool Better(Entry const* a, Entry const* b) {
   uint32_t const fa = uint32_t{a->entryCost} + a->entryHeur, fb = uint32_t{b->entryCost} + b->entryHeur;
   return fa < fb || (fa == fb && a->entryCost < b->entryCost);
 }
 
 // Search of a binary tree by key: kinds 1 equal, 2 the greatest below, 4 the least above.
-Entry* Search(Entry* t, Entry const* key, uint8_t kind, bool distinct) {
+inline Entry* Search(Entry* t, Entry const* key, uint8_t kind, bool distinct) {
   Entry* below = nullptr;
   Entry* above = nullptr;
   while (t != nullptr) {
-    int const c = rte_multi_entry_compare(key, t, distinct);
+    int const c = Compare(key, t, distinct);
     if (c == 0) {
       if (kind & kRteMultiSearchEqual) return t;
       // Neighbours of an equal key lie in its subtrees.
@@ -47,7 +69,7 @@ Entry* Search(Entry* t, Entry const* key, uint8_t kind, bool distinct) {
 }
 
 // Treap rotations that lift e above its parent, keeping the up links.
-void Lift(RTE_multi_open_list_trp* list, Entry* e) {
+inline void Lift(RTE_multi_open_list_trp* list, Entry* e) {
   Entry* p = e->treeUp;
   Entry* g = p->treeUp;
   if (p->treeLeft == e) {
@@ -71,7 +93,7 @@ void Lift(RTE_multi_open_list_trp* list, Entry* e) {
 }
 
 // AVL rotations with the balance (right height minus left height) kept.
-Entry* RotateRight(Entry* t) {
+inline Entry* RotateRight(Entry* t) {
   Entry* l = t->treeLeft;
   t->treeLeft = l->treeRight;
   l->treeRight = t;
@@ -81,7 +103,7 @@ Entry* RotateRight(Entry* t) {
   return l;
 }
 
-Entry* RotateLeft(Entry* t) {
+inline Entry* RotateLeft(Entry* t) {
   Entry* r = t->treeRight;
   t->treeRight = r->treeLeft;
   r->treeLeft = t;
@@ -91,7 +113,7 @@ Entry* RotateLeft(Entry* t) {
   return r;
 }
 
-Entry* Rebalance(Entry* t) {
+inline Entry* Rebalance(Entry* t) {
   if (Balance(t) < -1) {
     if (Balance(t->treeLeft) > 0) t->treeLeft = RotateLeft(t->treeLeft);
     return RotateRight(t);
@@ -103,30 +125,36 @@ Entry* Rebalance(Entry* t) {
   return t;
 }
 
-Entry* Insert(Entry*& t, Entry* e, bool distinct, bool& grew) {
-  if (t == nullptr) {
-    e->treeLeft = e->treeRight = nullptr;
-    SetBalance(e, 0);
-    t = e;
-    grew = true;
-    return e;
+// AVL insertion without recursion: down to the leaf position, then back up the path updating
+// balances until a subtree stops growing or is rebalanced. The existing entry for an equal key
+// is returned and nothing changes.
+Entry* Insert(Entry*& root, Entry* e, bool distinct) {
+  constexpr int kMaxDepth = 96;  // an AVL tree of 2^32 entries is below 48 levels
+  Entry** path[kMaxDepth];
+  int8_t step[kMaxDepth];
+  int depth = 0;
+  Entry** link = &root;
+  while (*link != nullptr) {
+    int const c = Compare(e, *link, distinct);
+    if (c == 0) return *link;
+    path[depth] = link;
+    step[depth] = static_cast<int8_t>(c < 0 ? -1 : 1);
+    ++depth;
+    link = c < 0 ? &(*link)->treeLeft : &(*link)->treeRight;
   }
-  int const c = rte_multi_entry_compare(e, t, distinct);
-  if (c == 0) {
-    grew = false;
-    return t;
-  }
-  Entry* const r = Insert(c < 0 ? t->treeLeft : t->treeRight, e, distinct, grew);
-  if (grew) {
-    SetBalance(t, Balance(t) + (c < 0 ? -1 : 1));
-    if (Balance(t) == 0) {
-      grew = false;
-    } else if (Balance(t) < -1 || Balance(t) > 1) {
+  e->treeLeft = e->treeRight = nullptr;
+  SetBalance(e, 0);
+  *link = e;
+  while (depth-- > 0) {
+    Entry*& t = *path[depth];
+    SetBalance(t, Balance(t) + step[depth]);
+    if (Balance(t) == 0) break;
+    if (Balance(t) < -1 || Balance(t) > 1) {
       t = Rebalance(t);
-      grew = false;
+      break;
     }
   }
-  return r;
+  return e;
 }
 
 // After one side of t lost a level (left: the balance goes up), whether t lost one too.
@@ -153,7 +181,7 @@ Entry* RemoveLeast(Entry*& t, bool& shrunk) {
 Entry* Remove(Entry*& t, Entry* e, bool distinct, bool& shrunk) {
   shrunk = false;
   if (t == nullptr) return nullptr;
-  int const c = rte_multi_entry_compare(e, t, distinct);
+  int const c = Compare(e, t, distinct);
   if (c != 0) {
     Entry* const r = Remove(c < 0 ? t->treeLeft : t->treeRight, e, distinct, shrunk);
     if (shrunk) shrunk = Shrunk(t, c < 0);
@@ -182,7 +210,7 @@ void PathTo(RTE_multi_closed_list_iter* it, Entry* target) {
   Entry* t = it->list->root;
   bool const distinct = it->list->parentDistinct != 0;
   while (t != nullptr && it->depth < it->kMaxDepth) {
-    int const c = rte_multi_entry_compare(target, t, distinct);
+    int const c = Compare(target, t, distinct);
     if (c <= 0) it->stack[it->depth++] = t;
     if (c == 0) return;
     t = c < 0 ? t->treeLeft : t->treeRight;
@@ -204,15 +232,7 @@ void rte_multi_entry_drop_child(_rte_multi_entry_type* e) {
 }
 
 int rte_multi_entry_compare(_rte_multi_entry_type const* a, _rte_multi_entry_type const* b, bool parent_distinct) {
-  if (a->entryNode != b->entryNode) return a->entryNode < b->entryNode ? -1 : 1;
-  if (a->entryLink != b->entryLink) return a->entryLink < b->entryLink ? -1 : 1;
-  uint32_t const ka = rte_multi_entry_kind(a), kb = rte_multi_entry_kind(b);
-  if (ka != kb) return ka < kb ? -1 : 1;
-  if (!parent_distinct) return 0;
-  if ((a->entryParent == nullptr) != (b->entryParent == nullptr)) return a->entryParent == nullptr ? -1 : 1;
-  if (a->entryParent == nullptr) return 0;
-  uint32_t const pa = a->entryParent->entryNode, pb = b->entryParent->entryNode;
-  return pa < pb ? -1 : pa > pb ? 1 : 0;
+  return rtlist::Compare(a, b, parent_distinct);
 }
 
 void RTE_multi_open_list_init(RTE_multi_open_list_trp* list, uint8_t parent_distinct, uint8_t owner) {
@@ -234,7 +254,7 @@ _rte_multi_entry_type* RTE_multi_open_list_insert(RTE_multi_open_list_trp* list,
   _rte_multi_entry_type* parent = nullptr;
   _rte_multi_entry_type** slot = &list->root;
   while (*slot != nullptr) {
-    int const c = rte_multi_entry_compare(entry, *slot, distinct);
+    int const c = rtlist::Compare(entry, *slot, distinct);
     if (c == 0) return *slot;
     parent = *slot;
     slot = c < 0 ? &parent->treeLeft : &parent->treeRight;
@@ -247,20 +267,32 @@ _rte_multi_entry_type* RTE_multi_open_list_insert(RTE_multi_open_list_trp* list,
 }
 
 _rte_multi_entry_type* RTE_multi_open_list_remove(RTE_multi_open_list_trp* list, _rte_multi_entry_type* entry) {
-  while (entry->treeLeft != nullptr || entry->treeRight != nullptr) {
-    _rte_multi_entry_type* l = entry->treeLeft;
-    _rte_multi_entry_type* r = entry->treeRight;
-    rtlist::Lift(list, r == nullptr || (l != nullptr && rtlist::Better(l, r)) ? l : r);
+  // Rotating the entry down, always lifting its better child (the right one unless the left is
+  // strictly better), until it is a leaf: done as a merge of its two subtrees along that same
+  // path, which leaves the same tree with fewer writes.
+  _rte_multi_entry_type* parent = entry->treeUp;
+  _rte_multi_entry_type** slot =
+      parent == nullptr ? &list->root : parent->treeLeft == entry ? &parent->treeLeft : &parent->treeRight;
+  _rte_multi_entry_type* l = entry->treeLeft;
+  _rte_multi_entry_type* r = entry->treeRight;
+  for (;;) {
+    if (l == nullptr || r == nullptr) {
+      _rte_multi_entry_type* const rest = l != nullptr ? l : r;
+      *slot = rest;
+      if (rest != nullptr) rest->treeUp = parent;
+      break;
+    }
+    if (rtlist::Better(l, r)) {
+      *slot = l;
+      l->treeUp = parent;
+      parent = l, slot = &l->treeRight, l = l->treeRight;
+    } else {
+      *slot = r;
+      r->treeUp = parent;
+      parent = r, slot = &r->treeLeft, r = r->treeLeft;
+    }
   }
-  _rte_multi_entry_type* p = entry->treeUp;
-  if (p == nullptr) {
-    list->root = nullptr;
-  } else if (p->treeLeft == entry) {
-    p->treeLeft = nullptr;
-  } else {
-    p->treeRight = nullptr;
-  }
-  entry->treeUp = nullptr;
+  entry->treeUp = entry->treeLeft = entry->treeRight = nullptr;
   return entry;
 }
 
@@ -317,6 +349,14 @@ void RTE_multi_closed_list_init(RTE_multi_closed_list_avl* list, uint8_t parent_
   list->owner = owner;
   list->parentDistinct = parent_distinct;
   list->root = nullptr;
+  list->seen = nullptr;
+  list->seenBits = 0;
+}
+
+void rte_multimodal_clist_set_filter(RTE_multi_closed_list_avl* list, uint64_t* words, uint32_t bits) {
+  for (uint32_t i = 0; i < bits / 64; ++i) words[i] = 0;
+  list->seen = words;
+  list->seenBits = bits;
 }
 
 void rte_multimodal_clist_init(RTE_multi_closed_list_avl* list, uint8_t parent_distinct, uint8_t owner) {
@@ -326,8 +366,11 @@ void rte_multimodal_clist_init(RTE_multi_closed_list_avl* list, uint8_t parent_d
 bool RTE_multi_closed_list_is_empty(RTE_multi_closed_list_avl const* list) { return list->root == nullptr; }
 
 _rte_multi_entry_type* RTE_multi_closed_list_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry) {
-  bool grew = false;
-  return rtlist::Insert(list->root, entry, list->parentDistinct != 0, grew);
+  if (list->seen != nullptr) {
+    uint32_t const bit = rtlist::SeenBit(entry, list->seenBits);
+    list->seen[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  return rtlist::Insert(list->root, entry, list->parentDistinct != 0);
 }
 
 _rte_multi_entry_type* rte_multimodal_clist_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry) {
@@ -344,6 +387,10 @@ _rte_multi_entry_type* RTE_multi_closed_list_remove(RTE_multi_closed_list_avl* l
 
 _rte_multi_entry_type* RTE_multi_closed_list_search(RTE_multi_closed_list_avl const* list,
                                                     _rte_multi_entry_type const* key, uint8_t kind) {
+  if (kind == kRteMultiSearchEqual && list->seen != nullptr) {
+    uint32_t const bit = rtlist::SeenBit(key, list->seenBits);
+    if (((list->seen[bit / 64] >> (bit % 64)) & 1u) == 0) return nullptr;
+  }
   return rtlist::Search(list->root, key, kind, list->parentDistinct != 0);
 }
 

@@ -18,11 +18,16 @@ struct _rte_multi_entry_type {
   uint16_t entryTime = 0;  // seconds
   uint16_t entryWalk = 0;  // metres
   uint16_t entryHeur = 0;  // the estimate; in a closed list the AVL balance (s16)
+  // The (link, mode) steps of the entry's ancestors in brief, kept in what would be padding:
+  // bit 0 set when the summary is complete, then one bit per step's hash (rte_multi_ride_bit).
+  uint32_t entryRides = 0;
   _rte_multi_entry_type* entryParent = nullptr;
   _rte_multi_entry_type* treeLeft = nullptr;
   _rte_multi_entry_type* treeRight = nullptr;
   _rte_multi_entry_type* treeUp = nullptr;  // open list only
 };
+
+static_assert(sizeof(_rte_multi_entry_type) == 24 + 4 * sizeof(void*), "the summary fills padding only");
 
 // Fields of entryFlags.
 constexpr uint32_t kRteMultiEntryClosed = 1u << 0;
@@ -32,6 +37,20 @@ inline void rte_multi_entry_set_kind(_rte_multi_entry_type* e, uint32_t kind) {
   e->entryFlags = (e->entryFlags & ~0xCu) | (kind & 3u) << 2;
 }
 inline uint32_t rte_multi_entry_children(_rte_multi_entry_type const* e) { return (e->entryFlags >> 6) & 31u; }
+// The bit of a step over this link or strand in this mode in an entry's summary (bits 1-31).
+inline uint32_t rte_multi_ride_bit(uint32_t link, uint32_t mode) {
+  uint32_t const h = link * 0x9E3779B1u + mode * 0x85EBCA6Bu;
+  return 2u << ((h >> 24) % 31);
+}
+// Whether the entry's summary holds every step of its ancestors (a root has none).
+inline bool rte_multi_rides_complete(_rte_multi_entry_type const* e) {
+  return e->entryParent == nullptr || (e->entryRides & 1u) != 0;
+}
+// The summary a successor of e takes: e's with e's own step; incomplete when e's is.
+inline uint32_t rte_multi_child_rides(_rte_multi_entry_type const* e) {
+  if (!rte_multi_rides_complete(e)) return 0;
+  return e->entryRides | 1u | rte_multi_ride_bit(e->entryLink, (e->entryFlags >> 16) & 31u);
+}
 // One more child; 31 saturates.
 void rte_multi_entry_add_child(_rte_multi_entry_type* e);
 // One child fewer, only for counts between 1 and 30 (31 is never decremented).
@@ -47,6 +66,10 @@ struct RTE_multi_closed_list_avl {
   uint8_t owner = 0;
   uint8_t parentDistinct = 0;
   _rte_multi_entry_type* root = nullptr;
+  // Optional: one bit per hash of (node, link, kind), set by every insertion, so that a search
+  // for an equal key that finds its bit clear needs no walk. Removals leave bits set.
+  uint64_t* seen = nullptr;
+  uint32_t seenBits = 0;  // a power of two
 };
 
 struct RTE_multi_open_list_iter {
@@ -91,6 +114,8 @@ _rte_multi_entry_type* rte_multimodal_olist_swap(RTE_multi_open_list_trp* list, 
 void RTE_multi_closed_list_init(RTE_multi_closed_list_avl* list, uint8_t parent_distinct, uint8_t owner);
 void rte_multimodal_clist_init(RTE_multi_closed_list_avl* list, uint8_t parent_distinct, uint8_t owner);
 bool RTE_multi_closed_list_is_empty(RTE_multi_closed_list_avl const* list);
+// Gives the list the bit set of `bits` bits (a power of two, at least 64) at `words`, cleared.
+void rte_multimodal_clist_set_filter(RTE_multi_closed_list_avl* list, uint64_t* words, uint32_t bits);
 _rte_multi_entry_type* RTE_multi_closed_list_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry);
 // Clears the balance field, then inserts.
 _rte_multi_entry_type* rte_multimodal_clist_insert(RTE_multi_closed_list_avl* list, _rte_multi_entry_type* entry);

@@ -3,6 +3,7 @@
 #include "MDB_Dates.h"
 #include "MDB_Search.h"
 #include "MDB_TransitFile.h"
+#include "MDB_TransitRecordCache.h"
 #include "RTE_TransitAdjacencies.h"
 
 namespace rte_transit_schedules {
@@ -32,6 +33,87 @@ bool InsertTime(uint16_t* times, uint8_t* count, uint16_t time) {
   return true;
 }
 
+// An interval from its stored word; false when it ends before (forward) or starts after
+// (reverse) the time.
+bool KeepInterval(uint32_t word, bool reverse, uint16_t time, _rte_interval_frequency* iv) {
+  iv->ivStart = static_cast<uint16_t>(word & 0x7FFu);
+  iv->ivCount = static_cast<uint16_t>((word >> 11) & 0x7FFu);
+  iv->ivPeriod = static_cast<uint16_t>(word >> 22);
+  auto const last = static_cast<uint16_t>(iv->ivStart + (iv->ivCount - 1) * iv->ivPeriod);
+  return !(reverse ? iv->ivStart > time : last < time);
+}
+
+using Schedule_t = MDB_multi_record_cache_type::Schedule_t;
+
+// Reads a whole schedule record into a cache slot; the slot fits only when every field was
+// read and its intervals and times fit the slot.
+void DecodeSchedule(_MDB_multi_nod_wa_type const* wa, uint32_t schedule_ref, Schedule_t* slot) {
+  slot->ref = schedule_ref;
+  slot->fits = 0;
+  slot->intervalCount = slot->timeCount = 0;
+  mdb_mmr_record_reader r;
+  if (r.Start(wa, uint64_t{wa->scheduleOffset} + schedule_ref) != MDB_OK) return;
+  uint32_t flags = 0, days = 0, n_intervals = 0, n_groups = 0;
+  if (r.Get(1, &flags) != MDB_OK || r.Get(1, &days) != MDB_OK) return;
+  if ((flags & 1u) && r.Get(1, &n_intervals) != MDB_OK) return;
+  if ((flags & 2u) && r.Get(1, &n_groups) != MDB_OK) return;
+  if (n_intervals > Schedule_t::kMaxIntervals) return;
+  slot->days = static_cast<uint8_t>(days);
+  for (uint32_t i = 0; i < n_intervals; ++i) {
+    uint32_t mask = 0;
+    if (r.Get(1, &mask) != MDB_OK || r.Get(4, &slot->intervalWord[i]) != MDB_OK) return;
+    slot->intervalMask[i] = static_cast<uint8_t>(mask);
+  }
+  slot->intervalCount = static_cast<uint8_t>(n_intervals);
+  if (flags & 2u) {
+    uint32_t unused = 0;
+    if (r.GetVarSize(&unused) != MDB_OK) return;
+  }
+  uint32_t n_times = 0;
+  for (uint32_t g = 0; g < n_groups; ++g) {
+    uint32_t mask = 0, n = 0;
+    if (r.Get(1, &mask) != MDB_OK || r.Get(1, &n) != MDB_OK) return;
+    if (n_times + n > Schedule_t::kMaxTimes) return;
+    auto const keep = [&](uint32_t t) {
+      slot->timeMask[n_times] = static_cast<uint8_t>(mask);
+      slot->times[n_times++] = static_cast<uint16_t>(t);
+    };
+    for (uint32_t k = 0; k + 1 < n; k += 2) {
+      uint32_t b0 = 0, b1 = 0, b2 = 0;
+      if (r.Get(1, &b0) != MDB_OK || r.Get(1, &b1) != MDB_OK || r.Get(1, &b2) != MDB_OK) return;
+      keep(b0 << 4 | b1 >> 4);
+      keep((b1 & 0xFu) << 8 | b2);
+    }
+    if (n % 2 == 1) {
+      uint32_t t = 0;
+      if (r.Get(2, &t) != MDB_OK) return;
+      keep(t);
+    }
+  }
+  slot->timeCount = static_cast<uint8_t>(n_times);
+  slot->fits = 1;
+}
+
+// The departures of a decoded record valid for the day and time, collected as from the file.
+unsigned CachedSchedules(Schedule_t const& slot, bool reverse, uint8_t day_bit, uint16_t time,
+                         _rte_interval_frequency* intervals, uint8_t* interval_count, uint16_t* times,
+                         uint8_t* time_count) {
+  if ((slot.days & day_bit) == 0) return MDB_NONE;
+  for (uint32_t i = 0; i < slot.intervalCount; ++i) {
+    if ((slot.intervalMask[i] & day_bit) == 0) continue;
+    _rte_interval_frequency iv;
+    if (!KeepInterval(slot.intervalWord[i], reverse, time, &iv)) continue;
+    if (*interval_count >= kRteSchedMaxEntries) return MDB_NO_ROOM;
+    intervals[(*interval_count)++] = iv;
+  }
+  for (uint32_t k = 0; k < slot.timeCount; ++k) {
+    uint16_t const t = slot.times[k];
+    if ((slot.timeMask[k] & day_bit) == 0 || (reverse ? t > time : t < time)) continue;
+    if (!InsertTime(times, time_count, t)) return MDB_NO_ROOM;
+  }
+  return MDB_OK;
+}
+
 }  // namespace rte_transit_schedules
 
 namespace rtsched = rte_transit_schedules;
@@ -48,6 +130,14 @@ unsigned read_adjacency_schedules(_MDB_multi_nod_wa_type const* wa, uint32_t sch
                                   uint16_t* times, uint8_t* time_count) {
   *interval_count = 0;
   *time_count = 0;
+  if (wa->recordCache != nullptr) {
+    MDB_multi_record_cache_type::Schedule_t& slot = wa->recordCache->ScheduleSlot(schedule_ref);
+    if (slot.ref != schedule_ref) rtsched::DecodeSchedule(wa, schedule_ref, &slot);
+    // A record that does not fit the slot, or that fails to read, is read from the file.
+    if (slot.fits) {
+      return rtsched::CachedSchedules(slot, reverse, day_bit, time, intervals, interval_count, times, time_count);
+    }
+  }
   mdb_mmr_record_reader r;
   if (unsigned const s = r.Start(wa, uint64_t{wa->scheduleOffset} + schedule_ref)) return s;
   uint32_t flags = 0, days = 0, n_intervals = 0, n_groups = 0;
@@ -66,11 +156,7 @@ unsigned read_adjacency_schedules(_MDB_multi_nod_wa_type const* wa, uint32_t sch
     if (unsigned const s = r.Get(4, &word)) return s;
     if ((mask & day_bit) == 0) continue;
     _rte_interval_frequency iv;
-    iv.ivStart = static_cast<uint16_t>(word & 0x7FFu);
-    iv.ivCount = static_cast<uint16_t>((word >> 11) & 0x7FFu);
-    iv.ivPeriod = static_cast<uint16_t>(word >> 22);
-    auto const last = static_cast<uint16_t>(iv.ivStart + (iv.ivCount - 1) * iv.ivPeriod);
-    if (reverse ? iv.ivStart > time : last < time) continue;
+    if (!rtsched::KeepInterval(word, reverse, time, &iv)) continue;
     if (*interval_count >= kRteSchedMaxEntries) return MDB_NO_ROOM;
     intervals[(*interval_count)++] = iv;
   }
@@ -187,7 +273,8 @@ unsigned RTE_get_multi_adj_next_time(_MDB_multi_nod_wa_type const* wa, date_type
   _rte_prv_multimodal_adj adj;
   scposn_type origin;
   uint32_t next = 0;
-  _rte_interval_frequency intervals[kRteSchedMaxEntries];
+  RTE_multi_interval_room room;
+  _rte_interval_frequency* const intervals = room.get();
   uint16_t times[kRteSchedMaxEntries];
   for (bool first = true;; first = false) {
     status = get_next_adjacency_segment(first, wa, stop_id, map_id, false, 0, &origin, &adj, &next);

@@ -22,6 +22,13 @@ struct _rte_interval_frequency {
   uint16_t ivCount = 0;
 };
 
+// Room for the intervals of one schedule query, left uninitialised: a query writes what it
+// hands back, and clearing 64 records on every ride timed would cost more than the query.
+struct RTE_multi_interval_room {
+  alignas(_rte_interval_frequency) unsigned char bytes[sizeof(_rte_interval_frequency) * kRteSchedMaxEntries];
+  _rte_interval_frequency* get() { return reinterpret_cast<_rte_interval_frequency*>(bytes); }
+};
+
 // Collects the intervals and times of day of the schedule record at the reference (inside the
 // schedule section) that serve the day bit and can still be taken at the time: 0, 3 when the
 // record does not run on the day, 2 when more than 64 of either kind are valid (the first 64

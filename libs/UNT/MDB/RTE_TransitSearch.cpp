@@ -9,6 +9,7 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
+#include "MDB_TransitRecordCache.h"
 #include "RTE_TransitExpansion.h"
 #include "RTE_TransitSolutions.h"
 #include "RTE_util.h"
@@ -19,6 +20,15 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kCap = 65535;
 constexpr uint32_t kGoalStop = 1u << 26;
 constexpr uint8_t kFrontA = 0, kFrontB = 1;
+// The largest size class of the record cache a search lends its transit file.
+constexpr int kMaxCacheClass = 4;
+// The bits of each closed list's filter in size class 0; each class doubles them.
+constexpr uint32_t kClosedFilterBits = 4096;
+
+// The bytes lent in a size class: the record cache and the two filters, with alignment.
+uint64_t LentBytes(uint32_t size_class) {
+  return mdb_mmr_record_cache_bytes(size_class) + 8 + 2 * (kClosedFilterBits << size_class) / 8;
+}
 
 uint32_t Slot(_MDB_rte_multi_config_type const* cfg, uint32_t place) { return place >> cfg->nodeIdShift; }
 uint32_t Local(_MDB_rte_multi_config_type const* cfg, uint32_t place) {
@@ -166,6 +176,7 @@ unsigned ExpandRoadNode(_rte_multi_entry_type* e, _MDB_rte_multi_config_type con
     s->entryTime = static_cast<uint16_t>(time);
     s->entryWalk = static_cast<uint16_t>(walk);
     s->entryHeur = static_cast<uint16_t>(heur);
+    s->entryRides = rte_multi_child_rides(e);
     s->entryParent = e;
     if (rte_multimodal_insert_open_entry(&ws->fronts, s) == 1) {
       rte_multi_entry_add_child(e);
@@ -336,14 +347,25 @@ unsigned rte_multimodal_allocate_workspace(_RTE_multimodal_wa_type* wa, _rte_mul
   if (wa->memBlock == nullptr || wa->memSize < fixed + 4ull * block + 64) return MDB_NO_ROOM;
   auto* w = new (reinterpret_cast<void*>(aligned)) _rte_multimodal_ws_type;
   auto* heap_start = reinterpret_cast<uint8_t*>(aligned + sizeof(_rte_multimodal_ws_type));
-  // With room to spare, a cache of decoded stop and segment records goes before the heap:
-  // the expansion reads the same few records again and again.
-  uint64_t const cache_size = sizeof(MDB_multi_record_cache_type) + alignof(MDB_multi_record_cache_type);
-  if (wa->memSize >= fixed + 4 * cache_size) {
-    uintptr_t const at = (reinterpret_cast<uintptr_t>(heap_start) + alignof(MDB_multi_record_cache_type) - 1) &
-                         ~uintptr_t{alignof(MDB_multi_record_cache_type) - 1};
-    w->recordCache = new (reinterpret_cast<void*>(at)) MDB_multi_record_cache_type;
-    heap_start = reinterpret_cast<uint8_t*>(at + sizeof(MDB_multi_record_cache_type));
+  // With room to spare, a cache of decoded records and the closed lists' filters go before
+  // the heap: the expansion reads the same records again and again, and asks the closed list
+  // for keys it mostly does not hold. They take at most a quarter of the block, the largest
+  // size class that leaves the heap the rest.
+  int size_class = -1;
+  while (size_class < rtsrch::kMaxCacheClass &&
+         wa->memSize >= fixed + 4ull * rtsrch::LentBytes(static_cast<uint32_t>(size_class + 1))) {
+    ++size_class;
+  }
+  if (size_class >= 0) {
+    auto const c = static_cast<uint32_t>(size_class);
+    w->recordCache = mdb_mmr_record_cache_create(heap_start, c);
+    heap_start += mdb_mmr_record_cache_bytes(c);
+    heap_start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap_start) + 7u) & ~uintptr_t{7});
+    w->closedFilterBits = rtsrch::kClosedFilterBits << c;
+    for (uint64_t*& filter : w->closedFilter) {
+      filter = reinterpret_cast<uint64_t*>(heap_start);
+      heap_start += w->closedFilterBits / 8;
+    }
   }
   heap_start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap_start) + 7u) & ~uintptr_t{7});
   auto const room = static_cast<uint32_t>(wa->memBlock + wa->memSize - heap_start);
@@ -404,6 +426,7 @@ void rte_multimodal_init_workspace(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   for (uint32_t m = 2; m <= 10; ++m) {
     if (cfg->modeWeight[m] != 255) ws->transitAllowed = 1;
   }
+  rte_multi_hoist_config(ws, cfg);
 }
 
 unsigned rte_multimodal_init_lists(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws) {
@@ -413,6 +436,9 @@ unsigned rte_multimodal_init_lists(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   for (uint8_t f = 0; f < 2; ++f) {
     rte_multimodal_olist_init(&ws->fronts.open[f], ws->fronts.heap, parent_distinct, owner);
     rte_multimodal_clist_init(&ws->fronts.closed[f], parent_distinct, owner);
+    if (ws->closedFilter[f] != nullptr) {
+      rte_multimodal_clist_set_filter(&ws->fronts.closed[f], ws->closedFilter[f], ws->closedFilterBits);
+    }
   }
   if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontA, false)) return s;
   if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontA, true)) return s;
@@ -477,8 +503,8 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     ws->transitWa = &wa->transitWa;
     wa->transitWa.recordCache = ws->recordCache;
   }
-  // The cache lives in the search's memory, which the solution overwrites: the file is read
-  // without it from the solution on, and after any other return.
+  // The cache lives in the search's memory, which the solution and then guidance overwrite:
+  // the solution gives it up when it reaches it, and no return leaves it behind.
   struct DropCache_t {
     _MDB_multi_nod_wa_type* transit;
     ~DropCache_t() { transit->recordCache = nullptr; }
@@ -571,7 +597,6 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     }
   }
   if (status == MDB_OK && best_a != nullptr) {
-    wa->transitWa.recordCache = nullptr;
     return ws->reverse ? rte_multimodal_process_reverse_solution(wa, ws, best_a, best_b)
                        : rte_multimodal_process_forward_solution(wa, ws, best_a, best_b);
   }

@@ -175,6 +175,11 @@ MDB_rte_multi_sol_type* Prepare(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_
   uint64_t const need = sizeof(MDB_rte_multi_sol_type) + uint64_t{*count} * sizeof(Node);
   if (start + need > wa->memBlock + wa->memSize) return nullptr;
   uint8_t const* hi = start + need;
+  // The search's record cache lies after its workspace: the departure pass may read through it
+  // while the solution ends below it.
+  if (wa->transitWa.recordCache != nullptr && reinterpret_cast<uint8_t const*>(wa->transitWa.recordCache) < hi) {
+    wa->transitWa.recordCache = nullptr;
+  }
   if (Relocate(a, &c->heap, start, hi) != MDB_OK || Relocate(b, &c->heap, start, hi) != MDB_OK) return nullptr;
   auto* header = new (start) MDB_rte_multi_sol_type;
   header->solTotalTime = uint32_t{(*a)->entryTime} + (*b)->entryTime;

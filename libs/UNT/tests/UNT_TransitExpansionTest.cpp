@@ -135,6 +135,40 @@ TEST_F(TransitExpansion, NoSecondBoardingAndTransfers) {
   EXPECT_EQ(Open0().size(), 1u);
 }
 
+TEST_F(TransitExpansion, RideSummaryRefusesASecondBoarding) {
+  // With the path's summary of rides kept as the search keeps it: line A, ridden before the
+  // walk, is not boarded again, and the summary is what says so.
+  tt::Segment_t back = model.stops[2].forward[0];
+  back.target = 2;
+  model.stops[3].forward.push_back(back);
+  model.stops[3].forward[0].flags |= tt::kSegStoredLength;
+  Open();
+  // Line A was ridden at stop 1, two steps back: neither the parent rule nor the nearest-stop
+  // rule stands in the way of the ride from stop 4 back to stop 3.
+  Entry root = Stop(2, 1);
+  Entry rode = Stop(1, 2);
+  rode.entryLink = layout.strandIds[0];
+  rode.entryFlags |= kRteMultiEntryTransit;
+  rode.entryParent = &root;
+  rode.entryRides = rte_multi_child_rides(&root);
+  Entry walked = Stop(4, 1);
+  walked.entryParent = &rode;
+  walked.entryFlags |= kRteMultiEntryTransit;
+  walked.entryRides = rte_multi_child_rides(&rode);
+  ASSERT_TRUE(rte_multi_rides_complete(&walked));
+  EXPECT_NE(walked.entryRides & rte_multi_ride_bit(layout.strandIds[0], 2), 0u);
+  ASSERT_EQ(expand_multi_adjs(&walked, nullptr, nullptr, &cfg, ws.get(), nullptr), MDB_OK);
+  std::vector<Entry*> s = Open0();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Mode(s[0]), 1u);
+  EXPECT_EQ(s[0]->entryRides, rte_multi_child_rides(&walked)) << "successors carry the summary on";
+  // A summary without the ride (its bit cleared) lets the strand be boarded: it is trusted.
+  Open();
+  walked.entryRides = 1;
+  ASSERT_EQ(expand_multi_adjs(&walked, nullptr, nullptr, &cfg, ws.get(), nullptr), MDB_OK);
+  EXPECT_EQ(Open0().size(), 2u);
+}
+
 TEST_F(TransitExpansion, ModeFolding) {
   cfg.modeEnabled[9] = 0, cfg.modeEnabled[8] = 0, cfg.modeEnabled[4] = 1;
   EXPECT_EQ(rte_multi_fold_mode(&cfg, 9), 2);  // 9 folds into 8 only, not into 4

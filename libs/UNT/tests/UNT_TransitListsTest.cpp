@@ -255,4 +255,137 @@ TEST_F(TransitFronts, ChildCountsAndPruning) {
   EXPECT_EQ(rte_multi_prune_dead_end(&cache, &heap, &ws), MDB_NO_ROOM);
 }
 
+TEST(TransitLists, ClosedListFilterAnswersAsTheTree) {
+  // With a filter the equal-key search gives what the tree gives, after random insertions and
+  // removals (a removed key's bit stays set: the walk then finds nothing).
+  std::mt19937 rng(31);
+  std::vector<Entry> entries(600);
+  for (uint32_t i = 0; i < entries.size(); ++i) entries[i] = Make(rng() % 150, rng() % 4, rng() % 4);
+  std::vector<uint64_t> words(2, ~uint64_t{0});  // 128 bits: many keys share one
+  RTE_multi_closed_list_avl plain, filtered;
+  rte_multimodal_clist_init(&plain, 0, 0);
+  rte_multimodal_clist_init(&filtered, 0, 0);
+  rte_multimodal_clist_set_filter(&filtered, words.data(), 128);
+  EXPECT_EQ(words[0], 0u) << "the bits start clear";
+  std::vector<Entry> copies = entries;
+  std::vector<bool> in(entries.size(), false);
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t const i = rng() % entries.size();
+    if (!in[i] && rng() % 3 != 0) {
+      Entry* const a = rte_multimodal_clist_insert(&plain, &entries[i]);
+      Entry* const b = rte_multimodal_clist_insert(&filtered, &copies[i]);
+      in[i] = a == &entries[i];
+      ASSERT_EQ(b == &copies[i], in[i]);
+    } else if (in[i]) {
+      ASSERT_EQ(RTE_multi_closed_list_remove(&plain, &entries[i]), &entries[i]);
+      ASSERT_EQ(RTE_multi_closed_list_remove(&filtered, &copies[i]), &copies[i]);
+      in[i] = false;
+    }
+    Entry const key = Make(rng() % 150, rng() % 4, rng() % 4);
+    Entry const* const a = rte_multimodal_clist_search(&plain, &key);
+    Entry const* const b = rte_multimodal_clist_search(&filtered, &key);
+    ASSERT_EQ(a == nullptr, b == nullptr) << step;
+    if (a != nullptr) EXPECT_EQ(a - entries.data(), b - copies.data());
+  }
+  // A key never inserted is answered from its clear bit alone, even on a broken tree.
+  RTE_multi_closed_list_avl empty;
+  rte_multimodal_clist_init(&empty, 0, 0);
+  uint64_t bits[1];
+  rte_multimodal_clist_set_filter(&empty, bits, 64);
+  Entry garbage = Make(1, 2, 3);
+  garbage.treeLeft = garbage.treeRight = &garbage;
+  empty.root = &garbage;
+  Entry const key = Make(1, 2, 3);
+  EXPECT_EQ(rte_multimodal_clist_search(&empty, &key), nullptr);
+}
+
+// The removal as the treap's rotations do it: lift the better child (the right one unless the
+// left is strictly better) until the entry is a leaf, then unlink it.
+void RotateOut(RTE_multi_open_list_trp* list, Entry* e) {
+  auto const better = [](Entry const* a, Entry const* b) {
+    return F(a) < F(b) || (F(a) == F(b) && a->entryCost < b->entryCost);
+  };
+  auto const lift = [list](Entry* c) {
+    Entry* p = c->treeUp;
+    Entry* g = p->treeUp;
+    if (p->treeLeft == c) {
+      p->treeLeft = c->treeRight;
+      if (c->treeRight != nullptr) c->treeRight->treeUp = p;
+      c->treeRight = p;
+    } else {
+      p->treeRight = c->treeLeft;
+      if (c->treeLeft != nullptr) c->treeLeft->treeUp = p;
+      c->treeLeft = p;
+    }
+    p->treeUp = c;
+    c->treeUp = g;
+    if (g == nullptr) {
+      list->root = c;
+    } else if (g->treeLeft == p) {
+      g->treeLeft = c;
+    } else {
+      g->treeRight = c;
+    }
+  };
+  while (e->treeLeft != nullptr || e->treeRight != nullptr) {
+    Entry* l = e->treeLeft;
+    Entry* r = e->treeRight;
+    lift(r == nullptr || (l != nullptr && better(l, r)) ? l : r);
+  }
+  Entry* p = e->treeUp;
+  if (p == nullptr) {
+    list->root = nullptr;
+  } else if (p->treeLeft == e) {
+    p->treeLeft = nullptr;
+  } else {
+    p->treeRight = nullptr;
+  }
+  e->treeUp = nullptr;
+}
+
+// Whether two treaps over copies of one entry array have the same shape.
+bool SameShape(Entry const* a, Entry const* b, Entry const* base_a, Entry const* base_b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  if (a - base_a != b - base_b) return false;
+  if ((a->treeUp == nullptr) != (b->treeUp == nullptr)) return false;
+  if (a->treeUp != nullptr && a->treeUp - base_a != b->treeUp - base_b) return false;
+  return SameShape(a->treeLeft, b->treeLeft, base_a, base_b) && SameShape(a->treeRight, b->treeRight, base_a, base_b);
+}
+
+TEST(TransitLists, RemovalLeavesTheTreeTheRotationsWould) {
+  // Many equal priorities (f and cost from small ranges): which entry ends up at the root among
+  // equals depends on the shape, so the removal must leave exactly the rotations' tree.
+  std::mt19937 rng(47);
+  for (int run = 0; run < 20; ++run) {
+    std::vector<Entry> a(300), b;
+    for (uint32_t i = 0; i < a.size(); ++i) {
+      auto const cost = static_cast<uint16_t>(rng() % 6), heur = static_cast<uint16_t>(rng() % 4);
+      a[i] = Make(rng() % 1000, rng() % 3, rng() % 4, cost, heur);
+    }
+    b = a;
+    RTE_multi_open_list_trp la, lb;
+    RTE_multi_open_list_init(&la, 0, 0);
+    RTE_multi_open_list_init(&lb, 0, 0);
+    std::vector<bool> in(a.size(), false);
+    for (int step = 0; step < 1500; ++step) {
+      uint32_t const i = rng() % a.size();
+      if (!in[i]) {
+        in[i] = RTE_multi_open_list_insert(&la, &a[i]) == &a[i];
+        ASSERT_EQ(RTE_multi_open_list_insert(&lb, &b[i]) == &b[i], in[i]);
+      } else {
+        // The root most of the time, as the search takes it.
+        uint32_t const k = rng() % 3 != 0 && la.root != nullptr ? static_cast<uint32_t>(la.root - a.data()) : i;
+        if (!in[k]) continue;
+        ASSERT_EQ(RTE_multi_open_list_remove(&la, &a[k]), &a[k]);
+        RotateOut(&lb, &b[k]);
+        in[k] = false;
+        EXPECT_EQ(a[k].treeLeft, nullptr);
+        EXPECT_EQ(a[k].treeRight, nullptr);
+      }
+      ASSERT_TRUE(SameShape(la.root, lb.root, a.data(), b.data())) << run << " " << step;
+    }
+    CheckTreap(la.root, nullptr);
+  }
+}
+
 }  // namespace unt_transit_lists_test

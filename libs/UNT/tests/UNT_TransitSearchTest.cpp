@@ -235,6 +235,51 @@ TEST_F(TransitSearch, TheRecordCacheChangesNoJourney) {
   }
 }
 
+TEST_F(TransitSearch, EveryCacheSizeGivesTheSameJourney) {
+  // Without a cache (150 KB), with the smallest (256 KB) and with larger ones (1 MB, 4 MB) on
+  // a grid of more stops than the small caches hold: the same journeys, node for node, with
+  // the same scheduled departures (the departure pass reads through the cache too).
+  model = tj::GridTimetable(24, 30, 5);
+  Open();
+  std::mt19937 rng(12);
+  struct Node_t {
+    uint32_t id, link, wait, legTime, minutes;
+  };
+  for (int i = 0; i < 12; ++i) {
+    uint32_t const n = static_cast<uint32_t>(model.stops.size());
+    uint32_t const from = rng() % n, to = (from + 1 + rng() % (n - 1)) % n;
+    Config(date_type{12, 21, 2026}, time_type{6, static_cast<uint8_t>(rng() % 60), 0});
+    std::vector<std::vector<Node_t>> journeys;
+    std::vector<unsigned> results;
+    for (uint32_t kb : {150u, 256u, 1024u, 4096u}) {
+      memory.assign(kb * 1024, 0);
+      results.push_back(Calc(from, to));
+      EXPECT_EQ(wa.transitWa.recordCache, nullptr);
+      std::vector<Node_t> nodes;
+      if (results.back() == MDB_OK) {
+        for (uint32_t k = 0; k < wa.solutions->solNodeCount; ++k) {
+          _MDB_rte_multi_sol_node_type const& s = wa.solutions->solNodes[k];
+          uint32_t const minutes = s.solTime.hour * 60u + s.solTime.minute;
+          nodes.push_back({s.solTransitId, s.solLink, s.solWait, s.solLegTime, minutes});
+        }
+        nodes.push_back({wa.solutions->solTotalTime, 0, 0, 0, 0});
+      }
+      journeys.push_back(nodes);
+    }
+    for (size_t k = 1; k < journeys.size(); ++k) {
+      ASSERT_EQ(results[k], results[0]) << from << " " << to << " block " << k;
+      ASSERT_EQ(journeys[k].size(), journeys[0].size()) << from << " " << to << " block " << k;
+      for (size_t j = 0; j < journeys[0].size(); ++j) {
+        EXPECT_EQ(journeys[k][j].id, journeys[0][j].id) << j;
+        EXPECT_EQ(journeys[k][j].link, journeys[0][j].link) << j;
+        EXPECT_EQ(journeys[k][j].wait, journeys[0][j].wait) << j;
+        EXPECT_EQ(journeys[k][j].legTime, journeys[0][j].legTime) << j;
+        EXPECT_EQ(journeys[k][j].minutes, journeys[0][j].minutes) << j;
+      }
+    }
+  }
+}
+
 TEST_F(TransitSearch, MeetingLimitProgressAndCancel) {
   Open();
   Config(date_type{12, 21, 2026}, time_type{6, 3, 0});
