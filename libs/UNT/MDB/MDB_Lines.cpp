@@ -1,6 +1,9 @@
 #include "MDB_Lines.h"
 
 #include <cstdlib>
+#include <utility>
+#include <unordered_map>
+#include <vector>
 
 #include "MDB_Areas.h"
 #include "MDB_FeatureLists.h"
@@ -11,7 +14,70 @@
 #include "MTH_FixedPoint.h"
 #include "MPL_Filter.h"
 
+// The boxes of the road-reference lines decoded by the line walk, for the tile they were
+// decoded in. A group holds the lines of one subdivision's road references read with one
+// request at one level, indexed by the reference number; a box is known once its line was
+// decoded whole. Decoding a road reference's geometry is by far the dearest part of a walk
+// (the link's nodes and adjacencies are read to draw it); with the box known, a line whose
+// box misses the search box is passed over exactly as the walk would pass it after decoding.
+struct mdb_line_boxes_type {
+  struct Entry_t {
+    MDB_bbox_type box;
+    bool known = false;
+  };
+  uint32_t subdiv_ofs = 0;
+  uint16_t subdiv_cnt = 0;
+  uint32_t rgn_data_ofs = 0;
+  mdb_file_type rgn_file = nullptr;
+  std::unordered_map<uint64_t, std::vector<Entry_t>> groups;
+  uint64_t last_key = ~uint64_t{0};
+  std::vector<Entry_t>* last = nullptr;
+  std::size_t held = 0;
+};
+
+void mdb_free_line_boxes(MDB_work_area_tag_type* area) {
+  delete area->line_boxes;
+  area->line_boxes = nullptr;
+}
+
 namespace mdb_lines {
+
+thread_local bool tBoxesOn = true;
+// A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
+constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
+
+// The boxes of the area's open tile, made on first use; null when switched off.
+mdb_line_boxes_type* LineBoxes(MDB_work_area_tag_type* area) {
+  if (!tBoxesOn) return nullptr;
+  mdb_line_boxes_type* b = area->line_boxes;
+  if (b != nullptr && b->subdiv_ofs == area->subdiv_ofs && b->subdiv_cnt == area->subdiv_cnt &&
+      b->rgn_data_ofs == area->rgn_data_ofs && b->rgn_file == area->rgn_file && b->held < kMaxHeldBoxes) [[likely]]
+    return b;
+  mdb_free_line_boxes(area);
+  b = new mdb_line_boxes_type;
+  b->subdiv_ofs = area->subdiv_ofs;
+  b->subdiv_cnt = area->subdiv_cnt;
+  b->rgn_data_ofs = area->rgn_data_ofs;
+  b->rgn_file = area->rgn_file;
+  area->line_boxes = b;
+  return b;
+}
+
+// The slot of a road-reference line location read with the request at the area's level.
+mdb_line_boxes_type::Entry_t* LineBoxSlot(mdb_line_boxes_type* b, MDB_work_area_tag_type const* area, uint32_t location,
+                                          uint16_t request) {
+  uint64_t const key = uint64_t{location & ~kMdbLctnItem} << 24 | uint64_t{request} << 8 | area->cur_lvl;
+  if (key != b->last_key) {
+    std::vector<mdb_line_boxes_type::Entry_t>& group = b->groups[key];
+    if (group.empty()) {
+      group.resize(kMdbLctnItem + 1);
+      b->held += group.size();
+    }
+    b->last_key = key;
+    b->last = &group;
+  }
+  return &(*b->last)[location & kMdbLctnItem];
+}
 
 bool Exhausted(MDB_finfo_type const& cursor) { return cursor.cur >= uint32_t{cursor.start} + cursor.len; }
 
@@ -145,7 +211,22 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         area->line_lctn = L;
         continue;
       }
-      if (status == MDB_OK) status = ReadLine(area, line, request, aux);
+      if (status == MDB_OK) {
+        mdb_line_boxes_type* const boxes = LineBoxes(area);
+        mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
+        if (slot != nullptr && slot->known) {
+          MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
+          if (!mdb_bbox_in_search_bbox(&slot->box, &search)) {
+            MDB_init_line(line, L);
+            continue;
+          }
+        }
+        status = ReadLine(area, line, request, aux);
+        if (status == MDB_OK && slot != nullptr) {
+          slot->box = line->ual.bbox;
+          slot->known = true;
+        }
+      }
     } else {
       status = ReadLine(area, line, request, aux);
       bool const loaded = area->sect_rgn == (L >> 16);
@@ -179,6 +260,8 @@ uint32_t WidthOf(uint32_t code) {
 }
 
 }  // namespace mdb_lines
+
+bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
