@@ -43,6 +43,7 @@ void mdb_free_line_boxes(MDB_work_area_tag_type* area) {
 namespace mdb_lines {
 
 thread_local bool tBoxesOn = true;
+thread_local uint64_t tBoxesPassed = 0;
 // A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
 constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
 
@@ -218,6 +219,7 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
           MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
           if (!mdb_bbox_in_search_bbox(&slot->box, &search)) {
             MDB_init_line(line, L);
+            ++tBoxesPassed;
             continue;
           }
         }
@@ -262,6 +264,7 @@ uint32_t WidthOf(uint32_t code) {
 }  // namespace mdb_lines
 
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
+uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
