@@ -97,6 +97,8 @@ struct mdb_trk_matcher_t {
   uint8_t* end = nullptr;
   trk_path_head_t heads[2][kTrkMaxAlternatives];
   uint8_t live[2][kTrkMaxAlternatives] = {};
+  // Whether each path visited a via point.
+  uint8_t via_used[2][kTrkMaxAlternatives] = {};
 };
 
 namespace mdb_track_matcher {
@@ -269,7 +271,8 @@ bool JoinAtNode(MDB_rte_goal_type const& from, MDB_rte_goal_type const& to, MDB_
 // One pair of a previous path and a new alternative: the corridor route from the path's end to
 // the alternative, and the alternative's path when it is the first or strictly cheaper. 0 also
 // for a skipped pair; another code ends the conversion.
-unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_cfg_type const* cfg, int32_t cosine) {
+unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_cfg_type const* cfg, int32_t cosine,
+                   scposn_type const* via) {
   MDB_rte_srch_wa_type* const s = m->search;
   trk_wa_t* const wa = m->wa;
   uint32_t const cur = 1 - g;
@@ -326,11 +329,13 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
       if (n.newest) ++n.newest->ref_cnt;
       auto const start = reinterpret_cast<uint8_t*>(rte);
       uint32_t left = start > m->next_free ? static_cast<uint32_t>(start - m->next_free) : 0;
-      rc = create_new_path(wa, &m->next_free, &left, &n, rte, cosine);
+      uint8_t used = m->via_used[g][hk];
+      rc = create_new_path(wa, &m->next_free, &left, &n, rte, cosine, via, &a.goal, &used);
       if (rc == 0) {
         n.goal = a.goal;
         n.map_id = a.goal.map_id;
         m->live[cur][ak] = 1;
+        m->via_used[cur][ak] = used;
         return 0;
       }
       // A path cut short gives its new nodes back.
@@ -386,6 +391,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k) {
     m->heads[0][k] = m->heads[1][k] = trk_path_head_t{};
     m->live[0][k] = m->live[1][k] = 0;
+    m->via_used[0][k] = m->via_used[1][k] = 0;
   }
   for (uint32_t k = 0; k < m->alt_cnt; ++k) {
     m->heads[0][k].goal = m->alts[k].goal;
@@ -402,7 +408,10 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
     if (q >= cnt) break;
     // A break mark ends the matched stretch.
     if ((points[p].lat & kTrkMarkMask) == kTrkMarkBreak) break;
-    scposn_type const mid = mdb_trk_leg_midpoint(points[p], points[q]);
+    // A via point is looked for where it lies, not at the leg's midpoint, and visited.
+    bool const is_via = (points[p].lat & kTrkMarkMask) == kTrkMarkVia;
+    scposn_type const via{points[p].lat & ~kTrkMarkBits, points[p].lon};
+    scposn_type const mid = is_via ? via : mdb_trk_leg_midpoint(points[p], points[q]);
     int32_t const cosine = mdb_fxd_cos_factor(points[q].lat);
     uint8_t const heading = mdb_cmpt_angle(mdb_fxd_wrap_sub(points[q].lon, points[p].lon),
                                            mdb_fxd_wrap_sub(points[q].lat, points[p].lat), cosine);
@@ -416,7 +425,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
     for (uint32_t hk = 0; hk < kTrkMaxAlternatives; ++hk) {
       if (!m->live[g][hk]) continue;
       for (uint32_t ak = 0; ak < m->alt_cnt; ++ak)
-        if ((rc = RoutePair(m, g, hk, ak, &cfg, cosine)) != 0) return rc;
+        if ((rc = RoutePair(m, g, hk, ak, &cfg, cosine, is_via ? &via : nullptr)) != 0) return rc;
       if (!Progress(m, p)) return 1;
     }
     bool reached = false;
@@ -440,6 +449,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k)
     if (m->live[g][k] && (best < 0 || m->heads[g][k].score < m->heads[g][best].score)) best = static_cast<int>(k);
   uint32_t const first = wa->out_rte->link_cnt;
+  bool const via_used = best >= 0 && m->via_used[g][best] != 0;
   if (best >= 0) {
     trk_path_head_t* const chosen = &m->heads[g][best];
     AppendClosing(m, chosen, points[matched]);
@@ -447,7 +457,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   }
   trk_path_store_reset(wa);
   *discarded = 0;
-  if (mdb_trk_discard_stretch(wa->out_rte, first, false)) {
+  if (mdb_trk_discard_stretch(wa->out_rte, first, via_used)) {
     mdb_trk_drop_stretch(wa, first);
     *discarded = 1;
   } else {

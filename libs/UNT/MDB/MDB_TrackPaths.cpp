@@ -6,6 +6,8 @@
 #include <new>
 #include <numbers>
 
+#include "MDB_Lines.h"
+
 namespace mdb_track_paths {
 
 constexpr uint32_t kNodeSize = sizeof(_trk_path_node_id);
@@ -332,7 +334,8 @@ unsigned defrag_paths(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_pat
 }
 
 unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
-                         MDB_rte_type* step, int32_t cosine) {
+                         MDB_rte_type* step, int32_t cosine, scposn_type const* via, MDB_rte_goal_type const* to,
+                         uint8_t* via_used) {
   // Every route entry carries its node's position (the manoeuvre builder sets it).
   scposn_type const start = head->goal.posn;
   uint8_t kind = mdb_track_paths::kKindStart;
@@ -368,6 +371,7 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
   _trk_path_node_id* node = nullptr;
   unsigned rc = mdb_track_paths::Append(wa, next_free, left, head, &node);
   if (rc != 0) return rc;
+  _trk_path_node_id* const joining = node;
   // It lies on the link where the path ends (the step's start), so that the step's first
   // stretch of that link merges into the node before it.
   node->map_id = head->goal.map_id;
@@ -414,6 +418,52 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
     node->extra = rn.corr_time;
     node->lnk_pos = 0xFFFFFFFF;
   }
+  if (via == nullptr || to == nullptr) return 0;
+  // The via point: visited from the step's route node nearest to it (the nodes made for the
+  // step's route entries, newest back to the joining node), or from the destination goal when
+  // that lies nearer than every one of them.
+  _trk_path_node_id* nearest = nullptr;
+  _trk_path_node_id* newer = nullptr;  // the node that points to the nearest one
+  uint32_t best = MDB_flat_dist(&to->posn, via);
+  for (_trk_path_node_id *n = head->newest, *after = nullptr; n != nullptr && n != joining; after = n, n = n->next) {
+    if (!mdb_track_paths::HasNode(*n)) continue;
+    uint32_t const d = MDB_flat_dist(&n->posn, via);
+    if (d < best) best = d, nearest = n, newer = after;
+  }
+  MDB_rte_node_id_type road{};
+  uint32_t lnk_pos = 0xFFFFFFFF;
+  _trk_path_node_id* from = head->newest;
+  if (nearest == nullptr) {
+    road.map_id = to->map_id;
+    mdb_rte_set_node_link(&road, to->lnk);
+    mdb_rte_set_node_node(&road, kMdbRteNoLink);
+    road.posn = to->posn;
+    lnk_pos = to->lnk_dist;
+  } else {
+    road.map_id = nearest->map_id;
+    road.link_id = nearest->link_id;
+    road.link_id_hi = nearest->link_id_hi;
+    road.node = nearest->node;
+    road.node_hi = nearest->node_hi;
+    road.posn = nearest->posn;
+    road.lnk_attr = nearest->attr;
+    road.corr_time = nearest->extra;
+    from = nearest;
+  }
+  _trk_path_node_id* const newest = head->newest;
+  _trk_path_node_id* top = from;
+  rc = create_new_path_via(wa, next_free, left, head, &top, via, &road, lnk_pos);
+  // Inside the path the newer node now points to the excursion and the path keeps its end;
+  // at the end the excursion is the path's end. Nodes made before a lack of room stay on the
+  // path, so that deleting the path frees them.
+  if (newer != nullptr) {
+    newer->next = top;
+    head->newest = newest;
+  } else {
+    head->newest = top;
+  }
+  if (rc != 0) return rc;
+  if (via_used != nullptr) *via_used = 1;
   return 0;
 }
 

@@ -94,8 +94,12 @@ unsigned defrag_paths(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_pat
                       trk_path_head_t* heads_b, uint32_t mask_b);
 // Extends the head's path with a step's route (cosine: of the latitude, signed 1.31, for the
 // U-turn test). 0 or the allocation code.
+// With a via point (non-null via, with the step's destination goal to): the step also visits
+// it off road, from the step's route node nearest to it, or from the destination when that
+// lies nearer than every route node of the step; *via_used (when given) is set to 1.
 unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
-                         MDB_rte_type* step, int32_t cosine);
+                         MDB_rte_type* step, int32_t cosine, scposn_type const* via = nullptr,
+                         MDB_rte_goal_type const* to = nullptr, uint8_t* via_used = nullptr);
 // Appends an excursion to an off-road via point: raw nodes at the road node and at the via
 // point, then a start node back at the road node. 0 or the allocation code.
 unsigned create_new_path_via(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,

@@ -165,6 +165,47 @@ TEST_F(TrackMatch_t, AnOffRoadExcursionBetweenTwoStretchesStaysRawPositions) {
   EXPECT_EQ(LinkSequence(rte), row);
 }
 
+TEST_F(TrackMatch_t, AViaPointOffTheStreetIsVisitedFromTheRoadNearestToIt) {
+  // East along row 1 over three links; the middle point lies 30 m north of the street.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1), sGrid->Node(4, 1)};
+  auto const walked = sGrid->Walk(path, 150, 2.0, 11);
+  uint32_t const k = 75;
+  scposn_type const off{(walked[k].lat + 30 * 107) & ~63, walked[k].lon};
+  for (bool const marked : {false, true}) {
+    auto track = walked;
+    track[k] = off;
+    if (marked) track[k].lat |= kTrkMarkVia;
+    ASSERT_EQ(Convert(track), 0u) << marked;
+    MDB_rte_type const& rte = *mReq.rte;
+    EXPECT_EQ(LinkSequence(rte), sGrid->Links(path)) << marked;
+    // Unmarked, the point is noise and the track's last point is the only raw position; marked,
+    // the route leaves the street at its node nearest to the point, visits the point (its mark
+    // cleared) and starts again where it left.
+    uint32_t visit = rte.link_cnt;
+    for (uint32_t i = 0; i < rte.link_cnt; ++i)
+      if (rte.links[i].posn.lat == off.lat && rte.links[i].posn.lon == off.lon) visit = i;
+    if (!marked) {
+      EXPECT_EQ(CountKind(rte, 23), 1u);
+      EXPECT_EQ(visit, rte.link_cnt);
+      continue;
+    }
+    EXPECT_EQ(CountKind(rte, 23), 3u);
+    ASSERT_TRUE(visit > 0 && visit + 1 < rte.link_cnt);
+    MDB_rte_node_id_type const& before = rte.links[visit - 1];
+    MDB_rte_node_id_type const& after = rte.links[visit + 1];
+    EXPECT_EQ(rte.links[visit].mnvr & kMdbRteKindMask, 23);
+    EXPECT_EQ(before.mnvr & kMdbRteKindMask, 23);
+    EXPECT_EQ(after.mnvr & kMdbRteKindMask, 22);
+    EXPECT_EQ(before.posn.lat, after.posn.lat);
+    EXPECT_EQ(before.posn.lon, after.posn.lon);
+    // The point was looked for where it lies, so the step's destination, its foot on the
+    // middle street, is the road position nearest to it: the visit leaves and rejoins there.
+    EXPECT_EQ(mdb_rte_node_link(before), sGrid->Links(path)[1]);
+    EXPECT_EQ(before.posn.lat, sGrid->Posn(path[1]).lat);
+    EXPECT_NEAR(before.posn.lon, off.lon, 2 * 107);
+  }
+}
+
 // The links a route runs over without its short detours into streets off the path (at most
 // 20 m on such a street at a time), which come back in `detours`.
 std::vector<uint32_t> WithoutDetours(MDB_rte_type const& rte, std::vector<uint32_t> const& path, uint32_t* detours) {
