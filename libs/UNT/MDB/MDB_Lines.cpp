@@ -156,6 +156,8 @@ unsigned DirectLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t
   return ReadLine(area, line, request, aux);
 }
 
+unsigned SkipRoadRef(MDB_work_area_tag_type* area);
+
 unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request, MDB_aux_info_tag_type* aux) {
   uint32_t L = area->line_lctn;
   for (;;) {
@@ -206,23 +208,27 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
     line->ual.lctn = L;
     unsigned status = MDB_OK;
     if (L & kMdbLctnRoadRef) {
-      status = get_next_road_ref(area);
+      // A reference whose line's box is known and misses the search box is passed over
+      // without reading it or decoding its line.
+      mdb_line_boxes_type* const boxes = LineBoxes(area);
+      mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
+      bool pass = false;
+      if (slot != nullptr && slot->known) {
+        MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
+        pass = !mdb_bbox_in_search_bbox(&slot->box, &search);
+      }
+      status = pass ? SkipRoadRef(area) : get_next_road_ref(area);
       if (status == MDB_NONE) {
         L = (L & ~(kMdbLctnRoadRef | kMdbLctnItem)) | kMdbLctnExt;
         area->line_lctn = L;
         continue;
       }
+      if (status == MDB_OK && pass) {
+        MDB_init_line(line, L);
+        ++tBoxesPassed;
+        continue;
+      }
       if (status == MDB_OK) {
-        mdb_line_boxes_type* const boxes = LineBoxes(area);
-        mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
-        if (slot != nullptr && slot->known) {
-          MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
-          if (!mdb_bbox_in_search_bbox(&slot->box, &search)) {
-            MDB_init_line(line, L);
-            ++tBoxesPassed;
-            continue;
-          }
-        }
         status = ReadLine(area, line, request, aux);
         if (status == MDB_OK && slot != nullptr) {
           slot->box = line->ual.bbox;
@@ -368,6 +374,30 @@ unsigned get_next_road_ref(MDB_work_area_tag_type* area) {
   ++area->rref_ndx;
   return MDB_OK;
 }
+
+namespace mdb_lines {
+
+// Moves past the next road reference as get_next_road_ref does, without reading it: for a
+// reference read before, whose line the walk passes over by its remembered box. Only a new
+// group's header is read.
+unsigned SkipRoadRef(MDB_work_area_tag_type* area) {
+  if (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
+    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(area->rref_grp + 1))) return s;
+  }
+  uint32_t const j = area->rref_ndx;
+  if (j < area->rref_n1) {
+    area->rref_pos += 1;
+  } else if (j < uint32_t{area->rref_n1} + area->rref_n2) {
+    area->rref_pos += 2;
+  } else {
+    uint32_t const k = j - area->rref_n1 - area->rref_n2;
+    area->rref_pos += ((10 * k) % 8 + 10) / 8;
+  }
+  ++area->rref_ndx;
+  return MDB_OK;
+}
+
+}  // namespace mdb_lines
 
 unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
   if (area == nullptr || number == 0) return MDB_NONE;
