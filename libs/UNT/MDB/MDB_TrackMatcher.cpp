@@ -33,6 +33,9 @@ constexpr uint16_t kLineRead = 0x101;  // up to 257 points of a line
 constexpr uint8_t kVehiclePedestrian = 4;
 constexpr uint8_t kVehicleBicycle = 5;
 constexpr uint16_t kExpansionsAfterFirst = 20;
+constexpr uint16_t kExpansionsWhileSkipped = 100;
+// A point marked to skip ahead: the matching passes over this many points after it.
+constexpr uint32_t kSkipAhead = 2;
 constexpr uint8_t kProgressEvent = 7;
 constexpr uint32_t kAllHeads = (1u << kTrkMaxAlternatives) - 1;
 // Least room a step's route search is given: its work area and tables with room for a route
@@ -99,6 +102,9 @@ struct mdb_trk_matcher_t {
   uint8_t live[2][kTrkMaxAlternatives] = {};
   // Whether each path visited a via point.
   uint8_t via_used[2][kTrkMaxAlternatives] = {};
+  // The via points the matching skipped, not yet visited by a path (pending while any).
+  std::vector<scposn_type> skipped_vias;
+  uint8_t vias_pending = 0;
 };
 
 namespace mdb_track_matcher {
@@ -192,6 +198,8 @@ unsigned FindAlternatives(Matcher_t* m, scposn_type const& posn, uint8_t heading
 // The route configuration of one step: the defaults with the caller's vehicle kind and second
 // speed table, confined to the track from the last matched point to the end of the current leg.
 void StepConfig(Matcher_t const* m, scposn_type const* first, scposn_type const* end, MDB_rte_cfg_type* cfg) {
+  // While a skipped via point waits for its visit, each step searches further.
+  uint16_t const expansions = m->vias_pending ? kExpansionsWhileSkipped : kExpansionsAfterFirst;
   MDB_init_route_config(cfg);
   if (MDB_rte_cfg_type const* const caller = m->search->cfg) {
     cfg->vehicle_kind = caller->vehicle_kind;
@@ -200,7 +208,23 @@ void StepConfig(Matcher_t const* m, scposn_type const* first, scposn_type const*
   cfg->trk_first = first;
   cfg->trk_end = end;
   cfg->trk_max_dist = 4 * m->search->start_radius;
-  cfg->post_solution_expansions = kExpansionsAfterFirst;
+  cfg->post_solution_expansions = expansions;
+}
+
+// Visits the skipped via points on a path: 0 or the allocation code (the store compacted and
+// tried once more on a lack of room).
+unsigned VisitSkipped(Matcher_t* m, uint32_t g, uint32_t k) {
+  trk_wa_t* const wa = m->wa;
+  if (!m->vias_pending) return 0;
+  auto left = static_cast<uint32_t>(m->end - m->next_free);
+  uint8_t pending = 1;
+  unsigned rc = insert_skipped_vias(wa, &m->heads[g][k], m->skipped_vias.data(),
+                                    static_cast<uint32_t>(m->skipped_vias.size()), &m->next_free, &left, &pending,
+                                    nullptr);
+  if (rc == 0) m->via_used[g][k] = 1;
+  m->vias_pending = 0;
+  m->skipped_vias.clear();
+  return rc == 2 ? 0 : rc;
 }
 
 // The goal restrictions of a step's end: 0 when the end may be used (or is not checked), 3
@@ -393,6 +417,8 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
     m->live[0][k] = m->live[1][k] = 0;
     m->via_used[0][k] = m->via_used[1][k] = 0;
   }
+  m->skipped_vias.clear();
+  m->vias_pending = 0;
   for (uint32_t k = 0; k < m->alt_cnt; ++k) {
     m->heads[0][k].goal = m->alts[k].goal;
     m->heads[0][k].map_id = m->alts[k].goal.map_id;
@@ -402,6 +428,15 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   uint32_t matched = index;
   for (;;) {
     uint32_t p = matched + 1;
+    // After a point marked to skip ahead, the next two points are passed over (a point marked
+    // as the end of a skip is not); a via point among them waits to be visited.
+    if ((points[matched].lat & kTrkMarkMask) == kTrkMarkSkip) {
+      for (uint32_t n = 0; n < kSkipAhead && p + 1 < cnt && (points[p].lat & kTrkMarkSkipEnd) == 0; ++n, ++p) {
+        if ((points[p].lat & kTrkMarkMask) != kTrkMarkVia) continue;
+        m->skipped_vias.push_back({points[p].lat & ~kTrkMarkBits, points[p].lon});
+        m->vias_pending = 1;
+      }
+    }
     while (p < cnt && Equal(points[p], points[matched])) ++p;
     uint32_t q = p + 1;
     while (q < cnt && Equal(points[q], points[p])) ++q;
@@ -440,6 +475,12 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
       auto left = static_cast<uint32_t>(m->end - m->next_free);
       if (unsigned const d = defrag_paths(wa, &m->next_free, &left, nullptr, 0, m->heads[cur], kAllHeads)) return d;
     }
+    // One path left: it visits the skipped via points.
+    uint32_t alive = 0, only = 0;
+    for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k)
+      if (m->live[cur][k]) ++alive, only = k;
+    if (alive == 1)
+      if (unsigned const v = VisitSkipped(m, cur, only)) return v;
     g = cur;
     matched = p;
   }
@@ -449,6 +490,8 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k)
     if (m->live[g][k] && (best < 0 || m->heads[g][k].score < m->heads[g][best].score)) best = static_cast<int>(k);
   uint32_t const first = wa->out_rte->link_cnt;
+  if (best >= 0)
+    if (unsigned const v = VisitSkipped(m, g, static_cast<uint32_t>(best))) return v;
   bool const via_used = best >= 0 && m->via_used[g][best] != 0;
   if (best >= 0) {
     trk_path_head_t* const chosen = &m->heads[g][best];

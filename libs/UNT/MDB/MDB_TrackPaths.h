@@ -105,6 +105,12 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
 unsigned create_new_path_via(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
                              _trk_path_node_id** newest, scposn_type const* via, MDB_rte_node_id_type const* road,
                              uint32_t lnk_pos);
+// The via points the matching skipped (when *pending is set, count of them at vias): each
+// is visited off road from the node of the head's path with a routing node nearest to it, the
+// visit placed right after that node; *pending is cleared. Without a pending flag nothing
+// changes. *newest (when given) receives the head's newest node. 0 or the allocation code.
+unsigned insert_skipped_vias(trk_wa_t* wa, trk_path_head_t* head, scposn_type const* vias, uint32_t count,
+                             uint8_t** next_free, uint32_t* left, uint8_t* pending, _trk_path_node_id** newest);
 // Writes the chosen path into the output route; end is the end of the allocated nodes.
 void update_converted_rte(trk_wa_t* wa, uint8_t* end, trk_path_head_t* chosen);
 // Sort order of update_converted_rte: by sequence number, descending (true when a comes first).

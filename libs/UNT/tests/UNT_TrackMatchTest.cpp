@@ -206,6 +206,38 @@ TEST_F(TrackMatch_t, AViaPointOffTheStreetIsVisitedFromTheRoadNearestToIt) {
   }
 }
 
+TEST_F(TrackMatch_t, AViaPointPassedOverByASkipIsVisitedFromTheNearestJunction) {
+  // As above, but the point before the via point is marked to skip ahead: the matching passes
+  // over the via point, and the path visits it once a single path is left, from the junction
+  // of the path nearest to it. Skipping alone changes nothing.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1), sGrid->Node(4, 1)};
+  auto const walked = sGrid->Walk(path, 150, 2.0, 11);
+  uint32_t const k = 70;  // nearer the middle link's west end
+  scposn_type const off{(walked[k].lat + 30 * 107) & ~63, walked[k].lon};
+  for (bool const via : {false, true}) {
+    auto track = walked;
+    track[k - 1].lat |= kTrkMarkSkip;
+    if (via) track[k] = {off.lat | kTrkMarkVia, off.lon};
+    ASSERT_EQ(Convert(track), 0u) << via;
+    MDB_rte_type const& rte = *mReq.rte;
+    EXPECT_EQ(LinkSequence(rte), sGrid->Links(path)) << via;
+    EXPECT_EQ(CountKind(rte, 23), via ? 3u : 1u);
+    if (!via) continue;
+    uint32_t visit = rte.link_cnt;
+    for (uint32_t i = 0; i < rte.link_cnt; ++i)
+      if (rte.links[i].posn.lat == off.lat && rte.links[i].posn.lon == off.lon) visit = i;
+    ASSERT_TRUE(visit > 0 && visit + 1 < rte.link_cnt);
+    MDB_rte_node_id_type const& before = rte.links[visit - 1];
+    MDB_rte_node_id_type const& after = rte.links[visit + 1];
+    EXPECT_EQ(before.mnvr & kMdbRteKindMask, 23);
+    EXPECT_EQ(after.mnvr & kMdbRteKindMask, 22);
+    scposn_type const junction = sGrid->Posn(path[1]);
+    EXPECT_EQ(before.posn.lat, junction.lat);
+    EXPECT_EQ(before.posn.lon, junction.lon);
+    EXPECT_EQ(after.posn.lon, junction.lon);
+  }
+}
+
 // The links a route runs over without its short detours into streets off the path (at most
 // 20 m on such a street at a time), which come back in `detours`.
 std::vector<uint32_t> WithoutDetours(MDB_rte_type const& rte, std::vector<uint32_t> const& path, uint32_t* detours) {
