@@ -1,6 +1,7 @@
 #include "MDB_Lines.h"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -14,16 +15,17 @@
 #include "MTH_FixedPoint.h"
 #include "MPL_Filter.h"
 
-// The boxes of the road-reference lines decoded by the line walk, for the tile they were
-// decoded in. A group holds the lines of one subdivision's road references read with one
-// request at one level, indexed by the reference number; a box is known once its line was
-// decoded whole. Decoding a road reference's geometry is by far the dearest part of a walk
+// The boxes and records of the road-reference lines decoded by the line walk, for the tile
+// they were decoded in. A group holds the lines of one subdivision's road references read
+// with one request at one level, indexed by the reference number; a box is known once its
+// line was decoded whole, and a later walk takes the decoded record instead of decoding again. Decoding a road reference's geometry is by far the dearest part of a walk
 // (the link's nodes and adjacencies are read to draw it); with the box known, a line whose
 // box misses the search box is passed over exactly as the walk would pass it after decoding.
 struct mdb_line_boxes_type {
   struct Entry_t {
     MDB_bbox_type box;
     bool known = false;
+    std::unique_ptr<MDB_uline_type> line;  // the line as it was decoded
   };
   uint32_t subdiv_ofs = 0;
   uint16_t subdiv_cnt = 0;
@@ -228,11 +230,24 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         ++tBoxesPassed;
         continue;
       }
-      if (status == MDB_OK) {
+      if (status == MDB_OK && slot != nullptr && slot->line != nullptr) {
+        // Decoded before: the line as it was, and the drawing position the read sets. The
+        // line filter is tested on the link's type, as the decoding tests it.
+        if (area->active_filter != nullptr && !area->active_filter->has(slot->line->ual.type, 0)) {
+          MDB_init_line(line, L);
+          continue;
+        }
+        area->draw_blk = area->rref_base;
+        area->draw_lnk = area->rref_lo;
+        area->draw_line = area->rref_hi;
+        if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
+        *line = *slot->line;
+      } else if (status == MDB_OK) {
         status = ReadLine(area, line, request, aux);
         if (status == MDB_OK && slot != nullptr) {
           slot->box = line->ual.bbox;
           slot->known = true;
+          slot->line = std::make_unique<MDB_uline_type>(*line);
         }
       }
     } else {

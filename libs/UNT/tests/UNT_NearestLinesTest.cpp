@@ -14,6 +14,7 @@
 #include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
 #include "MDB_Search.h"
+#include "MPL_Filter.h"
 #include "MTH_FixedPoint.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
@@ -450,9 +451,10 @@ TEST_F(NearestLines, ASubdivisionTreeGivesTheSameAnswers) {
 }
 
 // Road-reference lines whose remembered box misses the search box are passed over without
-// being decoded again. Over built street grids (two tiles opened in turn into one work area,
-// so that boxes of one tile must never serve the other), random positions and radii give
-// exactly the results of the walk that decodes every line afresh.
+// being decoded again, and the others are taken as they were decoded. Over built street grids
+// (two tiles opened in turn into one work area, so that lines of one tile must never serve
+// the other), random positions, radii and line filters (none, the road types, a type no
+// street has) give exactly the results of the walk that decodes every line afresh.
 bool SameResult(MDB_nrst_linfo_type const& a, MDB_nrst_linfo_type const& b) {
   auto same = [](scposn_type const& p, scposn_type const& q) { return p.lat == q.lat && p.lon == q.lon; };
   return a.line_id == b.line_id && a.lnk_ofs == b.lnk_ofs && a.line_val == b.line_val && same(a.seg_a, b.seg_a) &&
@@ -472,7 +474,17 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   std::uniform_real_distribution<double> unit(-0.1, 1.1);
   std::uniform_int_distribution<int32_t> metres(3, 600);
   uint64_t const passed_before = mdb_line_boxes_passed();
-  unsigned found = 0;
+  unsigned found = 0, filtered = 0;
+  mpl::Filter_t none{mpl::Filter_t::Exclusive}, roads{mpl::Filter_t::Inclusive}, other{mpl::Filter_t::Inclusive};
+  for (uint16_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+    mpl::FilterElement_t e(type, nullptr, 0);
+    e.All();
+    roads.insert(e);
+  }
+  mpl::FilterElement_t far_type(0x1E, nullptr, 0);
+  far_type.All();
+  other.insert(far_type);
+  std::uniform_int_distribution<int> pick(0, 5);
   for (int round = 0; round < 6; ++round) {
     unt_track_grid::TrackGrid_t& grid = round % 2 == 0 ? coarse : fine;
     uint32_t const w = round % 2 == 0 ? 10 : 14, h = round % 2 == 0 ? 10 : 12;
@@ -483,6 +495,9 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
       scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
                           unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
       MDB_set_srch_bbox(&area, &p, metres(random) * 107, 0);
+      int const which = pick(random);
+      area.line_filter = which == 0 ? other : which < 3 ? roads : none;
+      filtered += which == 0;
       MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
       MDB_uline_type plain_line, fast_line;
       bool const was = mdb_set_line_boxes(false);
@@ -491,6 +506,7 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
       unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
       mdb_set_line_boxes(was);
       ASSERT_EQ(want, got) << round << " " << q;
+      if (which == 0) EXPECT_EQ(want, MDB_NONE);
       found += want == MDB_OK;
       for (uint16_t i = 0; i < kSlots; ++i) ASSERT_TRUE(SameResult(plain[i], fast[i])) << round << " " << q << " " << i;
       if (want == MDB_OK) {
@@ -502,7 +518,8 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   }
   MDB_destroy_work_area(&area);
   // Most queries find roads, and the remembered boxes did pass lines over.
-  EXPECT_GT(found, 600u);
+  EXPECT_GT(found, 500u);
+  EXPECT_GT(filtered, 80u);
   EXPECT_GT(mdb_line_boxes_passed() - passed_before, 100000u);
 }
 
