@@ -35,6 +35,7 @@ struct mdb_line_boxes_type {
   uint64_t last_key = ~uint64_t{0};
   std::vector<Entry_t>* last = nullptr;
   std::size_t held = 0;
+  std::size_t line_bytes = 0;  // held by the decoded records
 };
 
 void mdb_free_line_boxes(MDB_work_area_tag_type* area) {
@@ -48,6 +49,8 @@ thread_local bool tBoxesOn = true;
 thread_local uint64_t tBoxesPassed = 0;
 // A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
 constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
+// A bound on the bytes of decoded line records held for one tile; past it only boxes are kept.
+constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
 // The boxes of the area's open tile, made on first use; null when switched off.
 mdb_line_boxes_type* LineBoxes(MDB_work_area_tag_type* area) {
@@ -211,7 +214,7 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
     unsigned status = MDB_OK;
     if (L & kMdbLctnRoadRef) {
       // A reference whose line's box is known and misses the search box is passed over
-      // without reading it or decoding its line.
+      // without reading it or decoding its line; a line decoded before is not decoded again.
       mdb_line_boxes_type* const boxes = LineBoxes(area);
       mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
       bool pass = false;
@@ -247,7 +250,11 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         if (status == MDB_OK && slot != nullptr) {
           slot->box = line->ual.bbox;
           slot->known = true;
-          slot->line = std::make_unique<MDB_uline_type>(*line);
+          std::size_t const bytes = sizeof(MDB_uline_type) + line->ual.pnts.size() * sizeof(scposn_type);
+          if (boxes->line_bytes + bytes <= kMaxLineBytes) {
+            slot->line = std::make_unique<MDB_uline_type>(*line);
+            boxes->line_bytes += bytes;
+          }
         }
       }
     } else {
