@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "MDB_RouteConfig.h"
@@ -203,6 +204,32 @@ TEST_F(TrackMatch_t, AViaPointOffTheStreetIsVisitedFromTheRoadNearestToIt) {
     EXPECT_EQ(mdb_rte_node_link(before), sGrid->Links(path)[1]);
     EXPECT_EQ(before.posn.lat, sGrid->Posn(path[1]).lat);
     EXPECT_NEAR(before.posn.lon, off.lon, 2 * 107);
+  }
+}
+
+TEST_F(TrackMatch_t, AViaPointWhereTheFirstRoadIsLookedForStartsTheStretchOnTheRoadNearestIt) {
+  // The track starts 30 m north of the street of row 1 and runs east along it, its points
+  // 10 m apart, so that the first leg's midpoint lies about 5 m east of the first point.
+  // Marked as a via, the first point is where the first road is looked for.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1)};
+  auto const walked = sGrid->Walk(path, 25, 0.0, 13);
+  scposn_type const off{(walked[0].lat + 30 * 107) & ~63, walked[0].lon};
+  int32_t const two_metres = 2 * 116;  // longitude units at 22.5 degrees north
+  for (bool const marked : {false, true}) {
+    auto track = walked;
+    track[0] = {off.lat | (marked ? kTrkMarkVia : 0), off.lon};
+    ASSERT_EQ(Convert(track), 0u) << marked;
+    MDB_rte_type const& rte = *mReq.rte;
+    EXPECT_EQ(LinkSequence(rte), sGrid->Links(path)) << marked;
+    uint32_t s = 0;
+    while (s < rte.link_cnt && (rte.links[s].mnvr & kMdbRteKindMask) != 22) ++s;
+    ASSERT_LT(s, rte.link_cnt);
+    int32_t const east = rte.links[s].posn.lon - off.lon;
+    if (marked) {
+      EXPECT_LE(std::abs(east), two_metres);
+    } else {
+      EXPECT_GT(east, two_metres);
+    }
   }
 }
 
