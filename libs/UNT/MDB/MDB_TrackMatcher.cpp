@@ -211,8 +211,8 @@ void StepConfig(Matcher_t const* m, scposn_type const* first, scposn_type const*
   cfg->post_solution_expansions = expansions;
 }
 
-// Visits the skipped via points on a path: 0 or the allocation code (the store compacted and
-// tried once more on a lack of room).
+// Visits the skipped via points on a path, once: 0 (also when a lack of room leaves visits
+// out) or another code of the path store.
 unsigned VisitSkipped(Matcher_t* m, uint32_t g, uint32_t k) {
   trk_wa_t* const wa = m->wa;
   if (!m->vias_pending) return 0;
@@ -429,9 +429,11 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   for (;;) {
     uint32_t p = matched + 1;
     // After a point marked to skip ahead, the next two points are passed over (a point marked
-    // as the end of a skip is not); a via point among them waits to be visited.
+    // as the end of a skip, or as a break, is not); a via point among them waits to be visited.
     if ((points[matched].lat & kTrkMarkMask) == kTrkMarkSkip) {
-      for (uint32_t n = 0; n < kSkipAhead && p + 1 < cnt && (points[p].lat & kTrkMarkSkipEnd) == 0; ++n, ++p) {
+      for (uint32_t n = 0; n < kSkipAhead && p + 1 < cnt && (points[p].lat & kTrkMarkSkipEnd) == 0 &&
+                           (points[p].lat & kTrkMarkMask) != kTrkMarkBreak;
+           ++n, ++p) {
         if ((points[p].lat & kTrkMarkMask) != kTrkMarkVia) continue;
         m->skipped_vias.push_back({points[p].lat & ~kTrkMarkBits, points[p].lon});
         m->vias_pending = 1;
