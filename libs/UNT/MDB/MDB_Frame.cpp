@@ -93,6 +93,7 @@ void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type cons
   // The records belong to the source; the copy decodes its own.
   dst->subdiv_recs = nullptr;
   dst->adj_cnt_buf = nullptr;
+  dst->line_boxes = nullptr;
 }
 
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {
@@ -100,6 +101,7 @@ void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {
   area->subdiv_recs = nullptr;
   std::free(area->adj_cnt_buf);
   area->adj_cnt_buf = nullptr;
+  mdb_free_line_boxes(area);
 }
 
 void MDB_destroy_work_area(MDB_work_area_tag_type* area) {

@@ -27,6 +27,7 @@ enum : unsigned {
 // The host's record for one opened tile or index; opaque to the engine (MPL_HostPort.h).
 struct MDB_user_hndl_type_struct;
 struct mdb_subdiv_recs_type;
+struct mdb_line_boxes_type;
 
 // A file as the engine holds it: the host's file object, empty when closed.
 using mdb_file_type = fil::FileIntf_t*;
@@ -598,6 +599,11 @@ struct MDB_work_area_tag_type {
   // allocated on first use and freed when the tile closes (null: none yet). A copy of the
   // work area starts without it.
   mdb_subdiv_recs_type* subdiv_recs = nullptr;
+  // The boxes of the road-reference lines the line walk has decoded, by location and read
+  // request (MDB_Lines.cpp), so that a later walk passes over a line whose box misses the
+  // search box without decoding its geometry again; freed with the subdivision records. A
+  // copy of the work area starts without it.
+  mdb_line_boxes_type* line_boxes = nullptr;
   // The tile's point-type index in the point records' sub-file: start, size in bytes (0:
   // none), record size and field-width word; and its search state. A region's range of
   // index records comes with its auxiliary location record (xloc.pti_ofs, xloc.pti_len).
@@ -639,6 +645,8 @@ void MDB_init_work_area(MDB_work_area_tag_type* area);
 // Frees the decoded subdivision records of a work area (MDB_Geometry.cpp decodes them) and
 // the link geometry reader's scratch table.
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area);
+// Frees the line walk's remembered line boxes (MDB_Lines.cpp).
+void mdb_free_line_boxes(MDB_work_area_tag_type* area);
 void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src);
 void MDB_destroy_work_area(MDB_work_area_tag_type* area);
 

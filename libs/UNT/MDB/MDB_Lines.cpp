@@ -1,6 +1,10 @@
 #include "MDB_Lines.h"
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
+#include <unordered_map>
+#include <vector>
 
 #include "MDB_Areas.h"
 #include "MDB_FeatureLists.h"
@@ -11,7 +15,75 @@
 #include "MTH_FixedPoint.h"
 #include "MPL_Filter.h"
 
+// The boxes and records of the road-reference lines decoded by the line walk, for the tile
+// they were decoded in. A group holds the lines of one subdivision's road references read
+// with one request at one level, indexed by the reference number; a box is known once its
+// line was decoded whole, and a later walk takes the decoded record instead of decoding again. Decoding a road reference's geometry is by far the dearest part of a walk
+// (the link's nodes and adjacencies are read to draw it); with the box known, a line whose
+// box misses the search box is passed over exactly as the walk would pass it after decoding.
+struct mdb_line_boxes_type {
+  struct Entry_t {
+    MDB_bbox_type box;
+    bool known = false;
+    std::unique_ptr<MDB_uline_type> line;  // the line as it was decoded
+  };
+  uint32_t subdiv_ofs = 0;
+  uint16_t subdiv_cnt = 0;
+  uint32_t rgn_data_ofs = 0;
+  mdb_file_type rgn_file = nullptr;
+  std::unordered_map<uint64_t, std::vector<Entry_t>> groups;
+  uint64_t last_key = ~uint64_t{0};
+  std::vector<Entry_t>* last = nullptr;
+  std::size_t held = 0;
+  std::size_t line_bytes = 0;  // held by the decoded records
+};
+
+void mdb_free_line_boxes(MDB_work_area_tag_type* area) {
+  delete area->line_boxes;
+  area->line_boxes = nullptr;
+}
+
 namespace mdb_lines {
+
+thread_local bool tBoxesOn = true;
+thread_local uint64_t tBoxesPassed = 0;
+// A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
+constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
+// A bound on the bytes of decoded line records held for one tile; past it only boxes are kept.
+constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+
+// The boxes of the area's open tile, made on first use; null when switched off.
+mdb_line_boxes_type* LineBoxes(MDB_work_area_tag_type* area) {
+  if (!tBoxesOn) return nullptr;
+  mdb_line_boxes_type* b = area->line_boxes;
+  if (b != nullptr && b->subdiv_ofs == area->subdiv_ofs && b->subdiv_cnt == area->subdiv_cnt &&
+      b->rgn_data_ofs == area->rgn_data_ofs && b->rgn_file == area->rgn_file && b->held < kMaxHeldBoxes) [[likely]]
+    return b;
+  mdb_free_line_boxes(area);
+  b = new mdb_line_boxes_type;
+  b->subdiv_ofs = area->subdiv_ofs;
+  b->subdiv_cnt = area->subdiv_cnt;
+  b->rgn_data_ofs = area->rgn_data_ofs;
+  b->rgn_file = area->rgn_file;
+  area->line_boxes = b;
+  return b;
+}
+
+// The slot of a road-reference line location read with the request at the area's level.
+mdb_line_boxes_type::Entry_t* LineBoxSlot(mdb_line_boxes_type* b, MDB_work_area_tag_type const* area, uint32_t location,
+                                          uint16_t request) {
+  uint64_t const key = uint64_t{location & ~kMdbLctnItem} << 24 | uint64_t{request} << 8 | area->cur_lvl;
+  if (key != b->last_key) {
+    std::vector<mdb_line_boxes_type::Entry_t>& group = b->groups[key];
+    if (group.empty()) {
+      group.resize(kMdbLctnItem + 1);
+      b->held += group.size();
+    }
+    b->last_key = key;
+    b->last = &group;
+  }
+  return &(*b->last)[location & kMdbLctnItem];
+}
 
 bool Exhausted(MDB_finfo_type const& cursor) { return cursor.cur >= uint32_t{cursor.start} + cursor.len; }
 
@@ -89,6 +161,8 @@ unsigned DirectLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t
   return ReadLine(area, line, request, aux);
 }
 
+unsigned SkipRoadRef(MDB_work_area_tag_type* area);
+
 unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request, MDB_aux_info_tag_type* aux) {
   uint32_t L = area->line_lctn;
   for (;;) {
@@ -139,13 +213,50 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
     line->ual.lctn = L;
     unsigned status = MDB_OK;
     if (L & kMdbLctnRoadRef) {
-      status = get_next_road_ref(area);
+      // A reference whose line's box is known and misses the search box is passed over
+      // without reading it or decoding its line; a line decoded before is not decoded again.
+      mdb_line_boxes_type* const boxes = LineBoxes(area);
+      mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
+      bool pass = false;
+      if (slot != nullptr && slot->known) {
+        MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
+        pass = !mdb_bbox_in_search_bbox(&slot->box, &search);
+      }
+      status = pass ? SkipRoadRef(area) : get_next_road_ref(area);
       if (status == MDB_NONE) {
         L = (L & ~(kMdbLctnRoadRef | kMdbLctnItem)) | kMdbLctnExt;
         area->line_lctn = L;
         continue;
       }
-      if (status == MDB_OK) status = ReadLine(area, line, request, aux);
+      if (status == MDB_OK && pass) {
+        MDB_init_line(line, L);
+        ++tBoxesPassed;
+        continue;
+      }
+      if (status == MDB_OK && slot != nullptr && slot->line != nullptr) {
+        // Decoded before: the line as it was, and the drawing position the read sets. The
+        // line filter is tested on the link's type, as the decoding tests it.
+        if (area->active_filter != nullptr && !area->active_filter->has(slot->line->ual.type, 0)) {
+          MDB_init_line(line, L);
+          continue;
+        }
+        area->draw_blk = area->rref_base;
+        area->draw_lnk = area->rref_lo;
+        area->draw_line = area->rref_hi;
+        if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
+        *line = *slot->line;
+      } else if (status == MDB_OK) {
+        status = ReadLine(area, line, request, aux);
+        if (status == MDB_OK && slot != nullptr) {
+          slot->box = line->ual.bbox;
+          slot->known = true;
+          std::size_t const bytes = sizeof(MDB_uline_type) + line->ual.pnts.size() * sizeof(scposn_type);
+          if (boxes->line_bytes + bytes <= kMaxLineBytes) {
+            slot->line = std::make_unique<MDB_uline_type>(*line);
+            boxes->line_bytes += bytes;
+          }
+        }
+      }
     } else {
       status = ReadLine(area, line, request, aux);
       bool const loaded = area->sect_rgn == (L >> 16);
@@ -179,6 +290,9 @@ uint32_t WidthOf(uint32_t code) {
 }
 
 }  // namespace mdb_lines
+
+bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
+uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
@@ -282,6 +396,30 @@ unsigned get_next_road_ref(MDB_work_area_tag_type* area) {
   ++area->rref_ndx;
   return MDB_OK;
 }
+
+namespace mdb_lines {
+
+// Moves past the next road reference as get_next_road_ref does, without reading it: for a
+// reference read before, whose line the walk passes over by its remembered box. Only a new
+// group's header is read.
+unsigned SkipRoadRef(MDB_work_area_tag_type* area) {
+  if (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
+    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(area->rref_grp + 1))) return s;
+  }
+  uint32_t const j = area->rref_ndx;
+  if (j < area->rref_n1) {
+    area->rref_pos += 1;
+  } else if (j < uint32_t{area->rref_n1} + area->rref_n2) {
+    area->rref_pos += 2;
+  } else {
+    uint32_t const k = j - area->rref_n1 - area->rref_n2;
+    area->rref_pos += ((10 * k) % 8 + 10) / 8;
+  }
+  ++area->rref_ndx;
+  return MDB_OK;
+}
+
+}  // namespace mdb_lines
 
 unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
   if (area == nullptr || number == 0) return MDB_NONE;

@@ -49,6 +49,13 @@ unsigned MDB_get_1st_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line,
                              MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info);
 unsigned MDB_get_nxt_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                              MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info);
+// Whether the line walk on this thread remembers the road-reference lines it decoded in a
+// tile, passing over those whose box misses the search box and taking the others as they
+// were decoded (on by default; the walk's results are the same either way): sets it and
+// returns the previous setting.
+bool mdb_set_line_boxes(bool on);
+// How many lines the walk on this thread has passed over by their remembered boxes.
+uint64_t mdb_line_boxes_passed();
 // Reads the line that line->ual.lctn names, without filter or box test.
 unsigned MDB_get_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                       MDB_aux_info_tag_type* aux);

@@ -33,6 +33,9 @@ constexpr uint16_t kLineRead = 0x101;  // up to 257 points of a line
 constexpr uint8_t kVehiclePedestrian = 4;
 constexpr uint8_t kVehicleBicycle = 5;
 constexpr uint16_t kExpansionsAfterFirst = 20;
+constexpr uint16_t kExpansionsWhileSkipped = 100;
+// A point marked to skip ahead: the matching passes over this many points after it.
+constexpr uint32_t kSkipAhead = 2;
 constexpr uint8_t kProgressEvent = 7;
 constexpr uint32_t kAllHeads = (1u << kTrkMaxAlternatives) - 1;
 // Least room a step's route search is given: its work area and tables with room for a route
@@ -97,6 +100,11 @@ struct mdb_trk_matcher_t {
   uint8_t* end = nullptr;
   trk_path_head_t heads[2][kTrkMaxAlternatives];
   uint8_t live[2][kTrkMaxAlternatives] = {};
+  // Whether each path visited a via point.
+  uint8_t via_used[2][kTrkMaxAlternatives] = {};
+  // The via points the matching skipped, not yet visited by a path (pending while any).
+  std::vector<scposn_type> skipped_vias;
+  uint8_t vias_pending = 0;
 };
 
 namespace mdb_track_matcher {
@@ -190,6 +198,8 @@ unsigned FindAlternatives(Matcher_t* m, scposn_type const& posn, uint8_t heading
 // The route configuration of one step: the defaults with the caller's vehicle kind and second
 // speed table, confined to the track from the last matched point to the end of the current leg.
 void StepConfig(Matcher_t const* m, scposn_type const* first, scposn_type const* end, MDB_rte_cfg_type* cfg) {
+  // While a skipped via point waits for its visit, each step searches further.
+  uint16_t const expansions = m->vias_pending ? kExpansionsWhileSkipped : kExpansionsAfterFirst;
   MDB_init_route_config(cfg);
   if (MDB_rte_cfg_type const* const caller = m->search->cfg) {
     cfg->vehicle_kind = caller->vehicle_kind;
@@ -198,7 +208,23 @@ void StepConfig(Matcher_t const* m, scposn_type const* first, scposn_type const*
   cfg->trk_first = first;
   cfg->trk_end = end;
   cfg->trk_max_dist = 4 * m->search->start_radius;
-  cfg->post_solution_expansions = kExpansionsAfterFirst;
+  cfg->post_solution_expansions = expansions;
+}
+
+// Visits the skipped via points on a path, once: 0 (also when a lack of room leaves visits
+// out) or another code of the path store.
+unsigned VisitSkipped(Matcher_t* m, uint32_t g, uint32_t k) {
+  trk_wa_t* const wa = m->wa;
+  if (!m->vias_pending) return 0;
+  auto left = static_cast<uint32_t>(m->end - m->next_free);
+  uint8_t pending = 1;
+  unsigned rc = insert_skipped_vias(wa, &m->heads[g][k], m->skipped_vias.data(),
+                                    static_cast<uint32_t>(m->skipped_vias.size()), &m->next_free, &left, &pending,
+                                    nullptr);
+  if (rc == 0) m->via_used[g][k] = 1;
+  m->vias_pending = 0;
+  m->skipped_vias.clear();
+  return rc == 2 ? 0 : rc;
 }
 
 // The goal restrictions of a step's end: 0 when the end may be used (or is not checked), 3
@@ -269,7 +295,8 @@ bool JoinAtNode(MDB_rte_goal_type const& from, MDB_rte_goal_type const& to, MDB_
 // One pair of a previous path and a new alternative: the corridor route from the path's end to
 // the alternative, and the alternative's path when it is the first or strictly cheaper. 0 also
 // for a skipped pair; another code ends the conversion.
-unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_cfg_type const* cfg, int32_t cosine) {
+unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_cfg_type const* cfg, int32_t cosine,
+                   scposn_type const* via) {
   MDB_rte_srch_wa_type* const s = m->search;
   trk_wa_t* const wa = m->wa;
   uint32_t const cur = 1 - g;
@@ -326,11 +353,13 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
       if (n.newest) ++n.newest->ref_cnt;
       auto const start = reinterpret_cast<uint8_t*>(rte);
       uint32_t left = start > m->next_free ? static_cast<uint32_t>(start - m->next_free) : 0;
-      rc = create_new_path(wa, &m->next_free, &left, &n, rte, cosine);
+      uint8_t used = m->via_used[g][hk];
+      rc = create_new_path(wa, &m->next_free, &left, &n, rte, cosine, via, &a.goal, &used);
       if (rc == 0) {
         n.goal = a.goal;
         n.map_id = a.goal.map_id;
         m->live[cur][ak] = 1;
+        m->via_used[cur][ak] = used;
         return 0;
       }
       // A path cut short gives its new nodes back.
@@ -386,7 +415,10 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k) {
     m->heads[0][k] = m->heads[1][k] = trk_path_head_t{};
     m->live[0][k] = m->live[1][k] = 0;
+    m->via_used[0][k] = m->via_used[1][k] = 0;
   }
+  m->skipped_vias.clear();
+  m->vias_pending = 0;
   for (uint32_t k = 0; k < m->alt_cnt; ++k) {
     m->heads[0][k].goal = m->alts[k].goal;
     m->heads[0][k].map_id = m->alts[k].goal.map_id;
@@ -396,13 +428,27 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   uint32_t matched = index;
   for (;;) {
     uint32_t p = matched + 1;
+    // After a point marked to skip ahead, the next two points are passed over (a point marked
+    // as the end of a skip, or as a break, is not); a via point among them waits to be visited.
+    if ((points[matched].lat & kTrkMarkMask) == kTrkMarkSkip) {
+      for (uint32_t n = 0; n < kSkipAhead && p + 1 < cnt && (points[p].lat & kTrkMarkSkipEnd) == 0 &&
+                           (points[p].lat & kTrkMarkMask) != kTrkMarkBreak;
+           ++n, ++p) {
+        if ((points[p].lat & kTrkMarkMask) != kTrkMarkVia) continue;
+        m->skipped_vias.push_back({points[p].lat & ~kTrkMarkBits, points[p].lon});
+        m->vias_pending = 1;
+      }
+    }
     while (p < cnt && Equal(points[p], points[matched])) ++p;
     uint32_t q = p + 1;
     while (q < cnt && Equal(points[q], points[p])) ++q;
     if (q >= cnt) break;
     // A break mark ends the matched stretch.
     if ((points[p].lat & kTrkMarkMask) == kTrkMarkBreak) break;
-    scposn_type const mid = mdb_trk_leg_midpoint(points[p], points[q]);
+    // A via point is looked for where it lies, not at the leg's midpoint, and visited.
+    bool const is_via = (points[p].lat & kTrkMarkMask) == kTrkMarkVia;
+    scposn_type const via{points[p].lat & ~kTrkMarkBits, points[p].lon};
+    scposn_type const mid = is_via ? via : mdb_trk_leg_midpoint(points[p], points[q]);
     int32_t const cosine = mdb_fxd_cos_factor(points[q].lat);
     uint8_t const heading = mdb_cmpt_angle(mdb_fxd_wrap_sub(points[q].lon, points[p].lon),
                                            mdb_fxd_wrap_sub(points[q].lat, points[p].lat), cosine);
@@ -416,7 +462,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
     for (uint32_t hk = 0; hk < kTrkMaxAlternatives; ++hk) {
       if (!m->live[g][hk]) continue;
       for (uint32_t ak = 0; ak < m->alt_cnt; ++ak)
-        if ((rc = RoutePair(m, g, hk, ak, &cfg, cosine)) != 0) return rc;
+        if ((rc = RoutePair(m, g, hk, ak, &cfg, cosine, is_via ? &via : nullptr)) != 0) return rc;
       if (!Progress(m, p)) return 1;
     }
     bool reached = false;
@@ -431,6 +477,12 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
       auto left = static_cast<uint32_t>(m->end - m->next_free);
       if (unsigned const d = defrag_paths(wa, &m->next_free, &left, nullptr, 0, m->heads[cur], kAllHeads)) return d;
     }
+    // One path left: it visits the skipped via points.
+    uint32_t alive = 0, only = 0;
+    for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k)
+      if (m->live[cur][k]) ++alive, only = k;
+    if (alive == 1)
+      if (unsigned const v = VisitSkipped(m, cur, only)) return v;
     g = cur;
     matched = p;
   }
@@ -440,6 +492,9 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   for (uint32_t k = 0; k < kTrkMaxAlternatives; ++k)
     if (m->live[g][k] && (best < 0 || m->heads[g][k].score < m->heads[g][best].score)) best = static_cast<int>(k);
   uint32_t const first = wa->out_rte->link_cnt;
+  if (best >= 0)
+    if (unsigned const v = VisitSkipped(m, g, static_cast<uint32_t>(best))) return v;
+  bool const via_used = best >= 0 && m->via_used[g][best] != 0;
   if (best >= 0) {
     trk_path_head_t* const chosen = &m->heads[g][best];
     AppendClosing(m, chosen, points[matched]);
@@ -447,7 +502,7 @@ unsigned Follow(trk_wa_t* wa, scposn_type const* points, uint32_t cnt, uint32_t 
   }
   trk_path_store_reset(wa);
   *discarded = 0;
-  if (mdb_trk_discard_stretch(wa->out_rte, first, false)) {
+  if (mdb_trk_discard_stretch(wa->out_rte, first, via_used)) {
     mdb_trk_drop_stretch(wa, first);
     *discarded = 1;
   } else {

@@ -6,6 +6,8 @@
 #include <new>
 #include <numbers>
 
+#include "MDB_Lines.h"
+
 namespace mdb_track_paths {
 
 constexpr uint32_t kNodeSize = sizeof(_trk_path_node_id);
@@ -331,8 +333,39 @@ unsigned defrag_paths(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_pat
   return wa->free_cnt == 0 ? 0 : 1;
 }
 
+namespace mdb_track_paths {
+
+// A visit to the via point from path node `at` (with `newer` the node pointing to it, null
+// when at is the newest), placed right after it. Nodes made before a lack of room stay on the
+// path, so that deleting the path frees them. 0 or the allocation code.
+unsigned VisitAfter(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head, _trk_path_node_id* at,
+                    _trk_path_node_id* newer, scposn_type const* via) {
+  MDB_rte_node_id_type road{};
+  road.map_id = at->map_id;
+  road.link_id = at->link_id;
+  road.link_id_hi = at->link_id_hi;
+  road.node = at->node;
+  road.node_hi = at->node_hi;
+  road.posn = at->posn;
+  road.lnk_attr = at->attr;
+  road.corr_time = at->extra;
+  _trk_path_node_id* const newest = head->newest;
+  _trk_path_node_id* top = at;
+  unsigned const rc = create_new_path_via(wa, next_free, left, head, &top, via, &road, 0xFFFFFFFF);
+  if (newer != nullptr) {
+    newer->next = top;
+    head->newest = newest;
+  } else {
+    head->newest = top;
+  }
+  return rc;
+}
+
+}  // namespace mdb_track_paths
+
 unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
-                         MDB_rte_type* step, int32_t cosine) {
+                         MDB_rte_type* step, int32_t cosine, scposn_type const* via, MDB_rte_goal_type const* to,
+                         uint8_t* via_used) {
   // Every route entry carries its node's position (the manoeuvre builder sets it).
   scposn_type const start = head->goal.posn;
   uint8_t kind = mdb_track_paths::kKindStart;
@@ -368,6 +401,7 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
   _trk_path_node_id* node = nullptr;
   unsigned rc = mdb_track_paths::Append(wa, next_free, left, head, &node);
   if (rc != 0) return rc;
+  _trk_path_node_id* const joining = node;
   // It lies on the link where the path ends (the step's start), so that the step's first
   // stretch of that link merges into the node before it.
   node->map_id = head->goal.map_id;
@@ -414,6 +448,35 @@ unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_
     node->extra = rn.corr_time;
     node->lnk_pos = 0xFFFFFFFF;
   }
+  if (via == nullptr || to == nullptr) return 0;
+  // The via point: visited from the step's route node nearest to it (the nodes made for the
+  // step's route entries, newest back to the joining node), or from the destination goal when
+  // that lies nearer than every one of them.
+  _trk_path_node_id* nearest = nullptr;
+  _trk_path_node_id* newer = nullptr;  // the node that points to the nearest one
+  uint32_t best = MDB_flat_dist(&to->posn, via);
+  for (_trk_path_node_id *n = head->newest, *after = nullptr; n != nullptr && n != joining; after = n, n = n->next) {
+    if (!mdb_track_paths::HasNode(*n)) continue;
+    uint32_t const d = MDB_flat_dist(&n->posn, via);
+    if (d < best) best = d, nearest = n, newer = after;
+  }
+  if (nearest != nullptr) {
+    rc = mdb_track_paths::VisitAfter(wa, next_free, left, head, nearest, newer, via);
+    if (rc == 0 && via_used != nullptr) *via_used = 1;
+    return rc;
+  }
+  // From the destination: its map, link and link position, no node, as the path's new end.
+  MDB_rte_node_id_type road{};
+  road.map_id = to->map_id;
+  mdb_rte_set_node_link(&road, to->lnk);
+  mdb_rte_set_node_node(&road, kMdbRteNoLink);
+  road.posn = to->posn;
+  _trk_path_node_id* top = head->newest;
+  rc = create_new_path_via(wa, next_free, left, head, &top, via, &road, to->lnk_dist);
+  // Nodes made before a lack of room stay on the path, so that deleting the path frees them.
+  head->newest = top;
+  if (rc != 0) return rc;
+  if (via_used != nullptr) *via_used = 1;
   return 0;
 }
 
@@ -448,6 +511,30 @@ unsigned create_new_path_via(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, 
   }
   head->newest = *newest;
   return 0;
+}
+
+unsigned insert_skipped_vias(trk_wa_t* wa, trk_path_head_t* head, scposn_type const* vias, uint32_t count,
+                             uint8_t** next_free, uint32_t* left, uint8_t* pending, _trk_path_node_id** newest) {
+  unsigned rc = 0;
+  if (pending != nullptr && *pending) {
+    for (uint32_t v = 0; v < count && rc == 0; ++v) {
+      _trk_path_node_id* nearest = nullptr;
+      _trk_path_node_id* newer = nullptr;
+      uint32_t best = 0xFFFFFFFF;
+      for (_trk_path_node_id *n = head->newest, *after = nullptr; n != nullptr; after = n, n = n->next) {
+        // The visits' own nodes are raw and start nodes: they are not left from again.
+        if (!mdb_track_paths::HasNode(*n) || (n->kind & 0x1F) == mdb_track_paths::kKindRaw ||
+            (n->kind & 0x1F) == mdb_track_paths::kKindStart)
+          continue;
+        uint32_t const d = MDB_flat_dist(&n->posn, &vias[v]);
+        if (d < best) best = d, nearest = n, newer = after;
+      }
+      if (nearest != nullptr) rc = mdb_track_paths::VisitAfter(wa, next_free, left, head, nearest, newer, &vias[v]);
+    }
+    *pending = 0;
+  }
+  if (newest != nullptr) *newest = head->newest;
+  return rc;
 }
 
 bool cmp_node_pars(_trk_path_node_id const& a, _trk_path_node_id const& b) { return a.seq > b.seq; }

@@ -94,13 +94,23 @@ unsigned defrag_paths(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_pat
                       trk_path_head_t* heads_b, uint32_t mask_b);
 // Extends the head's path with a step's route (cosine: of the latitude, signed 1.31, for the
 // U-turn test). 0 or the allocation code.
+// With a via point (non-null via, with the step's destination goal to): the step also visits
+// it off road, from the step's route node nearest to it, or from the destination when that
+// lies nearer than every route node of the step; *via_used (when given) is set to 1.
 unsigned create_new_path(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
-                         MDB_rte_type* step, int32_t cosine);
+                         MDB_rte_type* step, int32_t cosine, scposn_type const* via = nullptr,
+                         MDB_rte_goal_type const* to = nullptr, uint8_t* via_used = nullptr);
 // Appends an excursion to an off-road via point: raw nodes at the road node and at the via
 // point, then a start node back at the road node. 0 or the allocation code.
 unsigned create_new_path_via(trk_wa_t* wa, uint8_t** next_free, uint32_t* left, trk_path_head_t* head,
                              _trk_path_node_id** newest, scposn_type const* via, MDB_rte_node_id_type const* road,
                              uint32_t lnk_pos);
+// The via points the matching skipped (when *pending is set, count of them at vias): each
+// is visited off road from the node of the head's path with a routing node nearest to it, the
+// visit placed right after that node; *pending is cleared. Without a pending flag nothing
+// changes. *newest (when given) receives the head's newest node. 0 or the allocation code.
+unsigned insert_skipped_vias(trk_wa_t* wa, trk_path_head_t* head, scposn_type const* vias, uint32_t count,
+                             uint8_t** next_free, uint32_t* left, uint8_t* pending, _trk_path_node_id** newest);
 // Writes the chosen path into the output route; end is the end of the allocated nodes.
 void update_converted_rte(trk_wa_t* wa, uint8_t* end, trk_path_head_t* chosen);
 // Sort order of update_converted_rte: by sequence number, descending (true when a comes first).

@@ -387,7 +387,10 @@ unsigned mdb_trk_2_arte_run(MDB_rte_srch_wa_type* search, scposn_type* points, u
     uint32_t j = i + 1;
     while (j < cnt && mdb_track_to_route::SamePlace(points[i], points[j])) ++j;
     if (j >= cnt) break;
-    scposn_type const mid = mdb_trk_leg_midpoint(points[i], points[j]);
+    // A via point is looked for where it lies: the stretch then starts on the road nearest it.
+    scposn_type const mid = (points[i].lat & kTrkMarkMask) == kTrkMarkVia
+                                ? scposn_type{points[i].lat & ~kTrkMarkBits, points[i].lon}
+                                : mdb_trk_leg_midpoint(points[i], points[j]);
     int32_t const cosine = mdb_fxd_cos_factor(points[j].lat);
     uint8_t const heading = mdb_cmpt_angle(mdb_fxd_wrap_sub(points[j].lon, points[i].lon),
                                            mdb_fxd_wrap_sub(points[j].lat, points[i].lat), cosine);

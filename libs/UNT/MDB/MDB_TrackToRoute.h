@@ -19,6 +19,9 @@ void MDB_trk_2_arte_init_opts(MDB_rte_trk_2_arte_opts_type* opts);
 // Point marks in a track point's latitude.
 constexpr int32_t kTrkMarkMask = 12;    // two bits: 4 skip ahead, 8 via point, 12 break
 constexpr int32_t kTrkMarkBreak = 12;
+constexpr int32_t kTrkMarkVia = 8;
+constexpr int32_t kTrkMarkSkip = 4;
+constexpr int32_t kTrkMarkBits = 28;  // the two-bit mark and the end of a skip
 constexpr int32_t kTrkMarkSkipEnd = 16;
 
 // Bit 31 of the point count: progress on a scale of 25 instead of 100.

@@ -14,11 +14,13 @@
 #include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
 #include "MDB_Search.h"
+#include "MPL_Filter.h"
 #include "MTH_FixedPoint.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
 #include "TLX_MapTileFolder.h"
 #include "UNT_ProgressStop.h"
+#include "UNT_TrackGrid.h"
 
 namespace unt_nearest_lines_test {
 
@@ -446,6 +448,79 @@ TEST_F(NearestLines, ASubdivisionTreeGivesTheSameAnswers) {
     ASSERT_EQ(flat[q], r[0].metric) << q;
   }
   ExpectBoxKept();
+}
+
+// Road-reference lines whose remembered box misses the search box are passed over without
+// being decoded again, and the others are taken as they were decoded. Over built street grids
+// (two tiles opened in turn into one work area, so that lines of one tile must never serve
+// the other), random positions, radii and line filters (none, the road types, a type no
+// street has) give exactly the results of the walk that decodes every line afresh.
+bool SameResult(MDB_nrst_linfo_type const& a, MDB_nrst_linfo_type const& b) {
+  auto same = [](scposn_type const& p, scposn_type const& q) { return p.lat == q.lat && p.lon == q.lon; };
+  return a.line_id == b.line_id && a.lnk_ofs == b.lnk_ofs && a.line_val == b.line_val && same(a.seg_a, b.seg_a) &&
+         same(a.seg_b, b.seg_b) && a.seg_ndx == b.seg_ndx && a.line_type == b.line_type && a.subtype == b.subtype &&
+         a.side == b.side && a.dir == b.dir && a.seg_pos == b.seg_pos && a.metric == b.metric && same(a.posn, b.posn) &&
+         a.access == b.access && a.name_mismatch == b.name_mismatch;
+}
+
+TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
+  constexpr uint16_t kSlots = 6;
+  unt_track_grid::TrackGrid_t coarse(10, 10, 0x4000), fine(14, 12, 0x2C00);
+  ASSERT_EQ(0u, coarse.Build());
+  ASSERT_EQ(0u, fine.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  std::mt19937 random(131);
+  std::uniform_real_distribution<double> unit(-0.1, 1.1);
+  std::uniform_int_distribution<int32_t> metres(3, 600);
+  uint64_t const passed_before = mdb_line_boxes_passed();
+  unsigned found = 0, filtered = 0;
+  mpl::Filter_t none{mpl::Filter_t::Exclusive}, roads{mpl::Filter_t::Inclusive}, other{mpl::Filter_t::Inclusive};
+  for (uint16_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+    mpl::FilterElement_t e(type, nullptr, 0);
+    e.All();
+    roads.insert(e);
+  }
+  mpl::FilterElement_t far_type(0x1E, nullptr, 0);
+  far_type.All();
+  other.insert(far_type);
+  std::uniform_int_distribution<int> pick(0, 5);
+  for (int round = 0; round < 6; ++round) {
+    unt_track_grid::TrackGrid_t& grid = round % 2 == 0 ? coarse : fine;
+    uint32_t const w = round % 2 == 0 ? 10 : 14, h = round % 2 == 0 ? 10 : 12;
+    MDB_init_work_area(&area);
+    ASSERT_EQ(MDB_OK, grid.OpenInto(&area)) << round;
+    MDB_set_rsltn(&area, 24, 0);
+    for (int q = 0; q < 150; ++q) {
+      scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
+                          unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
+      MDB_set_srch_bbox(&area, &p, metres(random) * 107, 0);
+      int const which = pick(random);
+      area.line_filter = which == 0 ? other : which < 3 ? roads : none;
+      filtered += which == 0;
+      MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
+      MDB_uline_type plain_line, fast_line;
+      bool const was = mdb_set_line_boxes(false);
+      unsigned const want = mdb_get_nrst_lines(&area, &p, &plain_line, kRead, plain, kSlots, nullptr);
+      mdb_set_line_boxes(true);
+      unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
+      mdb_set_line_boxes(was);
+      ASSERT_EQ(want, got) << round << " " << q;
+      if (which == 0) EXPECT_EQ(want, MDB_NONE);
+      found += want == MDB_OK;
+      for (uint16_t i = 0; i < kSlots; ++i) ASSERT_TRUE(SameResult(plain[i], fast[i])) << round << " " << q << " " << i;
+      if (want == MDB_OK) {
+        EXPECT_EQ(plain_line.ual.lctn, fast_line.ual.lctn);
+        EXPECT_EQ(plain_line.ual.pnts.size(), fast_line.ual.pnts.size());
+      }
+    }
+    MDB_close(&area);
+  }
+  MDB_destroy_work_area(&area);
+  // Most queries find roads, and the remembered boxes did pass lines over.
+  EXPECT_GT(found, 500u);
+  EXPECT_GT(filtered, 80u);
+  EXPECT_GT(mdb_line_boxes_passed() - passed_before, 100000u);
 }
 
 }  // namespace unt_nearest_lines_test

@@ -106,6 +106,9 @@ class TrackGrid_t {
     return 0;
   }
 
+  // Opens the built tile into a work area of the caller's (created by the caller; closed by it).
+  unsigned OpenInto(MDB_work_area_tag_type* area) { return MDB_open(area, mName.c_str(), nullptr, mFolder.Host()); }
+
   uint32_t Node(uint32_t x, uint32_t y) const { return y * mW + x; }
   scposn_type Posn(uint32_t node) const { return {mGrid.nodes[node].lat, mGrid.nodes[node].lon}; }
   // The network link id of the street between two neighbouring nodes; 0 when there is none.

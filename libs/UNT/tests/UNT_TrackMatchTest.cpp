@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "MDB_RouteConfig.h"
@@ -163,6 +164,105 @@ TEST_F(TrackMatch_t, AnOffRoadExcursionBetweenTwoStretchesStaysRawPositions) {
   std::vector<uint32_t> const row = sGrid->Links(
       {sGrid->Node(0, 2), sGrid->Node(1, 2), sGrid->Node(2, 2), sGrid->Node(3, 2), sGrid->Node(4, 2), sGrid->Node(5, 2)});
   EXPECT_EQ(LinkSequence(rte), row);
+}
+
+TEST_F(TrackMatch_t, AViaPointOffTheStreetIsVisitedFromTheRoadNearestToIt) {
+  // East along row 1 over three links; the middle point lies 30 m north of the street.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1), sGrid->Node(4, 1)};
+  auto const walked = sGrid->Walk(path, 150, 2.0, 11);
+  uint32_t const k = 75;
+  scposn_type const off{(walked[k].lat + 30 * 107) & ~63, walked[k].lon};
+  for (bool const marked : {false, true}) {
+    auto track = walked;
+    track[k] = off;
+    if (marked) track[k].lat |= kTrkMarkVia;
+    ASSERT_EQ(Convert(track), 0u) << marked;
+    MDB_rte_type const& rte = *mReq.rte;
+    EXPECT_EQ(LinkSequence(rte), sGrid->Links(path)) << marked;
+    // Unmarked, the point is noise and the track's last point is the only raw position; marked,
+    // the route leaves the street at its node nearest to the point, visits the point (its mark
+    // cleared) and starts again where it left.
+    uint32_t visit = rte.link_cnt;
+    for (uint32_t i = 0; i < rte.link_cnt; ++i)
+      if (rte.links[i].posn.lat == off.lat && rte.links[i].posn.lon == off.lon) visit = i;
+    if (!marked) {
+      EXPECT_EQ(CountKind(rte, 23), 1u);
+      EXPECT_EQ(visit, rte.link_cnt);
+      continue;
+    }
+    EXPECT_EQ(CountKind(rte, 23), 3u);
+    ASSERT_TRUE(visit > 0 && visit + 1 < rte.link_cnt);
+    MDB_rte_node_id_type const& before = rte.links[visit - 1];
+    MDB_rte_node_id_type const& after = rte.links[visit + 1];
+    EXPECT_EQ(rte.links[visit].mnvr & kMdbRteKindMask, 23);
+    EXPECT_EQ(before.mnvr & kMdbRteKindMask, 23);
+    EXPECT_EQ(after.mnvr & kMdbRteKindMask, 22);
+    EXPECT_EQ(before.posn.lat, after.posn.lat);
+    EXPECT_EQ(before.posn.lon, after.posn.lon);
+    // The point was looked for where it lies, so the step's destination, its foot on the
+    // middle street, is the road position nearest to it: the visit leaves and rejoins there.
+    EXPECT_EQ(mdb_rte_node_link(before), sGrid->Links(path)[1]);
+    EXPECT_EQ(before.posn.lat, sGrid->Posn(path[1]).lat);
+    EXPECT_NEAR(before.posn.lon, off.lon, 2 * 107);
+  }
+}
+
+TEST_F(TrackMatch_t, AViaPointWhereTheFirstRoadIsLookedForStartsTheStretchOnTheRoadNearestIt) {
+  // The track starts 30 m north of the street of row 1 and runs east along it, its points
+  // 10 m apart, so that the first leg's midpoint lies about 5 m east of the first point.
+  // Marked as a via, the first point is where the first road is looked for.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1)};
+  auto const walked = sGrid->Walk(path, 25, 0.0, 13);
+  scposn_type const off{(walked[0].lat + 30 * 107) & ~63, walked[0].lon};
+  int32_t const two_metres = 2 * 116;  // longitude units at 22.5 degrees north
+  for (bool const marked : {false, true}) {
+    auto track = walked;
+    track[0] = {off.lat | (marked ? kTrkMarkVia : 0), off.lon};
+    ASSERT_EQ(Convert(track), 0u) << marked;
+    MDB_rte_type const& rte = *mReq.rte;
+    EXPECT_EQ(LinkSequence(rte), sGrid->Links(path)) << marked;
+    uint32_t s = 0;
+    while (s < rte.link_cnt && (rte.links[s].mnvr & kMdbRteKindMask) != 22) ++s;
+    ASSERT_LT(s, rte.link_cnt);
+    int32_t const east = rte.links[s].posn.lon - off.lon;
+    if (marked) {
+      EXPECT_LE(std::abs(east), two_metres);
+    } else {
+      EXPECT_GT(east, two_metres);
+    }
+  }
+}
+
+TEST_F(TrackMatch_t, AViaPointPassedOverByASkipIsVisitedFromTheNearestJunction) {
+  // As above, but the point before the via point is marked to skip ahead: the matching passes
+  // over the via point, and the path visits it once a single path is left, from the junction
+  // of the path nearest to it. Skipping alone changes nothing.
+  std::vector<uint32_t> const path = {sGrid->Node(1, 1), sGrid->Node(2, 1), sGrid->Node(3, 1), sGrid->Node(4, 1)};
+  auto const walked = sGrid->Walk(path, 150, 2.0, 11);
+  uint32_t const k = 70;  // nearer the middle link's west end
+  scposn_type const off{(walked[k].lat + 30 * 107) & ~63, walked[k].lon};
+  for (bool const via : {false, true}) {
+    auto track = walked;
+    track[k - 1].lat |= kTrkMarkSkip;
+    if (via) track[k] = {off.lat | kTrkMarkVia, off.lon};
+    ASSERT_EQ(Convert(track), 0u) << via;
+    MDB_rte_type const& rte = *mReq.rte;
+    EXPECT_EQ(LinkSequence(rte), sGrid->Links(path)) << via;
+    EXPECT_EQ(CountKind(rte, 23), via ? 3u : 1u);
+    if (!via) continue;
+    uint32_t visit = rte.link_cnt;
+    for (uint32_t i = 0; i < rte.link_cnt; ++i)
+      if (rte.links[i].posn.lat == off.lat && rte.links[i].posn.lon == off.lon) visit = i;
+    ASSERT_TRUE(visit > 0 && visit + 1 < rte.link_cnt);
+    MDB_rte_node_id_type const& before = rte.links[visit - 1];
+    MDB_rte_node_id_type const& after = rte.links[visit + 1];
+    EXPECT_EQ(before.mnvr & kMdbRteKindMask, 23);
+    EXPECT_EQ(after.mnvr & kMdbRteKindMask, 22);
+    scposn_type const junction = sGrid->Posn(path[1]);
+    EXPECT_EQ(before.posn.lat, junction.lat);
+    EXPECT_EQ(before.posn.lon, junction.lon);
+    EXPECT_EQ(after.posn.lon, junction.lon);
+  }
 }
 
 // The links a route runs over without its short detours into streets off the path (at most

@@ -4,6 +4,7 @@
 // steps checked against a plain model of paths as vectors of node ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -171,6 +172,63 @@ TEST(MdbTrackPaths, StepNodesOnOneLinkOfKindZeroBecomeOnePathNode) {
   EXPECT_EQ(path[3]->lnk_pos, 0xFFFFFFFFu);
   EXPECT_EQ(path[0]->ref_cnt, 1);
   EXPECT_EQ(path[3]->ref_cnt, 1);  // the head's hold
+}
+
+TEST(MdbTrackPaths, AViaPointIsVisitedFromTheNearestRouteNodeOrFromTheDestination) {
+  // A step north over nodes at latitudes 100, 200 and 300 to a destination at 400.
+  struct Case_t {
+    scposn_type via;
+    int32_t road_lat;  // where the visit leaves the road
+    bool inside;       // after a route node (else after the path's last node)
+  };
+  for (Case_t const c : {Case_t{{190, 50}, 200, true}, Case_t{{110, -40}, 100, true}, Case_t{{390, 30}, 400, false}}) {
+    Store_t s(32);
+    MDB_rte_node_id_type nodes[3] = {RouteNode(5, 0, 10, {100, 0}), RouteNode(6, 0, 10, {200, 0}),
+                                     RouteNode(7, 0, 10, {300, 0})};
+    MDB_rte_type step{};
+    step.link_cnt = 3;
+    step.links = nodes;
+    MDB_rte_goal_type to{};
+    to.posn = {400, 0};
+    to.map_id = 9;
+    to.lnk = 8;
+    to.lnk_dist = 77;
+    trk_path_head_t head{};
+    uint8_t used = 0;
+    ASSERT_EQ(create_new_path(&s.wa_, &s.next_, &s.left_, &head, &step, 0x7FFFFFFF, &c.via, &to, &used), 0u);
+    EXPECT_EQ(used, 1);
+    std::vector<_trk_path_node_id const*> path;
+    for (auto const* n = head.newest; n; n = n->next) path.insert(path.begin(), n);
+    ASSERT_EQ(path.size(), 7u) << c.via.lat;
+    // The visit: a raw node on the road, a raw node at the point, a start node back on the road.
+    auto const at = std::find_if(path.begin(), path.end(), [&](auto const* n) { return n->posn.lat == c.via.lat; });
+    ASSERT_NE(at, path.end());
+    std::size_t const i = static_cast<std::size_t>(at - path.begin());
+    ASSERT_TRUE(i >= 2 && i + 1 < path.size() + (c.inside ? 0 : 1));
+    EXPECT_EQ(path[i]->kind, 23);
+    EXPECT_EQ(path[i]->posn.lon, c.via.lon);
+    EXPECT_EQ(path[i - 1]->kind, 23);
+    EXPECT_EQ(path[i - 1]->posn.lat, c.road_lat);
+    EXPECT_EQ(path[i + 1]->kind, 22);
+    EXPECT_EQ(path[i + 1]->posn.lat, c.road_lat);
+    if (c.inside) {
+      // Right after the route node it leaves from, with that node's link and node; the path
+      // keeps its last node as its end.
+      EXPECT_EQ(path[i - 2]->posn.lat, c.road_lat);
+      EXPECT_EQ(path[i - 1]->link_id, path[i - 2]->link_id);
+      EXPECT_EQ(path[i - 1]->node, 7);
+      EXPECT_EQ(path.back()->posn.lat, 300);
+      EXPECT_EQ(path[i + 2]->next, path[i + 1]);
+    } else {
+      // From the destination: its link and link position, no node, as the path's end.
+      EXPECT_EQ(path[i + 1], head.newest);
+      EXPECT_EQ(path[i - 1]->link_id, 8);
+      EXPECT_EQ(path[i - 1]->node, 0xFFFF);
+      EXPECT_EQ(path[i - 1]->lnk_pos, 77u);
+      EXPECT_EQ(path[i + 1]->lnk_pos, 77u);
+    }
+    for (auto const* n : path) EXPECT_EQ(n->ref_cnt, 1);
+  }
 }
 
 TEST(MdbTrackPaths, AStepBackTheWayThePathCameIsJoinedByAUTurn) {
