@@ -33,7 +33,7 @@ namespace art_town_test {
 namespace mb = tlx::mapbuild;
 constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
 constexpr int32_t kStep = 0x2000;
-constexpr uint32_t kSide = 20;
+
 constexpr uint32_t kProduct = 0x00120001;
 
 // A link length in the graph's distance units as whole metres, as the engine costs it.
@@ -44,8 +44,9 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-class ArtTown : public ::testing::Test {
+class ArtTownBase : public ::testing::Test {
  protected:
+  explicit ArtTownBase(uint32_t side) : kSide(side), mTown{kLat, kLon, kStep, side, side, 7} {}
   void SetUp() override {
     Build(nullptr);
     ASSERT_TRUE(mb::routegrid::RoadRefs(&mOpened->map.WorkArea(), mRoad.netIds, mRefs));
@@ -74,9 +75,9 @@ class ArtTown : public ::testing::Test {
   }
   static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
                            MDB_rte_cfg_type const*, void* ud) {
-    auto* self = static_cast<ArtTown*>(ud);
+    auto* self = static_cast<ArtTownBase*>(ud);
     if (!first) return 1;
-    int32_t const far = static_cast<int32_t>(kSide) * kStep + 0x100000;
+    int32_t const far = static_cast<int32_t>(self->kSide) * kStep + 0x100000;
     *info = mb::routegrid::TownMapInfo(self->mOpened->map.Id(), self->mOpened->folder.Host(), self->mName, kLat, kLon,
                                        far);
     return 0;
@@ -138,9 +139,10 @@ class ArtTown : public ::testing::Test {
     return out;
   }
 
+  uint32_t const kSide;
   mpl_product_fixture::Installed_t mInstalled{kProduct, 1};
   mpl_product_fixture::Products_t mProducts{{mInstalled.product}};
-  mb::routegrid::Grid_t mTown{kLat, kLon, kStep, kSide, kSide, 7};
+  mb::routegrid::Grid_t mTown;
   std::vector<uint32_t> mNodeIds;
   std::map<uint32_t, uint32_t> mModel;
   std::vector<std::vector<std::pair<uint32_t, uint64_t>>> mAdjacent;
@@ -150,6 +152,19 @@ class ArtTown : public ::testing::Test {
   std::string mName;
   MDB_rte_cfg_type mCfg{};
   mpl::MapCaching_t mCaching{mpl::MapFactory(), 40};
+};
+
+// The town of 40 streets.
+class ArtTown : public ArtTownBase {
+ protected:
+  ArtTown() : ArtTownBase(20) {}
+};
+
+// A town of 50 x 50 nodes: more node blocks than one byte counts, so that the road
+// references' group bases take two bytes.
+class ArtLargeTown : public ArtTownBase {
+ protected:
+  ArtLargeTown() : ArtTownBase(50) {}
 };
 
 // Between its first and last routing node a route is a path of the town's links whose cost
@@ -224,6 +239,39 @@ TEST_F(ArtTown, DirectionsNameEveryStreetTheRouteTurnsOntoInOrder) {
   }
   EXPECT_GT(turns, 5);
   EXPECT_LE(silent * 10, turns) << silent << " of " << turns;
+}
+
+}  // namespace art_town_test
+
+namespace art_town_test {
+
+TEST_F(ArtLargeTown, RoutesCornerToCornerAsThePlainDijkstra) {
+  mCfg.cost_model = 0;
+  uint32_t const last = kSide * kSide - 1;
+  struct Case_t {
+    uint32_t from, to;
+  } const cases[] = {{0, last}, {kSide - 1, last - (kSide - 1)}};
+  for (Case_t const& c : cases) {
+    art::AutoRoute_t const route = Route(c.from, c.to);
+    ASSERT_FALSE(route.Nodes().Empty()) << c.from << " " << c.to;
+    std::vector<uint32_t> const got = RouteNodes(route);
+    ASSERT_GE(got.size(), 2u);
+    // The ends lie just off the corners along their rows: the route's first and last routing
+    // nodes are the corners or their row neighbours.
+    EXPECT_LE(std::max(got.front(), c.from) - std::min(got.front(), c.from), 1u) << got.front();
+    EXPECT_LE(std::max(got.back(), c.to) - std::min(got.back(), c.to), 1u) << got.back();
+    auto const [want, cost] = Shortest(got.front(), got.back());
+    uint64_t metres = 0;
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+      bool linked = false;
+      for (auto const& [m, len] : mAdjacent[got[i]])
+        if (m == got[i + 1]) metres += len, linked = true;
+      EXPECT_TRUE(linked) << "no link after node " << got[i];
+    }
+    EXPECT_EQ(metres, cost) << c.from << " " << c.to;
+    // Corner to corner crosses the whole town: at least a side's worth of links each way.
+    EXPECT_GE(got.size(), 2 * kSide - 3);
+  }
 }
 
 }  // namespace art_town_test
