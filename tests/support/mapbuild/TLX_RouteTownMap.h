@@ -20,6 +20,7 @@
 #include "MPL_MapsDatabase.h"
 #include "MPL_OpenMapsDbStrategies.h"
 #include "TDB_ProductDir.h"
+#include "TLX_MapDrawFixture.h"
 #include "TLX_MapProduct.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RouteGrid.h"
@@ -81,6 +82,60 @@ class OpenedTown_t {
   linkgeo::RoadTile_t road;
   std::vector<uint32_t> nodeIds;
   std::unique_ptr<mpl::MapCaching_t> cache;
+};
+
+
+// A town installed as a routable product of its own: the town (built twice, the second time
+// with the road references of the first) is the image of region 1 and so the product's base
+// map; the product file gives region 1 the box `region` (by default the town tile's own box,
+// in semicircles), so that a box smaller than the town leaves the rest of it on the base map
+// alone. This thread's map factory is switched to the product with its base map open.
+class TownProduct_t {
+ public:
+  explicit TownProduct_t(Grid_t const& town, uint32_t productId, ProductRegion_t const* region = nullptr)
+      : mInstalled(mFolder.Path() / "maps", productId, tdb::eBundle) {
+    drawfixture::RegisterProductStrategies();
+    std::filesystem::create_directories(mInstalled.Folder());
+    Bytes refs;
+    {
+      TileFolder_t first;
+      if (first.Open(town.Build(road, nullptr, 1, ImageName(1).c_str())) != 0) return;
+      if (!RoadRefs(&first.Area(), road.netIds, refs)) return;
+    }
+    Built_t const built = town.Build(road, &refs, 1, ImageName(1).c_str());
+    mInstalled.AddMap(1, built);
+    nodeIds = road::BuildNod(*road.tile.roadGraph).nodeIds;
+    Tile_t const& t = road.tile;
+    ProductRegion_t box{1, t.north * 256, t.east * 256, t.south * 256, t.west * 256};
+    if (region != nullptr) box = *region, box.id = 1;
+    product = ProductWithHeader(mInstalled, productId, {box}, ProductHeader_t{});
+    tdb::ProductDir_t::AllowNoMap(true);
+    tdb::Product_t const copy = product;
+    tdb::SetProductReader([copy] { return std::vector<tdb::Product_t>{copy}; });
+    factory.ChangeProduct(0);
+    factory.ChangeProduct(productId);
+    factory.OpenBaseMap(geo::Position_t(town.nodes.front().lat, town.nodes.front().lon), 24, L"");
+    ready = factory.HasBaseMap();
+  }
+  ~TownProduct_t() {
+    factory.ChangeProduct(0);
+    tdb::SetProductReader(nullptr);
+    tdb::ProductDir_t::AllowNoMap(mAllowNoMap);
+  }
+  TownProduct_t(TownProduct_t const&) = delete;
+  TownProduct_t& operator=(TownProduct_t const&) = delete;
+
+ private:
+  tlx::test::TempFolder_t mFolder{"route_town_product_"};
+  InstalledProduct_t mInstalled;
+  bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
+
+ public:
+  linkgeo::RoadTile_t road;
+  std::vector<uint32_t> nodeIds;  // the graph id of each town node
+  tdb::Product_t product;
+  mpl::MapFactory_t factory = mpl::MapFactory();
+  bool ready = false;
 };
 
 }  // namespace tlx::mapbuild::routegrid
