@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,9 @@ struct Grid_t {
   // Areas of the tile's subdivision (for example a coverage clip area, type 0x4B), their
   // vertices in 256-semicircle units relative to (lat, lon) >> 8.
   std::vector<Feature_t> areas;
+  // Changes the finished tile before it is written (a tile of a product of several: its own
+  // box, its family, its display flags).
+  std::function<void(Tile_t&)> customize;
 
   // Nodes kStep apart from (lat, lon), row by row; a link to the east and to the north of each.
   Grid_t(int32_t south, int32_t west, int32_t step) : lat(south), lon(west), step(step) {
@@ -97,6 +101,7 @@ struct Grid_t {
       }
     }
     t.levels[0].subdivisions = static_cast<uint16_t>(t.subdivisions.size());
+    if (customize) customize(t);
     Built_t built = mapbuild::Build(t);
     built.Truncate(".NET", 0);
     built.Patch(".NET", 0, road.net);
