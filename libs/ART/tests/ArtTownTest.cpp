@@ -19,6 +19,7 @@
 #include "ART_AutoRoute.h"
 #include "ART_CalcRoute.h"
 #include "GLO_WString.h"
+#include "WIN_ResourceString.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_MapCaching.h"
@@ -272,6 +273,57 @@ TEST_F(ArtLargeTown, RoutesCornerToCornerAsThePlainDijkstra) {
     // Corner to corner crosses the whole town: at least a side's worth of links each way.
     EXPECT_GE(got.size(), 2 * kSide - 3);
   }
+}
+
+}  // namespace art_town_test
+
+namespace art_town_test {
+
+// A town of 8 x 8 nodes whose third row (south first) runs over two ramps from its third to
+// its fifth node, the ramps named as the third column's avenue.
+class ArtRampTown : public ArtTownBase {
+ protected:
+  ArtRampTown() : ArtTownBase(8) {
+    std::vector<mb::net::F2Name_t> column;
+    for (mb::linkgeo::Link_t const& l : mTown.links)
+      if (l.nodes.front() == mTown.Index(2, 0) && l.nodes.back() == mTown.Index(2, 1)) column = l.names;
+    for (mb::linkgeo::Link_t& l : mTown.links) {
+      uint32_t const a = l.nodes.front(), b = l.nodes.back();
+      if (a / kSide == 2 && b == a + 1 && (a % kSide == 2 || a % kSide == 3)) {
+        l.type = 8;
+        l.names = column;
+        mRamps.push_back(a);
+      }
+    }
+  }
+  std::vector<uint32_t> mRamps;
+};
+
+TEST_F(ArtRampTown, TheStreetOverAChainOfRampsIsTheFirstLinkAfterThem) {
+  mCfg.cost_model = 0;
+  ASSERT_EQ(mRamps.size(), 2u);
+  art::AutoRoute_t const route = Route(2 * kSide, 2 * kSide + 6);
+  art::NodeList_t const& nodes = route.Nodes();
+  ASSERT_FALSE(nodes.Empty());
+  std::wstring const row = Lower(glo::wstring(mTown.rowNames[2], win::AsciiEncoding()));
+  std::wstring const col = Lower(glo::wstring(mTown.colNames[2], win::AsciiEncoding()));
+  bool seen = false;
+  for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+    if (Model(nodes[i].NodeId()) != static_cast<int>(mRamps.front())) continue;
+    seen = true;
+    // The node leaves by the first ramp: its street is the row's, the link after the two
+    // ramps, not the ramps' own name.
+    std::wstring const street = route.GetNodeStreetName(i, mCaching);
+    EXPECT_EQ(Lower(street), row);
+    // Its sentence is the ramp's (the engine calls the turn onto a ramp a manoeuvre of kind
+    // 8), naming the row.
+    ASSERT_EQ(nodes[i].Maneuver().Turn(), 8u);
+    std::wstring const text = nodes[i].DirectionText();
+    EXPECT_EQ(text, win::ResourceString(L"mpl", L"IDS_MPL_232", __FILE__, __LINE__, street));
+    EXPECT_NE(text, win::ResourceString(L"mpl", L"IDS_MPL_233", __FILE__, __LINE__, street));
+    EXPECT_EQ(Lower(text).find(col), std::wstring::npos) << text;
+  }
+  EXPECT_TRUE(seen) << "the route runs along the row over the ramps";
 }
 
 }  // namespace art_town_test
