@@ -18,6 +18,7 @@
 
 #include "ART_AutoRoute.h"
 #include "ART_CalcRoute.h"
+#include "ART_Maneuver.h"
 #include "GLO_WString.h"
 #include "WIN_ResourceString.h"
 #include "MDB_RouteConfig.h"
@@ -324,6 +325,62 @@ TEST_F(ArtRampTown, TheStreetOverAChainOfRampsIsTheFirstLinkAfterThem) {
     EXPECT_EQ(Lower(text).find(col), std::wstring::npos) << text;
   }
   EXPECT_TRUE(seen) << "the route runs along the row over the ramps";
+}
+
+}  // namespace art_town_test
+
+namespace art_town_test {
+
+// A town of 8 x 8 nodes with a roundabout: the square of the fourth and fifth rows and
+// columns (south and west first) made one-way ring links (type 12), driven anticlockwise.
+class ArtRoundaboutTown : public ArtTownBase {
+ protected:
+  ArtRoundaboutTown() : ArtTownBase(8) {
+    uint32_t const sw = mTown.Index(3, 3), se = mTown.Index(4, 3), ne = mTown.Index(4, 4), nw = mTown.Index(3, 4);
+    std::pair<uint32_t, uint32_t> const ring[4] = {{sw, se}, {se, ne}, {ne, nw}, {nw, sw}};
+    for (mb::linkgeo::Link_t& l : mTown.links)
+      for (auto const& [from, to] : ring) {
+        if (!((l.nodes.front() == from && l.nodes.back() == to) || (l.nodes.front() == to && l.nodes.back() == from)))
+          continue;
+        l.nodes = {from, to};
+        l.type = 12;
+        l.oneWay = true;
+        ++mRingLinks;
+      }
+    mRing = {sw, se, ne, nw};
+  }
+  uint32_t mRingLinks = 0;
+  std::vector<uint32_t> mRing;
+};
+
+// Along the fourth row from west to east the route enters the roundabout at its south-west
+// node and leaves it at the first ring node with an exit, the south-east one, onto the row.
+TEST_F(ArtRoundaboutTown, TheExitSentenceNamesTheExitAndTheStreet) {
+  mCfg.cost_model = 0;
+  ASSERT_EQ(mRingLinks, 4u);
+  art::AutoRoute_t const route = Route(3 * kSide + 1, 3 * kSide + 6);
+  art::NodeList_t const& nodes = route.Nodes();
+  ASSERT_FALSE(nodes.Empty());
+  std::wstring const row = Lower(glo::wstring(mTown.rowNames[3], win::AsciiEncoding()));
+  bool entered = false, left = false;
+  for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+    int const m = Model(nodes[i].NodeId());
+    unsigned const turn = nodes[i].Maneuver().Turn();
+    if (m == static_cast<int>(mRing[0])) {
+      entered = true;
+      EXPECT_EQ(turn, 14u) << "into the roundabout";
+    }
+    if (m == static_cast<int>(mRing[1])) {
+      left = true;
+      ASSERT_TRUE(turn == 15 || turn == 16) << turn;
+      EXPECT_EQ(art::Maneuver_t(nodes[i].Maneuver()).RoundaboutExitIndex(), 0u) << "the first exit";
+      std::wstring const street = route.GetNodeStreetName(i, mCaching);
+      EXPECT_EQ(Lower(street), row);
+      std::wstring const key = turn == 15 ? L"IDS_MPL_278" : L"IDS_MPL_290";
+      EXPECT_EQ(nodes[i].DirectionText(), win::ResourceString(L"mpl", key, __FILE__, __LINE__, street));
+    }
+  }
+  EXPECT_TRUE(entered && left) << "the route passes the roundabout";
 }
 
 }  // namespace art_town_test
