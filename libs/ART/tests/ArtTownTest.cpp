@@ -28,6 +28,7 @@
 #include "MPL_MapReference.h"
 #include "MPL_OpenedMap.h"
 #include "MPL_ProductFixture.h"
+#include "TLX_RoadSigns.h"
 #include "TLX_RouteGrid.h"
 
 namespace art_town_test {
@@ -381,6 +382,73 @@ TEST_F(ArtRoundaboutTown, TheExitSentenceNamesTheExitAndTheStreet) {
     }
   }
   EXPECT_TRUE(entered && left) << "the route passes the roundabout";
+}
+
+}  // namespace art_town_test
+
+namespace art_town_test {
+
+// A town of 8 x 8 nodes with a road sign: the third row's link from its third to its fourth
+// node carries a sign at its first shape point whose texts are a destination of kind 2 (the
+// seventh column's name) and one of kind 4 (the eighth row's name); the fourth column's link
+// north from that row names the sign in its sign record.
+class ArtSignTown : public ArtTownBase {
+ protected:
+  ArtSignTown() : ArtTownBase(8) {
+    for (uint32_t i = 0; i < mTown.links.size(); ++i) {
+      mb::linkgeo::Link_t const& l = mTown.links[i];
+      if (l.nodes.front() == mTown.Index(2, 2) && l.nodes.back() == mTown.Index(3, 2)) mSignLink = i;
+      if (l.nodes.front() == mTown.Index(3, 2) && l.nodes.back() == mTown.Index(3, 3)) mDestLink = i;
+      if (l.nodes.front() == mTown.Index(6, 0) && l.nodes.back() == mTown.Index(6, 1)) mKind2 = l.names.front().label;
+      if (l.nodes.front() == mTown.Index(0, 7) && l.nodes.back() == mTown.Index(1, 7)) mKind4 = l.names.front().label;
+    }
+    mb::signs::SignTextField_t texts;
+    mb::signs::SignTextRecord_t r;
+    r.groups[1] = {{mKind2, false}};
+    r.groups[2] = {{mKind4, false}};
+    texts.entries = {{0, {r}}};
+    mTown.links[mSignLink].signTexts = mb::signs::EncodeSignTexts(texts);
+    SignRecord(0);
+  }
+  // The sign record names the sign's link by its offset; its fixed widths keep the links
+  // where a first build put them.
+  void SignRecord(uint32_t signLinkOffset) {
+    mb::signs::SignRecordField_t recs;
+    recs.destCode = 1, recs.signCode = 1;
+    recs.records = {{0, 0, 0, signLinkOffset}};
+    mTown.links[mDestLink].signRecords = mb::signs::EncodeSignRecords(recs);
+  }
+  void SetUp() override {
+    mb::linkgeo::RoadTile_t first;
+    mTown.Build(first, nullptr);
+    SignRecord(first.netIds[mSignLink]);
+    ArtTownBase::SetUp();
+  }
+  uint32_t mSignLink = 0, mDestLink = 0, mKind2 = 0, mKind4 = 0;
+};
+
+// Along the third row and left at the fourth column: the turn's sentence is the sign's,
+// onto its kind-2 destination towards its kind-4 one.
+TEST_F(ArtSignTown, TheTurnAfterASignReadsTheSignsTexts) {
+  mCfg.cost_model = 0;
+  mb::road::Node_t const& corner = mTown.nodes[mTown.Index(3, 2)];
+  geo::Position_t const goal(corner.lat + 700, corner.lon + 40);
+  art::AutoRoute_t const route =
+      art::CalcRoute(mOpened->map, true, Near(mTown.Index(1, 2)), goal, mCfg, false, Enumerate, nullptr, nullptr,
+                     mCaching, nullptr, this, 500, nullptr, 0);
+  art::NodeList_t const& nodes = route.Nodes();
+  ASSERT_FALSE(nodes.Empty());
+  std::wstring const kind2 = Lower(glo::wstring(mTown.colNames[6], win::AsciiEncoding()));
+  std::wstring const kind4 = Lower(glo::wstring(mTown.rowNames[7], win::AsciiEncoding()));
+  bool seen = false;
+  for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
+    if (Model(nodes[i].NodeId()) != static_cast<int>(mTown.Index(3, 2))) continue;
+    seen = true;
+    std::wstring const text = Lower(nodes[i].DirectionText());
+    ASSERT_EQ(art::SideOf(art::Maneuver_t(nodes[i].Maneuver())), art::ManeuverSide_t::Left) << text;
+    EXPECT_EQ(text, Lower(win::ResourceString(L"mpl", L"IDS_MPL_328", __FILE__, __LINE__, kind2, kind4)));
+  }
+  EXPECT_TRUE(seen) << "the route turns at the sign's junction";
 }
 
 }  // namespace art_town_test
