@@ -1,10 +1,16 @@
-// One leg's route calculation over a generated town of 1,024 nodes (32 x 32
-// streets, the nodes moved off the grid a little), as automatic routing runs it:
-//   BM_CalcRoute: art::CalcRoute plus reading the calculated route back with its directions
-//     (route points, street names, road-sign search), for 50 random pairs of nodes; the
-//     link-cost-only configuration (shortest, no turn or node costs, no routing levels).
-//   BM_PlainDijkstra: the reference in the same run, a Dijkstra over the same graph held in
-//     plain arrays (the builder's own model), from each pair's start to its goal.
+// One leg's route calculation as automatic routing runs it, over a generated product of town
+// tiles routed across tile borders: 2 x 2 tiles of 80 x 80 nodes of one lattice of named
+// streets (159 x 159 = 25,281 lattice nodes; the nodes on a tile border lie in both tiles and
+// in their edge-node tables), with a base map of its own. (The 100,000 nodes are
+// 4 x 4 such tiles; see bench/README.md for why the figures are taken at this size.)
+//   BM_CalcRoute: art::CalcRoute on the base map with the builder base's route-maps and
+//     find-maps callbacks (the tiles come into the map cache as the search needs them), plus
+//     reading the calculated route back with its directions (route points, street names,
+//     road-sign search), for 50 random pairs of lattice nodes; the link-cost-only
+//     configuration (shortest, no turn or node costs, no routing levels).
+//   BM_PlainDijkstra: the reference in the same run, a Dijkstra over the same lattice held in
+//     plain arrays (the builder's own link lengths), from each pair's start node until its
+//     goal node is settled.
 // Counters: the routes found, the points read back, the nodes the Dijkstra settled.
 #include <benchmark/benchmark.h>
 
@@ -12,39 +18,82 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <queue>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "ART_AutoRoute.h"
+#include "ART_AutoRouteBuilderBase.h"
+#include "ART_AutoRouterImpl.h"
 #include "ART_CalcRoute.h"
+#include "ART_RouteWaypoints.h"
+#include "GDB_Path.h"
+#include "GDB_RouteWaypoint.h"
+#include "GDB_WaypointId.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
+#include "MPL_MapCaching.h"
+#include "MPL_MapReference.h"
+#include "THR_Cancel.h"
 #include "TLX_RouteTownMap.h"
 
 namespace art_calc_route_bench {
 
 namespace mb = tlx::mapbuild;
-constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kStep = 0x2000;
-constexpr uint32_t kSide = 32;
+constexpr uint32_t kTiles = 2, kSide = 80;
+constexpr uint32_t kProduct = 0x4D70;
 
-struct Town_t {
-  mb::routegrid::Grid_t grid{kLat, kLon, kStep, kSide, kSide, 7};
-  mb::routegrid::OpenedTown_t opened{grid};
-  // The model in plain arrays: for each node the range of its neighbours and link lengths.
+// The router of the builder base: reports go nowhere.
+struct Router_t : art::AutoRouterImplIntf_t {
+  void Cancel() override {}
+  void Push(thr::Stack_t&) const override {}
+  void Pop(thr::Stack_t&) override {}
+  void RegisterartAutoRouteWorker(glo::SmartPtr_t<art::AutoRouteWorkerIntf_t>&) override {}
+  void SegmentChanged(std::wstring const&) override {}
+  void ProgressChanged(unsigned int const&) override {}
+  void RouteCompleted(void* const&, void* const&) override {}
+  void RouteCancelled(std::wstring const&) override {}
+  void RouteError(glo::Exception_t const&) override {}
+};
+
+struct Builder_t : art::AutoRouteBuilderBase_t {
+  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
+  void Calculate(thr::CancelRequested_t&) override {}
+};
+
+struct Product_t {
+  mb::routegrid::TownTilesProduct_t product{kTiles, kTiles, kSide, kProduct};
+  mpl::MapCaching_t cache{product.factory, 40};
+  Router_t router;
+  std::unique_ptr<Builder_t> builder;
+  // The lattice in plain arrays: for each node the range of its neighbours and link lengths.
   std::vector<uint32_t> first, to;
   std::vector<uint64_t> length;
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   MDB_rte_cfg_type cfg{};
 
-  Town_t() {
-    if (!opened.Ready()) std::abort();
-    mb::road::Graph_t const& graph = *opened.road.tile.roadGraph;
-    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> adjacent(graph.nodes.size());
-    for (mb::road::Link_t const& l : graph.links) {
-      adjacent[l.from].push_back({l.to, l.length});
-      adjacent[l.to].push_back({l.from, l.length});
+  Product_t() {
+    if (!product.ready) std::abort();
+    glo::AutoPtr<mpl::MapReference_t> base(new mpl::MapReference_t(product.factory.BaseMap(), 0));
+    cache.Insert(base, false);
+    glo::AutoPtr<gdb::Route_t> route(new gdb::Route_t);
+    route->push_back(gdb::RouteWaypoint_t(gdb::WaypointId_t(gdb::Name_t(L"a")), gdb::Path_t()), gdb::Path_t(), false);
+    glo::AutoPtr<gdb::RoutePointPositionIntf_t> waypoints(new art::RouteWaypoints_t);
+    builder = std::make_unique<Builder_t>(router, product.factory, cache, route, waypoints, nullptr, kProduct);
+    builder->CreateAvailableMapsList(product.product);
+    uint32_t const w = product.Width(), n = w * product.Height();
+    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> adjacent(n);
+    for (auto const& tile : product.tiles) {
+      // Graph ids to lattice nodes of this tile.
+      std::vector<uint32_t> lattice(tile.nodeIds.size());
+      for (uint32_t i = 0; i < tile.nodeIds.size(); ++i)
+        lattice[i] = (tile.row * (kSide - 1) + i / kSide) * w + tile.col * (kSide - 1) + i % kSide;
+      for (mb::road::Link_t const& l : tile.road.tile.roadGraph->links) {
+        adjacent[lattice[l.from]].push_back({lattice[l.to], l.length});
+        adjacent[lattice[l.to]].push_back({lattice[l.from], l.length});
+      }
     }
     for (auto const& list : adjacent) {
       first.push_back(static_cast<uint32_t>(to.size()));
@@ -52,29 +101,27 @@ struct Town_t {
     }
     first.push_back(static_cast<uint32_t>(to.size()));
     std::mt19937 rnd(29);
-    uint32_t const count = kSide * kSide;
     while (pairs.size() < 50) {
-      uint32_t const a = rnd() % count, b = rnd() % count;
-      if (a != b) pairs.push_back({a, b});
+      uint32_t const a = rnd() % n, b = rnd() % n;
+      // Ends away from the product's outer edge (an end past the last link gives no route).
+      if (a == b || a % w + 1 >= w || b % w + 1 >= w) continue;
+      pairs.push_back({a, b});
     }
     mb::routegrid::LinkCostOnly(cfg);
     cfg.cost_model = 0;
   }
 
-  // A position just off a node, along its row towards the inside of the town.
+  // A position just east of a lattice node, on its row's link.
   geo::Position_t Near(uint32_t node) const {
-    int32_t const along = node % kSide + 1 < kSide ? 700 : -700;
-    scposn_type const p{grid.nodes[node].lat + 40, grid.nodes[node].lon + along};
-    return static_cast<geo::Position_t>(p);
+    uint32_t const w = product.Width();
+    return geo::Position_t(product.lat0 + static_cast<int32_t>(node / w) * product.step + 40,
+                           product.lon0 + static_cast<int32_t>(node % w) * product.step + 700);
   }
 
-  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
-                           MDB_rte_cfg_type const*, void* ud) {
-    auto* self = static_cast<Town_t*>(ud);
-    if (!first) return 1;
-    int32_t const far = static_cast<int32_t>(kSide) * kStep + 0x100000;
-    *info = mb::routegrid::TownMapInfo(self->opened.map.Id(), self->opened.Host(), self->opened.Name(), kLat, kLon, far);
-    return 0;
+  art::AutoRoute_t Route(uint32_t a, uint32_t b) {
+    using B = art::AutoRouteBuilderBase_t;
+    return art::CalcRoute(product.factory.BaseMap(), true, Near(a), Near(b), cfg, false, &B::RouteMapsCallback,
+                          &B::FindMapsCallback, nullptr, cache, nullptr, builder.get(), 500, nullptr, 0);
   }
 
   // Settled nodes of a Dijkstra from one node until the other is settled.
@@ -103,19 +150,17 @@ struct Town_t {
   }
 };
 
-Town_t& TheTown() {
-  static Town_t town;
-  return town;
+Product_t& TheProduct() {
+  static Product_t product;
+  return product;
 }
 
 void BM_CalcRoute(benchmark::State& state) {
-  Town_t& town = TheTown();
+  Product_t& p = TheProduct();
   uint64_t routes = 0, points = 0;
   for (auto _ : state) {
-    for (auto const& [a, b] : town.pairs) {
-      art::AutoRoute_t const route =
-          art::CalcRoute(town.opened.map, true, town.Near(a), town.Near(b), town.cfg, false, &Town_t::Enumerate,
-                         nullptr, nullptr, *town.opened.cache, nullptr, &town, 500, nullptr, 0);
+    for (auto const& [a, b] : p.pairs) {
+      art::AutoRoute_t const route = p.Route(a, b);
       routes += route.Nodes().Empty() ? 0 : 1;
       points += route.Nodes().Size();
       benchmark::DoNotOptimize(route.Distance());
@@ -127,11 +172,11 @@ void BM_CalcRoute(benchmark::State& state) {
 BENCHMARK(BM_CalcRoute)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_PlainDijkstra(benchmark::State& state) {
-  Town_t& town = TheTown();
-  std::vector<uint64_t> dist(town.first.size() - 1);
+  Product_t& p = TheProduct();
+  std::vector<uint64_t> dist(p.first.size() - 1);
   uint64_t settled = 0;
   for (auto _ : state) {
-    for (auto const& [a, b] : town.pairs) settled += town.Dijkstra(a, b, dist);
+    for (auto const& [a, b] : p.pairs) settled += p.Dijkstra(a, b, dist);
   }
   state.counters["settled"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kAvgIterations);
 }

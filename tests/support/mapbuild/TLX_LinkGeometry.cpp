@@ -349,7 +349,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
       ++place;
     }
     if (one.empty()) continue;
-    Bytes const group = EncodeRoadRefGroup(b, 1, one, two, {});
+    Bytes const group = EncodeRoadRefGroup(b, RoadRefBaseBytes(blocks), one, two, {});
     out.roadRefs.insert(out.roadRefs.end(), group.begin(), group.end());
   }
   out.tile = FullTile("ROADS", {{0, false, 24, 1}});

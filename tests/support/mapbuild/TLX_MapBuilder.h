@@ -67,6 +67,9 @@ Bytes EncodeBitstream(std::vector<Delta_t> const& deltas, Stream_t const& stream
 // bits for 0, up to 16, 256 and 1024 references).
 Bytes EncodeRoadRefGroup(uint32_t base, uint32_t baseBytes, std::vector<uint8_t> const& one,
                          std::vector<uint16_t> const& two, std::vector<uint16_t> const& ten);
+// The width of a group's base for a road network of this many links (node blocks): 1 byte
+// up to 256, 2 up to 65,536, else 3.
+inline uint32_t RoadRefBaseBytes(uint32_t links) { return links <= 256 ? 1 : links <= 65536 ? 2 : 3; }
 // A variable-size length field (values below 2^29).
 Bytes EncodeVarSize(uint32_t value);
 // Refinement blocks (without their length field): the full-delta coding (a bitstream of

@@ -56,6 +56,23 @@ uint32_t RoadProduct_t::NodeId(ProductTile_t const& tile, uint32_t gx, uint32_t 
   return 0xFFFFFFFF;
 }
 
+void AppendEdgeNodes(Built_t& built, std::vector<Node_t> const& border, std::vector<uint32_t> const& ids) {
+  using namespace tlx_road_product;
+  std::vector<std::tuple<int32_t, int32_t, uint32_t>> sorted;
+  for (std::size_t i = 0; i < border.size(); ++i) sorted.emplace_back(border[i].lon, border[i].lat, ids.at(i));
+  std::sort(sorted.begin(), sorted.end());
+  Bytes table;
+  for (auto const& [lon, lat, id] : sorted) {
+    Bytes const r = EdgeRecord(lat, lon, id);
+    table.insert(table.end(), r.begin(), r.end());
+  }
+  auto const at = static_cast<uint32_t>(built.SubFile(".NOD").size());
+  built.Patch(".NOD", at, table);
+  built.Patch(".NOD", 49, LeBytes(at, 4));
+  built.Patch(".NOD", 53, LeBytes(table.size(), 4));
+  built.Patch(".NOD", 57, LeBytes(10, 2));
+}
+
 void RoadProduct_t::Write(std::string const& folder) const {
   for (ProductTile_t const& t : tiles) t.built.Write(folder);
 }
@@ -144,23 +161,14 @@ RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint1
         pt.built.Patch(".NET", 0, road.net);
       }
 
-      // The edge-node table after the graph: border nodes sorted by longitude, then latitude.
-      std::vector<std::tuple<int32_t, int32_t, uint32_t>> border;
+      // The edge-node table after the graph.
+      std::vector<Node_t> border;
+      std::vector<uint32_t> ids;
       for (uint32_t i = 0; i < g.nodes.size(); ++i) {
         uint32_t const x = i % side, y = i / side;
-        if (x == 0 || y == 0 || x == span || y == span) border.emplace_back(g.nodes[i].lon, g.nodes[i].lat, pt.nodeIds[i]);
+        if (x == 0 || y == 0 || x == span || y == span) border.push_back(g.nodes[i]), ids.push_back(pt.nodeIds[i]);
       }
-      std::sort(border.begin(), border.end());
-      Bytes table;
-      for (auto const& [lon, lat, id] : border) {
-        Bytes const r = EdgeRecord(lat, lon, id);
-        table.insert(table.end(), r.begin(), r.end());
-      }
-      auto const at = static_cast<uint32_t>(pt.built.SubFile(".NOD").size());
-      pt.built.Patch(".NOD", at, table);
-      pt.built.Patch(".NOD", 49, LeBytes(at, 4));
-      pt.built.Patch(".NOD", 53, LeBytes(table.size(), 4));
-      pt.built.Patch(".NOD", 57, LeBytes(10, 2));
+      AppendEdgeNodes(pt.built, border, ids);
       pt.borderCount = static_cast<uint32_t>(border.size());
       p.tiles.push_back(std::move(pt));
     }

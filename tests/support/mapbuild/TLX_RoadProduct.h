@@ -43,6 +43,11 @@ struct RoadProduct_t {
   void Write(std::string const& folder) const;
 };
 
+// Appends the edge-node table of a tile's border nodes (position and graph id each) to its
+// routing graph and points the graph's header at it: records sorted by longitude, then
+// latitude.
+void AppendEdgeNodes(Built_t& built, std::vector<Node_t> const& border, std::vector<uint32_t> const& ids);
+
 // cols x rows tiles of side x side nodes (side at least 2) whose map ids count from
 // firstMapId; the lattice offset moves every position off the 256-unit grid (a multiple of
 // 16 below 256), so that edge records need their precision bits. With netLinks every lattice

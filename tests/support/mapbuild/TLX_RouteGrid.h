@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct Grid_t {
   // Areas of the tile's subdivision (for example a coverage clip area, type 0x4B), their
   // vertices in 256-semicircle units relative to (lat, lon) >> 8.
   std::vector<Feature_t> areas;
+  // Changes the finished tile before it is written (a tile of a product of several: its own
+  // box, its family, its display flags).
+  std::function<void(Tile_t&)> customize;
 
   // Nodes kStep apart from (lat, lon), row by row; a link to the east and to the north of each.
   Grid_t(int32_t south, int32_t west, int32_t step) : lat(south), lon(west), step(step) {
@@ -71,9 +76,32 @@ struct Grid_t {
     Subdivision_t sub;
     sub.lat = lat >> 8, sub.lon = lon >> 8;
     sub.halfWidth = sub.halfHeight = static_cast<uint16_t>(std::min<int32_t>(0x7FFF, std::max<int32_t>(0x800, span + 0x200)));
-    if (refs) sub.roadRefs = *refs;
     sub.areas = areas;
     t.subdivisions = {sub};
+    if (refs) {
+      // A subdivision numbers its road references in 12 bits and reads at most 256 groups:
+      // a large town spreads its references over subdivisions of bands of node blocks, each
+      // reaching over the rows of its blocks' nodes and the row north of them.
+      std::vector<std::pair<uint32_t, Bytes>> const bands = Bands(*refs);
+      if (bands.size() == 1) t.subdivisions[0].roadRefs = bands[0].second;
+      if (bands.size() > 1) {
+        t.subdivisions.clear();
+        for (auto const& [band, groups] : bands) {
+          uint32_t const firstNode = band * kBandBlocks * kNodesPerBlock;
+          uint32_t const y0 = firstNode / cols;
+          uint32_t const y1 = std::min(rows - 1, (firstNode + kBandBlocks * kNodesPerBlock - 1) / cols + 1);
+          Subdivision_t b = sub;
+          if (!t.subdivisions.empty()) b.areas.clear();
+          int32_t const south = lat + static_cast<int32_t>(y0) * step, north = lat + static_cast<int32_t>(y1) * step;
+          b.lat = (south / 2 + north / 2) >> 8;
+          b.halfHeight = static_cast<uint16_t>(((north - south) / 2 + step) >> 8);
+          b.roadRefs = groups;
+          t.subdivisions.push_back(b);
+        }
+      }
+    }
+    t.levels[0].subdivisions = static_cast<uint16_t>(t.subdivisions.size());
+    if (customize) customize(t);
     Built_t built = mapbuild::Build(t);
     built.Truncate(".NET", 0);
     built.Patch(".NET", 0, road.net);
@@ -81,6 +109,38 @@ struct Grid_t {
   }
 
  private:
+  // Node blocks of the road tile (as BuildRoadTile lays them out) and blocks a band of road
+  // references covers.
+  static constexpr uint32_t kNodesPerBlock = 8, kBandBlocks = 128;
+
+  // The groups of a road-reference section by band of node blocks (the band number, the
+  // groups' bytes), in block order. Each group starts with its length field and its widths
+  // byte; its base, the node block, follows in as many bytes as the count of blocks needs.
+  std::vector<std::pair<uint32_t, Bytes>> Bands(Bytes const& refs) const {
+    uint32_t const blocks = static_cast<uint32_t>((nodes.size() + kNodesPerBlock - 1) / kNodesPerBlock);
+    uint32_t const baseBytes = RoadRefBaseBytes(blocks);
+    std::vector<std::pair<uint32_t, Bytes>> out;
+    std::size_t p = 0;
+    while (p < refs.size()) {
+      uint32_t const b0 = refs[p];
+      uint32_t const n = (b0 & 1) ? 1 : (b0 & 2) ? 2 : (b0 & 4) ? 3 : 4;
+      if (p + n > refs.size()) throw std::invalid_argument("a road-reference group cut short");
+      uint32_t field = 0;
+      for (uint32_t i = 0; i < n; ++i) field |= uint32_t{refs[p + i]} << (8 * i);
+      uint32_t const length = field >> (n == 1 ? 1 : n == 2 ? 2 : 3);
+      std::size_t const end = p + n + length;
+      if (end > refs.size() || length < 1 + baseBytes) throw std::invalid_argument("a road-reference group cut short");
+      uint32_t base = 0;
+      for (uint32_t i = 0; i < baseBytes; ++i) base |= uint32_t{refs[p + n + 1 + i]} << (8 * i);
+      uint32_t const band = base / kBandBlocks;
+      if (out.empty() || out.back().first != band) out.emplace_back(band, Bytes{});
+      out.back().second.insert(out.back().second.end(), refs.begin() + static_cast<std::ptrdiff_t>(p),
+                               refs.begin() + static_cast<std::ptrdiff_t>(end));
+      p = end;
+    }
+    return out;
+  }
+
   void Make(std::vector<std::string> const& r, std::vector<std::string> const& c, uint32_t seed) {
     rowNames = r, colNames = c;
     std::mt19937 rnd(seed);
@@ -160,7 +220,9 @@ inline void LinkCostOnly(MDB_rte_cfg_type& cfg) {
 }
 
 // The road references of the network links, grouped by node block, as the opened first
-// build's engine places them; false when the engine cannot place one.
+// build's engine places them; false when the engine cannot place one (or places a link
+// beyond the 256 that a reference's low byte can name in a block). A group's base, the
+// node block, takes as many bytes as the graph's count of node blocks needs.
 inline bool RoadRefs(MDB_work_area_tag_type* area, std::vector<uint32_t> const& netIds, Bytes& refs) {
   std::vector<std::vector<uint8_t>> byBlock;
   for (uint32_t id : netIds) {
@@ -168,13 +230,19 @@ inline bool RoadRefs(MDB_work_area_tag_type* area, std::vector<uint32_t> const& 
     uint16_t ndx = 0;
     if (mdb_find_link_node_block_ndx(area, id, &blk) != MDB_OK) return false;
     if (mdb_get_lnk_node_info_frmt2(area, id, blk, &ndx, nullptr) != MDB_OK) return false;
+    if (ndx > 0xFF) return false;
     if (byBlock.size() <= blk) byBlock.resize(blk + 1);
     byBlock[blk].push_back(static_cast<uint8_t>(ndx));
   }
+  // The node-block table of the graph the builder wrote: its size and its record size.
+  uint8_t const* h = area->nod.hdr;
+  uint32_t const tableSize = h[117] | uint32_t{h[118]} << 8 | uint32_t{h[119]} << 16 | uint32_t{h[120]} << 24;
+  uint32_t const recordSize = h[121] | uint32_t{h[122]} << 8;
+  uint32_t const blocks = recordSize ? tableSize / recordSize : static_cast<uint32_t>(byBlock.size());
   refs.clear();
   for (uint32_t b = 0; b < byBlock.size(); ++b) {
     if (byBlock[b].empty()) continue;
-    Bytes const group = EncodeRoadRefGroup(b, 1, byBlock[b], {}, {});
+    Bytes const group = EncodeRoadRefGroup(b, RoadRefBaseBytes(blocks), byBlock[b], {}, {});
     refs.insert(refs.end(), group.begin(), group.end());
   }
   return true;

@@ -20,8 +20,10 @@
 #include "MPL_MapsDatabase.h"
 #include "MPL_OpenMapsDbStrategies.h"
 #include "TDB_ProductDir.h"
+#include "TLX_MapDrawFixture.h"
 #include "TLX_MapProduct.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_RoadProduct.h"
 #include "TLX_RouteGrid.h"
 
 namespace tlx::mapbuild::routegrid {
@@ -81,6 +83,213 @@ class OpenedTown_t {
   linkgeo::RoadTile_t road;
   std::vector<uint32_t> nodeIds;
   std::unique_ptr<mpl::MapCaching_t> cache;
+};
+
+
+// A town installed as a routable product of its own: the town (built twice, the second time
+// with the road references of the first) is the image of region 1 and so the product's base
+// map; the product file gives region 1 the box `region` (by default the town tile's own box,
+// in semicircles), so that a box smaller than the town leaves the rest of it on the base map
+// alone. This thread's map factory is switched to the product with its base map open.
+class TownProduct_t {
+ public:
+  explicit TownProduct_t(Grid_t const& town, uint32_t productId, ProductRegion_t const* region = nullptr)
+      : mInstalled(mFolder.Path() / "maps", productId, tdb::eBundle) {
+    drawfixture::RegisterProductStrategies();
+    std::filesystem::create_directories(mInstalled.Folder());
+    Bytes refs;
+    {
+      TileFolder_t first;
+      if (first.Open(town.Build(road, nullptr, 1, ImageName(1).c_str())) != 0) return;
+      if (!RoadRefs(&first.Area(), road.netIds, refs)) return;
+    }
+    Built_t const built = town.Build(road, &refs, 1, ImageName(1).c_str());
+    mInstalled.AddMap(1, built);
+    nodeIds = road::BuildNod(*road.tile.roadGraph).nodeIds;
+    Tile_t const& t = road.tile;
+    ProductRegion_t box{1, t.north * 256, t.east * 256, t.south * 256, t.west * 256};
+    if (region != nullptr) box = *region, box.id = 1;
+    product = ProductWithHeader(mInstalled, productId, {box}, ProductHeader_t{});
+    tdb::ProductDir_t::AllowNoMap(true);
+    tdb::Product_t const copy = product;
+    tdb::SetProductReader([copy] { return std::vector<tdb::Product_t>{copy}; });
+    factory.ChangeProduct(0);
+    factory.ChangeProduct(productId);
+    factory.OpenBaseMap(geo::Position_t(town.nodes.front().lat, town.nodes.front().lon), 24, L"");
+    ready = factory.HasBaseMap();
+  }
+  ~TownProduct_t() {
+    factory.ChangeProduct(0);
+    tdb::SetProductReader(nullptr);
+    tdb::ProductDir_t::AllowNoMap(mAllowNoMap);
+  }
+  TownProduct_t(TownProduct_t const&) = delete;
+  TownProduct_t& operator=(TownProduct_t const&) = delete;
+
+ private:
+  tlx::test::TempFolder_t mFolder{"route_town_product_"};
+  InstalledProduct_t mInstalled;
+  bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
+
+ public:
+  linkgeo::RoadTile_t road;
+  std::vector<uint32_t> nodeIds;  // the graph id of each town node
+  tdb::Product_t product;
+  mpl::MapFactory_t factory = mpl::MapFactory();
+  bool ready = false;
+};
+
+
+// A routable product of towns on tiles side by side: cols x rows tiles of side x side nodes
+// of one lattice of named streets on an exact grid (`step` semicircles apart from the
+// south-west corner at (lat0, lon0)); the nodes on a shared border lie in both tiles at the
+// same position and are listed in each tile's edge-node table, so that a search carries on
+// across borders. Tile (c, r) is region and map number 1 + r * cols + c, its image named by
+// the number in eight digits; its box is exactly its nodes' square; all share one series and
+// family and are partial maps (as the engine's map loader takes them at borders). The base
+// map is a region of its own (kBaseMapId); this thread's map factory is switched to the
+// product with it open.
+class TownTilesProduct_t {
+ public:
+  struct Tile_t {
+    uint32_t mapId = 0, col = 0, row = 0;
+    linkgeo::RoadTile_t road;
+    std::vector<uint32_t> nodeIds;  // graph id of each tile node, row by row from the south-west
+  };
+  static constexpr uint16_t kSeries = 7;
+  static constexpr uint32_t kBaseMapId = 0x3000;
+  static constexpr int32_t kBorderOffset = 0x30;
+
+  TownTilesProduct_t(uint32_t cols, uint32_t rows, uint32_t side, uint32_t productId, int32_t lat0 = 0x01000000,
+                     int32_t lon0 = 0x02000000, int32_t step = 0x2000)
+      : cols(cols), rows(rows), side(side), lat0(lat0), lon0(lon0), step(step),
+        mInstalled(mFolder.Path() / "maps", productId, tdb::eBundle) {
+    drawfixture::RegisterProductStrategies();
+    std::filesystem::create_directories(mInstalled.Folder());
+    uint32_t const span = side - 1;
+    // The base map: a region of its own whose box covers the product, a routable town of
+    // 2 x 2 nodes south-west of the tiles (the engine takes a base map as a whole product's
+    // overview, apart from the chain of detailed maps).
+    int32_t const pNorth = lat0 + static_cast<int32_t>(rows * span) * step;
+    int32_t const pEast = lon0 + static_cast<int32_t>(cols * span) * step;
+    std::vector<ProductRegion_t> regions = {{kBaseMapId, pNorth + step, pEast + step, lat0 - 4 * step, lon0 - 4 * step}};
+    {
+      Grid_t base(lat0 - 4 * step, lon0 - 4 * step, step, 2, 2, 0);
+      base.customize = [&](mapbuild::Tile_t& t) {
+        t.south = (lat0 - 4 * step) >> 8, t.west = (lon0 - 4 * step) >> 8;
+        t.north = (pNorth + step) >> 8, t.east = (pEast + step) >> 8;
+        t.family = 0x30;
+      };
+      linkgeo::RoadTile_t road;
+      std::string const name = ImageName(kBaseMapId);
+      Bytes refs;
+      {
+        TileFolder_t first;
+        if (first.Open(base.Build(road, nullptr, kBaseMapId, name.c_str(), kSeries)) != 0) return;
+        if (!RoadRefs(&first.Area(), road.netIds, refs)) return;
+      }
+      mInstalled.AddMap(kBaseMapId, base.Build(road, &refs, kBaseMapId, name.c_str(), kSeries));
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+      for (uint32_t c = 0; c < cols; ++c) {
+        Tile_t tile;
+        tile.mapId = 1 + r * cols + c, tile.col = c, tile.row = r;
+        int32_t const south = lat0 + static_cast<int32_t>(r * span) * step;
+        int32_t const west = lon0 + static_cast<int32_t>(c * span) * step;
+        int32_t const north = south + static_cast<int32_t>(span) * step, east = west + static_cast<int32_t>(span) * step;
+        Grid_t grid(south, west, step, side, side, 0);
+        // A node on a tile border sits kBorderOffset semicircles north-east of its lattice
+        // point: off the 24-bit grid, its record carries the position's precision bits,
+        // which mark it as an edge node of its tile.
+        for (uint32_t i = 0; i < grid.nodes.size(); ++i)
+          if (Border(c * span + i % side, r * span + i / side))
+            grid.nodes[i].lat += kBorderOffset, grid.nodes[i].lon += kBorderOffset;
+        grid.customize = [&](mapbuild::Tile_t& t) {
+          t.south = south >> 8, t.west = west >> 8;
+          t.north = (north + 255) >> 8, t.east = (east + 255) >> 8;
+          t.family = 0x30;
+          t.displayWord |= 1;
+          // The subdivisions over the tile's own square (a town's reach past its corner
+          // would cover its neighbours).
+          for (Subdivision_t& sub : t.subdivisions) {
+            sub.lon = (west / 2 + east / 2) >> 8;
+            sub.halfWidth = static_cast<uint16_t>(((east - west) / 2 + step) >> 8);
+            if (t.subdivisions.size() == 1) {
+              sub.lat = (south / 2 + north / 2) >> 8;
+              sub.halfHeight = static_cast<uint16_t>(((north - south) / 2 + step) >> 8);
+            }
+          }
+        };
+        std::string const name = ImageName(tile.mapId);
+        Bytes refs;
+        {
+          TileFolder_t first;
+          if (first.Open(grid.Build(tile.road, nullptr, tile.mapId, name.c_str(), kSeries)) != 0) return;
+          if (!RoadRefs(&first.Area(), tile.road.netIds, refs)) return;
+        }
+        Built_t built = grid.Build(tile.road, &refs, tile.mapId, name.c_str(), kSeries);
+        tile.nodeIds = road::BuildNod(*tile.road.tile.roadGraph).nodeIds;
+        std::vector<road::Node_t> border;
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < grid.nodes.size(); ++i) {
+          uint32_t const x = i % side, y = i / side;
+          if (x == 0 || y == 0 || x == span || y == span) border.push_back(grid.nodes[i]), ids.push_back(tile.nodeIds[i]);
+        }
+        road::AppendEdgeNodes(built, border, ids);
+        mInstalled.AddMap(tile.mapId, built);
+        regions.push_back({tile.mapId, north, east, south, west});
+        tiles.push_back(std::move(tile));
+      }
+    product = ProductWithHeader(mInstalled, productId, regions, ProductHeader_t{});
+    tdb::ProductDir_t::AllowNoMap(true);
+    tdb::Product_t const copy = product;
+    tdb::SetProductReader([copy] { return std::vector<tdb::Product_t>{copy}; });
+    factory.ChangeProduct(0);
+    factory.ChangeProduct(productId);
+    factory.OpenBaseMap(Position(1, 1), 24, L"");
+    ready = factory.HasBaseMap();
+    if (ready) factory.InitBoundingBoxes(factory.BaseMap().Extents());
+  }
+  ~TownTilesProduct_t() {
+    factory.ChangeProduct(0);
+    tdb::SetProductReader(nullptr);
+    tdb::ProductDir_t::AllowNoMap(mAllowNoMap);
+  }
+  TownTilesProduct_t(TownTilesProduct_t const&) = delete;
+  TownTilesProduct_t& operator=(TownTilesProduct_t const&) = delete;
+
+  // Lattice nodes along each side of the whole product.
+  uint32_t Width() const { return cols * (side - 1) + 1; }
+  uint32_t Height() const { return rows * (side - 1) + 1; }
+  // Whether lattice node (gx, gy) lies on a tile border (the product's edges included).
+  bool Border(uint32_t gx, uint32_t gy) const { return gx % (side - 1) == 0 || gy % (side - 1) == 0; }
+  // The position of lattice node (gx, gy).
+  geo::Position_t Position(uint32_t gx, uint32_t gy) const {
+    int32_t const off = Border(gx, gy) ? kBorderOffset : 0;
+    return geo::Position_t(lat0 + static_cast<int32_t>(gy) * step + off, lon0 + static_cast<int32_t>(gx) * step + off);
+  }
+  // The lattice node (gy * Width() + gx) of a tile's graph node; all ones for another id.
+  uint32_t LatticeNode(uint32_t mapId, uint32_t nodeId) const {
+    if (mapId == 0 || mapId > tiles.size()) return 0xFFFFFFFF;
+    Tile_t const& t = tiles[mapId - 1];
+    for (uint32_t i = 0; i < t.nodeIds.size(); ++i)
+      if (t.nodeIds[i] == nodeId) return (t.row * (side - 1) + i / side) * Width() + t.col * (side - 1) + i % side;
+    return 0xFFFFFFFF;
+  }
+
+  uint32_t const cols, rows, side;
+  int32_t const lat0, lon0, step;
+
+ private:
+  tlx::test::TempFolder_t mFolder{"route_town_tiles_"};
+  InstalledProduct_t mInstalled;
+  bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
+
+ public:
+  std::vector<Tile_t> tiles;
+  tdb::Product_t product;
+  mpl::MapFactory_t factory = mpl::MapFactory();
+  bool ready = false;
 };
 
 }  // namespace tlx::mapbuild::routegrid
