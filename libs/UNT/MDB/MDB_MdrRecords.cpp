@@ -41,7 +41,7 @@ class Fields_t {
   static constexpr int kMax = 16;
   uint8_t mWidth[kMax] = {};
   uint8_t mStart[kMax] = {};
-  uint8_t mBytes[kMax * 8] = {};
+  uint8_t mBytes[kMax * 8];  // the first mSize filled by Read
   unsigned mSize = 0;
   int mCount = 0;
   bool mBad = false;
