@@ -8,6 +8,9 @@
 //   BM_SortedScan/G: the reference in the same run: the same names held in a vector sorted
 //     once, the text found by std::lower_bound and 20 steps forward through the names that
 //     pass the same group test. Time per call.
+//   BM_FeatureFindCached/G and BM_SortedScanCached/G: the same over the first 8 texts only,
+//     whose pages of the index stay in the file layer's page cache: the search without the
+//     page reads that the 1,000 texts cost.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -81,13 +84,13 @@ Index_t& Index() {
 
 bool Wanted(uint8_t group, int64_t groups) { return groups == 0 || group == 3 || group == 7; }
 
-void BM_FeatureFind(benchmark::State& state) {
+void FeatureFind(benchmark::State& state, std::size_t texts) {
   Index_t& x = Index();
   int64_t const groups = state.range(0);
   std::size_t k = 0;
   uint64_t total = 0;
   for (auto _ : state) {
-    std::string const& text = x.texts[k++ % x.texts.size()];
+    std::string const& text = x.texts[k++ % texts];
     char name[151];
     MDB_mdr_feat_grp_sws_type elements[2];
     elements[0].group = 3;
@@ -105,15 +108,21 @@ void BM_FeatureFind(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
   state.SetItemsProcessed(state.iterations() * (kSteps + 1));
 }
+void BM_FeatureFind(benchmark::State& state) { FeatureFind(state, Index().texts.size()); }
 BENCHMARK(BM_FeatureFind)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-void BM_SortedScan(benchmark::State& state) {
+constexpr std::size_t kCachedTexts = 8;
+
+void BM_FeatureFindCached(benchmark::State& state) { FeatureFind(state, kCachedTexts); }
+BENCHMARK(BM_FeatureFindCached)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void SortedScan(benchmark::State& state, std::size_t texts) {
   Index_t& x = Index();
   int64_t const groups = state.range(0);
   std::size_t k = 0;
   uint64_t total = 0;
   for (auto _ : state) {
-    std::string const& text = x.texts[k++ % x.texts.size()];
+    std::string const& text = x.texts[k++ % texts];
     auto it = std::lower_bound(x.names.begin(), x.names.end(), text);
     auto i = static_cast<std::size_t>(it - x.names.begin());
     int found = 0;
@@ -126,7 +135,11 @@ void BM_SortedScan(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
   state.SetItemsProcessed(state.iterations() * (kSteps + 1));
 }
+void BM_SortedScan(benchmark::State& state) { SortedScan(state, Index().texts.size()); }
 BENCHMARK(BM_SortedScan)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_SortedScanCached(benchmark::State& state) { SortedScan(state, kCachedTexts); }
+BENCHMARK(BM_SortedScanCached)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -341,6 +341,25 @@ struct MDB_mdr_feat_cache_type {
   } group, subclass;
 };
 
+// Small blocks of the search index file kept by its work area, so that records and labels
+// read one after another, or again, are copied from here instead of going through the
+// host's file functions for every field. The blocks are filled through the host (and so
+// through its page cache); they hold what the file holds and are emptied when the index
+// opens and closes. Only used once the index is open (file set).
+struct mdb_mdr_read_buf_type {
+  static constexpr uint32_t kBlockSize = 512;
+  static constexpr uint32_t kBlocks = 8;
+  mdb_file_type file = nullptr;  // the file the blocks hold, nullptr: not in use
+  uint32_t size = 0;             // that file's size
+  uint32_t clock = 0;
+  uint32_t last = 0, previous = 0;  // the blocks read last and before it
+  // Block i: valid bytes from start (0 an empty block), the reader's clock when last read.
+  uint32_t start[kBlocks] = {};
+  uint32_t count[kBlocks] = {};
+  uint32_t used[kBlocks] = {};
+  uint8_t data[kBlocks][kBlockSize];
+};
+
 // The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
 // MDB_mdr_open (MDB_MdrFile.h). Record numbers of its tables are 1-based, 0 none.
 struct MDB_mdr_work_area_type {
@@ -381,6 +400,8 @@ struct MDB_mdr_work_area_type {
   void* srch_prg_ctx = nullptr;
   mdb_mdr_name_cache_type city_cache;  // the city spell-find's, invalidated by open and close
   MDB_mdr_feat_cache_type feat_cache;
+  // Filled by the reads of a const work area as well.
+  mutable mdb_mdr_read_buf_type read_buf;
 };
 
 // The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).

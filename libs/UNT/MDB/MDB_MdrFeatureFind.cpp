@@ -935,6 +935,8 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
   unsigned status = MDB_mdr_splfnd_nrst_feat_name(wa, text, sws, use_cache);
   if (status != MDB_OK) return status;
   if (!GoOn(wa)) return MDB_STOPPED;
+  // The name search left this feature's name in the state.
+  uint32_t const loaded = sws->current;
   int64_t u = int64_t{sws->current} - 1;
   uint32_t const mode = Mode(sws);
   if (mode == 2) u -= 1;
@@ -949,9 +951,10 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
   bool const forward = mode != 2;
   if (sws->group_count == 0) {
     bool pass = false;
-    if (unsigned const s = Accept(wa, sws, nullptr, 0, sws->current, &pass)) return s;
+    MDB_mdr_ufeat_type record;
+    if (unsigned const s = Accept(wa, sws, nullptr, 0, sws->current, &pass, true, true, &record)) return s;
     if (!pass) return get_next_prev_all_grp(wa, sws, forward);
-    return LoadStateName(wa, sws, sws->current);
+    return sws->current == loaded ? MDB_OK : LoadStateNameOf(wa, sws, record);
   }
   if (sws->group_count == 1) {
     if (unsigned const s = FindSubclass(wa, sws, &sws->groups[0])) return s;

@@ -9,6 +9,9 @@
 
 namespace mdb_mdr_file {
 
+// Bytes of a text's first read when the work area's blocks are not in use.
+constexpr uint32_t kFirstTextPiece = 48;
+
 constexpr char kTag[] = "TALVEX MDR";
 constexpr uint32_t kCommonHeader = 14;
 constexpr uint32_t kLongestHeader = 772;
@@ -290,15 +293,105 @@ unsigned Open(MDB_mdr_work_area_type* wa, char const* sort_name) {
       if (unsigned const s = ReadBloomDelims(wa, delims)) return s;
     }
   }
-  if (sort_name != nullptr && sort_name[0] != '\0') return mdr_open_srt_file(wa, wa->name2);
+  if (sort_name != nullptr && sort_name[0] != '\0') {
+    if (unsigned const s = mdr_open_srt_file(wa, wa->name2)) return s;
+  }
+  // From here on reads may come from the work area's blocks (the opening above reads
+  // relative to the file's position, which the blocks do not move).
+  uint32_t const size = mdb_fseek(wa->file, 0, 2);
+  if (size != 0xFFFFFFFFu) {
+    wa->read_buf.file = wa->file;
+    wa->read_buf.size = size;
+  }
   return MDB_OK;
 }
 
 }  // namespace mdb_mdr_file
 
+namespace mdb_mdr_file {
+
+using Buffer_t = mdb_mdr_read_buf_type;
+
+// The block of the work area that holds the count bytes at at (at + count within the file),
+// filled when none does: the least recently read block takes the aligned piece that holds
+// them (a piece starting at them when they cross its end). kBlocks when the host cannot
+// read the piece.
+uint32_t BlockFor(Buffer_t& b, mdb_file_type file, uint32_t at, uint32_t count) {
+  auto holds = [&](uint32_t k) { return at - b.start[k] < b.count[k] && at + count <= b.start[k] + b.count[k]; };
+  uint32_t i = b.last;
+  if (!holds(i) && holds(b.previous)) i = b.previous;
+  if (!holds(i)) {
+    uint32_t oldest = 0;
+    for (i = 0; i < Buffer_t::kBlocks && !holds(i); ++i) {
+      if (b.used[i] < b.used[oldest]) oldest = i;
+    }
+    if (i == Buffer_t::kBlocks) {
+      uint32_t start = at & ~(Buffer_t::kBlockSize - 1);
+      if (at + count > start + Buffer_t::kBlockSize) start = at;
+      uint32_t const n = b.size - start < Buffer_t::kBlockSize ? b.size - start : Buffer_t::kBlockSize;
+      b.count[oldest] = 0;
+      if (mdb_fread(file, static_cast<int32_t>(start), b.data[oldest], n, nullptr) != MDB_OK) return Buffer_t::kBlocks;
+      b.start[oldest] = start;
+      b.count[oldest] = n;
+      i = oldest;
+    }
+  }
+  b.used[i] = ++b.clock;
+  if (i != b.last) b.previous = b.last, b.last = i;
+  return i;
+}
+
+bool Buffered(MDB_mdr_work_area_type const* wa) {
+  return wa->read_buf.file != nullptr && wa->read_buf.file == wa->file;
+}
+
+}  // namespace mdb_mdr_file
+
 unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* buffer, uint32_t count) {
+  using namespace mdb_mdr_file;
   if (wa == nullptr || offset > 0x7FFFFFFFu) return MDB_FAIL;
-  return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
+  Buffer_t& b = wa->read_buf;
+  if (!Buffered(wa) || count == 0 || count > Buffer_t::kBlockSize || offset + count > b.size) {
+    return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
+  }
+  auto const at = static_cast<uint32_t>(offset);
+  uint32_t const k = BlockFor(b, wa->file, at, count);
+  if (k == Buffer_t::kBlocks) return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
+  std::memcpy(buffer, b.data[k] + (at - b.start[k]), count);
+  return MDB_OK;
+}
+
+unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, char* text, uint32_t count) {
+  using namespace mdb_mdr_file;
+  if (wa == nullptr || offset > 0x7FFFFFFFu) return MDB_FAIL;
+  if (count == 0) return MDB_OK;
+  if (!Buffered(wa)) {
+    // Most texts are short: a first piece usually holds the terminator.
+    uint32_t const first = count < kFirstTextPiece ? count : kFirstTextPiece;
+    if (unsigned const s = mdb_mdr_read(wa, offset, text, first)) return s;
+    if (first < count && std::memchr(text, 0, first) == nullptr) {
+      return mdb_mdr_read(wa, offset + first, text + first, count - first);
+    }
+    return MDB_OK;
+  }
+  Buffer_t& b = wa->read_buf;
+  uint32_t copied = 0;
+  while (copied < count) {
+    uint64_t const at = offset + copied;
+    if (at >= b.size) return MDB_FAIL;
+    uint32_t const k = BlockFor(b, wa->file, static_cast<uint32_t>(at), 1);
+    if (k == Buffer_t::kBlocks) return MDB_FAIL;
+    uint32_t const in = static_cast<uint32_t>(at) - b.start[k];
+    uint32_t const take = b.count[k] - in < count - copied ? b.count[k] - in : count - copied;
+    uint8_t const* from = b.data[k] + in;
+    if (void const* end = std::memchr(from, 0, take)) {
+      std::memcpy(text + copied, from, static_cast<uint32_t>(static_cast<uint8_t const*>(end) - from) + 1);
+      return MDB_OK;
+    }
+    std::memcpy(text + copied, from, take);
+    copied += take;
+  }
+  return MDB_OK;
 }
 
 unsigned mdb_mdr_read_bits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value) {
@@ -352,6 +445,8 @@ unsigned MDB_mdr_open(MDB_mdr_work_area_type* wa, char const* base_name, char co
 void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   if (wa == nullptr) return;
   wa->city_cache.valid = 0;
+  wa->read_buf.file = nullptr;
+  for (uint32_t& n : wa->read_buf.count) n = 0;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {

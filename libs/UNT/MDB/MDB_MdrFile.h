@@ -34,6 +34,10 @@ void MDB_mdr_set_srch_prg_cb(MDB_mdr_work_area_type* wa, uint8_t (*callback)(uin
 // Reads count bytes at an absolute offset of the index file: 0, 1 for an offset beyond the
 // host's reach, else the host's status.
 unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* buffer, uint32_t count);
+// Reads the bytes at an absolute offset up to and including the first NUL, at most count
+// bytes (the bytes after the NUL are left as they are): 0, else the status of a read that
+// the bytes before the NUL need.
+unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, char* text, uint32_t count);
 // The b bits (0 to 57) at bit position bit from byte offset base, bits counted from the
 // least significant bit of each byte upwards: 0, 1 for b above 57, else the read status
 // (value 0).

@@ -17,6 +17,28 @@ namespace mdb_mdr_labels {
 // A Huffman-coded label never takes more than this many bytes of the label area.
 constexpr uint32_t kMaxCoded = 151;
 
+// A text's length and whether it holds no byte below 32 and no 127 (nothing for the
+// control clean-up and the label options' markers) and only ASCII.
+struct TextScan_t {
+  uint32_t len = 0;
+  bool plain = true;
+  bool ascii = true;
+};
+
+TextScan_t Scan(char const* text) {
+  TextScan_t t;
+  t.len = static_cast<uint32_t>(std::strlen(text));
+  auto const* p = reinterpret_cast<uint8_t const*>(text);
+  uint8_t control = 0, high = 0;
+  for (uint32_t i = 0; i < t.len; ++i) {
+    control |= static_cast<uint8_t>((p[i] < 0x20) | (p[i] == 0x7F));
+    high |= p[i];
+  }
+  t.plain = control == 0;
+  t.ascii = high < 0x80;
+  return t;
+}
+
 // Bytes 8 to 26 and 127 of a name become spaces; characters of more than one byte (in a
 // double-byte or UTF-8 sort order) are left as they are.
 void CleanControls(MDB_srt_wa_tag_type* sort, char* text) {
@@ -30,18 +52,10 @@ void CleanControls(MDB_srt_wa_tag_type* sort, char* text) {
   }
 }
 
-// Most names are short: a first piece of this many bytes usually holds the terminator.
-constexpr uint32_t kFirstPiece = 48;
-
 unsigned ReadPlain(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size) {
   if (offset >= wa->lbl.sz) return MDB_FAIL;
   uint32_t const n = wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size;
-  uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
-  uint32_t const first = n < kFirstPiece ? n : kFirstPiece;
-  if (unsigned const s = mdb_mdr_read(wa, at, text, first)) return s;
-  if (first < n && std::memchr(text, 0, first) == nullptr) {
-    if (unsigned const s = mdb_mdr_read(wa, at + first, text + first, n - first)) return s;
-  }
+  if (unsigned const s = mdb_mdr_read_text(wa, uint64_t{wa->lbl.ofs} + offset, text, n)) return s;
   text[n - 1] = 0;
   return MDB_OK;
 }
@@ -68,7 +82,9 @@ unsigned ReadCoded(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint
 
 // The text of an index label in the index's code page, cleaned, with the base-character
 // option applied.
-unsigned IndexText(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
+// *scan (when given) the scan of the text returned, for a caller that does not change it.
+unsigned IndexText(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options,
+                   TextScan_t* scan = nullptr) {
   if (text == nullptr || size == 0) return MDB_FAIL;
   text[0] = 0;
   if (offset == kMdbMdrNoLabel) return MDB_NONE;
@@ -82,17 +98,64 @@ unsigned IndexText(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint
     text[0] = 0;
     return status;
   }
-  CleanControls(&wa->srt, text);
+  // Most names hold no control byte at all: then the clean-up has nothing to do.
+  TextScan_t t = Scan(text);
+  if (!t.plain) CleanControls(&wa->srt, text);
   if ((options & MDB_MDR_LBL_BASE_CHARS) && wa->srt.file != nullptr && (wa->srt.tbl_flags & 0x1C) == 0) {
     for (char* p = text; *p != 0; ++p) *p = static_cast<char>(MDB_chr_get_base_char(&wa->srt, static_cast<uint8_t>(*p)));
+    t.plain = false;  // scanned again when needed
   }
+  if (scan != nullptr) *scan = t;
   return MDB_OK;
 }
 
-// The label options, then (unless the caller keeps the code page) the wide form.
-void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t options) {
-  mdb_lbl_apply_options(&wa->srt, text, size, options & ~(MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION));
-  if ((options & MDB_MDR_LBL_NO_CONVERSION) == 0) mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
+// ASCII text of a code page whose first 128 characters are ASCII widened in place, as
+// mdb_cnvt_str_to_sys_frmt widens it: the characters that fit before a wide terminator,
+// the rest of the buffer zeroed.
+void WidenAscii(char* text, uint32_t size, uint32_t len) {
+  uint32_t const room = size / sizeof(wchar_t);
+  uint32_t const n = room == 0 ? 0 : (len < room - 1 ? len : room - 1);
+  auto* bytes = reinterpret_cast<uint8_t*>(text);
+  constexpr uint32_t kShort = 64;
+  if (n <= kShort) {
+    if (size <= kShort * sizeof(wchar_t)) {
+      // The whole buffer at once, zeros included.
+      wchar_t wide[kShort] = {};
+      for (uint32_t i = 0; i < n; ++i) wide[i] = bytes[i];
+      std::memcpy(bytes, wide, size);
+      return;
+    }
+    wchar_t wide[kShort];
+    for (uint32_t i = 0; i < n; ++i) wide[i] = bytes[i];
+    std::memcpy(bytes, wide, n * sizeof(wchar_t));
+  } else {
+    // From the end: wide character i covers bytes 4i to 4i + 3, never a byte before i.
+    for (uint32_t i = n; i-- > 0;) {
+      wchar_t const c = bytes[i];
+      std::memcpy(bytes + i * sizeof(wchar_t), &c, sizeof(wchar_t));
+    }
+  }
+  std::memset(bytes + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
+}
+
+// The label options, then (unless the caller keeps the code page) the wide form. Without
+// options a text free of control bytes is what the options would leave.
+// known: the scan of the text as it stands, when the caller has one whose text is plain.
+void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t options,
+            TextScan_t const* known = nullptr) {
+  uint32_t const flags = options & ~(MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION);
+  text[size - 1] = 0;
+  TextScan_t t = known != nullptr && known->plain ? *known : Scan(text);
+  if (flags != 0 || !t.plain) {
+    mdb_lbl_apply_options(&wa->srt, text, size, flags);
+    t = Scan(text);
+  }
+  if ((options & MDB_MDR_LBL_NO_CONVERSION) != 0) return;
+  if (t.ascii && (wa->code_page == 1252 || wa->code_page == 65001)) {
+    WidenAscii(text, size, t.len);
+  } else {
+    mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
+  }
 }
 
 // Releases the index's current tile when the read of a map label ends, also by an
@@ -250,8 +313,9 @@ unsigned FindInTable(MDB_mdr_work_area_type* wa, bool state, uint32_t map, uint3
 unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr) return MDB_FAIL;
-  unsigned const s = IndexText(wa, offset, text, size, options);
-  if (s == MDB_OK) Finish(wa, text, size, options);
+  TextScan_t scan;
+  unsigned const s = IndexText(wa, offset, text, size, options, &scan);
+  if (s == MDB_OK) Finish(wa, text, size, options, &scan);
   return s;
 }
 

@@ -1,7 +1,9 @@
 #include "MDB_MdrRecords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "MDB_HostPort.h"
 #include "MDB_MdrFile.h"
@@ -31,9 +33,17 @@ class Fields_t {
     return mdb_mdr_read(wa, offset, mBytes, mSize);
   }
   uint64_t Get(int field) const {
+    unsigned const width = mWidth[field];
+    if (width == 0) return 0;
+    // Eight bytes from the field's start (the bytes after the record are zeros or other
+    // fields), little-endian, cut to the field's width.
     uint64_t v = 0;
-    for (unsigned i = 0; i < mWidth[field]; ++i) v |= uint64_t{mBytes[mStart[field] + i]} << (8 * i);
-    return v;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, mBytes + mStart[field], sizeof v);
+    } else {
+      for (unsigned i = 0; i < 8; ++i) v |= uint64_t{mBytes[mStart[field] + i]} << (8 * i);
+    }
+    return width == 8 ? v : v & ((uint64_t{1} << (8 * width)) - 1);
   }
   unsigned Width(int field) const { return mWidth[field]; }
 
@@ -41,7 +51,7 @@ class Fields_t {
   static constexpr int kMax = 16;
   uint8_t mWidth[kMax] = {};
   uint8_t mStart[kMax] = {};
-  uint8_t mBytes[kMax * 8] = {};
+  uint8_t mBytes[kMax * 8 + 8] = {};  // the first mSize filled by Read
   unsigned mSize = 0;
   int mCount = 0;
   bool mBad = false;

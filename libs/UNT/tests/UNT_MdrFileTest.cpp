@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,50 @@ TEST(MdbMdrFile, WriterPutsDescriptorsAtTheirOffsets) {
   EXPECT_EQ(3u, folder.Area().cntry_zone.cnt);
   EXPECT_EQ(77u, folder.Area().lloc2_end);
   EXPECT_EQ(std::string(", "), folder.Area().bloom_delims);
+}
+
+// Reads of an open index come from small blocks the work area keeps: random reads and
+// text reads of every size, across block ends, at the file's end and past it, interleaved
+// so that blocks are replaced, give what the file's bytes give read directly.
+TEST(MdbMdrFile, BufferedReadsGiveTheFileBytes) {
+  tlx::mapbuild::mdr::Product_t p;
+  p.mapIds = {1};
+  std::mt19937 random(123);
+  for (int i = 0; i < 700; ++i) p.names.push_back(std::string(1 + random() % 40, static_cast<char>('A' + i % 26)));
+  Bytes const file = tlx::mapbuild::mdr::Build(p);
+  ASSERT_GT(file.size(), 8000u);
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(file));
+  MDB_mdr_work_area_type const* wa = &folder.Area();
+  uint64_t const size = file.size();
+  for (int i = 0; i < 5000; ++i) {
+    uint64_t const at = random() % 4 == 0 ? size - random() % 600 : random() % (size + 100);
+    uint32_t const count = random() % 8 == 0 ? random() % 1200 : random() % 48;
+    std::vector<uint8_t> got(count + 1, 0xEE);
+    if (random() % 2 == 0) {
+      bool const inside = at + count <= size;
+      ASSERT_EQ(inside ? 0u : 1u, mdb_mdr_read(wa, at, got.data(), count)) << at << " " << count;
+      if (inside) ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, count)) << at << " " << count;
+      continue;
+    }
+    // A text: up to its NUL or count bytes, all of which must lie in the file.
+    uint64_t end = at;
+    while (end < at + count && end < size && file[end] != 0) ++end;
+    bool const terminated = end < at + count && end < size;
+    bool const inside = count == 0 || terminated || at + count <= size;  // nothing to read for 0
+    uint64_t const copied = terminated ? end - at + 1 : count;
+    ASSERT_EQ(inside ? 0u : 1u, mdb_mdr_read_text(wa, at, reinterpret_cast<char*>(got.data()), count)) << at;
+    if (inside) ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, copied)) << at << " " << count;
+  }
+  // Closing empties the blocks: a new index of other bytes in the same work area reads its own.
+  Bytes other = file;
+  for (std::size_t i = 1000; i < other.size(); ++i) other[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_EQ(0u, folder.Open(other));
+  for (uint64_t at = 1000; at + 16 <= other.size(); at += 509) {
+    uint8_t got[16] = {};
+    ASSERT_EQ(0u, mdb_mdr_read(wa, at, got, 16));
+    ASSERT_EQ(0, std::memcmp(got, other.data() + at, 16)) << at;
+  }
 }
 
 }  // namespace unt_mdr_file_test

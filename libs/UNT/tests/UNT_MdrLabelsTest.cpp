@@ -4,10 +4,13 @@
 // labels of a city with its state and country.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "MDB_Labels.h"
 #include "MDB_MdrFile.h"
+#include "MDB_Text.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "TLX_SearchIndex.h"
@@ -216,6 +219,48 @@ TEST(MdbMdrLabels, FlaggedCityTakesItsStateThroughItsRegionSpelling) {
   // A map that the spelling's state lists do not cover.
   EXPECT_EQ(3u, MDB_mdr_get_city_st_cntry(index.Wa(), 2, 5, &city, &state, &country, true));
   EXPECT_EQ(p.cities[4].mapLabel, city);
+}
+
+// A name read as an index label (kind 6) gives what the full clean-up gives: control bytes
+// made spaces, the label options, then (unless the code page is kept) the wide form in the
+// whole buffer, for plain and marked names, Latin and longer names, in both code pages and
+// buffers from a few characters up.
+TEST(MdbMdrLabels, NamesReadAsTheFullCleanUpGivesThem) {
+  std::vector<std::string> const names = {
+      "PLAIN NAME", "A\x1D" "B", "C\x1E" "D", "E\x1B" "F", "G\x1C" "H\x1F" "I", "CAF\xC9 \xE9T\xC9",
+      "A\x08" "B\x7F" "C", "\x02" "SHIELD", std::string(100, 'L'), std::string(90, 'M') + "\xE9\xE9", "", "Z"};
+  for (uint16_t code_page : {1252, 65001}) {
+    mdr::Product_t p;
+    p.mapIds = {1};
+    p.names = names;
+    Opened_t index(p);
+    ASSERT_EQ(0u, index.status);
+    index.Wa()->code_page = code_page;  // as a header of that code page gives it
+    std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (uint32_t size : {8u, 13u, 40u, 256u, 300u, 600u}) {
+        for (uint32_t options : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}, unsigned{MDB_LBL_SECOND_ONLY}}) {
+          // The full clean-up on the name's bytes as the label area holds them.
+          std::vector<char> expected(size, 'x');
+          std::string const raw = names[i].substr(0, size - 1);
+          std::memcpy(expected.data(), raw.c_str(), raw.size() + 1);
+          for (std::size_t k = 0; k < raw.size(); ++k) {
+            auto const b = static_cast<uint8_t>(expected[k]);
+            if ((b >= 8 && b <= 26) || b == 127) expected[k] = ' ';
+          }
+          mdb_lbl_apply_options(nullptr, expected.data(), size, options & ~MDB_MDR_LBL_NO_CONVERSION);
+          std::vector<char> got(size, 'x');
+          ASSERT_EQ(0u, MDB_mdr_get_lbl(index.Wa(), &offsets[i], 6, got.data(), size, options));
+          if (options & MDB_MDR_LBL_NO_CONVERSION) {
+            EXPECT_EQ(std::string(expected.data()), std::string(got.data())) << i << " " << size;
+          } else {
+            mdb_cnvt_str_to_sys_frmt(expected.data(), size, code_page);
+            EXPECT_EQ(expected, got) << code_page << " " << i << " " << size << " " << options;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace unt_mdr_labels_test
