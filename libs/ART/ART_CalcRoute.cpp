@@ -37,6 +37,8 @@ void Prepare(MDB_rte_srch_wa_type& req, scposn_type const& start, scposn_type co
   req.map_nod_ud = callbacks.findMapsData;
   req.progress_cb = callbacks.progress;
   req.progress_ud = callbacks.progressData;
+  req.jcv_cb = callbacks.jcvMaps;
+  req.jcv_ud = callbacks.jcvMapsData;
   MDB_create_rte_nod_wa(&req.start_nod_wa);
   MDB_create_rte_nod_wa(&req.goal_nod_wa);
 }
@@ -90,7 +92,8 @@ bool SearchLine(mpl::Map_t const& baseMap, geo::Polyline_t const& line, MDB_rte_
 }
 
 RouteCallbacks_t Callbacks(MDB_rte_map_enum_cb_type routeMaps, RTE_map_nod_cb_type findMaps,
-                           mpl::MapCachingIntf_t const& maps, RTE_progress_cb_type progress, void* user) {
+                           mpl::MapCachingIntf_t const& maps, RTE_progress_cb_type progress, void* user,
+                           JcvMapsCallback_t jcvMaps) {
   RouteCallbacks_t callbacks;
   callbacks.routeMaps = routeMaps;
   callbacks.routeMapsData = user;
@@ -98,6 +101,8 @@ RouteCallbacks_t Callbacks(MDB_rte_map_enum_cb_type routeMaps, RTE_map_nod_cb_ty
   callbacks.findMapsData = const_cast<mpl::MapCachingIntf_t*>(&maps);
   callbacks.progress = progress;
   callbacks.progressData = user;
+  callbacks.jcvMaps = jcvMaps;
+  callbacks.jcvMapsData = user;
   return callbacks;
 }
 
@@ -160,14 +165,14 @@ void FollowLineConfig(MDB_rte_cfg_type& cfg) {
 
 AutoRoute_t CalcRoute(mpl::Map_t const& baseMap, bool firstLeg, geo::Position_t const& start,
                       geo::Position_t const& goal, MDB_rte_cfg_type& cfg, bool /*useStartHeading*/,
-                      MDB_rte_map_enum_cb_type routeMaps, RTE_map_nod_cb_type findMaps, JcvMapsCallback_t /*jcvMaps*/,
+                      MDB_rte_map_enum_cb_type routeMaps, RTE_map_nod_cb_type findMaps, JcvMapsCallback_t jcvMaps,
                       mpl::MapCachingIntf_t const& maps, RTE_progress_cb_type progress, void* user, uint32_t radius,
                       MDB_nrst_linfo_type const* /*nearestLine*/, uint32_t /*goalValue*/) {
   scposn_type from{}, to{};
   from.cvt(start);
   to.cvt(goal);
   MDB_rte_srch_wa_type req;
-  RouteCallbacks_t const callbacks = art_calc_route::Callbacks(routeMaps, findMaps, maps, progress, user);
+  RouteCallbacks_t const callbacks = art_calc_route::Callbacks(routeMaps, findMaps, maps, progress, user, jcvMaps);
   if (!art_calc_route::SearchPositions(baseMap, from, to, cfg, callbacks, radius, cfg.max_lvl != 0, req) ||
       req.rte == nullptr)
     return AutoRoute_t();
@@ -176,11 +181,11 @@ AutoRoute_t CalcRoute(mpl::Map_t const& baseMap, bool firstLeg, geo::Position_t 
 }
 
 AutoRoute_t CalcRoute(mpl::Map_t const& baseMap, bool firstLeg, geo::Polyline_t const& line, MDB_rte_cfg_type& cfg,
-                      MDB_rte_map_enum_cb_type routeMaps, RTE_map_nod_cb_type findMaps, JcvMapsCallback_t /*jcvMaps*/,
+                      MDB_rte_map_enum_cb_type routeMaps, RTE_map_nod_cb_type findMaps, JcvMapsCallback_t jcvMaps,
                       mpl::MapCachingIntf_t const& maps, RTE_progress_cb_type progress, void* user,
                       uint32_t /*goalValue*/) {
   MDB_rte_srch_wa_type req;
-  RouteCallbacks_t const callbacks = art_calc_route::Callbacks(routeMaps, findMaps, maps, progress, user);
+  RouteCallbacks_t const callbacks = art_calc_route::Callbacks(routeMaps, findMaps, maps, progress, user, jcvMaps);
   if (!art_calc_route::SearchLine(baseMap, line, cfg, callbacks, cfg.max_lvl != 0, true, req) || req.rte == nullptr)
     return AutoRoute_t();
   return AutoRoute_t(firstLeg, *req.rte, cfg.vehicle_kind, maps);

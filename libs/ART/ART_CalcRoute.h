@@ -64,6 +64,8 @@ struct RouteCallbacks_t {
   void* findMapsData = nullptr;
   RTE_progress_cb_type progress = nullptr;
   void* progressData = nullptr;
+  JcvMapsCallback_t jcvMaps = nullptr;  // the product's junction-view file for the manoeuvres
+  void* jcvMapsData = nullptr;
 };
 
 // The search between two positions. The route record, or null for no route (the engine found

@@ -25,7 +25,7 @@ unsigned Find(MDB_rte_srch_wa_type* s, MDB_work_area_tag_type* base_wa, void* bu
               RTE_attempt_report_type* /*report*/, void* /*ud*/) {
   return MDB_find_route(&s->start_nod_wa, &s->start_goal, &s->goal_nod_wa, &s->dest_goal, base_wa, buf, size, s->cfg,
                         &s->stats, s->map_nod_cb, s->map_nod_ud, s->progress_cb, s->progress_ud, s->dyn_cost_cb,
-                        s->dyn_cost_ud, s->dyn_cost2_cb, s->dyn_cost2_ud, s->money_wa, nullptr, nullptr, nullptr,
+                        s->dyn_cost_ud, s->dyn_cost2_cb, s->dyn_cost2_ud, s->money_wa, s->jcv_cb, s->jcv_ud, nullptr,
                         nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s->round_trip_wa);
 }
 

@@ -44,6 +44,8 @@ struct MDB_rte_srch_wa_type {
   void* dyn_cost_ud = nullptr;
   RTE_dyn_cost_cb_type dyn_cost2_cb = nullptr;
   void* dyn_cost2_ud = nullptr;
+  MDB_jcv_file_cb_type jcv_cb = nullptr;  // the junction-view files, passed on to the finder
+  void* jcv_ud = nullptr;
   uint8_t tune_by_dist = 0;
   MDB_rte_monetary_cost_wa_t* money_wa = nullptr;
   MDB_rte_round_trip_wa_type* round_trip_wa = nullptr;

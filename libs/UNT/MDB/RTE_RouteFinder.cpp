@@ -436,6 +436,8 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->cfg = cfg;
   wa->stats = a->stats;
   wa->money_wa = a->money;
+  wa->jcv_cb = a->jcv_cb;
+  wa->jcv_ud = a->jcv_ud;
   wa->map_nod_cb = a->map_nod_cb;
   wa->map_nod_ud = a->map_nod_ud;
   wa->dyn_cost_fn = a->dyn_cost_cb;
@@ -635,7 +637,7 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                         MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_nod_cb_type map_nod_cb,
                         void* map_nod_ud, RTE_progress_cb_type progress_cb, void* progress_ud,
                         RTE_dyn_cost_cb_type dyn_cost_cb, void* dyn_cost_ud, RTE_dyn_cost_cb_type dyn_cost2_cb,
-                        void* dyn_cost2_ud, MDB_rte_monetary_cost_wa_t* money, RTE_host_cb_type jcv_cb, void* jcv_ud,
+                        void* dyn_cost2_ud, MDB_rte_monetary_cost_wa_t* money, MDB_jcv_file_cb_type jcv_cb, void* jcv_ud,
                         MDB_g2s_file_op_cb_info_type const* g2s, uint32_t* pref_store, uint8_t pref_opt,
                         MDB_route_log_wa_type* log_wa, RTE_host_cb_type time_cb, void* time_ud,
                         RTE_host_cb_type file_open_cb, void* file_open_ud, RTE_host_cb_type hndl_open_cb,

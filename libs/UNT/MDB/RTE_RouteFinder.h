@@ -23,6 +23,7 @@ struct MDB_rte_round_trip_wa_type;
 struct RTE_dyn_cost_rec_type;
 struct RTE_wa_type;
 struct RTE_srch_wa_type;
+struct MDB_jcv_wa_type;
 
 // Progress and cancel: (event, id, id, percent, user); 0 cancels.
 using RTE_progress_cb_type = uint8_t (*)(uint8_t event, uint32_t id1, uint32_t id2, uint8_t percent, void* ud);
@@ -30,6 +31,9 @@ using RTE_dyn_cost_cb_type = uint32_t (*)(RTE_dyn_cost_rec_type const* rec, void
 // Callbacks the finder only hands on to services outside this build (junction views, time,
 // side files, host handles).
 using RTE_host_cb_type = void (*)();
+// The caller's enumerator of junction-view files (as declared with the junction-view reader):
+// first 1 opens the first file into the work area, 0 the next; 3 when there is none.
+using MDB_jcv_file_cb_type = uint32_t (*)(uint8_t first, MDB_jcv_wa_type* wa, void* user);
 
 // The calculation work area's nominal size: smaller buffers are refused with 2.
 constexpr uint32_t kRteWaNominalSize = 23784;
@@ -69,7 +73,7 @@ struct RTE_find_route_args_type {
   RTE_dyn_cost_cb_type dyn_cost2_cb = nullptr;
   void* dyn_cost2_ud = nullptr;
   MDB_rte_monetary_cost_wa_t* money = nullptr;
-  RTE_host_cb_type jcv_cb = nullptr;
+  MDB_jcv_file_cb_type jcv_cb = nullptr;
   void* jcv_ud = nullptr;
   MDB_g2s_file_op_cb_info_type const* g2s = nullptr;
   uint32_t* pref_store = nullptr;
@@ -96,7 +100,7 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                         MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_nod_cb_type map_nod_cb,
                         void* map_nod_ud, RTE_progress_cb_type progress_cb, void* progress_ud,
                         RTE_dyn_cost_cb_type dyn_cost_cb, void* dyn_cost_ud, RTE_dyn_cost_cb_type dyn_cost2_cb,
-                        void* dyn_cost2_ud, MDB_rte_monetary_cost_wa_t* money, RTE_host_cb_type jcv_cb, void* jcv_ud,
+                        void* dyn_cost2_ud, MDB_rte_monetary_cost_wa_t* money, MDB_jcv_file_cb_type jcv_cb, void* jcv_ud,
                         MDB_g2s_file_op_cb_info_type const* g2s, uint32_t* pref_store, uint8_t pref_opt,
                         MDB_route_log_wa_type* log_wa, RTE_host_cb_type time_cb, void* time_ud,
                         RTE_host_cb_type file_open_cb, void* file_open_ud, RTE_host_cb_type hndl_open_cb,

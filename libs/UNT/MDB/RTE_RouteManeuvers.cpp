@@ -122,6 +122,8 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
     b.cur_map_id = wa->stop_map_ctx->map_id;
   }
   b.jump_node = jump_node;
+  b.jcv_cb = wa->jcv_cb;
+  b.jcv_ud = wa->jcv_ud;
   b.node_bits = wa->cfg->node_index_bits != 0 ? wa->cfg->node_index_bits : 24;
   b.start_link = start->lnk;
   b.start_node_a = start->node_a, b.start_node_b = start->node_b;

@@ -19,6 +19,7 @@ struct MDB_rte_cfg_type;
 struct MDB_rte_nod_wa_type;
 struct MDB_work_area_tag_type;
 struct RTE_avoid_readers_type;
+struct MDB_jcv_wa_type;
 struct RTE_dyn_cost_rec_type;
 struct MDB_adj_node_info_type;
 struct MDB_lnk_kind_reader_type;
@@ -144,6 +145,9 @@ struct RTE_wa_type {
   // collected), the speed-correction switch (the correction service is a stub here, so the
   // finder always clears it) and the historic-traffic switch that the compaction consults.
   MDB_rte_monetary_cost_wa_t* money_wa = nullptr;
+  // The caller's junction-view files, handed to the manoeuvre builder (null: none).
+  uint32_t (*jcv_cb)(uint8_t first, MDB_jcv_wa_type* wa, void* user) = nullptr;
+  void* jcv_ud = nullptr;
   uint8_t spd_corr_on = 0;
   uint8_t htf_opt1 = 0;
   // Laid out by the route finder: the aligned buffer and its usable length, the speed ratio

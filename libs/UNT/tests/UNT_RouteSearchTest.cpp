@@ -25,6 +25,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteStart.h"
@@ -634,6 +635,29 @@ TEST_F(CalcRouteT_t, TurnsAtTJunctionsAndTheTotals) {
   EXPECT_GE(r->dist, 3u * 140) << "three blocks, less the part of the first, plus the part of the last";
   EXPECT_LE(r->dist, 4u * 160);
   EXPECT_GT(r->time, r->first_time);
+}
+
+// The request's junction-view files reach the manoeuvres: the enumerator is asked, with the
+// request's user data, when the route's map is looked up in them; without a file the route's
+// manoeuvres stay as they are.
+TEST_F(CalcRouteT_t, TheRequestsJunctionViewFilesAreAskedForTheRoutesMap) {
+  struct Asked_t {
+    int first = 0, next = 0;
+  } asked;
+  mReq.start_posn = Near(0);
+  mReq.goal_posn = Near(9);
+  mReq.jcv_cb = [](uint8_t first, MDB_jcv_wa_type*, void* user) -> uint32_t {
+    auto* a = static_cast<Asked_t*>(user);
+    ++(first ? a->first : a->next);
+    return 3;
+  };
+  mReq.jcv_ud = &asked;
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  EXPECT_GE(asked.first, 1);
+  std::vector<std::pair<uint32_t, int>> const want = {
+      {mNodeIds[1], RTE_MNVR_LEFT}, {mNodeIds[5], 0}, {mNodeIds[9], RTE_MNVR_RIGHT}};
+  EXPECT_EQ(Manoeuvres(), want);
+  for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i) EXPECT_FALSE(mReq.rte->links[i].nl_flags & kRteNlJcv);
 }
 
 // The square of nodes 1, 2, 6 and 5 as a roundabout (one way, anticlockwise seen from
