@@ -149,8 +149,23 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
   enum { kText, kTag, kLength, kTrail } state = kText;
   uint32_t i = 0;
   unsigned status = MDB_FAIL;
-  for (; i < bytes.size(); ++i) {
-    uint8_t const b = bytes[i];
+  uint8_t const* const data = bytes.data();
+  uint32_t const n = static_cast<uint32_t>(bytes.size());
+  for (; i < n; ++i) {
+    if (state == kText && dbcs_cp == 0) {
+      // A run of plain text bytes in one tight loop, over locals (the text's stores may alias
+      // anything); the byte that ends the run is taken by the steps below.
+      uint32_t len = d.len;
+      while (i < n && len + 1 < cap) {
+        uint8_t const c = data[i];
+        if (c == 0 || c == 0x07) break;
+        out[len++] = static_cast<char>(Hidden(c) ? 0x20 : c);
+        ++i;
+      }
+      d.len = len;
+      if (i == n) break;
+    }
+    uint8_t const b = data[i];
     if (state == kTag) {
       d.esc[d.nesc - 1] = {b, static_cast<uint8_t>(b >> 6)};
       state = b < 64 ? kLength : kText;
