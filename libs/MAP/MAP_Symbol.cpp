@@ -193,7 +193,7 @@ bool FillFlatPointStyles() {
       if (inserted.first->second >= symbol_flat::gcMaxRows) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
       std::copy(row.begin(), row.end(), gTable.rows[inserted.first->second]);
     }
-    gTable.rowOf[type] = inserted.first->second;
+    gTable.rowOf[type] = gTable.rows[inserted.first->second];
   }
   symbol_flat::gReady.store(true, std::memory_order_release);
   return true;

@@ -37,8 +37,9 @@ namespace symbol_flat {
 constexpr unsigned gcTypes = 0x200;
 constexpr unsigned gcMaxRows = 128;
 struct Table_t {
-  // By type; entry gcTypes: the outer default row.
-  uint16_t rowOf[gcTypes + 1];
+  // By type, the row itself (one load less than a row number); entry gcTypes: the outer
+  // default row.
+  int16_t const* rowOf[gcTypes + 1];
   int16_t rows[gcMaxRows][256];
 };
 extern Table_t gTable;
@@ -57,7 +58,7 @@ int PlainLookup(unsigned short type, unsigned char subtype);
 inline int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
   if (!symbol_flat::gReady.load(std::memory_order_acquire)) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
   unsigned const t = type < symbol_flat::gcTypes ? type : symbol_flat::gcTypes;
-  return symbol_flat::gTable.rows[symbol_flat::gTable.rowOf[t]][subtype];
+  return symbol_flat::gTable.rowOf[t][subtype];
 }
 // The index in the NOAA or the IALA buoy and light table.
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);

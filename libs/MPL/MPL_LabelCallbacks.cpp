@@ -268,7 +268,11 @@ void mdb_cnvt_dpth_str(char*, uint32_t, uint8_t) {}
 
 void mdb_case_fltr(uint16_t code_page, char* text, uint32_t /*size*/) {
   if (text == nullptr) return;
-  mpl::TitleCase(text, win::EncodingFromWindowsCodePage(code_page));
+  // The map code pages of nearly every label first, without the search of the encoding table.
+  unsigned int const encoding = code_page == 1252    ? win::gcEncodingWindowsLatin1
+                                : code_page == 65001 ? win::gcEncodingUtf8
+                                                     : win::EncodingFromWindowsCodePage(code_page);
+  mpl::TitleCase(text, encoding);
 }
 
 char const* mdb_get_generic_area_lbl(uint16_t type, uint8_t subtype) {

@@ -89,6 +89,52 @@ PackedWords_t const& PackedAcronyms() {
   return words;
 }
 
+// Both word lists as one open-addressing table of packed words (see PackedWords_t), for the
+// ASCII title case: a word is looked up once for both lists, most words in one probe that
+// meets an empty slot (0 is no packed word: characters are never 0).
+class WordTable_t {
+ public:
+  enum : uint8_t { kTrivial = 1, kAcronym = 2 };
+  WordTable_t() {
+    Insert(TrivialWords(), kTrivial);
+    Insert(Acronyms(), kAcronym);
+  }
+  // The lists the packed word is on (kTrivial, kAcronym), 0 for none.
+  uint8_t Find(uint64_t key) const {
+    for (unsigned i = Slot(key);; i = (i + 1) & (kSlots - 1)) {
+      if (mKeys[i] == key) return mKinds[i];
+      if (mKeys[i] == 0) return 0;
+    }
+  }
+
+ private:
+  static constexpr unsigned kSlots = 128;
+  static unsigned Slot(uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 57); }
+  void Insert(std::set<std::wstring, std::less<>> const& words, uint8_t kind) {
+    for (std::wstring const& w : words) {
+      if (w.empty() || w.size() > 8) continue;
+      uint64_t key = 0;
+      bool ascii = true;
+      for (wchar_t c : w) {
+        ascii = ascii && c > 0 && c < 0x80;
+        key = key << 8 | static_cast<uint64_t>(c & 0x7F);
+      }
+      if (!ascii) continue;
+      unsigned i = Slot(key);
+      while (mKeys[i] != 0 && mKeys[i] != key) i = (i + 1) & (kSlots - 1);
+      mKeys[i] = key;
+      mKinds[i] = static_cast<uint8_t>(mKinds[i] | kind);
+    }
+  }
+  uint64_t mKeys[kSlots] = {};
+  uint8_t mKinds[kSlots] = {};
+};
+
+WordTable_t const& AsciiWordTable() {
+  static WordTable_t const table;
+  return table;
+}
+
 // ASCII characters are classified and mapped here directly (as ICU maps them), by a table;
 // the rest goes through glo's ICU-based classes and case mappings.
 enum : uint8_t { kAsciiWord = 1, kAsciiLetter = 2, kAsciiDigit = 4 };
@@ -164,35 +210,35 @@ void Apply(Char_t* text, std::size_t n) {
   }
 }
 
-// Apply for a text of ASCII bytes only, in place: the same rules over the class table,
-// each word packed once for both lists.
+// Apply for a text of ASCII bytes only, in place: the same rules over the class table, each
+// word packed while it is scanned and looked up once for both lists.
 void ApplyAscii(char* text, std::size_t n) {
-  auto const cls = [text](std::size_t i) { return kAsciiClasses[static_cast<unsigned char>(text[i])]; };
+  WordTable_t const& lists = AsciiWordTable();
+  auto const cls = [](char c) { return kAsciiClasses[static_cast<unsigned char>(c)]; };
   auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   auto const upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   bool seen_long = false;
   bool first_word = true;
   std::size_t i = 0;
   while (i < n) {
-    if ((cls(i) & kAsciiWord) == 0) {
+    uint8_t const first = cls(text[i]);
+    if ((first & kAsciiWord) == 0) {
       ++i;
       continue;
     }
+    // The word's end and its packed form (bytes shifted out of a longer word are lost; such
+    // a word is on no list).
+    uint64_t key = static_cast<unsigned char>(text[i]);
     std::size_t end = i + 1;
-    while (end < n && (cls(end) & kAsciiWord) != 0) ++end;
+    while (end < n && (cls(text[end]) & kAsciiWord) != 0) key = key << 8 | static_cast<unsigned char>(text[end++]);
     char* word = text + i;
     std::size_t const len = end - i;
     if (seen_long || len >= 2) {
       seen_long = true;
-      // Words of up to eight characters can be on a list (ASCII characters are never 0).
-      uint64_t key = 0;
-      bool const packed = len <= 8;
-      if (packed) {
-        for (std::size_t k = 0; k < len; ++k) key = key << 8 | static_cast<unsigned char>(word[k]);
-      }
-      if (!first_word && packed && PackedTrivialWords().ContainsKey(key)) {
+      uint8_t const on = len <= 8 ? lists.Find(key) : 0;
+      if (!first_word && (on & WordTable_t::kTrivial) != 0) {
         for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
-      } else if (packed && PackedAcronyms().ContainsKey(key)) {
+      } else if ((on & WordTable_t::kAcronym) != 0) {
         // kept as written
       } else if (len >= 2 && word[0] == 'M' && word[1] == 'C') {
         word[1] = 'c';
@@ -200,10 +246,10 @@ void ApplyAscii(char* text, std::size_t n) {
           word[2] = upper(word[2]);
           for (std::size_t k = 3; k < len; ++k) word[k] = lower(word[k]);
         }
-      } else if ((cls(i) & kAsciiLetter) != 0) {
+      } else if ((first & kAsciiLetter) != 0) {
         word[0] = upper(word[0]);
         for (std::size_t k = 1; k < len; ++k) word[k] = lower(word[k]);
-      } else if ((cls(i) & kAsciiDigit) != 0) {
+      } else if ((first & kAsciiDigit) != 0) {
         for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
       }
     }
@@ -224,10 +270,11 @@ void TitleCase(char* text, unsigned int const& encoding) {
   if (text == nullptr || *text == 0) return;
   if (encoding != win::gcEncodingWindowsLatin1 && encoding != win::gcEncodingUtf8) return;
   std::size_t const n = std::strlen(text);
-  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte.
-  bool ascii = true;
-  for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-  if (ascii) {
+  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte (the
+  // test ORs every byte, without an early exit, so that it runs over whole vectors).
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < n; ++i) high = static_cast<unsigned char>(high | static_cast<unsigned char>(text[i]));
+  if (high < 0x80) {
     mpl_titlecase::ApplyAscii(text, n);
     return;
   }
@@ -251,6 +298,7 @@ void TitleCase(wchar_t* text, unsigned int const& /*encoding*/) {
 void InitializeStringTables() {
   (void)mpl_titlecase::PackedTrivialWords();
   (void)mpl_titlecase::PackedAcronyms();
+  (void)mpl_titlecase::AsciiWordTable();
 }
 
 }  // namespace mpl

@@ -63,7 +63,12 @@ TEST(MplTitleCase, NarrowAsciiTextsMatchTheWideForm) {
   InitializeStringTables();
   char const* const pieces[] = {"A",  "AND", "OF", "THE", "MCAS", "NE", "MCDONALD", "MC", "O'NEIL", "1ST",
                                 "ST", "x",   "mAIN", "12", "'",   "-",  " ",  "  ",   "\t",     ".",
-                                "ROAD", "usa", "USA", "LA", "ab3C", "Z"};
+                                "ROAD", "usa", "USA", "LA", "ab3C", "Z",
+                                // Every word of both lists, and words that differ from one
+                                // by a character or its length.
+                                "TO", "O", "AT", "DE", "LE", "AAA", "AMC", "KFC", "AFB", "AAF", "NAS", "NW", "SW",
+                                "SE", "US", "AF", "EAFF", "NAWS", "TGI", "NAF", "EAF", "MCAGCC", "AA", "THEE",
+                                "MCAGCCX", "KF", "Usa", "TGIF", "ABCDEFGHI", "NAWSNAWS"};
   uint32_t state = 7;
   auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
   for (int i = 0; i < 2000; ++i) {

@@ -149,8 +149,23 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
   enum { kText, kTag, kLength, kTrail } state = kText;
   uint32_t i = 0;
   unsigned status = MDB_FAIL;
-  for (; i < bytes.size(); ++i) {
-    uint8_t const b = bytes[i];
+  uint8_t const* const data = bytes.data();
+  uint32_t const n = static_cast<uint32_t>(bytes.size());
+  for (; i < n; ++i) {
+    if (state == kText && dbcs_cp == 0) {
+      // A run of plain text bytes in one tight loop, over locals (the text's stores may alias
+      // anything); the byte that ends the run is taken by the steps below.
+      uint32_t len = d.len;
+      while (i < n && len + 1 < cap) {
+        uint8_t const c = data[i];
+        if (c == 0 || c == 0x07) break;
+        out[len++] = static_cast<char>(Hidden(c) ? 0x20 : c);
+        ++i;
+      }
+      d.len = len;
+      if (i == n) break;
+    }
+    uint8_t const b = data[i];
     if (state == kTag) {
       d.esc[d.nesc - 1] = {b, static_cast<uint8_t>(b >> 6)};
       state = b < 64 ? kLength : kText;
@@ -557,6 +572,25 @@ void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t s
   using namespace mdb_labels;
   if (text == nullptr || size == 0) return;
   text[size - 1] = 0;
+  // Most texts hold no code (bytes 1 to 0x1F): two passes over whole vectors find that, and
+  // then only the steps that change a text without codes run (the separator and the short
+  // forms find nothing; the elevation and depth forms are asked as below).
+  {
+    std::size_t const n = std::strlen(text);
+    unsigned codes = 0;
+    for (std::size_t i = 0; i < n; ++i) codes += static_cast<uint8_t>(text[i]) < 0x20;
+    if (codes == 0) {
+      if ((flags & MDB_LBL_BOTH_PARTS) == 0 && (flags & MDB_LBL_SECOND_ONLY)) text[0] = 0;
+      if (flags & MDB_LBL_ELEVATION) {
+        mdb_cnvt_elev_str(text, size, (flags & MDB_LBL_SHORT) == 0);
+      } else if (flags & MDB_LBL_DEPTH) {
+        mdb_cnvt_dpth_str(text, size, (flags & MDB_LBL_SHORT) == 0);
+      } else if ((flags & MDB_LBL_SHORT) == 0 && (flags & MDB_LBL_AFTER_SHORT)) {
+        text[0] = 0;
+      }
+      return;
+    }
+  }
   // 1. The two parts around the separator.
   if ((flags & MDB_LBL_BOTH_PARTS) == 0) {
     if (char* sep = std::strchr(text, 0x1D)) {

@@ -165,7 +165,16 @@ TEST_F(UntLabels, Options) {
                         Case{route, 0, " I 5 WORD"}, Case{route, MDB_LBL_SHORT, "I 5"},
                         Case{route, MDB_LBL_AFTER_SHORT, " WORD"}, Case{"A\x1b" "B\x1c" "C", 0, "ABC"},
                         Case{"A\x1b" "B\x1c" "C", MDB_LBL_SHORT, "B"}, Case{"TAB\tHERE\x7f", 0, "TAB HERE "},
-                        Case{"MAIN ST", MDB_LBL_TITLE_CASE, "MAIN ST"}}) {
+                        Case{"MAIN ST", MDB_LBL_TITLE_CASE, "MAIN ST"},
+                        // A text without codes under every form.
+                        Case{"ONE", MDB_LBL_SECOND_ONLY | MDB_LBL_BOTH_PARTS, "ONE"}, Case{"ONE", MDB_LBL_SHORT, "ONE"},
+                        Case{"ONE", MDB_LBL_AFTER_SHORT, ""}, Case{"ONE", MDB_LBL_SHORT | MDB_LBL_AFTER_SHORT, "ONE"},
+                        Case{"ONE", MDB_LBL_SHIELD_TEXT, "ONE"}, Case{"ONE", MDB_LBL_SHIELD_MARKER, "ONE"},
+                        Case{"ONE", MDB_LBL_EMBEDDED_ELEVATIONS, "ONE"}, Case{"ONE", MDB_LBL_EMBEDDED_DEPTHS, "ONE"},
+                        Case{"ONE", MDB_LBL_ELEVATION | MDB_LBL_AFTER_SHORT, "ONE"},
+                        Case{"ONE", MDB_LBL_DEPTH | MDB_LBL_SECOND_ONLY, ""}, Case{"\x80\xff ONE", 0, "\x80\xff ONE"},
+                        Case{"ONE\x1d", MDB_LBL_SECOND_ONLY, ""}, Case{"ONE\x1d", 0, "ONE"}, Case{"A\x1f" "B", MDB_LBL_EMBEDDED_ELEVATIONS, "A\x1f" "B"},
+                        Case{"A\x1e" "B", MDB_LBL_EMBEDDED_DEPTHS, "A B"}, Case{"A\x01" "B", 0, "A\x01" "B"}}) {
     OpenWith(9, EncodeLabel(c.stored, 9));
     EXPECT_EQ(Text(1, c.flags), c.text) << c.flags;
   }
@@ -370,7 +379,15 @@ TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
     refs.clear();
     for (std::string const& t : texts) refs.push_back(section.Add(t));
     Open(LabelTile(encoding, section.Data()));
-    for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(Text(refs[i]), texts[i]) << i;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      ASSERT_EQ(Text(refs[i]), texts[i]) << i;
+      // Cut to the buffer: the text's first size - 1 bytes.
+      for (uint32_t size : {7u, 2u}) {
+        std::string text;
+        ASSERT_EQ(Read(refs[i], text, 0, size, nullptr), 0u) << i << " in " << size;
+        ASSERT_EQ(text, texts[i].substr(0, size - 1)) << i << " in " << size;
+      }
+    }
   }
   // Complete codes: a chain of 1 to d bits, the other R symbols (the zero byte last) at
   // d + e - 1 and d + e bits, 2^e the least power of two not below R.
