@@ -94,7 +94,8 @@ if [ -f scripts/check-standalone.py ]; then
   phase standalone env TLX_STANDALONE_CACHE="$work/standalone-cache" \
     python3 scripts/check-standalone.py -j "$cores" "${marker[@]}" "$build"
 fi
-phase tests ctest --test-dir "$build" -j "$cores" --timeout 900
+# As many test jobs as scripts/test.sh starts on that many cores (two a core where they are few).
+phase tests ctest --test-dir "$build" -j "$(( cores <= 4 ? cores * 2 : cores + 4 ))" --timeout 900
 # The fuzz targets' compile check that CI runs after the tests (clang, the targets' own sources).
 if [ -f scripts/fuzz.sh ] && grep -q -- --compile-only scripts/fuzz.sh; then
   phase fuzz bash scripts/fuzz.sh --compile-only

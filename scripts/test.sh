@@ -43,8 +43,13 @@ python3 scripts/check-standalone.py -j "$jobs" "$build"
 # user-interface test that lost the processor for too long on a loaded machine) does not stop
 # the run, but it is reported below with its failure, like every failure that stays. The
 # report ends the output, where the log of a user-interface test program cannot bury it.
+# The tests wait about as long as they compute (time-outs, stalls, child processes, a local
+# server's answers), so on a machine of few cores two tests a core keep the cores busy (on two
+# cores of a loaded machine 4 jobs took 495 s where 2 took 872 s: bench/README.md, "Build").
+# Many cores are bounded by the longest test program instead, and get a few jobs more.
+test_jobs=$(( jobs <= 4 ? jobs * 2 : jobs + 4 ))
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2 || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" --timeout 900 --repeat until-pass:2 || status=$?
 python3 scripts/test-failures.py "$build" || true
 [ "$status" -eq 0 ] || exit "$status"
 

@@ -17,7 +17,9 @@ build=${1:-build/tsan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTLX_TSAN=ON -DTLX_SANITIZE=OFF \
   -DTLX_BUILD_TESTS=ON -DTLX_UNITY=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tsan_tests
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 || {
+# Two tests a core where the cores are few, as scripts/test.sh runs its tests: these wait too.
+jobs=$(nproc)
+ctest --test-dir "$build" --output-on-failure -j "$(( jobs <= 4 ? jobs * 2 : jobs + 4 ))" --timeout 600 || {
   status=$?
   python3 scripts/test-failures.py "$build" || true
   exit "$status"

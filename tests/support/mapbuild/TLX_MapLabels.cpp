@@ -208,7 +208,7 @@ Bytes EncodeLabel(std::string const& text, uint8_t encoding) {
       // The end mark, then end codes (48) to fill the last group of four codes.
       codes.push_back(63);
       while (codes.size() % 4 != 0) codes.push_back(48);
-      BitWriter_t w;
+      maplabels::BitWriter_t w;
       for (uint8_t c : codes) w.Put(c, 6);
       return w.Data();
     }
