@@ -561,7 +561,15 @@ TEST(MicImage, TwoCreationsAtOnceRunOneAfterTheOther) {
   EXPECT_TRUE(names1.count(a8 + ".MDR") && names1.count(a8 + ".MD2") && names1.count(a8 + ".SRT"));
   for (auto const& [name, bytes] : one.files) {
     // The trimmed index's header carries the time of its trim.
-    if (name != a8 + ".MDR") EXPECT_EQ(bytes, two.files.at(name)) << name;
+    if (name == a8 + ".MDR") continue;
+    Bytes a = bytes, b = two.files.at(name);
+    // The companion index's header carries the time of its build (bytes 4 to 10: year,
+    // month, day, hour, minute, second), which differs when the two builds straddle a second.
+    if (name == a8 + ".MD2" && a.size() > 10 && b.size() > 10) {
+      std::fill(a.begin() + 4, a.begin() + 11, uint8_t{0});
+      std::fill(b.begin() + 4, b.begin() + 11, uint8_t{0});
+    }
+    EXPECT_EQ(a, b) << name;
   }
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
