@@ -48,17 +48,48 @@ struct FeatureNameSlot_t {
   uint8_t length;   // the name's length + 1, 0: empty slot
   char text[27];    // the name's bytes, not terminated
 };
-constexpr uint32_t kNameSlots = 16384;  // 512 KiB per open index
+// The same for the records the acceptance tests read, by feature number and whether its
+// redirection was followed.
+struct FeatureRecordSlot_t {
+  uint32_t key;  // feature number * 2 + follow, 0: empty slot
+  MDB_mdr_ufeat_type record;
+};
+constexpr uint32_t kNameSlots = 16384;    // 512 KiB per open index
+constexpr uint32_t kRecordSlots = 8192;  // 384 KiB
 constexpr uint32_t kNameTagLabel = 0x80000000u;
 
-FeatureNameSlot_t* NameSlot(MDB_mdr_work_area_type* wa, uint32_t key) {
+struct FeatureMemo_t {
+  FeatureNameSlot_t names[kNameSlots];
+  FeatureRecordSlot_t records[kRecordSlots];
+};
+
+FeatureMemo_t* Memo(MDB_mdr_work_area_type* wa) {
   if (wa->feat_names_off != 0) return nullptr;
-  if (wa->feat_names == nullptr) {
-    wa->feat_names = std::calloc(kNameSlots, sizeof(FeatureNameSlot_t));
-    if (wa->feat_names == nullptr) return nullptr;
+  if (wa->feat_names == nullptr) wa->feat_names = std::calloc(1, sizeof(FeatureMemo_t));
+  return static_cast<FeatureMemo_t*>(wa->feat_names);
+}
+
+FeatureNameSlot_t* NameSlot(MDB_mdr_work_area_type* wa, uint32_t key) {
+  FeatureMemo_t* m = Memo(wa);
+  return m != nullptr ? &m->names[(key * 0x9E3779B1u) >> 18] : nullptr;  // 14 bits: kNameSlots
+}
+
+// Feature n's record (its redirection followed when asked), from the kept records or read.
+unsigned ReadFeatureRecord(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* f, uint32_t n, bool follow) {
+  FeatureMemo_t* m = n < kNameTagLabel ? Memo(wa) : nullptr;
+  if (m == nullptr) return MDB_mdr_get_feat_ex(wa, f, n, follow);
+  uint32_t const key = n * 2 + (follow ? 1 : 0);
+  FeatureRecordSlot_t& slot = m->records[(key * 0x9E3779B1u) >> 19];  // 13 bits: kRecordSlots
+  if (slot.key == key && key != 0) {
+    *f = slot.record;
+    return MDB_OK;
   }
-  uint32_t const h = (key * 0x9E3779B1u) >> 18;  // 14 bits: kNameSlots
-  return static_cast<FeatureNameSlot_t*>(wa->feat_names) + h;
+  unsigned const s = MDB_mdr_get_feat_ex(wa, f, n, follow);
+  if (s == MDB_OK && key != 0) {
+    slot.key = key;
+    slot.record = *f;
+  }
+  return s;
 }
 
 // Copies a kept name into text when the slot holds key and the name fits with room to
@@ -265,7 +296,7 @@ unsigned Accept(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MD
   if (e != nullptr && e->subtypes != 0 && (subtype > 31 || (e->subtypes & (1u << subtype)) == 0)) return MDB_OK;
   MDB_mdr_ufeat_type local;
   MDB_mdr_ufeat_type& f = record != nullptr ? *record : local;
-  if (unsigned const s = MDB_mdr_get_feat_ex(wa, &f, feature, follow)) return s;
+  if (unsigned const s = ReadFeatureRecord(wa, &f, feature, follow)) return s;
   if (!MapPasses(sws, f)) return MDB_OK;
   unsigned code = MDB_OK;
   if (!Locality(wa, sws, f, &code)) return code;

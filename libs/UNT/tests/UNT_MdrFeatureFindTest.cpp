@@ -389,11 +389,12 @@ TEST(UntMdrFeatureFind, LocalityFiltersOfIndexCities) {
 }
 
 
-// The names the search keeps while the index is open answer as reading every name from the
+// The names and records the search keeps while the index is open answer as reading every name from the
 // file does: a generated index of short names (many shared prefixes and repeats) and some
 // too long to be kept, searched with a full name buffer and with one too small for most
-// names, with and without groups; the kept names serve the second and third rounds.
-TEST(UntMdrFeatureFind, KeptNamesAnswerAsTheFileDoes) {
+// names, with and without a map filter and groups; the kept names and records serve the
+// second and third rounds.
+TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
   uint32_t seed = 7;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -421,10 +422,16 @@ TEST(UntMdrFeatureFind, KeptNamesAnswerAsTheFileDoes) {
     std::vector<std::string> out;
     for (uint32_t size : {151u, 5u}) {
       for (uint32_t flags : {0u, uint32_t{MDB_FEAT_SWS_PREFIX}}) {
-        for (bool grouped : {false, true}) {
+        for (int filter = 0; filter < 3; ++filter) {
+          bool const grouped = filter == 2;
+          uint32_t const maps[] = {1, 3};
           for (std::string const& text : texts) {
             Search_t s(flags, grouped ? std::vector<std::pair<uint8_t, uint32_t>>{{3, 0}, {7, 0}}
                                       : std::vector<std::pair<uint8_t, uint32_t>>{});
+            if (filter > 0) {
+              s.sws.maps = maps;
+              s.sws.map_count = 2;
+            }
             s.sws.name_size = size;
             s.sws.name_len = static_cast<uint8_t>(text.size());
             unsigned st = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s.sws, grouped ? 1 : 0);
