@@ -401,7 +401,8 @@ TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
     return seed >> 8;
   };
   std::vector<FeatureSpec_t> features;
-  for (int i = 0; i < 3000; ++i) {
+  // More features than kept slots, so that kept names and records share slots.
+  for (int i = 0; i < 20000; ++i) {
     FeatureSpec_t f;
     uint32_t const length = 1 + next() % (i % 10 == 0 ? 40 : 9);
     for (uint32_t k = 0; k < length; ++k) f.name.push_back(static_cast<char>('A' + next() % 6));
