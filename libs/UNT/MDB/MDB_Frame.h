@@ -400,6 +400,11 @@ struct MDB_mdr_work_area_type {
   void* srch_prg_ctx = nullptr;
   mdb_mdr_name_cache_type city_cache;  // the city spell-find's, invalidated by open and close
   MDB_mdr_feat_cache_type feat_cache;
+  // The feature spell-find's names and records of features it has read, kept while the index
+  // is open (MDB_MdrFeatureFind.cpp; owned, allocated on first use, freed by close). Set
+  // feat_names_off to read every name and record from the file instead.
+  void* feat_names = nullptr;
+  uint8_t feat_names_off = 0;
   // Filled by the reads of a const work area as well.
   mutable mdb_mdr_read_buf_type read_buf;
 };

@@ -1,5 +1,6 @@
 #include "MDB_MdrFeatureFind.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "MDB_Collation.h"
@@ -38,12 +39,90 @@ int Compare(MDB_mdr_work_area_type* wa, char const* a, char const* b, uint32_t e
   return mdb_chr_strncmp_lvls(&wa->srt, a, b, elements, 0);
 }
 
+// Names the search has read, kept while the index is open: the binary searches probe the
+// same features again for every text typed, and each probe otherwise reads a feature record
+// and its label through the file layer. A slot is chosen by the feature number (or the
+// label offset) and holds one short name; longer names are read every time.
+struct FeatureNameSlot_t {
+  uint32_t key;     // the feature number or the label offset, tagged by kind
+  uint8_t length;   // the name's length + 1, 0: empty slot
+  char text[27];    // the name's bytes, not terminated
+};
+// The same for the records the acceptance tests read, by feature number and whether its
+// redirection was followed.
+struct FeatureRecordSlot_t {
+  uint32_t key;  // feature number * 2 + follow, 0: empty slot
+  MDB_mdr_ufeat_type record;
+};
+constexpr uint32_t kNameSlots = 16384;    // 512 KiB per open index
+constexpr uint32_t kRecordSlots = 8192;  // 384 KiB
+constexpr uint32_t kNameTagLabel = 0x80000000u;
+
+struct FeatureMemo_t {
+  FeatureNameSlot_t names[kNameSlots];
+  FeatureRecordSlot_t records[kRecordSlots];
+};
+
+FeatureMemo_t* Memo(MDB_mdr_work_area_type* wa) {
+  if (wa->feat_names_off != 0) return nullptr;
+  if (wa->feat_names == nullptr) wa->feat_names = std::calloc(1, sizeof(FeatureMemo_t));
+  return static_cast<FeatureMemo_t*>(wa->feat_names);
+}
+
+FeatureNameSlot_t* NameSlot(MDB_mdr_work_area_type* wa, uint32_t key) {
+  FeatureMemo_t* m = Memo(wa);
+  return m != nullptr ? &m->names[(key * 0x9E3779B1u) >> 18] : nullptr;  // 14 bits: kNameSlots
+}
+
+// Feature n's record (its redirection followed when asked), from the kept records or read.
+unsigned ReadFeatureRecord(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* f, uint32_t n, bool follow) {
+  FeatureMemo_t* m = n < kNameTagLabel ? Memo(wa) : nullptr;
+  if (m == nullptr) return MDB_mdr_get_feat_ex(wa, f, n, follow);
+  uint32_t const key = n * 2 + (follow ? 1 : 0);
+  FeatureRecordSlot_t& slot = m->records[(key * 0x9E3779B1u) >> 19];  // 13 bits: kRecordSlots
+  if (slot.key == key && key != 0) {
+    *f = slot.record;
+    return MDB_OK;
+  }
+  unsigned const s = MDB_mdr_get_feat_ex(wa, f, n, follow);
+  if (s == MDB_OK && key != 0) {
+    slot.key = key;
+    slot.record = *f;
+  }
+  return s;
+}
+
+// Copies a kept name into text when the slot holds key and the name fits with room to
+// spare, so that the plain read could not have cut it either.
+bool NameFromSlot(FeatureNameSlot_t const* slot, uint32_t key, char* text, uint32_t size) {
+  if (slot == nullptr || slot->length == 0 || slot->key != key) return false;
+  uint32_t const n = slot->length - 1u;
+  if (n + 1 >= size) return false;
+  std::memcpy(text, slot->text, n);
+  text[n] = 0;
+  return true;
+}
+
+// Keeps the name just read into text (size bytes), unless it may have been cut short.
+void NameToSlot(FeatureNameSlot_t* slot, uint32_t key, char const* text, uint32_t size) {
+  if (slot == nullptr) return;
+  size_t const n = ::strnlen(text, size);
+  if (n + 1 >= size || n >= sizeof(slot->text)) return;
+  slot->key = key;
+  slot->length = static_cast<uint8_t>(n + 1);
+  std::memcpy(slot->text, text, n);
+}
+
 // The name of feature n (1-based) in the index code page.
 unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
   if (text == nullptr || size == 0) return MDB_OK;
+  // Only index labels are kept: a map label is read from the feature's tile.
+  FeatureNameSlot_t* slot = (wa->feat.flags & 0x2) != 0 && n < kNameTagLabel ? NameSlot(wa, n) : nullptr;
+  if (NameFromSlot(slot, n, text, size)) return MDB_OK;
   text[0] = 0;
   unsigned const s = MDB_mdr_get_lbl(wa, &n, 0, text, size, MDB_MDR_LBL_NO_CONVERSION);
   text[size - 1] = 0;
+  if (s == MDB_OK) NameToSlot(slot, n, text, size);
   return s;
 }
 
@@ -55,16 +134,22 @@ unsigned LoadStateName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, u
 // label when the feature table has them, else the map label, without reading it again.
 unsigned LoadStateNameOf(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_mdr_ufeat_type const& f) {
   if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
-  sws->name[0] = 0;
   unsigned s = MDB_OK;
   if (wa->feat.flags & 0x2) {
     uint32_t label = f.lbl;
+    uint32_t const key = label | kNameTagLabel;
+    FeatureNameSlot_t* slot = label < kNameTagLabel ? NameSlot(wa, key) : nullptr;
+    if (NameFromSlot(slot, key, sws->name, sws->name_size)) return MDB_OK;
+    sws->name[0] = 0;
     s = MDB_mdr_get_lbl(wa, &label, 6, sws->name, sws->name_size, MDB_MDR_LBL_NO_CONVERSION);
+    sws->name[sws->name_size - 1] = 0;
+    if (s == MDB_OK) NameToSlot(slot, key, sws->name, sws->name_size);
   } else {
+    sws->name[0] = 0;
     MDB_mdr_tmap_lbl_info_type const ref{f.map, (f.map_lbl & 0x80000000u) ? f.map_lbl : (f.map_lbl & 0x3FFFFFu)};
     s = MDB_mdr_get_lbl(wa, &ref, 7, sws->name, sws->name_size, MDB_MDR_LBL_NO_CONVERSION);
+    sws->name[sws->name_size - 1] = 0;
   }
-  sws->name[sws->name_size - 1] = 0;
   return s;
 }
 
@@ -211,7 +296,7 @@ unsigned Accept(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MD
   if (e != nullptr && e->subtypes != 0 && (subtype > 31 || (e->subtypes & (1u << subtype)) == 0)) return MDB_OK;
   MDB_mdr_ufeat_type local;
   MDB_mdr_ufeat_type& f = record != nullptr ? *record : local;
-  if (unsigned const s = MDB_mdr_get_feat_ex(wa, &f, feature, follow)) return s;
+  if (unsigned const s = ReadFeatureRecord(wa, &f, feature, follow)) return s;
   if (!MapPasses(sws, f)) return MDB_OK;
   unsigned code = MDB_OK;
   if (!Locality(wa, sws, f, &code)) return code;

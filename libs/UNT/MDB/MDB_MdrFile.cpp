@@ -459,6 +459,8 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   for (mdb_mdr_tbl_type& t : wa->bloom) t = mdb_mdr_tbl_type{};
   // What the feature spell-find remembered belongs to this index only.
   wa->feat_cache = MDB_mdr_feat_cache_type{};
+  std::free(wa->feat_names);
+  wa->feat_names = nullptr;
 }
 
 unsigned MDB_mdr_init_huff_tbl(MDB_mdr_work_area_type* wa) {

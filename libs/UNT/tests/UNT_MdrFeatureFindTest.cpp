@@ -388,4 +388,76 @@ TEST(UntMdrFeatureFind, LocalityFiltersOfIndexCities) {
   EXPECT_EQ(Nearest(plain, s, "A"), lookup);
 }
 
+
+// The names and records the search keeps while the index is open answer as reading every name from the
+// file does: a generated index of short names (many shared prefixes and repeats) and some
+// too long to be kept, searched with a full name buffer and with one too small for most
+// names, with and without a map filter and groups; the kept names and records serve the
+// second and third rounds.
+TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::vector<FeatureSpec_t> features;
+  // More features than kept slots, so that kept names and records share slots.
+  for (int i = 0; i < 20000; ++i) {
+    FeatureSpec_t f;
+    uint32_t const length = 1 + next() % (i % 10 == 0 ? 40 : 9);
+    for (uint32_t k = 0; k < length; ++k) f.name.push_back(static_cast<char>('A' + next() % 6));
+    f.group = static_cast<uint8_t>(2 + next() % 10);
+    f.subtype = static_cast<uint8_t>(next() % 4);
+    f.map = 1 + next() % 3;
+    features.push_back(f);
+  }
+  FeatureProduct_t const product = FeatureProduct(features);
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(product.file)), 0u);
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  std::vector<std::string> texts = {"ZZ", "A", "FFFFFFFFFF"};
+  for (int i = 0; i < 60; ++i) texts.push_back(product.sorted[next() % product.sorted.size()].name.substr(0, 1 + next() % 4));
+
+  // Every answer of every search, in order.
+  auto trace = [&] {
+    std::vector<std::string> out;
+    for (uint32_t size : {151u, 5u}) {
+      for (uint32_t flags : {0u, uint32_t{MDB_FEAT_SWS_PREFIX}}) {
+        for (int filter = 0; filter < 3; ++filter) {
+          bool const grouped = filter == 2;
+          uint32_t const maps[] = {1, 3};
+          for (std::string const& text : texts) {
+            Search_t s(flags, grouped ? std::vector<std::pair<uint8_t, uint32_t>>{{3, 0}, {7, 0}}
+                                      : std::vector<std::pair<uint8_t, uint32_t>>{});
+            if (filter > 0) {
+              s.sws.maps = maps;
+              s.sws.map_count = 2;
+            }
+            s.sws.name_size = size;
+            s.sws.name_len = static_cast<uint8_t>(text.size());
+            unsigned st = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s.sws, grouped ? 1 : 0);
+            for (int step = 0; step < 40 && st == 0; ++step) {
+              out.push_back(std::to_string(s.sws.current) + " " + s.name);
+              st = step < 30 ? MDB_mdr_splfnd_next_feat(wa, &s.sws) : MDB_mdr_splfnd_prev_feat(wa, &s.sws);
+            }
+            out.push_back(text + " ends " + std::to_string(st));
+          }
+        }
+      }
+    }
+    return out;
+  };
+  wa->feat_names_off = 1;
+  std::vector<std::string> const plain = trace();
+  ASSERT_EQ(wa->feat_names, nullptr);
+  ASSERT_GT(plain.size(), 4000u);
+  wa->feat_names_off = 0;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::string> const kept = trace();
+    ASSERT_NE(wa->feat_names, nullptr);
+    ASSERT_EQ(kept.size(), plain.size()) << round;
+    for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(kept[i], plain[i]) << "round " << round << ", answer " << i;
+  }
+}
+
 }  // namespace unt_mdr_feature_find_test
