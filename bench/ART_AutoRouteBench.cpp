@@ -68,21 +68,7 @@ struct Setup_t {
   Setup_t() {
     if (!product.ready) std::abort();
     uint32_t const w = product.Width(), n = w * product.Height();
-    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> adjacent(n);
-    at.resize(n);
-    for (auto const& tile : product.tiles) {
-      std::vector<uint32_t> lattice(tile.nodeIds.size());
-      for (uint32_t i = 0; i < tile.nodeIds.size(); ++i) {
-        lattice[i] = (tile.row * (kSide - 1) + i / kSide) * w + tile.col * (kSide - 1) + i % kSide;
-        at[lattice[i]] = tile.road.tile.roadGraph->nodes[i];
-      }
-      for (mb::road::Link_t const& l : tile.road.tile.roadGraph->links) {
-        adjacent[lattice[l.from]].push_back({lattice[l.to], l.length});
-        adjacent[lattice[l.to]].push_back({lattice[l.from], l.length});
-      }
-    }
-    for (auto const& list : adjacent) {
-      first.push_back(static_cast<uint32_t>(to.size()));
+    mb::routegrid::ToArrays(product.LatticeAdjacency(&at), first, to, length);
       for (auto const& [m, len] : list) to.push_back(m), length.push_back(len);
     }
     first.push_back(static_cast<uint32_t>(to.size()));

@@ -84,19 +84,7 @@ struct Product_t {
     builder = std::make_unique<Builder_t>(router, product.factory, cache, route, waypoints, nullptr, kProduct);
     builder->CreateAvailableMapsList(product.product);
     uint32_t const w = product.Width(), n = w * product.Height();
-    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> adjacent(n);
-    for (auto const& tile : product.tiles) {
-      // Graph ids to lattice nodes of this tile.
-      std::vector<uint32_t> lattice(tile.nodeIds.size());
-      for (uint32_t i = 0; i < tile.nodeIds.size(); ++i)
-        lattice[i] = (tile.row * (kSide - 1) + i / kSide) * w + tile.col * (kSide - 1) + i % kSide;
-      for (mb::road::Link_t const& l : tile.road.tile.roadGraph->links) {
-        adjacent[lattice[l.from]].push_back({lattice[l.to], l.length});
-        adjacent[lattice[l.to]].push_back({lattice[l.from], l.length});
-      }
-    }
-    for (auto const& list : adjacent) {
-      first.push_back(static_cast<uint32_t>(to.size()));
+    mb::routegrid::ToArrays(product.LatticeAdjacency(), first, to, length);
       for (auto const& [m, len] : list) to.push_back(m), length.push_back(len);
     }
     first.push_back(static_cast<uint32_t>(to.size()));

@@ -37,24 +37,7 @@ constexpr uint32_t kUnroutable = 0x00120001;
 gdb::WaypointId_t Key(wchar_t name) { return gdb::WaypointId_t(gdb::Name_t(std::wstring(1, name))); }
 
 // The reports of one request, on the calling thread.
-struct Router_t : art::test::RouterStub_t {
-  std::vector<std::wstring> events;
-  std::unique_ptr<gdb::Route_t> route;
-  std::unique_ptr<art::RouteWaypoints_t> waypoints;
-  void SegmentChanged(std::wstring const& text) override { events.push_back(L"segment " + text); }
-  void RouteCompleted(void* const& r, void* const& w) override {
-    events.push_back(L"completed");
-    route.reset(static_cast<gdb::Route_t*>(r));
-    waypoints.reset(static_cast<art::RouteWaypoints_t*>(w));
-  }
-  void RouteCancelled(std::wstring const& reason) override { events.push_back(L"cancelled " + reason); }
-  void RouteError(glo::Exception_t const& error) override { events.push_back(L"error " + error.Message()); }
-  std::size_t Segments() const {
-    std::size_t n = 0;
-    for (auto const& e : events) n += e.rfind(L"segment ", 0) == 0 && e.find(L" to ") != std::wstring::npos;
-    return n;
-  }
-};
+using Router_t = art::test::RecordingRouter_t;
 
 class ArtAutoRouteBuilder : public ::testing::Test {
  protected:

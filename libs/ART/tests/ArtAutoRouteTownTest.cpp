@@ -39,19 +39,7 @@ uint64_t Metres(uint32_t units) { return ((uint64_t{units} * 40076594u >> 31) + 
 
 gdb::WaypointId_t Key(wchar_t name) { return gdb::WaypointId_t(gdb::Name_t(std::wstring(1, name))); }
 
-struct Router_t : art::test::RouterStub_t {
-  std::vector<std::wstring> events;
-  std::unique_ptr<gdb::Route_t> route;
-  std::unique_ptr<art::RouteWaypoints_t> waypoints;
-  void SegmentChanged(std::wstring const& text) override { events.push_back(L"segment " + text); }
-  void RouteCompleted(void* const& r, void* const& w) override {
-    events.push_back(L"completed");
-    route.reset(static_cast<gdb::Route_t*>(r));
-    waypoints.reset(static_cast<art::RouteWaypoints_t*>(w));
-  }
-  void RouteCancelled(std::wstring const& reason) override { events.push_back(L"cancelled " + reason); }
-  void RouteError(glo::Exception_t const& error) override { events.push_back(L"error " + error.Message()); }
-};
+using Router_t = art::test::RecordingRouter_t;
 
 class ArtAutoRouteTown : public ::testing::Test {
  protected:
@@ -97,20 +85,7 @@ class ArtAutoRouteTown : public ::testing::Test {
   }
   // The plain Dijkstra's metres between two town nodes.
   uint64_t Shortest(uint32_t from, uint32_t to) const {
-    std::vector<uint64_t> dist(adjacent.size(), std::numeric_limits<uint64_t>::max());
-    using Entry = std::pair<uint64_t, uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    dist[from] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-      auto const [d, n] = open.top();
-      open.pop();
-      if (d != dist[n]) continue;
-      if (n == to) break;
-      for (auto const& [m, len] : adjacent[n])
-        if (d + len < dist[m]) dist[m] = d + len, open.push({dist[m], m});
-    }
-    return dist[to];
+    return mb::routegrid::ShortestPath(adjacent, from, to).second;
   }
   // The town nodes of a leg's route nodes that are routing nodes, in order.
   std::vector<uint32_t> LegNodes(gdb::Route_t::Segment_t const& leg) const {

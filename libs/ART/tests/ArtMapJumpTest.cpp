@@ -65,16 +65,10 @@ class ArtMapJump : public ::testing::Test {
     mCfg.cost_model = 0;
     mCfg.max_solutions = 255;
     mCfg.post_solution_expansions = 65535;
-    uint32_t const w = mProduct.Width(), h = mProduct.Height();
-    mAdjacent.assign(w * h, {});
-    // The lattice's links, from the tiles' own graphs (a border link lies in one tile).
-    for (auto const& tile : mProduct.tiles)
-      for (mb::road::Link_t const& l : tile.road.tile.roadGraph->links) {
-        uint32_t const a = mProduct.LatticeNode(tile.mapId, tile.nodeIds[l.from]);
-        uint32_t const b = mProduct.LatticeNode(tile.mapId, tile.nodeIds[l.to]);
-        mAdjacent[a].push_back({b, Metres(l.length)});
-        mAdjacent[b].push_back({a, Metres(l.length)});
-      }
+    // The lattice's links in metres.
+    mAdjacent = mProduct.LatticeAdjacency();
+    for (auto& list : mAdjacent)
+      for (auto& [m, len] : list) len = Metres(static_cast<uint32_t>(len));
   }
   // Just east of lattice node (gx, gy), on the row's link.
   geo::Position_t Near(uint32_t gx, uint32_t gy) const {
@@ -86,19 +80,7 @@ class ArtMapJump : public ::testing::Test {
                           &B::FindMapsCallback, nullptr, mCache, nullptr, mBuilder.get(), 500, nullptr, 0);
   }
   uint64_t Shortest(uint32_t from, uint32_t to) const {
-    std::vector<uint64_t> dist(mAdjacent.size(), std::numeric_limits<uint64_t>::max());
-    using Entry = std::pair<uint64_t, uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    dist[from] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-      auto const [d, n] = open.top();
-      open.pop();
-      if (d != dist[n]) continue;
-      for (auto const& [m, len] : mAdjacent[n])
-        if (d + len < dist[m]) dist[m] = d + len, open.push({dist[m], m});
-    }
-    return dist[to];
+    return mb::routegrid::ShortestPath(mAdjacent, from, to).second;
   }
   // The lattice nodes of the route's routing nodes in order (a border node met on both of
   // its tiles once).

@@ -103,28 +103,7 @@ class ArtTownBase : public ::testing::Test {
   }
   // The plain Dijkstra: the model nodes of the shortest path and its cost in metres.
   std::pair<std::vector<uint32_t>, uint64_t> Shortest(uint32_t from, uint32_t to) const {
-    std::vector<uint64_t> dist(mAdjacent.size(), std::numeric_limits<uint64_t>::max());
-    std::vector<uint32_t> prev(mAdjacent.size(), 0xFFFFFFFF);
-    using Entry = std::pair<uint64_t, uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    dist[from] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-      auto const [d, n] = open.top();
-      open.pop();
-      if (d != dist[n]) continue;
-      if (n == to) break;
-      for (auto const& [m, len] : mAdjacent[n])
-        if (d + len < dist[m]) {
-          dist[m] = d + len;
-          prev[m] = n;
-          open.push({dist[m], m});
-        }
-    }
-    std::vector<uint32_t> path;
-    for (uint32_t n = to; n != 0xFFFFFFFF; n = prev[n]) path.push_back(n);
-    std::reverse(path.begin(), path.end());
-    return {path, dist[to]};
+    return mb::routegrid::ShortestPath(mAdjacent, from, to);
   }
   art::AutoRoute_t Route(uint32_t a, uint32_t b) {
     return art::CalcRoute(mOpened->map, true, Near(a), Near(b), mCfg, false, Enumerate, nullptr, nullptr, mCaching,

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <queue>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MDB_Frame.h"
@@ -246,6 +249,48 @@ inline bool RoadRefs(MDB_work_area_tag_type* area, std::vector<uint32_t> const& 
     refs.insert(refs.end(), group.begin(), group.end());
   }
   return true;
+}
+
+// The tests' plain Dijkstra over adjacency lists of (neighbour, length): the nodes of a least
+// path from `from` to `to` (from first) and its length, all ones when `to` is not reached.
+using Adjacency_t = std::vector<std::vector<std::pair<uint32_t, uint64_t>>>;
+inline std::pair<std::vector<uint32_t>, uint64_t> ShortestPath(Adjacency_t const& adjacent, uint32_t from,
+                                                               uint32_t to) {
+  constexpr uint64_t kFar = std::numeric_limits<uint64_t>::max();
+  std::vector<uint64_t> dist(adjacent.size(), kFar);
+  std::vector<uint32_t> prev(adjacent.size(), 0xFFFFFFFF);
+  using Entry = std::pair<uint64_t, uint32_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  dist[from] = 0;
+  open.push({0, from});
+  while (!open.empty()) {
+    auto const [d, n] = open.top();
+    open.pop();
+    if (d != dist[n]) continue;
+    if (n == to) break;
+    for (auto const& [m, len] : adjacent[n])
+      if (d + len < dist[m]) {
+        dist[m] = d + len;
+        prev[m] = n;
+        open.push({dist[m], m});
+      }
+  }
+  std::vector<uint32_t> path;
+  if (dist[to] != kFar)
+    for (uint32_t n = to; n != 0xFFFFFFFF; n = prev[n]) path.push_back(n);
+  std::reverse(path.begin(), path.end());
+  return {path, dist[to]};
+}
+
+// The lists in plain arrays: node k's neighbours and lengths at [first[k], first[k + 1]).
+inline void ToArrays(Adjacency_t const& adjacent, std::vector<uint32_t>& first, std::vector<uint32_t>& to,
+                     std::vector<uint64_t>& length) {
+  first.clear(), to.clear(), length.clear();
+  for (auto const& list : adjacent) {
+    first.push_back(static_cast<uint32_t>(to.size()));
+    for (auto const& [m, len] : list) to.push_back(m), length.push_back(len);
+  }
+  first.push_back(static_cast<uint32_t>(to.size()));
 }
 
 }  // namespace tlx::mapbuild::routegrid

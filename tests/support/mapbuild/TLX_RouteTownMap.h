@@ -277,6 +277,26 @@ class TownTilesProduct_t {
     return 0xFFFFFFFF;
   }
 
+  // The lattice's links from the tiles' own graphs (a border link lies in one tile) as lists
+  // by lattice node, each with its length in distance units; with `at`, the nodes' positions.
+  Adjacency_t LatticeAdjacency(std::vector<road::Node_t>* at = nullptr) const {
+    uint32_t const w = Width();
+    Adjacency_t adjacent(w * Height());
+    if (at != nullptr) at->assign(adjacent.size(), road::Node_t{});
+    for (Tile_t const& t : tiles) {
+      std::vector<uint32_t> lattice(t.nodeIds.size());
+      for (uint32_t i = 0; i < t.nodeIds.size(); ++i) {
+        lattice[i] = (t.row * (side - 1) + i / side) * w + t.col * (side - 1) + i % side;
+        if (at != nullptr) (*at)[lattice[i]] = t.road.tile.roadGraph->nodes[i];
+      }
+      for (road::Link_t const& l : t.road.tile.roadGraph->links) {
+        adjacent[lattice[l.from]].push_back({lattice[l.to], l.length});
+        adjacent[lattice[l.to]].push_back({lattice[l.from], l.length});
+      }
+    }
+    return adjacent;
+  }
+
   uint32_t const cols, rows, side;
   int32_t const lat0, lon0, step;
 
