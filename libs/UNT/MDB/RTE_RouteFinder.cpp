@@ -72,6 +72,19 @@ struct PpdCloser_t {
   ~PpdCloser_t() { Close(); }
 };
 
+// Cleans up the map cache of a calculation once, on whichever path the calculation ends: the
+// routing graphs the search opened into the buffer are closed, and the ends' work areas the
+// caller lent get their files back. A failed search left them as they were, so the files of
+// the tiles it walked into stayed open and the caller's work areas closed.
+struct MapCacheCloser_t {
+  RTE_map_cache_type* cache = nullptr;
+  void Close() {
+    if (cache != nullptr) rte_cleanup_map_cache(cache, nullptr, 0);
+    cache = nullptr;
+  }
+  ~MapCacheCloser_t() { Close(); }
+};
+
 // The partition estimate: the partition work area of the start's map family, used when both
 // ends lie inside its box, with ppd_cnt row slots of one block side per direction carved from
 // the buffer and the first row of each direction read: the start partition's row over the
@@ -583,6 +596,8 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->maps.max_maps = slots;
   wa->maps.max_open = static_cast<int16_t>(cfg->map_cache_cap2);
   int16_t start_slot = -1, goal_slot = -1;
+  MapCacheCloser_t maps_closer;
+  maps_closer.cache = &wa->maps;
   if (unsigned const e = RTE_add_map(wa, a->start_nod, &start_slot, 0)) return e;
   if (a->goal_nod->map_id == a->start_nod->map_id) {
     goal_slot = start_slot;
@@ -626,7 +641,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->ppd_wa = nullptr;
   wa->ppd_ok = 0;
   if (unsigned const e = RTE_get_route_maneuvers(wa, rte, a->start, a->goal, kNoNode, mem_end)) return e;
-  rte_cleanup_map_cache(&wa->maps, nullptr, 0);
+  maps_closer.Close();
   mdb_move_rte(base, rte);
   if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
   return 0;

@@ -10,6 +10,7 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -149,7 +150,8 @@ class ProductRoute_t : public ::testing::Test {
 
   uint32_t Find(MDB_rte_nod_wa_type* s_nod, MDB_rte_goal_type* s, MDB_rte_nod_wa_type* g_nod, MDB_rte_goal_type* g) {
     mStats = MDB_rte_stats_type{};
-    return MDB_find_route(s_nod, s, g_nod, g, nullptr, mBuf.data(), static_cast<uint32_t>(mBuf.size() * 8), &mCfg,
+    uint32_t const bytes = mBufBytes != 0 ? mBufBytes : static_cast<uint32_t>(mBuf.size() * 8);
+    return MDB_find_route(s_nod, s, g_nod, g, nullptr, mBuf.data(), bytes, &mCfg,
                           &mStats, &Load, this, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr);
@@ -164,6 +166,7 @@ class ProductRoute_t : public ::testing::Test {
   MDB_rte_cfg_type mCfg{};
   MDB_rte_stats_type mStats{};
   uint32_t mLoads = 0;
+  uint32_t mBufBytes = 0;  // the buffer's length given to the finder; 0 for all of it
   std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{2} << 20 >> 3);
 };
 
@@ -210,6 +213,45 @@ TEST_F(ProductRoute_t, RoutesAcrossTheTilesMatchDijkstra) {
   }
   EXPECT_GE(crossed, 8u);
   EXPECT_GT(mLoads, 0u) << "tiles beyond the ends' came from the loader";
+}
+
+// Open file descriptors of this process.
+uint32_t OpenFds() {
+  uint32_t n = 0;
+  for ([[maybe_unused]] auto const& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST_F(ProductRoute_t, SearchesThatRunOutOfRoomCloseTheirTilesAndLeaveTheNextWhole) {
+  // Corner to corner over the tiles the loader opens: with buffers too small for the search
+  // the finder gives 2 and closes every routing graph it opened into the buffer; the next
+  // search in the same buffer, with all of it, finds the route of the full-size search.
+  uint32_t const n = Lattice();
+  MDB_rte_goal_type const s0 = End(0, 1, 1), g0 = End(TileCount() - 1, n - 3, n - 2);
+  // The ends' work areas are the calculation's (it closes them): new ones for each search.
+  auto find = [&] {
+    MDB_rte_goal_type s = s0, g = g0;
+    return Find(EndMap(0), &s, EndMap(TileCount() - 1), &g);
+  };
+  ASSERT_EQ(find(), 0u);
+  uint32_t const want = mStats.final_cost;
+  uint32_t const fds = OpenFds();
+  uint32_t failed = 0;
+  for (uint32_t bytes = 40000; bytes < 400000; bytes += bytes / 8) {
+    SCOPED_TRACE(testing::Message() << "buffer " << bytes);
+    mBufBytes = bytes;
+    uint32_t const r = find();
+    ASSERT_TRUE(r == 0 || r == 2) << r;
+    if (r == 2) {
+      ++failed;
+      EXPECT_EQ(OpenFds(), fds) << "a routing graph the failed search opened stays open";
+    }
+    mBufBytes = 0;
+    ASSERT_EQ(find(), 0u);
+    EXPECT_EQ(mStats.final_cost, want);
+    EXPECT_EQ(OpenFds(), fds);
+  }
+  EXPECT_GT(failed, 3u) << "the sweep reaches buffers the search runs out of";
 }
 
 // The partition estimate on a product of 2 x 2 tiles: a partition heuristic file over the

@@ -280,6 +280,95 @@ TEST_F(RouteSearch_t, RoutingLevelsKeepEveryRouteOnALevelledGrid) {
   std::printf("levelled grid: worst cost ratio %.4f, highest level %u\n", worst, unsigned{top});
 }
 
+// A "no straight on" turn restriction on a 3 x 3 grid: from the middle row's west link A
+// (model nodes 3 to 4) through node 4 onto its east link B (4 to 5), listed at its first node
+// and at the junction. Routes between the middle points of every two links cost what a
+// Dijkstra over directed-link states gives (no U-turn on a link, the one turn forbidden), and
+// none passes 3, 4, 5 in that order; the other way round (5, 4, 3) stays open.
+TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(3, 3, 5, 0, 16);
+  auto linkOf = [&](uint32_t a, uint32_t b) {
+    for (uint32_t k = 0; k < g.links.size(); ++k)
+      if (g.links[k].from == a && g.links[k].to == b) return k;
+    return X;
+  };
+  uint32_t const la = linkOf(3, 4), lb = linkOf(4, 5);
+  ASSERT_NE(la, X);
+  ASSERT_NE(lb, X);
+  mb::road::Restriction_t r;
+  r.type = 5;
+  r.nodes = {3, 4, 5};
+  r.links = {la, lb};
+  r.alsoListedAt = {4};
+  g.restrictions.push_back(r);
+  Open(g);
+  LinkCostOnly();
+  uint32_t const links = static_cast<uint32_t>(mGraph.links.size());
+  auto half = [&](uint32_t k) { return mGraph.links[k].length / 2 / 256 * 256; };
+  // The oracle: states are directed links (2k + 1 runs from `to` back to `from`); a state's
+  // distance is that of its end node.
+  auto oracle = [&](uint32_t ks, uint32_t kg) {
+    auto node = [&](uint32_t st) { return st & 1 ? mGraph.links[st / 2].from : mGraph.links[st / 2].to; };
+    auto tail = [&](uint32_t st) { return st & 1 ? mGraph.links[st / 2].to : mGraph.links[st / 2].from; };
+    std::vector<uint64_t> d(2 * links, std::numeric_limits<uint64_t>::max());
+    d[2 * ks] = Metres(mGraph.links[ks].length - half(ks));
+    d[2 * ks + 1] = Metres(half(ks));
+    std::vector<bool> done(2 * links);
+    for (;;) {
+      uint32_t best = X;
+      for (uint32_t st = 0; st < 2 * links; ++st)
+        if (!done[st] && d[st] != std::numeric_limits<uint64_t>::max() && (best == X || d[st] < d[best])) best = st;
+      if (best == X) break;
+      done[best] = true;
+      for (uint32_t nx = 0; nx < 2 * links; ++nx) {
+        if (nx / 2 == best / 2 || tail(nx) != node(best)) continue;
+        if (best == 2 * la && nx == 2 * lb) continue;  // the restriction
+        uint64_t const c = d[best] + Metres(mGraph.links[nx / 2].length);
+        if (c < d[nx]) d[nx] = c;
+      }
+    }
+    uint64_t want = std::numeric_limits<uint64_t>::max();
+    for (uint32_t st = 0; st < 2 * links; ++st) {
+      if (d[st] == std::numeric_limits<uint64_t>::max() || st / 2 == kg) continue;
+      mb::road::Link_t const& l = mGraph.links[kg];
+      if (node(st) != l.from && node(st) != l.to) continue;
+      bool const from_side = node(st) == l.from;
+      if (st == 2 * la && kg == lb && from_side) continue;  // onto B from A at node 4
+      want = std::min(want, d[st] + Metres(from_side ? half(kg) : l.length - half(kg)));
+    }
+    return want;
+  };
+  std::map<uint32_t, uint32_t> model;
+  for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i) model[mWritten.nodeIds[i]] = i;
+  uint32_t dearer = 0;
+  for (uint32_t ks = 0; ks < links; ++ks)
+    for (uint32_t kg = 0; kg < links; ++kg) {
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "from link " << ks << " to link " << kg);
+      MDB_rte_goal_type s = End(ks, true, half(ks)), gl = End(kg, true, half(kg));
+      ASSERT_EQ(Find(&s, &gl), 0u);
+      uint64_t const want = oracle(ks, kg);
+      EXPECT_GE(uint64_t{mStats.final_cost} + 3, want);
+      EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 3);
+      // The model nodes passed, with the start link's far node before and the goal link's
+      // after.
+      MDB_rte_type const* rte = Route();
+      ASSERT_GE(rte->link_cnt, 1u);
+      std::vector<uint32_t> path;
+      for (uint32_t i = 0; i < rte->link_cnt; ++i) path.push_back(model.at(mdb_rte_node_node(rte->links[i])));
+      mb::road::Link_t const &a = mGraph.links[ks], &b = mGraph.links[kg];
+      path.insert(path.begin(), path.front() == a.from ? a.to : a.from);
+      path.push_back(path.back() == b.from ? b.to : b.from);
+      for (uint32_t i = 0; i + 2 < path.size(); ++i)
+        EXPECT_FALSE(path[i] == 3 && path[i + 1] == 4 && path[i + 2] == 5) << "straight on through node 4 at " << i;
+      if (ks == la && kg == lb) {
+        EXPECT_GT(want, Metres(a.length - half(ks)) + Metres(half(kg)) + 3) << "the restriction makes a detour";
+        ++dearer;
+      }
+    }
+  EXPECT_EQ(dearer, 1u);
+}
+
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
   Open(WeightedGrid(5, 5, 3));
   LinkCostOnly();

@@ -494,7 +494,12 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
   for (char c : std::string("TALVEX NOD")) out.push_back(static_cast<uint8_t>(c));
   Le(out, 1, 2);
   out.resize(hdrLen + extLen, 0);
-  uint32_t const nodFlags = (anyElevation ? (1u << 25) : 0u) | (g.rushHour.empty() ? 0u : (1u << 14)) | g.nodFlags;
+  // Restrictions over three or more nodes are path restrictions: the header says so (flags
+  // bit 1), which is what makes the route search check them where its two fronts meet.
+  bool const pathRestrictions = std::any_of(g.restrictions.begin(), g.restrictions.end(),
+                                            [](Restriction_t const& r) { return r.nodes.size() >= 3; });
+  uint32_t const nodFlags = (anyElevation ? (1u << 25) : 0u) | (g.rushHour.empty() ? 0u : (1u << 14)) |
+                            (pathRestrictions ? (1u << 1) : 0u) | g.nodFlags;
   PutAt(out, 29, nodFlags, 4);
   out[33] = g.blkShift;
   out[34] = g.nodeShift;
