@@ -707,8 +707,8 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
   struct Cfg_t {
     bool given;
     uint8_t kind, subkind, rush;
-  } const cfgs[] = {{false, 0, 0, 0}, {true, 0, 255, 0}, {true, 6, 1, 0}, {true, 6, 2, 0},
-                    {true, 0, 0, 1},  {true, 6, 255, 2}};
+  } const cfgs[] = {{false, 0, 0, 0}, {true, 0, 255, 0}, {true, 6, 1, 0},  {true, 6, 2, 0},
+                    {true, 0, 255, 1}, {true, 0, 255, 2}, {true, 6, 255, 2}};
   // Filters (what they name is taken from the node's own list): none, levels 1-3, all
   // levels from 2, one link, one far node, one direction, the mark bit.
   enum { kNone, kLvl1, kLvl2, kLvl3, kAllFrom2, kLink, kNode, kFwd, kBwd, kMark0, kMark1, kFilters };
@@ -809,6 +809,10 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
   mb::Tile_t tile2;
   tile2.name = "ROADS";
   tile2.roadGraph = other;
+  // Closed in the order that lets the new handles take the old ones' memory, as they often
+  // do: only the host port's open-and-close count then tells the files apart.
+  mdb_fclose(&mWa.nod.file2);
+  mdb_fclose(&mWa.nod.file);
   ASSERT_EQ(OpenBuilt(mb::Build(tile2)), 0u);
   auto const after = lists(true), after_plain = lists(false);
   uint32_t changed = 0;
