@@ -59,6 +59,12 @@ mdb_adj_list_key_type mdb_adj_list_key(MDB_nod_wa_type const* nod, MDB_rte_node_
   k.blk_lon = blk->posn.lon;
   k.node_flags = node->node_flags;
   k.hdr_len = node->hdr_len;
+  k.nod_flags = nod->nod_flags;
+  k.f2_node_ofst = nod->f2_node_ofst;
+  k.f2_node_len = nod->f2_node_len;
+  k.f2_link_type_size = nod->f2_link_type_size;
+  k.node_shift = nod->node_shift;
+  k.blk_shift = nod->blk_shift;
   if (filter != nullptr) {
     k.min_level = filter->min_level;
     k.all_levels = filter->all_levels;

@@ -3,7 +3,8 @@
 // direction, decodes the node's entries, completes them from the far nodes and joins them
 // with their link records once. An entry is found again only when every input the decoder
 // reads is the same: the graph file and the host port's open-and-close count, the node
-// record and its block, the filter, and the configuration's vehicle and rush-hour choices.
+// record and its block, the graph header's fields as the file state holds them, the filter,
+// and the configuration's vehicle and rush-hour choices.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,10 @@ struct mdb_adj_list_key_type {
   uint8_t want_dir = 0, want_mark = 0;
   uint8_t vehicle_kind = 0, vehicle_subkind = 0, rush_hour_mode = 0;
   uint32_t want_node = 0, want_link = 0;
+  // The graph header's fields that the decoder reads, as the graph file state holds them.
+  uint32_t nod_flags = 0, f2_node_ofst = 0, f2_node_len = 0;
+  uint16_t f2_link_type_size = 0;
+  uint8_t node_shift = 0, blk_shift = 0;
   bool operator==(mdb_adj_list_key_type const&) const = default;
 };
 
