@@ -9,7 +9,7 @@
 namespace mdb_adj_list_cache {
 
 // A direct-mapped table per thread, made on the first read: kSlots lists of up to kRecords
-// records (about 1.8 MB). Nodes of more ways out are decoded every time.
+// records (about 1.9 MB). Nodes of more ways out are decoded every time.
 constexpr uint32_t kSlots = 4096;
 constexpr uint8_t kRecords = 8;
 
