@@ -809,8 +809,9 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
   mb::Tile_t tile2;
   tile2.name = "ROADS";
   tile2.roadGraph = other;
-  // Closed in the order that lets the new handles take the old ones' memory, as they often
-  // do: only the host port's open-and-close count then tells the files apart.
+  // Closed in reverse order, so that an allocator that hands out the last freed block first
+  // may give the new handles the old ones' addresses; the host port's open-and-close count
+  // tells the files apart then.
   mdb_fclose(&mWa.nod.file2);
   mdb_fclose(&mWa.nod.file);
   ASSERT_EQ(OpenBuilt(mb::Build(tile2)), 0u);
