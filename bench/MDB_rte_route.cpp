@@ -3,7 +3,8 @@
 // link-cost-only configuration (metres, no turn or node costs, no levels).
 //   BM_EngineRoute: MDB_find_route per pair (the graph read from the ".NOD" sub-file); counters:
 //     the optimality ratio against Dijkstra, nodes closed by the engine against nodes settled
-//     by Dijkstra, and the smallest buffer that still routes the first pair (found by halving).
+//     by Dijkstra, the smallest buffer that still routes the first pair (found by halving), and
+//     the adjacency lists taken from the node reader's cache of decoded lists per closed entry.
 //   BM_BoostDijkstra / BM_BoostAStar: references in the same run, Boost.Graph over the model
 //     held in plain arrays (A* with the straight-line metres as its estimate).
 // Argument 0 the grid, 1 the planar network.
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_AdjListCache.h"
 #include "MDB_HostPort.h"
 #include "MDB_NearestLines.h"
 #include "MDB_RoadGraph.h"
@@ -139,6 +141,7 @@ void BM_EngineRoute(benchmark::State& state) {
   std::vector<double> d(o.graph.nodes.size());
   double ratio = 0, closed = 0, settled = 0;
   size_t routed = 0;
+  uint64_t const hits_before = mdb_adj_list_cache_hits();
   for (auto _ : state) {
     for (size_t i = 0; i < o.pairs.size(); ++i) {
       MDB_rte_stats_type stats{};
@@ -155,6 +158,7 @@ void BM_EngineRoute(benchmark::State& state) {
       }
     }
   }
+  double const list_hits = static_cast<double>(mdb_adj_list_cache_hits() - hits_before);
   uint32_t lo = kRteWaNominalSize, hi = 64u << 20;
   while (hi - lo > 4096) {
     uint32_t const mid = lo + (hi - lo) / 2;
@@ -166,6 +170,7 @@ void BM_EngineRoute(benchmark::State& state) {
   state.counters["optimality"] = n ? ratio / n : 0;
   state.counters["closed_per_settled"] = settled ? closed / settled : 0;
   state.counters["min_buffer_KiB"] = hi / 1024.0;
+  state.counters["cached_lists_per_closed"] = closed > 0 ? list_hits / closed : 0;
 }
 
 void BM_BoostDijkstra(benchmark::State& state) {

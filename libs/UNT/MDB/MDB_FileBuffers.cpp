@@ -257,11 +257,18 @@ unsigned forward_rebuffer(mdb_fbitbuf_tag_type* fb) {
   fb->cur = nullptr;
   fb->limit = fb->pos;
   if (!MDB_fopen_chk(fb->file)) return MDB_FAIL;
-  if (fb->pos >= mdb_file_buffers::FileSize(fb->file)) return MDB_OK;
-  if (mdb_fseek(fb->file, static_cast<int32_t>(fb->pos), 0) == 0xFFFFFFFFu) return MDB_OK;
+  // The window is asked for straight away: a position at or past the end has none (the
+  // seek past the end fails and moves nothing), and then the file's position is put back
+  // where it was, as a size check before the seek would have left it. Asking the size on
+  // every refill cost three calls into the file layer for each bit buffer set up.
+  uint32_t const was = mdb_ftell(fb->file);
+  if (fb->pos > 0x7FFFFFFFu || mdb_fseek(fb->file, static_cast<int32_t>(fb->pos), 0) == 0xFFFFFFFFu) return MDB_OK;
   uint8_t const* ptr = nullptr;
   uint32_t const count = mdb_get_fbuf(fb->file, &ptr, nullptr);
-  if (count == 0 || ptr == nullptr) return MDB_OK;
+  if (count == 0 || ptr == nullptr) {
+    mdb_fseek(fb->file, static_cast<int32_t>(was), 0);
+    return MDB_OK;
+  }
   fb->cur = ptr;
   fb->limit = fb->pos + count;
   return MDB_OK;

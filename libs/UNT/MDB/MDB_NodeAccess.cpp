@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "MDB_AdjListCache.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
 #include "MDB_LinkRouting.h"
@@ -387,7 +388,19 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
     req.aw_want_kind = f.want_dir;
     req.aw_want_attr13 = f.want_mark;
     req.aw_keep_all = f.all_levels;
-    return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache, cfg);
+    // Without a link cache (whose counters would show the difference) a list decoded before
+    // under the same inputs is taken from the thread's cache of decoded lists.
+    if (link_cache != nullptr) return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache, cfg);
+    mdb_adj_list_key_type const key = mdb_adj_list_key(&nod_wa->nod, node_info, block, &f, cfg);
+    if (mdb_adj_list_cache_find(key, out, max, cnt, end_ofst)) return MDB_OK;
+    uint32_t end = 0;
+    req.aw_end_out = &end;
+    unsigned const s = MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, nullptr, cfg);
+    if (s == MDB_OK) {
+      if (end_ofst != nullptr) *end_ofst = end;
+      mdb_adj_list_cache_keep(key, out, *cnt, end);
+    }
+    return s;
   }
   return mdb_node_access::F1List(nod_wa, link_cache, cfg, node_info, block, out, max, cnt, end_ofst, f);
 }

@@ -52,7 +52,9 @@ unsigned MDB_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, MD
 
 // The adjacency list of a node already read: 0, 2 when more than max records qualify (max
 // are stored), or a read error (the records stored so far stay). end_ofst, when given,
-// receives the file offset after the list.
+// receives the file offset after the list. A second-format list read without a link cache
+// comes from the thread's cache of decoded lists (MDB_AdjListCache.h) when it was read
+// before under the same inputs.
 unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link_cache_type* link_cache,
                                    MDB_rte_cfg_type const* cfg, MDB_rte_node_info_type const* node_info,
                                    MDB_rte_node_block_type* block, MDB_adj_node_info_type* out, uint8_t max,

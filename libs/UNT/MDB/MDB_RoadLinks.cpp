@@ -57,6 +57,33 @@ unsigned ReadType(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk, uint
   return MDB_OK;
 }
 
+// The bytes of a type table read in one piece (larger tables are read record by record).
+constexpr uint32_t kTypeTableBytes = 512;
+
+// The type record covering link index ndx: a binary search over the block's type records by
+// their first link index, each record read through read(i, &type, &first).
+template <typename Read_t>
+unsigned FindType(MDB_rte_node_block_type const* blk, uint8_t ndx, Read_t const& read, MDB_rte_link_type_type* found) {
+  uint32_t lo = 0, hi = blk->link_type_cnt - 1u;
+  uint16_t t = 0;
+  uint8_t first = 0;
+  while (hi - lo >= 2) {
+    uint32_t const mid = (lo + hi) / 2;
+    if (unsigned const s = read(mid, &t, &first)) return s;
+    if (ndx < first)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  uint16_t lo_type = 0, hi_type = 0;
+  uint8_t lo_first = 0, hi_first = 0;
+  if (unsigned const s = read(lo, &lo_type, &lo_first)) return s;
+  if (unsigned const s = read(hi, &hi_type, &hi_first)) return s;
+  *found = MDB_rte_link_type_type{lo_type, lo_first, hi_first};
+  if (ndx >= hi_first) *found = {hi_type, hi_first, blk->link_cnt};
+  return MDB_OK;
+}
+
 }  // namespace mdb_road_links
 
 void ltoh_pckd_node_link_info_type(void*, void*) {}
@@ -257,23 +284,27 @@ unsigned mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
     return MDB_OK;
   }
   if (!mdb_nod_is_frmt2(nod) || blk->link_type_cnt == 0) return MDB_FAIL;
-  uint32_t lo = 0, hi = blk->link_type_cnt - 1u;
-  uint16_t t = 0;
-  uint8_t first = 0;
-  while (hi - lo >= 2) {
-    uint32_t const mid = (lo + hi) / 2;
-    if (unsigned const s = ReadType(nod, blk, mid, &t, &first)) return s;
-    if (ndx < first)
-      hi = mid;
-    else
-      lo = mid;
+  MDB_rte_link_type_type found;
+  // A small table is read in one piece and searched in memory; when that read fails (a
+  // table running past the end of the file) the records are read one by one as the search
+  // probes them, which may still find the wanted one.
+  uint32_t const size = nod->f2_link_type_size;
+  uint32_t const total = uint32_t{blk->link_type_cnt} * size;
+  uint64_t const table = mdb_nod_blk_link_types_frmt2(nod, blk);
+  uint8_t bytes[mdb_road_links::kTypeTableBytes];
+  if (size >= 2 && total <= sizeof bytes && table + total <= 0x7FFFFFFFu &&
+      mdb_fread(nod->file, static_cast<int32_t>(table), bytes, total, nullptr) == MDB_OK) {
+    auto in_memory = [&](uint32_t i, uint16_t* t, uint8_t* first) -> unsigned {
+      uint8_t const* r = bytes + i * size;
+      *t = r[0] & 0x3F;
+      *first = r[1];
+      return MDB_OK;
+    };
+    if (unsigned const s = mdb_road_links::FindType(blk, ndx, in_memory, &found)) return s;
+  } else {
+    auto from_file = [&](uint32_t i, uint16_t* t, uint8_t* first) { return ReadType(nod, blk, i, t, first); };
+    if (unsigned const s = mdb_road_links::FindType(blk, ndx, from_file, &found)) return s;
   }
-  uint16_t lo_type = 0, hi_type = 0;
-  uint8_t lo_first = 0, hi_first = 0;
-  if (unsigned const s = ReadType(nod, blk, lo, &lo_type, &lo_first)) return s;
-  if (unsigned const s = ReadType(nod, blk, hi, &hi_type, &hi_first)) return s;
-  MDB_rte_link_type_type found{lo_type, lo_first, hi_first};
-  if (ndx >= hi_first) found = {hi_type, hi_first, blk->link_cnt};
   nod->lnk_type_busy = 1;
   for (unsigned q = 3; q > 0; --q) nod->lnk_type_mru[q] = nod->lnk_type_mru[q - 1];
   nod->lnk_type_mru[0] = MDB_rte_link_type_mru_type{blk->blk_id, found};

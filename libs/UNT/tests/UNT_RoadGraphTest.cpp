@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "MDB_AdjListCache.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_NodeElevation.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RoadLinks.h"
+#include "MDB_RouteConfig.h"
 #include "MDB_Tile.h"
 #include "MDB_TimeModifiers.h"
 #include "TLX_MapBuilder.h"
@@ -675,6 +679,152 @@ TEST_F(RoadGraph_t, RoundTripRandomPlanar) {
   // One node without links.
   g.nodes.push_back(mb::road::Node_t{g.nodes.back().lat + 0x100, g.nodes.back().lon + 0x40, std::nullopt});
   CheckRoundTrip(this, g);
+}
+
+// The search's door into second-format lists keeps decoded lists per thread. Over a built
+// graph with routing levels, vehicle modifiers and rush-hour categories, every read of a
+// sample of nodes under a shuffled mix of filters, configurations and room gives exactly
+// what the plain decoder gives (result, count, records, end offset), and the cache is hit;
+// a graph opened afterwards under the same ids reads its own lists.
+TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
+  auto graph = [](uint32_t seed) {
+    mb::road::Graph_t g = mb::road::RandomPlanarGraph(300, seed);
+    g.vehModKinds = 1u << 0 | 1u << 6;
+    std::mt19937 rng(seed);
+    for (mb::road::Link_t const& k : g.links) {
+      if (rng() % 3 == 0) g.vehMods[k.netId] = {static_cast<uint32_t>(rng() % 8), static_cast<uint32_t>(rng() % 8)};
+      if (rng() % 3 == 0) g.rushHour[k.netId] = {static_cast<uint8_t>(rng() % 8), static_cast<uint8_t>(rng() % 8)};
+    }
+    return g;
+  };
+  mb::road::Graph_t const g = graph(31);
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  // Configurations: none, a car, trucks of two sub-kinds, both rush-hour choices.
+  struct Cfg_t {
+    bool given;
+    uint8_t kind, subkind, rush;
+  } const cfgs[] = {{false, 0, 0, 0}, {true, 0, 255, 0}, {true, 6, 1, 0},  {true, 6, 2, 0},
+                    {true, 0, 255, 1}, {true, 0, 255, 2}, {true, 6, 255, 2}};
+  // Filters (what they name is taken from the node's own list): none, levels 1-3, all
+  // levels from 2, one link, one far node, one direction, the mark bit.
+  enum { kNone, kLvl1, kLvl2, kLvl3, kAllFrom2, kLink, kNode, kFwd, kBwd, kMark0, kMark1, kFilters };
+  std::mt19937 rng(7);
+  std::vector<uint32_t> nodes;
+  for (uint32_t i = 0; i < 60; ++i) nodes.push_back(w.nodeIds[rng() % w.nodeIds.size()]);
+  struct Read_t {
+    uint32_t node;
+    uint8_t cfg, filter, max;
+  };
+  std::vector<Read_t> reads;
+  for (uint32_t n : nodes)
+    for (uint8_t c = 0; c < std::size(cfgs); ++c)
+      for (uint8_t f = 0; f < kFilters; ++f)
+        for (uint8_t max : {uint8_t{16}, uint8_t{2}}) reads.push_back({n, c, f, max});
+  uint64_t const hits_before = mdb_adj_list_cache_hits();
+  uint32_t differ_by_input = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::shuffle(reads.begin(), reads.end(), rng);
+    for (Read_t const& r : reads) {
+      SCOPED_TRACE("node " + std::to_string(r.node) + " cfg " + std::to_string(r.cfg) + " filter " +
+                   std::to_string(r.filter) + " max " + std::to_string(r.max));
+      MDB_rte_node_block_type blk;
+      MDB_rte_node_info_type node;
+      Node(r.node, &blk, &node);
+      MDB_rte_cfg_type cfg;
+      MDB_init_route_config(&cfg);
+      cfg.vehicle_kind = cfgs[r.cfg].kind;
+      cfg.vehicle_subkind = cfgs[r.cfg].subkind;
+      cfg.rush_hour_mode = cfgs[r.cfg].rush;
+      MDB_rte_cfg_type const* use_cfg = cfgs[r.cfg].given ? &cfg : nullptr;
+      // The names for the filters, from the node's full list.
+      MDB_adj_node_info_type all[16];
+      uint8_t all_cnt = 0;
+      ASSERT_EQ(Adj(blk, node, all, 16, &all_cnt), 0u);
+      MDB_adj_node_info_type const& named = all[all_cnt / 2];
+      uint32_t const want_node = named.adj_node, want_link = named.adj_link;
+      uint8_t const fwd = 1, bwd = 0, mark0 = 0, mark1 = 1;
+      MDB_rte_adj_filter_type f;
+      switch (r.filter) {
+        case kLvl1: f.min_level = 1; break;
+        case kLvl2: f.min_level = 2; break;
+        case kLvl3: f.min_level = 3; break;
+        case kAllFrom2: f.min_level = 2, f.all_levels = 1; break;
+        case kLink: f.want_link = &want_link; break;
+        case kNode: f.want_node = &want_node; break;
+        case kFwd: f.want_dir = &fwd; break;
+        case kBwd: f.want_dir = &bwd; break;
+        case kMark0: f.want_mark = &mark0; break;
+        case kMark1: f.want_mark = &mark1; break;
+        default: break;
+      }
+      MDB_adj_node_info_type cached[16], plain[16];
+      uint8_t cached_cnt = 0xEE, plain_cnt = 0xEE;
+      uint32_t cached_end = 0xEEEEEEEE, plain_end = 0xEEEEEEEE;
+      unsigned const cs = MDB_rte_get_node_adj_list(Wa(), nullptr, use_cfg, &node, &blk, cached, r.max, &cached_cnt,
+                                                    &cached_end, &f);
+      MDB_rte_adj_wa_type req = Request(Nod(), blk, node, plain, r.max, &plain_cnt, &plain_end);
+      req.aw_min_lvl = f.min_level;
+      req.aw_keep_all = f.all_levels;
+      req.aw_want_node = f.want_node;
+      req.aw_want_link = f.want_link;
+      req.aw_want_kind = f.want_dir;
+      req.aw_want_attr13 = f.want_mark;
+      unsigned const ps = MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, use_cfg);
+      ASSERT_EQ(cs, ps);
+      ASSERT_EQ(cached_cnt, plain_cnt);
+      EXPECT_EQ(cached_end, plain_end);
+      EXPECT_EQ(std::memcmp(cached, plain, sizeof plain[0] * plain_cnt), 0);
+      // Whether this input changes the list at all (so that the mix tells keys apart).
+      if (plain_cnt != all_cnt || std::memcmp(plain, all, sizeof plain[0] * plain_cnt) != 0) ++differ_by_input;
+    }
+  }
+  EXPECT_GT(mdb_adj_list_cache_hits() - hits_before, reads.size() / 8);
+  EXPECT_GT(differ_by_input, reads.size() / 2);
+
+  // The same nodes with other speed categories, opened afresh: the node records, blocks and ids
+  // are those read before, and still the lists are the new file's.
+  auto lists = [&](bool through_cache) {
+    std::vector<std::vector<MDB_adj_node_info_type>> out;
+    for (uint32_t id : nodes) {
+      MDB_rte_node_block_type blk;
+      MDB_rte_node_info_type node;
+      Node(id, &blk, &node);
+      MDB_adj_node_info_type recs[16];
+      uint8_t cnt = 0;
+      unsigned const s = through_cache ? MDB_rte_get_node_adj_list(Wa(), nullptr, nullptr, &node, &blk, recs, 16, &cnt,
+                                                                   nullptr, nullptr)
+                                       : Adj(blk, node, recs, 16, &cnt);
+      EXPECT_EQ(s, 0u) << id;
+      out.emplace_back(recs, recs + cnt);
+    }
+    return out;
+  };
+  auto const before = lists(true);
+  mb::road::Graph_t other = g;
+  for (mb::road::Link_t& k : other.links) k.speedCat = static_cast<uint8_t>((k.speedCat + 3) % 8);
+  mb::Tile_t tile2;
+  tile2.name = "ROADS";
+  tile2.roadGraph = other;
+  // Closed in reverse order, so that an allocator that hands out the last freed block first
+  // may give the new handles the old ones' addresses; the host port's open-and-close count
+  // tells the files apart then.
+  mdb_fclose(&mWa.nod.file2);
+  mdb_fclose(&mWa.nod.file);
+  ASSERT_EQ(OpenBuilt(mb::Build(tile2)), 0u);
+  auto const after = lists(true), after_plain = lists(false);
+  uint32_t changed = 0;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    ASSERT_EQ(after[i].size(), after_plain[i].size()) << i;
+    ASSERT_EQ(after[i].size(), before[i].size()) << i;
+    if (after[i].empty()) continue;
+    EXPECT_EQ(std::memcmp(after[i].data(), after_plain[i].data(), sizeof after[i][0] * after[i].size()), 0) << i;
+    changed += std::memcmp(after[i].data(), before[i].data(), sizeof after[i][0] * after[i].size()) != 0;
+  }
+  EXPECT_GT(changed, nodes.size() / 2);
 }
 
 TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {

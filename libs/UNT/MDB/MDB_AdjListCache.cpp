@@ -1,0 +1,111 @@
+#include "MDB_AdjListCache.h"
+
+#include <memory>
+
+#include "MDB_HostPort.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+
+namespace mdb_adj_list_cache {
+
+// A direct-mapped table per thread, made on the first read: kSlots lists of up to kRecords
+// records (about 1.9 MB). Nodes of more ways out are decoded every time.
+constexpr uint32_t kSlots = 4096;
+constexpr uint8_t kRecords = 8;
+
+struct Slot_t {
+  mdb_adj_list_key_type key;
+  bool used = false;
+  uint8_t count = 0;
+  uint32_t end = 0;
+  MDB_adj_node_info_type recs[kRecords];
+};
+
+thread_local uint64_t tHits = 0;
+
+Slot_t* Table() {
+  thread_local std::unique_ptr<Slot_t[]> table;
+  if (!table) table = std::make_unique<Slot_t[]>(kSlots);
+  return table.get();
+}
+
+Slot_t& SlotFor(mdb_adj_list_key_type const& key) {
+  // Every part of the key goes into the slot, so that reads of one node under several
+  // filters and configurations do not push each other out.
+  uint64_t h = reinterpret_cast<uintptr_t>(key.file) * 0x9E3779B97F4A7C15ull ^ key.node_id * 0xC2B2AE3Du;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+  mix(uint64_t{key.min_level} | uint64_t{key.all_levels} << 8 | uint64_t{key.given} << 16 |
+      uint64_t{key.want_dir} << 24 | uint64_t{key.want_mark} << 32 | uint64_t{key.vehicle_kind} << 40 |
+      uint64_t{key.vehicle_subkind} << 48 | uint64_t{key.rush_hour_mode} << 56);
+  mix(uint64_t{key.want_node} | uint64_t{key.want_link} << 32);
+  h ^= h >> 29;
+  return Table()[h % kSlots];
+}
+
+}  // namespace mdb_adj_list_cache
+
+mdb_adj_list_key_type mdb_adj_list_key(MDB_nod_wa_type const* nod, MDB_rte_node_info_type const* node,
+                                       MDB_rte_node_block_type const* blk, MDB_rte_adj_filter_type const* filter,
+                                       MDB_rte_cfg_type const* cfg) {
+  mdb_adj_list_key_type k;
+  k.file = nod->file;
+  k.file2 = nod->file2;
+  k.generation = mdb_file_generation();
+  k.node_id = node->node_id;
+  k.blk_id = blk->blk_id;
+  k.lat = node->posn.lat;
+  k.lon = node->posn.lon;
+  k.blk_lat = blk->posn.lat;
+  k.blk_lon = blk->posn.lon;
+  k.node_flags = node->node_flags;
+  k.hdr_len = node->hdr_len;
+  k.nod_flags = nod->nod_flags;
+  k.f2_node_ofst = nod->f2_node_ofst;
+  k.f2_node_len = nod->f2_node_len;
+  k.f2_link_type_size = nod->f2_link_type_size;
+  k.node_shift = nod->node_shift;
+  k.blk_shift = nod->blk_shift;
+  if (filter != nullptr) {
+    k.min_level = filter->min_level;
+    k.all_levels = filter->all_levels;
+    if (filter->want_node) k.given |= 1, k.want_node = *filter->want_node;
+    if (filter->want_link) k.given |= 2, k.want_link = *filter->want_link;
+    if (filter->want_dir) k.given |= 4, k.want_dir = *filter->want_dir;
+    if (filter->want_mark) k.given |= 8, k.want_mark = *filter->want_mark;
+  }
+  if (cfg != nullptr) {
+    k.given |= 16;
+    k.vehicle_kind = cfg->vehicle_kind;
+    k.vehicle_subkind = cfg->vehicle_subkind;
+    k.rush_hour_mode = cfg->rush_hour_mode;
+  }
+  return k;
+}
+
+bool mdb_adj_list_cache_find(mdb_adj_list_key_type const& key, MDB_adj_node_info_type* out, uint8_t max,
+                             uint8_t* cnt, uint32_t* end_ofst) {
+  using namespace mdb_adj_list_cache;
+  if (key.file == nullptr) return false;
+  Slot_t const& slot = SlotFor(key);
+  // A list that fits in max reads the same whatever the room beyond it.
+  if (!slot.used || slot.count > max || !(slot.key == key)) return false;
+  for (uint8_t i = 0; i < slot.count; ++i) out[i] = slot.recs[i];
+  *cnt = slot.count;
+  if (end_ofst != nullptr) *end_ofst = slot.end;
+  ++tHits;
+  return true;
+}
+
+void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info_type const* recs, uint8_t cnt,
+                             uint32_t end_ofst) {
+  using namespace mdb_adj_list_cache;
+  if (key.file == nullptr || cnt > kRecords) return;
+  Slot_t& slot = SlotFor(key);
+  slot.key = key;
+  slot.used = true;
+  slot.count = cnt;
+  slot.end = end_ofst;
+  for (uint8_t i = 0; i < cnt; ++i) slot.recs[i] = recs[i];
+}
+
+uint64_t mdb_adj_list_cache_hits() { return mdb_adj_list_cache::tHits; }
