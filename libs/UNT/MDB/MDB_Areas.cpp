@@ -2,6 +2,7 @@
 
 #include "MDB_FeatureLists.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_KeptAreas.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Search.h"
 #include "MPL_Filter.h"
@@ -90,7 +91,12 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
     }
     area->area_lctn = L;
     record->lctn = L;
-    unsigned const status = ReadArea(area, record, request, aux);
+    // Extended areas come from the thread's kept records of the subdivision when it has them
+    // (the same records, decoded once); the query by subdivision's callers keep their own.
+    bool served = false;
+    unsigned status = MDB_OK;
+    if ((L & kMdbLctnExt) && !within) status = mdb_kept_area_read(area, record, request, aux, &served);
+    if (!served) status = ReadArea(area, record, request, aux);
     bool const loaded = area->sect_rgn == (L >> 16);
     MDB_finfo_type const& cursor = (L & kMdbLctnExt) ? area->xarea_sect : area->area_sect;
     bool const done = !loaded || Exhausted(cursor);
