@@ -105,8 +105,14 @@ struct Cache_t {
   std::vector<MDB_aux_info_tag_type> newAuxes;
   std::vector<scposn_type> newPoints;
   mdb_ual_type_tag scratch;
+  // The span served last, for the records after it: its work area's key, subdivision,
+  // request and records (key 0: none).
+  uint64_t curId = 0;
+  uint16_t curS = 0, curRequest = 0;
+  Span_t cur;
 
   void Clear() {
+    curId = 0;
     for (Owner_t& o : owners) o.Forget();
     areas.clear();
     auxes.clear();
@@ -216,52 +222,32 @@ void Refuse(Owner_t& o, uint16_t s) {
   o.numbers.push_back(s);
 }
 
-}  // namespace mdb_kept_areas
+// Member by member: the assignment (and a memcpy) of the 60 bytes compiled to `rep movs`,
+// whose start-up cost was the largest single cost of a record served.
+[[gnu::always_inline]] inline void CopyFields(MDB_lcl_field_type* to, MDB_lcl_field_type const& from) {
+  to->mode = from.mode;
+  to->style_pos = from.style_pos;
+  to->hgtdepth_pos = from.hgtdepth_pos;
+  to->pos_c = from.pos_c;
+  to->pos_d = from.pos_d;
+  to->pos_e = from.pos_e;
+  to->pos_f = from.pos_f;
+  to->pos_g = from.pos_g;
+  to->alias_pos = from.alias_pos;
+  to->clear_pos = from.clear_pos;
+  to->pos_h = from.pos_h;
+  to->type_override = from.type_override;
+  to->pos_i = from.pos_i;
+  to->pos_j = from.pos_j;
+  to->pos_k = from.pos_k;
+}
 
-unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, bool* served) {
-  using namespace mdb_kept_areas;
-  *served = false;
-  Cache_t& c = tCache;
-  if (c.budget == 0 || area->bldg_fltr_on) return MDB_FAIL;
-  uint32_t const location = record->lctn;
-  auto const s = static_cast<uint16_t>(location >> 16);
-  uint32_t const item = location & kMdbLctnItem;
-  if ((location & kMdbLctnExt) == 0 || s == 0 || item == 0) return MDB_FAIL;
-  // The loads the reader makes first, with the same effect on the work area.
-  if (area->rgn_num != s) {
-    if (mdb_get_rlrec(area, s, 1) != MDB_OK) return MDB_FAIL;
-  } else if (!area->xloc_loaded) {
-    if (mdb_get_aux_lctn_rec(area, s) != MDB_OK) return MDB_FAIL;
-  }
-  if (area->sect_rgn != area->rgn_num && mdb_get_rrec(area) != MDB_OK) return MDB_FAIL;
+// Serves item `item` of a kept span of the loaded subdivision.
+[[gnu::always_inline]] inline unsigned Serve(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux,
+               Span_t span, uint32_t item, bool* served) {
+  if (item > span.count) return MDB_FAIL;
   MDB_finfo_type* const section = &area->xarea_sect;
   MDB_finfo_type* const refinement = &area->xarea_refn;
-  if (section->len == 0) return MDB_FAIL;
-
-  Owner_t* o = c.last < c.owners.size() ? &c.owners[c.last] : nullptr;
-  if (o == nullptr || o->id != area->kept_areas_id || area->kept_areas_id == 0) o = &OwnerOf(c, area);
-  if (item == 1) {
-    // A walk enters every subdivision at its first record: the tile is checked there.
-    Print_t now;
-    Take(&now, area);
-    if (std::memcmp(&now, &o->print, sizeof now) != 0) {
-      o->Forget();
-      o->print = now;
-      o->spans.assign(std::size_t{area->subdiv_cnt} + 1, Span_t{});
-    }
-  }
-  if (o->request != request) {
-    o->Forget();
-    o->request = request;
-  }
-  if (s >= o->spans.size()) return MDB_FAIL;
-  if (o->spans[s].state == kUnread) {
-    if (!Decode(c, area, s, request) || !Keep(c, *o, s)) Refuse(*o, s);
-  }
-  Span_t const span = o->spans[s];
-  if (span.state != kKept || item > span.count) return MDB_FAIL;
-
   // The cursors as the reader leaves them after the record.
   uint32_t const k = span.first + item - 1;
   Area_t const& a = c.areas[k];
@@ -289,18 +275,88 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
     record->tz_ref = kNone;
     record->pnt_data = 0;
     record->pnts.clear();
-    if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
+    if (aux != nullptr) {
+      aux->aux_class = 0;
+      std::memset(aux->data.raw, 0, sizeof aux->data.raw);
+    }
     return MDB_NONE;
   }
   record->lbl = a.lbl;
   record->bbox = a.bbox;
-  record->lcl_flds = a.fields;
+  CopyFields(&record->lcl_flds, a.fields);
   record->tz_ref = a.tz_ref;
   record->pnt_data = a.pnt_data;
   scposn_type const* const p = c.points.data() + a.first;
   record->pnts.assign(p, p + a.count);
-  if (aux != nullptr) *aux = c.auxes[k];
+  if (aux != nullptr) {
+    aux->aux_class = c.auxes[k].aux_class;
+    std::memcpy(aux->data.raw, c.auxes[k].data.raw, sizeof aux->data.raw);
+  }
   return MDB_OK;
+}
+
+}  // namespace mdb_kept_areas
+
+unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, bool* served) {
+  using namespace mdb_kept_areas;
+  *served = false;
+  Cache_t& c = tCache;
+  if (c.budget == 0 || area->bldg_fltr_on) return MDB_FAIL;
+  uint32_t const location = record->lctn;
+  auto const s = static_cast<uint16_t>(location >> 16);
+  uint32_t const item = location & kMdbLctnItem;
+  if ((location & kMdbLctnExt) == 0 || s == 0 || item == 0) return MDB_FAIL;
+  // The next record of the span served last, its subdivision still loaded as the reader
+  // leaves it.
+  if (c.curId == area->kept_areas_id && c.curId != 0 && c.curS == s && c.curRequest == request &&
+      area->rgn_num == s && area->xloc_loaded && area->sect_rgn == s) [[likely]]
+    return Serve(c, area, record, aux, c.cur, item, served);
+  // The loads the reader makes first, with the same effect on the work area.
+  if (area->rgn_num != s) {
+    if (mdb_get_rlrec(area, s, 1) != MDB_OK) return MDB_FAIL;
+  } else if (!area->xloc_loaded) {
+    if (mdb_get_aux_lctn_rec(area, s) != MDB_OK) return MDB_FAIL;
+  }
+  if (area->sect_rgn != area->rgn_num && mdb_get_rrec(area) != MDB_OK) return MDB_FAIL;
+  if (area->xarea_sect.len == 0) return MDB_FAIL;
+
+  Owner_t* o = c.last < c.owners.size() ? &c.owners[c.last] : nullptr;
+  if (o == nullptr || o->id != area->kept_areas_id || area->kept_areas_id == 0) o = &OwnerOf(c, area);
+  if (o->request != request) {
+    c.curId = 0;
+    o->Forget();
+    o->request = request;
+  }
+  if (s >= o->spans.size()) return MDB_FAIL;
+  if (o->spans[s].state == kUnread) {
+    if (!Decode(c, area, s, request) || !Keep(c, *o, s)) Refuse(*o, s);
+  }
+  Span_t const span = o->spans[s];
+  if (span.state != kKept) return MDB_FAIL;
+  c.curId = o->id;
+  c.curS = s;
+  c.curRequest = request;
+  c.cur = span;
+  return Serve(c, area, record, aux, span, item, served);
+}
+
+void mdb_kept_areas_check(MDB_work_area_tag_type* area) {
+  using namespace mdb_kept_areas;
+  if (area == nullptr || area->kept_areas_id == 0) return;
+  Cache_t& c = tCache;
+  for (Owner_t& o : c.owners) {
+    if (o.id != area->kept_areas_id) continue;
+    Print_t now;
+    Take(&now, area);
+    if (std::memcmp(&now, &o.print, sizeof now) != 0) {
+      c.curId = 0;
+      o.Forget();
+      o.print = now;
+      o.spans.assign(std::size_t{area->subdiv_cnt} + 1, Span_t{});
+    }
+    return;
+  }
 }
 
 void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
@@ -310,6 +366,7 @@ void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
   for (std::size_t k = 0; k < c.owners.size(); ++k) {
     if (c.owners[k].id != area->kept_areas_id) continue;
     c.owners.erase(c.owners.begin() + static_cast<std::ptrdiff_t>(k));
+    c.curId = 0;
     c.last = 0;
     break;
   }

@@ -27,6 +27,10 @@ struct MDB_aux_info_tag_type;
 unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux, bool* served);
 
+// Forgets what the calling thread keeps of the work area's tile when the tile fields it was
+// decoded under have changed since; the first call of an area query calls it.
+void mdb_kept_areas_check(MDB_work_area_tag_type* area);
+
 // Forgets what the calling thread keeps of the work area's tile and gives the work area a
 // new key on its next use.
 void mdb_kept_areas_drop(MDB_work_area_tag_type* area);
