@@ -21,7 +21,7 @@ namespace {
 using namespace tlx::mapbuild;
 
 // One call of the walk: its status, the record, the class fields and the work area's state.
-std::string Snapshot(unsigned status, mdb_ual_type_tag const& r, MDB_aux_info_tag_type const* aux,
+std::string KeptSnapshot(unsigned status, mdb_ual_type_tag const& r, MDB_aux_info_tag_type const* aux,
                      MDB_work_area_tag_type const& a) {
   std::ostringstream os;
   MDB_lcl_field_type const& f = r.lcl_flds;
@@ -44,7 +44,7 @@ std::string Snapshot(unsigned status, mdb_ual_type_tag const& r, MDB_aux_info_ta
   return os.str();
 }
 
-struct Query_t {
+struct KeptQuery_t {
   char const* name;
   std::function<void(MDB_work_area_tag_type&)> set;
   uint16_t request = 257;
@@ -53,7 +53,7 @@ struct Query_t {
 };
 
 // The walk's calls, each as a snapshot.
-std::vector<std::string> Walk(MDB_work_area_tag_type& a, Query_t const& q) {
+std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& q) {
   q.set(a);
   std::vector<std::string> out;
   mdb_ual_type_tag r, other;
@@ -61,7 +61,7 @@ std::vector<std::string> Walk(MDB_work_area_tag_type& a, Query_t const& q) {
   MDB_aux_info_tag_type* const x = q.aux ? &aux : nullptr;
   unsigned s = MDB_get_1st_area(&a, &r, q.request, x);
   for (int calls = 0;; ++calls) {
-    out.push_back(Snapshot(s, r, x, a));
+    out.push_back(KeptSnapshot(s, r, x, a));
     if (s != MDB_OK || calls > 100000) break;
     if (q.interleave) {
       // The subdivision's first extended record, read directly: the walk's next call must
@@ -76,7 +76,7 @@ std::vector<std::string> Walk(MDB_work_area_tag_type& a, Query_t const& q) {
 
 // A one-level tile with two refinement bits: labels, subtypes, class fields, the zone field,
 // several types; the third subdivision's last area lacks its refinement block (status 2).
-Tile_t Varied() {
+Tile_t KeptVaried() {
   Tile_t t = FullTile("KEPT", {{0, false, 24, 1}});
   t.year = 2005;
   t.treHeaderLength = 188;
@@ -105,9 +105,9 @@ Tile_t Varied() {
 }
 
 // Restores the thread's bound when it goes.
-struct Budget_t {
-  explicit Budget_t(std::size_t bytes) : previous(mdb_kept_areas_budget(bytes)) {}
-  ~Budget_t() { mdb_kept_areas_budget(previous); }
+struct KeptBudget_t {
+  explicit KeptBudget_t(std::size_t bytes) : previous(mdb_kept_areas_budget(bytes)) {}
+  ~KeptBudget_t() { mdb_kept_areas_budget(previous); }
   std::size_t previous;
 };
 
@@ -128,7 +128,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
     a.srch_bbox = kMdbWorldBbox;
     a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
   };
-  std::vector<Query_t> const queries = {
+  std::vector<KeptQuery_t> const queries = {
       {"world", world},
       {"world, no class fields", world, 257, false},
       // Without vertices a record has the invalid box, which no search box meets: the walk
@@ -155,12 +155,12 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
          a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
        }},
   };
-  Tile_t const tiles[] = {Varied(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
+  Tile_t const tiles[] = {KeptVaried(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
   std::size_t const budgets[] = {std::size_t{8} << 20, 6000};  // the second forgets on the way
   for (Tile_t const& tile : tiles) {
     Built_t const built = Build(tile);
     {
-      Budget_t const off(0);
+      KeptBudget_t const off(0);
       TileFolder_t folder;
       ASSERT_EQ(folder.Open(built), MDB_OK);
       MDB_work_area_tag_type& a = folder.Area();
@@ -172,24 +172,24 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       ASSERT_FALSE(boxes.empty());
     }
     int returned = 0;  // records the queries returned, over all of them
-    for (Query_t const& q : queries) {
+    for (KeptQuery_t const& q : queries) {
       SCOPED_TRACE(std::string(tile.name) + ": " + q.name);
       std::vector<std::string> plain;
       {
-        Budget_t const off(0);
+        KeptBudget_t const off(0);
         TileFolder_t folder;
         ASSERT_EQ(folder.Open(built), MDB_OK);
-        plain = Walk(folder.Area(), q);
+        plain = KeptWalk(folder.Area(), q);
       }
       for (std::string const& call : plain) returned += call.rfind("0 |", 0) == 0 ? 1 : 0;
       for (std::size_t bytes : budgets) {
-        Budget_t const on(bytes);
+        KeptBudget_t const on(bytes);
         TileFolder_t folder;
         ASSERT_EQ(folder.Open(built), MDB_OK);
         // The first walk keeps what it decodes, the second reads it back; then the other
         // queries' records are kept beside it.
         for (int round = 0; round < 2; ++round) {
-          std::vector<std::string> const kept = Walk(folder.Area(), q);
+          std::vector<std::string> const kept = KeptWalk(folder.Area(), q);
           ASSERT_EQ(kept.size(), plain.size()) << bytes << " round " << round;
           for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k], plain[k]) << bytes << " call " << k;
         }
@@ -201,26 +201,26 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
 
 // A reopened tile is not answered from the records kept of the tile opened before it.
 TEST(UntKeptAreas, ReopeningForgetsTheTileBefore) {
-  Query_t const world{"world", [](MDB_work_area_tag_type& a) {
+  KeptQuery_t const world{"world", [](MDB_work_area_tag_type& a) {
                         a.srch_bbox = kMdbWorldBbox;
                         a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
                       }};
   // The same layout, one area moved by a unit: every table and length of the two is the same.
-  Tile_t moved = Varied();
+  Tile_t moved = KeptVaried();
   for (Delta_t& d : moved.subdivisions[1].extAreas[0].points) d.lon += 1;
-  Built_t const first = Build(Varied()), second = Build(moved);
+  Built_t const first = Build(KeptVaried()), second = Build(moved);
   std::vector<std::string> want;
   {
-    Budget_t const off(0);
+    KeptBudget_t const off(0);
     TileFolder_t folder;
     ASSERT_EQ(folder.Open(second), MDB_OK);
-    want = Walk(folder.Area(), world);
+    want = KeptWalk(folder.Area(), world);
   }
   TileFolder_t folder;
   ASSERT_EQ(folder.Open(first), MDB_OK);
-  Walk(folder.Area(), world);
+  KeptWalk(folder.Area(), world);
   ASSERT_EQ(folder.Open(second), MDB_OK);
-  std::vector<std::string> const got = Walk(folder.Area(), world);
+  std::vector<std::string> const got = KeptWalk(folder.Area(), world);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], want[k]) << k;
 }
