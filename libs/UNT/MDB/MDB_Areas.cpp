@@ -2,6 +2,7 @@
 
 #include "MDB_FeatureLists.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_KeptAreas.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Search.h"
 #include "MPL_Filter.h"
@@ -13,9 +14,24 @@ inline int32_t InFrame(int32_t lon, MDB_bbox_type const* ref) {
   return static_cast<int32_t>(static_cast<uint32_t>(lon) - (static_cast<uint32_t>(ref->west) ^ 0x80000000u));
 }
 
+// Whether inner lies wholly inside outer (mdb_rgn_in_bbx).
+inline bool Inside(MDB_bbox_type const* outer, MDB_bbox_type const* inner) {
+  int32_t const east = InFrame(outer->east, outer);
+  int32_t const inner_east = InFrame(inner->east, outer);
+  int32_t const inner_west = InFrame(inner->west, outer);
+  return inner->north <= outer->north && inner->south >= outer->south && inner_east <= east && inner_west <= east &&
+         inner_west <= inner_east;
+}
+
+// mdb_bbox_in_search_bbox, inline for the walk, which tests every area with it.
+inline bool InSearch(MDB_bbox_type const* box, MDB_bbox_type const* search, MDB_bbox_type const* exclusion) {
+  uint8_t overlap = 0;
+  MDB_bbxs_ovrlp(box, search, &overlap);
+  return overlap && !Inside(exclusion, box);
+}
+
 bool Wanted(MDB_work_area_tag_type const* area, MDB_bbox_type const* box) {
-  MDB_dbl_bbox_type const boxes{area->srch_bbox, area->excl_bbox};
-  return mdb_bbox_in_search_bbox(box, &boxes) != 0;
+  return InSearch(box, &area->srch_bbox, &area->excl_bbox);
 }
 
 unsigned ReadArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
@@ -90,7 +106,12 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
     }
     area->area_lctn = L;
     record->lctn = L;
-    unsigned const status = ReadArea(area, record, request, aux);
+    // Extended areas come from the thread's kept records of the subdivision when it has them
+    // (the same records, decoded once); the query by subdivision's callers keep their own.
+    bool served = false;
+    unsigned status = MDB_OK;
+    if ((L & kMdbLctnExt) && !within) status = mdb_kept_area_read(area, record, request, aux, &served);
+    if (!served) status = ReadArea(area, record, request, aux);
     bool const loaded = area->sect_rgn == (L >> 16);
     MDB_finfo_type const& cursor = (L & kMdbLctnExt) ? area->xarea_sect : area->area_sect;
     bool const done = !loaded || Exhausted(cursor);
@@ -162,23 +183,11 @@ unsigned NextRegion(MDB_work_area_tag_type* area, int level) {
 }  // namespace mdb_areas
 
 void mdb_rgn_in_bbx(MDB_bbox_type const* outer, MDB_bbox_type const* inner, uint8_t* flag) {
-  using mdb_areas::InFrame;
-  int32_t const east = InFrame(outer->east, outer);
-  int32_t const inner_east = InFrame(inner->east, outer);
-  int32_t const inner_west = InFrame(inner->west, outer);
-  *flag = inner->north <= outer->north && inner->south >= outer->south && inner_east <= east && inner_west <= east &&
-                  inner_west <= inner_east
-              ? 1
-              : 0;
+  *flag = mdb_areas::Inside(outer, inner) ? 1 : 0;
 }
 
 uint8_t mdb_bbox_in_search_bbox(MDB_bbox_type const* box, MDB_dbl_bbox_type const* boxes) {
-  uint8_t overlap = 0;
-  MDB_bbxs_ovrlp(box, &boxes->srch, &overlap);
-  if (!overlap) return 0;
-  uint8_t inside = 0;
-  mdb_rgn_in_bbx(&boxes->excl, box, &inside);
-  return inside ? 0 : 1;
+  return mdb_areas::InSearch(box, &boxes->srch, &boxes->excl) ? 1 : 0;
 }
 
 unsigned mdb_get_nxt_rgn(MDB_work_area_tag_type* area, int8_t level) {
@@ -217,6 +226,7 @@ uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type* area, MDB_flist_cache_typ
 unsigned MDB_get_1st_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                           MDB_aux_info_tag_type* aux) {
   if (area == nullptr || record == nullptr) return MDB_FAIL;
+  mdb_kept_areas_check(area);
   if (unsigned const s = mdb_start_feature_query(area, &area->area_filter, &area->area_types, &area->ext_area_types,
                                                  &area->area_flist))
     return s;

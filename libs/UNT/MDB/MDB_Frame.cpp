@@ -6,6 +6,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_System.h"
+#include "MDB_KeptAreas.h"
 #include "MPL_Exception.h"
 
 namespace mdb_frame {
@@ -94,9 +95,11 @@ void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type cons
   dst->subdiv_recs = nullptr;
   dst->adj_cnt_buf = nullptr;
   dst->line_boxes = nullptr;
+  dst->kept_areas_id = 0;
 }
 
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {
+  mdb_kept_areas_drop(area);
   std::free(area->subdiv_recs);
   area->subdiv_recs = nullptr;
   std::free(area->adj_cnt_buf);

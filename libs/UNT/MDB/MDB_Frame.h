@@ -630,6 +630,10 @@ struct MDB_work_area_tag_type {
   // search box without decoding its geometry again; freed with the subdivision records. A
   // copy of the work area starts without it.
   mdb_line_boxes_type* line_boxes = nullptr;
+  // The key of what the calling threads keep of this tile's decoded extended areas
+  // (MDB_KeptAreas.h): given on first use, never the same for two openings; 0 none yet. A
+  // copy of the work area starts without.
+  uint64_t kept_areas_id = 0;
   // The tile's point-type index in the point records' sub-file: start, size in bytes (0:
   // none), record size and field-width word; and its search state. A region's range of
   // index records comes with its auxiliary location record (xloc.pti_ofs, xloc.pti_len).

@@ -271,16 +271,6 @@ void MDB_add_bbxs(MDB_bbox_type* out, MDB_bbox_type const* a, MDB_bbox_type cons
   *out = r;
 }
 
-void MDB_bbxs_ovrlp(MDB_bbox_type const* a, MDB_bbox_type const* b, uint8_t* result) {
-  using namespace mdb_map_info;
-  bool const lat = a->south <= b->north && b->south <= a->north;
-  MDB_bbox_type const* wide = Width(b) > Width(a) ? b : a;
-  MDB_bbox_type const* narrow = wide == a ? b : a;
-  uint32_t const span = Width(wide);
-  auto inside = [wide, span](int32_t lon) { return static_cast<uint32_t>(lon) - static_cast<uint32_t>(wide->west) <= span; };
-  *result = lat && (inside(narrow->west) || inside(narrow->east)) ? 1 : 0;
-}
-
 uint32_t mdb_calc_alen(int32_t a, int32_t b) {
   int64_t const d = int64_t{a} * a - int64_t{b} * b;
   return d <= 0 ? 0 : mdb_fxd_sqrt_u64(static_cast<uint64_t>(d));

@@ -37,5 +37,19 @@ void MDB_tighten_bbx(MDB_bbox_type* box, scposn_type const* centre, int32_t cos_
 void MDB_calc_rough_bbox(scposn_type const* a, scposn_type const* b, int32_t width, MDB_bbox_type* box);
 void MDB_combine_bbxs(MDB_bbox_type* out, MDB_bbox_type const* a, MDB_bbox_type const* b);
 void MDB_add_bbxs(MDB_bbox_type* out, MDB_bbox_type const* a, MDB_bbox_type const* b);
-void MDB_bbxs_ovrlp(MDB_bbox_type const* a, MDB_bbox_type const* b, uint8_t* result);
+// result 1 when the boxes overlap: latitudes as signed values, longitudes as the arc of the
+// wider box from its west edge (across 180 degrees), which must hold an edge of the other.
+// Inline: the area walk tests every area's box with it.
+inline void MDB_bbxs_ovrlp(MDB_bbox_type const* a, MDB_bbox_type const* b, uint8_t* result) {
+  bool const lat = a->south <= b->north && b->south <= a->north;
+  uint32_t const width_a = static_cast<uint32_t>(a->east) - static_cast<uint32_t>(a->west);
+  uint32_t const width_b = static_cast<uint32_t>(b->east) - static_cast<uint32_t>(b->west);
+  MDB_bbox_type const* wide = width_b > width_a ? b : a;
+  MDB_bbox_type const* narrow = wide == a ? b : a;
+  uint32_t const span = wide == a ? width_a : width_b;
+  uint32_t const west = static_cast<uint32_t>(wide->west);
+  *result = lat && (static_cast<uint32_t>(narrow->west) - west <= span || static_cast<uint32_t>(narrow->east) - west <= span)
+                ? 1
+                : 0;
+}
 uint32_t mdb_calc_alen(int32_t a, int32_t b);

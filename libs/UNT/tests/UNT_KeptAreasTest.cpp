@@ -1,0 +1,228 @@
+// The area walk from a thread's kept records against the walk that decodes every record:
+// over generated tiles and a table of queries (filters, boxes, vertex requests, class fields,
+// refinement, reads of other records between the calls, a bound that forgets on the way),
+// every call gives the same status, the same record field by field (the record the filter
+// refused and the one left at the end included), the same class fields and the same walk
+// and cursor state in the work area.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MDB_Areas.h"
+#include "MDB_KeptAreas.h"
+#include "TLX_MapTileFolder.h"
+
+namespace {
+
+using namespace tlx::mapbuild;
+
+// One call of the walk: its status, the record, the class fields and the work area's state.
+std::string KeptSnapshot(unsigned status, mdb_ual_type_tag const& r, MDB_aux_info_tag_type const* aux,
+                     MDB_work_area_tag_type const& a) {
+  std::ostringstream os;
+  MDB_lcl_field_type const& f = r.lcl_flds;
+  os << status << " | " << r.type << ' ' << int{r.subtype} << ' ' << r.lctn << ' ' << r.lbl << " box " << r.bbox.north
+     << ' ' << r.bbox.east << ' ' << r.bbox.south << ' ' << r.bbox.west << " fields " << int{f.mode} << ' '
+     << f.style_pos << ' ' << f.hgtdepth_pos << ' ' << f.pos_c << ' ' << f.pos_d << ' ' << f.pos_e << ' ' << f.pos_f
+     << ' ' << f.pos_g << ' ' << f.alias_pos << ' ' << f.clear_pos << ' ' << f.pos_h << ' ' << f.type_override << ' '
+     << f.pos_i << ' ' << f.pos_j << ' ' << f.pos_k << " zone " << r.tz_ref << ' ' << int{r.pnt_data} << " [";
+  for (scposn_type const& p : r.pnts) os << ' ' << p.lat << ',' << p.lon;
+  os << " ]";
+  if (aux != nullptr) {
+    os << " aux " << int{aux->aux_class};
+    for (uint8_t b : aux->data.raw) os << ' ' << int{b};
+  }
+  auto cursor = [&os](MDB_finfo_type const& c) { os << ' ' << c.start << ':' << c.cur << ':' << c.len << ':' << c.ndx; };
+  os << " | " << a.area_lctn << ' ' << a.rgn_num << ' ' << a.sect_rgn << ' ' << int{a.xloc_loaded};
+  cursor(a.xarea_sect);
+  cursor(a.xarea_refn);
+  cursor(a.area_sect);
+  return os.str();
+}
+
+struct KeptQuery_t {
+  char const* name;
+  std::function<void(MDB_work_area_tag_type&)> set;
+  uint16_t request = 257;
+  bool aux = true;
+  bool interleave = false;  // a direct read of another record after every call
+};
+
+// The walk's calls, each as a snapshot.
+std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& q) {
+  q.set(a);
+  std::vector<std::string> out;
+  mdb_ual_type_tag r, other;
+  MDB_aux_info_tag_type aux;
+  MDB_aux_info_tag_type* const x = q.aux ? &aux : nullptr;
+  unsigned s = MDB_get_1st_area(&a, &r, q.request, x);
+  for (int calls = 0;; ++calls) {
+    out.push_back(KeptSnapshot(s, r, x, a));
+    if (s != MDB_OK || calls > 100000) break;
+    if (q.interleave) {
+      // The subdivision's first extended record, read directly: the walk's next call must
+      // reload the cursors it moved.
+      other.lctn = (r.lctn & 0xFFFF0000u) | kMdbLctnExt | 1;
+      MDB_get_area(&a, &other, 257, nullptr);
+    }
+    s = MDB_get_nxt_area(&a, &r, q.request, x);
+  }
+  return out;
+}
+
+// A one-level tile with two refinement bits: labels, subtypes, class fields, the zone field,
+// several types; the third subdivision's last area lacks its refinement block (status 2).
+Tile_t KeptVaried() {
+  Tile_t t = FullTile("KEPT", {{0, false, 24, 1}});
+  t.year = 2005;
+  t.treHeaderLength = 188;
+  t.rgnHeaderLength = 125;
+  t.mapNumber = 0x55;
+  t.rgnFlags = 1;
+  t.extOffsetFlags = 2u << 11;
+  for (int k = 0; k < 4; ++k) {
+    Subdivision_t s;
+    s.lon = 0x1000 * k, s.lat = -0x800 * k, s.halfWidth = 0x800, s.halfHeight = 0x800;
+    for (int i = 0; i < 6; ++i) {
+      Feature_t f;
+      f.type = static_cast<uint8_t>(i % 3 == 0 ? 0x0D : 0x10 + i);
+      f.subtype = static_cast<uint8_t>(i % 4);
+      int32_t const d = 0x40 * i - 0x100;
+      f.points = {{d, d}, {d + 0x30 + i, d}, {d + 0x30, d + 0x20 + k}, {d, d + 0x30}};
+      if (i != 3) f.label = 0x1000u * static_cast<uint32_t>(i + 1) + static_cast<uint32_t>(k);
+      if (i == 1) f.classFields = {0x05};  // a class byte without data
+      if (i != 4) f.zone = static_cast<uint16_t>(k * 10 + i);
+      if (!(k == 2 && i == 5)) f.refinement = EncodeRefinementFull({{1, 0}, {0, -1}, {1, 1}, {-1, 0}});
+      s.extAreas.push_back(f);
+    }
+    t.subdivisions.push_back(s);
+  }
+  return t;
+}
+
+// Restores the thread's bound when it goes.
+struct KeptBudget_t {
+  explicit KeptBudget_t(std::size_t bytes) : previous(mdb_kept_areas_budget(bytes)) {}
+  ~KeptBudget_t() { mdb_kept_areas_budget(previous); }
+  std::size_t previous;
+};
+
+TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
+  // The boxes of the tile's areas, from a world walk: the point queries ask at their centres.
+  std::vector<MDB_bbox_type> boxes;
+  auto point = [&boxes](std::size_t k) {
+    return [&boxes, k](MDB_work_area_tag_type& a) {
+      MDB_bbox_type const& b = boxes[k % boxes.size()];
+      auto const lat = static_cast<int32_t>((int64_t{b.north} + b.south) / 2);
+      auto const lon = static_cast<int32_t>((int64_t{b.east} + b.west) / 2);
+      a.srch_bbox = {lat, lon, lat, lon};
+      a.area_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+      a.area_filter.insert(0x8D, 0);
+    };
+  };
+  auto world = [](MDB_work_area_tag_type& a) {
+    a.srch_bbox = kMdbWorldBbox;
+    a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+  };
+  std::vector<KeptQuery_t> const queries = {
+      {"world", world},
+      {"world, no class fields", world, 257, false},
+      // Without vertices a record has the invalid box, which no search box meets: the walk
+      // reads every record and returns none.
+      {"world, no vertices", world, 0},
+      {"world, first vertex", world, 1},
+      {"world, extra bits kept", world, 0x8000 | 257},
+      {"world, reads between", world, 257, true, true},
+      {"a point, inclusive filter", point(0)},
+      {"another point", point(7)},
+      {"a third point", point(100)},
+      {"some types excluded",
+       [](MDB_work_area_tag_type& a) {
+         a.srch_bbox = kMdbWorldBbox;
+         a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+         a.area_filter.insert(0x91, 0);
+         a.area_filter.insert(0x8D, 0);
+         a.area_filter.insert(0x95, 0);  // the last record: the walk ends on a refused one
+       }},
+      {"an exclusion box",
+       [](MDB_work_area_tag_type& a) {
+         a.srch_bbox = kMdbWorldBbox;
+         a.excl_bbox = {0x400000, 0x400000, -0x400000, -0x400000};
+         a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+       }},
+  };
+  Tile_t const tiles[] = {KeptVaried(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
+  std::size_t const budgets[] = {std::size_t{8} << 20, 6000};  // the second forgets on the way
+  for (Tile_t const& tile : tiles) {
+    Built_t const built = Build(tile);
+    {
+      KeptBudget_t const off(0);
+      TileFolder_t folder;
+      ASSERT_EQ(folder.Open(built), MDB_OK);
+      MDB_work_area_tag_type& a = folder.Area();
+      a.srch_bbox = kMdbWorldBbox;
+      mdb_ual_type_tag r;
+      boxes.clear();
+      for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr))
+        if (r.type == 0x8D) boxes.push_back(r.bbox);
+      ASSERT_FALSE(boxes.empty());
+    }
+    int returned = 0;  // records the queries returned, over all of them
+    for (KeptQuery_t const& q : queries) {
+      SCOPED_TRACE(std::string(tile.name) + ": " + q.name);
+      std::vector<std::string> plain;
+      {
+        KeptBudget_t const off(0);
+        TileFolder_t folder;
+        ASSERT_EQ(folder.Open(built), MDB_OK);
+        plain = KeptWalk(folder.Area(), q);
+      }
+      for (std::string const& call : plain) returned += call.rfind("0 |", 0) == 0 ? 1 : 0;
+      for (std::size_t bytes : budgets) {
+        KeptBudget_t const on(bytes);
+        TileFolder_t folder;
+        ASSERT_EQ(folder.Open(built), MDB_OK);
+        // The first walk keeps what it decodes, the second reads it back; then the other
+        // queries' records are kept beside it.
+        for (int round = 0; round < 2; ++round) {
+          std::vector<std::string> const kept = KeptWalk(folder.Area(), q);
+          ASSERT_EQ(kept.size(), plain.size()) << bytes << " round " << round;
+          for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k], plain[k]) << bytes << " call " << k;
+        }
+      }
+    }
+    EXPECT_GT(returned, 40) << tile.name;
+  }
+}
+
+// A reopened tile is not answered from the records kept of the tile opened before it.
+TEST(UntKeptAreas, ReopeningForgetsTheTileBefore) {
+  KeptQuery_t const world{"world", [](MDB_work_area_tag_type& a) {
+                        a.srch_bbox = kMdbWorldBbox;
+                        a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+                      }};
+  // The same layout, one area moved by a unit: every table and length of the two is the same.
+  Tile_t moved = KeptVaried();
+  for (Delta_t& d : moved.subdivisions[1].extAreas[0].points) d.lon += 1;
+  Built_t const first = Build(KeptVaried()), second = Build(moved);
+  std::vector<std::string> want;
+  {
+    KeptBudget_t const off(0);
+    TileFolder_t folder;
+    ASSERT_EQ(folder.Open(second), MDB_OK);
+    want = KeptWalk(folder.Area(), world);
+  }
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(first), MDB_OK);
+  KeptWalk(folder.Area(), world);
+  ASSERT_EQ(folder.Open(second), MDB_OK);
+  std::vector<std::string> const got = KeptWalk(folder.Area(), world);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], want[k]) << k;
+}
+
+}  // namespace
