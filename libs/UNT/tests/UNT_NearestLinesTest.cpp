@@ -11,6 +11,7 @@
 
 #include "MDB_Frame.h"
 #include "MDB_Lines.h"
+#include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
 #include "MDB_Search.h"
