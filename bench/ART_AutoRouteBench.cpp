@@ -69,9 +69,6 @@ struct Setup_t {
     if (!product.ready) std::abort();
     uint32_t const w = product.Width(), n = w * product.Height();
     mb::routegrid::ToArrays(product.LatticeAdjacency(&at), first, to, length);
-      for (auto const& [m, len] : list) to.push_back(m), length.push_back(len);
-    }
-    first.push_back(static_cast<uint32_t>(to.size()));
     std::mt19937 rnd(37);
     while (vias.size() < kVias) {
       uint32_t const v = rnd() % n;

@@ -85,9 +85,6 @@ struct Product_t {
     builder->CreateAvailableMapsList(product.product);
     uint32_t const w = product.Width(), n = w * product.Height();
     mb::routegrid::ToArrays(product.LatticeAdjacency(), first, to, length);
-      for (auto const& [m, len] : list) to.push_back(m), length.push_back(len);
-    }
-    first.push_back(static_cast<uint32_t>(to.size()));
     std::mt19937 rnd(29);
     while (pairs.size() < 50) {
       uint32_t const a = rnd() % n, b = rnd() % n;
