@@ -8,6 +8,13 @@
 //   BM_BoostDijkstra / BM_BoostAStar: references in the same run, Boost.Graph over the model
 //     held in plain arrays (A* with the straight-line metres as its estimate).
 // Argument 0 the grid, 1 the planar network.
+// The partition estimate in fastest mode over a 316 x 316 weighted grid (99,856 nodes) whose
+// every fourth row and column is a level-1 road and every eighth a level-2 road, 200 pairs:
+//   BM_PpdAStar: the reference, A* over the link times held in plain arrays (straight-line
+//     estimate at the grid's time per metre), stopped at the target.
+//   BM_PpdEngine/0: MDB_find_route without the partition file; /1 with it; /2 with it and the
+//     level controller (lvl_opt 1, max_lvl 4). Counters: closed entries per route, the share of
+//     routes costing what they cost without the file, the cost against the reference's.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -16,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,7 +42,9 @@
 #include "TLX_RouteGrid.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapHost.h"
+#include "TLX_PpdFile.h"
 #include "TLX_RoadGraph.h"
+#include "TLX_SideFileList.h"
 
 namespace mdb_rte_route_bench {
 
@@ -213,5 +223,198 @@ void BM_BoostAStar(benchmark::State& state) {
 BENCHMARK(BM_EngineRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BoostDijkstra)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BoostAStar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The partition estimate's graph: one speed category (4), two-way links, routing levels on a
+// sub-grid, and a partition heuristic file over it listed as the family's side file.
+struct PpdOpened_t {
+  static constexpr uint32_t kSide = 316;
+  PpdOpened_t() {
+    std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_ppd_bench_XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path = templ;
+    graph = road::WeightedGridGraph(kSide, kSide, 29, 0, 25);
+    auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+    for (road::Link_t& l : graph.links) l.level = l.to == l.from + 1 ? level(l.from / kSide) : level(l.from % kSide);
+    written = road::BuildNod(graph);
+    Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = graph;
+    Build(tile).Write(path.string());
+    host = BundleHost(path);
+    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
+    wa.map_id = 1;
+    tlx::mapbuild::routegrid::LinkCostOnly(cfg);
+    cfg.map_slot_cnt = 4;
+    cfg.cost_model = 1;
+    cfg.class_penalty = 0;
+    cfg.lvl_penalty = 0;
+    cfg.ppd_cnt = 8;
+    // A link's time as the fastest configuration counts it (no speed step: the category's
+    // class speed), the reference's weights.
+    per_metre = double(10240u / cfg.class_speeds[4]) / 1024.0;
+    auto time = [&](road::Link_t const& l) {
+      return double(((uint64_t{Metres(l.length)} * (10240u / cfg.class_speeds[4]) >> 9) + 1) >> 1);
+    };
+    bgp = std::make_unique<G>(graph.nodes.size());
+    for (road::Link_t const& l : graph.links) {
+      boost::add_edge(l.from, l.to, time(l), *bgp);
+      boost::add_edge(l.to, l.from, time(l), *bgp);
+    }
+    // The partition values: lower bounds of the link times (less a margin for the rounding of
+    // each link's metres and time), in the writer's units of 256.
+    road::Graph_t lower = graph;
+    for (road::Link_t& l : lower.links) {
+      double const t = 0.95 * time(l) - 1.0;
+      l.length = static_cast<uint32_t>(t > 0 ? t : 0) * 256;
+    }
+    ppd::Partitioned_t part = ppd::PartitionGraph(lower, 8, 16);
+    part.ppd.north += 0x100, part.ppd.east += 0x100, part.ppd.south -= 0x100, part.ppd.west -= 0x100;
+    partitions = part.ppd.partitions;
+    ppd::Bytes const bytes = ppd::Build(part.ppd);
+    std::string const file = (path / "P0.SID").string();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
+    listed.List({std::wstring(file.begin(), file.end())});
+    std::mt19937 rnd(31);
+    while (pairs.size() < 200) {
+      uint32_t const a = rnd() % graph.links.size(), b = rnd() % graph.links.size();
+      if (a != b) pairs.push_back({a, b});
+    }
+    buf.resize((size_t{64} << 20) / 8);
+  }
+  ~PpdOpened_t() {
+    listed.List({});
+    mdb_fclose(&wa.nod.file);
+    mdb_fclose(&wa.nod.file2);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  MDB_rte_goal_type End(uint32_t k) const {
+    road::Link_t const& l = graph.links[k];
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, wa.map_id);
+    e.node_a = written.nodeIds[l.from];
+    e.node_b = written.nodeIds[l.to];
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = 0;
+    e.dist_b = l.length;
+    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    e.posn = {graph.nodes[l.from].lat, graph.nodes[l.from].lon};
+    e.seg_start = e.posn;
+    return e;
+  }
+  uint32_t Route(size_t i, MDB_rte_stats_type* stats) {
+    MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
+    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), static_cast<uint32_t>(buf.size() * 8), &cfg, stats,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  std::filesystem::path path;
+  road::Graph_t graph;
+  road::Written_t written;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  tlx::mapbuild::SideFileList_t listed;
+  MDB_rte_nod_wa_type wa{};
+  MDB_rte_cfg_type cfg{};
+  std::unique_ptr<G> bgp;
+  double per_metre = 0;
+  uint32_t partitions = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  std::vector<uint64_t> buf;
+  // Per pair: the reference's cost, and each engine run's (0: no route).
+  std::vector<double> reference;
+  std::vector<uint32_t> costs[3];
+};
+
+PpdOpened_t& PpdGraph() {
+  static PpdOpened_t* graph = new PpdOpened_t;
+  return *graph;
+}
+
+// The straight-line estimate in the grid's time per metre.
+struct PpdStraight_t : boost::astar_heuristic<G, double> {
+  PpdStraight_t(PpdOpened_t const* o, uint32_t target) : s(&o->graph, target), per_metre(o->per_metre) {}
+  double operator()(std::size_t v) const { return s(v) * per_metre; }
+  Straight_t s;
+  double per_metre;
+};
+
+// A* that counts the nodes it settles and stops at the target.
+struct PpdStop_t : boost::default_astar_visitor {
+  PpdStop_t(std::size_t t, uint64_t* settled) : t(t), settled(settled) {}
+  void examine_vertex(std::size_t v, G const&) const {
+    ++*settled;
+    if (v == t) throw Found_t{};
+  }
+  std::size_t t;
+  uint64_t* settled;
+};
+
+void BM_PpdAStar(benchmark::State& state) {
+  PpdOpened_t& o = PpdGraph();
+  std::vector<double> d(o.graph.nodes.size());
+  uint64_t settled = 0;
+  o.reference.assign(o.pairs.size(), 0);
+  for (auto _ : state)
+    for (size_t i = 0; i < o.pairs.size(); ++i) {
+      uint32_t const to = o.graph.links[o.pairs[i].second].from;
+      try {
+        boost::astar_search(*o.bgp, o.graph.links[o.pairs[i].first].from, PpdStraight_t(&o, to),
+                            boost::distance_map(d.data()).visitor(PpdStop_t(to, &settled)));
+      } catch (Found_t const&) {
+      }
+      o.reference[i] = d[to];
+    }
+  state.counters["routes_per_s"] = benchmark::Counter(double(o.pairs.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["settled_per_route"] = double(settled) / double(o.pairs.size()) / double(state.iterations());
+  state.counters["partitions"] = o.partitions;
+}
+
+void BM_PpdEngine(benchmark::State& state) {
+  PpdOpened_t& o = PpdGraph();
+  int const mode = static_cast<int>(state.range(0));
+  o.cfg.ppd_on = mode >= 1 ? 1 : 0;
+  o.cfg.lvl_opt = mode == 2 ? 1 : 0;
+  o.cfg.max_lvl = mode == 2 ? 4 : 0;
+  std::vector<uint32_t>& costs = o.costs[mode];
+  costs.assign(o.pairs.size(), 0);
+  uint64_t closed = 0, looked_up = 0;
+  uint32_t top = 0;
+  size_t routed = 0;
+  for (auto _ : state)
+    for (size_t i = 0; i < o.pairs.size(); ++i) {
+      MDB_rte_stats_type stats{};
+      if (o.Route(i, &stats) != 0) continue;
+      ++routed;
+      closed += stats.closed_cnt;
+      looked_up += stats.ppd_cache_hits + stats.ppd_cache_misses;
+      top = std::max<uint32_t>(top, stats.top_lvl);
+      costs[i] = stats.final_cost;
+    }
+  // Costs against the run without the file and against the reference.
+  double equal = 0, worst = 0, ratio = 0;
+  size_t compared = 0;
+  for (size_t i = 0; i < o.pairs.size(); ++i) {
+    if (costs[i] == 0) continue;
+    if (o.costs[0].size() == costs.size() && o.costs[0][i] != 0) {
+      equal += costs[i] == o.costs[0][i] ? 1 : 0;
+      worst = std::max(worst, double(costs[i]) / double(o.costs[0][i]));
+      ++compared;
+    }
+    if (i < o.reference.size() && o.reference[i] > 0) ratio += double(costs[i]) / o.reference[i];
+  }
+  double const runs = double(state.iterations());
+  state.counters["routes_per_s"] = benchmark::Counter(double(routed), benchmark::Counter::kIsRate);
+  state.counters["routed"] = double(routed) / runs;
+  state.counters["closed_per_route"] = routed ? double(closed) / double(routed) : 0;
+  state.counters["ppd_lookups"] = double(looked_up) / runs;
+  state.counters["top_lvl"] = top;
+  state.counters["equal_cost_share"] = compared ? equal / double(compared) : 0;
+  state.counters["worst_vs_no_file"] = worst;
+  state.counters["cost_vs_reference"] = routed ? ratio / (double(routed) / runs) : 0;
+}
+
+BENCHMARK(BM_PpdAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PpdEngine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace mdb_rte_route_bench
