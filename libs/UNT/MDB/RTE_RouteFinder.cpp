@@ -564,7 +564,8 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
     }
     if (rte != nullptr) {
       ppd_closer.Close();
-      // The manoeuvre builder is not part of this build: the route comes without manoeuvres.
+      // A direct route is handed back without manoeuvres: the manoeuvre builder reads its
+      // graphs from the map cache, which is laid out only after this step.
       MDB_rte_node_id_type entry;
       if (rte->link_cnt) std::memcpy(&entry, rte->links, sizeof entry);
       MDB_rte_type const header = *rte;
