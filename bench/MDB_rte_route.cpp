@@ -54,6 +54,23 @@ using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boos
 
 uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units} * 40076594u >> 31) + 1) >> 1); }
 
+// A route end at the start node of graph link k, on that link (either node may be used).
+MDB_rte_goal_type LinkEnd(road::Graph_t const& graph, road::Written_t const& written, uint32_t map_id, uint32_t k) {
+  road::Link_t const& l = graph.links[k];
+  MDB_rte_goal_type e;
+  mdb_initialize_goal_type(&e, map_id);
+  e.node_a = written.nodeIds[l.from];
+  e.node_b = written.nodeIds[l.to];
+  e.node_b_num = 1;
+  e.lnk = l.netId;
+  e.dist_a = 0;
+  e.dist_b = l.length;
+  e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+  e.posn = {graph.nodes[l.from].lat, graph.nodes[l.from].lon};
+  e.seg_start = e.posn;
+  return e;
+}
+
 struct Opened_t {
   explicit Opened_t(int kind) {
     std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_route_bench_XXXXXX").string();
@@ -94,21 +111,7 @@ struct Opened_t {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
-  MDB_rte_goal_type End(uint32_t k) const {
-    road::Link_t const& l = graph.links[k];
-    MDB_rte_goal_type e;
-    mdb_initialize_goal_type(&e, wa.map_id);
-    e.node_a = written.nodeIds[l.from];
-    e.node_b = written.nodeIds[l.to];
-    e.node_b_num = 1;
-    e.lnk = l.netId;
-    e.dist_a = 0;
-    e.dist_b = l.length;
-    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
-    e.posn = {graph.nodes[l.from].lat, graph.nodes[l.from].lon};
-    e.seg_start = e.posn;
-    return e;
-  }
+  MDB_rte_goal_type End(uint32_t k) const { return LinkEnd(graph, written, wa.map_id, k); }
   uint32_t Route(size_t i, uint32_t size, MDB_rte_stats_type* stats) {
     MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
     uint32_t const bytes = size ? size : static_cast<uint32_t>(buf.size() * 8);
@@ -288,21 +291,7 @@ struct PpdOpened_t {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
-  MDB_rte_goal_type End(uint32_t k) const {
-    road::Link_t const& l = graph.links[k];
-    MDB_rte_goal_type e;
-    mdb_initialize_goal_type(&e, wa.map_id);
-    e.node_a = written.nodeIds[l.from];
-    e.node_b = written.nodeIds[l.to];
-    e.node_b_num = 1;
-    e.lnk = l.netId;
-    e.dist_a = 0;
-    e.dist_b = l.length;
-    e.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
-    e.posn = {graph.nodes[l.from].lat, graph.nodes[l.from].lon};
-    e.seg_start = e.posn;
-    return e;
-  }
+  MDB_rte_goal_type End(uint32_t k) const { return LinkEnd(graph, written, wa.map_id, k); }
   uint32_t Route(size_t i, MDB_rte_stats_type* stats) {
     MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
     return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), static_cast<uint32_t>(buf.size() * 8), &cfg, stats,

@@ -98,14 +98,9 @@ class ArtAutoRouteTown : public ::testing::Test {
   }
   // The metres of the town's links between consecutive nodes; false when two are not linked.
   bool Walk(std::vector<uint32_t> const& nodes, uint64_t& metres) const {
-    metres = 0;
-    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-      bool linked = false;
-      for (auto const& [m, len] : adjacent[nodes[i]])
-        if (m == nodes[i + 1] && !linked) metres += len, linked = true;
-      if (!linked) return false;
-    }
-    return true;
+    std::vector<std::size_t> unlinked;
+    metres = mb::routegrid::PathLength(adjacent, nodes, &unlinked);
+    return unlinked.empty();
   }
 
   gdbtest::FakeProfileManager_t profiles;

@@ -116,13 +116,9 @@ TEST_F(ArtMapJump, RoutesAcrossTileBordersAsThePlainDijkstra) {
     ASSERT_GE(got.size(), 2u);
     EXPECT_LE(std::max(got.front(), c.sy * w + c.sx) - std::min(got.front(), c.sy * w + c.sx), 1u);
     EXPECT_LE(std::max(got.back(), c.gy * w + c.gx) - std::min(got.back(), c.gy * w + c.gx), 1u);
-    uint64_t metres = 0;
-    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-      bool linked = false;
-      for (auto const& [m, len] : mAdjacent[got[i]])
-        if (m == got[i + 1] && !linked) metres += len, linked = true;
-      EXPECT_TRUE(linked) << "no link after lattice node " << got[i];
-    }
+    std::vector<std::size_t> unlinked;
+    uint64_t const metres = mb::routegrid::PathLength(mAdjacent, got, &unlinked);
+    for (std::size_t i : unlinked) ADD_FAILURE() << "no link after lattice node " << got[i];
     EXPECT_EQ(metres, Shortest(got.front(), got.back())) << c.sx << "," << c.sy;
     // The maps the route passes; the last point on a map before each change of map is a
     // map-jump exit.

@@ -168,13 +168,10 @@ TEST_F(ArtTown, FiftyRoutesFollowThePlainDijkstraFastestAndShortest) {
       std::vector<uint32_t> const got = RouteNodes(route);
       ASSERT_GE(got.size(), 1u);
       auto const [want, cost] = Shortest(got.front(), got.back());
-      uint64_t metres = 0;
-      for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-        bool linked = false;
-        for (auto const& [m, len] : mAdjacent[got[i]])
-          if (m == got[i + 1]) metres += len, linked = true;
-        EXPECT_TRUE(linked) << "pair " << a << " " << b << ": no link after node " << got[i];
-      }
+      std::vector<std::size_t> unlinked;
+      uint64_t const metres = mb::routegrid::PathLength(mAdjacent, got, &unlinked);
+      for (std::size_t i : unlinked)
+        ADD_FAILURE() << "pair " << a << " " << b << ": no link after node " << got[i];
       // Shortest: the Dijkstra's metres exactly. Fastest costs each link's time, rounded per
       // link (a link of the town takes a few seconds), so paths whose metres differ by less
       // than the roundings may trade places: within 3 %.
@@ -243,13 +240,9 @@ TEST_F(ArtLargeTown, RoutesCornerToCornerAsThePlainDijkstra) {
     EXPECT_LE(std::max(got.front(), c.from) - std::min(got.front(), c.from), 1u) << got.front();
     EXPECT_LE(std::max(got.back(), c.to) - std::min(got.back(), c.to), 1u) << got.back();
     auto const [want, cost] = Shortest(got.front(), got.back());
-    uint64_t metres = 0;
-    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-      bool linked = false;
-      for (auto const& [m, len] : mAdjacent[got[i]])
-        if (m == got[i + 1]) metres += len, linked = true;
-      EXPECT_TRUE(linked) << "no link after node " << got[i];
-    }
+    std::vector<std::size_t> unlinked;
+    uint64_t const metres = mb::routegrid::PathLength(mAdjacent, got, &unlinked);
+    for (std::size_t i : unlinked) ADD_FAILURE() << "no link after node " << got[i];
     EXPECT_EQ(metres, cost) << c.from << " " << c.to;
     // Corner to corner crosses the whole town: at least a side's worth of links each way.
     EXPECT_GE(got.size(), 2 * kSide - 3);

@@ -554,15 +554,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     // road class meets it waits at a sign (kind 2). Signals (kind 1) would come from the
     // node's extended information, which this graph format does not carry. The wait is paid
     // with the turn or the junction traversal below, once the root has a parent.
-    uint8_t const ctrl_kind = wa->htf_cost && in_class == 0 && node_class > 0 ? 2 : 0;
     uint64_t ctrl = 0;
-    if (ctrl_kind != 0 && root->parent != nullptr && root->parent->node_id != kAll) {
-      uint8_t const head_in = in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128);
-      ctrl = ctrl_kind == 1 ? rte_get_traffic_light_cost(wa, nod, 1, in_class, lclass, node_class, head_in,
-                                                         adj.heading, fwd ? 0 : 1)
-                            : rte_get_traffic_sign_cost(wa, nod, ctrl_kind, in_class, lclass, node_class, 0, 0,
-                                                        fwd ? 0 : 1);
-    }
+    if (wa->htf_cost && in_class == 0 && node_class > 0 && root->parent != nullptr && root->parent->node_id != kAll)
+      ctrl = rte_get_traffic_sign_cost(wa, nod, 2, in_class, lclass, node_class, 0, 0, fwd ? 0 : 1);
     // Turn.
     uint64_t turn = 0;
     uint8_t turn_d = 0;

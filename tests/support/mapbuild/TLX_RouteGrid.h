@@ -282,6 +282,23 @@ inline std::pair<std::vector<uint32_t>, uint64_t> ShortestPath(Adjacency_t const
   return {path, dist[to]};
 }
 
+// The length of a path along the lists (the first link between each two consecutive nodes);
+// with `unlinked`, the positions of the steps whose nodes have no link between them.
+inline uint64_t PathLength(Adjacency_t const& adjacent, std::vector<uint32_t> const& path,
+                           std::vector<std::size_t>* unlinked = nullptr) {
+  uint64_t total = 0;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    bool linked = false;
+    for (auto const& [m, len] : adjacent[path[i]])
+      if (m == path[i + 1]) {
+        total += len, linked = true;
+        break;
+      }
+    if (!linked && unlinked != nullptr) unlinked->push_back(i);
+  }
+  return total;
+}
+
 // The lists in plain arrays: node k's neighbours and lengths at [first[k], first[k + 1]).
 inline void ToArrays(Adjacency_t const& adjacent, std::vector<uint32_t>& first, std::vector<uint32_t>& to,
                      std::vector<uint64_t>& length) {
