@@ -1048,7 +1048,7 @@ TEST_F(StepSources_t, ASignalledJunctionWaitsAtTheLight) {
     uint32_t b_more, c_more;
   } const cases[] = {
       {"signal kind 1", 0x02, 1, 0, 30, 45},
-      {"signal kind 7", 0x0E, 1, 0, 30, 45},
+      {"signal kind 4", 0x08, 1, 0, 30, 45},
       {"traffic-control costs off", 0x02, 0, 0, 0, 0},
       {"a second flag byte without a signal kind", 0x10, 1, 0, 0, 0},
       {"arriving over a link shorter than 30 m", 0x02, 1, 0x4000 - 0x200, 0, 0},
