@@ -11,6 +11,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "MDB_Tile.h"
+#include "MDB_TransitFile.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"
@@ -118,6 +119,22 @@ unsigned SeriesNode(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_type* map_w
   return goal->node_a != 0xFFFFFFFF || goal->node_b != 0xFFFFFFFF ? MDB_OK : MDB_NONE;
 }
 
+// Whether the transit file (when one is given) serves the map: 0 yes, 3 no, or the check's error.
+unsigned Served(_MDB_multi_nod_wa_type const* transit, uint32_t map_id) {
+  if (transit == nullptr) return MDB_OK;
+  uint8_t found = 0;
+  unsigned const s = MDB_is_multi_rte_map(transit, map_id, &found);
+  if (s != MDB_OK) return s;
+  return found ? MDB_OK : MDB_NONE;
+}
+
+// Closes the loaded candidates of the map buffer that the loader lets the caller close, but
+// the one kept.
+void CloseLoaded(RTE_map_cache_type* cache, uint8_t loaded, MDB_rte_nod_wa_type const* kept) {
+  for (uint8_t i = 0; i < loaded; ++i)
+    if (&cache->map_buf[i] != kept && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+}
+
 // Whether the direction may change into another series or family from a link of this class.
 bool MayChangeSeries(RTE_srch_wa_type const* srch, uint8_t road_class) {
   return road_class > 0 || srch->series_chg_cnt < kMaxSeriesChanges;
@@ -156,13 +173,14 @@ unsigned search_map_buff_for_diff_series_adj(scposn_type const* posn, MDB_rte_no
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
                                              scposn_type const* skip_posn, MDB_work_area_tag_type* map_wa,
                                              MDB_rte_cfg_type const* cfg, uint8_t road_class, int16_t* buf_ndx,
-                                             MDB_rte_goal_type* goal) {
+                                             MDB_rte_goal_type* goal, _MDB_multi_nod_wa_type const* transit) {
   using namespace rte_edge_nodes;
   for (uint8_t i = 0; i < n; ++i) {
     MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
     if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
     if (!Contains(wa->map_bbox, posn)) continue;
     if (SameSeries(wa, cur->series_id, cur->family_id)) continue;
+    if (Served(transit, wa->map_id) != MDB_OK) continue;
     unsigned const s = SeriesNode(wa, map_wa, cfg, posn, road_class, goal);
     if (s == MDB_NONE) continue;
     if (s == MDB_OK) *buf_ndx = i;
@@ -219,8 +237,10 @@ unsigned RTE_open_series_map(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_ty
 
 unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                           RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
-                                          RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal) {
+                                          RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal,
+                                          _MDB_multi_nod_wa_type const* transit, scposn_type const* edge_posn) {
   using namespace rte_edge_nodes;
+  scposn_type const* lookup = edge_posn != nullptr ? edge_posn : posn;
   uint32_t const cur_map = cur->map_id;
   uint16_t const series = cur->series_id, family = cur->family_id;
   bool const caller_open = caller_map != nullptr && MDB_fopen_chk(caller_map->tre_file);
@@ -231,12 +251,13 @@ unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_w
     if (n->map_id == cur_map || n->series_id != series || n->family_id != family) continue;
     if (caller_open && n->map_id == caller_map->map_id) continue;
     if (!Contains(n->map_bbox, posn)) continue;
+    if (Served(transit, n->map_id) != MDB_OK) continue;
     order[count++] = n->cache_ndx;
   }
   for (uint32_t i = 0; i < count; ++i) {
     MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
     if (wa == nullptr) continue;
-    unsigned const s = BorderGoal(wa, posn, level, goal);
+    unsigned const s = BorderGoal(wa, lookup, level, goal);
     if (s == MDB_NONE) continue;
     if (s == MDB_OK) *ndx = order[i];
     return s;
@@ -246,14 +267,19 @@ unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_w
 
 unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
-                                             scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal) {
+                                             scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal,
+                                             _MDB_multi_nod_wa_type const* transit, scposn_type const* edge_posn) {
   using namespace rte_edge_nodes;
+  scposn_type const* lookup = edge_posn != nullptr ? edge_posn : posn;
   for (uint8_t i = 0; i < n; ++i) {
     MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
     if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
     if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
     if (!Contains(wa->map_bbox, posn)) continue;
-    unsigned const s = BorderGoal(wa, posn, level, goal);
+    unsigned const served = Served(transit, wa->map_id);
+    if (served == MDB_NONE) continue;
+    if (served != MDB_OK) return served;
+    unsigned const s = BorderGoal(wa, lookup, level, goal);
     if (s == MDB_NONE) continue;
     if (s == MDB_OK) *buf_ndx = i;
     return s;
@@ -388,8 +414,7 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
       error = s;
     }
   }
-  for (uint8_t i = 0; i < loaded; ++i)
-    if (i != added_buf && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+  CloseLoaded(cache, loaded, added_buf >= 0 ? &cache->map_buf[added_buf] : nullptr);
   // Last, the nearest node in the caller's map.
   if (found < 0 && error == MDB_OK && caller_open && wa->stop_map >= 0 && cfg != nullptr && level >= cfg->fallback_lvl) {
     MDB_uline_type line;
@@ -406,6 +431,78 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
   }
   if (error != MDB_OK) return error;
   return *cnt == 0 ? MDB_NONE : MDB_OK;
+}
+
+unsigned rte_get_edge_adjacency(MDB_rte_node_info_type const* border, MDB_rte_nod_wa_type* tile,
+                                uint8_t const* heading, RTE_edge_transit_req_type* req, MDB_rte_nod_wa_type** out_wa,
+                                MDB_adj_node_info_type* out, uint8_t mode, uint8_t* cnt) {
+  using namespace rte_edge_nodes;
+  *cnt = 0;
+  *out_wa = nullptr;
+  RTE_map_cache_type* cache = req->cache;
+  if (cache == nullptr) return MDB_NONE;
+  // The border node's position is what the neighbour's edge tables list; the position ahead
+  // only chooses the tiles (every tile along the border holds the border itself).
+  scposn_type const edge = border->posn;
+  scposn_type posn = edge;
+  if (heading != nullptr) rte_estimate_position(&req->factor, &edge, *heading, kEstimateMetres, &posn);
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, 0);
+  goal.node_a = goal.node_b = 0xFFFFFFFF;
+  MDB_rte_nod_wa_type* found = nullptr;
+  MDB_rte_nod_wa_type* loaded_hit = nullptr;  // a candidate of the map buffer
+  if (cache->node_list != nullptr) {
+    int16_t ndx = -1;
+    unsigned const s =
+        search_cache_for_same_series_adj(&posn, tile, 0, cache, nullptr, nullptr, &ndx, &goal, req->transit, &edge);
+    if (s == MDB_OK) {
+      found = rte_get_map(cache, ndx, 1, nullptr);
+    } else if (s != MDB_NONE) {
+      return s;
+    }
+  }
+  if (found == nullptr && req->map_cb != nullptr && cache->map_buf != nullptr) {
+    // The loader fills the cache's map buffer; whether the tile found may join the cache is
+    // the caller's to answer (a full cache refuses it there).
+    int32_t room = cache->max_buf_maps != 0 ? int32_t{cache->max_buf_maps}
+                                            : static_cast<int32_t>(cache->max_maps) - cache->map_cnt;
+    if (room > 255) room = 255;
+    if (room > 0) {
+      uint8_t loaded = req->map_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room),
+                                   tile->series_id, req->map_ud);
+      if (loaded > room) loaded = static_cast<uint8_t>(room);
+      int16_t buf_ndx = -1;
+      unsigned s = search_map_buff_for_same_series_adj(&posn, tile, 0, cache, loaded, 0, nullptr, &buf_ndx, &goal,
+                                                       req->transit, &edge);
+      if (s == MDB_NONE && req->aux_map != nullptr) {
+        // A walk goes on along roads: the road line types, as from a link of road class 0.
+        s = search_map_buff_for_diff_series_adj(&posn, tile, cache, loaded, 0, nullptr, req->aux_map, req->cfg, 0,
+                                                &buf_ndx, &goal, req->transit);
+      }
+      if (s == MDB_OK) loaded_hit = found = &cache->map_buf[buf_ndx];
+      CloseLoaded(cache, loaded, loaded_hit);
+      if (s != MDB_OK && s != MDB_NONE) return s;
+    }
+  }
+  auto const nothing = [&]() {
+    if (loaded_hit != nullptr && (loaded_hit->wa_flags & 1)) MDB_close_rte_nod_work_area(loaded_hit);
+    return MDB_NONE;
+  };
+  if (found == nullptr) return MDB_NONE;
+  bool const a = goal.node_a != 0xFFFFFFFF, b = goal.node_b != 0xFFFFFFFF;
+  if (!a && !b) return nothing();
+  *out_wa = found;
+  if (mode == 0 || (mode == 1 && a && b)) return MDB_NO_ROOM;
+  if (unsigned const s = convert_goal_to_adj(&goal, found, &req->factor, &edge, 0, nullptr, out, cnt)) {
+    *out_wa = nullptr;
+    nothing();
+    return s;
+  }
+  if (*cnt == 0) {
+    *out_wa = nullptr;
+    return nothing();
+  }
+  return MDB_OK;
 }
 
 unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,

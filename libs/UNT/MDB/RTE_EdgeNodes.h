@@ -13,6 +13,7 @@
 #include "RTE_MapCache.h"
 
 struct RTE_wa_type;
+struct _MDB_multi_nod_wa_type;
 
 // The cosine of the calculation's mean latitude (fixed point) applied to longitude
 // differences; for dead reckoning (rte_estimate_position, RTE_util.h) also the Q31 sine and
@@ -47,15 +48,22 @@ unsigned RTE_open_series_map(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_ty
 
 // The first tile of the cache's use order that is another tile of the current tile's series
 // and family (not the caller's map), whose box holds the position and whose edge tables list
-// it: 0 with the index and the goal's first node; 3 none; or an error.
+// it: 0 with the index and the goal's first node; 3 none; or an error. With a transit file
+// only the tiles it serves count. With edge_posn the edge tables are asked for that position
+// (the border node's) while the box test takes posn.
 unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                           RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
-                                          RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal);
+                                          RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal,
+                                          _MDB_multi_nod_wa_type const* transit = nullptr,
+                                          scposn_type const* edge_posn = nullptr);
 // The same over the first n work areas of the cache's map buffer; with skip, tiles whose box
-// holds skip_posn (the direction's goal) are passed over. 0 with the buffer index, 3 none.
+// holds skip_posn (the direction's goal) are passed over. 0 with the buffer index, 3 none; an
+// error of the transit file's check ends the search.
 unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
-                                             scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal);
+                                             scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal,
+                                             _MDB_multi_nod_wa_type const* transit = nullptr,
+                                             scposn_type const* edge_posn = nullptr);
 
 // The map-jump line types a jump may snap onto when roads alone are not asked for.
 extern uint16_t const map_jump_typs[16];
@@ -81,7 +89,7 @@ unsigned search_map_buff_for_diff_series_adj(scposn_type const* posn, MDB_rte_no
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
                                              scposn_type const* skip_posn, MDB_work_area_tag_type* map_wa,
                                              MDB_rte_cfg_type const* cfg, uint8_t road_class, int16_t* buf_ndx,
-                                             MDB_rte_goal_type* goal);
+                                             MDB_rte_goal_type* goal, _MDB_multi_nod_wa_type const* transit = nullptr);
 
 // The goal's ends in the tile as adjacency records (ends whose highest routing level is below
 // min_level are left out), appended to out at *cnt. 0 or an error of the node readers.
@@ -104,6 +112,34 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
                                      MDB_rte_node_info_type const* border_node, uint8_t road_class, uint8_t level,
                                      MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t heading,
                                      uint8_t estimate);
+
+// What the transit search hands its tile-edge step: its map cache (with the host's map loader
+// and its buffer of candidates), the transit file whose maps alone the walk may enter (none:
+// any), the auxiliary map work area for tiles of another series or family (none: not
+// searched), the configuration of the nearest-node search and the position factor of the
+// calculation's mean latitude.
+struct RTE_edge_transit_req_type {
+  RTE_map_cache_type* cache = nullptr;
+  RTE_map_nod_cb_type map_cb = nullptr;
+  void* map_ud = nullptr;
+  _MDB_multi_nod_wa_type const* transit = nullptr;
+  MDB_work_area_tag_type* aux_map = nullptr;
+  MDB_rte_cfg_type const* cfg = nullptr;
+  RTE_position_factor_type factor{};
+};
+
+// The continuation of a walk at a border node of the tile in the neighbouring tile, for the
+// transit search: with a heading the tiles are chosen by the position 10 m ahead. First the
+// cache's tiles of the same series (when it has nodes), then the candidates the map loader
+// brings (same series, then, with the auxiliary map work area, another series or family);
+// loaded candidates not chosen are closed. The tile found goes to *out_wa (a candidate of the
+// map buffer is the caller's to keep or close). Mode 0 answers 2 for any goal found, mode 1
+// answers 2 for a goal between two nodes; otherwise the goal's ends become records (the
+// caller leaves room for two) at their distance from the border node. 0 with records, 2 as
+// said, 3 nothing found or no record written, or an error.
+unsigned rte_get_edge_adjacency(MDB_rte_node_info_type const* border, MDB_rte_nod_wa_type* tile,
+                                uint8_t const* heading, RTE_edge_transit_req_type* req, MDB_rte_nod_wa_type** out_wa,
+                                MDB_adj_node_info_type* out, uint8_t mode, uint8_t* cnt);
 
 // The tile of the map id: from the cache (reopened), or from the callback's candidates when
 // the cache has room (the others it loaded are closed). 0 found, 3 not found.

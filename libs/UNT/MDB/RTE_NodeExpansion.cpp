@@ -259,6 +259,17 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   uint8_t const in_class = in_adj ? LevelClass(*in_adj) : root_class;
   uint8_t const in_heading = in_adj ? static_cast<uint8_t>(in_adj->heading + 128) : 0;
   bool const in_type12 = in_adj && LinkType(*in_adj) == 12;
+  // Traffic signals, from the node's extended information (read only with traffic-control
+  // costs): an extension whose second flag byte follows and names a signal kind (bits 1-3)
+  // makes every way out wait at the light, unless the root arrived over a link shorter than
+  // 30 m.
+  bool signalled = false;
+  if (wa->htf_cost && (node.node_flags & 0x80) != 0) {
+    MDB_rte_node_ext_info_type ext;
+    if (unsigned const s = MDB_rte_get_node_ext_info_frmt2(nod, node.node_id, &blk, &node, &ext, nullptr)) return s;
+    signalled = (ext.xnode_flags & 0x80) != 0 && (ext.xflags & 0x80) != 0 && (ext.xbyte2 & 0x0E) != 0 &&
+                !(in_adj != nullptr && in_adj->dist_m < 30);
+  }
   bool const in_type8 = in_adj ? LinkType(*in_adj) == 8 : ((root->attr >> 16) & 1) != 0;
 
   // Restrictions of the node's own adjacencies.
@@ -550,13 +561,20 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         t += r;
       }
     }
-    // Traffic control at the node: a road of the lowest level class arriving where a higher
-    // road class meets it waits at a sign (kind 2). Signals (kind 1) would come from the
-    // node's extended information, which this graph format does not carry. The wait is paid
-    // with the turn or the junction traversal below, once the root has a parent.
+    // Traffic control at the node: at a signalled junction every way out waits at the light
+    // (kind 1); elsewhere a road of the lowest level class arriving where a higher road class
+    // meets it waits at a sign (kind 2). The wait is paid with the turn or the junction
+    // traversal below, once the root has a parent.
     uint64_t ctrl = 0;
-    if (wa->htf_cost && in_class == 0 && node_class > 0 && root->parent != nullptr && root->parent->node_id != kAll)
-      ctrl = rte_get_traffic_sign_cost(wa, nod, 2, in_class, lclass, node_class, 0, 0, fwd ? 0 : 1);
+    if (wa->htf_cost && root->parent != nullptr && root->parent->node_id != kAll) {
+      if (signalled) {
+        ctrl = rte_get_traffic_light_cost(wa, nod, 1, in_class, lclass, node_class,
+                                          in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128),
+                                          adj.heading, fwd ? 0 : 1);
+      } else if (in_class == 0 && node_class > 0) {
+        ctrl = rte_get_traffic_sign_cost(wa, nod, 2, in_class, lclass, node_class, 0, 0, fwd ? 0 : 1);
+      }
+    }
     // Turn.
     uint64_t turn = 0;
     uint8_t turn_d = 0;

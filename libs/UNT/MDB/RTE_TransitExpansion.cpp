@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MDB_Dates.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
 #include "RTE_Avoidance.h"
@@ -225,6 +226,59 @@ unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, uint32_t map_id, in
   return MDB_OK;
 }
 
+unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, MDB_rte_nod_wa_type* tile,
+                                _MDB_rte_multi_config_type const* cfg, int16_t* slot) {
+  RTE_map_cache_type* cache = &ws->mapCache;
+  if (cache->wa_tbl == nullptr || tile == nullptr) return MDB_FAIL;
+  uint16_t at = ws->mapCount;
+  for (uint16_t i = 0; i < ws->mapCount; ++i) {
+    if (ws->mapIds[i] != tile->map_id) continue;
+    if (ws->cacheNdx[i] >= 0) {
+      *slot = static_cast<int16_t>(i);
+      return MDB_OK;
+    }
+    at = i;  // a slot of the map that has no tile yet
+    break;
+  }
+  if (at == ws->mapCount && (ws->mapCount >= ws->maxMaps || ws->mapCount >= ws->kMaxSlots)) return MDB_NO_ROOM;
+  // A candidate of the map buffer is overwritten by the loader's next call: the cache copies it.
+  bool const loaded = cache->map_buf != nullptr && tile >= cache->map_buf && tile < cache->map_buf + cache->max_buf_maps;
+  uint8_t const bits = cfg->nodeIdShift > 31 ? 31 : cfg->nodeIdShift;
+  int16_t ndx = -1;
+  RTE_map_cache_node_type* node =
+      cache->map_cnt < static_cast<int32_t>(ws->kMaxSlots) ? &ws->cacheNodes[cache->map_cnt] : nullptr;
+  if (unsigned const s = rte_add_map_with_mem(cache, tile, &ndx, loaded ? 1 : 0, nullptr, bits, node)) return s;
+  if (at == ws->mapCount) {
+    ws->mapIds[at] = tile->map_id;
+    ++ws->mapCount;
+  }
+  ws->cacheNdx[at] = ndx;
+  ws->nodWa[at] = cache->wa_tbl[ndx];
+  *slot = static_cast<int16_t>(at);
+  return MDB_OK;
+}
+
+MDB_rte_nod_wa_type* rte_multi_tile(_rte_multimodal_ws_type* ws, uint32_t slot) {
+  if (slot >= ws->kMaxSlots) return nullptr;
+  int16_t const ndx = ws->cacheNdx[slot];
+  // Without copies no work area is ever lent to another tile: the table's pointer holds.
+  if (ndx < 0 || ws->mapCache.wa_cnt == 0) return ws->nodWa[slot];
+  MDB_rte_nod_wa_type* wa = rte_get_map(&ws->mapCache, ndx, 1, nullptr);
+  ws->nodWa[slot] = wa;
+  return wa;
+}
+
+void rte_multi_release_tiles(_rte_multimodal_ws_type* ws) {
+  RTE_map_cache_type* cache = &ws->mapCache;
+  if (cache->wa_tbl == nullptr || cache->wa_free == nullptr) return;
+  // The copies live in the carved slots, side by side from the lowest one up (a slot lent
+  // to another tile holds that tile's files).
+  for (int16_t i = 0; i < cache->wa_cnt; ++i) {
+    MDB_rte_nod_wa_type* slot = cache->wa_free + i;
+    if (slot->wa_flags & 2) MDB_close_rte_nod_work_area(slot);
+  }
+}
+
 unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            _MDB_rte_multi_config_type const* cfg, _rte_multimodal_ws_type* ws, void* unused) {
   (void)unused;
@@ -239,7 +293,7 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
   req.node = node;
   req.cosine = &ws->cosine;
   req.mapId = map_id;
-  if (kind == kRteMultiKindRoadNode && slot < ws->kMaxSlots) req.nodWa = ws->nodWa[slot];
+  if (kind == kRteMultiKindRoadNode) req.nodWa = rte_multi_tile(ws, slot);
   RTE_multimodal_adj_filter_type filter;
   filter.useRoadNodes = kind == kRteMultiKindAccess;
   filter.useEntrances = kind == kRteMultiKindRoadNode;
@@ -298,10 +352,26 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
         rte_multi_entry_kind(parent) != kRteMultiKindStop) {
       continue;
     }
-    // The target's slot.
+    // The target's slot: the entry's, a slot of the map already held, else the tile the
+    // host's map loader brings for the map id (none: the adjacency is passed over).
     int16_t target_slot = static_cast<int16_t>(slot);
     if (a.targetMapId != map_id) {
-      if (unsigned const s = rte_multimodal_add_map(ws, a.targetMapId, &target_slot)) return s;
+      target_slot = -1;
+      for (uint16_t k = 0; k < ws->mapCount && target_slot < 0; ++k) {
+        if (ws->mapIds[k] == a.targetMapId) target_slot = static_cast<int16_t>(k);
+      }
+      if (target_slot < 0) {
+        MDB_rte_nod_wa_type* tile = nullptr;
+        if (ws->mapCache.wa_tbl == nullptr ||
+            rte_get_matching_map(a.targetMapId, &a.position, &ws->mapCache, ws->edge.map_cb, ws->edge.map_ud, &tile) !=
+                MDB_OK) {
+          continue;
+        }
+        if (unsigned const s = rte_multimodal_add_map(ws, tile, cfg, &target_slot)) {
+          if (tile->wa_flags & 1) MDB_close_rte_nod_work_area(tile);
+          return s;
+        }
+      }
     }
     uint32_t const place = uint32_t(target_slot) << cfg->nodeIdShift | a.targetId;
     if (parent != nullptr && parent->entryNode == place) {

@@ -11,6 +11,8 @@
 #include "MDB_Coordinates.h"
 #include "MDB_Frame.h"
 #include "MDB_TransitFile.h"
+#include "RTE_EdgeNodes.h"
+#include "RTE_MapCache.h"
 #include "RTE_TransitAdjacencies.h"
 #include "RTE_TransitLists.h"
 
@@ -29,10 +31,12 @@ struct RTE_multi_expansion_config_type {
   RTE_multimodal_ride_ctx_type rideCtx;                         // all but the current strand
 };
 
-// The part of the transit search's workspace that the transit expansion works on. The map
-// cache is reduced to a table of map ids by slot; the road search's fields (the map cache,
-// the road configuration, road adjacencies, the link cache) join it with the walking
-// expansion and the main loop.
+// The part of the transit search's workspace that the transit expansion works on. Places are
+// named by a slot of a table of map ids; the slots of tiles whose routing graph the search
+// reads (the ends' tiles, the tiles a walk enters across a tile edge, the tiles of transit
+// targets) are also tiles of its routing map cache, which owns the copies of the tiles the
+// host's map loader brought. The road search's fields (the road configuration, road
+// adjacencies, the link cache) join it with the walking expansion and the main loop.
 struct _rte_multimodal_ws_type {
   static constexpr uint32_t kMaxSlots = 16;
   static constexpr uint32_t kMaxTransitAdjs = 128;
@@ -76,6 +80,15 @@ struct _rte_multimodal_ws_type {
   // The closed lists' filters, lent with the record cache (null: none).
   uint64_t* closedFilter[2] = {};
   uint32_t closedFilterBits = 0;
+
+  // The routing map cache (unused while its table is null), its index of each slot (-1: the
+  // slot has no tile in it), its table and nodes, and the tile-edge step's request.
+  RTE_map_cache_type mapCache;
+  int16_t cacheNdx[kMaxSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  MDB_rte_nod_wa_type* cacheTbl[kMaxSlots] = {};
+  RTE_map_cache_node_type cacheNodes[kMaxSlots];
+  RTE_edge_transit_req_type edge;
+  uint8_t* tileMemory = nullptr;  // the map loader's candidates, then the copies' slots
 };
 
 // mph to cm/s, as the search keeps its speeds.
@@ -111,6 +124,16 @@ uint32_t rte_multi_access_penalty(_MDB_rte_multi_config_type const* cfg, uint16_
 _rte_multi_entry_type* rte_multi_alloc_entry(_rte_multimodal_ws_type* ws);
 // The slot of a map in the workspace, adding it: 0, or 2 when maxMaps maps are held.
 unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, uint32_t map_id, int16_t* slot);
+// The slot of a tile whose routing graph the search reads, adding the tile to the search's
+// map cache (as a copy when it is a candidate of the cache's map buffer): 0; 2 when maxMaps
+// maps are held; or the cache's refusal.
+unsigned rte_multimodal_add_map(_rte_multimodal_ws_type* ws, MDB_rte_nod_wa_type* tile,
+                                _MDB_rte_multi_config_type const* cfg, int16_t* slot);
+// The routing graph of a slot (through the map cache for its tiles, reopened as needed); null
+// when the slot has none.
+MDB_rte_nod_wa_type* rte_multi_tile(_rte_multimodal_ws_type* ws, uint32_t slot);
+// Closes the work areas the search's map cache copied (the tiles the host's loader brought).
+void rte_multi_release_tiles(_rte_multimodal_ws_type* ws);
 
 // The transit successors of the entry, offered to the current front: 0 or a failure code
 // (2: memory or map slots exhausted).

@@ -145,6 +145,7 @@ unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
     wa.config = s->transit_cfg;
     wa.roadConfig = s->cfg;
     wa.transitFileCb = s->aux_cb, wa.transitFileUser = s->aux_ud;
+    wa.mapOpenCb = s->map_nod_cb, wa.mapOpenUser = s->map_nod_ud;
     wa.progress.cb = s->transit_progress_cb, wa.progress.user = s->transit_progress_ud;
     bool const entries = s->cfg == nullptr || s->cfg->no_entry_progress == 0;
     wa.progress.enabled[0] = wa.progress.enabled[1] = wa.progress.enabled[3] = entries ? 1 : 0;

@@ -39,8 +39,57 @@ uint32_t Transfers(_rte_multi_entry_type const* e) { return (e->entryFlags >> 22
 // The origin goal of a front: the goal the other front heads for.
 MDB_rte_goal_type const* Origin(_rte_multimodal_ws_type const* ws, uint8_t front) { return ws->targetGoal[front ^ 1]; }
 
-MDB_rte_nod_wa_type* NodWa(_rte_multimodal_ws_type* ws, uint32_t slot) {
-  return slot < ws->kMaxSlots ? ws->nodWa[slot] : nullptr;
+MDB_rte_nod_wa_type* NodWa(_rte_multimodal_ws_type* ws, uint32_t slot) { return rte_multi_tile(ws, slot); }
+
+// The candidates the host's map loader may place at once, and the files the map cache keeps
+// open.
+constexpr uint16_t kLoaderMaps = 8;
+constexpr int16_t kOpenTiles = 4;
+
+// The bytes a search with a map loader keeps for the tiles it brings: the slots of the copies
+// the map cache keeps and the loader's buffer of candidates.
+uint64_t TileBytes(_RTE_multimodal_wa_type const* wa) {
+  if (wa->mapOpenCb == nullptr) return 0;
+  return (uint64_t{wa->config->extraNodWa} + kLoaderMaps) * sizeof(MDB_rte_nod_wa_type) + alignof(MDB_rte_nod_wa_type);
+}
+
+// The map cache over the ends' tiles, with room for the tiles the map loader brings.
+void InitMapCache(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws) {
+  _MDB_rte_multi_config_type const* cfg = wa->config;
+  RTE_map_cache_type& cache = ws->mapCache;
+  cache = RTE_map_cache_type{};
+  cache.wa_tbl = ws->cacheTbl;
+  cache.max_maps = ws->maxMaps > ws->kMaxSlots ? ws->kMaxSlots : ws->maxMaps;
+  cache.max_open = kOpenTiles;
+  cache.max_buf_maps = kLoaderMaps;
+  for (int16_t& n : ws->cacheNdx) n = -1;
+  ws->edge = RTE_edge_transit_req_type{};
+  ws->edge.cache = &cache;
+  ws->edge.cfg = wa->roadConfig;
+  ws->edge.aux_map = wa->auxMapWa;
+  rte_init_position_factor(&ws->edge.factor,
+                           static_cast<int32_t>((int64_t{wa->startGoal->posn.lat} + wa->destGoal->posn.lat) / 2));
+  if (ws->tileMemory != nullptr) {
+    auto* slots = reinterpret_cast<MDB_rte_nod_wa_type*>(ws->tileMemory);
+    for (uint32_t i = 0; i < uint32_t{cfg->extraNodWa} + kLoaderMaps; ++i) new (&slots[i]) MDB_rte_nod_wa_type{};
+    cache.map_buf = slots;
+    cache.wa_free = slots + kLoaderMaps + cfg->extraNodWa;
+    cache.free_bytes = static_cast<uint32_t>(cfg->extraNodWa * sizeof(MDB_rte_nod_wa_type));
+    ws->edge.map_cb = wa->mapOpenCb;
+    ws->edge.map_ud = wa->mapOpenUser;
+  }
+}
+
+// The slot of an end's tile: its routing graph joins the map cache when it is the goal's map.
+int16_t EndSlot(_rte_multimodal_ws_type* ws, _MDB_rte_multi_config_type const* cfg, MDB_rte_goal_type const* goal,
+                MDB_rte_nod_wa_type* nod) {
+  int16_t slot = 0;
+  if (nod != nullptr && nod->map_id == goal->map_id && rte_multimodal_add_map(ws, nod, cfg, &slot) == MDB_OK) {
+    return slot;
+  }
+  rte_multimodal_add_map(ws, goal->map_id, &slot);
+  if (ws->nodWa[slot] == nullptr) ws->nodWa[slot] = nod;
+  return slot;
 }
 
 // The walking time in seconds of a length in metres at a speed in cm/s, rounded down.
@@ -117,6 +166,29 @@ unsigned ExpandRoadNode(_rte_multi_entry_type* e, _MDB_rte_multi_config_type con
       }
     }
   }
+  // Tile edge: at a border node reached within its tile the walk goes on in the neighbouring
+  // tile, heading on as it came.
+  uint8_t const own = n;
+  int16_t edge_slot = -1;
+  if ((node.node_flags & 8u) != 0 && (parent == nullptr || Slot(cfg, parent->entryNode) == slot) &&
+      ws->mapCache.wa_tbl != nullptr && uint32_t{n} + 2 <= ws->kMaxRoadAdjs) {
+    uint8_t const heading = incoming != nullptr ? incoming->heading : 0;
+    MDB_rte_nod_wa_type* edge_wa = nullptr;
+    uint8_t more = 0;
+    unsigned const s = rte_get_edge_adjacency(&node, nod, incoming != nullptr ? &heading : nullptr, &ws->edge, &edge_wa,
+                                              adjs + n, 2, &more);
+    if (s == MDB_OK) {
+      if (unsigned const t = rte_multimodal_add_map(ws, edge_wa, cfg, &edge_slot)) {
+        if (edge_wa != nullptr && edge_wa->wa_flags & 1) MDB_close_rte_nod_work_area(edge_wa);
+        return t;
+      }
+      n = static_cast<uint8_t>(n + more);
+    } else if (s != MDB_NONE) {
+      return s;
+    }
+    // Adding a tile may have lent this tile's work area or closed its files.
+    if ((nod = NodWa(ws, slot)) == nullptr) return MDB_FAIL;
+  }
   MDB_rte_goal_type const* origin = Origin(ws, f);
   MDB_rte_goal_type const* target = ws->targetGoal[f];
   uint32_t const v_walk = ws->modeSpeeds[kRteMultiModeWalk].speed;
@@ -125,7 +197,7 @@ unsigned ExpandRoadNode(_rte_multi_entry_type* e, _MDB_rte_multi_config_type con
     MDB_adj_node_info_type const& a = adjs[i];
     if (a.adj_node == kNone) continue;
     if (parent != nullptr && a.adj_link == e->entryLink && ((a.adj_flags >> 2) & 1u) != e_dir) continue;
-    uint32_t const place = slot << cfg->nodeIdShift | a.adj_node;
+    uint32_t const place = (i < own ? slot : uint32_t(edge_slot)) << cfg->nodeIdShift | a.adj_node;
     if (parent != nullptr && parent->entryNode == place) continue;
     if (parent == nullptr && origin != nullptr && a.adj_link == origin->lnk &&
         Local(cfg, e->entryNode) == origin->node_a && a.adj_node == origin->node_b) {
@@ -158,7 +230,8 @@ unsigned ExpandRoadNode(_rte_multi_entry_type* e, _MDB_rte_multi_config_type con
       if (cfg->lessWalking) cost += has_schedules ? step : step / 2;
     }
     if ((a.adj_attr_hi & 7u) == 1u && transit_tile) cost += uint64_t{cfg->transitMapWalkFactor} * step;
-    if (incoming != nullptr) cost += rte_get_ped_turn_cost(incoming, &a, cfg->pedTurnParam);
+    // The step into the neighbouring tile stays on the border node: no turn is made there.
+    if (incoming != nullptr && i < own) cost += rte_get_ped_turn_cost(incoming, &a, cfg->pedTurnParam);
     if (restricted) cost += 4 * step;
     uint64_t const time = e->entryTime + step;
     if (walk > cfg->maxWalkDistance || walk > kCap || cost > kCap || heur > kCap || time > kCap || heur > ws->maxHeur) {
@@ -342,11 +415,19 @@ uint8_t rte_multimodal_update_progress(uint8_t kind, _rte_multimodal_ws_type con
 unsigned rte_multimodal_allocate_workspace(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type** ws) {
   auto const base = reinterpret_cast<uintptr_t>(wa->memBlock);
   uintptr_t const aligned = (base + alignof(_rte_multimodal_ws_type) - 1) & ~uintptr_t{alignof(_rte_multimodal_ws_type) - 1};
-  uint64_t const fixed = aligned - base + sizeof(_rte_multimodal_ws_type);
+  uint64_t const tiles = rtsrch::TileBytes(wa);
+  uint64_t const fixed = aligned - base + sizeof(_rte_multimodal_ws_type) + tiles;
   uint32_t const block = (sizeof(_rte_multi_entry_type) + 7u) & ~7u;
   if (wa->memBlock == nullptr || wa->memSize < fixed + 4ull * block + 64) return MDB_NO_ROOM;
   auto* w = new (reinterpret_cast<void*>(aligned)) _rte_multimodal_ws_type;
   auto* heap_start = reinterpret_cast<uint8_t*>(aligned + sizeof(_rte_multimodal_ws_type));
+  if (tiles != 0) {
+    // The map loader's candidates and the slots of the map cache's copies.
+    uintptr_t const at = (reinterpret_cast<uintptr_t>(heap_start) + alignof(MDB_rte_nod_wa_type) - 1) &
+                         ~uintptr_t{alignof(MDB_rte_nod_wa_type) - 1};
+    w->tileMemory = reinterpret_cast<uint8_t*>(at);
+    heap_start += tiles;
+  }
   // With room to spare, a cache of decoded records and the closed lists' filters go before
   // the heap: the expansion reads the same records again and again, and asks the closed list
   // for keys it mostly does not hold. They take at most a quarter of the block, the largest
@@ -395,11 +476,9 @@ void rte_multimodal_init_workspace(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   ws->maxHeur = ws->straightTime * uint32_t{cfg->maxDetourFactor};
   // The ends' tiles: the start's in slot 0, the destination's in slot 1 when it differs.
   ws->mapCount = 0;
-  int16_t start_slot = 0, dest_slot = 0;
-  rte_multimodal_add_map(ws, wa->startGoal->map_id, &start_slot);
-  rte_multimodal_add_map(ws, wa->destGoal->map_id, &dest_slot);
-  ws->nodWa[start_slot] = wa->startNodWa;
-  if (ws->nodWa[dest_slot] == nullptr) ws->nodWa[dest_slot] = wa->destNodWa;
+  rtsrch::InitMapCache(wa, ws);
+  int16_t const start_slot = rtsrch::EndSlot(ws, cfg, wa->startGoal, wa->startNodWa);
+  int16_t const dest_slot = rtsrch::EndSlot(ws, cfg, wa->destGoal, wa->destNodWa);
   ws->targetMapSlot[rtsrch::kFrontA] = dest_slot;
   ws->targetMapSlot[rtsrch::kFrontB] = start_slot;
   if (!ws->reverse) {
@@ -503,6 +582,7 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
     ws->transitWa = &wa->transitWa;
     wa->transitWa.recordCache = ws->recordCache;
   }
+  ws->edge.transit = ws->transitWa;
   // The cache lives in the search's memory, which the solution and then guidance overwrite:
   // the solution gives it up when it reaches it, and no return leaves it behind.
   struct DropCache_t {
@@ -596,6 +676,8 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
       if (post_walk >= cfg->postWalkExpansions || post_ride >= cfg->postRideExpansions) break;
     }
   }
+  // The solution is laid over the workspace: the tiles the map loader brought are closed first.
+  rte_multi_release_tiles(ws);
   if (status == MDB_OK && best_a != nullptr) {
     return ws->reverse ? rte_multimodal_process_reverse_solution(wa, ws, best_a, best_b)
                        : rte_multimodal_process_forward_solution(wa, ws, best_a, best_b);

@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "MDB_TransitFile.h"
+#include "RTE_MapCache.h"
 
 struct _rte_multi_entry_type;
+struct MDB_work_area_tag_type;
 struct _rte_multimodal_ws_type;
 struct _MDB_rte_multi_config_type;
 struct MDB_rte_cfg_type;
@@ -56,8 +58,13 @@ struct _RTE_multimodal_wa_type {
   MDB_rte_cfg_type const* roadConfig = nullptr;
   RTE_transit_file_cb_type transitFileCb = nullptr;
   void* transitFileUser = nullptr;
-  void* mapOpenCb = nullptr;  // the map matcher across tiles; this build keeps the ends' tiles only
+  // The host's map loader for the tiles a walk enters across a tile edge and the tiles of
+  // transit targets (none: only the ends' tiles), and its user data.
+  RTE_map_nod_cb_type mapOpenCb = nullptr;
   void* mapOpenUser = nullptr;
+  // A map work area for tiles of another series or family across a tile edge (none: those
+  // are not searched).
+  MDB_work_area_tag_type* auxMapWa = nullptr;
   RTE_multi_progress_type progress;
   void* mapCache = nullptr;
   _MDB_multi_nod_wa_type transitWa;

@@ -329,6 +329,58 @@ TEST_F(EdgeContinuation_t, LoadedTileOfAnotherSeriesJoinsTheCache) {
   for (auto& wa : buffer) MDB_close_rte_nod_work_area(&wa);
 }
 
+// The transit search's tile-edge step into a tile of another series: only among the map
+// loader's candidates, through the auxiliary map work area; mode 0 answers that a
+// continuation exists, mode 1 converts the goal at one node.
+TEST_F(EdgeContinuation_t, TransitEdgeAdjacencyIntoAnotherSeries) {
+  std::vector<MDB_rte_nod_wa_type*> table(4, nullptr);
+  std::vector<RTE_map_cache_node_type> nodes(4);
+  std::vector<MDB_rte_nod_wa_type> buffer(4);
+  RTE_map_cache_type cache{};
+  cache.wa_tbl = table.data();
+  cache.max_open = 4;
+  cache.max_maps = 4;
+  cache.map_buf = buffer.data();
+  cache.max_buf_maps = 4;
+  MDB_rte_nod_wa_type* west = NodWa(0);
+  int16_t wi = -1;
+  ASSERT_EQ(rte_add_map_with_mem(&cache, west, &wi, 0, nullptr, 24, &nodes[0]), 0u);
+  mCfg = MDB_rte_cfg_type{};
+  MDB_init_route_config(&mCfg);
+  Loader_t loader;
+  RTE_edge_transit_req_type req;
+  req.cache = &cache;
+  req.map_cb = &Loader_t::Load;
+  req.map_ud = &loader;
+  req.cfg = &mCfg;
+  MDB_rte_node_info_type const border = Node(west, 0, 7);  // the west town's east column, middle row
+  rte_init_position_factor(&req.factor, border.posn.lat);
+  MDB_adj_node_info_type out[2];
+  uint8_t cnt = 0;
+  MDB_rte_nod_wa_type* found = nullptr;
+  auto const edge = [&](uint8_t mode) {
+    loader.candidates = {NodWa(1)};
+    loader.candidates[0]->wa_flags = 3;
+    unsigned const s = rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, mode, &cnt);
+    if (found != nullptr) MDB_close_rte_nod_work_area(found);
+    return s;
+  };
+  EXPECT_EQ(edge(2), 3u) << "without the auxiliary map work area";
+  EXPECT_EQ(found, nullptr);
+  req.aux_map = &mAux;
+  ASSERT_EQ(edge(2), 0u);
+  ASSERT_NE(found, nullptr);
+  ASSERT_EQ(cnt, 1);
+  EXPECT_EQ(out[0].adj_node, mTowns[1].nodeIds[4]) << "the east town's node at the border position";
+  EXPECT_EQ(out[0].dist_m, 0u);
+  EXPECT_EQ(mAux.map_id, mTowns[1].map->map_id) << "searched through the auxiliary map";
+  EXPECT_EQ(edge(0), 2u);
+  EXPECT_EQ(cnt, 0);
+  EXPECT_NE(found, nullptr);
+  EXPECT_EQ(edge(1), 0u);
+  EXPECT_EQ(cnt, 1);
+}
+
 TEST_F(EdgeContinuation_t, SameSeriesWithoutEdgeLinkFallsBackToTheCallersMap) {
   Build(7, 7);  // one series, and neither tile lists its border nodes
   unt_search_fixture::Search_t search(16);

@@ -1027,6 +1027,45 @@ TEST_F(StepSources_t, MinorRoadJunctionCostsASignsWait) {
   EXPECT_EQ(major.at(2).cost, major_plain.at(2).cost);
 }
 
+TEST_F(StepSources_t, ASignalledJunctionWaitsAtTheLight) {
+  // The junction's extension carries its second flag byte with a signal kind (bits 1-3):
+  // every way out waits at the light, paid with the turn (the left turn onto C, across the
+  // traffic: half as long again) or with the junction traversal (straight on to B).
+  auto step = [&](mb::road::Graph_t const& graph, uint8_t htf, uint32_t light) {
+    return Step(graph, [&] {
+      W()->htf_cost = htf;
+      mCfg.turn_cost_factor = 8;
+      mCfg.node_cost_factor = 4;
+      mCfg.light_cost = light;
+      mCfg.sign_cost_2 = 1000;  // a sign's wait would show
+    });
+  };
+  struct Case_t {
+    char const* what;
+    uint8_t xbyte2;
+    uint8_t htf;
+    int32_t a_lon;  // the west end of A, east of the plain junction's
+    uint32_t b_more, c_more;
+  } const cases[] = {
+      {"signal kind 1", 0x02, 1, 0, 30, 45},
+      {"signal kind 4", 0x08, 1, 0, 30, 45},
+      {"traffic-control costs off", 0x02, 0, 0, 0, 0},
+      {"a second flag byte without a signal kind", 0x10, 1, 0, 0, 0},
+      {"arriving over a link shorter than 30 m", 0x02, 1, 0x4000 - 0x200, 0, 0},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t g = Junction();
+    g.nodes[0].lon += c.a_lon;
+    g.links[0].length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256 + 256;
+    g.nodes[1].xbyte2 = c.xbyte2;
+    auto const none = step(g, c.htf, 0);
+    auto const lit = step(g, c.htf, 30);
+    EXPECT_EQ(lit.at(2).cost, none.at(2).cost + c.b_more) << "straight on to B";
+    EXPECT_EQ(lit.at(3).cost, none.at(3).cost + c.c_more) << "the turn onto C";
+  }
+}
+
 TEST_F(StepSources_t, MinorRoadMeetingAHigherClassWaitsAtASign) {
   // A arrives on level class 0; C is of class 1, so the node's highest class is 1 and every
   // way out waits at a sign. The turn onto C pays it with the turn cost, straight on to B

@@ -232,7 +232,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         auto const acc = g.nodeAccesses.find(node);
         std::vector<uint32_t> const none;
         std::vector<uint32_t> const& accesses = acc != g.nodeAccesses.end() ? acc->second : none;
-        bool const extension = p.elevation || !accesses.empty();
+        bool const extension = p.elevation || !accesses.empty() || p.xbyte2 != 0;
         uint32_t const flags = fmt | (fine ? 8u : 0u) | 0x60u | (extension ? 0x80u : 0u) |
                                (nodeRestr[node].empty() ? 0u : 0x10u);
         BitWriter_t w;
@@ -299,19 +299,28 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         }
         if (!accesses.empty() && !p.elevation) {
           // The extension: the access count (31 and more: 31 and the rest in a byte), then the
-          // indices in the width the number of records calls for.
+          // indices in the width the number of records calls for, then the second flag byte.
           w.Align();
           std::size_t const count = accesses.size();
-          w.Put(count < 31 ? count : 31, 8);
+          w.Put((count < 31 ? count : 31) | (p.xbyte2 != 0 ? 0x80u : 0u), 8);
           if (count >= 31) w.Put(count - 31, 8);
           std::size_t const records = g.accessRecords.size();
           unsigned const width = records > 0xFFFFFF ? 4 : records > 0xFFFF ? 3 : records < 0x100 ? 1 : 2;
           for (uint32_t index : accesses) w.Put(index, 8 * width);
+          if (p.xbyte2 != 0) w.Put(p.xbyte2, 8);
+        }
+        if (accesses.empty() && !p.elevation && p.xbyte2 != 0) {
+          w.Align();
+          w.Put(0x80, 8);  // xflags: the second flag byte follows
+          w.Put(p.xbyte2, 8);
         }
         if (p.elevation) {
           if (!accesses.empty()) throw std::invalid_argument("accesses and an elevation on one node");
+          if (p.xbyte2 & 1) throw std::invalid_argument("an elevation of kind 2 is not written");
           w.Align();
-          w.Put(0x20, 8);  // xflags: an offset of kind 0 follows, no access indices
+          // xflags: an offset of kind 0 follows (and the second flag byte), no access indices.
+          w.Put(0x20u | (p.xbyte2 != 0 ? 0x80u : 0u), 8);
+          if (p.xbyte2 != 0) w.Put(p.xbyte2, 8);
           int32_t const off = int32_t{*p.elevation} - b.elevBase;
           uint32_t const mag = static_cast<uint32_t>(off < 0 ? -off : off);
           uint32_t a = 0;

@@ -22,6 +22,8 @@ struct Node_t {
   // Semicircles (2^31 to 180 degrees); multiples of 16.
   int32_t lat = 0, lon = 0;
   std::optional<int16_t> elevation;  // kind 0
+  // The extension's second flag byte (0: none); bits 1-3 name a signalled junction.
+  uint8_t xbyte2 = 0;
 };
 
 // A transit access record of the graph's access section, written in the widths of

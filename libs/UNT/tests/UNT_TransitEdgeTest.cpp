@@ -1,0 +1,451 @@
+// The transit search across tile edges: a walk on a product of road tiles side by side (the
+// builder's lattice, whose tiles share their border nodes and list them in their edge-node
+// tables) goes on into the neighbouring tile at a border node, from the tiles of the search's
+// map cache or from those the host's map loader brings; a full map cache stops it with 2.
+// Journeys are checked against a plain Dijkstra over the lattice's walking times; the
+// tile-edge step itself by its records, modes and results.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <queue>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MDB_Frame.h"
+#include "MDB_HostPort.h"
+#include "MDB_Nearest.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "MDB_Tile.h"
+#include "RTE_EdgeNodes.h"
+#include "RTE_MapCache.h"
+#include "RTE_TransitExpansion.h"
+#include "RTE_TransitSearch.h"
+#include "RTE_TransitSolutions.h"
+#include "RTE_util.h"
+#include "TLX_MapHost.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapProduct.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
+#include "TLX_RoadProduct.h"
+#include "TLX_TestFolder.h"
+#include "UNT_TransitFileFixture.h"
+
+namespace unt_transit_edge_test {
+
+namespace mb = tlx::mapbuild;
+namespace tt = tlx::mapbuild::transit;
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+uint32_t OpenFiles() {
+  uint32_t n = 0;
+  for ([[maybe_unused]] auto const& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A row of road tiles of 3 x 3 lattice nodes (series 7), each opened in a map work area.
+class TransitEdge : public ::testing::Test {
+ protected:
+  void Make(uint32_t cols) {
+    mProduct = mb::road::GridRoadProduct(cols, 1, 3, 7, 0x0102, 101, 0x30);
+    mProduct.Write(mFolder.Path().string());
+    mHost = mb::BundleHost(mFolder.Path());
+    for (auto const& t : mProduct.tiles) {
+      auto* map = new MDB_work_area_tag_type;
+      MDB_create_work_area(map);
+      mMaps.emplace_back(map);
+      ASSERT_EQ(MDB_open(map, mb::ImageName(t.mapId).c_str(), nullptr, mHost.Get()), 0u);
+    }
+  }
+  void TearDown() override {
+    for (auto& wa : mOwned) MDB_close_rte_nod_work_area(wa.get());
+    for (auto& map : mMaps) {
+      MDB_close(map.get());
+      MDB_destroy_work_area(map.get());
+    }
+  }
+  // A node work area over tile i that owns its files.
+  MDB_rte_nod_wa_type* NodWa(uint32_t i) {
+    mOwned.emplace_back(new MDB_rte_nod_wa_type);
+    MDB_rte_nod_wa_type* wa = mOwned.back().get();
+    EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(i).get(), wa, 1, 1), 0u);
+    return wa;
+  }
+  uint32_t TileOf(uint32_t gx) const { return gx / 2 < mProduct.cols ? gx / 2 : mProduct.cols - 1; }
+  // A goal standing on lattice node (gx, gy) of the tile (by default the one holding it).
+  MDB_rte_goal_type Goal(uint32_t gx, uint32_t gy, uint32_t tile) const {
+    MDB_rte_goal_type g;
+    mb::road::Node_t const p = mProduct.At(gx, gy);
+    g.posn = scposn_type{p.lat, p.lon};
+    g.node_a = mProduct.NodeId(mProduct.tiles[tile], gx, gy);
+    g.node_b = kNone;
+    g.lnk = kNone;
+    g.map_id = mProduct.tiles[tile].mapId;
+    return g;
+  }
+  MDB_rte_node_info_type Node(MDB_rte_nod_wa_type* wa, uint32_t tile, uint32_t gx, uint32_t gy) {
+    MDB_rte_node_info_type n;
+    n.node_id = mProduct.NodeId(mProduct.tiles[tile], gx, gy);
+    MDB_rte_node_block_type b;
+    EXPECT_EQ(MDB_get_node_info(wa, &b, &n), MDB_OK);
+    return n;
+  }
+  // The least walking time between two lattice nodes, a plain Dijkstra over every tile's links
+  // with their lengths as the tiles' adjacency lists give them, at the walking speed.
+  uint32_t LeastTime(uint32_t from_x, uint32_t from_y, uint32_t to_x, uint32_t to_y, uint32_t speed,
+                     uint32_t* metres) {
+    using Key = std::pair<uint32_t, uint32_t>;
+    std::map<Key, std::vector<std::pair<Key, uint32_t>>> links;
+    for (uint32_t t = 0; t < mProduct.tiles.size(); ++t) {
+      MDB_rte_nod_wa_type* wa = NodWa(t);
+      mb::road::ProductTile_t const& tile = mProduct.tiles[t];
+      for (uint32_t i = 0; i < tile.nodeIds.size(); ++i) {
+        MDB_rte_node_info_type n;
+        n.node_id = tile.nodeIds[i];
+        MDB_rte_node_block_type b;
+        EXPECT_EQ(MDB_get_node_info(wa, &b, &n), MDB_OK);
+        MDB_adj_node_info_type out[8];
+        uint8_t count = 0;
+        MDB_rte_get_node_adj_list(wa, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+        for (uint8_t k = 0; k < count; ++k) {
+          for (uint32_t j = 0; j < tile.nodeIds.size(); ++j) {
+            if (tile.nodeIds[j] == out[k].adj_node) {
+              links[{tile.gx[i], tile.gy[i]}].push_back({{tile.gx[j], tile.gy[j]}, out[k].dist_m});
+            }
+          }
+        }
+      }
+    }
+    std::map<Key, std::pair<uint32_t, uint32_t>> best;  // time, metres
+    using Item = std::tuple<uint32_t, uint32_t, Key>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    queue.push({0, 0, {from_x, from_y}});
+    best[{from_x, from_y}] = {0, 0};
+    while (!queue.empty()) {
+      auto const [t, m, at] = queue.top();
+      queue.pop();
+      if (best[at].first != t) continue;
+      if (at == Key{to_x, to_y}) {
+        *metres = m;
+        return t;
+      }
+      for (auto const& [next, dist] : links[at]) {
+        uint32_t const nt = t + static_cast<uint32_t>((200ull * dist + 1) / (2ull * speed));
+        auto const found = best.find(next);
+        if (found == best.end() || nt < found->second.first) {
+          best[next] = {nt, m + dist};
+          queue.push({nt, m + dist, next});
+        }
+      }
+    }
+    return kNone;
+  }
+
+  // The host's map loader: the tiles whose box holds the position, of the series asked for, that
+  // the cache does not hold yet, opened with their own files.
+  static uint8_t Load(scposn_type const* posn, RTE_map_cache_node_type* nodes, MDB_rte_nod_wa_type* buf, uint8_t max,
+                      uint16_t series, void* user) {
+    auto* self = static_cast<TransitEdge*>(user);
+    ++self->mLoads;
+    uint8_t n = 0;
+    for (uint32_t t = 0; t < self->mMaps.size() && n < max; ++t) {
+      bool held = false;
+      for (RTE_map_cache_node_type const* c = nodes; c != nullptr; c = c->next) held |= c->map_id == self->mProduct.tiles[t].mapId;
+      if (held) continue;
+      MDB_rte_nod_wa_type& wa = buf[n];
+      if (MDB_open_rte_nod_work_area(self->mMaps[t].get(), &wa, 1, 1) != 0) continue;
+      uint8_t inside = 0;
+      MDB_pnt_in_bbx(&wa.map_bbox, posn, &inside);
+      if (!inside || (series != 0 && wa.series_id != series)) {
+        MDB_close_rte_nod_work_area(&wa);
+        continue;
+      }
+      ++n;
+    }
+    self->mLoaded += n;
+    return n;
+  }
+
+  // A walk-only search between the goals over the ends' node work areas.
+  unsigned Walk(MDB_rte_goal_type* start, MDB_rte_goal_type* dest, MDB_rte_nod_wa_type* start_wa,
+                MDB_rte_nod_wa_type* dest_wa, bool loader, uint8_t max_maps = 8) {
+    date_type const monday{12, 21, 2026};
+    time_type const six{6, 0, 0};
+    MDB_rte_multi_init_config(&mCfg, &monday, &six);
+    for (uint32_t m = 2; m <= 10; ++m) mCfg.modeWeight[m] = 255;
+    mCfg.maxMaps = max_maps;
+    mMemory.assign(1024 * 1024, 0);
+    mWa = _RTE_multimodal_wa_type();
+    mWa.memBlock = mMemory.data();
+    mWa.memSize = static_cast<uint32_t>(mMemory.size());
+    mWa.startNodWa = start_wa, mWa.destNodWa = dest_wa;
+    mWa.startGoal = start, mWa.destGoal = dest;
+    mWa.config = &mCfg;
+    mWa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened,
+                           void*) -> unsigned {
+      *opened = 0;  // no transit data
+      return MDB_OK;
+    };
+    if (loader) mWa.mapOpenCb = &TransitEdge::Load, mWa.mapOpenUser = this;
+    return RTE_multimodal_calc(&mWa);
+  }
+
+  tlx::test::TempFolder_t mFolder{"tlx_transit_edge_"};
+  mb::road::RoadProduct_t mProduct;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> mHost;
+  std::vector<std::unique_ptr<MDB_work_area_tag_type>> mMaps;
+  std::vector<std::unique_ptr<MDB_rte_nod_wa_type>> mOwned;
+  _MDB_rte_multi_config_type mCfg;
+  std::vector<uint8_t> mMemory;
+  _RTE_multimodal_wa_type mWa;
+  uint32_t mLoads = 0, mLoaded = 0;
+};
+
+// Walks between the two tiles of a 2 x 1 product in both directions, along the row and
+// diagonally across the lattice: the least walking time and its length, the first node in the
+// start's tile and the last in the destination's.
+TEST_F(TransitEdge, WalkCrossesIntoTheNeighbouringTile) {
+  Make(2);
+  struct Case_t {
+    uint32_t fx, fy, tx, ty;
+  };
+  for (Case_t const c : {Case_t{0, 1, 4, 1}, Case_t{4, 0, 0, 2}, Case_t{1, 2, 3, 0}, Case_t{3, 1, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.fx << "," << c.fy << " -> " << c.tx << "," << c.ty);
+    uint32_t const ts = TileOf(c.fx), td = TileOf(c.tx);
+    ASSERT_NE(ts, td);
+    MDB_rte_goal_type start = Goal(c.fx, c.fy, ts), dest = Goal(c.tx, c.ty, td);
+    ASSERT_EQ(Walk(&start, &dest, NodWa(ts), NodWa(td), false), MDB_OK);
+    uint32_t metres = 0;
+    uint32_t const least = LeastTime(c.fx, c.fy, c.tx, c.ty, rte_multi_speed_cms(mCfg.modeSpeedMph[1]), &metres);
+    MDB_rte_multi_sol_type const& sol = *mWa.solutions;
+    EXPECT_EQ(sol.solTotalTime, least);
+    EXPECT_EQ(sol.solTotalWalk, metres);
+    ASSERT_GE(sol.solNodeCount, 2u);
+    EXPECT_EQ(sol.solNodes[0].solMapId, mProduct.tiles[ts].mapId);
+    EXPECT_EQ(sol.solNodes[0].solRoadNode, start.node_a);
+    EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solMapId, mProduct.tiles[td].mapId);
+    EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solRoadNode, dest.node_a);
+  }
+}
+
+// A row of three tiles: a walk from the first to the last needs the middle tile, which only
+// the host's map loader has; its files are closed when the search ends. A map cache of two
+// tiles (the ends') is full when the walk reaches the middle tile: 2.
+TEST_F(TransitEdge, TheMapLoaderBringsTheMiddleTileAndAFullCacheGives2) {
+  Make(3);
+  MDB_rte_goal_type start = Goal(0, 1, 0), dest = Goal(6, 1, 2);
+  MDB_rte_nod_wa_type* a = NodWa(0);
+  MDB_rte_nod_wa_type* b = NodWa(2);
+  EXPECT_EQ(Walk(&start, &dest, a, b, false), MDB_NONE) << "without the loader the middle tile is not to be had";
+  uint32_t metres = 0;
+  uint32_t const least = LeastTime(0, 1, 6, 1, rte_multi_speed_cms(mCfg.modeSpeedMph[1]), &metres);
+  uint32_t const files = OpenFiles();
+  ASSERT_EQ(Walk(&start, &dest, a, b, true), MDB_OK);
+  EXPECT_GT(mLoads, 0u);
+  EXPECT_GT(mLoaded, 0u);
+  EXPECT_EQ(OpenFiles(), files) << "the loaded tiles are closed";
+  MDB_rte_multi_sol_type const& sol = *mWa.solutions;
+  EXPECT_EQ(sol.solTotalTime, least);
+  EXPECT_EQ(sol.solTotalWalk, metres);
+  bool middle = false;
+  for (uint32_t i = 0; i < sol.solNodeCount; ++i) middle |= sol.solNodes[i].solMapId == mProduct.tiles[1].mapId;
+  EXPECT_TRUE(middle);
+  EXPECT_EQ(Walk(&start, &dest, a, b, true, 2), MDB_NO_ROOM);
+  EXPECT_EQ(OpenFiles(), files);
+}
+
+// The tile-edge step at a border node of the west tile of a 2 x 1 product, with both tiles in
+// the map cache: the record into the east tile, the modes, a heading, a node off the border,
+// a transit file that does not serve the east tile, and the loader's candidates without
+// cache nodes.
+TEST_F(TransitEdge, EdgeAdjacencyIntoTheNeighbour) {
+  Make(2);
+  std::vector<MDB_rte_nod_wa_type*> table(4, nullptr);
+  std::vector<RTE_map_cache_node_type> nodes(4);
+  RTE_map_cache_type cache{};
+  cache.wa_tbl = table.data();
+  cache.max_open = 4;
+  cache.max_maps = 4;
+  MDB_rte_nod_wa_type* west = NodWa(0);
+  MDB_rte_nod_wa_type* east = NodWa(1);
+  int16_t wi = -1, ei = -1;
+  ASSERT_EQ(rte_add_map_with_mem(&cache, west, &wi, 0, nullptr, 24, &nodes[0]), MDB_OK);
+  ASSERT_EQ(rte_add_map_with_mem(&cache, east, &ei, 0, nullptr, 24, &nodes[1]), MDB_OK);
+  RTE_edge_transit_req_type req;
+  req.cache = &cache;
+  rte_init_position_factor(&req.factor, mProduct.At(2, 1).lat);
+  MDB_rte_node_info_type const border = Node(west, 0, 2, 1);
+  uint32_t const across = mProduct.NodeId(mProduct.tiles[1], 2, 1);
+  MDB_adj_node_info_type out[2];
+  uint8_t cnt = 0;
+  MDB_rte_nod_wa_type* found = nullptr;
+  ASSERT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 2, &cnt), MDB_OK);
+  ASSERT_EQ(cnt, 1);
+  EXPECT_EQ(found, east);
+  EXPECT_EQ(out[0].adj_node, across);
+  EXPECT_EQ(out[0].adj_link, kNone);
+  EXPECT_EQ(out[0].adj_link_ndx, 0xFF);
+  EXPECT_EQ(out[0].dist_m, 0u);
+  // Mode 0 answers that a continuation exists; mode 1 converts a goal at one node.
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 0, &cnt), MDB_NO_ROOM);
+  EXPECT_EQ(cnt, 0);
+  EXPECT_EQ(found, east);
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 1, &cnt), MDB_OK);
+  EXPECT_EQ(cnt, 1);
+  // Heading east the tile ahead is found by the border node's own position; heading west the
+  // position ahead lies in the west tile alone.
+  uint8_t const east_heading = mb::road::ModelHeading(mProduct.At(1, 1), mProduct.At(2, 1));
+  uint8_t const west_heading = static_cast<uint8_t>(east_heading ^ 128);
+  ASSERT_EQ(rte_get_edge_adjacency(&border, west, &east_heading, &req, &found, out, 2, &cnt), MDB_OK);
+  EXPECT_EQ(cnt, 1);
+  EXPECT_EQ(out[0].adj_node, across);
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, &west_heading, &req, &found, out, 2, &cnt), MDB_NONE);
+  // Off the border.
+  MDB_rte_node_info_type const inner = Node(west, 0, 1, 1);
+  EXPECT_EQ(rte_get_edge_adjacency(&inner, west, nullptr, &req, &found, out, 2, &cnt), MDB_NONE);
+  EXPECT_EQ(found, nullptr);
+  // A transit file that serves the west tile only, then both.
+  unt_transit_fixture::TransitFolder_t transit;
+  tt::File_t file = tt::SampleTimetable();
+  file.maps = {mProduct.tiles[0].mapId};
+  ASSERT_EQ(transit.Open(file), MDB_OK);
+  req.transit = &transit.wa;
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 2, &cnt), MDB_NONE);
+  file.maps = {mProduct.tiles[0].mapId, mProduct.tiles[1].mapId};
+  for (tt::Stop_t& s : file.stops) s.map = 0;
+  ASSERT_EQ(transit.Open(file), MDB_OK);
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 2, &cnt), MDB_OK);
+  req.transit = nullptr;
+
+  // Without cache nodes the loader's candidates are searched; the one found is the caller's.
+  std::vector<MDB_rte_nod_wa_type> buf(4);
+  RTE_map_cache_type bare{};
+  bare.map_buf = buf.data();
+  bare.max_maps = 4;
+  bare.max_buf_maps = 4;
+  req.cache = &bare;
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 2, &cnt), MDB_NONE) << "no loader";
+  req.map_cb = &TransitEdge::Load;
+  req.map_ud = this;
+  uint32_t const files = OpenFiles();
+  ASSERT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 2, &cnt), MDB_OK);
+  EXPECT_EQ(mLoaded, 2u) << "both tiles hold the border";
+  ASSERT_EQ(cnt, 1);
+  EXPECT_EQ(out[0].adj_node, across);
+  ASSERT_TRUE(found >= buf.data() && found < buf.data() + buf.size());
+  EXPECT_EQ(found->map_id, mProduct.tiles[1].mapId);
+  MDB_close_rte_nod_work_area(found);
+  EXPECT_EQ(OpenFiles(), files) << "the candidate not chosen is closed";
+  // Without a buffer size a cache with no room left loads nothing.
+  bare.max_buf_maps = 0;
+  bare.map_cnt = 4;
+  EXPECT_EQ(rte_get_edge_adjacency(&border, west, nullptr, &req, &found, out, 2, &cnt), MDB_NONE);
+  EXPECT_EQ(mLoaded, 2u);
+}
+
+// The sample timetable's stops split over three maps (stop 0; stops 1-2; stops 3-5): a ride
+// from stop 0 to stop 3 along line A passes the middle map's stops, whose tile neither end
+// stands on. Without the host's map loader those stops are passed over (no route); with it
+// the journey is the one of the single-map timetable, and the loaded tile is closed after.
+TEST(TransitEdgeTargets, AStopInAMapOfNoEndNeedsTheMapLoader) {
+  tt::File_t model = tt::SampleTimetable();
+  uint32_t const maps[3] = {0x00A1B2C3, 0x00A1B2C4, 0x00A1B2C5};
+  auto const single = model;
+  model.maps = {maps[0], maps[1], maps[2]};
+  uint32_t const stop_map[6] = {0, 1, 1, 2, 2, 2};
+  for (uint32_t i = 0; i < 6; ++i) model.stops[i].map = stop_map[i];
+  for (tt::Access_t& a : model.accesses) a.map = stop_map[a.stop];
+  // The middle map's routing graph: a street of two nodes.
+  mb::road::Graph_t g;
+  g.nodes = {mb::road::Node_t{model.stops[1].lat, model.stops[1].lon, {}},
+             mb::road::Node_t{model.stops[2].lat, model.stops[2].lon, {}}};
+  mb::road::Link_t k;
+  k.from = 0, k.to = 1, k.netId = 10;
+  k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+  k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+  k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+  g.links = {k};
+  mb::TileFolder_t roads;
+  mb::Tile_t tile;
+  tile.name = "MIDDLE";
+  tile.nodHeaderLength = 127;
+  mb::Built_t built = mb::Build(tile);
+  built.Truncate(".NOD", 0);
+  built.Patch(".NOD", 0, mb::road::BuildNod(g).nod);
+  roads.Place(built);
+  struct Loader_t {
+    mb::TileFolder_t* folder;
+    std::string name;
+    uint32_t map_id;
+    uint32_t calls = 0;
+  } loader{&roads, built.Name(), maps[1]};
+  auto const load = [](scposn_type const*, RTE_map_cache_node_type*, MDB_rte_nod_wa_type* buf, uint8_t max, uint16_t,
+                       void* user) -> uint8_t {
+    auto* l = static_cast<Loader_t*>(user);
+    ++l->calls;
+    if (max == 0) return 0;
+    buf[0] = MDB_rte_nod_wa_type{};
+    if (MDB_open_nod_file(&buf[0].nod, l->name.c_str(), l->folder->Host(), nullptr, 0) != 0) return 0;
+    buf[0].map_id = l->map_id;
+    buf[0].wa_flags = 3;  // its own files, closed by the search after use
+    return 1;
+  };
+  auto const journey = [&](tt::File_t const& file, uint32_t start_map, uint32_t dest_map, bool with_loader,
+                           uint32_t* total, bool* middle) {
+    unt_transit_fixture::TransitFolder_t transit;
+    EXPECT_EQ(transit.Open(file), MDB_OK);
+    _MDB_rte_multi_config_type cfg;
+    date_type const monday{12, 21, 2026};
+    time_type const six{6, 0, 0};
+    MDB_rte_multi_init_config(&cfg, &monday, &six);
+    auto const goal = [&](uint32_t stop, uint32_t map) {
+      MDB_rte_goal_type r;
+      r.posn = scposn_type{file.stops[stop].lat, file.stops[stop].lon};
+      r.node_a = stop + 1, r.node_b = kNone, r.lnk = kNone, r.map_id = map, r.flags = 0x4000002u;
+      return r;
+    };
+    MDB_rte_goal_type start = goal(0, start_map), dest = goal(3, dest_map);
+    std::vector<uint8_t> memory(1024 * 1024);
+    _RTE_multimodal_wa_type wa;
+    wa.memBlock = memory.data();
+    wa.memSize = static_cast<uint32_t>(memory.size());
+    wa.startGoal = &start, wa.destGoal = &dest;
+    wa.config = &cfg;
+    wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type* w, uint8_t, uint8_t* opened,
+                          void* user) -> unsigned {
+      *opened = 0;
+      if (unsigned const s = static_cast<unt_transit_fixture::TransitFolder_t*>(user)->OpenInto(w)) return s;
+      *opened = 1;
+      return MDB_OK;
+    };
+    wa.transitFileUser = &transit;
+    if (with_loader) wa.mapOpenCb = load, wa.mapOpenUser = &loader;
+    unsigned const s = RTE_multimodal_calc(&wa);
+    if (s == MDB_OK) {
+      *total = wa.solutions->solTotalTime;
+      *middle = false;
+      for (uint32_t i = 0; i < wa.solutions->solNodeCount; ++i) *middle |= wa.solutions->solNodes[i].solMapId == maps[1];
+    }
+    MDB_close_multimodal_wa(&wa.transitWa);
+    return s;
+  };
+  uint32_t expected = 0, total = 0;
+  bool middle = false;
+  ASSERT_EQ(journey(single, single.maps[0], single.maps[0], false, &expected, &middle), MDB_OK);
+  EXPECT_EQ(journey(model, maps[0], maps[2], false, &total, &middle), MDB_NONE);
+  uint32_t const files = OpenFiles();
+  ASSERT_EQ(journey(model, maps[0], maps[2], true, &total, &middle), MDB_OK);
+  EXPECT_GT(loader.calls, 0u);
+  EXPECT_EQ(total, expected);
+  EXPECT_TRUE(middle) << "the ride passes the middle map's stops";
+  EXPECT_EQ(OpenFiles(), files);
+}
+
+}  // namespace unt_transit_edge_test
