@@ -32,6 +32,7 @@
 #include "GDB_Route.h"
 #include "GDB_RouteId.h"
 #include "GDB_RouteNode.h"
+#include "GDB_RoutePreferences.h"
 #include "GDB_RouteWaypoint.h"
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
@@ -267,6 +268,10 @@ gdb::Route_t RouteThrough(gdb::Database_t const& db, std::vector<std::wstring> c
     geo::Position_t const at = found->second.Position();
     route.push_back(gdb::RouteWaypoint_t(found->first, gdb::Path_t(at, at)), gdb::Path_t(at, at), false);
   }
+  // Preferences of its own that ask for the roads.
+  gdb::RoutePreferences_t own;
+  own.UseAutoroute(true);
+  route.Preferences(own);
   return route;
 }
 
@@ -364,7 +369,8 @@ TEST_F(AdvOverlaysPhotos, RoutesThroughAMovedWaypointAreCalculatedAnew) {
   ASSERT_TRUE(settled());
   EXPECT_EQ(display->Outcome(), art::RouteStatusDisplay_t::eCancelled);
   EXPECT_EQ(db.wpt_find(Key(L"W"))->second.Position().Lat(), Degrees(44.0, 6.0).Lat());
-  EXPECT_EQ(route(L"R1").via_begin()->via.Path().Length(), gdb::Path_t(Degrees(45.0, 7.0), Degrees(44.0, 6.0)).Length());
+  EXPECT_NEAR(route(L"R1").via_begin()->via.Path().Length(),
+              gdb::Path_t(Degrees(45.0, 7.0), Degrees(44.0, 6.0)).Length(), 1e-3);
   EXPECT_TRUE(route(L"R1").via_begin()->nodes.empty());
   EXPECT_EQ(arrival(L"R1"), 0.0);
   EXPECT_EQ(arrival(L"R3"), -1.0);

@@ -19,6 +19,7 @@
 #include "ArtRouterStub.h"
 #include "GDB_Database.h"
 #include "GDB_Path.h"
+#include "GDB_RouteNode.h"
 #include "GDB_RoutePreferences.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
@@ -140,7 +141,7 @@ TEST(ArtAutoRouterProduct, AWaitingCallerReadsTheLegsOverTheRoads) {
   gdbtest::FakeProfileManager_t profiles;
   gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
   constexpr uint32_t kSide = 8;
-  rg::Grid_t const town{0x01000000, 0x02000000, 0x2000, kSide, kSide, 0};
+  rg::Grid_t town{0x01000000, 0x02000000, 0x2000, kSide, kSide, 0};
   rg::TownProduct_t product(town, 0x4D62);
   ASSERT_TRUE(product.ready);
   art::AutoRouteManager_t& manager = art::AutoRouteManager();

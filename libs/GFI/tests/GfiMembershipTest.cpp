@@ -8,6 +8,7 @@
 #include "ART_Router.h"
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_RouteNode.h"
+#include "GDB_RoutePreferences.h"
 #include "GDB_TransactionMarkers.h"
 #include "GFI_Actions.h"
 #include "GFI_Error.h"
@@ -210,10 +211,20 @@ class GfiRouteEdit : public GfiMembership {
  protected:
   GfiRouteEdit() {
     InsertRte(db.GeoDatabase(), L"Long", {L"p1", L"p2", L"p3", L"p4"});
+    // Preferences of its own that ask for the roads.
+    gdb::Route_t own = db.GeoDatabase().rte_find(RteKey(L"Long"))->second;
+    gdb::RoutePreferences_t preferences;
+    preferences.UseAutoroute(true);
+    own.Preferences(preferences);
+    db.GeoDatabase().rte_update_noAutoname(RteKey(L"Long"), own);
     db.AddRouteToList(RteKey(L"Long"), 2);
     db.TransactionComplete();
+    observer.log.clear();
   }
-  ~GfiRouteEdit() override { art::ForgetStoredRoutes(db.GeoDatabase()); }
+  ~GfiRouteEdit() override {
+    gfitrip::RoadLegs_t::Settle();
+    art::ForgetStoredRoutes(db.GeoDatabase());
+  }
 
   gfitrip::RoadLegs_t roads{&TenMinuteLegs};
 };

@@ -23,6 +23,7 @@
 #include "GLO_AutoPtr.h"
 #include "THR_Cancel.h"
 #include "TLX_MapDrawFixture.h"
+#include "ThrTestSupport.h"
 
 namespace gfitrip {
 
@@ -77,8 +78,17 @@ class RoadLegs_t {
     art::AutoRouteManager().SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(mDisplay));
   }
   ~RoadLegs_t() {
+    Settle();
     art::AutoRouteManager().AbortRouting();
     art::AutoRouteWorker_t::SetCalculation(nullptr);
+  }
+  // Handles this thread's messages until no calculation runs or waits (bounded): the
+  // results on their way are written back rather than left in the port.
+  static bool Settle() {
+    art::AutoRouteManager_t const& manager = art::AutoRouteManager();
+    return thr::test::PumpUntil([&] {
+      return manager.Waiting() == 0 && (manager.Impl() == nullptr || !manager.Impl()->Running());
+    });
   }
   bool Ready() const { return mProduct->factory.HasBaseMap(); }
   // The manager's display (owned by the manager).

@@ -20,6 +20,8 @@ class GfiTripHubs : public TripTest {
  protected:
   void SetUp() override {
     TripTest::SetUp();
+    // The hubs' profile routes over the roads.
+    mProfiles.Preferences(1).UseAutoroute(true);
     mRoads = std::make_unique<RoadLegs_t>();
     ASSERT_TRUE(mRoads->Ready());
   }

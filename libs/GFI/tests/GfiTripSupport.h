@@ -100,7 +100,9 @@ class TripTest : public ::testing::Test {
   }
 
   void Reset() {
-    // Calculations still under way would write into the emptied store.
+    // Calculations still under way would write into the emptied store: the results on
+    // their way are taken first, then the rest is given up.
+    RoadLegs_t::Settle();
     art::AutoRouteManager().AbortRouting();
     art::ForgetStoredRoutes(mStore->GeoDatabase());
     mStore->Clear();
