@@ -911,21 +911,3 @@ TEST_F(CalcRoute_t, EndsMovedOntoNodesAreRouted) {
 }
 
 }  // namespace unt_route_search_test
-
-namespace unt_route_search_test {
-TEST_F(RouteSearch_t, DISABLED_ExploreGapRounds) {
-  for (uint32_t len : {60u, 90u, 120u})
-  for (uint32_t n : {12u, 16u, 20u, 24u}) {
-    Open(GridAndTwoCorridors(n, len));
-    LinkCostOnly();
-    auto const links = static_cast<uint32_t>(mGraph.links.size());
-    MDB_rte_goal_type s = End(links - 1, false), g = End(links - len - 1, false);
-    if (Find(&s, &g) != 0) continue;
-    for (uint32_t size = 30000; size <= 140000; size += 128) {
-      MDB_rte_goal_type s2 = s, g2 = g;
-      uint32_t const rc = Find(&s2, &g2, size);
-      if (mStats.gap_searches >= 2) std::printf("len %u n %u size %u rc %u gaps %u\n", len, n, size, rc, mStats.gap_searches);
-    }
-  }
-}
-}  // namespace unt_route_search_test
