@@ -176,7 +176,7 @@ bool AutoRouter_t::WaitForCalculation(std::chrono::milliseconds limit) {
   while (manager.Pending(*mTarget)) {
     auto const now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    // A short slice at a time: the result's write-back ends the wait at once.
+    // Short slices, so that the wait ends soon after the result has been written back.
     thr::ProcessMessageUntil(std::min(deadline, now + std::chrono::milliseconds(20)));
   }
   return true;
