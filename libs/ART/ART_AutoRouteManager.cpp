@@ -131,6 +131,12 @@ void AutoRouteManager_t::Forget(RouteCompletionIntf_t const& completion) {
   SendNext();
 }
 
+bool AutoRouteManager_t::Pending(RouteCompletionIntf_t const& completion) const {
+  if (mRunning.completion == &completion) return true;
+  return std::any_of(mQueue.begin(), mQueue.end(),
+                     [&](Request_t const& waiting) { return waiting.completion == &completion; });
+}
+
 void AutoRouteManager_t::Shutdown() {
   mQueue.clear();
   if (mImpl) {

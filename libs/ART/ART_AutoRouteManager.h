@@ -51,6 +51,9 @@ class AutoRouteManager_t {
   // Stops and destroys the worker link and the display; a second call does nothing.
   void Shutdown();
 
+  // Whether a calculation whose result goes to the completion is running or waits.
+  bool Pending(RouteCompletionIntf_t const& completion) const;
+
   AutoRouterImpl_t* Impl() const { return mImpl.get(); }
   // Requests that wait for the running one.
   std::size_t Waiting() const { return mQueue.size(); }

@@ -66,6 +66,7 @@ void AutoRouterImpl_t::CalculateRoute(RouteDisplayIntf_t& display, RouteCompleti
   unsigned long const lastVia = firstVia + static_cast<unsigned long>(std::distance(first, last));
   void* const routePointer = copy.release();
   void* const waypointsPointer = waypoints.release();
+  mSent = routePointer;
   mWorker->CalculateRoute(routePointer, waypointsPointer, firstVia, lastVia,
                           const_cast<gdb::RoutePreferencesIntf_t*>(preferences), productId, trail);
   display.RouteStarted();
@@ -87,6 +88,7 @@ void AutoRouterImpl_t::Abort() {
 void AutoRouterImpl_t::Clear() {
   mDisplay = nullptr;
   mCompletion = nullptr;
+  mSent = nullptr;
 }
 
 void AutoRouterImpl_t::RegisterartAutoRouteWorker(glo::SmartPtr_t<AutoRouteWorkerIntf_t>& worker) { mWorker = worker; }
@@ -116,6 +118,10 @@ void AutoRouterImpl_t::RouteError(glo::Exception_t const& error) {
 void AutoRouterImpl_t::RouteCompleted(void* const& route, void* const& waypoints) {
   std::unique_ptr<gdb::Route_t> const result(static_cast<gdb::Route_t*>(route));
   std::unique_ptr<RouteWaypoints_t> const copies(static_cast<RouteWaypoints_t*>(waypoints));
+  // The result of a request given up (aborted, or forgotten by its caller) that was already
+  // on its way when the next request went out: it must not be written into the next
+  // request's route, nor end that request.
+  if (route != mSent) return;
   RouteDisplayIntf_t* const display = mDisplay;
   RouteCompletionIntf_t* const completion = mCompletion;
   Clear();

@@ -85,6 +85,9 @@ class AutoRouterImpl_t : public AutoRouterImplIntf_t, public thr::Object_t {
   glo::SmartPtr_t<AutoRouteWorkerIntf_t> mWorker;
   RouteDisplayIntf_t* mDisplay = nullptr;
   RouteCompletionIntf_t* mCompletion = nullptr;
+  // The route copy the running request sent: a result that comes back with another one
+  // belongs to a request given up before it (its result was already on its way).
+  void const* mSent = nullptr;
 };
 
 // Dispatches the worker's messages to the impl on the caller's thread.

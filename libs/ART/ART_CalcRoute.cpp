@@ -81,6 +81,10 @@ bool SearchLine(mpl::Map_t const& baseMap, geo::Polyline_t const& line, MDB_rte_
       [&req, &track](uint8_t* data, uint32_t size) {
         req.buf = data;
         req.buf_size = size;
+        // A line of one position routes from that position to itself: the line conversion
+        // refuses a line of fewer than two positions, so the request's ends (both that
+        // position) are searched.
+        if (track.size() == 1) return MDB_calc_route(&req);
         // The engine may change the positions it is given: each attempt gets a fresh copy.
         std::vector<scposn_type> points = track;
         MDB_rte_trk_2_arte_opts_type opts;

@@ -1,10 +1,9 @@
 #include "ART_Router.h"
 
-#include <cmath>
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <utility>
-#include <mutex>
 
 #include "ART_AutoRouteManager.h"
 #include "GDB_Database.h"
@@ -17,66 +16,9 @@
 #include "MPL_MapFactory.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
+#include "THR_Thread.h"
 
 namespace art {
-
-namespace art_router {
-
-std::mutex& CalculatorLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-LegCalculator_t& Calculator() {
-  static LegCalculator_t calculator;
-  return calculator;
-}
-
-// Lays route nodes along the straight leg from the segment's via to `to`, one at the end
-// of every full hour of travel, each carrying the time of the piece that leads to it; a
-// leg of an hour or less gets none.
-void PlaceLegNodes(gdb::Route_t::Segment_t& from, gdb::WaypointId_t const& to, glo::TimeSpan_t const& time,
-                   gdb::Database_t const& database) {
-  constexpr double cPiece = 3600.0;
-  const double total = time.Seconds();
-  if (!(total > cPiece)) return;
-  const gdb::DatabaseWaypointPosition_t positions(database);
-  const geo::Position_t a = positions.Position(from.via.WaypointId());
-  const geo::Position_t b = positions.Position(to);
-  const int pieces = static_cast<int>(std::ceil(total / cPiece));
-  for (int i = 1; i < pieces; ++i) {
-    const double f = static_cast<double>(i) * cPiece / total;
-    const geo::Position_t at(
-        static_cast<geo::Semicircle_t>(a.Lat() + std::llround(f * (static_cast<double>(b.Lat()) - a.Lat()))),
-        static_cast<geo::Semicircle_t>(a.Lon() + std::llround(f * (static_cast<double>(b.Lon()) - a.Lon()))));
-    from.nodes.emplace_back(at, glo::Optional_t<double>(), gdb::RouteNode_t::gcDefaultType, 0u, gdb::RouteNode_t::gcNoId,
-                            gdb::RouteNode_t::gcNoId, gdb::ExtFeatureId_t(), uint16_t(0), glo::TimeSpan_t(cPiece),
-                            std::wstring(), gdb::Maneuver_t());
-  }
-}
-
-LegCalculator_t InstalledCalculator() {
-  const std::lock_guard<std::mutex> lock(CalculatorLock());
-  return Calculator();
-}
-
-// Times the straight legs from `first` up to `last` with the calculator, then the times of
-// the vias from there on follow (the statistics would recount the times from the nodes).
-void TimeStraightLegs(LegCalculator_t const& calculator, gdb::Route_t& route, gdb::Route_t::via_iterator first,
-                      gdb::Route_t::via_iterator last, gdb::Database_t const& database) {
-  for (auto via = first; via != last && std::next(via) != route.via_end(); ++via) {
-    auto const next = std::next(via);
-    const int profile = via->via.ProfileId().IsKnown() ? via->via.ProfileId().Value() : route.ProfileId();
-    // A via carries the travel time of the leg that arrives at it.
-    const glo::TimeSpan_t time = calculator(via->via.Path(), profile);
-    next->via.TravelTime(time);
-    PlaceLegNodes(*via, next->via.WaypointId(), time, database);
-  }
-  route.UpdateBoundingBox();
-  for (auto via = first; via != route.via_end(); ++via) route.UpdateViaCalculatedTimes(via);
-}
-
-}  // namespace art_router
 
 RouteAborted_t::RouteAborted_t(char const* file, uint16_t line)
     : glo::Exception_t(file, line, std::wstring(L"The route calculation was aborted.")) {}
@@ -208,24 +150,10 @@ AutoRouter_t::~AutoRouter_t() {
   if (mStarted) AutoRouteManager().Forget(*this);
 }
 
-void AutoRouter_t::SetLegCalculator(LegCalculator_t calculator) {
-  const std::lock_guard<std::mutex> lock(art_router::CalculatorLock());
-  art_router::Calculator() = std::move(calculator);
-}
-
 void AutoRouter_t::BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) {
   if (mRoute.Segments().size() < 2) return;
-  if (!mFactory.HasBaseMap()) {
-    LegCalculator_t const calculator = art_router::InstalledCalculator();
-    if (calculator) {
-      StraightLegs(first, last);
-      art_router::TimeStraightLegs(calculator, mRoute, first, last, mDatabase);
-    } else {
-      DirectRouter_t::BuildRoute(first, last);
-    }
-    return;
-  }
   DirectRouter_t::BuildRoute(first, last);
+  if (!mFactory.HasBaseMap()) return;
   tdb::Product_t const& product = tdb::ProductDir().FindProduct(mFactory.ProductId());
   // Without routable data the legs stay straight; a product with an elevation model still
   // has the builder add ascent and descent to them.
@@ -238,6 +166,20 @@ void AutoRouter_t::Calculate(gdb::Route_t::via_iterator first, gdb::Route_t::via
                              unsigned int productId) {
   AutoRouteManager().CalculateRoute(*this, mRoute, mDatabase, first, last, productId);
   mStarted = true;
+  mTarget = this;
+}
+
+bool AutoRouter_t::WaitForCalculation(std::chrono::milliseconds limit) {
+  if (mTarget == nullptr) return true;
+  AutoRouteManager_t const& manager = AutoRouteManager();
+  auto const deadline = std::chrono::steady_clock::now() + limit;
+  while (manager.Pending(*mTarget)) {
+    auto const now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Short slices, so that the wait ends soon after the result has been written back.
+    thr::ProcessMessageUntil(std::min(deadline, now + std::chrono::milliseconds(20)));
+  }
+  return true;
 }
 
 // ---- Router over a stored route ---------------------------------------------------------
@@ -332,6 +274,7 @@ void StoredRouteRouter_t::Calculate(gdb::Route_t::via_iterator first, gdb::Route
   gdb::Route_t::via_iterator const sentFirst = target.mSent.Via(firstVia);
   AutoRouteManager().CalculateRoute(target, target.mSent, mDatabase, sentFirst, std::next(sentFirst, count),
                                     productId);
+  mTarget = &target;
 }
 
 }  // namespace art

@@ -5,6 +5,7 @@
 // a worker thread and written back later on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,7 +13,6 @@
 #include "BASE_Exception.h"
 #include "GDB_Route.h"
 #include "GLO_Exception.h"
-#include "GLO_Time.h"
 
 namespace gdb {
 class Database_t;
@@ -80,9 +80,6 @@ class DirectRouter_t {
   std::size_t Index(gdb::Route_t::via_iterator via) const;
 };
 
-// Gives the travel time of a straight leg for a route profile.
-using LegCalculator_t = std::function<glo::TimeSpan_t(gdb::Path_t const& leg, int profile)>;
-
 class AutoRouter_t : public DirectRouter_t, public RouteCompletionIntf_t {
  public:
   AutoRouter_t(gdb::Route_t& route, mpl::MapFactory_t const& factory, gdb::Database_t& database);
@@ -92,17 +89,24 @@ class AutoRouter_t : public DirectRouter_t, public RouteCompletionIntf_t {
   gdb::Route_t& CompletionRoute() override { return mRoute; }
   gdb::Database_t& CompletionDB() override { return mDatabase; }
 
-  // Until the trips and adventures wait for the worker's results: while no base map is
-  // open, an installed calculator times the straight legs of every automatic router made
-  // afterwards (on any thread), with a route node after every full hour of travel. Empty
-  // (the default) removes it.
-  static void SetLegCalculator(LegCalculator_t calculator);
+  // How long WaitForCalculation waits by default.
+  static constexpr std::chrono::milliseconds kCalculationWait{120000};
+
+  // Handles this thread's messages until the last calculation this router started has
+  // given its final report and its result has been written back, or until `limit` has
+  // passed; true when nothing is left to wait for. For callers that read the calculated
+  // legs at once (the trip planner times the route to a hub by them); the route is
+  // straight until then.
+  bool WaitForCalculation(std::chrono::milliseconds limit = kCalculationWait);
 
  protected:
   void BuildRoute(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last) override;
   // Hands the legs from `first` up to `last` to the auto-route manager; by default with
   // this router as the completion target.
   virtual void Calculate(gdb::Route_t::via_iterator first, gdb::Route_t::via_iterator last, unsigned int productId);
+
+  // The completion target of the last calculation sent (none before the first).
+  RouteCompletionIntf_t const* mTarget = nullptr;
 
  private:
   mpl::MapFactory_t const& mFactory;

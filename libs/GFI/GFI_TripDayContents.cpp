@@ -71,11 +71,14 @@ glo::Optional_t<int> GetNextTripDay(int dayId) {
   return {};
 }
 
+// The hubs read the routes of this and of CalcRoute at once (they count travel days by
+// their travel time): both wait for the legs over the roads.
 void RecalcRoute(gdb::Route_t& route) {
   const mpl::MapFactory_t factory = mpl::MapFactory();
   art::AutoRouter_t router(route, factory, AppDatabase().GeoDatabase());
   try {
     router.regenerate();
+    router.WaitForCalculation();
   } catch (art::RouteAborted_t const&) {
   }
 }
@@ -100,6 +103,7 @@ void CalcRoute(gdb::WaypointId_t const& from, gdb::WaypointId_t const& to, int p
   const mpl::MapFactory_t factory = mpl::MapFactory();
   art::AutoRouter_t router(route, factory, AppDatabase().GeoDatabase());
   router.push_back(to);
+  router.WaitForCalculation();
 }
 
 namespace trip_features {

@@ -324,6 +324,7 @@ void AddHub(int trip, int profile, gdb::WaypointId_t const& hub, glo::Optional_t
         const mpl::MapFactory_t factory = mpl::MapFactory();
         art::AutoRouter_t router(back, factory, geo);
         router.push_back(target.Value());
+        router.WaitForCalculation();
         std::prev(back.via_end(), 2)->via.ProfileId(previousProfile);
       } else if (target.IsKnown()) {
         CalcRoute(hub, target.Value(), profile, back);

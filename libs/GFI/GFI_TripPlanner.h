@@ -39,7 +39,8 @@ glo::Optional_t<std::pair<gdb::RouteId_t, gdb::Route_t>> RouteForDay(int day, bo
 // The next day of the trip: later in the folder, else the first day of a later hub or
 // travel-day folder.
 glo::Optional_t<int> GetNextTripDay(int day);
-// Regenerates every leg with the automatic router; an aborted calculation is swallowed.
+// Regenerates every leg with the automatic router and waits for the legs over the roads
+// (the route is read at once); an aborted calculation is swallowed.
 void RecalcRoute(gdb::Route_t& route);
 // The same for a copy of the route stored under `key`: the legs calculated over the roads
 // are written into the stored route (see StoreCalculatedDayRoute) once they arrive.
@@ -47,7 +48,8 @@ void RecalcRoute(gdb::Route_t& route, gdb::RouteId_t const& key);
 // Stores a day route whose legs have been calculated: the vias' times follow the new legs,
 // the key stays.
 void StoreCalculatedDayRoute(gdb::Database_t& database, gdb::RouteId_t const& key, gdb::Route_t& route);
-// Puts `from` at the front of the route, takes the profile and routes the leg to `to`.
+// Puts `from` at the front of the route, takes the profile and routes the leg to `to`,
+// waiting for the leg over the roads.
 void CalcRoute(gdb::WaypointId_t const& from, gdb::WaypointId_t const& to, int profile, gdb::Route_t& route);
 bool IsLodging(gdb::WaypointId_t const& waypoint);
 bool IsCity(gdb::WaypointId_t const& waypoint);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "ADV_Adventure.h"
 #include "ADV_AdventureRecipe.h"
 #include "ADV_Utilities.h"
+#include "ART_AutoRouteManager.h"
+#include "ART_AutoRouteWorker.h"
+#include "ART_AutoRouterImpl.h"
+#include "ART_RouteDisplay.h"
+#include "ART_RouteWaypoints.h"
 #include "ART_Router.h"
 #include "AdvTestItems.h"
 #include "BASE_Utf.h"
@@ -25,14 +31,19 @@
 #include "GDB_Path.h"
 #include "GDB_Route.h"
 #include "GDB_RouteId.h"
+#include "GDB_RouteNode.h"
+#include "GDB_RoutePreferences.h"
 #include "GDB_RouteWaypoint.h"
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 #include "GDB_WaypointType.h"
+#include "THR_Cancel.h"
+#include "TLX_MapDrawFixture.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
+#include "ThrTestSupport.h"
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
 
@@ -88,7 +99,6 @@ class AdvOverlaysPhotos : public ::testing::Test {
   }
   void TearDown() override {
     InstallCurrentVersionPathProvider(nullptr);
-    art::AutoRouter_t::SetLegCalculator(nullptr);
   }
 
   // A KML overlay of one ground overlay whose KML file and image lie in `folder`.
@@ -258,11 +268,51 @@ gdb::Route_t RouteThrough(gdb::Database_t const& db, std::vector<std::wstring> c
     geo::Position_t const at = found->second.Position();
     route.push_back(gdb::RouteWaypoint_t(found->first, gdb::Path_t(at, at)), gdb::Path_t(at, at), false);
   }
+  // Preferences of its own that ask for the roads.
+  gdb::RoutePreferences_t own;
+  own.UseAutoroute(true);
+  route.Preferences(own);
   return route;
 }
 
+// Stands for the roads behind the auto-route manager: every leg of the range takes ten
+// minutes, to one route node at its end.
+void OverlaysTenMinuteLegs(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t& request,
+                           thr::CancelRequested_t&) {
+  gdb::Route_t& route = *request.route;
+  for (auto via = request.first; via != request.last && std::next(via) != route.via_end(); ++via) {
+    route.erase_nodes(via);
+    via->nodes.emplace_back(request.waypoints->Position(std::next(via)->via.WaypointId()), glo::Optional_t<double>(),
+                            gdb::RouteNode_t::gcDefaultType, 0u, gdb::RouteNode_t::gcNoId, gdb::RouteNode_t::gcNoId,
+                            gdb::ExtFeatureId_t(), uint16_t(0), glo::TimeSpan_t(600.0), std::wstring(),
+                            gdb::Maneuver_t());
+  }
+  route.UpdateRouteStats();
+  router.RouteCompleted(request.route.release(), request.waypoints.release());
+}
+
+// The roads given up: the calculation ends with a cancel.
+void OverlaysCancelledLegs(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t&, thr::CancelRequested_t&) {
+  router.RouteCancelled(L"Media Removed");
+}
+
 TEST_F(AdvOverlaysPhotos, RoutesThroughAMovedWaypointAreCalculatedAnew) {
-  art::AutoRouter_t::SetLegCalculator([](gdb::Path_t const&, int) { return glo::TimeSpan_t(600.0); });
+  thr::test::Watchdog_t watchdog;
+  // A generated product whose base map is open, with the roads' double behind the manager.
+  std::vector<tlx::mapbuild::DemTileSpec_t> tiles(1);
+  tiles[0].regionId = 1;
+  tiles[0].heights = std::vector<int32_t>(std::size_t(tlx::mapbuild::kDemSamples) * tlx::mapbuild::kDemSamples, 200);
+  tlx::mapbuild::ProductHeader_t header;
+  header.hasDem = true;
+  tlx::mapbuild::drawfixture::DrawProduct_t product(0x4F56, tiles, header);
+  ASSERT_TRUE(product.factory.HasBaseMap());
+  art::AutoRouteWorker_t::SetCalculation(&OverlaysTenMinuteLegs);
+  auto* const display = new art::RouteStatusDisplay_t;
+  art::AutoRouteManager().SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(display));
+  auto settled = [&] {
+    return thr::test::PumpUntil([&] { return !display->Running() && art::AutoRouteManager().Waiting() == 0; });
+  };
+
   Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "ov4");
   adventure.AddWaypoint(Key(L"A"), gdb::Waypoint_t(Degrees(45.0, 7.0)));
   adventure.AddWaypoint(Key(L"W"), gdb::Waypoint_t(Degrees(45.1, 7.1)));
@@ -284,15 +334,19 @@ TEST_F(AdvOverlaysPhotos, RoutesThroughAMovedWaypointAreCalculatedAnew) {
   gdb::Waypoint_t described = db.wpt_find(Key(L"W"))->second;
   described.Description(L"still here");
   adventure.UpdateWaypoint(Key(L"W"), described);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(arrival(L"R1"), -1.0);
 
   gdb::Waypoint_t moved = described;
   moved.Position(Degrees(46.0, 8.0));
   adventure.UpdateWaypoint(Key(L"W"), moved);
+  // Straight at once, over the roads once the run loop has delivered the results.
+  EXPECT_EQ(arrival(L"R1"), 0.0);
+  EXPECT_GT(route(L"R1").via_begin()->via.Path().Length(), 100000.0);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(arrival(L"R1"), 600.0);
   EXPECT_EQ(arrival(L"R2"), 600.0);
   EXPECT_EQ(arrival(L"R3"), -1.0);
-  EXPECT_GT(route(L"R1").via_begin()->via.Path().Length(), 100000.0);
 
   // A route added under a key to fill in: named, and the key tells the name used.
   for (bool const automatic : {true, false}) {
@@ -306,16 +360,22 @@ TEST_F(AdvOverlaysPhotos, RoutesThroughAMovedWaypointAreCalculatedAnew) {
     EXPECT_EQ(added->second.via_begin()->via.WaypointId().Name().Str(), L"B");
   }
 
-  // An aborted calculation: the waypoint moves, its routes stay as they were.
-  art::AutoRouter_t::SetLegCalculator(
-      [](gdb::Path_t const&, int) -> glo::TimeSpan_t { throw art::RouteAborted_t(__FILE__, __LINE__); });
-  double const before = route(L"R1").via_begin()->via.Path().Length();
+  // A calculation that ends in a cancel: the waypoint moves, the routes through it keep the
+  // straight legs to it, and the route that does not pass it keeps what it had.
+  art::AutoRouteWorker_t::SetCalculation(&OverlaysCancelledLegs);
   gdb::Waypoint_t again = moved;
   again.Position(Degrees(44.0, 6.0));
   EXPECT_NO_THROW(adventure.UpdateWaypoint(Key(L"W"), again));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(display->Outcome(), art::RouteStatusDisplay_t::eCancelled);
   EXPECT_EQ(db.wpt_find(Key(L"W"))->second.Position().Lat(), Degrees(44.0, 6.0).Lat());
-  EXPECT_EQ(route(L"R1").via_begin()->via.Path().Length(), before);
-  EXPECT_EQ(arrival(L"R2"), 600.0);
+  EXPECT_NEAR(route(L"R1").via_begin()->via.Path().Length(),
+              gdb::Path_t(Degrees(45.0, 7.0), Degrees(44.0, 6.0)).Length(), 1e-3);
+  EXPECT_TRUE(route(L"R1").via_begin()->nodes.empty());
+  EXPECT_EQ(arrival(L"R1"), 0.0);
+  EXPECT_EQ(arrival(L"R3"), -1.0);
+  art::ForgetStoredRoutes(db);
+  art::AutoRouteWorker_t::SetCalculation(nullptr);
 }
 
 // Sets Exif tags with exiftool, the independent tagger.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ART_AutoRouteManager.h"
@@ -313,6 +314,29 @@ TEST_F(ArtAutoRouteWorker, AnEditDuringTheCalculationOfItsRouteDropsTheStaleResu
   EXPECT_EQ(std::count(events.begin(), events.end(), L"started"), 2);
   EXPECT_EQ(std::count(events.begin(), events.end(), L"completed"), 1);
   EXPECT_EQ(route.total_size(), 4u + 3u) << "a road node on each of the three legs";
+}
+
+// A result already on its way when its request was given up (the router that asked went
+// away) does not land in the request sent after it: the second route gets its own legs, the
+// first stays as it was, and the second request's display hears one final report.
+TEST_F(ArtAutoRouteWorker, AResultOfAGivenUpRequestDoesNotLandInTheNextOne) {
+  gdb::Route_t first = Straight(db, L"ab");
+  gdb::Route_t second = Straight(db, L"cdef");
+  gdb::Route_t const before = first;
+  Completion_t one(first, db), two(second, db);
+  manager.CalculateRoute(one, first, db, first.via_begin(), first.via_end(), 1);
+  // The double completes at once: let its result reach this thread's port unhandled.
+  std::this_thread::sleep_for(200ms);
+  manager.Forget(one);
+  events.clear();
+  manager.CalculateRoute(two, second, db, second.via_begin(), second.via_end(), 1);
+  ASSERT_TRUE(Ended());
+  AnyFinalWithin(200ms);  // anything else on its way arrives meanwhile
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), Final), 1);
+  EXPECT_TRUE(first.Equals(before));
+  ASSERT_EQ(second.Segments().size(), 4u);
+  EXPECT_EQ(second.via_begin()->via.WaypointId().Name().Str(), L"c");
+  EXPECT_EQ(second.via_begin()->nodes.size(), 1u);
 }
 
 TEST_F(ArtAutoRouteWorker, AShutdownEndsTheWorkerAndASecondDoesNothing) {

@@ -1,7 +1,8 @@
 // The automatic router over a built product with its base map open: each edit of the vias
 // sends a calculation to the worker thread, where the auto-route builder works over the
 // product's maps; the result comes back on this thread's run loop and is written into the
-// route, a result made stale by a later edit being dropped.
+// route, a result made stale by a later edit being dropped; a caller that reads the legs at
+// once waits for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,17 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "ART_AutoRouteBuilder.h"
 #include "ART_AutoRouteManager.h"
 #include "ART_RouteDisplay.h"
+#include "ART_RouteWaypoints.h"
 #include "ART_Router.h"
+#include "ArtRouterStub.h"
 #include "GDB_Database.h"
 #include "GDB_Path.h"
+#include "GDB_RouteNode.h"
 #include "GDB_RoutePreferences.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 #include "GdbFakeProfileManager.h"
+#include "MPL_MapCaching.h"
+#include "THR_Cancel.h"
 #include "ThrTestSupport.h"
 #include "TLX_MapDrawFixture.h"
+#include "TLX_RouteTownMap.h"
 
 namespace art_auto_router_product_test {
 
@@ -104,7 +112,93 @@ TEST(ArtAutoRouterProduct, EditsAreCalculatedOnTheWorkerAndWrittenBackInOrder) {
   ASSERT_TRUE(ab.Ascent().IsKnown());
   EXPECT_GT(ab.Ascent().Value(), 50.0);
   ASSERT_TRUE(std::next(route.via_begin())->via.Path().Ascent().IsKnown());
-  manager.Shutdown();
+  // The process-wide manager stays for the tests after this one in the process.
+  manager.AbortRouting();
+}
+
+// The route nodes of each leg, by node id, and the travel time that arrives at each via.
+std::vector<std::vector<uint32_t>> LegNodeIds(gdb::Route_t const& route) {
+  std::vector<std::vector<uint32_t>> legs;
+  for (auto const& segment : route.Segments()) {
+    legs.emplace_back();
+    for (gdb::RouteNode_t const& node : segment.nodes) legs.back().push_back(node.NodeId());
+  }
+  return legs;
+}
+std::vector<double> Arrivals(gdb::Route_t const& route) {
+  std::vector<double> times;
+  for (auto const& segment : route.Segments()) times.push_back(segment.via.TravelTime().Seconds());
+  return times;
+}
+
+// A caller that reads the legs at once (the trip planner times the route to a hub by them)
+// waits for the calculation: the route is straight until the result has been written back,
+// then it carries the legs the builder gives for the same vias over the town's roads, with
+// their travel times; a second wait finds nothing to wait for.
+TEST(ArtAutoRouterProduct, AWaitingCallerReadsTheLegsOverTheRoads) {
+  namespace rg = tlx::mapbuild::routegrid;
+  thr::test::Watchdog_t watchdog;
+  gdbtest::FakeProfileManager_t profiles;
+  gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
+  constexpr uint32_t kSide = 8;
+  rg::Grid_t town{0x01000000, 0x02000000, 0x2000, kSide, kSide, 0};
+  rg::TownProduct_t product(town, 0x4D62);
+  ASSERT_TRUE(product.ready);
+  art::AutoRouteManager_t& manager = art::AutoRouteManager();
+  auto* const display = new Recording_t;
+  manager.SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(display));
+  // Just off three town nodes, along their rows.
+  auto near = [&](uint32_t node) {
+    return geo::Position_t(town.nodes[node].lat + 40, town.nodes[node].lon + 700);
+  };
+  uint32_t const at[3] = {kSide + 1, 4 * kSide + 5, 6 * kSide + 2};
+  gdb::Database_t db{gdb::Name_t(L"W"), 10};
+  wchar_t const names[3] = {L'a', L'b', L'c'};
+  for (uint32_t i = 0; i < 3; ++i) db.wpt_insert(Key(names[i]), gdb::Waypoint_t(near(at[i])));
+  gdb::RoutePreferences_t own;
+  own.UseAutoroute(true);
+  gdb::Route_t route;
+  route.Preferences(own);
+  gdb::Route_t straight;
+  {
+    art::AutoRouter_t router(route, product.factory, db);
+    router.push_back(Key(L'a'));
+    router.push_back(Key(L'b'));
+    router.push_back(Key(L'c'));
+    EXPECT_TRUE(route.IsDirectRoute());
+    straight = route;
+    ASSERT_TRUE(router.WaitForCalculation());
+    EXPECT_FALSE(manager.Pending(router));
+    EXPECT_EQ(display->events.back(), L"completed");
+    EXPECT_TRUE(router.WaitForCalculation(std::chrono::milliseconds(0)));
+  }
+  EXPECT_FALSE(route.IsDirectRoute());
+
+  // The same vias through the builder on this thread.
+  glo::AutoPtr<gdb::Route_t> copy(new gdb::Route_t(straight));
+  glo::AutoPtr<art::RouteWaypoints_t> waypoints(new art::RouteWaypoints_t);
+  for (uint32_t i = 0; i < 3; ++i) waypoints->emplace(Key(names[i]), gdb::Waypoint_t(near(at[i])));
+  art::test::RecordingRouter_t builderRouter;
+  {
+    mpl::MapCaching_t cache(product.factory, 40);
+    gdb::Route_t& sent = *copy;
+    art::AutoRouteBuilder_t builder(builderRouter, product.factory, cache, copy, waypoints, sent.via_begin(),
+                                    std::prev(sent.via_end()), &own, nullptr, 0x4D62);
+    thr::CancelRequestedFunctor_t cancel;
+    builder.Calculate(cancel);
+  }
+  ASSERT_TRUE(builderRouter.route);
+  std::vector<std::vector<uint32_t>> const legs = LegNodeIds(route);
+  ASSERT_EQ(legs.size(), 3u);
+  EXPECT_GE(legs[0].size(), 2u);
+  EXPECT_GE(legs[1].size(), 2u);
+  EXPECT_EQ(legs, LegNodeIds(*builderRouter.route));
+  std::vector<double> const arrivals = Arrivals(route);
+  EXPECT_GT(arrivals[1], 0.0);
+  EXPECT_GT(arrivals[2], 0.0);
+  EXPECT_EQ(arrivals, Arrivals(*builderRouter.route));
+  // The process-wide manager stays for the tests after this one in the process.
+  manager.AbortRouting();
 }
 
 }  // namespace art_auto_router_product_test

@@ -125,6 +125,14 @@ TEST_F(ArtCalcRoute, EndsOffTheRoadGiveNoRouteAndBrokenRequestsThrow) {
   line.push_back(Near(0));
   line.push_back(Near(10));
   EXPECT_NE(art::SearchAlongLine(mOpened->map, line, mCfg, mCallbacks, true), nullptr);
+  // A line of one position routes from that position to itself, in both buffer modes.
+  for (bool const growing : {true, false}) {
+    geo::Polyline_t one;
+    one.push_back(Near(5));
+    MDB_rte_type const* r = art::SearchAlongLine(mOpened->map, one, mCfg, mCallbacks, growing);
+    ASSERT_NE(r, nullptr) << growing;
+    EXPECT_LE(r->dist, 1u) << growing;
+  }
   mpl::Map_t closed;
   EXPECT_DEATH(art::SearchRoute(closed, Near(0), Near(10), mCfg, mCallbacks, 500, true), "");
   EXPECT_DEATH(art::SearchAlongLine(mOpened->map, geo::Polyline_t(), mCfg, mCallbacks, true), "");

@@ -1,6 +1,5 @@
 // The routers: straight legs between the vias of a route after each edit, the ranges of
-// legs each edit rebuilds, the automatic router without maps behaving as the direct one,
-// and the leg calculator that still times straight legs for the trips.
+// legs each edit rebuilds, and the automatic router without maps behaving as the direct one.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,8 +40,6 @@ class ArtRouter : public ::testing::Test {
   ArtRouter() {
     for (int i = 0; i < 5; ++i) db.wpt_insert(Key(std::wstring(1, L'a' + i)), gdb::Waypoint_t(At(i)));
   }
-  ~ArtRouter() override { AutoRouter_t::SetLegCalculator(nullptr); }
-
   static std::wstring Stops(gdb::Route_t const& route) {
     std::wstring stops;
     for (auto const& segment : route.Segments()) stops += segment.via.WaypointId().Name().Str();
@@ -143,19 +140,6 @@ TEST_F(ArtRouter, WithoutABaseMapTheAutomaticRouterIsTheDirectOne) {
   EXPECT_EQ(Stops(route), L"bcda");
   EXPECT_TRUE(route.Equals(other));
   EXPECT_TRUE(route.IsDirectRoute());
-}
-
-TEST_F(ArtRouter, AnInstalledLegCalculatorTimesStraightLegs) {
-  mpl::MapFactory_t const factory = mpl::MapFactory();
-  AutoRouter_t router(route, factory, db);
-  AutoRouter_t::SetLegCalculator([](gdb::Path_t const& leg, int) { return glo::TimeSpan_t(leg.Length()); });
-  router.push_back(Key(L"a"));
-  router.push_back(Key(L"b"));
-  EXPECT_NEAR(route.Segments().back().via.CalculatedTravelTime().Value().Seconds(), Leg(0, 1), 1e-6);
-  // A leg of more than an hour gets a node after each full hour.
-  AutoRouter_t::SetLegCalculator([](gdb::Path_t const&, int) { return glo::TimeSpan_t(3 * 3600.0 + 1); });
-  router.regenerate();
-  EXPECT_EQ(route.Segments().front().nodes.size(), 3u);
 }
 
 }  // namespace art::routertest

@@ -3,13 +3,19 @@
 // removal, duplication and the forms that record nothing.
 #include <gtest/gtest.h>
 
+#include "ART_AutoRouterImpl.h"
+#include "ART_RouteWaypoints.h"
 #include "ART_Router.h"
 #include "GDB_DatabaseExceptions.h"
+#include "GDB_RouteNode.h"
+#include "GDB_RoutePreferences.h"
 #include "GDB_TransactionMarkers.h"
 #include "GFI_Actions.h"
 #include "GFI_Error.h"
+#include "GfiRoadLegs.h"
 #include "GfiTestSupport.h"
 #include "JNL_Journal.h"
+#include "ThrTestSupport.h"
 
 namespace gfi::membershiptest {
 
@@ -186,28 +192,61 @@ std::vector<std::wstring> Stops(Database_t const& db, gdb::RouteId_t const& key)
   return names;
 }
 
+// Stands for the roads behind the auto-route manager: every leg of the range takes ten
+// minutes, to one route node at its end.
+void TenMinuteLegs(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t& request, thr::CancelRequested_t&) {
+  gdb::Route_t& route = *request.route;
+  for (auto via = request.first; via != request.last && std::next(via) != route.via_end(); ++via) {
+    route.erase_nodes(via);
+    via->nodes.emplace_back(request.waypoints->Position(std::next(via)->via.WaypointId()), glo::Optional_t<double>(),
+                            gdb::RouteNode_t::gcDefaultType, 0u, gdb::RouteNode_t::gcNoId, gdb::RouteNode_t::gcNoId,
+                            gdb::ExtFeatureId_t(), uint16_t(0), glo::TimeSpan_t(600.0), std::wstring(),
+                            gdb::Maneuver_t());
+  }
+  route.UpdateRouteStats();
+  router.RouteCompleted(request.route.release(), request.waypoints.release());
+}
+
 class GfiRouteEdit : public GfiMembership {
  protected:
   GfiRouteEdit() {
     InsertRte(db.GeoDatabase(), L"Long", {L"p1", L"p2", L"p3", L"p4"});
+    // Preferences of its own that ask for the roads.
+    gdb::Route_t own = db.GeoDatabase().rte_find(RteKey(L"Long"))->second;
+    gdb::RoutePreferences_t preferences;
+    preferences.UseAutoroute(true);
+    own.Preferences(preferences);
+    db.GeoDatabase().rte_update_noAutoname(RteKey(L"Long"), own);
     db.AddRouteToList(RteKey(L"Long"), 2);
     db.TransactionComplete();
-    art::AutoRouter_t::SetLegCalculator([](gdb::Path_t const&, int) { return glo::TimeSpan_t(600.0); });
+    observer.log.clear();
   }
-  ~GfiRouteEdit() override { art::AutoRouter_t::SetLegCalculator(nullptr); }
+  ~GfiRouteEdit() override {
+    gfitrip::RoadLegs_t::Settle();
+    art::ForgetStoredRoutes(db.GeoDatabase());
+  }
+
+  gfitrip::RoadLegs_t roads{&TenMinuteLegs};
 };
 
 TEST_F(GfiRouteEdit, InnerRunIsErasedAndTheGapRoutedAnew) {
+  thr::test::Watchdog_t watchdog;
+  ASSERT_TRUE(roads.Ready());
   db.RemoveWptsFromRtesInList({WptKey(L"p2"), WptKey(L"p3")}, 2);
   EXPECT_EQ(Stops(db, RteKey(L"Long")), (std::vector<std::wstring>{L"p1", L"p4"}));
-  gdb::Route_t const& route = db.GeoDatabase().rte_find(RteKey(L"Long"))->second;
-  gdb::RouteWaypoint_t const& first = route.Segments().front().via;
-  // The leg from p1 now ends at p4, timed by the leg calculator.
-  EXPECT_EQ(first.Path().Length(), gdb::Path_t(At(1), At(4)).Length());
-  EXPECT_EQ(route.Segments().back().via.CalculatedTravelTime().Value().Seconds(), 600.0);
+  auto route = [&]() -> gdb::Route_t const& { return db.GeoDatabase().rte_find(RteKey(L"Long"))->second; };
+  // The leg from p1 now ends at p4: straight at once.
+  EXPECT_EQ(route().Segments().front().via.Path().Length(), gdb::Path_t(At(1), At(4)).Length());
+  EXPECT_TRUE(route().Segments().front().nodes.empty());
   EXPECT_TRUE(db.KeyIsInList(WptKey(L"p2"), 2) == false);  // membership unchanged
   EXPECT_TRUE(db.KeyIsInList(RteKey(L"Long"), 2));
   EXPECT_EQ(observer.Only("rte_update"), Log{"rte_update Long"});
+  // Then the leg over the roads, once this thread's run loop has delivered it.
+  ASSERT_TRUE(thr::test::PumpUntil([&] { return roads.Display().Outcome() != art::RouteStatusDisplay_t::eNone; }));
+  EXPECT_EQ(roads.Display().Outcome(), art::RouteStatusDisplay_t::eCompleted);
+  ASSERT_EQ(route().Segments().front().nodes.size(), 1u);
+  EXPECT_EQ(route().Segments().back().via.CalculatedTravelTime().Value().Seconds(), 600.0);
+  EXPECT_EQ(Stops(db, RteKey(L"Long")), (std::vector<std::wstring>{L"p1", L"p4"}));
 }
 
 TEST_F(GfiRouteEdit, RunAtTheEndIsErasedThroughTheDirectRouter) {

@@ -1,5 +1,6 @@
 // The trip planner's hubs on the data store: a road hub's travel days ending at end-of-day
-// waypoints where the daily travel time runs out, return days, hubs without routing,
+// waypoints where the daily travel time of the routes over the roads runs out (the
+// kilometre-per-hour roads behind the auto-route manager), return days, hubs without routing,
 // flying hubs with their airports and times; and whole planner operations undone and
 // redone as one step, byte for byte.
 #include <gtest/gtest.h>
@@ -17,10 +18,23 @@ using namespace gfitrip;
 
 class GfiTripHubs : public TripTest {
  protected:
+  void SetUp() override {
+    TripTest::SetUp();
+    // The hubs' profile routes over the roads.
+    mProfiles.Preferences(1).UseAutoroute(true);
+    mRoads = std::make_unique<RoadLegs_t>();
+    ASSERT_TRUE(mRoads->Ready());
+  }
+  void TearDown() override {
+    TripTest::TearDown();
+    mRoads.reset();
+  }
   int Trip(unsigned days, double dailyHours, bool round, glo::Optional_t<glo::Time_t> start = {}) {
     return CreateTrip(L"T", days, glo::TimeSpan_t(dailyHours * 3600.0), round, start, nullptr);
   }
   std::vector<int> Folders(int trip) { return Store().GetFolder(trip).ChildFolderIds(); }
+
+  std::unique_ptr<RoadLegs_t> mRoads;
 };
 
 TEST_F(GfiTripHubs, OneWayHubTwentyHoursAwayGetsTwoTravelDays) {

@@ -1,7 +1,9 @@
 // Support for the trip planner's tests: the data store emptied for each test, the process
-// in UTC, a fixed-offset time zone at the waypoints, the fourteen built-in profiles, legs
-// timed at one kilometre per hour (so 20 km of leg is 20 h of driving), a city search that
-// names every place, scripted questions and a recording usage collector.
+// in UTC, a fixed-offset time zone at the waypoints, the fourteen built-in profiles, a city
+// search that names every place, scripted questions, a recording usage collector, and for
+// the tests that time their legs a generated product whose base map is open with a routing
+// double behind the auto-route manager that drives at one kilometre per hour (so 20 km of
+// leg is 20 h of driving).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ART_AutoRouteManager.h"
 #include "ART_Router.h"
 #include "GDB_Database.h"
 #include "GDB_Path.h"
@@ -24,6 +27,7 @@
 #include "GFI_Question.h"
 #include "GFI_TripUtilities.h"
 #include "GdbFakeProfileManager.h"
+#include "GfiRoadLegs.h"
 #include "GfiTestSupport.h"
 #include "JNL_Superjournal.h"
 #include "MAP_BaseMapCityName.h"
@@ -88,17 +92,19 @@ class TripTest : public ::testing::Test {
     mStore = &gfi::AppDatabase();
     Reset();
     gfi::InstallQuestions(&mQuestions);
-    art::AutoRouter_t::SetLegCalculator(
-        [](gdb::Path_t const& leg, int) { return glo::TimeSpan_t(leg.Length() / 1000.0 * 3600.0); });
   }
   void TearDown() override {
     map::SetCitySearch(nullptr);
-    art::AutoRouter_t::SetLegCalculator({});
     gfi::InstallQuestions(nullptr);
     Reset();
   }
 
   void Reset() {
+    // Calculations still under way would write into the emptied store: the results on
+    // their way are taken first, then the rest is given up.
+    RoadLegs_t::Settle();
+    art::AutoRouteManager().AbortRouting();
+    art::ForgetStoredRoutes(mStore->GeoDatabase());
     mStore->Clear();
     mStore->AttachToGeoDatabase();
     mStore->GetUnlistedDataList();

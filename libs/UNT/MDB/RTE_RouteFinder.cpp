@@ -47,6 +47,11 @@ uint32_t PieceTime(RTE_wa_type const* wa, uint32_t l, uint32_t k) {
 
 uint32_t Bits(uint32_t flags, int shift) { return (flags >> shift) & 7; }
 
+// The room a direct route keeps beyond its header for the manoeuvre builder: entries it may
+// split off the route's own, and landmark records.
+constexpr std::size_t kRteDirectRouteEntries = 16;
+constexpr std::size_t kRteDirectRouteLandmarks = 8;
+
 // A carve position moving up through the buffer.
 struct Carve_t {
   uint8_t* at;
@@ -526,86 +531,101 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   int32_t const mean_lat = static_cast<int32_t>((int64_t{a->start->posn.lat} + a->goal->posn.lat) / 2);
   wa->cos_lat = mdb_fxd_cos_factor(mean_lat);
   wa->spd_corr_on = 0;
+  // 14 (for both paths). The block heap over what is left, and the ends' maps.
+  MapCacheCloser_t maps_closer;
+  int16_t start_slot = -1, goal_slot = -1;
+  auto heap_and_maps = [&]() -> unsigned {
+    if (!carve.Take<MDB_rte_nod_wa_type>(0)) return 2;  // the heap starts (and ends) aligned for work areas
+    uint32_t const rest = static_cast<uint32_t>(carve.end - carve.at) / 88 * 88;
+    if (mdb_create_blk_heap(&wa->heap, carve.at, rest, RTE_HEAP_BLK_SIZE) != MDB_OK) return 2;
+    // Work areas of the tiles the search walks into are carved downwards from the heap's end,
+    // which gives up the room (the heap's end stays aligned: rest is a multiple of 88).
+    wa->maps.wa_free = reinterpret_cast<MDB_rte_nod_wa_type*>(carve.at + rest);
+    wa->maps.free_bytes = 0;
+    wa->reserve = wa->heap.free_cnt * 2 / 18;
+    wa->free_slots.heap = &wa->heap;
+    wa->olist_entry_size = sizeof(RTE_olist_entry_tag);
+    wa->clist_entry_size = sizeof(RTE_clist_entry_tag);
+    wa->clist_per_blk = 2;
+    wa->maps.wa_tbl = slot_tbl;
+    wa->maps.max_maps = slots;
+    wa->maps.max_open = static_cast<int16_t>(cfg->map_cache_cap2);
+    maps_closer.cache = &wa->maps;
+    if (unsigned const e = RTE_add_map(wa, a->start_nod, &start_slot, 0)) return e;
+    if (a->goal_nod->map_id == a->start_nod->map_id) {
+      goal_slot = start_slot;
+    } else if (unsigned const e = RTE_add_map(wa, a->goal_nod, &goal_slot, 0)) {
+      return e;
+    }
+    wa->stop_map = -1;
+    return MDB_OK;
+  };
   // 13. The direct route.
   if (a->start_nod->map_id == a->goal_nod->map_id && cfg->min_distance == 0) {
     uint32_t len = 0, cls = 0;
     MDB_rte_type* rte = nullptr;
-    // A direct route needs its header and one entry behind the tables.
-    bool const room = carve.at <= carve.end &&
-                      static_cast<std::size_t>(carve.end - carve.at) >= sizeof(MDB_rte_type) + sizeof(MDB_rte_node_id_type);
+    // A direct route has its header and entry, room for the entries the manoeuvre builder
+    // splits off them and for its landmark records, then the heap that holds the map cache's
+    // records: the builder reads the route's graph from the map cache.
+    constexpr std::size_t kDirectRoom =
+        kRteDirectRouteEntries * sizeof(MDB_rte_node_id_type) + kRteDirectRouteLandmarks * kMdbRteNatGuidSize;
+    auto direct_memory = [&]() -> uint8_t* {
+      auto* const hdr = carve.Take<MDB_rte_type>(1);
+      if (hdr == nullptr || carve.Take<uint8_t>(kDirectRoom) == nullptr) return nullptr;
+      return reinterpret_cast<uint8_t*>(hdr);
+    };
+    uint8_t* at = nullptr;
     if (SameLink(wa, *a->start, *a->goal, &len, &cls)) {
-      if (!room) return 2;
+      if ((at = direct_memory()) == nullptr) return 2;
       uint32_t const t = PieceTime(wa, len, cls);
-      rte = DirectRoute(wa, carve.at, *a->start, *a->goal, 0, len, t, len, t, nullptr);
+      rte = DirectRoute(wa, at, *a->start, *a->goal, 0, len, t, len, t, nullptr);
     } else {
       uint32_t n = 0;
       uint8_t se = 0, ge = 0;
       if (ThroughNode(wa, a->start_nod, *a->start, *a->goal, &n, &se, &ge) == MDB_OK) {
-        if (!room) return 2;
+        if ((at = direct_memory()) == nullptr) return 2;
         MDB_rte_goal_type const& s = *a->start;
         MDB_rte_goal_type const& g = *a->goal;
         uint32_t const sd = se == 0 ? s.dist_a : s.dist_b, gd = ge == 0 ? g.dist_a : g.dist_b;
         uint32_t const sm = sd / 107, total = static_cast<uint32_t>((uint64_t{sd} + gd) / 107), gm = total - sm;
         uint32_t const ks = Bits(s.flags, (s.flags & kMdbGoalUseB) ? 19 : 12);
         uint32_t const kg = Bits(g.flags, (g.flags & kMdbGoalUseA) ? 19 : 12);
-        uint32_t const ts = PieceTime(wa, sm, ks);
+        uint32_t const ts = PieceTime(wa, sm, ks), tg = PieceTime(wa, gm, kg);
         MDB_rte_node_id_type e;
         e.map_id = g.map_id;
         mdb_rte_set_node_link(&e, g.lnk & kMdbRteNoLink);
         mdb_rte_set_node_node(&e, n);
         e.dist = gm;
+        // The goal part's time goes with its entry, as a searched route's last piece does, so
+        // that the manoeuvre builder's totals keep it.
+        e.time = tg;
         uint8_t const gh = ge == 0 ? g.heading_a : g.heading_b, sh = se == 0 ? s.heading_a : s.heading_b;
         e.nl_flags = static_cast<uint32_t>((static_cast<int8_t>(static_cast<uint8_t>(gh - sh)) + 128) >> 2) & 0x3F;
         if (g.flags & kMdbGoalUseA) e.nl_flags |= kMdbNlForward;
         if (g.flags & (1u << 11)) e.nl_flags |= kMdbNlMark;
         if (g.flags & (1u << 28)) e.nl_flags |= kMdbNlTypeBit7;
-        rte = DirectRoute(wa, carve.at, s, g, 1, total, ts + PieceTime(wa, gm, kg), sm, ts, &e);
+        rte = DirectRoute(wa, at, s, g, 1, total, ts + tg, sm, ts, &e);
       }
     }
     if (rte != nullptr) {
       ppd_closer.Close();
-      // A direct route is handed back without manoeuvres: the manoeuvre builder reads its
-      // graphs from the map cache, which is laid out only after this step.
-      MDB_rte_node_id_type entry;
-      if (rte->link_cnt) std::memcpy(&entry, rte->links, sizeof entry);
-      MDB_rte_type const header = *rte;
-      auto* out = reinterpret_cast<MDB_rte_type*>(base);
-      std::memmove(base + sizeof(MDB_rte_type), &entry, rte->link_cnt ? sizeof entry : 0);
-      std::memcpy(static_cast<void*>(out), &header, sizeof header);
-      out->links = reinterpret_cast<MDB_rte_node_id_type*>(base + sizeof(MDB_rte_type));
+      wa->ppd_wa = nullptr;
+      wa->ppd_ok = 0;
+      if (unsigned const e = heap_and_maps()) return e;
+      // 19. The manoeuvres within the route's own memory; the route moves to the buffer's start.
+      uint8_t* const mem_end = at + sizeof(MDB_rte_type) + kDirectRoom;
+      if (unsigned const e = RTE_get_route_maneuvers(wa, rte, a->start, a->goal, kNoNode, mem_end)) return e;
+      maps_closer.Close();
+      mdb_move_rte(base, rte);
       if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
       return 0;
     }
   }
-  // 14. The block heap over the rest, and the ends' maps. The route header of a searched route
-  // stays below the heap, so that its entries can take the heap's place when the search is over.
+  // 14. The route header of a searched route stays below the heap, so that its entries can
+  // take the heap's place when the search is over.
   wa->rte_hdr = carve.Take<MDB_rte_type>(1);
   if (!wa->rte_hdr) return 2;
-  if (!carve.Take<MDB_rte_nod_wa_type>(0)) return 2;  // the heap starts (and ends) aligned for work areas
-  uint32_t const rest = static_cast<uint32_t>(carve.end - carve.at) / 88 * 88;
-  if (mdb_create_blk_heap(&wa->heap, carve.at, rest, RTE_HEAP_BLK_SIZE) != MDB_OK) return 2;
-  // Work areas of the tiles the search walks into are carved downwards from the heap's end,
-  // which gives up the room (the heap's end stays aligned: rest is a multiple of 88).
-  wa->maps.wa_free = reinterpret_cast<MDB_rte_nod_wa_type*>(carve.at + rest);
-  wa->maps.free_bytes = 0;
-  wa->reserve = wa->heap.free_cnt * 2 / 18;
-  wa->free_slots.heap = &wa->heap;
-  wa->olist_entry_size = sizeof(RTE_olist_entry_tag);
-  wa->clist_entry_size = sizeof(RTE_clist_entry_tag);
-  wa->clist_per_blk = 2;
-  wa->maps.wa_tbl = slot_tbl;
-  wa->maps.max_maps = slots;
-  wa->maps.max_open = static_cast<int16_t>(cfg->map_cache_cap2);
-  int16_t start_slot = -1, goal_slot = -1;
-  MapCacheCloser_t maps_closer;
-  maps_closer.cache = &wa->maps;
-  if (unsigned const e = RTE_add_map(wa, a->start_nod, &start_slot, 0)) return e;
-  if (a->goal_nod->map_id == a->start_nod->map_id) {
-    goal_slot = start_slot;
-  } else if (unsigned const e = RTE_add_map(wa, a->goal_nod, &goal_slot, 0)) {
-    return e;
-  }
-  wa->stop_map = -1;
+  if (unsigned const e = heap_and_maps()) return e;
   // 15. The two directions.
   wa->validate_lists = cfg->validate_lists;
   wa->node_adjacency = NodeAdjacency;

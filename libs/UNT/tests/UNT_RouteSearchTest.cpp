@@ -823,6 +823,67 @@ TEST_F(CalcRoute_t, EndsOnTwoStreetsMeetingAtANodeRouteThroughIt) {
   EXPECT_EQ(pairs, 68) << "ordered pairs of the 17 streets that meet at a node";
 }
 
+// Ends on the two streets of the town's corner node 3 (its only streets, to node 2 and to
+// node 7), the start allowed to leave only towards that node and the goal to be reached only
+// from it: the route is direct, through the node, without a search. It gets the manoeuvres
+// the same path gets when it is searched (a minimum distance rules the direct route out):
+// the one entry at the corner, with the corner's position and the builder's manoeuvre byte.
+// (The direct route was handed back before the map cache the manoeuvre builder reads its
+// graphs from was laid out, so its entry kept no position and no manoeuvre.)
+TEST_F(CalcRoute_t, ADirectRouteThroughANodeGetsTheManoeuvresOfTheSearchedOne) {
+  uint32_t corner = mNodeIds[3];
+  RTE_calc_route_steps_type steps;
+  steps.ud = &corner;
+  steps.locate = [](MDB_rte_srch_wa_type* s, RTE_located_type* out, void* ud) -> unsigned {
+    unsigned const rc = mdb_init_route_search(s, out);
+    if (rc != 0) return rc;
+    uint32_t const n = *static_cast<uint32_t*>(ud);
+    for (MDB_rte_goal_type* g : {&s->start_goal, &s->dest_goal}) {
+      if (g->node_a == n) g->flags &= ~kMdbGoalUseB;
+      if (g->node_b == n) g->flags &= ~kMdbGoalUseA;
+    }
+    return 0;
+  };
+  auto between = [&](uint32_t a, uint32_t b) {
+    return scposn_type{(mNodes[a].lat + mNodes[b].lat) / 2, (mNodes[a].lon + mNodes[b].lon) / 2};
+  };
+  struct Entry_t {
+    uint32_t node, link;
+    int mnvr;
+    int32_t lat, lon;
+    bool operator==(Entry_t const&) const = default;
+  };
+  struct Route_t {
+    std::vector<Entry_t> entries;
+    uint32_t dist = 0, mnvr_cnt = 0;
+  };
+  auto route = [&](uint32_t min_distance) {
+    mCfg.min_distance = min_distance;
+    mReq.start_posn = between(2, 3);
+    mReq.goal_posn = between(3, 7);
+    Route_t out;
+    EXPECT_EQ(rte_calc_route(&mReq, &steps), 0u) << "minimum distance " << min_distance;
+    if (mReq.rte == nullptr) return out;
+    MDB_rte_type const* r = mReq.rte;
+    for (uint32_t i = 0; i < r->link_cnt; ++i) {
+      MDB_rte_node_id_type const& e = r->links[i];
+      out.entries.push_back({mdb_rte_node_node(e), mdb_rte_node_link(e), e.mnvr, e.posn.lat, e.posn.lon});
+    }
+    out.dist = r->dist;
+    out.mnvr_cnt = r->mnvr_cnt;
+    return out;
+  };
+  Route_t const direct = route(0);
+  Route_t const searched = route(1);
+  ASSERT_EQ(direct.entries.size(), 1u);
+  EXPECT_EQ(direct.entries[0].node, corner);
+  EXPECT_NEAR(direct.entries[0].lat, mNodes[3].lat, 256) << "the corner's position";
+  EXPECT_NEAR(direct.entries[0].lon, mNodes[3].lon, 256);
+  EXPECT_EQ(direct.entries, searched.entries);
+  EXPECT_EQ(direct.mnvr_cnt, searched.mnvr_cnt);
+  EXPECT_NEAR(direct.dist, searched.dist, 2.0);
+}
+
 // Ends exactly on a node move onto it and forget the street's other node: routes from and to
 // them are built (the path walk took the start entry's origin anchor, which has no node then,
 // for a chain that missed the end and answered 1). Every pair of town nodes, against the
