@@ -1,9 +1,10 @@
 // fil::CachedReadFile_t: a read-only random-access file whose reads are served from a
 // cache of 4096-byte pages, for files read in many small parts at scattered offsets
 // (map files). The page in use last is remembered apart from the cache, so repeated
-// reads within one page need no lookup. A page that is not cached is copied from a
-// read-only mapping of the file (no read call per page), or read from the file where it
-// cannot be mapped.
+// reads within one page need no lookup. From a file's third page load on, a page that is
+// not cached is copied from a read-only mapping of the file (no read call per page; the
+// file's size is asked at each load, so a file cut short gives what remains); a file that
+// cannot be mapped goes on being read page by page.
 #pragma once
 
 #include <cstdio>
