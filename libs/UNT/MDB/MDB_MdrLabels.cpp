@@ -29,13 +29,25 @@ TextScan_t Scan(char const* text) {
   TextScan_t t;
   t.len = static_cast<uint32_t>(std::strlen(text));
   auto const* p = reinterpret_cast<uint8_t const*>(text);
-  uint8_t control = 0, high = 0;
-  for (uint32_t i = 0; i < t.len; ++i) {
-    control |= static_cast<uint8_t>((p[i] < 0x20) | (p[i] == 0x7F));
-    high |= p[i];
+  // Eight bytes at a time: a byte of the word below 0x20 or equal to 0x7F, or with its top
+  // bit set, leaves its top bit in the masks (exact for whether any byte does).
+  constexpr uint64_t kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+  uint64_t control = 0, high = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= t.len; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, sizeof w);
+    uint64_t const del = w ^ (kOnes * 0x7F);
+    control |= ((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del);
+    high |= w;
   }
-  t.plain = control == 0;
-  t.ascii = high < 0x80;
+  uint8_t tail = 0, tailHigh = 0;
+  for (; i < t.len; ++i) {
+    tail |= static_cast<uint8_t>((p[i] < 0x20) | (p[i] == 0x7F));
+    tailHigh |= p[i];
+  }
+  t.plain = (control & kTops) == 0 && tail == 0;
+  t.ascii = (high & kTops) == 0 && tailHigh < 0x80;
   return t;
 }
 
@@ -138,15 +150,24 @@ void WidenAscii(char* text, uint32_t size, uint32_t len) {
   std::memset(bytes + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
 }
 
-// The label options, then (unless the caller keeps the code page) the wide form. Without
-// options a text free of control bytes is what the options would leave.
+// Whether the label options change a text without codes (no byte below 32): only these of
+// mdb_lbl_apply_options's steps act on such a text (the separator, shield and short-form
+// steps find nothing in it).
+bool OptionsChangePlainText(uint32_t flags) {
+  if ((flags & MDB_LBL_BOTH_PARTS) == 0 && (flags & MDB_LBL_SECOND_ONLY)) return true;
+  if (flags & (MDB_LBL_ELEVATION | MDB_LBL_DEPTH)) return true;
+  return (flags & MDB_LBL_SHORT) == 0 && (flags & MDB_LBL_AFTER_SHORT);
+}
+
+// The label options, then (unless the caller keeps the code page) the wide form. A text free
+// of control bytes is what most options would leave.
 // known: the scan of the text as it stands, when the caller has one whose text is plain.
 void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t options,
             TextScan_t const* known = nullptr) {
   uint32_t const flags = options & ~(MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION);
   text[size - 1] = 0;
   TextScan_t t = known != nullptr && known->plain ? *known : Scan(text);
-  if (flags != 0 || !t.plain) {
+  if (!t.plain || OptionsChangePlainText(flags)) {
     mdb_lbl_apply_options(&wa->srt, text, size, flags);
     t = Scan(text);
   }
@@ -222,11 +243,17 @@ unsigned TileCity(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t number, uin
   return MDB_OK;
 }
 
+// *scan (when given) the scan of the text returned, or a scan that is not plain when the
+// text was not scanned as it stands.
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
-                uint32_t size, uint32_t options) {
+                uint32_t size, uint32_t options, TextScan_t* scan = nullptr) {
   unsigned status = MDB_OK;
+  TextScan_t unknown;
+  unknown.plain = false;
+  if (scan == nullptr) scan = &unknown;
+  *scan = unknown;
   if (wa->street.flags & 1) {
-    status = IndexText(wa, street->lbl, text, size, options);
+    status = IndexText(wa, street->lbl, text, size, options, scan);
   } else {
     // The label field's bits 22 and 23 are flags (bit 23: a run of one name starts here),
     // not part of the map label offset.
@@ -237,11 +264,13 @@ unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, 
   if (prefixed && (options & MDB_MDR_LBL_DROP_PREFIX)) {
     if (p > size) return MDB_FAIL;
     if (p != 0) {
+      *scan = unknown;
       uint32_t const len = static_cast<uint32_t>(strnlen(text, size));
       uint32_t const cut = p < len ? p : len;
       std::memmove(text, text + cut, len - cut + 1);
     }
   } else if (options & MDB_MDR_LBL_BEFORE_MARKER) {
+    *scan = unknown;
     if (prefixed && p > size) return MDB_FAIL;
     uint32_t end = 0;
     uint32_t const len = static_cast<uint32_t>(strnlen(text, size));
@@ -342,10 +371,11 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     }
     case 2:
     case 8: {
+      TextScan_t scan;
       unsigned const s =
           Street(wa, static_cast<MDB_mdr_ustreet_type const*>(record), kind == 8, text, size,
-                 options | MDB_MDR_LBL_NO_CONVERSION);
-      if (s == MDB_OK) Finish(wa, text, size, raw);
+                 options | MDB_MDR_LBL_NO_CONVERSION, &scan);
+      if (s == MDB_OK) Finish(wa, text, size, raw, &scan);
       return s;
     }
     case 3: {

@@ -161,6 +161,44 @@ TEST(MdbMdrLabels, StreetPrefixesAndMarkers) {
   EXPECT_EQ("<1>", index.Text(&streets[0], 8, MDB_MDR_LBL_DROP_PREFIX, 3));
 }
 
+// Street names in wide form, with a prefix dropped or cut at a marker, fill the caller's
+// whole buffer as the plain conversion of their text does (the zeros after the name
+// included), in both code pages.
+TEST(MdbMdrLabels, StreetNamesWidenAsTheirTextConverts) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.streetFlags = 0x1 | 0x20;
+  p.names = {"RUE DE RIVOLI", std::string("BOULEVARD\x1E" "SAINT"), std::string("AM\x1B" "MARKT"), "CAF\xC9 ROYAL"};
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  for (uint32_t i = 0; i < p.names.size(); ++i) {
+    mdr::Street_t s;
+    s.label = offsets[i], s.byte = static_cast<uint8_t>(i == 0 || i == 3 ? 4 : 0);
+    p.streets.push_back(s);
+  }
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  for (uint16_t code_page : {1252, 65001}) {
+    index.Wa()->code_page = code_page;
+    for (uint32_t i = 0; i < p.names.size(); ++i) {
+      MDB_mdr_ustreet_type street;
+      ASSERT_EQ(0u, MDB_mdr_get_street(index.Wa(), &street, i + 1));
+      for (uint8_t kind : {uint8_t{2}, uint8_t{8}}) {
+        for (uint32_t options : {0u, unsigned{MDB_MDR_LBL_DROP_PREFIX}, unsigned{MDB_MDR_LBL_BEFORE_MARKER}}) {
+          for (uint32_t size : {40u, 256u, 400u}) {
+            std::vector<char> expected(size, 'x');
+            ASSERT_EQ(0u, MDB_mdr_get_lbl(index.Wa(), &street, kind, expected.data(), size,
+                                          options | MDB_MDR_LBL_NO_CONVERSION));
+            mdb_cnvt_str_to_sys_frmt(expected.data(), size, code_page);
+            std::vector<char> got(size, 'x');
+            ASSERT_EQ(0u, MDB_mdr_get_lbl(index.Wa(), &street, kind, got.data(), size, options));
+            EXPECT_EQ(expected, got) << code_page << " " << i << " " << int{kind} << " " << options << " " << size;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(MdbMdrLabels, DelimiterString) {
   mdr::Product_t p;
   p.mapIds = {1};
@@ -259,6 +297,73 @@ TEST(MdbMdrLabels, NamesReadAsTheFullCleanUpGivesThem) {
           }
         }
       }
+    }
+  }
+}
+
+// A control byte, 127 or a byte above 127 at any place of a name, within the first words
+// of it or in its last bytes, is found: the name reads as the full clean-up gives it.
+TEST(MdbMdrLabels, EveryPlaceOfASpecialByteIsSeen) {
+  std::vector<std::string> names;
+  for (std::size_t length : {7u, 8u, 9u, 16u, 23u, 24u, 31u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (unsigned char b : {0x01, 0x08, 0x1A, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xE9}) {
+        std::string name(length, 'Q');
+        name[at] = static_cast<char>(b);
+        names.push_back(name);
+      }
+    }
+  }
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.names = names;
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  index.Wa()->code_page = 1252;
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  constexpr uint32_t kSize = 160;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::vector<char> expected(kSize, 'x');
+    std::memcpy(expected.data(), names[i].c_str(), names[i].size() + 1);
+    for (std::size_t k = 0; k < names[i].size(); ++k) {
+      auto const b = static_cast<uint8_t>(expected[k]);
+      if ((b >= 8 && b <= 26) || b == 127) expected[k] = ' ';
+    }
+    mdb_lbl_apply_options(nullptr, expected.data(), kSize, 0);
+    mdb_cnvt_str_to_sys_frmt(expected.data(), kSize, 1252);
+    std::vector<char> got(kSize, 'x');
+    ASSERT_EQ(0u, MDB_mdr_get_lbl(index.Wa(), &offsets[i], 6, got.data(), kSize, 0));
+    EXPECT_EQ(expected, got) << i;
+  }
+}
+
+// Names without codes under every label option that can act on them (and some that
+// cannot) read as the options applied to the name's text give them.
+TEST(MdbMdrLabels, OptionsOnNamesWithoutCodes) {
+  std::vector<std::string> const names = {"1234", "RUE DE LA PAIX", "12 M", "0"};
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.names = names;
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  index.Wa()->code_page = 1252;
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  constexpr uint32_t kSize = 120;
+  uint32_t const options[] = {
+      MDB_LBL_SHORT, MDB_LBL_SHIELD_TEXT, MDB_LBL_SHORT | MDB_LBL_SHIELD_TEXT, MDB_LBL_SECOND_ONLY,
+      MDB_LBL_SECOND_ONLY | MDB_LBL_BOTH_PARTS, MDB_LBL_ELEVATION, MDB_LBL_ELEVATION | MDB_LBL_SHORT, MDB_LBL_DEPTH,
+      MDB_LBL_DEPTH | MDB_LBL_SHORT, MDB_LBL_AFTER_SHORT, MDB_LBL_AFTER_SHORT | MDB_LBL_SHORT, MDB_LBL_TITLE_CASE};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (uint32_t o : options) {
+      std::vector<char> expected(kSize, 'x');
+      std::memcpy(expected.data(), names[i].c_str(), names[i].size() + 1);
+      // The index's own options (the prefix bit shares its value with the short form's) are
+      // not label options.
+      mdb_lbl_apply_options(nullptr, expected.data(), kSize, o & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER));
+      mdb_cnvt_str_to_sys_frmt(expected.data(), kSize, 1252);
+      std::vector<char> got(kSize, 'x');
+      ASSERT_EQ(0u, MDB_mdr_get_lbl(index.Wa(), &offsets[i], 6, got.data(), kSize, o));
+      EXPECT_EQ(expected, got) << names[i] << " " << o;
     }
   }
 }
