@@ -1,7 +1,6 @@
 #include "FIL_CachedReadFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,9 +19,6 @@ namespace fil {
 
 namespace fil_cachedreadfile {
 constexpr unsigned long kMaxOffset = static_cast<unsigned long>(std::numeric_limits<off_t>::max());
-// Page loads read from the file before it is mapped: a file read in a page or two (most
-// sub-files of a map tile) never pays for making and removing a mapping.
-constexpr unsigned kLoadsBeforeMapping = 3;
 }  // namespace fil_cachedreadfile
 
 void Page_t::Read(std::wstring const& path, std::FILE* stream, unsigned long offset) {
@@ -67,46 +63,7 @@ CachedReadFile_t::CachedReadFile_t(std::wstring const& name, unsigned long size,
 
 CachedReadFile_t::~CachedReadFile_t() { Close(); }
 
-void CachedReadFile_t::FillPage(Page_t& page, unsigned long start) {
-  // The mapping is made once, at the load that reaches the count.
-  if (mLoads < fil_cachedreadfile::kLoadsBeforeMapping && ++mLoads == fil_cachedreadfile::kLoadsBeforeMapping) Map();
-  if (mMap != nullptr) {
-    CopyFromMapping(page, start);
-  } else {
-    page.Read(mPath, mStream, start);
-  }
-}
-
-void CachedReadFile_t::Map() {
-  // The bytes of the file as opened; a file that cannot be mapped (a special file system)
-  // goes on being read page by page.
-  if (mStream == nullptr || mSize == 0 || mSize > fil_cachedreadfile::kMaxOffset) return;
-  void* const at = ::mmap(nullptr, mSize, PROT_READ, MAP_SHARED, fileno(mStream), 0);
-  if (at == MAP_FAILED) return;
-  mMap = static_cast<unsigned char const*>(at);
-  mMapSize = mSize;
-}
-
-void CachedReadFile_t::Unmap() {
-  if (mMap != nullptr) ::munmap(const_cast<unsigned char*>(mMap), mMapSize);
-  mMap = nullptr;
-  mMapSize = 0;
-}
-
-void CachedReadFile_t::CopyFromMapping(Page_t& page, unsigned long start) {
-  page.mCount = 0;
-  // A file cut short since it was opened no longer has the bytes past its new end (and
-  // touching them through the mapping would fault): only what the file holds now is taken,
-  // as a read would give it. Its size is asked of the descriptor's end, the cheapest way
-  // the system has (nothing reads through the descriptor's own position).
-  off_t const now = ::lseek(fileno(mStream), 0, SEEK_END);
-  if (now < 0) BASE_THROW(base::file::Exception_t, L"The file could not be read.", mPath);
-  unsigned long const end = std::min(static_cast<unsigned long>(now), mMapSize);
-  if (start >= end) return;
-  unsigned long const n = std::min(Page_t::kSize, end - start);
-  std::memcpy(page.mData, mMap + start, n);
-  page.mCount = n;
-}
+void CachedReadFile_t::FillPage(Page_t& page, unsigned long start) { page.Read(mPath, mStream, start); }
 
 void CachedReadFile_t::Open(std::wstring const& path) {
   Close();
@@ -133,8 +90,6 @@ void CachedReadFile_t::Open(std::wstring const& path) {
 }
 
 void CachedReadFile_t::Close() {
-  Unmap();
-  mLoads = 0;
   if (mStream) {
     std::fclose(mStream);
     mStream = nullptr;

@@ -1,10 +1,7 @@
 // fil::CachedReadFile_t: a read-only random-access file whose reads are served from a
 // cache of 4096-byte pages, for files read in many small parts at scattered offsets
 // (map files). The page in use last is remembered apart from the cache, so repeated
-// reads within one page need no lookup. From a file's third page load on, a page that is
-// not cached is copied from a read-only mapping of the file (no read call per page; the
-// file's size is asked at each load, so a file cut short gives what remains); a file that
-// cannot be mapped goes on being read page by page.
+// reads within one page need no lookup.
 #pragma once
 
 #include <cstdio>
@@ -68,8 +65,6 @@ class CachedReadFile_t : public FileIntf_t {
   CachedReadFile_t* CloneForRead() const override;
 
   unsigned long PageCount() const { return mPageCount; }
-  // Whether pages are copied from a mapping of the file, for inspection.
-  bool Mapped() const { return mMap != nullptr; }
   // The cache itself, for inspection.
   using Cache_t = glo::PointerMRUCache_t<unsigned long, Page_t, glo::PointerMRURemovingNoOp_t<unsigned long, Page_t>>;
   Cache_t const& Cache() const { return mCache; }
@@ -86,11 +81,6 @@ class CachedReadFile_t : public FileIntf_t {
 
   // The page that holds the position, loaded when it is not cached.
   Page_t* PageForPosition();
-  // Maps the open file's size bytes for reading; nothing when it cannot be mapped.
-  void Map();
-  void Unmap();
-  // Fills the page from the mapping, with only the bytes the file still holds.
-  void CopyFromMapping(Page_t& page, unsigned long start);
 
   std::FILE* mStream = nullptr;
   unsigned long mSize = 0;
@@ -101,11 +91,6 @@ class CachedReadFile_t : public FileIntf_t {
   unsigned long mCurrentStart = kNoPage;
   Page_t* mCurrentPage = nullptr;
   bool mFilledElsewhere = false;
-  // The file's first mMapSize bytes (its size when opened), or null.
-  unsigned char const* mMap = nullptr;
-  unsigned long mMapSize = 0;
-  // Page loads since opening, counted up to the one at which the file is mapped.
-  unsigned mLoads = 0;
 };
 
 }  // namespace fil

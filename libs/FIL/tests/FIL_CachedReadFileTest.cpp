@@ -149,30 +149,6 @@ TEST_F(FilCachedReadFile, FileCutShortAfterOpeningYieldsNoStaleBytes) {
   EXPECT_EQ(f.GetBuffer(&p, nullptr), 1u);
 }
 
-// Pages come from a mapping of the file once a few have been loaded; a file cut short
-// after that gives what it still holds, pages past its new end give nothing (touching them
-// through the mapping would fault), and reads across the cut stop at it.
-TEST_F(FilCachedReadFile, MappedFileCutShortGivesWhatRemains) {
-  Bytes content = Pattern(6 * 4096, 9);
-  CachedReadFile_t f(MakeFile("mapcut", content), 2);
-  unsigned char buf[64];
-  for (unsigned long page = 0; page < 4; ++page) {
-    ASSERT_EQ(f.ReadAt(page * 4096 + 7, buf, 64), 64u);
-    ASSERT_EQ(Bytes(buf, buf + 64), Bytes(content.begin() + page * 4096 + 7, content.begin() + page * 4096 + 71));
-  }
-  EXPECT_TRUE(f.Mapped());
-  std::filesystem::resize_file(mFolder / "mapcut", 4096 + 100);
-  EXPECT_EQ(f.ReadAt(4 * 4096 + 5, buf, 16), 0u);  // page 4 is gone
-  EXPECT_EQ(f.CurrentPosition(), 4 * 4096 + 5u);
-  EXPECT_EQ(f.ReadAt(5 * 4096, buf, 16), 0u);
-  EXPECT_EQ(f.ReadAt(4096 + 90, buf, 64), 10u);  // page 1 was evicted: read again up to the cut
-  EXPECT_EQ(Bytes(buf, buf + 10), Bytes(content.begin() + 4096 + 90, content.begin() + 4096 + 100));
-  f.AbsoluteSeek(4 * 4096);
-  unsigned char const* p = nullptr;
-  EXPECT_EQ(f.GetBuffer(&p, nullptr), 0u);
-  EXPECT_EQ(p, nullptr);
-}
-
 TEST_F(FilCachedReadFile, FileGrownAfterOpeningIsReadOnlyToItsOpenedSize) {
   CachedReadFile_t f(MakeFile("grow", Pattern(100)), 12);
   MakeFile("grow", Pattern(300));
