@@ -5,6 +5,7 @@
 #include "MDB_AddressData.h"
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_GraphWindow.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
@@ -508,11 +509,18 @@ unsigned mdb_get_rushhour_cats(MDB_nod_wa_type* nod, MDB_rte_node_block_type con
     }
     uint64_t const byte = mdb_nod_blk_link_table_frmt2(nod, blk) + d / 8;
     if (byte > 0x7FFFFFFFu) return MDB_FAIL;
-    mdb_fbitbuf_tag_type fb;
-    if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(d % 8), &fb) != MDB_OK)
-      return MDB_FAIL;
     uint32_t v = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &v, 6)) return s;
+    mdb_graph_mem_bits mem;
+    unsigned got = kMdbGraphWindowMiss;
+    if (mdb_graph_mem_bits_at(mdb_graph_window_holding(nod, byte), byte, static_cast<uint32_t>(d % 8), &mem))
+      got = mem.Fetch(&v, 6);
+    if (got == kMdbGraphWindowMiss) {
+      mdb_fbitbuf_tag_type fb;
+      if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(d % 8), &fb) != MDB_OK)
+        return MDB_FAIL;
+      got = mdb_fbitbuf_fetch(&fb, &v, 6);
+    }
+    if (unsigned const s = got) return s;
     *cat = v & 7;
     *cat2 = (v >> 3) & 7;
     return MDB_OK;
