@@ -6,6 +6,7 @@
 namespace mdb_graph_window {
 
 thread_local bool tReads = true;
+thread_local uint32_t tPins = 0;
 thread_local mdb_graph_window_type tWindow;
 
 // Bytes read before a block's tables end, so that the block's nodes (which precede its header)
@@ -17,6 +18,9 @@ bool Current(mdb_graph_window_type const& w, MDB_nod_wa_type const* nod) {
 }
 
 }  // namespace mdb_graph_window
+
+mdb_graph_window_pin::mdb_graph_window_pin() { ++mdb_graph_window::tPins; }
+mdb_graph_window_pin::~mdb_graph_window_pin() { --mdb_graph_window::tPins; }
 
 bool mdb_graph_window_reads(bool on) {
   bool const was = mdb_graph_window::tReads;
@@ -51,6 +55,7 @@ mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MD
   uint32_t const generation = mdb_file_generation();
   bool const same_file = w.len != 0 && w.file == nod->file && w.generation == generation;
   if (same_file && at >= w.start && tables_end <= w.start + w.len && at < w.start + w.len) return &w;
+  if (tPins != 0) return same_file && at >= w.start && at < w.start + w.len ? &w : nullptr;
   if (at < data_start || at >= data_end) return nullptr;
   uint64_t hi = tables_end > at ? tables_end : at + 1;
   if (hi > data_end) hi = data_end;

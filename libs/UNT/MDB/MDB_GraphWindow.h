@@ -31,13 +31,21 @@ struct mdb_graph_window_type {
 };
 
 // The window holding the byte at `at` and the tables of the block (through its access masks),
-// loaded from the graph file when the thread's window does not hold them; nullptr when the
-// windowed reads are off, the range does not fit or the read fails.
+// loaded from the graph file when the thread's window does not hold them (and no pin holds
+// it); nullptr when the windowed reads are off, the range does not fit or the read fails.
 mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk,
                                                   uint64_t at);
 // The bytes [at, at + n) of the graph file when the thread's current window holds them (it is
 // never loaded here); nullptr otherwise.
 uint8_t const* mdb_graph_window_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint64_t n);
+// While a reader walks the window's bytes, nothing may load another window under it: a pin
+// makes mdb_graph_window_for answer only from the window as it is.
+struct mdb_graph_window_pin {
+  mdb_graph_window_pin();
+  ~mdb_graph_window_pin();
+  mdb_graph_window_pin(mdb_graph_window_pin const&) = delete;
+  mdb_graph_window_pin& operator=(mdb_graph_window_pin const&) = delete;
+};
 // Turns this thread's windowed reads on or off (off: every record through its own file
 // reader, the plain path that tests compare with); returns the previous setting.
 bool mdb_graph_window_reads(bool on);

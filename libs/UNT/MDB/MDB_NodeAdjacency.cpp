@@ -246,6 +246,8 @@ unsigned DrawWalk(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
   MDB_nod_wa_type* nod = req->aw_nod;
   Walk_t<Bits_t> w;
   if (unsigned const s = Start(&w, nod, req->aw_node, req->aw_blk)) return s;
+  // The link records read below come from the window the walk reads, or through the file.
+  mdb_graph_window_pin const pin;
   for (;;) {
     Raw_t e;
     if (unsigned const s = Next(&w, nod, req->aw_node, req->aw_blk, &e)) return s;
@@ -291,7 +293,7 @@ unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
   return DrawWalk<mdb_graph_file_bits>(req, stop_at_backward);
 }
 
-uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
+[[gnu::always_inline]] inline uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
 
 }  // namespace mdb_node_adjacency
 
@@ -600,7 +602,10 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
   if ((req->aw_node->node_flags >> 5) & 1) {
     Walk_t<mdb_graph_mem_bits> walk;
     unsigned s = Start(&walk, req->aw_nod, req->aw_node, req->aw_blk);
-    if (s == MDB_OK) s = List(walk, wa, req, cache, cfg);
+    if (s == MDB_OK) {
+      mdb_graph_window_pin const pin;
+      s = List(walk, wa, req, cache, cfg);
+    }
     if (s != kMdbGraphWindowMiss) return s;
     *req->aw_cnt_out = 0;
   }

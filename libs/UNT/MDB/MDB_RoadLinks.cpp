@@ -296,7 +296,7 @@ unsigned mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
   if (byte > 0x7FFFFFFFu) return MDB_FAIL;
   // From the thread's window of the block when it holds the record, else through the file.
   mdb_graph_mem_bits mem;
-  if (mdb_graph_mem_bits_at(mdb_graph_window_holding(nod, byte), byte, static_cast<uint32_t>(bit % 8), &mem)) {
+  if (mdb_graph_mem_bits_at(mdb_graph_window_for(nod, blk, byte), byte, static_cast<uint32_t>(bit % 8), &mem)) {
     unsigned const s = LinkFields(mem, nod, blk, rec, full, start_node);
     if (s != kMdbGraphWindowMiss) return s;
     reset();
