@@ -1011,12 +1011,15 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   mdb_fclose(&mWa.nod.file2);
   mdb_fclose(&mWa.nod.file);
   ASSERT_EQ(OpenBuilt(mb::Build(second)), 0u);
+  // From the node read last, whose block the window still holds.
+  std::reverse(ids.begin(), ids.end());
   auto const windowed = trace(ids);
   mdb_graph_window_reads(false);
   auto const plain = trace(ids);
   mdb_graph_window_reads(true);
   compare(windowed, plain);
-  EXPECT_NE(before, windowed);
+  std::reverse(ids.begin(), ids.end());
+  EXPECT_NE(before, trace(ids));
 }
 
 TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {
