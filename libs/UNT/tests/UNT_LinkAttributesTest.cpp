@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_LinkXref.h"
@@ -920,6 +921,38 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
     moved_any = moved_any || (walked[i].status == MDB_OK && walked_other[i].status == MDB_OK &&
                               walked[i].rec.dist != walked_other[i].rec.dist);
   EXPECT_TRUE(moved_any);
+}
+
+// A link's record index in a block, found before for the open tile, is taken again: for every
+// link of the sample road in every block of its graph, with and without the line count, the
+// kept answers are the search's (the links in other blocks answer the nearest lower id or 1,
+// and only found answers are kept).
+TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
+  uint32_t const blocks = Area().nod.blk_tbl_rec_size ? Area().nod.blk_tbl_len / Area().nod.blk_tbl_rec_size : 0;
+  ASSERT_GE(blocks, 1u);
+  auto answers = [&] {
+    std::vector<uint32_t> out;
+    for (uint32_t link : mRoad.netIds)
+      for (uint32_t b = 0; b <= blocks; ++b)
+        for (bool with_cnt : {false, true}) {
+          uint16_t ndx = 0xEEEE, cnt = 0xEEEE;
+          out.push_back(mdb_get_lnk_node_info_frmt2(&Area(), link, b, &ndx, with_cnt ? &cnt : nullptr));
+          out.push_back(ndx);
+          out.push_back(cnt);
+        }
+    return out;
+  };
+  bool const was = mdb_set_lnk_node_info_memo(false);
+  EXPECT_TRUE(was);
+  auto const searched = answers();
+  mdb_set_lnk_node_info_memo(true);
+  uint64_t const hits = mdb_lnk_node_info_memo_hits();
+  EXPECT_EQ(answers(), searched);
+  EXPECT_EQ(answers(), searched);
+  uint64_t found = 0;
+  for (size_t i = 0; i < searched.size(); i += 3) found += searched[i] == MDB_OK;
+  EXPECT_GE(found, mRoad.netIds.size());
+  EXPECT_EQ(mdb_lnk_node_info_memo_hits() - hits, found);
 }
 
 TEST_F(UntF2Attributes, DefaultReadersOfTheRouteStep) {
