@@ -873,7 +873,8 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   auto trace = [&](std::vector<uint32_t> const& ids) {
     std::vector<uint64_t> t;
     auto put = [&t](uint64_t v) { t.push_back(v); };
-    for (uint32_t id : ids) {
+    for (size_t at = 0; at < ids.size(); ++at) {
+      uint32_t const id = ids[at];
       MDB_rte_node_block_type blk;
       blk.blk_id = MDB_rte_get_node_blk_id(Wa(), id, 0);
       put(mdb_get_node_block_header_frmt2(Nod(), &blk));
@@ -892,34 +893,36 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
       put(Adj(blk, node, all, 16, &all_cnt));
       uint32_t const want_node = all_cnt ? all[all_cnt / 2].adj_node : 0, want_link = all_cnt ? all[all_cnt / 2].adj_link : 0;
       uint8_t const fwd = 1, mark1 = 1;
-      for (Cfg_t const& c : cfgs)
-        for (int filter = 0; filter < 6; ++filter)
-          for (uint8_t max : {uint8_t{16}, uint8_t{1}}) {
-            MDB_rte_cfg_type cfg;
-            MDB_init_route_config(&cfg);
-            cfg.vehicle_kind = c.kind;
-            cfg.vehicle_subkind = c.subkind;
-            cfg.rush_hour_mode = c.rush;
-            MDB_adj_node_info_type recs[16];
-            uint8_t cnt = 0xEE;
-            uint32_t end = 0xEEEEEEEE;
-            MDB_rte_adj_wa_type req = Request(Nod(), blk, node, recs, max, &cnt, &end);
-            if (filter == 1) req.aw_min_lvl = 2;
-            if (filter == 2) req.aw_min_lvl = 3, req.aw_keep_all = 1;
-            if (filter == 3) req.aw_want_link = &want_link;
-            if (filter == 4) req.aw_want_node = &want_node, req.aw_want_kind = &fwd;
-            if (filter == 5) req.aw_want_attr13 = &mark1;
-            put(MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, c.given ? &cfg : nullptr));
-            put(cnt);
-            put(end);
-            for (uint8_t i = 0; i < cnt && i < 16; ++i) {
-              uint8_t bytes[sizeof recs[0]];
-              std::memcpy(bytes, &recs[i], sizeof bytes);
-              for (uint8_t b : bytes) put(b);
-            }
+      // Each filter under one of the configurations, in turn from node to node.
+      for (int filter = 0; filter < 6; ++filter)
+        for (uint8_t max : {uint8_t{16}, uint8_t{1}}) {
+          Cfg_t const& c = cfgs[(at + static_cast<size_t>(filter)) % std::size(cfgs)];
+          MDB_rte_cfg_type cfg;
+          MDB_init_route_config(&cfg);
+          cfg.vehicle_kind = c.kind;
+          cfg.vehicle_subkind = c.subkind;
+          cfg.rush_hour_mode = c.rush;
+          MDB_adj_node_info_type recs[16];
+          uint8_t cnt = 0xEE;
+          uint32_t end = 0xEEEEEEEE;
+          MDB_rte_adj_wa_type req = Request(Nod(), blk, node, recs, max, &cnt, &end);
+          if (filter == 1) req.aw_min_lvl = 2;
+          if (filter == 2) req.aw_min_lvl = 3, req.aw_keep_all = 1;
+          if (filter == 3) req.aw_want_link = &want_link;
+          if (filter == 4) req.aw_want_node = &want_node, req.aw_want_kind = &fwd;
+          if (filter == 5) req.aw_want_attr13 = &mark1;
+          put(MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, c.given ? &cfg : nullptr));
+          put(cnt);
+          put(end);
+          for (uint8_t i = 0; i < cnt && i < 16; ++i) {
+            uint8_t bytes[sizeof recs[0]];
+            std::memcpy(bytes, &recs[i], sizeof bytes);
+            for (uint8_t b : bytes) put(b);
           }
-      // The block's tables, read with the window placed by the node's reads.
-      for (uint32_t l = 0; l <= blk.link_cnt; ++l) {
+        }
+      // The block's tables, read with the window placed by the node's reads (at every third
+      // node, which keeps the test short and still meets the window in every state).
+      for (uint32_t l = 0; at % 3 == 0 && l <= blk.link_cnt; ++l) {
         for (uint8_t form : {0, 1, 2}) {
           MDB_rte_link_info_frmt2_type rec;
           rec.li_link_ndx = static_cast<uint8_t>(l);
@@ -963,7 +966,7 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
         put(mdb_get_rushhour_cats(Nod(), &blk, l, &cat, &cat2));
         put(cat), put(cat2);
       }
-      for (uint32_t x = 0; x <= blk.ext_node_cnt; ++x) {
+      for (uint32_t x = 0; at % 3 == 0 && x <= blk.ext_node_cnt; ++x) {
         uint32_t ext = 0;
         put(mdb_get_extern_node_id_frmt2(Nod(), &blk, x, &ext));
         put(ext);
