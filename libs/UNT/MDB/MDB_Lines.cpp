@@ -165,14 +165,28 @@ unsigned SkipRoadRef(MDB_work_area_tag_type* area);
 
 unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request, MDB_aux_info_tag_type* aux) {
   uint32_t L = area->line_lctn;
+  // A reference passed over leaves the line empty at its location; the emptying waits until
+  // the walk does anything but pass over the next one, so that a run of references passed
+  // over empties the line once (to the last one's location), as emptying it each time would
+  // leave it.
+  bool empty_pending = false;
+  uint32_t empty_at = 0;
+  auto empty_now = [&] {
+    if (empty_pending) MDB_init_line(line, empty_at);
+    empty_pending = false;
+  };
   for (;;) {
     auto s = static_cast<uint16_t>(L >> 16);
     uint32_t item = L & kMdbLctnItem;
     if (s != 0 && item != 0) {
       item = (item + 1) & kMdbLctnItem;
-      if (item == 0) return MDB_FAIL;
+      if (item == 0) {
+        empty_now();
+        return MDB_FAIL;
+      }
       L = (L & ~kMdbLctnItem) | item;
     } else {
+      empty_now();
       bool chosen = false;
       while (!chosen) {
         if (s == 0) {
@@ -210,7 +224,6 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
       }
     }
     area->line_lctn = L;
-    line->ual.lctn = L;
     unsigned status = MDB_OK;
     if (L & kMdbLctnRoadRef) {
       // A reference whose line's box is known and misses the search box is passed over
@@ -223,14 +236,17 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         pass = !mdb_bbox_in_search_bbox(&slot->box, &search);
       }
       status = pass ? SkipRoadRef(area) : get_next_road_ref(area);
+      if (status == MDB_OK && pass) {
+        empty_pending = true;
+        empty_at = L;
+        ++tBoxesPassed;
+        continue;
+      }
+      empty_now();
+      line->ual.lctn = L;
       if (status == MDB_NONE) {
         L = (L & ~(kMdbLctnRoadRef | kMdbLctnItem)) | kMdbLctnExt;
         area->line_lctn = L;
-        continue;
-      }
-      if (status == MDB_OK && pass) {
-        MDB_init_line(line, L);
-        ++tBoxesPassed;
         continue;
       }
       if (status == MDB_OK && slot != nullptr && slot->line != nullptr) {
@@ -258,6 +274,8 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         }
       }
     } else {
+      empty_now();
+      line->ual.lctn = L;
       status = ReadLine(area, line, request, aux);
       bool const loaded = area->sect_rgn == (L >> 16);
       bool const extended = (L & kMdbLctnExt) != 0;

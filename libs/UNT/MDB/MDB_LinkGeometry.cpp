@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "MDB_DeltaCoding.h"
@@ -259,10 +261,70 @@ unsigned mdb_get_next_lnk_node_frmt2(mdb_rte_adj_draw_wa_type* d) {
   return MDB_OK;
 }
 
+namespace mdb_link_geometry {
+
+// The link lookups kept per thread: a direct-mapped table, made on first use.
+struct LinkNodeKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t lnk_id = 0, blk_ndx = 0;
+  bool with_cnt = false;
+  bool operator==(LinkNodeKey_t const&) const = default;
+};
+
+struct LinkNodeSlot_t {
+  LinkNodeKey_t key;
+  bool used = false;
+  uint16_t ndx = 0, cnt = 0;
+};
+
+constexpr uint32_t kLinkNodeSlots = 4096;
+thread_local bool tLinkNodesOn = true;
+thread_local uint64_t tLinkNodeHits = 0;
+
+LinkNodeSlot_t& LinkNodeSlot(LinkNodeKey_t const& key) {
+  thread_local std::unique_ptr<LinkNodeSlot_t[]> table;
+  if (!table) table = std::make_unique<LinkNodeSlot_t[]>(kLinkNodeSlots);
+  uint64_t h = (uint64_t{key.lnk_id} * 0x9E3779B97F4A7C15ull) ^ (uint64_t{key.blk_ndx} * 0xC2B2AE3D27D4EB4Full) ^
+               (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ (key.with_cnt ? 0x5bd1e995u : 0u);
+  h ^= h >> 29;
+  return table[h % kLinkNodeSlots];
+}
+
+unsigned LinkNodeInfo(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx, uint16_t* cnt);
+
+}  // namespace mdb_link_geometry
+
+bool mdb_set_lnk_node_info_memo(bool on) { return std::exchange(mdb_link_geometry::tLinkNodesOn, on); }
+uint64_t mdb_lnk_node_info_memo_hits() { return mdb_link_geometry::tLinkNodeHits; }
+
 unsigned mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx,
                                      uint16_t* cnt) {
   using namespace mdb_link_geometry;
   if (area == nullptr || ndx == nullptr) return MDB_FAIL;
+  if (!tLinkNodesOn) return LinkNodeInfo(area, lnk_id, blk_ndx, ndx, cnt);
+  LinkNodeKey_t const key{area, area->net_file, area->nod.file, mdb_file_generation(), lnk_id, blk_ndx, cnt != nullptr};
+  LinkNodeSlot_t& slot = LinkNodeSlot(key);
+  if (slot.used && slot.key == key) {
+    ++tLinkNodeHits;
+    *ndx = slot.ndx;
+    if (cnt != nullptr) *cnt = slot.cnt;
+    return MDB_OK;
+  }
+  unsigned const s = LinkNodeInfo(area, lnk_id, blk_ndx, ndx, cnt);
+  if (s == MDB_OK) {
+    slot.key = key;
+    slot.used = true;
+    slot.ndx = *ndx;
+    slot.cnt = cnt != nullptr ? *cnt : 0;
+  }
+  return s;
+}
+
+unsigned mdb_link_geometry::LinkNodeInfo(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx,
+                                         uint16_t* cnt) {
   MDB_rte_node_block_type blk;
   if (unsigned const s = mdb_get_blk_from_ndx_frmt2(&area->nod, blk_ndx, &blk)) return s;
   *ndx = blk.link_cnt;

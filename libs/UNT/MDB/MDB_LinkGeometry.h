@@ -61,6 +61,14 @@ unsigned mdb_get_next_lnk_node_frmt2(mdb_rte_adj_draw_wa_type* d);
 // of equal ones) and, with cnt, its number of lines: 0, or 1 when no link fits.
 unsigned mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx,
                                      uint16_t* cnt);
+// mdb_get_lnk_node_info_frmt2 keeps, per thread, the answers it found for a link and block of
+// an open tile (the record index, and the line count when asked) and takes them again for the
+// same tile, link and block, instead of decoding the block's link records one by one to find
+// the link. Only found answers are kept; the tile is told by the work area, its two files and
+// the host port's open-and-close count. The switch (for tests comparing both ways) returns
+// the previous setting; the count is of the calls answered from what was kept.
+bool mdb_set_lnk_node_info_memo(bool on);
+uint64_t mdb_lnk_node_info_memo_hits();
 // Appends the rounded positions of the cursor's node and up to steps further nodes (at most
 // opts & 0x7FFF points) to the line; opts bit 15 marks every point but the first by bit 0 of
 // its latitude (the last one unmarked again with last); info (optional) receives an entry

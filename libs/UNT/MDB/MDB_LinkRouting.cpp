@@ -1,10 +1,14 @@
 #include "MDB_LinkRouting.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "MDB_AddressData.h"
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_GraphWindow.h"
+#include "MDB_HostPort.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
@@ -120,7 +124,44 @@ class NodeSteps_t {
   bool mFirst = true;
 };
 
+// The node segment points kept per thread: a direct-mapped table, made on first use.
+struct SegPointKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t link = 0, node = 0;
+  uint16_t opts = 0;
+  uint8_t min_lvl = 0;
+  bool operator==(SegPointKey_t const&) const = default;
+};
+
+struct SegPointSlot_t {
+  SegPointKey_t key;
+  bool used = false;
+  MDB_rte_aseg_info_tag_type rec;
+  MDB_uline_type line;
+};
+
+constexpr uint32_t kSegPointSlots = 2048;
+thread_local bool tSegPointsOn = true;
+thread_local uint64_t tSegPointHits = 0;
+
+SegPointSlot_t& SegPointSlot(SegPointKey_t const& key) {
+  thread_local std::unique_ptr<SegPointSlot_t[]> table;
+  if (!table) table = std::make_unique<SegPointSlot_t[]>(kSegPointSlots);
+  uint64_t h = (uint64_t{key.link} * 0x9E3779B97F4A7C15ull) ^ (uint64_t{key.node} * 0xC2B2AE3D27D4EB4Full) ^
+               (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ key.opts;
+  h ^= h >> 31;
+  return table[h % kSegPointSlots];
+}
+
+unsigned NodeSegPoint(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts, MDB_rte_aseg_info_tag_type* rec);
+
 }  // namespace mdb_link_routing
+
+bool mdb_set_node_segpoint_memo(bool on) { return std::exchange(mdb_link_routing::tSegPointsOn, on); }
+uint64_t mdb_node_segpoint_memo_hits() { return mdb_link_routing::tSegPointHits; }
 
 MDB_KeepLevel_t::MDB_KeepLevel_t(MDB_work_area_tag_type* area) : mArea(area), mLevel(area->cur_lvl) {}
 MDB_KeepLevel_t::~MDB_KeepLevel_t() { mArea->cur_lvl = mLevel; }
@@ -508,11 +549,18 @@ unsigned mdb_get_rushhour_cats(MDB_nod_wa_type* nod, MDB_rte_node_block_type con
     }
     uint64_t const byte = mdb_nod_blk_link_table_frmt2(nod, blk) + d / 8;
     if (byte > 0x7FFFFFFFu) return MDB_FAIL;
-    mdb_fbitbuf_tag_type fb;
-    if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(d % 8), &fb) != MDB_OK)
-      return MDB_FAIL;
     uint32_t v = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &v, 6)) return s;
+    mdb_graph_mem_bits mem;
+    unsigned got = kMdbGraphWindowMiss;
+    if (mdb_graph_mem_bits_at(mdb_graph_window_holding(nod, byte), byte, static_cast<uint32_t>(d % 8), &mem))
+      got = mem.Fetch(&v, 6);
+    if (got == kMdbGraphWindowMiss) {
+      mdb_fbitbuf_tag_type fb;
+      if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(d % 8), &fb) != MDB_OK)
+        return MDB_FAIL;
+      got = mdb_fbitbuf_fetch(&fb, &v, 6);
+    }
+    if (unsigned const s = got) return s;
     *cat = v & 7;
     *cat2 = (v >> 3) & 7;
     return MDB_OK;
@@ -605,6 +653,35 @@ unsigned MDB_get_node_segpoint(MDB_work_area_tag_type* area, MDB_uline_type* lin
                                MDB_rte_aseg_info_tag_type* rec) {
   using namespace mdb_link_routing;
   if (area == nullptr || line == nullptr || rec == nullptr || rec->link == kNone || rec->node == kNone) return MDB_FAIL;
+  if (!tSegPointsOn) return NodeSegPoint(area, line, opts, rec);
+  SegPointKey_t const key{area, area->net_file, area->nod.file, mdb_file_generation(), rec->link, rec->node, opts,
+                          area->min_lvl};
+  SegPointSlot_t& slot = SegPointSlot(key);
+  if (slot.used && slot.key == key) {
+    // Every field a found point writes, and the line as the walk left it.
+    ++tSegPointHits;
+    rec->spd_cls = slot.rec.spd_cls;
+    rec->node_pnt_ndx = slot.rec.node_pnt_ndx;
+    rec->node_cnt = slot.rec.node_cnt;
+    rec->line_ndx = slot.rec.line_ndx;
+    rec->pnt = slot.rec.pnt;
+    rec->pnt_ndx = slot.rec.pnt_ndx;
+    rec->dist = slot.rec.dist;
+    *line = slot.line;
+    return MDB_OK;
+  }
+  unsigned const s = NodeSegPoint(area, line, opts, rec);
+  if (s == MDB_OK) {
+    slot.key = key;
+    slot.used = true;
+    slot.rec = *rec;
+    slot.line = *line;
+  }
+  return s;
+}
+
+unsigned mdb_link_routing::NodeSegPoint(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
+                                        MDB_rte_aseg_info_tag_type* rec) {
   MDB_KeepLevel_t keep(area);
   area->cur_lvl = area->min_lvl;
   MDB_ulnk_hdr_type hdr;

@@ -137,6 +137,15 @@ unsigned MDB_get_node_segpoint_idx(MDB_work_area_tag_type* area, uint32_t node, 
 // tile's lowest level into line: 0; 1 a bad argument; 3 not found; read codes.
 unsigned MDB_get_node_segpoint(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
                                MDB_rte_aseg_info_tag_type* rec);
+// MDB_get_node_segpoint keeps, per thread, what it found for a link and node of an open tile
+// (the record's fields and the line it leaves behind), and a later call for the same tile,
+// link, node, read options and lowest level takes it instead of walking the link's lines
+// again (the nearest-node step asks the same links for every point of a track). Only found
+// points are kept; the tile is told by the work area, its two files and the host port's
+// open-and-close count. The switch (for tests comparing both ways) returns the previous
+// setting; the count is of the calls answered from what was kept.
+bool mdb_set_node_segpoint_memo(bool on);
+uint64_t mdb_node_segpoint_memo_hits();
 // The values at the shape points of a span: the node at or before from, those inside, the one
 // at to (with real_only routing nodes only at both ends). 0; 1 bad input; 2 the span does not
 // fit max.

@@ -1,6 +1,7 @@
 #include "MDB_NodeAdjacency.h"
 
 #include "MDB_FileBuffers.h"
+#include "MDB_GraphWindow.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_Nearest.h"
 #include "MDB_RoadLinks.h"
@@ -26,12 +27,13 @@ constexpr Code_t kCodes[8] = {{0, 0, 1, 1, 0}, {2, 1, 1, 0, 0}, {0, 0, 0, 1, 0},
                               {1, 0, 0, 1, 0}, {1, 0, 0, 1, 1}, {1, 2, 0, 1, 0}, {1, 2, 1, 1, 1}};
 
 // A length: 4-bit prefix, then 7, 10, 13, 16 or 20 value bits in all.
-unsigned Length(mdb_fbitbuf_tag_type* fb, uint32_t* value) {
+template <typename Bits_t>
+unsigned Length(Bits_t* fb, uint32_t* value) {
   uint32_t p = 0, more = 0;
-  if (unsigned const s = mdb_fbitbuf_fetch(fb, &p, 4)) return s;
+  if (unsigned const s = fb->Fetch(&p, 4)) return s;
   uint32_t j = 0;
   while (j < 4 && ((p >> j) & 1)) ++j;
-  if (unsigned const s = mdb_fbitbuf_fetch(fb, &more, 4 * j + 4)) return s;
+  if (unsigned const s = fb->Fetch(&more, 4 * j + 4)) return s;
   uint32_t const low = j >= 3 ? 0 : 3 - j;
   *value = low == 0 ? more : ((p >> (j + 1)) | (more << low));
   return MDB_OK;
@@ -57,9 +59,10 @@ void Complete(MDB_adj_node_info_type* out, uint8_t count, uint8_t h) {
   }
 }
 
-// The decoding state of one list.
+// The decoding state of one list, over the file's bit reader or the thread's window.
+template <typename Bits_t>
 struct Walk_t {
-  mdb_fbitbuf_tag_type fb;
+  Bits_t fb;
   bool n5 = false;
   uint32_t n6 = 0;
   uint32_t d = 8;
@@ -87,11 +90,24 @@ struct Raw_t {
   uint8_t adj_bits = 0, end_heading = 0, straightness = 0xFF;
 };
 
-unsigned Start(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* blk) {
+// Places the list's reader: over the file, or over the thread's window when it holds the
+// list's first byte (kMdbGraphWindowMiss when it does not).
+inline unsigned Seat(mdb_graph_file_bits* fb, MDB_nod_wa_type* nod, MDB_rte_node_block_type const*, uint64_t at) {
+  return mdb_fbitbuf_init(nod->file2, static_cast<uint32_t>(at), 0, &fb->fb) != MDB_OK ? MDB_FAIL : MDB_OK;
+}
+inline unsigned Seat(mdb_graph_mem_bits* fb, MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk, uint64_t at) {
+  // The list is read from file2, the window from file: both hold the graph's one sub-file.
+  if (nod->file2 == nullptr) return kMdbGraphWindowMiss;
+  return mdb_graph_mem_bits_at(mdb_graph_window_for(nod, blk, at), at, 0, fb) ? MDB_OK : kMdbGraphWindowMiss;
+}
+
+template <typename Bits_t>
+unsigned Start(Walk_t<Bits_t>* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node,
+               MDB_rte_node_block_type const* blk) {
   uint64_t const start = (uint64_t{node->node_id} << nod->node_shift) + node->hdr_len;
   if (!mdb_nod_is_frmt2(nod) || start >= nod->f2_node_len) return MDB_FAIL;
   w->end_bit = (uint64_t{nod->f2_node_ofst} + nod->f2_node_len) * 8;
-  if (mdb_fbitbuf_init(nod->file2, static_cast<uint32_t>(nod->f2_node_ofst + start), 0, &w->fb) != MDB_OK) return MDB_FAIL;
+  if (unsigned const s = Seat(&w->fb, nod, blk, static_cast<uint32_t>(nod->f2_node_ofst + start))) return s;
   w->n5 = (node->node_flags >> 5) & 1;
   w->n6 = (node->node_flags >> 6) & 1;
   uint32_t const x = (nod->nod_flags >> 5) & 7;
@@ -103,15 +119,16 @@ unsigned Start(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* no
 
 // Reads the next entry's fields (header, link index, heading, length, node reference, shape
 // bytes, extra field). The caller completes it and then calls Advance.
-unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* blk,
-              Raw_t* e) {
+template <typename Bits_t>
+unsigned Next(Walk_t<Bits_t>* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node,
+              MDB_rte_node_block_type const* blk, Raw_t* e) {
   *e = Raw_t{};
   // Every entry takes at least four bits; a list running past the node data, or longer
   // than the ordinal can count, is broken.
-  if (w->entry > 255 || mdb_nod_bit_pos(&w->fb) >= w->end_bit) return MDB_FAIL;
-  mdb_fbitbuf_tag_type* fb = &w->fb;
+  if (w->entry > 255 || w->fb.Pos() >= w->end_bit) return MDB_FAIL;
+  Bits_t* fb = &w->fb;
   uint32_t v = 0;
-  if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, w->hdr_width)) return s;
+  if (unsigned const s = fb->Fetch(&v, w->hdr_width)) return s;
   uint32_t b = (v << (8 - w->hdr_width)) & 0xFF;
   e->level = w->prev_level;
   if (w->hdr_width == 8) {
@@ -144,12 +161,12 @@ unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* nod
   }
   e->link_ndx = link_mode == 0 ? w->prev_link : blk->link_cnt;
   if (link_mode == 2) {
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &e->link_ndx, 8)) return s;
+    if (unsigned const s = fb->Fetch(&e->link_ndx, 8)) return s;
     w->first_fwd = w->first_bwd = false;
   }
   e->heading = w->prev_heading;
   if (e->has_heading) {
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, w->heading_width)) return s;
+    if (unsigned const s = fb->Fetch(&v, w->heading_width)) return s;
     e->heading = static_cast<uint8_t>(v << (8 - w->heading_width));
     w->acc = 0;
   } else if (e->kind == 2) {
@@ -159,7 +176,7 @@ unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* nod
   if (e->has_length) {
     uint32_t marker = 1;
     if (e->first_forward && w->n5) {
-      if (unsigned const s = mdb_fbitbuf_fetch(fb, &marker, 1)) return s;
+      if (unsigned const s = fb->Fetch(&marker, 1)) return s;
     }
     if (e->first_forward) e->adj_bits = static_cast<uint8_t>(e->adj_bits | marker);
     if (unsigned const s = Length(fb, &e->stored)) return s;
@@ -171,7 +188,7 @@ unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* nod
   }
   if (e->has_node) {
     uint32_t r = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &r, 9)) return s;
+    if (unsigned const s = fb->Fetch(&r, 9)) return s;
     if (!w->n6) r <<= 1;
     if (r & 1) {
       e->external = true;
@@ -180,7 +197,7 @@ unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* nod
       e->adj_bits = static_cast<uint8_t>(e->adj_bits | 2);
       uint32_t const k = (r >> 1) & 7;
       uint32_t xb = 0;
-      if (unsigned const s = mdb_fbitbuf_fetch(fb, &xb, k + 1 + w->n6)) return s;
+      if (unsigned const s = fb->Fetch(&xb, k + 1 + w->n6)) return s;
       uint32_t const width = k + 7;
       uint32_t const raw = ((xb << (6 - w->n6)) | (r >> 4)) & ((1u << width) - 1);
       int32_t const delta = static_cast<int32_t>(raw << (32 - width)) >> (32 - width);
@@ -189,10 +206,10 @@ unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* nod
   }
   if (w->n5 && (b & 8)) {
     uint32_t g = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &g, 8)) return s;
+    if (unsigned const s = fb->Fetch(&g, 8)) return s;
     if (g < 32) {
       e->straightness = static_cast<uint8_t>(g * 8);
-      if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, 8)) return s;
+      if (unsigned const s = fb->Fetch(&v, 8)) return s;
       e->end_heading = static_cast<uint8_t>(v);
     } else {
       e->end_heading = static_cast<uint8_t>(g * 8);
@@ -201,19 +218,20 @@ unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* nod
     e->shape = true;
   }
   if (w->extra == 1 || w->extra == 2) {
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, w->extra * 8)) return s;
+    if (unsigned const s = fb->Fetch(&v, w->extra * 8)) return s;
   } else if (w->extra == 3) {
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, 8)) return s;
+    if (unsigned const s = fb->Fetch(&v, 8)) return s;
     for (uint32_t i = 0; i <= (v & 15); ++i) {
       uint32_t skipped = 0;
-      if (unsigned const s = mdb_fbitbuf_fetch(fb, &skipped, 8)) return s;
+      if (unsigned const s = fb->Fetch(&skipped, 8)) return s;
     }
   }
   return MDB_OK;
 }
 
 // After an entry: its (completed) kind, link index and heading become the previous ones.
-void Advance(Walk_t* w, Raw_t const& e, uint32_t link_ndx, uint8_t heading) {
+template <typename Bits_t>
+void Advance(Walk_t<Bits_t>* w, Raw_t const& e, uint32_t link_ndx, uint8_t heading) {
   w->prev_kind = e.kind;
   w->prev_level = e.level;
   w->prev_link = link_ndx;
@@ -221,13 +239,15 @@ void Advance(Walk_t* w, Raw_t const& e, uint32_t link_ndx, uint8_t heading) {
   ++w->entry;
 }
 
-// The drawing walkers: the first forward entry on the wanted link, as decoded.
-unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
+// The drawing walkers: the first forward entry on the wanted link, as decoded, through the
+// walk's reader.
+template <typename Bits_t>
+unsigned DrawWalk(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
   MDB_nod_wa_type* nod = req->aw_nod;
-  *req->aw_cnt_out = 0;
-  if (req->aw_want_ndx == nullptr && req->aw_want_link == nullptr) return MDB_FAIL;
-  Walk_t w;
+  Walk_t<Bits_t> w;
   if (unsigned const s = Start(&w, nod, req->aw_node, req->aw_blk)) return s;
+  // The link records read below come from the window the walk reads, or through the file.
+  mdb_graph_window_pin const pin;
   for (;;) {
     Raw_t e;
     if (unsigned const s = Next(&w, nod, req->aw_node, req->aw_blk, &e)) return s;
@@ -262,7 +282,18 @@ unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
   }
 }
 
-uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
+// From the thread's window when it holds the list (nothing is written before the match
+// ends the walk), else through the file.
+unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
+  *req->aw_cnt_out = 0;
+  if (req->aw_want_ndx == nullptr && req->aw_want_link == nullptr) return MDB_FAIL;
+  unsigned const s = DrawWalk<mdb_graph_mem_bits>(req, stop_at_backward);
+  if (s != kMdbGraphWindowMiss) return s;
+  *req->aw_cnt_out = 0;
+  return DrawWalk<mdb_graph_file_bits>(req, stop_at_backward);
+}
+
+[[gnu::always_inline]] inline uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
 
 }  // namespace mdb_node_adjacency
 
@@ -308,17 +339,21 @@ uint32_t mdb_rte_dist_to_m(uint32_t dist) {
   return static_cast<uint32_t>((uint64_t{dist} * 40076594u + (uint64_t{1} << 31)) >> 32);
 }
 
-unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
-                                         MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg) {
-  using namespace mdb_node_adjacency;
+namespace mdb_node_adjacency {
+
+// The list decoded through the walk's reader (placed by Start).
+template <typename Bits_t>
+unsigned List(Walk_t<Bits_t>& walk, MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
+              MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg) {
   MDB_nod_wa_type* nod = req->aw_nod;
   MDB_rte_node_info_type const* node = req->aw_node;
   MDB_rte_node_block_type const* blk = req->aw_blk;
   uint8_t count = 0;
   *req->aw_cnt_out = 0;
-  Walk_t walk;
-  if (unsigned const s = Start(&walk, nod, node, blk)) return s;
-  mdb_fbitbuf_tag_type& fb = walk.fb;
+  Bits_t& fb = walk.fb;
+  // The configuration's choices, asked once for the list.
+  bool const veh_mods = cfg != nullptr && cfg->vehicle_subkind != 255 && blk->veh_mod_cnt != 0;
+  bool const rush_hour = cfg != nullptr && cfg->rush_hour_mode != 0 && ((nod->nod_flags >> 14) & 1);
   bool const n5 = walk.n5;
   uint32_t const d = walk.d;
   int first_heading = -1;
@@ -373,7 +408,7 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
       nested.aw_want_kind = &want_kind;
       nested.aw_want_node = &want_node;
       unsigned const ns = MDB_rte_get_node_adj_list_frmt2(wa, &nested, cache);
-      if (mdb_nod_reseat(&fb) != MDB_OK) {
+      if (fb.Reseat() != MDB_OK) {
         status = MDB_FAIL;
         break;
       }
@@ -484,20 +519,22 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
                                                 Bit(a, 29) << 15);
       rec.adj_byte = link.li_byte;
       rec.adj_bits2 = static_cast<uint16_t>(Bit(a2, 4));
-      if (cfg != nullptr && cfg->vehicle_subkind != 255 && blk->veh_mod_cnt != 0 && link.li_veh_mod_ndx != 0) {
+      if (veh_mods && link.li_veh_mod_ndx != 0) {
         uint32_t mods = 0;
         if ((status = mdb_get_node_block_veh_mod_frmt2(nod, blk, link.li_veh_mod_ndx, cfg->vehicle_kind, &mods))) break;
         if (cfg->vehicle_subkind < 32 && ((mods >> cfg->vehicle_subkind) & 1)) rec.adj_class |= 0x80;
       }
       // In rush-hour routing the link's rush-hour category stands for its road class.
-      uint8_t rush = 0;
-      unsigned const r = mdb_rte_rush_hour_class(nod, cfg, blk, link_ndx, &rush);
-      if (r == MDB_OK) {
-        rec.adj_flags = (rec.adj_flags & ~(7u << 14)) | uint32_t{rush} << 14;
-        rec.adj_attr_lo = static_cast<uint8_t>(rec.adj_attr_lo | 7);
-      } else if (r != MDB_NONE) {
-        status = r;
-        break;
+      if (rush_hour) {
+        uint8_t rush = 0;
+        unsigned const r = mdb_rte_rush_hour_class(nod, cfg, blk, link_ndx, &rush);
+        if (r == MDB_OK) {
+          rec.adj_flags = (rec.adj_flags & ~(7u << 14)) | uint32_t{rush} << 14;
+          rec.adj_attr_lo = static_cast<uint8_t>(rec.adj_attr_lo | 7);
+        } else if (r != MDB_NONE) {
+          status = r;
+          break;
+        }
       }
     }
     rec.adj_flags |= (kind == 1 ? kMdbAdjForward : 0) | (secondary ? kMdbAdjSecondary : 0) | flags_level;
@@ -548,8 +585,33 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
   *req->aw_cnt_out = count;
   if (status != MDB_OK) return status;
   if (first_heading >= 0) Complete(req->aw_out, count, static_cast<uint8_t>(first_heading));
-  if (req->aw_end_out) *req->aw_end_out = static_cast<uint32_t>((mdb_nod_bit_pos(&fb) + 7) / 8);
+  if (req->aw_end_out) *req->aw_end_out = static_cast<uint32_t>((fb.Pos() + 7) / 8);
   return MDB_OK;
+}
+
+}  // namespace mdb_node_adjacency
+
+unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
+                                         MDB_rte_adj_link_cache_type* cache, MDB_rte_cfg_type const* cfg) {
+  using namespace mdb_node_adjacency;
+  *req->aw_cnt_out = 0;
+  // Lists of self-contained entries are read from the thread's window of the node's block when
+  // it holds them; the others complete backward entries from the far nodes' lists, which may
+  // move the window, and are read through the file, as is a list the window does not hold
+  // whole (the window's miss leaves nothing that the file read does not write again).
+  if ((req->aw_node->node_flags >> 5) & 1) {
+    Walk_t<mdb_graph_mem_bits> walk;
+    unsigned s = Start(&walk, req->aw_nod, req->aw_node, req->aw_blk);
+    if (s == MDB_OK) {
+      mdb_graph_window_pin const pin;
+      s = List(walk, wa, req, cache, cfg);
+    }
+    if (s != kMdbGraphWindowMiss) return s;
+    *req->aw_cnt_out = 0;
+  }
+  Walk_t<mdb_graph_file_bits> walk;
+  if (unsigned const s = Start(&walk, req->aw_nod, req->aw_node, req->aw_blk)) return s;
+  return List(walk, wa, req, cache, cfg);
 }
 
 unsigned mdb_rte_get_abs_draw_adj(MDB_rte_adj_wa_type* req) { return mdb_node_adjacency::DrawAdj(req, false); }

@@ -4,6 +4,7 @@
 
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_GraphWindow.h"
 #include "MDB_HostPort.h"
 #include "MDB_Search.h"
 
@@ -106,10 +107,49 @@ unsigned TableValue(MDB_nod_wa_type* nod, uint32_t ofst, uint8_t cnt, uint8_t bi
   uint64_t const bit = uint64_t{static_cast<uint32_t>(__builtin_popcount(kinds))} * (number - 1) * bits + uint64_t{bits} * below;
   uint64_t const byte = ofst + bit / 8;
   if (byte > 0x7FFFFFFFu || bits > 24) return MDB_FAIL;
+  mdb_graph_mem_bits mem;
+  if (mdb_graph_mem_bits_at(mdb_graph_window_holding(nod, byte), byte, static_cast<uint32_t>(bit % 8), &mem)) {
+    unsigned const s = mem.Fetch(value, bits);
+    if (s != kMdbGraphWindowMiss) return s;
+  }
   mdb_fbitbuf_tag_type fb;
   if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(bit % 8), &fb) != MDB_OK)
     return MDB_FAIL;
   return mdb_fbitbuf_fetch(&fb, value, bits);
+}
+
+// The fields of a second-format node record read through either bit reader; the node is
+// written only once every field was read.
+template <typename Bits_t>
+unsigned NodeFields(Bits_t& fb, MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk,
+                    MDB_rte_node_info_type* node, uint8_t rnd_bits) {
+  static constexpr uint8_t kLonBits[7] = {12, 8, 16, 16, 12, 20, 20};
+  static constexpr uint8_t kLatBits[7] = {12, 16, 8, 16, 20, 12, 20};
+  uint32_t f = 0, dlon = 0, dlat = 0;
+  if (unsigned const s = fb.Fetch(&f, 8)) return s;
+  if ((f & 7) == 7) return MDB_FAIL;
+  uint32_t const u = 24 + ((nod->nod_flags >> 10) & 7);
+  uint32_t const lon_bits = kLonBits[f & 7], lat_bits = kLatBits[f & 7];
+  if (unsigned const s = fb.Fetch(&dlon, lon_bits)) return s;
+  if (unsigned const s = fb.Fetch(&dlat, lat_bits)) return s;
+  auto lon = static_cast<uint32_t>(blk->posn.lon) + (static_cast<uint32_t>(SignExtend(dlon, lon_bits)) << (32 - u));
+  auto lat = static_cast<uint32_t>(blk->posn.lat) + (static_cast<uint32_t>(SignExtend(dlat, lat_bits)) << (32 - u));
+  uint32_t len = 1 + (lon_bits + lat_bits) / 8;
+  if ((f & 8) && u <= 27) {
+    uint32_t xlon = 0, xlat = 0;
+    if (unsigned const s = fb.Fetch(&xlon, 28 - u)) return s;
+    if (unsigned const s = fb.Fetch(&xlat, 28 - u)) return s;
+    lon |= xlon << 4;
+    lat |= xlat << 4;
+    len += 1;
+  }
+  node->posn.lon = static_cast<int32_t>(lon);
+  node->posn.lat = static_cast<int32_t>(lat);
+  node->hdr_len = static_cast<uint8_t>(len);
+  node->blk_id = blk->blk_id;
+  node->node_flags = static_cast<uint8_t>(f & 0xF8);
+  node->rnd_posn = mdb_rte_round_posn(node->posn, rnd_bits, static_cast<uint8_t>(u));
+  return MDB_OK;
 }
 
 }  // namespace mdb_road_graph
@@ -499,40 +539,20 @@ scposn_type mdb_rte_round_posn(scposn_type posn, uint8_t n, uint8_t max_bits) {
 unsigned mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk,
                                      MDB_rte_node_info_type* node, uint8_t rnd_bits) {
   using namespace mdb_road_graph;
-  static constexpr uint8_t kLonBits[7] = {12, 8, 16, 16, 12, 20, 20};
-  static constexpr uint8_t kLatBits[7] = {12, 16, 8, 16, 20, 12, 20};
   if (!mdb_nod_is_frmt2(nod)) return MDB_FAIL;
   uint64_t const offset = uint64_t{node->node_id} << nod->node_shift;
   if (offset >= nod->f2_node_len) return MDB_FAIL;
   uint64_t const at = nod->f2_node_ofst + offset;
   if (at > 0x7FFFFFFFu) return MDB_FAIL;
-  mdb_fbitbuf_tag_type fb;
-  if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(at), 0, &fb) != MDB_OK) return MDB_FAIL;
-  uint32_t f = 0, dlon = 0, dlat = 0;
-  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &f, 8)) return s;
-  if ((f & 7) == 7) return MDB_FAIL;
-  uint32_t const u = 24 + ((nod->nod_flags >> 10) & 7);
-  uint32_t const lon_bits = kLonBits[f & 7], lat_bits = kLatBits[f & 7];
-  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &dlon, lon_bits)) return s;
-  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &dlat, lat_bits)) return s;
-  auto lon = static_cast<uint32_t>(blk->posn.lon) + (static_cast<uint32_t>(SignExtend(dlon, lon_bits)) << (32 - u));
-  auto lat = static_cast<uint32_t>(blk->posn.lat) + (static_cast<uint32_t>(SignExtend(dlat, lat_bits)) << (32 - u));
-  uint32_t len = 1 + (lon_bits + lat_bits) / 8;
-  if ((f & 8) && u <= 27) {
-    uint32_t xlon = 0, xlat = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &xlon, 28 - u)) return s;
-    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &xlat, 28 - u)) return s;
-    lon |= xlon << 4;
-    lat |= xlat << 4;
-    len += 1;
+  // From the thread's window of the block when it holds the record, else through the file.
+  mdb_graph_mem_bits mem;
+  if (mdb_graph_mem_bits_at(mdb_graph_window_for(nod, blk, at), at, 0, &mem)) {
+    unsigned const s = NodeFields(mem, nod, blk, node, rnd_bits);
+    if (s != kMdbGraphWindowMiss) return s;
   }
-  node->posn.lon = static_cast<int32_t>(lon);
-  node->posn.lat = static_cast<int32_t>(lat);
-  node->hdr_len = static_cast<uint8_t>(len);
-  node->blk_id = blk->blk_id;
-  node->node_flags = static_cast<uint8_t>(f & 0xF8);
-  node->rnd_posn = mdb_rte_round_posn(node->posn, rnd_bits, static_cast<uint8_t>(u));
-  return MDB_OK;
+  mdb_graph_file_bits fb;
+  if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(at), 0, &fb.fb) != MDB_OK) return MDB_FAIL;
+  return NodeFields(fb, nod, blk, node, rnd_bits);
 }
 
 unsigned mdb_rte_get_node_info_frmt1(MDB_rte_nod_wa_type* wa, MDB_rte_adj_link_cache_type* cache,
@@ -581,7 +601,14 @@ unsigned mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_t
                                       uint32_t* id) {
   *id = 0xFFFFFFFF;
   if (!mdb_nod_is_frmt2(nod) || ndx >= blk->ext_node_cnt) return MDB_FAIL;
-  return mdb_road_graph::ReadNum(nod->file, mdb_nod_blk_ext_ids_frmt2(nod, blk) + 3u * ndx, 3, id);
+  uint64_t const at = mdb_nod_blk_ext_ids_frmt2(nod, blk) + 3u * ndx;
+  if (at <= 0x7FFFFFFFu) {
+    if (uint8_t const* p = mdb_graph_window_bytes(nod, at, 3)) {
+      *id = p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+      return MDB_OK;
+    }
+  }
+  return mdb_road_graph::ReadNum(nod->file, at, 3, id);
 }
 
 unsigned MDB_rte_get_external_node_id(MDB_rte_nod_wa_type* wa, MDB_rte_node_block_type* blk, uint32_t ndx,
@@ -602,11 +629,21 @@ uint32_t mdb_get_node_block_prfrd_mask_from_ndx_frmt2(MDB_nod_wa_type* nod, MDB_
   uint64_t const array = mdb_road_graph::PrfrdFlagsOffset(nod, blk) + 1 + 6;
   uint64_t const bit = uint64_t{number - 1} * blk->prfrd_bits;
   if (array + bit / 8 > 0x7FFFFFFFu) return 0;
-  mdb_fbitbuf_tag_type fb;
   uint32_t entry = 0;
-  if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(array + bit / 8), static_cast<uint32_t>(bit % 8), &fb) != MDB_OK ||
-      mdb_fbitbuf_fetch(&fb, &entry, blk->prfrd_bits) != MDB_OK)
+  mdb_graph_mem_bits mem;
+  unsigned got = kMdbGraphWindowMiss;
+  if (mdb_graph_mem_bits_at(mdb_graph_window_holding(nod, array + bit / 8), array + bit / 8,
+                            static_cast<uint32_t>(bit % 8), &mem))
+    got = mem.Fetch(&entry, blk->prfrd_bits);
+  if (got == kMdbGraphWindowMiss) {
+    mdb_fbitbuf_tag_type fb;
+    if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(array + bit / 8), static_cast<uint32_t>(bit % 8), &fb) !=
+            MDB_OK ||
+        mdb_fbitbuf_fetch(&fb, &entry, blk->prfrd_bits) != MDB_OK)
+      return 0;
+  } else if (got != MDB_OK) {
     return 0;
+  }
   uint32_t mask = 0;
   uint32_t k = 0;
   for (uint32_t b = 0; b < 32 && k < blk->prfrd_bits; ++b) {

@@ -2,6 +2,7 @@
 
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_GraphWindow.h"
 #include "MDB_HostPort.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_NetLinks.h"
@@ -10,12 +11,12 @@ namespace mdb_road_links {
 
 // Reads one bit per set bit of the mask (lowest first) and places it at the target bit of
 // that mask bit; keep limits which mask bits are stored (the others are skipped).
-unsigned MaskBits(mdb_fbitbuf_tag_type* fb, uint8_t mask, uint8_t const* targets, uint32_t keep, uint32_t* word,
-                  uint8_t* bits2) {
+template <typename Bits_t>
+unsigned MaskBits(Bits_t& fb, uint8_t mask, uint8_t const* targets, uint32_t keep, uint32_t* word, uint8_t* bits2) {
   for (uint32_t b = 0; b < 8; ++b) {
     if (!((mask >> b) & 1)) continue;
     uint32_t v = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, 1)) return s;
+    if (unsigned const s = fb.Fetch(&v, 1)) return s;
     if (!((keep >> b) & 1) || v == 0) continue;
     uint8_t const t = targets[b];
     if (t >= 100)
@@ -23,6 +24,26 @@ unsigned MaskBits(mdb_fbitbuf_tag_type* fb, uint8_t mask, uint8_t const* targets
     else
       *word |= 1u << t;
   }
+  return MDB_OK;
+}
+
+template <typename Bits_t>
+unsigned SpeedCat(Bits_t& fb, MDB_rte_node_block_type const* blk, MDB_rte_link_info_frmt2_type* rec) {
+  uint32_t v = 7;
+  switch ((blk->hdr_flags >> 13) & 3) {
+    case 1:
+      if (unsigned const s = fb.Fetch(&v, 3)) return s;
+      break;
+    case 2:
+      if (unsigned const s = fb.Fetch(&v, 3)) return s;
+      v |= 8;
+      break;
+    case 3:
+      if (unsigned const s = fb.Fetch(&v, 4)) return s;
+      break;
+    default: break;
+  }
+  rec->li_attr = (rec->li_attr & ~0xF00u) | (v & 0xF) << 8;
   return MDB_OK;
 }
 
@@ -84,6 +105,68 @@ unsigned FindType(MDB_rte_node_block_type const* blk, uint8_t ndx, Read_t const&
   return MDB_OK;
 }
 
+// The type records found for a block's link indices, kept per thread while the block's
+// records are read from the thread's window: each index is searched once.
+struct TypeMemo_t {
+  void const* file = nullptr;
+  uint32_t generation = 0;
+  uint64_t table = 0;
+  uint32_t blk_id = 0xFFFFFFFF;
+  uint16_t size = 0;
+  uint8_t cnt = 0, link_cnt = 0;
+  uint32_t stamp = 0;
+  uint32_t have[256] = {};
+  MDB_rte_link_type_type lt[256] = {};
+};
+
+thread_local TypeMemo_t tTypes;
+
+// The type record of link index ndx from the window's copy of the block's type table: false
+// when the window does not hold the table (or the table is one the file path reads record by
+// record), and the caller searches as before.
+bool TypeFromWindow(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk, uint8_t ndx,
+                    MDB_rte_link_type_type* type) {
+  if (!mdb_nod_is_frmt2(nod) || blk->link_type_cnt == 0) return false;
+  uint32_t const size = nod->f2_link_type_size;
+  uint32_t const total = uint32_t{blk->link_type_cnt} * size;
+  uint64_t const table = mdb_nod_blk_link_types_frmt2(nod, blk);
+  if (size < 2 || total > kTypeTableBytes || table + total > 0x7FFFFFFFu) return false;
+  uint8_t const* bytes = mdb_graph_window_bytes(nod, table, total);
+  if (bytes == nullptr) return false;
+  TypeMemo_t& m = tTypes;
+  uint32_t const generation = mdb_file_generation();
+  if (m.file != nod->file || m.generation != generation || m.table != table || m.blk_id != blk->blk_id ||
+      m.size != size || m.cnt != blk->link_type_cnt || m.link_cnt != blk->link_cnt) {
+    m.file = nod->file;
+    m.generation = generation;
+    m.table = table;
+    m.blk_id = blk->blk_id;
+    m.size = static_cast<uint16_t>(size);
+    m.cnt = blk->link_type_cnt;
+    m.link_cnt = blk->link_cnt;
+    if (++m.stamp == 0) {
+      for (uint32_t& h : m.have) h = 0;
+      m.stamp = 1;
+    }
+  }
+  if (m.have[ndx] == m.stamp) {
+    *type = m.lt[ndx];
+    return true;
+  }
+  auto in_memory = [&](uint32_t i, uint16_t* t, uint8_t* first) -> unsigned {
+    uint8_t const* r = bytes + i * size;
+    *t = r[0] & 0x3F;
+    *first = r[1];
+    return MDB_OK;
+  };
+  MDB_rte_link_type_type found;
+  if (FindType(blk, ndx, in_memory, &found) != MDB_OK) return false;
+  m.lt[ndx] = found;
+  m.have[ndx] = m.stamp;
+  *type = found;
+  return true;
+}
+
 }  // namespace mdb_road_links
 
 void ltoh_pckd_node_link_info_type(void*, void*) {}
@@ -108,34 +191,26 @@ unsigned read_speed_cat_lmt(mdb_fbitbuf_tag_type* fb, MDB_rte_node_block_type co
   return MDB_OK;
 }
 
-unsigned mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk,
-                                 MDB_rte_link_info_frmt2_type* rec, uint8_t full, uint8_t start_node) {
-  using namespace mdb_road_links;
-  uint8_t const ndx = rec->li_link_ndx;
-  *rec = MDB_rte_link_info_frmt2_type{};
-  rec->li_link_ndx = ndx;
-  rec->li_map_id = blk->map_id;
-  rec->li_blk_id = blk->blk_id;
+namespace mdb_road_links {
+
+// The fields of a second-format link record from the reader placed at its first bit (the
+// record was reset to its index, map and block by the caller).
+template <typename Bits_t>
+unsigned LinkFields(Bits_t& fb, MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk,
+                    MDB_rte_link_info_frmt2_type* rec, uint8_t full, uint8_t start_node) {
   uint32_t const c = (blk->hdr_flags >> 2) & 0x1F;
   uint32_t const e = (blk->hdr_flags >> 7) & 0xF;
-  if (!mdb_nod_is_frmt2(nod) || ndx >= blk->link_cnt || e >= c + 8) return MDB_FAIL;
-  uint64_t const bit = uint64_t{ndx} * blk->link_bits;
-  uint64_t const byte = mdb_nod_blk_link_table_frmt2(nod, blk) + bit / 8;
-  if (byte > 0x7FFFFFFFu) return MDB_FAIL;
-  mdb_fbitbuf_tag_type fb;
-  if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(bit % 8), &fb) != MDB_OK)
-    return MDB_FAIL;
   uint32_t h = 0, v = 0;
-  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &h, 12)) return s;
+  if (unsigned const s = fb.Fetch(&h, 12)) return s;
   rec->li_attr = (h & 0xFF) | ((h >> 8) & 0xF) << 16;
   if (!(h & 0x100)) {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &rec->li_link_id, c + 8)) return s;
+    if (unsigned const s = fb.FetchWide(&rec->li_link_id, c + 8)) return s;
   } else {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, c + 8 - e)) return s;
+    if (unsigned const s = fb.FetchWide(&v, c + 8 - e)) return s;
     rec->li_link_id = v + blk->base_link_id;
     if (full || start_node) {
       uint32_t x = 0;
-      if (unsigned const s = mdb_nod_fetch_bits(&fb, &x, e)) return s;
+      if (unsigned const s = fb.FetchWide(&x, e)) return s;
       if (start_node) {
         uint64_t const at = uint64_t{blk->blk_id} << nod->blk_shift;
         if (x > at) return MDB_FAIL;
@@ -149,51 +224,87 @@ unsigned mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
   uint32_t const prfrd_bits = prfrd ? ((blk->prfrd_flags >> 1) & 7) + 1 : 0;
   uint8_t bits2 = 0;
   if (!full) {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, access_bits + rush_bits)) return s;
-    if (unsigned const s = read_speed_cat_lmt(&fb, blk, rec)) return s;
-    if (unsigned const s = MaskBits(&fb, blk->opt_mask1, kOpt1Targets, 0x81, &rec->li_attr, &bits2)) return s;
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, prfrd_bits)) return s;
-    return MaskBits(&fb, blk->opt_mask2, kOpt2Targets, 0x04, &rec->li_attr, &bits2);
+    if (unsigned const s = fb.FetchWide(&v, access_bits + rush_bits)) return s;
+    if (unsigned const s = SpeedCat(fb, blk, rec)) return s;
+    if (unsigned const s = MaskBits(fb, blk->opt_mask1, kOpt1Targets, 0x81, &rec->li_attr, &bits2)) return s;
+    if (unsigned const s = fb.FetchWide(&v, prfrd_bits)) return s;
+    return MaskBits(fb, blk->opt_mask2, kOpt2Targets, 0x04, &rec->li_attr, &bits2);
   }
   uint32_t access_no = 0;
-  if (unsigned const s = mdb_nod_fetch_bits(&fb, &access_no, access_bits)) return s;
-  if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, rush_bits)) return s;
-  if (unsigned const s = read_speed_cat_lmt(&fb, blk, rec)) return s;
-  if (unsigned const s = MaskBits(&fb, blk->opt_mask1, kOpt1Targets, 0xFF, &rec->li_attr, &bits2)) return s;
+  if (unsigned const s = fb.FetchWide(&access_no, access_bits)) return s;
+  if (unsigned const s = fb.FetchWide(&v, rush_bits)) return s;
+  if (unsigned const s = SpeedCat(fb, blk, rec)) return s;
+  if (unsigned const s = MaskBits(fb, blk->opt_mask1, kOpt1Targets, 0xFF, &rec->li_attr, &bits2)) return s;
   if ((blk->opt_mask1 & 0x20) && !(blk->opt_mask1 & 0x10)) rec->li_attr |= 1u << 21;
   if (prfrd) {
     uint32_t number = 0;
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &number, prfrd_bits)) return s;
+    if (unsigned const s = fb.FetchWide(&number, prfrd_bits)) return s;
     rec->li_prfrd_mask = mdb_get_node_block_prfrd_mask_from_ndx_frmt2(nod, blk, number);
-    if (unsigned const s = mdb_nod_reseat(&fb)) return s;
+    if (unsigned const s = fb.Reseat()) return s;
   }
-  if (unsigned const s = MaskBits(&fb, blk->opt_mask2, kOpt2Targets, 0xFF, &rec->li_attr, &rec->li_bits2)) return s;
+  if (unsigned const s = MaskBits(fb, blk->opt_mask2, kOpt2Targets, 0xFF, &rec->li_attr, &rec->li_bits2)) return s;
   if (blk->veh_mod_cnt != 0) {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, mdb_nod_sig_bits(blk->veh_mod_cnt))) return s;
+    if (unsigned const s = fb.FetchWide(&v, mdb_nod_sig_bits(blk->veh_mod_cnt))) return s;
     rec->li_veh_mod_ndx = static_cast<uint8_t>(v);
   }
   if (blk->sect_flags & 0x40) {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, 2)) return s;
+    if (unsigned const s = fb.FetchWide(&v, 2)) return s;
     rec->li_attr2 |= v;
   }
   if (blk->prfrd_flags & 0x20) {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, 8)) return s;
+    if (unsigned const s = fb.FetchWide(&v, 8)) return s;
     rec->li_byte = static_cast<uint8_t>(v);
   }
-  if (unsigned const s = MaskBits(&fb, blk->opt_mask3, kOpt3Targets, 0x07, &rec->li_attr2, &bits2)) return s;
+  if (unsigned const s = MaskBits(fb, blk->opt_mask3, kOpt3Targets, 0x07, &rec->li_attr2, &bits2)) return s;
   if (blk->act_cnt != 0) {
-    if (unsigned const s = mdb_nod_fetch_bits(&fb, &v, mdb_nod_sig_bits(blk->act_cnt))) return s;
+    if (unsigned const s = fb.FetchWide(&v, mdb_nod_sig_bits(blk->act_cnt))) return s;
     rec->li_act_ndx = static_cast<uint8_t>(v);
   }
   if (access_no != 0) {
     if (access_no > blk->access_mask_cnt) return MDB_FAIL;
-    mdb_fcursor_type cur{nod->file, 0, 0xFFFFFFFFu};
     uint64_t const at = mdb_nod_blk_access_masks_frmt2(nod, blk) + 2u * (access_no - 1);
     if (at > 0x7FFFFFFFu) return MDB_FAIL;
+    if (uint8_t const* p = mdb_graph_window_bytes(nod, at, 2)) {
+      rec->li_access_mask = static_cast<uint16_t>(p[0] | p[1] << 8);
+      return MDB_OK;
+    }
+    mdb_fcursor_type cur{nod->file, 0, 0xFFFFFFFFu};
     cur.pos = static_cast<uint32_t>(at);
     if (unsigned const s = mdb_fcursor_u16(&cur, &rec->li_access_mask)) return s;
   }
   return MDB_OK;
+}
+
+}  // namespace mdb_road_links
+
+unsigned mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk,
+                                 MDB_rte_link_info_frmt2_type* rec, uint8_t full, uint8_t start_node) {
+  using namespace mdb_road_links;
+  uint8_t const ndx = rec->li_link_ndx;
+  auto reset = [&] {
+    *rec = MDB_rte_link_info_frmt2_type{};
+    rec->li_link_ndx = ndx;
+    rec->li_map_id = blk->map_id;
+    rec->li_blk_id = blk->blk_id;
+  };
+  reset();
+  uint32_t const c = (blk->hdr_flags >> 2) & 0x1F;
+  uint32_t const e = (blk->hdr_flags >> 7) & 0xF;
+  if (!mdb_nod_is_frmt2(nod) || ndx >= blk->link_cnt || e >= c + 8) return MDB_FAIL;
+  uint64_t const bit = uint64_t{ndx} * blk->link_bits;
+  uint64_t const byte = mdb_nod_blk_link_table_frmt2(nod, blk) + bit / 8;
+  if (byte > 0x7FFFFFFFu) return MDB_FAIL;
+  // From the thread's window of the block when it holds the record, else through the file.
+  mdb_graph_mem_bits mem;
+  if (mdb_graph_mem_bits_at(mdb_graph_window_for(nod, blk, byte), byte, static_cast<uint32_t>(bit % 8), &mem)) {
+    unsigned const s = LinkFields(mem, nod, blk, rec, full, start_node);
+    if (s != kMdbGraphWindowMiss) return s;
+    reset();
+  }
+  mdb_graph_file_bits fb;
+  if (mdb_fbitbuf_init(nod->file, static_cast<uint32_t>(byte), static_cast<uint32_t>(bit % 8), &fb.fb) != MDB_OK)
+    return MDB_FAIL;
+  return LinkFields(fb, nod, blk, rec, full, start_node);
 }
 
 unsigned MDB_rte_get_link_info_by_index(MDB_rte_nod_wa_type* wa, MDB_rte_link_info_frmt2_type* rec,
@@ -269,6 +380,7 @@ unsigned mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_ty
 unsigned mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk, uint8_t ndx,
                                   MDB_rte_link_type_type* type) {
   using mdb_road_links::ReadType;
+  if (mdb_road_links::TypeFromWindow(nod, blk, ndx, type)) return MDB_OK;
   if (nod->lnk_type_busy) {
     for (MDB_rte_link_type_mru_type& e : nod->lnk_type_mru) e = MDB_rte_link_type_mru_type{};
     nod->lnk_type_busy = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_LinkXref.h"
@@ -829,6 +830,131 @@ TEST_F(UntF2Attributes, NodesAndNodePointsAlongALink) {
 // The route step's default readers over this map: the avoidance lookups of line-point
 // indexes, node positions, adjacencies and a link's points between two positions, and the
 // road walk's adjacencies.
+// A node's segment point found before on a link of the open tile is taken again: over every
+// link and node of the sample road (nodes off a link answer without being kept), in two read
+// forms, the kept answers are the walk's (status, record, the line left behind), the second
+// round comes from what was kept, and a tile opened in its place is walked afresh.
+TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
+  struct Answer_t {
+    unsigned status;
+    MDB_rte_aseg_info_tag_type rec;
+    MDB_uline_type line;
+  };
+  auto answers = [&] {
+    std::vector<Answer_t> out;
+    for (uint32_t link : mRoad.netIds)
+      for (uint32_t node : mNodeIds)
+        for (uint16_t opts : {uint16_t{0x7FFF}, uint16_t{0x101}}) {
+          Answer_t a;
+          a.rec.link = link;
+          a.rec.node = node;
+          a.rec.dist = 0xEEEE;
+          a.status = MDB_get_node_segpoint(&Area(), &a.line, opts, &a.rec);
+          out.push_back(a);
+        }
+    return out;
+  };
+  auto same = [](std::vector<Answer_t> const& x, std::vector<Answer_t> const& y) {
+    ASSERT_EQ(x.size(), y.size());
+    uint32_t found = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      SCOPED_TRACE(i);
+      Answer_t const &a = x[i], &b = y[i];
+      ASSERT_EQ(a.status, b.status);
+      EXPECT_EQ(a.rec.line_ndx, b.rec.line_ndx);
+      EXPECT_EQ(a.rec.pnt.lat, b.rec.pnt.lat);
+      EXPECT_EQ(a.rec.pnt.lon, b.rec.pnt.lon);
+      EXPECT_EQ(a.rec.pnt_ndx, b.rec.pnt_ndx);
+      EXPECT_EQ(a.rec.node_pnt_ndx, b.rec.node_pnt_ndx);
+      EXPECT_EQ(a.rec.node_cnt, b.rec.node_cnt);
+      EXPECT_EQ(a.rec.spd_cls, b.rec.spd_cls);
+      EXPECT_EQ(a.rec.dist, b.rec.dist);
+      if (a.status != MDB_OK) continue;
+      ++found;
+      EXPECT_EQ(a.line.ual.lctn, b.line.ual.lctn);
+      EXPECT_EQ(a.line.ual.type, b.line.ual.type);
+      EXPECT_EQ(a.line.net_off, b.line.net_off);
+      EXPECT_EQ(a.line.lnk_ndx, b.line.lnk_ndx);
+      EXPECT_EQ(a.line.lnk_class, b.line.lnk_class);
+      ASSERT_EQ(a.line.ual.pnts.size(), b.line.ual.pnts.size());
+      for (size_t k = 0; k < a.line.ual.pnts.size(); ++k) {
+        EXPECT_EQ(a.line.ual.pnts[k].lat, b.line.ual.pnts[k].lat) << k;
+        EXPECT_EQ(a.line.ual.pnts[k].lon, b.line.ual.pnts[k].lon) << k;
+      }
+    }
+    EXPECT_GE(found, 8u);
+  };
+  bool const was = mdb_set_node_segpoint_memo(false);
+  EXPECT_TRUE(was);
+  auto const walked = answers();
+  mdb_set_node_segpoint_memo(true);
+  uint64_t const hits = mdb_node_segpoint_memo_hits();
+  auto const first = answers();
+  uint64_t const first_hits = mdb_node_segpoint_memo_hits() - hits;
+  auto const kept = answers();
+  uint64_t const kept_hits = mdb_node_segpoint_memo_hits() - hits - first_hits;
+  same(walked, first);
+  same(walked, kept);
+  uint64_t const found = static_cast<uint64_t>(std::count_if(walked.begin(), walked.end(), [](Answer_t const& a) {
+    return a.status == MDB_OK;
+  }));
+  EXPECT_EQ(first_hits, 0u);
+  EXPECT_EQ(kept_hits, found);
+  // The road with its second link's middle node moved, opened in the place of the first.
+  std::vector<road::Node_t> moved = mNodes;
+  moved[3].lat += 0x800;
+  moved[3].lon -= 0x400;
+  linkgeo::RoadTile_t const other = linkgeo::BuildRoadTile(moved, mLinks);
+  Built_t built = Build(other.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, other.net);
+  MDB_close(&Area());
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  Area().cur_lvl = Area().min_lvl;
+  mdb_set_node_segpoint_memo(false);
+  auto const walked_other = answers();
+  mdb_set_node_segpoint_memo(true);
+  auto const kept_other = answers();
+  same(walked_other, kept_other);
+  bool moved_any = false;
+  for (size_t i = 0; i < walked.size(); ++i)
+    moved_any = moved_any || (walked[i].status == MDB_OK && walked_other[i].status == MDB_OK &&
+                              walked[i].rec.dist != walked_other[i].rec.dist);
+  EXPECT_TRUE(moved_any);
+}
+
+// A link's record index in a block, found before for the open tile, is taken again: for every
+// link of the sample road in every block of its graph, with and without the line count, the
+// kept answers are the search's (the links in other blocks answer the nearest lower id or 1,
+// and only found answers are kept).
+TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
+  uint32_t const blocks = Area().nod.blk_tbl_rec_size ? Area().nod.blk_tbl_len / Area().nod.blk_tbl_rec_size : 0;
+  ASSERT_GE(blocks, 1u);
+  auto answers = [&] {
+    std::vector<uint32_t> out;
+    for (uint32_t link : mRoad.netIds)
+      for (uint32_t b = 0; b <= blocks; ++b)
+        for (bool with_cnt : {false, true}) {
+          uint16_t ndx = 0xEEEE, cnt = 0xEEEE;
+          out.push_back(mdb_get_lnk_node_info_frmt2(&Area(), link, b, &ndx, with_cnt ? &cnt : nullptr));
+          out.push_back(ndx);
+          out.push_back(cnt);
+        }
+    return out;
+  };
+  bool const was = mdb_set_lnk_node_info_memo(false);
+  EXPECT_TRUE(was);
+  auto const searched = answers();
+  mdb_set_lnk_node_info_memo(true);
+  uint64_t const hits = mdb_lnk_node_info_memo_hits();
+  EXPECT_EQ(answers(), searched);
+  EXPECT_EQ(answers(), searched);
+  uint64_t found = 0;
+  for (size_t i = 0; i < searched.size(); i += 3) found += searched[i] == MDB_OK;
+  EXPECT_GE(found, mRoad.netIds.size());
+  EXPECT_EQ(mdb_lnk_node_info_memo_hits() - hits, found);
+}
+
 TEST_F(UntF2Attributes, DefaultReadersOfTheRouteStep) {
   MDB_rte_nod_wa_type nwa{};
   ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nwa, 0, 0));

@@ -11,7 +11,9 @@
 
 #include "MDB_AdjListCache.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_GraphWindow.h"
 #include "MDB_HostPort.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_NodeElevation.h"
@@ -825,6 +827,202 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
     changed += std::memcmp(after[i].data(), before[i].data(), sizeof after[i][0] * after[i].size()) != 0;
   }
   EXPECT_GT(changed, nodes.size() / 2);
+}
+
+// The node, list and link readers take their fields from the thread's window of a node block
+// when it holds them. Over built graphs with every record variety (routing levels, one-way
+// and typed links, access masks, vehicle modifiers and activity markers, rush-hour
+// categories, link-level restrictions with modifiers, block-relative link ids, external
+// nodes, elevations, blocks too large for the window), read in storing and in shuffled
+// order, every read gives what the same read through the file gives: node records, lists
+// under filters, configurations and room, the drawing walkers' entries, link records in
+// their three forms, link types,
+// external ids, rush-hour categories, modifier and marker values. A graph opened in the
+// place of another reads its own bytes.
+TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
+  auto graph = [](mb::road::Graph_t g, uint32_t seed, uint32_t per_block) {
+    std::mt19937 rng(seed);
+    g.nodesPerBlock = per_block;
+    g.vehModKinds = 1u << 0 | 1u << 6;
+    g.actKinds = 1u << 2;
+    g.relativeIds = true;
+    for (mb::road::Link_t& k : g.links) {
+      if (rng() % 3 == 0) g.vehMods[k.netId] = {static_cast<uint32_t>(rng() % 8), static_cast<uint32_t>(rng() % 8)};
+      if (rng() % 4 == 0) g.actMarks[k.netId] = {static_cast<uint32_t>(1 + rng() % 7)};
+      if (rng() % 3 == 0) g.rushHour[k.netId] = {static_cast<uint8_t>(rng() % 8), static_cast<uint8_t>(rng() % 8)};
+      if (rng() % 4 == 0) k.access = static_cast<uint16_t>(rng() % 0x400);
+    }
+    return g;
+  };
+  struct Variant_t {
+    char const* name;
+    mb::road::Graph_t g;
+  };
+  mb::road::Graph_t shifted = mb::road::RandomPlanarGraph(400, 23);
+  shifted.nodeShift = 1;
+  std::vector<Variant_t> const variants = {
+      {"grid", graph(mb::road::GridGraph(10, 10, 5), 1, 10)},
+      {"planar", graph(shifted, 2, 24)},
+      {"large blocks", graph(mb::road::RandomPlanarGraph(300, 5), 3, 80)},
+  };
+  struct Cfg_t {
+    bool given;
+    uint8_t kind, subkind, rush;
+  } const cfgs[] = {{false, 0, 0, 0}, {true, 6, 1, 0}, {true, 0, 255, 1}, {true, 6, 2, 2}};
+  // Everything the readers give for the nodes in the order given, as one sequence of values.
+  auto trace = [&](std::vector<uint32_t> const& ids) {
+    std::vector<uint64_t> t;
+    auto put = [&t](uint64_t v) { t.push_back(v); };
+    for (size_t at = 0; at < ids.size(); ++at) {
+      uint32_t const id = ids[at];
+      MDB_rte_node_block_type blk;
+      blk.blk_id = MDB_rte_get_node_blk_id(Wa(), id, 0);
+      put(mdb_get_node_block_header_frmt2(Nod(), &blk));
+      MDB_rte_node_info_type node;
+      for (uint8_t rnd : {uint8_t{12}, uint8_t{0}}) {
+        node = MDB_rte_node_info_type{};
+        node.node_id = id;
+        put(mdb_rte_get_node_info_frmt2(Nod(), &blk, &node, rnd));
+        for (uint64_t v : {uint64_t(uint32_t(node.posn.lat)), uint64_t(uint32_t(node.posn.lon)),
+                           uint64_t(uint32_t(node.rnd_posn.lat)), uint64_t(uint32_t(node.rnd_posn.lon)),
+                           uint64_t{node.hdr_len}, uint64_t{node.node_flags}, uint64_t{node.blk_id}})
+          put(v);
+      }
+      MDB_adj_node_info_type all[16];
+      uint8_t all_cnt = 0;
+      put(Adj(blk, node, all, 16, &all_cnt));
+      uint32_t const want_node = all_cnt ? all[all_cnt / 2].adj_node : 0, want_link = all_cnt ? all[all_cnt / 2].adj_link : 0;
+      uint8_t const fwd = 1, mark1 = 1;
+      // Each filter under one of the configurations, in turn from node to node.
+      for (int filter = 0; filter < 6; ++filter)
+        for (uint8_t max : {uint8_t{16}, uint8_t{1}}) {
+          Cfg_t const& c = cfgs[(at + static_cast<size_t>(filter)) % std::size(cfgs)];
+          MDB_rte_cfg_type cfg;
+          MDB_init_route_config(&cfg);
+          cfg.vehicle_kind = c.kind;
+          cfg.vehicle_subkind = c.subkind;
+          cfg.rush_hour_mode = c.rush;
+          MDB_adj_node_info_type recs[16];
+          uint8_t cnt = 0xEE;
+          uint32_t end = 0xEEEEEEEE;
+          MDB_rte_adj_wa_type req = Request(Nod(), blk, node, recs, max, &cnt, &end);
+          if (filter == 1) req.aw_min_lvl = 2;
+          if (filter == 2) req.aw_min_lvl = 3, req.aw_keep_all = 1;
+          if (filter == 3) req.aw_want_link = &want_link;
+          if (filter == 4) req.aw_want_node = &want_node, req.aw_want_kind = &fwd;
+          if (filter == 5) req.aw_want_attr13 = &mark1;
+          put(MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, c.given ? &cfg : nullptr));
+          put(cnt);
+          put(end);
+          for (uint8_t i = 0; i < cnt && i < 16; ++i) {
+            uint8_t bytes[sizeof recs[0]];
+            std::memcpy(bytes, &recs[i], sizeof bytes);
+            for (uint8_t b : bytes) put(b);
+          }
+        }
+      // The block's tables, read with the window placed by the node's reads (at every third
+      // node, which keeps the test short and still meets the window in every state).
+      for (uint32_t l = 0; at % 3 == 0 && l <= blk.link_cnt; ++l) {
+        for (uint8_t form : {0, 1, 2}) {
+          MDB_rte_link_info_frmt2_type rec;
+          rec.li_link_ndx = static_cast<uint8_t>(l);
+          put(mdb_get_link_info_frmt2(Nod(), &blk, &rec, form != 1, form == 2));
+          for (uint64_t v : {uint64_t{rec.li_map_id}, uint64_t{rec.li_blk_id}, uint64_t{rec.li_link_id}, uint64_t{rec.li_attr},
+                             uint64_t{rec.li_attr2}, uint64_t{rec.li_start_node}, uint64_t{rec.li_prfrd_mask},
+                             uint64_t{rec.li_access_mask}, uint64_t{rec.li_link_ndx}, uint64_t{rec.li_veh_mod_ndx},
+                             uint64_t{rec.li_act_ndx}, uint64_t{rec.li_bits2}, uint64_t{rec.li_byte}})
+            put(v);
+          if (form == 0 && rec.li_veh_mod_ndx != 0)
+            for (uint8_t kind : {0, 6}) {
+              uint32_t v = 0xEEEE;
+              put(mdb_get_node_block_veh_mod_frmt2(Nod(), &blk, rec.li_veh_mod_ndx, kind, &v));
+              put(v);
+            }
+          if (form == 0 && rec.li_act_ndx != 0) {
+            uint32_t v = 0xEEEE;
+            put(mdb_get_node_block_act_marker_frmt2(Nod(), &blk, rec.li_act_ndx, 2, &v));
+            put(v);
+          }
+        }
+        // The drawing walkers' first forward entry of the link at this node.
+        for (bool rel : {false, true}) {
+          uint8_t const want = static_cast<uint8_t>(l);
+          MDB_adj_node_info_type drawn[1];
+          uint8_t cnt = 0xEE;
+          MDB_rte_adj_wa_type req = Request(Nod(), blk, node, drawn, 1, &cnt);
+          req.aw_want_ndx = &want;
+          put(rel ? mdb_rte_get_rel_draw_adj(&req) : mdb_rte_get_abs_draw_adj(&req));
+          put(cnt);
+          if (cnt == 1) {
+            uint8_t bytes[sizeof drawn[0]];
+            std::memcpy(bytes, &drawn[0], sizeof bytes);
+            for (uint8_t b : bytes) put(b);
+          }
+        }
+        MDB_rte_link_type_type type;
+        put(mdb_find_link_type_frmt2(Nod(), &blk, static_cast<uint8_t>(l), &type));
+        put(type.type), put(type.first), put(type.end);
+        uint8_t cat = 0xEE, cat2 = 0xEE;
+        put(mdb_get_rushhour_cats(Nod(), &blk, l, &cat, &cat2));
+        put(cat), put(cat2);
+      }
+      for (uint32_t x = 0; at % 3 == 0 && x <= blk.ext_node_cnt; ++x) {
+        uint32_t ext = 0;
+        put(mdb_get_extern_node_id_frmt2(Nod(), &blk, x, &ext));
+        put(ext);
+      }
+    }
+    return t;
+  };
+  auto compare = [](std::vector<uint64_t> const& windowed, std::vector<uint64_t> const& plain) {
+    ASSERT_EQ(windowed.size(), plain.size());
+    auto const at = std::mismatch(windowed.begin(), windowed.end(), plain.begin());
+    EXPECT_TRUE(at.first == windowed.end()) << "first difference at value " << (at.first - windowed.begin());
+  };
+  std::mt19937 rng(41);
+  for (Variant_t const& v : variants) {
+    SCOPED_TRACE(v.name);
+    mb::road::Written_t const w = mb::road::BuildNod(v.g);
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = v.g;
+    ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+    std::vector<uint32_t> in_order = w.nodeIds;
+    std::sort(in_order.begin(), in_order.end());
+    std::vector<uint32_t> shuffled = w.nodeIds;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    auto const windowed = trace(in_order), windowed_shuffled = trace(shuffled);
+    bool const was = mdb_graph_window_reads(false);
+    EXPECT_TRUE(was);
+    auto const plain = trace(in_order), plain_shuffled = trace(shuffled);
+    mdb_graph_window_reads(true);
+    compare(windowed, plain);
+    compare(windowed_shuffled, plain_shuffled);
+    EXPECT_GT(windowed.size(), 1000u * w.nodeIds.size() / 10);
+  }
+  // A graph of other speeds opened in the place of one whose bytes the window holds.
+  mb::road::Graph_t other = variants[1].g;
+  for (mb::road::Link_t& k : other.links) k.speedCat = static_cast<uint8_t>((k.speedCat + 3) % 8);
+  mb::road::Written_t const w = mb::road::BuildNod(other);
+  std::vector<uint32_t> ids(w.nodeIds.begin(), w.nodeIds.begin() + 60);
+  mb::Tile_t first, second;
+  first.name = second.name = "ROADS";
+  first.roadGraph = variants[1].g;
+  second.roadGraph = other;
+  ASSERT_EQ(OpenBuilt(mb::Build(first)), 0u);
+  auto const before = trace(ids);
+  mdb_fclose(&mWa.nod.file2);
+  mdb_fclose(&mWa.nod.file);
+  ASSERT_EQ(OpenBuilt(mb::Build(second)), 0u);
+  // From the node read last, whose block the window still holds.
+  std::reverse(ids.begin(), ids.end());
+  auto const windowed = trace(ids);
+  mdb_graph_window_reads(false);
+  auto const plain = trace(ids);
+  mdb_graph_window_reads(true);
+  compare(windowed, plain);
+  std::reverse(ids.begin(), ids.end());
+  EXPECT_NE(before, trace(ids));
 }
 
 TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {

@@ -1,0 +1,81 @@
+#include "MDB_GraphWindow.h"
+
+#include "MDB_HostPort.h"
+#include "MDB_RoadGraph.h"
+
+namespace mdb_graph_window {
+
+thread_local bool tReads = true;
+thread_local uint32_t tPins = 0;
+thread_local mdb_graph_window_type tWindow;
+
+// Bytes read before a block's tables end, so that the block's nodes (which precede its header)
+// are held as well when they are read in order.
+constexpr uint64_t kBefore = 1536;
+
+bool Current(mdb_graph_window_type const& w, MDB_nod_wa_type const* nod) {
+  return w.len != 0 && w.file == nod->file && w.generation == mdb_file_generation();
+}
+
+}  // namespace mdb_graph_window
+
+mdb_graph_window_pin::mdb_graph_window_pin() { ++mdb_graph_window::tPins; }
+mdb_graph_window_pin::~mdb_graph_window_pin() { --mdb_graph_window::tPins; }
+
+bool mdb_graph_window_reads(bool on) {
+  bool const was = mdb_graph_window::tReads;
+  mdb_graph_window::tReads = on;
+  if (!on) mdb_graph_window::tWindow.len = 0;
+  return was;
+}
+
+mdb_graph_window_type const* mdb_graph_window_holding(MDB_nod_wa_type const* nod, uint64_t at) {
+  using namespace mdb_graph_window;
+  mdb_graph_window_type const& w = tWindow;
+  if (!Current(w, nod) || at < w.start || at >= w.start + w.len) return nullptr;
+  return &w;
+}
+
+uint8_t const* mdb_graph_window_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint64_t n) {
+  using namespace mdb_graph_window;
+  mdb_graph_window_type const& w = tWindow;
+  if (!Current(w, nod) || at < w.start || n > w.len || at - w.start > w.len - n) return nullptr;
+  return w.bytes + (at - w.start);
+}
+
+mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk,
+                                                  uint64_t at) {
+  using namespace mdb_graph_window;
+  if (!tReads || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return nullptr;
+  // The block's tables end after its access masks; the node data bound every read.
+  uint64_t const tables_end = mdb_nod_blk_access_masks_frmt2(nod, blk) + 2u * blk->access_mask_cnt;
+  uint64_t const data_start = nod->f2_node_ofst;
+  uint64_t const data_end = data_start + nod->f2_node_len;
+  mdb_graph_window_type& w = tWindow;
+  uint32_t const generation = mdb_file_generation();
+  bool const same_file = w.len != 0 && w.file == nod->file && w.generation == generation;
+  if (same_file && at >= w.start && tables_end <= w.start + w.len && at < w.start + w.len) return &w;
+  if (tPins != 0) return same_file && at >= w.start && at < w.start + w.len ? &w : nullptr;
+  if (at < data_start || at >= data_end) return nullptr;
+  uint64_t hi = tables_end > at ? tables_end : at + 1;
+  if (hi > data_end) hi = data_end;
+  uint64_t lo = hi > kBefore ? hi - kBefore : 0;
+  if (lo > at) lo = at;
+  if (lo < data_start) lo = data_start;
+  if (hi - lo > mdb_graph_window_type::kCap) {
+    // The block's tables lie too far behind the byte: the window holds the bytes from it on,
+    // and the tables are read through the file.
+    lo = at;
+    hi = data_end - at > mdb_graph_window_type::kCap ? at + mdb_graph_window_type::kCap : data_end;
+  }
+  if (hi > 0x7FFFFFFFu) return nullptr;
+  w.len = 0;
+  if (mdb_fread(nod->file, static_cast<int32_t>(lo), w.bytes, static_cast<uint32_t>(hi - lo), nullptr) != MDB_OK)
+    return nullptr;
+  std::memset(w.bytes + (hi - lo), 0, 8);
+  w.file = nod->file;
+  w.generation = generation;
+  w.start = lo;
+  w.len = static_cast<uint32_t>(hi - lo);
+  return &w;
+}
