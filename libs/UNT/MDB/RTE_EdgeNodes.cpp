@@ -408,6 +408,101 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
   return *cnt == 0 ? MDB_NONE : MDB_OK;
 }
 
+uint8_t rte_edge_node_at_tile_corner(MDB_rte_nod_wa_type const* tile, scposn_type const* posn) {
+  // Box sides lie on the 24-bit grid; a border node's precision bits may put it up to one unit
+  // of that grid off its side.
+  constexpr int64_t kSideReach = 0x100;
+  MDB_bbox_type const& b = tile->map_bbox;
+  auto near = [](int32_t v, int32_t side) {
+    int64_t const d = int64_t{v} - side;
+    return d > -kSideReach && d < kSideReach;
+  };
+  bool const ns = near(posn->lat, b.north) || near(posn->lat, b.south);
+  bool const ew = near(posn->lon, b.east) || near(posn->lon, b.west);
+  return ns && ew ? 1 : 0;
+}
+
+unsigned rte_get_corner_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                  MDB_rte_node_info_type const* border_node, uint8_t level, MDB_rte_nod_wa_type* tile,
+                                  int16_t const* passed, uint8_t passed_cnt, uint8_t* cnt, int16_t* ndx) {
+  using namespace rte_edge_nodes;
+  *cnt = 0;
+  RTE_map_cache_type* cache = &wa->maps;
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  MDB_work_area_tag_type* caller = wa->stop_map_ctx;
+  bool const caller_open = caller != nullptr && MDB_fopen_chk(caller->tre_file);
+  scposn_type const posn = border_node->posn;
+  RTE_map_cache_stats_type* stats = wa->stats != nullptr ? &wa->stats->map_cache : nullptr;
+  // The map ids of the tiles passed (the loaded candidates are not in the cache yet).
+  uint32_t passed_ids[8];
+  uint8_t id_cnt = 0;
+  for (uint8_t i = 0; i < passed_cnt && id_cnt < 8; ++i)
+    if (RTE_map_cache_node_type const* n = rte_get_map_cache_node(cache, passed[i])) passed_ids[id_cnt++] = n->map_id;
+  auto was_passed = [&](uint32_t map_id) {
+    for (uint8_t i = 0; i < id_cnt; ++i)
+      if (passed_ids[i] == map_id) return true;
+    return false;
+  };
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, 0);
+  int16_t found = -1;
+  // The cache's tiles in use order (a snapshot: opening a tile reorders the list).
+  int16_t order[512];
+  uint32_t count = 0;
+  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
+    if (n->map_id == tile->map_id || n->series_id != tile->series_id || n->family_id != tile->family_id) continue;
+    if ((caller_open && n->map_id == caller->map_id) || was_passed(n->map_id)) continue;
+    if (!Contains(n->map_bbox, &posn)) continue;
+    order[count++] = n->cache_ndx;
+  }
+  for (uint32_t i = 0; i < count && found < 0; ++i) {
+    MDB_rte_nod_wa_type* wa_i = rte_get_map(cache, order[i], 1, stats);
+    if (wa_i == nullptr) continue;
+    unsigned const s = BorderGoal(wa_i, &posn, level, &goal);
+    if (s == MDB_OK) found = order[i];
+    else if (s != MDB_NONE) return s;
+  }
+  // Else the loaded candidates.
+  uint16_t const max_maps = cfg != nullptr ? cfg->map_slot_cnt : cache->max_maps;
+  if (found < 0 && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
+      cache->map_cnt < static_cast<int32_t>(max_maps)) {
+    int32_t room = static_cast<int32_t>(max_maps) - cache->map_cnt;
+    uint8_t const per_call = cfg != nullptr ? cfg->maps_cached : 0;
+    if (room > per_call) room = per_call;
+    uint8_t loaded = 0;
+    if (room > 0)
+      loaded = wa->map_nod_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), tile->series_id,
+                              wa->map_nod_ud);
+    if (loaded > room) loaded = static_cast<uint8_t>(room);
+    RTE_srch_wa_type const* other = rte_other_srch(wa, srch);
+    scposn_type const* skip_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
+    int16_t added = -1;
+    unsigned error = MDB_OK;
+    for (uint8_t i = 0; i < loaded && added < 0 && error == MDB_OK; ++i) {
+      MDB_rte_nod_wa_type* c = &cache->map_buf[i];
+      if (c->map_id == tile->map_id || !SameSeries(c, tile->series_id, tile->family_id) || was_passed(c->map_id))
+        continue;
+      if (other->in_cur_map && skip_posn != nullptr && Contains(c->map_bbox, skip_posn)) continue;
+      if (!Contains(c->map_bbox, &posn)) continue;
+      unsigned s = BorderGoal(c, &posn, level, &goal);
+      if (s == MDB_NONE) continue;
+      if (s == MDB_OK) s = RTE_add_map(wa, c, &found, 1);
+      if (s == MDB_OK) added = static_cast<int16_t>(i);
+      else error = s;
+    }
+    for (uint8_t i = 0; i < loaded; ++i)
+      if (i != added && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+    if (error != MDB_OK) return error;
+  }
+  if (found < 0 || (goal.node_a == 0xFFFFFFFF && goal.node_b == 0xFFFFFFFF)) return MDB_NONE;
+  MDB_rte_nod_wa_type* target = RTE_get_map(wa, found, 1);
+  if (target == nullptr) return MDB_FAIL;
+  RTE_position_factor_type const factor{wa->cos_lat};
+  if (unsigned const s = convert_goal_to_adj(&goal, target, &factor, &posn, level, nullptr, out, cnt)) return s;
+  *ndx = found;
+  return *cnt == 0 ? MDB_NONE : MDB_OK;
+}
+
 unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,
                               RTE_map_nod_cb_type callback, void* user_data, MDB_rte_nod_wa_type** out) {
   if (rte_get_map_cache_info(cache, map_id) != nullptr) {
