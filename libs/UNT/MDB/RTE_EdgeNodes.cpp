@@ -123,6 +123,59 @@ bool MayChangeSeries(RTE_srch_wa_type const* srch, uint8_t road_class) {
   return road_class > 0 || srch->series_chg_cnt < kMaxSeriesChanges;
 }
 
+bool Listed(uint32_t map_id, uint32_t const* ids, uint8_t cnt) {
+  for (uint8_t i = 0; i < cnt; ++i)
+    if (ids[i] == map_id) return true;
+  return false;
+}
+
+// The first tile of the cache's use order of the current tile's series and family, other than
+// the current tile, the caller's map and the maps `skip` lists, whose box holds the position
+// and whose edge tables list it: 0 with the index and the goal, 3 none, or an error.
+unsigned CacheSameSeries(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                         RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
+                         RTE_map_cache_stats_type* stats, uint32_t const* skip, uint8_t skip_cnt, int16_t* ndx,
+                         MDB_rte_goal_type* goal) {
+  bool const caller_open = caller_map != nullptr && MDB_fopen_chk(caller_map->tre_file);
+  // Opening a tile reorders the node list; walk a snapshot of the order found on entry.
+  int16_t order[512];
+  uint32_t count = 0;
+  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
+    if (n->map_id == cur->map_id || n->series_id != cur->series_id || n->family_id != cur->family_id) continue;
+    if ((caller_open && n->map_id == caller_map->map_id) || Listed(n->map_id, skip, skip_cnt)) continue;
+    if (!Contains(n->map_bbox, posn)) continue;
+    order[count++] = n->cache_ndx;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
+    if (wa == nullptr) continue;
+    unsigned const s = BorderGoal(wa, posn, level, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *ndx = order[i];
+    return s;
+  }
+  return MDB_NONE;
+}
+
+// The same over the first n work areas of the cache's map buffer (with skip_goal, tiles whose
+// box holds goal_posn are passed over): 0 with the buffer index, 3 none, or an error.
+unsigned BufferSameSeries(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                          RTE_map_cache_type* cache, uint8_t n, uint8_t skip_goal, scposn_type const* goal_posn,
+                          uint32_t const* skip, uint8_t skip_cnt, int16_t* buf_ndx, MDB_rte_goal_type* goal) {
+  for (uint8_t i = 0; i < n; ++i) {
+    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
+    if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
+    if (Listed(wa->map_id, skip, skip_cnt)) continue;
+    if (skip_goal && goal_posn != nullptr && Contains(wa->map_bbox, goal_posn)) continue;
+    if (!Contains(wa->map_bbox, posn)) continue;
+    unsigned const s = BorderGoal(wa, posn, level, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *buf_ndx = i;
+    return s;
+  }
+  return MDB_NONE;
+}
+
 }  // namespace rte_edge_nodes
 
 uint16_t const map_jump_typs[16] = {1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
@@ -220,45 +273,13 @@ unsigned RTE_open_series_map(MDB_rte_nod_wa_type const* wa, MDB_work_area_tag_ty
 unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                           RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
                                           RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal) {
-  using namespace rte_edge_nodes;
-  uint32_t const cur_map = cur->map_id;
-  uint16_t const series = cur->series_id, family = cur->family_id;
-  bool const caller_open = caller_map != nullptr && MDB_fopen_chk(caller_map->tre_file);
-  // Opening a tile reorders the node list; walk a snapshot of the order found on entry.
-  int16_t order[512];
-  uint32_t count = 0;
-  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
-    if (n->map_id == cur_map || n->series_id != series || n->family_id != family) continue;
-    if (caller_open && n->map_id == caller_map->map_id) continue;
-    if (!Contains(n->map_bbox, posn)) continue;
-    order[count++] = n->cache_ndx;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
-    if (wa == nullptr) continue;
-    unsigned const s = BorderGoal(wa, posn, level, goal);
-    if (s == MDB_NONE) continue;
-    if (s == MDB_OK) *ndx = order[i];
-    return s;
-  }
-  return MDB_NONE;
+  return rte_edge_nodes::CacheSameSeries(posn, cur, level, cache, caller_map, stats, nullptr, 0, ndx, goal);
 }
 
 unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
                                              scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal) {
-  using namespace rte_edge_nodes;
-  for (uint8_t i = 0; i < n; ++i) {
-    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
-    if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
-    if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
-    if (!Contains(wa->map_bbox, posn)) continue;
-    unsigned const s = BorderGoal(wa, posn, level, goal);
-    if (s == MDB_NONE) continue;
-    if (s == MDB_OK) *buf_ndx = i;
-    return s;
-  }
-  return MDB_NONE;
+  return rte_edge_nodes::BufferSameSeries(posn, cur, level, cache, n, skip, skip_posn, nullptr, 0, buf_ndx, goal);
 }
 
 unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type* wa,
@@ -429,8 +450,6 @@ unsigned rte_get_corner_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_a
   *cnt = 0;
   RTE_map_cache_type* cache = &wa->maps;
   MDB_rte_cfg_type const* cfg = wa->cfg;
-  MDB_work_area_tag_type* caller = wa->stop_map_ctx;
-  bool const caller_open = caller != nullptr && MDB_fopen_chk(caller->tre_file);
   scposn_type const posn = border_node->posn;
   RTE_map_cache_stats_type* stats = wa->stats != nullptr ? &wa->stats->map_cache : nullptr;
   // The map ids of the tiles passed (the loaded candidates are not in the cache yet).
@@ -438,31 +457,12 @@ unsigned rte_get_corner_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_a
   uint8_t id_cnt = 0;
   for (uint8_t i = 0; i < passed_cnt && id_cnt < 8; ++i)
     if (RTE_map_cache_node_type const* n = rte_get_map_cache_node(cache, passed[i])) passed_ids[id_cnt++] = n->map_id;
-  auto was_passed = [&](uint32_t map_id) {
-    for (uint8_t i = 0; i < id_cnt; ++i)
-      if (passed_ids[i] == map_id) return true;
-    return false;
-  };
   MDB_rte_goal_type goal;
   mdb_initialize_goal_type(&goal, 0);
   int16_t found = -1;
-  // The cache's tiles in use order (a snapshot: opening a tile reorders the list).
-  int16_t order[512];
-  uint32_t count = 0;
-  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
-    if (n->map_id == tile->map_id || n->series_id != tile->series_id || n->family_id != tile->family_id) continue;
-    if ((caller_open && n->map_id == caller->map_id) || was_passed(n->map_id)) continue;
-    if (!Contains(n->map_bbox, &posn)) continue;
-    order[count++] = n->cache_ndx;
-  }
-  for (uint32_t i = 0; i < count && found < 0; ++i) {
-    MDB_rte_nod_wa_type* wa_i = rte_get_map(cache, order[i], 1, stats);
-    if (wa_i == nullptr) continue;
-    unsigned const s = BorderGoal(wa_i, &posn, level, &goal);
-    if (s == MDB_OK) found = order[i];
-    else if (s != MDB_NONE) return s;
-  }
-  // Else the loaded candidates.
+  unsigned s = CacheSameSeries(&posn, tile, level, cache, wa->stop_map_ctx, stats, passed_ids, id_cnt, &found, &goal);
+  if (s != MDB_OK && s != MDB_NONE) return s;
+  // Else the candidates the host loads.
   uint16_t const max_maps = cfg != nullptr ? cfg->map_slot_cnt : cache->max_maps;
   if (found < 0 && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
       cache->map_cnt < static_cast<int32_t>(max_maps)) {
@@ -474,31 +474,21 @@ unsigned rte_get_corner_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_a
       loaded = wa->map_nod_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), tile->series_id,
                               wa->map_nod_ud);
     if (loaded > room) loaded = static_cast<uint8_t>(room);
-    RTE_srch_wa_type const* other = rte_other_srch(wa, srch);
-    scposn_type const* skip_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
-    int16_t added = -1;
-    unsigned error = MDB_OK;
-    for (uint8_t i = 0; i < loaded && added < 0 && error == MDB_OK; ++i) {
-      MDB_rte_nod_wa_type* c = &cache->map_buf[i];
-      if (c->map_id == tile->map_id || !SameSeries(c, tile->series_id, tile->family_id) || was_passed(c->map_id))
-        continue;
-      if (other->in_cur_map && skip_posn != nullptr && Contains(c->map_bbox, skip_posn)) continue;
-      if (!Contains(c->map_bbox, &posn)) continue;
-      unsigned s = BorderGoal(c, &posn, level, &goal);
-      if (s == MDB_NONE) continue;
-      if (s == MDB_OK) s = RTE_add_map(wa, c, &found, 1);
-      if (s == MDB_OK) added = static_cast<int16_t>(i);
-      else error = s;
-    }
+    scposn_type const* goal_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
+    int16_t buf_ndx = -1;
+    s = BufferSameSeries(&posn, tile, level, cache, loaded, rte_other_srch(wa, srch)->in_cur_map, goal_posn,
+                         passed_ids, id_cnt, &buf_ndx, &goal);
+    if (s == MDB_OK) s = RTE_add_map(wa, &cache->map_buf[buf_ndx], &found, 1);
     for (uint8_t i = 0; i < loaded; ++i)
-      if (i != added && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
-    if (error != MDB_OK) return error;
+      if ((s != MDB_OK || i != buf_ndx) && (cache->map_buf[i].wa_flags & 1))
+        MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+    if (s != MDB_OK && s != MDB_NONE) return s;
   }
   if (found < 0 || (goal.node_a == 0xFFFFFFFF && goal.node_b == 0xFFFFFFFF)) return MDB_NONE;
   MDB_rte_nod_wa_type* target = RTE_get_map(wa, found, 1);
   if (target == nullptr) return MDB_FAIL;
   RTE_position_factor_type const factor{wa->cos_lat};
-  if (unsigned const s = convert_goal_to_adj(&goal, target, &factor, &posn, level, nullptr, out, cnt)) return s;
+  if (unsigned const e = convert_goal_to_adj(&goal, target, &factor, &posn, level, nullptr, out, cnt)) return e;
   *ndx = found;
   return *cnt == 0 ? MDB_NONE : MDB_OK;
 }
