@@ -2,8 +2,10 @@
 // border nodes are listed in each tile's edge-node table. The route finder starts in one
 // corner tile, walks from tile to tile through the border nodes (the tiles beyond the ends'
 // come from the host's map loader) under a limit of two open routing graphs, and its cost
-// is compared with a Dijkstra of Boost.Graph over the product's lattice. Over 2 x 2 tiles with
-// a partition heuristic file, fastest routes cost what they cost without the file.
+// is compared with a Dijkstra of Boost.Graph over the product's lattice. Over 2 x 2 tiles,
+// fastest routes with and without a partition heuristic file cost what a Dijkstra over the
+// lattice's link times gives, also where they run along a border through the corner where
+// the four tiles meet.
 #include <gtest/gtest.h>
 
 #include <boost/graph/adjacency_list.hpp>
