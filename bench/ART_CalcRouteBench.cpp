@@ -1,8 +1,7 @@
 // One leg's route calculation as automatic routing runs it, over a generated product of town
-// tiles routed across tile borders: 2 x 2 tiles of 80 x 80 nodes of one lattice of named
-// streets (159 x 159 = 25,281 lattice nodes; the nodes on a tile border lie in both tiles and
-// in their edge-node tables), with a base map of its own. (The 100,000 nodes are
-// 4 x 4 such tiles; see bench/README.md for why the figures are taken at this size.)
+// tiles routed across tile borders: 4 x 4 tiles of 80 x 80 nodes of one lattice of named
+// streets (317 x 317 = 100,489 lattice nodes, the 100,000; the nodes on a tile border
+// lie in both tiles and in their edge-node tables), with a base map of its own.
 //   BM_CalcRoute: art::CalcRoute on the base map with the builder base's route-maps and
 //     find-maps callbacks (the tiles come into the map cache as the search needs them), plus
 //     reading the calculated route back with its directions (route points, street names,
@@ -42,7 +41,7 @@
 namespace art_calc_route_bench {
 
 namespace mb = tlx::mapbuild;
-constexpr uint32_t kTiles = 2, kSide = 80;
+constexpr uint32_t kTiles = 4, kSide = 80;
 constexpr uint32_t kProduct = 0x4D70;
 
 // The router of the builder base: reports go nowhere.

@@ -181,6 +181,11 @@ uint8_t AutoRouteBuilderBase_t::FindMapsCallback(scposn_type const* position, RT
     auto const held = cache->find_region(regionId);
     if (held != cache->end()) {
       reference = *held;
+      // A held map is taken on the terms of a new one (of the series, holding the position):
+      // held maps around the position that do not hold it would use up the count and leave
+      // out the tile that continues the road.
+      mpl::Map_t const& map = reference->Map();
+      if (map.Series() != series || !map.Extents().Contains(at)) continue;
     } else {
       try {
         tdb::Product_t const& product = tdb::ProductDir().FindProduct(cache->MapFactory().ProductId());

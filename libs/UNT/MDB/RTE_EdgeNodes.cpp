@@ -140,6 +140,67 @@ bool MayChangeSeries(RTE_srch_wa_type const* srch, uint8_t road_class) {
   return road_class > 0 || srch->series_chg_cnt < kMaxSeriesChanges;
 }
 
+bool Listed(uint32_t map_id, uint32_t const* ids, uint8_t cnt) {
+  for (uint8_t i = 0; i < cnt; ++i)
+    if (ids[i] == map_id) return true;
+  return false;
+}
+
+// The first tile of the cache's use order of the current tile's series and family, other than
+// the current tile, the caller's map and the maps `skip` lists, whose box holds the position
+// and whose edge tables list it: 0 with the index and the goal, 3 none, or an error.
+unsigned CacheSameSeries(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                         RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
+                         RTE_map_cache_stats_type* stats, uint32_t const* skip, uint8_t skip_cnt, int16_t* ndx,
+                         MDB_rte_goal_type* goal, _MDB_multi_nod_wa_type const* transit = nullptr,
+                         scposn_type const* edge_posn = nullptr) {
+  scposn_type const* lookup = edge_posn != nullptr ? edge_posn : posn;
+  bool const caller_open = caller_map != nullptr && MDB_fopen_chk(caller_map->tre_file);
+  // Opening a tile reorders the node list; walk a snapshot of the order found on entry.
+  int16_t order[512];
+  uint32_t count = 0;
+  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
+    if (n->map_id == cur->map_id || n->series_id != cur->series_id || n->family_id != cur->family_id) continue;
+    if ((caller_open && n->map_id == caller_map->map_id) || Listed(n->map_id, skip, skip_cnt)) continue;
+    if (!Contains(n->map_bbox, posn)) continue;
+    if (Served(transit, n->map_id) != MDB_OK) continue;
+    order[count++] = n->cache_ndx;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
+    if (wa == nullptr) continue;
+    unsigned const s = BorderGoal(wa, lookup, level, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *ndx = order[i];
+    return s;
+  }
+  return MDB_NONE;
+}
+
+// The same over the first n work areas of the cache's map buffer (with skip_goal, tiles whose
+// box holds goal_posn are passed over): 0 with the buffer index, 3 none, or an error.
+unsigned BufferSameSeries(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
+                          RTE_map_cache_type* cache, uint8_t n, uint8_t skip_goal, scposn_type const* goal_posn,
+                          uint32_t const* skip, uint8_t skip_cnt, int16_t* buf_ndx, MDB_rte_goal_type* goal,
+                          _MDB_multi_nod_wa_type const* transit = nullptr, scposn_type const* edge_posn = nullptr) {
+  scposn_type const* lookup = edge_posn != nullptr ? edge_posn : posn;
+  for (uint8_t i = 0; i < n; ++i) {
+    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
+    if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
+    if (Listed(wa->map_id, skip, skip_cnt)) continue;
+    if (skip_goal && goal_posn != nullptr && Contains(wa->map_bbox, goal_posn)) continue;
+    if (!Contains(wa->map_bbox, posn)) continue;
+    unsigned const served = Served(transit, wa->map_id);
+    if (served == MDB_NONE) continue;
+    if (served != MDB_OK) return served;
+    unsigned const s = BorderGoal(wa, lookup, level, goal);
+    if (s == MDB_NONE) continue;
+    if (s == MDB_OK) *buf_ndx = i;
+    return s;
+  }
+  return MDB_NONE;
+}
+
 }  // namespace rte_edge_nodes
 
 uint16_t const map_jump_typs[16] = {1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
@@ -239,52 +300,16 @@ unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_w
                                           RTE_map_cache_type* cache, MDB_work_area_tag_type const* caller_map,
                                           RTE_map_cache_stats_type* stats, int16_t* ndx, MDB_rte_goal_type* goal,
                                           _MDB_multi_nod_wa_type const* transit, scposn_type const* edge_posn) {
-  using namespace rte_edge_nodes;
-  scposn_type const* lookup = edge_posn != nullptr ? edge_posn : posn;
-  uint32_t const cur_map = cur->map_id;
-  uint16_t const series = cur->series_id, family = cur->family_id;
-  bool const caller_open = caller_map != nullptr && MDB_fopen_chk(caller_map->tre_file);
-  // Opening a tile reorders the node list; walk a snapshot of the order found on entry.
-  int16_t order[512];
-  uint32_t count = 0;
-  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr && count < 512; n = n->next) {
-    if (n->map_id == cur_map || n->series_id != series || n->family_id != family) continue;
-    if (caller_open && n->map_id == caller_map->map_id) continue;
-    if (!Contains(n->map_bbox, posn)) continue;
-    if (Served(transit, n->map_id) != MDB_OK) continue;
-    order[count++] = n->cache_ndx;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
-    if (wa == nullptr) continue;
-    unsigned const s = BorderGoal(wa, lookup, level, goal);
-    if (s == MDB_NONE) continue;
-    if (s == MDB_OK) *ndx = order[i];
-    return s;
-  }
-  return MDB_NONE;
+  return rte_edge_nodes::CacheSameSeries(posn, cur, level, cache, caller_map, stats, nullptr, 0, ndx, goal, transit,
+                                         edge_posn);
 }
 
 unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_wa_type const* cur, uint8_t level,
                                              RTE_map_cache_type* cache, uint8_t n, uint8_t skip,
                                              scposn_type const* skip_posn, int16_t* buf_ndx, MDB_rte_goal_type* goal,
                                              _MDB_multi_nod_wa_type const* transit, scposn_type const* edge_posn) {
-  using namespace rte_edge_nodes;
-  scposn_type const* lookup = edge_posn != nullptr ? edge_posn : posn;
-  for (uint8_t i = 0; i < n; ++i) {
-    MDB_rte_nod_wa_type* wa = &cache->map_buf[i];
-    if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
-    if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
-    if (!Contains(wa->map_bbox, posn)) continue;
-    unsigned const served = Served(transit, wa->map_id);
-    if (served == MDB_NONE) continue;
-    if (served != MDB_OK) return served;
-    unsigned const s = BorderGoal(wa, lookup, level, goal);
-    if (s == MDB_NONE) continue;
-    if (s == MDB_OK) *buf_ndx = i;
-    return s;
-  }
-  return MDB_NONE;
+  return rte_edge_nodes::BufferSameSeries(posn, cur, level, cache, n, skip, skip_posn, nullptr, 0, buf_ndx, goal,
+                                          transit, edge_posn);
 }
 
 unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type* wa,
@@ -503,6 +528,70 @@ unsigned rte_get_edge_adjacency(MDB_rte_node_info_type const* border, MDB_rte_no
     return nothing();
   }
   return MDB_OK;
+}
+
+uint8_t rte_edge_node_at_tile_corner(MDB_rte_nod_wa_type const* tile, scposn_type const* posn) {
+  // Box sides lie on the 24-bit grid; a border node's precision bits may put it up to one unit
+  // of that grid off its side.
+  constexpr int64_t kSideReach = 0x100;
+  MDB_bbox_type const& b = tile->map_bbox;
+  auto near = [](int32_t v, int32_t side) {
+    int64_t const d = int64_t{v} - side;
+    return d > -kSideReach && d < kSideReach;
+  };
+  bool const ns = near(posn->lat, b.north) || near(posn->lat, b.south);
+  bool const ew = near(posn->lon, b.east) || near(posn->lon, b.west);
+  return ns && ew ? 1 : 0;
+}
+
+unsigned rte_get_corner_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                  MDB_rte_node_info_type const* border_node, uint8_t level, MDB_rte_nod_wa_type* tile,
+                                  int16_t const* passed, uint8_t passed_cnt, uint8_t* cnt, int16_t* ndx) {
+  using namespace rte_edge_nodes;
+  *cnt = 0;
+  RTE_map_cache_type* cache = &wa->maps;
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  scposn_type const posn = border_node->posn;
+  RTE_map_cache_stats_type* stats = wa->stats != nullptr ? &wa->stats->map_cache : nullptr;
+  // The map ids of the tiles passed (the loaded candidates are not in the cache yet).
+  uint32_t passed_ids[8];
+  uint8_t id_cnt = 0;
+  for (uint8_t i = 0; i < passed_cnt && id_cnt < 8; ++i)
+    if (RTE_map_cache_node_type const* n = rte_get_map_cache_node(cache, passed[i])) passed_ids[id_cnt++] = n->map_id;
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, 0);
+  int16_t found = -1;
+  unsigned s = CacheSameSeries(&posn, tile, level, cache, wa->stop_map_ctx, stats, passed_ids, id_cnt, &found, &goal);
+  if (s != MDB_OK && s != MDB_NONE) return s;
+  // Else the candidates the host loads.
+  uint16_t const max_maps = cfg != nullptr ? cfg->map_slot_cnt : cache->max_maps;
+  if (found < 0 && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
+      cache->map_cnt < static_cast<int32_t>(max_maps)) {
+    int32_t room = static_cast<int32_t>(max_maps) - cache->map_cnt;
+    uint8_t const per_call = cfg != nullptr ? cfg->maps_cached : 0;
+    if (room > per_call) room = per_call;
+    uint8_t loaded = 0;
+    if (room > 0)
+      loaded = wa->map_nod_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), tile->series_id,
+                              wa->map_nod_ud);
+    if (loaded > room) loaded = static_cast<uint8_t>(room);
+    scposn_type const* goal_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
+    int16_t buf_ndx = -1;
+    s = BufferSameSeries(&posn, tile, level, cache, loaded, rte_other_srch(wa, srch)->in_cur_map, goal_posn,
+                         passed_ids, id_cnt, &buf_ndx, &goal);
+    if (s == MDB_OK) s = RTE_add_map(wa, &cache->map_buf[buf_ndx], &found, 1);
+    for (uint8_t i = 0; i < loaded; ++i)
+      if ((s != MDB_OK || i != buf_ndx) && (cache->map_buf[i].wa_flags & 1))
+        MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+    if (s != MDB_OK && s != MDB_NONE) return s;
+  }
+  if (found < 0 || (goal.node_a == 0xFFFFFFFF && goal.node_b == 0xFFFFFFFF)) return MDB_NONE;
+  MDB_rte_nod_wa_type* target = RTE_get_map(wa, found, 1);
+  if (target == nullptr) return MDB_FAIL;
+  RTE_position_factor_type const factor{wa->cos_lat};
+  if (unsigned const e = convert_goal_to_adj(&goal, target, &factor, &posn, level, nullptr, out, cnt)) return e;
+  *ndx = found;
+  return *cnt == 0 ? MDB_NONE : MDB_OK;
 }
 
 unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,

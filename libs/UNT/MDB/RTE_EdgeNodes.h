@@ -141,6 +141,22 @@ unsigned rte_get_edge_adjacency(MDB_rte_node_info_type const* border, MDB_rte_no
                                 uint8_t const* heading, RTE_edge_transit_req_type* req, MDB_rte_nod_wa_type** out_wa,
                                 MDB_adj_node_info_type* out, uint8_t mode, uint8_t* cnt);
 
+// Whether a border node stands at a corner of its tile's box, where more tiles than one
+// neighbour may list it (the box's sides within one unit of its 24-bit grid).
+uint8_t rte_edge_node_at_tile_corner(MDB_rte_nod_wa_type const* tile, scposn_type const* posn);
+
+// The continuation at a tile corner for a border node reached over map jumps: the first tile
+// of the current tile's series and family that is neither the current tile, the caller's map
+// nor one of the tiles the jumps came through (`passed`, map cache indices), whose box holds
+// the node and whose edge tables list it: from the cache in use order, else from the
+// candidates the map-loading callback loads (the one found joins the cache, the others loaded
+// are closed). At a corner where four tiles meet, the three jumps from one tile to the next
+// reach every tile there, as a single continuation per border node would not. The records go
+// to out (*cnt of them) and the tile's cache index to *ndx: 0 with records, 3 none, or an error.
+unsigned rte_get_corner_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                  MDB_rte_node_info_type const* border_node, uint8_t level, MDB_rte_nod_wa_type* tile,
+                                  int16_t const* passed, uint8_t passed_cnt, uint8_t* cnt, int16_t* ndx);
+
 // The tile of the map id: from the cache (reopened), or from the callback's candidates when
 // the cache has room (the others it loaded are closed). 0 found, 3 not found.
 unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,

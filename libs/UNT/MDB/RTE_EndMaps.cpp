@@ -64,7 +64,8 @@ unsigned rte_collect_candidate_maps(MDB_rte_map_enum_cb_type cb, void* ud, MDB_b
   cfg->map_slot_cnt = 0;
   bool have_first = false;
   uint16_t first_product = 0, first_family = 0;
-  uint32_t slots = 0;
+  // Counted in the configuration itself as the maps come: a client that sets the number of
+  // maps on its last call (when it answers that there are no more) has the last word.
   for (uint8_t first = 1;; first = 0) {
     if (*cnt >= cap) return MDB_NO_ROOM;
     MDB_rte_map_info_type* const m = &out[*cnt];
@@ -74,7 +75,7 @@ unsigned rte_collect_candidate_maps(MDB_rte_map_enum_cb_type cb, void* ud, MDB_b
     bool seen = false;
     for (uint32_t i = 0; i < *cnt && !seen; ++i) seen = out[i].map_id == m->map_id;
     if (seen) continue;
-    ++slots;
+    if (cfg->map_slot_cnt < 0xFFFF) ++cfg->map_slot_cnt;
     if (pred != nullptr) m->preferred = pred(m, pred_ud) ? 1 : 0;
     if (!m->is_base) {
       if (!have_first) {
@@ -91,8 +92,7 @@ unsigned rte_collect_candidate_maps(MDB_rte_map_enum_cb_type cb, void* ud, MDB_b
   }
   uint32_t const bits = cfg->node_index_bits;
   uint32_t const max_slots = bits >= 32 ? 0 : bits == 0 ? 0xFFFF : (1u << (32 - bits)) - 1;
-  if (slots > max_slots) slots = max_slots;
-  cfg->map_slot_cnt = static_cast<uint16_t>(slots > 0xFFFF ? 0xFFFF : slots);
+  if (cfg->map_slot_cnt > max_slots) cfg->map_slot_cnt = static_cast<uint16_t>(max_slots);
   return MDB_OK;
 }
 

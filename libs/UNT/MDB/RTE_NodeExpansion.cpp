@@ -283,13 +283,30 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (s != MDB_OK) return s;
   rte_routing_level_controller_notify_of_closing_node(&srch->lvl_ctl, root, &node, adjs, cnt);
 
-  // At a tile edge, the continuations in the neighbouring tile follow the node's own.
+  // At a tile edge, the continuations in the neighbouring tile follow the node's own. A root
+  // that came over a map jump goes on only at a corner of its tile, into a tile at the corner
+  // that the jumps leading to it have not been in: a node where four tiles meet reaches them
+  // all, one jump at a time, so that the two fronts can meet there in whichever tile.
   int16_t edge_slot = -1;
   bool const entry_progress = wa->progress_cb != nullptr && !cfg->no_entry_progress;
-  if (at_edge && !in_cur_map && !jumped && cnt < kMaxAdjs) {
+  bool const corner = jumped && at_edge && rte_edge_node_at_tile_corner(nod, &node.posn);
+  if (at_edge && !in_cur_map && (!jumped || corner) && cnt < kMaxAdjs) {
     uint8_t more = 0;
     MDB_adj_node_info_type extra[kMaxAdjs];
-    s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
+    if (!jumped) {
+      s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
+    } else {
+      int16_t passed[8];
+      uint8_t passed_cnt = 0;
+      for (RTE_list_entry_base_tag const* p = root; p->link_id == RTE_NO_LINK && p->parent != nullptr &&
+                                                    p->parent->node_id != kAll && passed_cnt < 8;
+           p = p->parent) {
+        int16_t const from = SlotOf(wa, p->parent->node_id);
+        if (from == SlotOf(wa, p->node_id)) break;
+        passed[passed_cnt++] = from;
+      }
+      s = rte_get_corner_adjacency(wa, srch, extra, &node, lvl, nod, passed, passed_cnt, &more, &edge_slot);
+    }
     if (s != MDB_OK && s != MDB_NONE) return s;
     if (s == MDB_NONE) more = 0;
     // Continuations into the caller's current map are left out where the node's own roads

@@ -102,6 +102,26 @@ unsigned Walk(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* e, M
   return MDB_OK;
 }
 
+// Where tiles meet at a corner, the search reaches the tiles there one map jump at a time,
+// so a path may go from one tile into a third through a second without a link of the
+// second: the node links of the second (no link, between node links on other maps, all at
+// the one node) are no part of the route, and go. The route crosses from the first tile
+// into the third at that node, as a crossing between neighbours is recorded.
+void DropPassesThrough(RTE_wa_type* wa, MDB_rte_type* rte, _mdb_rte_node_link_t* head) {
+  for (_mdb_rte_node_link_t* prev = head; prev != nullptr && prev->next != nullptr;) {
+    _mdb_rte_node_link_t* const nl = prev->next;
+    bool const passes = nl->next != nullptr && mdb_rte_node_link(nl->e) == kMdbRteNoLink &&
+                        nl->e.map_id != prev->e.map_id && nl->e.map_id != nl->next->e.map_id;
+    if (!passes) {
+      prev = nl;
+      continue;
+    }
+    prev->next = nl->next;
+    --rte->link_cnt;
+    mdb_blk_heap_free(&wa->heap, nl);
+  }
+}
+
 }  // namespace rte_solution_path
 
 uint32_t rte_local_node_mask(RTE_wa_type const* wa) { return rte_solution_path::Mask(wa); }
@@ -214,6 +234,7 @@ unsigned rte_extract_solution_path(RTE_wa_type* wa, MDB_rte_type* rte, _mdb_rte_
     if (unsigned const e = compact_route(wa, rte, meet_link, 1)) return e;
   }
   tail->next = nullptr;
+  rte_solution_path::DropPassesThrough(wa, rte, head);
 
   // The end pieces.
   MDB_rte_goal_type const* s = wa->rev.goal;

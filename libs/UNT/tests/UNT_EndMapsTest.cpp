@@ -59,6 +59,43 @@ TEST(EndMaps, CandidatesAreRoutableNearAndCountedOnce) {
             2u);
 }
 
+TEST(EndMaps, AClientThatSetsTheMapCountOnItsLastCallKeepsIt) {
+  // A client that offers only the maps near the ends but routes over a product of more tiles
+  // says on its last call how many maps a calculation may hold: that number stands, capped by
+  // the node index bits (the tiles between the ends are loaded while the search runs).
+  struct Counting_t : Client_t {
+    uint16_t last = 0;
+    static uint8_t Enum(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const* a, MDB_bbox_type const* b,
+                        MDB_rte_cfg_type const* cfg, void* ud) {
+      auto* c = static_cast<Counting_t*>(ud);
+      uint8_t const done = Client_t::Enum(first, info, a, b, cfg, ud);
+      if (done) const_cast<MDB_rte_cfg_type*>(cfg)->map_slot_cnt = c->last;
+      return done;
+    }
+  };
+  MDB_bbox_type const near{1000, 1000, 0, 0};
+  Counting_t client;
+  client.maps = {Map(5, near), Map(6, near)};
+  MDB_bbox_type const start{600, 600, 400, 400}, goal{700, 700, 500, 500};
+  MDB_rte_map_info_type out[8];
+  uint32_t cnt = 0;
+  struct Case_t {
+    uint16_t said;
+    uint8_t bits;
+    uint16_t kept;
+  } const cases[] = {{17, 24, 17}, {300, 24, 255}, {1, 24, 1}};
+  for (Case_t const& c : cases) {
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.node_index_bits = c.bits;
+    client.last = c.said;
+    ASSERT_EQ(rte_collect_candidate_maps(Counting_t::Enum, &client, &start, &goal, &cfg, out, 8, &cnt, nullptr, nullptr),
+              0u);
+    EXPECT_EQ(cnt, 2u);
+    EXPECT_EQ(cfg.map_slot_cnt, c.kept) << c.said;
+  }
+}
+
 TEST(EndMaps, OrderOfTrial) {
   scposn_type const at{500, 500};
   MDB_rte_map_info_type a = Map(1, {100, 100, 0, 0}), b = Map(2, {1000, 1000, 0, 0});

@@ -2,8 +2,10 @@
 // border nodes are listed in each tile's edge-node table. The route finder starts in one
 // corner tile, walks from tile to tile through the border nodes (the tiles beyond the ends'
 // come from the host's map loader) under a limit of two open routing graphs, and its cost
-// is compared with a Dijkstra of Boost.Graph over the product's lattice. Over 2 x 2 tiles with
-// a partition heuristic file, fastest routes cost what they cost without the file.
+// is compared with a Dijkstra of Boost.Graph over the product's lattice. Over 2 x 2 tiles,
+// fastest routes with and without a partition heuristic file cost what a Dijkstra over the
+// lattice's link times gives, also where they run along a border through the corner where
+// the four tiles meet.
 #include <gtest/gtest.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -257,11 +259,37 @@ TEST_F(ProductRoute_t, SearchesThatRunOutOfRoomCloseTheirTilesAndLeaveTheNextWho
 // The partition estimate on a product of 2 x 2 tiles: a partition heuristic file over the
 // whole lattice whose values are lower bounds of the fastest-mode costs between partitions
 // (each link's cost from the per-metre time the search charges, less a margin for its
-// rounding). Routes between 200 pairs cost exactly what they cost without the file, and the
-// search closes fewer entries with it.
+// rounding). Routes between 200 pairs cost exactly what a plain Dijkstra over the lattice's
+// link times gives, with the file and without it, and the search closes fewer entries with it.
 class PpdProductRoute_t : public ProductRoute_t {
  public:
   uint32_t Tiles() const override { return 2; }
+
+  // The fastest-mode time of a lattice link: its metres at the class speed of its category
+  // (the lattice's links are of category 0 without a speed limit step), rounded as a link's
+  // time is.
+  uint64_t LinkTime(uint32_t x, uint32_t y, uint32_t x2, uint32_t y2) const {
+    uint64_t const m = Metres((mb::road::ModelLength(mProduct.At(x, y), mProduct.At(x2, y2)) + 255) / 256 * 256);
+    uint64_t const factor = 10240u / mCfg.class_speeds[0];
+    return ((m * factor >> 9) + 1) >> 1;
+  }
+  // Times from lattice node (gx, gy) to every lattice node, over the lattice's links.
+  std::vector<uint64_t> FastestDijkstra(uint32_t gx, uint32_t gy) const {
+    uint32_t const n = Lattice();
+    using G = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                                    boost::property<boost::edge_weight_t, uint64_t>>;
+    G bg(n * n);
+    for (uint32_t y = 0; y < n; ++y)
+      for (uint32_t x = 0; x < n; ++x) {
+        if (x + 1 < n) boost::add_edge(y * n + x, y * n + x + 1, LinkTime(x, y, x + 1, y), bg);
+        if (y + 1 < n) boost::add_edge(y * n + x, (y + 1) * n + x, LinkTime(x, y, x, y + 1), bg);
+      }
+    std::vector<uint64_t> d(n * n);
+    boost::dijkstra_shortest_paths(
+        bg, gy * n + gx,
+        boost::distance_map(boost::make_iterator_property_map(d.begin(), boost::get(boost::vertex_index, bg))));
+    return d;
+  }
 };
 
 TEST_F(PpdProductRoute_t, PartitionEstimateKeepsCostsAndExpandsLess) {
@@ -284,8 +312,12 @@ TEST_F(PpdProductRoute_t, PartitionEstimateKeepsCostsAndExpandsLess) {
     mCfg.ppd_on = ppd;
     uint32_t const ts = tileOf(a.first, a.second), tg = tileOf(b.first, b.second);
     MDB_rte_goal_type s = End(ts, a.first, a.second), g = End(tg, b.first, b.second);
+    // The end pieces at the speed of the lattice's links (category 0, no speed limit step).
+    for (MDB_rte_goal_type* e : {&s, &g}) e->flags = (e->flags & ~(0x7Fu << 12 | 0x7Fu << 19)) | 7u << 15 | 7u << 22;
     uint32_t const r = Find(EndMap(ts), &s, EndMap(tg), &g);
-    return std::tuple{r, mStats.final_cost, mStats.closed_cnt, mStats.ppd_cache_hits + mStats.ppd_cache_misses};
+    // The route's own time (the search's cost of its best solution adds the meeting's turn).
+    uint32_t const time = r == 0 ? Route()->time : 0;
+    return std::tuple{r, time, mStats.closed_cnt, mStats.ppd_cache_hits + mStats.ppd_cache_misses};
   };
 
   // The search's time per metre on these roads, from one long route without the file.
@@ -330,10 +362,10 @@ TEST_F(PpdProductRoute_t, PartitionEstimateKeepsCostsAndExpandsLess) {
     auto const [r2, cost2, closed2, seen2] = route(a, b, 1);
     ASSERT_EQ(r1, 0u);
     ASSERT_EQ(r2, 0u);
-    // Never dearer with the estimate. Without it the search now and then settles for a
-    // dearer route (the first meetings it finds: equal-length routes whose end links cost a
-    // little more, once a route along a tile border a link longer).
-    EXPECT_LE(cost2, cost1);
+    // The ends lie at lattice nodes, each end piece a whole link of the lattice's speed.
+    uint64_t const want = FastestDijkstra(a.first, a.second)[b.second * n + b.first];
+    EXPECT_EQ(cost1, want) << "without the file";
+    EXPECT_EQ(cost2, want) << "with the file";
     if (cost2 == cost1) ++equal;
     EXPECT_EQ(seen1, 0u) << "no estimate without the file";
     closed_without += closed1, closed_with += closed2, looked_up += seen2;
@@ -341,7 +373,7 @@ TEST_F(PpdProductRoute_t, PartitionEstimateKeepsCostsAndExpandsLess) {
     ++pairs;
   }
   EXPECT_GT(pairs, 190u);
-  EXPECT_GE(equal, pairs * 9 / 10);
+  EXPECT_EQ(equal, pairs);
   EXPECT_GT(looked_up, 0u) << "the search asked the partition estimate";
   EXPECT_LT(closed_with, closed_without) << "the estimate narrows the search";
   EXPECT_GT(fewer, pairs / 4);

@@ -145,8 +145,9 @@ class TownProduct_t {
 // south-west corner at (lat0, lon0)); the nodes on a shared border lie in both tiles at the
 // same position and are listed in each tile's edge-node table, so that a search carries on
 // across borders. Tile (c, r) is region and map number 1 + r * cols + c, its image named by
-// the number in eight digits; its box is exactly its nodes' square; all share one series and
-// family and are partial maps (as the engine's map loader takes them at borders). The base
+// the number in eight digits; its box is its nodes' square, widened to hold the border nodes
+// on its north and east sides; all share one series and family and are partial maps (as the
+// engine's map loader takes them at borders). The base
 // map is a region of its own (kBaseMapId); this thread's map factory is switched to the
 // product with it open.
 class TownTilesProduct_t {
@@ -205,8 +206,11 @@ class TownTilesProduct_t {
           if (Border(c * span + i % side, r * span + i / side))
             grid.nodes[i].lat += kBorderOffset, grid.nodes[i].lon += kBorderOffset;
         grid.customize = [&](mapbuild::Tile_t& t) {
+          // The box in 24-bit units, widened on the north and east to hold the border nodes
+          // there (kBorderOffset north-east of the lattice): a search looking for the tile
+          // that continues a border node takes only tiles whose box holds the node.
           t.south = south >> 8, t.west = west >> 8;
-          t.north = (north + 255) >> 8, t.east = (east + 255) >> 8;
+          t.north = (north + kBorderOffset + 255) >> 8, t.east = (east + kBorderOffset + 255) >> 8;
           t.family = 0x30;
           t.displayWord |= 1;
           // The subdivisions over the tile's own square (a town's reach past its corner
@@ -237,7 +241,7 @@ class TownTilesProduct_t {
         }
         road::AppendEdgeNodes(built, border, ids);
         mInstalled.AddMap(tile.mapId, built);
-        regions.push_back({tile.mapId, north, east, south, west});
+        regions.push_back({tile.mapId, north + kBorderOffset, east + kBorderOffset, south, west});
         tiles.push_back(std::move(tile));
       }
     product = ProductWithHeader(mInstalled, productId, regions, ProductHeader_t{});
