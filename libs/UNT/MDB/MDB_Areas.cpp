@@ -8,6 +8,9 @@
 #include "MPL_Filter.h"
 
 namespace mdb_areas {
+// File-local, so that the walk inlines them (the position-independent build does not inline
+// a function another library could interpose).
+namespace {
 
 // A longitude in the frame of a reference box: its west edge maps to the smallest value.
 inline int32_t InFrame(int32_t lon, MDB_bbox_type const* ref) {
@@ -180,6 +183,7 @@ unsigned NextRegion(MDB_work_area_tag_type* area, int level) {
   }
 }
 
+}  // namespace
 }  // namespace mdb_areas
 
 void mdb_rgn_in_bbx(MDB_bbox_type const* outer, MDB_bbox_type const* inner, uint8_t* flag) {

@@ -11,6 +11,9 @@
 #include "MPL_Filter.h"
 
 namespace mdb_kept_areas {
+// File-local, so that the served read inlines them and reaches the thread's store without a
+// call (the position-independent build does not inline what another library could interpose).
+namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 // About 40,000 areas of five vertices.
@@ -295,6 +298,7 @@ void Refuse(Owner_t& o, uint16_t s) {
   return MDB_OK;
 }
 
+}  // namespace
 }  // namespace mdb_kept_areas
 
 unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
