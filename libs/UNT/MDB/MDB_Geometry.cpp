@@ -605,7 +605,7 @@ unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_lo
     if (unsigned const s = DecodeSubdiv(area, n, level, bits, detailed)) return s;
     if (slot != nullptr) {
       *slot = {area->rgn_off,   area->rgn_len,  area->rgn_child, 1, static_cast<uint8_t>(level),
-               area->rgn_kinds, area->rgn_last, area->rgn_lat,   area->rgn_lon, area->rgn_bbox};
+               area->rgn_kinds, area->rgn_last, area->rgn_lat,   area->rgn_lon, area->rgn_bbox, 0, {}};
     }
   }
   if (with_location || area->refn_bits != 0) {
