@@ -177,14 +177,13 @@ StyleTable_t const& PointStyles() {
   return sTable;
 }
 
-// Fills the flat table of the drawing lookup (symbol_flat::gRowOf) from the point style
+// Fills the flat table of the drawing lookup (symbol_flat::gTable) from the point style
 // table, type gcTypes standing for every type from there on (no row: the outer default).
 bool FillFlatPointStyles() {
+  using symbol_flat::gTable;
   using Row_t = std::array<int16_t, 256>;
-  static int16_t sRows[symbol_flat::gcMaxRows][256];
   StyleTable_t const& table = PointStyles();
   std::map<Row_t, uint16_t> rowIds;
-  int16_t const* rowOf[symbol_flat::gcTypes + 1];
   for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) {
     Row_t row;
     SubtypeTable_t const& inner = table.find(static_cast<unsigned short>(type));
@@ -192,12 +191,11 @@ bool FillFlatPointStyles() {
     auto const inserted = rowIds.emplace(row, static_cast<uint16_t>(rowIds.size()));
     if (inserted.second) {
       if (inserted.first->second >= symbol_flat::gcMaxRows) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
-      std::copy(row.begin(), row.end(), sRows[inserted.first->second]);
+      std::copy(row.begin(), row.end(), gTable.rows[inserted.first->second]);
     }
-    rowOf[type] = sRows[inserted.first->second];
+    gTable.rowOf[type] = gTable.rows[inserted.first->second];
   }
-  // Every row is whole before a type is sent to it.
-  for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) symbol_flat::gRowOf[type].store(rowOf[type], std::memory_order_release);
+  symbol_flat::gReady.store(true, std::memory_order_release);
   return true;
 }
 
@@ -266,24 +264,8 @@ int LookupOverrideSymbolImage(unsigned int code) { return map_symbol::OverrideSt
 
 namespace symbol_flat {
 
-namespace {
-
-// The row of every type until the table is filled: no index.
-constexpr std::array<int16_t, 256> kUnfilledRow = [] {
-  std::array<int16_t, 256> row{};
-  row.fill(-1);
-  return row;
-}();
-
-template <std::size_t... I>
-constexpr std::array<std::atomic<int16_t const*>, sizeof...(I)> UnfilledRows(std::index_sequence<I...>) {
-  return {{((void)I, kUnfilledRow.data())...}};
-}
-
-}  // namespace
-
-constinit std::array<std::atomic<int16_t const*>, gcTypes + 1> gRowOf =
-    UnfilledRows(std::make_index_sequence<gcTypes + 1>());
+Table_t gTable;
+std::atomic<bool> gReady{false};
 
 int FirstLookup(unsigned short type, unsigned char subtype) {
   map_symbol::FlatPointStyles();

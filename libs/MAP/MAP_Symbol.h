@@ -5,7 +5,6 @@
 // conventions. The tables are built once (thread-safe) and read without locks.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -34,13 +33,18 @@ namespace symbol_flat {
 // The point style table flattened for drawing, which looks up a symbol per point: for each
 // type below gcTypes the row of its 256 subtypes' indexes (rows of equal contents held
 // once), the outer default row for every type from gcTypes on (the table has no rows
-// there). Until it is filled every type's row is the unfilled row, whose entries (-1, no
-// index) send the lookup to fill the table first: a filled row is published after its
-// contents, so a drawing thread reads a whole row and needs no flag of its own.
+// there). Filled once from the table itself on its first use, then read without a lock.
 constexpr unsigned gcTypes = 0x200;
 constexpr unsigned gcMaxRows = 128;
-// By type, the row itself; entry gcTypes: the outer default row.
-extern std::array<std::atomic<int16_t const*>, gcTypes + 1> gRowOf;
+struct Table_t {
+  // By type, the row itself (one load less than a row number); entry gcTypes: the outer
+  // default row.
+  int16_t const* rowOf[gcTypes + 1];
+  int16_t rows[gcMaxRows][256];
+};
+extern Table_t gTable;
+// Set once gTable is filled.
+extern std::atomic<bool> gReady;
 
 // Builds the tables (once, thread-safe), then looks up.
 int FirstLookup(unsigned short type, unsigned char subtype);
@@ -52,10 +56,9 @@ int PlainLookup(unsigned short type, unsigned char subtype);
 
 // The point style table's index.
 inline int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
+  if (!symbol_flat::gReady.load(std::memory_order_acquire)) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
   unsigned const t = type < symbol_flat::gcTypes ? type : symbol_flat::gcTypes;
-  int const index = symbol_flat::gRowOf[t].load(std::memory_order_acquire)[subtype];
-  if (index < 0) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
-  return index;
+  return symbol_flat::gTable.rowOf[t][subtype];
 }
 // The index in the NOAA or the IALA buoy and light table.
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);

@@ -52,11 +52,11 @@ TEST(MapSymbol, TheFlatLookupGivesThePlainTablesIndexForEveryType) {
 }
 
 // The first lookups of a process fill the flat table: threads that look up at once, before
-// anything filled it, each get the plain table's answers (the unfilled row sends each to
-// the fill, which publishes every row only once it is whole). Run alone, in a process of its
-// own; among other tests the table is filled already.
+// anything filled it, each get the plain table's answers (each waits for the one fill, which
+// is published once it is whole). Run alone, in a process of its own; among other tests the
+// table is filled already.
 TEST(MapSymbolAlone, FirstLookupsFromSeveralThreadsGiveThePlainTablesIndexes) {
-  if (map::symbol_flat::gRowOf[0].load()[0] >= 0) GTEST_SKIP() << "the table is filled: runs alone";
+  if (map::symbol_flat::gReady.load()) GTEST_SKIP() << "the table is filled: runs alone";
   std::vector<int> wrong(4, 0);
   std::vector<std::thread> threads;
   for (int k = 0; k < 4; ++k) {
