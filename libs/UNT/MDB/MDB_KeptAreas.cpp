@@ -364,6 +364,19 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   return ReadSpan(c, area, record, request, aux, s, item, served);
 }
 
+unsigned mdb_kept_area_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, uint32_t item) {
+  using namespace mdb_kept_areas;
+  Cache_t& c = tCache;
+  auto const s = static_cast<uint16_t>(area->area_lctn >> 16);
+  if (c.budget == 0 || area->bldg_fltr_on || c.curId == 0 || c.curId != area->kept_areas_id || c.curS != s ||
+      c.curRequest != request || area->rgn_num != s || !area->xloc_loaded || area->sect_rgn != s || item == 0 ||
+      item > c.cur.count)
+    return kMdbKeptNotHere;
+  bool served = false;
+  return Serve(c, area, record, aux, c.cur, item, &served);
+}
+
 void mdb_kept_areas_check(MDB_work_area_tag_type* area) {
   using namespace mdb_kept_areas;
   if (area == nullptr || area->kept_areas_id == 0) return;
