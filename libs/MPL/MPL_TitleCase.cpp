@@ -210,48 +210,64 @@ void Apply(Char_t* text, std::size_t n) {
   }
 }
 
-// Apply for a text of ASCII bytes only, in place: the same rules over the class table, each
-// word packed while it is scanned and looked up once for both lists.
+// Apply for a text of ASCII bytes only, in place: the same rules over the class table, in one
+// pass over each word, which packs it for the word lists and writes its capitalised form
+// while it finds the word's end; the rules that want another form mend it afterwards (a word
+// kept as written gets its bytes back from the packed form or, for one not cased at all,
+// is left untouched).
 void ApplyAscii(char* text, std::size_t n) {
   WordTable_t const& lists = AsciiWordTable();
-  auto const cls = [](char c) { return kAsciiClasses[static_cast<unsigned char>(c)]; };
-  auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  auto const upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  auto const cls = [](unsigned char c) { return kAsciiClasses[c & 0x7F]; };
+  auto const lower = [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  auto const upper = [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
   bool seen_long = false;
   bool first_word = true;
   std::size_t i = 0;
   while (i < n) {
-    uint8_t const first = cls(text[i]);
+    auto const c0 = static_cast<unsigned char>(text[i]);
+    uint8_t const first = cls(c0);
     if ((first & kAsciiWord) == 0) {
       ++i;
       continue;
     }
+    char* const word = text + i;
+    auto const c1 = static_cast<unsigned char>(i + 1 < n ? text[i + 1] : 0);
     // The word's end and its packed form (bytes shifted out of a longer word are lost; such
-    // a word is on no list).
-    uint64_t key = static_cast<unsigned char>(text[i]);
+    // a word is on no list). A word that starts with a letter or digit is written
+    // capitalised on the way (a digit has no upper case); one that starts otherwise is kept.
+    uint64_t key = c0;
     std::size_t end = i + 1;
-    while (end < n && (cls(text[end]) & kAsciiWord) != 0) key = key << 8 | static_cast<unsigned char>(text[end++]);
-    char* word = text + i;
+    bool const cased = (first & (kAsciiLetter | kAsciiDigit)) != 0;
+    if (cased) {
+      word[0] = upper(c0);
+      for (; end < n; ++end) {
+        auto const c = static_cast<unsigned char>(text[end]);
+        if ((cls(c) & kAsciiWord) == 0) break;
+        key = key << 8 | c;
+        text[end] = lower(c);
+      }
+    } else {
+      for (; end < n && (cls(static_cast<unsigned char>(text[end])) & kAsciiWord) != 0; ++end)
+        key = key << 8 | static_cast<unsigned char>(text[end]);
+    }
     std::size_t const len = end - i;
     if (seen_long || len >= 2) {
       seen_long = true;
       uint8_t const on = len <= 8 ? lists.Find(key) : 0;
       if (!first_word && (on & WordTable_t::kTrivial) != 0) {
-        for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
+        for (std::size_t k = 0; k < len; ++k) word[k] = lower(static_cast<unsigned char>(word[k]));
       } else if ((on & WordTable_t::kAcronym) != 0) {
-        // kept as written
-      } else if (len >= 2 && word[0] == 'M' && word[1] == 'C') {
-        word[1] = 'c';
-        if (len > 2) {
-          word[2] = upper(word[2]);
-          for (std::size_t k = 3; k < len; ++k) word[k] = lower(word[k]);
-        }
-      } else if ((first & kAsciiLetter) != 0) {
-        word[0] = upper(word[0]);
-        for (std::size_t k = 1; k < len; ++k) word[k] = lower(word[k]);
-      } else if ((first & kAsciiDigit) != 0) {
-        for (std::size_t k = 0; k < len; ++k) word[k] = lower(word[k]);
+        // Kept as written: the packed form holds the whole word.
+        for (std::size_t k = 0; k < len; ++k) word[k] = static_cast<char>(key >> (8 * (len - 1 - k)));
+      } else if (len >= 2 && c0 == 'M' && c1 == 'C') {
+        // "Mc" and the rest capitalised: the pass wrote "Mc" and the rest in lower case.
+        if (len > 2) word[2] = upper(static_cast<unsigned char>(word[2]));
       }
+      // Otherwise a word starting with a letter is capitalised, one starting with a digit
+      // in lower case (as the pass wrote both), and any other kept as written.
+    } else {
+      // A one-character word before any longer one is kept as written.
+      word[0] = static_cast<char>(c0);
     }
     first_word = false;
     i = end;

@@ -51,6 +51,29 @@ TEST(MapSymbol, TheFlatLookupGivesThePlainTablesIndexForEveryType) {
   EXPECT_EQ(differences, 0u);
 }
 
+// The first lookups of a process fill the flat table: threads that look up at once, before
+// anything filled it, each get the plain table's answers (each waits for the one fill, which
+// is published once it is whole). Run alone, in a process of its own; among other tests the
+// table is filled already.
+TEST(MapSymbolAlone, FirstLookupsFromSeveralThreadsGiveThePlainTablesIndexes) {
+  if (map::symbol_flat::gReady.load()) GTEST_SKIP() << "the table is filled: runs alone";
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 4; ++k) {
+    threads.emplace_back([k, &wrong] {
+      for (unsigned type = static_cast<unsigned>(k); type <= map::symbol_flat::gcTypes; type += 4) {
+        for (unsigned s = 0; s < 256; s += 5) {
+          auto const t = static_cast<unsigned short>(type);
+          auto const sub = static_cast<unsigned char>(s);
+          if (map::LookupDefaultSymbolImage(t, sub) != map::symbol_flat::PlainLookup(t, sub)) ++wrong[k];
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(wrong[k], 0) << "thread " << k;
+}
+
 TEST(MapSymbol, OverrideCodesAndTheBuoyageTables) {
   struct Code_t {
     unsigned int code;

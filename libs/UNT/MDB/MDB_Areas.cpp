@@ -8,6 +8,9 @@
 #include "MPL_Filter.h"
 
 namespace mdb_areas {
+// File-local, so that the walk inlines them (the position-independent build does not inline
+// a function another library could interpose).
+namespace {
 
 // A longitude in the frame of a reference box: its west edge maps to the smallest value.
 inline int32_t InFrame(int32_t lon, MDB_bbox_type const* ref) {
@@ -132,6 +135,42 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
   }
 }
 
+// The walk's next areas while they come from the span of kept records served last, as
+// NextArea reads them (the same steps for an extended item after the first): true with
+// *status when it answered, false when NextArea goes on from the location the walk stands
+// at (the next subdivision, a record the kept span cannot serve).
+bool NextKeptArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request, MDB_aux_info_tag_type* aux,
+                  unsigned* status) {
+  for (;;) {
+    uint32_t L = area->area_lctn;
+    uint32_t const item = ((L & kMdbLctnItem) + 1) & kMdbLctnItem;
+    if ((L & kMdbLctnExt) == 0 || (L >> 16) == 0 || (L & kMdbLctnItem) == 0) return false;
+    // The record is only read here when the kept span serves it.
+    L = (L & ~kMdbLctnItem) | item;
+    uint32_t const before_lctn = record->lctn;
+    uint32_t const before_walk = area->area_lctn;
+    area->area_lctn = L;
+    record->lctn = L;
+    unsigned const st = mdb_kept_area_next(area, record, request, aux, item);
+    if (st == kMdbKeptNotHere) {
+      area->area_lctn = before_walk;
+      record->lctn = before_lctn;
+      return false;
+    }
+    bool const done = Exhausted(area->xarea_sect);
+    if (!done && item == kMdbLctnItem) {
+      *status = MDB_FAIL;
+      return true;
+    }
+    if (done) area->area_lctn = L & 0x7000u;
+    if (st == MDB_OK && Wanted(area, &record->bbox)) {
+      *status = MDB_OK;
+      return true;
+    }
+    if (done) return false;
+  }
+}
+
 // Subdivision records read in one host read by the walk: sixteen or more.
 constexpr uint32_t kRecordRun = 256;
 
@@ -180,6 +219,7 @@ unsigned NextRegion(MDB_work_area_tag_type* area, int level) {
   }
 }
 
+}  // namespace
 }  // namespace mdb_areas
 
 void mdb_rgn_in_bbx(MDB_bbox_type const* outer, MDB_bbox_type const* inner, uint8_t* flag) {
@@ -237,7 +277,8 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
                           MDB_aux_info_tag_type* aux) {
   if (area == nullptr || record == nullptr) return MDB_FAIL;
   area->active_filter = &area->area_filter;
-  unsigned const status = mdb_areas::NextArea(area, record, request, aux);
+  unsigned status = MDB_OK;
+  if (!mdb_areas::NextKeptArea(area, record, request, aux, &status)) status = mdb_areas::NextArea(area, record, request, aux);
   area->active_filter = nullptr;
   return status;
 }

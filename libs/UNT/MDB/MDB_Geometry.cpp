@@ -9,6 +9,7 @@
 #include "MPL_Filter.h"
 
 namespace mdb_geometry {
+namespace {
 
 // Base widths of the coordinate bitstream, by the nibble of its first byte.
 constexpr uint8_t kWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
@@ -228,6 +229,7 @@ void SinglePoint(mdb_ual_type_tag* record, scposn_type first) {
   record->bbox = {first.lat, first.lon, first.lat, first.lon};
 }
 
+}  // namespace
 }  // namespace mdb_geometry
 
 uint32_t mdb_decode_var_fld_size(uint8_t const* b, uint32_t available, uint32_t* value) {
@@ -416,9 +418,81 @@ uint32_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<scpos
   return k;
 }
 
-unsigned mdb_get_aux_lctn_rec(MDB_work_area_tag_type* area, uint16_t n) {
-  using namespace mdb_geometry;
-  if (area == nullptr) return MDB_FAIL;
+// One subdivision record as mdb_get_rlrec decodes it.
+struct mdb_subdiv_rec_type {
+  uint32_t off;
+  uint16_t len;
+  uint16_t child;
+  uint8_t held, level, kinds, last;
+  int32_t lat, lon;
+  MDB_bbox_type bbox;
+  // The extended-type location record as read, when located is set.
+  uint8_t located;
+  mdb_xloc_type xloc;
+};
+
+// A tile's decoded subdivision records, one slot per subdivision (slot 0 unused), with the
+// tile fields they were decoded under: when the area's fields differ, every slot is emptied.
+struct mdb_subdiv_recs_type {
+  uint32_t subdiv_ofs;
+  uint16_t count;
+  uint8_t min_lvl;
+  uint16_t lvl_first_subdiv[9];
+  uint8_t lvl_bits[9];
+  // The extended-type offsets table the location records were read from.
+  uint32_t ext_ofs_ofs, ext_ofs_flags;
+  uint16_t ext_ofs_rec_sz, ext_ofs_first_subdiv, ext_ofs_last;
+  mdb_file_type tre_file;
+  mdb_subdiv_rec_type* slots;
+};
+
+namespace mdb_geometry {
+namespace {
+
+inline bool SameTile(mdb_subdiv_recs_type const& t, MDB_work_area_tag_type const* area) {
+  return t.subdiv_ofs == area->subdiv_ofs && t.count == area->subdiv_cnt && t.min_lvl == area->min_lvl &&
+         std::memcmp(t.lvl_first_subdiv, area->lvl_first_subdiv, sizeof t.lvl_first_subdiv) == 0 &&
+         std::memcmp(t.lvl_bits, area->lvl_bits, sizeof t.lvl_bits) == 0 && t.ext_ofs_ofs == area->ext_ofs_ofs &&
+         t.ext_ofs_flags == area->ext_ofs_flags && t.ext_ofs_rec_sz == area->ext_ofs_rec_sz &&
+         t.ext_ofs_first_subdiv == area->ext_ofs_first_subdiv && t.ext_ofs_last == area->ext_ofs_last &&
+         t.tre_file == area->tre_file;
+}
+
+// Empty records for the area's tile, in place of any it held; null if the allocation fails.
+mdb_subdiv_recs_type* NewSubdivRecs(MDB_work_area_tag_type* area) {
+  mdb_free_subdiv_recs(area);
+  size_t const count = size_t{area->subdiv_cnt} + 1;
+  void* const block = std::calloc(1, sizeof(mdb_subdiv_recs_type) + count * sizeof(mdb_subdiv_rec_type));
+  if (block == nullptr) return nullptr;
+  auto* const t = static_cast<mdb_subdiv_recs_type*>(block);
+  t->subdiv_ofs = area->subdiv_ofs;
+  t->count = area->subdiv_cnt;
+  t->min_lvl = area->min_lvl;
+  std::memcpy(t->lvl_first_subdiv, area->lvl_first_subdiv, sizeof t->lvl_first_subdiv);
+  std::memcpy(t->lvl_bits, area->lvl_bits, sizeof t->lvl_bits);
+  t->ext_ofs_ofs = area->ext_ofs_ofs;
+  t->ext_ofs_flags = area->ext_ofs_flags;
+  t->ext_ofs_rec_sz = area->ext_ofs_rec_sz;
+  t->ext_ofs_first_subdiv = area->ext_ofs_first_subdiv;
+  t->ext_ofs_last = area->ext_ofs_last;
+  t->tre_file = area->tre_file;
+  t->slots = reinterpret_cast<mdb_subdiv_rec_type*>(static_cast<uint8_t*>(block) + sizeof(mdb_subdiv_recs_type));
+  area->subdiv_recs = t;
+  return t;
+}
+
+// The area's records, made on first use (null if the allocation fails: the records are
+// then read from the file each time).
+inline mdb_subdiv_recs_type* SubdivRecs(MDB_work_area_tag_type* area) {
+  mdb_subdiv_recs_type* const t = area->subdiv_recs;
+  if (t != nullptr && SameTile(*t, area)) [[likely]] return t;
+  return NewSubdivRecs(area);
+}
+
+unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8_t bits, bool detailed);
+
+// Reads subdivision n's extended-type location record into the area (mdb_get_aux_lctn_rec).
+unsigned ReadLocations(MDB_work_area_tag_type* area, uint16_t n) {
   ClearLocations(area);
   area->xloc_loaded = 1;
   uint32_t const size = area->ext_ofs_rec_sz;
@@ -470,63 +544,28 @@ unsigned mdb_get_aux_lctn_rec(MDB_work_area_tag_type* area, uint16_t n) {
   return MDB_OK;
 }
 
-// One subdivision record as mdb_get_rlrec decodes it.
-struct mdb_subdiv_rec_type {
-  uint32_t off;
-  uint16_t len;
-  uint16_t child;
-  uint8_t held, level, kinds, last;
-  int32_t lat, lon;
-  MDB_bbox_type bbox;
-};
-
-// A tile's decoded subdivision records, one slot per subdivision (slot 0 unused), with the
-// tile fields they were decoded under: when the area's fields differ, every slot is emptied.
-struct mdb_subdiv_recs_type {
-  uint32_t subdiv_ofs;
-  uint16_t count;
-  uint8_t min_lvl;
-  uint16_t lvl_first_subdiv[9];
-  uint8_t lvl_bits[9];
-  mdb_subdiv_rec_type* slots;
-};
-
-namespace mdb_geometry {
-
-inline bool SameTile(mdb_subdiv_recs_type const& t, MDB_work_area_tag_type const* area) {
-  return t.subdiv_ofs == area->subdiv_ofs && t.count == area->subdiv_cnt && t.min_lvl == area->min_lvl &&
-         std::memcmp(t.lvl_first_subdiv, area->lvl_first_subdiv, sizeof t.lvl_first_subdiv) == 0 &&
-         std::memcmp(t.lvl_bits, area->lvl_bits, sizeof t.lvl_bits) == 0;
-}
-
-// Empty records for the area's tile, in place of any it held; null if the allocation fails.
-mdb_subdiv_recs_type* NewSubdivRecs(MDB_work_area_tag_type* area) {
-  mdb_free_subdiv_recs(area);
-  size_t const count = size_t{area->subdiv_cnt} + 1;
-  void* const block = std::calloc(1, sizeof(mdb_subdiv_recs_type) + count * sizeof(mdb_subdiv_rec_type));
-  if (block == nullptr) return nullptr;
-  auto* const t = static_cast<mdb_subdiv_recs_type*>(block);
-  t->subdiv_ofs = area->subdiv_ofs;
-  t->count = area->subdiv_cnt;
-  t->min_lvl = area->min_lvl;
-  std::memcpy(t->lvl_first_subdiv, area->lvl_first_subdiv, sizeof t->lvl_first_subdiv);
-  std::memcpy(t->lvl_bits, area->lvl_bits, sizeof t->lvl_bits);
-  t->slots = reinterpret_cast<mdb_subdiv_rec_type*>(static_cast<uint8_t*>(block) + sizeof(mdb_subdiv_recs_type));
-  area->subdiv_recs = t;
-  return t;
-}
-
-// The area's records, made on first use (null if the allocation fails: the records are
-// then read from the file each time).
-inline mdb_subdiv_recs_type* SubdivRecs(MDB_work_area_tag_type* area) {
-  mdb_subdiv_recs_type* const t = area->subdiv_recs;
-  if (t != nullptr && SameTile(*t, area)) [[likely]] return t;
-  return NewSubdivRecs(area);
-}
-
-unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8_t bits, bool detailed);
-
+}  // namespace
 }  // namespace mdb_geometry
+
+unsigned mdb_get_aux_lctn_rec(MDB_work_area_tag_type* area, uint16_t n) {
+  using namespace mdb_geometry;
+  if (area == nullptr) return MDB_FAIL;
+  // The walk reads the location record of every subdivision it enters: a record read once is
+  // kept beside the subdivision's decoded record for as long as the tile is open.
+  mdb_subdiv_recs_type* const recs = n != 0 && n <= area->subdiv_cnt ? SubdivRecs(area) : nullptr;
+  mdb_subdiv_rec_type* const slot = recs != nullptr ? recs->slots + n : nullptr;
+  if (slot != nullptr && slot->located) {
+    area->xloc = slot->xloc;
+    area->xloc_loaded = 1;
+    return MDB_OK;
+  }
+  unsigned const status = ReadLocations(area, n);
+  if (status == MDB_OK && slot != nullptr) {
+    slot->xloc = area->xloc;
+    slot->located = 1;
+  }
+  return status;
+}
 
 unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_location) {
   using namespace mdb_geometry;
@@ -566,7 +605,7 @@ unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_lo
     if (unsigned const s = DecodeSubdiv(area, n, level, bits, detailed)) return s;
     if (slot != nullptr) {
       *slot = {area->rgn_off,   area->rgn_len,  area->rgn_child, 1, static_cast<uint8_t>(level),
-               area->rgn_kinds, area->rgn_last, area->rgn_lat,   area->rgn_lon, area->rgn_bbox};
+               area->rgn_kinds, area->rgn_last, area->rgn_lat,   area->rgn_lon, area->rgn_bbox, 0, {}};
     }
   }
   if (with_location || area->refn_bits != 0) {
@@ -579,6 +618,7 @@ unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_lo
 }
 
 namespace mdb_geometry {
+namespace {
 
 // Reads and decodes subdivision n's record into the area's current-subdivision fields.
 unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8_t bits, bool detailed) {
@@ -615,6 +655,7 @@ unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8
   return MDB_OK;
 }
 
+}  // namespace
 }  // namespace mdb_geometry
 
 unsigned mdb_get_rrec(MDB_work_area_tag_type* area) {

@@ -11,6 +11,9 @@
 #include "MPL_Filter.h"
 
 namespace mdb_kept_areas {
+// File-local, so that the served read inlines them and reaches the thread's store without a
+// call (the position-independent build does not inline what another library could interpose).
+namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 // About 40,000 areas of five vertices.
@@ -266,7 +269,8 @@ void Refuse(Owner_t& o, uint16_t s) {
   *served = true;
   record->type = a.type;
   record->subtype = a.subtype;
-  bool const kept = area->active_filter == nullptr || area->active_filter->has(a.type, a.subtype);
+  mpl::Filter_t const* const filter = area->active_filter;
+  bool const kept = filter == nullptr || filter->empty() || filter->has(a.type, a.subtype);
   if (!kept) {
     // What the reader leaves of a record the filter refused.
     record->lbl = 0;
@@ -287,7 +291,16 @@ void Refuse(Owner_t& o, uint16_t s) {
   record->tz_ref = a.tz_ref;
   record->pnt_data = a.pnt_data;
   scposn_type const* const p = c.points.data() + a.first;
-  record->pnts.assign(p, p + a.count);
+  // The few vertices of an area copied one by one (a call to the library's copy costs more
+  // than they do).
+  std::vector<scposn_type>& pnts = record->pnts;
+  if (pnts.size() != a.count) pnts.resize(a.count);
+  scposn_type* const to = pnts.data();
+  for (uint32_t i = 0; i < a.count; ++i) {
+    int32_t const lat = p[i].lat, lon = p[i].lon;
+    to[i].lat = lat;
+    to[i].lon = lon;
+  }
   if (aux != nullptr) {
     aux->aux_class = c.auxes[k].aux_class;
     std::memcpy(aux->data.raw, c.auxes[k].data.raw, sizeof aux->data.raw);
@@ -295,23 +308,12 @@ void Refuse(Owner_t& o, uint16_t s) {
   return MDB_OK;
 }
 
-}  // namespace mdb_kept_areas
-
-unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, bool* served) {
-  using namespace mdb_kept_areas;
-  *served = false;
-  Cache_t& c = tCache;
-  if (c.budget == 0 || area->bldg_fltr_on) return MDB_FAIL;
-  uint32_t const location = record->lctn;
-  auto const s = static_cast<uint16_t>(location >> 16);
-  uint32_t const item = location & kMdbLctnItem;
-  if ((location & kMdbLctnExt) == 0 || s == 0 || item == 0) return MDB_FAIL;
-  // The next record of the span served last, its subdivision still loaded as the reader
-  // leaves it.
-  if (c.curId == area->kept_areas_id && c.curId != 0 && c.curS == s && c.curRequest == request &&
-      area->rgn_num == s && area->xloc_loaded && area->sect_rgn == s) [[likely]]
-    return Serve(c, area, record, aux, c.cur, item, served);
+// A record of a span not served last: the loads the reader makes first, then the span,
+// decoded first when nothing is kept of it. Out of line, so that the served read of the next
+// record stays small.
+[[gnu::noinline]] unsigned ReadSpan(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                    uint16_t request, MDB_aux_info_tag_type* aux, uint16_t s, uint32_t item,
+                                    bool* served) {
   // The loads the reader makes first, with the same effect on the work area.
   if (area->rgn_num != s) {
     if (mdb_get_rlrec(area, s, 1) != MDB_OK) return MDB_FAIL;
@@ -339,6 +341,40 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   c.curRequest = request;
   c.cur = span;
   return Serve(c, area, record, aux, span, item, served);
+}
+
+}  // namespace
+}  // namespace mdb_kept_areas
+
+unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, bool* served) {
+  using namespace mdb_kept_areas;
+  *served = false;
+  Cache_t& c = tCache;
+  if (c.budget == 0 || area->bldg_fltr_on) return MDB_FAIL;
+  uint32_t const location = record->lctn;
+  auto const s = static_cast<uint16_t>(location >> 16);
+  uint32_t const item = location & kMdbLctnItem;
+  if ((location & kMdbLctnExt) == 0 || s == 0 || item == 0) return MDB_FAIL;
+  // The next record of the span served last, its subdivision still loaded as the reader
+  // leaves it.
+  if (c.curId == area->kept_areas_id && c.curId != 0 && c.curS == s && c.curRequest == request &&
+      area->rgn_num == s && area->xloc_loaded && area->sect_rgn == s) [[likely]]
+    return Serve(c, area, record, aux, c.cur, item, served);
+  return ReadSpan(c, area, record, request, aux, s, item, served);
+}
+
+unsigned mdb_kept_area_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, uint32_t item) {
+  using namespace mdb_kept_areas;
+  Cache_t& c = tCache;
+  auto const s = static_cast<uint16_t>(area->area_lctn >> 16);
+  if (c.budget == 0 || area->bldg_fltr_on || c.curId == 0 || c.curId != area->kept_areas_id || c.curS != s ||
+      c.curRequest != request || area->rgn_num != s || !area->xloc_loaded || area->sect_rgn != s || item == 0 ||
+      item > c.cur.count)
+    return kMdbKeptNotHere;
+  bool served = false;
+  return Serve(c, area, record, aux, c.cur, item, &served);
 }
 
 void mdb_kept_areas_check(MDB_work_area_tag_type* area) {

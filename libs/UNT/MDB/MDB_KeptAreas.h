@@ -27,6 +27,15 @@ struct MDB_aux_info_tag_type;
 unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux, bool* served);
 
+// The walk's next record when the thread serves it from the span it served last without a
+// load: item (the next item number of the loaded subdivision) lies in that span, whose
+// subdivision is still loaded as the reader leaves it. The record is served as
+// mdb_kept_area_read serves it (0 or 3); anything else (2) is left untouched, record and work
+// area alike, for the walk's own read.
+constexpr unsigned kMdbKeptNotHere = 2;
+unsigned mdb_kept_area_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, uint32_t item);
+
 // Forgets what the calling thread keeps of the work area's tile when the tile fields it was
 // decoded under have changed since; the first call of an area query calls it.
 void mdb_kept_areas_check(MDB_work_area_tag_type* area);

@@ -108,6 +108,23 @@ unsigned Gather(mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out) {
   return out.n == 0 ? MDB_FAIL : MDB_OK;
 }
 
+// The bytes of the host's window from pos, at most need (the decoders below read a label's
+// bytes in order and stop at its end, so they decode a label that ends inside the window
+// from those bytes as they would from all it may need): *whole tells whether the window
+// held all it may need. 0, or 1 when not one byte could be had.
+unsigned Window(mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out, bool* whole) {
+  out.n = 0;
+  *whole = false;
+  if (mdb_fseek(file, static_cast<int32_t>(pos), 0) == 0xFFFFFFFFu) return MDB_FAIL;
+  uint8_t const* p = nullptr;
+  uint32_t const n = mdb_get_fbuf(file, &p, nullptr);
+  if (n == 0 || p == nullptr) return MDB_FAIL;
+  out.p = p;
+  out.n = n < need ? n : need;
+  *whole = n >= need;
+  return MDB_OK;
+}
+
 unsigned Decode6(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
   mdb_lbl_6b_ws_type ws;
   ws.data = bytes.data();
@@ -302,11 +319,22 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint3
   Bytes_t bytes;
   // Every output byte takes at most max_len bits.
   uint32_t const need = (cap * uint32_t{table->max_len} + 7) / 8 + 4;
-  if (unsigned const s = Gather(file, pos, need, bytes)) return s;
+  // From the host's window first: a code is taken only when all its bits are there, so a label
+  // whose codes end inside the window (its zero byte, or the buffer full) decodes from it as
+  // from all the bytes it may need; any other is decoded again from those, gathered.
+  bool whole = false;
+  if (unsigned const s = Window(file, pos, need, bytes, &whole)) return s;
   uint32_t used = 0;
   // The table is the work area's label table (8-bit symbols), with its code table.
-  int32_t const n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
-                                static_cast<uint32_t>(bytes.size()), &used);
+  int32_t n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+                          static_cast<uint32_t>(bytes.size()), &used);
+  bool const ended = n > 0 && (out[n - 1] == 0 || static_cast<uint32_t>(n) >= cap - 1);
+  if (!whole && !ended) {
+    if (unsigned const s = Gather(file, pos, need, bytes)) return s;
+    used = 0;
+    n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+                    static_cast<uint32_t>(bytes.size()), &used);
+  }
   if (n <= 0) return MDB_FAIL;
   auto const* zero = static_cast<char const*>(std::memchr(out, 0, static_cast<std::size_t>(n)));
   *len = zero ? static_cast<uint32_t>(zero - out) : static_cast<uint32_t>(n);
@@ -701,21 +729,31 @@ unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, ch
   d.end = start;
   unsigned status = MDB_OK;
   Bytes_t bytes;
+  // Encodings 6 to 10 decode from the host's window first: a label that ends inside it (nearly
+  // every label: they are short) is read in place; one that does not, or fails there, is
+  // decoded again from all the bytes it may need, gathered across windows.
+  auto const bytewise = [&](uint32_t need, auto decode) {
+    bool whole = false;
+    unsigned st = Window(file, start, need, bytes, &whole);
+    if (st == MDB_OK) st = decode();
+    if (st == MDB_OK || whole) return st;
+    d = Decoded_t{};
+    d.end = start;
+    st = Gather(file, start, need, bytes);
+    return st == MDB_OK ? decode() : st;
+  };
   switch (area->lbl_coding) {
     case 6:
-      status = Gather(file, start, (12 * size + 7) / 8 + 2, bytes);
-      if (status == MDB_OK) status = Decode6(bytes, buffer, size, d, start);
+      status = bytewise((12 * size + 7) / 8 + 2, [&] { return Decode6(bytes, buffer, size, d, start); });
       break;
-    case 7:
-      status = Gather(file, start, size + 1, bytes);
-      if (status == MDB_OK) status = Decode7(bytes, buffer, size, d, start);
-      break;
+    case 7: status = bytewise(size + 1, [&] { return Decode7(bytes, buffer, size, d, start); }); break;
     case 9:
-    case 10:
+    case 10: {
       // The text, two escapes of up to three bytes each, a third escape code and the zero.
-      status = Gather(file, start, 2 * size + 8, bytes);
-      if (status == MDB_OK) status = Decode8(bytes, buffer, size, d, start, area->lbl_coding == 10 ? area->code_page : 0);
+      uint16_t const dbcs = area->lbl_coding == 10 ? area->code_page : 0;
+      status = bytewise(2 * size + 8, [&] { return Decode8(bytes, buffer, size, d, start, dbcs); });
       break;
+    }
     case 11:
     case 12: status = DecodeHuffman(area, file, start, buffer, size, d, area->lbl_coding == 12); break;
     default: break;
@@ -791,6 +829,7 @@ unsigned mdb_pcode2lbl_id(MDB_work_area_tag_type* area, uint32_t index, uint32_t
 }
 
 namespace mdb_labels {
+namespace {
 
 // Points and lines (kinds 1 to 4): their readers fill the label reference.
 unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
@@ -863,6 +902,7 @@ unsigned Resolve(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint3
   }
 }
 
+}  // namespace
 }  // namespace mdb_labels
 
 unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t kind, void* buffer, uint32_t size,
@@ -972,6 +1012,7 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
 }
 
 namespace mdb_labels {
+namespace {
 
 unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
                         uint8_t* subtype, uint8_t* generic_class, uint32_t flags) {
@@ -1003,4 +1044,5 @@ unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind
   return MDB_OK;
 }
 
+}  // namespace
 }  // namespace mdb_labels

@@ -79,15 +79,28 @@ unsigned mdb_cnvt_str_to_sys_frmt(void* buffer, uint32_t byte_length, uint16_t c
   uint32_t const room = byte_length / 4;
   // ASCII text of the Latin and UTF-8 code pages widens byte by byte (from the end, in place).
   if (code_page == 1252 || code_page == 65001) {
-    bool ascii = true;
-    for (std::size_t i = 0; i < len && ascii; ++i) ascii = static_cast<uint8_t>(bytes[i]) < 0x80;
-    if (ascii) {
+    // Every byte ORed, without an early exit, so that the test runs over whole vectors.
+    unsigned high = 0;
+    for (std::size_t i = 0; i < len; ++i) high |= static_cast<uint8_t>(bytes[i]);
+    if (high < 0x80) {
       std::size_t const n = room == 0 ? 0 : (len < room - 1 ? len : room - 1);
-      // Last character first: wide character i covers bytes 4i to 4i + 3, none of them a
-      // byte still to be read.
-      for (std::size_t i = n; i-- > 0;) {
-        wchar_t const wide = static_cast<uint8_t>(bytes[i]);
-        std::memcpy(bytes + i * sizeof(wchar_t), &wide, sizeof wide);
+      char kept[256];
+      if (n <= sizeof kept) {
+        // A label's text: copied out of the way, then widened front to back over whole
+        // vectors.
+        std::memcpy(kept, bytes, n);
+        auto* const wide = reinterpret_cast<unsigned char*>(bytes);
+        for (std::size_t i = 0; i < n; ++i) {
+          wchar_t const c = static_cast<uint8_t>(kept[i]);
+          std::memcpy(wide + i * sizeof(wchar_t), &c, sizeof c);
+        }
+      } else {
+        // Last character first: wide character i covers bytes 4i to 4i + 3, none of them a
+        // byte still to be read.
+        for (std::size_t i = n; i-- > 0;) {
+          wchar_t const wide = static_cast<uint8_t>(bytes[i]);
+          std::memcpy(bytes + i * sizeof(wchar_t), &wide, sizeof wide);
+        }
       }
       std::memset(bytes + n * sizeof(wchar_t), 0, byte_length - n * sizeof(wchar_t));
       return 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MDB_Areas.h"
+#include "MDB_Geometry.h"
 #include "MDB_KeptAreas.h"
 #include "TLX_MapTileFolder.h"
 
@@ -223,6 +224,46 @@ TEST(UntKeptAreas, ReopeningForgetsTheTileBefore) {
   std::vector<std::string> const got = KeptWalk(folder.Area(), world);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], want[k]) << k;
+}
+
+// A subdivision's extended-type location record is read once and then kept beside its decoded
+// record: every later read gives what the file gives (status, the area's location fields and
+// its loaded flag), past the last subdivision too, and after a change to the tile's offsets
+// table fields (made by hand) the record is read from the file again.
+TEST(UntKeptAreas, KeptLocationRecordsAreTheFilesRecords) {
+  auto snapshot = [](unsigned status, MDB_work_area_tag_type const& a) {
+    std::ostringstream os;
+    os << status << ' ' << int{a.xloc_loaded};
+    uint32_t words[sizeof(mdb_xloc_type) / 4];
+    std::memcpy(words, &a.xloc, sizeof words);
+    for (uint32_t w : words) os << ' ' << w;
+    return os.str();
+  };
+  Tile_t const tiles[] = {KeptVaried(), RandomAreaTile(600, 4, 10, 5)};
+  for (Tile_t const& tile : tiles) {
+    Built_t const built = Build(tile);
+    TileFolder_t kept;
+    ASSERT_EQ(kept.Open(built), MDB_OK);
+    MDB_work_area_tag_type& a = kept.Area();
+    int differing = 0;  // records that the change by hand changed
+    std::vector<std::string> before;
+    for (int round = 0; round < 3; ++round) {
+      // Round 0 reads and keeps, round 1 is answered from the kept records; round 2 counts the
+      // points' offsets in or out of every record.
+      if (round == 2) a.ext_ofs_flags ^= 4;
+      TileFolder_t fresh;
+      ASSERT_EQ(fresh.Open(built), MDB_OK);
+      MDB_work_area_tag_type& b = fresh.Area();
+      if (round == 2) b.ext_ofs_flags ^= 4;
+      for (uint16_t n = 0; n <= a.subdiv_cnt + 1; ++n) {
+        std::string const want = snapshot(mdb_get_aux_lctn_rec(&b, n), b);
+        ASSERT_EQ(snapshot(mdb_get_aux_lctn_rec(&a, n), a), want) << tile.name << " round " << round << " subdivision " << n;
+        if (round == 0) before.push_back(want);
+        if (round == 2) differing += want != before[n] ? 1 : 0;
+      }
+    }
+    EXPECT_GT(differing, 0) << tile.name;
+  }
 }
 
 }  // namespace

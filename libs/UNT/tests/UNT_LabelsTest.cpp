@@ -380,7 +380,14 @@ TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
     for (std::string const& t : texts) refs.push_back(section.Add(t));
     Open(LabelTile(encoding, section.Data()));
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      ASSERT_EQ(Text(refs[i]), texts[i]) << i;
+      // The whole text, and for the byte encodings where the label's bytes end: where the
+      // next label starts (the 6-bit end counts the codes read, the end mark among them).
+      std::string whole;
+      uint32_t end = 0;
+      ASSERT_EQ(Read(refs[i], whole, 0, 152, &end), 0u) << i;
+      ASSERT_EQ(whole, texts[i]) << i;
+      uint32_t const next = i + 1 < texts.size() ? refs[i + 1] : static_cast<uint32_t>(section.Data().size());
+      if (encoding != 6) ASSERT_EQ(end, Start() - 1 + next) << i;
       // Cut to the buffer: the text's first size - 1 bytes.
       for (uint32_t size : {7u, 2u}) {
         std::string text;
