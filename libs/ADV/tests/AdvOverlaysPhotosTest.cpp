@@ -16,6 +16,7 @@
 #include "ART_AutoRouteManager.h"
 #include "ART_AutoRouteWorker.h"
 #include "ART_AutoRouterImpl.h"
+#include "ArtLegDoubles.h"
 #include "ART_RouteDisplay.h"
 #include "ART_RouteWaypoints.h"
 #include "ART_Router.h"
@@ -275,22 +276,6 @@ gdb::Route_t RouteThrough(gdb::Database_t const& db, std::vector<std::wstring> c
   return route;
 }
 
-// Stands for the roads behind the auto-route manager: every leg of the range takes ten
-// minutes, to one route node at its end.
-void OverlaysTenMinuteLegs(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t& request,
-                           thr::CancelRequested_t&) {
-  gdb::Route_t& route = *request.route;
-  for (auto via = request.first; via != request.last && std::next(via) != route.via_end(); ++via) {
-    route.erase_nodes(via);
-    via->nodes.emplace_back(request.waypoints->Position(std::next(via)->via.WaypointId()), glo::Optional_t<double>(),
-                            gdb::RouteNode_t::gcDefaultType, 0u, gdb::RouteNode_t::gcNoId, gdb::RouteNode_t::gcNoId,
-                            gdb::ExtFeatureId_t(), uint16_t(0), glo::TimeSpan_t(600.0), std::wstring(),
-                            gdb::Maneuver_t());
-  }
-  route.UpdateRouteStats();
-  router.RouteCompleted(request.route.release(), request.waypoints.release());
-}
-
 // The roads given up: the calculation ends with a cancel.
 void OverlaysCancelledLegs(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t&, thr::CancelRequested_t&) {
   router.RouteCancelled(L"Media Removed");
@@ -306,7 +291,7 @@ TEST_F(AdvOverlaysPhotos, RoutesThroughAMovedWaypointAreCalculatedAnew) {
   header.hasDem = true;
   tlx::mapbuild::drawfixture::DrawProduct_t product(0x4F56, tiles, header);
   ASSERT_TRUE(product.factory.HasBaseMap());
-  art::AutoRouteWorker_t::SetCalculation(&OverlaysTenMinuteLegs);
+  art::AutoRouteWorker_t::SetCalculation(&art::test::TenMinuteLegs);
   auto* const display = new art::RouteStatusDisplay_t;
   art::AutoRouteManager().SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(display));
   auto settled = [&] {

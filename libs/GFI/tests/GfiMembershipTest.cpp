@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ART_AutoRouterImpl.h"
+#include "ArtLegDoubles.h"
 #include "ART_RouteWaypoints.h"
 #include "ART_Router.h"
 #include "GDB_DatabaseExceptions.h"
@@ -192,21 +193,6 @@ std::vector<std::wstring> Stops(Database_t const& db, gdb::RouteId_t const& key)
   return names;
 }
 
-// Stands for the roads behind the auto-route manager: every leg of the range takes ten
-// minutes, to one route node at its end.
-void TenMinuteLegs(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t& request, thr::CancelRequested_t&) {
-  gdb::Route_t& route = *request.route;
-  for (auto via = request.first; via != request.last && std::next(via) != route.via_end(); ++via) {
-    route.erase_nodes(via);
-    via->nodes.emplace_back(request.waypoints->Position(std::next(via)->via.WaypointId()), glo::Optional_t<double>(),
-                            gdb::RouteNode_t::gcDefaultType, 0u, gdb::RouteNode_t::gcNoId, gdb::RouteNode_t::gcNoId,
-                            gdb::ExtFeatureId_t(), uint16_t(0), glo::TimeSpan_t(600.0), std::wstring(),
-                            gdb::Maneuver_t());
-  }
-  route.UpdateRouteStats();
-  router.RouteCompleted(request.route.release(), request.waypoints.release());
-}
-
 class GfiRouteEdit : public GfiMembership {
  protected:
   GfiRouteEdit() {
@@ -226,7 +212,7 @@ class GfiRouteEdit : public GfiMembership {
     art::ForgetStoredRoutes(db.GeoDatabase());
   }
 
-  gfitrip::RoadLegs_t roads{&TenMinuteLegs};
+  gfitrip::RoadLegs_t roads{&art::test::TenMinuteLegs};
 };
 
 TEST_F(GfiRouteEdit, InnerRunIsErasedAndTheGapRoutedAnew) {
