@@ -22,52 +22,18 @@ uint8_t EntryLevel(RTE_list_entry_base_tag const* e) {
   return static_cast<uint8_t>((e->entry_flags & RTE_EF_RTE_LVL) >> RTE_EF_RTE_LVL_SHIFT);
 }
 
-// The sector maxima in ascending order with their running sums: the covered share at any
-// cost a is then the sum of the maxima below a plus a for each of the others, found by a
-// short walk from where the previous, larger cost left off.
-struct Sectors_t {
-  uint32_t sorted[RTE_ROUTING_LEVEL_SECTORS];
-  uint64_t below[RTE_ROUTING_LEVEL_SECTORS + 1];  // below[j]: the sum of the j smallest
-};
-
-void SortSectors(rte_routing_level_controller_tag const* ctl, Sectors_t* out) {
-  std::copy(std::begin(ctl->sector_max), std::end(ctl->sector_max), out->sorted);
-  std::sort(std::begin(out->sorted), std::end(out->sorted));
-  out->below[0] = 0;
-  for (unsigned s = 0; s < RTE_ROUTING_LEVEL_SECTORS; ++s) out->below[s + 1] = out->below[s] + out->sorted[s];
-}
-
-// The share of the directions the search has covered up to cost a (the sum over the sectors
-// of min(maximum, a) against 32 x a), as a Q31 fraction saturating at 1. *j comes in as the
-// number of sectors whose maximum is below the cost asked before (32 at first) and leaves as
-// the number below a; a level's costs are asked largest first, so it only moves down. The
-// quotient is taken in 64 bits so that 32 x a cannot wrap for costs above 2^27.
-int32_t Coverage(Sectors_t const& sectors, uint32_t a, unsigned* j) {
-  while (*j < RTE_ROUTING_LEVEL_SECTORS && sectors.sorted[*j] < a) ++*j;
-  while (*j > 0 && sectors.sorted[*j - 1] >= a) --*j;
-  uint64_t const sum = sectors.below[*j] + uint64_t{RTE_ROUTING_LEVEL_SECTORS - *j} * a;
+// The share of the directions the search has covered up to cost a, as a Q31 fraction
+// saturating at 1. The quotient is taken in 64 bits so that 32 x a cannot wrap for costs
+// above 2^27.
+int32_t Coverage(rte_routing_level_controller_tag const* ctl, uint32_t a) {
+  uint64_t sum = 0;
+  for (unsigned s = 0; s < RTE_ROUTING_LEVEL_SECTORS; s += 4) {
+    sum += std::min(ctl->sector_max[s], a) + uint64_t{std::min(ctl->sector_max[s + 1], a)} +
+           std::min(ctl->sector_max[s + 2], a) + std::min(ctl->sector_max[s + 3], a);
+  }
   uint64_t const whole = uint64_t{RTE_ROUTING_LEVEL_SECTORS} * a;
   if (whole == 0 || sum >= whole) return INT32_MAX;
   return static_cast<int32_t>((sum << 31) / whole);
-}
-
-// One level's radius over the sorted sector maxima.
-void UpdateRadius(rte_routing_level_controller_tag* ctl, uint8_t level, Sectors_t const& sectors) {
-  ctl->radius[level] = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
-  uint32_t const count = ctl->conn_cnt[level];
-  uint32_t const needed = ctl->needed[level];
-  MDB_utl_assert_impl(ctl->slice_start[level] + count <= RTE_ROUTING_LEVEL_COST_SLOTS, kFile, __LINE__);
-  uint32_t const* const costs = ctl->conn_cost + ctl->slice_start[level];
-  unsigned j = RTE_ROUTING_LEVEL_SECTORS;
-  for (uint32_t k = 0; k < count; ++k) {
-    uint32_t const a = costs[k];
-    uint32_t const n = count - k;
-    int32_t const coverage = Coverage(sectors, a, &j);
-    // n over the covered share: the connections to expect over all directions.
-    auto const estimate = static_cast<uint32_t>(mdb_fxd_div_s32(static_cast<int32_t>(n), coverage));
-    if (estimate < needed || n < needed / 3) break;
-    ctl->radius[level] = a;
-  }
 }
 
 }  // namespace rte_level_controller
@@ -114,9 +80,22 @@ uint32_t routing_level_controller_get_connection_cost(rte_routing_level_controll
 void routing_level_controller_update_search_radius(rte_routing_level_controller_tag* ctl, uint8_t level) {
   using namespace rte_level_controller;
   MDB_utl_assert_impl(level < RTE_ROUTING_LEVEL_CNT, kFile, __LINE__);
-  Sectors_t sectors;
-  SortSectors(ctl, &sectors);
-  UpdateRadius(ctl, level, sectors);
+  ctl->radius[level] = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
+  uint32_t const count = ctl->conn_cnt[level];
+  uint32_t const needed = ctl->needed[level];
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t const a = routing_level_controller_get_connection_cost(ctl, level, k);
+    uint32_t const n = count - k;
+    if (n < needed / 3) break;
+    // n over the covered share: the connections to expect over all directions. The share is
+    // at most 1, so the estimate is never below n: with n at the needed count it passes
+    // without the share being computed.
+    if (n < needed) {
+      auto const estimate = static_cast<uint32_t>(mdb_fxd_div_s32(static_cast<int32_t>(n), Coverage(ctl, a)));
+      if (estimate < needed) break;
+    }
+    ctl->radius[level] = a;
+  }
 }
 
 void rte_routing_level_controller_notify_of_closing_node(rte_routing_level_controller_tag* ctl,
@@ -130,12 +109,15 @@ void rte_routing_level_controller_notify_of_closing_node(rte_routing_level_contr
   int32_t sector = mdb_fxd_atan2_s32(east, north) >> 27;
   if (sector < 0) sector += 32;
   uint32_t const cost = entry->cost;
-  if (cost > ctl->sector_max[sector]) {
+  uint32_t const before = ctl->sector_max[sector];
+  if (cost > before) {
     ctl->sector_max[sector] = cost;
-    // All four radii over one sorting of the maxima.
-    Sectors_t sectors;
-    SortSectors(ctl, &sectors);
-    for (uint8_t l = 0; l < RTE_ROUTING_LEVEL_CNT; ++l) UpdateRadius(ctl, l, sectors);
+    // A level's radius depends on the maxima only through min(maximum, a) for its stored
+    // costs a; when the sector's old maximum already reached the largest of them, none of
+    // those changes and the radius stays as it is (a level without costs has none).
+    for (uint8_t l = 0; l < RTE_ROUTING_LEVEL_CNT; ++l)
+      if (ctl->conn_cnt[l] != 0 && before < ctl->conn_cost[ctl->slice_start[l]])
+        routing_level_controller_update_search_radius(ctl, l);
   }
 
   uint8_t const base = EntryLevel(entry);
