@@ -14,7 +14,8 @@
 //     estimate at the grid's time per metre), stopped at the target.
 //   BM_PpdEngine/0: MDB_find_route without the partition file; /1 with it; /2 with it and the
 //     level controller (lvl_opt 1, max_lvl 4). Counters: closed entries per route, the share of
-//     routes costing what they cost without the file, the cost against the reference's.
+//     routes costing what they cost without the file, the cost against the reference's, the
+//     partition lookups and row-cache misses, the costs' sum and a hash of them in pair order.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -367,7 +368,7 @@ void BM_PpdEngine(benchmark::State& state) {
   o.cfg.max_lvl = mode == 2 ? 4 : 0;
   std::vector<uint32_t>& costs = o.costs[mode];
   costs.assign(o.pairs.size(), 0);
-  uint64_t closed = 0, looked_up = 0;
+  uint64_t closed = 0, looked_up = 0, missed = 0;
   uint32_t top = 0;
   size_t routed = 0;
   for (auto _ : state)
@@ -377,6 +378,7 @@ void BM_PpdEngine(benchmark::State& state) {
       ++routed;
       closed += stats.closed_cnt;
       looked_up += stats.ppd_cache_hits + stats.ppd_cache_misses;
+      missed += stats.ppd_cache_misses;
       top = std::max<uint32_t>(top, stats.top_lvl);
       costs[i] = stats.final_cost;
     }
@@ -397,6 +399,16 @@ void BM_PpdEngine(benchmark::State& state) {
   state.counters["routed"] = double(routed) / runs;
   state.counters["closed_per_route"] = routed ? double(closed) / double(routed) : 0;
   state.counters["ppd_lookups"] = double(looked_up) / runs;
+  state.counters["ppd_misses"] = double(missed) / runs;
+  // The routes' costs in one figure each (exact in the JSON output): their sum, and a hash of
+  // the costs in pair order, so that a change that moves any route's cost shows.
+  uint64_t sum = 0, hash = 1469598103934665603ull;
+  for (uint32_t c : costs) {
+    sum += c;
+    hash = (hash ^ c) * 1099511628211ull;
+  }
+  state.counters["cost_sum"] = double(sum);
+  state.counters["cost_hash"] = double(hash >> 12);
   state.counters["top_lvl"] = top;
   state.counters["equal_cost_share"] = compared ? equal / double(compared) : 0;
   state.counters["worst_vs_no_file"] = worst;

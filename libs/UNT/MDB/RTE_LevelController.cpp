@@ -86,10 +86,14 @@ void routing_level_controller_update_search_radius(rte_routing_level_controller_
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t const a = routing_level_controller_get_connection_cost(ctl, level, k);
     uint32_t const n = count - k;
-    int32_t const coverage = Coverage(ctl, a);
-    // n over the covered share: the connections to expect over all directions.
-    auto const estimate = static_cast<uint32_t>(mdb_fxd_div_s32(static_cast<int32_t>(n), coverage));
-    if (estimate < needed || n < needed / 3) break;
+    if (n < needed / 3) break;
+    // n over the covered share: the connections to expect over all directions. The share is
+    // at most 1, so the estimate is never below n: with n at the needed count it passes
+    // without the share being computed.
+    if (n < needed) {
+      auto const estimate = static_cast<uint32_t>(mdb_fxd_div_s32(static_cast<int32_t>(n), Coverage(ctl, a)));
+      if (estimate < needed) break;
+    }
     ctl->radius[level] = a;
   }
 }
@@ -105,9 +109,15 @@ void rte_routing_level_controller_notify_of_closing_node(rte_routing_level_contr
   int32_t sector = mdb_fxd_atan2_s32(east, north) >> 27;
   if (sector < 0) sector += 32;
   uint32_t const cost = entry->cost;
-  if (cost > ctl->sector_max[sector]) {
+  uint32_t const before = ctl->sector_max[sector];
+  if (cost > before) {
     ctl->sector_max[sector] = cost;
-    for (uint8_t l = 0; l < RTE_ROUTING_LEVEL_CNT; ++l) routing_level_controller_update_search_radius(ctl, l);
+    // A level's radius depends on the maxima only through min(maximum, a) for its stored
+    // costs a; when the sector's old maximum already reached the largest of them, none of
+    // those changes and the radius stays as it is (a level without costs has none).
+    for (uint8_t l = 0; l < RTE_ROUTING_LEVEL_CNT; ++l)
+      if (ctl->conn_cnt[l] != 0 && before < ctl->conn_cost[ctl->slice_start[l]])
+        routing_level_controller_update_search_radius(ctl, l);
   }
 
   uint8_t const base = EntryLevel(entry);

@@ -41,43 +41,65 @@ void FreeTree(MDB_ppd_wa_type* wa) {
 uint32_t ValueWidth(MDB_ppd_header_type const& h) { return (h.value_format & 0xF) + 8; }
 uint32_t BaseBytes(MDB_ppd_header_type const& h) { return ((h.value_format >> 4) & 3) + 1; }
 
-// The block that holds (row, column) read into memory: a block from malloc (the caller
-// frees it) and its length, or null.
-uint8_t* ReadBlock(MDB_ppd_header_type const& h, mdb_file_type file, uint32_t row, uint32_t column, uint32_t* length) {
+// The block that holds (row, column) read into memory: into the record's own bytes when it
+// fits there (the common block sizes), else into memory from malloc that the record frees.
+struct Block_t {
+  static constexpr uint32_t kLocal = 2048;
+  uint8_t local[kLocal];
+  uint8_t* heap = nullptr;
+  uint8_t const* data = nullptr;
+  uint32_t length = 0;
+  Block_t() = default;
+  Block_t(Block_t const&) = delete;
+  Block_t& operator=(Block_t const&) = delete;
+  ~Block_t() { std::free(heap); }
+};
+
+// False when the block lies outside what the header allows or cannot be read.
+bool ReadBlock(MDB_ppd_header_type const& h, mdb_file_type file, uint32_t row, uint32_t column, Block_t* out) {
   uint32_t const b = h.block_side;
-  if (b == 0 || row >= h.partition_count || column >= h.partition_count) return nullptr;
+  if (b == 0 || row >= h.partition_count || column >= h.partition_count) return false;
   uint64_t const bits = uint64_t{4} * ((h.value_format >> 6) & 7) + uint64_t{b} * b * ValueWidth(h);
   uint64_t const bytes = BaseBytes(h) + (bits + 7) / 8;
   uint64_t const at = (uint64_t{h.partition_count / b} * (row / b) + column / b) * h.block_stride + h.block_table_offset;
-  if (bytes > kMaxBlockBytes || at > 0x7FFFFFFFu) return nullptr;
-  auto* block = static_cast<uint8_t*>(std::malloc(bytes));
-  if (block == nullptr) return nullptr;
-  if (mdb_fread(file, static_cast<int32_t>(at), block, static_cast<uint32_t>(bytes), nullptr) != MDB_OK) {
-    std::free(block);
-    return nullptr;
+  if (bytes > kMaxBlockBytes || at > 0x7FFFFFFFu) return false;
+  uint8_t* into = out->local;
+  if (bytes > Block_t::kLocal) {
+    out->heap = static_cast<uint8_t*>(std::malloc(bytes));
+    if (out->heap == nullptr) return false;
+    into = out->heap;
   }
-  *length = static_cast<uint32_t>(bytes);
-  return block;
+  if (mdb_fread(file, static_cast<int32_t>(at), into, static_cast<uint32_t>(bytes), nullptr) != MDB_OK) return false;
+  out->data = into;
+  out->length = static_cast<uint32_t>(bytes);
+  return true;
+}
+
+// The w-bit field at bit position `bit` of the block (bits from the least significant
+// upwards, little-endian); bytes past the block's end read as 0, as the bit reader has them.
+// The caller makes sure the field's first byte lies inside the block and w is at most 24.
+uint32_t Field(uint8_t const* block, uint32_t length, uint64_t bit, uint32_t w) {
+  auto const at = static_cast<uint32_t>(bit / 8);
+  uint32_t word = 0;
+  uint32_t const n = length - at < 4 ? length - at : 4;
+  for (uint32_t i = 0; i < n; ++i) word |= uint32_t{block[at + i]} << (8 * i);
+  return (word >> (bit % 8)) & ((1u << w) - 1);
 }
 
 // The values of (r, c) within the block for each of `count` cells stepping by `step` cells,
-// mapped: all ones is no connection, anything else value + base. False when a read fails.
+// mapped: all ones is no connection, anything else value + base. False when a value lies
+// past the block's end.
 bool Decode(MDB_ppd_header_type const& h, uint8_t const* block, uint32_t length, uint32_t first_cell, uint32_t step,
             uint32_t count, uint32_t* out) {
   uint32_t const k = BaseBytes(h), w = ValueWidth(h);
   uint32_t base = 0;
   for (uint32_t i = 0; i < k; ++i) base |= uint32_t{block[i]} << (8 * i);
-  mdb_mbitbuf_mem_type mem{block, length};
+  uint32_t const none = (1u << w) - 1;
   for (uint32_t i = 0; i < count; ++i) {
-    uint64_t const bit = uint64_t{k} * 8 + uint64_t{first_cell + i * step} * w;
-    mdb_fbitbuf_tag_type fb;
+    uint64_t const bit = uint64_t{k} * 8 + (uint64_t{first_cell} + uint64_t{i} * step) * w;
     if (bit / 8 >= length) return false;
-    if (mdb_fbitbuf_init_custom(nullptr, static_cast<uint32_t>(bit / 8), static_cast<uint32_t>(bit % 8),
-                                mdb_fbitbuf_in_mem_rebuf, &mem, &fb) != MDB_OK)
-      return false;
-    uint32_t v = 0;
-    if (mdb_fbitbuf_fetch(&fb, &v, w) != MDB_OK) return false;
-    out[i] = v == (1u << w) - 1 ? 0xFFFFFFFFu : v + base;
+    uint32_t const v = Field(block, length, bit, w);
+    out[i] = v == none ? 0xFFFFFFFFu : v + base;
   }
   return true;
 }
@@ -277,13 +299,11 @@ uint32_t MDB_get_ppd_block_table_offset(uint32_t row, uint32_t column, MDB_ppd_h
 uint32_t MDB_ppd_heuristic_wo_cache(uint32_t row, uint32_t column, MDB_ppd_header_type const* header,
                                     mdb_file_type file) {
   if (row == column) return 0;
-  uint32_t length = 0;
-  uint8_t* block = mdb_ppd::ReadBlock(*header, file, row, column, &length);
-  if (block == nullptr) return 0;
+  mdb_ppd::Block_t block;
+  if (!mdb_ppd::ReadBlock(*header, file, row, column, &block)) return 0;
   uint32_t const b = header->block_side;
   uint32_t value = 0;
-  if (!mdb_ppd::Decode(*header, block, length, (row % b) * b + column % b, 1, 1, &value)) value = 0;
-  std::free(block);
+  if (!mdb_ppd::Decode(*header, block.data, block.length, (row % b) * b + column % b, 1, 1, &value)) value = 0;
   return value;
 }
 
@@ -306,9 +326,8 @@ uint32_t MDB_ppd_heuristic(scposn_type const* position, uint8_t direction, MDB_p
   }
   if (stats) ++stats->cache_misses;
   if (cache.rows == nullptr || wa->capacity == 0) return MDB_ppd_heuristic_wo_cache(row, column, &wa->header, wa->sid.file);
-  uint32_t length = 0;
-  uint8_t* block = mdb_ppd::ReadBlock(wa->header, wa->sid.file, row, column, &length);
-  if (block == nullptr) return 0;
+  mdb_ppd::Block_t block;
+  if (!mdb_ppd::ReadBlock(wa->header, wa->sid.file, row, column, &block)) return 0;
   // The slot the new row takes: a free one while the cache grows, else the last.
   if (cache.count < wa->capacity) ++cache.count;
   MDB_ppd_row_type const reused = cache.rows[cache.count - 1];
@@ -317,9 +336,8 @@ uint32_t MDB_ppd_heuristic(scposn_type const* position, uint8_t direction, MDB_p
   MDB_ppd_row_type& r = cache.rows[0];
   r.first = p - p % b;
   // Direction 0: the far end's row across the block's columns; 1: its column down the rows.
-  bool const ok = direction == 0 ? mdb_ppd::Decode(wa->header, block, length, (row % b) * b, 1, b, r.values)
-                                 : mdb_ppd::Decode(wa->header, block, length, column % b, b, b, r.values);
-  std::free(block);
+  bool const ok = direction == 0 ? mdb_ppd::Decode(wa->header, block.data, block.length, (row % b) * b, 1, b, r.values)
+                                 : mdb_ppd::Decode(wa->header, block.data, block.length, column % b, b, b, r.values);
   if (!ok) {
     // A row that could not be read is not kept.
     for (uint32_t i = 0; i + 1 < cache.count; ++i) cache.rows[i] = cache.rows[i + 1];

@@ -1,7 +1,10 @@
 // The routing level controller: sectors, learned connection costs and the radii they give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -175,6 +178,53 @@ TEST_F(LevelController, LevelForNodeCountsReachedRadii) {
   for (auto const& c : cases) EXPECT_EQ(LevelAt(c.cost), c.level) << c.cost;
   mCtl.radius[3] = 400;
   EXPECT_EQ(LevelAt(400), 4);
+}
+
+// The radii against a plain model of the rule: after every closing of a random search (costs
+// mostly growing, positions all around the origin or only on one side, connections to random
+// higher levels), each level's radius is the smallest of its stored costs, tried from the
+// largest down, at which the connections scaled up by the uncovered share of the 32 sectors
+// still meet the needed count.
+TEST_F(LevelController, RadiiFollowThePlainRuleOverRandomSearches) {
+  auto model = [](rte_routing_level_controller_tag const& c, unsigned level) {
+    uint32_t radius = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
+    uint32_t const count = c.conn_cnt[level];
+    for (uint32_t k = 0; k < count; ++k) {
+      uint32_t const a = c.conn_cost[c.slice_start[level] + k];
+      uint32_t const n = count - k;
+      uint64_t sum = 0;
+      for (uint32_t m : c.sector_max) sum += std::min(m, a);
+      uint64_t const whole = 32 * uint64_t{a};
+      int64_t const coverage = whole == 0 || sum >= whole ? 0x7FFFFFFF : int64_t((sum << 31) / whole);
+      int64_t const estimate = n < coverage ? (int64_t{n} << 31) / coverage : 0x7FFFFFFF;
+      if (estimate < c.needed[level] || n < c.needed[level] / 3) break;
+      radius = a;
+    }
+    return radius;
+  };
+  std::mt19937 rnd(7);
+  unsigned known = 0;
+  for (int search = 0; search < 12; ++search) {
+    Make(search % 2 ? RTE_ROUTING_LEVEL_SWITCHING_AVOID_HIGHWAYS : RTE_ROUTING_LEVEL_SWITCHING_STANDARD);
+    // Every fourth search stays in one half plane, so that half the sectors stay uncovered.
+    bool const one_side = search % 4 == 3;
+    uint32_t cost = 0;
+    for (int i = 0; i < 1500; ++i) {
+      cost += rnd() % 40;
+      uint32_t const c = rnd() % 8 == 0 ? cost / 2 + rnd() % (cost / 2 + 1) : cost;
+      int32_t const dlat = static_cast<int32_t>(rnd() % 200001) - 100000;
+      int32_t dlon = static_cast<int32_t>(rnd() % 200001) - 100000;
+      if (one_side) dlon = std::abs(dlon) + 1;
+      auto const level = static_cast<uint8_t>(rnd() % 4);
+      auto const up = static_cast<uint8_t>(rnd() % 3 == 0 ? level + 1 + rnd() % 2 : level);
+      Close(level, c, dlat, dlon, up);
+      for (unsigned l = 0; l < 4; ++l) {
+        ASSERT_EQ(mCtl.radius[l], model(mCtl, l)) << search << " " << i << " " << l;
+        known += mCtl.radius[l] != RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
+      }
+    }
+  }
+  EXPECT_GT(known, 1000u) << "radii were learned";
 }
 
 }  // namespace unt_level_controller_test

@@ -79,7 +79,8 @@ TEST(MdbPpd, TreeOpenAgainAndInvalidNode) {
 
 // A generated graph cut into 16 partitions in blocks of 4: every node finds the generator's
 // partition; every pair reads the generator's value both ways, through the caches (hits
-// and misses counted) and without them; a partition with itself gives 0.
+// and misses counted) and without them; a partition with itself gives 0. Then 32 partitions
+// in one block of side 32.
 TEST(MdbPpd, GraphPartitionsAndValues) {
   road::Graph_t const g = road::GridGraph(12, 10, 8);
   for (uint8_t leafIdWidth : {8, 0}) {
@@ -127,6 +128,20 @@ TEST(MdbPpd, GraphPartitionsAndValues) {
     EXPECT_GT(stats.cache_hits, 10 * stats.cache_misses);
     EXPECT_GT(stats.cache_misses, 0u);
   }
+  // A block larger than the reader keeps at hand (32 x 32 values of 23 bits, 2,945 bytes) is
+  // read into memory of its own.
+  ppd::Partitioned_t big = ppd::PartitionGraph(g, 5, 32);
+  big.ppd.valueWidth = 23;
+  big.ppd.baseBytes = 1;
+  big.ppd.values[3 * 32 + 30] = ppd::kNone;
+  Listed_t listed({big.ppd});
+  Opened_t o;
+  scposn_type const first{g.nodes[0].lat, g.nodes[0].lon};
+  ASSERT_EQ(MDB_open_ppd_wa(&o.wa, &first), MDB_OK);
+  for (uint32_t r = 0; r < 32; ++r)
+    for (uint32_t c = 0; c < 32; ++c)
+      ASSERT_EQ(MDB_ppd_heuristic_wo_cache(r, c, &o.wa.header, o.wa.sid.file), r == c ? 0 : big.ppd.values[r * 32 + c])
+          << r << " " << c;
 }
 
 // The stored values are lower bounds of the graph's distances: a plain Dijkstra from a few
