@@ -327,7 +327,7 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
   using namespace rte_search_loop;
   unsigned r = 0;
   {
-    // The index counts this loop's lists only; it is dropped on every way out of the loop.
+    // The index by node covers this loop's lists only: it is dropped on every way out of it.
     struct Indexed_t {
       explicit Indexed_t(RTE_wa_type* w) : wa(w) { rte_node_index_begin(w); }
       ~Indexed_t() { rte_node_index_end(wa); }
