@@ -640,7 +640,9 @@ TEST_F(Expansion_t, MergingBeforeCostingClosesWhatCostingEveryCandidateCloses) {
       }
       auto const before = [](auto const& a, auto const& b) { return rte_compare_seg_id(a.first, b.first) < 0; };
       std::sort(closed[traced].begin(), closed[traced].end(), before);
-      if (traced) EXPECT_GT(gKeptDuplicates, 0u) << "model " << int{c.model} << ": no state was reached twice";
+      if (traced) {
+        EXPECT_GT(gKeptDuplicates, 0u) << "model " << int{c.model} << ": no state was reached twice";
+      }
     }
     ASSERT_EQ(closed[0].size(), closed[1].size()) << "model " << int{c.model} << " turns " << int{c.turns};
     for (size_t k = 0; k < closed[0].size(); ++k) {
