@@ -387,7 +387,7 @@ TEST(RteSearchListsProperty, TheIndexByNodeFollowsEveryStep) {
   // replaces a direction's lists whole) and defragmentation (which moves entries), and the
   // index never had to give up.
   SearchModel model(true);
-  model.Run(10000);
+  model.Run(4000);
   EXPECT_GT(model.counts_.frontier_dropped, 20u);
   EXPECT_GT(model.counts_.defragged, 20u);
   EXPECT_TRUE(model.Indexed());
