@@ -213,7 +213,10 @@ RTE_clist_entry_tag* rte_alloc_closed_entry(RTE_wa_type* wa) {
     slot = rte_get_first_free_entry(&wa->free_slots, &wa->heap, wa->clist_entry_size, wa->clist_per_blk);
     if (slot == nullptr) return nullptr;
   }
-  std::memset(slot, 0, wa->clist_entry_size);
+  // The value-initialising new zeroes the entry; a configured size beyond it is zeroed too.
+  if (wa->clist_entry_size > sizeof(RTE_clist_entry_tag))
+    std::memset(static_cast<uint8_t*>(slot) + sizeof(RTE_clist_entry_tag), 0,
+                wa->clist_entry_size - sizeof(RTE_clist_entry_tag));
   return new (slot) RTE_clist_entry_tag();
 }
 
@@ -249,7 +252,9 @@ RTE_olist_entry_tag* rte_alloc_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* sr
     if (block == nullptr) return nullptr;
   }
   ++srch->olist_cnt;
-  std::memset(block, 0, wa->olist_entry_size);
+  if (wa->olist_entry_size > sizeof(RTE_olist_entry_tag))
+    std::memset(static_cast<uint8_t*>(block) + sizeof(RTE_olist_entry_tag), 0,
+                wa->olist_entry_size - sizeof(RTE_olist_entry_tag));
   if (wa->stats != nullptr) {
     wa->stats->peak_open = std::max(wa->stats->peak_open, wa->fwd.olist_cnt + wa->rev.olist_cnt);
   }

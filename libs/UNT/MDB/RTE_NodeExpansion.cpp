@@ -91,6 +91,17 @@ int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entr
   return -1;
 }
 
+// The entry heap can hand out a block without reclaiming memory.
+bool HeapHasBlock(RTE_wa_type const* wa) { return wa->heap.first_free != 0 || wa->heap.untouched != 0; }
+
+// What allocating and freeing an open entry leaves behind when the entry is not made at all:
+// the peak of open entries and the heap's low-water mark.
+void NoteDroppedEntry(RTE_wa_type* wa) {
+  if (wa->stats != nullptr && wa->fwd.olist_cnt + wa->rev.olist_cnt + 1 > wa->stats->peak_open)
+    wa->stats->peak_open = wa->fwd.olist_cnt + wa->rev.olist_cnt + 1;
+  if (wa->heap.free_cnt != 0 && wa->heap.free_cnt - 1 < wa->heap.low_water) wa->heap.low_water = wa->heap.free_cnt - 1;
+}
+
 void Trace(RTE_wa_type* wa, int event, MDB_adj_node_info_type const* adj) {
   if (wa->trace.on && wa->trace.on_adj && wa->trace.fn) wa->trace.fn(event, adj, sizeof *adj);
 }
@@ -385,6 +396,12 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (node_class > path_class) path_class = node_class;
 
   bool const pedestrian = cfg->vehicle_kind == kPedestrian;
+  // Whether a candidate may be merged into an open entry of its state before it is costed: only
+  // where costing it could have no other effect (no trace hook, elevation read, learned
+  // preferred links or preferred trails, no straight run from the start).
+  bool const early_merge = (wa->trace.on == 0 || wa->trace.fn == nullptr) && !wa->elev_cost &&
+                           !(wa->pref_links_on && wa->pref_links != nullptr) &&
+                           !(cfg->ptrail_on && cfg->ptrail_factor != 0) && cont < 0;
   unsigned result = MDB_OK;
   // The cheapest priority of a main-road entry made here; all ones none.
   uint32_t best_detour = kAll;
@@ -486,6 +503,23 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     RTE_seg_id_type const key{far_slot | adj.adj_node, root->node_id, link_id};
     RTE_clist_entry_tag* closed_seg = RTE_clist_find_seg(wa, srch, &key);
     if (closed_seg != nullptr && root->cost >= closed_seg->cost) continue;
+    // When the open entry of the same state costs no more than the root, the new entry would
+    // cost at least as much (no cost below can fall under the root's here) and would be merged
+    // into it and freed: it is dropped before it is costed. Nothing between this test and the
+    // adding below changes the open list, so the entry found is the one the adding merges with.
+    RTE_olist_entry_tag* held = nullptr;
+    bool const looked = closed_seg == nullptr && early_merge && srch->access_reached &&
+                        (!cfg->lvl_opt || srch->use_rte_levels) && !(detour[i] && root->aux_cnt != 0) &&
+                        !(cfg->cost_model == 0 && wa->class_ratio[cat] != 0) &&
+                        !(!own && wa->stop_map >= 0 && edge_slot == wa->stop_map && !srch->jumps_released) &&
+                        HeapHasBlock(wa);
+    if (looked) {
+      held = rte_olist_find_same_state(srch, key, uint32_t{LinkDir(adj)} << 8);
+      if (held != nullptr && held->cost <= (root->cost < 0xFFFFFFFEu ? root->cost : 0xFFFFFFFEu)) {
+        NoteDroppedEntry(wa);
+        continue;
+      }
+    }
     scposn_type far_pos = node.posn;
     if (far_nod != nullptr) {
       MDB_rte_node_block_type fb;
@@ -845,7 +879,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (srch->jump_cnt >= cfg->jump_buf_cap) result = rte_add_bmap_jumps_to_open_list(wa, srch);
       continue;
     }
-    RTE_olist_entry_tag* kept = RTE_olist_add_entry(wa, srch, e);
+    RTE_olist_entry_tag* kept = looked ? rte_olist_merge_entry(wa, srch, e, held) : RTE_olist_add_entry(wa, srch, e);
     if (kept == e) {
       rte_incr_child_cnt(root);
       if (detour[i] && rte_olist_priority(e) < best_detour) best_detour = rte_olist_priority(e);

@@ -1,5 +1,9 @@
 #include "RTE_SearchLists.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+
 #include "MDB_Frame.h"
 #include "RTE_WorkArea.h"
 
@@ -149,12 +153,12 @@ void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
   }
 }
 
-// Same state: the same link, and the same previous node, or (the new entry having a link) the
-// same link direction bit.
-bool SameState(RTE_olist_entry_tag const* old, RTE_olist_entry_tag const* add) {
-  if (old->link_id != add->link_id) return false;
-  if (rte_entry_key(old).from_node_id == rte_entry_key(add).from_node_id) return true;
-  return add->link_id != RTE_NO_LINK && ((old->attr ^ add->attr) & RTE_ATTR_LINK_DIR) == 0;
+// Same state as a new entry of key `add` and attribute bits `attr`: the same link, and the same
+// previous node, or (the new entry having a link) the same link direction bit.
+bool SameState(RTE_olist_entry_tag const* old, RTE_seg_id_type const& add, uint32_t attr) {
+  if (old->link_id != (add.link_id & RTE_NO_LINK)) return false;
+  if (rte_entry_key(old).from_node_id == add.from_node_id) return true;
+  return (add.link_id & RTE_NO_LINK) != RTE_NO_LINK && ((old->attr ^ attr) & RTE_ATTR_LINK_DIR) == 0;
 }
 
 void CountLookup(RTE_wa_type* wa) {
@@ -162,6 +166,95 @@ void CountLookup(RTE_wa_type* wa) {
 }
 
 }  // namespace rte_search_lists
+
+namespace rte_node_index {
+
+// Closed entries by node beside the closed lists, for the search loop running on this thread:
+// one bit per direction and hashed node, set when an entry at a node of that hash goes into
+// one of the direction's lists, so that a search of a direction's lists by node or by segment
+// ends at once where the bit is clear (the trees stay as they are; where the bit is set the
+// tree is searched). Bits are never cleared during a loop: an entry that leaves its list only
+// makes the bit stay set, and entries that frontier pruning moves between lists were in the
+// direction's lists before. Small enough to stay in the processor's cache, unlike the trees.
+constexpr uint32_t kBits = 18;
+constexpr uint32_t kWords = (1u << kBits) / 64;
+
+struct Index_t {
+  uint64_t bits[2][kWords];
+  RTE_wa_type const* owner;  // the work area whose loop is indexed; null: none
+};
+
+thread_local Index_t* tIndex = nullptr;
+thread_local std::unique_ptr<Index_t> tStorage;
+
+// The map slot in the high bits takes part, so that one node id in several tiles spreads.
+uint32_t Hash(uint32_t node) {
+  uint32_t h = node * 0x9E3779B1u;
+  return (h ^ (h >> 15)) & ((1u << kBits) - 1);
+}
+
+// Which direction's array of the armed work area holds the list: 0, 1, or -1 neither.
+int DirOf(RTE_wa_type const* wa, RTE_closed_list_trp const* tree) {
+  auto const at = reinterpret_cast<uintptr_t>(tree);
+  RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
+  for (int d = 0; d < 2; ++d) {
+    auto const first = reinterpret_cast<uintptr_t>(dirs[d]->clists);
+    if (first != 0 && at >= first && at <= first + sizeof(RTE_closed_list_trp) * dirs[d]->clist_mask) return d;
+  }
+  return -1;
+}
+
+void Set(Index_t* x, int d, uint32_t node) {
+  uint32_t const h = Hash(node);
+  x->bits[d][h >> 6] |= uint64_t{1} << (h & 63);
+}
+
+void NoteInsert(RTE_closed_list_trp const* tree, uint32_t node) {
+  Index_t* const x = tIndex;
+  if (x == nullptr || x->owner == nullptr) return;
+  int const d = DirOf(x->owner, tree);
+  if (d >= 0) Set(x, d, node);
+}
+
+// True when the index vouches that the direction's lists hold no entry at the node.
+bool Absent(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists, uint32_t node) {
+  Index_t const* const x = tIndex;
+  if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return false;
+  int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
+  if (d < 0) return false;
+  uint32_t const h = Hash(node);
+  return ((x->bits[d][h >> 6] >> (h & 63)) & 1) == 0;
+}
+
+}  // namespace rte_node_index
+
+void rte_node_index_begin(RTE_wa_type* wa) {
+  using namespace rte_node_index;
+  if (tIndex == nullptr) {
+    tStorage.reset(new (std::nothrow) Index_t);
+    tIndex = tStorage.get();
+    if (tIndex == nullptr) return;
+  }
+  Index_t* const x = tIndex;
+  std::memset(x->bits, 0, sizeof x->bits);
+  x->owner = wa;
+  RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
+  for (int d = 0; d < 2; ++d) {
+    if (dirs[d]->clists == nullptr) continue;
+    for (uint32_t i = 0; i <= dirs[d]->clist_mask; ++i)
+      for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(dirs[d]->clists[i].root); e != nullptr;
+           e = rte_search_lists::Closed::Next(e))
+        Set(x, d, e->node_id);
+  }
+}
+
+void rte_node_index_end(RTE_wa_type const* wa) {
+  if (rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa) rte_node_index::tIndex->owner = nullptr;
+}
+
+bool rte_node_index_armed(RTE_wa_type const* wa) {
+  return wa != nullptr && rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa;
+}
 
 int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
   if (a.node_id != b.node_id) return a.node_id < b.node_id ? -1 : 1;
@@ -211,7 +304,9 @@ RTE_olist_entry_tag* RTE_open_list_incr_iter(RTE_open_list_iter* iter) {
 void RTE_closed_list_init(RTE_closed_list_trp* tree) { tree->root = nullptr; }
 int RTE_closed_list_is_empty(RTE_closed_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
 RTE_clist_entry_tag* RTE_closed_list_insert(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
-  return rte_search_lists::Closed::Insert(&tree->root, entry);
+  RTE_clist_entry_tag* const held = rte_search_lists::Closed::Insert(&tree->root, entry);
+  if (held == entry) rte_node_index::NoteInsert(tree, entry->node_id);
+  return held;
 }
 RTE_clist_entry_tag* RTE_closed_list_remove(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
   return rte_search_lists::Closed::Remove(&tree->root, entry);
@@ -262,6 +357,7 @@ RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
 
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id) {
   rte_search_lists::CountLookup(wa);
+  if (rte_node_index::Absent(wa, srch, srch->clists, node_id)) return nullptr;
   RTE_seg_id_type const key{node_id, 0, 0};
   RTE_clist_entry_tag* e = RTE_closed_list_search(&srch->clists[node_id & srch->clist_mask], &key,
                                                   UTL_TRP_GREATER | UTL_TRP_EQUAL);
@@ -279,6 +375,7 @@ RTE_clist_entry_tag* rte_clist_find_next_node(RTE_wa_type* wa, RTE_srch_wa_type*
 RTE_clist_entry_tag* RTE_clist_find_seg_in_lists(RTE_wa_type* wa, RTE_srch_wa_type* srch,
                                                  RTE_closed_list_trp* lists, RTE_seg_id_type const* key) {
   rte_search_lists::CountLookup(wa);
+  if (rte_node_index::Absent(wa, srch, lists, key->node_id)) return nullptr;
   return RTE_closed_list_search(&lists[key->node_id & srch->clist_mask], key, UTL_TRP_EQUAL);
 }
 
@@ -297,11 +394,23 @@ void rte_clist_remove_entry(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_clist_entr
   entry->tparent = nullptr;
 }
 
-RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {
+RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr) {
   using namespace rte_search_lists;
-  for (RTE_olist_entry_tag* old = find_first_node(srch, entry->node_id);
-       old != nullptr && old->node_id == entry->node_id; old = Open::Next(old)) {
-    if (!SameState(old, entry)) continue;
+  for (RTE_olist_entry_tag* old = find_first_node(srch, key.node_id); old != nullptr && old->node_id == key.node_id;
+       old = Open::Next(old)) {
+    if (SameState(old, key, attr)) return old;
+  }
+  return nullptr;
+}
+
+RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {
+  return rte_olist_merge_entry(wa, srch, entry, rte_olist_find_same_state(srch, rte_entry_key(entry), entry->attr));
+}
+
+RTE_olist_entry_tag* rte_olist_merge_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
+                                           RTE_olist_entry_tag* old) {
+  using namespace rte_search_lists;
+  if (old != nullptr) {
     if (old->cost <= entry->cost) {
       uint32_t const zero = 0;
       Trace(wa, 7, &zero, sizeof zero);
@@ -317,7 +426,6 @@ RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch
     }
     --srch->olist_cnt;
     mdb_blk_heap_free(&wa->heap, old);
-    break;
   }
   if (entry->parent != nullptr && entry->parent != entry) LinkChild(entry->parent, entry);
   entry->tparent = nullptr;

@@ -218,6 +218,14 @@ struct RTE_srch_wa_type {
 // returned when it costs no more (the caller then frees the new one), else it goes and the new
 // one is inserted. The parent's child count is the caller's to raise.
 RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry);
+// The same with the entry of the same state already looked up (rte_olist_find_same_state, the
+// open list unchanged since): the caller that looked it up for its own test saves the second
+// search.
+RTE_olist_entry_tag* rte_olist_merge_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
+                                           RTE_olist_entry_tag* old);
+// The open entry that a new entry of this key and attribute bits would be merged with (the
+// first of its node, in key order, in the same state), or null.
+RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr);
 // The open entry with the least key from (node_id, 0, 0) on when it is at that node.
 RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id);
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id);
@@ -229,6 +237,15 @@ RTE_clist_entry_tag* RTE_clist_find_seg_in_lists(RTE_wa_type* wa, RTE_srch_wa_ty
 RTE_clist_entry_tag* rte_clist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry);
 void rte_clist_remove_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry);
 unsigned rte_count_list_entry_children(RTE_list_entry_base_tag const* entry);
+
+// The index of closed entries by node that lets the search loop's look-ups by node and by
+// segment skip the tree where a direction holds nothing at the node (kept per thread, for one
+// loop at a time): armed for the work area's loop with the entries its lists hold, and
+// dropped at the loop's end.
+void rte_node_index_begin(RTE_wa_type* wa);
+void rte_node_index_end(RTE_wa_type const* wa);
+// Whether the index is armed for the work area's lists now.
+bool rte_node_index_armed(RTE_wa_type const* wa);
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

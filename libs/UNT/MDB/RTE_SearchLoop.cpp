@@ -325,7 +325,16 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
 
 unsigned RTE_calc_route(RTE_wa_type* wa) {
   using namespace rte_search_loop;
-  unsigned const r = Loop(wa);
+  unsigned r = 0;
+  {
+    // The index by node covers this loop's lists only: it is dropped on every way out of it.
+    struct Indexed_t {
+      explicit Indexed_t(RTE_wa_type* w) : wa(w) { rte_node_index_begin(w); }
+      ~Indexed_t() { rte_node_index_end(wa); }
+      RTE_wa_type* wa;
+    } const indexed(wa);
+    r = Loop(wa);
+  }
   if (r != 0) return r;
   Check(wa, __LINE__);
   release_olist_entries(wa, &wa->fwd);

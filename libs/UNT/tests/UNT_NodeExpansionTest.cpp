@@ -597,6 +597,62 @@ TEST_F(Expansion_t, ForwardSearchOverAGridFindsDijkstraCosts) {
   }
 }
 
+// Trace events of the lists: 7 comes before each open entry kept against a new one.
+unsigned gKeptDuplicates = 0;
+int CountKeptDuplicates(int event, void const*, uint32_t) {
+  if (event == 7) ++gKeptDuplicates;
+  return 0;
+}
+
+TEST_F(Expansion_t, MergingBeforeCostingClosesWhatCostingEveryCandidateCloses) {
+  // A candidate whose state an open entry already holds at no more than the root's cost is
+  // dropped before it is costed, except while a trace hook listens (every candidate is then
+  // costed and merged as the lists report it). Over a grid, in each cost model, with and
+  // without turn costs (with them a later arrival at a node may reach a state more cheaply
+  // than the entry that holds it), both searches close the same segments at the same costs.
+  struct Case_t {
+    uint8_t model;
+    uint8_t turns;
+  };
+  for (Case_t const c : {Case_t{1, 3}, Case_t{0, 3}, Case_t{2, 3}, Case_t{1, 0}}) {
+    std::vector<std::pair<RTE_seg_id_type, uint32_t>> closed[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      Setup(mb::road::WeightedGridGraph(8, 7, 11, 7, 8), 4000);
+      mCfg.cost_model = c.model;
+      mCfg.turn_cost_factor = c.turns;
+      gKeptDuplicates = 0;
+      if (traced) W()->trace = RTE_trace_type{1, 1, 0, &CountKeptDuplicates};
+      RTE_clist_entry_tag* anchor = mSearch->Closed(X, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+      mSearch->Open(Id(0), anchor, RTE_NO_LINK, 0);
+      W()->goal_posn = {mGraph.nodes.back().lat, mGraph.nodes.back().lon};
+      unsigned steps = 0;
+      while (!RTE_open_list_is_empty(&W()->fwd.olist) && steps < 5000) {
+        ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+        ++steps;
+      }
+      ASSERT_LT(steps, 5000u);
+      for (uint32_t i = 0; i <= W()->fwd.clist_mask; ++i) {
+        RTE_closed_list_iter it;
+        RTE_closed_list_init_iter(&it, &W()->fwd.clists[i]);
+        for (RTE_clist_entry_tag* e = RTE_closed_list_start_iter_least(&it); e != nullptr;
+             e = RTE_closed_list_incr_iter(&it))
+          closed[traced].push_back({rte_entry_key(e), e->cost});
+      }
+      auto const before = [](auto const& a, auto const& b) { return rte_compare_seg_id(a.first, b.first) < 0; };
+      std::sort(closed[traced].begin(), closed[traced].end(), before);
+      if (traced) {
+        EXPECT_GT(gKeptDuplicates, 0u) << "model " << int{c.model} << ": no state was reached twice";
+      }
+    }
+    ASSERT_EQ(closed[0].size(), closed[1].size()) << "model " << int{c.model} << " turns " << int{c.turns};
+    for (size_t k = 0; k < closed[0].size(); ++k) {
+      EXPECT_EQ(rte_compare_seg_id(closed[0][k].first, closed[1][k].first), 0) << k;
+      EXPECT_EQ(closed[0][k].second, closed[1][k].second)
+          << "model " << int{c.model} << " turns " << int{c.turns} << " node " << Model(closed[0][k].first.node_id);
+    }
+  }
+}
+
 TEST_F(Expansion_t, FlippingAPathHangsItTheOtherWayRound) {
   Setup(unt_restriction_graph::Row(4));
   // Reverse direction: anchor at 3, entries at 2 and 1 (reached from 3 and from 2).

@@ -46,7 +46,9 @@ uint32_t Priority(OpenModel const& o) {
 
 class SearchModel {
  public:
-  SearchModel() : s_(40000) {
+  // indexed: the index of closed entries by node is armed for the work area, as the search loop
+  // arms it, so that every look-up by node or segment goes through it.
+  explicit SearchModel(bool indexed = false) : s_(40000), indexed_(indexed) {
     s_->validate_lists = 1;
     // A road graph: each node joined to a few others; a link joins one pair of nodes.
     for (uint32_t n = 0; n < kNodes; ++n) {
@@ -65,7 +67,9 @@ class SearchModel {
         model_[d].closed[KeyOf(a)] = ClosedModel{RTE_STATE_ANCHOR, std::nullopt, 0};
       }
     }
+    if (indexed_) rte_node_index_begin(s_.wa.get());
   }
+  ~SearchModel() { rte_node_index_end(s_.wa.get()); }
 
   static constexpr uint32_t kNodes = 300;
 
@@ -268,6 +272,7 @@ class SearchModel {
 
   // The trees against the model: keys in order, costs, states and parents.
   void Compare() {
+    ++compares_;
     ASSERT_TRUE(rte_validate_clists(s_.wa.get(), false));
     for (int d = 0; d < 2; ++d) {
       RTE_srch_wa_type* srch = Dir(d);
@@ -306,8 +311,19 @@ class SearchModel {
         seen += got.size();
       }
       ASSERT_EQ(model_[d].closed.size(), seen);
+      // Look-ups by node find an entry exactly where the model holds one (the nodes of both
+      // directions and some never used), at every fourth comparison.
+      if (compares_ % 4 != 0) continue;
+      std::set<uint32_t> at;
+      for (auto const& [k, c] : model_[d].closed) at.insert(std::get<0>(k));
+      for (uint32_t node = 0; node < 1000 + kNodes + 10; node += node == kNodes + 10 ? 1000 - kNodes - 10 : 1) {
+        ASSERT_EQ(at.count(node) != 0, rte_clist_find_first_node(s_.wa.get(), srch, node) != nullptr)
+            << "direction " << d << " node " << node;
+      }
     }
   }
+
+  bool Indexed() const { return rte_node_index_armed(s_.wa.get()); }
 
   void Run(int steps) {
     for (int step = 0; step < steps; ++step) {
@@ -342,6 +358,8 @@ class SearchModel {
 
  private:
   Search_t s_;
+  bool indexed_;
+  unsigned compares_ = 0;
   std::mt19937 rng_{20261220};
   std::map<uint32_t, std::set<uint32_t>> adj_;
   Direction model_[2];
@@ -361,6 +379,18 @@ TEST(RteSearchListsProperty, RandomStepsKeepTheTreesEqualToTheModel) {
   std::printf("peak %zu kept %zu replaced %zu dead-end prunes %zu dropped %zu cut %zu defragmented %zu\n",
               model.peak_, model.counts_.kept, model.counts_.replaced, model.counts_.dead_ends,
               model.counts_.frontier_dropped, model.counts_.frontier_cut, model.counts_.defragged);
+}
+
+TEST(RteSearchListsProperty, TheIndexByNodeFollowsEveryStep) {
+  // The same steps with the index of closed entries by node armed: the look-ups by node and
+  // segment that it answers still find what the model holds, through frontier pruning (which
+  // replaces a direction's lists whole) and defragmentation (which moves entries), and the
+  // index never had to give up.
+  SearchModel model(true);
+  model.Run(4000);
+  EXPECT_GT(model.counts_.frontier_dropped, 20u);
+  EXPECT_GT(model.counts_.defragged, 20u);
+  EXPECT_TRUE(model.Indexed());
 }
 
 }  // namespace
