@@ -3,7 +3,8 @@
 // tables) goes on into the neighbouring tile at a border node, from the tiles of the search's
 // map cache or from those the host's map loader brings; a full map cache stops it with 2.
 // Journeys are checked against a plain Dijkstra over the lattice's walking times; the
-// tile-edge step itself by its records, modes and results.
+// tile-edge step itself by its records, modes and results; the guidance of walks across the
+// border by their manoeuvres, against the same walk on one tile.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -487,8 +488,7 @@ TEST(TransitEdgeTargets, AStopInAMapOfNoEndNeedsTheMapLoader) {
 }
 
 // REPRO
-// A walk-only journey through the transit routing entry, with its guidance: 0 and the road
-// nodes in route order as (tile, gx, gy, manoeuvre), or the entry's result.
+// A road node of a guided journey: its tile, lattice position and manoeuvre.
 struct Guided_t {
   uint32_t tile, gx, gy;
   uint8_t mnvr;
@@ -500,6 +500,8 @@ std::ostream& operator<<(std::ostream& os, Guided_t const& g) {
   return os << "tile " << g.tile << " (" << g.gx << "," << g.gy << ") " << unsigned{g.mnvr};
 }
 
+// A walk-only journey through the transit routing entry, with its guidance: 0 and the road
+// nodes in route order, or the entry's result.
 unsigned TransitEdge::Guide(MDB_rte_goal_type const& start, MDB_rte_goal_type const& dest, bool loader,
                             std::vector<Guided_t>* out) {
   date_type const monday{12, 21, 2026};
@@ -523,15 +525,16 @@ unsigned TransitEdge::Guide(MDB_rte_goal_type const& start, MDB_rte_goal_type co
   srch.start_goal = start, srch.dest_goal = dest;
   srch.start_posn = start.posn, srch.goal_posn = dest.posn;
   // The entry closes the ends' work areas.
-  EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(start.map_id - mProduct.tiles[0].mapId).get(), &srch.start_nod_wa, 1, 1), 0u);
-  EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(dest.map_id - mProduct.tiles[0].mapId).get(), &srch.goal_nod_wa, 1, 1), 0u);
+  uint32_t const first = mProduct.tiles[0].mapId;
+  EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(start.map_id - first).get(), &srch.start_nod_wa, 1, 1), 0u);
+  EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(dest.map_id - first).get(), &srch.goal_nod_wa, 1, 1), 0u);
   if (unsigned const s = MDB_multimodal_route(&srch)) return s;
   out->clear();
   MDB_rte_multi_sol_type const& sol = *srch.transit_sols;
   for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
     _MDB_rte_multi_sol_node_type const& n = sol.solNodes[i];
     EXPECT_EQ(n.solTransitId, kNone);
-    uint32_t const t = n.solMapId - mProduct.tiles[0].mapId;
+    uint32_t const t = n.solMapId - first;
     mb::road::ProductTile_t const& tile = mProduct.tiles.at(t);
     Guided_t g{t, kNone, kNone, n.solManeuver};
     for (uint32_t k = 0; k < tile.nodeIds.size(); ++k)
