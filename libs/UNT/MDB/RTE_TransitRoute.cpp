@@ -5,6 +5,7 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_EdgeNodes.h"
 #include "RTE_TransitAdjacencies.h"
 #include "RTE_MapCache.h"
 #include "RTE_TransitGuidance.h"
@@ -69,6 +70,67 @@ unsigned MoveStartOntoStop(MDB_rte_srch_wa_type* s, uint32_t const* preset) {
   MDB_close_multimodal_wa(&transit);
   return status;
 }
+
+// The tiles the guidance of a journey reads: the two ends' and, for a walk that crosses into
+// a tile neither end stands on, that tile, asked of the host's map loader at the position of
+// the border node before it (a border node lies in both tiles). The search has closed the
+// tiles it loaded by the time the solution is written; those kept here are closed after the
+// guidance.
+struct GuidanceTiles_t {
+  static constexpr int16_t kMost = 8;
+  MDB_rte_srch_wa_type* s;
+  MDB_rte_nod_wa_type* table[kMost] = {};
+  MDB_rte_nod_wa_type kept[kMost];
+  MDB_rte_nod_wa_type candidates[kMost];
+  RTE_map_cache_type cache;
+
+  explicit GuidanceTiles_t(MDB_rte_srch_wa_type* srch) : s(srch) {
+    table[0] = &s->start_nod_wa, table[1] = &s->goal_nod_wa;
+    cache.wa_tbl = table;
+    cache.map_cnt = 2;
+    cache.max_maps = kMost;
+  }
+
+  MDB_rte_nod_wa_type* Held(uint32_t map_id) {
+    int16_t const ndx = RTE_get_map_cache_idx(&cache, map_id);
+    return ndx < 0 ? nullptr : cache.wa_tbl[ndx];
+  }
+
+  // 0, or the node read's error; a tile the loader does not bring is left to the guidance,
+  // which answers for it.
+  unsigned Gather(MDB_rte_multi_sol_type const& sol) {
+    for (uint32_t i = 1; i < sol.solNodeCount; ++i) {
+      _MDB_rte_multi_sol_node_type const& n = sol.solNodes[i];
+      _MDB_rte_multi_sol_node_type const& p = sol.solNodes[i - 1];
+      if (n.solTransitId != kNone || p.solTransitId != kNone || n.solMapId == p.solMapId) continue;
+      if (Held(n.solMapId) != nullptr || cache.map_cnt >= kMost || s->map_nod_cb == nullptr) continue;
+      MDB_rte_nod_wa_type* from = Held(p.solMapId);
+      if (from == nullptr) continue;
+      MDB_rte_node_block_type block{};
+      MDB_rte_node_info_type node;
+      node.node_id = p.solRoadNode;
+      if (unsigned const st = MDB_get_node_info(from, &block, &node)) return st;
+      RTE_map_cache_type loader;
+      loader.map_buf = candidates;
+      loader.max_maps = static_cast<uint16_t>(kMost - cache.map_cnt);
+      MDB_rte_nod_wa_type* found = nullptr;
+      if (rte_get_matching_map(n.solMapId, &node.posn, &loader, s->map_nod_cb, s->map_nod_ud, &found) != MDB_OK) {
+        continue;
+      }
+      MDB_rte_nod_wa_type* slot = &kept[cache.map_cnt];
+      *slot = *found;
+      cache.wa_tbl[cache.map_cnt++] = slot;
+    }
+    return MDB_OK;
+  }
+
+  void Close() {
+    for (int16_t i = 2; i < cache.map_cnt; ++i) {
+      if (cache.wa_tbl[i]->wa_flags & 1) MDB_close_rte_nod_work_area(cache.wa_tbl[i]);
+    }
+    cache.map_cnt = 2;
+  }
+};
 
 struct Attempt_t {
   _RTE_multimodal_wa_type* wa = nullptr;
@@ -156,16 +218,17 @@ unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
   }
   if (status == MDB_OK) {
     if (s->cfg != nullptr) s->cfg->vehicle_kind = 4;
-    // The walking pieces' manoeuvres are built over the tiles of the two ends.
-    MDB_rte_nod_wa_type* tiles[2] = {&s->start_nod_wa, &s->goal_nod_wa};
-    RTE_map_cache_type ends;
-    ends.wa_tbl = tiles;
-    ends.map_cnt = 2;
-    ends.max_maps = 2;
+    // The walking pieces' manoeuvres are built over the tiles of the two ends and those of
+    // the walks between them that the host's map loader brings.
+    rtrte::GuidanceTiles_t tiles(s);
     for (uint8_t j = 0; j < wa.solutionCount && status == MDB_OK; ++j) {
-      status = RTE_get_multimodal_guidance(&ends, &wa.transitWa, &wa.solutions[j], &s->start_goal, &s->dest_goal,
-                                           s->cfg, s->transit_cfg, wa.freeMem, wa.freeMemSize);
+      status = tiles.Gather(wa.solutions[j]);
+      if (status == MDB_OK) {
+        status = RTE_get_multimodal_guidance(&tiles.cache, &wa.transitWa, &wa.solutions[j], &s->start_goal,
+                                             &s->dest_goal, s->cfg, s->transit_cfg, wa.freeMem, wa.freeMemSize);
+      }
     }
+    tiles.Close();
     if (status == MDB_OK) {
       s->transit_sol_cnt = wa.solutionCount;
       s->transit_sols = wa.solutions;

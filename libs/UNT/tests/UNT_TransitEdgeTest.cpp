@@ -3,11 +3,13 @@
 // tables) goes on into the neighbouring tile at a border node, from the tiles of the search's
 // map cache or from those the host's map loader brings; a full map cache stops it with 2.
 // Journeys are checked against a plain Dijkstra over the lattice's walking times; the
-// tile-edge step itself by its records, modes and results.
+// tile-edge step itself by its records, modes and results; the guidance of walks across the
+// border by their manoeuvres, against the same walk on one tile.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <queue>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "MDB_Frame.h"
+#include "MDB_Lines.h"
 #include "MDB_HostPort.h"
 #include "MDB_Nearest.h"
 #include "MDB_NodeAccess.h"
@@ -23,8 +26,12 @@
 #include "MDB_RouteEnds.h"
 #include "MDB_Tile.h"
 #include "RTE_EdgeNodes.h"
+#include "RTE_ManeuverTypes.h"
 #include "RTE_MapCache.h"
+#include "RTE_CalcRoute.h"
 #include "RTE_TransitExpansion.h"
+#include "RTE_TransitGuidance.h"
+#include "RTE_TransitRoute.h"
 #include "RTE_TransitSearch.h"
 #include "RTE_TransitSolutions.h"
 #include "RTE_util.h"
@@ -53,8 +60,9 @@ uint32_t OpenFiles() {
 // A row of road tiles of 3 x 3 lattice nodes (series 7), each opened in a map work area.
 class TransitEdge : public ::testing::Test {
  protected:
-  void Make(uint32_t cols) {
-    mProduct = mb::road::GridRoadProduct(cols, 1, 3, 7, 0x0102, 101, 0x30);
+  // With link records the tiles' links have the records guidance reads.
+  void Make(uint32_t cols, uint32_t side = 3, uint32_t first_map = 101, bool link_records = false) {
+    mProduct = mb::road::GridRoadProduct(cols, 1, side, 7, 0x0102, first_map, 0x30, link_records);
     mProduct.Write(mFolder.Path().string());
     mHost = mb::BundleHost(mFolder.Path());
     for (auto const& t : mProduct.tiles) {
@@ -64,13 +72,7 @@ class TransitEdge : public ::testing::Test {
       ASSERT_EQ(MDB_open(map, mb::ImageName(t.mapId).c_str(), nullptr, mHost.Get()), 0u);
     }
   }
-  void TearDown() override {
-    for (auto& wa : mOwned) MDB_close_rte_nod_work_area(wa.get());
-    for (auto& map : mMaps) {
-      MDB_close(map.get());
-      MDB_destroy_work_area(map.get());
-    }
-  }
+  void TearDown() override { Unmake(); }
   // A node work area over tile i that owns its files.
   MDB_rte_nod_wa_type* NodWa(uint32_t i) {
     mOwned.emplace_back(new MDB_rte_nod_wa_type);
@@ -78,7 +80,20 @@ class TransitEdge : public ::testing::Test {
     EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(i).get(), wa, 1, 1), 0u);
     return wa;
   }
-  uint32_t TileOf(uint32_t gx) const { return gx / 2 < mProduct.cols ? gx / 2 : mProduct.cols - 1; }
+  uint32_t TileOf(uint32_t gx) const {
+    uint32_t const span = mProduct.side - 1;
+    return gx / span < mProduct.cols ? gx / span : mProduct.cols - 1;
+  }
+  // Closes the product's maps, for another product in the same test.
+  void Unmake() {
+    for (auto& wa : mOwned) MDB_close_rte_nod_work_area(wa.get());
+    for (auto& map : mMaps) {
+      MDB_close(map.get());
+      MDB_destroy_work_area(map.get());
+    }
+    mOwned.clear();
+    mMaps.clear();
+  }
   // A goal standing on lattice node (gx, gy) of the tile (by default the one holding it).
   MDB_rte_goal_type Goal(uint32_t gx, uint32_t gy, uint32_t tile) const {
     MDB_rte_goal_type g;
@@ -88,6 +103,27 @@ class TransitEdge : public ::testing::Test {
     g.node_b = kNone;
     g.lnk = kNone;
     g.map_id = mProduct.tiles[tile].mapId;
+    return g;
+  }
+  // An end standing on lattice node (gx, gy) of the tile, on the link to (hx, hy): node_a is
+  // the link's first node, node_b its last; headings from the end towards each node.
+  MDB_rte_goal_type OnLink(uint32_t gx, uint32_t gy, uint32_t hx, uint32_t hy, uint32_t tile) const {
+    mb::road::ProductTile_t const& t = mProduct.tiles[tile];
+    MDB_rte_goal_type g = Goal(gx, gy, tile);
+    uint32_t const here = mProduct.NodeId(t, gx, gy), there = mProduct.NodeId(t, hx, hy);
+    bool from_here = true;
+    for (mb::road::Link_t const& k : t.links) {
+      uint32_t const a = t.nodeIds[k.from], b = t.nodeIds[k.to];
+      if ((a == here && b == there) || (a == there && b == here)) g.lnk = k.netId, from_here = a == here;
+    }
+    uint32_t const len = (mb::road::ModelLength(mProduct.At(gx, gy), mProduct.At(hx, hy)) + 255) / 256 * 256;
+    uint8_t const along = mb::road::ModelHeading(mProduct.At(gx, gy), mProduct.At(hx, hy));
+    uint8_t const back = static_cast<uint8_t>(along + 128);
+    g.node_a = from_here ? here : there, g.node_b = from_here ? there : here;
+    g.dist_a = from_here ? 0 : len, g.dist_b = from_here ? len : 0;
+    g.heading_a = from_here ? back : along, g.heading_b = from_here ? along : back;
+    g.flags = kMdbGoalUseA | kMdbGoalUseB | (4u << 12) | (4u << 19);
+    g.seg_start = g.posn;
     return g;
   }
   MDB_rte_node_info_type Node(MDB_rte_nod_wa_type* wa, uint32_t tile, uint32_t gx, uint32_t gy) {
@@ -196,6 +232,9 @@ class TransitEdge : public ::testing::Test {
     if (loader) mWa.mapOpenCb = &TransitEdge::Load, mWa.mapOpenUser = this;
     return RTE_multimodal_calc(&mWa);
   }
+
+  unsigned Guide(MDB_rte_goal_type const& start, MDB_rte_goal_type const& dest, bool loader,
+                 std::vector<struct Guided_t>* out);
 
   tlx::test::TempFolder_t mFolder{"tlx_transit_edge_"};
   mb::road::RoadProduct_t mProduct;
@@ -446,6 +485,123 @@ TEST(TransitEdgeTargets, AStopInAMapOfNoEndNeedsTheMapLoader) {
   EXPECT_EQ(total, expected);
   EXPECT_TRUE(middle) << "the ride passes the middle map's stops";
   EXPECT_EQ(OpenFiles(), files);
+}
+
+// REPRO
+// A road node of a guided journey: its tile, lattice position and manoeuvre.
+struct Guided_t {
+  uint32_t tile, gx, gy;
+  uint8_t mnvr;
+  bool operator==(Guided_t const& o) const {
+    return tile == o.tile && gx == o.gx && gy == o.gy && mnvr == o.mnvr;
+  }
+};
+std::ostream& operator<<(std::ostream& os, Guided_t const& g) {
+  return os << "tile " << g.tile << " (" << g.gx << "," << g.gy << ") " << unsigned{g.mnvr};
+}
+
+// A walk-only journey through the transit routing entry, with its guidance: 0 and the road
+// nodes in route order, or the entry's result.
+unsigned TransitEdge::Guide(MDB_rte_goal_type const& start, MDB_rte_goal_type const& dest, bool loader,
+                            std::vector<Guided_t>* out) {
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&mCfg, &monday, &six);
+  for (uint32_t m = 2; m <= 10; ++m) mCfg.modeWeight[m] = 255;
+  MDB_rte_srch_wa_type srch;
+  MDB_init_rte_srch_wa(&srch);
+  mMemory.assign(1024 * 1024, 0);
+  srch.buf = mMemory.data();
+  srch.buf_size = mMemory.size();
+  srch.transit_cfg = &mCfg;
+  srch.aux_cb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
+    *opened = 0;  // no transit data
+    return MDB_OK;
+  };
+  MDB_rte_cfg_type road;
+  MDB_init_route_config(&road);
+  srch.cfg = &road;
+  if (loader) srch.map_nod_cb = &TransitEdge::Load, srch.map_nod_ud = this;
+  srch.start_goal = start, srch.dest_goal = dest;
+  srch.start_posn = start.posn, srch.goal_posn = dest.posn;
+  // The entry closes the ends' work areas.
+  uint32_t const first = mProduct.tiles[0].mapId;
+  EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(start.map_id - first).get(), &srch.start_nod_wa, 1, 1), 0u);
+  EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(dest.map_id - first).get(), &srch.goal_nod_wa, 1, 1), 0u);
+  if (unsigned const s = MDB_multimodal_route(&srch)) return s;
+  out->clear();
+  MDB_rte_multi_sol_type const& sol = *srch.transit_sols;
+  for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
+    _MDB_rte_multi_sol_node_type const& n = sol.solNodes[i];
+    EXPECT_EQ(n.solTransitId, kNone);
+    uint32_t const t = n.solMapId - first;
+    mb::road::ProductTile_t const& tile = mProduct.tiles.at(t);
+    Guided_t g{t, kNone, kNone, n.solManeuver};
+    for (uint32_t k = 0; k < tile.nodeIds.size(); ++k)
+      if (tile.nodeIds[k] == n.solRoadNode) g.gx = tile.gx[k], g.gy = tile.gy[k];
+    out->push_back(g);
+  }
+  return MDB_OK;
+}
+
+// A walk from (1, 0) north to (1, 1), east across the border of a 2 x 1 product to (3, 1) and
+// north to (3, 2) gets its guidance: a right turn in the west tile, a left turn in the east
+// tile, and at the border the tile change between two tiles of one series (map jump of kind
+// 0). The same walk on one tile of 5 x 5 lattice nodes at the same places, where no border
+// lies, has the same manoeuvres. Without link records in the tiles (as the lattice product
+// has them by default) the manoeuvre builder's link reads answer 3, inside one tile as well.
+TEST_F(TransitEdge, AWalkAcrossTheBorderGetsItsGuidance) {
+  uint8_t const jump = RTE_MNVR_JUMP_FIRST;  // kind 0 in bits 5-7
+  std::vector<Guided_t> across, one;
+  Make(2);
+  EXPECT_EQ(Guide(OnLink(1, 0, 1, 1, 0), OnLink(3, 2, 4, 2, 1), false, &across), MDB_NONE)
+      << "tiles without link records";
+  Unmake();
+  Make(2, 3, 201, true);
+  ASSERT_EQ(Guide(OnLink(1, 0, 1, 1, 0), OnLink(3, 2, 4, 2, 1), false, &across), MDB_OK);
+  std::vector<Guided_t> const want = {{0, 1, 1, RTE_MNVR_RIGHT}, {0, 2, 1, jump},
+                                      {1, 2, 1, RTE_MNVR_NONE},  {1, 3, 1, RTE_MNVR_LEFT},
+                                      {1, 3, 2, RTE_MNVR_RIGHT}};
+  EXPECT_EQ(across, want);
+  Unmake();
+  Make(1, 5, 301, true);
+  ASSERT_EQ(Guide(OnLink(1, 0, 1, 1, 0), OnLink(3, 2, 4, 2, 0), false, &one), MDB_OK);
+  std::vector<Guided_t> without_border;
+  for (Guided_t g : across) {
+    if (g.mnvr == jump) continue;
+    g.tile = 0;
+    without_border.push_back(g);
+  }
+  EXPECT_EQ(one, without_border);
+}
+
+// A walk along a row of three tiles crosses the middle one, which neither end stands on: the
+// host's map loader brings it for the search and again for the guidance, and its files are
+// closed after. Without the loader's tile for the guidance the manoeuvre builder would not
+// find the middle tile's nodes (1).
+TEST_F(TransitEdge, GuidanceOfAWalkThroughATileOfNoEnd) {
+  Make(3, 3, 101, true);
+  std::vector<Guided_t> nodes;
+  uint32_t const files = OpenFiles();
+  ASSERT_EQ(Guide(OnLink(1, 0, 1, 1, 0), OnLink(5, 2, 6, 2, 2), true, &nodes), MDB_OK);
+  EXPECT_EQ(OpenFiles(), files) << "the loaded tile is closed";
+  uint8_t const jump = RTE_MNVR_JUMP_FIRST;
+  std::vector<Guided_t> turns;
+  bool middle = false;
+  for (Guided_t const& g : nodes) {
+    middle |= g.tile == 1;
+    if (g.mnvr != RTE_MNVR_NONE && g.mnvr != jump) turns.push_back(g);
+  }
+  EXPECT_TRUE(middle);
+  // North, east along row 1, north and east along row 2: right, left and right, whichever
+  // node of row 1 the walk leaves it at.
+  ASSERT_EQ(turns.size(), 3u);
+  EXPECT_EQ(turns[0], (Guided_t{0, 1, 1, RTE_MNVR_RIGHT}));
+  EXPECT_EQ(turns[1].mnvr, RTE_MNVR_LEFT);
+  EXPECT_EQ(turns[1].gy, 1u);
+  EXPECT_EQ(turns[2].mnvr, RTE_MNVR_RIGHT);
+  EXPECT_EQ(turns[2].gx, turns[1].gx);
+  EXPECT_EQ(turns[2].gy, 2u);
 }
 
 }  // namespace unt_transit_edge_test
