@@ -140,16 +140,23 @@ TEST(MplMapDirectory, ASearchIndexFolderThatIsGoneIsAnUnavailableMedium) {
   ASSERT_EQ(mpl::MapSorting().Find(family.productId).fromDirectory, 1u);
   std::filesystem::path const folder = family.folder.Path();
   std::filesystem::path const away = folder.string() + ".removed";
-  std::filesystem::rename(folder, away);
   mpl::MapFactory_t factory = mpl::UniqueMapFactory();
-  try {
-    factory.ChangeProduct(family.productId);
-    ADD_FAILURE() << "switched to a product whose search index is gone";
-  } catch (fil::MediaUnavailable_t const& e) {
-    EXPECT_NE(e.Message().find(L"Error finding MDR image file.\nFamily: 17248\n"), std::wstring::npos) << e.Message();
+  {
+    std::filesystem::rename(folder, away);
+    // The folder comes back however the switch ends, so that the fixture removes it.
+    struct Away_t {
+      std::filesystem::path const &folder, &away;
+      ~Away_t() { std::filesystem::rename(away, folder); }
+    } const gone{folder, away};
+    try {
+      factory.ChangeProduct(family.productId);
+      ADD_FAILURE() << "switched to a product whose search index is gone";
+    } catch (fil::MediaUnavailable_t const& e) {
+      EXPECT_NE(e.Message().find(L"Error finding MDR image file.\nFamily: 17248\n"), std::wstring::npos)
+          << e.Message();
+    }
+    EXPECT_EQ(factory.ProductId(), 0u);
   }
-  EXPECT_EQ(factory.ProductId(), 0u);
-  std::filesystem::rename(away, folder);
   factory.ChangeProduct(family.productId);
   EXPECT_NE(factory.SortWorkArea().file, nullptr);
   factory.ChangeProduct(0);
