@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "GDB_WaypointId.h"
 #include "GdbFakeProfileManager.h"
 #include "MPL_MapCaching.h"
+#include "MPL_MapSorting.h"
 #include "THR_Cancel.h"
 #include "ThrTestSupport.h"
 #include "TLX_MapDrawFixture.h"
@@ -197,6 +199,72 @@ TEST(ArtAutoRouterProduct, AWaitingCallerReadsTheLegsOverTheRoads) {
   EXPECT_GT(arrivals[1], 0.0);
   EXPECT_GT(arrivals[2], 0.0);
   EXPECT_EQ(arrivals, Arrivals(*builderRouter.route));
+  // The process-wide manager stays for the tests after this one in the process.
+  manager.AbortRouting();
+}
+
+// A product whose maps lie on a medium that goes away between two edits: the product folder
+// (maps and search index) is moved away, and the next calculation, whose worker switches its
+// map factory to the product afresh and so opens the family's search-index folder for the
+// sort order, ends cancelled as a removed medium, the route keeping the legs it had; with the
+// folder back, the next edit is calculated over the roads again.
+TEST(ArtAutoRouterProduct, AProductFolderMovedAwayEndsTheCalculationAsARemovedMedium) {
+  namespace rg = tlx::mapbuild::routegrid;
+  thr::test::Watchdog_t watchdog;
+  gdbtest::FakeProfileManager_t profiles;
+  gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
+  constexpr uint32_t kSide = 8;
+  rg::Grid_t town{0x01000000, 0x02000000, 0x2000, kSide, kSide, 0};
+  rg::TownProduct_t product(town, 0x4D640001, nullptr, true);
+  ASSERT_TRUE(product.ready);
+  ASSERT_EQ(mpl::MapSorting().Find(0x4D640001).fromDirectory, 1u) << "the sort order comes from the search index";
+  art::AutoRouteManager_t& manager = art::AutoRouteManager();
+  auto* const display = new Recording_t;
+  manager.SetDisplay(glo::AutoPtr<art::RouteDisplayIntf_t>(display));
+  auto near = [&](uint32_t node) {
+    return geo::Position_t(town.nodes[node].lat + 40, town.nodes[node].lon + 700);
+  };
+  gdb::Database_t db{gdb::Name_t(L"W"), 10};
+  wchar_t const names[4] = {L'a', L'b', L'c', L'd'};
+  uint32_t const at[4] = {kSide + 1, 4 * kSide + 5, 6 * kSide + 2, 2 * kSide + 4};
+  for (uint32_t i = 0; i < 4; ++i) db.wpt_insert(Key(names[i]), gdb::Waypoint_t(near(at[i])));
+  gdb::RoutePreferences_t own;
+  own.UseAutoroute(true);
+  gdb::Route_t route;
+  route.Preferences(own);
+  std::filesystem::path const folder = product.Folder();
+  std::filesystem::path const away = folder.string() + ".removed";
+  {
+    art::AutoRouter_t router(route, product.factory, db);
+    router.push_back(Key(L'a'));
+    router.push_back(Key(L'b'));
+    ASSERT_TRUE(router.WaitForCalculation());
+    ASSERT_EQ(display->events.back(), L"completed");
+    ASSERT_FALSE(route.IsDirectRoute());
+    std::vector<std::vector<uint32_t>> const before = LegNodeIds(route);
+
+    std::filesystem::rename(folder, away);
+    router.push_back(Key(L'c'));
+    ASSERT_TRUE(router.WaitForCalculation());
+    EXPECT_EQ(display->events.back(), L"cancelled Media Removed");
+    // Nothing was written back: the first leg keeps its roads, the new one is straight.
+    std::vector<std::vector<uint32_t>> const after = LegNodeIds(route);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_TRUE(after[1].empty());
+
+    std::filesystem::rename(away, folder);
+    router.push_back(Key(L'd'));
+    ASSERT_TRUE(router.WaitForCalculation());
+    EXPECT_EQ(display->events.back(), L"completed");
+  }
+  // Only the leg the last edit changed is calculated again: the one the cancel left straight
+  // stays so.
+  std::vector<std::vector<uint32_t>> const legs = LegNodeIds(route);
+  ASSERT_EQ(legs.size(), 4u);
+  EXPECT_GE(legs[0].size(), 2u);
+  EXPECT_TRUE(legs[1].empty());
+  EXPECT_GE(legs[2].size(), 2u);
   // The process-wide manager stays for the tests after this one in the process.
   manager.AbortRouting();
 }

@@ -3,10 +3,12 @@
 // table's identifiers and the labels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "FIL_Exception.h"
 #include "MPL_Exception.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapDirectoryFixture.h"
@@ -125,6 +127,38 @@ TEST(MplMapDirectory, MapSortingTakesTheOpenDirectorysSortFile) {
   factory.ChangeProduct(family.productId);
   EXPECT_NE(factory.SortWorkArea().file, nullptr);
   EXPECT_EQ(factory.Encoding(), win::EncodingFromWindowsCodePage(1250));
+  factory.ChangeProduct(0);
+}
+
+// The search-index folder gone (the medium that held the maps removed): switching a map
+// factory to the product, which opens that folder for the sort order, raises the removed
+// medium's error with the family's lines, and leaves the factory without a product; with the
+// folder back the switch succeeds again.
+TEST(MplMapDirectory, ASearchIndexFolderThatIsGoneIsAnUnavailableMedium) {
+  mpl_product_fixture::Products_t products{{}};
+  Family_t family(0x4360, {{"A.MDR", IndexFile(SampleProduct())}, {"A.SRT", SortFile()}});
+  ASSERT_EQ(mpl::MapSorting().Find(family.productId).fromDirectory, 1u);
+  std::filesystem::path const folder = family.folder.Path();
+  std::filesystem::path const away = folder.string() + ".removed";
+  mpl::MapFactory_t factory = mpl::UniqueMapFactory();
+  {
+    std::filesystem::rename(folder, away);
+    // The folder comes back however the switch ends, so that the fixture removes it.
+    struct Away_t {
+      std::filesystem::path const &folder, &away;
+      ~Away_t() { std::filesystem::rename(away, folder); }
+    } const gone{folder, away};
+    try {
+      factory.ChangeProduct(family.productId);
+      ADD_FAILURE() << "switched to a product whose search index is gone";
+    } catch (fil::MediaUnavailable_t const& e) {
+      EXPECT_NE(e.Message().find(L"Error finding MDR image file.\nFamily: 17248\n"), std::wstring::npos)
+          << e.Message();
+    }
+    EXPECT_EQ(factory.ProductId(), 0u);
+  }
+  factory.ChangeProduct(family.productId);
+  EXPECT_NE(factory.SortWorkArea().file, nullptr);
   factory.ChangeProduct(0);
 }
 

@@ -19,12 +19,15 @@
 #include "MPL_MapsDataFactory.h"
 #include "MPL_MapsDatabase.h"
 #include "MPL_OpenMapsDbStrategies.h"
+#include "TDB_Family.h"
 #include "TDB_ProductDir.h"
 #include "TLX_MapDrawFixture.h"
 #include "TLX_MapProduct.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadProduct.h"
 #include "TLX_RouteGrid.h"
+#include "TLX_SearchIndex.h"
+#include "TLX_SortFile.h"
 
 namespace tlx::mapbuild::routegrid {
 
@@ -91,9 +94,14 @@ class OpenedTown_t {
 // map; the product file gives region 1 the box `region` (by default the town tile's own box,
 // in semicircles), so that a box smaller than the town leaves the rest of it on the base map
 // alone. This thread's map factory is switched to the product with its base map open.
+// With `searchIndex` the product's family (the upper 16 bits of `productId`, not 0) has a
+// search-index folder inside the product folder ("maps/mdr/": an index and the sort file it
+// names), so the product takes its sort order from there, as an installed product does, and
+// every switch of a map factory to the product opens that folder.
 class TownProduct_t {
  public:
-  explicit TownProduct_t(Grid_t const& town, uint32_t productId, ProductRegion_t const* region = nullptr)
+  explicit TownProduct_t(Grid_t const& town, uint32_t productId, ProductRegion_t const* region = nullptr,
+                         bool searchIndex = false)
       : mInstalled(mFolder.Path() / "maps", productId, tdb::eBundle) {
     drawfixture::RegisterProductStrategies();
     std::filesystem::create_directories(mInstalled.Folder());
@@ -113,11 +121,15 @@ class TownProduct_t {
     tdb::ProductDir_t::AllowNoMap(true);
     tdb::Product_t const copy = product;
     tdb::SetProductReader([copy] { return std::vector<tdb::Product_t>{copy}; });
+    if (searchIndex && !AddSearchIndex(productId)) return;
     factory.ChangeProduct(0);
     factory.ChangeProduct(productId);
     factory.OpenBaseMap(geo::Position_t(town.nodes.front().lat, town.nodes.front().lon), 24, L"");
     ready = factory.HasBaseMap();
   }
+  // The folder that holds the product's maps (and its search index): moving it away is what
+  // a removed medium does to an installed product.
+  std::filesystem::path const& Folder() const { return mInstalled.Folder(); }
   ~TownProduct_t() {
     factory.ChangeProduct(0);
     tdb::SetProductReader(nullptr);
@@ -127,6 +139,35 @@ class TownProduct_t {
   TownProduct_t& operator=(TownProduct_t const&) = delete;
 
  private:
+  // Writes the search-index folder and puts the product into the directory again, under a
+  // family that names the folder (and a map index file, which a family with a search index
+  // must have).
+  bool AddSearchIndex(uint32_t productId) {
+    auto const familyId = static_cast<uint16_t>(productId >> 16);
+    if (familyId == 0) return false;
+    std::filesystem::path const folder = mInstalled.Folder() / "mdr";
+    std::filesystem::create_directories(folder);
+    mdr::File_t index = mdr::Layout(mdr::SampleProduct());
+    index.sortId1 = 1;
+    index.sortId2 = 1;
+    srt::File_t sort;
+    sort.primary.push_back(srt::LatinTable(1, 1));
+    Bytes const mapIndex(14, 0);
+    for (auto const& [name, bytes] : {std::pair<char const*, Bytes>{"TOWN.MDR", mdr::Build(index)},
+                                      std::pair<char const*, Bytes>{"TOWN.SRT", srt::Build(sort)},
+                                      std::pair<char const*, Bytes>{"TOWN.MDX", mapIndex}}) {
+      std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!out) return false;
+    }
+    std::wstring const indexFolder = base::string::FromUtf8(folder.string()) + L"/";
+    tdb::Family_t const family(familyId, L"Town Family", tdb::eBundle, tdb::eLocalFileSystem, indexFolder,
+                               base::string::FromUtf8((folder / "TOWN.MDX").string()), {}, {}, {});
+    tdb::ProductDir().RemoveProduct(productId);
+    tdb::ProductDir().AddProduct(family, product);
+    return true;
+  }
+
   tlx::test::TempFolder_t mFolder{"route_town_product_"};
   InstalledProduct_t mInstalled;
   bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
