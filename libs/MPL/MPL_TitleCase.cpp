@@ -140,7 +140,7 @@ class WordTable_t {
   uint64_t mFilter[16] = {};
 };
 
-WordTable_t const& AsciiWordTable() {
+[[gnu::always_inline]] inline WordTable_t const& AsciiWordTable() {
   static WordTable_t const table;
   return table;
 }
@@ -312,7 +312,8 @@ inline TitleCaseClasses_t TitleCaseClassify(__m128i v) {
   return k;
 }
 
-void ApplyAsciiShort(char* text, std::size_t n) {
+// False, with the text untouched, when a byte is not ASCII.
+bool ApplyAsciiShort(char* text, std::size_t n) {
   WordTable_t const& lists = AsciiWordTable();
   // The text as written, zero-padded so that every load stays inside (the loads near its end
   // read from here); the result beside it (the text is read until the result is written
@@ -322,12 +323,14 @@ void ApplyAsciiShort(char* text, std::size_t n) {
   std::memcpy(orig, text, n);
   auto const* const in = reinterpret_cast<unsigned char const*>(text);
   uint64_t words = 0, starts = 0;
+  int high = 0;
   __m128i const caseBit = _mm_set1_epi8(0x20);
   __m128i lastWord = _mm_setzero_si128();
   for (std::size_t b = 0; b < n; b += 16) {
     // A whole sixteen bytes straight from the text (the copy's bytes were just stored, and a
     // load across those stores waits for them), the last part from the copy.
     __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + 16 <= n ? in + b : orig + b));
+    high |= _mm_movemask_epi8(v);
     TitleCaseClasses_t const k = TitleCaseClassify(v);
     // Whether the byte before each is a word character: this part's shifted by one byte,
     // the previous part's last byte first.
@@ -340,6 +343,7 @@ void ApplyAsciiShort(char* text, std::size_t n) {
     words |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(k.word))) << b;
     starts |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(start))) << b;
   }
+  if (high != 0) return false;
   unsigned char const* const from = orig;
   bool seen_long = false;
   bool first_word = true;
@@ -377,6 +381,7 @@ void ApplyAsciiShort(char* text, std::size_t n) {
     first_word = false;
   }
   std::memcpy(text, out, n);
+  return true;
 }
 #endif
 
@@ -392,19 +397,21 @@ void TitleCase(char* text, unsigned int const& encoding) {
   if (text == nullptr || *text == 0) return;
   if (encoding != win::gcEncodingWindowsLatin1 && encoding != win::gcEncodingUtf8) return;
   std::size_t const n = std::strlen(text);
-  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte (the
-  // test ORs every byte, without an early exit, so that it runs over whole vectors).
-  unsigned char high = 0;
-  for (std::size_t i = 0; i < n; ++i) high = static_cast<unsigned char>(high | static_cast<unsigned char>(text[i]));
-  if (high < 0x80) {
+  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte.
 #if defined(__SSE2__)
-    if (n <= mpl_titlecase::kTitleCaseShortBytes) {
-      mpl_titlecase::ApplyAsciiShort(text, n);
+  // A short text is tested for other bytes on the way.
+  if (n <= mpl_titlecase::kTitleCaseShortBytes) {
+    if (mpl_titlecase::ApplyAsciiShort(text, n)) return;
+  } else
+#endif
+  {
+    // The test ORs every byte, without an early exit, so that it runs over whole vectors.
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < n; ++i) high = static_cast<unsigned char>(high | static_cast<unsigned char>(text[i]));
+    if (high < 0x80) {
+      mpl_titlecase::ApplyAscii(text, n);
       return;
     }
-#endif
-    mpl_titlecase::ApplyAscii(text, n);
-    return;
   }
   std::wstring wide;
   if (!win::DecodeText(std::string_view(text, n), encoding, wide)) return;
