@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <set>
 #include <string_view>
 #include <vector>
@@ -101,6 +104,10 @@ class WordTable_t {
   }
   // The lists the packed word is on (kTrivial, kAcronym), 0 for none.
   uint8_t Find(uint64_t key) const {
+    // Most words are on no list: a filter of 1,024 bits tells nearly all of them at once
+    // (a probe that meets another word's slot first costs a mispredicted branch).
+    unsigned const bit = Bit(key);
+    if (((mFilter[bit >> 6] >> (bit & 63)) & 1) == 0) return 0;
     for (unsigned i = Slot(key);; i = (i + 1) & (kSlots - 1)) {
       if (mKeys[i] == key) return mKinds[i];
       if (mKeys[i] == 0) return 0;
@@ -110,6 +117,7 @@ class WordTable_t {
  private:
   static constexpr unsigned kSlots = 128;
   static unsigned Slot(uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 57); }
+  static unsigned Bit(uint64_t key) { return static_cast<unsigned>((key * 0xC2B2AE3D27D4EB4Full) >> 54); }
   void Insert(std::set<std::wstring, std::less<>> const& words, uint8_t kind) {
     for (std::wstring const& w : words) {
       if (w.empty() || w.size() > 8) continue;
@@ -124,13 +132,15 @@ class WordTable_t {
       while (mKeys[i] != 0 && mKeys[i] != key) i = (i + 1) & (kSlots - 1);
       mKeys[i] = key;
       mKinds[i] = static_cast<uint8_t>(mKinds[i] | kind);
+      mFilter[Bit(key) >> 6] |= uint64_t{1} << (Bit(key) & 63);
     }
   }
   uint64_t mKeys[kSlots] = {};
   uint8_t mKinds[kSlots] = {};
+  uint64_t mFilter[16] = {};
 };
 
-WordTable_t const& AsciiWordTable() {
+[[gnu::always_inline]] inline WordTable_t const& AsciiWordTable() {
   static WordTable_t const table;
   return table;
 }
@@ -274,6 +284,107 @@ void ApplyAscii(char* text, std::size_t n) {
   }
 }
 
+#if defined(__SSE2__)
+// ApplyAscii for a text of at most 63 bytes (nearly every label), sixteen bytes at a time:
+// the classes of every byte and of the byte before it give the word characters and the
+// words' first bytes; every word is written capitalised at once (its first byte raised, the
+// rest lowered; a digit or apostrophe has no case), and then each word, found from the bit
+// masks of those classes, gets the mends ApplyAscii gives it (a word that starts with an
+// apostrophe back as written, the word lists, "Mc", a leading one-character word), its
+// packed form read in one eight-byte load. Same results as ApplyAscii, byte for byte.
+constexpr std::size_t kTitleCaseShortBytes = 63;
+
+struct TitleCaseClasses_t {
+  __m128i upper, lower, word;
+};
+
+inline TitleCaseClasses_t TitleCaseClassify(__m128i v) {
+  // Every byte is below 0x80 (ASCII, or the zero padding), so the signed compares serve.
+  auto const in = [v](char lo, char hi) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  };
+  TitleCaseClasses_t k;
+  k.upper = in('A', 'Z');
+  k.lower = in('a', 'z');
+  k.word = _mm_or_si128(_mm_or_si128(k.upper, k.lower),
+                        _mm_or_si128(in('0', '9'), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+  return k;
+}
+
+// False, with the text untouched, when a byte is not ASCII.
+bool ApplyAsciiShort(char* text, std::size_t n) {
+  WordTable_t const& lists = AsciiWordTable();
+  // The text as written, zero-padded so that every load stays inside (the loads near its end
+  // read from here); the result beside it (the text is read until the result is written
+  // back).
+  unsigned char orig[64 + 16] = {};
+  unsigned char out[64];
+  std::memcpy(orig, text, n);
+  auto const* const in = reinterpret_cast<unsigned char const*>(text);
+  uint64_t words = 0, starts = 0;
+  int high = 0;
+  __m128i const caseBit = _mm_set1_epi8(0x20);
+  __m128i lastWord = _mm_setzero_si128();
+  for (std::size_t b = 0; b < n; b += 16) {
+    // A whole sixteen bytes straight from the text (the copy's bytes were just stored, and a
+    // load across those stores waits for them), the last part from the copy.
+    __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + 16 <= n ? in + b : orig + b));
+    high |= _mm_movemask_epi8(v);
+    TitleCaseClasses_t const k = TitleCaseClassify(v);
+    // Whether the byte before each is a word character: this part's shifted by one byte,
+    // the previous part's last byte first.
+    __m128i const before = _mm_or_si128(_mm_slli_si128(k.word, 1), _mm_srli_si128(lastWord, 15));
+    lastWord = k.word;
+    __m128i const start = _mm_andnot_si128(before, k.word);
+    __m128i const add = _mm_and_si128(_mm_andnot_si128(start, k.upper), caseBit);
+    __m128i const sub = _mm_and_si128(_mm_and_si128(start, k.lower), caseBit);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), _mm_sub_epi8(_mm_add_epi8(v, add), sub));
+    words |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(k.word))) << b;
+    starts |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(start))) << b;
+  }
+  if (high != 0) return false;
+  unsigned char const* const from = orig;
+  bool seen_long = false;
+  bool first_word = true;
+  for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+    auto const s = static_cast<unsigned>(__builtin_ctzll(rest));
+    // Bit 63 is never a word character (n is at most 63), so the run ends below 64.
+    auto const len = static_cast<unsigned>(__builtin_ctzll(~(words >> s)));
+    unsigned char* const word = out + s;
+    if (from[s] == '\'') {
+      // Not cased, and on no list: kept as written.
+      std::memcpy(word, from + s, len);
+      seen_long = seen_long || len >= 2;
+    } else if (seen_long || len >= 2) {
+      seen_long = true;
+      uint8_t on = 0;
+      if (len <= 8) {
+        // The word's bytes packed first byte highest, as WordTable_t keys them.
+        uint64_t raw;
+        std::memcpy(&raw, s + 8 <= n ? in + s : from + s, 8);
+        on = lists.Find(__builtin_bswap64(raw) >> (8 * (8 - len)));
+      }
+      if (!first_word && (on & WordTable_t::kTrivial) != 0) {
+        for (unsigned k = 0; k < len; ++k) word[k] = static_cast<unsigned char>(word[k] | 0x20);
+      } else if ((on & WordTable_t::kAcronym) != 0) {
+        std::memcpy(word, from + s, len);
+      } else if (len > 2 && from[s] == 'M' && from[s + 1] == 'C') {
+        // "Mc" and the rest capitalised.
+        unsigned const c = word[2];
+        word[2] = static_cast<unsigned char>(c - (((c - 'a') < 26u) << 5));
+      }
+    } else {
+      // A one-character word before any longer one is kept as written.
+      word[0] = from[s];
+    }
+    first_word = false;
+  }
+  std::memcpy(text, out, n);
+  return true;
+}
+#endif
+
 }  // namespace
 }  // namespace mpl_titlecase
 
@@ -286,13 +397,21 @@ void TitleCase(char* text, unsigned int const& encoding) {
   if (text == nullptr || *text == 0) return;
   if (encoding != win::gcEncodingWindowsLatin1 && encoding != win::gcEncodingUtf8) return;
   std::size_t const n = std::strlen(text);
-  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte (the
-  // test ORs every byte, without an early exit, so that it runs over whole vectors).
-  unsigned char high = 0;
-  for (std::size_t i = 0; i < n; ++i) high = static_cast<unsigned char>(high | static_cast<unsigned char>(text[i]));
-  if (high < 0x80) {
-    mpl_titlecase::ApplyAscii(text, n);
-    return;
+  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte.
+#if defined(__SSE2__)
+  // A short text is tested for other bytes on the way.
+  if (n <= mpl_titlecase::kTitleCaseShortBytes) {
+    if (mpl_titlecase::ApplyAsciiShort(text, n)) return;
+  } else
+#endif
+  {
+    // The test ORs every byte, without an early exit, so that it runs over whole vectors.
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < n; ++i) high = static_cast<unsigned char>(high | static_cast<unsigned char>(text[i]));
+    if (high < 0x80) {
+      mpl_titlecase::ApplyAscii(text, n);
+      return;
+    }
   }
   std::wstring wide;
   if (!win::DecodeText(std::string_view(text, n), encoding, wide)) return;
