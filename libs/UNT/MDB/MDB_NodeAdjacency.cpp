@@ -122,7 +122,18 @@ unsigned Start(Walk_t<Bits_t>* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type c
 template <typename Bits_t>
 unsigned Next(Walk_t<Bits_t>* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node,
               MDB_rte_node_block_type const* blk, Raw_t* e) {
-  *e = Raw_t{};
+  // Reset field by field: a whole-record assignment is built on the stack and copied with
+  // loads that straddle its stores, which stalls on every entry.
+  e->b = 0;
+  e->level = e->kind = 0;
+  e->last = e->has_heading = e->has_node = e->has_length = false;
+  e->waiting = e->first_forward = e->external = e->shape = false;
+  e->link_ndx = 0;
+  e->heading = 0;
+  e->stored = 0;
+  e->far = 0xFFFFFFFF;
+  e->adj_bits = e->end_heading = 0;
+  e->straightness = 0xFF;
   // Every entry takes at least four bits; a list running past the node data, or longer
   // than the ordinal can count, is broken.
   if (w->entry > 255 || w->fb.Pos() >= w->end_bit) return MDB_FAIL;
@@ -490,9 +501,14 @@ unsigned List(Walk_t<Bits_t>& walk, MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type
     uint16_t type = 64;
     if (has_node) {
       if (!link_valid || link.li_link_ndx != link_ndx) {
-        link = MDB_rte_link_info_frmt2_type{};
+        // Reset field by field (see mdb_get_link_info_frmt2): no record built and copied.
+        link.li_map_id = 0;
         link.li_blk_id = blk->blk_id;
+        link.li_link_id = 0xFFFFFFFF;
+        link.li_attr = link.li_attr2 = link.li_start_node = link.li_prfrd_mask = 0;
+        link.li_access_mask = 0;
         link.li_link_ndx = static_cast<uint8_t>(link_ndx);
+        link.li_veh_mod_ndx = link.li_act_ndx = link.li_bits2 = link.li_byte = 0;
         link_valid = false;
         if (link_ndx > 0xFE) {
           status = MDB_FAIL;
