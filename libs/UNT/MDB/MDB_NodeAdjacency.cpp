@@ -59,6 +59,43 @@ void Complete(MDB_adj_node_info_type* out, uint8_t count, uint8_t h) {
   }
 }
 
+// The road class of a link type, and the same for the types a type record can hold (six
+// bits) as a table, so that the list decoder takes it with one load.
+constexpr uint8_t TypeClass(uint16_t type) {
+  switch (type) {
+    case 1:
+    case 11: return 1;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: return static_cast<uint8_t>(type);
+    case 8:
+    case 9: return 8;
+    case 10: return 9;
+    case 12: return 12;
+    case 22: return 14;
+    case 26:
+    case 27: return 13;
+    case 45:
+    case 46: return 10;
+    case 47: return 11;
+    default: return 0;
+  }
+}
+
+struct TypeClassTable_t {
+  uint8_t cls[64];
+};
+constexpr TypeClassTable_t kTypeClasses = [] {
+  TypeClassTable_t t{};
+  for (uint16_t i = 0; i < 64; ++i) t.cls[i] = TypeClass(i);
+  return t;
+}();
+
+inline uint8_t TypeClassFast(uint16_t type) { return type < 64 ? kTypeClasses.cls[type] : TypeClass(type); }
+
 // The decoding state of one list, over the file's bit reader or the thread's window.
 template <typename Bits_t>
 struct Walk_t {
@@ -122,7 +159,18 @@ unsigned Start(Walk_t<Bits_t>* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type c
 template <typename Bits_t>
 unsigned Next(Walk_t<Bits_t>* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node,
               MDB_rte_node_block_type const* blk, Raw_t* e) {
-  *e = Raw_t{};
+  // Reset field by field: a whole-record assignment is built on the stack and copied with
+  // loads that straddle its stores, which stalls on every entry.
+  e->b = 0;
+  e->level = e->kind = 0;
+  e->last = e->has_heading = e->has_node = e->has_length = false;
+  e->waiting = e->first_forward = e->external = e->shape = false;
+  e->link_ndx = 0;
+  e->heading = 0;
+  e->stored = 0;
+  e->far = 0xFFFFFFFF;
+  e->adj_bits = e->end_heading = 0;
+  e->straightness = 0xFF;
   // Every entry takes at least four bits; a list running past the node data, or longer
   // than the ordinal can count, is broken.
   if (w->entry > 255 || w->fb.Pos() >= w->end_bit) return MDB_FAIL;
@@ -297,29 +345,7 @@ unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
 
 }  // namespace mdb_node_adjacency
 
-uint8_t mdb_rte_link_type_class(uint16_t type) {
-  switch (type) {
-    case 1:
-    case 11: return 1;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7: return static_cast<uint8_t>(type);
-    case 8:
-    case 9: return 8;
-    case 10: return 9;
-    case 12: return 12;
-    case 22: return 14;
-    case 26:
-    case 27: return 13;
-    case 45:
-    case 46: return 10;
-    case 47: return 11;
-    default: return 0;
-  }
-}
+uint8_t mdb_rte_link_type_class(uint16_t type) { return mdb_node_adjacency::TypeClass(type); }
 
 uint8_t mdb_rte_straight_heading(scposn_type const& a, scposn_type const& b) {
   using namespace mdb_node_adjacency;
@@ -490,9 +516,14 @@ unsigned List(Walk_t<Bits_t>& walk, MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type
     uint16_t type = 64;
     if (has_node) {
       if (!link_valid || link.li_link_ndx != link_ndx) {
-        link = MDB_rte_link_info_frmt2_type{};
+        // Reset field by field (see mdb_get_link_info_frmt2): no record built and copied.
+        link.li_map_id = 0;
         link.li_blk_id = blk->blk_id;
+        link.li_link_id = 0xFFFFFFFF;
+        link.li_attr = link.li_attr2 = link.li_start_node = link.li_prfrd_mask = 0;
+        link.li_access_mask = 0;
         link.li_link_ndx = static_cast<uint8_t>(link_ndx);
+        link.li_veh_mod_ndx = link.li_act_ndx = link.li_bits2 = link.li_byte = 0;
         link_valid = false;
         if (link_ndx > 0xFE) {
           status = MDB_FAIL;
@@ -512,7 +543,7 @@ unsigned List(Walk_t<Bits_t>& walk, MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type
                        (a2 & 3) << 3 | ((Bit(blk->prfrd_flags, 4) ^ Bit(a, 20)) << 6) | (a & 7) << 14 |
                        (acc_mask & 0x3FF) << 17 | Bit(a, 7) << 27 | ((a >> 4) & 7) << 28;
       rec.adj_attr_lo = static_cast<uint8_t>(((a >> 8) & 0x7F) | Bit(a, 23) << 7);
-      rec.adj_class = static_cast<uint8_t>(Bit(a, 24) | Bit(a, 26) << 1 | mdb_rte_link_type_class(type) << 2);
+      rec.adj_class = static_cast<uint8_t>(Bit(a, 24) | Bit(a, 26) << 1 | TypeClassFast(type) << 2);
       rec.adj_attr_hi = static_cast<uint8_t>(Bit(a, 21) | Bit(a, 22) << 1 | ((acc_mask & 0x5DF) == 0x5CF ? 4 : 0));
       rec.adj_type_bits = static_cast<uint16_t>((acc_mask >> 10) | Bit(a, 30) << 6 | Bit(a2, 2) << 7 |
                                                 (type >= 1 && type <= 10 ? type << 8 : 0) | Bit(a2, 3) << 12 |

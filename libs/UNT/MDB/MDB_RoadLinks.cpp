@@ -121,6 +121,30 @@ struct TypeMemo_t {
 
 thread_local TypeMemo_t tTypes;
 
+// Fills the memo for every link index of the block in one pass over its type records when
+// their first indices rise strictly: then the search's answer for an index is the last record
+// starting at or before it (the first record for an index before every start), ending where
+// the next record starts or, for the last record, at the block's link count. Tables of another
+// shape are left to the search, index by index.
+void TypeTableFill(TypeMemo_t& m, uint8_t const* bytes, MDB_rte_node_block_type const* blk) {
+  uint32_t const cnt = blk->link_type_cnt, size = m.size;
+  for (uint32_t i = 1; i < cnt; ++i)
+    if (bytes[i * size + 1] <= bytes[(i - 1) * size + 1]) return;
+  uint32_t r = 0;
+  uint8_t next_first = cnt > 1 ? bytes[size + 1] : 0;
+  for (uint32_t ndx = 0; ndx < blk->link_cnt; ++ndx) {
+    while (r + 1 < cnt && ndx >= next_first) {
+      ++r;
+      next_first = r + 1 < cnt ? bytes[(r + 1) * size + 1] : 0;
+    }
+    uint8_t const* rec = bytes + r * size;
+    uint8_t const first = rec[1];
+    uint8_t const end = r + 1 < cnt ? next_first : (cnt == 1 && ndx < first ? first : blk->link_cnt);
+    m.lt[ndx] = MDB_rte_link_type_type{static_cast<uint16_t>(rec[0] & 0x3F), first, end};
+    m.have[ndx] = m.stamp;
+  }
+}
+
 // The type record of link index ndx from the window's copy of the block's type table: false
 // when the window does not hold the table (or the table is one the file path reads record by
 // record), and the caller searches as before.
@@ -148,6 +172,7 @@ bool TypeFromWindow(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk, ui
       for (uint32_t& h : m.have) h = 0;
       m.stamp = 1;
     }
+    TypeTableFill(m, bytes, blk);
   }
   if (m.have[ndx] == m.stamp) {
     *type = m.lt[ndx];
@@ -281,11 +306,22 @@ unsigned mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
                                  MDB_rte_link_info_frmt2_type* rec, uint8_t full, uint8_t start_node) {
   using namespace mdb_road_links;
   uint8_t const ndx = rec->li_link_ndx;
+  // Field by field: a whole-record assignment is built on the stack and copied with loads
+  // that straddle its stores, which stalls on every record.
   auto reset = [&] {
-    *rec = MDB_rte_link_info_frmt2_type{};
-    rec->li_link_ndx = ndx;
     rec->li_map_id = blk->map_id;
     rec->li_blk_id = blk->blk_id;
+    rec->li_link_id = 0xFFFFFFFF;
+    rec->li_attr = 0;
+    rec->li_attr2 = 0;
+    rec->li_start_node = 0;
+    rec->li_prfrd_mask = 0;
+    rec->li_access_mask = 0;
+    rec->li_link_ndx = ndx;
+    rec->li_veh_mod_ndx = 0;
+    rec->li_act_ndx = 0;
+    rec->li_bits2 = 0;
+    rec->li_byte = 0;
   };
   reset();
   uint32_t const c = (blk->hdr_flags >> 2) & 0x1F;

@@ -1025,6 +1025,112 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   EXPECT_NE(before, trace(ids));
 }
 
+// The link type of every index of a block is filled from the block's type table in one pass
+// when the table's first indices rise strictly, and searched index by index otherwise. Over a
+// graph of typed links whose blocks' type tables are rewritten into every shape (as written,
+// a first start above 0, gaps, equal starts, falling starts, one record), every index 0-255
+// of every block gives through the window what the search over the table read from the file
+// gives (the file path's cache of recent types emptied before each lookup, so that it
+// searches too), and over tables of rising starts the adjacency lists stay those read
+// through the file.
+TEST_F(RoadGraph_t, BlockLinkTypeTableMatchesTheSearch) {
+  // Links of twelve types, and a graph of one type (one record a block).
+  for (bool const one_type : {false, true}) {
+    SCOPED_TRACE(one_type ? "one type" : "twelve types");
+    mb::road::Graph_t g = mb::road::RandomPlanarGraph(300, 9);
+    g.nodesPerBlock = 16;
+    std::mt19937 rng(5);
+    for (mb::road::Link_t& k : g.links) k.type = static_cast<uint8_t>(one_type ? 4 : 1 + rng() % 12);
+    mb::road::Written_t const w = mb::road::BuildNod(g);
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = g;
+    mb::Built_t built = mb::Build(tile);
+    ASSERT_EQ(OpenBuilt(built), 0u);
+    // One node of every block, and each block's type table as written.
+    struct Block_t {
+      uint32_t node;
+      uint64_t table;
+      uint32_t cnt, link_cnt;
+    };
+    std::vector<Block_t> blocks;
+    uint32_t const size = Nod()->f2_link_type_size;
+    ASSERT_GE(size, 2u);
+    for (uint32_t id : w.nodeIds) {
+      MDB_rte_node_block_type blk;
+      MDB_rte_node_info_type node;
+      Node(id, &blk, &node);
+      uint64_t const table = mdb_nod_blk_link_types_frmt2(Nod(), &blk);
+      bool known = false;
+      for (Block_t const& b : blocks) known |= b.table == table;
+      if (!known) blocks.push_back({id, table, blk.link_type_cnt, blk.link_cnt});
+    }
+    uint32_t multi = 0;
+    for (Block_t const& b : blocks) multi += one_type ? b.cnt == 1 : b.cnt >= 3;
+    ASSERT_GT(multi, blocks.size() / 2);
+    // Shapes of the records' first indices, by record i of n over a block of m links.
+    auto shape = [](int kind, uint32_t i, uint32_t n, uint32_t m, uint8_t written) -> uint8_t {
+      switch (kind) {
+        case 1: return static_cast<uint8_t>(written + 1);                    // no record starts at 0
+        case 2: return static_cast<uint8_t>(i * (m / n + 3));                // gaps, past the links
+        case 3: return static_cast<uint8_t>(i / 2 * 2);                      // equal pairs
+        case 4: return static_cast<uint8_t>((n - i) * 3);                    // falling
+        case 5: return i == 0 ? static_cast<uint8_t>(m / 2) : written;       // the first after the second
+        default: return written;
+      }
+    };
+    for (int kind = 0; kind < 6; ++kind) {
+      SCOPED_TRACE("shape " + std::to_string(kind));
+      mb::Built_t patched = built;
+      // Read the written tables back from the unpatched file.
+      ASSERT_EQ(OpenBuilt(built), 0u);
+      for (Block_t const& b : blocks) {
+        Bytes table(b.cnt * size);
+        ASSERT_EQ(mdb_fread(Nod()->file, static_cast<int32_t>(b.table), table.data(), static_cast<uint32_t>(table.size()),
+                            nullptr),
+                  0u);
+        for (uint32_t i = 0; i < b.cnt; ++i)
+          table[i * size + 1] = shape(kind, i, b.cnt, b.link_cnt, table[i * size + 1]);
+        patched.Patch(".NOD", static_cast<uint32_t>(b.table), table);
+      }
+      ASSERT_EQ(OpenBuilt(patched), 0u);
+      auto trace = [&] {
+        std::vector<uint32_t> t;
+        for (Block_t const& b : blocks) {
+          MDB_rte_node_block_type blk;
+          MDB_rte_node_info_type node;
+          Node(b.node, &blk, &node);
+          MDB_adj_node_info_type recs[16];
+          uint8_t cnt = 0xEE;
+          // The lists only over tables of rising starts: over the others the file path's cache
+          // of recent types may answer a range that the search would not give.
+          if (kind <= 2) {
+            t.push_back(Adj(blk, node, recs, 16, &cnt));
+            t.push_back(cnt);
+            for (uint8_t i = 0; i < cnt && i < 16; ++i) t.push_back(recs[i].adj_type_bits), t.push_back(recs[i].adj_class);
+          } else {
+            Adj(blk, node, recs, 16, &cnt);
+          }
+          for (uint32_t ndx = 0; ndx < 256; ++ndx) {
+            for (MDB_rte_link_type_mru_type& e : Nod()->lnk_type_mru) e = MDB_rte_link_type_mru_type{};
+            MDB_rte_link_type_type type;
+            t.push_back(mdb_find_link_type_frmt2(Nod(), &blk, static_cast<uint8_t>(ndx), &type));
+            t.push_back(uint32_t{type.type} << 16 | uint32_t{type.first} << 8 | type.end);
+          }
+        }
+        return t;
+      };
+      auto const windowed = trace();
+      mdb_graph_window_reads(false);
+      auto const plain = trace();
+      mdb_graph_window_reads(true);
+      ASSERT_EQ(windowed.size(), plain.size());
+      auto const at = std::mismatch(windowed.begin(), windowed.end(), plain.begin());
+      EXPECT_TRUE(at.first == windowed.end()) << "first difference at value " << (at.first - windowed.begin());
+    }
+  }
+}
+
 TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {
   mb::road::Graph_t g = mb::road::GridGraph(6, 4, 3);
   g.format = 1;
