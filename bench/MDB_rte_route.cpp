@@ -155,12 +155,17 @@ void BM_EngineRoute(benchmark::State& state) {
   std::vector<double> d(o.graph.nodes.size());
   double ratio = 0, closed = 0, settled = 0;
   size_t routed = 0;
+  // Every route's cost and closed entries in pair order in one figure, so that a change that
+  // moves any route shows (exact in the JSON output).
+  uint64_t hash = 1469598103934665603ull;
   uint64_t const hits_before = mdb_adj_list_cache_hits();
   for (auto _ : state) {
     for (size_t i = 0; i < o.pairs.size(); ++i) {
       MDB_rte_stats_type stats{};
       if (o.Route(i, 0, &stats) != 0) continue;
       ++routed;
+      hash = (hash ^ stats.final_cost) * 1099511628211ull;
+      hash = (hash ^ stats.closed_cnt) * 1099511628211ull;
       if (routed <= o.pairs.size()) {
         state.PauseTiming();
         uint32_t const from = o.graph.links[o.pairs[i].first].from, to = o.graph.links[o.pairs[i].second].from;
@@ -185,6 +190,7 @@ void BM_EngineRoute(benchmark::State& state) {
   state.counters["closed_per_settled"] = settled ? closed / settled : 0;
   state.counters["min_buffer_KiB"] = hi / 1024.0;
   state.counters["cached_lists_per_closed"] = closed > 0 ? list_hits / closed : 0;
+  state.counters["cost_hash"] = double(hash >> 12);
 }
 
 void BM_BoostDijkstra(benchmark::State& state) {

@@ -96,6 +96,29 @@ RTE_closed_list_trp* ListOf(RTE_srch_wa_type const* srch, RTE_closed_list_trp* l
   return &lists[node_id & srch->clist_mask];
 }
 
+// Flattens a tree into a chain along the right links (rotations only, every entry visited a
+// bounded number of times) and marks each entry as going: its tree parent points at itself.
+RTE_clist_entry_tag* ReleaseChain(RTE_clist_entry_tag* root) {
+  RTE_clist_entry_tag* head = nullptr;
+  RTE_clist_entry_tag** link = &head;
+  for (RTE_clist_entry_tag* rest = root; rest != nullptr;) {
+    if (RTE_clist_entry_tag* const l = rest->tleft) {
+      rest->tleft = l->tright;
+      l->tright = rest;
+      rest = l;
+    } else {
+      rest->tparent = rest;
+      *link = rest;
+      link = &rest->tright;
+      rest = rest->tright;
+    }
+  }
+  return head;
+}
+
+// Whether an entry is marked as going by ReleaseChain.
+bool ReleaseGoing(RTE_clist_entry_tag const* e) { return e->tparent == e; }
+
 // The loop, up to the finish.
 unsigned Loop(RTE_wa_type* wa) {
   MDB_rte_cfg_type const* cfg = wa->cfg;
@@ -261,6 +284,7 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   }
   // This direction's half of the best solution moves into the scratch lists.
   bool reached_anchor = false;
+  RTE_clist_entry_tag* top = nullptr;  // the last entry of the path kept
   if (wa->sol_cnt != 0) {
     RTE_seg_id_type const key{wa->best.meet_node, fwd ? wa->best.fwd_from : wa->best.rev_from,
                               fwd ? wa->best.fwd_link : wa->best.rev_link};
@@ -271,6 +295,7 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (RTE_closed_list_search(list, &k, UTL_TRP_EQUAL) != e) break;
       RTE_closed_list_remove(list, e);
       RTE_closed_list_insert(ListOf(srch, keep, k.node_id), e);
+      top = e;
       reached_anchor = rte_entry_state(e) == RTE_STATE_ANCHOR;
       // The meeting entry keeps its parent even when pruning cut above it: freed, the parent
       // would take the from-node out of the entry's key, and the gap searches and the path
@@ -279,33 +304,41 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       e = static_cast<RTE_clist_entry_tag*>(e->parent);
     }
   }
-  // Everything else goes. Children of a freed entry lose their parent, which changes their key.
+  // Everything else goes, in three passes over the lists that read no key: each tree is first
+  // flattened into a chain along its right links, every entry of it marked as going (its tree
+  // parent pointing at itself, which no entry in a tree has); then whatever stays (the kept
+  // entries, entries of no list here) drops its links to the going entries; then the chains are
+  // freed. The one kept entry whose parent goes is the top of the kept path: losing its parent
+  // changes its key, so it leaves its scratch list before and goes back in after.
+  for (uint32_t i = 0; i < count; ++i) srch->clists[i].root = rte_search_loop::ReleaseChain(srch->clists[i].root);
+  RTE_closed_list_trp* top_list = nullptr;
+  if (top != nullptr && top->parent != nullptr &&
+      rte_search_loop::ReleaseGoing(static_cast<RTE_clist_entry_tag const*>(top->parent))) {
+    top_list = ListOf(srch, keep, top->node_id);
+    RTE_closed_list_remove(top_list, top);
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    while (RTE_clist_entry_tag* e = srch->clists[i].root) {
-      RTE_closed_list_remove(&srch->clists[i], e);
-      if (e->parent != nullptr) UnlinkChild(e->parent, e);
+    for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr; e = e->tright) {
+      auto* const p = static_cast<RTE_clist_entry_tag*>(e->parent);
+      if (p != nullptr && !rte_search_loop::ReleaseGoing(p)) UnlinkChild(p, e);
       for (RTE_list_entry_base_tag* c = e->first_child; c != nullptr;) {
         RTE_list_entry_base_tag* const next = c->next_sibling;
-        auto* const cc = static_cast<RTE_clist_entry_tag*>(c);
-        RTE_seg_id_type const old_key = rte_entry_key(c);
-        RTE_closed_list_trp* const kept_list = ListOf(srch, keep, old_key.node_id);
-        RTE_closed_list_trp* const own_list = ListOf(srch, srch->clists, old_key.node_id);
-        bool const kept = RTE_closed_list_search(kept_list, &old_key, UTL_TRP_EQUAL) == cc;
-        RTE_closed_list_trp* const home = kept ? kept_list : own_list;
-        if (kept || RTE_closed_list_search(own_list, &old_key, UTL_TRP_EQUAL) == cc) {
-          RTE_closed_list_remove(home, cc);
-          c->parent = nullptr;
-          c->next_sibling = nullptr;
-          RTE_closed_list_insert(home, cc);
-        } else {
+        if (!rte_search_loop::ReleaseGoing(static_cast<RTE_clist_entry_tag const*>(c))) {
           c->parent = nullptr;
           c->next_sibling = nullptr;
         }
         c = next;
       }
-      e->first_child = nullptr;
-      rte_free_closed_entry(wa, e);
     }
+  }
+  if (top_list != nullptr) RTE_closed_list_insert(top_list, top);
+  for (uint32_t i = 0; i < count; ++i) {
+    for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr;) {
+      RTE_clist_entry_tag* const next = e->tright;
+      rte_free_closed_entry(wa, e);
+      e = next;
+    }
+    srch->clists[i].root = nullptr;
   }
   // The kept entries go back.
   for (uint32_t i = 0; i < count; ++i)

@@ -10,6 +10,7 @@
 
 #include "BASE_Exception.h"
 #include "MPL_Exception.h"
+#include "RTE_SearchLoop.h"
 #include "UNT_SearchFixture.h"
 
 namespace {
@@ -413,6 +414,109 @@ TEST(RteEntryMemory, ReclaimingTurnsAggressiveWhenTheGentlePruningFreesNothing) 
   EXPECT_NE(nullptr, rte_clist_find_first_node(s.wa.get(), &s->fwd, 2));
   EXPECT_EQ(1u, rte_child_cnt(anchor));
   EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
+}
+
+// The search's finish over a random forest of 3,000 closed entries in eight lists: the
+// best path's half stays (cut where pruning cut above it, so its top loses its parent and is
+// found under its new key), every other entry's slot goes back (the heap compacts to the
+// kept entries and two entries of the reference lists), and what stays points at nothing freed.
+TEST(RteEntryMemory, TheFinishKeepsTheBestPathAndFreesEveryOtherEntry) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    Search_t s(2000, 3);
+    uint32_t const free_before = s->heap.free_cnt;
+    std::vector<RTE_clist_entry_tag*> all;
+    std::vector<unsigned> depth;
+    RTE_clist_entry_tag* const anchor = s.Closed(1, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    all.push_back(anchor);
+    depth.push_back(0);
+    // Parents mostly among the newest entries, so the trees grow long paths; unique links keep
+    // every key unique.
+    for (uint32_t i = 1; i < 3000; ++i) {
+      size_t const back = std::min<size_t>(all.size(), 1 + rng() % 8);
+      size_t const p = all.size() - back + rng() % back;
+      all.push_back(s.Closed(2 + rng() % 500, all[p], i));
+      depth.push_back(depth[p] + 1);
+    }
+    // The meeting entry: the deepest; pruning cut above the fourth entry up its path.
+    size_t const m = static_cast<size_t>(std::max_element(depth.begin(), depth.end()) - depth.begin());
+    ASSERT_GE(depth[m], 8u);
+    std::vector<RTE_clist_entry_tag*> path;
+    for (RTE_list_entry_base_tag* e = all[m]; path.size() < 4; e = e->parent) path.push_back(static_cast<RTE_clist_entry_tag*>(e));
+    RTE_clist_entry_tag* const top = path.back();
+    top->entry_flags |= RTE_EF_CUT_ABOVE;
+    s->fwd.drop_unexpanded = 1;
+    // Entries of the reference lists: one below an entry that goes, one above one.
+    auto* const going = static_cast<RTE_clist_entry_tag*>(top->parent);
+    RTE_clist_entry_tag* const below = rte_alloc_closed_entry(s.wa.get());
+    below->node_id = 7;
+    below->link_id = 9001;
+    below->parent = going;
+    rte_search_lists::LinkChild(going, below);
+    RTE_closed_list_insert(&s->fwd.alt_clists[below->node_id & s->fwd.clist_mask], below);
+    RTE_clist_entry_tag* const above = rte_alloc_closed_entry(s.wa.get());
+    above->node_id = 8;
+    above->link_id = 9002;
+    RTE_closed_list_insert(&s->fwd.alt_clists[above->node_id & s->fwd.clist_mask], above);
+    RTE_clist_entry_tag* child = nullptr;
+    for (size_t i = all.size() / 2; child == nullptr; ++i) {
+      if (std::find(path.begin(), path.end(), all[i]) == path.end() && all[i] != going) child = all[i];
+    }
+    RTE_closed_list_trp* const child_list = &s->fwd.clists[child->node_id & s->fwd.clist_mask];
+    RTE_closed_list_remove(child_list, child);
+    rte_search_lists::UnlinkChild(child->parent, child);
+    child->parent = above;
+    rte_search_lists::LinkChild(above, child);
+    RTE_closed_list_insert(child_list, child);
+
+    s->sol_cnt = 1;
+    s->best.meet_node = all[m]->node_id;
+    s->best.fwd_from = all[m]->parent->node_id;
+    s->best.fwd_link = all[m]->link_id;
+    uint32_t const top_node = top->node_id, top_link = top->link_id;
+    release_clist_entries(s.wa.get(), &s->fwd);
+    while (!RTE_free_entry_is_empty(&s->free_slots)) {
+      if (rte_clist_defrag_block(s.wa.get()) != 0) break;
+    }
+
+    // The lists hold the path alone, each entry with its one kept child; the top has no parent.
+    std::vector<RTE_clist_entry_tag*> held;
+    for (uint32_t i = 0; i <= s->fwd.clist_mask; ++i) {
+      RTE_closed_list_iter it;
+      RTE_closed_list_init_iter(&it, &s->fwd.clists[i]);
+      for (RTE_clist_entry_tag* e = RTE_closed_list_start_iter_least(&it); e != nullptr; e = RTE_closed_list_incr_iter(&it))
+        held.push_back(e);
+    }
+    ASSERT_EQ(held.size(), path.size());
+    RTE_seg_id_type const meet{s->best.meet_node, s->best.fwd_from, s->best.fwd_link};
+    RTE_clist_entry_tag* e = RTE_clist_find_seg(s.wa.get(), &s->fwd, &meet);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(nullptr, e->first_child);
+    for (size_t k = 1; k < path.size(); ++k) {
+      auto* const p = static_cast<RTE_clist_entry_tag*>(e->parent);
+      ASSERT_NE(p, nullptr) << k;
+      EXPECT_EQ(e, p->first_child) << k;
+      EXPECT_EQ(nullptr, e->next_sibling) << k;
+      EXPECT_EQ(1u, rte_child_cnt(p)) << k;
+      e = p;
+    }
+    EXPECT_EQ(nullptr, e->parent);
+    RTE_seg_id_type const top_key{top_node, RTE_NO_NODE, top_link};
+    EXPECT_EQ(e, RTE_clist_find_seg(s.wa.get(), &s->fwd, &top_key)) << "the top is found under its new key";
+    EXPECT_TRUE(rte_validate_clist_for_srch_wa(s.wa.get(), &s->fwd, false));
+    // The reference entries stay, cut loose from the freed ones.
+    RTE_seg_id_type const below_key{7, RTE_NO_NODE, 9001}, above_key{8, RTE_NO_NODE, 9002};
+    RTE_clist_entry_tag* const b = RTE_closed_list_search(&s->fwd.alt_clists[7 & s->fwd.clist_mask], &below_key, UTL_TRP_EQUAL);
+    RTE_clist_entry_tag* const a = RTE_closed_list_search(&s->fwd.alt_clists[8 & s->fwd.clist_mask], &above_key, UTL_TRP_EQUAL);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(nullptr, b->parent);
+    EXPECT_EQ(nullptr, a->first_child);
+    // Every other slot went back: the kept entries and the two fill (size + 1) / 2 blocks.
+    uint32_t const live = static_cast<uint32_t>(path.size()) + 2;
+    EXPECT_EQ(free_before - s->heap.free_cnt, (live + 1) / 2);
+  }
 }
 
 TEST(RteListValidation, BrokenListsFail) {
