@@ -10,6 +10,7 @@
 #include "MDB_FeatureLists.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_HostPort.h"
+#include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_Search.h"
 #include "MTH_FixedPoint.h"
@@ -21,10 +22,20 @@
 // line was decoded whole, and a later walk takes the decoded record instead of decoding again. Decoding a road reference's geometry is by far the dearest part of a walk
 // (the link's nodes and adjacencies are read to draw it); with the box known, a line whose
 // box misses the search box is passed over exactly as the walk would pass it after decoding.
+// Each entry also keeps the reference cursor as reading its reference left it, so that a run
+// of references whose boxes all miss is passed over in one step (the cursor set as the last
+// one's read leaves it), without stepping through the references or reading group headers.
 struct mdb_line_boxes_type {
+  struct Cursor_t {
+    uint32_t base = 0, count = 0, next = 0, start_pos = 0, pos = 0;
+    uint16_t n1 = 0, n10 = 0, n2 = 0;
+    uint8_t lo = 0, hi = 0, ndx = 0, grp = 0;
+  };
   struct Entry_t {
     MDB_bbox_type box;
     bool known = false;
+    bool after_known = false;  // the cursor below is the one reading this reference leaves
+    Cursor_t after;
     std::unique_ptr<MDB_uline_type> line;  // the line as it was decoded
   };
   uint32_t subdiv_ofs = 0;
@@ -47,6 +58,7 @@ namespace mdb_lines {
 
 thread_local bool tBoxesOn = true;
 thread_local uint64_t tBoxesPassed = 0;
+thread_local bool tRunsOn = true;
 // A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
 constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
 // A bound on the bytes of decoded line records held for one tile; past it only boxes are kept.
@@ -83,6 +95,31 @@ mdb_line_boxes_type::Entry_t* LineBoxSlot(mdb_line_boxes_type* b, MDB_work_area_
     b->last = &group;
   }
   return &(*b->last)[location & kMdbLctnItem];
+}
+
+void KeepCursor(mdb_line_boxes_type::Entry_t* entry, MDB_work_area_tag_type const* area) {
+  mdb_line_boxes_type::Cursor_t& c = entry->after;
+  c.base = area->rref_base, c.count = area->rref_count, c.next = area->rref_next;
+  c.start_pos = area->rref_start_pos, c.pos = area->rref_pos;
+  c.n1 = area->rref_n1, c.n10 = area->rref_n10, c.n2 = area->rref_n2;
+  c.lo = area->rref_lo, c.hi = area->rref_hi, c.ndx = area->rref_ndx, c.grp = area->rref_grp;
+  entry->after_known = true;
+}
+
+void RestoreCursor(MDB_work_area_tag_type* area, mdb_line_boxes_type::Entry_t const& entry) {
+  mdb_line_boxes_type::Cursor_t const& c = entry.after;
+  area->rref_base = c.base, area->rref_count = c.count, area->rref_next = c.next;
+  area->rref_start_pos = c.start_pos, area->rref_pos = c.pos;
+  area->rref_n1 = c.n1, area->rref_n10 = c.n10, area->rref_n2 = c.n2;
+  area->rref_lo = c.lo, area->rref_hi = c.hi, area->rref_ndx = c.ndx, area->rref_grp = c.grp;
+}
+
+// Whether a remembered box misses the search box (the walk's box test, negated): most boxes
+// miss the search box outright, which the inline overlap test settles without the call.
+inline bool LinesBoxMisses(MDB_bbox_type const& box, MDB_dbl_bbox_type const& search) {
+  uint8_t overlap = 0;
+  MDB_bbxs_ovrlp(&box, &search.srch, &overlap);
+  return overlap == 0 || !mdb_bbox_in_search_bbox(&box, &search);
 }
 
 bool Exhausted(MDB_finfo_type const& cursor) { return cursor.cur >= uint32_t{cursor.start} + cursor.len; }
@@ -233,9 +270,29 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
       bool pass = false;
       if (slot != nullptr && slot->known) {
         MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
-        pass = !mdb_bbox_in_search_bbox(&slot->box, &search);
+        pass = LinesBoxMisses(slot->box, search);
+        if (pass && tRunsOn && slot->after_known) {
+          // Pass over this reference and every following one whose box is known and misses,
+          // leaving the cursor as reading the last of them leaves it.
+          uint32_t const first = L & kMdbLctnItem;
+          mdb_line_boxes_type::Entry_t const* const group = slot - first;
+          uint32_t last = first;
+          while (last < kMdbLctnItem) {
+            mdb_line_boxes_type::Entry_t const& e = group[last + 1];
+            if (!e.known || !e.after_known || !LinesBoxMisses(e.box, search)) break;
+            ++last;
+          }
+          RestoreCursor(area, group[last]);
+          L = (L & ~kMdbLctnItem) | last;
+          area->line_lctn = L;
+          empty_pending = true;
+          empty_at = L;
+          tBoxesPassed += last - first + 1;
+          continue;
+        }
       }
       status = pass ? SkipRoadRef(area) : get_next_road_ref(area);
+      if (status == MDB_OK && !pass && slot != nullptr) KeepCursor(slot, area);
       if (status == MDB_OK && pass) {
         empty_pending = true;
         empty_at = L;
@@ -311,6 +368,7 @@ uint32_t WidthOf(uint32_t code) {
 
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
 uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
+bool mdb_set_line_box_runs(bool on) { return std::exchange(mdb_lines::tRunsOn, on); }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
