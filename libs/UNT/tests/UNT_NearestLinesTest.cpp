@@ -529,8 +529,8 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
 
 namespace unt_nearest_lines_test {
 
-// What one step of the line walk leaves behind: its status, the line (its fields when a line
-// was found), the walk's location and the reference cursor.
+// What one step of the line walk leaves behind: its status, the line's location (its other
+// fields when a line was found), the walk's location and the reference cursor.
 struct WalkStep_t {
   unsigned status = 0;
   uint32_t lctn = 0, line_lctn = 0, draw_blk = 0;
@@ -558,12 +558,13 @@ WalkStep_t TakeStep(unsigned status, MDB_work_area_tag_type const& area, MDB_uli
   WalkStep_t s;
   s.status = status;
   s.line_lctn = area.line_lctn;
+  s.lctn = line.ual.lctn;
   s.rref[0] = area.rref_base, s.rref[1] = area.rref_count, s.rref[2] = area.rref_next;
   s.rref[3] = area.rref_start_pos, s.rref[4] = area.rref_pos;
   s.rref_n[0] = area.rref_n1, s.rref_n[1] = area.rref_n10, s.rref_n[2] = area.rref_n2;
   s.rref_b[0] = area.rref_lo, s.rref_b[1] = area.rref_hi, s.rref_b[2] = area.rref_ndx, s.rref_b[3] = area.rref_grp;
   if (status == MDB_OK) {
-    s.lctn = line.ual.lctn, s.type = line.ual.type, s.box = line.ual.bbox;
+    s.type = line.ual.type, s.box = line.ual.bbox;
     s.pnts.assign(line.ual.pnts.begin(), line.ual.pnts.end());
     s.draw_blk = area.draw_blk, s.draw_lnk = area.draw_lnk, s.draw_line = area.draw_line;
   }
