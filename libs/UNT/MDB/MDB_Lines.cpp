@@ -1,5 +1,8 @@
 #include "MDB_Lines.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -38,13 +41,25 @@ struct mdb_line_boxes_type {
     Cursor_t after;
     std::unique_ptr<MDB_uline_type> line;  // the line as it was decoded
   };
+  // The latitudes spanned by a block of kBlock references and how many of them are ready to
+  // be passed over (box and cursor known): a full block whose latitudes miss the search box's
+  // holds only lines that miss it, and is passed over without looking at its entries.
+  static constexpr uint32_t kBlock = 32;
+  struct Block_t {
+    int32_t south = INT32_MAX, north = INT32_MIN;
+    uint32_t ready = 0;
+  };
+  struct Group_t {
+    std::vector<Entry_t> entries;
+    std::vector<Block_t> blocks;
+  };
   uint32_t subdiv_ofs = 0;
   uint16_t subdiv_cnt = 0;
   uint32_t rgn_data_ofs = 0;
   mdb_file_type rgn_file = nullptr;
-  std::unordered_map<uint64_t, std::vector<Entry_t>> groups;
+  std::unordered_map<uint64_t, Group_t> groups;
   uint64_t last_key = ~uint64_t{0};
-  std::vector<Entry_t>* last = nullptr;
+  Group_t* last = nullptr;
   std::size_t held = 0;
   std::size_t line_bytes = 0;  // held by the decoded records
 };
@@ -86,15 +101,16 @@ mdb_line_boxes_type::Entry_t* LineBoxSlot(mdb_line_boxes_type* b, MDB_work_area_
                                           uint16_t request) {
   uint64_t const key = uint64_t{location & ~kMdbLctnItem} << 24 | uint64_t{request} << 8 | area->cur_lvl;
   if (key != b->last_key) {
-    std::vector<mdb_line_boxes_type::Entry_t>& group = b->groups[key];
-    if (group.empty()) {
-      group.resize(kMdbLctnItem + 1);
-      b->held += group.size();
+    mdb_line_boxes_type::Group_t& group = b->groups[key];
+    if (group.entries.empty()) {
+      group.entries.resize(kMdbLctnItem + 1);
+      group.blocks.resize((kMdbLctnItem + 1) / mdb_line_boxes_type::kBlock);
+      b->held += group.entries.size();
     }
     b->last_key = key;
     b->last = &group;
   }
-  return &(*b->last)[location & kMdbLctnItem];
+  return &b->last->entries[location & kMdbLctnItem];
 }
 
 void KeepCursor(mdb_line_boxes_type::Entry_t* entry, MDB_work_area_tag_type const* area) {
@@ -267,6 +283,7 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
       // without reading it or decoding its line; a line decoded before is not decoded again.
       mdb_line_boxes_type* const boxes = LineBoxes(area);
       mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
+      mdb_line_boxes_type::Group_t* const slot_group = slot != nullptr ? boxes->last : nullptr;
       bool pass = false;
       if (slot != nullptr && slot->known) {
         MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
@@ -276,8 +293,17 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
           // leaving the cursor as reading the last of them leaves it.
           uint32_t const first = L & kMdbLctnItem;
           mdb_line_boxes_type::Entry_t const* const group = slot - first;
+          mdb_line_boxes_type::Block_t const* const blocks = slot_group->blocks.data();
+          constexpr uint32_t kBlock = mdb_line_boxes_type::kBlock;
           uint32_t last = first;
           while (last < kMdbLctnItem) {
+            if ((last + 1) % kBlock == 0) {
+              mdb_line_boxes_type::Block_t const& k = blocks[(last + 1) / kBlock];
+              if (k.ready == kBlock && (k.south > search.srch.north || search.srch.south > k.north)) {
+                last += kBlock;
+                continue;
+              }
+            }
             mdb_line_boxes_type::Entry_t const& e = group[last + 1];
             if (!e.known || !e.after_known || !LinesBoxMisses(e.box, search)) break;
             ++last;
@@ -322,6 +348,12 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         status = ReadLine(area, line, request, aux);
         if (status == MDB_OK && slot != nullptr) {
           slot->box = line->ual.bbox;
+          if (!slot->known && slot->after_known) {
+            mdb_line_boxes_type::Block_t& k = slot_group->blocks[(L & kMdbLctnItem) / mdb_line_boxes_type::kBlock];
+            k.south = std::min(k.south, slot->box.south);
+            k.north = std::max(k.north, slot->box.north);
+            ++k.ready;
+          }
           slot->known = true;
           std::size_t const bytes = sizeof(MDB_uline_type) + line->ual.pnts.size() * sizeof(scposn_type);
           if (boxes->line_bytes + bytes <= kMaxLineBytes) {
