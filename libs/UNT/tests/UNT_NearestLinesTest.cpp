@@ -571,13 +571,13 @@ WalkStep_t TakeStep(unsigned status, MDB_work_area_tag_type const& area, MDB_uli
   return s;
 }
 
-// Walks every line of the search box, recording each step.
-std::vector<WalkStep_t> WalkLines(MDB_work_area_tag_type* area) {
+// Walks the lines of the search box (at most `limit` steps), recording each step.
+std::vector<WalkStep_t> WalkLines(MDB_work_area_tag_type* area, std::size_t limit = 100000) {
   std::vector<WalkStep_t> steps;
   MDB_uline_type line;
   unsigned status = MDB_get_1st_line(area, &line, kRead, nullptr);
   steps.push_back(TakeStep(status, *area, line));
-  while (status == MDB_OK && steps.size() < 100000) {
+  while (status == MDB_OK && steps.size() < limit) {
     status = MDB_get_nxt_line(area, &line, kRead, nullptr);
     steps.push_back(TakeStep(status, *area, line));
   }
@@ -621,14 +621,18 @@ TEST(UntNearestLineBoxes, PassedRunsLeaveTheWalkAsThePlainWalk) {
       bool const was = mdb_set_line_boxes(false);
       std::vector<WalkStep_t> const plain = WalkLines(&area);
       mdb_set_line_boxes(true);
-      // The first walk with the boxes on learns them (a box is known once its line was
-      // decoded); the second passes runs of references over.
-      std::vector<WalkStep_t> const learning = WalkLines(&area);
-      std::vector<WalkStep_t> const fast = WalkLines(&area);
+      // A box is known once its line was decoded: the first queries of a tile stop their
+      // walks after a few lines, leaving the memory's blocks of references partly known for
+      // the next ones; the second walk of each query passes runs of references over.
+      std::size_t const limit = q < 30 ? 1 + q % 4 : plain.size();
+      std::vector<WalkStep_t> const learning = WalkLines(&area, limit);
+      std::vector<WalkStep_t> const fast = WalkLines(&area, limit);
       mdb_set_line_boxes(was);
-      ASSERT_EQ(plain.size(), fast.size()) << round << " " << q;
-      for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_TRUE(plain[i] == fast[i]) << round << " " << q << " " << i;
-      ASSERT_EQ(plain.size(), learning.size()) << round << " " << q;
+      ASSERT_EQ(std::min(limit, plain.size()), fast.size()) << round << " " << q;
+      for (std::size_t i = 0; i < fast.size(); ++i) {
+        ASSERT_TRUE(plain[i] == learning[i]) << round << " " << q << " " << i;
+        ASSERT_TRUE(plain[i] == fast[i]) << round << " " << q << " " << i;
+      }
       found += plain.size() - 1;
     }
     MDB_close(&area);
