@@ -58,6 +58,14 @@ struct mdb_line_boxes_type {
   uint32_t rgn_data_ofs = 0;
   mdb_file_type rgn_file = nullptr;
   std::unordered_map<uint64_t, Group_t> groups;
+  // The headers of a subdivision's reference groups, in order (the cursor as reading each
+  // group's header leaves it), for finding a reference by its number without reading every
+  // header before it; complete once the group after the last was found missing.
+  struct Heads_t {
+    std::vector<Cursor_t> heads;
+    bool complete = false;
+  };
+  std::unordered_map<uint64_t, Heads_t> heads;
   uint64_t last_key = ~uint64_t{0};
   Group_t* last = nullptr;
   std::size_t held = 0;
@@ -74,6 +82,7 @@ namespace mdb_lines {
 thread_local bool tBoxesOn = true;
 thread_local uint64_t tBoxesPassed = 0;
 thread_local bool tRunsOn = true;
+thread_local bool tHeadsOn = true;
 // A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
 constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
 // A bound on the bytes of decoded line records held for one tile; past it only boxes are kept.
@@ -401,6 +410,7 @@ uint32_t WidthOf(uint32_t code) {
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
 uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
 bool mdb_set_line_box_runs(bool on) { return std::exchange(mdb_lines::tRunsOn, on); }
+bool mdb_set_road_ref_heads(bool on) { return std::exchange(mdb_lines::tHeadsOn, on); }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
@@ -529,8 +539,63 @@ unsigned SkipRoadRef(MDB_work_area_tag_type* area) {
 
 }  // namespace mdb_lines
 
+namespace mdb_lines {
+
+// The reference groups' headers of the area's loaded subdivision, read once per tile; null
+// when the memory is off or a header could not be read.
+mdb_line_boxes_type::Heads_t const* LinesGroupHeads(MDB_work_area_tag_type* area) {
+  mdb_line_boxes_type* const boxes = LineBoxes(area);
+  if (boxes == nullptr) return nullptr;
+  uint64_t const key = uint64_t{area->sect_rgn} << 32 | uint64_t{area->rref_start} << 16 | area->rref_len;
+  mdb_line_boxes_type::Heads_t& h = boxes->heads[key];
+  if (h.complete) return &h;
+  h.heads.clear();
+  for (uint32_t group = 0; group < 256; ++group) {
+    unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group));
+    if (s == MDB_NONE) break;
+    if (s != MDB_OK) return nullptr;
+    mdb_line_boxes_type::Entry_t e;
+    KeepCursor(&e, area);
+    h.heads.push_back(e.after);
+  }
+  h.complete = true;
+  return &h;
+}
+
+}  // namespace mdb_lines
+
 unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
   if (area == nullptr || number == 0) return MDB_NONE;
+  if (mdb_lines::tHeadsOn) {
+    if (mdb_line_boxes_type::Heads_t const* const h = mdb_lines::LinesGroupHeads(area)) {
+      // As the search below leaves it: the header of the group holding the reference (or of
+      // the last group when none does), the cursor at the reference, the reference read.
+      // A header read leaves the reference's own fields as they were.
+      mdb_line_boxes_type::Entry_t e;
+      uint32_t before = 0;
+      for (mdb_line_boxes_type::Cursor_t const& c : h->heads) {
+        e.after = c;
+        e.after.lo = area->rref_lo, e.after.hi = area->rref_hi;
+        mdb_lines::RestoreCursor(area, e);
+        if (before + c.count >= number) {
+          uint32_t const f = number - before - 1;
+          uint32_t const n1 = c.n1, n2 = c.n2;
+          uint32_t const start = c.start_pos;
+          if (f < n1) {
+            area->rref_pos = start + f;
+          } else if (f < n1 + n2) {
+            area->rref_pos = start + 2 * f - n1;
+          } else {
+            area->rref_pos = start + n1 + 2 * n2 + (f - n1 - n2) * 10 / 8;
+          }
+          area->rref_ndx = static_cast<uint8_t>(f);
+          return get_next_road_ref(area);
+        }
+        before += c.count;
+      }
+      return MDB_NONE;
+    }
+  }
   uint32_t before = 0;
   for (uint32_t group = 0; group < 256; ++group) {
     if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group))) return s;

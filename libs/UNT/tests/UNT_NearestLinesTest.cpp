@@ -643,3 +643,49 @@ TEST(UntNearestLineBoxes, PassedRunsLeaveTheWalkAsThePlainWalk) {
 }
 
 }  // namespace unt_nearest_lines_test
+
+namespace unt_nearest_lines_test {
+
+// A road reference read by its location (the reference found by its number) gives the same
+// line and leaves the same cursor whether the group headers before it are read each time or
+// taken as read once, for every reference of a grid's subdivision in a shuffled order, and
+// past its last one.
+TEST(UntNearestLineBoxes, RoadReferencesByNumberAsFromTheHeaders) {
+  unt_track_grid::TrackGrid_t grid(26, 22, 0x2C00);
+  ASSERT_EQ(0u, grid.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  ASSERT_EQ(MDB_OK, grid.OpenInto(&area));
+  MDB_set_rsltn(&area, 24, 0);
+  scposn_type const p{unt_track_grid::TrackGrid_t::kLat, unt_track_grid::TrackGrid_t::kLon};
+  MDB_set_srch_bbox(&area, &p, 100000 * 107, 0);
+  std::vector<WalkStep_t> const all = WalkLines(&area);
+  ASSERT_GT(all.size(), 1000u);
+  uint32_t const refs = all[all.size() - 2].lctn;  // the last road reference found
+  ASSERT_NE(0u, refs & kMdbLctnRoadRef);
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = 1; n <= (refs & kMdbLctnItem) + 3; ++n) numbers.push_back(n);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(126));
+  std::size_t compared = 0;
+  for (uint32_t const n : numbers) {
+    WalkStep_t got[2];
+    for (int heads = 0; heads < 2; ++heads) {
+      bool const was = mdb_set_road_ref_heads(heads == 1);
+      MDB_uline_type line;
+      MDB_init_line(&line, (refs & ~kMdbLctnItem) | n);
+      unsigned const status = MDB_get_line(&area, &line, kRead, nullptr);
+      mdb_set_road_ref_heads(was);
+      got[heads] = TakeStep(status, area, line);
+    }
+    ASSERT_TRUE(got[0] == got[1]) << n << " status " << got[0].status << "/" << got[1].status << " pos "
+                                  << got[0].rref[4] << "/" << got[1].rref[4] << " ndx " << int{got[0].rref_b[2]} << "/"
+                                  << int{got[1].rref_b[2]} << " grp " << int{got[0].rref_b[3]} << "/" << int{got[1].rref_b[3]}
+                                  << " lctn " << got[0].lctn << "/" << got[1].lctn << " pts " << got[0].pnts.size() << "/" << got[1].pnts.size();
+    compared += got[0].status == MDB_OK;
+  }
+  EXPECT_EQ(compared, refs & kMdbLctnItem);
+  MDB_close(&area);
+  MDB_destroy_work_area(&area);
+}
+
+}  // namespace unt_nearest_lines_test
