@@ -1,5 +1,8 @@
 #include "MDB_Lines.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "MDB_FeatureLists.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_HostPort.h"
+#include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_Search.h"
 #include "MTH_FixedPoint.h"
@@ -21,19 +25,49 @@
 // line was decoded whole, and a later walk takes the decoded record instead of decoding again. Decoding a road reference's geometry is by far the dearest part of a walk
 // (the link's nodes and adjacencies are read to draw it); with the box known, a line whose
 // box misses the search box is passed over exactly as the walk would pass it after decoding.
+// Each entry also keeps the reference cursor as reading its reference left it, so that a run
+// of references whose boxes all miss is passed over in one step (the cursor set as the last
+// one's read leaves it), without stepping through the references or reading group headers.
 struct mdb_line_boxes_type {
+  struct Cursor_t {
+    uint32_t base = 0, count = 0, next = 0, start_pos = 0, pos = 0;
+    uint16_t n1 = 0, n10 = 0, n2 = 0;
+    uint8_t lo = 0, hi = 0, ndx = 0, grp = 0;
+  };
   struct Entry_t {
     MDB_bbox_type box;
     bool known = false;
+    bool after_known = false;  // the cursor below is the one reading this reference leaves
+    Cursor_t after;
     std::unique_ptr<MDB_uline_type> line;  // the line as it was decoded
+  };
+  // The latitudes spanned by a block of kBlock references and how many of them are ready to
+  // be passed over (box and cursor known): a full block whose latitudes miss the search box's
+  // holds only lines that miss it, and is passed over without looking at its entries.
+  static constexpr uint32_t kBlock = 32;
+  struct Block_t {
+    int32_t south = INT32_MAX, north = INT32_MIN;
+    uint32_t ready = 0;
+  };
+  struct Group_t {
+    std::vector<Entry_t> entries;
+    std::vector<Block_t> blocks;
   };
   uint32_t subdiv_ofs = 0;
   uint16_t subdiv_cnt = 0;
   uint32_t rgn_data_ofs = 0;
   mdb_file_type rgn_file = nullptr;
-  std::unordered_map<uint64_t, std::vector<Entry_t>> groups;
+  std::unordered_map<uint64_t, Group_t> groups;
+  // The headers of a subdivision's reference groups, in order (the cursor as reading each
+  // group's header leaves it), for finding a reference by its number without reading every
+  // header before it; complete once the group after the last was found missing.
+  struct Heads_t {
+    std::vector<Cursor_t> heads;
+    bool complete = false;
+  };
+  std::unordered_map<uint64_t, Heads_t> heads;
   uint64_t last_key = ~uint64_t{0};
-  std::vector<Entry_t>* last = nullptr;
+  Group_t* last = nullptr;
   std::size_t held = 0;
   std::size_t line_bytes = 0;  // held by the decoded records
 };
@@ -47,6 +81,8 @@ namespace mdb_lines {
 
 thread_local bool tBoxesOn = true;
 thread_local uint64_t tBoxesPassed = 0;
+thread_local bool tRunsOn = true;
+thread_local bool tHeadsOn = true;
 // A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
 constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
 // A bound on the bytes of decoded line records held for one tile; past it only boxes are kept.
@@ -74,15 +110,41 @@ mdb_line_boxes_type::Entry_t* LineBoxSlot(mdb_line_boxes_type* b, MDB_work_area_
                                           uint16_t request) {
   uint64_t const key = uint64_t{location & ~kMdbLctnItem} << 24 | uint64_t{request} << 8 | area->cur_lvl;
   if (key != b->last_key) {
-    std::vector<mdb_line_boxes_type::Entry_t>& group = b->groups[key];
-    if (group.empty()) {
-      group.resize(kMdbLctnItem + 1);
-      b->held += group.size();
+    mdb_line_boxes_type::Group_t& group = b->groups[key];
+    if (group.entries.empty()) {
+      group.entries.resize(kMdbLctnItem + 1);
+      group.blocks.resize((kMdbLctnItem + 1) / mdb_line_boxes_type::kBlock);
+      b->held += group.entries.size();
     }
     b->last_key = key;
     b->last = &group;
   }
-  return &(*b->last)[location & kMdbLctnItem];
+  return &b->last->entries[location & kMdbLctnItem];
+}
+
+void KeepCursor(mdb_line_boxes_type::Entry_t* entry, MDB_work_area_tag_type const* area) {
+  mdb_line_boxes_type::Cursor_t& c = entry->after;
+  c.base = area->rref_base, c.count = area->rref_count, c.next = area->rref_next;
+  c.start_pos = area->rref_start_pos, c.pos = area->rref_pos;
+  c.n1 = area->rref_n1, c.n10 = area->rref_n10, c.n2 = area->rref_n2;
+  c.lo = area->rref_lo, c.hi = area->rref_hi, c.ndx = area->rref_ndx, c.grp = area->rref_grp;
+  entry->after_known = true;
+}
+
+void RestoreCursor(MDB_work_area_tag_type* area, mdb_line_boxes_type::Entry_t const& entry) {
+  mdb_line_boxes_type::Cursor_t const& c = entry.after;
+  area->rref_base = c.base, area->rref_count = c.count, area->rref_next = c.next;
+  area->rref_start_pos = c.start_pos, area->rref_pos = c.pos;
+  area->rref_n1 = c.n1, area->rref_n10 = c.n10, area->rref_n2 = c.n2;
+  area->rref_lo = c.lo, area->rref_hi = c.hi, area->rref_ndx = c.ndx, area->rref_grp = c.grp;
+}
+
+// Whether a remembered box misses the search box (the walk's box test, negated): most boxes
+// miss the search box outright, which the inline overlap test settles without the call.
+inline bool LinesBoxMisses(MDB_bbox_type const& box, MDB_dbl_bbox_type const& search) {
+  uint8_t overlap = 0;
+  MDB_bbxs_ovrlp(&box, &search.srch, &overlap);
+  return overlap == 0 || !mdb_bbox_in_search_bbox(&box, &search);
 }
 
 bool Exhausted(MDB_finfo_type const& cursor) { return cursor.cur >= uint32_t{cursor.start} + cursor.len; }
@@ -230,12 +292,42 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
       // without reading it or decoding its line; a line decoded before is not decoded again.
       mdb_line_boxes_type* const boxes = LineBoxes(area);
       mdb_line_boxes_type::Entry_t* const slot = boxes != nullptr ? LineBoxSlot(boxes, area, L, request) : nullptr;
+      mdb_line_boxes_type::Group_t* const slot_group = slot != nullptr ? boxes->last : nullptr;
       bool pass = false;
       if (slot != nullptr && slot->known) {
         MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
-        pass = !mdb_bbox_in_search_bbox(&slot->box, &search);
+        pass = LinesBoxMisses(slot->box, search);
+        if (pass && tRunsOn && slot->after_known) {
+          // Pass over this reference and every following one whose box is known and misses,
+          // leaving the cursor as reading the last of them leaves it.
+          uint32_t const first = L & kMdbLctnItem;
+          mdb_line_boxes_type::Entry_t const* const group = slot - first;
+          mdb_line_boxes_type::Block_t const* const blocks = slot_group->blocks.data();
+          constexpr uint32_t kBlock = mdb_line_boxes_type::kBlock;
+          uint32_t last = first;
+          while (last < kMdbLctnItem) {
+            if ((last + 1) % kBlock == 0) {
+              mdb_line_boxes_type::Block_t const& k = blocks[(last + 1) / kBlock];
+              if (k.ready == kBlock && (k.south > search.srch.north || search.srch.south > k.north)) {
+                last += kBlock;
+                continue;
+              }
+            }
+            mdb_line_boxes_type::Entry_t const& e = group[last + 1];
+            if (!e.known || !e.after_known || !LinesBoxMisses(e.box, search)) break;
+            ++last;
+          }
+          RestoreCursor(area, group[last]);
+          L = (L & ~kMdbLctnItem) | last;
+          area->line_lctn = L;
+          empty_pending = true;
+          empty_at = L;
+          tBoxesPassed += last - first + 1;
+          continue;
+        }
       }
       status = pass ? SkipRoadRef(area) : get_next_road_ref(area);
+      if (status == MDB_OK && !pass && slot != nullptr) KeepCursor(slot, area);
       if (status == MDB_OK && pass) {
         empty_pending = true;
         empty_at = L;
@@ -265,6 +357,12 @@ unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
         status = ReadLine(area, line, request, aux);
         if (status == MDB_OK && slot != nullptr) {
           slot->box = line->ual.bbox;
+          if (!slot->known && slot->after_known) {
+            mdb_line_boxes_type::Block_t& k = slot_group->blocks[(L & kMdbLctnItem) / mdb_line_boxes_type::kBlock];
+            k.south = std::min(k.south, slot->box.south);
+            k.north = std::max(k.north, slot->box.north);
+            ++k.ready;
+          }
           slot->known = true;
           std::size_t const bytes = sizeof(MDB_uline_type) + line->ual.pnts.size() * sizeof(scposn_type);
           if (boxes->line_bytes + bytes <= kMaxLineBytes) {
@@ -311,6 +409,8 @@ uint32_t WidthOf(uint32_t code) {
 
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
 uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
+bool mdb_set_line_box_runs(bool on) { return std::exchange(mdb_lines::tRunsOn, on); }
+bool mdb_set_road_ref_heads(bool on) { return std::exchange(mdb_lines::tHeadsOn, on); }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
@@ -439,8 +539,63 @@ unsigned SkipRoadRef(MDB_work_area_tag_type* area) {
 
 }  // namespace mdb_lines
 
+namespace mdb_lines {
+
+// The reference groups' headers of the area's loaded subdivision, read once per tile; null
+// when the memory is off or a header could not be read.
+mdb_line_boxes_type::Heads_t const* LinesGroupHeads(MDB_work_area_tag_type* area) {
+  mdb_line_boxes_type* const boxes = LineBoxes(area);
+  if (boxes == nullptr) return nullptr;
+  uint64_t const key = uint64_t{area->sect_rgn} << 32 | uint64_t{area->rref_start} << 16 | area->rref_len;
+  mdb_line_boxes_type::Heads_t& h = boxes->heads[key];
+  if (h.complete) return &h;
+  h.heads.clear();
+  for (uint32_t group = 0; group < 256; ++group) {
+    unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group));
+    if (s == MDB_NONE) break;
+    if (s != MDB_OK) return nullptr;
+    mdb_line_boxes_type::Entry_t e;
+    KeepCursor(&e, area);
+    h.heads.push_back(e.after);
+  }
+  h.complete = true;
+  return &h;
+}
+
+}  // namespace mdb_lines
+
 unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
   if (area == nullptr || number == 0) return MDB_NONE;
+  if (mdb_lines::tHeadsOn) {
+    if (mdb_line_boxes_type::Heads_t const* const h = mdb_lines::LinesGroupHeads(area)) {
+      // As the search below leaves it: the header of the group holding the reference (or of
+      // the last group when none does), the cursor at the reference, the reference read.
+      // A header read leaves the reference's own fields as they were.
+      mdb_line_boxes_type::Entry_t e;
+      uint32_t before = 0;
+      for (mdb_line_boxes_type::Cursor_t const& c : h->heads) {
+        e.after = c;
+        e.after.lo = area->rref_lo, e.after.hi = area->rref_hi;
+        mdb_lines::RestoreCursor(area, e);
+        if (before + c.count >= number) {
+          uint32_t const f = number - before - 1;
+          uint32_t const n1 = c.n1, n2 = c.n2;
+          uint32_t const start = c.start_pos;
+          if (f < n1) {
+            area->rref_pos = start + f;
+          } else if (f < n1 + n2) {
+            area->rref_pos = start + 2 * f - n1;
+          } else {
+            area->rref_pos = start + n1 + 2 * n2 + (f - n1 - n2) * 10 / 8;
+          }
+          area->rref_ndx = static_cast<uint8_t>(f);
+          return get_next_road_ref(area);
+        }
+        before += c.count;
+      }
+      return MDB_NONE;
+    }
+  }
   uint32_t before = 0;
   for (uint32_t group = 0; group < 256; ++group) {
     if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group))) return s;

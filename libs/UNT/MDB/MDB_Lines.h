@@ -56,6 +56,15 @@ unsigned MDB_get_nxt_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line,
 bool mdb_set_line_boxes(bool on);
 // How many lines the walk on this thread has passed over by their remembered boxes.
 uint64_t mdb_line_boxes_passed();
+// Whether the walk passes over a run of references whose remembered boxes all miss in one
+// step rather than one reference at a time (on by default; the walk's results and the state
+// it leaves are the same either way): sets it and returns the previous setting.
+bool mdb_set_line_box_runs(bool on);
+// Whether finding a road reference by its number (mdb_get_road_ref) takes the subdivision's
+// group headers as read once per tile rather than reading each header before the reference
+// (on by default; the same reference and cursor either way): sets it and returns the
+// previous setting.
+bool mdb_set_road_ref_heads(bool on);
 // Reads the line that line->ual.lctn names, without filter or box test.
 unsigned MDB_get_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                       MDB_aux_info_tag_type* aux);

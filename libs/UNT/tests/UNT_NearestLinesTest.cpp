@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <vector>
@@ -522,6 +523,169 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   EXPECT_GT(found, 500u);
   EXPECT_GT(filtered, 80u);
   EXPECT_GT(mdb_line_boxes_passed() - passed_before, 100000u);
+}
+
+}  // namespace unt_nearest_lines_test
+
+namespace unt_nearest_lines_test {
+
+// What one step of the line walk leaves behind: its status, the line's location (its other
+// fields when a line was found), the walk's location and the reference cursor.
+struct WalkStep_t {
+  unsigned status = 0;
+  uint32_t lctn = 0, line_lctn = 0, draw_blk = 0;
+  uint16_t type = 0, draw_lnk = 0, draw_line = 0;
+  MDB_bbox_type box{};
+  std::vector<scposn_type> pnts;
+  uint32_t rref[5] = {};
+  uint16_t rref_n[3] = {};
+  uint8_t rref_b[4] = {};
+  bool operator==(WalkStep_t const& o) const {
+    auto same_box = [](MDB_bbox_type const& a, MDB_bbox_type const& b) {
+      return a.north == b.north && a.south == b.south && a.east == b.east && a.west == b.west;
+    };
+    bool const same_pnts = std::equal(pnts.begin(), pnts.end(), o.pnts.begin(), o.pnts.end(),
+                                      [](scposn_type const& a, scposn_type const& b) { return a.lat == b.lat && a.lon == b.lon; });
+    return status == o.status && lctn == o.lctn && line_lctn == o.line_lctn && draw_blk == o.draw_blk && type == o.type &&
+           draw_lnk == o.draw_lnk && draw_line == o.draw_line && same_box(box, o.box) && same_pnts &&
+           std::equal(std::begin(rref), std::end(rref), std::begin(o.rref)) &&
+           std::equal(std::begin(rref_n), std::end(rref_n), std::begin(o.rref_n)) &&
+           std::equal(std::begin(rref_b), std::end(rref_b), std::begin(o.rref_b));
+  }
+};
+
+WalkStep_t TakeStep(unsigned status, MDB_work_area_tag_type const& area, MDB_uline_type const& line) {
+  WalkStep_t s;
+  s.status = status;
+  s.line_lctn = area.line_lctn;
+  s.lctn = line.ual.lctn;
+  s.rref[0] = area.rref_base, s.rref[1] = area.rref_count, s.rref[2] = area.rref_next;
+  s.rref[3] = area.rref_start_pos, s.rref[4] = area.rref_pos;
+  s.rref_n[0] = area.rref_n1, s.rref_n[1] = area.rref_n10, s.rref_n[2] = area.rref_n2;
+  s.rref_b[0] = area.rref_lo, s.rref_b[1] = area.rref_hi, s.rref_b[2] = area.rref_ndx, s.rref_b[3] = area.rref_grp;
+  if (status == MDB_OK) {
+    s.type = line.ual.type, s.box = line.ual.bbox;
+    s.pnts.assign(line.ual.pnts.begin(), line.ual.pnts.end());
+    s.draw_blk = area.draw_blk, s.draw_lnk = area.draw_lnk, s.draw_line = area.draw_line;
+  }
+  return s;
+}
+
+// Walks the lines of the search box (at most `limit` steps), recording each step.
+std::vector<WalkStep_t> WalkLines(MDB_work_area_tag_type* area, std::size_t limit = 100000) {
+  std::vector<WalkStep_t> steps;
+  MDB_uline_type line;
+  unsigned status = MDB_get_1st_line(area, &line, kRead, nullptr);
+  steps.push_back(TakeStep(status, *area, line));
+  while (status == MDB_OK && steps.size() < limit) {
+    status = MDB_get_nxt_line(area, &line, kRead, nullptr);
+    steps.push_back(TakeStep(status, *area, line));
+  }
+  return steps;
+}
+
+// Passing over a run of references by their remembered boxes in one step leaves every step of
+// the walk as the plain walk, which decodes every reference, leaves it: the lines found, the
+// walk's location and the reference cursor (each reference's own fields included), over
+// grids whose references fall into several groups, at two levels, with radii from a few
+// metres to past the grid and with line filters.
+TEST(UntNearestLineBoxes, PassedRunsLeaveTheWalkAsThePlainWalk) {
+  unt_track_grid::TrackGrid_t small(9, 7, 0x4000), large(26, 22, 0x2C00);
+  ASSERT_EQ(0u, small.Build());
+  ASSERT_EQ(0u, large.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  std::mt19937 random(1311);
+  std::uniform_real_distribution<double> unit(-0.1, 1.1);
+  std::uniform_int_distribution<int> pick(0, 4);
+  mpl::Filter_t none{mpl::Filter_t::Exclusive}, some{mpl::Filter_t::Inclusive};
+  for (uint16_t type : {1, 2, 3, 4, 5, 6}) {
+    mpl::FilterElement_t e(type, nullptr, 0);
+    e.All();
+    some.insert(e);
+  }
+  uint64_t const passed_before = mdb_line_boxes_passed();
+  std::size_t found = 0;
+  for (int round = 0; round < 4; ++round) {
+    unt_track_grid::TrackGrid_t& grid = round % 2 == 0 ? large : small;
+    uint32_t const w = round % 2 == 0 ? 26 : 9, h = round % 2 == 0 ? 22 : 7;
+    MDB_init_work_area(&area);
+    ASSERT_EQ(MDB_OK, grid.OpenInto(&area)) << round;
+    MDB_set_rsltn(&area, round < 2 ? 24 : 20, 0);
+    for (int q = 0; q < 60; ++q) {
+      scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
+                          unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
+      int32_t const radius = std::array<int32_t, 5>{5, 60, 250, 900, 6000}[q % 5] * 107;
+      MDB_set_srch_bbox(&area, &p, radius, q % 7 == 0 ? radius / 3 : 0);
+      area.line_filter = pick(random) == 0 ? some : none;
+      bool const was = mdb_set_line_boxes(false);
+      std::vector<WalkStep_t> const plain = WalkLines(&area);
+      mdb_set_line_boxes(true);
+      // A box is known once its line was decoded: the first queries of a tile stop their
+      // walks after a few lines, leaving the memory's blocks of references partly known for
+      // the next ones; the second walk of each query passes runs of references over.
+      std::size_t const limit = q < 30 ? 1 + q % 4 : plain.size();
+      std::vector<WalkStep_t> const learning = WalkLines(&area, limit);
+      std::vector<WalkStep_t> const fast = WalkLines(&area, limit);
+      mdb_set_line_boxes(was);
+      ASSERT_EQ(std::min(limit, plain.size()), fast.size()) << round << " " << q;
+      for (std::size_t i = 0; i < fast.size(); ++i) {
+        ASSERT_TRUE(plain[i] == learning[i]) << round << " " << q << " " << i;
+        ASSERT_TRUE(plain[i] == fast[i]) << round << " " << q << " " << i;
+      }
+      found += plain.size() - 1;
+    }
+    MDB_close(&area);
+  }
+  MDB_destroy_work_area(&area);
+  EXPECT_GT(found, 2000u);
+  EXPECT_GT(mdb_line_boxes_passed() - passed_before, 20000u);
+}
+
+}  // namespace unt_nearest_lines_test
+
+namespace unt_nearest_lines_test {
+
+// A road reference read by its location (the reference found by its number) gives the same
+// line and leaves the same cursor whether the group headers before it are read each time or
+// taken as read once, for every reference of a grid's subdivision in a shuffled order, and
+// past its last one.
+TEST(UntNearestLineBoxes, RoadReferencesByNumberAsFromTheHeaders) {
+  unt_track_grid::TrackGrid_t grid(26, 22, 0x2C00);
+  ASSERT_EQ(0u, grid.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  ASSERT_EQ(MDB_OK, grid.OpenInto(&area));
+  MDB_set_rsltn(&area, 24, 0);
+  scposn_type const p{unt_track_grid::TrackGrid_t::kLat, unt_track_grid::TrackGrid_t::kLon};
+  MDB_set_srch_bbox(&area, &p, 100000 * 107, 0);
+  std::vector<WalkStep_t> const all = WalkLines(&area);
+  ASSERT_GT(all.size(), 1000u);
+  uint32_t const refs = all[all.size() - 2].lctn;  // the last road reference found
+  ASSERT_NE(0u, refs & kMdbLctnRoadRef);
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = 1; n <= (refs & kMdbLctnItem) + 3; ++n) numbers.push_back(n);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(126));
+  std::size_t compared = 0;
+  for (uint32_t const n : numbers) {
+    WalkStep_t got[2];
+    for (int heads = 0; heads < 2; ++heads) {
+      bool const was = mdb_set_road_ref_heads(heads == 1);
+      MDB_uline_type line;
+      MDB_init_line(&line, (refs & ~kMdbLctnItem) | n);
+      unsigned const status = MDB_get_line(&area, &line, kRead, nullptr);
+      mdb_set_road_ref_heads(was);
+      got[heads] = TakeStep(status, area, line);
+    }
+    ASSERT_TRUE(got[0] == got[1]) << n << " status " << got[0].status << "/" << got[1].status << " pos "
+                                  << got[0].rref[4] << "/" << got[1].rref[4] << " ndx " << int{got[0].rref_b[2]} << "/"
+                                  << int{got[1].rref_b[2]} << " grp " << int{got[0].rref_b[3]} << "/" << int{got[1].rref_b[3]}
+                                  << " lctn " << got[0].lctn << "/" << got[1].lctn << " pts " << got[0].pnts.size() << "/" << got[1].pnts.size();
+    compared += got[0].status == MDB_OK;
+  }
+  EXPECT_EQ(compared, refs & kMdbLctnItem);
+  MDB_close(&area);
+  MDB_destroy_work_area(&area);
 }
 
 }  // namespace unt_nearest_lines_test
