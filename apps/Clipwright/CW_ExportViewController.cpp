@@ -59,8 +59,9 @@ namespace fs = std::filesystem;
 constexpr char kTable[] = "Clipwright";
 constexpr double kMegabyte = 1048576.0;
 constexpr double kFatFileSizeLimit = 4294967295.0;
-// The video frames appended before the heaps' free pages are handed back a second time.
+// The video frames appended before the heaps' free pages are handed back again, twice.
 constexpr int64_t kTrimAfterFrames = 30;
+constexpr int64_t kTrimAgainAfterFrames = 150;
 
 std::wstring Text(const std::string& key) {
   return base::string::FromUtf8(base::string::Resource(kTable, key, __FILE__, __LINE__));
@@ -775,8 +776,12 @@ void ExportViewController::pullLoop(const std::shared_ptr<Run_t>& run, std::size
     if (isVideo) ++run->framesAppended;
     // A second of frames in, the decoders, the encoder and the first gauges have made what
     // they keep and freed what they made only to start (the frame source's probe of the
-    // clip among it): those free pages go back once too.
-    if (isVideo && run->framesAppended == kTrimAfterFrames) ::malloc_trim(0);
+    // clip among it); a few seconds in, more of the start's memory is free in the threads'
+    // heaps. Those free pages go back twice, not every frame: each hand-back costs page
+    // faults where the memory is used again.
+    if (isVideo && (run->framesAppended == kTrimAfterFrames || run->framesAppended == kTrimAgainAfterFrames)) {
+      ::malloc_trim(0);
+    }
     if (!input.isReadyForMoreMediaData()) return;
   }
   endLoop(run, index);
