@@ -1,5 +1,6 @@
 #include "CW_ExportViewController.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -58,6 +59,9 @@ namespace fs = std::filesystem;
 constexpr char kTable[] = "Clipwright";
 constexpr double kMegabyte = 1048576.0;
 constexpr double kFatFileSizeLimit = 4294967295.0;
+// The video frames appended before the heaps' free pages are handed back again, twice.
+constexpr int64_t kTrimAfterFrames = 30;
+constexpr int64_t kTrimAgainAfterFrames = 150;
 
 std::wstring Text(const std::string& key) {
   return base::string::FromUtf8(base::string::Resource(kTable, key, __FILE__, __LINE__));
@@ -649,6 +653,12 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
   setAssetWriterCommonKeyMetadata(*run);
 
   log.setExportStep(export_step::cStartingAssetReader);
+  // The set-up freed what its probes and first-picture search decoded with (FFmpeg's
+  // picture pools among it) into this thread's heap, where nothing of the export reuses
+  // it: the frame source's decoder threads take their pools from heaps of their own.
+  // Handing those free pages back before the frame loops start keeps them out of the
+  // export's peak.
+  ::malloc_trim(0);
   if (!run->reader->startReading()) {
     finish(run, ErrorFromAv(run->reader->error()));
     return;
@@ -764,6 +774,14 @@ void ExportViewController::pullLoop(const std::shared_ptr<Run_t>& run, std::size
       return;
     }
     if (isVideo) ++run->framesAppended;
+    // A second of frames in, the decoders, the encoder and the first gauges have made what
+    // they keep and freed what they made only to start (the frame source's probe of the
+    // clip among it); a few seconds in, more of the start's memory is free in the threads'
+    // heaps. Those free pages go back twice, not every frame: each hand-back costs page
+    // faults where the memory is used again.
+    if (isVideo && (run->framesAppended == kTrimAfterFrames || run->framesAppended == kTrimAgainAfterFrames)) {
+      ::malloc_trim(0);
+    }
     if (!input.isReadyForMoreMediaData()) return;
   }
   endLoop(run, index);
