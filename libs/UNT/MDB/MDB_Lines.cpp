@@ -564,6 +564,18 @@ mdb_line_boxes_type::Heads_t const* LinesGroupHeads(MDB_work_area_tag_type* area
 
 }  // namespace mdb_lines
 
+namespace mdb_lines {
+
+// Where reference f of a group starts: the group's first n1 references take one byte each,
+// the next n2 two bytes, the rest ten bits.
+uint32_t RoadRefPosition(uint32_t start, uint32_t n1, uint32_t n2, uint32_t f) {
+  if (f < n1) return start + f;
+  if (f < n1 + n2) return start + 2 * f - n1;
+  return start + n1 + 2 * n2 + (f - n1 - n2) * 10 / 8;
+}
+
+}  // namespace mdb_lines
+
 unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
   if (area == nullptr || number == 0) return MDB_NONE;
   if (mdb_lines::tHeadsOn) {
@@ -579,15 +591,7 @@ unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
         mdb_lines::RestoreCursor(area, e);
         if (before + c.count >= number) {
           uint32_t const f = number - before - 1;
-          uint32_t const n1 = c.n1, n2 = c.n2;
-          uint32_t const start = c.start_pos;
-          if (f < n1) {
-            area->rref_pos = start + f;
-          } else if (f < n1 + n2) {
-            area->rref_pos = start + 2 * f - n1;
-          } else {
-            area->rref_pos = start + n1 + 2 * n2 + (f - n1 - n2) * 10 / 8;
-          }
+          area->rref_pos = mdb_lines::RoadRefPosition(c.start_pos, c.n1, c.n2, f);
           area->rref_ndx = static_cast<uint8_t>(f);
           return get_next_road_ref(area);
         }
@@ -601,15 +605,7 @@ unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
     if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group))) return s;
     if (before + area->rref_count >= number) {
       uint32_t const f = number - before - 1;
-      uint32_t const n1 = area->rref_n1, n2 = area->rref_n2;
-      uint32_t const start = area->rref_start_pos;
-      if (f < n1) {
-        area->rref_pos = start + f;
-      } else if (f < n1 + n2) {
-        area->rref_pos = start + 2 * f - n1;
-      } else {
-        area->rref_pos = start + n1 + 2 * n2 + (f - n1 - n2) * 10 / 8;
-      }
+      area->rref_pos = mdb_lines::RoadRefPosition(area->rref_start_pos, area->rref_n1, area->rref_n2, f);
       area->rref_ndx = static_cast<uint8_t>(f);
       return get_next_road_ref(area);
     }
