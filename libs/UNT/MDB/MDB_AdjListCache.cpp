@@ -5,6 +5,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_ThreadSlots.h"
 
 namespace mdb_adj_list_cache {
 
@@ -23,12 +24,6 @@ struct Slot_t {
 
 thread_local uint64_t tHits = 0;
 
-Slot_t* Table() {
-  thread_local std::unique_ptr<Slot_t[]> table;
-  if (!table) table = std::make_unique<Slot_t[]>(kSlots);
-  return table.get();
-}
-
 Slot_t& SlotFor(mdb_adj_list_key_type const& key) {
   // Every part of the key goes into the slot, so that reads of one node under several
   // filters and configurations do not push each other out.
@@ -39,7 +34,7 @@ Slot_t& SlotFor(mdb_adj_list_key_type const& key) {
       uint64_t{key.vehicle_subkind} << 48 | uint64_t{key.rush_hour_mode} << 56);
   mix(uint64_t{key.want_node} | uint64_t{key.want_link} << 32);
   h ^= h >> 29;
-  return Table()[h % kSlots];
+  return mdb_thread_slot<Slot_t, kSlots>(h);
 }
 
 }  // namespace mdb_adj_list_cache

@@ -13,6 +13,7 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_RoadLinks.h"
+#include "MDB_ThreadSlots.h"
 #include "MPL_Filter.h"
 
 namespace mdb_link_geometry {
@@ -285,12 +286,10 @@ thread_local bool tLinkNodesOn = true;
 thread_local uint64_t tLinkNodeHits = 0;
 
 LinkNodeSlot_t& LinkNodeSlot(LinkNodeKey_t const& key) {
-  thread_local std::unique_ptr<LinkNodeSlot_t[]> table;
-  if (!table) table = std::make_unique<LinkNodeSlot_t[]>(kLinkNodeSlots);
   uint64_t h = (uint64_t{key.lnk_id} * 0x9E3779B97F4A7C15ull) ^ (uint64_t{key.blk_ndx} * 0xC2B2AE3D27D4EB4Full) ^
                (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ (key.with_cnt ? 0x5bd1e995u : 0u);
   h ^= h >> 29;
-  return table[h % kLinkNodeSlots];
+  return mdb_thread_slot<LinkNodeSlot_t, kLinkNodeSlots>(h);
 }
 
 unsigned LinkNodeInfo(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx, uint16_t* cnt);

@@ -13,6 +13,7 @@
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
 #include "MDB_RoadLinks.h"
+#include "MDB_ThreadSlots.h"
 #include "MTH_FixedPoint.h"
 
 namespace mdb_link_routing {
@@ -148,12 +149,10 @@ thread_local bool tSegPointsOn = true;
 thread_local uint64_t tSegPointHits = 0;
 
 SegPointSlot_t& SegPointSlot(SegPointKey_t const& key) {
-  thread_local std::unique_ptr<SegPointSlot_t[]> table;
-  if (!table) table = std::make_unique<SegPointSlot_t[]>(kSegPointSlots);
   uint64_t h = (uint64_t{key.link} * 0x9E3779B97F4A7C15ull) ^ (uint64_t{key.node} * 0xC2B2AE3D27D4EB4Full) ^
                (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ key.opts;
   h ^= h >> 31;
-  return table[h % kSegPointSlots];
+  return mdb_thread_slot<SegPointSlot_t, kSegPointSlots>(h);
 }
 
 unsigned NodeSegPoint(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts, MDB_rte_aseg_info_tag_type* rec);

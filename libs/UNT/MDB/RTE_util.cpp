@@ -9,6 +9,7 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_ThreadSlots.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_EdgeNodes.h"
 #include "RTE_MapCache.h"
@@ -416,16 +417,10 @@ struct Slot_t {
   MDB_rte_node_info_type node;
 };
 
-Slot_t* Table() {
-  thread_local std::unique_ptr<Slot_t[]> table;
-  if (!table) table = std::make_unique<Slot_t[]>(kSlots);
-  return table.get();
-}
-
 Slot_t& SlotFor(void const* file, uint32_t node_id) {
   uint64_t h = reinterpret_cast<uintptr_t>(file) * 0x9E3779B97F4A7C15ull ^ node_id * 0xC2B2AE3Du;
   h ^= h >> 29;
-  return Table()[h % kSlots];
+  return mdb_thread_slot<Slot_t, kSlots>(h);
 }
 
 }  // namespace rte_util_node_cache
