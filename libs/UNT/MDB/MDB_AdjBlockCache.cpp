@@ -65,13 +65,19 @@ struct Block_t {
   std::vector<Node_t> nodes;
 };
 
-struct Set_t {
+// A set's tags (one cache line for all its ways), apart from its entries so that the tags
+// of all sets stay in the processor's cache.
+struct alignas(64) Tags_t {
   uint64_t tags[kWays] = {};
+};
+
+struct Set_t {
   uint8_t next = 0;  // the way the next new block takes when all are used
   Block_t ways[kWays];
 };
 
 struct Table_t {
+  std::unique_ptr<Tags_t[]> tags = std::make_unique<Tags_t[]>(kSets);
   std::unique_ptr<Set_t[]> sets = std::make_unique<Set_t[]>(kSets);
   std::vector<MDB_adj_node_info_type> recs;
   // Room for one list as the decoder writes it.
@@ -155,9 +161,11 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   if (b == nullptr || b->epoch != t.epoch || !(b->key == k) || !AdjBlockSame(b->blk, *blk)) {
     b = nullptr;
     uint64_t const tag = AdjBlockTag(k, blk->blk_id);
-    Set_t& set = t.sets[(tag >> 1) % kSets];
+    uint32_t const at = static_cast<uint32_t>((tag >> 1) % kSets);
+    Tags_t const& tags = t.tags[at];
+    Set_t& set = t.sets[at];
     for (uint32_t w = 0; w < kWays; ++w)
-      if (set.tags[w] == tag && set.ways[w].epoch == t.epoch && set.ways[w].key == k &&
+      if (tags.tags[w] == tag && set.ways[w].epoch == t.epoch && set.ways[w].key == k &&
           AdjBlockSame(set.ways[w].blk, *blk)) {
         b = &set.ways[w];
         break;
@@ -202,12 +210,14 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   if (t.recs.size() + got > kRecords) mdb_adj_block_cache_clear();
   if (b == nullptr || b->epoch != t.epoch) {
     uint64_t const tag = AdjBlockTag(k, blk->blk_id);
-    Set_t& set = t.sets[(tag >> 1) % kSets];
+    uint32_t const at = static_cast<uint32_t>((tag >> 1) % kSets);
+    Tags_t& tags = t.tags[at];
+    Set_t& set = t.sets[at];
     uint32_t w = 0;
-    while (w < kWays && set.tags[w] != 0 && set.ways[w].epoch == t.epoch) ++w;
+    while (w < kWays && tags.tags[w] != 0 && set.ways[w].epoch == t.epoch) ++w;
     if (w == kWays) w = set.next, set.next = static_cast<uint8_t>((set.next + 1) % kWays);
     b = &set.ways[w];
-    set.tags[w] = tag;
+    tags.tags[w] = tag;
     b->key = k;
     b->blk = *blk;
     b->epoch = t.epoch;

@@ -835,9 +835,11 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
 // and typed links, access masks, vehicle modifiers and activity markers, rush-hour
 // categories, link-level restrictions with modifiers, block-relative link ids, external
 // nodes, elevations, blocks too large for the window), read in storing and in shuffled
-// order, every read gives what the same read through the file gives: node records, lists
-// under filters, configurations and room, the drawing walkers' entries, link records in
-// their three forms, link types,
+// order, every read gives what the same read through the file gives: the block location
+// table's entries and the blocks found by offset, node records, lists under filters,
+// configurations and room (also through the node-access reader, whose lists served from the
+// thread's decoded lists of each block are compared with the decoder's), the drawing walkers'
+// entries, link records in their three forms, link types,
 // external ids, rush-hour categories, modifier and marker values. A graph opened in the
 // place of another reads its own bytes.
 TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
@@ -877,10 +879,24 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   auto trace = [&](std::vector<uint32_t> const& ids) {
     std::vector<uint64_t> t;
     auto put = [&t](uint64_t v) { t.push_back(v); };
+    // The block location table entry by entry (one past its end too), and the block found for
+    // the offsets at and around each entry's bounds.
+    uint32_t const entries = Nod()->blk_tbl_rec_size ? Nod()->blk_tbl_len / Nod()->blk_tbl_rec_size : 0;
+    for (uint32_t ndx = 0; ndx <= entries; ++ndx) {
+      MDB_rte_blk_lctn_type l;
+      put(mdb_get_blk_lctn_type_frmt2(Nod(), &l, ndx));
+      put(l.lctn_start), put(l.lctn_end), put(l.lctn_ndx), put(l.lctn_raw);
+      for (uint32_t d : {0u, 1u, 2u}) {
+        MDB_rte_blk_lctn_type found;
+        put(mdb_find_blk_lctn_type_frmt2(Nod(), l.lctn_end + d - 1, &found));
+        put(found.lctn_start), put(found.lctn_end), put(found.lctn_ndx), put(found.lctn_raw);
+      }
+    }
     for (size_t at = 0; at < ids.size(); ++at) {
       uint32_t const id = ids[at];
       MDB_rte_node_block_type blk;
       blk.blk_id = MDB_rte_get_node_blk_id(Wa(), id, 0);
+      put(blk.blk_id);
       put(mdb_get_node_block_header_frmt2(Nod(), &blk));
       MDB_rte_node_info_type node;
       for (uint8_t rnd : {uint8_t{12}, uint8_t{0}}) {
