@@ -9,11 +9,13 @@
 namespace mdb_adj_block_cache {
 
 // Sets of kWays blocks, kSets of them, made on a thread's first read; the records of all
-// entries share one array of at most kRecords records (about 13 MB), emptied as a whole
-// when full. A block keeps at most kNodes nodes.
+// entries share one array of at most kRecords records (about 13 MB), and the entries hold at
+// most kNodeTotal nodes together (about 3 MB), all emptied at once when either is full. A
+// block keeps at most kNodes nodes.
 constexpr uint32_t kSets = 1024;
 constexpr uint32_t kWays = 8;
 constexpr uint32_t kRecords = 1u << 18;
+constexpr uint32_t kNodeTotal = 1u << 17;
 constexpr uint32_t kNodes = 256;
 
 // What a block's lists depend on besides the block header and the node records.
@@ -82,6 +84,8 @@ struct Table_t {
   std::vector<MDB_adj_node_info_type> recs;
   // Room for one list as the decoder writes it.
   std::unique_ptr<MDB_adj_node_info_type[]> scratch = std::make_unique<MDB_adj_node_info_type[]>(255);
+  // The nodes the entries of this epoch hold.
+  uint32_t nodes = 0;
   // The entry that served or took the last read.
   Block_t* last = nullptr;
   // Raised whenever the shared array is emptied: a block of an older epoch holds nothing.
@@ -124,8 +128,15 @@ bool mdb_adj_block_cache_use(bool on) {
 void mdb_adj_block_cache_clear() {
   using namespace mdb_adj_block_cache;
   if (!tTable) return;
-  tTable->recs.clear();
-  ++tTable->epoch;
+  Table_t& t = *tTable;
+  t.recs.clear();
+  // The entries' node lists freed, so that what the table holds stays within its bounds.
+  if (t.nodes != 0)
+    for (uint32_t i = 0; i < kSets; ++i)
+      for (Block_t& b : t.sets[i].ways) std::vector<Node_t>().swap(b.nodes);
+  t.nodes = 0;
+  t.last = nullptr;
+  ++t.epoch;
 }
 
 uint64_t mdb_adj_block_cache_hits() { return mdb_adj_block_cache::tHits; }
@@ -207,7 +218,7 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   if (MDB_rte_get_node_adj_list_frmt2(wa, &req, nullptr, cfg) != MDB_OK) return false;
   // Kept under the open-and-close count the decoding began with (a decoding that opened or
   // closed a file leaves an entry that no later read matches).
-  if (t.recs.size() + got > kRecords) mdb_adj_block_cache_clear();
+  if (t.recs.size() + got > kRecords || t.nodes >= kNodeTotal) mdb_adj_block_cache_clear();
   if (b == nullptr || b->epoch != t.epoch) {
     uint64_t const tag = AdjBlockTag(k, blk->blk_id);
     uint32_t const at = static_cast<uint32_t>((tag >> 1) % kSets);
@@ -220,8 +231,9 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
     tags.tags[w] = tag;
     b->key = k;
     b->blk = *blk;
-    b->epoch = t.epoch;
+    if (b->epoch == t.epoch) t.nodes -= static_cast<uint32_t>(b->nodes.size());
     b->nodes.clear();
+    b->epoch = t.epoch;
     t.last = b;
   }
   if (b->nodes.size() < kNodes) {
@@ -236,6 +248,7 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
     n.end = end;
     t.recs.insert(t.recs.end(), recs, recs + got);
     b->nodes.push_back(n);
+    ++t.nodes;
   }
   if (got > max) return false;
   for (uint8_t i = 0; i < got; ++i) out[i] = recs[i];
