@@ -4,7 +4,9 @@
 //   BM_GraphAdjacency: every node's block found through the location table, its header read
 //     through the header cache, its record decoded and its whole adjacency list read and
 //     joined with the link records (the checksum sums far nodes, link ids and lengths);
-//     argument 1 with the calculation's link cache (32 headers, 32 link records).
+//     argument 0 through the node-access reader (lists kept by block per thread), 1 the
+//     decoder with the calculation's link cache (32 headers, 32 link records), 2 the decoder
+//     alone.
 //   BM_GraphPlain: reference in the same run, a plain read of the sub-file's bytes plus a walk
 //     of the model's adjacency arrays (far node, link id and length of every adjacency).
 #include <benchmark/benchmark.h>
@@ -16,7 +18,9 @@
 #include <vector>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_AdjBlockCache.h"
 #include "MDB_HostPort.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_Tile.h"
@@ -80,8 +84,10 @@ Opened_t& Graph() {
 void BM_GraphAdjacency(benchmark::State& state) {
   Opened_t& o = Graph();
   uint64_t records = 0;
-  // With a range argument of 1, the calculation's link cache of 32 block headers and 32
-  // link records (the route configuration's default capacities).
+  // Argument 0: the node-access reader as the route search calls it (no link cache: the
+  // lists served from the thread's decoded lists of each block). 1: the decoder with the
+  // calculation's link cache of 32 block headers and 32 link records (the route
+  // configuration's default capacities). 2: the decoder alone, every list decoded.
   std::vector<MDB_rte_node_block_type> blocks(32);
   std::vector<MDB_rte_link_info_frmt2_type> links(32);
   MDB_rte_adj_link_cache_type cache;
@@ -91,7 +97,10 @@ void BM_GraphAdjacency(benchmark::State& state) {
   cache.lnk_cache_cap = 32;
   for (auto& b : blocks) b.map_id = 0;
   for (auto& l : links) l.li_map_id = 0;
-  MDB_rte_adj_link_cache_type* const use = state.range(0) ? &cache : nullptr;
+  MDB_rte_adj_link_cache_type* const use = state.range(0) == 1 ? &cache : nullptr;
+  uint64_t const hits_before = mdb_adj_block_cache_hits();
+  // The records' room, made once (the readers write every record they count).
+  MDB_adj_node_info_type out[16];
   for (auto _ : state) {
     uint64_t sum = 0;
     for (uint32_t id : o.ids) {
@@ -101,7 +110,6 @@ void BM_GraphAdjacency(benchmark::State& state) {
       MDB_rte_node_info_type node;
       node.node_id = id;
       if (mdb_rte_get_node_info_frmt2(&o.wa.nod, &blk, &node, 0) != MDB_OK) std::abort();
-      MDB_adj_node_info_type out[16];
       uint8_t count = 0;
       MDB_rte_adj_wa_type req;
       req.aw_nod = &o.wa.nod;
@@ -110,7 +118,10 @@ void BM_GraphAdjacency(benchmark::State& state) {
       req.aw_cnt_out = &count;
       req.aw_out = out;
       req.aw_max_cnt = 16;
-      if (MDB_rte_get_node_adj_list_frmt2(&o.wa, &req, use) != MDB_OK) std::abort();
+      unsigned const s = state.range(0) == 0
+                             ? MDB_rte_get_node_adj_list(&o.wa, nullptr, nullptr, &node, &blk, out, 16, &count, nullptr, nullptr)
+                             : MDB_rte_get_node_adj_list_frmt2(&o.wa, &req, use);
+      if (s != MDB_OK) std::abort();
       for (uint8_t i = 0; i < count; ++i) sum += out[i].adj_node + out[i].adj_link + out[i].dist;
       records += count;
     }
@@ -118,6 +129,9 @@ void BM_GraphAdjacency(benchmark::State& state) {
   }
   state.counters["nodes"] = static_cast<double>(o.ids.size());
   state.counters["adjacencies"] = static_cast<double>(records / state.iterations());
+  // The share of lists served from the decoded lists of their blocks.
+  state.counters["served"] =
+      static_cast<double>(mdb_adj_block_cache_hits() - hits_before) / static_cast<double>(o.ids.size() * state.iterations());
 }
 
 void BM_GraphPlain(benchmark::State& state) {
@@ -136,7 +150,7 @@ void BM_GraphPlain(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphPlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace mdb_road_graph_bench

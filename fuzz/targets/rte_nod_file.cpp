@@ -3,13 +3,17 @@
 // caches, its link records, link types, external ids, preferred masks, vehicle modifiers
 // and activity markers, records at the first offsets of its restriction section; the node
 // records at the first offsets of each block's range, their adjacency lists, restrictions at
-// all three levels, extensions and elevations; the first-format readers on the same bytes.
+// all three levels, extensions and elevations, the lists again through the node-access reader
+// (twice: the second read served from the thread's decoded lists); the first-format readers
+// on the same bytes.
 // Only status codes may come out, counts stay inside their arrays.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_HostPort.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_NodeElevation.h"
 #include "MDB_RoadGraph.h"
@@ -55,6 +59,24 @@ void Nodes(MDB_rte_nod_wa_type& wa, MDB_rte_node_block_type const& blk, uint32_t
     unsigned const s = MDB_rte_get_node_adj_list_frmt2(&wa, &req, tried % 3 ? &cache : nullptr);
     tlx::fuzz::Check(Status(s), "adjacency status code");
     tlx::fuzz::Check(count <= req.aw_max_cnt, "records inside the array");
+    // The node-access reader twice: the second read, served from the thread's decoded lists
+    // of the block, gives what the first gave.
+    {
+      MDB_rte_adj_filter_type f;
+      f.min_level = static_cast<uint8_t>(tried % 4);
+      MDB_adj_node_info_type first[8], again[8];
+      uint8_t first_cnt = 0, again_cnt = 0;
+      uint32_t first_end = 0, again_end = 0;
+      uint8_t const max = static_cast<uint8_t>(tried % 2 ? 8 : 2);
+      MDB_rte_node_block_type own = blk;
+      unsigned const a = MDB_rte_get_node_adj_list(&wa, nullptr, nullptr, &node, &own, first, max, &first_cnt, &first_end, &f);
+      own = blk;
+      unsigned const b = MDB_rte_get_node_adj_list(&wa, nullptr, nullptr, &node, &own, again, max, &again_cnt, &again_end, &f);
+      tlx::fuzz::Check(Status(a) && first_cnt <= max, "node-access status code");
+      tlx::fuzz::Check(a == b && first_cnt == again_cnt && (a != MDB_OK || first_end == again_end) &&
+                           std::memcmp(first, again, sizeof first[0] * first_cnt) == 0,
+                       "a served list is the decoded one");
+    }
     if (s == MDB_OK) {
       MDB_rte_restr_all_iter_type it;
       MDB_rte_restriction_type r;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "MDB_AdjBlockCache.h"
 #include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
@@ -103,4 +104,4 @@ void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info
   for (uint8_t i = 0; i < cnt; ++i) slot.recs[i] = recs[i];
 }
 
-uint64_t mdb_adj_list_cache_hits() { return mdb_adj_list_cache::tHits; }
+uint64_t mdb_adj_list_cache_hits() { return mdb_adj_list_cache::tHits + mdb_adj_block_cache_hits(); }

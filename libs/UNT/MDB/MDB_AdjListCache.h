@@ -49,5 +49,5 @@ bool mdb_adj_list_cache_find(mdb_adj_list_key_type const& key, MDB_adj_node_info
 // Keeps a list read without error (longer lists than a slot holds are not kept).
 void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info_type const* recs, uint8_t cnt,
                              uint32_t end_ofst);
-// The lists this thread found in the cache so far.
+// The lists this thread found in the cache or in its decoded lists by block so far.
 uint64_t mdb_adj_list_cache_hits();

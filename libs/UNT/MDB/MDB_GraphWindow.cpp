@@ -1,5 +1,7 @@
 #include "MDB_GraphWindow.h"
 
+#include <vector>
+
 #include "MDB_HostPort.h"
 #include "MDB_RoadGraph.h"
 
@@ -16,6 +18,17 @@ constexpr uint64_t kBefore = 1536;
 bool Current(mdb_graph_window_type const& w, MDB_nod_wa_type const* nod) {
   return w.len != 0 && w.file == nod->file && w.generation == mdb_file_generation();
 }
+
+// The thread's copy of a graph's block location table, as its reader reads it.
+struct LctnCopy_t {
+  void const* file = nullptr;
+  uint32_t generation = 0;
+  uint32_t ofst = 0, len = 0;
+  bool whole = false;  // read whole (else the table is read through the file)
+  std::vector<uint8_t> bytes;
+};
+constexpr uint32_t kLctnCap = 256 * 1024;
+thread_local LctnCopy_t tLctn;
 
 }  // namespace mdb_graph_window
 
@@ -78,4 +91,23 @@ mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MD
   w.start = lo;
   w.len = static_cast<uint32_t>(hi - lo);
   return &w;
+}
+
+uint8_t const* mdb_graph_lctn_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint32_t n) {
+  using namespace mdb_graph_window;
+  if (!tReads || nod->file == nullptr) return nullptr;
+  LctnCopy_t& c = tLctn;
+  uint32_t const generation = mdb_file_generation();
+  if (c.file != nod->file || c.generation != generation || c.ofst != nod->blk_tbl_ofst || c.len != nod->blk_tbl_len) {
+    c.file = nod->file;
+    c.generation = generation;
+    c.ofst = nod->blk_tbl_ofst;
+    c.len = nod->blk_tbl_len;
+    c.whole = false;
+    if (c.len == 0 || c.len > kLctnCap || uint64_t{c.ofst} + c.len > 0x7FFFFFFFu) return nullptr;
+    c.bytes.resize(c.len);
+    c.whole = mdb_fread(nod->file, static_cast<int32_t>(c.ofst), c.bytes.data(), c.len, nullptr) == MDB_OK;
+  }
+  if (!c.whole || at < c.ofst || n > c.len || at - c.ofst > c.len - n) return nullptr;
+  return c.bytes.data() + (at - c.ofst);
 }

@@ -46,6 +46,11 @@ struct mdb_graph_window_pin {
   mdb_graph_window_pin(mdb_graph_window_pin const&) = delete;
   mdb_graph_window_pin& operator=(mdb_graph_window_pin const&) = delete;
 };
+// The bytes [at, at + n) of the graph's block location table from the thread's copy of the
+// whole table, read once per file handle and open-and-close count (tables up to 256 KiB);
+// nullptr when the windowed reads are off, the range lies outside the table or the table
+// cannot be read whole (the caller then reads through the file).
+uint8_t const* mdb_graph_lctn_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint32_t n);
 // Turns this thread's windowed reads on or off (off: every record through its own file
 // reader, the plain path that tests compare with); returns the previous setting.
 bool mdb_graph_window_reads(bool on);

@@ -267,9 +267,16 @@ unsigned mdb_get_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_blk_lctn_type
   uint64_t const at = uint64_t{nod->blk_tbl_ofst} + uint64_t{ndx} * nod->blk_tbl_rec_size;
   if (at + width > end) return MDB_FAIL;
   uint32_t v = 0, prev = 0;
-  if (unsigned const s = ReadNum(nod->file, at, width, &v)) return s;
-  if (ndx > 0) {
-    if (unsigned const s = ReadNum(nod->file, at - nod->blk_tbl_rec_size, width, &prev)) return s;
+  // From the thread's copy of the table when it holds both entries, else through the file.
+  uint64_t const from = ndx > 0 ? at - nod->blk_tbl_rec_size : at;
+  if (uint8_t const* p = mdb_graph_lctn_bytes(nod, from, static_cast<uint32_t>(at + width - from))) {
+    v = Le(p + (at - from), width);
+    if (ndx > 0) prev = Le(p, width);
+  } else {
+    if (unsigned const s = ReadNum(nod->file, at, width, &v)) return s;
+    if (ndx > 0) {
+      if (unsigned const s = ReadNum(nod->file, at - nod->blk_tbl_rec_size, width, &prev)) return s;
+    }
   }
   lctn->lctn_start = static_cast<uint32_t>(uint64_t{prev} << nod->blk_shift);
   lctn->lctn_end = static_cast<uint32_t>(uint64_t{v} << nod->blk_shift);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MDB_AdjBlockCache.h"
 #include "MDB_AdjListCache.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_GraphWindow.h"
@@ -834,9 +835,11 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
 // and typed links, access masks, vehicle modifiers and activity markers, rush-hour
 // categories, link-level restrictions with modifiers, block-relative link ids, external
 // nodes, elevations, blocks too large for the window), read in storing and in shuffled
-// order, every read gives what the same read through the file gives: node records, lists
-// under filters, configurations and room, the drawing walkers' entries, link records in
-// their three forms, link types,
+// order, every read gives what the same read through the file gives: the block location
+// table's entries and the blocks found by offset, node records, lists under filters,
+// configurations and room (also through the node-access reader, whose lists served from the
+// thread's decoded lists of each block are compared with the decoder's), the drawing walkers'
+// entries, link records in their three forms, link types,
 // external ids, rush-hour categories, modifier and marker values. A graph opened in the
 // place of another reads its own bytes.
 TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
@@ -868,15 +871,32 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   struct Cfg_t {
     bool given;
     uint8_t kind, subkind, rush;
-  } const cfgs[] = {{false, 0, 0, 0}, {true, 6, 1, 0}, {true, 0, 255, 1}, {true, 6, 2, 2}};
+  } const cfgs[] = {{false, 0, 0, 0}, {true, 6, 1, 0}, {true, 0, 255, 1}, {true, 6, 2, 2}, {true, 6, 2, 0},
+                    {true, 0, 1, 0},  {true, 0, 0, 0}};
+  // With decoded_lists the node-access reader's lists are taken from the decoder instead.
+  bool decoded_lists = false;
   // Everything the readers give for the nodes in the order given, as one sequence of values.
   auto trace = [&](std::vector<uint32_t> const& ids) {
     std::vector<uint64_t> t;
     auto put = [&t](uint64_t v) { t.push_back(v); };
+    // The block location table entry by entry (one past its end too), and the block found for
+    // the offsets at and around each entry's bounds.
+    uint32_t const entries = Nod()->blk_tbl_rec_size ? Nod()->blk_tbl_len / Nod()->blk_tbl_rec_size : 0;
+    for (uint32_t ndx = 0; ndx <= entries; ++ndx) {
+      MDB_rte_blk_lctn_type l;
+      put(mdb_get_blk_lctn_type_frmt2(Nod(), &l, ndx));
+      put(l.lctn_start), put(l.lctn_end), put(l.lctn_ndx), put(l.lctn_raw);
+      for (uint32_t d : {0u, 1u, 2u}) {
+        MDB_rte_blk_lctn_type found;
+        put(mdb_find_blk_lctn_type_frmt2(Nod(), l.lctn_end + d - 1, &found));
+        put(found.lctn_start), put(found.lctn_end), put(found.lctn_ndx), put(found.lctn_raw);
+      }
+    }
     for (size_t at = 0; at < ids.size(); ++at) {
       uint32_t const id = ids[at];
       MDB_rte_node_block_type blk;
       blk.blk_id = MDB_rte_get_node_blk_id(Wa(), id, 0);
+      put(blk.blk_id);
       put(mdb_get_node_block_header_frmt2(Nod(), &blk));
       MDB_rte_node_info_type node;
       for (uint8_t rnd : {uint8_t{12}, uint8_t{0}}) {
@@ -920,6 +940,52 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
             for (uint8_t b : bytes) put(b);
           }
         }
+      // The node-access reader under the level filters alone (served from the thread's
+      // decoded lists of the block when on) under every configuration, then with less room,
+      // the node record or the block header changed (each read after the same read unchanged,
+      // so that a cache blind to the change answers the unchanged list).
+      struct Level_t {
+        uint8_t min, all;
+      } const levels[] = {{0, 0}, {2, 0}, {2, 1}, {3, 1}};
+      for (int variant = 0; variant < static_cast<int>(std::size(cfgs) * std::size(levels)) + 4; ++variant) {
+        bool const changed = variant >= static_cast<int>(std::size(cfgs) * std::size(levels));
+        int const change = changed ? variant - static_cast<int>(std::size(cfgs) * std::size(levels)) : -1;
+        Cfg_t const& c = cfgs[changed ? (change == 3 ? 1 : 0) : variant % std::size(cfgs)];
+        Level_t const& l = levels[changed ? 0 : variant / std::size(cfgs)];
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.vehicle_kind = c.kind;
+        cfg.vehicle_subkind = c.subkind;
+        cfg.rush_hour_mode = c.rush;
+        MDB_rte_adj_filter_type f;
+        f.min_level = l.min;
+        f.all_levels = l.all;
+        MDB_rte_node_info_type moved = node;
+        MDB_rte_node_block_type other_blk = blk;
+        if (change == 1) moved.posn.lat += 0x10000;
+        if (change == 2) other_blk.prfrd_flags ^= 0x10;
+        if (change == 3) other_blk.veh_mod_cnt = 0;
+        uint8_t const max = change == 0 ? 1 : 16;
+        MDB_adj_node_info_type recs[16];
+        uint8_t cnt = 0xEE;
+        uint32_t end = 0xEEEEEEEE;
+        if (decoded_lists) {
+          MDB_rte_adj_wa_type req = Request(Nod(), other_blk, moved, recs, max, &cnt, &end);
+          req.aw_min_lvl = f.min_level;
+          req.aw_keep_all = f.all_levels;
+          put(MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, c.given ? &cfg : nullptr));
+        } else {
+          put(MDB_rte_get_node_adj_list(Wa(), nullptr, c.given ? &cfg : nullptr, &moved, &other_blk, recs, max, &cnt,
+                                        &end, variant == 0 ? nullptr : &f));
+        }
+        put(cnt);
+        put(end);
+        for (uint8_t i = 0; i < cnt && i < 16; ++i) {
+          uint8_t bytes[sizeof recs[0]];
+          std::memcpy(bytes, &recs[i], sizeof bytes);
+          for (uint8_t b : bytes) put(b);
+        }
+      }
       // The block's tables, read with the window placed by the node's reads (at every third
       // node, which keeps the test short and still meets the window in every state).
       for (uint32_t l = 0; at % 3 == 0 && l <= blk.link_cnt; ++l) {
@@ -991,11 +1057,18 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
     std::sort(in_order.begin(), in_order.end());
     std::vector<uint32_t> shuffled = w.nodeIds;
     std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    // The shuffled order meets the block entries the first order left.
+    uint64_t const served_before = mdb_adj_block_cache_hits();
     auto const windowed = trace(in_order), windowed_shuffled = trace(shuffled);
+    EXPECT_GT(mdb_adj_block_cache_hits() - served_before, w.nodeIds.size());
     bool const was = mdb_graph_window_reads(false);
     EXPECT_TRUE(was);
+    EXPECT_TRUE(mdb_adj_block_cache_use(false));
+    decoded_lists = true;
     auto const plain = trace(in_order), plain_shuffled = trace(shuffled);
+    decoded_lists = false;
     mdb_graph_window_reads(true);
+    mdb_adj_block_cache_use(true);
     compare(windowed, plain);
     compare(windowed_shuffled, plain_shuffled);
     EXPECT_GT(windowed.size(), 1000u * w.nodeIds.size() / 10);
@@ -1018,11 +1091,32 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   std::reverse(ids.begin(), ids.end());
   auto const windowed = trace(ids);
   mdb_graph_window_reads(false);
+  mdb_adj_block_cache_use(false);
+  decoded_lists = true;
   auto const plain = trace(ids);
+  decoded_lists = false;
   mdb_graph_window_reads(true);
+  mdb_adj_block_cache_use(true);
   compare(windowed, plain);
   std::reverse(ids.begin(), ids.end());
   EXPECT_NE(before, trace(ids));
+  // A decoded list is served again only while the host port opened and closed nothing.
+  auto served = [&] {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    Node(ids[0], &blk, &node);
+    MDB_adj_node_info_type recs[16];
+    uint8_t cnt = 0;
+    uint64_t const hits = mdb_adj_block_cache_hits();
+    EXPECT_EQ(MDB_rte_get_node_adj_list(Wa(), nullptr, nullptr, &node, &blk, recs, 16, &cnt, nullptr, nullptr), 0u);
+    return mdb_adj_block_cache_hits() - hits;
+  };
+  EXPECT_EQ(served(), 1u);
+  mdb_file_type extra = nullptr;
+  ASSERT_EQ(mdb_fopen(mFolder.Host(), &extra, "ROADS.NOD"), 0u);
+  mdb_fclose(&extra);
+  EXPECT_EQ(served(), 0u);
+  EXPECT_EQ(served(), 1u);
 }
 
 // The link type of every index of a block is filled from the block's type table in one pass

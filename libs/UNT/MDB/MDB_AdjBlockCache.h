@@ -1,0 +1,32 @@
+// Decoded adjacency lists of second-format routing graphs kept per thread by node block: a
+// block's entry holds the lists of its nodes decoded so far in one array of the records the
+// reader hands out, with each node's offset, count and list end. The route search reads a
+// node's list at each of its arrivals at the node and its neighbours' lists soon after, so
+// the reads of one block are served from one entry found once. An entry serves a read only
+// when every input of the decoding is the same: the graph file and its second file, the
+// host port's open-and-close count, the map id, the graph header's fields as the file state
+// holds them, the whole block header, the node record, the level filter and the
+// configuration's vehicle and rush-hour choices.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_NodeAdjacency.h"
+
+struct MDB_rte_cfg_type;
+
+// Serves a read of the node's list without far-node, link, direction or mark filters and
+// without a link cache (min_level and all_levels as the filter gives them; cfg optional):
+// true with the reader's status, the records, their count and the list end written as the
+// decoder writes them; false when the list is not served from the cache (an error, or more
+// records than max), in which case nothing was written and the caller decodes the list.
+bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MDB_rte_node_info_type const* node,
+                        MDB_rte_node_block_type const* blk, uint8_t min_level, uint8_t all_levels,
+                        MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
+// Turns this thread's block entries on or off (off: every list through the per-node cache or
+// the decoder as before, the path tests compare with); returns the previous setting.
+bool mdb_adj_block_cache_use(bool on);
+// Empties this thread's block entries.
+void mdb_adj_block_cache_clear();
+// The lists this thread found in its block entries so far.
+uint64_t mdb_adj_block_cache_hits();
