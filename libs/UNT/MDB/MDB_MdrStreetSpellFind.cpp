@@ -45,6 +45,10 @@ struct StreetKeys_t {
   bool usable = false;            // false: a body could not be read, search the file alone
   std::vector<uint32_t> ofs;      // body j at text[ofs[j]], NUL-terminated
   std::vector<char> text;
+  // The body of the entry read last by a load or a step (1-based, 0 none), which the next
+  // step of a search of the names that begin with the text starts from.
+  uint32_t last_entry = 0;
+  std::vector<char> last_body;
 };
 
 constexpr uint32_t kKeyStep = 16;
@@ -97,6 +101,30 @@ StreetKeys_t const* KeysFor(street_ws_type const* ws) {
     BuildKeys(wa, keys);
   }
   return keys->usable && keys->name_size == sws->name_size ? keys : nullptr;
+}
+
+// The kept bodies when they exist for searches with this state's buffer size (never built).
+StreetKeys_t* KeptFor(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws) {
+  auto* keys = static_cast<StreetKeys_t*>(wa->street_keys);
+  if (keys == nullptr || wa->street_keys_off != 0 || !keys->usable || keys->name_size != sws->name_size ||
+      keys->huff != wa->huff_buf || keys->count != wa->street.cnt || sws->list_kind != MDB_MDR_LIST_STREETS ||
+      sws->block_form)
+    return nullptr;
+  return keys;
+}
+
+// Remembers the body that the state's name buffer holds as that of entry n.
+void KeepLastBody(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws, uint32_t n) {
+  StreetKeys_t* keys = KeptFor(wa, sws);
+  if (keys == nullptr) return;
+  keys->last_entry = 0;
+  try {
+    keys->last_body.assign(sws->name, sws->name + strnlen(sws->name, sws->name_size));
+    keys->last_body.push_back(0);
+  } catch (std::bad_alloc const&) {
+    return;
+  }
+  keys->last_entry = n;
 }
 
 // The matches of the key within [lo, hi] in a table sorted by body, as the binary search
@@ -240,6 +268,7 @@ unsigned Load(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, int32_t 
   street_ws_type w;
   w.wa = wa, w.key = "", w.cmp_len = 0, w.sws = sws, w.status = &status, w.list_kind = sws->list_kind;
   street_body_bscf(&w, p);
+  if (status == MDB_OK) KeepLastBody(wa, sws, static_cast<uint32_t>(p) + 1);
   return status;
 }
 
@@ -258,7 +287,13 @@ unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool for
   char startBody[kKeySize] = {};
   MDB_mdr_ustreet_type e;
   if (mode == 3) {
-    if (unsigned const s = ReadName(wa, sws, sws->current, kBody, &e)) return s;
+    // The body of the entry the search stands on, as the last load or step read it.
+    StreetKeys_t const* keys = KeptFor(wa, sws);
+    if (keys != nullptr && keys->last_entry == sws->current) {
+      std::memcpy(sws->name, keys->last_body.data(), keys->last_body.size());
+    } else if (unsigned const s = ReadName(wa, sws, sws->current, kBody, &e)) {
+      return s;
+    }
     std::strncpy(startBody, sws->name, kKeySize - 1);
   }
   int32_t const start = static_cast<int32_t>(sws->current) - 1;
@@ -276,10 +311,14 @@ unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool for
   }
   sws->map = e.map;
   if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, sws->name, sws->name_size, kBody)) return s;
+  KeepLastBody(wa, sws, sws->current);
   if (mode == 3 && sws->name_len != 0 &&
       mdb_chr_strncmp_lvls(&wa->srt, startBody, sws->name, sws->name_len, 0) != 0)
     return MDB_NONE;
-  if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 2, sws->name, sws->name_size, kFullName)) return s;
+  // Without a prefix the body is the whole name (the prefix cut is all that tells them apart).
+  if (e.byte != 0) {
+    if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 2, sws->name, sws->name_size, kFullName)) return s;
+  }
   uint32_t first = 0, count = 0;
   if (unsigned const s = mdb_mdr_street_run(wa, sws, sws->current, low, high, &first, &count)) return s;
   sws->current = first + 1;
