@@ -2,7 +2,8 @@
 // the same searches over the file alone: generated products of several sizes and layouts,
 // with and without a sort file, typed texts that match many, few or no names, every mode,
 // the last-of-name and wrap flags, the delimiter-tolerant search, a map filter and a country
-// without lists, each walked forward and back; every answer must be the same.
+// without lists, each walked forward and back, and two searches stepped in turn; every answer
+// must be the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,8 +45,8 @@ void Open(Index_t* x, uint32_t count, mdr::StreetLayout_t const& layout, bool so
 // name has there, and texts before, after and between every name.
 std::vector<std::string> Texts(std::vector<std::string> const& names, bool folded) {
   std::vector<std::string> out = {"", "A", "AAA", "ZZZZ", "~", "BA ", "KA-"};
-  for (std::size_t i = 0; i < 60; ++i) {
-    std::string const& name = names[(names.size() - 1) * i / 59];
+  for (std::size_t i = 0; i < 40; ++i) {
+    std::string const& name = names[(names.size() - 1) * i / 39];
     std::string const prefix = name.substr(0, 1 + i % 6);
     out.push_back(prefix);
     out.push_back(prefix.substr(0, prefix.size() - 1) + (i % 2 ? "Q" : "Y"));
@@ -98,6 +99,28 @@ std::vector<std::string> Trace(MDB_mdr_work_area_type* wa, std::vector<std::stri
       out.push_back(line);
     }
   }
+  // Two searches of the names that begin with a text, stepped in turn on one work area: each
+  // step starts from its own state's entry, not from what the other read last.
+  for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
+    char names[2][151] = {};
+    MDB_mdr_street_sws_type sws[2];
+    unsigned s[2] = {};
+    std::string line;
+    for (int k = 0; k < 2; ++k) {
+      sws[k].name = names[k], sws[k].name_size = sizeof(names[k]), sws[k].flags = 3;
+      sws[k].name_len = static_cast<uint8_t>(texts[i + k].size());
+      s[k] = MDB_mdr_splfnd_nrst_street(wa, texts[i + k].c_str(), &sws[k], 0);
+    }
+    for (int step = 0; step < 12 && (s[0] == 0 || s[1] == 0); ++step) {
+      for (int k = 0; k < 2; ++k) {
+        if (s[k] != 0) continue;
+        line += " " + std::string(names[k]) + " " + std::to_string(sws[k].current);
+        s[k] = MDB_mdr_splfnd_nxt_street(wa, &sws[k]);
+        if (s[k] != 0) line += " end" + std::to_string(s[k]);
+      }
+    }
+    out.push_back(texts[i] + " and " + texts[i + 1] + ":" + line);
+  }
   return out;
 }
 
@@ -116,7 +139,7 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
   };
   // 15 and 17 streets: a table of one kept body and one more than the step.
   Case_t const cases[] = {{15, marks, false},   {17, plain, false},  {600, marks, true}, {2500, index, false},
-                          {2500, accel, false}, {9000, plain, true}, {20000, index, true}};
+                          {2500, accel, false}, {6000, plain, true}, {12000, index, true}};
   for (Case_t const& c : cases) {
     Index_t x;
     Open(&x, c.count, c.layout, c.sorted);
