@@ -45,8 +45,8 @@ struct StreetKeys_t {
   bool usable = false;            // false: a body could not be read, search the file alone
   std::vector<uint32_t> ofs;      // body j at text[ofs[j]], NUL-terminated
   std::vector<char> text;
-  // The body of the entry read last by a load or a step (1-based, 0 none), which the next
-  // step of a search of the names that begin with the text starts from.
+  // The body of the entry read last by a step (1-based, 0 none), which the next step of a
+  // search of the names that begin with the text starts from.
   uint32_t last_entry = 0;
   std::vector<char> last_body;
 };
@@ -268,7 +268,6 @@ unsigned Load(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, int32_t 
   street_ws_type w;
   w.wa = wa, w.key = "", w.cmp_len = 0, w.sws = sws, w.status = &status, w.list_kind = sws->list_kind;
   street_body_bscf(&w, p);
-  if (status == MDB_OK) KeepLastBody(wa, sws, static_cast<uint32_t>(p) + 1);
   return status;
 }
 
@@ -287,7 +286,7 @@ unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool for
   char startBody[kKeySize] = {};
   MDB_mdr_ustreet_type e;
   if (mode == 3) {
-    // The body of the entry the search stands on, as the last load or step read it.
+    // The body of the entry the search stands on, as the last step read it.
     StreetKeys_t const* keys = KeptFor(wa, sws);
     if (keys != nullptr && keys->last_entry == sws->current) {
       std::memcpy(sws->name, keys->last_body.data(), keys->last_body.size());
