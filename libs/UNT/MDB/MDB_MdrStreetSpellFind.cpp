@@ -118,8 +118,10 @@ void KeepLastBody(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws
   StreetKeys_t* keys = KeptFor(wa, sws);
   if (keys == nullptr) return;
   keys->last_entry = 0;
+  size_t const len = strnlen(sws->name, sws->name_size);
+  if (len >= sws->name_size) return;  // not terminated within the buffer: read it again
   try {
-    keys->last_body.assign(sws->name, sws->name + strnlen(sws->name, sws->name_size));
+    keys->last_body.assign(sws->name, sws->name + len);
     keys->last_body.push_back(0);
   } catch (std::bad_alloc const&) {
     return;
