@@ -6,7 +6,8 @@
 // product): the engine places the search (prefix-only mode) and steps up to 20 times to the
 // next name; SQLite runs "name MATCH '^PREFIX*' ORDER BY name LIMIT 21" and reads its rows.
 // Counters: "per_call" the time per typed prefix, "names" the results per prefix (the engine
-// counts a run of one name in several maps once).
+// counts a run of one name in several maps once). BM_FirstSearch: the first search after the
+// index opens, which reads the street bodies the spell-find keeps.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -100,6 +101,22 @@ void BM_SpellFind(benchmark::State& state) {
   state.counters["names"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kPrefixes;
 }
 
+// The first search of an opened index: the street bodies that the spell-find keeps in the
+// work area are read again (freed before each iteration), then one search as above.
+void BM_FirstSearch(benchmark::State& state) {
+  Product_t& p = Get(static_cast<uint32_t>(state.range(0)));
+  char name[151];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    mdb_mdr_street_keys_free(&p.wa);
+    std::string const& prefix = p.prefixes[i++ % p.prefixes.size()];
+    MDB_mdr_street_sws_type sws;
+    sws.name = name, sws.name_size = sizeof(name), sws.flags = 3;
+    sws.name_len = static_cast<uint8_t>(prefix.size());
+    benchmark::DoNotOptimize(MDB_mdr_splfnd_nrst_street(&p.wa, prefix.c_str(), &sws, 0));
+  }
+}
+
 // The reference runs in a process of its own (the SQLite the project links has no FTS5): its
 // median round over the same prefixes is this benchmark's iteration time.
 void BM_Fts5(benchmark::State& state) {
@@ -115,6 +132,7 @@ BENCHMARK(BM_SpellFind)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fts5)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SpellFind)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fts5)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FirstSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace mdb_mdr_spellfind_bench
 

@@ -405,6 +405,11 @@ struct MDB_mdr_work_area_type {
   // feat_names_off to read every name and record from the file instead.
   void* feat_names = nullptr;
   uint8_t feat_names_off = 0;
+  // The street spell-find's bodies of every k-th street, kept while the index is open
+  // (MDB_MdrStreetSpellFind.cpp; owned, built on first use, freed by close). Set
+  // street_keys_off to search the street table in the file alone.
+  void* street_keys = nullptr;
+  uint8_t street_keys_off = 0;
   // Filled by the reads of a const work area as well.
   mutable mdb_mdr_read_buf_type read_buf;
 };

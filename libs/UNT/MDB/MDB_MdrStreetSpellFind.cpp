@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "MDB_Collation.h"
 #include "MDB_MdrAccel.h"
@@ -27,6 +29,150 @@ unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sw
 uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_street_sws_type const* sws) {
   if (sws->block_form) return sws->block.count;
   return mdb_mdr_lloc_count(wa, sws->list_kind);
+}
+
+// The bodies of every k-th entry of the street table, in table order, kept in the work area
+// while the index is open. A binary search over them narrows a search of the street table to
+// fewer than k entries at each end of the matches, so that a search reads few records and
+// names from the file whatever the table's size. Each body is read as a probe of the search
+// reads it (the same label options, into a buffer of the same size), so that comparing the
+// typed text with it gives what a probe of its entry would.
+struct StreetKeys_t {
+  uint32_t step = 0;              // k: the kept entries are 0, k, 2k, ...
+  uint32_t count = 0;             // entries of the street table when built
+  uint16_t name_size = 0;         // the search buffer size the bodies were read with
+  uint8_t const* huff = nullptr;  // the Huffman table they were decoded with
+  bool usable = false;            // false: a body could not be read, search the file alone
+  std::vector<uint32_t> ofs;      // body j at text[ofs[j]], NUL-terminated
+  std::vector<char> text;
+  // The body of the entry read last by a step (1-based, 0 none), which the next step of a
+  // search of the names that begin with the text starts from.
+  uint32_t last_entry = 0;
+  std::vector<char> last_body;
+};
+
+constexpr uint32_t kKeyStep = 16;
+constexpr uint32_t kMaxKeys = 65536;  // the step doubles beyond this many kept bodies
+
+void BuildKeys(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
+  uint32_t const n = keys->count;
+  keys->step = kKeyStep;
+  while ((uint64_t{n} + keys->step - 1) / keys->step > kMaxKeys) keys->step *= 2;
+  uint32_t const kept = static_cast<uint32_t>((uint64_t{n} + keys->step - 1) / keys->step);
+  std::vector<char> body(keys->name_size);
+  try {
+    keys->ofs.reserve(kept);
+    keys->text.reserve(uint64_t{kept} * 16);
+    for (uint64_t p = 0; p < n; p += keys->step) {
+      MDB_mdr_ustreet_type e;
+      if (MDB_mdr_get_street(wa, &e, static_cast<uint32_t>(p) + 1) != MDB_OK) return;
+      body[0] = 0;
+      unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, body.data(), keys->name_size, kBody);
+      if (s != MDB_OK && s != MDB_NONE) return;  // an entry without name sorts first, as a probe has it
+      keys->ofs.push_back(static_cast<uint32_t>(keys->text.size()));
+      keys->text.insert(keys->text.end(), body.data(), body.data() + strnlen(body.data(), body.size()));
+      keys->text.push_back(0);
+    }
+  } catch (std::bad_alloc const&) {
+    return;
+  }
+  keys->usable = true;
+}
+
+// The kept bodies for a search of the street table with this buffer size, built on the first
+// such search; nullptr: search the file alone (turned off, names from the maps' own labels,
+// which a tile must be loaded for, a body that could not be read, another buffer size).
+StreetKeys_t const* KeysFor(street_ws_type const* ws) {
+  MDB_mdr_work_area_type* wa = ws->wa;
+  MDB_mdr_street_sws_type const* sws = ws->sws;
+  if (wa->street_keys_off != 0 || ws->list_kind != MDB_MDR_LIST_STREETS || sws->block_form ||
+      (wa->street.flags & 1) == 0 || wa->street.cnt == 0 || sws->name_size == 0)
+    return nullptr;
+  auto* keys = static_cast<StreetKeys_t*>(wa->street_keys);
+  if (keys != nullptr && (keys->huff != wa->huff_buf || keys->count != wa->street.cnt)) {
+    mdb_mdr_street_keys_free(wa);
+    keys = nullptr;
+  }
+  if (keys == nullptr) {
+    keys = new (std::nothrow) StreetKeys_t;
+    if (keys == nullptr) return nullptr;
+    keys->count = wa->street.cnt, keys->name_size = sws->name_size, keys->huff = wa->huff_buf;
+    wa->street_keys = keys;
+    BuildKeys(wa, keys);
+  }
+  return keys->usable && keys->name_size == sws->name_size ? keys : nullptr;
+}
+
+// The kept bodies when they exist for searches with this state's buffer size (never built).
+StreetKeys_t* KeptFor(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws) {
+  auto* keys = static_cast<StreetKeys_t*>(wa->street_keys);
+  if (keys == nullptr || wa->street_keys_off != 0 || !keys->usable || keys->name_size != sws->name_size ||
+      keys->huff != wa->huff_buf || keys->count != wa->street.cnt || sws->list_kind != MDB_MDR_LIST_STREETS ||
+      sws->block_form)
+    return nullptr;
+  return keys;
+}
+
+// Remembers the body that the state's name buffer holds as that of entry n.
+void KeepLastBody(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws, uint32_t n) {
+  StreetKeys_t* keys = KeptFor(wa, sws);
+  if (keys == nullptr) return;
+  keys->last_entry = 0;
+  size_t const len = strnlen(sws->name, sws->name_size);
+  if (len >= sws->name_size) return;  // not terminated within the buffer: read it again
+  try {
+    keys->last_body.assign(sws->name, sws->name + len);
+    keys->last_body.push_back(0);
+  } catch (std::bad_alloc const&) {
+    return;
+  }
+  keys->last_entry = n;
+}
+
+// The matches of the key within [lo, hi] in a table sorted by body, as the binary search
+// over its entries finds them: the first entry the key is not greater than, and the first
+// the key is less than, each placed by the kept bodies to within k entries and then found by
+// probes of the entries between them. The number of matches; first the first match or,
+// without one, the insertion position.
+int32_t KeyedSearch(StreetKeys_t const& keys, street_ws_type* ws, int32_t lo, int32_t hi, int32_t* first) {
+  *first = lo;
+  if (hi < lo) return 0;
+  int64_t const k = keys.step;
+  auto kept = [&](int64_t j) {
+    return mdb_chr_strncmp_lvls(&ws->wa->srt, ws->key, keys.text.data() + keys.ofs[static_cast<size_t>(j)],
+                                ws->cmp_len, 0);
+  };
+  // The first kept body in [a, b] that the key is not greater than (upper: less than).
+  auto firstKept = [&](int64_t a, int64_t b, bool upper) {
+    while (a <= b) {
+      int64_t const m = a + (b - a) / 2;
+      int const r = kept(m);
+      if (upper ? r < 0 : r <= 0) b = m - 1; else a = m + 1;
+    }
+    return a;
+  };
+  bool failed = false;
+  // The same over the entries in [a, b], by probes.
+  auto firstProbe = [&](int64_t a, int64_t b, bool upper) {
+    while (a <= b && !failed) {
+      int64_t const m = a + (b - a) / 2;
+      uint8_t const r = street_body_bscf(ws, static_cast<int32_t>(m));
+      if (r == MDB_BSCF_FAIL) failed = true;
+      if (upper ? r == MDB_BSCF_KEY_LESS : r != MDB_BSCF_KEY_GREATER) b = m - 1; else a = m + 1;
+    }
+    return a;
+  };
+  int64_t const ja = (int64_t{lo} + k - 1) / k, jb = std::min<int64_t>(hi / k, static_cast<int64_t>(keys.ofs.size()) - 1);
+  int64_t const jl = firstKept(ja, jb, false);
+  int64_t const from = jl > ja ? (jl - 1) * k + 1 : lo;
+  int64_t const l = firstProbe(from, jl <= jb ? jl * k - 1 : hi, false);
+  if (failed) return 0;
+  int64_t const ju = firstKept(jl, jb, true);
+  int64_t const after = std::max<int64_t>(l, ju > ja ? (ju - 1) * k + 1 : lo);
+  int64_t const u = firstProbe(after, ju <= jb ? ju * k - 1 : hi, true);
+  if (failed) return 0;
+  *first = static_cast<int32_t>(l);
+  return static_cast<int32_t>(u - l);
 }
 
 bool GoOn(MDB_mdr_work_area_type* wa) { return wa->srch_prg_cb == nullptr || wa->srch_prg_cb(0, 0, wa->srch_prg_ctx) != 0; }
@@ -142,7 +288,13 @@ unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool for
   char startBody[kKeySize] = {};
   MDB_mdr_ustreet_type e;
   if (mode == 3) {
-    if (unsigned const s = ReadName(wa, sws, sws->current, kBody, &e)) return s;
+    // The body of the entry the search stands on, as the last step read it.
+    StreetKeys_t const* keys = KeptFor(wa, sws);
+    if (keys != nullptr && keys->last_entry == sws->current) {
+      std::memcpy(sws->name, keys->last_body.data(), keys->last_body.size());
+    } else if (unsigned const s = ReadName(wa, sws, sws->current, kBody, &e)) {
+      return s;
+    }
     std::strncpy(startBody, sws->name, kKeySize - 1);
   }
   int32_t const start = static_cast<int32_t>(sws->current) - 1;
@@ -160,10 +312,14 @@ unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool for
   }
   sws->map = e.map;
   if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, sws->name, sws->name_size, kBody)) return s;
+  KeepLastBody(wa, sws, sws->current);
   if (mode == 3 && sws->name_len != 0 &&
       mdb_chr_strncmp_lvls(&wa->srt, startBody, sws->name, sws->name_len, 0) != 0)
     return MDB_NONE;
-  if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 2, sws->name, sws->name_size, kFullName)) return s;
+  // Without a prefix the body is the whole name (the prefix cut is all that tells them apart).
+  if (e.byte != 0) {
+    if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 2, sws->name, sws->name_size, kFullName)) return s;
+  }
   uint32_t first = 0, count = 0;
   if (unsigned const s = mdb_mdr_street_run(wa, sws, sws->current, low, high, &first, &count)) return s;
   sws->current = first + 1;
@@ -182,6 +338,12 @@ unsigned NextPrev(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool
 }
 
 }  // namespace mdb_mdr_street_spell_find
+
+void mdb_mdr_street_keys_free(MDB_mdr_work_area_type* wa) {
+  if (wa == nullptr) return;
+  delete static_cast<mdb_mdr_street_spell_find::StreetKeys_t*>(wa->street_keys);
+  wa->street_keys = nullptr;
+}
 
 bool mdb_mdr_street_map_kept(MDB_mdr_street_sws_type const* sws, uint32_t map) {
   if (sws->map_count == 0 || sws->maps == nullptr) return true;
@@ -321,6 +483,8 @@ int32_t street_srch(street_ws_type* ws, int32_t low, int32_t high, int32_t* firs
           return static_cast<mdb_bscf_rslt_type>(w->compare(w, i));
         },
         &call, lo, hi, first);
+  } else if (StreetKeys_t const* keys = KeysFor(ws)) {
+    c = KeyedSearch(*keys, ws, lo, hi, first);
   } else {
     c = mdb_binary_search(&Body, ws, lo, hi, first);
   }

@@ -83,3 +83,6 @@ unsigned mdb_mdr_street_run(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type*
 unsigned mdb_mdr_street_choose_list(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool widen);
 // Whether the map is kept by the state's map filter.
 bool mdb_mdr_street_map_kept(MDB_mdr_street_sws_type const* sws, uint32_t map);
+// Releases the bodies of every k-th street that the spell-find keeps in the work area
+// (wa->street_keys); the index's close calls it.
+void mdb_mdr_street_keys_free(MDB_mdr_work_area_type* wa);
