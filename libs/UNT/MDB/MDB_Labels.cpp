@@ -229,84 +229,9 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
   return status;
 }
 
-constexpr uint32_t kFastBits = 10;
-
-// Fills the work area's code table of the label table: every 10-bit prefix whose code the
-// table decodes the same whatever bits follow (tried over every window of the bits that the
-// table looks at, when those are 14 or fewer).
-void MakeFastCodes(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const& table) {
-  uint16_t* fast = area->lbl_huff_fast;
-  std::memset(fast, 0, sizeof area->lbl_huff_fast);
-  uint32_t const looked = table.direct_bits > table.max_len ? table.direct_bits : table.max_len;
-  if (looked > 14) return;
-  uint32_t const bits = looked > kFastBits ? looked : kFastBits;
-  uint32_t const extensions = 1u << (bits - kFastBits);
-  for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
-    uint16_t entry = 0;
-    for (uint32_t e = 0; e < extensions; ++e) {
-      uint32_t symbol = 0;
-      uint8_t len = 0;
-      uint32_t const window = ((prefix << (bits - kFastBits)) | e) << (32 - bits);
-      uint16_t const here = mdb_get_huffman_sym(&table, window, &symbol, &len) == MDB_OK
-                                ? static_cast<uint16_t>(0x8000u | uint32_t{len} << 8 | (symbol & 0xFFu))
-                                : 0;
-      if (e == 0) {
-        entry = here;
-      } else if (here != entry) {
-        entry = 0;
-        break;
-      }
-    }
-    fast[prefix] = entry;
-  }
-}
-
-// mdb_unpack_huffman of a label: at most capacity bytes, ending after the first zero byte,
-// codes looked up by their first bits where the work area's code table decides them.
-int32_t UnpackLabel(MDB_work_area_tag_type const* area, MDB_huffman_tbl_type const* table, uint8_t* out,
-                    uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used) {
-  uint64_t const total = uint64_t{n} * 8;
-  uint64_t pos = 0;
-  uint32_t written = 0;
-  uint16_t const* fast = area->lbl_huff_fast;
-  // The stream's next bits, most significant first: have of them from byte next on are in,
-  // at least 32 (or all that are left) before each code; bits past the end read as zero.
-  uint64_t buffer = 0;
-  uint32_t have = 0;
-  uint32_t next = 0;
-  while (pos < total && written < capacity) {
-    if (have < 32) {
-      if (next + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, bytes + next, 8);
-        buffer |= __builtin_bswap64(word) >> have;
-        uint32_t const take = (63 - have) >> 3;
-        next += take;
-        have += 8 * take;
-      } else {
-        while (have <= 56 && next < n) {
-          buffer |= uint64_t{bytes[next++]} << (56 - have);
-          have += 8;
-        }
-      }
-    }
-    auto const window = static_cast<uint32_t>(buffer >> 32);
-    uint16_t const entry = fast[window >> (32 - kFastBits)];
-    uint32_t symbol = entry & 0xFFu;
-    uint8_t len = static_cast<uint8_t>((entry >> 8) & 0x7F);
-    if (entry == 0 && mdb_get_huffman_sym(table, window, &symbol, &len) != MDB_OK) break;
-    if (len > total - pos) break;
-    pos += len;
-    // A code is at most 32 bits, and never longer than the bits left.
-    buffer = len >= 64 ? 0 : buffer << len;
-    have = len >= have ? 0 : have - len;
-    auto const byte = static_cast<uint8_t>(symbol);
-    out[written++] = byte;
-    if (byte == 0) break;
-  }
-  *used = static_cast<uint32_t>(pos);
-  return static_cast<int32_t>(written);
-}
+// The label table's group table (made with the table, kept in the work area until the tile
+// closes).
+uint32_t const* LabelGroups(MDB_work_area_tag_type const* area) { return static_cast<uint32_t const*>(area->lbl_buf[1]); }
 
 // Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
 // bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
@@ -326,14 +251,14 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint3
   if (unsigned const s = Window(file, pos, need, bytes, &whole)) return s;
   uint32_t used = 0;
   // The table is the work area's label table (8-bit symbols), with its code table.
-  int32_t n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
-                          static_cast<uint32_t>(bytes.size()), &used);
+  int32_t n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
+                                         bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
   bool const ended = n > 0 && (out[n - 1] == 0 || static_cast<uint32_t>(n) >= cap - 1);
   if (!whole && !ended) {
     if (unsigned const s = Gather(file, pos, need, bytes)) return s;
     used = 0;
-    n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
-                    static_cast<uint32_t>(bytes.size()), &used);
+    n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
+                                   bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
   }
   if (n <= 0) return MDB_FAIL;
   auto const* zero = static_cast<char const*>(std::memchr(out, 0, static_cast<std::size_t>(n)));
@@ -385,8 +310,15 @@ unsigned LabelTable(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const** t
       kept = MDB_huffman_tbl_type{};
       return MDB_FAIL;
     }
+    if (area->lbl_buf[1] == nullptr) {
+      area->lbl_buf[1] = std::malloc(kMdbHuffGroupCount * sizeof(uint32_t));
+      if (area->lbl_buf[1] == nullptr) {
+        kept = MDB_huffman_tbl_type{};
+        return MDB_NO_ROOM;
+      }
+    }
     kept = fresh;
-    MakeFastCodes(area, kept);
+    mdb_huffman_make_groups(&kept, static_cast<uint32_t*>(area->lbl_buf[1]));
   }
   *table = &kept;
   return MDB_OK;
