@@ -1,5 +1,6 @@
 #include "MDB_Labels.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -42,6 +43,19 @@ constexpr uint8_t kSixBit[3][48] = {
     {0x40, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,
      0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
      0xB0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F}};
+
+// Two 6-bit codes (12 bits, the first in the high bits) of row 0 that each give a byte (neither a
+// shift code, 27 or 28, nor an end mark, 48 and above): the two bytes, the first in the low
+// byte; 0 for any other pair (no such code gives a zero byte).
+constexpr auto kSixBitPairs = [] {
+  std::array<uint16_t, 4096> pairs{};
+  for (uint32_t i = 0; i < 4096; ++i) {
+    uint32_t const first = i >> 6, second = i & 0x3F;
+    auto const plain = [](uint32_t code) { return code < 48 && code != 27 && code != 28; };
+    if (plain(first) && plain(second)) pairs[i] = static_cast<uint16_t>(kSixBit[0][first] | kSixBit[0][second] << 8);
+  }
+  return pairs;
+}();
 
 struct Escape_t {
   uint8_t tag;
@@ -487,6 +501,24 @@ bool mdb_unpack_6bit_lbl(mdb_lbl_6b_ws_type* ws) {
   uint32_t row = ws->row;
   bool done = false;
   while (avail > 0 && !done) {
+    if (carry_bits == 0 && row == 0) {
+      // Three bytes at a time, four codes that each give a byte of row 0, as the loop below
+      // takes them (none of them shifts, ends the label or shows an end mark).
+      while (avail >= 3 && room >= 5) {
+        uint32_t const bits = uint32_t{data[0]} << 16 | uint32_t{data[1]} << 8 | data[2];
+        uint16_t const first = kSixBitPairs[bits >> 12], second = kSixBitPairs[bits & 0xFFF];
+        if (first == 0 || second == 0) break;
+        out[0] = static_cast<uint8_t>(first), out[1] = static_cast<uint8_t>(first >> 8);
+        out[2] = static_cast<uint8_t>(second), out[3] = static_cast<uint8_t>(second >> 8);
+        out += 4;
+        room -= 4;
+        codes += 4;
+        carry = bits & 0xFFFF;
+        data += 3;
+        avail -= 3;
+      }
+      if (avail == 0) break;
+    }
     carry = ((carry << 8) | *data) & 0xFFFF;
     carry_bits += 8;
     ++data;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 #include <string>
@@ -124,6 +125,61 @@ TEST_F(UntLabels, SixBitAlphabet) {
   EXPECT_FALSE(mdb_lbl_get_6bit_prim(33, &byte));
   EXPECT_EQ(byte, '1');
   EXPECT_TRUE(mdb_lbl_get_6bit_prim(64, &byte));
+}
+
+// The 6-bit decoder over whole buffers (where it takes three bytes at a time) against the same
+// bytes handed to it one at a time (where it cannot): the same text, state and bytes taken, for
+// generated code streams with shifts into rows 1 and 2, every code of row 0, end marks and the
+// room running out at every point.
+TEST(UntSixBit, WholeBuffersDecodeAsBytesOneAtATime) {
+  std::mt19937 random(6);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint32_t> codes;
+    for (uint32_t n = random() % 40; n > 0; --n) {
+      uint32_t const pick = random() % 16;
+      if (pick == 0) codes.push_back(27 + random() % 2);  // a shift, then any code
+      codes.push_back(pick == 1 ? 48 + random() % 16 : random() % 48);
+    }
+    codes.push_back(48 + random() % 16);
+    Bytes bytes((codes.size() * 6 + 7) / 8 + random() % 3, 0);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      for (uint32_t b = 0; b < 6; ++b) {
+        if ((codes[i] >> (5 - b)) & 1) bytes[(i * 6 + b) / 8] |= static_cast<uint8_t>(0x80 >> ((i * 6 + b) % 8));
+      }
+    }
+    if (random() % 4 == 0) bytes.resize(random() % (bytes.size() + 1));  // cut short
+    uint32_t const room = random() % 3 == 0 ? 1 + random() % 10 : 200;
+    uint8_t whole_out[256], single_out[256];
+    std::memset(whole_out, 0xEE, sizeof whole_out);
+    std::memset(single_out, 0xEE, sizeof single_out);
+    mdb_lbl_6b_ws_type whole;
+    whole.data = bytes.data();
+    whole.avail = static_cast<uint32_t>(bytes.size());
+    whole.out = whole_out;
+    whole.room = room;
+    bool const whole_done = mdb_unpack_6bit_lbl(&whole);
+    mdb_lbl_6b_ws_type single;
+    single.out = single_out;
+    single.room = room;
+    bool single_done = false;
+    std::size_t taken = 0;
+    while (!single_done && taken < bytes.size()) {
+      single.data = bytes.data() + taken;
+      single.avail = 1;
+      single_done = mdb_unpack_6bit_lbl(&single);
+      taken += 1 - single.avail;
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ASSERT_EQ(whole_done, single_done);
+    ASSERT_EQ(static_cast<std::size_t>(whole.data - bytes.data()), taken);
+    ASSERT_EQ(whole.out - whole_out, single.out - single_out);
+    ASSERT_EQ(0, std::memcmp(whole_out, single_out, sizeof whole_out));
+    ASSERT_EQ(whole.room, single.room);
+    ASSERT_EQ(whole.codes, single.codes);
+    ASSERT_EQ(whole.carry, single.carry);
+    ASSERT_EQ(whole.carry_bits, single.carry_bits);
+    ASSERT_EQ(whole.row, single.row);
+  }
 }
 
 TEST_F(UntLabels, EscapesAndExtraData) {
