@@ -72,6 +72,30 @@ struct Decoded_t {
 
 bool Hidden(uint8_t b) { return (b >= 0x08 && b <= 0x1A) || b == 0x7F; }
 
+// Whether any of eight bytes is below 0x20 or is 0x7F: the bytes the decoders treat other than
+// as plain text (the zero, escapes, codes, hidden bytes). Exact for any bytes (the borrow of a
+// byte at or above 0x80 never marks another).
+bool PlainEight(uint64_t v) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t const del = v ^ (kOnes * 0x7F);
+  return (((v - kOnes * 0x20) & ~v) | ((del - kOnes) & ~del)) & kHigh ? false : true;
+}
+
+// Whether n bytes are all plain in the sense of PlainEight.
+bool PlainBytes(char const* p, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (!PlainEight(v)) return false;
+  }
+  for (; i < n; ++i) {
+    auto const b = static_cast<uint8_t>(p[i]);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
 // A label's bytes: straight in the host's file window when it holds all of them, else
 // copied into a fixed buffer when they fit, so that reading one costs no heap block; else
 // into a heap buffer.
@@ -187,6 +211,16 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
       // A run of plain text bytes in one tight loop, over locals (the text's stores may alias
       // anything); the byte that ends the run is taken by the steps below.
       uint32_t len = d.len;
+      // Eight plain bytes at a time while they and the room last (the loop below would copy
+      // them as they are).
+      while (i + 8 <= n && len + 8 < cap) {
+        uint64_t v;
+        std::memcpy(&v, data + i, 8);
+        if (!PlainEight(v)) break;
+        std::memcpy(out + len, &v, 8);
+        len += 8;
+        i += 8;
+      }
       while (i < n && len + 1 < cap) {
         uint8_t const c = data[i];
         if (c == 0 || c == 0x07) break;
@@ -414,8 +448,13 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     out[n] = 0;
     len = n;
   }
-  // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes.
+  // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes. A text of
+  // plain bytes outside a double-byte code page (nearly every label) has none of them.
   uint16_t const cp = dbcs ? area->code_page : 0;
+  if (cp == 0 && PlainBytes(out, len)) {
+    d.len = len;
+    return MDB_OK;
+  }
   uint32_t i = 0;
   while (i < len && out[i] != 0) {
     auto const b = static_cast<uint8_t>(out[i]);

@@ -419,6 +419,54 @@ TEST_F(UntHuffmanLabels, DamagedTablesAndOffsets) {
 // that every way of the label decoder's code lookup is taken. Texts long enough that labels
 // lie across the file layer's pages; the wide form is the text widened with the rest of the
 // buffer cleared.
+// Texts of every byte value but the zero and the escape byte, in the 8-bit and the Huffman
+// encoding, read without the options' changes: each byte as it is, the hidden ones (0x08 to
+// 0x1A, 0x7F) as spaces, whole and cut to the buffer; in runs of plain bytes of every length,
+// so that the decoders' eight-byte steps meet every kind of byte at every place.
+TEST_F(UntHuffmanLabels, TextsOfEveryByteValue) {
+  std::mt19937 random(1114);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 800; ++i) {
+    std::string t;
+    for (uint32_t n = random() % 50; n > 0; --n) {
+      uint32_t const pick = random() % 4;
+      char c = static_cast<char>(pick == 0 ? 1 + random() % 255 : pick == 1 ? 'A' + random() % 26 : ' ' + random() % 95);
+      if (c == 0x07) c = 0x08;
+      t.push_back(c);
+    }
+    texts.push_back(t);
+  }
+  auto const expected = [](std::string t, uint32_t size) {
+    for (char& c : t) {
+      auto const b = static_cast<uint8_t>(c);
+      if ((b >= 0x08 && b <= 0x1A) || b == 0x7F) c = ' ';
+    }
+    return t.substr(0, size - 1);
+  };
+  uint32_t const flags = MDB_LBL_BOTH_PARTS | MDB_LBL_SHIELD_MARKER;
+  for (uint8_t encoding : {9, 11}) {
+    SCOPED_TRACE(int(encoding));
+    if (encoding == 9) {
+      LabelSection_t section(encoding);
+      refs.clear();
+      for (std::string const& t : texts) refs.push_back(section.Add(t));
+      Open(LabelTile(encoding, section.Data()));
+    } else {
+      OpenHuffman(texts, encoding);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (uint32_t size : {152u, 33u, 17u, 9u, 8u, 2u}) {
+        // A buffer of exactly size bytes, so that a write past it shows under the sanitizer.
+        std::vector<char> buffer(size, '\x55');
+        ASSERT_EQ(mdb_get_lbl_offset(&folder.Area(), refs[i], buffer.data(), size, flags, nullptr, nullptr), 0u)
+            << i << " in " << size;
+        ASSERT_EQ(std::string(buffer.data(), strnlen(buffer.data(), size)), expected(texts[i], size))
+            << i << " in " << size;
+      }
+    }
+  }
+}
+
 TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
   std::string const alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint32_t state = 2026;
