@@ -324,12 +324,15 @@ unsigned Dictionary(MDB_work_area_tag_type* area, uint32_t const** entries) {
     uint32_t const bytes = rec.sz < kDictEntries * es ? rec.sz : kDictEntries * es;
     std::vector<uint8_t> raw(bytes);
     if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(rec.ofs), raw.data(), bytes, nullptr)) return s;
-    auto* table = static_cast<uint32_t*>(std::calloc(kDictEntries, sizeof(uint32_t)));
+    // The entries, then the lowest byte that names a word (kDictEntries for none).
+    auto* table = static_cast<uint32_t*>(std::calloc(kDictEntries + 1, sizeof(uint32_t)));
     if (table == nullptr) return MDB_NO_ROOM;
+    table[kDictEntries] = kDictEntries;
     for (uint32_t b = 0; b < kDictEntries && (b + 1) * es <= bytes; ++b) {
       uint32_t v = 0;
       for (uint32_t i = 0; i < es; ++i) v |= uint32_t{raw[b * es + i]} << (8 * i);
       table[b] = v;
+      if (v != 0 && b < table[kDictEntries]) table[kDictEntries] = b;
     }
     area->lbl_buf[0] = table;
   }
@@ -388,7 +391,19 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     if (unsigned const s = Dictionary(area, &entries)) return s;
     // A text of literal bytes only (no byte names a word) expands to itself: it stays in
     // place, and the rest of the buffer is cleared as the expansion clears it.
-    for (uint32_t i = 0; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
+    // Where every word byte is a high byte (the common layout), a text without high bytes
+    // names none: eight bytes at a time.
+    uint32_t i = 0;
+    if (entries[kDictEntries] >= 0x80) {
+      uint64_t high = 0;
+      for (; i + 8 <= len; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, out + i, 8);
+        high |= v;
+      }
+      if (high & 0x8080808080808080ull) i = 0;
+    }
+    for (; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     if (!expand) std::memset(out + len, 0, cap - len);
   }
   if (expand) {

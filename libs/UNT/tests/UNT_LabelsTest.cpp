@@ -357,6 +357,44 @@ TEST_F(UntHuffmanLabels, WordDictionary) {
   EXPECT_EQ(text, "MAIN ST");
 }
 
+// Word bytes anywhere in texts of up to 60 bytes: every one expanded (words without the space
+// flag replace their byte as they are), with every word byte high (where texts without high
+// bytes are passed eight bytes at a time) and with a low one among them.
+TEST_F(UntHuffmanLabels, WordBytesAnywhereInLongTexts) {
+  std::mt19937 random(1140);
+  for (std::map<uint8_t, std::string> const& words :
+       {std::map<uint8_t, std::string>{{0x80, "STREET"}, {0x85, "OLD"}, {0xF0, "X"}},
+        std::map<uint8_t, std::string>{{0x23, "LANE"}, {0x80, "STREET"}}}) {
+    std::vector<uint8_t> bytes;
+    for (auto const& [b, w] : words) bytes.push_back(b);
+    std::vector<std::string> texts, expanded;
+    for (int i = 0; i < 300; ++i) {
+      std::string t, e;
+      for (uint32_t n = random() % 60; n > 0; --n) {
+        if (random() % 12 == 0) {
+          uint8_t const b = bytes[random() % bytes.size()];
+          t.push_back(static_cast<char>(b));
+          e += words.at(b);
+        } else {
+          char const c = static_cast<char>(random() % 3 ? 'A' + random() % 26 : ' ');
+          t.push_back(c);
+          e.push_back(c);
+        }
+      }
+      texts.push_back(t);
+      expanded.push_back(e);
+    }
+    OpenHuffman(texts, 11, 1252, words);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (uint32_t size : {152u, 20u}) {
+        std::string text;
+        ASSERT_EQ(Read(refs[i], text, 0, size), 0u) << i;
+        ASSERT_EQ(text, expanded[i].substr(0, size - 1)) << i << " in " << size;
+      }
+    }
+  }
+}
+
 // The label decoder keeps the described table between labels; a tile opened after another
 // in the same work area, with a table of other codes and size, decodes with its own.
 TEST_F(UntHuffmanLabels, EachTileDecodesWithItsOwnTable) {
