@@ -81,6 +81,24 @@ bool PlainEight(uint64_t v) {
   return (((v - kOnes * 0x20) & ~v) | ((del - kOnes) & ~del)) & kHigh ? false : true;
 }
 
+// Whether any of n bytes is a code (1 to 0x1F; the text holds no zero byte): eight bytes at a
+// time.
+bool HasCodes(char const* p, std::size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  uint64_t below = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    below |= (v - kOnes * 0x20) & ~v;
+  }
+  if (below & kHigh) return true;
+  for (; i < n; ++i) {
+    if (static_cast<uint8_t>(p[i]) < 0x20) return true;
+  }
+  return false;
+}
+
 // Whether n bytes are all plain in the sense of PlainEight.
 bool PlainBytes(char const* p, uint32_t n) {
   uint32_t i = 0;
@@ -618,14 +636,12 @@ void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t s
   using namespace mdb_labels;
   if (text == nullptr || size == 0) return;
   text[size - 1] = 0;
-  // Most texts hold no code (bytes 1 to 0x1F): two passes over whole vectors find that, and
+  // Most texts hold no code (bytes 1 to 0x1F): the length and a pass eight bytes at a time find that, and
   // then only the steps that change a text without codes run (the separator and the short
   // forms find nothing; the elevation and depth forms are asked as below).
   {
     std::size_t const n = std::strlen(text);
-    unsigned codes = 0;
-    for (std::size_t i = 0; i < n; ++i) codes += static_cast<uint8_t>(text[i]) < 0x20;
-    if (codes == 0) {
+    if (!HasCodes(text, n)) {
       if ((flags & MDB_LBL_BOTH_PARTS) == 0 && (flags & MDB_LBL_SECOND_ONLY)) text[0] = 0;
       if (flags & MDB_LBL_ELEVATION) {
         mdb_cnvt_elev_str(text, size, (flags & MDB_LBL_SHORT) == 0);

@@ -458,9 +458,11 @@ TEST_F(UntHuffmanLabels, DamagedTablesAndOffsets) {
 // lie across the file layer's pages; the wide form is the text widened with the rest of the
 // buffer cleared.
 // Texts of every byte value but the zero and the escape byte, in the 8-bit and the Huffman
-// encoding, read without the options' changes: each byte as it is, the hidden ones (0x08 to
-// 0x1A, 0x7F) as spaces, whole and cut to the buffer; in runs of plain bytes of every length,
-// so that the decoders' eight-byte steps meet every kind of byte at every place.
+// encoding: each byte as it is, the hidden ones (0x08 to 0x1A, 0x7F) as spaces, whole and cut
+// to the buffer; in runs of plain bytes of every length, so that the decoders' and the
+// options' eight-byte steps meet every kind of byte at every place. Read without the options'
+// changes, and with the default options (the first part before a 0x1D, 0x1B and 0x1C
+// dropped, 0x1E and 0x1F as spaces).
 TEST_F(UntHuffmanLabels, TextsOfEveryByteValue) {
   std::mt19937 random(1114);
   std::vector<std::string> texts;
@@ -481,7 +483,16 @@ TEST_F(UntHuffmanLabels, TextsOfEveryByteValue) {
     }
     return t.substr(0, size - 1);
   };
-  uint32_t const flags = MDB_LBL_BOTH_PARTS | MDB_LBL_SHIELD_MARKER;
+  auto const with_options = [&expected](std::string const& t, uint32_t size) {
+    std::string cut = expected(t, size);
+    cut = cut.substr(0, cut.find('\x1D'));
+    std::string out;
+    for (char c : cut) {
+      if (c == 0x1B || c == 0x1C) continue;
+      out.push_back(c == 0x1E || c == 0x1F ? ' ' : c);
+    }
+    return out;
+  };
   for (uint8_t encoding : {9, 11}) {
     SCOPED_TRACE(int(encoding));
     if (encoding == 9) {
@@ -494,12 +505,15 @@ TEST_F(UntHuffmanLabels, TextsOfEveryByteValue) {
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
       for (uint32_t size : {152u, 33u, 17u, 9u, 8u, 2u}) {
-        // A buffer of exactly size bytes, so that a write past it shows under the sanitizer.
-        std::vector<char> buffer(size, '\x55');
-        ASSERT_EQ(mdb_get_lbl_offset(&folder.Area(), refs[i], buffer.data(), size, flags, nullptr, nullptr), 0u)
-            << i << " in " << size;
-        ASSERT_EQ(std::string(buffer.data(), strnlen(buffer.data(), size)), expected(texts[i], size))
-            << i << " in " << size;
+        for (uint32_t flags : {MDB_LBL_BOTH_PARTS | MDB_LBL_SHIELD_MARKER, 0u}) {
+          // A buffer of exactly size bytes, so that a write past it shows under the sanitizer.
+          std::vector<char> buffer(size, '\x55');
+          ASSERT_EQ(mdb_get_lbl_offset(&folder.Area(), refs[i], buffer.data(), size, flags, nullptr, nullptr), 0u)
+              << i << " in " << size;
+          ASSERT_EQ(std::string(buffer.data(), strnlen(buffer.data(), size)),
+                    flags == 0 ? with_options(texts[i], size) : expected(texts[i], size))
+              << i << " in " << size << " with " << flags;
+        }
       }
     }
   }
