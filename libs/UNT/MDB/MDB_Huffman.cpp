@@ -336,10 +336,17 @@ int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table,
   for (;;) {
     // Whole groups while their symbols fit (each of their codes then passes the checks of the
     // one-code step below).
+    // The bits from pos are kept in a register (valid of them, at least 57 after a load), so
+    // that a group's lookup waits only for the one before it, not for a load.
+    uint64_t bits = 0;
+    uint32_t valid = 0;
     while (pos < fast_end && written + 3 <= capacity) {
-      uint64_t word;
-      std::memcpy(&word, bytes + (pos >> 3), 8);
-      uint64_t const bits = __builtin_bswap64(word) << (pos & 7);
+      if (valid < 32) {
+        uint64_t word;
+        std::memcpy(&word, bytes + (pos >> 3), 8);
+        bits = __builtin_bswap64(word) << (pos & 7);
+        valid = 64 - static_cast<uint32_t>(pos & 7);
+      }
       uint32_t const entry = groups[bits >> (64 - kMdbHuffGroupBits)];
       uint32_t const count = GroupCount(entry);
       if (count == 0) break;
@@ -349,7 +356,10 @@ int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table,
         for (uint32_t i = 0; i < count; ++i) to[written + i] = static_cast<uint8_t>(entry >> (8 * i));
       }
       written += count;
-      pos += GroupBits(entry);
+      uint32_t const len = GroupBits(entry);
+      pos += len;
+      bits <<= len;
+      valid -= len;
       if (entry & kGroupZeroEnd) goto done;
     }
     // One code, as mdb_unpack_huffman takes it (out of line: the loop above keeps its
