@@ -335,9 +335,8 @@ int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table,
   uint32_t written = 0;
   for (;;) {
     // Whole groups while their symbols fit (each of their codes then passes the checks of the
-    // one-code step below).
-    // The bits from pos are kept in a register (valid of them, at least 57 after a load), so
-    // that a group's lookup waits only for the one before it, not for a load.
+    // one-code step below). The bits from pos are kept in a register (valid of them, at least
+    // 57 after a load), so that a group's lookup waits only for the one before it.
     uint64_t bits = 0;
     uint32_t valid = 0;
     while (pos < fast_end && written + 3 <= capacity) {
@@ -351,7 +350,9 @@ int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table,
       uint32_t const count = GroupCount(entry);
       if (count == 0) break;
       if constexpr (Staged) {
-        std::memcpy(to + written, &entry, 4);
+        // Four bytes at once (the unused symbol bytes and the count land past the result).
+        to[written] = static_cast<uint8_t>(entry), to[written + 1] = static_cast<uint8_t>(entry >> 8);
+        to[written + 2] = static_cast<uint8_t>(entry >> 16), to[written + 3] = static_cast<uint8_t>(entry >> 24);
       } else {
         for (uint32_t i = 0; i < count; ++i) to[written + i] = static_cast<uint8_t>(entry >> (8 * i));
       }
