@@ -102,6 +102,9 @@ class WordTable_t {
     Insert(TrivialWords(), kTrivial);
     Insert(Acronyms(), kAcronym);
   }
+  // Whether a word of len bytes (at most 8) that starts with the ASCII byte first may be on a
+  // list: most words are not, told by their first byte and length alone.
+  bool MayHold(unsigned char first, unsigned len) const { return (mLengths[first & 0x7F] >> len) & 1u; }
   // The lists the packed word is on (kTrivial, kAcronym), 0 for none.
   uint8_t Find(uint64_t key) const {
     // Most words are on no list: a filter of 1,024 bits tells nearly all of them at once
@@ -133,9 +136,12 @@ class WordTable_t {
       mKeys[i] = key;
       mKinds[i] = static_cast<uint8_t>(mKinds[i] | kind);
       mFilter[Bit(key) >> 6] |= uint64_t{1} << (Bit(key) & 63);
+      mLengths[w[0]] = static_cast<uint16_t>(mLengths[w[0]] | 1u << w.size());
     }
   }
   uint64_t mKeys[kSlots] = {};
+  // By a word's first byte, a bit per length of the words on the lists that start with it.
+  uint16_t mLengths[128] = {};
   uint8_t mKinds[kSlots] = {};
   uint64_t mFilter[16] = {};
 };
@@ -359,7 +365,7 @@ bool ApplyAsciiShort(char* text, std::size_t n) {
     } else if (seen_long || len >= 2) {
       seen_long = true;
       uint8_t on = 0;
-      if (len <= 8) {
+      if (len <= 8 && lists.MayHold(from[s], len)) {
         // The word's bytes packed first byte highest, as WordTable_t keys them.
         uint64_t raw;
         std::memcpy(&raw, s + 8 <= n ? in + s : from + s, 8);

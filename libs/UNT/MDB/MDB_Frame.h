@@ -550,14 +550,12 @@ struct MDB_work_area_tag_type {
   uint16_t code_page;
   uint32_t lbl_data_ofs, lbl_data_sz;
   mdb_lbl_rec_type lbl_recs[kMdbLblRecCount];
+  // The label decoder's blocks (std::malloc, freed when the tile closes): [0] the word
+  // dictionary, [1] the group table of lbl_huff_tbl (mdb_huffman_make_groups).
   void* lbl_buf[2];
   // Table 0 of the RGN table list as the label decoder described it over decoding slot 0;
   // data null for none. Cleared with the slot.
   MDB_huffman_tbl_type lbl_huff_tbl;
-  // The codes of that table by the first 10 bits of a window, made with it: 0x8000 |
-  // length << 8 | symbol where those bits decide the code, 0 where the decoder must look at
-  // the whole window.
-  uint16_t lbl_huff_fast[1024];
   int32_t lbl_hdr_ofs;
 
   // Road network (NET).

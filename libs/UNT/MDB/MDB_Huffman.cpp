@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
@@ -291,6 +292,143 @@ int32_t mdb_unpack_huffman(uint8_t* out, int32_t out_size, MDB_huffman_tbl_type 
   }
   if (used_bits) *used_bits = static_cast<uint32_t>(pos >= stream.carry_count ? pos - stream.carry_count : 0);
   return static_cast<int32_t>(whole ? written : (written + 7) / 8);
+}
+
+namespace mdb_huffman {
+namespace {
+
+// A group entry: the symbols in bits 0-23 (the first in the low byte, unused bytes zero), their
+// count in bits 24-25 (0: the entry decides nothing), bit 26 set when the last symbol is a zero
+// byte, and the bits of all its codes in bits 27-31.
+constexpr uint32_t kGroupZeroEnd = 1u << 26;
+constexpr uint32_t kGroupMaxLooked = 14;
+constexpr uint32_t kGroupStage = 512;
+
+uint32_t GroupCount(uint32_t entry) { return (entry >> 24) & 3u; }
+uint32_t GroupBits(uint32_t entry) { return entry >> 27; }
+
+// One code of the stream at *pos into *to, the code's bits added to *pos: false when the table
+// does not code the window or the code is longer than the bits left.
+__attribute__((noinline)) bool GroupOneCode(MDB_huffman_tbl_type const* table, uint8_t const* bytes, uint32_t n,
+                                            uint64_t* pos, uint8_t* to) {
+  Stream_t const stream{0, 0, bytes, n};
+  uint32_t symbol = 0;
+  uint8_t len = 0;
+  if (Symbol(table, stream.Window(*pos), &symbol, &len) != MDB_OK || len > uint64_t{n} * 8 - *pos) return false;
+  *pos += len;
+  *to = static_cast<uint8_t>(symbol);
+  return true;
+}
+
+// The decoding loop: Staged writes each group's four bytes into a buffer of its own (copied
+// out at the end, so that nothing past the result is touched), else a byte at a time.
+template <bool Staged>
+int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out, uint32_t capacity,
+                      uint8_t const* bytes, uint32_t n, uint32_t* used) {
+  uint8_t stage[Staged ? kGroupStage + 4 : 1];
+  uint8_t* const to = Staged ? stage : out;
+  uint64_t const total = uint64_t{n} * 8;
+  // Up to this bit eight whole bytes follow the byte the next code starts in: at least 57
+  // bits, more than any group takes.
+  uint64_t const fast_end = n >= 8 ? (uint64_t{n} - 8) * 8 + 8 : 0;
+  uint64_t pos = 0;
+  uint32_t written = 0;
+  for (;;) {
+    // Whole groups while their symbols fit (each of their codes then passes the checks of the
+    // one-code step below). The bits from pos are kept in a register (valid of them, at least
+    // 57 after a load), so that a group's lookup waits only for the one before it.
+    uint64_t bits = 0;
+    uint32_t valid = 0;
+    while (pos < fast_end && written + 3 <= capacity) {
+      if (valid < 32) {
+        uint64_t word;
+        std::memcpy(&word, bytes + (pos >> 3), 8);
+        bits = __builtin_bswap64(word) << (pos & 7);
+        valid = 64 - static_cast<uint32_t>(pos & 7);
+      }
+      uint32_t const entry = groups[bits >> (64 - kMdbHuffGroupBits)];
+      uint32_t const count = GroupCount(entry);
+      if (count == 0) break;
+      if constexpr (Staged) {
+        // Four bytes at once (the unused symbol bytes and the count land past the result).
+        to[written] = static_cast<uint8_t>(entry), to[written + 1] = static_cast<uint8_t>(entry >> 8);
+        to[written + 2] = static_cast<uint8_t>(entry >> 16), to[written + 3] = static_cast<uint8_t>(entry >> 24);
+      } else {
+        for (uint32_t i = 0; i < count; ++i) to[written + i] = static_cast<uint8_t>(entry >> (8 * i));
+      }
+      written += count;
+      uint32_t const len = GroupBits(entry);
+      pos += len;
+      bits <<= len;
+      valid -= len;
+      if (entry & kGroupZeroEnd) goto done;
+    }
+    // One code, as mdb_unpack_huffman takes it (out of line: the loop above keeps its
+    // registers).
+    if (pos >= total || written >= capacity || !GroupOneCode(table, bytes, n, &pos, to + written)) break;
+    if (to[written++] == 0) break;
+  }
+done:
+  if constexpr (Staged) std::memcpy(out, stage, written);
+  *used = static_cast<uint32_t>(pos);
+  return static_cast<int32_t>(written);
+}
+
+}  // namespace
+}  // namespace mdb_huffman
+
+void mdb_huffman_make_groups(MDB_huffman_tbl_type const* table, uint32_t* groups) {
+  using namespace mdb_huffman;
+  std::memset(groups, 0, kMdbHuffGroupCount * sizeof(uint32_t));
+  if (table == nullptr || table->entries == nullptr || table->sym_bits != 8) return;
+  uint32_t const looked = table->direct_bits > table->max_len ? table->direct_bits : table->max_len;
+  if (looked > kGroupMaxLooked) return;
+  // What the table decodes from a known prefix of c bits of value v, as a tree in heap order
+  // (node (1 << c) + v, its children the prefixes one bit longer): the code of every window
+  // with that prefix when they all decode the same, kUndecided where they differ, kNoCode
+  // where none decodes. The table decodes a window by its first `looked` bits alone, so the
+  // leaves (every prefix of `depth` bits) are each looked up once.
+  constexpr uint32_t kUndecided = 0, kNoCode = 0xFFFFFFFFu;
+  uint32_t const depth = looked > kMdbHuffGroupBits ? looked : kMdbHuffGroupBits;
+  std::vector<uint32_t> tree(std::size_t{2} << depth);
+  for (uint32_t v = 0; v < (1u << depth); ++v) {
+    uint32_t symbol = 0;
+    uint8_t len = 0;
+    tree[(1u << depth) + v] = Symbol(table, v << (32 - depth), &symbol, &len) == MDB_OK
+                                  ? 1u + (uint32_t{len} << 8 | (symbol & 0xFFu))
+                                  : kNoCode;
+  }
+  for (uint32_t node = (1u << depth) - 1; node >= 1; --node) {
+    tree[node] = tree[2 * node] == tree[2 * node + 1] ? tree[2 * node] : kUndecided;
+  }
+  for (uint32_t prefix = 0; prefix < kMdbHuffGroupCount; ++prefix) {
+    uint32_t entry = 0, count = 0, bits = 0;
+    while (count < 3 && bits < kMdbHuffGroupBits) {
+      uint32_t const known = kMdbHuffGroupBits - bits;
+      uint32_t const code = tree[(1u << known) + (prefix & Mask(known))];
+      if (code == kUndecided || code == kNoCode) break;
+      uint32_t const len = (code - 1) >> 8;
+      auto const symbol = static_cast<uint8_t>(code - 1);
+      if (bits + len > 31) break;
+      entry |= uint32_t{symbol} << (8 * count);
+      ++count;
+      bits += len;
+      if (symbol == 0) {
+        entry |= kGroupZeroEnd;
+        break;
+      }
+    }
+    groups[prefix] = count == 0 ? 0 : entry | count << 24 | bits << 27;
+  }
+}
+
+int32_t mdb_unpack_huffman_grouped(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out,
+                                   uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used) {
+  using namespace mdb_huffman;
+  uint32_t ignored = 0;
+  if (used == nullptr) used = &ignored;
+  if (capacity <= kGroupStage) return UnpackGrouped<true>(groups, table, out, capacity, bytes, n, used);
+  return UnpackGrouped<false>(groups, table, out, capacity, bytes, n, used);
 }
 
 unsigned mdb_check_huffman_duplicates(MDB_huffman_tbl_type const* t, uint8_t* result) {

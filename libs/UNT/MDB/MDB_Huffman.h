@@ -33,6 +33,21 @@ unsigned mdb_get_huffman_sym(MDB_huffman_tbl_type const* table, uint32_t window,
 // used_bits (optional) receives the source bits consumed.
 int32_t mdb_unpack_huffman(uint8_t* out, int32_t out_size, MDB_huffman_tbl_type const* table, uint8_t const* source,
                            uint32_t source_bytes, uint32_t* carry_bits, uint8_t* carry_count, uint32_t* used_bits);
+// A decoding table for a table of whole 8-bit symbols (sym_bits 8), by the stream's next
+// kMdbHuffGroupBits bits: each entry holds up to three codes that those bits decide whatever
+// bits follow (a code longer than them too when they decide it). Built once per table.
+constexpr uint32_t kMdbHuffGroupBits = 12;
+constexpr uint32_t kMdbHuffGroupCount = 1u << kMdbHuffGroupBits;
+// Fills groups (kMdbHuffGroupCount entries) for table. Tables that look at more than 14 bits,
+// or whose symbols are not whole bytes, get empty entries (every code then found as
+// mdb_get_huffman_sym finds it).
+void mdb_huffman_make_groups(MDB_huffman_tbl_type const* table, uint32_t* groups);
+// mdb_unpack_huffman(out, -capacity, table, bytes, n, nullptr, nullptr, used) for a table of
+// 8-bit symbols, with the codes looked up in groups (made by mdb_huffman_make_groups for the
+// same table) as far as they decide them: the same bytes, count and bits, and nothing written
+// past the bytes it returns.
+int32_t mdb_unpack_huffman_grouped(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out,
+                                   uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used);
 // result 1 when the table may give one symbol for different codes, else 0. Returns 1 only
 // when both arguments are missing.
 unsigned mdb_check_huffman_duplicates(MDB_huffman_tbl_type const* table, uint8_t* result);

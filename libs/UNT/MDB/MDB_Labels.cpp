@@ -1,5 +1,6 @@
 #include "MDB_Labels.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -43,6 +44,19 @@ constexpr uint8_t kSixBit[3][48] = {
      0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
      0xB0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F}};
 
+// Two 6-bit codes (12 bits, the first in the high bits) of row 0 that each give a byte (neither a
+// shift code, 27 or 28, nor an end mark, 48 and above): the two bytes, the first in the low
+// byte; 0 for any other pair (no such code gives a zero byte).
+constexpr auto kSixBitPairs = [] {
+  std::array<uint16_t, 4096> pairs{};
+  for (uint32_t i = 0; i < 4096; ++i) {
+    uint32_t const first = i >> 6, second = i & 0x3F;
+    auto const plain = [](uint32_t code) { return code < 48 && code != 27 && code != 28; };
+    if (plain(first) && plain(second)) pairs[i] = static_cast<uint16_t>(kSixBit[0][first] | kSixBit[0][second] << 8);
+  }
+  return pairs;
+}();
+
 struct Escape_t {
   uint8_t tag;
   uint8_t length;
@@ -57,6 +71,48 @@ struct Decoded_t {
 };
 
 bool Hidden(uint8_t b) { return (b >= 0x08 && b <= 0x1A) || b == 0x7F; }
+
+// Whether any of eight bytes is below 0x20 or is 0x7F: the bytes the decoders treat other than
+// as plain text (the zero, escapes, codes, hidden bytes). Exact for any bytes (the borrow of a
+// byte at or above 0x80 never marks another).
+bool PlainEight(uint64_t v) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t const del = v ^ (kOnes * 0x7F);
+  return (((v - kOnes * 0x20) & ~v) | ((del - kOnes) & ~del)) & kHigh ? false : true;
+}
+
+// Whether any of n bytes is a code (1 to 0x1F; the text holds no zero byte): eight bytes at a
+// time.
+bool HasCodes(char const* p, std::size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  uint64_t below = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    below |= (v - kOnes * 0x20) & ~v;
+  }
+  if (below & kHigh) return true;
+  for (; i < n; ++i) {
+    if (static_cast<uint8_t>(p[i]) < 0x20) return true;
+  }
+  return false;
+}
+
+// Whether n bytes are all plain in the sense of PlainEight.
+bool PlainBytes(char const* p, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (!PlainEight(v)) return false;
+  }
+  for (; i < n; ++i) {
+    auto const b = static_cast<uint8_t>(p[i]);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
 
 // A label's bytes: straight in the host's file window when it holds all of them, else
 // copied into a fixed buffer when they fit, so that reading one costs no heap block; else
@@ -173,6 +229,16 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
       // A run of plain text bytes in one tight loop, over locals (the text's stores may alias
       // anything); the byte that ends the run is taken by the steps below.
       uint32_t len = d.len;
+      // Eight plain bytes at a time while they and the room last (the loop below would copy
+      // them as they are).
+      while (i + 8 <= n && len + 8 < cap) {
+        uint64_t v;
+        std::memcpy(&v, data + i, 8);
+        if (!PlainEight(v)) break;
+        std::memcpy(out + len, &v, 8);
+        len += 8;
+        i += 8;
+      }
       while (i < n && len + 1 < cap) {
         uint8_t const c = data[i];
         if (c == 0 || c == 0x07) break;
@@ -229,84 +295,9 @@ unsigned Decode8(Bytes_t const& bytes, char* out, uint32_t cap, Decoded_t& d, ui
   return status;
 }
 
-constexpr uint32_t kFastBits = 10;
-
-// Fills the work area's code table of the label table: every 10-bit prefix whose code the
-// table decodes the same whatever bits follow (tried over every window of the bits that the
-// table looks at, when those are 14 or fewer).
-void MakeFastCodes(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const& table) {
-  uint16_t* fast = area->lbl_huff_fast;
-  std::memset(fast, 0, sizeof area->lbl_huff_fast);
-  uint32_t const looked = table.direct_bits > table.max_len ? table.direct_bits : table.max_len;
-  if (looked > 14) return;
-  uint32_t const bits = looked > kFastBits ? looked : kFastBits;
-  uint32_t const extensions = 1u << (bits - kFastBits);
-  for (uint32_t prefix = 0; prefix < (1u << kFastBits); ++prefix) {
-    uint16_t entry = 0;
-    for (uint32_t e = 0; e < extensions; ++e) {
-      uint32_t symbol = 0;
-      uint8_t len = 0;
-      uint32_t const window = ((prefix << (bits - kFastBits)) | e) << (32 - bits);
-      uint16_t const here = mdb_get_huffman_sym(&table, window, &symbol, &len) == MDB_OK
-                                ? static_cast<uint16_t>(0x8000u | uint32_t{len} << 8 | (symbol & 0xFFu))
-                                : 0;
-      if (e == 0) {
-        entry = here;
-      } else if (here != entry) {
-        entry = 0;
-        break;
-      }
-    }
-    fast[prefix] = entry;
-  }
-}
-
-// mdb_unpack_huffman of a label: at most capacity bytes, ending after the first zero byte,
-// codes looked up by their first bits where the work area's code table decides them.
-int32_t UnpackLabel(MDB_work_area_tag_type const* area, MDB_huffman_tbl_type const* table, uint8_t* out,
-                    uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used) {
-  uint64_t const total = uint64_t{n} * 8;
-  uint64_t pos = 0;
-  uint32_t written = 0;
-  uint16_t const* fast = area->lbl_huff_fast;
-  // The stream's next bits, most significant first: have of them from byte next on are in,
-  // at least 32 (or all that are left) before each code; bits past the end read as zero.
-  uint64_t buffer = 0;
-  uint32_t have = 0;
-  uint32_t next = 0;
-  while (pos < total && written < capacity) {
-    if (have < 32) {
-      if (next + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, bytes + next, 8);
-        buffer |= __builtin_bswap64(word) >> have;
-        uint32_t const take = (63 - have) >> 3;
-        next += take;
-        have += 8 * take;
-      } else {
-        while (have <= 56 && next < n) {
-          buffer |= uint64_t{bytes[next++]} << (56 - have);
-          have += 8;
-        }
-      }
-    }
-    auto const window = static_cast<uint32_t>(buffer >> 32);
-    uint16_t const entry = fast[window >> (32 - kFastBits)];
-    uint32_t symbol = entry & 0xFFu;
-    uint8_t len = static_cast<uint8_t>((entry >> 8) & 0x7F);
-    if (entry == 0 && mdb_get_huffman_sym(table, window, &symbol, &len) != MDB_OK) break;
-    if (len > total - pos) break;
-    pos += len;
-    // A code is at most 32 bits, and never longer than the bits left.
-    buffer = len >= 64 ? 0 : buffer << len;
-    have = len >= have ? 0 : have - len;
-    auto const byte = static_cast<uint8_t>(symbol);
-    out[written++] = byte;
-    if (byte == 0) break;
-  }
-  *used = static_cast<uint32_t>(pos);
-  return static_cast<int32_t>(written);
-}
+// The label table's group table (made with the table, kept in the work area until the tile
+// closes).
+uint32_t const* LabelGroups(MDB_work_area_tag_type const* area) { return static_cast<uint32_t const*>(area->lbl_buf[1]); }
 
 // Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
 // bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
@@ -326,14 +317,14 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint3
   if (unsigned const s = Window(file, pos, need, bytes, &whole)) return s;
   uint32_t used = 0;
   // The table is the work area's label table (8-bit symbols), with its code table.
-  int32_t n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
-                          static_cast<uint32_t>(bytes.size()), &used);
+  int32_t n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
+                                         bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
   bool const ended = n > 0 && (out[n - 1] == 0 || static_cast<uint32_t>(n) >= cap - 1);
   if (!whole && !ended) {
     if (unsigned const s = Gather(file, pos, need, bytes)) return s;
     used = 0;
-    n = UnpackLabel(area, table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
-                    static_cast<uint32_t>(bytes.size()), &used);
+    n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
+                                   bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
   }
   if (n <= 0) return MDB_FAIL;
   auto const* zero = static_cast<char const*>(std::memchr(out, 0, static_cast<std::size_t>(n)));
@@ -351,12 +342,15 @@ unsigned Dictionary(MDB_work_area_tag_type* area, uint32_t const** entries) {
     uint32_t const bytes = rec.sz < kDictEntries * es ? rec.sz : kDictEntries * es;
     std::vector<uint8_t> raw(bytes);
     if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(rec.ofs), raw.data(), bytes, nullptr)) return s;
-    auto* table = static_cast<uint32_t*>(std::calloc(kDictEntries, sizeof(uint32_t)));
+    // The entries, then the lowest byte that names a word (kDictEntries for none).
+    auto* table = static_cast<uint32_t*>(std::calloc(kDictEntries + 1, sizeof(uint32_t)));
     if (table == nullptr) return MDB_NO_ROOM;
+    table[kDictEntries] = kDictEntries;
     for (uint32_t b = 0; b < kDictEntries && (b + 1) * es <= bytes; ++b) {
       uint32_t v = 0;
       for (uint32_t i = 0; i < es; ++i) v |= uint32_t{raw[b * es + i]} << (8 * i);
       table[b] = v;
+      if (v != 0 && b < table[kDictEntries]) table[kDictEntries] = b;
     }
     area->lbl_buf[0] = table;
   }
@@ -385,8 +379,15 @@ unsigned LabelTable(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const** t
       kept = MDB_huffman_tbl_type{};
       return MDB_FAIL;
     }
+    if (area->lbl_buf[1] == nullptr) {
+      area->lbl_buf[1] = std::malloc(kMdbHuffGroupCount * sizeof(uint32_t));
+      if (area->lbl_buf[1] == nullptr) {
+        kept = MDB_huffman_tbl_type{};
+        return MDB_NO_ROOM;
+      }
+    }
     kept = fresh;
-    MakeFastCodes(area, kept);
+    mdb_huffman_make_groups(&kept, static_cast<uint32_t*>(area->lbl_buf[1]));
   }
   *table = &kept;
   return MDB_OK;
@@ -408,7 +409,19 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     if (unsigned const s = Dictionary(area, &entries)) return s;
     // A text of literal bytes only (no byte names a word) expands to itself: it stays in
     // place, and the rest of the buffer is cleared as the expansion clears it.
-    for (uint32_t i = 0; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
+    // Where every word byte is a high byte (the common layout), a text without high bytes
+    // names none: eight bytes at a time.
+    uint32_t i = 0;
+    if (entries[kDictEntries] >= 0x80) {
+      uint64_t high = 0;
+      for (; i + 8 <= len; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, out + i, 8);
+        high |= v;
+      }
+      if (high & 0x8080808080808080ull) i = 0;
+    }
+    for (; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     if (!expand) std::memset(out + len, 0, cap - len);
   }
   if (expand) {
@@ -468,8 +481,13 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     out[n] = 0;
     len = n;
   }
-  // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes.
+  // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes. A text of
+  // plain bytes outside a double-byte code page (nearly every label) has none of them.
   uint16_t const cp = dbcs ? area->code_page : 0;
+  if (cp == 0 && PlainBytes(out, len)) {
+    d.len = len;
+    return MDB_OK;
+  }
   uint32_t i = 0;
   while (i < len && out[i] != 0) {
     auto const b = static_cast<uint8_t>(out[i]);
@@ -555,6 +573,24 @@ bool mdb_unpack_6bit_lbl(mdb_lbl_6b_ws_type* ws) {
   uint32_t row = ws->row;
   bool done = false;
   while (avail > 0 && !done) {
+    if (carry_bits == 0 && row == 0) {
+      // Three bytes at a time, four codes that each give a byte of row 0, as the loop below
+      // takes them (none of them shifts, ends the label or shows an end mark).
+      while (avail >= 3 && room >= 5) {
+        uint32_t const bits = uint32_t{data[0]} << 16 | uint32_t{data[1]} << 8 | data[2];
+        uint16_t const first = kSixBitPairs[bits >> 12], second = kSixBitPairs[bits & 0xFFF];
+        if (first == 0 || second == 0) break;
+        out[0] = static_cast<uint8_t>(first), out[1] = static_cast<uint8_t>(first >> 8);
+        out[2] = static_cast<uint8_t>(second), out[3] = static_cast<uint8_t>(second >> 8);
+        out += 4;
+        room -= 4;
+        codes += 4;
+        carry = bits & 0xFFFF;
+        data += 3;
+        avail -= 3;
+      }
+      if (avail == 0) break;
+    }
     carry = ((carry << 8) | *data) & 0xFFFF;
     carry_bits += 8;
     ++data;
@@ -600,14 +636,12 @@ void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t s
   using namespace mdb_labels;
   if (text == nullptr || size == 0) return;
   text[size - 1] = 0;
-  // Most texts hold no code (bytes 1 to 0x1F): two passes over whole vectors find that, and
+  // Most texts hold no code (bytes 1 to 0x1F): the length and a pass eight bytes at a time find that, and
   // then only the steps that change a text without codes run (the separator and the short
   // forms find nothing; the elevation and depth forms are asked as below).
   {
     std::size_t const n = std::strlen(text);
-    unsigned codes = 0;
-    for (std::size_t i = 0; i < n; ++i) codes += static_cast<uint8_t>(text[i]) < 0x20;
-    if (codes == 0) {
+    if (!HasCodes(text, n)) {
       if ((flags & MDB_LBL_BOTH_PARTS) == 0 && (flags & MDB_LBL_SECOND_ONLY)) text[0] = 0;
       if (flags & MDB_LBL_ELEVATION) {
         mdb_cnvt_elev_str(text, size, (flags & MDB_LBL_SHORT) == 0);

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "MDB_Huffman.h"
 #include "TLX_MapLabels.h"
@@ -243,3 +247,85 @@ TEST_F(UntHuffmanTile, SecondRecordPastTheSectionEnd) {
 }
 
 }  // namespace unt_huffman_test
+
+namespace {
+
+// A record of random code lengths over random byte symbols: complete codes, codes with gaps
+// (windows no code matches) and overfull sets whose canonical codes run past their lengths.
+Bytes RandomRecord(std::mt19937& random) {
+  for (;;) {
+    uint8_t const max_len = static_cast<uint8_t>(2 + random() % 15);  // up to 16: past the grouped limit too
+    std::map<uint32_t, uint8_t> lengths;
+    std::size_t const symbols = 1 + random() % 60;
+    if (random() % 2) lengths[0] = static_cast<uint8_t>(1 + random() % max_len);
+    while (lengths.size() < symbols) lengths[random() % 256] = static_cast<uint8_t>(1 + random() % max_len);
+    Huffman_t::Options_t options;
+    uint8_t const longest = std::max_element(lengths.begin(), lengths.end(), [](auto const& a, auto const& b) {
+                              return a.second < b.second;
+                            })->second;
+    options.directBits = static_cast<uint8_t>(random() % 2 ? random() % (longest + 1) : 0);
+    try {
+      Bytes record = Huffman_t::FromLengths(lengths, options).Record();
+      // Now and then a changed byte past the header: runs out of order, lengths off, direct
+      // entries pointing anywhere (kept when the table is still accepted).
+      if (random() % 3 == 0) record[6 + random() % (record.size() - 6)] = static_cast<uint8_t>(random());
+      MDB_huffman_tbl_type t;
+      if (mdb_huffman_tbl_from_record(record.data(), static_cast<uint32_t>(record.size()), &t) == 0) return record;
+    } catch (std::exception const&) {
+      // A set of lengths the builder cannot lay out: draw again.
+    }
+  }
+}
+
+}  // namespace
+
+// The grouped decoder (several codes a lookup) against the plain string decoder: the same
+// bytes, count and bits used, nothing written past its result, over generated tables (with
+// and without the direct lookup, codes of up to 16 bits, impossible lengths, changed
+// records) and streams of random bits, of coded texts and of codes cut at the end.
+TEST(UntHuffman, GroupedDecodingAgreesWithPlainDecoding) {
+  std::mt19937 random(114);
+  std::vector<uint32_t> groups(kMdbHuffGroupCount);
+  int decided = 0;
+  for (int round = 0; round < 160; ++round) {
+    Bytes const record = RandomRecord(random);
+    MDB_huffman_tbl_type t;
+    ASSERT_EQ(mdb_huffman_tbl_from_record(record.data(), static_cast<uint32_t>(record.size()), &t), 0u);
+    mdb_huffman_make_groups(&t, groups.data());
+    decided += std::count_if(groups.begin(), groups.end(), [](uint32_t g) { return g != 0; }) > 0;
+    for (int stream = 0; stream < 40; ++stream) {
+      Bytes source(random() % 48);
+      for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+      if (stream % 2) {
+        // Codes the table decodes (each the first bits of a window that decodes to it), a zero
+        // byte's code now and then, cut at a random byte.
+        Bytes bits;
+        uint32_t at = 0;
+        for (int i = 0; i < 40; ++i) {
+          uint32_t const window = static_cast<uint32_t>(random());
+          uint32_t symbol = 0;
+          uint8_t len = 0;
+          if (mdb_get_huffman_sym(&t, window, &symbol, &len) != 0 || (symbol == 0 && random() % 8)) continue;
+          for (uint8_t j = 0; j < len; ++j, ++at) {
+            if (at % 8 == 0) bits.push_back(0);
+            if ((window >> (31 - j)) & 1) bits.back() |= static_cast<uint8_t>(0x80 >> (at % 8));
+          }
+        }
+        source = bits;
+        if (!source.empty() && random() % 2) source.resize(random() % source.size());
+      }
+      uint32_t const capacity = random() % 4 == 0 ? 600 : 1 + random() % 40;
+      std::vector<uint8_t> want(capacity + 8, 0xEE), got(capacity + 8, 0xEE);
+      uint32_t want_used = 7, got_used = 9;
+      int32_t const want_n = mdb_unpack_huffman(want.data(), -static_cast<int32_t>(capacity), &t, source.data(),
+                                                static_cast<uint32_t>(source.size()), nullptr, nullptr, &want_used);
+      int32_t const got_n = mdb_unpack_huffman_grouped(groups.data(), &t, got.data(), capacity, source.data(),
+                                                       static_cast<uint32_t>(source.size()), &got_used);
+      ASSERT_EQ(got_n, want_n) << "round " << round << " stream " << stream;
+      ASSERT_EQ(got, want) << "round " << round << " stream " << stream;
+      ASSERT_EQ(got_used, want_used) << "round " << round << " stream " << stream;
+    }
+  }
+  // Most tables look at 14 bits or fewer and get groups.
+  EXPECT_GT(decided, 100);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 #include <string>
@@ -124,6 +125,61 @@ TEST_F(UntLabels, SixBitAlphabet) {
   EXPECT_FALSE(mdb_lbl_get_6bit_prim(33, &byte));
   EXPECT_EQ(byte, '1');
   EXPECT_TRUE(mdb_lbl_get_6bit_prim(64, &byte));
+}
+
+// The 6-bit decoder over whole buffers (where it takes three bytes at a time) against the same
+// bytes handed to it one at a time (where it cannot): the same text, state and bytes taken, for
+// generated code streams with shifts into rows 1 and 2, every code of row 0, end marks and the
+// room running out at every point.
+TEST(UntSixBit, WholeBuffersDecodeAsBytesOneAtATime) {
+  std::mt19937 random(6);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint32_t> codes;
+    for (uint32_t n = random() % 40; n > 0; --n) {
+      uint32_t const pick = random() % 16;
+      if (pick == 0) codes.push_back(27 + random() % 2);  // a shift, then any code
+      codes.push_back(pick == 1 ? 48 + random() % 16 : random() % 48);
+    }
+    codes.push_back(48 + random() % 16);
+    Bytes bytes((codes.size() * 6 + 7) / 8 + random() % 3, 0);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      for (uint32_t b = 0; b < 6; ++b) {
+        if ((codes[i] >> (5 - b)) & 1) bytes[(i * 6 + b) / 8] |= static_cast<uint8_t>(0x80 >> ((i * 6 + b) % 8));
+      }
+    }
+    if (random() % 4 == 0) bytes.resize(random() % (bytes.size() + 1));  // cut short
+    uint32_t const room = random() % 3 == 0 ? 1 + random() % 10 : 200;
+    uint8_t whole_out[256], single_out[256];
+    std::memset(whole_out, 0xEE, sizeof whole_out);
+    std::memset(single_out, 0xEE, sizeof single_out);
+    mdb_lbl_6b_ws_type whole;
+    whole.data = bytes.data();
+    whole.avail = static_cast<uint32_t>(bytes.size());
+    whole.out = whole_out;
+    whole.room = room;
+    bool const whole_done = mdb_unpack_6bit_lbl(&whole);
+    mdb_lbl_6b_ws_type single;
+    single.out = single_out;
+    single.room = room;
+    bool single_done = false;
+    std::size_t taken = 0;
+    while (!single_done && taken < bytes.size()) {
+      single.data = bytes.data() + taken;
+      single.avail = 1;
+      single_done = mdb_unpack_6bit_lbl(&single);
+      taken += 1 - single.avail;
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ASSERT_EQ(whole_done, single_done);
+    ASSERT_EQ(static_cast<std::size_t>(whole.data - bytes.data()), taken);
+    ASSERT_EQ(whole.out - whole_out, single.out - single_out);
+    ASSERT_EQ(0, std::memcmp(whole_out, single_out, sizeof whole_out));
+    ASSERT_EQ(whole.room, single.room);
+    ASSERT_EQ(whole.codes, single.codes);
+    ASSERT_EQ(whole.carry, single.carry);
+    ASSERT_EQ(whole.carry_bits, single.carry_bits);
+    ASSERT_EQ(whole.row, single.row);
+  }
 }
 
 TEST_F(UntLabels, EscapesAndExtraData) {
@@ -301,6 +357,44 @@ TEST_F(UntHuffmanLabels, WordDictionary) {
   EXPECT_EQ(text, "MAIN ST");
 }
 
+// Word bytes anywhere in texts of up to 60 bytes: every one expanded (words without the space
+// flag replace their byte as they are), with every word byte high (where texts without high
+// bytes are passed eight bytes at a time) and with a low one among them.
+TEST_F(UntHuffmanLabels, WordBytesAnywhereInLongTexts) {
+  std::mt19937 random(1140);
+  for (std::map<uint8_t, std::string> const& words :
+       {std::map<uint8_t, std::string>{{0x80, "STREET"}, {0x85, "OLD"}, {0xF0, "X"}},
+        std::map<uint8_t, std::string>{{0x23, "LANE"}, {0x80, "STREET"}}}) {
+    std::vector<uint8_t> bytes;
+    for (auto const& [b, w] : words) bytes.push_back(b);
+    std::vector<std::string> texts, expanded;
+    for (int i = 0; i < 300; ++i) {
+      std::string t, e;
+      for (uint32_t n = random() % 60; n > 0; --n) {
+        if (random() % 12 == 0) {
+          uint8_t const b = bytes[random() % bytes.size()];
+          t.push_back(static_cast<char>(b));
+          e += words.at(b);
+        } else {
+          char const c = static_cast<char>(random() % 3 ? 'A' + random() % 26 : ' ');
+          t.push_back(c);
+          e.push_back(c);
+        }
+      }
+      texts.push_back(t);
+      expanded.push_back(e);
+    }
+    OpenHuffman(texts, 11, 1252, words);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (uint32_t size : {152u, 20u}) {
+        std::string text;
+        ASSERT_EQ(Read(refs[i], text, 0, size), 0u) << i;
+        ASSERT_EQ(text, expanded[i].substr(0, size - 1)) << i << " in " << size;
+      }
+    }
+  }
+}
+
 // The label decoder keeps the described table between labels; a tile opened after another
 // in the same work area, with a table of other codes and size, decodes with its own.
 TEST_F(UntHuffmanLabels, EachTileDecodesWithItsOwnTable) {
@@ -363,6 +457,68 @@ TEST_F(UntHuffmanLabels, DamagedTablesAndOffsets) {
 // that every way of the label decoder's code lookup is taken. Texts long enough that labels
 // lie across the file layer's pages; the wide form is the text widened with the rest of the
 // buffer cleared.
+// Texts of every byte value but the zero and the escape byte, in the 8-bit and the Huffman
+// encoding: each byte as it is, the hidden ones (0x08 to 0x1A, 0x7F) as spaces, whole and cut
+// to the buffer; in runs of plain bytes of every length, so that the decoders' and the
+// options' eight-byte steps meet every kind of byte at every place. Read without the options'
+// changes, and with the default options (the first part before a 0x1D, 0x1B and 0x1C
+// dropped, 0x1E and 0x1F as spaces).
+TEST_F(UntHuffmanLabels, TextsOfEveryByteValue) {
+  std::mt19937 random(1114);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 800; ++i) {
+    std::string t;
+    for (uint32_t n = random() % 50; n > 0; --n) {
+      uint32_t const pick = random() % 4;
+      char c = static_cast<char>(pick == 0 ? 1 + random() % 255 : pick == 1 ? 'A' + random() % 26 : ' ' + random() % 95);
+      if (c == 0x07) c = 0x08;
+      t.push_back(c);
+    }
+    texts.push_back(t);
+  }
+  auto const expected = [](std::string t, uint32_t size) {
+    for (char& c : t) {
+      auto const b = static_cast<uint8_t>(c);
+      if ((b >= 0x08 && b <= 0x1A) || b == 0x7F) c = ' ';
+    }
+    return t.substr(0, size - 1);
+  };
+  auto const with_options = [&expected](std::string const& t, uint32_t size) {
+    std::string cut = expected(t, size);
+    cut = cut.substr(0, cut.find('\x1D'));
+    std::string out;
+    for (char c : cut) {
+      if (c == 0x1B || c == 0x1C) continue;
+      out.push_back(c == 0x1E || c == 0x1F ? ' ' : c);
+    }
+    return out;
+  };
+  for (uint8_t encoding : {9, 11}) {
+    SCOPED_TRACE(int(encoding));
+    if (encoding == 9) {
+      LabelSection_t section(encoding);
+      refs.clear();
+      for (std::string const& t : texts) refs.push_back(section.Add(t));
+      Open(LabelTile(encoding, section.Data()));
+    } else {
+      OpenHuffman(texts, encoding);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (uint32_t size : {152u, 33u, 17u, 9u, 8u, 2u}) {
+        for (uint32_t flags : {MDB_LBL_BOTH_PARTS | MDB_LBL_SHIELD_MARKER, 0u}) {
+          // A buffer of exactly size bytes, so that a write past it shows under the sanitizer.
+          std::vector<char> buffer(size, '\x55');
+          ASSERT_EQ(mdb_get_lbl_offset(&folder.Area(), refs[i], buffer.data(), size, flags, nullptr, nullptr), 0u)
+              << i << " in " << size;
+          ASSERT_EQ(std::string(buffer.data(), strnlen(buffer.data(), size)),
+                    flags == 0 ? with_options(texts[i], size) : expected(texts[i], size))
+              << i << " in " << size << " with " << flags;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
   std::string const alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint32_t state = 2026;
