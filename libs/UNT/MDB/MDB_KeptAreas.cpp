@@ -506,7 +506,7 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
       c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
       area->bldg_fltr_on || before >= c.cur.count)
-    return kMdbKeptNotHere;
+    return mdb_next_area_read(area, record, request, aux);
   // The records from the next item on, as the walk reads them: each puts the cursors after
   // it, is refused by the filter or tested against the boxes, and the walk stops at one that
   // passes both, at the section's end and past the item numbers. Only the record it stops at
@@ -539,7 +539,7 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
     // A span whose last record does not end the section (its table changed by hand) ends
     // there all the same.
     if (done || item == last) {
-      answer = kMdbKeptNotHere;
+      answer = MDB_NONE;
       break;
     }
     kept += h.words;
@@ -549,6 +549,8 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   record->lctn = location;
   area->area_lctn = done ? (location & 0x7000u) : location;
   Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
+  // The walk's own step from the next subdivision (a tail call: no frame of this one).
+  if (answer == MDB_NONE) return mdb_next_area_read(area, record, request, aux);
   return answer;
 }
 
