@@ -82,6 +82,15 @@ static_assert(offsetof(Blank_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kIma
               offsetof(Blank_t, pnt_data) == offsetof(mdb_ual_type_tag, pnt_data) - kImageAt &&
               sizeof(Blank_t) >= kImageSize, "the blank image has the record's layout");
 
+// The blank image's address, hidden from the optimiser: knowing its bytes, it would store
+// them as constants, and the stores of the 88 bytes become one string move, whose start-up
+// costs more than six vector moves.
+[[gnu::always_inline]] inline void const* BlankImage() {
+  void const* p = &kBlank;
+  asm("" : "+r"(p));
+  return p;
+}
+
 enum State_t : uint8_t { kUnread, kKept, kRefused };
 
 // A subdivision's records.
@@ -364,7 +373,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
 // What the reader leaves of a record the filter refused, but for its type. Out of line, as
 // the filter's test, so that the walk's step stays small.
 [[gnu::noinline]] void FillRefused(mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux) {
-  CopyFixed<kImageSize>(reinterpret_cast<unsigned char*>(record) + kImageAt, &kBlank);
+  CopyFixed<kImageSize>(reinterpret_cast<unsigned char*>(record) + kImageAt, BlankImage());
   record->pnts.clear();
   if (aux != nullptr) {
     aux->aux_class = 0;
@@ -394,7 +403,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     // The default image, then the label and box (the image's first bytes in either form)
     // and the zone reference straight from the kept record.
     auto const* const from = reinterpret_cast<unsigned char const*>(body);
-    CopyFixed<kImageSize>(image, &kBlank);
+    CopyFixed<kImageSize>(image, BlankImage());
     CopyFixed<offsetof(Short_t, tz_ref)>(image, from);
     uint32_t zone;
     std::memcpy(&zone, from + offsetof(Short_t, tz_ref), sizeof zone);
@@ -544,6 +553,9 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
     }
     kept += h.words;
   }
+  // The records after it, which the next calls read: a few cache lines ahead (a prefetch
+  // past the store's end is harmless).
+  __builtin_prefetch(kept + 32);
   PlaceCursors(area, before + 1, item, h);
   uint32_t const location = (from & ~kMdbLctnItem) | item;
   record->lctn = location;
