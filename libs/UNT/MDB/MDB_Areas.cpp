@@ -5,6 +5,7 @@
 #include "MDB_KeptAreas.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Search.h"
+#include "MDB_SearchBoxes.h"
 #include "MPL_Filter.h"
 
 namespace mdb_areas {
@@ -12,29 +13,8 @@ namespace mdb_areas {
 // a function another library could interpose).
 namespace {
 
-// A longitude in the frame of a reference box: its west edge maps to the smallest value.
-inline int32_t InFrame(int32_t lon, MDB_bbox_type const* ref) {
-  return static_cast<int32_t>(static_cast<uint32_t>(lon) - (static_cast<uint32_t>(ref->west) ^ 0x80000000u));
-}
-
-// Whether inner lies wholly inside outer (mdb_rgn_in_bbx).
-inline bool Inside(MDB_bbox_type const* outer, MDB_bbox_type const* inner) {
-  int32_t const east = InFrame(outer->east, outer);
-  int32_t const inner_east = InFrame(inner->east, outer);
-  int32_t const inner_west = InFrame(inner->west, outer);
-  return inner->north <= outer->north && inner->south >= outer->south && inner_east <= east && inner_west <= east &&
-         inner_west <= inner_east;
-}
-
-// mdb_bbox_in_search_bbox, inline for the walk, which tests every area with it.
-inline bool InSearch(MDB_bbox_type const* box, MDB_bbox_type const* search, MDB_bbox_type const* exclusion) {
-  uint8_t overlap = 0;
-  MDB_bbxs_ovrlp(box, search, &overlap);
-  return overlap && !Inside(exclusion, box);
-}
-
 bool Wanted(MDB_work_area_tag_type const* area, MDB_bbox_type const* box) {
-  return InSearch(box, &area->srch_bbox, &area->excl_bbox);
+  return mdb_boxes::InSearch(box, &area->srch_bbox, &area->excl_bbox);
 }
 
 unsigned ReadArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
@@ -135,42 +115,6 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
   }
 }
 
-// The walk's next areas while they come from the span of kept records served last, as
-// NextArea reads them (the same steps for an extended item after the first): true with
-// *status when it answered, false when NextArea goes on from the location the walk stands
-// at (the next subdivision, a record the kept span cannot serve).
-bool NextKeptArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request, MDB_aux_info_tag_type* aux,
-                  unsigned* status) {
-  for (;;) {
-    uint32_t L = area->area_lctn;
-    uint32_t const item = ((L & kMdbLctnItem) + 1) & kMdbLctnItem;
-    if ((L & kMdbLctnExt) == 0 || (L >> 16) == 0 || (L & kMdbLctnItem) == 0) return false;
-    // The record is only read here when the kept span serves it.
-    L = (L & ~kMdbLctnItem) | item;
-    uint32_t const before_lctn = record->lctn;
-    uint32_t const before_walk = area->area_lctn;
-    area->area_lctn = L;
-    record->lctn = L;
-    unsigned const st = mdb_kept_area_next(area, record, request, aux, item);
-    if (st == kMdbKeptNotHere) {
-      area->area_lctn = before_walk;
-      record->lctn = before_lctn;
-      return false;
-    }
-    bool const done = Exhausted(area->xarea_sect);
-    if (!done && item == kMdbLctnItem) {
-      *status = MDB_FAIL;
-      return true;
-    }
-    if (done) area->area_lctn = L & 0x7000u;
-    if (st == MDB_OK && Wanted(area, &record->bbox)) {
-      *status = MDB_OK;
-      return true;
-    }
-    if (done) return false;
-  }
-}
-
 // Subdivision records read in one host read by the walk: sixteen or more.
 constexpr uint32_t kRecordRun = 256;
 
@@ -223,11 +167,11 @@ unsigned NextRegion(MDB_work_area_tag_type* area, int level) {
 }  // namespace mdb_areas
 
 void mdb_rgn_in_bbx(MDB_bbox_type const* outer, MDB_bbox_type const* inner, uint8_t* flag) {
-  *flag = mdb_areas::Inside(outer, inner) ? 1 : 0;
+  *flag = mdb_boxes::Inside(outer, inner) ? 1 : 0;
 }
 
 uint8_t mdb_bbox_in_search_bbox(MDB_bbox_type const* box, MDB_dbl_bbox_type const* boxes) {
-  return mdb_areas::InSearch(box, &boxes->srch, &boxes->excl) ? 1 : 0;
+  return mdb_boxes::InSearch(box, &boxes->srch, &boxes->excl) ? 1 : 0;
 }
 
 unsigned mdb_get_nxt_rgn(MDB_work_area_tag_type* area, int8_t level) {
@@ -276,9 +220,16 @@ unsigned MDB_get_1st_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
 unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                           MDB_aux_info_tag_type* aux) {
   if (area == nullptr || record == nullptr) return MDB_FAIL;
+  // The rest of the span of kept records served last, in one loop; the walk's own step
+  // (mdb_next_area_read) for everything else (the next subdivision, a record the span
+  // cannot serve).
+  return mdb_kept_area_walk(area, record, request, aux, &area->area_filter);
+}
+
+unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux) {
   area->active_filter = &area->area_filter;
-  unsigned status = MDB_OK;
-  if (!mdb_areas::NextKeptArea(area, record, request, aux, &status)) status = mdb_areas::NextArea(area, record, request, aux);
+  unsigned const status = mdb_areas::NextArea(area, record, request, aux);
   area->active_filter = nullptr;
   return status;
 }

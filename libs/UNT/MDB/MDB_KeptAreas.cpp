@@ -1,13 +1,16 @@
 #include "MDB_KeptAreas.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "MDB_Areas.h"
 #include "MDB_Fields.h"
 #include "MDB_Frame.h"
 #include "MDB_Geometry.h"
+#include "MDB_SearchBoxes.h"
 #include "MPL_Filter.h"
 
 namespace mdb_kept_areas {
@@ -21,16 +24,72 @@ constexpr std::size_t kDefaultBudget = std::size_t{8} << 20;
 // Tiles kept at once; a further one forgets them all.
 constexpr std::size_t kMaxOwners = 8;
 
-// One record as the reader gives it, and the section cursors after it.
-struct Area_t {
+// A record's bytes from its label to its vertices (label, box, local fields, zone reference,
+// point data): the image that a served record receives in one copy.
+static_assert(std::is_standard_layout_v<mdb_ual_type_tag>);
+constexpr std::size_t kImageAt = offsetof(mdb_ual_type_tag, lbl);
+constexpr std::size_t kImageSize = offsetof(mdb_ual_type_tag, pnts) - kImageAt;
+static_assert(offsetof(mdb_ual_type_tag, bbox) == kImageAt + 4 && offsetof(mdb_ual_type_tag, pnt_data) < kImageAt + kImageSize,
+              "the image runs from the label over the box to the point data");
+constexpr std::size_t kImageWords = (kImageSize + 7) / 8;
+
+// The image of a record whose local fields are the area defaults but for the zone reference
+// (field 5, pos_c, which is then tz_ref): the label and box as in the image, the zone
+// reference and the point data; the rest comes from the default image.
+struct Short_t {
+  uint32_t lbl;
   MDB_bbox_type bbox;
-  MDB_lcl_field_type fields;
-  uint32_t lbl, tz_ref;
-  uint32_t first, count;  // its vertices
-  uint32_t section_cur, refinement_cur;
-  uint16_t type;
-  uint8_t subtype, pnt_data;
+  uint32_t tz_ref;
+  uint8_t pnt_data;
 };
+constexpr std::size_t kShortWords = (sizeof(Short_t) + 7) / 8;
+static_assert(offsetof(Short_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kImageAt);
+
+// The header of a kept record, then its image (whole or short), then its vertices, each
+// padded to whole words.
+struct Head_t {
+  uint32_t section_cur, refinement_cur;  // the section cursors after it
+  uint16_t type;
+  uint8_t subtype;
+  uint8_t whole;   // 1: the whole image follows; 0: the short one
+  uint16_t count;  // vertices
+  uint16_t words;  // the record's words, header included
+};
+constexpr std::size_t kHeadWords = (sizeof(Head_t) + 7) / 8;
+static_assert(sizeof(Head_t) == 8 * kHeadWords);
+
+// The image the reader leaves in a record the filter refused (mdb_init_ual's, with label 0);
+// a short record's image is this one with its own label, box, zone reference and point
+// data. A constant, so that the thread's store needs no constructor of its own (its
+// accesses then stay a test of the thread's guard, not a call).
+struct Blank_t {
+  uint32_t lbl = 0;
+  MDB_bbox_type bbox{static_cast<int32_t>(0xBFFFFFFFu), 0, static_cast<int32_t>(0xBFFFFFFFu), 0};
+  MDB_lcl_field_type fields;
+  uint32_t tz_ref = kNone;
+  uint8_t pnt_data = 0;
+};
+constexpr Blank_t MakeBlank() {
+  Blank_t b;
+  b.fields.mode = 0;
+  b.fields.pos_g = 0;  // an area's field 13 is a value, 0 when absent (mdb_init_lcl_flds)
+  return b;
+}
+alignas(16) constexpr Blank_t kBlank = MakeBlank();
+static_assert(offsetof(Blank_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kImageAt &&
+              offsetof(Blank_t, fields) == offsetof(mdb_ual_type_tag, lcl_flds) - kImageAt &&
+              offsetof(Blank_t, tz_ref) == offsetof(mdb_ual_type_tag, tz_ref) - kImageAt &&
+              offsetof(Blank_t, pnt_data) == offsetof(mdb_ual_type_tag, pnt_data) - kImageAt &&
+              sizeof(Blank_t) >= kImageSize, "the blank image has the record's layout");
+
+// The blank image's address, hidden from the optimiser: knowing its bytes, it would store
+// them as constants, and the stores of the 88 bytes become one string move, whose start-up
+// costs more than six vector moves.
+[[gnu::always_inline]] inline void const* BlankImage() {
+  void const* p = &kBlank;
+  asm("" : "+r"(p));
+  return p;
+}
 
 enum State_t : uint8_t { kUnread, kKept, kRefused };
 
@@ -100,13 +159,15 @@ struct Cache_t {
   std::size_t bytes = 0;
   std::vector<Owner_t> owners;
   std::size_t last = 0;  // the owner used last
-  std::vector<Area_t> areas;
-  std::vector<MDB_aux_info_tag_type> auxes;  // beside areas
-  std::vector<scposn_type> points;
+  // The kept records, span after span, and by area index (a span's first plus its item
+  // number less one) each one's first word and class fields.
+  std::vector<uint64_t> store;
+  std::vector<uint32_t> at;
+  std::vector<MDB_aux_info_tag_type> auxes;
   // A subdivision being decoded.
-  std::vector<Area_t> newAreas;
+  std::vector<uint64_t> newStore;
+  std::vector<uint32_t> newAt;
   std::vector<MDB_aux_info_tag_type> newAuxes;
-  std::vector<scposn_type> newPoints;
   mdb_ual_type_tag scratch;
   // The span served last, for the records after it: its work area's key, subdivision,
   // request and records (key 0: none).
@@ -117,9 +178,9 @@ struct Cache_t {
   void Clear() {
     curId = 0;
     for (Owner_t& o : owners) o.Forget();
-    areas.clear();
+    store.clear();
+    at.clear();
     auxes.clear();
-    points.clear();
     bytes = 0;
   }
 };
@@ -153,12 +214,56 @@ Owner_t& OwnerOf(Cache_t& c, MDB_work_area_tag_type* area) {
   return o;
 }
 
+// Whether the record's local fields are the area defaults but for field 5, which is its
+// zone reference: it is then kept in the short form.
+bool IsShort(mdb_ual_type_tag const& r) {
+  MDB_lcl_field_type const& f = r.lcl_flds;
+  MDB_lcl_field_type d;
+  mdb_init_lcl_flds(&d, 0);
+  return f.mode == d.mode && f.style_pos == d.style_pos && f.hgtdepth_pos == d.hgtdepth_pos && f.pos_d == d.pos_d &&
+         f.pos_e == d.pos_e && f.pos_f == d.pos_f && f.pos_g == d.pos_g && f.alias_pos == d.alias_pos &&
+         f.clear_pos == d.clear_pos && f.pos_h == d.pos_h && f.type_override == d.type_override && f.pos_i == d.pos_i &&
+         f.pos_j == d.pos_j && f.pos_k == d.pos_k && r.tz_ref == f.pos_c;
+}
+
+// Appends the record and the cursors after it to the new records; false when it does not
+// fit a kept record's header.
+bool Append(Cache_t& c, mdb_ual_type_tag const& r, MDB_work_area_tag_type const* area) {
+  static_assert(sizeof(scposn_type) == 8);
+  bool const whole = !IsShort(r);
+  std::size_t const words = kHeadWords + (whole ? kImageWords : kShortWords) + r.pnts.size();
+  if (words > 0xFFFF) return false;
+  Head_t h{};
+  h.section_cur = area->xarea_sect.cur;
+  h.refinement_cur = area->xarea_refn.cur;
+  h.type = r.type;
+  h.subtype = r.subtype;
+  h.whole = whole ? 1 : 0;
+  h.count = static_cast<uint16_t>(r.pnts.size());
+  h.words = static_cast<uint16_t>(words);
+  std::size_t const first = c.newStore.size();
+  c.newAt.push_back(static_cast<uint32_t>(first));
+  c.newStore.resize(first + words, 0);
+  auto* const to = reinterpret_cast<unsigned char*>(c.newStore.data() + first);
+  std::memcpy(to, &h, sizeof h);
+  unsigned char* const body = to + 8 * kHeadWords;
+  if (whole) {
+    std::memcpy(body, reinterpret_cast<unsigned char const*>(&r) + kImageAt, kImageSize);
+  } else {
+    Short_t const sh{r.lbl, r.bbox, r.tz_ref, r.pnt_data};
+    std::memcpy(body, &sh, sizeof sh);
+  }
+  if (!r.pnts.empty())
+    std::memcpy(body + 8 * (whole ? kImageWords : kShortWords), r.pnts.data(), r.pnts.size() * sizeof(scposn_type));
+  return true;
+}
+
 // Decodes every extended area of the loaded subdivision s as the reader gives it, without a
 // filter, into the new records; false when one does not read.
 bool Decode(Cache_t& c, MDB_work_area_tag_type* area, uint16_t s, uint16_t request) {
-  c.newAreas.clear();
+  c.newStore.clear();
+  c.newAt.clear();
   c.newAuxes.clear();
-  c.newPoints.clear();
   mpl::Filter_t const* const filter = area->active_filter;
   area->active_filter = nullptr;
   bool ok = true;
@@ -172,25 +277,11 @@ bool Decode(Cache_t& c, MDB_work_area_tag_type* area, uint16_t s, uint16_t reque
     mdb_init_ual(&r, location, 0);
     MDB_aux_info_tag_type aux{};
     unsigned const status = mdb_aux_get_common(area, &area->xarea_sect, &r, request, &aux, &area->xarea_refn, 1);
-    if (status != MDB_OK || r.pnts.size() > kMdbMaxAreaVertices || area->sect_rgn != s) {
+    if (status != MDB_OK || r.pnts.size() > kMdbMaxAreaVertices || area->sect_rgn != s || !Append(c, r, area)) {
       ok = false;
       break;
     }
-    Area_t a;
-    a.bbox = r.bbox;
-    a.fields = r.lcl_flds;
-    a.lbl = r.lbl;
-    a.tz_ref = r.tz_ref;
-    a.first = static_cast<uint32_t>(c.newPoints.size());
-    a.count = static_cast<uint32_t>(r.pnts.size());
-    a.section_cur = area->xarea_sect.cur;
-    a.refinement_cur = area->xarea_refn.cur;
-    a.type = r.type;
-    a.subtype = r.subtype;
-    a.pnt_data = r.pnt_data;
-    c.newAreas.push_back(a);
     c.newAuxes.push_back(aux);
-    c.newPoints.insert(c.newPoints.end(), r.pnts.begin(), r.pnts.end());
     MDB_finfo_type const& cursor = area->xarea_sect;
     if (cursor.cur >= uint32_t{cursor.start} + cursor.len) break;
   }
@@ -200,22 +291,19 @@ bool Decode(Cache_t& c, MDB_work_area_tag_type* area, uint16_t s, uint16_t reque
 
 // Keeps the new records as subdivision s's; false when they alone pass the bound.
 bool Keep(Cache_t& c, Owner_t& o, uint16_t s) {
-  std::size_t const bytes = c.newAreas.size() * (sizeof(Area_t) + sizeof(MDB_aux_info_tag_type)) +
-                            c.newPoints.size() * sizeof(scposn_type);
+  std::size_t const bytes = c.newStore.size() * sizeof(uint64_t) +
+                            c.newAt.size() * (sizeof(uint32_t) + sizeof(MDB_aux_info_tag_type));
   if (bytes > c.budget) return false;
   if (c.bytes + bytes > c.budget) c.Clear();
   Span_t& span = o.spans[s];
-  span.first = static_cast<uint32_t>(c.areas.size());
-  span.count = static_cast<uint16_t>(c.newAreas.size());
+  span.first = static_cast<uint32_t>(c.at.size());
+  span.count = static_cast<uint16_t>(c.newAt.size());
   span.state = kKept;
   o.numbers.push_back(s);
-  auto const base = static_cast<uint32_t>(c.points.size());
-  for (Area_t a : c.newAreas) {
-    a.first += base;
-    c.areas.push_back(a);
-  }
+  auto const base = static_cast<uint32_t>(c.store.size());
+  for (uint32_t const w : c.newAt) c.at.push_back(base + w);
+  c.store.insert(c.store.end(), c.newStore.begin(), c.newStore.end());
   c.auxes.insert(c.auxes.end(), c.newAuxes.begin(), c.newAuxes.end());
-  c.points.insert(c.points.end(), c.newPoints.begin(), c.newPoints.end());
   c.bytes += bytes;
   return true;
 }
@@ -225,87 +313,138 @@ void Refuse(Owner_t& o, uint16_t s) {
   o.numbers.push_back(s);
 }
 
-// Member by member: the assignment (and a memcpy) of the 60 bytes compiled to `rep movs`,
-// whose start-up cost was the largest single cost of a record served.
-[[gnu::always_inline]] inline void CopyFields(MDB_lcl_field_type* to, MDB_lcl_field_type const& from) {
-  to->mode = from.mode;
-  to->style_pos = from.style_pos;
-  to->hgtdepth_pos = from.hgtdepth_pos;
-  to->pos_c = from.pos_c;
-  to->pos_d = from.pos_d;
-  to->pos_e = from.pos_e;
-  to->pos_f = from.pos_f;
-  to->pos_g = from.pos_g;
-  to->alias_pos = from.alias_pos;
-  to->clear_pos = from.clear_pos;
-  to->pos_h = from.pos_h;
-  to->type_override = from.type_override;
-  to->pos_i = from.pos_i;
-  to->pos_j = from.pos_j;
-  to->pos_k = from.pos_k;
+// A copy of a size known here, in 16-byte pieces: a few vector moves (a library call, or the
+// string move the compiler makes of a large assignment, costs more than the bytes do).
+template <std::size_t N>
+[[gnu::always_inline]] inline void CopyFixed(void* to, void const* from) {
+  auto* const t = static_cast<unsigned char*>(to);
+  auto const* const f = static_cast<unsigned char const*>(from);
+  std::size_t i = 0;
+  for (; i + 16 <= N; i += 16) {
+    uint64_t piece[2];
+    std::memcpy(piece, f + i, 16);
+    std::memcpy(t + i, piece, 16);
+  }
+  for (; i + 8 <= N; i += 8) {
+    uint64_t piece;
+    std::memcpy(&piece, f + i, 8);
+    std::memcpy(t + i, &piece, 8);
+  }
+  for (; i + 4 <= N; i += 4) {
+    uint32_t piece;
+    std::memcpy(&piece, f + i, 4);
+    std::memcpy(t + i, &piece, 4);
+  }
+  for (; i < N; ++i) t[i] = f[i];
 }
 
-// Serves item `item` of a kept span of the loaded subdivision.
-[[gnu::always_inline]] inline unsigned Serve(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux,
-               Span_t span, uint32_t item, bool* served) {
-  if (item > span.count) return MDB_FAIL;
+Head_t HeadAt(uint64_t const* record) {
+  Head_t h;
+  std::memcpy(&h, record, sizeof h);
+  return h;
+}
+
+// The record's box, at the same place in either image.
+MDB_bbox_type BoxAt(uint64_t const* record) {
+  MDB_bbox_type box;
+  std::memcpy(&box, reinterpret_cast<unsigned char const*>(record + kHeadWords) + offsetof(Short_t, bbox), sizeof box);
+  return box;
+}
+
+// The section cursors as the reader leaves them after item `item`, read from item `first`
+// on (the records between them read in order).
+[[gnu::always_inline]] inline void PlaceCursors(MDB_work_area_tag_type* area, uint32_t first, uint32_t item, Head_t const& h) {
   MDB_finfo_type* const section = &area->xarea_sect;
   MDB_finfo_type* const refinement = &area->xarea_refn;
-  // The cursors as the reader leaves them after the record.
-  uint32_t const k = span.first + item - 1;
-  Area_t const& a = c.areas[k];
-  if (item != section->ndx) {
+  if (first != section->ndx) {
     section->cur = section->start;
     section->ndx = 1;
     refinement->cur = refinement->start;
     refinement->ndx = 1;
   }
-  section->cur = a.section_cur;
+  section->cur = h.section_cur;
   section->ndx = static_cast<uint16_t>(item + 1);
   if (area->refn_bits != 0) {
-    refinement->cur = a.refinement_cur;
+    refinement->cur = h.refinement_cur;
     refinement->ndx = static_cast<uint16_t>(item + 1);
   }
-  *served = true;
-  record->type = a.type;
-  record->subtype = a.subtype;
-  mpl::Filter_t const* const filter = area->active_filter;
-  bool const kept = filter == nullptr || filter->empty() || filter->has(a.type, a.subtype);
-  if (!kept) {
-    // What the reader leaves of a record the filter refused.
-    record->lbl = 0;
-    record->bbox = {static_cast<int32_t>(0xBFFFFFFFu), 0, static_cast<int32_t>(0xBFFFFFFFu), 0};
-    mdb_init_lcl_flds(&record->lcl_flds, 0);
-    record->tz_ref = kNone;
-    record->pnt_data = 0;
-    record->pnts.clear();
-    if (aux != nullptr) {
-      aux->aux_class = 0;
-      std::memset(aux->data.raw, 0, sizeof aux->data.raw);
-    }
-    return MDB_NONE;
-  }
-  record->lbl = a.lbl;
-  record->bbox = a.bbox;
-  CopyFields(&record->lcl_flds, a.fields);
-  record->tz_ref = a.tz_ref;
-  record->pnt_data = a.pnt_data;
-  scposn_type const* const p = c.points.data() + a.first;
-  // The few vertices of an area copied one by one (a call to the library's copy costs more
-  // than they do).
-  std::vector<scposn_type>& pnts = record->pnts;
-  if (pnts.size() != a.count) pnts.resize(a.count);
-  scposn_type* const to = pnts.data();
-  for (uint32_t i = 0; i < a.count; ++i) {
-    int32_t const lat = p[i].lat, lon = p[i].lon;
-    to[i].lat = lat;
-    to[i].lon = lon;
-  }
+}
+
+// What the reader leaves of a record the filter refused, but for its type. Out of line, as
+// the filter's test, so that the walk's step stays small.
+[[gnu::noinline]] void FillRefused(mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux) {
+  CopyFixed<kImageSize>(reinterpret_cast<unsigned char*>(record) + kImageAt, BlankImage());
+  record->pnts.clear();
   if (aux != nullptr) {
-    aux->aux_class = c.auxes[k].aux_class;
-    std::memcpy(aux->data.raw, c.auxes[k].data.raw, sizeof aux->data.raw);
+    aux->aux_class = 0;
+    std::memset(aux->data.raw, 0, sizeof aux->data.raw);
   }
-  return MDB_OK;
+}
+
+[[gnu::noinline]] bool Passes(mpl::Filter_t const* filter, uint16_t type, uint8_t subtype) {
+  return filter->has(type, subtype);
+}
+
+// The record (area index k) as the reader gives it, or as it leaves one the filter refused.
+[[gnu::always_inline]] inline void Fill(Cache_t const& c, mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux,
+                                        uint64_t const* kept, Head_t const& h, uint32_t k, bool passed) {
+  record->type = h.type;
+  record->subtype = h.subtype;
+  if (!passed) {
+    FillRefused(record, aux);
+    return;
+  }
+  unsigned char* const image = reinterpret_cast<unsigned char*>(record) + kImageAt;
+  uint64_t const* const body = kept + kHeadWords;
+  uint64_t const* vertices = body + kImageWords;
+  if (h.whole) {
+    CopyFixed<kImageSize>(image, body);
+  } else {
+    // The default image, then the label and box (the image's first bytes in either form)
+    // and the zone reference straight from the kept record.
+    auto const* const from = reinterpret_cast<unsigned char const*>(body);
+    CopyFixed<kImageSize>(image, BlankImage());
+    CopyFixed<offsetof(Short_t, tz_ref)>(image, from);
+    uint32_t zone;
+    std::memcpy(&zone, from + offsetof(Short_t, tz_ref), sizeof zone);
+    record->lcl_flds.pos_c = zone;
+    record->tz_ref = zone;
+    record->pnt_data = from[offsetof(Short_t, pnt_data)];
+    vertices = body + kShortWords;
+  }
+  // The few vertices of an area: up to eight in two or four 16-byte copies from both ends,
+  // which overlap in the middle (a call to the library's copy, or the compiler's vector loop
+  // with its overlap tests, costs more than they do).
+  std::vector<scposn_type>& pnts = record->pnts;
+  uint32_t const n = h.count;
+  if (pnts.size() != n) pnts.resize(n);
+  auto* const to = reinterpret_cast<uint64_t*>(pnts.data());
+  if (n >= 2 && n <= 8) {
+    CopyFixed<16>(to, vertices);
+    CopyFixed<16>(to + n - 2, vertices + n - 2);
+    if (n > 4) {
+      CopyFixed<16>(to + 2, vertices + 2);
+      CopyFixed<16>(to + n - 4, vertices + n - 4);
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) CopyFixed<8>(to + i, vertices + i);
+  }
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[k]);
+}
+
+// Serves item `item` of a kept span of the loaded subdivision.
+[[gnu::always_inline]] inline unsigned Serve(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                             MDB_aux_info_tag_type* aux, Span_t span, uint32_t item, bool* served) {
+  if (item > span.count) return MDB_FAIL;
+  uint32_t const k = span.first + item - 1;
+  uint64_t const* const kept = c.store.data() + c.at[k];
+  Head_t const h = HeadAt(kept);
+  PlaceCursors(area, item, item, h);
+  *served = true;
+  mpl::Filter_t const* const filter = area->active_filter;
+  bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
+  Fill(c, record, aux, kept, h, k, passed);
+  return passed ? MDB_OK : MDB_NONE;
 }
 
 // A record of a span not served last: the loads the reader makes first, then the span,
@@ -364,17 +503,67 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   return ReadSpan(c, area, record, request, aux, s, item, served);
 }
 
-unsigned mdb_kept_area_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, uint32_t item) {
+unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
   using namespace mdb_kept_areas;
   Cache_t& c = tCache;
-  auto const s = static_cast<uint16_t>(area->area_lctn >> 16);
-  if (c.budget == 0 || area->bldg_fltr_on || c.curId == 0 || c.curId != area->kept_areas_id || c.curS != s ||
-      c.curRequest != request || area->rgn_num != s || !area->xloc_loaded || area->sect_rgn != s || item == 0 ||
-      item > c.cur.count)
-    return kMdbKeptNotHere;
-  bool served = false;
-  return Serve(c, area, record, aux, c.cur, item, &served);
+  uint32_t const from = area->area_lctn;
+  auto const s = static_cast<uint16_t>(from >> 16);
+  uint32_t const before = from & kMdbLctnItem;  // the item read last
+  // The span served last is the walk's (no span is served last when nothing is kept, and
+  // never one of subdivision 0), its subdivision still loaded as the reader leaves it.
+  if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
+      c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
+      area->bldg_fltr_on || before >= c.cur.count)
+    return mdb_next_area_read(area, record, request, aux);
+  // The records from the next item on, as the walk reads them: each puts the cursors after
+  // it, is refused by the filter or tested against the boxes, and the walk stops at one that
+  // passes both, at the section's end and past the item numbers. Only the record it stops at
+  // is filled in. Nothing is stored on the way, so the filter, the boxes and the section's
+  // end are read once.
+  bool const all = filter == nullptr || filter->empty();
+  uint32_t const end = uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+  uint32_t item = before + 1;
+  uint64_t const* kept = c.store.data() + c.at[c.cur.first + before];
+  uint32_t const last = c.cur.count;
+  Head_t h;
+  bool passed, done;
+  unsigned answer;
+  for (;; ++item) {
+    h = HeadAt(kept);
+    passed = true;
+    if (!all) passed = Passes(filter, h.type, h.subtype);
+    done = h.section_cur >= end;
+    if (!done && item == kMdbLctnItem) {
+      answer = MDB_FAIL;
+      break;
+    }
+    if (passed) {
+      MDB_bbox_type const box = BoxAt(kept);
+      if (mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox)) {
+        answer = MDB_OK;
+        break;
+      }
+    }
+    // A span whose last record does not end the section (its table changed by hand) ends
+    // there all the same.
+    if (done || item == last) {
+      answer = MDB_NONE;
+      break;
+    }
+    kept += h.words;
+  }
+  // The records after it, which the next calls read: a few cache lines ahead (a prefetch
+  // past the store's end is harmless).
+  __builtin_prefetch(kept + 32);
+  PlaceCursors(area, before + 1, item, h);
+  uint32_t const location = (from & ~kMdbLctnItem) | item;
+  record->lctn = location;
+  area->area_lctn = done ? (location & 0x7000u) : location;
+  Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
+  // The walk's own step from the next subdivision (a tail call: no frame of this one).
+  if (answer == MDB_NONE) return mdb_next_area_read(area, record, request, aux);
+  return answer;
 }
 
 void mdb_kept_areas_check(MDB_work_area_tag_type* area) {

@@ -17,24 +17,36 @@
 struct MDB_work_area_tag_type;
 struct mdb_ual_type_tag;
 struct MDB_aux_info_tag_type;
+namespace mpl {
+class Filter_t;
+}
 
 // Reads the extended area that record->lctn names as the area reader does (ReadArea of the
 // walk), through the active filter, from what the calling thread keeps of its subdivision,
-// decoding the whole subdivision first when it keeps nothing of it yet. *served false when
-// the kept records cannot answer (nothing kept for the tile, a subdivision that did not
-// decode whole, the building-height filter on, a load that failed): the caller reads the
-// record itself then.
+// decoding the whole subdivision first when it keeps nothing of it yet. A subdivision's
+// records are kept in one dense run: a small header (type, cursors, vertex count), the
+// record's bytes from its label to its vertices as one image (shorter when its local fields
+// are the defaults but for the zone reference, as nearly every area's are), then its
+// vertices. *served false when the kept records cannot answer (nothing kept for the tile, a
+// subdivision that did not decode whole, the building-height filter on, a load that failed):
+// the caller reads the record itself then.
 unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux, bool* served);
 
-// The walk's next record when the thread serves it from the span it served last without a
-// load: item (the next item number of the loaded subdivision) lies in that span, whose
-// subdivision is still loaded as the reader leaves it. The record is served as
-// mdb_kept_area_read serves it (0 or 3); anything else (2) is left untouched, record and work
-// area alike, for the walk's own read.
-constexpr unsigned kMdbKeptNotHere = 2;
-unsigned mdb_kept_area_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, uint32_t item);
+// The walk's next area (MDB_get_nxt_area). While it comes from the span the thread served
+// last, its subdivision still loaded as the reader leaves it: steps over the span's records
+// from the walk's location with the area filter given (none or empty: every record passes)
+// and the box tests, and fills the record once, with the one it stops at (0, or 1 past the
+// item numbers). Everything else (the span's end, where the last record read stays in the
+// record; a span that cannot serve the next item) goes on in the walk's own step,
+// mdb_next_area_read, from the location it leaves.
+unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter);
+
+// The walk's own step (MDB_Areas.cpp): the next area through the area filter from the walk's
+// location, read from the kept records or the file.
+unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux);
 
 // Forgets what the calling thread keeps of the work area's tile when the tile fields it was
 // decoded under have changed since; the first call of an area query calls it.

@@ -105,6 +105,31 @@ Tile_t KeptVaried() {
   return t;
 }
 
+// KeptVaried with a field table of fields 1, 5 (two bytes) and 7 behind a one-byte local
+// mask: areas with all three, the zone alone and none (kept in the short form), field 1 or 7
+// alone (kept with the whole record image).
+Tile_t KeptFields() {
+  Tile_t t = KeptVaried();
+  t.name = "KEPTF";
+  t.extAreaTable[1] = (1u << 0) | (1u << 4) | (1u << 6) | (1u << 29);
+  t.extAreaTable[2] = 1u << 2;
+  int n = 0;
+  for (Subdivision_t& s : t.subdivisions) {
+    for (Feature_t& f : s.extAreas) {
+      f.zone.reset();
+      auto const z = static_cast<uint8_t>(7 * n);
+      switch (n++ % 5) {
+        case 0: f.localFields = {0x0F, 0x21, z, 0x01, 0x44}; break;
+        case 1: f.localFields = {0x05, z, 0x02}; break;
+        case 2: f.localFields = {0x03, 0x22}; break;
+        case 3: f.localFields = {0x09, 0x45}; break;
+        default: f.localFields = {0x01}; break;
+      }
+    }
+  }
+  return t;
+}
+
 // Restores the thread's bound when it goes.
 struct KeptBudget_t {
   explicit KeptBudget_t(std::size_t bytes) : previous(mdb_kept_areas_budget(bytes)) {}
@@ -156,8 +181,9 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
          a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
        }},
   };
-  Tile_t const tiles[] = {KeptVaried(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
+  Tile_t const tiles[] = {KeptVaried(), KeptFields(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
   std::size_t const budgets[] = {std::size_t{8} << 20, 6000};  // the second forgets on the way
+  int fielded = 0;  // areas with local fields beside the zone reference, over all tiles
   for (Tile_t const& tile : tiles) {
     Built_t const built = Build(tile);
     {
@@ -168,8 +194,12 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       a.srch_bbox = kMdbWorldBbox;
       mdb_ual_type_tag r;
       boxes.clear();
-      for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr))
+      for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK;
+           s = MDB_get_nxt_area(&a, &r, 257, nullptr)) {
         if (r.type == 0x8D) boxes.push_back(r.bbox);
+        MDB_lcl_field_type const& f = r.lcl_flds;
+        fielded += f.style_pos != 0xFFFFFFFFu && f.pos_d != 0xFFFFFFFFu && f.pos_c != 0xFFFFFFFFu ? 1 : 0;
+      }
       ASSERT_FALSE(boxes.empty());
     }
     int returned = 0;  // records the queries returned, over all of them
@@ -198,6 +228,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
     }
     EXPECT_GT(returned, 40) << tile.name;
   }
+  EXPECT_GT(fielded, 0);
 }
 
 // A reopened tile is not answered from the records kept of the tile opened before it.
