@@ -63,6 +63,11 @@ std::shared_ptr<const cg::Image_t> Bitmap_t::PlacedImage(const cg::Context_t& co
   {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mImage->Borrowed()) return nullptr;
+    const auto asked = std::find(mAsked.begin(), mAsked.end(), placement);
+    const bool again = asked != mAsked.end();
+    if (again) mAsked.erase(asked);
+    mAsked.insert(mAsked.begin(), placement);
+    if (mAsked.size() > 2) mAsked.pop_back();
     for (size_t i = 0; i < mPlaced.size(); ++i) {
       if (mPlaced[i].placement == placement) {
         std::rotate(mPlaced.begin(), mPlaced.begin() + static_cast<std::ptrdiff_t>(i),
@@ -70,6 +75,8 @@ std::shared_ptr<const cg::Image_t> Bitmap_t::PlacedImage(const cg::Context_t& co
         return mPlaced.front().image;
       }
     }
+    // A new place: the copy waits until the picture comes back to it.
+    if (!again) return nullptr;
     image = mImage;
   }
   // Scaled outside the mutex: other threads may draw or lock the bitmap meanwhile.

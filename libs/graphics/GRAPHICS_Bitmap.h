@@ -51,7 +51,10 @@ class Bitmap_t : public BitmapIntf_t {
   // the view's scale at every tick) until the image changes; the latest two placements
   // are kept, so that a picture drawn twice in a frame, or a view and an export at
   // another size, do not push each other out. Empty for a bitmap that borrows its
-  // pixels, whose owner may change them unseen.
+  // pixels, whose owner may change them unseen, and for a picture on the move: a placement
+  // neither kept nor among the latest two asked for (a marker that goes on a pixel at every
+  // frame) is drawn directly, as its copy would serve one draw only; asked for again, the
+  // copy is made and kept.
   std::shared_ptr<const cg::Image_t> PlacedImage(const cg::Context_t& context, const cg::Rect_t& destination,
                                                  const cg::ImagePlacement_t& placement) const;
 
@@ -69,6 +72,8 @@ class Bitmap_t : public BitmapIntf_t {
   std::unique_ptr<cg::Image_t> mBuffer;
   // Scaled copies of mImage, the latest used first.
   mutable std::vector<Placed_t> mPlaced;
+  // The latest two placements asked for, kept or not, the latest first.
+  mutable std::vector<cg::ImagePlacement_t> mAsked;
 };
 
 class BitmapLock_t : public BitmapPixelLockIntf_t, public BitmapRenderLockIntf_t {

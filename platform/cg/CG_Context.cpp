@@ -195,6 +195,56 @@ struct Context_t::Impl {
     tracked->MarkRect(clamp(std::floor(left)) - 1, clamp(std::floor(top)) - 1, clamp(std::ceil(right)) + 1,
                       clamp(std::ceil(bottom)) + 1);
   }
+  // Draws the image as DrawImage does when that is a plain copy of its rows, and tells
+  // whether it did: at its own size on whole pixels (the transformation only moves it by
+  // whole pixels), inside the target and the clip, in the copy blend mode or in the normal
+  // one onto pixels known transparent (the source over nothing is the source). Compositing
+  // reads and blends every pixel of both; the copy gives the same bytes for less. Gauge
+  // faces and panels drawn first into their place of a cleared overlay are such images.
+  bool CopyAligned(const Image_t& image) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0 || !(std::fabs(m.x0) < 1e6) ||
+        !(std::fabs(m.y0) < 1e6) || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) {
+      return false;
+    }
+    const int left = static_cast<int>(m.x0), top = static_cast<int>(m.y0);
+    const int right = left + image.Width(), bottom = top + image.Height();
+    if (left < 0 || top < 0 || right > width || bottom > height) return false;
+    const cg_context::State_t& state = Top();
+    if (state.clipShaped || state.clipLeft > left || state.clipTop > top || state.clipRight < right ||
+        state.clipBottom < bottom) {
+      return false;
+    }
+    const cairo_operator_t op = cairo_get_operator(cr);
+    if (op == CAIRO_OPERATOR_OVER) {
+      if (tracked == nullptr || !tracked->Transparent(left, top, right, bottom, width, height)) return false;
+    } else if (op != CAIRO_OPERATOR_SOURCE) {
+      return false;
+    }
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_width(surface) != width ||
+        cairo_image_surface_get_height(surface) != height ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+      return false;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (data == nullptr) return false;
+    // A picture over the target's own memory is left to Cairo.
+    const unsigned char* from = image.Data();
+    const unsigned char* fromEnd = from + static_cast<size_t>(image.Stride()) * static_cast<size_t>(image.Height());
+    const unsigned char* targetEnd = data + static_cast<size_t>(stride) * static_cast<size_t>(height);
+    if (from < targetEnd && data < fromEnd) return false;
+    const size_t bytes = static_cast<size_t>(image.Width()) * sizeof(uint32_t);
+    for (int row = 0; row < image.Height(); ++row) {
+      std::memcpy(data + static_cast<size_t>(top + row) * stride + static_cast<size_t>(left) * sizeof(uint32_t),
+                  image.Row(row), bytes);
+    }
+    cairo_surface_mark_dirty_rectangle(surface, left, top, image.Width(), image.Height());
+    return true;
+  }
+
   // Before filling or stroking the current path.
   void MarkFill() {
     if (tracked == nullptr) return;
@@ -596,8 +646,14 @@ void Context_t::DrawImage(const Image_t& image, const Rect_t& destination) {
   // the rectangle keeps it to exactly its place.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr, 0, 0, image.Width(), image.Height());
+  // Asked before this drawing marks its tiles: the copy needs them not drawn in before.
+  const bool copied = mImpl->CopyAligned(image);
   mImpl->MarkFill();
-  cairo_fill(cr);
+  if (copied) {
+    cairo_new_path(cr);
+  } else {
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
   cairo_surface_destroy(source);
 }

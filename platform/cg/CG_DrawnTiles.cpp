@@ -15,6 +15,7 @@ void DrawnTiles_t::Clear(Image_t& image) {
     Reset(image);
     return;
   }
+  mKnown = true;
   if (cleared) {
     std::fill(mDrawn.begin(), mDrawn.end(), uint8_t{0});
     return;
@@ -35,6 +36,7 @@ void DrawnTiles_t::Clear(Image_t& image) {
 
 void DrawnTiles_t::Reset(const Image_t& image) {
   mCleared = false;
+  mKnown = true;
   mWidth = image.Width();
   mHeight = image.Height();
   mColumns = (mWidth + kTile - 1) / kTile;
@@ -50,6 +52,20 @@ void DrawnTiles_t::MarkRect(int left, int top, int right, int bottom) {
     std::fill_n(mDrawn.begin() + static_cast<std::ptrdiff_t>(row) * mColumns + left / kTile,
                 (right - 1) / kTile - left / kTile + 1, uint8_t{1});
   }
+}
+
+bool DrawnTiles_t::Transparent(int left, int top, int right, int bottom, int width, int height) const {
+  if (!mKnown || width != mWidth || height != mHeight || left < 0 || top < 0 || right > mWidth || bottom > mHeight ||
+      left >= right || top >= bottom) {
+    return false;
+  }
+  for (int row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
+    const auto first = mDrawn.begin() + static_cast<std::ptrdiff_t>(row) * mColumns;
+    if (std::any_of(first + left / kTile, first + (right - 1) / kTile + 1, [](uint8_t drawn) { return drawn != 0; })) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int DrawnTiles_t::DrawnCount() const {

@@ -33,6 +33,11 @@ class DrawnTiles_t {
   bool Drawn(int column, int row) const { return mDrawn[static_cast<std::size_t>(row) * mColumns + column] != 0; }
   // The number of tiles marked drawn.
   int DrawnCount() const;
+  // Whether every pixel of the rectangle [left, right) x [top, bottom) of a `width` x
+  // `height` image is known transparent: the marks are for an image of that size, made
+  // transparent by Clear or Reset and drawn into since only by a context that marks here
+  // (Context_t::TrackDrawnTiles), and no tile under the rectangle is marked.
+  bool Transparent(int left, int top, int right, int bottom, int width, int height) const;
 
  private:
   int mWidth = -1;
@@ -41,6 +46,8 @@ class DrawnTiles_t {
   int mRows = 0;
   std::vector<uint8_t> mDrawn;
   bool mCleared = false;
+  // Clear or Reset has made the image transparent outside the marked tiles.
+  bool mKnown = false;
 };
 
 }  // namespace cg

@@ -6,10 +6,12 @@
 #include <thread>
 
 #include "BASE_Utf.h"
+#include "CG_Context.h"
 #include "CG_Image.h"
 #include "GRAPHICS_Bitmap.h"
 #include "GRAPHICS_Factory.h"
 #include "GRAPHICS_FivePartBitmap.h"
+#include "GRAPHICS_Renderer.h"
 #include "GRAPHICS_TestSupport.h"
 #include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
@@ -244,6 +246,61 @@ TEST(GraphicsFivePartBitmap, PiecesAreLaidOutAroundTheCentre) {
 
   EXPECT_THROW(factory.CreateFivePartBitmap(paths[0], L"/nonexistent.png", paths[2], paths[3], paths[4], true),
                std::invalid_argument);
+}
+
+// A scaled copy is made for a place the picture comes back to (a gauge drawn at every
+// tick, or twice a frame at two places), not for one it leaves at once (a marker on the
+// move), which is drawn directly: through the renderer both show the image's own pixels.
+TEST(GraphicsBitmap, ScaledCopiesAreMadeForPlacesDrawnAgain) {
+  cg::Image_t picture(30, 20);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const uint32_t alpha = uint32_t(40 + x * 7);
+      picture.Row(y)[x] = alpha << 24 | (alpha * uint32_t(y) / 20) << 16 | (alpha / 3) << 8 | alpha * uint32_t(x) / 30;
+    }
+  }
+  graphics::Bitmap_t bitmap{cg::Image_t(picture.Copy())};
+  cg::Image_t target(200, 120);
+  cg::Context_t context(target);
+  const auto ask = [&](double x) {
+    const cg::Rect_t where{{x, 30.5}, {45, 30}};
+    const auto placement = context.Placement(picture, where);
+    EXPECT_TRUE(placement);
+    return placement ? bitmap.PlacedImage(context, where, *placement) : nullptr;
+  };
+  for (const double x : {10.25, 11.5, 12.75}) EXPECT_EQ(ask(x), nullptr) << x;
+  const auto kept = ask(12.75);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(ask(12.75), kept);
+  EXPECT_EQ(ask(60.5), nullptr);
+  EXPECT_NE(ask(12.75), nullptr);
+  const auto other = ask(60.5);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ask(12.75), kept);
+  EXPECT_EQ(ask(60.5), other);
+
+  // Drawn at a new place each time and at one place again and again, through the renderer,
+  // as the image drawn directly.
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving);
+    cg::Image_t viaBitmap(200, 120), direct(200, 120);
+    graphics::Bitmap_t drawn{cg::Image_t(picture.Copy())};
+    for (int step = 0; step < 4; ++step) {
+      const double x = moving ? 20.25 + 9.5 * step : 20.25;
+      {
+        cg::Context_t c(viaBitmap);
+        graphics::Renderer_t renderer(&c, base::graphics::Size_t(200, 120));
+        renderer.DrawBitmap(drawn, Rect_t(x, 40.5, 45, 30));
+      }
+      cg::Context_t c(direct);
+      c.DrawImage(picture, {{x, 40.5}, {45, 30}});
+    }
+    int differing = 0;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 200; ++x) differing += viaBitmap.Row(y)[x] != direct.Row(y)[x];
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace graphics_bitmap_tests

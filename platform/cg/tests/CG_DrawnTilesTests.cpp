@@ -3,10 +3,12 @@
 // exactly the marked tiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CG_Context.h"
@@ -167,6 +169,114 @@ TEST(CgDrawnTiles, TilesMarkedWhileDrawingHoldEveryDrawnPixel) {
     found.Find(image);
     EXPECT_EQ(found.DrawnCount(), 0);
     EXPECT_EQ(marked.DrawnCount(), 0);
+  }
+}
+
+// A picture drawn at its own size on whole pixels into tiles known transparent is copied
+// rather than composited: each sequence gives the same bytes with the marks as without
+// them (plain compositing), whether the picture lands on a clean place or over earlier
+// drawing, is clipped, turned, moved by a fraction or drawn in the copy blend mode.
+TEST(CgDrawnTiles, PicturesOnTransparentTilesLookAsComposited) {
+  // Translucent, premultiplied, with fully transparent and fully opaque parts.
+  cg::Image_t picture(90, 70);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const uint32_t alpha = x < 10 ? 0 : (x > 80 ? 255 : uint32_t((x * 3 + y * 2) % 256));
+      const uint32_t red = alpha * uint32_t(y) / 70, green = alpha / 2, blue = alpha * uint32_t(x) / 90;
+      picture.Row(y)[x] = alpha << 24 | red << 16 | green << 8 | blue;
+    }
+  }
+  const auto backdrop = [](cg::Context_t& c) {
+    c.SetFillColor({0.2, 0.6, 0.9, 0.7});
+    c.AddRect({{100, 100}, {50, 40}});
+    c.FillPath();
+  };
+  const std::vector<std::pair<const char*, Draw_t>> cases = {
+      {"alone", [&](cg::Context_t& c) { c.DrawImage(picture, {{130, 75}, {90, 70}}); }},
+      {"over an earlier fill",
+       [&](cg::Context_t& c) {
+         backdrop(c);
+         c.DrawImage(picture, {{120, 90}, {90, 70}});
+       }},
+      {"beside an earlier fill, in a tile of its",
+       [&](cg::Context_t& c) {
+         backdrop(c);
+         c.DrawImage(picture, {{151, 141}, {90, 70}});
+       }},
+      {"twice at one place",
+       [&](cg::Context_t& c) {
+         c.DrawImage(picture, {{200, 200}, {90, 70}});
+         c.DrawImage(picture, {{200, 200}, {90, 70}});
+       }},
+      {"moved by the transformation",
+       [&](cg::Context_t& c) {
+         c.Translate(300, 20);
+         c.DrawImage(picture, {{12, 7}, {90, 70}});
+       }},
+      {"cut by a clip",
+       [&](cg::Context_t& c) {
+         c.AddRect({{40, 40}, {60.5, 50}});
+         c.ClipToPath();
+         c.DrawImage(picture, {{20, 30}, {90, 70}});
+       }},
+      {"inside a clip",
+       [&](cg::Context_t& c) {
+         c.AddRect({{10, 10}, {300, 300}});
+         c.ClipToPath();
+         c.DrawImage(picture, {{20, 30}, {90, 70}});
+       }},
+      {"at a fraction of a pixel", [&](cg::Context_t& c) { c.DrawImage(picture, {{20.5, 30.25}, {90, 70}}); }},
+      {"scaled", [&](cg::Context_t& c) { c.DrawImage(picture, {{20, 30}, {180, 70}}); }},
+      {"turned",
+       [&](cg::Context_t& c) {
+         c.Translate(250, 250);
+         c.Rotate(0.3);
+         c.DrawImage(picture, {{-45, -35}, {90, 70}});
+       }},
+      {"across the target's edge", [&](cg::Context_t& c) { c.DrawImage(picture, {{600, 400}, {90, 70}}); }},
+      {"copy blend mode over an earlier fill",
+       [&](cg::Context_t& c) {
+         backdrop(c);
+         c.SetBlendMode(cg::BlendMode_t::copy);
+         c.DrawImage(picture, {{110, 80}, {90, 70}});
+       }},
+  };
+  for (const auto& [name, draw] : cases) {
+    SCOPED_TRACE(name);
+    cg::Image_t plain(640, 448), marked(640, 448);
+    {
+      cg::Context_t context(plain);
+      draw(context);
+    }
+    // A used overlay: drawn, cleared by its marks, drawn again.
+    cg::DrawnTiles_t tiles;
+    tiles.Clear(marked);
+    for (int pass = 0; pass < 2; ++pass) {
+      tiles.Clear(marked);
+      cg::Context_t context(marked);
+      context.TrackDrawnTiles(&tiles);
+      draw(context);
+    }
+    int differing = 0;
+    for (int y = 0; y < plain.Height(); ++y) {
+      for (int x = 0; x < plain.Width(); ++x) differing += plain.Row(y)[x] != marked.Row(y)[x];
+    }
+    EXPECT_EQ(differing, 0);
+  }
+
+  // The copy is what happens on a clean place: over pixels the marks wrongly call
+  // transparent, the picture's own bytes land as they are (a composite would keep the
+  // backdrop under its transparent part); a picture moved by a fraction is still composited.
+  for (const double offset : {0.0, 0.5}) {
+    SCOPED_TRACE(offset);
+    cg::Image_t image(320, 240);
+    for (int y = 0; y < image.Height(); ++y) std::fill_n(image.Row(y), image.Width(), 0xFF204060u);
+    cg::DrawnTiles_t tiles;
+    tiles.Reset(image);
+    cg::Context_t context(image);
+    context.TrackDrawnTiles(&tiles);
+    context.DrawImage(picture, {{64 + offset, 64}, {90, 70}});
+    EXPECT_EQ(image.Row(64 + 5)[64 + 3] == picture.Row(5)[3], offset == 0.0);
   }
 }
 
