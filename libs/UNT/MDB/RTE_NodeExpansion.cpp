@@ -307,8 +307,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // Restrictions of the node's own adjacencies.
   uint32_t restr_cost[kMaxAdjs] = {};
   uint8_t zone_mark[kMaxAdjs] = {}, group_mark[kMaxAdjs] = {}, exempt_mark[kMaxAdjs] = {}, avoid_mark[kMaxAdjs] = {};
-  uint32_t const prev_node = root->parent != nullptr && root->parent->parent != nullptr ? root->parent->parent->node_id
-                                                                                          : kAll;
+  // The root's previous node: the one its parent stands on (a restriction's third node from
+  // the far end).
+  uint32_t const prev_node = root->parent != nullptr ? root->parent->node_id : kAll;
   // A node without restriction records of its own: its ways out get the same speeds and zone
   // marks from its block and graph records at every arrival; only the zone crossings' costs
   // follow the arriving entry.

@@ -135,6 +135,8 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
   // Fastest routes between 40 random pairs of the open network cost what a Dijkstra over the
   // class times gives.
   void ExpectFastestRoutesMatchDijkstra(uint8_t max_lvl);
+  // The "no straight on" restriction through the middle node of a w x w grid.
+  void ExpectNoStraightOnHolds(uint32_t w);
 };
 
 TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
@@ -281,26 +283,37 @@ TEST_F(RouteSearch_t, RoutingLevelsKeepEveryRouteOnALevelledGrid) {
   std::printf("levelled grid: worst cost ratio %.4f, highest level %u\n", worst, unsigned{top});
 }
 
-// A "no straight on" turn restriction on a 3 x 3 grid: from the middle row's west link A
-// (model nodes 3 to 4) through node 4 onto its east link B (4 to 5), listed at its first node
-// and at the junction. Routes between the middle points of every two links cost what a
-// Dijkstra over directed-link states gives (no U-turn on a link, the one turn forbidden), and
-// none passes 3, 4, 5 in that order; the other way round (5, 4, 3) stays open.
+// A "no straight on" turn restriction on a w x w grid (w odd): from the middle row's link A
+// west of the middle node c through c onto its east link B, listed at its first node and at
+// the junction. Routes between the middle points of every two links cost what a Dijkstra over
+// directed-link states gives (no U-turn on a link, the one turn forbidden), and none passes
+// c - 1, c, c + 1 in that order; the other way round stays open. On the 5 x 5 grid most paths
+// reach A from two nodes or more away, so the restriction is matched against a longer path
+// than the start's own steps.
 TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
-  mb::road::Graph_t g = mb::road::WeightedGridGraph(3, 3, 5, 0, 16);
+  for (uint32_t w : {3u, 5u}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << w);
+    ExpectNoStraightOnHolds(w);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
+  uint32_t const c = w * w / 2;
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, w, 5, 0, 32);
   auto linkOf = [&](uint32_t a, uint32_t b) {
     for (uint32_t k = 0; k < g.links.size(); ++k)
       if (g.links[k].from == a && g.links[k].to == b) return k;
     return X;
   };
-  uint32_t const la = linkOf(3, 4), lb = linkOf(4, 5);
+  uint32_t const la = linkOf(c - 1, c), lb = linkOf(c, c + 1);
   ASSERT_NE(la, X);
   ASSERT_NE(lb, X);
   mb::road::Restriction_t r;
   r.type = 5;
-  r.nodes = {3, 4, 5};
+  r.nodes = {c - 1, c, c + 1};
   r.links = {la, lb};
-  r.alsoListedAt = {4};
+  r.alsoListedAt = {c};
   g.restrictions.push_back(r);
   Open(g);
   LinkCostOnly();
@@ -334,7 +347,7 @@ TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
       mb::road::Link_t const& l = mGraph.links[kg];
       if (node(st) != l.from && node(st) != l.to) continue;
       bool const from_side = node(st) == l.from;
-      if (st == 2 * la && kg == lb && from_side) continue;  // onto B from A at node 4
+      if (st == 2 * la && kg == lb && from_side) continue;  // onto B from A at node c
       want = std::min(want, d[st] + Metres(from_side ? half(kg) : l.length - half(kg)));
     }
     return want;
@@ -361,7 +374,7 @@ TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
       path.insert(path.begin(), path.front() == a.from ? a.to : a.from);
       path.push_back(path.back() == b.from ? b.to : b.from);
       for (uint32_t i = 0; i + 2 < path.size(); ++i)
-        EXPECT_FALSE(path[i] == 3 && path[i + 1] == 4 && path[i + 2] == 5) << "straight on through node 4 at " << i;
+        EXPECT_FALSE(path[i] == c - 1 && path[i + 1] == c && path[i + 2] == c + 1) << "straight on through node c at " << i;
       if (ks == la && kg == lb) {
         EXPECT_GT(want, Metres(a.length - half(ks)) + Metres(half(kg)) + 3) << "the restriction makes a detour";
         ++dearer;
