@@ -323,8 +323,11 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     rte_apply_zone_group_costs(wa, srch, root, cnt, restr_cost, group_mark);
     rte_apply_env_zone_costs(wa, srch, root, cnt, restr_cost, zone_mark);
   } else {
-    MDB_adj_node_info_type read[kMaxAdjs];
-    if (memo_on && memo == nullptr) std::copy(adjs, adjs + cnt, read);
+    // The list as read, for the memory (raw room: filled by copying, nothing constructed on
+    // the way through).
+    alignas(MDB_adj_node_info_type) unsigned char read_room[kMaxAdjs * sizeof(MDB_adj_node_info_type)];
+    auto* const read = reinterpret_cast<MDB_adj_node_info_type*>(read_room);
+    if (memo_on && memo == nullptr) std::memcpy(static_cast<void*>(read), adjs, cnt * sizeof *adjs);
     s = rte_apply_turn_restrictions(wa, srch, root, adjs, cnt, &node, &blk, prev_node, list_end, restr_cost,
                                     rte_get_min_safe_truck_route_lvl(nod), zone_mark, group_mark, exempt_mark,
                                     avoid_mark);

@@ -4,11 +4,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "MDB_Frame.h"
 #include "MDB_HostPort.h"
 
 namespace rte_node_memo {
+
+static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type> && std::is_trivially_copyable_v<scposn_type>,
+              "records are copied into raw memory");
 
 // Room for the nodes one search loop expands on a graph of about 100,000 nodes: an index of
 // 2^15 slots filled to three quarters at most, and the records behind it.
@@ -136,8 +140,8 @@ RTE_node_memo_type* rte_node_memo_store(RTE_wa_type const* wa, MDB_rte_nod_wa_ty
   rec->attr_lo = at + head + adjs + far + flags;
   rec->zone = rec->attr_lo + n;
   rec->far_known = 0;
+  if (n != 0) std::memcpy(static_cast<void*>(rec->adjs), reads.adjs, n * sizeof(MDB_adj_node_info_type));
   for (size_t k = 0; k < n; ++k) {
-    rec->adjs[k] = reads.adjs[k];
     rec->flags[k] = reads.fixed ? reads.flags[k] : 0;
     rec->attr_lo[k] = reads.fixed ? reads.attr_lo[k] : 0;
     rec->zone[k] = reads.fixed ? reads.zone[k] : 0;
