@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "MDB_Frame.h"
-#include "MDB_HostPort.h"
 
 namespace rte_node_memo {
 
@@ -25,7 +24,6 @@ struct Slot_t {
   MDB_rte_nod_wa_type const* nod;
   void const* file;
   uint32_t loop;        // the loop that made it; another loop's slot is empty
-  uint32_t file_gen;    // the host port's open-and-close count when it was made
   uint32_t map_id;
   uint32_t node_id;
   uint32_t offset;      // of the record in the arena
@@ -54,10 +52,13 @@ uint32_t Hash(MDB_rte_nod_wa_type const* nod, uint32_t node_id) {
   return static_cast<uint32_t>(h >> (64 - kSlotBits));
 }
 
-bool Matches(Slot_t const& s, uint32_t loop, MDB_rte_nod_wa_type const* nod, uint32_t node_id, uint8_t lvl,
-             uint32_t file_gen) {
+// The map work area, its graph file and the map it holds: within one loop a map's graph does
+// not change, so a map work area that the map cache fills with another map, or a file opened
+// again, misses; the host port's open-and-close count is not part of it (the map cache opens
+// and closes tiles during a loop, which would empty the memory each time).
+bool Matches(Slot_t const& s, uint32_t loop, MDB_rte_nod_wa_type const* nod, uint32_t node_id, uint8_t lvl) {
   return s.loop == loop && s.nod == nod && s.node_id == node_id && s.lvl == lvl && s.file == nod->nod.file &&
-         s.file_gen == file_gen && s.map_id == nod->map_id && s.rsltn_bits == nod->rsltn_bits;
+         s.map_id == nod->map_id && s.rsltn_bits == nod->rsltn_bits;
 }
 
 size_t Align(size_t n) { return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
@@ -104,11 +105,10 @@ RTE_node_memo_type* rte_node_memo_find(RTE_wa_type const* wa, MDB_rte_nod_wa_typ
   using namespace rte_node_memo;
   Memo_t* const m = Armed(wa);
   if (m == nullptr || nod == nullptr) return nullptr;
-  uint32_t const gen = mdb_file_generation();
   for (uint32_t i = Hash(nod, node_id);; i = (i + 1) & (kSlots - 1)) {
     Slot_t const& s = m->slots[i];
     if (s.loop != m->loop) return nullptr;
-    if (Matches(s, m->loop, nod, node_id, lvl, gen)) {
+    if (Matches(s, m->loop, nod, node_id, lvl)) {
       ++tHits;
       return reinterpret_cast<RTE_node_memo_type*>(m->arena.get() + s.offset);
     }
@@ -128,10 +128,9 @@ RTE_node_memo_type* rte_node_memo_store(RTE_wa_type const* wa, MDB_rte_nod_wa_ty
   size_t const bytes = Align(n * 2);
   size_t const size = head + adjs + far + flags + bytes;
   if (m->arena_used + size > kArenaBytes) return nullptr;
-  uint32_t const gen = mdb_file_generation();
   uint32_t i = Hash(nod, reads.node.node_id);
   for (; m->slots[i].loop == m->loop; i = (i + 1) & (kSlots - 1))
-    if (Matches(m->slots[i], m->loop, nod, reads.node.node_id, lvl, gen)) break;
+    if (Matches(m->slots[i], m->loop, nod, reads.node.node_id, lvl)) break;
   unsigned char* const at = m->arena.get() + m->arena_used;
   auto* const rec = new (at) RTE_node_memo_type(reads);
   rec->adjs = reinterpret_cast<MDB_adj_node_info_type*>(at + head);
@@ -151,7 +150,6 @@ RTE_node_memo_type* rte_node_memo_store(RTE_wa_type const* wa, MDB_rte_nod_wa_ty
   s.nod = nod;
   s.file = nod->nod.file;
   s.loop = m->loop;
-  s.file_gen = gen;
   s.map_id = nod->map_id;
   s.node_id = reads.node.node_id;
   s.offset = static_cast<uint32_t>(m->arena_used);

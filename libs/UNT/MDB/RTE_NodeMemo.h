@@ -7,9 +7,9 @@
 // the far nodes' positions as the estimate asks for them. Later arrivals take them from here.
 //
 // The memory covers one search loop (emptied when the loop starts, dropped on every way out of
-// it) and an entry serves only the map work area, graph file, file generation, position
-// resolution, node and level it was made for; everything else the readers take comes from the
-// loop's configuration, which no expansion changes. Per thread, like the graph readers' caches
+// it) and an entry serves only the map work area, graph file, map, position resolution, node
+// and level it was made for; everything else the readers take comes from the loop's
+// configuration, which no expansion changes. Per thread, like the graph readers' caches
 // (the caller's buffer stays the entry heap's alone); when it is full, expansions read as
 // without it.
 #pragma once
