@@ -17,6 +17,7 @@
 #include "RTE_Expansion.h"
 #include "RTE_ListValidation.h"
 #include "RTE_MapCache.h"
+#include "RTE_NodeMemo.h"
 #include "RTE_SearchLists.h"
 #include "RTE_TurnRestrictions.h"
 #include "RTE_WorkArea.h"
@@ -217,10 +218,21 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (lvl > srch->top_lvl) srch->top_lvl = lvl;
   uint8_t const root_class = root->attr & 7;
   uint8_t const root_group = ClassGroup(root_class, (root->attr >> 11) & 1, nod);
+  // What an earlier arrival at the node read at this level, where the expansion reads only
+  // that: not with detour avoidance or speed corrections (they reorder or change the list
+  // first) nor on the forward straight run from the start (it reorders the list).
+  bool const memo_on = wa->detour_cfg == nullptr && !wa->spd_corr_on && !(fwd && wa->budget_dist != 0) &&
+                       rte_node_memo_armed(wa);
+  RTE_node_memo_type* memo = memo_on ? rte_node_memo_find(wa, nod, root->node_id & mask, lvl) : nullptr;
   MDB_rte_node_block_type blk;
   MDB_rte_node_info_type node;
   node.node_id = root->node_id & mask;
-  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
+  if (memo != nullptr) {
+    node = memo->node;
+    blk = memo->blk;
+  } else if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) {
+    return s;
+  }
   bool const at_edge = (node.node_flags & 8) != 0;
   bool const jumped = root->parent != nullptr && root->parent->node_id != kAll &&
                       SlotOf(wa, root->parent->node_id) != slot;
@@ -234,10 +246,19 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   MDB_adj_node_info_type adjs[kMaxAdjs];
   uint8_t cnt = 0;
   uint32_t list_end = 0;
-  MDB_rte_adj_filter_type filter;
-  filter.min_level = lvl;
-  unsigned s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, kMaxAdjs, &cnt, &list_end, &filter);
-  if (s != MDB_OK && s != MDB_NO_ROOM && s != MDB_NONE) return s;
+  unsigned s = MDB_OK;
+  if (memo != nullptr) {
+    cnt = memo->cnt;
+    list_end = memo->list_end;
+    s = memo->list_status;
+    std::copy(memo->adjs, memo->adjs + cnt, adjs);
+  } else {
+    MDB_rte_adj_filter_type filter;
+    filter.min_level = lvl;
+    s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, kMaxAdjs, &cnt, &list_end, &filter);
+    if (s != MDB_OK && s != MDB_NO_ROOM && s != MDB_NONE) return s;
+  }
+  unsigned const list_status = s;
   uint8_t const own_cnt = cnt;
   if (wa->adj_lists != nullptr) wa->adj_lists->fetched = 0;
   // Main roads first, the others in their order: leaving a main road counts as a detour only
@@ -286,12 +307,52 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // Restrictions of the node's own adjacencies.
   uint32_t restr_cost[kMaxAdjs] = {};
   uint8_t zone_mark[kMaxAdjs] = {}, group_mark[kMaxAdjs] = {}, exempt_mark[kMaxAdjs] = {}, avoid_mark[kMaxAdjs] = {};
-  uint32_t const prev_node = root->parent != nullptr && root->parent->parent != nullptr ? root->parent->parent->node_id
-                                                                                          : kAll;
-  s = rte_apply_turn_restrictions(wa, srch, root, adjs, cnt, &node, &blk, prev_node, list_end, restr_cost,
-                                  rte_get_min_safe_truck_route_lvl(nod), zone_mark, group_mark, exempt_mark,
-                                  avoid_mark);
-  if (s != MDB_OK) return s;
+  // The root's previous node: the one its parent stands on (a restriction's third node from
+  // the far end).
+  uint32_t const prev_node = root->parent != nullptr ? root->parent->node_id : kAll;
+  // A node without restriction records of its own: its ways out get the same speeds and zone
+  // marks from its block and graph records at every arrival; only the zone crossings' costs
+  // follow the arriving entry.
+  bool const own_records = (node.node_flags & 0x10) != 0 && list_end != 0;
+  if (memo != nullptr && memo->fixed) {
+    for (uint8_t i = 0; i < cnt; ++i) {
+      adjs[i].adj_flags = memo->flags[i];
+      adjs[i].adj_attr_lo = memo->attr_lo[i];
+      zone_mark[i] = memo->zone[i];
+    }
+    rte_apply_zone_group_costs(wa, srch, root, cnt, restr_cost, group_mark);
+    rte_apply_env_zone_costs(wa, srch, root, cnt, restr_cost, zone_mark);
+  } else {
+    // The list as read, for the memory (raw room: filled by copying, nothing constructed on
+    // the way through).
+    alignas(MDB_adj_node_info_type) unsigned char read_room[kMaxAdjs * sizeof(MDB_adj_node_info_type)];
+    auto* const read = reinterpret_cast<MDB_adj_node_info_type*>(read_room);
+    if (memo_on && memo == nullptr) std::memcpy(static_cast<void*>(read), adjs, cnt * sizeof *adjs);
+    s = rte_apply_turn_restrictions(wa, srch, root, adjs, cnt, &node, &blk, prev_node, list_end, restr_cost,
+                                    rte_get_min_safe_truck_route_lvl(nod), zone_mark, group_mark, exempt_mark,
+                                    avoid_mark);
+    if (s != MDB_OK) return s;
+    if (memo_on && memo == nullptr) {
+      RTE_node_memo_type reads;
+      uint32_t flags[kMaxAdjs];
+      uint8_t attr_lo[kMaxAdjs];
+      for (uint8_t i = 0; i < cnt; ++i) {
+        flags[i] = adjs[i].adj_flags;
+        attr_lo[i] = adjs[i].adj_attr_lo;
+      }
+      reads.node = node;
+      reads.blk = blk;
+      reads.list_end = list_end;
+      reads.list_status = list_status;
+      reads.cnt = cnt;
+      reads.fixed = own_records ? 0 : 1;
+      reads.adjs = read;
+      reads.flags = flags;
+      reads.attr_lo = attr_lo;
+      reads.zone = zone_mark;
+      memo = rte_node_memo_store(wa, nod, lvl, reads);
+    }
+  }
   rte_routing_level_controller_notify_of_closing_node(&srch->lvl_ctl, root, &node, adjs, cnt);
 
   // At a tile edge, the continuations in the neighbouring tile follow the node's own. A root
@@ -521,11 +582,17 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
     }
     scposn_type far_pos = node.posn;
-    if (far_nod != nullptr) {
+    if (own && memo != nullptr && ((memo->far_known >> i) & 1) != 0) {
+      far_pos = memo->far[i];
+    } else if (far_nod != nullptr) {
       MDB_rte_node_block_type fb;
       MDB_rte_node_info_type fn;
       fn.node_id = adj.adj_node;
       if (RTE_get_node_info(far_nod, &fb, &fn, nullptr) == MDB_OK) far_pos = fn.posn;
+      if (own && memo != nullptr) {
+        memo->far[i] = far_pos;
+        memo->far_known |= 1u << i;
+      }
     }
     // Back onto a main road after leaving one: skipped when the main road led here anyway.
     if (detour[i] && root->aux_cnt != 0) {

@@ -1,5 +1,7 @@
 #include "RTE_SearchLoop.h"
 
+#include "RTE_NodeMemo.h"
+
 #include "MDB_Frame.h"
 #include "MDB_RouteConfig.h"
 #include "RTE_EntryMemory.h"
@@ -360,10 +362,17 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
   using namespace rte_search_loop;
   unsigned r = 0;
   {
-    // The index by node covers this loop's lists only: it is dropped on every way out of it.
+    // The index by node covers this loop's lists only, and the memory of the nodes' expansions
+    // this loop's configuration: both are dropped on every way out of it.
     struct Indexed_t {
-      explicit Indexed_t(RTE_wa_type* w) : wa(w) { rte_node_index_begin(w); }
-      ~Indexed_t() { rte_node_index_end(wa); }
+      explicit Indexed_t(RTE_wa_type* w) : wa(w) {
+        rte_node_index_begin(w);
+        rte_node_memo_begin(w);
+      }
+      ~Indexed_t() {
+        rte_node_memo_end(wa);
+        rte_node_index_end(wa);
+      }
       RTE_wa_type* wa;
     } const indexed(wa);
     r = Loop(wa);

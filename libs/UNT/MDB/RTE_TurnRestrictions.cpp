@@ -256,26 +256,39 @@ unsigned rte_apply_turn_restrictions(RTE_wa_type* wa, RTE_srch_wa_type* srch, RT
     if (s != MDB_NONE) status = s;
   }
 
-  if (status == MDB_OK && group_mark != nullptr && cfg->zone_border_check) {
-    bool const in_group = (entry->attr >> 24) & 1;
-    uint32_t const cost = rte_convert_restriction_cost(wa, cfg->zone_group_cost);
-    for (uint8_t i = 0; i < count; ++i) {
-      if (fwd ? (!in_group && group_mark[i]) : (in_group && !group_mark[i]))
-        if (cost > restr_cost[i]) restr_cost[i] = cost;
-    }
-  }
+  if (status == MDB_OK && group_mark != nullptr) rte_apply_zone_group_costs(wa, srch, entry, count, restr_cost, group_mark);
   if (status == MDB_OK) status = rte_apply_block_restrictions(wa, adjs, count, node_info, block, nod, speed_found, zone_mark);
-  if (status == MDB_OK && cfg->env_zone_check) {
-    bool const in_zone = (entry->attr >> 23) & 1;
-    uint32_t const cost = rte_convert_restriction_cost(wa, cfg->env_zone_cost);
-    for (uint8_t i = 0; i < count; ++i) {
-      bool const enters = fwd ? (zone_mark[i] == 1 && !in_zone) : (zone_mark[i] != 1 && in_zone);
-      if (!enters || restr_cost[i] == RTE_COST_PROHIBITED) continue;
-      uint64_t const sum = uint64_t{restr_cost[i]} + cost;
-      restr_cost[i] = sum >= RTE_COST_PROHIBITED ? RTE_COST_PROHIBITED - 1 : static_cast<uint32_t>(sum);
-    }
-  }
+  if (status == MDB_OK) rte_apply_env_zone_costs(wa, srch, entry, count, restr_cost, zone_mark);
   return status;
+}
+
+void rte_apply_zone_group_costs(RTE_wa_type const* wa, RTE_srch_wa_type const* srch,
+                                RTE_olist_entry_tag const* entry, uint8_t count, uint32_t* restr_cost,
+                                uint8_t const* group_mark) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if (!cfg->zone_border_check) return;
+  bool const fwd = srch == &wa->fwd;
+  bool const in_group = (entry->attr >> 24) & 1;
+  uint32_t const cost = rte_convert_restriction_cost(wa, cfg->zone_group_cost);
+  for (uint8_t i = 0; i < count; ++i) {
+    if (fwd ? (!in_group && group_mark[i]) : (in_group && !group_mark[i]))
+      if (cost > restr_cost[i]) restr_cost[i] = cost;
+  }
+}
+
+void rte_apply_env_zone_costs(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_olist_entry_tag const* entry,
+                              uint8_t count, uint32_t* restr_cost, uint8_t const* zone_mark) {
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  if (!cfg->env_zone_check) return;
+  bool const fwd = srch == &wa->fwd;
+  bool const in_zone = (entry->attr >> 23) & 1;
+  uint32_t const cost = rte_convert_restriction_cost(wa, cfg->env_zone_cost);
+  for (uint8_t i = 0; i < count; ++i) {
+    bool const enters = fwd ? (zone_mark[i] == 1 && !in_zone) : (zone_mark[i] != 1 && in_zone);
+    if (!enters || restr_cost[i] == RTE_COST_PROHIBITED) continue;
+    uint64_t const sum = uint64_t{restr_cost[i]} + cost;
+    restr_cost[i] = sum >= RTE_COST_PROHIBITED ? RTE_COST_PROHIBITED - 1 : static_cast<uint32_t>(sum);
+  }
 }
 
 unsigned rte_is_turn_restricted(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag const* entry,

@@ -31,6 +31,16 @@ unsigned rte_apply_turn_restrictions(RTE_wa_type* wa, RTE_srch_wa_type* srch, RT
                                      uint32_t prev_node, uint32_t list_ofst, uint32_t* restr_cost, uint8_t truck_lvl,
                                      uint8_t* zone_mark, uint8_t* group_mark, uint8_t* exempt_mark,
                                      uint8_t* avoid_mark);
+// The two costs of crossing a zone border that follow the arriving entry rather than the
+// node, as rte_apply_turn_restrictions adds them: a restriction group's cost (with the zone
+// border check) before the node's block and graph records are read, and the environmental
+// zone's cost (with the zone check) after them, from the zone marks they leave.
+void rte_apply_zone_group_costs(RTE_wa_type const* wa, RTE_srch_wa_type const* srch,
+                                RTE_olist_entry_tag const* entry, uint8_t count, uint32_t* restr_cost,
+                                uint8_t const* group_mark);
+void rte_apply_env_zone_costs(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_olist_entry_tag const* entry,
+                              uint8_t count, uint32_t* restr_cost, uint8_t const* zone_mark);
+
 // The same for one adjacency, without the markers.
 unsigned rte_is_turn_restricted(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag const* entry,
                                 MDB_adj_node_info_type* adj, MDB_rte_node_info_type const* node_info,

@@ -27,6 +27,7 @@
 #include "RTE_CalcRoute.h"
 #include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
+#include "RTE_NodeMemo.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteStart.h"
 #include "RTE_WorkArea.h"
@@ -134,6 +135,8 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
   // Fastest routes between 40 random pairs of the open network cost what a Dijkstra over the
   // class times gives.
   void ExpectFastestRoutesMatchDijkstra(uint8_t max_lvl);
+  // The "no straight on" restriction through the middle node of a w x w grid.
+  void ExpectNoStraightOnHolds(uint32_t w);
 };
 
 TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
@@ -280,26 +283,37 @@ TEST_F(RouteSearch_t, RoutingLevelsKeepEveryRouteOnALevelledGrid) {
   std::printf("levelled grid: worst cost ratio %.4f, highest level %u\n", worst, unsigned{top});
 }
 
-// A "no straight on" turn restriction on a 3 x 3 grid: from the middle row's west link A
-// (model nodes 3 to 4) through node 4 onto its east link B (4 to 5), listed at its first node
-// and at the junction. Routes between the middle points of every two links cost what a
-// Dijkstra over directed-link states gives (no U-turn on a link, the one turn forbidden), and
-// none passes 3, 4, 5 in that order; the other way round (5, 4, 3) stays open.
+// A "no straight on" turn restriction on a w x w grid (w odd): from the middle row's link A
+// west of the middle node c through c onto its east link B, listed at its first node and at
+// the junction. Routes between the middle points of every two links cost what a Dijkstra over
+// directed-link states gives (no U-turn on a link, the one turn forbidden), and none passes
+// c - 1, c, c + 1 in that order; the other way round stays open. On the 5 x 5 grid most paths
+// reach A from two nodes or more away, so the restriction is matched against a longer path
+// than the start's own steps.
 TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
-  mb::road::Graph_t g = mb::road::WeightedGridGraph(3, 3, 5, 0, 16);
+  for (uint32_t w : {3u, 5u}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << w);
+    ExpectNoStraightOnHolds(w);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
+  uint32_t const c = w * w / 2;
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, w, 5, 0, 32);
   auto linkOf = [&](uint32_t a, uint32_t b) {
     for (uint32_t k = 0; k < g.links.size(); ++k)
       if (g.links[k].from == a && g.links[k].to == b) return k;
     return X;
   };
-  uint32_t const la = linkOf(3, 4), lb = linkOf(4, 5);
+  uint32_t const la = linkOf(c - 1, c), lb = linkOf(c, c + 1);
   ASSERT_NE(la, X);
   ASSERT_NE(lb, X);
   mb::road::Restriction_t r;
   r.type = 5;
-  r.nodes = {3, 4, 5};
+  r.nodes = {c - 1, c, c + 1};
   r.links = {la, lb};
-  r.alsoListedAt = {4};
+  r.alsoListedAt = {c};
   g.restrictions.push_back(r);
   Open(g);
   LinkCostOnly();
@@ -333,7 +347,7 @@ TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
       mb::road::Link_t const& l = mGraph.links[kg];
       if (node(st) != l.from && node(st) != l.to) continue;
       bool const from_side = node(st) == l.from;
-      if (st == 2 * la && kg == lb && from_side) continue;  // onto B from A at node 4
+      if (st == 2 * la && kg == lb && from_side) continue;  // onto B from A at node c
       want = std::min(want, d[st] + Metres(from_side ? half(kg) : l.length - half(kg)));
     }
     return want;
@@ -360,13 +374,131 @@ TEST_F(RouteSearch_t, NoStraightOnRestrictionHoldsForEveryPairOfEnds) {
       path.insert(path.begin(), path.front() == a.from ? a.to : a.from);
       path.push_back(path.back() == b.from ? b.to : b.from);
       for (uint32_t i = 0; i + 2 < path.size(); ++i)
-        EXPECT_FALSE(path[i] == 3 && path[i + 1] == 4 && path[i + 2] == 5) << "straight on through node 4 at " << i;
+        EXPECT_FALSE(path[i] == c - 1 && path[i + 1] == c && path[i + 2] == c + 1) << "straight on through node c at " << i;
       if (ks == la && kg == lb) {
         EXPECT_GT(want, Metres(a.length - half(ks)) + Metres(half(kg)) + 3) << "the restriction makes a detour";
         ++dearer;
       }
     }
   EXPECT_EQ(dearer, 1u);
+}
+
+// The memory of what a node's expansion read at an earlier arrival changes no step of any
+// search: over a levelled grid with turn restrictions at some nodes (their matches follow the
+// path), a link-level speed record, block-level area speeds and environmental zones, each
+// route is searched with the memory and without it, in three configurations (link costs
+// only; with routing levels, so that one node is expanded at several levels; fastest with the
+// zone costs), and both give the same answer, cost, closed entries, open peak, list look-ups,
+// highest level and route entries.
+TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
+  uint32_t const w = 32, h = 32;
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, 7, 11, w);
+  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+  for (mb::road::Link_t& l : g.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
+  auto linkOf = [&](uint32_t a, uint32_t b) {
+    for (uint32_t k = 0; k < g.links.size(); ++k)
+      if (g.links[k].from == a && g.links[k].to == b) return k;
+    return X;
+  };
+  // "No straight on" from the west through a node of every fifth row onto the east link.
+  for (uint32_t y = 2; y < h; y += 5)
+    for (uint32_t x = 3; x + 1 < w; x += 6) {
+      uint32_t const n = y * w + x, la = linkOf(n - 1, n), lb = linkOf(n, n + 1);
+      if (la == X || lb == X) continue;
+      mb::road::Restriction_t r;
+      r.type = 5;
+      r.nodes = {n - 1, n, n + 1};
+      r.links = {la, lb};
+      r.alsoListedAt = {n};
+      g.restrictions.push_back(r);
+    }
+  // No way east out of a node of every seventh row, whichever way it is reached.
+  for (uint32_t y = 4; y < h; y += 7)
+    for (uint32_t x = 5; x + 1 < w; x += 7) {
+      uint32_t const n = y * w + x, lb = linkOf(n, n + 1);
+      if (lb == X) continue;
+      mb::road::Restriction_t r;
+      r.type = 5;
+      r.nodes = {n, n + 1};
+      r.links = {lb};
+      g.restrictions.push_back(r);
+    }
+  // A link-level speed of 30 km/h on the first row's first link.
+  mb::road::Restriction_t slow = unt_restriction_graph::Step(0, 19);
+  slow.payload = {6};
+  g.restrictions.push_back(slow);
+  // Area speeds on some rows (blocks), zones on others.
+  for (uint32_t b = 1; b < h; b += 4) {
+    mb::road::HighRestriction_t area;
+    area.type = 19;
+    area.attr = 0x1E;
+    area.payload = {static_cast<uint8_t>(4 + b % 8)};
+    g.blockRestrictions[b] = {area};
+  }
+  for (uint32_t b = 3; b < h; b += 6) {
+    mb::road::HighRestriction_t zone;
+    zone.type = 28;
+    zone.attr = 1;
+    g.blockRestrictions[b].push_back(zone);
+  }
+  Open(g);
+  struct Config_t {
+    char const* what;
+    uint8_t cost_model, max_lvl;
+    bool zones;
+  } const configs[] = {{"link costs only", 0, 0, false}, {"routing levels", 0, 4, false}, {"fastest with zones", 1, 0, true}};
+  struct Answer_t {
+    uint32_t rc;
+    MDB_rte_stats_type stats;
+    std::vector<uint32_t> entries;
+  };
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, bool kept) {
+    rte_node_memo_enable(kept);
+    std::fill(mBuf.begin(), mBuf.end(), 0);
+    Answer_t a{Find(&s, &gl), {}, {}};
+    rte_node_memo_enable(true);
+    a.stats = mStats;
+    if (a.rc == 0) {
+      MDB_rte_type const* r = Route();
+      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
+      for (uint32_t i = 0; i < r->link_cnt; ++i) {
+        MDB_rte_node_id_type const& e = r->links[i];
+        a.entries.insert(a.entries.end(), {e.map_id, mdb_rte_node_link(e), mdb_rte_node_node(e), e.mnvr, e.nl_flags});
+      }
+    }
+    return a;
+  };
+  uint64_t const hits_before = rte_node_memo_hits();
+  for (Config_t const& c : configs) {
+    SCOPED_TRACE(c.what);
+    LinkCostOnly();
+    mCfg.cost_model = c.cost_model;
+    mCfg.max_lvl = c.max_lvl;
+    mCfg.env_zone_check = c.zones ? 1 : 0;
+    mCfg.env_zone_cost = 600;
+    std::mt19937 rnd(12);
+    uint32_t routed = 0;
+    uint8_t top = 0;
+    for (int i = 0; i < 40; ++i) {
+      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "pair " << i);
+      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
+      Answer_t const with = search(s, gl, true), without = search(s, gl, false);
+      ASSERT_EQ(with.rc, without.rc);
+      routed += with.rc == 0;
+      EXPECT_EQ(with.stats.final_cost, without.stats.final_cost);
+      EXPECT_EQ(with.stats.closed_cnt, without.stats.closed_cnt);
+      EXPECT_EQ(with.stats.peak_open, without.stats.peak_open);
+      EXPECT_EQ(with.stats.clist_lookups, without.stats.clist_lookups);
+      EXPECT_EQ(with.stats.top_lvl, without.stats.top_lvl);
+      EXPECT_EQ(with.entries, without.entries);
+      top = std::max(top, with.stats.top_lvl);
+    }
+    EXPECT_GT(routed, 30u);
+    if (c.max_lvl != 0) EXPECT_GT(top, 0u) << "routes rose to higher levels";
+  }
+  EXPECT_GT(rte_node_memo_hits(), hits_before) << "later arrivals took kept expansions";
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
