@@ -955,6 +955,72 @@ TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   EXPECT_EQ(mdb_lnk_node_info_memo_hits() - hits, found);
 }
 
+// A link line decoded before for the open tile is taken again: every line of every link of the
+// sample road, walked from the first and read by its index (one past the last too), in four read
+// forms (no points, all points with and without node marks, 257 points), reads the same with
+// and without the kept lines, the second round from what was kept, and a tile opened in its
+// place (a node moved) reads its own lines.
+TEST_F(UntF2Attributes, KeptLinkLinesAreTheDecodersLines) {
+  auto answers = [&] {
+    std::vector<int64_t> out;
+    auto put = [&out](unsigned s, MDB_uline_type const& line) {
+      out.push_back(s);
+      if (s != MDB_OK) return;
+      out.insert(out.end(), {int64_t{line.ual.type}, int64_t{line.ual.subtype}, int64_t{line.ual.lctn},
+                             int64_t{line.ual.lbl}, int64_t{line.ual.bbox.north}, int64_t{line.ual.bbox.east},
+                             int64_t{line.ual.bbox.south}, int64_t{line.ual.bbox.west}, int64_t{line.net_off},
+                             int64_t{line.lnk_aux}, int64_t{line.lnk_ndx}, int64_t{line.lnk_class},
+                             int64_t{line.split_byte}, int64_t{line.oneway}, int64_t{line.lnk_flag_a},
+                             int64_t{line.lnk_flag_b}, int64_t{line.lnk_flag_c}, int64_t{line.lnk_attr},
+                             int64_t{line.lnk_byte}, static_cast<int64_t>(line.ual.pnts.size())});
+      for (scposn_type const& p : line.ual.pnts) out.insert(out.end(), {p.lat, p.lon});
+    };
+    for (size_t i = 0; i < mRoad.netIds.size(); ++i)
+      for (uint16_t opts : {uint16_t{0}, uint16_t{0x7FFF}, uint16_t{0xFFFF}, uint16_t{0x101}}) {
+        MDB_ulnk_hdr_type h = Header(static_cast<uint32_t>(i));
+        MDB_uline_type line;
+        unsigned s = MDB_get_lnk_1st_line(&Area(), &h, &line, opts);
+        for (int n = 0; n < 8 && s == MDB_OK; ++n) {
+          put(s, line);
+          s = MDB_get_lnk_next_line(&Area(), &h, &line, opts);
+        }
+        out.push_back(s);
+        uint16_t count = 0;
+        EXPECT_EQ(MDB_OK, mdb_lnk_line_count(&Area(), &h, &count));
+        for (uint32_t k = 0; k <= count; ++k) put(MDB_get_line_from_lnk_feat_ndx(&Area(), &h, k, &line, opts), line);
+      }
+    return out;
+  };
+  bool const was = mdb_set_lnk_line_memo(false);
+  EXPECT_TRUE(was);
+  uint64_t const hits = mdb_lnk_line_memo_hits();
+  auto const decoded = answers();
+  EXPECT_EQ(mdb_lnk_line_memo_hits(), hits);
+  mdb_set_lnk_line_memo(true);
+  EXPECT_EQ(answers(), decoded);
+  uint64_t const first = mdb_lnk_line_memo_hits() - hits;
+  EXPECT_EQ(answers(), decoded);
+  // The second round reads every line from what was kept (the walk and the reads by index
+  // ask for each line at least twice).
+  EXPECT_GE(mdb_lnk_line_memo_hits() - hits - first, 2 * mRoad.netIds.size() * 4);
+  // The road with its second link's middle node moved, opened in the place of the first.
+  std::vector<road::Node_t> moved = mNodes;
+  moved[3].lat += 0x800;
+  moved[3].lon -= 0x400;
+  linkgeo::RoadTile_t const other = linkgeo::BuildRoadTile(moved, mLinks);
+  Built_t built = Build(other.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, other.net);
+  MDB_close(&Area());
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  Area().cur_lvl = Area().min_lvl;
+  mdb_set_lnk_line_memo(false);
+  auto const decoded_other = answers();
+  mdb_set_lnk_line_memo(true);
+  EXPECT_EQ(answers(), decoded_other);
+  EXPECT_NE(decoded, decoded_other);
+}
+
 TEST_F(UntF2Attributes, DefaultReadersOfTheRouteStep) {
   MDB_rte_nod_wa_type nwa{};
   ASSERT_EQ(MDB_OK, MDB_open_rte_nod_work_area(&Area(), &nwa, 0, 0));
