@@ -138,11 +138,9 @@ thread_local bool tLinesOn = true;
 thread_local uint64_t tLineHits = 0;
 
 LineSlot_t& Slot(LineKey_t const& key) {
-  // Every field mixed into the low bits: a line is read in several forms one after another.
-  uint64_t h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
+  // The fields side by side (the slot table mixes the bits).
+  uint64_t const h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
                (reinterpret_cast<uintptr_t>(key.area) >> 4);
-  h *= 0x9E3779B97F4A7C15ull;
-  h ^= h >> 32;
   return mdb_thread_slot<LineSlot_t, kLineSlots>(h);
 }
 
