@@ -138,9 +138,15 @@ thread_local bool tLinesOn = true;
 thread_local uint64_t tLineHits = 0;
 
 LineSlot_t& Slot(LineKey_t const& key) {
-  // The fields side by side (the slot table mixes the bits).
-  uint64_t const h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
+  // The fields side by side, their bits mixed into the low ones that choose the slot (a line
+  // is read in several forms one after another, and a link's node block differs in high bits).
+  uint64_t h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
                (reinterpret_cast<uintptr_t>(key.area) >> 4);
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
   return mdb_thread_slot<LineSlot_t, kLineSlots>(h);
 }
 
