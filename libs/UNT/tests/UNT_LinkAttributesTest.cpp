@@ -955,6 +955,38 @@ TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   EXPECT_EQ(mdb_lnk_node_info_memo_hits() - hits, found);
 }
 
+// A link's node block found before for the open tile is taken again: for every link of the
+// sample road, offsets between and around them and past the last, the kept answers are the
+// search's (failures are not kept), and a tile opened in the place of the first is searched.
+TEST_F(UntF2Attributes, KeptLinkBlocksAreTheSearchs) {
+  auto answers = [&] {
+    std::vector<uint32_t> out;
+    uint32_t top = 0;
+    for (uint32_t link : mRoad.netIds) top = std::max(top, link);
+    for (uint32_t link = 0; link <= top + 3; ++link) {
+      uint32_t blk = 0xEEEE;
+      out.push_back(mdb_find_link_node_block_ndx(&Area(), link, &blk));
+      out.push_back(blk);
+    }
+    uint32_t blk = 0xEEEE;
+    out.push_back(mdb_find_link_node_block_ndx(&Area(), 0xFFFFFFFF, &blk));
+    out.push_back(blk);
+    return out;
+  };
+  bool const was = mdb_set_link_block_memo(false);
+  EXPECT_TRUE(was);
+  auto const searched = answers();
+  mdb_set_link_block_memo(true);
+  uint64_t const hits = mdb_link_block_memo_hits();
+  EXPECT_EQ(answers(), searched);
+  uint64_t const first = mdb_link_block_memo_hits() - hits;
+  EXPECT_EQ(answers(), searched);
+  uint64_t found = 0;
+  for (size_t i = 0; i < searched.size(); i += 2) found += searched[i] == MDB_OK;
+  EXPECT_GE(found, mRoad.netIds.size());
+  EXPECT_EQ(mdb_link_block_memo_hits() - hits - first, found);
+}
+
 // A link line decoded before for the open tile is taken again: every line of every link of the
 // sample road, walked from the first and read by its index (one past the last too), in four read
 // forms (no points, all points with and without node marks, 257 points), reads the same with
