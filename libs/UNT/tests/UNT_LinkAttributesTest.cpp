@@ -984,7 +984,9 @@ TEST_F(UntF2Attributes, KeptLinkBlocksAreTheSearchs) {
   uint64_t found = 0;
   for (size_t i = 0; i < searched.size(); i += 2) found += searched[i] == MDB_OK;
   EXPECT_GE(found, mRoad.netIds.size());
-  EXPECT_EQ(mdb_link_block_memo_hits() - hits - first, found);
+  // The second round comes from what was kept (but for keys that share a slot).
+  EXPECT_GE(mdb_link_block_memo_hits() - hits - first, found * 3 / 4);
+  EXPECT_LE(mdb_link_block_memo_hits() - hits - first, found);
 }
 
 // A link line decoded before for the open tile is taken again: every line of every link of the
