@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "MDB_LinkGeometry.h"
@@ -987,6 +988,58 @@ TEST_F(UntF2Attributes, KeptLinkBlocksAreTheSearchs) {
   // The second round comes from what was kept (but for keys that share a slot).
   EXPECT_GE(mdb_link_block_memo_hits() - hits - first, found * 3 / 4);
   EXPECT_LE(mdb_link_block_memo_hits() - hits - first, found);
+}
+
+// The routing nodes around a goal, found before for a link of the open tile, are taken again:
+// for a goal at every vertex of every line of every link of the sample road (and one line and one
+// vertex past the last), the goal filled, the status and the node count are the walk's with and
+// without what was kept, and the second round comes from what was kept.
+TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
+  auto answers = [&] {
+    std::vector<int64_t> out;
+    for (size_t i = 0; i < mRoad.netIds.size(); ++i) {
+      MDB_ulnk_hdr_type const h0 = Header(static_cast<uint32_t>(i));
+      std::vector<std::vector<scposn_type>> lines;
+      {
+        MDB_ulnk_hdr_type h = h0;
+        MDB_uline_type line;
+        for (unsigned s = MDB_get_lnk_1st_line(&Area(), &h, &line, 0x7FFF); s == MDB_OK && lines.size() < 8;
+             s = MDB_get_lnk_next_line(&Area(), &h, &line, 0x7FFF))
+          lines.push_back(line.ual.pnts);
+      }
+      for (size_t li = 0; li <= lines.size(); ++li) {
+        size_t const n = li < lines.size() ? lines[li].size() : 1;
+        for (size_t k = 0; k <= n; ++k) {
+          MDB_rte_goal_type goal;
+          mdb_initialize_goal_type(&goal, Area().map_id);
+          goal.lnk = mRoad.netIds[i];
+          goal.line_num = static_cast<uint16_t>(li);
+          goal.seg_num = static_cast<uint16_t>(k);
+          if (li < lines.size()) goal.posn = lines[li][std::min(k, n - 1)];
+          MDB_ulnk_hdr_type h = h0;
+          MDB_uline_type line;
+          uint16_t count = 0xEEEE;
+          out.push_back(mdb_fill_goal_nodes_from_address_segment(&Area(), &h, &line, 0x101, &goal, &count));
+          out.insert(out.end(), {int64_t{count}, int64_t{goal.node_a}, int64_t{goal.node_b}, int64_t{goal.node_a_num},
+                                 int64_t{goal.node_b_num}, int64_t{goal.lnk_dist}, int64_t{goal.line_type}});
+        }
+      }
+    }
+    return out;
+  };
+  bool const was = mdb_set_goal_nodes_memo(false);
+  EXPECT_TRUE(was);
+  auto const walked = answers();
+  mdb_set_goal_nodes_memo(true);
+  uint64_t const hits = mdb_goal_nodes_memo_hits();
+  EXPECT_EQ(answers(), walked);
+  uint64_t const first = mdb_goal_nodes_memo_hits() - hits;
+  EXPECT_EQ(answers(), walked);
+  EXPECT_GE(mdb_goal_nodes_memo_hits() - hits - first, 2 * mRoad.netIds.size());
+  // Goals on links with more than two routing nodes have different nodes by segment.
+  std::set<int64_t> node_as;
+  for (size_t i = 0; i < walked.size(); i += 8) node_as.insert(walked[i + 2]);
+  EXPECT_GT(node_as.size(), mRoad.netIds.size());
 }
 
 // A link line decoded before for the open tile is taken again: every line of every link of the
