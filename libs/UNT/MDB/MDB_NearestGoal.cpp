@@ -136,6 +136,37 @@ Nodes_t NodesAround(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, 
   return nodes;
 }
 
+// The headings at a link's node towards the other node of a goal, kept per thread: read from
+// the node's adjacency along the link, they depend on the tile, the node, the link and the
+// goal's two nodes alone.
+struct HeadingKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t node = 0, link = 0, node_a = 0, node_b = 0;
+  bool operator==(HeadingKey_t const&) const = default;
+};
+
+struct HeadingSlot_t {
+  HeadingKey_t key;
+  bool used = false;
+  uint8_t heading = 0;
+};
+
+constexpr uint32_t kHeadingSlots = 2048;
+
+HeadingSlot_t& Slot(HeadingKey_t const& key) {
+  uint64_t h = (uint64_t{key.node} << 32 | key.link) ^ (uint64_t{key.node_a} * 0x9E3779B97F4A7C15ull) ^
+               (uint64_t{key.node_b} * 0xC2B2AE3D27D4EB4Full) ^ (reinterpret_cast<uintptr_t>(key.area) >> 4);
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return mdb_thread_slot<HeadingSlot_t, kHeadingSlots>(h);
+}
+
 }  // namespace mdb_nearest_goal
 
 bool mdb_set_goal_nodes_memo(bool on) { return std::exchange(mdb_nearest_goal::tNodesOn, on); }
@@ -250,6 +281,14 @@ unsigned get_node_angle(MDB_work_area_tag_type* area, uint32_t node, MDB_ulnk_hd
                         MDB_rte_aseg_info_tag_type* segpnt) {
   using namespace mdb_nearest_goal;
   if (goal->node_a != kNone && goal->node_b != kNone) {
+    HeadingKey_t const key{area,      area->net_file, area->nod.file, mdb_file_generation(), node,
+                           goal->lnk, goal->node_a,   goal->node_b};
+    HeadingSlot_t* const slot = tNodesOn ? &Slot(key) : nullptr;
+    if (slot != nullptr && slot->used && slot->key == key) {
+      ++tNodesHits;
+      *heading = slot->heading;
+      return MDB_OK;
+    }
     MDB_rte_nod_wa_type nodes;
     if (unsigned const s = MDB_open_rte_nod_work_area(area, &nodes, 0, 0)) return s;
     MDB_adj_node_info_type adjs[2];
@@ -261,6 +300,11 @@ unsigned get_node_angle(MDB_work_area_tag_type* area, uint32_t node, MDB_ulnk_hd
     for (uint8_t i = 0; i < cnt && i < 2; ++i) {
       if (adjs[i].adj_node == goal->node_a || adjs[i].adj_node == goal->node_b) {
         *heading = static_cast<uint8_t>(adjs[i].heading + 128);
+        if (slot != nullptr) {
+          slot->key = key;
+          slot->used = true;
+          slot->heading = *heading;
+        }
         return MDB_OK;
       }
     }

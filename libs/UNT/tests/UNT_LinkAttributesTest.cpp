@@ -995,8 +995,10 @@ TEST_F(UntF2Attributes, KeptLinkBlocksAreTheSearchs) {
 // vertex past the last), the goal filled, the status and the node count are the walk's with and
 // without what was kept, and the second round comes from what was kept.
 TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
+  std::vector<int64_t> headings;
   auto answers = [&] {
     std::vector<int64_t> out;
+    headings.clear();
     for (size_t i = 0; i < mRoad.netIds.size(); ++i) {
       MDB_ulnk_hdr_type const h0 = Header(static_cast<uint32_t>(i));
       std::vector<std::vector<scposn_type>> lines;
@@ -1022,6 +1024,18 @@ TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
           out.push_back(mdb_fill_goal_nodes_from_address_segment(&Area(), &h, &line, 0x101, &goal, &count));
           out.insert(out.end(), {int64_t{count}, int64_t{goal.node_a}, int64_t{goal.node_b}, int64_t{goal.node_a_num},
                                  int64_t{goal.node_b_num}, int64_t{goal.lnk_dist}, int64_t{goal.line_type}});
+          // The headings at both nodes towards the goal's other node (and towards a node that
+          // is not the link's, answered from the vertices instead).
+          if (goal.node_a == 0xFFFFFFFF || goal.node_b == 0xFFFFFFFF) continue;
+          for (int other = 0; other < 2; ++other) {
+            MDB_rte_goal_type g = goal;
+            if (other) g.node_b = mNodeIds[(i + 5) % mNodeIds.size()];
+            for (uint32_t node : {g.node_a, g.node_b}) {
+              uint8_t heading = 0xEE;
+              headings.push_back(get_node_angle(&Area(), node, &h, &g, &line, 0x101, &heading, nullptr));
+              headings.push_back(heading);
+            }
+          }
         }
       }
     }
@@ -1030,15 +1044,22 @@ TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
   bool const was = mdb_set_goal_nodes_memo(false);
   EXPECT_TRUE(was);
   auto const walked = answers();
+  auto const read_headings = headings;
+  EXPECT_GE(read_headings.size(), 8 * mRoad.netIds.size());
   mdb_set_goal_nodes_memo(true);
   uint64_t const hits = mdb_goal_nodes_memo_hits();
   EXPECT_EQ(answers(), walked);
+  EXPECT_EQ(headings, read_headings);
   uint64_t const first = mdb_goal_nodes_memo_hits() - hits;
   EXPECT_EQ(answers(), walked);
+  EXPECT_EQ(headings, read_headings);
   EXPECT_GE(mdb_goal_nodes_memo_hits() - hits - first, 2 * mRoad.netIds.size());
   // Goals on links with more than two routing nodes have different nodes by segment.
   std::set<int64_t> node_as;
   for (size_t i = 0; i < walked.size(); i += 8) node_as.insert(walked[i + 2]);
+  std::set<int64_t> angles;
+  for (size_t i = 1; i < read_headings.size(); i += 2) angles.insert(read_headings[i]);
+  EXPECT_GE(angles.size(), 4u);
   EXPECT_GT(node_as.size(), mRoad.netIds.size());
 }
 
