@@ -19,7 +19,10 @@ void ResetFilter(mpl::Filter_t& filter) {
 // Empty and exclusive, its element storage given back.
 void ReleaseFilter(mpl::Filter_t& filter) { filter = mpl::Filter_t(mpl::Filter_t::Exclusive); }
 
+// A block from the untouched run on was never handed out: its bit is clear, whatever the
+// bitmap's bytes there hold (they are cleared as the run is handed out, not when the heap is made).
 bool BitSet(mdb_blk_heap_wa_type const* heap, uint32_t index) {
+  if (heap->untouched != 0 && index >= heap->untouched) return false;
   return (heap->mem[index / 8] >> (index % 8)) & 1u;
 }
 
@@ -167,8 +170,10 @@ unsigned mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* memory, uint32_t 
   heap->bitmap_blks = ((heap->blk_cnt + 7) / 8 + block_size - 1) / block_size;
   heap->free_cnt = heap->blk_cnt - heap->bitmap_blks;
   heap->low_water = heap->free_cnt;
-  std::memset(heap->mem, 0, static_cast<size_t>(heap->bitmap_blks) * block_size);
-  for (uint32_t i = 0; i < heap->bitmap_blks; ++i) mdb_frame::SetBit(heap, i, true);
+  // The bitmap's own blocks are marked in use; the bits of the blocks after them are cleared
+  // only as the untouched run reaches them (a search on a large buffer uses a few of them).
+  std::memset(heap->mem, 0xFF, heap->bitmap_blks / 8);
+  heap->mem[heap->bitmap_blks / 8] = static_cast<uint8_t>((1u << (heap->bitmap_blks % 8)) - 1u);
   // The free list starts empty: every block above the bitmap is untouched.
   heap->first_free = 0;
   heap->untouched = heap->free_cnt > 0 ? heap->bitmap_blks : 0;
@@ -181,6 +186,9 @@ void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap) {
     index = heap->untouched;
     if (index == 0) return nullptr;
     heap->untouched = index + 1 < heap->blk_cnt ? index + 1 : 0;
+    // The first block of a bitmap byte the run reaches: the byte's other bits belong to blocks
+    // still untouched (clear).
+    if (index % 8 == 0) heap->mem[index / 8] = 0;
     mdb_frame::SetBit(heap, index, true);
     --heap->free_cnt;
     if (heap->free_cnt < heap->low_water) heap->low_water = heap->free_cnt;
@@ -193,6 +201,10 @@ void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap) {
   --heap->free_cnt;
   if (heap->free_cnt < heap->low_water) heap->low_water = heap->free_cnt;
   return heap->mem + static_cast<size_t>(index) * heap->blk_sz;
+}
+
+bool mdb_blk_heap_block_in_use(mdb_blk_heap_wa_type const* heap, uint32_t index) {
+  return heap->mem != nullptr && index < heap->blk_cnt && mdb_frame::BitSet(heap, index);
 }
 
 void mdb_blk_heap_free(mdb_blk_heap_wa_type* heap, void* block) {

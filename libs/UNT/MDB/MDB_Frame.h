@@ -724,6 +724,8 @@ struct mdb_blk_heap_wa_type {
 unsigned mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* memory, uint32_t size, uint32_t block_size);
 void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap);
 void mdb_blk_heap_free(mdb_blk_heap_wa_type* heap, void* block);
+// Whether the block of this index is handed out (the bitmap's own blocks count as handed out).
+bool mdb_blk_heap_block_in_use(mdb_blk_heap_wa_type const* heap, uint32_t index);
 unsigned mdb_resize_heap(mdb_blk_heap_wa_type* heap, uint32_t new_size);
 
 // Features this build leaves out: fixed results, no effect.

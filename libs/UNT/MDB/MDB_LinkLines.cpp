@@ -1,12 +1,14 @@
 #include "MDB_LinkLines.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_Lines.h"
 #include "MDB_RoadGraph.h"
+#include "MDB_ThreadSlots.h"
 
 namespace mdb_link_lines {
 
@@ -108,7 +110,72 @@ unsigned F2Lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
   return MDB_OK;
 }
 
+// The second-format link lines kept per thread: a direct-mapped table, made on first use.
+// A line is told by its tile (the work area, its two files and the host port's open-and-close
+// count), its link's node block and index there, its index along the link, the read options
+// and the lowest level (the level the lines are read at).
+struct LineKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t blk = 0;
+  uint16_t ndx = 0, line = 0;
+  uint16_t opts = 0;
+  uint8_t min_lvl = 0;
+  bool operator==(LineKey_t const&) const = default;
+};
+
+struct LineSlot_t {
+  LineKey_t key;
+  bool used = false;
+  unsigned status = MDB_OK;
+  MDB_uline_type line;
+};
+
+constexpr uint32_t kLineSlots = 1024;
+thread_local bool tLinesOn = true;
+thread_local uint64_t tLineHits = 0;
+
+LineSlot_t& Slot(LineKey_t const& key) {
+  // The fields side by side, their bits mixed into the low ones that choose the slot (a line
+  // is read in several forms one after another, and a link's node block differs in high bits).
+  uint64_t h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
+               (reinterpret_cast<uintptr_t>(key.area) >> 4);
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return mdb_thread_slot<LineSlot_t, kLineSlots>(h);
+}
+
+// The geometry reader's line of the work area's drawing position (node block, link, line)
+// at the lowest level: 0 or 3 (no such line) kept, other answers read again every time.
+unsigned FetchF2(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts) {
+  if (!tLinesOn) return mdb_fetch_link_geo_feature_frmt2(area, line, opts, nullptr);
+  LineKey_t const key{area,          area->net_file, area->nod.file, mdb_file_generation(), area->draw_blk,
+                      area->draw_lnk, area->draw_line, opts,         area->min_lvl};
+  LineSlot_t& slot = Slot(key);
+  if (slot.used && slot.key == key) {
+    ++tLineHits;
+    *line = slot.line;
+    return slot.status;
+  }
+  unsigned const s = mdb_fetch_link_geo_feature_frmt2(area, line, opts, nullptr);
+  if (s == MDB_OK || s == MDB_NONE) {
+    slot.key = key;
+    slot.used = true;
+    slot.status = s;
+    slot.line = *line;
+  }
+  return s;
+}
+
 }  // namespace mdb_link_lines
+
+bool mdb_set_lnk_line_memo(bool on) { return std::exchange(mdb_link_lines::tLinesOn, on); }
+uint64_t mdb_lnk_line_memo_hits() { return mdb_link_lines::tLineHits; }
 
 unsigned mdb_lnk_f2_lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
   if (area == nullptr || hdr == nullptr) return MDB_FAIL;
@@ -173,7 +240,7 @@ unsigned MDB_get_lnk_next_line(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* 
     area->draw_lnk = static_cast<uint8_t>(hdr->nod_ndx);
     area->draw_line = static_cast<uint8_t>(hdr->cur_line);
     MDB_init_line(line, 0xFFFFFFFF);
-    unsigned const s = mdb_fetch_link_geo_feature_frmt2(area, line, opts, nullptr);
+    unsigned const s = FetchF2(area, line, opts);
     area->draw_blk = blk, area->draw_lnk = lnk, area->draw_line = ln, area->cur_lvl = lvl;
     if (s != MDB_OK) return s;
     hdr->cur_line = static_cast<uint16_t>(hdr->rev ? hdr->cur_line - 1 : hdr->cur_line + 1);

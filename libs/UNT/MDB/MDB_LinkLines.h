@@ -19,6 +19,15 @@ unsigned MDB_get_lnk_1st_line(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* h
 // The line at hdr->cur_line; cur_line then moves one step (down when rev, else up).
 unsigned MDB_get_lnk_next_line(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, MDB_uline_type* line,
                                uint16_t opts);
+// A second-format link's lines are kept per thread as the geometry reader gave them (with
+// the answer that there is no such line), and a later read of the same tile, node block,
+// link, line, read options and lowest level takes the kept line instead of decoding it again
+// (the nearest-node step reads the same few links for every point of a track, twice each).
+// The tile is told by the work area, its two files and the host port's open-and-close count.
+// The switch (for tests comparing both ways) returns the previous setting; the count is of
+// the reads answered from what was kept.
+bool mdb_set_lnk_line_memo(bool on);
+uint64_t mdb_lnk_line_memo_hits();
 // The line at a position counted in walking direction; cur_line is unchanged afterwards.
 unsigned MDB_get_line_from_lnk_feat_ndx(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint32_t index,
                                         MDB_uline_type* line, uint32_t opts);

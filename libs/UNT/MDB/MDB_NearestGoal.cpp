@@ -1,8 +1,10 @@
 // The routing goal of a line position: where on its link the goal lies, the routing nodes on
 // either side of it and the heading of the link at each of them.
+#include <utility>
 #include <vector>
 
 #include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkRouting.h"
@@ -14,6 +16,7 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_RouteEnds.h"
+#include "MDB_ThreadSlots.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_util.h"
 
@@ -41,7 +44,133 @@ unsigned Header(MDB_work_area_tag_type* area, uint32_t link, MDB_ulnk_hdr_type* 
   return MDB_get_lnk_hdr(area, hdr, 0, nullptr, 0);
 }
 
+// The routing nodes on either side of a goal, kept per thread: the walk of a link's nodes gives
+// them for the tile, link (its node block and index there) and the count of node points before
+// the goal's segment.
+struct NodesKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t link = 0, blk = 0;
+  uint16_t ndx = 0, count = 0;
+  bool operator==(NodesKey_t const&) const = default;
+};
+
+struct Nodes_t {
+  bool first = false;  // the walk's first node was read (node_a, its number and node_b set)
+  uint32_t node_a = kNone, node_b = kNone;
+  uint16_t node_a_num = 0;
+  unsigned status = MDB_OK;  // the walk's last answer
+};
+
+struct NodesSlot_t {
+  NodesKey_t key;
+  bool used = false;
+  Nodes_t nodes;
+};
+
+constexpr uint32_t kNodesSlots = 2048;
+thread_local bool tNodesOn = true;
+thread_local uint64_t tNodesHits = 0;
+
+NodesSlot_t& Slot(NodesKey_t const& key) {
+  uint64_t h = (uint64_t{key.link} << 32 | uint64_t{key.ndx} << 16 | key.count) ^ (uint64_t{key.blk} * 0x9E3779B97F4A7C15ull) ^
+               (reinterpret_cast<uintptr_t>(key.area) >> 4);
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return mdb_thread_slot<NodesSlot_t, kNodesSlots>(h);
+}
+
+// The link's first routing node, advanced once per node point met up to the goal's segment
+// (count), then the next one.
+Nodes_t WalkNodes(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, uint16_t count) {
+  Nodes_t out;
+  mdb_lnk_node_sws_type walk;
+  walk.hdr = hdr;
+  uint32_t node = kNone;
+  unsigned n = mdb_get_1st_lnk_node(area, &walk, &node);
+  if (n == MDB_OK) {
+    out.first = true;
+    out.node_a = node;
+    out.node_a_num = 0;
+    for (uint16_t i = 0; i < count && n == MDB_OK; ++i) {
+      n = mdb_get_nxt_lnk_node(area, &walk, &node);
+      if (n == MDB_OK && node != kNone) {
+        out.node_a = node;
+        ++out.node_a_num;
+      }
+    }
+    out.node_b = kNone;
+    while (n == MDB_OK) {
+      n = mdb_get_nxt_lnk_node(area, &walk, &node);
+      if (n == MDB_OK && node != kNone) {
+        out.node_b = node;
+        break;
+      }
+    }
+  }
+  out.status = n;
+  return out;
+}
+
+// The same, kept: walks that end with a read failure are not kept.
+Nodes_t NodesAround(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, uint16_t count) {
+  if (!tNodesOn) return WalkNodes(area, hdr, count);
+  NodesKey_t const key{area,        area->net_file, area->nod.file, mdb_file_generation(), hdr.lnk_ofs,
+                       hdr.nod_blk, hdr.nod_ndx,    count};
+  NodesSlot_t& slot = Slot(key);
+  if (slot.used && slot.key == key) {
+    ++tNodesHits;
+    return slot.nodes;
+  }
+  Nodes_t const nodes = WalkNodes(area, hdr, count);
+  if (nodes.status == MDB_OK || nodes.status == MDB_NONE) {
+    slot.key = key;
+    slot.used = true;
+    slot.nodes = nodes;
+  }
+  return nodes;
+}
+
+// The headings at a link's node towards the other node of a goal, kept per thread: read from
+// the node's adjacency along the link, they depend on the tile, the node, the link and the
+// goal's two nodes alone.
+struct HeadingKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t node = 0, link = 0, node_a = 0, node_b = 0;
+  bool operator==(HeadingKey_t const&) const = default;
+};
+
+struct HeadingSlot_t {
+  HeadingKey_t key;
+  bool used = false;
+  uint8_t heading = 0;
+};
+
+constexpr uint32_t kHeadingSlots = 2048;
+
+HeadingSlot_t& Slot(HeadingKey_t const& key) {
+  uint64_t h = (uint64_t{key.node} << 32 | key.link) ^ (uint64_t{key.node_a} * 0x9E3779B97F4A7C15ull) ^
+               (uint64_t{key.node_b} * 0xC2B2AE3D27D4EB4Full) ^ (reinterpret_cast<uintptr_t>(key.area) >> 4);
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return mdb_thread_slot<HeadingSlot_t, kHeadingSlots>(h);
+}
+
 }  // namespace mdb_nearest_goal
+
+bool mdb_set_goal_nodes_memo(bool on) { return std::exchange(mdb_nearest_goal::tNodesOn, on); }
+uint64_t mdb_goal_nodes_memo_hits() { return mdb_nearest_goal::tNodesHits; }
 
 unsigned mdb_fill_goal_from_linfo(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request,
                                   MDB_uline_type* line, uint16_t options, MDB_nrst_linfo_type const* info,
@@ -134,29 +263,13 @@ unsigned mdb_fill_goal_nodes_from_address_segment(MDB_work_area_tag_type* area, 
   if (!reached) return s == MDB_OK ? MDB_NONE : s;
   // The routing nodes: the link's first, advanced once per node vertex met up to the goal's
   // segment, then the next one.
-  mdb_lnk_node_sws_type walk;
-  walk.hdr = *hdr;
-  uint32_t node = kNone;
-  unsigned n = mdb_get_1st_lnk_node(area, &walk, &node);
-  if (n == MDB_OK) {
-    goal->node_a = node;
-    goal->node_a_num = 0;
-    for (uint16_t i = 0; i < count && n == MDB_OK; ++i) {
-      n = mdb_get_nxt_lnk_node(area, &walk, &node);
-      if (n == MDB_OK && node != kNone) {
-        goal->node_a = node;
-        ++goal->node_a_num;
-      }
-    }
-    goal->node_b = kNone;
-    while (n == MDB_OK) {
-      n = mdb_get_nxt_lnk_node(area, &walk, &node);
-      if (n == MDB_OK && node != kNone) {
-        goal->node_b = node;
-        break;
-      }
-    }
+  Nodes_t const nodes = NodesAround(area, *hdr, count);
+  if (nodes.first) {
+    goal->node_a = nodes.node_a;
+    goal->node_a_num = nodes.node_a_num;
+    goal->node_b = nodes.node_b;
   }
+  unsigned const n = nodes.status;
   goal->node_b_num = static_cast<uint16_t>(goal->node_a_num + 1);
   if (n != MDB_OK && n != MDB_NONE) return n;
   if (node_count != nullptr) *node_count = count;
@@ -168,6 +281,14 @@ unsigned get_node_angle(MDB_work_area_tag_type* area, uint32_t node, MDB_ulnk_hd
                         MDB_rte_aseg_info_tag_type* segpnt) {
   using namespace mdb_nearest_goal;
   if (goal->node_a != kNone && goal->node_b != kNone) {
+    HeadingKey_t const key{area,      area->net_file, area->nod.file, mdb_file_generation(), node,
+                           goal->lnk, goal->node_a,   goal->node_b};
+    HeadingSlot_t* const slot = tNodesOn ? &Slot(key) : nullptr;
+    if (slot != nullptr && slot->used && slot->key == key) {
+      ++tNodesHits;
+      *heading = slot->heading;
+      return MDB_OK;
+    }
     MDB_rte_nod_wa_type nodes;
     if (unsigned const s = MDB_open_rte_nod_work_area(area, &nodes, 0, 0)) return s;
     MDB_adj_node_info_type adjs[2];
@@ -179,6 +300,11 @@ unsigned get_node_angle(MDB_work_area_tag_type* area, uint32_t node, MDB_ulnk_hd
     for (uint8_t i = 0; i < cnt && i < 2; ++i) {
       if (adjs[i].adj_node == goal->node_a || adjs[i].adj_node == goal->node_b) {
         *heading = static_cast<uint8_t>(adjs[i].heading + 128);
+        if (slot != nullptr) {
+          slot->key = key;
+          slot->used = true;
+          slot->heading = *heading;
+        }
         return MDB_OK;
       }
     }

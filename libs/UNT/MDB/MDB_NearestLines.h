@@ -137,6 +137,15 @@ void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id);
 unsigned mdb_fill_goal_from_linfo(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request,
                                   MDB_uline_type* line, uint16_t options, MDB_nrst_linfo_type const* info,
                                   MDB_rte_goal_type* goal, MDB_rte_aseg_info_tag_type* segpnt, MDB_ulnk_hdr_type* hdr);
+// The routing nodes found for a link and a count of node points before the goal, and the
+// heading at a node towards the goal's other node read from its adjacency along the link
+// (get_node_angle with both nodes known), are kept per thread and taken again for the same
+// tile (told by the work area, its two files and the host port's open-and-close count); the
+// nearest-node step asks the same few links for every point of a track. The switch (for tests
+// comparing both ways) returns the previous setting; the count is of the walks and headings
+// answered from what was kept.
+bool mdb_set_goal_nodes_memo(bool on);
+uint64_t mdb_goal_nodes_memo_hits();
 // Walks the link's lines up to the goal's line and segment: the distance along the link to
 // the goal, the line type (when the goal has none), and the routing nodes before (node_a)
 // and after (node_b) the goal. node_count (optional) receives the routing nodes met up to the

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "FIL_FileIntf.h"
 #include "MDB_BitCursor.h"
 #include "MDB_HostPort.h"
 #include "MDB_Lines.h"
 #include "MDB_Search.h"
+#include "MDB_ThreadSlots.h"
 
 namespace mdb_net_links {
 
@@ -397,9 +399,65 @@ unsigned mdb_get_lnk_loc(MDB_work_area_tag_type* area, mdb_file_type const* file
   return MDB_OK;
 }
 
+namespace mdb_net_links {
+
+// The node blocks found for links, kept per thread: a direct-mapped table, made on first use.
+struct BlockKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t link = 0;
+  bool operator==(BlockKey_t const&) const = default;
+};
+
+struct BlockSlot_t {
+  BlockKey_t key;
+  bool used = false;
+  uint32_t blk = 0;
+};
+
+constexpr uint32_t kBlockSlots = 4096;
+thread_local bool tBlocksOn = true;
+thread_local uint64_t tBlockHits = 0;
+
+BlockSlot_t& BlockSlot(BlockKey_t const& key) {
+  uint64_t h = uint64_t{key.link} ^ (reinterpret_cast<uintptr_t>(key.area) << 28);
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return mdb_thread_slot<BlockSlot_t, kBlockSlots>(h);
+}
+
+unsigned FindBlock(MDB_work_area_tag_type* area, uint32_t lnk_ofs, uint32_t* blk_ndx);
+
+}  // namespace mdb_net_links
+
+bool mdb_set_link_block_memo(bool on) { return std::exchange(mdb_net_links::tBlocksOn, on); }
+uint64_t mdb_link_block_memo_hits() { return mdb_net_links::tBlockHits; }
+
 unsigned mdb_find_link_node_block_ndx(MDB_work_area_tag_type* area, uint32_t lnk_ofs, uint32_t* blk_ndx) {
   using namespace mdb_net_links;
   if (area == nullptr || blk_ndx == nullptr) return MDB_FAIL;
+  if (!tBlocksOn) return FindBlock(area, lnk_ofs, blk_ndx);
+  BlockKey_t const key{area, area->net_file, mdb_file_generation(), lnk_ofs};
+  BlockSlot_t& slot = BlockSlot(key);
+  if (slot.used && slot.key == key) {
+    ++tBlockHits;
+    *blk_ndx = slot.blk;
+    return MDB_OK;
+  }
+  unsigned const s = FindBlock(area, lnk_ofs, blk_ndx);
+  if (s == MDB_OK) {
+    slot.key = key;
+    slot.used = true;
+    slot.blk = *blk_ndx;
+  }
+  return s;
+}
+
+unsigned mdb_net_links::FindBlock(MDB_work_area_tag_type* area, uint32_t lnk_ofs, uint32_t* blk_ndx) {
   *blk_ndx = kNone;
   mdb_tre_tbl_type const& t = area->net.tbl86;
   uint32_t const key_bytes = (t.flags & 3) + 1;

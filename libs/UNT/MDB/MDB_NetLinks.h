@@ -72,3 +72,10 @@ unsigned mdb_get_lnk_loc(MDB_work_area_tag_type* area, mdb_file_type const* file
 // The routing-graph node block that holds the link: 0, or 1 (no table, no link, or below
 // every key: *blk_ndx all ones), or the read failure.
 unsigned mdb_find_link_node_block_ndx(MDB_work_area_tag_type* area, uint32_t lnk_ofs, uint32_t* blk_ndx);
+// The node block found for a link is kept per thread and taken again for the same tile and
+// link (every read of a link's lines or records by its offset looks it up); the tile is told by
+// the work area, its link file and the host port's open-and-close count. The switch (for tests
+// comparing both ways) returns the previous setting; the count is of the lookups answered from
+// what was kept.
+bool mdb_set_link_block_memo(bool on);
+uint64_t mdb_link_block_memo_hits();

@@ -40,6 +40,9 @@ struct rte_mnvr_src_type {
   unsigned (*preposition)(void* ctx, uint32_t map_id, uint16_t number) = nullptr;
   // The map work area of a map, open for reading (optional: jumps of kind 4 need it).
   MDB_work_area_tag_type* (*map)(void* ctx, uint32_t map_id) = nullptr;
+  // The map work area series maps are opened in, made when a jump first needs it (optional:
+  // the build's series_wa when absent).
+  MDB_work_area_tag_type* (*series_area)(void* ctx) = nullptr;
 };
 
 struct rte_mnvr_build_type {

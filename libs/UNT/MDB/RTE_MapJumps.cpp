@@ -65,7 +65,9 @@ unsigned rte_mnvr_snap_jump(rte_mnvr_build_type const* b, RTE_mnvr_route_type* r
   if (kind == 1 || kind == 3) {
     // This node into the next map: the current map within guid_dist, or the next map opened
     // as a series map within 100, searched forward along the arriving link's heading.
-    MDB_work_area_tag_type* map = kind == 1 ? b->cur_map_wa : b->series_wa;
+    MDB_work_area_tag_type* map = kind == 1                                           ? b->cur_map_wa
+                                  : b->series_wa != nullptr || b->src.series_area == nullptr ? b->series_wa
+                                                                                            : b->src.series_area(b->src.ctx);
     if (map == nullptr || next_graph == nullptr) return 1;
     if (kind == 3) {
       if (unsigned const s = RTE_open_series_map(next_graph, map)) return s;

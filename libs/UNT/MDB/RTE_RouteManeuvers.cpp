@@ -1,6 +1,7 @@
 #include "RTE_RouteManeuvers.h"
 
 #include <cstring>
+#include <memory>
 
 #include "MDB_Frame.h"
 #include "MDB_HostPort.h"
@@ -18,14 +19,35 @@
 namespace rte_route_maneuvers {
 
 // The builder's source over one calculation: graphs from its map cache, link values read
-// through a map work area of the builder's own (the last link read is kept).
+// through a map work area of the builder's own (the last link read is kept), and the work area
+// series maps are opened in. Both work areas are made when first asked for: most routes read
+// no link record and jump into no other product, and a work area is large to make and close.
 struct Source_t {
   RTE_wa_type* wa = nullptr;
-  MDB_work_area_tag_type map_wa;
+  std::unique_ptr<MDB_work_area_tag_type> map_area, series_area;
   bool have_last = false;
   uint32_t last_map = 0, last_link = 0;
   rte_mnvr_link_vals_type last_vals;
+
+  static MDB_work_area_tag_type* Made(std::unique_ptr<MDB_work_area_tag_type>& area) {
+    if (!area) {
+      area = std::make_unique<MDB_work_area_tag_type>();
+      MDB_create_work_area(area.get());
+    }
+    return area.get();
+  }
+  static void Close(std::unique_ptr<MDB_work_area_tag_type>& area) {
+    if (!area) return;
+    MDB_close(area.get());
+    MDB_destroy_work_area(area.get());
+  }
+  MDB_work_area_tag_type* MapArea() { return Made(map_area); }
 };
+
+MDB_work_area_tag_type* SeriesArea(void* ctx) {
+  auto* src = static_cast<Source_t*>(ctx);
+  return Source_t::Made(src->series_area);
+}
 
 MDB_rte_nod_wa_type* Graph(void* ctx, uint32_t map_id) {
   auto* src = static_cast<Source_t*>(ctx);
@@ -49,14 +71,15 @@ unsigned LinkVals(void* ctx, uint32_t map_id, uint32_t link, rte_mnvr_link_vals_
     *out = v;
     return 0;
   }
-  if (unsigned const s = RTE_open_series_map(nod, &src->map_wa)) return s;
+  MDB_work_area_tag_type* const area = src->MapArea();
+  if (unsigned const s = RTE_open_series_map(nod, area)) return s;
   MDB_ulnk_hdr_type hdr;
   hdr.lnk_ofs = link;
-  if (unsigned const s = MDB_get_lnk_hdr(&src->map_wa, &hdr, 0, nullptr, 0)) return s;
+  if (unsigned const s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0)) return s;
   MDB_lnk_rte_info_ex_wa_t ex;
   uint8_t usage = 0;
   ex.usage_out = &usage;
-  if (unsigned const s = MDB_get_lnk_rte_info_ex(&src->map_wa, &hdr, &ex)) return s;
+  if (unsigned const s = MDB_get_lnk_rte_info_ex(area, &hdr, &ex)) return s;
   // A pedestrian walks a roundabout as a plain road.
   v.usage = src->wa->cfg->vehicle_kind == 4 && usage == 2 ? 0 : usage;
   v.spd_cls = ex.spd_cls;
@@ -72,8 +95,9 @@ MDB_work_area_tag_type* Map(void* ctx, uint32_t map_id) {
   auto* src = static_cast<Source_t*>(ctx);
   MDB_rte_nod_wa_type* nod = Graph(ctx, map_id);
   if (nod == nullptr || nod->map_name[0] == '\0') return nullptr;
-  if (RTE_open_series_map(nod, &src->map_wa) != 0) return nullptr;
-  return &src->map_wa;
+  MDB_work_area_tag_type* const area = src->MapArea();
+  if (RTE_open_series_map(nod, area) != 0) return nullptr;
+  return area;
 }
 
 }  // namespace rte_route_maneuvers
@@ -108,15 +132,11 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
 
   rm::Source_t src;
   src.wa = wa;
-  MDB_create_work_area(&src.map_wa);
   rte_mnvr_build_type b;
   b.cfg = wa->cfg;
   b.wa = wa;
-  b.src = rte_mnvr_src_type{&src, rm::Graph, rm::LinkVals, nullptr, nullptr, rm::Map};
+  b.src = rte_mnvr_src_type{&src, rm::Graph, rm::LinkVals, nullptr, nullptr, rm::Map, rm::SeriesArea};
   // Jumps into another product snap into the calculation's current map or a series map.
-  MDB_work_area_tag_type series_wa;
-  MDB_create_work_area(&series_wa);
-  b.series_wa = &series_wa;
   if (wa->stop_map_ctx != nullptr && MDB_fopen_chk(wa->stop_map_ctx->tre_file)) {
     b.cur_map_wa = wa->stop_map_ctx;
     b.cur_map_id = wa->stop_map_ctx->map_id;
@@ -132,10 +152,8 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   b.dest_node_a = dest->node_a, b.dest_node_b = dest->node_b;
   b.dest_angle_a = dest->heading_a, b.dest_angle_b = dest->heading_b;
   unsigned const s = rte_build_maneuvers(&b, &r);
-  MDB_close(&src.map_wa);
-  MDB_destroy_work_area(&src.map_wa);
-  MDB_close(&series_wa);
-  MDB_destroy_work_area(&series_wa);
+  rm::Source_t::Close(src.map_area);
+  rm::Source_t::Close(src.series_area);
 
   // Back into the route record: the entries were changed in place.
   rte->link_cnt = r.cnt;

@@ -469,7 +469,7 @@ int rte_multimodal_insert_open_entry(RTE_multi_fronts_type* ws, _rte_multi_entry
 
 unsigned rte_multi_prune_dead_end(RTE_map_cache_type const* cache, mdb_blk_heap_wa_type* heap, RTE_multi_fronts_type* ws) {
   for (uint32_t i = heap->bitmap_blks; i < heap->blk_cnt; ++i) {
-    if (((heap->mem[i / 8] >> (i % 8)) & 1u) == 0) continue;
+    if (!mdb_blk_heap_block_in_use(heap, i)) continue;
     uint8_t* const block = heap->mem + static_cast<std::size_t>(i) * heap->blk_sz;
     bool cache_block = false;
     for (RTE_map_cache_node_type const* n = cache != nullptr ? cache->node_list : nullptr; n != nullptr; n = n->next) {

@@ -432,6 +432,12 @@ class TownJumps_t : public EdgeContinuation_t {
     *out = rte_mnvr_link_vals_type{};
     return 0;
   }
+  // The series work area asked for by the builder when a jump first needs it.
+  static MDB_work_area_tag_type* SeriesArea(void* ctx) {
+    auto* self = static_cast<TownJumps_t*>(ctx);
+    ++self->mSeriesAsks;
+    return &self->mAux;
+  }
   static MDB_work_area_tag_type* Map(void* ctx, uint32_t map_id) {
     auto* self = static_cast<TownJumps_t*>(ctx);
     for (uint32_t t = 0; t < 2; ++t)
@@ -460,12 +466,12 @@ class TownJumps_t : public EdgeContinuation_t {
     Add(1, next, nextLink);
     Add(1, after, afterLink);
     mB.cfg = &mCfg;
-    mB.src = rte_mnvr_src_type{this, Graph, Vals, nullptr, nullptr, Map};
+    mB.src = rte_mnvr_src_type{this, Graph, Vals, nullptr, nullptr, Map, mSeriesAsked ? SeriesArea : nullptr};
     mB.start_link = mTowns[0].road.netIds[9];  // the street from node 5 to node 6
     mB.start_node_a = mTowns[0].nodeIds[5];
     mB.start_node_b = mTowns[0].nodeIds[6];
     mB.dest_link = mdb_rte_node_link(mEntries[mRte.cnt - 1]);
-    if (mB.series_wa == nullptr && mSeriesMap) mB.series_wa = &mAux;
+    if (mB.series_wa == nullptr && mSeriesMap && !mSeriesAsked) mB.series_wa = &mAux;
     return rte_build_maneuvers(&mB, &mRte);
   }
   // Whether the link meets node n of town t.
@@ -483,6 +489,8 @@ class TownJumps_t : public EdgeContinuation_t {
   std::array<MDB_rte_jump_type, 4> mTrans{};
   uint32_t mTransCap = 4;
   bool mSeriesMap = true;
+  bool mSeriesAsked = false;  // the series work area from the source, asked for when needed
+  int mSeriesAsks = 0;
   bool mDoubled = false;  // the jump's second half an entry of its own without a link
   RTE_mnvr_route_type mRte;
   rte_mnvr_build_type mB;
@@ -494,15 +502,20 @@ TEST_F(TownJumps_t, JumpKindsSnapIntoTheMapEntered) {
     int cur;  // the town that is the calculation's current map, -1 none
     bool forced;
     uint8_t kind;
+    bool asked = false;  // the series work area asked for from the source
   };
   Case_t const cases[] = {
       {"a series map", -1, false, 3},
+      {"a series map asked for", -1, false, 3, true},
       {"into the current map", 1, false, 1},
       {"out of the current map", 0, false, 2},
       {"forced at the jump node", -1, true, 4},
+      {"into the current map, nothing asked for", 1, false, 1, true},
   };
   for (Case_t const& c : cases) {
     SCOPED_TRACE(c.what);
+    mSeriesAsked = c.asked;
+    mSeriesAsks = 0;
     bool const into_next = c.kind == 1 || c.kind == 3;
     // Kinds 1 and 3 snap the west town's node 7 onto the east town's street from node 4 to
     // node 5 (the east town half a block west), kinds 2 and 4 the east town's node 4 onto
@@ -520,6 +533,7 @@ TEST_F(TownJumps_t, JumpKindsSnapIntoTheMapEntered) {
     // Kinds 1 and 3: on to the east town's node 5 and north from it; 2 and 4: east from node 4.
     ASSERT_EQ(into_next ? Build(5, 10, 9, 15) : Build(), 0u);
     ASSERT_EQ(mRte.trans_cnt, 1u);
+    if (c.asked) EXPECT_EQ(mSeriesAsks, c.kind == 3 ? 1 : 0) << "asked for only when a series map is opened";
     MDB_rte_jump_type const& t = mTrans[0];
     uint8_t const turn = rte_get_turn_maneuver(static_cast<uint8_t>((t.jump_flags & kRteNlTurnAngle) << 2));
     ASSERT_EQ(mRte.cnt, 5u) << "an entry inserted at the jump";

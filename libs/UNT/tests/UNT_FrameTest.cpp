@@ -77,6 +77,65 @@ TEST(MdbBlockHeap, ResizeKeepsAllocatedBlocks) {
   EXPECT_EQ(8, more);
 }
 
+// The bitmap beyond the blocks handed out is not cleared when the heap is made: a heap over
+// memory full of old bytes answers every step as one over cleared memory, and as a plain model
+// of the blocks in use (frees of blocks never handed out, of the bitmap's own blocks and
+// repeated frees are ignored; shrinking keeps blocks in use).
+TEST(MdbBlockHeap, OldBytesInTheBitmapChangeNothing) {
+  constexpr uint32_t kBlk = 16, kSize = 16 * 1000;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    std::vector<uint64_t> clean(kSize / 8, 0), old(kSize / 8, 0xA5FF3C0FFFFFFFFFull ^ seed);
+    auto* a = reinterpret_cast<uint8_t*>(clean.data());
+    auto* b = reinterpret_cast<uint8_t*>(old.data());
+    mdb_blk_heap_wa_type ha, hb;
+    ASSERT_EQ(MDB_OK, mdb_create_blk_heap(&ha, a, kSize, kBlk));
+    ASSERT_EQ(MDB_OK, mdb_create_blk_heap(&hb, b, kSize, kBlk));
+    std::vector<bool> used(ha.blk_cnt, false);
+    for (uint32_t i = 0; i < ha.bitmap_blks; ++i) used[i] = true;
+    uint32_t rnd = seed * 2654435761u;
+    auto next = [&rnd](uint32_t n) {
+      rnd = rnd * 1664525u + 1013904223u;
+      return (rnd >> 8) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      uint32_t const what = next(10);
+      if (what < 5) {
+        void* pa = mdb_blk_heap_alloc(&ha);
+        void* pb = mdb_blk_heap_alloc(&hb);
+        ASSERT_EQ(pa == nullptr, pb == nullptr);
+        if (pa == nullptr) continue;
+        auto const k = static_cast<uint32_t>((static_cast<uint8_t*>(pa) - a) / kBlk);
+        ASSERT_EQ(static_cast<uint8_t*>(pb) - b, static_cast<uint8_t*>(pa) - a) << "step " << step;
+        ASSERT_FALSE(used[k]);
+        used[k] = true;
+        // The owner writes into the block.
+        std::memset(pa, 0x5A, kBlk);
+        std::memset(pb, 0x5A, kBlk);
+      } else if (what < 9) {
+        // Any block: in use, free, never handed out or one of the bitmap's.
+        uint32_t const k = next(ha.blk_cnt);
+        mdb_blk_heap_free(&ha, a + size_t{k} * kBlk);
+        mdb_blk_heap_free(&hb, b + size_t{k} * kBlk);
+        if (k >= ha.bitmap_blks) used[k] = false;
+      } else {
+        uint32_t const n = ha.blk_cnt - next(ha.blk_cnt / 8 + 1);
+        unsigned const ra = mdb_resize_heap(&ha, n * kBlk);
+        ASSERT_EQ(ra, mdb_resize_heap(&hb, n * kBlk));
+        if (ra == MDB_OK) used.resize(n);
+      }
+      ASSERT_EQ(ha.free_cnt, hb.free_cnt) << "step " << step;
+      ASSERT_EQ(ha.blk_cnt, hb.blk_cnt);
+      uint32_t in_use = 0;
+      for (uint32_t k = 0; k < ha.blk_cnt; ++k) {
+        ASSERT_EQ(used[k], mdb_blk_heap_block_in_use(&ha, k)) << "seed " << seed << " step " << step << " block " << k;
+        ASSERT_EQ(used[k], mdb_blk_heap_block_in_use(&hb, k)) << "seed " << seed << " step " << step << " block " << k;
+        in_use += used[k];
+      }
+      ASSERT_EQ(ha.blk_cnt - in_use, ha.free_cnt);
+    }
+  }
+}
+
 TEST(MdbAssert, ReleaseBuildThrowsTheMapLayersException) {
   mdb_utl_assert_for_build(true, "libs/UNT/MDB/mdb_test", 12, true);
   try {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "MDB_LinkGeometry.h"
@@ -953,6 +954,179 @@ TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   for (size_t i = 0; i < searched.size(); i += 3) found += searched[i] == MDB_OK;
   EXPECT_GE(found, mRoad.netIds.size());
   EXPECT_EQ(mdb_lnk_node_info_memo_hits() - hits, found);
+}
+
+// A link's node block found before for the open tile is taken again: for every link of the
+// sample road, offsets between and around them and past the last, the kept answers are the
+// search's (failures are not kept), and a tile opened in the place of the first is searched.
+TEST_F(UntF2Attributes, KeptLinkBlocksAreTheSearchs) {
+  auto answers = [&] {
+    std::vector<uint32_t> out;
+    uint32_t top = 0;
+    for (uint32_t link : mRoad.netIds) top = std::max(top, link);
+    for (uint32_t link = 0; link <= top + 3; ++link) {
+      uint32_t blk = 0xEEEE;
+      out.push_back(mdb_find_link_node_block_ndx(&Area(), link, &blk));
+      out.push_back(blk);
+    }
+    uint32_t blk = 0xEEEE;
+    out.push_back(mdb_find_link_node_block_ndx(&Area(), 0xFFFFFFFF, &blk));
+    out.push_back(blk);
+    return out;
+  };
+  bool const was = mdb_set_link_block_memo(false);
+  EXPECT_TRUE(was);
+  auto const searched = answers();
+  mdb_set_link_block_memo(true);
+  uint64_t const hits = mdb_link_block_memo_hits();
+  EXPECT_EQ(answers(), searched);
+  uint64_t const first = mdb_link_block_memo_hits() - hits;
+  EXPECT_EQ(answers(), searched);
+  uint64_t found = 0;
+  for (size_t i = 0; i < searched.size(); i += 2) found += searched[i] == MDB_OK;
+  EXPECT_GE(found, mRoad.netIds.size());
+  // The second round comes from what was kept (but for keys that share a slot).
+  EXPECT_GE(mdb_link_block_memo_hits() - hits - first, found * 3 / 4);
+  EXPECT_LE(mdb_link_block_memo_hits() - hits - first, found);
+}
+
+// The routing nodes around a goal, found before for a link of the open tile, are taken again:
+// for a goal at every vertex of every line of every link of the sample road (and one line and one
+// vertex past the last), the goal filled, the status and the node count are the walk's with and
+// without what was kept, and the second round comes from what was kept.
+TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
+  std::vector<int64_t> headings;
+  auto answers = [&] {
+    std::vector<int64_t> out;
+    headings.clear();
+    for (size_t i = 0; i < mRoad.netIds.size(); ++i) {
+      MDB_ulnk_hdr_type const h0 = Header(static_cast<uint32_t>(i));
+      std::vector<std::vector<scposn_type>> lines;
+      {
+        MDB_ulnk_hdr_type h = h0;
+        MDB_uline_type line;
+        for (unsigned s = MDB_get_lnk_1st_line(&Area(), &h, &line, 0x7FFF); s == MDB_OK && lines.size() < 8;
+             s = MDB_get_lnk_next_line(&Area(), &h, &line, 0x7FFF))
+          lines.push_back(line.ual.pnts);
+      }
+      for (size_t li = 0; li <= lines.size(); ++li) {
+        size_t const n = li < lines.size() ? lines[li].size() : 1;
+        for (size_t k = 0; k <= n; ++k) {
+          MDB_rte_goal_type goal;
+          mdb_initialize_goal_type(&goal, Area().map_id);
+          goal.lnk = mRoad.netIds[i];
+          goal.line_num = static_cast<uint16_t>(li);
+          goal.seg_num = static_cast<uint16_t>(k);
+          if (li < lines.size()) goal.posn = lines[li][std::min(k, n - 1)];
+          MDB_ulnk_hdr_type h = h0;
+          MDB_uline_type line;
+          uint16_t count = 0xEEEE;
+          out.push_back(mdb_fill_goal_nodes_from_address_segment(&Area(), &h, &line, 0x101, &goal, &count));
+          out.insert(out.end(), {int64_t{count}, int64_t{goal.node_a}, int64_t{goal.node_b}, int64_t{goal.node_a_num},
+                                 int64_t{goal.node_b_num}, int64_t{goal.lnk_dist}, int64_t{goal.line_type}});
+          // The headings at both nodes towards the goal's other node (and towards a node that
+          // is not the link's, answered from the vertices instead).
+          if (goal.node_a == 0xFFFFFFFF || goal.node_b == 0xFFFFFFFF) continue;
+          for (int other = 0; other < 2; ++other) {
+            MDB_rte_goal_type g = goal;
+            if (other) g.node_b = mNodeIds[(i + 5) % mNodeIds.size()];
+            for (uint32_t node : {g.node_a, g.node_b}) {
+              uint8_t heading = 0xEE;
+              headings.push_back(get_node_angle(&Area(), node, &h, &g, &line, 0x101, &heading, nullptr));
+              headings.push_back(heading);
+            }
+          }
+        }
+      }
+    }
+    return out;
+  };
+  bool const was = mdb_set_goal_nodes_memo(false);
+  EXPECT_TRUE(was);
+  auto const walked = answers();
+  auto const read_headings = headings;
+  EXPECT_GE(read_headings.size(), 8 * mRoad.netIds.size());
+  mdb_set_goal_nodes_memo(true);
+  uint64_t const hits = mdb_goal_nodes_memo_hits();
+  EXPECT_EQ(answers(), walked);
+  EXPECT_EQ(headings, read_headings);
+  uint64_t const first = mdb_goal_nodes_memo_hits() - hits;
+  EXPECT_EQ(answers(), walked);
+  EXPECT_EQ(headings, read_headings);
+  EXPECT_GE(mdb_goal_nodes_memo_hits() - hits - first, 2 * mRoad.netIds.size());
+  // Goals on links with more than two routing nodes have different nodes by segment.
+  std::set<int64_t> node_as;
+  for (size_t i = 0; i < walked.size(); i += 8) node_as.insert(walked[i + 2]);
+  std::set<int64_t> angles;
+  for (size_t i = 1; i < read_headings.size(); i += 2) angles.insert(read_headings[i]);
+  EXPECT_GE(angles.size(), 4u);
+  EXPECT_GT(node_as.size(), mRoad.netIds.size());
+}
+
+// A link line decoded before for the open tile is taken again: every line of every link of the
+// sample road, walked from the first and read by its index (one past the last too), in four read
+// forms (no points, all points with and without node marks, 257 points), reads the same with
+// and without the kept lines, the second round from what was kept, and a tile opened in its
+// place (a node moved) reads its own lines.
+TEST_F(UntF2Attributes, KeptLinkLinesAreTheDecodersLines) {
+  auto answers = [&] {
+    std::vector<int64_t> out;
+    auto put = [&out](unsigned s, MDB_uline_type const& line) {
+      out.push_back(s);
+      if (s != MDB_OK) return;
+      out.insert(out.end(), {int64_t{line.ual.type}, int64_t{line.ual.subtype}, int64_t{line.ual.lctn},
+                             int64_t{line.ual.lbl}, int64_t{line.ual.bbox.north}, int64_t{line.ual.bbox.east},
+                             int64_t{line.ual.bbox.south}, int64_t{line.ual.bbox.west}, int64_t{line.net_off},
+                             int64_t{line.lnk_aux}, int64_t{line.lnk_ndx}, int64_t{line.lnk_class},
+                             int64_t{line.split_byte}, int64_t{line.oneway}, int64_t{line.lnk_flag_a},
+                             int64_t{line.lnk_flag_b}, int64_t{line.lnk_flag_c}, int64_t{line.lnk_attr},
+                             int64_t{line.lnk_byte}, static_cast<int64_t>(line.ual.pnts.size())});
+      for (scposn_type const& p : line.ual.pnts) out.insert(out.end(), {p.lat, p.lon});
+    };
+    for (size_t i = 0; i < mRoad.netIds.size(); ++i)
+      for (uint16_t opts : {uint16_t{0}, uint16_t{0x7FFF}, uint16_t{0xFFFF}, uint16_t{0x101}}) {
+        MDB_ulnk_hdr_type h = Header(static_cast<uint32_t>(i));
+        MDB_uline_type line;
+        unsigned s = MDB_get_lnk_1st_line(&Area(), &h, &line, opts);
+        for (int n = 0; n < 8 && s == MDB_OK; ++n) {
+          put(s, line);
+          s = MDB_get_lnk_next_line(&Area(), &h, &line, opts);
+        }
+        out.push_back(s);
+        uint16_t count = 0;
+        EXPECT_EQ(MDB_OK, mdb_lnk_line_count(&Area(), &h, &count));
+        for (uint32_t k = 0; k <= count; ++k) put(MDB_get_line_from_lnk_feat_ndx(&Area(), &h, k, &line, opts), line);
+      }
+    return out;
+  };
+  bool const was = mdb_set_lnk_line_memo(false);
+  EXPECT_TRUE(was);
+  uint64_t const hits = mdb_lnk_line_memo_hits();
+  auto const decoded = answers();
+  EXPECT_EQ(mdb_lnk_line_memo_hits(), hits);
+  mdb_set_lnk_line_memo(true);
+  EXPECT_EQ(answers(), decoded);
+  uint64_t const first = mdb_lnk_line_memo_hits() - hits;
+  EXPECT_EQ(answers(), decoded);
+  // The second round reads every line from what was kept (the walk and the reads by index
+  // ask for each line at least twice).
+  EXPECT_GE(mdb_lnk_line_memo_hits() - hits - first, 2 * mRoad.netIds.size() * 4);
+  // The road with its second link's middle node moved, opened in the place of the first.
+  std::vector<road::Node_t> moved = mNodes;
+  moved[3].lat += 0x800;
+  moved[3].lon -= 0x400;
+  linkgeo::RoadTile_t const other = linkgeo::BuildRoadTile(moved, mLinks);
+  Built_t built = Build(other.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, other.net);
+  MDB_close(&Area());
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  Area().cur_lvl = Area().min_lvl;
+  mdb_set_lnk_line_memo(false);
+  auto const decoded_other = answers();
+  mdb_set_lnk_line_memo(true);
+  EXPECT_EQ(answers(), decoded_other);
+  EXPECT_NE(decoded, decoded_other);
 }
 
 TEST_F(UntF2Attributes, DefaultReadersOfTheRouteStep) {

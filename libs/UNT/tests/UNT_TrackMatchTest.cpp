@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MDB_LinkGeometry.h"
+#include "MDB_LinkLines.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_NearestLines.h"
+#include "MDB_NetLinks.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_TrackMatcher.h"
 #include "MDB_TrackToRoute.h"
@@ -312,6 +317,65 @@ TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
       EXPECT_LE(detours, 1u);
     }
   }
+}
+
+// The engine keeps link lines, link blocks, goal nodes and headings, node segment points and
+// link indices per thread: over tracks along random walks through the grid (noise up to 10 m,
+// some with a stretch away from the streets), the routes are the same node for node with all of
+// them kept, kept from an earlier conversion, and read afresh every time.
+TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
+  auto set_kept = [](bool on) {
+    mdb_set_lnk_line_memo(on);
+    mdb_set_link_block_memo(on);
+    mdb_set_goal_nodes_memo(on);
+    mdb_set_node_segpoint_memo(on);
+    mdb_set_lnk_node_info_memo(on);
+  };
+  auto route = [&](std::vector<scposn_type> track) {
+    EXPECT_EQ(Convert(track), 0u);
+    std::vector<uint64_t> out{mReq.rte->link_cnt, mReq.rte->dist};
+    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i) {
+      MDB_rte_node_id_type const& n = mReq.rte->links[i];
+      out.insert(out.end(), {n.map_id, mdb_rte_node_link(n), mdb_rte_node_node(n), n.mnvr, n.dist, n.time,
+                             static_cast<uint32_t>(n.posn.lat), static_cast<uint32_t>(n.posn.lon)});
+    }
+    return out;
+  };
+  uint32_t rnd = 12345;
+  auto next = [&rnd](uint32_t n) {
+    rnd = rnd * 1664525u + 1013904223u;
+    return (rnd >> 8) % n;
+  };
+  uint64_t const hits = mdb_lnk_line_memo_hits();
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    // A random walk of 24 links that never turns straight back.
+    std::vector<uint32_t> path{sGrid->Node(next(8), next(8))};
+    int x = static_cast<int>(path[0] % 8), y = static_cast<int>(path[0] / 8), px = -1, py = -1;
+    for (uint32_t k = 0; k < 24; ++k) {
+      int const dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+      for (;;) {
+        uint32_t const d = next(4);
+        int const nx = x + dx[d], ny = y + dy[d];
+        if (nx < 0 || ny < 0 || nx > 7 || ny > 7 || (nx == px && ny == py)) continue;
+        px = x, py = y, x = nx, y = ny;
+        break;
+      }
+      path.push_back(sGrid->Node(static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
+    }
+    ASSERT_EQ(path[0], sGrid->Node(static_cast<uint32_t>(path[0] % 8), static_cast<uint32_t>(path[0] / 8)));
+    auto track = sGrid->Walk(path, 800, seed % 2 ? 10.0 : 4.0, seed);
+    // Every third track leaves the streets for a while: its middle points moved 60 m north-east.
+    if (seed % 3 == 0)
+      for (size_t i = 300; i < 380; ++i) track[i].lat += 60 * 107, track[i].lon += 60 * 107;
+    set_kept(false);
+    auto const plain = route(track);
+    set_kept(true);
+    EXPECT_EQ(route(track), plain);
+    EXPECT_EQ(route(track), plain);
+  }
+  EXPECT_GT(mdb_lnk_line_memo_hits(), hits);
+  set_kept(true);
 }
 
 TEST_F(TrackMatch_t, SmallBuffersGiveNoRoomOrShorterStretchesNeverAnOverrun) {
