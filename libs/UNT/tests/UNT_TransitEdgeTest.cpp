@@ -7,12 +7,14 @@
 // border by their manoeuvres, against the same walk on one tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <memory>
 #include <queue>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -42,6 +44,7 @@
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"
 #include "TLX_RoadProduct.h"
+#include "TLX_RouteGrid.h"
 #include "TLX_TestFolder.h"
 #include "UNT_TransitFileFixture.h"
 
@@ -716,6 +719,63 @@ TEST_F(TransitEdge, AWalkAfterAStopInATileOfNoEndGetsItsGuidance) {
   EXPECT_EQ(walk.front().gy, 1u);
   EXPECT_EQ(walk.back().tile, 2u);
   EXPECT_EQ(walk.back().gx, 5u);
+}
+
+// The goal at a walking piece's end: the road node's position snapped onto the network of a
+// town tile (streets with their lines), only the lines of the node's link asked. At node 5,
+// where four streets meet at distance 0, each street's link gives the goal on that link's
+// own line, standing on the node. Without the tile's map, or for a link the tile lacks, the
+// goal stands at the node with no line; a stop is no road node.
+TEST(TransitGuidanceGoal, APieceEndsGoalIsSnappedOntoItsOwnLink) {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  mb::routegrid::Grid_t grid{kLat, kLon, 0x4000};
+  mb::linkgeo::RoadTile_t road;
+  mb::TileFolder_t folder;
+  mb::Bytes refs;
+  ASSERT_EQ(folder.Open(grid.Build(road, nullptr)), MDB_OK);
+  ASSERT_TRUE(mb::routegrid::RoadRefs(&folder.Area(), road.netIds, refs));
+  ASSERT_EQ(folder.Open(grid.Build(road, &refs)), MDB_OK);
+  MDB_work_area_tag_type* map = &folder.Area();
+  std::vector<uint32_t> const ids = mb::road::BuildNod(*road.tile.roadGraph).nodeIds;
+  MDB_rte_nod_wa_type nod;
+  ASSERT_EQ(MDB_open_rte_nod_work_area(map, &nod, 1, 1), 0u);
+  uint32_t const centre = grid.Index(1, 1), here = ids[centre];
+  uint32_t links = 0;
+  std::set<uint32_t> lines;  // the street lines snapped onto
+  MDB_uline_type line;
+  MDB_rte_goal_type goal;
+  _MDB_rte_multi_sol_node_type n;
+  n.solRoadNode = here, n.solMapId = map->map_id;
+  for (uint32_t k = 0; k < grid.links.size(); ++k) {
+    uint32_t const a = grid.links[k].nodes.front(), b = grid.links[k].nodes.back();
+    if (a != centre && b != centre) continue;
+    SCOPED_TRACE(testing::Message() << "link " << a << "-" << b);
+    ++links;
+    n.solLink = road.netIds[k];
+    ASSERT_EQ(create_goal(&nod, map, &n, &line, &goal), MDB_OK);
+    EXPECT_EQ(goal.lnk, road.netIds[k]);
+    // On the node: its end of the link at distance 0, the whole link to the other end.
+    bool const at_a = goal.node_a == here;
+    EXPECT_TRUE(at_a || goal.node_b == here);
+    EXPECT_EQ(at_a ? goal.dist_a : goal.dist_b, 0u);
+    EXPECT_GT(at_a ? goal.dist_b : goal.dist_a, 0u);
+    EXPECT_NE(goal.flags & (at_a ? kMdbGoalUseA : kMdbGoalUseB), 0u) << "the node's end is usable";
+    EXPECT_EQ(goal.map_id, map->map_id);
+    lines.insert(goal.line_id);
+    ASSERT_EQ(create_goal(&nod, nullptr, &n, &line, &goal), MDB_OK);
+    EXPECT_EQ(goal.node_a, here);
+    EXPECT_EQ(goal.node_b, kNone);
+    EXPECT_EQ(goal.lnk, road.netIds[k]);
+  }
+  EXPECT_EQ(links, 4u);
+  EXPECT_EQ(lines.size(), 4u) << "each link's own line";
+  n.solLink = 0xABCDE0;
+  ASSERT_EQ(create_goal(&nod, map, &n, &line, &goal), MDB_OK);
+  EXPECT_EQ(goal.node_a, here);
+  EXPECT_EQ(goal.node_b, kNone);
+  n.solTransitId = 1;
+  EXPECT_EQ(create_goal(&nod, map, &n, &line, &goal), MDB_FAIL);
+  MDB_close_rte_nod_work_area(&nod);
 }
 
 }  // namespace unt_transit_edge_test
