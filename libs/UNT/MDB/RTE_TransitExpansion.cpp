@@ -293,7 +293,8 @@ unsigned expand_multi_adjs(_rte_multi_entry_type* entry, MDB_rte_node_block_type
   req.node = node;
   req.cosine = &ws->cosine;
   req.mapId = map_id;
-  if (kind == kRteMultiKindRoadNode) req.nodWa = rte_multi_tile(ws, slot);
+  // A road node's accesses and an access's road nodes are read from the tile's routing graph.
+  if (kind == kRteMultiKindRoadNode || kind == kRteMultiKindAccess) req.nodWa = rte_multi_tile(ws, slot);
   RTE_multimodal_adj_filter_type filter;
   filter.useRoadNodes = kind == kRteMultiKindAccess;
   filter.useEntrances = kind == kRteMultiKindRoadNode;

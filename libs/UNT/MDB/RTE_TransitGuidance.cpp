@@ -2,12 +2,20 @@
 
 #include <new>
 
+#include "MDB_Frame.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_Lines.h"
+#include "MDB_MapInfo.h"
 #include "MDB_NearestLines.h"
+#include "MDB_NearestNodes.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
 #include "MDB_RouteRecord.h"
+#include "MDB_Tile.h"
+#include "RTE_EdgeNodes.h"
 #include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_MapCache.h"
@@ -21,6 +29,8 @@ namespace rte_transit_guidance {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 using Node = _MDB_rte_multi_sol_node_type;
+constexpr int32_t kSnapRadius = 30 * 107;  // semicircles: the node lies on its link
+constexpr uint16_t kSnapPoints = 0x101;    // up to 257 points of a line are read
 
 bool IsTransit(Node const* n) { return n != nullptr && n->solTransitId != kNone; }
 bool IsAccess(Node const* n) { return IsTransit(n) && (n->solFlags & kRteSolAccess) != 0; }
@@ -177,17 +187,42 @@ unsigned get_access_bearing(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, _MDB_m
 
 unsigned create_goal(MDB_rte_nod_wa_type* nod_wa, MDB_work_area_tag_type* map_wa, _MDB_rte_multi_sol_node_type const* node,
                      MDB_uline_type* line, MDB_rte_goal_type* goal) {
-  (void)map_wa, (void)line;
   if (!rtgd::IsRoad(node)) return MDB_FAIL;
   MDB_rte_node_block_type blk;
   MDB_rte_node_info_type info;
   info.node_id = node->solRoadNode;
   if (unsigned const s = MDB_get_node_info(nod_wa, &blk, &info)) return s;
+  // Without the tile's map, or when no line of the node's link lies at the node, the goal
+  // stands at the node on that link.
   *goal = MDB_rte_goal_type();
   goal->posn = info.posn;
   goal->node_a = node->solRoadNode;
   goal->lnk = node->solLink;
   goal->map_id = node->solMapId;
+  if (map_wa == nullptr || line == nullptr || node->solLink == rtgd::kNone) return MDB_OK;
+  // The node's position snapped onto the network, only the lines of the node's link asked.
+  MDB_KeepLevel_t const keep(map_wa);
+  map_wa->cur_lvl = map_wa->min_lvl;
+  MDB_bbox_type const box = map_wa->srch_bbox, excl = map_wa->excl_bbox;
+  MDB_set_srch_bbox(map_wa, &info.posn, rtgd::kSnapRadius, 0);
+  mdb_dsrd_id_info_type only;
+  only.kind = 1;
+  only.id = node->solLink;
+  MDB_nrst_linfo_type cand;
+  unsigned s = mdb_get_nrst_lines(map_wa, &info.posn, line, rtgd::kSnapPoints, &cand, 1, &only);
+  map_wa->srch_bbox = box, map_wa->excl_bbox = excl;
+  if (s == MDB_NONE) return MDB_OK;
+  if (s != MDB_OK) return s;
+  MDB_rte_start_info_type req;
+  req.posn = info.posn;
+  req.cand = &cand;
+  MDB_nrst_linfo_type chosen;
+  MDB_rte_goal_type snapped;
+  s = MDB_get_nrst_nodes(map_wa, &req, line, rtgd::kSnapPoints, &chosen, &snapped);
+  if (s == MDB_NONE) return MDB_OK;
+  if (s != MDB_OK) return s;
+  snapped.map_id = node->solMapId;
+  *goal = snapped;
   return MDB_OK;
 }
 
@@ -306,6 +341,22 @@ struct Pieces_t {
     return MDB_OK;
   }
 
+  // The goal of a piece's end at a road node, snapped in the node's tile through a map work
+  // area of its own, closed and destroyed afterwards. A tile whose map does not open gets
+  // the goal at the node.
+  unsigned Goal(Node const& node, MDB_rte_goal_type* goal) {
+    MDB_rte_nod_wa_type* nod = Graph(wa, node.solMapId);
+    if (nod == nullptr) return MDB_FAIL;
+    MDB_work_area_tag_type map;
+    MDB_create_work_area(&map);
+    MDB_uline_type line;
+    bool const opened = RTE_open_series_map(nod, &map) == MDB_OK;
+    unsigned const s = create_goal(nod, opened ? &map : nullptr, &node, &line, goal);
+    MDB_close(&map);
+    MDB_destroy_work_area(&map);
+    return s;
+  }
+
   unsigned Build(MDB_rte_goal_type const* search_start, MDB_rte_goal_type const* dest) {
     for (uint32_t i = 0; i < count; ++i) {
       Node* node = &nodes[i];
@@ -315,9 +366,7 @@ struct Pieces_t {
         // A transit node after road nodes ends their piece at the last of them.
         if (n != 0) {
           MDB_rte_goal_type goal;
-          MDB_rte_nod_wa_type* nod = Graph(wa, nodes[i - 1].solMapId);
-          if (nod == nullptr) return MDB_FAIL;
-          if (unsigned const s = create_goal(nod, nullptr, &nodes[i - 1], nullptr, &goal)) return s;
+          if (unsigned const s = Goal(nodes[i - 1], &goal)) return s;
           if (unsigned const s = Finish(goal)) return s;
         }
         continue;
@@ -327,10 +376,8 @@ struct Pieces_t {
         first = i;
         if (i == 0) {
           start = *search_start;
-        } else {
-          MDB_rte_nod_wa_type* nod = Graph(wa, node->solMapId);
-          if (nod == nullptr) return MDB_FAIL;
-          if (unsigned const s = create_goal(nod, nullptr, node, nullptr, &start)) return s;
+        } else if (unsigned const s = Goal(*node, &start)) {
+          return s;
         }
         if (i == 0) end_goal = search_start;
       }

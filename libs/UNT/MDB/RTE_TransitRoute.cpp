@@ -4,6 +4,7 @@
 
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_TransitFile.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_EdgeNodes.h"
 #include "RTE_TransitAdjacencies.h"
@@ -71,11 +72,11 @@ unsigned MoveStartOntoStop(MDB_rte_srch_wa_type* s, uint32_t const* preset) {
   return status;
 }
 
-// The tiles the guidance of a journey reads: the two ends' and, for a walk that crosses into
-// a tile neither end stands on, that tile, asked of the host's map loader at the position of
-// the border node before it (a border node lies in both tiles). The search has closed the
-// tiles it loaded by the time the solution is written; those kept here are closed after the
-// guidance.
+// The tiles the guidance of a journey reads: the two ends' and, for a walk that goes on in a
+// tile neither end stands on, that tile, asked of the host's map loader at the position of
+// the node the walk comes from: the border node before it (a border node lies in both
+// tiles), or the stop or access it leaves. The search has closed the tiles it loaded by the
+// time the solution is written; those kept here are closed after the guidance.
 struct GuidanceTiles_t {
   static constexpr int16_t kMost = 8;
   MDB_rte_srch_wa_type* s;
@@ -96,25 +97,49 @@ struct GuidanceTiles_t {
     return ndx < 0 ? nullptr : cache.wa_tbl[ndx];
   }
 
-  // 0, or the node read's error; a tile the loader does not bring is left to the guidance,
-  // which answers for it.
-  unsigned Gather(MDB_rte_multi_sol_type const& sol) {
-    for (uint32_t i = 1; i < sol.solNodeCount; ++i) {
-      _MDB_rte_multi_sol_node_type const& n = sol.solNodes[i];
-      _MDB_rte_multi_sol_node_type const& p = sol.solNodes[i - 1];
-      if (n.solTransitId != kNone || p.solTransitId != kNone || n.solMapId == p.solMapId) continue;
-      if (Held(n.solMapId) != nullptr || cache.map_cnt >= kMost || s->map_nod_cb == nullptr) continue;
+  // Where the walk to road node n leaves node p: 0 with the position, 3 when it is not to be
+  // had (p's tile not held, no transit file), or a read's error.
+  unsigned From(_MDB_rte_multi_sol_node_type const& p, _MDB_multi_nod_wa_type const* transit, scposn_type* at) {
+    if (p.solTransitId == kNone) {
       MDB_rte_nod_wa_type* from = Held(p.solMapId);
-      if (from == nullptr) continue;
+      if (from == nullptr) return MDB_NONE;
       MDB_rte_node_block_type block{};
       MDB_rte_node_info_type node;
       node.node_id = p.solRoadNode;
       if (unsigned const st = MDB_get_node_info(from, &block, &node)) return st;
+      *at = node.posn;
+      return MDB_OK;
+    }
+    if (transit == nullptr || transit->file == nullptr) return MDB_NONE;
+    if (p.solFlags & kRteSolAccess) {
+      RTE_multi_access_node_type access;
+      if (unsigned const st = RTE_get_access_info(transit, p.solTransitId, p.solMapId, &access)) return st;
+      *at = scposn_type{access.lat, access.lon};
+    } else {
+      _MDB_multi_stop_node_type stop;
+      if (unsigned const st = RTE_get_stop_info(transit, p.solTransitId, p.solMapId, &stop)) return st;
+      *at = scposn_type{stop.lat, stop.lon};
+    }
+    return MDB_OK;
+  }
+
+  // 0, or a node read's error; a tile the loader does not bring is left to the guidance,
+  // which answers for it.
+  unsigned Gather(MDB_rte_multi_sol_type const& sol, _MDB_multi_nod_wa_type const* transit) {
+    for (uint32_t i = 1; i < sol.solNodeCount; ++i) {
+      _MDB_rte_multi_sol_node_type const& n = sol.solNodes[i];
+      _MDB_rte_multi_sol_node_type const& p = sol.solNodes[i - 1];
+      if (n.solTransitId != kNone || (p.solTransitId == kNone && n.solMapId == p.solMapId)) continue;
+      if (Held(n.solMapId) != nullptr || cache.map_cnt >= kMost || s->map_nod_cb == nullptr) continue;
+      scposn_type at{};
+      unsigned const st = From(p, transit, &at);
+      if (st == MDB_NONE) continue;
+      if (st != MDB_OK) return st;
       RTE_map_cache_type loader;
       loader.map_buf = candidates;
       loader.max_maps = static_cast<uint16_t>(kMost - cache.map_cnt);
       MDB_rte_nod_wa_type* found = nullptr;
-      if (rte_get_matching_map(n.solMapId, &node.posn, &loader, s->map_nod_cb, s->map_nod_ud, &found) != MDB_OK) {
+      if (rte_get_matching_map(n.solMapId, &at, &loader, s->map_nod_cb, s->map_nod_ud, &found) != MDB_OK) {
         continue;
       }
       MDB_rte_nod_wa_type* slot = &kept[cache.map_cnt];
@@ -222,7 +247,7 @@ unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
     // the walks between them that the host's map loader brings.
     rtrte::GuidanceTiles_t tiles(s);
     for (uint8_t j = 0; j < wa.solutionCount && status == MDB_OK; ++j) {
-      status = tiles.Gather(wa.solutions[j]);
+      status = tiles.Gather(wa.solutions[j], &wa.transitWa);
       if (status == MDB_OK) {
         status = RTE_get_multimodal_guidance(&tiles.cache, &wa.transitWa, &wa.solutions[j], &s->start_goal,
                                              &s->dest_goal, s->cfg, s->transit_cfg, wa.freeMem, wa.freeMemSize);

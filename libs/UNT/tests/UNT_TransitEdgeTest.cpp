@@ -7,11 +7,14 @@
 // border by their manoeuvres, against the same walk on one tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <memory>
 #include <queue>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -41,6 +44,7 @@
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"
 #include "TLX_RoadProduct.h"
+#include "TLX_RouteGrid.h"
 #include "TLX_TestFolder.h"
 #include "UNT_TransitFileFixture.h"
 
@@ -61,8 +65,9 @@ uint32_t OpenFiles() {
 class TransitEdge : public ::testing::Test {
  protected:
   // With link records the tiles' links have the records guidance reads.
-  void Make(uint32_t cols, uint32_t side = 3, uint32_t first_map = 101, bool link_records = false) {
-    mProduct = mb::road::GridRoadProduct(cols, 1, side, 7, 0x0102, first_map, 0x30, link_records);
+  void Make(uint32_t cols, uint32_t side = 3, uint32_t first_map = 101, bool link_records = false,
+            std::function<void(mb::road::ProductTile_t const&, mb::road::Graph_t&)> const& dress = nullptr) {
+    mProduct = mb::road::GridRoadProduct(cols, 1, side, 7, 0x0102, first_map, 0x30, link_records, dress);
     mProduct.Write(mFolder.Path().string());
     mHost = mb::BundleHost(mFolder.Path());
     for (auto const& t : mProduct.tiles) {
@@ -602,6 +607,175 @@ TEST_F(TransitEdge, GuidanceOfAWalkThroughATileOfNoEnd) {
   EXPECT_EQ(turns[2].mnvr, RTE_MNVR_RIGHT);
   EXPECT_EQ(turns[2].gx, turns[1].gx);
   EXPECT_EQ(turns[2].gy, 2u);
+}
+
+// A ride from a stop in the first tile of a row of three to a stop in the middle tile, then a
+// walk from that stop's access at lattice node (3, 1) east across the border to the
+// destination in the last tile. The middle tile, where the walk starts, is neither end's:
+// the guidance asks the host's map loader for it at the position of the access the walk
+// leaves, and closes it after; without that tile its walking piece would answer 1.
+TEST_F(TransitEdge, AWalkAfterAStopInATileOfNoEndGetsItsGuidance) {
+  // The middle tile's graph: access record 0 on lattice node (3, 1), 7 m off the road.
+  auto const dress = [](mb::road::ProductTile_t const& t, mb::road::Graph_t& g) {
+    if (t.col != 1) return;
+    for (uint32_t i = 0; i < t.gx.size(); ++i) {
+      if (t.gx[i] != 3 || t.gy[i] != 1) continue;
+      g.accessRecords = {mb::road::AccessRecord_t{0x04, i, 0, 7, 0, g.nodes[i].lat + 512, g.nodes[i].lon}};
+      g.nodeAccesses[i] = {0};
+    }
+  };
+  Make(3, 3, 101, true, dress);
+  // Stop 0 in the first tile, stop 1 (with its access) in the middle one, a line between them
+  // every 10 minutes.
+  tt::File_t file;
+  file.segmentLayout = 0x04;
+  file.maps = {mProduct.tiles[0].mapId, mProduct.tiles[1].mapId, mProduct.tiles[2].mapId};
+  tt::Stop_t first, second;
+  first.lat = mProduct.At(1, 1).lat + 256, first.lon = mProduct.At(1, 1).lon, first.poiKey = 10, first.map = 0;
+  second.lat = mProduct.At(3, 1).lat + 512, second.lon = mProduct.At(3, 1).lon + 256, second.poiKey = 20, second.map = 1;
+  tt::Segment_t ride;
+  ride.flags = tt::kSegSchedule, ride.target = 1, ride.strand = 0, ride.mode = 2, ride.value = 2, ride.schedule = 0;
+  first.forward = {ride};
+  ride.target = 0;
+  second.reverse = {ride};
+  tt::Segment_t out;
+  out.flags = tt::kSegAccess | tt::kSegWalk, out.target = 0, out.mode = 1, out.value = 60;
+  second.forward = {out};
+  file.stops = {first, second};
+  file.labels = {"Line A", "City Transit", "Metro Co"};
+  file.systems = {tt::System_t{{{1, 1}}, tt::kNone}};
+  file.companies = {tt::Company_t{{{1, 2}}, false, {}}};
+  tt::Line_t line;
+  line.type = 3, line.names = {{1, 0}}, line.system = 0, line.company = 0;
+  file.lines = {line};
+  file.strands = {tt::Strand_t{0, {0, 1}}};
+  tt::Schedule_t every10;
+  every10.intervals = {tt::Interval_t{0x7F, 360, 12, 10}};
+  file.schedules = {every10};
+  tt::Access_t access;
+  access.flags = 0x01, access.stop = 1, access.cost = 30, access.map = 1;
+  access.lat = mProduct.At(3, 1).lat + 512, access.lon = mProduct.At(3, 1).lon;
+  file.accesses = {access};
+  unt_transit_fixture::TransitFolder_t transit;
+  ASSERT_EQ(transit.Open(file), MDB_OK);
+
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&mCfg, &monday, &six);
+  MDB_rte_goal_type start;
+  start.posn = scposn_type{first.lat, first.lon};
+  start.node_a = 1, start.node_b = kNone, start.lnk = kNone, start.map_id = mProduct.tiles[0].mapId;
+  start.flags = 0x4000002u;  // standing on stop 0
+  MDB_rte_goal_type const dest = OnLink(5, 1, 6, 1, 2);
+  auto const route = [&](MDB_rte_srch_wa_type* srch) {
+    MDB_init_rte_srch_wa(srch);
+    mMemory.assign(1024 * 1024, 0);
+    srch->buf = mMemory.data();
+    srch->buf_size = mMemory.size();
+    srch->transit_cfg = &mCfg;
+    srch->aux_cb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type* w, uint8_t, uint8_t* opened,
+                      void* user) -> unsigned {
+      *opened = 0;
+      if (unsigned const s = static_cast<unt_transit_fixture::TransitFolder_t*>(user)->OpenInto(w)) return s;
+      *opened = 1;
+      return MDB_OK;
+    };
+    srch->aux_ud = &transit;
+    srch->map_nod_cb = &TransitEdge::Load, srch->map_nod_ud = this;
+    srch->start_goal = start, srch->dest_goal = dest;
+    srch->start_posn = start.posn, srch->goal_posn = dest.posn;
+    EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(0).get(), &srch->start_nod_wa, 1, 1), 0u);
+    EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(2).get(), &srch->goal_nod_wa, 1, 1), 0u);
+    return MDB_multimodal_route(srch);
+  };
+  uint32_t const files = OpenFiles();
+  MDB_rte_srch_wa_type srch;
+  ASSERT_EQ(route(&srch), MDB_OK);
+  EXPECT_EQ(OpenFiles(), files) << "the loaded tile is closed";
+  ASSERT_NE(srch.transit_sols, nullptr);
+  MDB_rte_multi_sol_type const& sol = *srch.transit_sols;
+  // Board at stop 0, alight at stop 1, leave through the access, then the walk: the first
+  // road node in the middle tile, the border, and the destination's node in the last tile.
+  std::vector<Guided_t> walk;
+  std::vector<uint8_t> kinds;
+  for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
+    _MDB_rte_multi_sol_node_type const& n = sol.solNodes[i];
+    if (n.solTransitId != kNone) {
+      EXPECT_TRUE(walk.empty()) << "no transit after the walk";
+      kinds.push_back(n.solGuideFlags & 15u);
+      continue;
+    }
+    uint32_t const t = n.solMapId - mProduct.tiles[0].mapId;
+    mb::road::ProductTile_t const& tile = mProduct.tiles.at(t);
+    Guided_t g{t, kNone, kNone, static_cast<uint8_t>(n.solManeuver & 31u)};
+    for (uint32_t k = 0; k < tile.nodeIds.size(); ++k)
+      if (tile.nodeIds[k] == n.solRoadNode) g.gx = tile.gx[k], g.gy = tile.gy[k];
+    walk.push_back(g);
+  }
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{kRteGuideBoard, kRteGuideAlight, kRteGuideLeave}));
+  ASSERT_GE(walk.size(), 2u);
+  EXPECT_EQ(walk.front().tile, 1u);
+  EXPECT_EQ(walk.front().gx, 3u);
+  EXPECT_EQ(walk.front().gy, 1u);
+  EXPECT_EQ(walk.back().tile, 2u);
+  EXPECT_EQ(walk.back().gx, 5u);
+}
+
+// The goal at a walking piece's end: the road node's position snapped onto the network of a
+// town tile (streets with their lines), only the lines of the node's link asked. At node 5,
+// where four streets meet at distance 0, each street's link gives the goal on that link's
+// own line, standing on the node. Without the tile's map, or for a link the tile lacks, the
+// goal stands at the node with no line; a stop is no road node.
+TEST(TransitGuidanceGoal, APieceEndsGoalIsSnappedOntoItsOwnLink) {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000;
+  mb::routegrid::Grid_t grid{kLat, kLon, 0x4000};
+  mb::linkgeo::RoadTile_t road;
+  mb::TileFolder_t folder;
+  mb::Bytes refs;
+  ASSERT_EQ(folder.Open(grid.Build(road, nullptr)), MDB_OK);
+  ASSERT_TRUE(mb::routegrid::RoadRefs(&folder.Area(), road.netIds, refs));
+  ASSERT_EQ(folder.Open(grid.Build(road, &refs)), MDB_OK);
+  MDB_work_area_tag_type* map = &folder.Area();
+  std::vector<uint32_t> const ids = mb::road::BuildNod(*road.tile.roadGraph).nodeIds;
+  MDB_rte_nod_wa_type nod;
+  ASSERT_EQ(MDB_open_rte_nod_work_area(map, &nod, 1, 1), 0u);
+  uint32_t const centre = grid.Index(1, 1), here = ids[centre];
+  uint32_t links = 0;
+  std::set<uint32_t> lines;  // the street lines snapped onto
+  MDB_uline_type line;
+  MDB_rte_goal_type goal;
+  _MDB_rte_multi_sol_node_type n;
+  n.solRoadNode = here, n.solMapId = map->map_id;
+  for (uint32_t k = 0; k < grid.links.size(); ++k) {
+    uint32_t const a = grid.links[k].nodes.front(), b = grid.links[k].nodes.back();
+    if (a != centre && b != centre) continue;
+    SCOPED_TRACE(testing::Message() << "link " << a << "-" << b);
+    ++links;
+    n.solLink = road.netIds[k];
+    ASSERT_EQ(create_goal(&nod, map, &n, &line, &goal), MDB_OK);
+    EXPECT_EQ(goal.lnk, road.netIds[k]);
+    // On the node: its end of the link at distance 0, the whole link to the other end.
+    bool const at_a = goal.node_a == here;
+    EXPECT_TRUE(at_a || goal.node_b == here);
+    EXPECT_EQ(at_a ? goal.dist_a : goal.dist_b, 0u);
+    EXPECT_GT(at_a ? goal.dist_b : goal.dist_a, 0u);
+    EXPECT_NE(goal.flags & (at_a ? kMdbGoalUseA : kMdbGoalUseB), 0u) << "the node's end is usable";
+    EXPECT_EQ(goal.map_id, map->map_id);
+    lines.insert(goal.line_id);
+    ASSERT_EQ(create_goal(&nod, nullptr, &n, &line, &goal), MDB_OK);
+    EXPECT_EQ(goal.node_a, here);
+    EXPECT_EQ(goal.node_b, kNone);
+    EXPECT_EQ(goal.lnk, road.netIds[k]);
+  }
+  EXPECT_EQ(links, 4u);
+  EXPECT_EQ(lines.size(), 4u) << "each link's own line";
+  n.solLink = 0xABCDE0;
+  ASSERT_EQ(create_goal(&nod, map, &n, &line, &goal), MDB_OK);
+  EXPECT_EQ(goal.node_a, here);
+  EXPECT_EQ(goal.node_b, kNone);
+  n.solTransitId = 1;
+  EXPECT_EQ(create_goal(&nod, map, &n, &line, &goal), MDB_FAIL);
+  MDB_close_rte_nod_work_area(&nod);
 }
 
 }  // namespace unt_transit_edge_test

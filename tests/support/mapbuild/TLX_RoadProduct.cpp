@@ -78,7 +78,8 @@ void RoadProduct_t::Write(std::string const& folder) const {
 }
 
 RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint16_t series, uint16_t family,
-                              uint32_t firstMapId, int32_t offset, bool netLinks) {
+                              uint32_t firstMapId, int32_t offset, bool netLinks,
+                              std::function<void(ProductTile_t const&, Graph_t&)> const& dress) {
   using namespace tlx_road_product;
   if (side < 2 || cols == 0 || rows == 0) throw std::invalid_argument("a product needs tiles of two nodes a side");
   if (offset < 0 || offset >= 256 || offset % 16 != 0) throw std::invalid_argument("offset: a multiple of 16 below 256");
@@ -131,6 +132,7 @@ RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint1
         road = linkgeo::BuildRoadTile(g.nodes, records);
         g = *road.tile.roadGraph;
       }
+      if (dress) dress(pt, g);
       Written_t const written = BuildNod(g, 0);
       pt.nodeIds = written.nodeIds;
       pt.links = g.links;

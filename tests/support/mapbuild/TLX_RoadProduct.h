@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,11 @@ void AppendEdgeNodes(Built_t& built, std::vector<Node_t> const& border, std::vec
 // firstMapId; the lattice offset moves every position off the 256-unit grid (a multiple of
 // 16 below 256), so that edge records need their precision bits. With netLinks every lattice
 // link also gets a record in the tile's road network (unnamed, one line), so that the link
-// records can be read, and the graph's links carry their record offsets.
+// records can be read, and the graph's links carry their record offsets. A dresser, when
+// given, may add to each tile's graph (transit access records, say) before it is written;
+// the graph's nodes are the tile's lattice nodes row by row from the south-west.
 RoadProduct_t GridRoadProduct(uint32_t cols, uint32_t rows, uint32_t side, uint16_t series, uint16_t family,
-                              uint32_t firstMapId = 1, int32_t offset = 0, bool netLinks = false);
+                              uint32_t firstMapId = 1, int32_t offset = 0, bool netLinks = false,
+                              std::function<void(ProductTile_t const&, Graph_t&)> const& dress = nullptr);
 
 }  // namespace tlx::mapbuild::road
