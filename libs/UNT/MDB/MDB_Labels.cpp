@@ -450,6 +450,35 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   if (unsigned const s = DecodeHuffmanAt(area, kLabelPageText, file, start, &table, out, cap, &len, &bits)) return s;
   d.end = start + (bits + 7) / 8;
   mdb_lbl_rec_type const& dict = area->lbl_recs[19];
+  // One pass over the decoded text, eight bytes at a time (the last eight of a longer text
+  // read again where they overlap, a shorter text with spaces after it): whether any byte is
+  // high and whether every byte is plain (PlainEight), for the dictionary check and the
+  // post-pass below.
+  uint64_t high = 0;
+  bool plain = true;
+  {
+    auto const take = [&](uint64_t v) {
+      high |= v;
+      plain = plain && PlainEight(v);
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, out + i, 8);
+      take(v);
+    }
+    if (i < len) {
+      char last[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      if (len >= 8) {
+        std::memcpy(last, out + len - 8, 8);
+      } else {
+        for (uint32_t k = 0; k < len; ++k) last[k] = out[k];
+      }
+      uint64_t v;
+      std::memcpy(&v, last, 8);
+      take(v);
+    }
+  }
   uint32_t const* entries = nullptr;
   bool expand = false;
   if (dict.sz != 0) {
@@ -458,18 +487,10 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     // A text of literal bytes only (no byte names a word) expands to itself: it stays in
     // place, and the rest of the buffer is cleared as the expansion clears it.
     // Where every word byte is a high byte (the common layout), a text without high bytes
-    // names none: eight bytes at a time.
-    uint32_t i = 0;
-    if (entries[kDictEntries] >= 0x80) {
-      uint64_t high = 0;
-      for (; i + 8 <= len; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, out + i, 8);
-        high |= v;
-      }
-      if (high & 0x8080808080808080ull) i = 0;
+    // names none.
+    if (entries[kDictEntries] < 0x80 || (high & 0x8080808080808080ull) != 0) {
+      for (uint32_t i = 0; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     }
-    for (; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     if (!expand) std::memset(out + len, 0, cap - len);
   }
   if (expand) {
@@ -533,7 +554,7 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes. A text of
   // plain bytes outside a double-byte code page (nearly every label) has none of them.
   uint16_t const cp = dbcs ? area->code_page : 0;
-  if (cp == 0 && PlainBytes(out, len)) {
+  if (cp == 0 && (expand ? PlainBytes(out, len) : plain)) {
     d.len = len;
     return MDB_OK;
   }
