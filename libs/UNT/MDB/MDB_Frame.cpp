@@ -99,6 +99,8 @@ void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type cons
   dst->adj_cnt_buf = nullptr;
   dst->line_boxes = nullptr;
   dst->kept_areas_id = 0;
+  // The label reads' page copies change with every read: the copy keeps its own.
+  dst->lbl_buf[2] = nullptr;
 }
 
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {

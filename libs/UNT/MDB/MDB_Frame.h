@@ -551,8 +551,9 @@ struct MDB_work_area_tag_type {
   uint32_t lbl_data_ofs, lbl_data_sz;
   mdb_lbl_rec_type lbl_recs[kMdbLblRecCount];
   // The label decoder's blocks (std::malloc, freed when the tile closes): [0] the word
-  // dictionary, [1] the group table of lbl_huff_tbl (mdb_huffman_make_groups).
-  void* lbl_buf[2];
+  // dictionary, [1] the group table of lbl_huff_tbl (mdb_huffman_make_groups), [2] the label
+  // reads' copies of the file pages they used last (MDB_Labels.cpp).
+  void* lbl_buf[3];
   // Table 0 of the RGN table list as the label decoder described it over decoding slot 0;
   // data null for none. Cleared with the slot.
   MDB_huffman_tbl_type lbl_huff_tbl;

@@ -164,20 +164,68 @@ unsigned Gather(mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out) {
   return out.n == 0 ? MDB_FAIL : MDB_OK;
 }
 
+// Copies of the file pages the last label reads used: labels read one after another mostly lie
+// in the page the one before lay in, and are then served from the copy without the file
+// layer's seek and page lookup. One copy for labels, one for the words a dictionary label
+// names (they lie elsewhere). A copy stands for its file while the handle and the host port's
+// count of opens and closes are the same (a handle may stand for another file after them).
+struct LabelPage_t {
+  static constexpr uint32_t kBytes = 4096;
+  mdb_file_type file;
+  uint32_t generation;
+  uint32_t start;  // the file position of bytes[0]
+  uint32_t count;
+  uint8_t bytes[kBytes];
+};
+enum { kLabelPageText = 0, kLabelPageWord = 1, kLabelPages = 2 };
+
+// The work area's page copy of the slot, the copies made on first use and not shared with a
+// copy of the work area (null when no memory: the reads then go through the file layer every
+// time).
+LabelPage_t* LabelPage(MDB_work_area_tag_type* area, int slot) {
+  if (area->lbl_buf[2] == nullptr) area->lbl_buf[2] = std::calloc(kLabelPages, sizeof(LabelPage_t));
+  auto* const pages = static_cast<LabelPage_t*>(area->lbl_buf[2]);
+  return pages == nullptr ? nullptr : pages + slot;
+}
+
 // The bytes of the host's window from pos, at most need (the decoders below read a label's
 // bytes in order and stop at its end, so they decode a label that ends inside the window
 // from those bytes as they would from all it may need): *whole tells whether the window
-// held all it may need. 0, or 1 when not one byte could be had.
-unsigned Window(mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out, bool* whole) {
+// held all it may need. 0, or 1 when not one byte could be had. Served from the slot's page
+// copy when pos lies in it; else the window is read and the page it lies in copied.
+unsigned Window(MDB_work_area_tag_type* area, int slot, mdb_file_type file, uint32_t pos, uint32_t need, Bytes_t& out,
+                bool* whole) {
   out.n = 0;
   *whole = false;
+  LabelPage_t* const page = LabelPage(area, slot);
+  if (page != nullptr && page->file == file && pos - page->start < page->count &&
+      page->generation == mdb_file_generation()) {
+    uint32_t const in = pos - page->start;
+    uint32_t const n = page->count - in;
+    out.p = page->bytes + in;
+    out.n = n < need ? n : need;
+    *whole = n >= need;
+    return MDB_OK;
+  }
   if (mdb_fseek(file, static_cast<int32_t>(pos), 0) == 0xFFFFFFFFu) return MDB_FAIL;
   uint8_t const* p = nullptr;
-  uint32_t const n = mdb_get_fbuf(file, &p, nullptr);
+  uint32_t back = 0;
+  uint32_t const n = mdb_get_fbuf(file, &p, &back);
   if (n == 0 || p == nullptr) return MDB_FAIL;
   out.p = p;
   out.n = n < need ? n : need;
   *whole = n >= need;
+  if (page != nullptr) {
+    // The window's bytes before pos too, where they fit (a later label may lie before this one).
+    uint32_t const before = back == 0 ? 0 : back - 1;
+    uint32_t const ahead = n < LabelPage_t::kBytes ? n : LabelPage_t::kBytes;
+    uint32_t const keep_before = before < LabelPage_t::kBytes - ahead ? before : LabelPage_t::kBytes - ahead;
+    std::memcpy(page->bytes, p - keep_before, keep_before + ahead);
+    page->file = file;
+    page->generation = mdb_file_generation();
+    page->start = pos - keep_before;
+    page->count = keep_before + ahead;
+  }
   return MDB_OK;
 }
 
@@ -301,7 +349,7 @@ uint32_t const* LabelGroups(MDB_work_area_tag_type const* area) { return static_
 
 // Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
 // bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
-unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint32_t pos,
+unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, int slot, mdb_file_type file, uint32_t pos,
                          MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits) {
   *len = 0;
   if (cap == 0) return MDB_FAIL;
@@ -314,7 +362,7 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint3
   // whose codes end inside the window (its zero byte, or the buffer full) decodes from it as
   // from all the bytes it may need; any other is decoded again from those, gathered.
   bool whole = false;
-  if (unsigned const s = Window(file, pos, need, bytes, &whole)) return s;
+  if (unsigned const s = Window(area, slot, file, pos, need, bytes, &whole)) return s;
   uint32_t used = 0;
   // The table is the work area's label table (8-bit symbols), with its code table.
   int32_t n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
@@ -399,9 +447,38 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   if (LabelTable(area, &kept) != MDB_OK) return MDB_FAIL;
   MDB_huffman_tbl_type const& table = *kept;
   uint32_t bits = 0, len = 0;
-  if (unsigned const s = DecodeHuffmanAt(area, file, start, &table, out, cap, &len, &bits)) return s;
+  if (unsigned const s = DecodeHuffmanAt(area, kLabelPageText, file, start, &table, out, cap, &len, &bits)) return s;
   d.end = start + (bits + 7) / 8;
   mdb_lbl_rec_type const& dict = area->lbl_recs[19];
+  // One pass over the decoded text, eight bytes at a time (the last eight of a longer text
+  // read again where they overlap, a shorter text with spaces after it): whether any byte is
+  // high and whether every byte is plain (PlainEight), for the dictionary check and the
+  // post-pass below.
+  uint64_t high = 0;
+  bool plain = true;
+  {
+    auto const take = [&](uint64_t v) {
+      high |= v;
+      plain = plain && PlainEight(v);
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, out + i, 8);
+      take(v);
+    }
+    if (i < len) {
+      char last[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      if (len >= 8) {
+        std::memcpy(last, out + len - 8, 8);
+      } else {
+        for (uint32_t k = 0; k < len; ++k) last[k] = out[k];
+      }
+      uint64_t v;
+      std::memcpy(&v, last, 8);
+      take(v);
+    }
+  }
   uint32_t const* entries = nullptr;
   bool expand = false;
   if (dict.sz != 0) {
@@ -410,18 +487,10 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     // A text of literal bytes only (no byte names a word) expands to itself: it stays in
     // place, and the rest of the buffer is cleared as the expansion clears it.
     // Where every word byte is a high byte (the common layout), a text without high bytes
-    // names none: eight bytes at a time.
-    uint32_t i = 0;
-    if (entries[kDictEntries] >= 0x80) {
-      uint64_t high = 0;
-      for (; i + 8 <= len; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, out + i, 8);
-        high |= v;
-      }
-      if (high & 0x8080808080808080ull) i = 0;
+    // names none.
+    if (entries[kDictEntries] < 0x80 || (high & 0x8080808080808080ull) != 0) {
+      for (uint32_t i = 0; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     }
-    for (; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     if (!expand) std::memset(out + len, 0, cap - len);
   }
   if (expand) {
@@ -470,7 +539,8 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
       if (unsigned const s = LblPosition(area, entry & 0x7FFFFFu, &pos)) return s;
       uint32_t wlen = 0;
       if (n + 1 >= cap) break;
-      if (DecodeHuffmanAt(area, file, pos, &table, out + n, cap - n, &wlen, nullptr) == MDB_OK && wlen > 0) {
+      if (DecodeHuffmanAt(area, kLabelPageWord, file, pos, &table, out + n, cap - n, &wlen, nullptr) == MDB_OK &&
+          wlen > 0) {
         n += wlen;
         last = static_cast<uint8_t>(out[n - 1]);
         at_start = false;
@@ -484,7 +554,7 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes. A text of
   // plain bytes outside a double-byte code page (nearly every label) has none of them.
   uint16_t const cp = dbcs ? area->code_page : 0;
-  if (cp == 0 && PlainBytes(out, len)) {
+  if (cp == 0 && (expand ? PlainBytes(out, len) : plain)) {
     d.len = len;
     return MDB_OK;
   }
@@ -768,7 +838,7 @@ unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, ch
   // decoded again from all the bytes it may need, gathered across windows.
   auto const bytewise = [&](uint32_t need, auto decode) {
     bool whole = false;
-    unsigned st = Window(file, start, need, bytes, &whole);
+    unsigned st = Window(area, kLabelPageText, file, start, need, bytes, &whole);
     if (st == MDB_OK) st = decode();
     if (st == MDB_OK || whole) return st;
     d = Decoded_t{};

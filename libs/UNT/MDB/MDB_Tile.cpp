@@ -594,6 +594,7 @@ unsigned MDB_close(MDB_work_area_tag_type* area) {
   area->lbl_huff_tbl = MDB_huffman_tbl_type{};  // pointed into slot 0
   FreeBuffer(area->lbl_buf[0]);
   FreeBuffer(area->lbl_buf[1]);
+  FreeBuffer(area->lbl_buf[2]);
   FreeBuffer(area->net_buf);
   for (auto& table : area->huff_tbl) {
     // A table over a decoding slot points into a block freed above.

@@ -616,4 +616,80 @@ TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
   for (std::size_t i = expected.size(); i < 152; ++i) ASSERT_EQ(wide[i], 0) << i;
 }
 
+// Labels read in any order: in file order, backwards and shuffled, across the section's
+// pages (the label reads serve a label from the page the one before them lay in), in buffers
+// that take the whole text and buffers that cut it, for the 6-bit, 8-bit and Huffman encodings
+// (with dictionary words, which lie elsewhere in the section); then another tile of other
+// texts at the same references through the same work area.
+TEST_F(UntHuffmanLabels, LabelsReadInAnyOrderAcrossPages) {
+  std::string const alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::mt19937 random(1142);
+  auto const texts_of = [&](std::size_t count) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string t;
+      for (uint32_t n = random() % 48; n > 0; --n) t.push_back(alphabet[random() % alphabet.size()]);
+      texts.push_back(t);
+    }
+    return texts;
+  };
+  std::map<uint8_t, std::string> const words = {{0x80, "STREET"}, {0x81, "NORTHWEST PASSAGE ROAD"}};
+  for (uint8_t encoding : {6, 9, 11}) {
+    SCOPED_TRACE(int(encoding));
+    for (int round = 0; round < 2; ++round) {
+      std::vector<std::string> texts = texts_of(900);
+      std::vector<std::string> expected = texts;
+      if (encoding == 11) {
+        // Every third text names a word at its end.
+        for (std::size_t i = 0; i < texts.size(); i += 3) {
+          uint8_t const b = i % 2 ? 0x80 : 0x81;
+          texts[i].push_back(static_cast<char>(b));
+          expected[i] += words.at(b);
+        }
+        OpenHuffman(texts, 11, 1252, words);
+      } else {
+        LabelSection_t section(encoding);
+        refs.clear();
+        for (std::string const& t : texts) refs.push_back(section.Add(t));
+        Open(LabelTile(encoding, section.Data()));
+      }
+      ASSERT_GT(refs.back(), 2u * 4096u);
+      std::vector<std::size_t> order(texts.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::vector<std::size_t> backwards(order.rbegin(), order.rend());
+      std::vector<std::size_t> shuffled = order;
+      std::shuffle(shuffled.begin(), shuffled.end(), random);
+      for (auto const* pass : {&order, &backwards, &shuffled}) {
+        for (std::size_t k = 0; k < pass->size(); ++k) {
+          std::size_t const i = (*pass)[k];
+          uint32_t const size = k % 4 == 3 ? 9u : 152u;
+          std::string text;
+          ASSERT_EQ(Read(refs[i], text, 0, size), 0u) << i;
+          ASSERT_EQ(text, expected[i].substr(0, size - 1)) << i << " in " << size;
+        }
+      }
+    }
+  }
+  // References into the RGN file at the positions where labels of the LBL file lie, each read
+  // right after that label: the RGN's bytes, as a work area of its own reads them first.
+  std::vector<std::string> const texts = texts_of(300);
+  LabelSection_t section(9);
+  refs.clear();
+  for (std::string const& t : texts) refs.push_back(section.Add(t));
+  Built_t const built = Build(LabelTile(9, section.Data()));
+  ASSERT_EQ(folder.Open(built), 0u);
+  TileFolder_t fresh;
+  ASSERT_EQ(fresh.Open(built), 0u);
+  for (std::size_t i = 0; i < refs.size(); i += 7) {
+    uint32_t const rgn = 0x80000000u | (Start() - 1 + refs[i]);
+    char alone[40] = {};
+    unsigned const alone_status = mdb_get_lbl_offset(&fresh.Area(), rgn, alone, sizeof alone, 0, nullptr, nullptr);
+    std::string text;
+    ASSERT_EQ(Read(refs[i], text, 0, 40), 0u);
+    ASSERT_EQ(text, texts[i].substr(0, 39));
+    EXPECT_EQ(Read(rgn, text, 0, 40), alone_status) << i;
+    EXPECT_EQ(text, std::string(alone)) << i;
+  }
+}
+
 }  // namespace unt_labels_test
