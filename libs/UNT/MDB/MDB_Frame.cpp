@@ -11,6 +11,13 @@
 
 namespace mdb_frame {
 
+// The label reads' page copies are the work area's own (a copy of a work area makes its own):
+// freed when the work area is reset, destroyed or overwritten by a copy.
+void FreeLabelPages(MDB_work_area_tag_type* area) {
+  std::free(area->lbl_buf[2]);
+  area->lbl_buf[2] = nullptr;
+}
+
 void ResetFilter(mpl::Filter_t& filter) {
   filter.make_exclusive();
   filter.clear();
@@ -80,6 +87,7 @@ void MDB_init_work_area(MDB_work_area_tag_type* area) {
   mpl::Filter_t point = std::move(area->point_filter);
   mpl::Filter_t line = std::move(area->line_filter);
   mpl::Filter_t areas = std::move(area->area_filter);
+  mdb_frame::FreeLabelPages(area);
   mdb_free_subdiv_recs(area);
   *area = MDB_work_area_tag_type{};
   area->point_filter = std::move(point);
@@ -92,6 +100,7 @@ void MDB_init_work_area(MDB_work_area_tag_type* area) {
 
 void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src) {
   if (dst == src) return;
+  mdb_frame::FreeLabelPages(dst);
   mdb_free_subdiv_recs(dst);
   *dst = *src;
   // The records belong to the source; the copy decodes its own.
@@ -113,6 +122,7 @@ void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {
 }
 
 void MDB_destroy_work_area(MDB_work_area_tag_type* area) {
+  mdb_frame::FreeLabelPages(area);
   mdb_free_subdiv_recs(area);
   mdb_frame::ReleaseFilter(area->point_filter);
   mdb_frame::ReleaseFilter(area->line_filter);
