@@ -246,9 +246,7 @@ TEST_F(UntHuffmanTile, SecondRecordPastTheSectionEnd) {
   EXPECT_EQ(mdb_get_huffman_tbl(&area, 0, &t), 0u);
 }
 
-}  // namespace unt_huffman_test
 
-namespace {
 
 // A record of random code lengths over random byte symbols: complete codes, codes with gaps
 // (windows no code matches) and overfull sets whose canonical codes run past their lengths.
@@ -276,8 +274,6 @@ Bytes RandomRecord(std::mt19937& random) {
     }
   }
 }
-
-}  // namespace
 
 // The grouped decoder (several codes a lookup) against the plain string decoder: the same
 // bytes, count and bits used, nothing written past its result, over generated tables (with
@@ -329,3 +325,5 @@ TEST(UntHuffman, GroupedDecodingAgreesWithPlainDecoding) {
   // Most tables look at 14 bits or fewer and get groups.
   EXPECT_GT(decided, 100);
 }
+
+}  // namespace unt_huffman_test
