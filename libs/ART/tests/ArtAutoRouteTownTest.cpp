@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtBuilderStub.h"
 #include "ART_AutoRouteBuilder.h"
 #include "ART_RouteWaypoints.h"
 #include "ArtRouterStub.h"
@@ -35,7 +36,7 @@ constexpr int32_t kStep = 0x2000;
 constexpr uint32_t kSide = 12;
 constexpr uint32_t kProduct = 0x4D60;
 
-uint64_t Metres(uint32_t units) { return ((uint64_t{units} * 40076594u >> 31) + 1) >> 1; }
+using art::test::Metres;
 
 gdb::WaypointId_t Key(wchar_t name) { return gdb::WaypointId_t(gdb::Name_t(std::wstring(1, name))); }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ArtBuilderStub.h"
 #include "ART_AscentDescent.h"
 #include "ART_AutoRouteBuilderBase.h"
 #include "ART_AutoRouterImpl.h"
@@ -57,10 +58,7 @@ struct NoWaypoints_t : gdb::RoutePointPositionIntf_t {
   geo::Position_t Position(gdb::WaypointId_t const&) const override { return geo::Position_t(); }
 };
 
-struct Builder_t : art::AutoRouteBuilderBase_t {
-  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
-  void Calculate(thr::CancelRequested_t&) override {}
-};
+using Builder_t = art::test::NoCalculationBuilder_t;
 
 class ArtBuilderBase : public ::testing::Test {
  protected:

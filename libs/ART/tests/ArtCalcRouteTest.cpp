@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtBuilderStub.h"
 #include "ART_AutoRoute.h"
 #include "ART_AutoRouteBuilderBase.h"
 #include "ART_AutoRouterImpl.h"
@@ -286,10 +287,7 @@ struct Waypoints_t : gdb::RoutePointPositionIntf_t {
   geo::Position_t Position(gdb::WaypointId_t const& id) const override { return map.at(id).Position(); }
 };
 
-struct Builder_t : art::AutoRouteBuilderBase_t {
-  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
-  void Calculate(thr::CancelRequested_t&) override {}
-};
+using Builder_t = art::test::NoCalculationBuilder_t;
 
 // The calculated route inserted after a via: the first point's leg is straight from the via,
 // every later leg follows its link from point to point; route nodes carry the points' map

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "ArtBuilderStub.h"
 #include "ART_AutoRoute.h"
 #include "ART_AutoRouteBuilderBase.h"
 #include "ART_CalcRoute.h"
@@ -37,12 +38,9 @@ namespace mb = tlx::mapbuild;
 constexpr uint32_t kProduct = 0x4D61;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-uint64_t Metres(uint32_t units) { return ((uint64_t{units} * 40076594u >> 31) + 1) >> 1; }
+using art::test::Metres;
 
-struct Builder_t : art::AutoRouteBuilderBase_t {
-  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
-  void Calculate(thr::CancelRequested_t&) override {}
-};
+using Builder_t = art::test::NoCalculationBuilder_t;
 using B = art::AutoRouteBuilderBase_t;
 
 gdb::WaypointId_t Key(wchar_t name) { return gdb::WaypointId_t(gdb::Name_t(std::wstring(1, name))); }

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "ArtBuilderStub.h"
 #include "ART_AutoRoute.h"
 #include "ART_AutoRouteBuilderBase.h"
 #include "ART_CalcRoute.h"
@@ -31,12 +32,9 @@ namespace art_tile_corner_test {
 namespace mb = tlx::mapbuild;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-uint64_t Metres(uint32_t units) { return ((uint64_t{units} * 40076594u >> 31) + 1) >> 1; }
+using art::test::Metres;
 
-struct Builder_t : art::AutoRouteBuilderBase_t {
-  using AutoRouteBuilderBase_t::AutoRouteBuilderBase_t;
-  void Calculate(thr::CancelRequested_t&) override {}
-};
+using Builder_t = art::test::NoCalculationBuilder_t;
 using B = art::AutoRouteBuilderBase_t;
 
 // A product of cols x rows town tiles routed through the builder base's callbacks, as the

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtBuilderStub.h"
 #include "ART_AutoRoute.h"
 #include "ART_CalcRoute.h"
 #include "ART_Maneuver.h"
@@ -40,7 +41,7 @@ constexpr int32_t kStep = 0x2000;
 constexpr uint32_t kProduct = 0x00120001;
 
 // A link length in the graph's distance units as whole metres, as the engine costs it.
-uint64_t Metres(uint32_t units) { return ((uint64_t{units} * 40076594u >> 31) + 1) >> 1; }
+using art::test::Metres;
 
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
