@@ -26,6 +26,10 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
 // Turns this thread's block entries on or off (off: every list through the per-node cache or
 // the decoder as before, the path tests compare with); returns the previous setting.
 bool mdb_adj_block_cache_use(bool on);
+// Turns the packed form of this thread's kept lists on or off (off: every list kept whole, as
+// lists that do not pack are; the tests read both forms); empties the entries and returns the
+// previous setting.
+bool mdb_adj_block_cache_pack(bool on);
 // Empties this thread's block entries.
 void mdb_adj_block_cache_clear();
 // The lists this thread found in its block entries so far.

@@ -1,11 +1,13 @@
 #include "MDB_GraphWindow.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "MDB_HostPort.h"
 #include "MDB_RoadGraph.h"
 
 namespace mdb_graph_window {
+namespace {
 
 thread_local bool tReads = true;
 thread_local uint32_t tPins = 0;
@@ -26,10 +28,18 @@ struct LctnCopy_t {
   uint32_t ofst = 0, len = 0;
   bool whole = false;  // read whole (else the table is read through the file)
   std::vector<uint8_t> bytes;
+  // Each entry's block end (the value shifted as the finder shifts it), made on the first
+  // search after the copy was read, for the entry size, width and shift it was made for;
+  // `rising` when the ends rise strictly, the one shape in which the first entry whose range
+  // holds an offset is the first end at or above it.
+  bool ends_made = false, rising = false;
+  uint32_t ends_rec_size = 0, ends_width = 0, ends_shift = 0;
+  std::vector<uint32_t> ends;
 };
 constexpr uint32_t kLctnCap = 256 * 1024;
 thread_local LctnCopy_t tLctn;
 
+}  // namespace
 }  // namespace mdb_graph_window
 
 mdb_graph_window_pin::mdb_graph_window_pin() { ++mdb_graph_window::tPins; }
@@ -106,8 +116,42 @@ uint8_t const* mdb_graph_lctn_bytes(MDB_nod_wa_type const* nod, uint64_t at, uin
     c.whole = false;
     if (c.len == 0 || c.len > kLctnCap || uint64_t{c.ofst} + c.len > 0x7FFFFFFFu) return nullptr;
     c.bytes.resize(c.len);
+    c.ends_made = false;
     c.whole = mdb_fread(nod->file, static_cast<int32_t>(c.ofst), c.bytes.data(), c.len, nullptr) == MDB_OK;
   }
   if (!c.whole || at < c.ofst || n > c.len || at - c.ofst > c.len - n) return nullptr;
   return c.bytes.data() + (at - c.ofst);
+}
+
+bool mdb_graph_lctn_first_end(MDB_nod_wa_type const* nod, uint32_t offset, uint32_t* ndx) {
+  using namespace mdb_graph_window;
+  uint32_t const rec = nod->blk_tbl_rec_size;
+  if (rec == 0 || mdb_graph_lctn_bytes(nod, nod->blk_tbl_ofst, nod->blk_tbl_len) == nullptr) return false;
+  LctnCopy_t& c = tLctn;
+  uint32_t const width = (nod->blk_tbl_flags & 3) + 1;
+  uint32_t const shift = nod->blk_shift;
+  if (!c.ends_made || c.ends_rec_size != rec || c.ends_width != width || c.ends_shift != shift) {
+    c.ends_made = true;
+    c.ends_rec_size = rec;
+    c.ends_width = width;
+    c.ends_shift = shift;
+    c.rising = true;
+    uint32_t const count = c.len / rec;
+    c.ends.resize(count);
+    for (uint32_t i = 0; i < count && c.rising; ++i) {
+      // An entry the table does not hold whole fails its read in the finder.
+      if (uint64_t{i} * rec + width > c.len) {
+        c.rising = false;
+        break;
+      }
+      uint8_t const* p = c.bytes.data() + uint64_t{i} * rec;
+      uint32_t v = 0;
+      for (uint32_t b = 0; b < width; ++b) v |= uint32_t{p[b]} << (8 * b);
+      c.ends[i] = static_cast<uint32_t>(uint64_t{v} << shift);
+      if (i > 0 && c.ends[i] <= c.ends[i - 1]) c.rising = false;
+    }
+  }
+  if (!c.rising) return false;
+  *ndx = static_cast<uint32_t>(std::lower_bound(c.ends.begin(), c.ends.end(), offset) - c.ends.begin());
+  return true;
 }

@@ -51,6 +51,11 @@ struct mdb_graph_window_pin {
 // nullptr when the windowed reads are off, the range lies outside the table or the table
 // cannot be read whole (the caller then reads through the file).
 uint8_t const* mdb_graph_lctn_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint32_t n);
+// The block location finder's answer from the thread's copy of the table, when the table is
+// held whole and its block ends (shifted) rise strictly: true with the index of the first
+// entry whose end is at or above offset (the entry count when none is); false otherwise (the
+// finder then searches the table).
+bool mdb_graph_lctn_first_end(MDB_nod_wa_type const* nod, uint32_t offset, uint32_t* ndx);
 // Turns this thread's windowed reads on or off (off: every record through its own file
 // reader, the plain path that tests compare with); returns the previous setting.
 bool mdb_graph_window_reads(bool on);

@@ -375,6 +375,13 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
   MDB_rte_adj_filter_type const& f = filter != nullptr ? *filter : none;
   *cnt = 0;
   if (mdb_nod_is_frmt2(&nod_wa->nod)) {
+    // A read under the level filter alone without a link cache (as the route search's
+    // expansion asks) is served from the thread's decoded lists of the node's block, before
+    // any request is built.
+    if (link_cache == nullptr && f.want_node == nullptr && f.want_link == nullptr && f.want_dir == nullptr &&
+        f.want_mark == nullptr &&
+        mdb_adj_block_list(nod_wa, cfg, node_info, block, f.min_level, f.all_levels, out, max, cnt, end_ofst))
+      return MDB_OK;
     MDB_rte_adj_wa_type req;
     req.aw_nod = &nod_wa->nod;
     req.aw_node = node_info;
@@ -392,11 +399,6 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
     // Without a link cache (whose counters would show the difference) a list decoded before
     // under the same inputs is taken from the thread's cache of decoded lists.
     if (link_cache != nullptr) return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache, cfg);
-    // A read under the level filter alone (as the route search's expansion asks) is served
-    // from the thread's decoded lists of the node's block.
-    if (f.want_node == nullptr && f.want_link == nullptr && f.want_dir == nullptr && f.want_mark == nullptr &&
-        mdb_adj_block_list(nod_wa, cfg, node_info, block, f.min_level, f.all_levels, out, max, cnt, end_ofst))
-      return MDB_OK;
     mdb_adj_list_key_type const key = mdb_adj_list_key(&nod_wa->nod, node_info, block, &f, cfg);
     if (mdb_adj_list_cache_find(key, out, max, cnt, end_ofst)) return MDB_OK;
     uint32_t end = 0;

@@ -9,6 +9,7 @@
 #include "MDB_Search.h"
 
 namespace mdb_road_graph {
+namespace {
 
 uint32_t Le(uint8_t const* p, uint32_t n) {
   uint32_t v = 0;
@@ -66,7 +67,13 @@ bool HdrMruFind(MDB_nod_wa_type* nod, uint32_t key, bool by_ndx, MDB_rte_node_bl
     std::memset(static_cast<void*>(nod->blk_hdr_mru), 0xFF, sizeof nod->blk_hdr_mru);
     nod->blk_hdr_busy = 0;
   }
-  for (unsigned p = 0; p < 4; ++p) {
+  // The front entry is copied out as it stands (nothing moves).
+  MDB_rte_node_block_type const& front = nod->blk_hdr_mru[0];
+  if (front.blk_id != 0xFFFFFFFF && (by_ndx ? front.blk_ndx : front.blk_id) == key) {
+    *blk = front;
+    return true;
+  }
+  for (unsigned p = 1; p < 4; ++p) {
     MDB_rte_node_block_type const& e = nod->blk_hdr_mru[p];
     if (e.blk_id == 0xFFFFFFFF || (by_ndx ? e.blk_ndx : e.blk_id) != key) continue;
     MDB_rte_node_block_type const hit = e;
@@ -152,6 +159,7 @@ unsigned NodeFields(Bits_t& fb, MDB_nod_wa_type const* nod, MDB_rte_node_block_t
   return MDB_OK;
 }
 
+}  // namespace
 }  // namespace mdb_road_graph
 
 unsigned mdb_nod_fetch_bits(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n) {
@@ -308,8 +316,22 @@ unsigned mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, uint32_t offset, MDB
   if (nod->blk_tbl_rec_size == 0) return MDB_OK;
   uint32_t const count = nod->blk_tbl_len / nod->blk_tbl_rec_size;
   if (count == 0) return MDB_OK;
-  LctnSearch_t search{nod, offset, MDB_OK, {}};
   int32_t index = 0;
+  // Ends that rise strictly: the first entry whose range holds the offset is the first end at
+  // or above it (each range runs from the end before), one look-up in the thread's copy of
+  // the ends instead of a search through entry reads.
+  if (uint32_t first = 0; mdb_nod_is_frmt2(nod) && mdb_graph_lctn_first_end(nod, offset, &first)) {
+    if (first >= count) return MDB_OK;
+    MDB_rte_blk_lctn_type found;
+    if (unsigned const s = mdb_get_blk_lctn_type_frmt2(nod, &found, first)) return s;
+    nod->blk_lctn_busy = 1;
+    for (unsigned q = 3; q > 0; --q) nod->blk_lctn_mru[q] = nod->blk_lctn_mru[q - 1];
+    nod->blk_lctn_mru[0] = found;
+    nod->blk_lctn_busy = 0;
+    *lctn = found;
+    return MDB_OK;
+  }
+  LctnSearch_t search{nod, offset, MDB_OK, {}};
   int32_t const last = count > 0x7FFFFFFFu ? 0x7FFFFFFE : static_cast<int32_t>(count - 1);
   int32_t const n = mdb_binary_search(CompareLctn, &search, 0, last, &index);
   if (search.status != MDB_OK) return search.status;

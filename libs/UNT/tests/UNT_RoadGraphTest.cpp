@@ -1061,6 +1061,12 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
     uint64_t const served_before = mdb_adj_block_cache_hits();
     auto const windowed = trace(in_order), windowed_shuffled = trace(shuffled);
     EXPECT_GT(mdb_adj_block_cache_hits() - served_before, w.nodeIds.size());
+    // The same with the kept lists whole instead of packed (as lists that do not pack are kept).
+    EXPECT_TRUE(mdb_adj_block_cache_pack(false));
+    uint64_t const whole_before = mdb_adj_block_cache_hits();
+    auto const windowed_whole = trace(in_order), windowed_whole_shuffled = trace(shuffled);
+    EXPECT_GT(mdb_adj_block_cache_hits() - whole_before, w.nodeIds.size());
+    mdb_adj_block_cache_pack(true);
     bool const was = mdb_graph_window_reads(false);
     EXPECT_TRUE(was);
     EXPECT_TRUE(mdb_adj_block_cache_use(false));
@@ -1070,6 +1076,8 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
     mdb_graph_window_reads(true);
     mdb_adj_block_cache_use(true);
     compare(windowed, plain);
+    compare(windowed_whole, plain);
+    compare(windowed_whole_shuffled, plain_shuffled);
     compare(windowed_shuffled, plain_shuffled);
     EXPECT_GT(windowed.size(), 1000u * w.nodeIds.size() / 10);
   }
@@ -1222,6 +1230,78 @@ TEST_F(RoadGraph_t, BlockLinkTypeTableMatchesTheSearch) {
       auto const at = std::mismatch(windowed.begin(), windowed.end(), plain.begin());
       EXPECT_TRUE(at.first == windowed.end()) << "first difference at value " << (at.first - windowed.begin());
     }
+  }
+}
+
+// The block of an offset is found in the thread's copy of the location table by the first
+// block end at or above it when the ends rise strictly, and by the search over the entries
+// otherwise. Over a table as written and rewritten into other shapes (two equal ends, two
+// ends swapped, all ends equal), every offset at and around each end and every node's offset
+// gives the block that the search through the file gives (windowed reads off), and the
+// look-up answers only for the table as written.
+TEST_F(RoadGraph_t, LocationLookUpMatchesTheSearch) {
+  mb::road::Graph_t g = mb::road::RandomPlanarGraph(400, 13);
+  g.nodesPerBlock = 12;
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  mb::Built_t const built = mb::Build(tile);
+  ASSERT_EQ(OpenBuilt(built), 0u);
+  uint32_t const ofst = Nod()->blk_tbl_ofst, len = Nod()->blk_tbl_len, rec = Nod()->blk_tbl_rec_size;
+  uint32_t const width = (Nod()->blk_tbl_flags & 3) + 1;
+  ASSERT_GT(rec, 0u);
+  uint32_t const count = len / rec;
+  ASSERT_GE(count, 10u);
+  Bytes written(len);
+  ASSERT_EQ(mdb_fread(Nod()->file, static_cast<int32_t>(ofst), written.data(), len, nullptr), 0u);
+  auto value = [&](Bytes const& t, uint32_t i) {
+    uint32_t v = 0;
+    for (uint32_t b = 0; b < width; ++b) v |= uint32_t{t[i * rec + b]} << (8 * b);
+    return v;
+  };
+  auto put_value = [&](Bytes& t, uint32_t i, uint32_t v) {
+    for (uint32_t b = 0; b < width; ++b) t[i * rec + b] = static_cast<uint8_t>(v >> (8 * b));
+  };
+  for (int shape = 0; shape < 4; ++shape) {
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    Bytes table = written;
+    uint32_t const mid = count / 2;
+    if (shape == 1) put_value(table, mid, value(table, mid - 1));  // an empty block
+    if (shape == 2) {                                               // two ends swapped
+      uint32_t const a = value(table, mid), b = value(table, mid + 1);
+      put_value(table, mid, b);
+      put_value(table, mid + 1, a);
+    }
+    if (shape == 3)
+      for (uint32_t i = 0; i < count; ++i) put_value(table, i, value(written, mid));
+    mb::Built_t patched = built;
+    patched.Patch(".NOD", ofst, table);
+    ASSERT_EQ(OpenBuilt(patched), 0u);
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < count; ++i)
+      for (uint32_t d : {0u, 1u, 2u}) offsets.push_back((value(written, i) << Nod()->blk_shift) + d - 1);
+    for (uint32_t id : w.nodeIds) offsets.push_back(id << Nod()->node_shift);
+    auto trace = [&] {
+      std::vector<uint32_t> t;
+      for (uint32_t offset : offsets) {
+        // Each offset from an emptied memory of recent blocks, so that every one is looked up.
+        for (MDB_rte_blk_lctn_type& e : Nod()->blk_lctn_mru) e = MDB_rte_blk_lctn_type{};
+        MDB_rte_blk_lctn_type found;
+        t.push_back(mdb_find_blk_lctn_type_frmt2(Nod(), offset, &found));
+        t.push_back(found.lctn_start), t.push_back(found.lctn_end), t.push_back(found.lctn_ndx), t.push_back(found.lctn_raw);
+      }
+      return t;
+    };
+    uint32_t first = 0;
+    EXPECT_EQ(mdb_graph_lctn_first_end(Nod(), 0, &first), shape == 0);
+    auto const windowed = trace();
+    mdb_graph_window_reads(false);
+    auto const plain = trace();
+    mdb_graph_window_reads(true);
+    ASSERT_EQ(windowed.size(), plain.size());
+    auto const at = std::mismatch(windowed.begin(), windowed.end(), plain.begin());
+    EXPECT_TRUE(at.first == windowed.end()) << "first difference at value " << (at.first - windowed.begin());
   }
 }
 
