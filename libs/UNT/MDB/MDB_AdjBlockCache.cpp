@@ -15,15 +15,15 @@ namespace mdb_adj_block_cache {
 namespace {
 
 // Sets of kWays blocks, kSets of them, made on a thread's first read. The kept lists of all
-// entries share one array of packed records (at most kRecords, about 8 MB) and a second array
-// of whole records for the lists that do not pack (at most kWholeRecords, about 3 MB); the
-// entries hold at most kNodeTotal nodes together (about 4 MB). All of it is emptied at once
-// when any of these is full. A block keeps at most kNodes nodes; the first kSlotNodes of
-// them are found through the entry's own table of kSlots slots, the others by a search.
+// entries lie in one array of packed records and one of whole records (for the lists that do
+// not pack), together at most kRecordBytes (about 13 MB: 2^18 whole records, or half as many
+// again packed); the entries hold at most kNodeTotal nodes together (about 3 MB). All of it
+// is emptied at once when either is full. A block keeps at most kNodes nodes; the first
+// kSlotNodes of them are found through the entry's own table of kSlots slots, the others by
+// a search.
 constexpr uint32_t kSets = 1024;
 constexpr uint32_t kWays = 8;
-constexpr uint32_t kRecords = 1u << 18;
-constexpr uint32_t kWholeRecords = 1u << 16;
+constexpr std::size_t kRecordBytes = (std::size_t{1} << 18) * sizeof(MDB_adj_node_info_type);
 constexpr uint32_t kNodeTotal = 1u << 17;
 constexpr uint32_t kNodes = 256;
 constexpr uint32_t kSlots = 64;
@@ -392,8 +392,9 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   // Kept under the open-and-close count the decoding began with (a decoding that opened or
   // closed a file leaves an entry that no later read matches).
   bool const packs = tPack && AdjBlockPack(recs, got, t.packed.get());
-  if ((packs ? t.recs.size() + got > kRecords : t.whole.size() + got > kWholeRecords) || t.nodes >= kNodeTotal)
-    mdb_adj_block_cache_clear();
+  std::size_t const bytes = (t.recs.size() + (packs ? got : 0)) * sizeof(Packed_t) +
+                            (t.whole.size() + (packs ? 0 : got)) * sizeof(MDB_adj_node_info_type);
+  if (bytes > kRecordBytes || t.nodes >= kNodeTotal) mdb_adj_block_cache_clear();
   if (b == nullptr || b->epoch != t.epoch) {
     if (tag == 0) tag = AdjBlockTag(k, blk->blk_id);
     uint32_t const at = static_cast<uint32_t>((tag >> 1) % kSets);
