@@ -9,6 +9,7 @@
 #include "MTH_FixedPoint.h"
 
 namespace mdb_node_adjacency {
+namespace {
 
 int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
@@ -343,6 +344,7 @@ unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
 
 [[gnu::always_inline]] inline uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
 
+}  // namespace
 }  // namespace mdb_node_adjacency
 
 uint8_t mdb_rte_link_type_class(uint16_t type) { return mdb_node_adjacency::TypeClass(type); }
@@ -366,6 +368,7 @@ uint32_t mdb_rte_dist_to_m(uint32_t dist) {
 }
 
 namespace mdb_node_adjacency {
+namespace {
 
 // The list decoded through the walk's reader (placed by Start).
 template <typename Bits_t>
@@ -620,6 +623,7 @@ unsigned List(Walk_t<Bits_t>& walk, MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type
   return MDB_OK;
 }
 
+}  // namespace
 }  // namespace mdb_node_adjacency
 
 unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,

@@ -240,21 +240,6 @@ void mdb_nod_take_graph_fields(MDB_nod_wa_type* nod) {
   mdb_nod_reset_caches(nod);
 }
 
-uint64_t mdb_nod_blk_base_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
-  return uint64_t{nod->f2_node_ofst} + (uint64_t{blk->blk_id} << nod->blk_shift);
-}
-uint64_t mdb_nod_blk_link_table_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
-  return mdb_nod_blk_base_frmt2(nod, blk) + 19 + ((blk->hdr_flags & 0x800) ? 1 : 0);
-}
-uint64_t mdb_nod_blk_ext_ids_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
-  return mdb_nod_blk_link_table_frmt2(nod, blk) + mdb_road_graph::CeilBytes(uint64_t{blk->link_cnt} * blk->link_bits);
-}
-uint64_t mdb_nod_blk_link_types_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
-  return mdb_nod_blk_ext_ids_frmt2(nod, blk) + 3u * blk->ext_node_cnt;
-}
-uint64_t mdb_nod_blk_access_masks_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
-  return mdb_nod_blk_link_types_frmt2(nod, blk) + uint64_t{blk->link_type_cnt} * nod->f2_link_type_size;
-}
 uint64_t mdb_nod_blk_restr_sect(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
   if (mdb_nod_is_frmt2(nod))
     return mdb_nod_blk_access_masks_frmt2(nod, blk) + 2u * blk->access_mask_cnt + (blk->hdr_flags & 3);

@@ -65,12 +65,25 @@ unsigned mdb_get_node_block_act_marker_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_
 unsigned mdb_rte_get_blk_block_restr_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk,
                                                   uint32_t* offset);
 
-// File offsets of a second-format block's parts, computed from the header's stored sizes.
-uint64_t mdb_nod_blk_base_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk);
-uint64_t mdb_nod_blk_link_table_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk);
-uint64_t mdb_nod_blk_ext_ids_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk);
-uint64_t mdb_nod_blk_link_types_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk);
-uint64_t mdb_nod_blk_access_masks_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk);
+// File offsets of a second-format block's parts, computed from the header's stored sizes
+// (inline: every record read of the graph readers places itself by them).
+inline uint64_t mdb_nod_blk_base_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
+  return uint64_t{nod->f2_node_ofst} + (uint64_t{blk->blk_id} << nod->blk_shift);
+}
+inline uint64_t mdb_nod_blk_link_table_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
+  return mdb_nod_blk_base_frmt2(nod, blk) + 19 + ((blk->hdr_flags & 0x800) ? 1 : 0);
+}
+inline uint64_t mdb_nod_blk_ext_ids_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
+  // The link table's bytes as a 32-bit count, as the header reader skips them.
+  return mdb_nod_blk_link_table_frmt2(nod, blk) +
+         static_cast<uint32_t>((uint64_t{blk->link_cnt} * blk->link_bits + 7) / 8);
+}
+inline uint64_t mdb_nod_blk_link_types_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
+  return mdb_nod_blk_ext_ids_frmt2(nod, blk) + 3u * blk->ext_node_cnt;
+}
+inline uint64_t mdb_nod_blk_access_masks_frmt2(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk) {
+  return mdb_nod_blk_link_types_frmt2(nod, blk) + uint64_t{blk->link_type_cnt} * nod->f2_link_type_size;
+}
 // Start of the block's restriction section (link-level records), either format.
 uint64_t mdb_nod_blk_restr_sect(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk);
 

@@ -8,6 +8,7 @@
 #include "MDB_NetLinks.h"
 
 namespace mdb_road_links {
+namespace {
 
 // Reads one bit per set bit of the mask (lowest first) and places it at the target bit of
 // that mask bit; keep limits which mask bits are stored (the others are skipped).
@@ -192,6 +193,7 @@ bool TypeFromWindow(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk, ui
   return true;
 }
 
+}  // namespace
 }  // namespace mdb_road_links
 
 void ltoh_pckd_node_link_info_type(void*, void*) {}
@@ -217,6 +219,7 @@ unsigned read_speed_cat_lmt(mdb_fbitbuf_tag_type* fb, MDB_rte_node_block_type co
 }
 
 namespace mdb_road_links {
+namespace {
 
 // The fields of a second-format link record from the reader placed at its first bit (the
 // record was reset to its index, map and block by the caller).
@@ -300,6 +303,7 @@ unsigned LinkFields(Bits_t& fb, MDB_nod_wa_type* nod, MDB_rte_node_block_type co
   return MDB_OK;
 }
 
+}  // namespace
 }  // namespace mdb_road_links
 
 unsigned mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blk,
