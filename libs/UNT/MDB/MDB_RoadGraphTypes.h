@@ -8,7 +8,8 @@
 #include "MDB_Coordinates.h"
 
 // One node block header as the readers decode it; copied whole into and out of caches.
-// blk_id all ones marks an empty cache entry.
+// blk_id all ones marks an empty cache entry. The adjacency lists' block entries compare a
+// header as runs of adjacent fields (MDB_AdjBlockCache.cpp): a field added here joins a run.
 struct MDB_rte_node_block_type {
   uint32_t blk_id = 0xFFFFFFFF;
   uint32_t map_id = 0;
