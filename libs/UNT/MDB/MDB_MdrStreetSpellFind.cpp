@@ -37,18 +37,56 @@ uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_street_sws_type con
 // names from the file whatever the table's size. Each body is read as a probe of the search
 // reads it (the same label options, into a buffer of the same size), so that comparing the
 // typed text with it gives what a probe of its entry would.
+//
+// Each body has a slot of half a cache line: the body itself when it fits (most do), else its
+// place in a side text, so that a comparison touches one line of memory. Over a large table
+// the kept bodies are mostly outside the processor's caches, and a binary search over them
+// waits for each line in turn; that wait grew with the table's size. So every 16th slot is
+// also kept in a small top table (a sixteenth of the size, and read by every search, so it
+// stays cached), a search is placed over it first, and the at most 15 slots that remain
+// are fetched at once before they are compared.
+struct alignas(32) StreetKeySlot_t {
+  static constexpr uint32_t kInline = 31;  // a body of fewer bytes is held in the slot
+  char text[kInline];
+  uint8_t outside;  // 1: the body is at the side text's offset held in text
+};
+
 struct StreetKeys_t {
   uint32_t step = 0;              // k: the kept entries are 0, k, 2k, ...
   uint32_t count = 0;             // entries of the street table when built
   uint16_t name_size = 0;         // the search buffer size the bodies were read with
   uint8_t const* huff = nullptr;  // the Huffman table they were decoded with
   bool usable = false;            // false: a body could not be read, search the file alone
-  std::vector<uint32_t> ofs;      // body j at text[ofs[j]], NUL-terminated
-  std::vector<char> text;
+  std::vector<StreetKeySlot_t> slots;  // body j in slots[j]
+  std::vector<StreetKeySlot_t> top;    // slots[kTopStep * t] in top[t]
+  std::vector<char> side;              // the bodies too long for a slot, NUL-terminated
   // The body of the entry read last by a step (1-based, 0 none), which the next step of a
   // search of the names that begin with the text starts from.
   uint32_t last_entry = 0;
   std::vector<char> last_body;
+
+  size_t size() const { return slots.size(); }
+  char const* Body(StreetKeySlot_t const& s) const {
+    if (s.outside == 0) return s.text;
+    uint32_t at = 0;
+    std::memcpy(&at, s.text, sizeof at);
+    return side.data() + at;
+  }
+  void Add(char const* body, size_t len) {
+    StreetKeySlot_t slot{};
+    if (len < StreetKeySlot_t::kInline) {
+      std::memcpy(slot.text, body, len);
+    } else {
+      auto const at = static_cast<uint32_t>(side.size());
+      side.insert(side.end(), body, body + len);
+      side.push_back(0);
+      std::memcpy(slot.text, &at, sizeof at);
+      slot.outside = 1;
+    }
+    if (slots.size() % kTopStep == 0) top.push_back(slot);
+    slots.push_back(slot);
+  }
+  static constexpr int64_t kTopStep = 16;
 };
 
 constexpr uint32_t kKeyStep = 16;
@@ -61,17 +99,15 @@ void BuildKeys(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
   uint32_t const kept = static_cast<uint32_t>((uint64_t{n} + keys->step - 1) / keys->step);
   std::vector<char> body(keys->name_size);
   try {
-    keys->ofs.reserve(kept);
-    keys->text.reserve(uint64_t{kept} * 16);
+    keys->slots.reserve(kept);
+    keys->top.reserve(kept / StreetKeys_t::kTopStep + 1);
     for (uint64_t p = 0; p < n; p += keys->step) {
       MDB_mdr_ustreet_type e;
       if (MDB_mdr_get_street(wa, &e, static_cast<uint32_t>(p) + 1) != MDB_OK) return;
       body[0] = 0;
       unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, body.data(), keys->name_size, kBody);
       if (s != MDB_OK && s != MDB_NONE) return;  // an entry without name sorts first, as a probe has it
-      keys->ofs.push_back(static_cast<uint32_t>(keys->text.size()));
-      keys->text.insert(keys->text.end(), body.data(), body.data() + strnlen(body.data(), body.size()));
-      keys->text.push_back(0);
+      keys->Add(body.data(), strnlen(body.data(), body.size()));
     }
   } catch (std::bad_alloc const&) {
     return;
@@ -134,23 +170,107 @@ void KeepLastBody(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws
 // the key is less than, each placed by the kept bodies to within k entries and then found by
 // probes of the entries between them. The number of matches; first the first match or,
 // without one, the insertion position.
+//
+// Both ends are placed over the kept bodies in one walk: while it looks for the first end,
+// every body the key is less than bounds the second end from above and every body that
+// matches bounds it from below, so that the second walk only covers what the first left
+// open. For a table sorted by body the ends are those of two separate binary searches.
+// The first kept body in [a, b] that the key is not greater than (upper: less than), b + 1
+// if none: placed over the top table, then over the at most 15 slots left. With bounds, each
+// comparison also narrows [*ua, *ub + 1], where the first body the key is less than lies.
+int64_t KeptBound(StreetKeys_t const& keys, street_ws_type const* ws, int64_t a, int64_t b, bool upper, int64_t* ua,
+                  int64_t* ub) {
+  if (a > b) return a;
+  int64_t const g = StreetKeys_t::kTopStep;
+  auto compare = [&](StreetKeySlot_t const& slot, int64_t j) {
+    int const r = mdb_chr_strncmp_lvls(&ws->wa->srt, ws->key, keys.Body(slot), ws->cmp_len, 0);
+    if (ua != nullptr) {
+      if (r < 0) *ub = std::min(*ub, j - 1); else *ua = std::max(*ua, j + 1);
+    }
+    return upper ? r < 0 : r <= 0;
+  };
+  int64_t const ta = (a + g - 1) / g, tb = std::min<int64_t>(b / g, static_cast<int64_t>(keys.top.size()) - 1);
+  int64_t x = ta, y = tb;
+  while (x <= y) {
+    int64_t const m = x + (y - x) / 2;
+    if (compare(keys.top[static_cast<size_t>(m)], m * g)) y = m - 1; else x = m + 1;
+  }
+  int64_t const from = x > ta ? (x - 1) * g + 1 : a, to = x <= tb ? x * g - 1 : b;
+  if (from <= to) {
+    // Two slots a line.
+    for (int64_t j = from; j <= to; j += 2) __builtin_prefetch(&keys.slots[static_cast<size_t>(j)]);
+    __builtin_prefetch(&keys.slots[static_cast<size_t>(to)]);
+  }
+  x = from, y = to;
+  while (x <= y) {
+    int64_t const m = x + (y - x) / 2;
+    if (compare(keys.slots[static_cast<size_t>(m)], m)) y = m - 1; else x = m + 1;
+  }
+  return x;
+}
+
+// The matches of the key within [lo, hi] in a table sorted by body, as the binary search
+// over its entries finds them: the first entry the key is not greater than, and the first
+// the key is less than, each placed by the kept bodies to within k entries and then found by
+// probes of the entries between them. The number of matches; first the first match or,
+// without one, the insertion position.
+//
+// Both ends are placed over the kept bodies in one walk: while it looks for the first end,
+// every body the key is less than bounds the second end from above and every body that
+// matches bounds it from below, so that the second walk only covers what the first left
+// open. For a table sorted by body the ends are those of two separate binary searches.
+// The first kept body in [a, b] that the key is not greater than (upper: less than), b + 1
+// if none: placed over the top table, then over the at most 15 slots left. learn(j, r) sees
+// each comparison r of the key with body j.
+template <typename Compare, typename Learn>
+int64_t KeptBound(StreetKeys_t const& keys, Compare const& compare, int64_t a, int64_t b, bool upper,
+                  Learn const& learn) {
+  if (a > b) return a;
+  int64_t const g = StreetKeys_t::kTopStep;
+  auto holds = [upper](int r) { return upper ? r < 0 : r <= 0; };
+  int64_t const ta = (a + g - 1) / g, tb = std::min<int64_t>(b / g, static_cast<int64_t>(keys.top.size()) - 1);
+  int64_t x = ta, y = tb;
+  while (x <= y) {
+    int64_t const m = x + (y - x) / 2;
+    int const r = compare(keys.top[static_cast<size_t>(m)]);
+    learn(m * g, r);
+    if (holds(r)) y = m - 1; else x = m + 1;
+  }
+  int64_t const from = x > ta ? (x - 1) * g + 1 : a, to = x <= tb ? x * g - 1 : b;
+  if (from <= to) {
+    // Two slots a line.
+    for (int64_t j = from; j <= to; j += 2) __builtin_prefetch(&keys.slots[static_cast<size_t>(j)]);
+    __builtin_prefetch(&keys.slots[static_cast<size_t>(to)]);
+  }
+  x = from, y = to;
+  while (x <= y) {
+    int64_t const m = x + (y - x) / 2;
+    int const r = compare(keys.slots[static_cast<size_t>(m)]);
+    learn(m, r);
+    if (holds(r)) y = m - 1; else x = m + 1;
+  }
+  return x;
+}
+
+// The matches of the key within [lo, hi] in a table sorted by body, as the binary search
+// over its entries finds them: the first entry the key is not greater than, and the first
+// the key is less than, each placed by the kept bodies to within k entries and then found by
+// probes of the entries between them. The number of matches; first the first match or,
+// without one, the insertion position.
+//
+// While the kept bodies place the first end, every body the key is less than bounds the
+// second end from above and every body it is not less than bounds it from below, so that
+// placing the second covers only what the first left open. For a table sorted by body the
+// ends are those of two separate binary searches.
 int32_t KeyedSearch(StreetKeys_t const& keys, street_ws_type* ws, int32_t lo, int32_t hi, int32_t* first) {
   *first = lo;
   if (hi < lo) return 0;
   int64_t const k = keys.step;
-  auto kept = [&](int64_t j) {
-    return mdb_chr_strncmp_lvls(&ws->wa->srt, ws->key, keys.text.data() + keys.ofs[static_cast<size_t>(j)],
-                                ws->cmp_len, 0);
-  };
-  // The first kept body in [a, b] that the key is not greater than (upper: less than).
-  auto firstKept = [&](int64_t a, int64_t b, bool upper) {
-    while (a <= b) {
-      int64_t const m = a + (b - a) / 2;
-      int const r = kept(m);
-      if (upper ? r < 0 : r <= 0) b = m - 1; else a = m + 1;
-    }
-    return a;
-  };
+  int64_t const ja = (int64_t{lo} + k - 1) / k, jb = std::min<int64_t>(hi / k, static_cast<int64_t>(keys.size()) - 1);
+  // The second end lies within [ua, ub + 1].
+  int64_t ua = ja, ub = jb;
+  int64_t const jl = KeptBound(keys, ws, ja, jb, false, &ua, &ub);
+  int64_t const ju = KeptBound(keys, ws, std::max(jl, ua), ub, true, nullptr, nullptr);
   bool failed = false;
   // The same over the entries in [a, b], by probes.
   auto firstProbe = [&](int64_t a, int64_t b, bool upper) {
@@ -162,12 +282,9 @@ int32_t KeyedSearch(StreetKeys_t const& keys, street_ws_type* ws, int32_t lo, in
     }
     return a;
   };
-  int64_t const ja = (int64_t{lo} + k - 1) / k, jb = std::min<int64_t>(hi / k, static_cast<int64_t>(keys.ofs.size()) - 1);
-  int64_t const jl = firstKept(ja, jb, false);
   int64_t const from = jl > ja ? (jl - 1) * k + 1 : lo;
   int64_t const l = firstProbe(from, jl <= jb ? jl * k - 1 : hi, false);
   if (failed) return 0;
-  int64_t const ju = firstKept(jl, jb, true);
   int64_t const after = std::max<int64_t>(l, ju > ja ? (ju - 1) * k + 1 : lo);
   int64_t const u = firstProbe(after, ju <= jb ? ju * k - 1 : hi, true);
   if (failed) return 0;

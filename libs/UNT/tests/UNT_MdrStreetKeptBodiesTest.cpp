@@ -24,9 +24,21 @@ struct Index_t {
   std::vector<std::string> names;  // in table order
 };
 
-void Open(Index_t* x, uint32_t count, mdr::StreetLayout_t const& layout, bool sorted) {
+// With long names, a third of the generated names (chosen by the name, so that a name's
+// entries in several maps stay alike) written twice over: bodies of 30 to 45 bytes, which
+// the kept bodies hold apart from their slots.
+void Open(Index_t* x, uint32_t count, mdr::StreetLayout_t const& layout, bool sorted, bool longNames = false) {
   mdr::StreetTables_t tables;
-  mdr::Product_t const p = mdr::GeneratedStreetProduct(count, 3, 5, layout, &tables);
+  mdr::Product_t p = mdr::GeneratedStreetProduct(count, 3, 5, layout, &tables);
+  if (longNames) {
+    std::vector<mdr::StreetEntry_t> entries = tables.streets;
+    for (mdr::StreetEntry_t& e : entries) {
+      if (e.name.size() % 3 == 0) e.name += " " + e.name;
+    }
+    p = mdr::Product_t();
+    p.mapIds = {1001, 1002, 1003};
+    tables = mdr::AddStreets(p, std::move(entries), layout);
+  }
   std::vector<uint8_t> bytes = mdr::BuildStreets(p, tables, layout);
   std::vector<uint8_t> sort;
   if (sorted) {
@@ -136,13 +148,15 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
     uint32_t count;
     mdr::StreetLayout_t layout;
     bool sorted;
+    bool longNames = false;
   };
   // 15 and 17 streets: a table of one kept body and one more than the step.
-  Case_t const cases[] = {{15, marks, false},   {17, plain, false},  {600, marks, true}, {2500, index, false},
-                          {2500, accel, false}, {6000, plain, true}, {12000, index, true}};
+  Case_t const cases[] = {{15, marks, false},      {17, plain, false},       {600, marks, true},
+                          {2500, index, false},    {2500, accel, false},     {6000, plain, true},
+                          {12000, index, true},    {3000, marks, false, true}, {5000, index, true, true}};
   for (Case_t const& c : cases) {
     Index_t x;
-    Open(&x, c.count, c.layout, c.sorted);
+    Open(&x, c.count, c.layout, c.sorted, c.longNames);
     MDB_mdr_work_area_type* wa = &x.folder.Area();
     std::vector<std::string> const texts = Texts(x.names, c.sorted);
     wa->street_keys_off = 1;
