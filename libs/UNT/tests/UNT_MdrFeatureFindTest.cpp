@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -508,8 +509,8 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
       {"feature index", {}, nullptr},
       {"acceleration table, index cities", FeatureIndexOptions_t{2, true, 1, true}, nullptr},
       {"no feature index", FeatureIndexOptions_t{0, true, 0}, nullptr},
-      {"redirected records",
-       {},
+      {"redirected records, index cities",
+       FeatureIndexOptions_t{2, true, 0, true},
        [](Product_t& p) {
          p.featureFlags |= 2u << 14;  // a 2-byte next-feature field
          for (std::size_t i = 5; i + 1 < p.features.size(); i += 37) p.features[i].next = static_cast<uint32_t>(i + 2);
@@ -557,10 +558,12 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
           for (int filter = 0; filter < 4; ++filter) {
             for (std::string const& text : texts) {
               Search_t s(flags, groups);
-              if (filter == 1 || filter == 2) s.sws.maps = maps, s.sws.map_count = 2;
+              // Bytes past a name show what the search leaves in the buffer.
+              std::memset(s.name, 'x', sizeof s.name);
+              if (filter != 0) s.sws.maps = maps, s.sws.map_count = 2;
               if (filter == 2) s.sws.name_size = 5;
               if (filter == 3) {
-                // Index cities where the index has them (a city filter fails without).
+                // A country of the index cities where the index has them.
                 s.sws.locality = 4;
                 s.sws.k_second = product.countryLabels.size() > 1 ? product.countryLabels[1] : 0;
               }
