@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MDB_Collation.h"
+#include "MDB_BinarySearch.h"
 #include "MDB_HostPort.h"
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrFile.h"
@@ -308,6 +309,15 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   return true;
 }
 
+void RefreshMirror(MDB_mdr_work_area_type* wa, bool build);
+
+// The check of a step: the copy made for the search's start still stands.
+inline void RefreshMirrorForStep(MDB_mdr_work_area_type* wa) {
+  auto const* m = static_cast<FeatureMirror_t const*>(wa->feat_mirror);
+  if (m == nullptr || (wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf)) return;
+  RefreshMirror(wa, false);
+}
+
 // Makes the work area's copy current for a search: dropped when turned off or stale, built
 // when asked and not yet made. A search starts (build) with every table compared; its steps
 // compare the file and the Huffman table only, since the tables change with the file alone.
@@ -424,11 +434,7 @@ void NameToSlot(FeatureNameSlot_t* slot, uint32_t key, char const* text, uint32_
 }
 
 // The name of feature n (1-based) in the index code page.
-unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
-  if (text == nullptr || size == 0) return MDB_OK;
-  if (FeatureMirror_t const* mirror = Mirror(wa)) {
-    if (mirror->CopyName(n, text, size)) return MDB_OK;
-  }
+unsigned LoadNameRead(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
   // Only index labels are kept: a map label is read from the feature's tile.
   FeatureNameSlot_t* slot = (wa->feat.flags & 0x2) != 0 && n < kNameTagLabel ? NameSlot(wa, n) : nullptr;
   if (NameFromSlot(slot, n, text, size)) return MDB_OK;
@@ -437,6 +443,15 @@ unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t s
   text[size - 1] = 0;
   if (s == MDB_OK) NameToSlot(slot, n, text, size);
   return s;
+}
+
+// From the copy in memory, else read (and kept).
+inline unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
+  if (text == nullptr || size == 0) return MDB_OK;
+  if (FeatureMirror_t const* mirror = Mirror(wa)) {
+    if (mirror->CopyName(n, text, size)) return MDB_OK;
+  }
+  return LoadNameRead(wa, n, text, size);
 }
 
 inline unsigned LoadStateName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, uint32_t n) {
@@ -488,7 +503,7 @@ struct Entry_t {
 };
 
 // Entry n (1-based) of the element's list, its run-start mark removed.
-unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const* e, int64_t n, Entry_t* out) {
+inline unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const* e, int64_t n, Entry_t* out) {
   if (n < 1 || n > ListCount(wa, e)) return MDB_FAIL;
   FeatureMirror_t const* mirror = Mirror(wa);
   if (e->type_code == -1) {
@@ -653,7 +668,7 @@ struct Context_t {
 
 inline mdb_bscf_rslt_type Order(int c) { return c < 0 ? MDB_BSCF_KEY_LESS : c > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH; }
 
-mdb_bscf_rslt_type Fail(Context_t* c, unsigned s) {
+inline mdb_bscf_rslt_type Fail(Context_t* c, unsigned s) {
   *c->status = s;
   return MDB_BSCF_FAIL;
 }
@@ -668,7 +683,7 @@ inline char const* KeptWhole(Context_t const* c, uint32_t n) {
   return name != nullptr && name[len] == 0 ? name : nullptr;
 }
 
-mdb_bscf_rslt_type feat_bscf(void* context, int32_t i) {
+inline mdb_bscf_rslt_type feat_bscf(void* context, int32_t i) {
   auto* c = static_cast<Context_t*>(context);
   uint32_t const n = static_cast<uint32_t>(i) + 1;
   if (c->current != n) {
@@ -696,7 +711,7 @@ unsigned IndexFirst(MDB_mdr_work_area_type* wa, uint32_t i, uint32_t* first) {
   return MDB_OK;
 }
 
-mdb_bscf_rslt_type feat_ndx_bscf(void* context, int32_t i) {
+inline mdb_bscf_rslt_type feat_ndx_bscf(void* context, int32_t i) {
   auto* c = static_cast<Context_t*>(context);
   mdb_mdr_tbl_type const& t = c->wa->feat_ndx;
   uint32_t const prefix = IndexPrefix(c->wa);
@@ -765,7 +780,8 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
     hi = int64_t{s} - 1 + (n > 0 ? n : 1) - 1;
   } else if (wa->feat_ndx.cnt > 0) {
     int32_t p = 0;
-    int32_t k = mdb_binary_search(feat_ndx_bscf, c, 0, static_cast<int32_t>(wa->feat_ndx.cnt) - 1, &p);
+    int32_t k = mdb_binary_search_with([c](int32_t i) { return feat_ndx_bscf(c, i); }, 0,
+                                       static_cast<int32_t>(wa->feat_ndx.cnt) - 1, &p);
     if (*c->status != MDB_OK) return *c->status;
     if (p > 0) --p, ++k;
     int32_t const last = p + (k > 0 ? k : 1) - 1;
@@ -783,7 +799,8 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
   if (lo < low) lo = low;
   if (hi > high) hi = high;
   int32_t at = static_cast<int32_t>(lo);
-  int32_t const n = mdb_binary_search(feat_bscf, c, static_cast<int32_t>(lo), static_cast<int32_t>(hi), &at);
+  int32_t const n = mdb_binary_search_with([c](int32_t i) { return feat_bscf(c, i); }, static_cast<int32_t>(lo),
+                                                static_cast<int32_t>(hi), &at);
   if (*c->status != MDB_OK) return *c->status;
   *count = n > 0 ? static_cast<uint32_t>(n) : 0;
   *position = at;
@@ -793,7 +810,7 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
 // ---- The comparators over an element's run.
 
 // Records entry run_start + i of the context's element and compares it.
-mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
+inline mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
   MDB_mdr_feat_grp_sws_type* e = c->element;
   Entry_t entry;
   int64_t const n = int64_t{e->run_start} + i;
@@ -812,8 +829,8 @@ mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
   return Order(Compare(c->wa, c->key, c->name, c->key_len));
 }
 
-mdb_bscf_rslt_type feat_grp_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
-mdb_bscf_rslt_type ffrl_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
+inline mdb_bscf_rslt_type feat_grp_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
+inline mdb_bscf_rslt_type ffrl_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
 
 // Feature header record n (1-based), from the copy in memory when it holds it.
 unsigned ReadHeader(MDB_mdr_work_area_type* wa, MDB_mdr_feat_hdr_type* h, uint32_t n) {
@@ -905,7 +922,8 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   int64_t pos = start;
   if (forward && OnePerName(sws) && skip) pos = start + (MDB_get_nmbr_dups(wa, e, sws) - 1);
   bool const prefix = Mode(sws) == 3;
-  char scratch[kKeySize] = {};
+  char scratch[kKeySize];  // the names of rejected candidates in mode 3
+  scratch[0] = 0;
   if (prefix) {
     if (unsigned const s = LoadStateName(wa, sws, sws->current)) return s;
   }
@@ -915,6 +933,7 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   bool walked_back = false;
   Entry_t entry;
   MDB_mdr_ufeat_type record;
+  FeatureMirror_t const* mirror = sws->locality == 0 ? Mirror(wa) : nullptr;
   for (int64_t steps = 0; steps <= hi - lo + 1; ++steps) {
     pos += forward ? 1 : -1;
     if (pos < lo || pos > hi) {
@@ -924,9 +943,18 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
     if (pos == start) break;
     e->position = static_cast<int32_t>(pos);
     if (unsigned const s = ReadEntry(wa, e, pos, &entry)) return s;
+    // The acceptance test, from the copy in memory when it can tell.
     bool pass = false;
-    if (unsigned const s = Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record))
-      return s;
+    int kept = -1;
+    if (mirror != nullptr) {
+      bool const sub = typed || e->subtypes == 0 || (entry.subtype <= 31 && (e->subtypes & (1u << entry.subtype)) != 0);
+      kept = sub ? mirror->Passes(wa->feat.flags, sws, entry.feature, true, true) : 0;
+      pass = kept > 0;
+    }
+    if (kept < 0) {
+      if (unsigned const s = Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record))
+        return s;
+    }
     if (pass) {
       if (!entry.mark && !forward && OnePerName(sws)) {
         // Back to the first entry of this run of equal names, staying inside the window.
@@ -1135,7 +1163,7 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
     } else {
       c.first = static_cast<uint32_t>(sws->range_first) + 1;
       c.count = static_cast<uint32_t>(sws->range_last - sws->range_first + 1);
-      int32_t const n = mdb_binary_search(typed ? ffrl_bscf : feat_grp_bscf, &c, 0, static_cast<int32_t>(whi), &position);
+      int32_t const n = mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, 0, static_cast<int32_t>(whi), &position);
       if (status != MDB_OK) return status;
       count = n > 0 ? static_cast<uint32_t>(n) : 0;
       cache = {1, key, sws->range_first, sws->range_last, position, count};
@@ -1150,8 +1178,8 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
   c.first = sws->current;
   c.count = 1;
   int32_t p = 0;
-  mdb_bscf_type const compare = typed ? ffrl_bscf : feat_grp_bscf;
-  mdb_binary_search(compare, &c, static_cast<int32_t>(wlo), static_cast<int32_t>(whi), &p);
+  mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, static_cast<int32_t>(wlo),
+                         static_cast<int32_t>(whi), &p);
   if (status != MDB_OK) return status;
   Entry_t entry;
   auto load = [&](int64_t at) -> unsigned {
@@ -1191,7 +1219,7 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
     Context_t n = MakeContext(wa, scratch, kKeySize, key_name, sws->name_len, &status);
     n.element = e;
     int32_t first = 0;
-    int32_t const k = mdb_binary_search(compare, &n, lo, hi, &first);
+    int32_t const k = mdb_binary_search_with([&n](int32_t i) { return EntryCompare(&n, i); }, lo, hi, &first);
     if (status != MDB_OK) return status;
     if (k > 0) {
       int64_t const at = (sws->flags & MDB_FEAT_SWS_LAST) ? int64_t{first} + k - 1 : first;
@@ -1470,13 +1498,13 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
-  mdb_mdr_feature_find::RefreshMirror(wa, false);
+  mdb_mdr_feature_find::RefreshMirrorForStep(wa);
   return mdb_mdr_feature_find::Step(wa, sws, true);
 }
 
 unsigned MDB_mdr_splfnd_prev_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
-  mdb_mdr_feature_find::RefreshMirror(wa, false);
+  mdb_mdr_feature_find::RefreshMirrorForStep(wa);
   return mdb_mdr_feature_find::Step(wa, sws, false);
 }
 
