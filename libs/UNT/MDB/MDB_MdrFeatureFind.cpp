@@ -36,7 +36,9 @@ inline bool SecondStage(MDB_mdr_feat_sws_type const* s) {
   return (s->flags & 7) == 2 || (Mode(s) != 2 && (s->flags & MDB_FEAT_SWS_LAST) != 0);
 }
 
-inline bool GoOn(MDB_mdr_work_area_type* wa) { return wa->srch_prg_cb == nullptr || wa->srch_prg_cb(1, 0, wa->srch_prg_ctx) != 0; }
+inline bool GoOn(MDB_mdr_work_area_type* wa) {
+  return wa->srch_prg_cb == nullptr || wa->srch_prg_cb(1, 0, wa->srch_prg_ctx) != 0;
+}
 
 // Names compare by collation at the first level; without a sort table that is byte order
 // over the first elements bytes, up to a terminator.
@@ -68,9 +70,10 @@ inline uint32_t TypeIndexCount(MDB_mdr_work_area_type const* wa) { return wa->ft
 // On the first feature search of a work area the tables are read once, in file order, into
 // one copy kept in the work area: each feature's record fields (with its redirection
 // followed, and as stored), its name as the searches load it, the group entries, the header
-// records, and the bytes of the feature index and the feature-type index and list. A part
-// that does not read, or a name the copy cannot stand for exactly (a read error, control
-// bytes, more than kMirrorName - 2 bytes), is marked and read from the file as before, so
+// records, and the bytes of the feature index and the feature-type index and list. A record
+// or table that does not read, or a name the copy cannot stand for exactly (a read error,
+// control bytes, more than kMirrorName - 2 bytes, a label that ends the label area, a map
+// label that only the feature's tile holds), is marked and read from the file as before, so
 // every answer stays that of the file. The copy is not made when it would pass
 // kMirrorLimit bytes; it is made again when the tables it copies change (another index
 // opened into the work area, another Huffman table).
@@ -238,7 +241,8 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint64_t const ndx = table_bytes(wa->feat_ndx, uint64_t{wa->feat_ndx.cnt} * wa->feat_ndx.rec_sz);
   uint64_t const tndx = uint64_t{TypeIndexCount(wa)} * TypeIndexSize(wa);
   uint64_t const tlist = uint64_t{TypeListCount(wa)} * TypeListWidth(wa);
-  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t)) + (uint64_t{entries} + 1) * sizeof(MirrorEntry_t) +
+  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t)) +
+                   (uint64_t{entries} + 1) * sizeof(MirrorEntry_t) +
                    (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
   if (bytes > kMirrorLimit) return false;
   try {
@@ -545,7 +549,8 @@ inline bool MapPasses(MDB_mdr_feat_sws_type const* sws, MDB_mdr_ufeat_type const
   return false;
 }
 
-inline bool LanguagePasses(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws, MDB_mdr_ufeat_type const& f) {
+inline bool LanguagePasses(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws,
+                           MDB_mdr_ufeat_type const& f) {
   if ((wa->feat.flags & 0x400) == 0) return true;  // no feature byte
   bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
   if ((f.flag6 || f.flag7) && !strict) return true;
@@ -666,7 +671,9 @@ struct Context_t {
   FeatureMirror_t const* mirror;  // the copy in memory, or none
 };
 
-inline mdb_bscf_rslt_type Order(int c) { return c < 0 ? MDB_BSCF_KEY_LESS : c > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH; }
+inline mdb_bscf_rslt_type Order(int c) {
+  return c < 0 ? MDB_BSCF_KEY_LESS : c > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH;
+}
 
 inline mdb_bscf_rslt_type Fail(Context_t* c, unsigned s) {
   *c->status = s;
@@ -829,8 +836,8 @@ inline mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
   return Order(Compare(c->wa, c->key, c->name, c->key_len));
 }
 
-inline mdb_bscf_rslt_type feat_grp_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
-inline mdb_bscf_rslt_type ffrl_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
+mdb_bscf_rslt_type feat_grp_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
+mdb_bscf_rslt_type ffrl_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
 
 // Feature header record n (1-based), from the copy in memory when it holds it.
 unsigned ReadHeader(MDB_mdr_work_area_type* wa, MDB_mdr_feat_hdr_type* h, uint32_t n) {
@@ -952,8 +959,9 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
       pass = kept > 0;
     }
     if (kept < 0) {
-      if (unsigned const s = Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record))
-        return s;
+      unsigned const s =
+          Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record);
+      if (s != MDB_OK) return s;
     }
     if (pass) {
       if (!entry.mark && !forward && OnePerName(sws)) {
@@ -1034,7 +1042,8 @@ unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type
     int const kept = mirror != nullptr ? mirror->Passes(wa->feat.flags, sws, static_cast<uint32_t>(f), true, true) : -1;
     bool pass = kept > 0;
     if (kept < 0) {
-      if (unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record)) return s;
+      unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record);
+      if (s != MDB_OK) return s;
     }
     if (pass) break;
     if (prefix && ++rejected > kRejectionsBeforeCheck) {
@@ -1163,7 +1172,8 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
     } else {
       c.first = static_cast<uint32_t>(sws->range_first) + 1;
       c.count = static_cast<uint32_t>(sws->range_last - sws->range_first + 1);
-      int32_t const n = mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, 0, static_cast<int32_t>(whi), &position);
+      int32_t const n =
+          mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, 0, static_cast<int32_t>(whi), &position);
       if (status != MDB_OK) return status;
       count = n > 0 ? static_cast<uint32_t>(n) : 0;
       cache = {1, key, sws->range_first, sws->range_last, position, count};

@@ -572,23 +572,23 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
                                          "/" + std::to_string(filter) + "/" + text;
               // A name that only a map tile holds makes the map layer throw: both paths alike.
               try {
-              unsigned st = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s.sws, (flags & 1) ? 1 : 0);
-              for (int step = 0; step < 14; ++step) {
-                std::string line = std::to_string(st) + " " + std::to_string(s.sws.current) + " " +
-                                   std::to_string(s.sws.current_group) + " " + std::to_string(s.sws.nearest) + " " +
-                                   std::to_string(s.sws.range_first) + " " + std::to_string(s.sws.range_last) + " " +
-                                   std::to_string(s.sws.match_count) + " " + std::to_string(s.sws.feature_count) + " " +
-                                   std::string(s.name, s.sws.name_size);
-                for (MDB_mdr_feat_grp_sws_type const& e : s.groups) {
-                  line += " [" + std::to_string(e.position) + " " + std::to_string(e.feature) + " " +
-                          std::to_string(e.run_start) + " " + std::to_string(e.run_count) + " " +
-                          std::to_string(e.type_code) + " " + std::to_string(e.subtype) + " " +
-                          std::to_string(e.exhausted) + "]";
+                unsigned st = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s.sws, (flags & 1) ? 1 : 0);
+                for (int step = 0; step < 14; ++step) {
+                  std::string line = std::to_string(st) + " " + std::to_string(s.sws.current) + " " +
+                                     std::to_string(s.sws.current_group) + " " + std::to_string(s.sws.nearest) + " " +
+                                     std::to_string(s.sws.range_first) + " " + std::to_string(s.sws.range_last) + " " +
+                                     std::to_string(s.sws.match_count) + " " + std::to_string(s.sws.feature_count) +
+                                     " " + std::string(s.name, s.sws.name_size);
+                  for (MDB_mdr_feat_grp_sws_type const& e : s.groups) {
+                    line += " [" + std::to_string(e.position) + " " + std::to_string(e.feature) + " " +
+                            std::to_string(e.run_start) + " " + std::to_string(e.run_count) + " " +
+                            std::to_string(e.type_code) + " " + std::to_string(e.subtype) + " " +
+                            std::to_string(e.exhausted) + "]";
+                  }
+                  out.push_back(search + "/" + std::to_string(step) + ": " + line);
+                  if (st != 0 && st != 3) break;
+                  st = step < 9 ? MDB_mdr_splfnd_next_feat(wa, &s.sws) : MDB_mdr_splfnd_prev_feat(wa, &s.sws);
                 }
-                out.push_back(search + "/" + std::to_string(step) + ": " + line);
-                if (st != 0 && st != 3) break;
-                st = step < 9 ? MDB_mdr_splfnd_next_feat(wa, &s.sws) : MDB_mdr_splfnd_prev_feat(wa, &s.sws);
-              }
               } catch (...) {
                 out.push_back(search + " throws");
               }
