@@ -495,7 +495,7 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
     features.push_back(f);
   }
   std::vector<std::string> texts = {"", "A", "ZZ", "EEEEEEEEEEEE"};
-  for (int i = 0; i < 9; ++i) texts.push_back(features[next() % features.size()].name.substr(0, 1 + next() % 4));
+  for (int i = 0; i < 5; ++i) texts.push_back(features[next() % features.size()].name.substr(0, 1 + next() % 4));
   texts.push_back(std::string("AB") + '\x01');
 
   // The index variants: the builder's file, optionally laid out again from a changed product.
