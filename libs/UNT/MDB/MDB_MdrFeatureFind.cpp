@@ -148,6 +148,35 @@ bool SameKey(MirrorKey_t const& a, MirrorKey_t const& b) {
          SameTable(a.ftype_ndx, b.ftype_ndx) && SameTable(a.ftype_list, b.ftype_list) && SameTable(a.lbl, b.lbl);
 }
 
+// Copies n bytes of a name: in words of 8 and 4 bytes, overlapping at the end, so that the
+// few bytes of a name do not go through a string instruction whose start costs more than
+// the copy.
+inline void MirrorCopy(char* to, char const* from, uint32_t n) {
+  while (n > 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + 8, &b, 8);
+    to += 16, from += 16, n -= 16;
+  }
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 struct FeatureMirror_t {
   MirrorKey_t key;
   bool usable = false;  // false: too big or not to be had; the file path serves
@@ -187,7 +216,7 @@ struct FeatureMirror_t {
     uint32_t len = 0;
     char const* name = Name(n, size, &len);
     if (name == nullptr) return false;
-    std::memcpy(text, name, len);
+    MirrorCopy(text, name, len);
     if (huffman) std::memset(text + len, 0, size - len);
     text[len] = 0;
     text[size - 1] = 0;
