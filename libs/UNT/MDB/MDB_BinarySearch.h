@@ -9,6 +9,7 @@
 
 template <typename Probe>
 int32_t mdb_binary_search_with(Probe&& compare, int32_t first, int32_t last, int32_t* index) {
+  // Which way the main loop left off.
   enum class Last_t { Greater, Less, Other };
   // Relative indexes, 64 bits wide so that no range of 32-bit indexes overflows them.
   int64_t lo = 0;
