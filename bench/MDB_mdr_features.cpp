@@ -11,11 +11,14 @@
 //   BM_FeatureFindCached/G and BM_SortedScanCached/G: the same over the first 8 texts only,
 //     whose pages of the index stay in the file layer's page cache: the search without the
 //     page reads that the 1,000 texts cost.
+// The first search of the work area copies the feature table into memory; it runs before the
+// timed loops, and the find cases report its time (mirror_ms) and size (mirror_MiB).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -63,6 +66,16 @@ struct Index_t {
     host = tlx::mapbuild::BundleHost(path);
     MDB_init_mdr_work_area(&wa);
     if (MDB_mdr_open(&wa, "BENCH", nullptr, host.Get()) != 0) std::abort();
+    // The first search, which copies the feature table into memory.
+    char name[151];
+    MDB_mdr_feat_sws_type s;
+    s.name = name;
+    s.name_size = sizeof name;
+    s.name_len = 1;
+    auto const start = std::chrono::steady_clock::now();
+    if (MDB_mdr_splfnd_nrst_feat(&wa, "A", &s, 1) != 0) std::abort();
+    mirror_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    mirror_mib = static_cast<double>(mdb_mdr_feat_mirror_bytes(&wa)) / (1 << 20);
     for (int i = 0; i < 1000; ++i) texts.push_back(names[next() % names.size()].substr(0, 1 + next() % 4));
   }
   ~Index_t() {
@@ -75,6 +88,7 @@ struct Index_t {
   std::vector<FeatureSpec_t> sorted;
   std::vector<std::string> names;
   std::vector<std::string> texts;
+  double mirror_ms = 0, mirror_mib = 0;
 };
 
 Index_t& Index() {
@@ -107,6 +121,8 @@ void FeatureFind(benchmark::State& state, std::size_t texts) {
   }
   benchmark::DoNotOptimize(total);
   state.SetItemsProcessed(state.iterations() * (kSteps + 1));
+  state.counters["mirror_ms"] = x.mirror_ms;
+  state.counters["mirror_MiB"] = x.mirror_mib;
 }
 void BM_FeatureFind(benchmark::State& state) { FeatureFind(state, Index().texts.size()); }
 BENCHMARK(BM_FeatureFind)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);

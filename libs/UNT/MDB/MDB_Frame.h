@@ -405,6 +405,13 @@ struct MDB_mdr_work_area_type {
   // feat_names_off to read every name and record from the file instead.
   void* feat_names = nullptr;
   uint8_t feat_names_off = 0;
+  // The feature spell-find's copy of the feature table in memory: every feature's record
+  // fields and name, the group and feature-type lists and the small tables over them, in
+  // file order (owned, built on the first feature search when it fits its bound, freed by
+  // close, built again when the tables it copies change). Set feat_mirror_off to search
+  // through the file (and the kept names and records above) instead.
+  void* feat_mirror = nullptr;
+  uint8_t feat_mirror_off = 0;
   // The street spell-find's bodies of every k-th street, kept while the index is open
   // (MDB_MdrStreetSpellFind.cpp; owned, built on first use, freed by close). Set
   // street_keys_off to search the street table in the file alone.

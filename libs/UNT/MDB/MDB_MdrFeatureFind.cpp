@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "MDB_Collation.h"
+#include "MDB_BinarySearch.h"
 #include "MDB_HostPort.h"
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrFile.h"
@@ -24,19 +27,354 @@ constexpr uint32_t kPollEvery = 16;
 constexpr uint16_t kGroupCodes[13] = {0x4540, 0x4560, 0x4580, 0x45A0, 0x45C0, 0x45E0, 0x4600,
                                       0x4600, 0x4B20, 0x4C80, 0x4CA0, 0x4CC0, 0x4240};
 
-uint32_t Mode(MDB_mdr_feat_sws_type const* s) { return s->flags & 3; }
-uint32_t End(MDB_mdr_feat_sws_type const* s) { return s->flags & 0x38; }
-bool Wrap(MDB_mdr_feat_sws_type const* s) { return End(s) == MDB_FEAT_SWS_WRAP; }
-bool Stop(MDB_mdr_feat_sws_type const* s) { return End(s) == 0; }
-bool OnePerName(MDB_mdr_feat_sws_type const* s) { return (s->flags & MDB_FEAT_SWS_ONE_PER_NAME) != 0; }
-bool SecondStage(MDB_mdr_feat_sws_type const* s) {
+inline uint32_t Mode(MDB_mdr_feat_sws_type const* s) { return s->flags & 3; }
+inline uint32_t End(MDB_mdr_feat_sws_type const* s) { return s->flags & 0x38; }
+inline bool Wrap(MDB_mdr_feat_sws_type const* s) { return End(s) == MDB_FEAT_SWS_WRAP; }
+inline bool Stop(MDB_mdr_feat_sws_type const* s) { return End(s) == 0; }
+inline bool OnePerName(MDB_mdr_feat_sws_type const* s) { return (s->flags & MDB_FEAT_SWS_ONE_PER_NAME) != 0; }
+inline bool SecondStage(MDB_mdr_feat_sws_type const* s) {
   return (s->flags & 7) == 2 || (Mode(s) != 2 && (s->flags & MDB_FEAT_SWS_LAST) != 0);
 }
 
-bool GoOn(MDB_mdr_work_area_type* wa) { return wa->srch_prg_cb == nullptr || wa->srch_prg_cb(1, 0, wa->srch_prg_ctx) != 0; }
+inline bool GoOn(MDB_mdr_work_area_type* wa) {
+  return wa->srch_prg_cb == nullptr || wa->srch_prg_cb(1, 0, wa->srch_prg_ctx) != 0;
+}
 
-int Compare(MDB_mdr_work_area_type* wa, char const* a, char const* b, uint32_t elements) {
-  return mdb_chr_strncmp_lvls(&wa->srt, a, b, elements, 0);
+// Names compare by collation at the first level; without a sort table that is byte order
+// over the first elements bytes, up to a terminator.
+inline int Compare(MDB_mdr_work_area_type* wa, char const* a, char const* b, uint32_t elements) {
+  if (wa->srt.file != nullptr) return mdb_chr_strncmp_lvls(&wa->srt, a, b, elements, 0);
+  auto const* x = reinterpret_cast<uint8_t const*>(a != nullptr ? a : "");
+  auto const* y = reinterpret_cast<uint8_t const*>(b != nullptr ? b : "");
+  for (uint32_t i = 0; i < elements; ++i) {
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    if (x[i] == 0) break;
+  }
+  return 0;
+}
+
+// The widths and counts of the feature-type index and list.
+inline uint32_t TypeListWidth(MDB_mdr_work_area_type const* wa) { return (wa->ftype_list.flags & 3) + 1; }
+inline uint32_t TypeIndexWidth(MDB_mdr_work_area_type const* wa) { return (wa->ftype_ndx.flags & 3) + 1; }
+inline uint32_t TypeListCount(MDB_mdr_work_area_type const* wa) { return wa->ftype_list.sz / TypeListWidth(wa); }
+inline uint32_t TypeIndexSize(MDB_mdr_work_area_type const* wa) {
+  return wa->ftype_ndx.rec_sz != 0 ? wa->ftype_ndx.rec_sz : 2 + TypeIndexWidth(wa);
+}
+inline uint32_t TypeIndexCount(MDB_mdr_work_area_type const* wa) { return wa->ftype_ndx.sz / TypeIndexSize(wa); }
+
+// ---- The feature table in memory.
+//
+// The searches probe and step through the feature table, the group and feature-type lists
+// and the small tables over them in name order, and every probe or step otherwise reads a
+// record and a label through the file layer, whose pages a round of typed texts soon evicts.
+// On the first feature search of a work area the tables are read once, in file order, into
+// one copy kept in the work area: each feature's record fields (with its redirection
+// followed, and as stored), its name as the searches load it, the group entries, the header
+// records, and the bytes of the feature index and the feature-type index and list. A record
+// or table that does not read, or a name the copy cannot stand for exactly (a read error,
+// control bytes, more than kMirrorName - 2 bytes, a label that ends the label area, a map
+// label that only the feature's tile holds), is marked and read from the file as before, so
+// every answer stays that of the file. The copy is not made when it would pass
+// kMirrorLimit bytes; it is made again when the tables it copies change (another index
+// opened into the work area, another Huffman table).
+
+constexpr uint32_t kMirrorName = 256;                 // bytes a name is read with
+constexpr uint64_t kMirrorLimit = uint64_t{48} << 20;  // the copy's bound in bytes
+constexpr uint32_t kMirrorNoName = 0xFFFFFFFFu;
+
+struct MirrorFeature_t {
+  uint32_t map = 0, city = 0;          // the record with its redirection followed
+  uint32_t own_map = 0, own_city = 0;  // the record as stored
+  uint8_t value = 0, own_value = 0;    // the feature bytes' language numbers
+  uint8_t bits = 0;                    // kMirror... below
+};
+
+// A feature's name: up to kMirrorInline bytes in place, terminated, so that a probe of the
+// binary search touches one slot; a longer one at ofs in the copy's text.
+constexpr uint32_t kMirrorInline = 10;
+constexpr uint8_t kMirrorNoLength = 0xFF;
+struct MirrorName_t {
+  char text[kMirrorInline + 1] = {};
+  uint8_t len = kMirrorNoLength;  // kMirrorNoLength: read from the file
+  uint32_t ofs = 0;
+};
+static_assert(sizeof(MirrorName_t) == 16, "a name slot is 16 bytes");
+// Flags 6 and 7 of the record reached and of the record as stored, and which of them read.
+constexpr uint8_t kMirrorFlag6 = 1, kMirrorFlag7 = 2, kMirrorOwnFlag6 = 4, kMirrorOwnFlag7 = 8, kMirrorRecord = 16,
+                  kMirrorOwnRecord = 32;
+
+struct MirrorEntry_t {
+  uint32_t feature = 0;
+  uint8_t subtype = 0, mark = 0, ok = 0;
+};
+
+struct MirrorHeader_t {
+  uint32_t first_grp = 0;
+  uint8_t type = 0, ok = 0;
+};
+
+// The bytes of one table, when it read whole.
+struct MirrorBytes_t {
+  uint64_t ofs = 0;
+  std::vector<uint8_t> data;
+  bool held = false;
+  bool Copy(uint64_t at, void* out, uint32_t n) const {
+    if (!held || at < ofs || at - ofs > data.size() || data.size() - (at - ofs) < n) return false;
+    if (n != 0) std::memcpy(out, data.data() + (at - ofs), n);
+    return true;
+  }
+};
+
+// What the copy was made from: a change of any of it makes the copy stale.
+struct MirrorKey_t {
+  mdb_file_type file = nullptr;
+  uint8_t const* huff = nullptr;
+  mdb_mdr_tbl_type feat, feat_grp, feat_hdr, feat_ndx, ftype_ndx, ftype_list, lbl;
+};
+
+bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
+  static_assert(sizeof(mdb_mdr_tbl_type) == 7 * sizeof(uint32_t), "a table descriptor is seven words");
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+MirrorKey_t KeyOf(MDB_mdr_work_area_type const* wa) {
+  return MirrorKey_t{wa->file,     wa->huff_buf,  wa->feat,      wa->feat_grp,   wa->feat_hdr,
+                     wa->feat_ndx, wa->ftype_ndx, wa->ftype_list, wa->lbl};
+}
+
+bool SameKey(MirrorKey_t const& a, MirrorKey_t const& b) {
+  return a.file == b.file && a.huff == b.huff && SameTable(a.feat, b.feat) && SameTable(a.feat_grp, b.feat_grp) &&
+         SameTable(a.feat_hdr, b.feat_hdr) && SameTable(a.feat_ndx, b.feat_ndx) &&
+         SameTable(a.ftype_ndx, b.ftype_ndx) && SameTable(a.ftype_list, b.ftype_list) && SameTable(a.lbl, b.lbl);
+}
+
+// Copies n bytes of a name: in words of 8 and 4 bytes, overlapping at the end, so that the
+// few bytes of a name do not go through a string instruction whose start costs more than
+// the copy.
+inline void MirrorCopy(char* to, char const* from, uint32_t n) {
+  while (n > 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + 8, &b, 8);
+    to += 16, from += 16, n -= 16;
+  }
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+struct FeatureMirror_t {
+  MirrorKey_t key;
+  bool usable = false;  // false: too big or not to be had; the file path serves
+  uint64_t bytes = 0;
+  bool huffman = false;                   // names are Huffman-coded labels
+  std::vector<MirrorFeature_t> features;  // by feature number, item 0 unused
+  std::vector<MirrorName_t> names;        // by feature number, item 0 unused
+  std::vector<MirrorEntry_t> entries;     // feature group table, by entry number, item 0 unused
+  std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
+  MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
+  std::vector<char> text;                 // the names, each terminated
+
+  MirrorFeature_t const* Feature(uint32_t n) const { return n != 0 && n < features.size() ? &features[n] : nullptr; }
+
+  // Whether the name of feature n read into a buffer of size bytes is known exactly: a
+  // plain name (no control bytes) is what the label read leaves cut to size - 1 bytes; a
+  // Huffman-coded one only when it fits and the read takes as much of the coded text as the
+  // copy's read did.
+  char const* Name(uint32_t n, uint32_t size, uint32_t* length) const {
+    if (n == 0 || n >= names.size()) return nullptr;
+    MirrorName_t const& x = names[n];
+    if (x.len == kMirrorNoLength) return nullptr;
+    uint32_t len = x.len;
+    if (len + 1 > size) {
+      if (huffman) return nullptr;
+      len = size - 1;
+    } else if (huffman && size < kKeySize) {
+      return nullptr;
+    }
+    *length = len;
+    return x.len <= kMirrorInline ? x.text : text.data() + x.ofs;
+  }
+
+  // Name n into text as the label read leaves it (the rest of the buffer as it was, its last
+  // byte 0, a Huffman-decoded one zeroed); false when the copy cannot stand for the read.
+  bool CopyName(uint32_t n, char* text, uint32_t size) const {
+    uint32_t len = 0;
+    char const* name = Name(n, size, &len);
+    if (name == nullptr) return false;
+    MirrorCopy(text, name, len);
+    if (huffman) std::memset(text + len, 0, size - len);
+    text[len] = 0;
+    text[size - 1] = 0;
+    return true;
+  }
+
+  // The map and language tests of the acceptance test (a search without locality filter)
+  // from the copy: 1 passes, 0 fails, -1 the copy does not hold the record.
+  int Passes(uint32_t feature_flags, MDB_mdr_feat_sws_type const* sws, uint32_t n, bool language,
+             bool follow) const {
+    if (n == 0 || n >= features.size()) return -1;
+    MirrorFeature_t const& x = features[n];
+    if ((x.bits & (follow ? kMirrorRecord : kMirrorOwnRecord)) == 0) return -1;
+    if (sws->map_count != 0 && sws->maps != nullptr) {
+      uint32_t const map = follow ? x.map : x.own_map;
+      bool found = false;
+      for (uint32_t i = 0; i < sws->map_count && !found; ++i) found = sws->maps[i] == map;
+      if (!found) return 0;
+    }
+    if (language && (feature_flags & 0x400) != 0) {
+      uint8_t const any = follow ? kMirrorFlag6 | kMirrorFlag7 : kMirrorOwnFlag6 | kMirrorOwnFlag7;
+      bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
+      uint8_t const value = follow ? x.value : x.own_value;
+      if (((x.bits & any) == 0 || strict) && value != 0 && value != sws->language) return 0;
+    }
+    return 1;
+  }
+};
+
+inline FeatureMirror_t* Mirror(MDB_mdr_work_area_type const* wa) {
+  auto* m = static_cast<FeatureMirror_t*>(wa->feat_mirror);
+  return m != nullptr && m->usable ? m : nullptr;
+}
+
+// Whether a name, as read, holds none of the bytes that the label read's clean-up or its
+// options would act on (below 32, 127).
+bool MirrorPlain(char const* text, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    auto const b = static_cast<uint8_t>(text[i]);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
+// Reads what the copy holds; false when it would pass the bound or memory runs out.
+bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
+  uint32_t const count = wa->feat.cnt;
+  uint32_t const entries = wa->feat_grp.cnt;
+  uint32_t const headers = wa->feat_hdr.cnt;
+  auto table_bytes = [](mdb_mdr_tbl_type const& t, uint64_t size) { return t.cnt != 0 || t.sz != 0 ? size : 0; };
+  uint64_t const ndx = table_bytes(wa->feat_ndx, uint64_t{wa->feat_ndx.cnt} * wa->feat_ndx.rec_sz);
+  uint64_t const tndx = uint64_t{TypeIndexCount(wa)} * TypeIndexSize(wa);
+  uint64_t const tlist = uint64_t{TypeListCount(wa)} * TypeListWidth(wa);
+  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t)) +
+                   (uint64_t{entries} + 1) * sizeof(MirrorEntry_t) +
+                   (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
+  if (bytes > kMirrorLimit) return false;
+  try {
+    m->features.resize(uint64_t{count} + 1);
+    m->names.resize(uint64_t{count} + 1);
+    m->entries.resize(uint64_t{entries} + 1);
+    m->headers.resize(uint64_t{headers} + 1);
+    auto hold = [wa](MirrorBytes_t& b, uint64_t ofs, uint64_t size) {
+      if (size == 0 || size > 0xFFFFFFFFu) return;
+      b.ofs = ofs;
+      b.data.resize(size);
+      b.held = mdb_mdr_read(wa, ofs, b.data.data(), static_cast<uint32_t>(size)) == MDB_OK;
+      if (!b.held) std::vector<uint8_t>().swap(b.data);
+    };
+    hold(m->feat_ndx, wa->feat_ndx.ofs, ndx);
+    hold(m->ftype_ndx, wa->ftype_ndx.ofs, tndx);
+    hold(m->ftype_list, wa->ftype_list.ofs, tlist);
+    for (uint32_t n = 1; n <= headers; ++n) {
+      MDB_mdr_feat_hdr_type h;
+      MirrorHeader_t& x = m->headers[n];
+      x.ok = MDB_mdr_get_feat_hdr_rec(wa, &h, n) == MDB_OK;
+      x.type = h.type, x.first_grp = h.first_grp;
+    }
+    for (uint32_t n = 1; n <= entries; ++n) {
+      MDB_mdr_feat_grp_type g;
+      MirrorEntry_t& x = m->entries[n];
+      x.ok = MDB_mdr_get_feat_grp_rec(wa, &g, n) == MDB_OK;
+      x.feature = g.feature, x.subtype = g.subtype, x.mark = g.flag != 0;
+    }
+    bool const labels = (wa->feat.flags & 0x2) != 0;
+    m->huffman = wa->lbl.extra[0] != 0;
+    char name[kMirrorName];
+    for (uint32_t n = 1; n <= count; ++n) {
+      MirrorFeature_t& x = m->features[n];
+      MDB_mdr_ufeat_type f;
+      if (MDB_mdr_get_feat_ex(wa, &f, n, false) != MDB_OK) continue;
+      x.own_map = f.map, x.own_city = f.city, x.own_value = f.value;
+      x.bits |= kMirrorOwnRecord | (f.flag6 ? kMirrorOwnFlag6 : 0) | (f.flag7 ? kMirrorOwnFlag7 : 0);
+      if (f.next != 0 && MDB_mdr_get_feat_ex(wa, &f, n, true) != MDB_OK) continue;
+      x.map = f.map, x.city = f.city, x.value = f.value;
+      x.bits |= kMirrorRecord | (f.flag6 ? kMirrorFlag6 : 0) | (f.flag7 ? kMirrorFlag7 : 0);
+      // The name as the label read of feature n gives it: the index label of the record
+      // reached; map labels live in the tiles and stay with the file path.
+      // A label that ends the label area is cut at the area's end, which leaves a zero in the
+      // buffer past the name: read from the file too.
+      if (!labels || f.lbl >= wa->lbl.sz || wa->lbl.sz - f.lbl < kMirrorName) continue;
+      name[0] = 0;
+      if (get_mdr_lbl(wa, f.lbl, name, kMirrorName, MDB_MDR_LBL_NO_CONVERSION) != MDB_OK) continue;
+      name[kMirrorName - 1] = 0;
+      uint32_t const len = static_cast<uint32_t>(std::strlen(name));
+      if (len + 2 > kMirrorName || len >= kMirrorNoLength || !MirrorPlain(name, len)) continue;
+      MirrorName_t& slot = m->names[n];
+      slot.len = static_cast<uint8_t>(len);
+      if (len <= kMirrorInline) {
+        std::memcpy(slot.text, name, len + 1);
+        continue;
+      }
+      bytes += len + 1;
+      if (bytes > kMirrorLimit) return false;
+      slot.ofs = static_cast<uint32_t>(m->text.size());
+      m->text.insert(m->text.end(), name, name + len + 1);
+    }
+    m->text.shrink_to_fit();
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  m->bytes = bytes;
+  return true;
+}
+
+void RefreshMirror(MDB_mdr_work_area_type* wa, bool build);
+
+// The check of a step: the copy made for the search's start still stands.
+inline void RefreshMirrorForStep(MDB_mdr_work_area_type* wa) {
+  auto const* m = static_cast<FeatureMirror_t const*>(wa->feat_mirror);
+  if (m == nullptr || (wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf)) return;
+  RefreshMirror(wa, false);
+}
+
+// Makes the work area's copy current for a search: dropped when turned off or stale, built
+// when asked and not yet made. A search starts (build) with every table compared; its steps
+// compare the file and the Huffman table only, since the tables change with the file alone.
+void RefreshMirror(MDB_mdr_work_area_type* wa, bool build) {
+  auto* m = static_cast<FeatureMirror_t*>(wa->feat_mirror);
+  if (m != nullptr && !build && wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf)
+    return;
+  if (m != nullptr && (wa->feat_mirror_off != 0 || !SameKey(m->key, KeyOf(wa)))) {
+    mdb_mdr_feat_mirror_free(wa);
+    m = nullptr;
+  }
+  if (m != nullptr || !build || wa->feat_mirror_off != 0 || wa->file == nullptr || wa->feat.cnt == 0) return;
+  m = new (std::nothrow) FeatureMirror_t;
+  if (m == nullptr) return;
+  m->key = KeyOf(wa);
+  wa->feat_mirror = m;
+  if (BuildMirror(wa, m)) {
+    m->usable = true;
+  } else {
+    // Kept unusable, so that later searches do not try again; the tables are let go.
+    MirrorKey_t const key = m->key;
+    *m = FeatureMirror_t{};
+    m->key = key;
+  }
 }
 
 // Names the search has read, kept while the index is open: the binary searches probe the
@@ -64,7 +402,8 @@ struct FeatureMemo_t {
 };
 
 FeatureMemo_t* Memo(MDB_mdr_work_area_type* wa) {
-  if (wa->feat_names_off != 0) return nullptr;
+  // With the copy in memory, what it does not hold is read from the file.
+  if (wa->feat_names_off != 0 || Mirror(wa) != nullptr) return nullptr;
   if (wa->feat_names == nullptr) wa->feat_names = std::calloc(1, sizeof(FeatureMemo_t));
   return static_cast<FeatureMemo_t*>(wa->feat_names);
 }
@@ -76,6 +415,20 @@ FeatureNameSlot_t* NameSlot(MDB_mdr_work_area_type* wa, uint32_t key) {
 
 // Feature n's record (its redirection followed when asked), from the kept records or read.
 unsigned ReadFeatureRecord(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* f, uint32_t n, bool follow) {
+  if (FeatureMirror_t const* mirror = Mirror(wa)) {
+    // The fields the acceptance tests read; the names come by feature number.
+    MirrorFeature_t const* x = mirror->Feature(n);
+    if (x == nullptr || (x->bits & (follow ? kMirrorRecord : kMirrorOwnRecord)) == 0) {
+      return MDB_mdr_get_feat_ex(wa, f, n, follow);
+    }
+    *f = MDB_mdr_ufeat_type{};
+    f->map = follow ? x->map : x->own_map;
+    f->city = follow ? x->city : x->own_city;
+    f->value = follow ? x->value : x->own_value;
+    f->flag6 = (x->bits & (follow ? kMirrorFlag6 : kMirrorOwnFlag6)) != 0;
+    f->flag7 = (x->bits & (follow ? kMirrorFlag7 : kMirrorOwnFlag7)) != 0;
+    return MDB_OK;
+  }
   FeatureMemo_t* m = n < kNameTagLabel ? Memo(wa) : nullptr;
   if (m == nullptr) return MDB_mdr_get_feat_ex(wa, f, n, follow);
   uint32_t const key = n * 2 + (follow ? 1 : 0);
@@ -114,8 +467,7 @@ void NameToSlot(FeatureNameSlot_t* slot, uint32_t key, char const* text, uint32_
 }
 
 // The name of feature n (1-based) in the index code page.
-unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
-  if (text == nullptr || size == 0) return MDB_OK;
+unsigned LoadNameRead(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
   // Only index labels are kept: a map label is read from the feature's tile.
   FeatureNameSlot_t* slot = (wa->feat.flags & 0x2) != 0 && n < kNameTagLabel ? NameSlot(wa, n) : nullptr;
   if (NameFromSlot(slot, n, text, size)) return MDB_OK;
@@ -126,14 +478,26 @@ unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t s
   return s;
 }
 
-unsigned LoadStateName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, uint32_t n) {
+// From the copy in memory, else read (and kept).
+inline unsigned LoadName(MDB_mdr_work_area_type* wa, uint32_t n, char* text, uint32_t size) {
+  if (text == nullptr || size == 0) return MDB_OK;
+  if (FeatureMirror_t const* mirror = Mirror(wa)) {
+    if (mirror->CopyName(n, text, size)) return MDB_OK;
+  }
+  return LoadNameRead(wa, n, text, size);
+}
+
+inline unsigned LoadStateName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, uint32_t n) {
   return LoadName(wa, n, sws->name, sws->name_size);
 }
 
 // The same from the feature's record already read (its redirection followed): the index
 // label when the feature table has them, else the map label, without reading it again.
-unsigned LoadStateNameOf(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_mdr_ufeat_type const& f) {
+// n: the feature's number, by which the copy in memory holds its name.
+unsigned LoadStateNameOf(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, uint32_t n,
+                         MDB_mdr_ufeat_type const& f) {
   if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
+  if (Mirror(wa) != nullptr) return LoadStateName(wa, sws, n);
   unsigned s = MDB_OK;
   if (wa->feat.flags & 0x2) {
     uint32_t label = f.lbl;
@@ -153,7 +517,7 @@ unsigned LoadStateNameOf(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws,
   return s;
 }
 
-uint32_t ReadLe(uint8_t const* b, uint32_t n) {
+inline uint32_t ReadLe(uint8_t const* b, uint32_t n) {
   uint32_t v = 0;
   for (uint32_t i = 0; i < n && i < 4; ++i) v |= uint32_t{b[i]} << (8 * i);
   return v;
@@ -161,15 +525,7 @@ uint32_t ReadLe(uint8_t const* b, uint32_t n) {
 
 // ---- The lists an element walks: the feature group table or the feature-type list.
 
-uint32_t TypeListWidth(MDB_mdr_work_area_type const* wa) { return (wa->ftype_list.flags & 3) + 1; }
-uint32_t TypeIndexWidth(MDB_mdr_work_area_type const* wa) { return (wa->ftype_ndx.flags & 3) + 1; }
-uint32_t TypeListCount(MDB_mdr_work_area_type const* wa) { return wa->ftype_list.sz / TypeListWidth(wa); }
-uint32_t TypeIndexSize(MDB_mdr_work_area_type const* wa) {
-  return wa->ftype_ndx.rec_sz != 0 ? wa->ftype_ndx.rec_sz : 2 + TypeIndexWidth(wa);
-}
-uint32_t TypeIndexCount(MDB_mdr_work_area_type const* wa) { return wa->ftype_ndx.sz / TypeIndexSize(wa); }
-
-uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_grp_sws_type const* e) {
+inline uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_grp_sws_type const* e) {
   return e->type_code == -1 ? wa->feat_grp.cnt : TypeListCount(wa);
 }
 
@@ -180,9 +536,17 @@ struct Entry_t {
 };
 
 // Entry n (1-based) of the element's list, its run-start mark removed.
-unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const* e, int64_t n, Entry_t* out) {
+inline unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const* e, int64_t n, Entry_t* out) {
   if (n < 1 || n > ListCount(wa, e)) return MDB_FAIL;
+  FeatureMirror_t const* mirror = Mirror(wa);
   if (e->type_code == -1) {
+    if (mirror != nullptr && n < static_cast<int64_t>(mirror->entries.size()) && mirror->entries[n].ok) {
+      MirrorEntry_t const& x = mirror->entries[n];
+      out->subtype = x.subtype;
+      out->feature = x.feature;
+      out->mark = x.mark != 0;
+      return MDB_OK;
+    }
     MDB_mdr_feat_grp_type g;
     if (unsigned const s = MDB_mdr_get_feat_grp_rec(wa, &g, static_cast<uint32_t>(n))) return s;
     out->subtype = g.subtype;
@@ -192,7 +556,10 @@ unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const* 
   }
   uint32_t const w = TypeListWidth(wa);
   uint8_t b[4] = {};
-  if (unsigned const s = mdb_mdr_read(wa, wa->ftype_list.ofs + uint64_t(n - 1) * w, b, w)) return s;
+  uint64_t const at = wa->ftype_list.ofs + uint64_t(n - 1) * w;
+  if (mirror == nullptr || !mirror->ftype_list.Copy(at, b, w)) {
+    if (unsigned const s = mdb_mdr_read(wa, at, b, w)) return s;
+  }
   uint32_t const v = ReadLe(b, w);
   uint32_t const top = 1u << (8 * w - 1);
   out->subtype = e->subtype;
@@ -203,7 +570,7 @@ unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const* 
 
 // ---- Acceptance tests.
 
-bool MapPasses(MDB_mdr_feat_sws_type const* sws, MDB_mdr_ufeat_type const& f) {
+inline bool MapPasses(MDB_mdr_feat_sws_type const* sws, MDB_mdr_ufeat_type const& f) {
   if (sws->map_count == 0 || sws->maps == nullptr) return true;
   for (uint32_t i = 0; i < sws->map_count; ++i) {
     if (sws->maps[i] == f.map) return true;
@@ -211,7 +578,8 @@ bool MapPasses(MDB_mdr_feat_sws_type const* sws, MDB_mdr_ufeat_type const& f) {
   return false;
 }
 
-bool LanguagePasses(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws, MDB_mdr_ufeat_type const& f) {
+inline bool LanguagePasses(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws,
+                           MDB_mdr_ufeat_type const& f) {
   if ((wa->feat.flags & 0x400) == 0) return true;  // no feature byte
   bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
   if ((f.flag6 || f.flag7) && !strict) return true;
@@ -294,6 +662,15 @@ unsigned Accept(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MD
                 MDB_mdr_ufeat_type* record = nullptr) {
   *pass = false;
   if (e != nullptr && e->subtypes != 0 && (subtype > 31 || (e->subtypes & (1u << subtype)) == 0)) return MDB_OK;
+  // Without a locality filter the copy in memory decides from its fields alone (the record
+  // is then not filled: with the copy, names are loaded by feature number).
+  if (FeatureMirror_t const* mirror = sws->locality == 0 ? Mirror(wa) : nullptr) {
+    int const kept = mirror->Passes(wa->feat.flags, sws, feature, language, follow);
+    if (kept >= 0) {
+      *pass = kept != 0;
+      return MDB_OK;
+    }
+  }
   MDB_mdr_ufeat_type local;
   MDB_mdr_ufeat_type& f = record != nullptr ? *record : local;
   if (unsigned const s = ReadFeatureRecord(wa, &f, feature, follow)) return s;
@@ -320,26 +697,40 @@ struct Context_t {
   MDB_mdr_feat_grp_sws_type* element;
   uint32_t first;
   uint32_t count;
+  FeatureMirror_t const* mirror;  // the copy in memory, or none
 };
 
-mdb_bscf_rslt_type Order(int c) { return c < 0 ? MDB_BSCF_KEY_LESS : c > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH; }
+inline mdb_bscf_rslt_type Order(int c) {
+  return c < 0 ? MDB_BSCF_KEY_LESS : c > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH;
+}
 
-mdb_bscf_rslt_type Fail(Context_t* c, unsigned s) {
+inline mdb_bscf_rslt_type Fail(Context_t* c, unsigned s) {
   *c->status = s;
   return MDB_BSCF_FAIL;
 }
 
-mdb_bscf_rslt_type feat_bscf(void* context, int32_t i) {
+// The name of feature n straight from the copy in memory when it holds the whole name that
+// the context's buffer would receive; nullptr: load it.
+inline char const* KeptWhole(Context_t const* c, uint32_t n) {
+  FeatureMirror_t const* mirror = c->mirror;
+  if (mirror == nullptr || c->name == nullptr || c->name_size == 0) return nullptr;
+  uint32_t len = 0;
+  char const* name = mirror->Name(n, c->name_size, &len);
+  return name != nullptr && name[len] == 0 ? name : nullptr;
+}
+
+inline mdb_bscf_rslt_type feat_bscf(void* context, int32_t i) {
   auto* c = static_cast<Context_t*>(context);
   uint32_t const n = static_cast<uint32_t>(i) + 1;
   if (c->current != n) {
+    if (char const* kept = KeptWhole(c, n)) return Order(Compare(c->wa, c->key, kept, c->key_len));
     if (unsigned const s = LoadName(c->wa, n, c->name, c->name_size)) return Fail(c, s);
     c->current = n;
   }
   return Order(Compare(c->wa, c->key, c->name, c->key_len));
 }
 
-uint32_t IndexPrefix(MDB_mdr_work_area_type const* wa) { return (wa->feat_ndx.flags >> 8) & 0xFF; }
+inline uint32_t IndexPrefix(MDB_mdr_work_area_type const* wa) { return (wa->feat_ndx.flags >> 8) & 0xFF; }
 
 // The first feature of feature index record i (0-based).
 unsigned IndexFirst(MDB_mdr_work_area_type* wa, uint32_t i, uint32_t* first) {
@@ -347,18 +738,40 @@ unsigned IndexFirst(MDB_mdr_work_area_type* wa, uint32_t i, uint32_t* first) {
   uint32_t const prefix = IndexPrefix(wa);
   if (i >= t.cnt || t.rec_sz <= prefix || t.rec_sz - prefix > 4) return MDB_FAIL;
   uint8_t b[4] = {};
-  if (unsigned const s = mdb_mdr_read(wa, t.ofs + uint64_t{i} * t.rec_sz + prefix, b, t.rec_sz - prefix)) return s;
+  uint64_t const at = t.ofs + uint64_t{i} * t.rec_sz + prefix;
+  FeatureMirror_t const* mirror = Mirror(wa);
+  if (mirror == nullptr || !mirror->feat_ndx.Copy(at, b, t.rec_sz - prefix)) {
+    if (unsigned const s = mdb_mdr_read(wa, at, b, t.rec_sz - prefix)) return s;
+  }
   *first = ReadLe(b, t.rec_sz - prefix);
   return MDB_OK;
 }
 
-mdb_bscf_rslt_type feat_ndx_bscf(void* context, int32_t i) {
+inline mdb_bscf_rslt_type feat_ndx_bscf(void* context, int32_t i) {
   auto* c = static_cast<Context_t*>(context);
   mdb_mdr_tbl_type const& t = c->wa->feat_ndx;
   uint32_t const prefix = IndexPrefix(c->wa);
-  char text[256] = {};
+  char text[256];
   if (prefix > 255 || prefix > t.rec_sz) return Fail(c, MDB_FAIL);
-  if (unsigned const s = mdb_mdr_read(c->wa, t.ofs + uint64_t(i) * t.rec_sz, text, prefix)) return Fail(c, s);
+  if (c->mirror != nullptr && prefix < 16) {
+    // The record's prefix straight from the copy of the index's bytes.
+    MirrorBytes_t const& held = c->mirror->feat_ndx;
+    uint64_t const at = t.ofs + uint64_t(i) * t.rec_sz;
+    if (held.held && at >= held.ofs && at - held.ofs + prefix <= held.data.size()) {
+      char small[16];
+      std::memcpy(small, held.data.data() + (at - held.ofs), prefix);
+      small[prefix] = 0;
+      c->current = -1;
+      return Order(Compare(c->wa, c->key, small, c->key_len));
+    }
+  }
+  // The prefix as a terminated text (the comparison reads no further than its terminator).
+  std::memset(text + prefix, 0, 256 - prefix < 8 ? 256 - prefix : 8);
+  uint64_t const at = t.ofs + uint64_t(i) * t.rec_sz;
+  FeatureMirror_t const* mirror = Mirror(c->wa);
+  if (mirror == nullptr || !mirror->feat_ndx.Copy(at, text, prefix)) {
+    if (unsigned const s = mdb_mdr_read(c->wa, at, text, prefix)) return Fail(c, s);
+  }
   c->current = -1;  // the name buffer no longer holds a feature's name
   return Order(Compare(c->wa, c->key, text, c->key_len));
 }
@@ -403,7 +816,8 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
     hi = int64_t{s} - 1 + (n > 0 ? n : 1) - 1;
   } else if (wa->feat_ndx.cnt > 0) {
     int32_t p = 0;
-    int32_t k = mdb_binary_search(feat_ndx_bscf, c, 0, static_cast<int32_t>(wa->feat_ndx.cnt) - 1, &p);
+    int32_t k = mdb_binary_search_with([c](int32_t i) { return feat_ndx_bscf(c, i); }, 0,
+                                       static_cast<int32_t>(wa->feat_ndx.cnt) - 1, &p);
     if (*c->status != MDB_OK) return *c->status;
     if (p > 0) --p, ++k;
     int32_t const last = p + (k > 0 ? k : 1) - 1;
@@ -421,7 +835,8 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
   if (lo < low) lo = low;
   if (hi > high) hi = high;
   int32_t at = static_cast<int32_t>(lo);
-  int32_t const n = mdb_binary_search(feat_bscf, c, static_cast<int32_t>(lo), static_cast<int32_t>(hi), &at);
+  int32_t const n = mdb_binary_search_with([c](int32_t i) { return feat_bscf(c, i); }, static_cast<int32_t>(lo),
+                                                static_cast<int32_t>(hi), &at);
   if (*c->status != MDB_OK) return *c->status;
   *count = n > 0 ? static_cast<uint32_t>(n) : 0;
   *position = at;
@@ -431,7 +846,7 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
 // ---- The comparators over an element's run.
 
 // Records entry run_start + i of the context's element and compares it.
-mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
+inline mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
   MDB_mdr_feat_grp_sws_type* e = c->element;
   Entry_t entry;
   int64_t const n = int64_t{e->run_start} + i;
@@ -444,6 +859,7 @@ mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
     if (entry.feature > c->first + c->count - 1) return MDB_BSCF_KEY_LESS;
     return MDB_BSCF_MATCH;
   }
+  if (char const* kept = KeptWhole(c, entry.feature)) return Order(Compare(c->wa, c->key, kept, c->key_len));
   if (unsigned const s = LoadName(c->wa, entry.feature, c->name, c->name_size)) return Fail(c, s);
   c->current = entry.feature;
   return Order(Compare(c->wa, c->key, c->name, c->key_len));
@@ -452,17 +868,28 @@ mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
 mdb_bscf_rslt_type feat_grp_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
 mdb_bscf_rslt_type ffrl_bscf(void* context, int32_t i) { return EntryCompare(static_cast<Context_t*>(context), i); }
 
+// Feature header record n (1-based), from the copy in memory when it holds it.
+unsigned ReadHeader(MDB_mdr_work_area_type* wa, MDB_mdr_feat_hdr_type* h, uint32_t n) {
+  FeatureMirror_t const* mirror = Mirror(wa);
+  if (mirror != nullptr && n != 0 && n < mirror->headers.size() && mirror->headers[n].ok) {
+    h->type = mirror->headers[n].type;
+    h->first_grp = mirror->headers[n].first_grp;
+    return MDB_OK;
+  }
+  return MDB_mdr_get_feat_hdr_rec(wa, h, n);
+}
+
 mdb_bscf_rslt_type feat_hdr_bscf(void* context, int32_t i) {
   auto* c = static_cast<Context_t*>(context);
   MDB_mdr_feat_hdr_type h;
-  if (unsigned const s = MDB_mdr_get_feat_hdr_rec(c->wa, &h, static_cast<uint32_t>(i) + 1)) return Fail(c, s);
+  if (unsigned const s = ReadHeader(c->wa, &h, static_cast<uint32_t>(i) + 1)) return Fail(c, s);
   uint8_t const group = c->element->group;
   if (group < h.type) return MDB_BSCF_KEY_LESS;
   if (group > h.type) return MDB_BSCF_KEY_GREATER;
   uint32_t next = c->wa->feat.cnt + 1;
   if (static_cast<uint32_t>(i) + 1 < c->wa->feat_hdr.cnt) {
     MDB_mdr_feat_hdr_type n;
-    if (unsigned const s = MDB_mdr_get_feat_hdr_rec(c->wa, &n, static_cast<uint32_t>(i) + 2)) return Fail(c, s);
+    if (unsigned const s = ReadHeader(c->wa, &n, static_cast<uint32_t>(i) + 2)) return Fail(c, s);
     next = n.first_grp;
   }
   c->element->run_start = static_cast<int32_t>(h.first_grp);
@@ -475,7 +902,11 @@ unsigned TypeIndexRecord(MDB_mdr_work_area_type* wa, uint32_t i, uint16_t* code,
   uint32_t const size = TypeIndexSize(wa), w = TypeIndexWidth(wa);
   if (size < 2 + w || w > 4) return MDB_FAIL;
   uint8_t b[6] = {};
-  if (unsigned const s = mdb_mdr_read(wa, wa->ftype_ndx.ofs + uint64_t{i} * size, b, 2 + w)) return s;
+  uint64_t const at = wa->ftype_ndx.ofs + uint64_t{i} * size;
+  FeatureMirror_t const* mirror = Mirror(wa);
+  if (mirror == nullptr || !mirror->ftype_ndx.Copy(at, b, 2 + w)) {
+    if (unsigned const s = mdb_mdr_read(wa, at, b, 2 + w)) return s;
+  }
   *code = static_cast<uint16_t>(b[0] | b[1] << 8);
   *first = ReadLe(b + 2, w);
   return MDB_OK;
@@ -504,7 +935,7 @@ mdb_bscf_rslt_type fffl_bscf(void* context, int32_t i) {
 Context_t MakeContext(MDB_mdr_work_area_type* wa, char* name, uint32_t size, char const* key, uint32_t len,
                       unsigned* status) {
   *status = MDB_OK;
-  return Context_t{wa, name, size, key, len, -1, status, nullptr, 0, 0};
+  return Context_t{wa, name, size, key, len, -1, status, nullptr, 0, 0, Mirror(wa)};
 }
 
 // ---- Stepping.
@@ -527,7 +958,8 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   int64_t pos = start;
   if (forward && OnePerName(sws) && skip) pos = start + (MDB_get_nmbr_dups(wa, e, sws) - 1);
   bool const prefix = Mode(sws) == 3;
-  char scratch[kKeySize] = {};
+  char scratch[kKeySize];  // the names of rejected candidates in mode 3
+  scratch[0] = 0;
   if (prefix) {
     if (unsigned const s = LoadStateName(wa, sws, sws->current)) return s;
   }
@@ -537,6 +969,7 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   bool walked_back = false;
   Entry_t entry;
   MDB_mdr_ufeat_type record;
+  FeatureMirror_t const* mirror = sws->locality == 0 ? Mirror(wa) : nullptr;
   for (int64_t steps = 0; steps <= hi - lo + 1; ++steps) {
     pos += forward ? 1 : -1;
     if (pos < lo || pos > hi) {
@@ -546,9 +979,19 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
     if (pos == start) break;
     e->position = static_cast<int32_t>(pos);
     if (unsigned const s = ReadEntry(wa, e, pos, &entry)) return s;
+    // The acceptance test, from the copy in memory when it can tell.
     bool pass = false;
-    if (unsigned const s = Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record))
-      return s;
+    int kept = -1;
+    if (mirror != nullptr) {
+      bool const sub = typed || e->subtypes == 0 || (entry.subtype <= 31 && (e->subtypes & (1u << entry.subtype)) != 0);
+      kept = sub ? mirror->Passes(wa->feat.flags, sws, entry.feature, true, true) : 0;
+      pass = kept > 0;
+    }
+    if (kept < 0) {
+      unsigned const s =
+          Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record);
+      if (s != MDB_OK) return s;
+    }
     if (pass) {
       if (!entry.mark && !forward && OnePerName(sws)) {
         // Back to the first entry of this run of equal names, staying inside the window.
@@ -591,7 +1034,8 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   }
   if (!prefix) {
     if (!typed) {
-      unsigned const s = walked_back ? LoadStateName(wa, sws, entry.feature) : LoadStateNameOf(wa, sws, record);
+      unsigned const s = walked_back ? LoadStateName(wa, sws, entry.feature)
+                                     : LoadStateNameOf(wa, sws, entry.feature, record);
       if (s != MDB_OK) return s;
     }
   } else {
@@ -611,7 +1055,8 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
 // language.
 unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool forward) {
   bool const prefix = Mode(sws) == 3;
-  char scratch[kKeySize] = {};
+  char scratch[kKeySize];  // the names of rejected candidates in mode 3
+  scratch[0] = 0;
   if (prefix) {
     if (unsigned const s = LoadStateName(wa, sws, sws->current)) return s;
   }
@@ -619,11 +1064,16 @@ unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type
   uint32_t rejected = 0;
   int64_t f = sws->current;
   MDB_mdr_ufeat_type record;
+  FeatureMirror_t const* mirror = sws->locality == 0 ? Mirror(wa) : nullptr;
   for (;;) {
     f += forward ? 1 : -1;
     if (f < 1 || f > n) return MDB_NONE;
-    bool pass = false;
-    if (unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record)) return s;
+    int const kept = mirror != nullptr ? mirror->Passes(wa->feat.flags, sws, static_cast<uint32_t>(f), true, true) : -1;
+    bool pass = kept > 0;
+    if (kept < 0) {
+      unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record);
+      if (s != MDB_OK) return s;
+    }
     if (pass) break;
     if (prefix && ++rejected > kRejectionsBeforeCheck) {
       rejected = 0;
@@ -639,7 +1089,9 @@ unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type
     if (!same) return MDB_NONE;
   }
   sws->current = static_cast<uint32_t>(f);
-  return LoadStateNameOf(wa, sws, record);
+  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
+  if (mirror != nullptr && mirror->CopyName(static_cast<uint32_t>(f), sws->name, sws->name_size)) return MDB_OK;
+  return LoadStateNameOf(wa, sws, static_cast<uint32_t>(f), record);
 }
 
 // ---- Choosing among the elements.
@@ -706,7 +1158,7 @@ unsigned find_match(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool
 }
 
 // Brings a position into the window [lo, hi]: wrapping to the other end, or clamped.
-int64_t IntoWindow(int64_t p, int64_t lo, int64_t hi, bool wrap) {
+inline int64_t IntoWindow(int64_t p, int64_t lo, int64_t hi, bool wrap) {
   if (p < lo) return wrap ? hi : lo;
   if (p > hi) return wrap ? lo : hi;
   return p;
@@ -749,7 +1201,8 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
     } else {
       c.first = static_cast<uint32_t>(sws->range_first) + 1;
       c.count = static_cast<uint32_t>(sws->range_last - sws->range_first + 1);
-      int32_t const n = mdb_binary_search(typed ? ffrl_bscf : feat_grp_bscf, &c, 0, static_cast<int32_t>(whi), &position);
+      int32_t const n =
+          mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, 0, static_cast<int32_t>(whi), &position);
       if (status != MDB_OK) return status;
       count = n > 0 ? static_cast<uint32_t>(n) : 0;
       cache = {1, key, sws->range_first, sws->range_last, position, count};
@@ -764,8 +1217,8 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
   c.first = sws->current;
   c.count = 1;
   int32_t p = 0;
-  mdb_bscf_type const compare = typed ? ffrl_bscf : feat_grp_bscf;
-  mdb_binary_search(compare, &c, static_cast<int32_t>(wlo), static_cast<int32_t>(whi), &p);
+  mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, static_cast<int32_t>(wlo),
+                         static_cast<int32_t>(whi), &p);
   if (status != MDB_OK) return status;
   Entry_t entry;
   auto load = [&](int64_t at) -> unsigned {
@@ -805,7 +1258,7 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
     Context_t n = MakeContext(wa, scratch, kKeySize, key_name, sws->name_len, &status);
     n.element = e;
     int32_t first = 0;
-    int32_t const k = mdb_binary_search(compare, &n, lo, hi, &first);
+    int32_t const k = mdb_binary_search_with([&n](int32_t i) { return EntryCompare(&n, i); }, lo, hi, &first);
     if (status != MDB_OK) return status;
     if (k > 0) {
       int64_t const at = (sws->flags & MDB_FEAT_SWS_LAST) ? int64_t{first} + k - 1 : first;
@@ -915,6 +1368,7 @@ unsigned mdb_mdr_get_feat_tcs(MDB_mdr_feat_sws_type const* sws, uint32_t element
 
 uint32_t MDB_get_nmbr_dups(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type* e, MDB_mdr_feat_sws_type const* sws) {
   using namespace mdb_mdr_feature_find;
+  RefreshMirror(wa, false);
   uint32_t n = 1;
   uint32_t const count = ListCount(wa, e);
   for (int64_t at = int64_t{e->position} + 1; at >= 1 && at <= count; ++at) {
@@ -933,6 +1387,7 @@ bool in_csc_fltr(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, u
   unsigned* out = code != nullptr ? code : &local;
   *out = MDB_OK;
   if (sws->locality == 0) return true;
+  RefreshMirror(wa, false);
   MDB_mdr_ufeat_type f;
   if (unsigned const s = MDB_mdr_get_feat(wa, &f, feature)) {
     *out = s;
@@ -945,16 +1400,17 @@ unsigned is_in_filters(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* 
                        MDB_mdr_feat_grp_sws_type const* e, uint32_t feature, bool* passes) {
   using namespace mdb_mdr_feature_find;
   *passes = false;
+  RefreshMirror(wa, false);
   Entry_t entry;
   if (unsigned const s = ReadEntry(wa, e, e->position, &entry)) return s;
   bool const typed = e->type_code != -1;
   return Accept(wa, sws, typed ? nullptr : e, entry.subtype, feature, passes);
 }
 
-unsigned MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* sws,
-                                       uint8_t use_cache) {
-  using namespace mdb_mdr_feature_find;
-  if (wa == nullptr || text == nullptr || sws == nullptr) return MDB_FAIL;
+namespace mdb_mdr_feature_find {
+
+// The name range search of a search whose copy in memory is current.
+unsigned NameRange(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* sws, uint8_t use_cache) {
   sws->nearest = 0;
   sws->feature_count = 0;
   sws->language = MDB_get_language();
@@ -1003,11 +1459,22 @@ unsigned MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* t
   return LoadStateName(wa, sws, sws->current);
 }
 
+}  // namespace mdb_mdr_feature_find
+
+unsigned MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* sws,
+                                       uint8_t use_cache) {
+  using namespace mdb_mdr_feature_find;
+  if (wa == nullptr || text == nullptr || sws == nullptr) return MDB_FAIL;
+  RefreshMirror(wa, true);
+  return NameRange(wa, text, sws, use_cache);
+}
+
 unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* sws,
                                   uint8_t use_cache) {
   using namespace mdb_mdr_feature_find;
   if (wa == nullptr || text == nullptr || sws == nullptr || (sws->group_count != 0 && sws->groups == nullptr))
     return MDB_FAIL;
+  RefreshMirror(wa, true);
   sws->language = MDB_get_language();
   // A city filter takes the city and every exact match of it (same name, state and
   // country, one per map): the run k_second to l_number that the filter tests against.
@@ -1017,7 +1484,7 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
     sws->k_second = first;
     sws->l_number = first + count - 1;
   }
-  unsigned status = MDB_mdr_splfnd_nrst_feat_name(wa, text, sws, use_cache);
+  unsigned status = NameRange(wa, text, sws, use_cache);
   if (status != MDB_OK) return status;
   if (!GoOn(wa)) return MDB_STOPPED;
   // The name search left this feature's name in the state.
@@ -1039,7 +1506,7 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
     MDB_mdr_ufeat_type record;
     if (unsigned const s = Accept(wa, sws, nullptr, 0, sws->current, &pass, true, true, &record)) return s;
     if (!pass) return get_next_prev_all_grp(wa, sws, forward);
-    return sws->current == loaded ? MDB_OK : LoadStateNameOf(wa, sws, record);
+    return sws->current == loaded ? MDB_OK : LoadStateNameOf(wa, sws, sws->current, record);
   }
   if (sws->group_count == 1) {
     if (unsigned const s = FindSubclass(wa, sws, &sws->groups[0])) return s;
@@ -1070,10 +1537,24 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
+  mdb_mdr_feature_find::RefreshMirrorForStep(wa);
   return mdb_mdr_feature_find::Step(wa, sws, true);
 }
 
 unsigned MDB_mdr_splfnd_prev_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
+  mdb_mdr_feature_find::RefreshMirrorForStep(wa);
   return mdb_mdr_feature_find::Step(wa, sws, false);
+}
+
+void mdb_mdr_feat_mirror_free(MDB_mdr_work_area_type* wa) {
+  if (wa == nullptr) return;
+  delete static_cast<mdb_mdr_feature_find::FeatureMirror_t*>(wa->feat_mirror);
+  wa->feat_mirror = nullptr;
+}
+
+uint64_t mdb_mdr_feat_mirror_bytes(MDB_mdr_work_area_type const* wa) {
+  if (wa == nullptr) return 0;
+  mdb_mdr_feature_find::FeatureMirror_t const* m = mdb_mdr_feature_find::Mirror(wa);
+  return m != nullptr ? m->bytes : 0;
 }

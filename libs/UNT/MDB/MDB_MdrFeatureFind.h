@@ -101,3 +101,9 @@ bool in_csc_fltr(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, u
 // or a read status.
 unsigned is_in_filters(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws,
                        MDB_mdr_feat_grp_sws_type const* element, uint32_t feature, bool* passes);
+
+// Frees the feature table's copy in memory that the search keeps in the work area (the
+// index's close calls it).
+void mdb_mdr_feat_mirror_free(MDB_mdr_work_area_type* wa);
+// Bytes of that copy (0: none in use), for the benchmarks.
+uint64_t mdb_mdr_feat_mirror_bytes(MDB_mdr_work_area_type const* wa);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MDB_HostPort.h"
+#include "MDB_MdrFeatureFind.h"
 #include "MDB_MdrStreetSpellFind.h"
 #include "MDB_SortFile.h"
 
@@ -462,6 +463,7 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   wa->feat_cache = MDB_mdr_feat_cache_type{};
   std::free(wa->feat_names);
   wa->feat_names = nullptr;
+  mdb_mdr_feat_mirror_free(wa);
   mdb_mdr_street_keys_free(wa);
 }
 

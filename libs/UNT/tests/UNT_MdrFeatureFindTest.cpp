@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "MDB_MdrFeatureFind.h"
 #include "MDB_MdrStreets.h"
 #include "TLX_FeatureSearch.h"
+#include "TLX_SortFile.h"
 #include "UNT_MdrFolder.h"
 
 namespace unt_mdr_feature_find_test {
@@ -447,6 +449,8 @@ TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
     }
     return out;
   };
+  // The kept names and records serve where the feature table is not copied into memory.
+  wa->feat_mirror_off = 1;
   wa->feat_names_off = 1;
   std::vector<std::string> const plain = trace();
   ASSERT_EQ(wa->feat_names, nullptr);
@@ -458,6 +462,199 @@ TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
     ASSERT_EQ(kept.size(), plain.size()) << round;
     for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(kept[i], plain[i]) << "round " << round << ", answer " << i;
   }
+}
+
+// The feature table copied into memory on the first search answers as the file does: the
+// same codes, positions, ranges, counts, element cursors and name buffer bytes, step by step,
+// over generated indexes (a feature index, an acceleration table, none; redirected records;
+// no index labels, whose names only the tiles hold; a sort file; locality filters over index
+// cities), every search mode with clamp and wrap, one result per name and the last of a name,
+// strict language, groups (two, one sub-class with and without a type code, one absent),
+// a map filter and a name buffer shorter than most names.
+TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
+  namespace srt = tlx::mapbuild::srt;
+  uint32_t seed = 31;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::vector<FeatureSpec_t> features;
+  for (int i = 0; i < 2500; ++i) {
+    FeatureSpec_t f;
+    // Short names of few letters (many equal), some longer than a name slot, a few longer
+    // than the 151-byte buffer the searches read names into.
+    uint32_t const length = i % 97 == 0 ? 150 + next() % 20 : 1 + next() % (i % 10 == 0 ? 30 : 7);
+    for (uint32_t k = 0; k < length; ++k) f.name.push_back(static_cast<char>('A' + next() % 5));
+    static uint8_t const kGroups[] = {2, 3, 5, 7, 9, 11, 20};
+    f.group = kGroups[next() % 7];
+    f.subtype = static_cast<uint8_t>(next() % 4);
+    f.map = 1 + next() % 3;
+    f.city = 1 + next() % 5;
+    if (i % 13 == 0) f.language = static_cast<uint8_t>(User() + 1);
+    if (i % 26 == 0) f.anyLanguage = true;
+    features.push_back(f);
+  }
+  std::vector<std::string> texts = {"", "A", "ZZ", "EEEEEEEEEEEE"};
+  for (int i = 0; i < 5; ++i) texts.push_back(features[next() % features.size()].name.substr(0, 1 + next() % 4));
+  texts.push_back(std::string("AB") + '\x01');
+
+  // The index variants: the builder's file, optionally laid out again from a changed product.
+  struct Variant_t {
+    char const* what;
+    FeatureIndexOptions_t options;
+    std::function<void(Product_t&)> change;  // none: the builder's file as it is
+    bool sort = false;
+  };
+  std::vector<Variant_t> const variants = {
+      {"feature index", {}, nullptr},
+      {"acceleration table, index cities", FeatureIndexOptions_t{2, true, 1, true}, nullptr},
+      {"no feature index", FeatureIndexOptions_t{0, true, 0}, nullptr},
+      {"redirected records, index cities",
+       FeatureIndexOptions_t{2, true, 0, true},
+       [](Product_t& p) {
+         p.featureFlags |= 2u << 14;  // a 2-byte next-feature field
+         for (std::size_t i = 5; i + 1 < p.features.size(); i += 37) p.features[i].next = static_cast<uint32_t>(i + 2);
+       }},
+      {"no index labels", {}, [](Product_t& p) { p.featureFlags &= ~0x2u; }},
+      {"sort file", {}, nullptr, true},
+  };
+  srt::File_t sortFile;
+  sortFile.primary = {srt::LatinTable(7, 3)};
+  Bytes const sortBytes = srt::Build(sortFile);
+
+  for (Variant_t const& v : variants) {
+    SCOPED_TRACE(v.what);
+    FeatureProduct_t product = FeatureProduct(features, v.options);
+    File_t file = product.file;
+    if (v.change) {
+      v.change(product.product);
+      file = Layout(product.product);
+      for (uint32_t k : {181u, 258u, 272u}) {
+        if (product.file.tables.count(k) != 0) file.tables[k] = product.file.tables.at(k);
+      }
+    }
+    if (v.sort) file.sortId1 = 7, file.sortId2 = 3;
+    unt_test::MdrFolder_t folder;
+    ASSERT_EQ(folder.Open(Build(file), v.sort ? sortBytes : Bytes{}, v.sort), 0u);
+    MDB_mdr_work_area_type* wa = &folder.Area();
+    if (v.sort) ASSERT_NE(wa->srt.file, nullptr);
+
+    // Every answer of every search, in order.
+    auto trace = [&] {
+      std::vector<std::string> out;
+      uint32_t const flagSets[] = {0,
+                                   MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_CLAMP,
+                                   MDB_FEAT_SWS_BEFORE | MDB_FEAT_SWS_WRAP,
+                                   MDB_FEAT_SWS_PREFIX,
+                                   MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_AFTER,
+                                   MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_BEFORE | MDB_FEAT_SWS_CLAMP,
+                                   MDB_FEAT_SWS_LAST | MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_WRAP,
+                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_PREFIX};
+      std::vector<std::vector<std::pair<uint8_t, uint32_t>>> const groupSets = {
+          {}, {{3, 0}, {7, 0}}, {{3, 1u << 2}}, {{20, 1u << 1}}, {{5, 0b101}, {6, 0}, {20, 0}}};
+      uint32_t const maps[] = {1, 3};
+      for (uint32_t flags : flagSets) {
+        for (auto const& groups : groupSets) {
+          for (int filter = 0; filter < 4; ++filter) {
+            for (std::string const& text : texts) {
+              Search_t s(flags, groups);
+              // Bytes past a name show what the search leaves in the buffer.
+              std::memset(s.name, 'x', sizeof s.name);
+              if (filter != 0) s.sws.maps = maps, s.sws.map_count = 2;
+              if (filter == 2) s.sws.name_size = 5;
+              if (filter == 3) {
+                // A country of the index cities where the index has them.
+                s.sws.locality = 4;
+                s.sws.k_second = product.countryLabels.size() > 1 ? product.countryLabels[1] : 0;
+              }
+              s.sws.name_len = static_cast<uint8_t>(text.size());
+              std::string const search = std::to_string(flags) + "/" + std::to_string(&groups - groupSets.data()) +
+                                         "/" + std::to_string(filter) + "/" + text;
+              // A name that only a map tile holds makes the map layer throw: both paths alike.
+              try {
+                unsigned st = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s.sws, (flags & 1) ? 1 : 0);
+                for (int step = 0; step < 14; ++step) {
+                  std::string line = std::to_string(st) + " " + std::to_string(s.sws.current) + " " +
+                                     std::to_string(s.sws.current_group) + " " + std::to_string(s.sws.nearest) + " " +
+                                     std::to_string(s.sws.range_first) + " " + std::to_string(s.sws.range_last) + " " +
+                                     std::to_string(s.sws.match_count) + " " + std::to_string(s.sws.feature_count) +
+                                     " " + std::string(s.name, s.sws.name_size);
+                  for (MDB_mdr_feat_grp_sws_type const& e : s.groups) {
+                    line += " [" + std::to_string(e.position) + " " + std::to_string(e.feature) + " " +
+                            std::to_string(e.run_start) + " " + std::to_string(e.run_count) + " " +
+                            std::to_string(e.type_code) + " " + std::to_string(e.subtype) + " " +
+                            std::to_string(e.exhausted) + "]";
+                  }
+                  out.push_back(search + "/" + std::to_string(step) + ": " + line);
+                  if (st != 0 && st != 3) break;
+                  st = step < 9 ? MDB_mdr_splfnd_next_feat(wa, &s.sws) : MDB_mdr_splfnd_prev_feat(wa, &s.sws);
+                }
+              } catch (...) {
+                out.push_back(search + " throws");
+              }
+            }
+          }
+        }
+      }
+      return out;
+    };
+    // Against every name and record read from the file (the kept names of the file path
+    // leave the buffer's bytes past a name as they were, where a label that ends the label
+    // area leaves a zero).
+    wa->feat_mirror_off = 1;
+    wa->feat_names_off = 1;
+    std::vector<std::string> const plain = trace();
+    ASSERT_EQ(wa->feat_mirror, nullptr);
+    ASSERT_EQ(wa->feat_names, nullptr);
+    wa->feat_mirror_off = 0;
+    std::vector<std::string> const kept = trace();
+    ASSERT_NE(wa->feat_mirror, nullptr);
+    EXPECT_GT(mdb_mdr_feat_mirror_bytes(wa), uint64_t{2500} * 16);
+    ASSERT_EQ(kept.size(), plain.size());
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      found += plain[i].find(": 0 ") != std::string::npos;
+      if (kept[i] != plain[i]) {
+        std::size_t k = 0;
+        while (k < kept[i].size() && k < plain[i].size() && kept[i][k] == plain[i][k]) ++k;
+        ADD_FAILURE() << "answer " << i << " differs at byte " << k << " of " << plain[i].substr(0, 40);
+      }
+      ASSERT_EQ(kept[i], plain[i]) << "answer " << i << " after " << (i > 0 ? plain[i - 1] : std::string());
+    }
+    // Most searches find something (the variant without index labels: its names are read
+    // from the tiles, which these tests do not have).
+    if (std::string(v.what) != "no index labels") EXPECT_GT(found, plain.size() / 2);
+    // Turned off again, the copy is let go.
+    wa->feat_names_off = 0;
+    wa->feat_mirror_off = 1;
+    Search_t s(0);
+    s.sws.name_len = 1;
+    try {
+      MDB_mdr_splfnd_nrst_feat(wa, "A", &s.sws, 0);
+    } catch (...) {
+    }
+    EXPECT_EQ(wa->feat_mirror, nullptr);
+    wa->feat_mirror_off = 0;
+  }
+}
+
+// Another index opened into the work area is searched in its own copy, not the first one's.
+TEST(UntMdrFeatureFind, CopyInMemoryFollowsTheIndex) {
+  Run_t r;
+  Search_t s(MDB_FEAT_SWS_PREFIX);
+  ASSERT_EQ(Nearest(r, s, "BA"), 0u);
+  ASSERT_NE(r.Wa()->feat_mirror, nullptr);
+  std::vector<FeatureSpec_t> other = Features();
+  for (FeatureSpec_t& f : other) f.name = "Q" + f.name;
+  FeatureProduct_t const q = FeatureProduct(other);
+  ASSERT_EQ(r.folder.Open(Build(q.file)), 0u);
+  Search_t t(MDB_FEAT_SWS_PREFIX);
+  t.sws.name_len = 2;
+  EXPECT_EQ(MDB_mdr_splfnd_nrst_feat(r.Wa(), "BA", &t.sws, 1), 3u);
+  t.sws.name_len = 3;
+  ASSERT_EQ(MDB_mdr_splfnd_nrst_feat(r.Wa(), "QBA", &t.sws, 1), 0u);
+  EXPECT_EQ(std::string(t.name), q.sorted.at(t.sws.current - 1).name);
+  EXPECT_EQ(std::string(t.name).rfind("QBA", 0), 0u);
 }
 
 }  // namespace unt_mdr_feature_find_test

@@ -2,7 +2,8 @@
 // different products at the same time; each must get its own product's answers. The city
 // products share the typed text's names but at other positions, so a narrowing taken from
 // the other index lands on the wrong cities; the street products are generated from two
-// seeds and each thread's answers are those of its index searched alone.
+// seeds and each thread's answers are those of its index searched alone; so are the feature
+// spell-find's, whose copy of the feature table each work area makes on its first search.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +15,9 @@
 
 #include "MDB_HostPort.h"
 #include "MDB_MdrCitySpellFind.h"
+#include "MDB_MdrFeatureFind.h"
 #include "MDB_MdrStreetSpellFind.h"
+#include "TLX_FeatureSearch.h"
 #include "TLX_SearchIndexPlaces.h"
 #include "TLX_StreetIndex.h"
 #include "../UNT_MdrFolder.h"
@@ -92,6 +95,80 @@ TEST(MdbMdrSpellFindThreads, StreetsOfTwoIndexesAtOnce) {
   tb.join();
   EXPECT_TRUE(okA);
   EXPECT_TRUE(okB);
+}
+
+// A feature spell-find walk over typed texts (nearest and 20 nexts, two groups or none), as
+// (code, current, name length) triples.
+std::vector<uint32_t> Features(MDB_mdr_work_area_type* wa, std::vector<std::string> const& texts) {
+  std::vector<uint32_t> out;
+  for (std::string const& text : texts) {
+    for (uint32_t groups : {0u, 2u}) {
+      char name[151] = {};
+      MDB_mdr_feat_grp_sws_type elements[2];
+      elements[0].group = 3, elements[1].group = 7;
+      MDB_mdr_feat_sws_type s;
+      s.name = name, s.name_size = sizeof name, s.flags = 3;
+      s.name_len = static_cast<uint8_t>(text.size());
+      s.groups = groups != 0 ? elements : nullptr, s.group_count = groups;
+      unsigned code = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s, 1);
+      for (int i = 0; i <= 20; ++i) {
+        out.insert(out.end(), {code, s.current, static_cast<uint32_t>(std::strlen(name))});
+        if (code != 0) break;
+        code = MDB_mdr_splfnd_next_feat(wa, &s);
+      }
+    }
+  }
+  return out;
+}
+
+// A generated feature product of 3,000 names and texts taken from them.
+struct FeatureIndex_t {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> texts;
+  explicit FeatureIndex_t(uint32_t seed) {
+    std::vector<mdr::FeatureSpec_t> features;
+    for (int i = 0; i < 3000; ++i) {
+      mdr::FeatureSpec_t f;
+      seed = seed * 1103515245u + 12345u;
+      for (int k = 0; k < 6; ++k) f.name.push_back(static_cast<char>('A' + (seed >> (8 + 3 * k)) % 6));
+      f.group = static_cast<uint8_t>(2 + (seed >> 28) % 8);
+      features.push_back(f);
+    }
+    bytes = mdr::Build(mdr::FeatureProduct(features).file);
+    for (std::size_t i = 0; i < features.size(); i += 120) texts.push_back(features[i].name.substr(0, 1 + i % 3));
+  }
+};
+
+// Two threads, each making its own work area's copy of its feature table on its first
+// search, get the answers their indexes give searched alone.
+TEST(MdbMdrSpellFindThreads, FeaturesOfTwoIndexesAtOnce) {
+  FeatureIndex_t const x(21), y(22);
+  unt_test::MdrFolder_t aloneA, aloneB, a, b;
+  ASSERT_EQ(0u, aloneA.Open(x.bytes));
+  ASSERT_EQ(0u, aloneB.Open(y.bytes));
+  ASSERT_EQ(0u, a.Open(x.bytes));
+  ASSERT_EQ(0u, b.Open(y.bytes));
+  // The answers of the file alone.
+  aloneA.Area().feat_mirror_off = 1;
+  aloneB.Area().feat_mirror_off = 1;
+  std::vector<uint32_t> const expectA = Features(&aloneA.Area(), x.texts);
+  std::vector<uint32_t> const expectB = Features(&aloneB.Area(), x.texts);
+  ASSERT_NE(expectA, expectB);
+  std::atomic<bool> go{false};
+  bool okA = true, okB = true;
+  auto run = [&go, &x](MDB_mdr_work_area_type* wa, std::vector<uint32_t> const& expect, bool* ok) {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 10 && *ok; ++i) *ok = Features(wa, x.texts) == expect;
+  };
+  std::thread ta(run, &a.Area(), std::cref(expectA), &okA);
+  std::thread tb(run, &b.Area(), std::cref(expectB), &okB);
+  go = true;
+  ta.join();
+  tb.join();
+  EXPECT_TRUE(okA);
+  EXPECT_TRUE(okB);
+  EXPECT_NE(a.Area().feat_mirror, nullptr);
+  EXPECT_NE(b.Area().feat_mirror, nullptr);
 }
 
 TEST(MdbMdrSpellFindThreads, TwoIndexesAtOnce) {
