@@ -335,32 +335,37 @@ int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table,
   uint32_t written = 0;
   for (;;) {
     // Whole groups while their symbols fit (each of their codes then passes the checks of the
-    // one-code step below). The bits from pos are kept in a register (valid of them, at least
-    // 57 after a load), so that a group's lookup waits only for the one before it.
-    uint64_t bits = 0;
-    uint32_t valid = 0;
+    // one-code step below). The stream's bits from pos are loaded where eight whole bytes
+    // follow (at least 57 bits) and kept in a register while 32 or more of them are left (a
+    // group takes at most 31), so that a group's lookup waits only for the one before it.
     while (pos < fast_end && written + 3 <= capacity) {
-      if (valid < 32) {
-        uint64_t word;
-        std::memcpy(&word, bytes + (pos >> 3), 8);
-        bits = __builtin_bswap64(word) << (pos & 7);
-        valid = 64 - static_cast<uint32_t>(pos & 7);
-      }
-      uint32_t const entry = groups[bits >> (64 - kMdbHuffGroupBits)];
-      uint32_t const count = GroupCount(entry);
-      if (count == 0) break;
-      if constexpr (Staged) {
-        // Four bytes at once (the unused symbol bytes and the count land past the result).
-        to[written] = static_cast<uint8_t>(entry), to[written + 1] = static_cast<uint8_t>(entry >> 8);
-        to[written + 2] = static_cast<uint8_t>(entry >> 16), to[written + 3] = static_cast<uint8_t>(entry >> 24);
-      } else {
-        for (uint32_t i = 0; i < count; ++i) to[written + i] = static_cast<uint8_t>(entry >> (8 * i));
-      }
-      written += count;
-      uint32_t const len = GroupBits(entry);
-      pos += len;
-      bits <<= len;
-      valid -= len;
+      uint64_t word;
+      std::memcpy(&word, bytes + (pos >> 3), 8);
+      uint64_t bits = __builtin_bswap64(word) << (pos & 7);
+      // The bits taken from this load, and how many it gave.
+      uint32_t taken = 0;
+      uint32_t const loaded = 64 - static_cast<uint32_t>(pos & 7);
+      uint32_t entry = 0;
+      do {
+        entry = groups[bits >> (64 - kMdbHuffGroupBits)];
+        uint32_t const count = GroupCount(entry);
+        if (count == 0) break;
+        if constexpr (Staged) {
+          // Four bytes at once (the unused symbol bytes and the count land past the result).
+          to[written] = static_cast<uint8_t>(entry), to[written + 1] = static_cast<uint8_t>(entry >> 8);
+          to[written + 2] = static_cast<uint8_t>(entry >> 16), to[written + 3] = static_cast<uint8_t>(entry >> 24);
+        } else {
+          to[written] = static_cast<uint8_t>(entry);
+          if (count > 1) to[written + 1] = static_cast<uint8_t>(entry >> 8);
+          if (count > 2) to[written + 2] = static_cast<uint8_t>(entry >> 16);
+        }
+        written += count;
+        uint32_t const len = GroupBits(entry);
+        taken += len;
+        bits <<= len;
+      } while ((entry & kGroupZeroEnd) == 0 && taken + 32 <= loaded && written + 3 <= capacity);
+      pos += taken;
+      if (GroupCount(entry) == 0) break;
       if (entry & kGroupZeroEnd) goto done;
     }
     // One code, as mdb_unpack_huffman takes it (out of line: the loop above keeps its
