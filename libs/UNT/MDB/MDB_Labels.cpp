@@ -412,7 +412,14 @@ uint32_t const* LabelGroups(MDB_work_area_tag_type const* area) { return static_
 // Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
 // bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
 unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, int slot, mdb_file_type file, uint32_t pos,
-                         MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits) {
+                         MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits,
+                         bool spare = false) {
+  // spare: the bytes of out past the text may be overwritten.
+  auto const unpack = [spare](uint32_t const* groups, MDB_huffman_tbl_type const* t, uint8_t* to, uint32_t room,
+                              uint8_t const* from, uint32_t n, uint32_t* used) {
+    return spare ? mdb_unpack_huffman_grouped_spare(groups, t, to, room, from, n, used)
+                 : mdb_unpack_huffman_grouped(groups, t, to, room, from, n, used);
+  };
   *len = 0;
   if (cap == 0) return MDB_FAIL;
   out[0] = 0;
@@ -427,14 +434,14 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, int slot, mdb_file_type f
   if (unsigned const s = Window(area, slot, file, pos, need, bytes, &whole)) return s;
   uint32_t used = 0;
   // The table is the work area's label table (8-bit symbols), with its code table.
-  int32_t n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
-                                         bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
+  int32_t n = unpack(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+                     static_cast<uint32_t>(bytes.size()), &used);
   bool const ended = n > 0 && (out[n - 1] == 0 || static_cast<uint32_t>(n) >= cap - 1);
   if (!whole && !ended) {
     if (unsigned const s = Gather(file, pos, need, bytes)) return s;
     used = 0;
-    n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
-                                   bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
+    n = unpack(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+               static_cast<uint32_t>(bytes.size()), &used);
   }
   if (n <= 0) return MDB_FAIL;
   // The decoder stops after the first zero byte: the text ends before it or at the count.
@@ -512,7 +519,10 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   if (LabelTable(area, &kept) != MDB_OK) return MDB_FAIL;
   MDB_huffman_tbl_type const& table = *kept;
   uint32_t bits = 0, len = 0;
-  if (unsigned const s = DecodeHuffmanAt(area, kLabelPageText, file, start, &table, out, cap, &len, &bits)) return s;
+  // Where the caller overwrites the rest, the decoder may store past the text too (the rest
+  // is cleared below where it is kept).
+  if (unsigned const s = DecodeHuffmanAt(area, kLabelPageText, file, start, &table, out, cap, &len, &bits, rest_overwritten))
+    return s;
   d.end = start + (bits + 7) / 8;
   mdb_lbl_rec_type const& dict = area->lbl_recs[19];
   // One pass over the decoded text: whether any byte is high and whether every byte is plain,
