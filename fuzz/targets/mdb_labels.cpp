@@ -11,9 +11,11 @@
 #include "MDB_Labels.h"
 #include "MDB_Photos.h"
 #include "MDB_PlaceRecords.h"
+#include "MDB_Text.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
+#include "MPL_LabelCallbacks.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
 #include "TLX_MapLabels.h"
@@ -45,6 +47,24 @@ void Decode(MDB_work_area_tag_type& area, std::vector<uint32_t> const& reference
       unsigned const s = MDB_get_lbl_id_ex(&area, &ref, 5, wide, sizeof wide, MDB_LBL_GENERIC, nullptr);
       tlx::fuzz::Check(s <= 3, "status code");
       tlx::fuzz::Check(std::wmemchr(wide, 0, 40) != nullptr, "wide text ends inside its buffer");
+      // Title-cased wide text as the steps one by one give it (the text in the map's code page,
+      // title case, conversion), the whole buffer (but for the one map whose labels lose a time
+      // after them).
+      ref = reference;
+      std::memset(wide, 0x55, sizeof wide);
+      unsigned const titled = MDB_get_lbl_id_ex(&area, &ref, 5, wide, sizeof wide, MDB_LBL_TITLE_CASE, nullptr);
+      tlx::fuzz::Check(titled <= 3, "status code");
+      tlx::fuzz::Check(std::wmemchr(wide, 0, 40) != nullptr, "wide text ends inside its buffer");
+      char steps[sizeof wide];
+      std::memset(steps, 0x55, sizeof steps);
+      std::memset(steps, 0, 8);
+      if (mdb_get_lbl_offset(&area, reference, steps, sizeof steps, MDB_LBL_TITLE_CASE | MDB_LBL_MAP_CODE_PAGE, nullptr,
+                             nullptr) == 0 &&
+          titled == 0 && area.map_id != 0x00200181u) {
+        mdb_case_fltr(area.code_page, steps, sizeof steps);
+        mdb_cnvt_str_to_sys_frmt(steps, sizeof steps, area.code_page);
+        tlx::fuzz::Check(std::memcmp(steps, wide, sizeof steps) == 0, "wide title-cased text as the steps give it");
+      }
     }
   }
 }

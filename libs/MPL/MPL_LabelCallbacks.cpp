@@ -275,6 +275,11 @@ void mdb_case_fltr(uint16_t code_page, char* text, uint32_t /*size*/) {
   mpl::TitleCase(text, encoding);
 }
 
+void mdb_case_fltr_ascii(char* text, uint32_t length, uint32_t size) {
+  // ASCII reads the same in both code pages.
+  mpl::TitleCaseAscii(text, length, size);
+}
+
 char const* mdb_get_generic_area_lbl(uint16_t type, uint8_t subtype) {
   using namespace mpl_labelcallbacks;
   return Text(AreaBuffer(), mpl::GenericAreaLabelKey(type, subtype));

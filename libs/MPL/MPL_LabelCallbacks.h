@@ -16,6 +16,9 @@ void mdb_cnvt_elev_str(char* text, uint32_t size, uint8_t flag);
 void mdb_cnvt_dpth_str(char* text, uint32_t size, uint8_t flag);
 // Title-cases the 8-bit text of the code page in place.
 void mdb_case_fltr(uint16_t code_page, char* text, uint32_t size);
+// mdb_case_fltr of code page 1252 or 65001 for a text known to be length ASCII bytes (no zero
+// among them) in a buffer of size bytes.
+void mdb_case_fltr_ascii(char* text, uint32_t length, uint32_t size);
 // The generic label of a feature type of class 0 (area), 2 (line) or 4 (point) into the
 // buffer (cut to size - 1 bytes and terminated); the label's code page.
 uint16_t mdb_typ_get_generic_lbl(MDB_work_area_tag_type* area, uint8_t feature_class, uint16_t type, uint8_t subtype,

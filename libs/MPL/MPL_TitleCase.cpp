@@ -318,15 +318,20 @@ inline TitleCaseClasses_t TitleCaseClassify(__m128i v) {
   return k;
 }
 
-// False, with the text untouched, when a byte is not ASCII.
+// False, with the text untouched, when a byte is not ASCII. Wide (the text is known to be ASCII
+// and its buffer holds at least kTitleCaseWideBytes bytes): every load is straight from the
+// buffer, the bytes past the text left out of the words and written back as they were.
+constexpr std::size_t kTitleCaseWideBytes = 80;
+
+template <bool Wide>
 bool ApplyAsciiShort(char* text, std::size_t n) {
   WordTable_t const& lists = AsciiWordTable();
   // The text as written, zero-padded so that every load stays inside (the loads near its end
   // read from here); the result beside it (the text is read until the result is written
-  // back).
-  unsigned char orig[64 + 16] = {};
-  unsigned char out[64];
-  std::memcpy(orig, text, n);
+  // back). A wide buffer serves as its own copy.
+  alignas(16) unsigned char orig[Wide ? 16 : 64 + 16] = {};
+  alignas(16) unsigned char out[64];
+  if constexpr (!Wide) std::memcpy(orig, text, n);
   auto const* const in = reinterpret_cast<unsigned char const*>(text);
   uint64_t words = 0, starts = 0;
   int high = 0;
@@ -335,8 +340,13 @@ bool ApplyAsciiShort(char* text, std::size_t n) {
   for (std::size_t b = 0; b < n; b += 16) {
     // A whole sixteen bytes straight from the text (the copy's bytes were just stored, and a
     // load across those stores waits for them), the last part from the copy.
-    __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + 16 <= n ? in + b : orig + b));
-    high |= _mm_movemask_epi8(v);
+    __m128i v;
+    if constexpr (Wide) {
+      v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(in + b));
+    } else {
+      v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + 16 <= n ? in + b : orig + b));
+      high |= _mm_movemask_epi8(v);
+    }
     TitleCaseClasses_t const k = TitleCaseClassify(v);
     // Whether the byte before each is a word character: this part's shifted by one byte,
     // the previous part's last byte first.
@@ -350,7 +360,13 @@ bool ApplyAsciiShort(char* text, std::size_t n) {
     starts |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(start))) << b;
   }
   if (high != 0) return false;
-  unsigned char const* const from = orig;
+  if constexpr (Wide) {
+    // The bytes past the text (its zero, then whatever the buffer holds) are in no word.
+    uint64_t const inside = (uint64_t{1} << n) - 1;
+    words &= inside;
+    starts &= inside;
+  }
+  unsigned char const* const from = Wide ? in : orig;
   bool seen_long = false;
   bool first_word = true;
   for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
@@ -386,7 +402,19 @@ bool ApplyAsciiShort(char* text, std::size_t n) {
     }
     first_word = false;
   }
-  std::memcpy(text, out, n);
+  if constexpr (Wide) {
+    // Sixteen bytes at a time, the bytes from the text's end on as they were.
+    __m128i const index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (std::size_t b = 0; b < n; b += 16) {
+      __m128i const keep = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n - b < 16 ? n - b : 16)));
+      __m128i const done = _mm_load_si128(reinterpret_cast<__m128i const*>(out + b));
+      __m128i const was = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text + b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + b),
+                       _mm_or_si128(_mm_and_si128(keep, done), _mm_andnot_si128(keep, was)));
+    }
+  } else {
+    std::memcpy(text, out, n);
+  }
   return true;
 }
 #endif
@@ -407,7 +435,7 @@ void TitleCase(char* text, unsigned int const& encoding) {
 #if defined(__SSE2__)
   // A short text is tested for other bytes on the way.
   if (n <= mpl_titlecase::kTitleCaseShortBytes) {
-    if (mpl_titlecase::ApplyAsciiShort(text, n)) return;
+    if (mpl_titlecase::ApplyAsciiShort<false>(text, n)) return;
   } else
 #endif
   {
@@ -430,6 +458,22 @@ void TitleCase(char* text, unsigned int const& encoding) {
 }
 
 void TitleCase(char* text, unsigned int const& encoding, unsigned int /*size*/) { TitleCase(text, encoding); }
+
+void TitleCaseAscii(char* text, std::size_t n, std::size_t readable) {
+  if (text == nullptr || n == 0) return;
+#if defined(__SSE2__)
+  if (n <= mpl_titlecase::kTitleCaseShortBytes) {
+    if (readable >= mpl_titlecase::kTitleCaseWideBytes) {
+      mpl_titlecase::ApplyAsciiShort<true>(text, n);
+    } else {
+      mpl_titlecase::ApplyAsciiShort<false>(text, n);
+    }
+    return;
+  }
+#endif
+  (void)readable;
+  mpl_titlecase::ApplyAscii(text, n);
+}
 
 void TitleCase(wchar_t* text, unsigned int const& /*encoding*/) {
   if (text == nullptr) return;

@@ -7,6 +7,7 @@
 // ICU's (through glo), the same for every encoding.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace mpl {
@@ -18,6 +19,10 @@ void TitleCase(std::wstring& text, unsigned int const& encoding);
 // with zero bytes). Texts in other encodings, and texts that do not decode, stay as they are.
 void TitleCase(char* text, unsigned int const& encoding);
 void TitleCase(char* text, unsigned int const& encoding, unsigned int size);
+// TitleCase(text, encoding) of Latin-1 or UTF-8 for a caller that knows the text: n ASCII bytes
+// (no zero among them). readable: the bytes of its buffer that may be read (at least n + 1);
+// only the text's own bytes are written.
+void TitleCaseAscii(char* text, std::size_t n, std::size_t readable);
 // A zero-terminated wide text in place.
 void TitleCase(wchar_t* text, unsigned int const& encoding);
 // Builds the word lists ahead of their first use.

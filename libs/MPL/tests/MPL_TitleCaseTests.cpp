@@ -85,6 +85,36 @@ TEST(MplTitleCase, NarrowAsciiTextsMatchTheWideForm) {
   }
 }
 
+// The title case of a text known to be ASCII, with its length, gives the text the plain narrow
+// title case gives it, in buffers of any size (loads straight from the buffer where it holds
+// enough bytes), and leaves every byte past the text as it was (here letters and word
+// characters, which must not count as part of the last word).
+TEST(MplTitleCase, KnownAsciiTextsMatchTheNarrowForm) {
+  InitializeStringTables();
+  char const* const pieces[] = {"A",    "AND",  "OF", "THE",  "MCAS", "NE",   "MCDONALD", "MC",   "O'NEIL", "1ST",
+                                "ST",   "x",    "12", "'",    "-",    " ",    "ROAD",     "USA",  "LA",     "THEE",
+                                "NAWS", "MCAGCC", "KF", "TGIF", "ABCDEFGHI", "mAIN", "Z",  "AT",   "1",      "'S"};
+  uint32_t state = 1108;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (uint32_t n = next() % (i % 40 == 0 ? 40 : 9); n > 0; --n) text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+    if (text.empty()) continue;
+    std::string expected = text;
+    TitleCase(expected.data(), win::gcEncodingWindowsLatin1);
+    std::size_t const n = text.size();
+    for (std::size_t readable : {n + 1, std::size_t{64}, std::size_t{79}, std::size_t{80}, n + 80}) {
+      if (readable < n + 1) continue;
+      std::string buffer = text + '\0';
+      while (buffer.size() < readable) buffer.push_back("AZ'9m"[next() % 5]);
+      std::string const after = buffer.substr(n);
+      TitleCaseAscii(buffer.data(), n, readable);
+      ASSERT_EQ(buffer.substr(0, n), expected) << '"' << text << "\" in " << readable;
+      ASSERT_EQ(buffer.substr(n), after) << '"' << text << "\" in " << readable;
+    }
+  }
+}
+
 TEST(MplLabelCallbacks, GenericLabelKeys) {
   struct Case {
     char kind;

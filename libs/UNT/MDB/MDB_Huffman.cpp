@@ -1,6 +1,7 @@
 #include "MDB_Huffman.h"
 
 #include <cstdlib>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -320,11 +321,17 @@ __attribute__((noinline)) bool GroupOneCode(MDB_huffman_tbl_type const* table, u
   return true;
 }
 
-// The decoding loop: Staged writes each group's four bytes into a buffer of its own (copied
-// out at the end, so that nothing past the result is touched), else a byte at a time.
-template <bool Staged>
+// How the decoding loop stores a group's symbols: all four bytes of the entry into a buffer of
+// its own (copied out at the end, so that nothing past the result is touched), a byte at a time
+// into out, or all four bytes into out (where the bytes past the result may be overwritten).
+enum class GroupStore_t { kStaged, kBytes, kSpare };
+
+template <GroupStore_t Store>
 int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out, uint32_t capacity,
                       uint8_t const* bytes, uint32_t n, uint32_t* used) {
+  constexpr bool Staged = Store == GroupStore_t::kStaged;
+  // The room a group needs: its symbols, or the four bytes stored at once into out.
+  constexpr uint32_t kRoom = Store == GroupStore_t::kSpare ? 4 : 3;
   uint8_t stage[Staged ? kGroupStage + 4 : 1];
   uint8_t* const to = Staged ? stage : out;
   uint64_t const total = uint64_t{n} * 8;
@@ -335,32 +342,41 @@ int32_t UnpackGrouped(uint32_t const* groups, MDB_huffman_tbl_type const* table,
   uint32_t written = 0;
   for (;;) {
     // Whole groups while their symbols fit (each of their codes then passes the checks of the
-    // one-code step below). The bits from pos are kept in a register (valid of them, at least
-    // 57 after a load), so that a group's lookup waits only for the one before it.
-    uint64_t bits = 0;
-    uint32_t valid = 0;
-    while (pos < fast_end && written + 3 <= capacity) {
-      if (valid < 32) {
-        uint64_t word;
-        std::memcpy(&word, bytes + (pos >> 3), 8);
-        bits = __builtin_bswap64(word) << (pos & 7);
-        valid = 64 - static_cast<uint32_t>(pos & 7);
-      }
-      uint32_t const entry = groups[bits >> (64 - kMdbHuffGroupBits)];
-      uint32_t const count = GroupCount(entry);
-      if (count == 0) break;
-      if constexpr (Staged) {
-        // Four bytes at once (the unused symbol bytes and the count land past the result).
-        to[written] = static_cast<uint8_t>(entry), to[written + 1] = static_cast<uint8_t>(entry >> 8);
-        to[written + 2] = static_cast<uint8_t>(entry >> 16), to[written + 3] = static_cast<uint8_t>(entry >> 24);
-      } else {
-        for (uint32_t i = 0; i < count; ++i) to[written + i] = static_cast<uint8_t>(entry >> (8 * i));
-      }
-      written += count;
-      uint32_t const len = GroupBits(entry);
-      pos += len;
-      bits <<= len;
-      valid -= len;
+    // one-code step below). The stream's bits from pos are loaded where eight whole bytes
+    // follow (at least 57 bits) and kept in a register while 32 or more of them are left (a
+    // group takes at most 31), so that a group's lookup waits only for the one before it.
+    while (pos < fast_end && written + kRoom <= capacity) {
+      uint64_t word;
+      std::memcpy(&word, bytes + (pos >> 3), 8);
+      uint64_t bits = __builtin_bswap64(word) << (pos & 7);
+      // The bits taken from this load, and how many it gave.
+      uint32_t taken = 0;
+      uint32_t const loaded = 64 - static_cast<uint32_t>(pos & 7);
+      uint32_t entry = 0;
+      do {
+        entry = groups[bits >> (64 - kMdbHuffGroupBits)];
+        uint32_t const count = GroupCount(entry);
+        if (count == 0) break;
+        if constexpr (Store != GroupStore_t::kBytes) {
+          // Four bytes at once (the unused symbol bytes and the count land past the result).
+          if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to + written, &entry, 4);
+          } else {
+            to[written] = static_cast<uint8_t>(entry), to[written + 1] = static_cast<uint8_t>(entry >> 8);
+            to[written + 2] = static_cast<uint8_t>(entry >> 16), to[written + 3] = static_cast<uint8_t>(entry >> 24);
+          }
+        } else {
+          to[written] = static_cast<uint8_t>(entry);
+          if (count > 1) to[written + 1] = static_cast<uint8_t>(entry >> 8);
+          if (count > 2) to[written + 2] = static_cast<uint8_t>(entry >> 16);
+        }
+        written += count;
+        uint32_t const len = GroupBits(entry);
+        taken += len;
+        bits <<= len;
+      } while ((entry & kGroupZeroEnd) == 0 && taken + 32 <= loaded && written + kRoom <= capacity);
+      pos += taken;
+      if (GroupCount(entry) == 0) break;
       if (entry & kGroupZeroEnd) goto done;
     }
     // One code, as mdb_unpack_huffman takes it (out of line: the loop above keeps its
@@ -427,8 +443,16 @@ int32_t mdb_unpack_huffman_grouped(uint32_t const* groups, MDB_huffman_tbl_type 
   using namespace mdb_huffman;
   uint32_t ignored = 0;
   if (used == nullptr) used = &ignored;
-  if (capacity <= kGroupStage) return UnpackGrouped<true>(groups, table, out, capacity, bytes, n, used);
-  return UnpackGrouped<false>(groups, table, out, capacity, bytes, n, used);
+  if (capacity <= kGroupStage) return UnpackGrouped<GroupStore_t::kStaged>(groups, table, out, capacity, bytes, n, used);
+  return UnpackGrouped<GroupStore_t::kBytes>(groups, table, out, capacity, bytes, n, used);
+}
+
+int32_t mdb_unpack_huffman_grouped_spare(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out,
+                                         uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used) {
+  using namespace mdb_huffman;
+  uint32_t ignored = 0;
+  if (used == nullptr) used = &ignored;
+  return UnpackGrouped<GroupStore_t::kSpare>(groups, table, out, capacity, bytes, n, used);
 }
 
 unsigned mdb_check_huffman_duplicates(MDB_huffman_tbl_type const* t, uint8_t* result) {

@@ -48,6 +48,10 @@ void mdb_huffman_make_groups(MDB_huffman_tbl_type const* table, uint32_t* groups
 // past the bytes it returns.
 int32_t mdb_unpack_huffman_grouped(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out,
                                    uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used);
+// mdb_unpack_huffman_grouped for a caller that overwrites the rest of out: the same bytes, count
+// and bits, but the bytes of out past the result (up to capacity) may be overwritten.
+int32_t mdb_unpack_huffman_grouped_spare(uint32_t const* groups, MDB_huffman_tbl_type const* table, uint8_t* out,
+                                         uint32_t capacity, uint8_t const* bytes, uint32_t n, uint32_t* used);
 // result 1 when the table may give one symbol for different codes, else 0. Returns 1 only
 // when both arguments are missing.
 unsigned mdb_check_huffman_duplicates(MDB_huffman_tbl_type const* table, uint8_t* result);

@@ -6,6 +6,9 @@
 #include <cwchar>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MDB_Areas.h"
 #include "MDB_Collation.h"
@@ -98,6 +101,65 @@ bool HasCodes(char const* p, std::size_t n) {
   }
   return false;
 }
+
+// One pass over n bytes of a buffer of readable bytes, eight at a time (the last eight of a
+// longer text read again where they overlap, a shorter text with spaces after it), or sixteen
+// where the buffer allows: whether every byte is plain (PlainEight), and in *high whether any
+// is high (in its high bits).
+bool PlainPass(char const* p, uint32_t n, uint32_t readable, uint64_t* high) {
+#if defined(__SSE2__)
+  if (uint64_t{n} + 16 <= readable) {
+    // Sixteen bytes at a time straight from the buffer, the bytes past the text left out.
+    unsigned marks = 0, any = 0;
+    for (uint32_t i = 0; i < n; i += 16) {
+      __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
+      unsigned const inside = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+      __m128i const low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+      __m128i const del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+      marks |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, del))) & inside;
+      any |= static_cast<unsigned>(_mm_movemask_epi8(v)) & inside;
+    }
+    *high = any != 0 ? 0x8080808080808080ull : 0;
+    return marks == 0;
+  }
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // PlainEight's marks of every part ORed, without a branch a part.
+  uint64_t any = 0, marks = 0;
+  auto const take = [&](uint64_t v) {
+    any |= v;
+    uint64_t const del = v ^ (kOnes * 0x7F);
+    marks |= ((v - kOnes * 0x20) & ~v) | ((del - kOnes) & ~del);
+  };
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    take(v);
+  }
+  if (i < n) {
+    char last[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (n >= 8) {
+      std::memcpy(last, p + n - 8, 8);
+    } else {
+      for (uint32_t k = 0; k < n; ++k) last[k] = p[k];
+    }
+    uint64_t v;
+    std::memcpy(&v, last, 8);
+    take(v);
+  }
+  *high = any;
+  return (marks & 0x8080808080808080ull) == 0;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// What a label read knows of the text it leaves: when ascii_plain, the text is len bytes, each
+// of them plain (PlainEight) and below 0x80.
+struct LabelFacts_t {
+  bool ascii_plain = false;
+  uint32_t len = 0;
+};
 
 // Whether n bytes are all plain in the sense of PlainEight.
 bool PlainBytes(char const* p, uint32_t n) {
@@ -350,7 +412,14 @@ uint32_t const* LabelGroups(MDB_work_area_tag_type const* area) { return static_
 // Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
 // bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
 unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, int slot, mdb_file_type file, uint32_t pos,
-                         MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits) {
+                         MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits,
+                         bool spare = false) {
+  // spare: the bytes of out past the text may be overwritten.
+  auto const unpack = [spare](uint32_t const* groups, MDB_huffman_tbl_type const* t, uint8_t* to, uint32_t room,
+                              uint8_t const* from, uint32_t n, uint32_t* used) {
+    return spare ? mdb_unpack_huffman_grouped_spare(groups, t, to, room, from, n, used)
+                 : mdb_unpack_huffman_grouped(groups, t, to, room, from, n, used);
+  };
   *len = 0;
   if (cap == 0) return MDB_FAIL;
   out[0] = 0;
@@ -365,18 +434,18 @@ unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, int slot, mdb_file_type f
   if (unsigned const s = Window(area, slot, file, pos, need, bytes, &whole)) return s;
   uint32_t used = 0;
   // The table is the work area's label table (8-bit symbols), with its code table.
-  int32_t n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
-                                         bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
+  int32_t n = unpack(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+                     static_cast<uint32_t>(bytes.size()), &used);
   bool const ended = n > 0 && (out[n - 1] == 0 || static_cast<uint32_t>(n) >= cap - 1);
   if (!whole && !ended) {
     if (unsigned const s = Gather(file, pos, need, bytes)) return s;
     used = 0;
-    n = mdb_unpack_huffman_grouped(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1,
-                                   bytes.data(), static_cast<uint32_t>(bytes.size()), &used);
+    n = unpack(LabelGroups(area), table, reinterpret_cast<uint8_t*>(out), cap - 1, bytes.data(),
+               static_cast<uint32_t>(bytes.size()), &used);
   }
   if (n <= 0) return MDB_FAIL;
-  auto const* zero = static_cast<char const*>(std::memchr(out, 0, static_cast<std::size_t>(n)));
-  *len = zero ? static_cast<uint32_t>(zero - out) : static_cast<uint32_t>(n);
+  // The decoder stops after the first zero byte: the text ends before it or at the count.
+  *len = out[n - 1] == 0 ? static_cast<uint32_t>(n - 1) : static_cast<uint32_t>(n);
   out[*len] = 0;
   if (bits) *bits = used;
   return MDB_OK;
@@ -441,44 +510,26 @@ unsigned LabelTable(MDB_work_area_tag_type* area, MDB_huffman_tbl_type const** t
   return MDB_OK;
 }
 
+// rest_overwritten: the caller overwrites the buffer past the text when the read succeeds, so
+// the rest needs no clearing. *ascii, for a text of plain bytes without dictionary words: 1 when
+// its bytes are all below 0x80, else 0; left as it is for any other text.
 unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_t start, char* out, uint32_t cap,
-                       Decoded_t& d, bool dbcs) {
+                       Decoded_t& d, bool dbcs, bool rest_overwritten, int8_t* ascii) {
   MDB_huffman_tbl_type const* kept = nullptr;
   if (LabelTable(area, &kept) != MDB_OK) return MDB_FAIL;
   MDB_huffman_tbl_type const& table = *kept;
   uint32_t bits = 0, len = 0;
-  if (unsigned const s = DecodeHuffmanAt(area, kLabelPageText, file, start, &table, out, cap, &len, &bits)) return s;
+  // Where the caller overwrites the rest, the decoder may store past the text too (the rest
+  // is cleared below where it is kept).
+  if (unsigned const s = DecodeHuffmanAt(area, kLabelPageText, file, start, &table, out, cap, &len, &bits, rest_overwritten))
+    return s;
   d.end = start + (bits + 7) / 8;
   mdb_lbl_rec_type const& dict = area->lbl_recs[19];
-  // One pass over the decoded text, eight bytes at a time (the last eight of a longer text
-  // read again where they overlap, a shorter text with spaces after it): whether any byte is
-  // high and whether every byte is plain (PlainEight), for the dictionary check and the
-  // post-pass below.
+  // One pass over the decoded text: whether any byte is high and whether every byte is plain,
+  // for the dictionary check and the post-pass below.
   uint64_t high = 0;
-  bool plain = true;
-  {
-    auto const take = [&](uint64_t v) {
-      high |= v;
-      plain = plain && PlainEight(v);
-    };
-    uint32_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, out + i, 8);
-      take(v);
-    }
-    if (i < len) {
-      char last[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-      if (len >= 8) {
-        std::memcpy(last, out + len - 8, 8);
-      } else {
-        for (uint32_t k = 0; k < len; ++k) last[k] = out[k];
-      }
-      uint64_t v;
-      std::memcpy(&v, last, 8);
-      take(v);
-    }
-  }
+  bool const plain = PlainPass(out, len, cap, &high);
+  uint16_t const cp = dbcs ? area->code_page : 0;
   uint32_t const* entries = nullptr;
   bool expand = false;
   if (dict.sz != 0) {
@@ -488,10 +539,11 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
     // place, and the rest of the buffer is cleared as the expansion clears it.
     // Where every word byte is a high byte (the common layout), a text without high bytes
     // names none.
-    if (entries[kDictEntries] < 0x80 || (high & 0x8080808080808080ull) != 0) {
+    if (entries[kDictEntries] < 0x80 || (high & kHighBits) != 0) {
       for (uint32_t i = 0; i < len && !expand; ++i) expand = entries[static_cast<uint8_t>(out[i])] != 0;
     }
-    if (!expand) std::memset(out + len, 0, cap - len);
+    // (A text returned at once below is cleared after by a caller that overwrites the rest.)
+    if (!expand && !(rest_overwritten && cp == 0 && plain)) std::memset(out + len, 0, cap - len);
   }
   if (expand) {
     // The coded bytes, copied out of the way of the expansion: on the stack when they fit.
@@ -553,9 +605,9 @@ unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_
   }
   // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes. A text of
   // plain bytes outside a double-byte code page (nearly every label) has none of them.
-  uint16_t const cp = dbcs ? area->code_page : 0;
   if (cp == 0 && (expand ? PlainBytes(out, len) : plain)) {
     d.len = len;
+    if (!expand) *ascii = (high & kHighBits) == 0 ? 1 : 0;
     return MDB_OK;
   }
   uint32_t i = 0;
@@ -702,24 +754,41 @@ bool mdb_unpack_6bit_lbl(mdb_lbl_6b_ws_type* ws) {
   return done;
 }
 
+namespace mdb_labels {
+namespace {
+
+// The options' steps that change a text without codes (bytes 1 to 0x1F; the separator and the
+// short forms find nothing in it, the elevation and depth forms are asked as below): true when
+// the text afterwards is what it was or empty (*len then its length), false when a form was
+// asked (the text may be anything).
+bool OptionsWithoutCodes(char* text, uint32_t size, uint32_t flags, uint32_t* len) {
+  if ((flags & MDB_LBL_BOTH_PARTS) == 0 && (flags & MDB_LBL_SECOND_ONLY)) text[0] = 0, *len = 0;
+  if (flags & MDB_LBL_ELEVATION) {
+    mdb_cnvt_elev_str(text, size, (flags & MDB_LBL_SHORT) == 0);
+    return false;
+  }
+  if (flags & MDB_LBL_DEPTH) {
+    mdb_cnvt_dpth_str(text, size, (flags & MDB_LBL_SHORT) == 0);
+    return false;
+  }
+  if ((flags & MDB_LBL_SHORT) == 0 && (flags & MDB_LBL_AFTER_SHORT)) text[0] = 0, *len = 0;
+  return true;
+}
+
+}  // namespace
+}  // namespace mdb_labels
+
 void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t size, uint32_t flags) {
   using namespace mdb_labels;
   if (text == nullptr || size == 0) return;
   text[size - 1] = 0;
-  // Most texts hold no code (bytes 1 to 0x1F): the length and a pass eight bytes at a time find that, and
-  // then only the steps that change a text without codes run (the separator and the short
-  // forms find nothing; the elevation and depth forms are asked as below).
+  // Most texts hold no code (bytes 1 to 0x1F): the length and a pass eight bytes at a time find
+  // that, and then only the steps that change a text without codes run.
   {
     std::size_t const n = std::strlen(text);
     if (!HasCodes(text, n)) {
-      if ((flags & MDB_LBL_BOTH_PARTS) == 0 && (flags & MDB_LBL_SECOND_ONLY)) text[0] = 0;
-      if (flags & MDB_LBL_ELEVATION) {
-        mdb_cnvt_elev_str(text, size, (flags & MDB_LBL_SHORT) == 0);
-      } else if (flags & MDB_LBL_DEPTH) {
-        mdb_cnvt_dpth_str(text, size, (flags & MDB_LBL_SHORT) == 0);
-      } else if ((flags & MDB_LBL_SHORT) == 0 && (flags & MDB_LBL_AFTER_SHORT)) {
-        text[0] = 0;
-      }
+      uint32_t len = static_cast<uint32_t>(n);
+      OptionsWithoutCodes(text, size, flags, &len);
       return;
     }
   }
@@ -811,9 +880,14 @@ void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t s
   }
 }
 
-unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, char* buffer, uint32_t size,
-                            uint32_t flags, uint32_t* end, MDB_lbl_extra_data_list_type* extra) {
-  using namespace mdb_labels;
+namespace mdb_labels {
+namespace {
+
+// mdb_get_lbl_offset, and what it knows of the text it leaves (*facts; see DecodeHuffman for
+// rest_overwritten).
+unsigned ReadLabel(MDB_work_area_tag_type* area, uint32_t reference, char* buffer, uint32_t size, uint32_t flags,
+                   uint32_t* end, MDB_lbl_extra_data_list_type* extra, bool rest_overwritten, LabelFacts_t* facts) {
+  *facts = LabelFacts_t{};
   if (area == nullptr || buffer == nullptr || size == 0) return MDB_FAIL;
   buffer[0] = 0;
   if (reference == 0) return MDB_OK;
@@ -832,6 +906,8 @@ unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, ch
   Decoded_t d;
   d.end = start;
   unsigned status = MDB_OK;
+  // Set by the Huffman decoder when it knows the text (1: all bytes below 0x80, 0: not).
+  bool huffman_ascii = false, huffman_known = false;
   Bytes_t bytes;
   // Encodings 6 to 10 decode from the host's window first: a label that ends inside it (nearly
   // every label: they are short) is read in place; one that does not, or fails there, is
@@ -859,7 +935,13 @@ unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, ch
       break;
     }
     case 11:
-    case 12: status = DecodeHuffman(area, file, start, buffer, size, d, area->lbl_coding == 12); break;
+    case 12: {
+      int8_t ascii = -1;
+      status = DecodeHuffman(area, file, start, buffer, size, d, area->lbl_coding == 12, rest_overwritten, &ascii);
+      huffman_known = ascii >= 0;
+      huffman_ascii = ascii > 0;
+      break;
+    }
     default: break;
   }
   if (status != MDB_OK) {
@@ -883,9 +965,29 @@ unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, ch
     if (end) *end = d.end;
     return MDB_OK;
   }
-  mdb_lbl_apply_options(&area->srt, buffer, size, work_flags);
+  // A text of plain bytes (nearly every label) takes only the options' steps for a text
+  // without codes, its length known from the decoder (plain bytes hold no zero).
+  uint64_t high = 0;
+  bool const plain = huffman_known ? true : PlainPass(buffer, d.len < size ? d.len : size - 1, size, &high);
+  if (huffman_known) high = huffman_ascii ? 0 : kHighBits;
+  if (plain && d.len < size) {
+    buffer[size - 1] = 0;
+    uint32_t len = d.len;
+    if (OptionsWithoutCodes(buffer, size, work_flags, &len)) *facts = {(high & kHighBits) == 0, len};
+  } else {
+    mdb_lbl_apply_options(&area->srt, buffer, size, work_flags);
+  }
   if (end) *end = d.end;
   return MDB_OK;
+}
+
+}  // namespace
+}  // namespace mdb_labels
+
+unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, char* buffer, uint32_t size,
+                            uint32_t flags, uint32_t* end, MDB_lbl_extra_data_list_type* extra) {
+  mdb_labels::LabelFacts_t facts;
+  return mdb_labels::ReadLabel(area, reference, buffer, size, flags, end, extra, false, &facts);
 }
 
 unsigned mdb_net2lnk_id(MDB_work_area_tag_type* area, uint32_t index, uint32_t* link) {
@@ -1039,9 +1141,23 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
     flags |= MDB_LBL_DEPTH;
   if (kind == 4 && type == 101) flags |= MDB_LBL_EMBEDDED_DEPTHS;
   if (kind == 4 && (type == 100 || type == 102)) flags |= MDB_LBL_EMBEDDED_ELEVATIONS;
+  LabelFacts_t facts;
+  bool const widened = own && (flags & MDB_LBL_MAP_CODE_PAGE) == 0;
   if (status == MDB_OK && reference != kNoRef) {
-    status = mdb_get_lbl_offset(area, reference, work, work_size, flags | MDB_LBL_MAP_CODE_PAGE, nullptr, extra);
+    // When the text is widened in place below (the read succeeding), the conversion writes the
+    // whole buffer.
+    status = ReadLabel(area, reference, work, work_size, flags | MDB_LBL_MAP_CODE_PAGE, nullptr, extra, widened, &facts);
     if (status != MDB_OK) work[0] = 0;
+  }
+  // A name of ASCII plain bytes of the Latin or UTF-8 code page that no step below changes but
+  // the title case (nearly every label): title-cased and widened with its length known.
+  if (status == MDB_OK && widened && facts.ascii_plain && facts.len > 0 &&
+      (code_page == 1252 || code_page == 65001) && area->map_id != 0x00200181u &&
+      !(kind == 4 && type >= 0x20 && type <= 0x27 && (flags & MDB_LBL_SHORT) == 0) &&
+      !((flags & MDB_LBL_DIRECTION) && kind == 2) && (flags & MDB_LBL_BASE_CHARS) == 0) {
+    if (flags & MDB_LBL_TITLE_CASE) mdb_case_fltr_ascii(work, facts.len, work_size);
+    mdb_widen_ascii(out, facts.len, size);
+    return status;
   }
   if (status == MDB_OK) {
     // A feature without a name gets the name of its kind.
@@ -1111,7 +1227,14 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
       out[size - 1] = 0;
     }
   }
-  if (status == MDB_OK && (flags & MDB_LBL_MAP_CODE_PAGE) == 0) mdb_cnvt_str_to_sys_frmt(out, size, code_page);
+  if ((flags & MDB_LBL_MAP_CODE_PAGE) == 0) {
+    if (status == MDB_OK) {
+      mdb_cnvt_str_to_sys_frmt(out, size, code_page);
+    } else {
+      // A wide caller gets an empty wide text, not the narrow bytes a failed read left behind.
+      std::memset(out, 0, size < sizeof(wchar_t) ? size : sizeof(wchar_t));
+    }
+  }
   return status;
 }
 

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "GLO_WString.h"
 #include "MDB_Collation.h"
@@ -112,6 +115,61 @@ unsigned mdb_cnvt_str_to_sys_frmt(void* buffer, uint32_t byte_length, uint16_t c
   std::size_t const n = wide.size() < room - 1 ? wide.size() : room - 1;
   std::memcpy(buffer, wide.data(), n * sizeof(wchar_t));
   return 1;
+}
+
+void mdb_widen_ascii(void* buffer, uint32_t length, uint32_t byte_length) {
+  if (buffer == nullptr || byte_length == 0) return;
+  auto* const bytes = static_cast<unsigned char*>(buffer);
+  uint32_t const room = byte_length / 4;
+  uint32_t const n = room == 0 ? 0 : (length < room - 1 ? length : room - 1);
+  uint32_t done = 0;
+#if defined(__SSE2__)
+  if (n <= 64 && n + 16 <= byte_length) {
+    // A label's text (nearly every one): its sixteen-byte parts loaded first, then each
+    // widened to four parts of wide characters and stored; the bytes past the text in the
+    // last part become zero characters, as the cleared rest would have them.
+    __m128i part[4];
+    uint32_t const parts = (n + 15) / 16;
+    __m128i const index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (uint32_t p = 0; p < parts; ++p) {
+      __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(bytes + 16 * p));
+      __m128i const keep = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n - 16 * p)));
+      part[p] = _mm_and_si128(v, keep);
+    }
+    __m128i const zero = _mm_setzero_si128();
+    for (uint32_t p = 0; p < parts; ++p) {
+      uint32_t const at = 64 * p;
+      if (at + 64 > byte_length) break;
+      __m128i const lo = _mm_unpacklo_epi8(part[p], zero), hi = _mm_unpackhi_epi8(part[p], zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at), _mm_unpacklo_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at + 16), _mm_unpackhi_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at + 32), _mm_unpacklo_epi16(hi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at + 48), _mm_unpackhi_epi16(hi, zero));
+      done = 16 * (p + 1);
+    }
+    if (done < n) {
+      // The last part did not fit whole: its characters one by one (front to back: the
+      // bytes still to be read lie before those written).
+      alignas(16) unsigned char rest[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(rest), part[done / 16]);
+      for (uint32_t i = done; i < n; ++i) {
+        wchar_t const c = rest[i - done];
+        std::memcpy(bytes + i * sizeof(wchar_t), &c, sizeof c);
+      }
+      done = n;
+    }
+  } else
+#endif
+  {
+    // Last character first: wide character i covers bytes 4i to 4i + 3, none of them a
+    // byte still to be read.
+    for (uint32_t i = n; i-- > 0;) {
+      wchar_t const wide = bytes[i];
+      std::memcpy(bytes + i * sizeof(wchar_t), &wide, sizeof wide);
+    }
+    done = n;
+  }
+  std::memset(bytes + done * sizeof(wchar_t), 0, byte_length - done * sizeof(wchar_t));
 }
 
 unsigned mdb_cnvt_str_from_sys_frmt(void* buffer, uint32_t byte_length, uint16_t code_page) {

@@ -23,6 +23,9 @@ bool mdb_is_dbcs_lead(uint16_t code_page, uint8_t byte);
 // In place: an 8-bit text in code_page becomes a wide text of at most byte_length / 4 - 1
 // characters, terminated. Returns 1.
 unsigned mdb_cnvt_str_to_sys_frmt(void* buffer, uint32_t byte_length, uint16_t code_page);
+// mdb_cnvt_str_to_sys_frmt of code page 1252 or 65001 for a text known to be length ASCII bytes
+// (no zero among them): the same wide text and cleared rest.
+void mdb_widen_ascii(void* buffer, uint32_t length, uint32_t byte_length);
 // In place: a wide text becomes code_page text of at most byte_length - 1 bytes. Returns 1.
 unsigned mdb_cnvt_str_from_sys_frmt(void* buffer, uint32_t byte_length, uint16_t code_page);
 // text (code_page) as a wide text into destination: capacity bytes are cleared and

@@ -320,6 +320,17 @@ TEST(UntHuffman, GroupedDecodingAgreesWithPlainDecoding) {
       ASSERT_EQ(got_n, want_n) << "round " << round << " stream " << stream;
       ASSERT_EQ(got, want) << "round " << round << " stream " << stream;
       ASSERT_EQ(got_used, want_used) << "round " << round << " stream " << stream;
+      // The form that may store past its result: the same bytes, count and bits, nothing
+      // written at or past its capacity.
+      std::vector<uint8_t> spare(capacity + 8, 0xEE);
+      uint32_t spare_used = 9;
+      int32_t const spare_n = mdb_unpack_huffman_grouped_spare(groups.data(), &t, spare.data(), capacity, source.data(),
+                                                               static_cast<uint32_t>(source.size()), &spare_used);
+      ASSERT_EQ(spare_n, want_n) << "round " << round << " stream " << stream;
+      ASSERT_TRUE(std::equal(want.begin(), want.begin() + want_n, spare.begin())) << "round " << round << " stream " << stream;
+      ASSERT_TRUE(std::all_of(spare.begin() + capacity, spare.end(), [](uint8_t b) { return b == 0xEE; }))
+          << "round " << round << " stream " << stream;
+      ASSERT_EQ(spare_used, want_used) << "round " << round << " stream " << stream;
     }
   }
   // Most tables look at 14 bits or fewer and get groups.

@@ -295,6 +295,21 @@ TEST_F(UntLabels, BufferLimits) {
   EXPECT_EQ(Text(1), "ON E");
 }
 
+// A read that fails after the decoder wrote text (here an 8-bit label with a third escape)
+// leaves a wide caller an empty wide text, not the narrow bytes.
+TEST_F(UntLabels, FailedWideReadsGiveAnEmptyWideText) {
+  OpenWith(9, Bytes{'A', 'B', 'C', 'D', 0x07, 0x45, 0x07, 0x46, 0x07, 0x47, 0x00});
+  std::string text;
+  ASSERT_NE(Read(1, text), 0u);
+  for (uint32_t flags : {0u, uint32_t{MDB_LBL_TITLE_CASE}}) {
+    wchar_t wide[40];
+    std::wmemset(wide, L'#', 40);
+    uint32_t reference = 1;
+    EXPECT_NE(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, wide, sizeof wide, flags, nullptr), 0u);
+    EXPECT_EQ(wide[0], 0) << flags;
+  }
+}
+
 TEST_F(UntLabels, GenericLabelsAndTitleCase) {
   OpenWith(9, EncodeLabel("MAIN ST", 9));
   uint32_t reference = 1;
@@ -614,6 +629,79 @@ TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
   std::wstring const expected(texts[longest].begin(), texts[longest].end());
   EXPECT_EQ(std::wstring(wide), expected);
   for (std::size_t i = expected.size(); i < 152; ++i) ASSERT_EQ(wide[i], 0) << i;
+}
+
+// Wide labels, as the map layer reads them, come out as the steps one by one give them (the
+// label in its code page, title case, conversion to wide text): the whole buffer the same byte
+// for byte, whatever it held before, for names of plain ASCII (which take the quicker way) and
+// names with codes, high bytes, hidden bytes and dictionary words (which do not), with and
+// without title case and options that empty a name, in the 6-bit, 8-bit and Huffman encodings
+// of two code pages and in buffers of several sizes; and narrow, in the map's code page.
+TEST_F(UntHuffmanLabels, WideLabelsMatchTheStepsOneByOne) {
+  char const* const pieces[] = {"MAIN", " ", "ST", "OF", "THE", "MCDONALD", "O'NEIL", "1ST", "NE", "USA", "7",
+                                "RD",   "-", "A",  "\x1D", "\x1E", "\x1F", "\xC9", "\x7F", "\x10", "\x80", "\x81"};
+  uint32_t state = 1114;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 600; ++i) {
+    std::string t;
+    // Mostly plain words (some long enough to be cut to the wide buffer), now and then another byte.
+    uint32_t const kinds = i % 3 == 0 ? 22 : 13;
+    for (uint32_t n = next() % (i % 25 == 0 ? 60 : 8); n > 0; --n) t += pieces[next() % kinds];
+    texts.push_back(t);
+  }
+  std::map<uint8_t, std::string> const words = {{0x80, "STREET"}, {0x81, "OLD"}};
+  struct Tile_s {
+    uint8_t encoding;
+    uint16_t code_page;
+    bool dictionary;
+  };
+  for (Tile_s const tile : {Tile_s{6, 1252, false}, Tile_s{9, 1252, false}, Tile_s{9, 65001, false},
+                            Tile_s{11, 1252, true}, Tile_s{11, 65001, false}}) {
+    SCOPED_TRACE(testing::Message() << "encoding " << int(tile.encoding) << ", code page " << tile.code_page);
+    std::vector<std::string> coded = texts;
+    if (tile.encoding == 6) {
+      // The 6-bit alphabet has upper case, digits and a few codes only.
+      for (std::string& t : coded) {
+        std::string kept;
+        for (char c : t) {
+          if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '\x1D' || c == '\x1E')
+            kept.push_back(c);
+        }
+        t = kept;
+      }
+    }
+    if (tile.encoding == 11) {
+      OpenHuffman(coded, 11, tile.code_page, tile.dictionary ? words : std::map<uint8_t, std::string>{});
+    } else {
+      LabelSection_t section(tile.encoding);
+      refs.clear();
+      for (std::string const& t : coded) refs.push_back(section.Add(t));
+      Open(LabelTile(tile.encoding, section.Data(), tile.code_page));
+    }
+    for (std::size_t i = 0; i < coded.size(); ++i) {
+      for (uint32_t size : {152u, 155u, 200u, 608u}) {
+        for (uint32_t flags : {uint32_t{MDB_LBL_TITLE_CASE}, 0u, uint32_t{MDB_LBL_TITLE_CASE | MDB_LBL_SECOND_OR_WHOLE},
+                               uint32_t{MDB_LBL_TITLE_CASE | MDB_LBL_AFTER_SHORT}, uint32_t{MDB_LBL_TITLE_CASE | MDB_LBL_MAP_CODE_PAGE}}) {
+          for (char fill : {'\x55', 'A', '\0'}) {
+            std::vector<char> expected(size, fill);
+            // The label call clears the first eight bytes before it reads.
+            std::memset(expected.data(), 0, 8);
+            ASSERT_EQ(mdb_get_lbl_offset(&folder.Area(), refs[i], expected.data(), size, flags | MDB_LBL_MAP_CODE_PAGE,
+                                         nullptr, nullptr),
+                      0u);
+            if (flags & MDB_LBL_TITLE_CASE) mdb_case_fltr(tile.code_page, expected.data(), size);
+            if ((flags & MDB_LBL_MAP_CODE_PAGE) == 0) mdb_cnvt_str_to_sys_frmt(expected.data(), size, tile.code_page);
+            std::vector<char> label(size, fill);
+            uint32_t reference = refs[i];
+            ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, label.data(), size, flags, nullptr), 0u);
+            ASSERT_EQ(std::memcmp(label.data(), expected.data(), size), 0)
+                << i << " \"" << coded[i] << "\" in " << size << " with " << flags << ", filled with " << int(fill);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Labels read in any order: in file order, backwards and shuffled, across the section's

@@ -100,6 +100,28 @@ TEST(UntText, ConversionsStayInsideTheirBuffers) {
   EXPECT_EQ(mdb_get_chr("\x93\x8c" "A", 1, 932), L'A');
 }
 
+// ASCII text of a known length widens as the conversion widens it: the same wide text, cut to
+// the buffer, and the same cleared rest, for texts of every length up to 200 in buffers of
+// many byte lengths (not all of them whole characters), whatever the buffer held past the text.
+TEST(UntText, KnownAsciiTextsWidenAsTheConversion) {
+  uint32_t state = 114;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  for (uint32_t byte_length : {1u, 2u, 4u, 5u, 7u, 8u, 17u, 63u, 64u, 65u, 67u, 80u, 81u, 152u, 155u, 256u, 259u, 608u}) {
+    for (uint32_t length = 0; length < byte_length && length <= 200; ++length) {
+      std::vector<char> text(byte_length);
+      for (char& c : text) c = static_cast<char>(1 + next() % 0x7F);
+      text[length] = 0;
+      for (uint16_t code_page : {uint16_t{1252}, uint16_t{65001}}) {
+        std::vector<char> expected = text, widened = text;
+        mdb_cnvt_str_to_sys_frmt(expected.data(), byte_length, code_page);
+        mdb_widen_ascii(widened.data(), length, byte_length);
+        ASSERT_EQ(std::memcmp(widened.data(), expected.data(), byte_length), 0)
+            << length << " in " << byte_length << ", code page " << code_page;
+      }
+    }
+  }
+}
+
 TEST(UntText, CharacterClassesAndUpperCase) {
   EXPECT_TRUE(UNI_isalpha_cp(0xC9, 1252));  // E acute
   EXPECT_FALSE(UNI_isalpha_cp('7', 1252));
