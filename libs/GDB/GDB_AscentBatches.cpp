@@ -46,6 +46,7 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   };
   Track_t::Segments_t const& segments = track.Segments();
   std::vector<Held_t> held;
+  std::vector<Track_t::Segments_t::const_iterator> stale;
   std::size_t total = 0;
   if (!track.empty()) {
     held.reserve(segments.size());
@@ -54,8 +55,18 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       const std::size_t visible = s->size() - (led ? 1 : 0);
       if (visible == 0) continue;
       held.push_back(Held_t{s, total, visible, s->Version(), led});
+      if (!s->ProfileCurrent()) stale.push_back(s);
       total += visible;
     }
+  }
+  // The profiles of changed storage segments are renewed first (each on one thread, many
+  // of them spread over the batch workers: a fresh track measures all its legs here); the
+  // batches then only read them.
+  auto renewProfile = [&stale](std::size_t i) { stale[i]->Profile(); };
+  if (stale.size() >= ParallelFrom()) {
+    BatchWorkers_t::Run(stale.size(), renewProfile);
+  } else {
+    for (std::size_t i = 0; i < stale.size(); ++i) renewProfile(i);
   }
 
   // The batches in order, each compared with the one kept in its place; those that
@@ -86,12 +97,7 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       b.Offset = offset;
       b.Count = take;
       b.Segments.clear();
-      for (std::size_t i = h; i <= last; ++i) {
-        b.Segments.emplace_back(held[i].Version, held[i].OverlapLed);
-        // The profile renewed here, on this thread, if its points changed: the batches
-        // only read it, maybe on several threads at once.
-        held[i].Segment->Profile();
-      }
+      for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Version, held[i].OverlapLed);
       b.Ok = false;
       renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}});
     }
