@@ -1,7 +1,7 @@
 // The worker threads of a track's ascent and descent: every item of a call runs once,
 // also while other threads make calls of their own or an item makes one; what an item
-// throws reaches the caller; and tracks on several threads at once, their batches on the
-// workers, answer what one thread alone computes.
+// throws reaches the caller; and tracks on several threads at once, their legs measured
+// and their batches computed on the workers, answer what one thread alone computes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -102,25 +102,31 @@ TEST(GdbBatchWorkers, TracksOnSeveralThreadsAnswerWhatOneThreadComputes) {
   std::vector<Track_t> tracks;
   std::vector<std::pair<double, double>> expected;
   for (int t = 0; t < kThreads; ++t) {
-    tracks.push_back(Hills(12000, t));
+    // The same points in a track of their own, computed on this thread alone; the track
+    // of the threads below measures its legs on the workers.
+    const Track_t alone = Hills(12000, t);
     double up = 0.0;
     double down = 0.0;
-    ASSERT_TRUE(gdb::AscentDescentImpl(tracks.back(), tracks.back().begin(), tracks.back().end(), up, down));
+    ASSERT_TRUE(gdb::AscentDescentImpl(alone, alone.begin(), alone.end(), up, down));
     expected.emplace_back(up, down);
+    tracks.push_back(Hills(12000, t));
   }
   std::atomic<int> good{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       Track_t& track = tracks[static_cast<std::size_t>(t)];
+      auto const& [up, down] = expected[static_cast<std::size_t>(t)];
+      if (track.Ascent().IsKnown() && track.Ascent().Value() == up && track.Descent().Value() == down) {
+        good.fetch_add(1);
+      }
       for (int round = 0; round < 12; ++round) {
         // An edit at the first point moves every batch, one more point and one less.
         Trackpoint_t extra = *track.begin();
         track.insert(track.begin(), extra);
         (void)track.Ascent();
         track.erase(track.begin());
-        if (track.Ascent().IsKnown() && track.Ascent().Value() == expected[static_cast<std::size_t>(t)].first &&
-            track.Descent().Value() == expected[static_cast<std::size_t>(t)].second) {
+        if (track.Ascent().IsKnown() && track.Ascent().Value() == up && track.Descent().Value() == down) {
           good.fetch_add(1);
         }
       }
@@ -128,7 +134,7 @@ TEST(GdbBatchWorkers, TracksOnSeveralThreadsAnswerWhatOneThreadComputes) {
   }
   for (std::thread& t : threads) t.join();
   gdb::AscentBatches_t::ParallelFrom(0);
-  EXPECT_EQ(good.load(), kThreads * 12);
+  EXPECT_EQ(good.load(), kThreads * 13);
   // The workers took part (where there are any).
   if (BatchWorkers_t::WorkerCount() > 0) EXPECT_GT(BatchWorkers_t::ItemsOnWorkers(), before);
 }
