@@ -48,6 +48,16 @@ Trackpoint_t Point(int id) {
   return p;
 }
 
+// The batches' path taken in a test: from `batches` to compute again on, they go to the
+// worker threads (1: always, as soon as there are two); the default again at the end.
+class AscentBatchesFrom_t {
+ public:
+  explicit AscentBatchesFrom_t(std::size_t batches) { gdb::AscentBatches_t::ParallelFrom(batches); }
+  ~AscentBatchesFrom_t() { gdb::AscentBatches_t::ParallelFrom(0); }
+  AscentBatchesFrom_t(AscentBatchesFrom_t const&) = delete;
+  AscentBatchesFrom_t& operator=(AscentBatchesFrom_t const&) = delete;
+};
+
 Track_t Pushed(int count, int firstId = 0) {
   Track_t t;
   for (int i = 0; i < count; ++i) t.push_back(Point(firstId + i));
@@ -352,6 +362,8 @@ TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
   int nextId = 100000;
   for (int step = 0; step < 160; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
+    // Every other step the batches to compute again go to the worker threads.
+    const AscentBatchesFrom_t workers(step % 2 == 0 ? 0 : 1);
     // The caches in use, as the frames and the map view keep them.
     track.TimeIndex();
     track.TrackLine();
@@ -514,16 +526,6 @@ bool ScratchAscentDescent(Track_t const& track, double& up, double& down,
 // inside their batch), short erased ranges, appends, moves out to another track and back,
 // defragmenting, and the track emptied and filled again. Once with times (smoothed), once
 // without.
-// The batches' path taken in a test: from `batches` to compute again on, they go to the
-// worker threads (1: always, as soon as there are two); the default again at the end.
-class AscentBatchesFrom_t {
- public:
-  explicit AscentBatchesFrom_t(std::size_t batches) { gdb::AscentBatches_t::ParallelFrom(batches); }
-  ~AscentBatchesFrom_t() { gdb::AscentBatches_t::ParallelFrom(0); }
-  AscentBatchesFrom_t(AscentBatchesFrom_t const&) = delete;
-  AscentBatchesFrom_t& operator=(AscentBatchesFrom_t const&) = delete;
-};
-
 // The random edits below on a track of about `points` points, `steps` edits with times
 // and `steps` * 4 / 9 without.
 void RandomEditsFollowTheRule(std::size_t points, int steps) {
