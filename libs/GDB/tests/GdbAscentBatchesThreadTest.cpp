@@ -136,7 +136,9 @@ TEST(GdbBatchWorkers, TracksOnSeveralThreadsAnswerWhatOneThreadComputes) {
   gdb::AscentBatches_t::ParallelFrom(0);
   EXPECT_EQ(good.load(), kThreads * 13);
   // The workers took part (where there are any).
-  if (BatchWorkers_t::WorkerCount() > 0) EXPECT_GT(BatchWorkers_t::ItemsOnWorkers(), before);
+  if (BatchWorkers_t::WorkerCount() > 0) {
+    EXPECT_GT(BatchWorkers_t::ItemsOnWorkers(), before);
+  }
 }
 
 }  // namespace gdbascentbatchesthreadtest
