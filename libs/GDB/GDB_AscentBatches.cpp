@@ -120,10 +120,16 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     b.Ascent = b.Ok ? a : 0.0;
     b.Descent = b.Ok ? d : 0.0;
   };
-  if (renew.size() >= ParallelFrom()) {
-    BatchWorkers_t::Run(renew.size(), compute);
-  } else {
-    for (std::size_t i = 0; i < renew.size(); ++i) compute(i);
+  try {
+    if (renew.size() >= ParallelFrom()) {
+      BatchWorkers_t::Run(renew.size(), compute);
+    } else {
+      for (std::size_t i = 0; i < renew.size(); ++i) compute(i);
+    }
+  } catch (...) {
+    // A batch that threw has no result: nothing kept is taken for one next time.
+    mBatches.clear();
+    throw;
   }
 
   // The totals, batch by batch in track order.
