@@ -666,6 +666,7 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
   // erasure hold other points than before and are walked again. The profile is gathered
   // run by run (the points of one storage segment) into plain arrays.
   using namespace gdb_trackalgorithms;
+  if (count == 0) return false;
   Segments_t const& segments = track.Segments();
   AscentProfile_t& work = ThreadAscentProfile();
   work.Distances.resize(count);
