@@ -306,8 +306,9 @@ BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iteratio
 // random place (second argument 0: inserted, 1: erased; the edit itself, with its
 // recomputation of the storage segment and the summary, is outside the timed part). Every
 // batch of 1,000 points after the place holds other points now and is computed again,
-// from the leg lengths and altitudes that the storage segments keep; the batches before
-// it are reused.
+// from the leg lengths and altitudes that the storage segments keep, many of them at once
+// on the track library's batch workers; the batches before it are reused. The wall time
+// ("Time") is the one to read: "CPU" counts the calling thread alone.
 void BM_AscentAfterAnEdit(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
   const bool erase = state.range(1) == 1;

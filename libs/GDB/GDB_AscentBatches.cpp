@@ -1,11 +1,29 @@
 #include "GDB_AscentBatches.h"
 
+#include <atomic>
 #include <iterator>
 
+#include "GDB_BatchWorkers.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 
 namespace gdb {
+
+namespace gdb_ascent_batches {
+// From this many batches to compute again on, they are spread over the batch workers: a
+// batch takes a few microseconds, about what waking the workers takes.
+constexpr std::size_t gcParallelFrom = 16;
+std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
+}  // namespace gdb_ascent_batches
+
+std::size_t AscentBatches_t::ParallelFrom() {
+  return gdb_ascent_batches::gParallelFrom.load(std::memory_order_relaxed);
+}
+
+void AscentBatches_t::ParallelFrom(std::size_t batches) {
+  gdb_ascent_batches::gParallelFrom.store(batches == 0 ? gdb_ascent_batches::gcParallelFrom : batches,
+                                          std::memory_order_relaxed);
+}
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
   ascent = 0.0;
@@ -23,10 +41,12 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     Track_t::Segments_t::const_iterator Segment;
     std::size_t First;
     std::size_t Count;
+    uint64_t Version;
     bool OverlapLed;
   };
   Track_t::Segments_t const& segments = track.Segments();
   std::vector<Held_t> held;
+  std::vector<Track_t::Segments_t::const_iterator> stale;
   std::size_t total = 0;
   if (!track.empty()) {
     held.reserve(segments.size());
@@ -34,12 +54,28 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       const bool led = Track_t::IsOverlapLed(segments, s);
       const std::size_t visible = s->size() - (led ? 1 : 0);
       if (visible == 0) continue;
-      held.push_back(Held_t{s, total, visible, led});
+      held.push_back(Held_t{s, total, visible, s->Version(), led});
+      if (!s->ProfileCurrent()) stale.push_back(s);
       total += visible;
     }
   }
+  // The profiles of changed storage segments are renewed first (each on one thread, many
+  // of them spread over the batch workers: a fresh track measures all its legs here); the
+  // batches then only read them.
+  auto renewProfile = [&stale](std::size_t i) { stale[i]->Profile(); };
+  if (stale.size() >= ParallelFrom()) {
+    BatchWorkers_t::Run(stale.size(), renewProfile);
+  } else {
+    for (std::size_t i = 0; i < stale.size(); ++i) renewProfile(i);
+  }
 
-  bool any = false;
+  // The batches in order, each compared with the one kept in its place; those that
+  // differ are noted with their first point, to be computed again below.
+  struct Renew_t {
+    std::size_t Batch;
+    StoredPoint_t First;
+  };
+  std::vector<Renew_t> renew;
   std::size_t batch = 0;
   std::size_t start = 0;  // the index of the batch's first point
   std::size_t n = total;  // the points from there to the end
@@ -55,22 +91,15 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     Batch_t& b = mBatches[batch];
     bool same = b.Offset == offset && b.Count == take && b.Segments.size() == last - h + 1;
     for (std::size_t i = h; same && i <= last; ++i) {
-      same = b.Segments[i - h] == std::make_pair(held[i].Segment->Version(), held[i].OverlapLed);
+      same = b.Segments[i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
     }
     if (!same) {
       b.Offset = offset;
       b.Count = take;
       b.Segments.clear();
-      for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Segment->Version(), held[i].OverlapLed);
-      StoredPoint_t first{held[h].Segment, offset};
-      b.Ascent = 0.0;
-      b.Descent = 0.0;
-      b.Ok = BatchAscentDescent(track, first, take, smooth, b.Ascent, b.Descent);
-    }
-    if (b.Ok) {
-      ascent += b.Ascent;
-      descent += b.Descent;
-      any = true;
+      for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Version, held[i].OverlapLed);
+      b.Ok = false;
+      renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}});
     }
     ++batch;
     if (take == n) break;
@@ -79,6 +108,38 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     n -= take - 1;
   }
   mBatches.resize(batch);
+
+  // The batches to compute again depend on nothing but their points: each writes its own
+  // place, on whichever thread takes it, many of them spread over the batch workers.
+  auto compute = [&](std::size_t i) {
+    Batch_t& b = mBatches[renew[i].Batch];
+    StoredPoint_t first = renew[i].First;
+    double a = 0.0;
+    double d = 0.0;
+    b.Ok = BatchAscentDescent(track, first, b.Count, smooth, a, d);
+    b.Ascent = b.Ok ? a : 0.0;
+    b.Descent = b.Ok ? d : 0.0;
+  };
+  try {
+    if (renew.size() >= ParallelFrom()) {
+      BatchWorkers_t::Run(renew.size(), compute);
+    } else {
+      for (std::size_t i = 0; i < renew.size(); ++i) compute(i);
+    }
+  } catch (...) {
+    // A batch that threw has no result: nothing kept is taken for one next time.
+    mBatches.clear();
+    throw;
+  }
+
+  // The totals, batch by batch in track order.
+  bool any = false;
+  for (Batch_t const& b : mBatches) {
+    if (!b.Ok) continue;
+    ascent += b.Ascent;
+    descent += b.Descent;
+    any = true;
+  }
   return any;
 }
 

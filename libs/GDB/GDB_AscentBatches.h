@@ -9,7 +9,9 @@
 // the boundaries of the batches after it, which are computed again, from the leg lengths
 // and altitudes that the storage segments keep (TrackSegment_t::Profile) rather than from
 // the points. The totals add the batches in order, exactly as the computation from
-// scratch does.
+// scratch does. Many batches to compute again are spread over a small pool of worker
+// threads (GDB_BatchWorkers.h), each batch's result written to its own place; the totals
+// are still added batch by batch in track order, so they are the same doubles.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +28,12 @@ class AscentBatches_t {
   // AscentDescentImpl(track, begin(), end(), ascent, descent), with unchanged batches
   // taken from the previous call.
   bool AscentDescent(Track_t const& track, double& ascent, double& descent);
+
+  // The least number of batches to compute again that are spread over the worker
+  // threads (fewer are computed on the calling thread). Tests set 1 to take the workers'
+  // path on short tracks; 0 sets the default back.
+  static std::size_t ParallelFrom();
+  static void ParallelFrom(std::size_t batches);
 
  private:
   struct Batch_t {

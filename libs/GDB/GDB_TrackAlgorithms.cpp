@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -311,33 +312,47 @@ void AfterSimplification(Track_t& track) {
 
 // ---- Ascent and descent ----
 
-// Fills the unknown altitudes: linearly over the distance between two known ones, with
-// the nearest known one at either end, 0 everywhere when none is known.
-void FillAltitudes(std::vector<double> const& distances, std::vector<glo::Optional_t<double>> const& altitudes,
-                   std::vector<std::pair<double, double>>& profile) {
-  const std::size_t n = distances.size();
-  profile.assign(n, {0.0, 0.0});
+// A batch's profile and the work arrays of its ascent and descent, one set per thread
+// (batches are computed on several threads at once), kept between batches so that a batch
+// allocates nothing.
+struct AscentProfile_t {
+  std::vector<double> Distances;
+  std::vector<double> Altitudes;
+  std::vector<uint8_t> Known;
+  geo::AscentWork_t Work;
+};
+
+AscentProfile_t& ThreadAscentProfile() {
+  thread_local AscentProfile_t profile;
+  return profile;
+}
+
+// Fills the unknown altitudes of the first n (those whose `known` is 0): linearly over the
+// distance between two known ones, with the nearest known one at either end, 0 everywhere
+// when none is known.
+void FillAltitudes(double const* distances, double* altitudes, uint8_t const* known, std::size_t n) {
   std::size_t previous = n;  // the last known index so far
   for (std::size_t i = 0; i < n; ++i) {
-    profile[i].first = distances[i];
-    if (!altitudes[i].IsKnown()) continue;
-    const double value = altitudes[i].Value();
-    profile[i].second = value;
+    if (known[i] == 0) {
+      altitudes[i] = 0.0;
+      continue;
+    }
+    const double value = altitudes[i];
     if (previous == n) {
-      for (std::size_t j = 0; j < i; ++j) profile[j].second = value;
+      for (std::size_t j = 0; j < i; ++j) altitudes[j] = value;
     } else {
       const double d0 = distances[previous];
-      const double a0 = profile[previous].second;
+      const double a0 = altitudes[previous];
       for (std::size_t j = previous + 1; j < i; ++j) {
         const double span = distances[i] - d0;
         const double e = span > 0.0 ? (distances[j] - d0) / span : 0.0;
-        profile[j].second = a0 + (value - a0) * e;
+        altitudes[j] = a0 + (value - a0) * e;
       }
     }
     previous = i;
   }
   if (previous != n) {
-    for (std::size_t j = previous + 1; j < n; ++j) profile[j].second = profile[previous].second;
+    for (std::size_t j = previous + 1; j < n; ++j) altitudes[j] = altitudes[previous];
   }
 }
 
@@ -648,49 +663,60 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
                         double& descent) {
   // Reads the profiles that the storage segments keep (leg lengths, altitudes), and the
   // points only at the joins of storage segments: the batches after an insertion or
-  // erasure hold other points than before and are walked again.
+  // erasure hold other points than before and are walked again. The profile is gathered
+  // run by run (the points of one storage segment) into plain arrays.
+  using namespace gdb_trackalgorithms;
+  if (count == 0) return false;
   Segments_t const& segments = track.Segments();
-  std::vector<double> distances;
-  std::vector<glo::Optional_t<double>> altitudes;
-  std::vector<std::pair<double, double>> profile;
-  distances.reserve(count);
-  altitudes.reserve(count);
+  AscentProfile_t& work = ThreadAscentProfile();
+  work.Distances.resize(count);
+  work.Altitudes.resize(count);
+  work.Known.resize(count);
+  double* distances = work.Distances.data();
+  double* altitudes = work.Altitudes.data();
+  uint8_t* known = work.Known.data();
   double cumulative = 0.0;
   SegCIt segment = start.Segment;
   std::size_t index = start.Index;
-  TrackSegment_t::Profile_t const* kept = &segment->Profile();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) {
-      if (index + 1 < segment->size()) {
-        cumulative += kept->Legs[index];
-        ++index;
-      } else {
-        // On to the next visible point, in the next storage segment that has one (as the
-        // track's iterators go). The leg into it is that storage segment's first leg when
-        // its overlap copy stands where the point before it stands; otherwise it is
-        // measured.
-        const SegCIt from = segment;
-        do {
-          ++segment;
-          if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
-          index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
-        } while (index >= segment->size());
-        kept = &segment->Profile();
-        geo::Position_t const& before = from->points().back().Position;
-        if (index > 0 && segment->points().front().Position == before) {
-          cumulative += kept->Legs[index - 1];
-        } else {
-          cumulative += geo::Distance(before, std::next(segment->begin(), static_cast<std::ptrdiff_t>(index))->Position);
-        }
-      }
+  std::size_t k = 0;
+  bool allKnown = true;
+  for (;;) {
+    TrackSegment_t::Profile_t const& kept = segment->Profile();
+    // The points of this storage segment from `index` on that the batch takes.
+    const std::size_t run = std::min(segment->size() - index, count - k);
+    double const* legs = kept.Legs.data() + index;
+    distances[k] = cumulative;
+    for (std::size_t r = 1; r < run; ++r) {
+      cumulative += legs[r - 1];
+      distances[k + r] = cumulative;
     }
-    distances.push_back(cumulative);
-    altitudes.emplace_back();
-    if (kept->AltitudeKnown[index] != 0) altitudes.back().Value(kept->Altitudes[index]);
+    std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
+    std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
+    uint8_t runKnown = 1;
+    for (std::size_t r = 0; r < run; ++r) runKnown &= known[k + r];
+    allKnown = allKnown && runKnown != 0;
+    k += run;
+    index += run - 1;
+    if (k == count) break;
+    // On to the next visible point, in the next storage segment that has one (as the
+    // track's iterators go). The leg into it is that storage segment's first leg when its
+    // overlap copy stands where the point before it stands; otherwise it is measured.
+    const SegCIt from = segment;
+    do {
+      ++segment;
+      if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
+      index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
+    } while (index >= segment->size());
+    geo::Position_t const& before = from->points().back().Position;
+    if (index > 0 && segment->points().front().Position == before) {
+      cumulative += segment->Profile().Legs[index - 1];
+    } else {
+      cumulative += geo::Distance(before, std::next(segment->begin(), static_cast<std::ptrdiff_t>(index))->Position);
+    }
   }
   start = StoredPoint_t{segment, index};
-  gdb_trackalgorithms::FillAltitudes(distances, altitudes, profile);
-  return geo::AscentDescent(profile, ascent, descent, smooth);
+  if (!allKnown) FillAltitudes(distances, altitudes, known, count);
+  return geo::AscentDescent(distances, altitudes, count, ascent, descent, smooth, work.Work);
 }
 
 // ---- Proximity ----

@@ -157,6 +157,9 @@ class TrackSegment_t {
     std::vector<uint8_t> AltitudeKnown;
   };
   Profile_t const& Profile() const;
+  // Whether Profile() has nothing to compute (it then only reads, and may be called on
+  // several threads at once).
+  bool ProfileCurrent() const { return mProfileVersion != 0 && mProfileVersion == mVersion; }
   const_iterator begin() const { return mPoints.begin(); }
   const_iterator end() const { return mPoints.end(); }
   iterator begin() { return mPoints.begin(); }

@@ -1,6 +1,7 @@
 // The total ascent and descent of an altitude profile.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -14,5 +15,17 @@ namespace geo {
 // Savitzky-Golay filter over 5 samples (the two samples at either end stay), which keeps
 // sensor noise out of the sums.
 bool AscentDescent(std::vector<std::pair<double, double>> const& pairs, double& ascent, double& descent, bool smooth);
+
+// Work arrays for the form below, kept by a caller that computes many profiles so that
+// each one allocates nothing.
+struct AscentWork_t {
+  std::vector<double> Even;
+  std::vector<double> Resampled;
+};
+
+// The same over a profile held in two arrays of `n` values each: `distances[i]` and
+// `altitudes[i]` are the pair i. The results are the very doubles of the form above.
+bool AscentDescent(double const* distances, double const* altitudes, std::size_t n, double& ascent, double& descent,
+                   bool smooth, AscentWork_t& work);
 
 }  // namespace geo

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "GDB_AscentBatches.h"
 #include "GDB_InterpolatedTrackStats.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
@@ -46,6 +47,16 @@ Trackpoint_t Point(int id) {
   if (id % 71 == 0) p.BarometricPressure.Value(999.0);
   return p;
 }
+
+// The batches' path taken in a test: from `batches` to compute again on, they go to the
+// worker threads (1: always, as soon as there are two); the default again at the end.
+class AscentBatchesFrom_t {
+ public:
+  explicit AscentBatchesFrom_t(std::size_t batches) { gdb::AscentBatches_t::ParallelFrom(batches); }
+  ~AscentBatchesFrom_t() { gdb::AscentBatches_t::ParallelFrom(0); }
+  AscentBatchesFrom_t(AscentBatchesFrom_t const&) = delete;
+  AscentBatchesFrom_t& operator=(AscentBatchesFrom_t const&) = delete;
+};
 
 Track_t Pushed(int count, int firstId = 0) {
   Track_t t;
@@ -351,6 +362,8 @@ TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
   int nextId = 100000;
   for (int step = 0; step < 160; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
+    // Every other step the batches to compute again go to the worker threads.
+    const AscentBatchesFrom_t workers(step % 2 == 0 ? 0 : 1);
     // The caches in use, as the frames and the map view keep them.
     track.TimeIndex();
     track.TrackLine();
@@ -444,7 +457,10 @@ TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
 // (geo::Distance); missing altitudes interpolated over the distance between the known
 // ones around them inside the batch, held at the batch's first and last known ones, all 0
 // without any; the profile smoothed when any point has a time. False without any altitude.
-bool ScratchAscentDescent(Track_t const& track, double& up, double& down) {
+// `batches`, when given, receives each batch's ascent and descent in track order (those
+// of the batches that give any).
+bool ScratchAscentDescent(Track_t const& track, double& up, double& down,
+                          std::vector<std::pair<double, double>>* batches = nullptr) {
   std::vector<geo::Position_t> positions;
   std::vector<glo::Optional_t<double>> altitudes;
   bool anyAltitude = false;
@@ -492,6 +508,7 @@ bool ScratchAscentDescent(Track_t const& track, double& up, double& down) {
       up += a;
       down += d;
       any = true;
+      if (batches != nullptr) batches->emplace_back(a, d);
     }
     if (take == n) break;
     start += take - 1;
@@ -509,7 +526,9 @@ bool ScratchAscentDescent(Track_t const& track, double& up, double& down) {
 // inside their batch), short erased ranges, appends, moves out to another track and back,
 // defragmenting, and the track emptied and filled again. Once with times (smoothed), once
 // without.
-TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) {
+// The random edits below on a track of about `points` points, `steps` edits with times
+// and `steps` * 4 / 9 without.
+void RandomEditsFollowTheRule(std::size_t points, int steps) {
   for (const bool timed : {true, false}) {
     SCOPED_TRACE(timed ? "with times" : "without times");
     std::mt19937 rng(timed ? 96u : 97u);
@@ -528,9 +547,10 @@ TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) {
     };
     Track_t track;
     Track_t aside;
-    fill(track, 1400);
+    fill(track, points);
     int compared = 0;
-    for (int step = 0; step < (timed ? 900 : 400); ++step) {
+    const int stepsHere = timed ? steps : steps * 4 / 9;
+    for (int step = 0; step < stepsHere; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       const std::size_t n = Track_t::distance(track.begin(), track.end());
       // A visible point at either end of a storage segment.
@@ -547,7 +567,7 @@ TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) {
       if (n < 50 || op == 15) {
         if (n < 50 || pick(30) == 0) {
           track.clear();
-          fill(track, 1400);
+          fill(track, points);
         } else {
           fill(track, 1 + pick(120));
         }
@@ -590,7 +610,68 @@ TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) {
       ASSERT_EQ(track.Descent().Value(), down);
       ++compared;
     }
-    EXPECT_GT(compared, timed ? 800 : 350);
+    EXPECT_GT(compared, stepsHere * 8 / 9);
+  }
+}
+
+TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) { RandomEditsFollowTheRule(1400, 900); }
+
+// The same with every batch computed again on the worker threads, on a track of about
+// seven batches.
+TEST(GdbTrackCaches, AscentAfterRandomEditsOnTheBatchWorkersIsTheRuleOverThePoints) {
+  const AscentBatchesFrom_t workers(1);
+  RandomEditsFollowTheRule(6400, 270);
+}
+
+// Twenty batches of climbs of very different sizes (so that adding them in another order
+// gives other doubles) computed again on the worker threads, after an edit at the first
+// point (every batch moves) and after one in the middle: the totals are the batches'
+// results added in track order, none left out.
+TEST(GdbTrackCaches, AscentOnTheBatchWorkersAddsEveryBatchInTrackOrder) {
+  const AscentBatchesFrom_t workers(1);
+  for (const bool timed : {true, false}) {
+    SCOPED_TRACE(timed ? "with times" : "without times");
+    Track_t track;
+    for (int id = 0; id < 19500; ++id) {
+      Trackpoint_t p = Point(id);
+      if (!timed) p.Time.MakeUnknown();
+      const int batch = id / 999;
+      const double scale = std::pow(10.0, batch % 7 - 3) * (1.0 + batch * 0.013);
+      p.Altitude.Value(100.0 + scale * (std::sin(id / 37.0) * 50.0 + (id * 7919 % 101) * 0.0137));
+      track.push_back(p);
+    }
+    for (const std::size_t at : {std::size_t{0}, std::size_t{0}, std::size_t{9876}}) {
+      Trackpoint_t extra = Point(-1 - static_cast<int>(at));
+      if (!timed) extra.Time.MakeUnknown();
+      track.insert(track.begin() + at, extra);
+      std::vector<std::pair<double, double>> batches;
+      double up = 0.0;
+      double down = 0.0;
+      ASSERT_TRUE(ScratchAscentDescent(track, up, down, &batches));
+      ASSERT_EQ(batches.size(), 20u);
+      // The fixture tells the orders apart: backwards, or without any one batch, the
+      // sums are other doubles.
+      double backUp = 0.0;
+      double backDown = 0.0;
+      for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
+        backUp += b->first;
+        backDown += b->second;
+      }
+      ASSERT_TRUE(backUp != up || backDown != down);
+      for (std::size_t skipped = 0; skipped < batches.size(); ++skipped) {
+        double u = 0.0;
+        double d = 0.0;
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+          if (i == skipped) continue;
+          u += batches[i].first;
+          d += batches[i].second;
+        }
+        ASSERT_TRUE(u != up || d != down) << "batch " << skipped;
+      }
+      ASSERT_TRUE(track.Ascent().IsKnown());
+      EXPECT_EQ(track.Ascent().Value(), up);
+      EXPECT_EQ(track.Descent().Value(), down);
+    }
   }
 }
 

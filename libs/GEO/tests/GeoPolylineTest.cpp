@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "BASE_Exception.h"
 #include "GEO_AscentDescent.h"
@@ -168,6 +170,49 @@ TEST(GeoAscentDescent, SumsRisesAndFallsAndSmoothsNoise) {
   EXPECT_NEAR(ascent - descent, 100.0, 1e-9);
   EXPECT_LT(ascent, 130);
   EXPECT_LT(descent, 30);
+}
+
+// The form over two arrays gives the very doubles of the form over pairs, for profiles
+// of every length around the resampling's limits, with legs of no length (also at either
+// end and in runs), steps that skip several pairs, altitudes both ways, and a profile
+// over no distance; one set of work arrays is reused from a long profile to short ones.
+TEST(GeoAscentDescent, ArraysGiveTheSameDoublesAsPairs) {
+  std::mt19937 rng(1050);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  geo::AscentWork_t work;
+  int compared = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = round < 12 ? static_cast<std::size_t>(round) : 1 + static_cast<std::size_t>(pick(1100));
+    std::vector<std::pair<double, double>> pairs;
+    double distance = pick(3) == 0 ? 0.0 : pick(1000) * 0.37;
+    double altitude = 200.0;
+    const bool flat = pick(20) == 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && !flat) distance += pick(4) == 0 ? 0.0 : pick(100) == 0 ? 250.0 : pick(1000) * 0.013;
+      altitude += (pick(2000) - 1000) * 0.0071;
+      pairs.emplace_back(distance, altitude);
+    }
+    std::vector<double> distances;
+    std::vector<double> altitudes;
+    for (auto const& [d, a] : pairs) {
+      distances.push_back(d);
+      altitudes.push_back(a);
+    }
+    for (const bool smooth : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth);
+      double up = -1.0;
+      double down = -1.0;
+      double arrayUp = -1.0;
+      double arrayDown = -1.0;
+      const bool ok = geo::AscentDescent(pairs, up, down, smooth);
+      ASSERT_EQ(geo::AscentDescent(distances.data(), altitudes.data(), n, arrayUp, arrayDown, smooth, work), ok);
+      EXPECT_TRUE(same(arrayUp, up)) << arrayUp << " " << up;
+      EXPECT_TRUE(same(arrayDown, down)) << arrayDown << " " << down;
+      compared += ok ? 1 : 0;
+    }
+  }
+  EXPECT_GT(compared, 700);
 }
 
 }  // namespace geo_polyline_test
