@@ -34,8 +34,8 @@ namespace symbol_flat {
 // type below gcTypes the row of its 256 subtypes' indexes (rows of equal contents held
 // once), the outer default row for every type from gcTypes on (the table has no rows
 // there). Until the table is filled from the point style table (once, on its first use)
-// every type's entry is a row of negative entries, which sends the lookup to fill it; each
-// entry is published after its row, and read without a lock.
+// every type's entry is a row of negative entries, which sends a lookup that reads one to
+// fill it; each entry is published after its row, and read without a lock.
 constexpr unsigned gcTypes = 0x200;
 constexpr unsigned gcMaxRows = 128;
 struct Table_t {
@@ -61,10 +61,11 @@ int PlainLookup(unsigned short type, unsigned char subtype);
 }  // namespace symbol_flat
 
 // The point style table's index.
+// The ready flag first, so that the branch does not wait for the row's loads (the merged
+// lookup of MAP_FeatureStyles.h tests the index it reads instead).
 inline int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
-  int const index = symbol_flat::Row(type)[subtype];
-  if (index < 0) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
-  return index;
+  if (!symbol_flat::gReady.load(std::memory_order_acquire)) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
+  return symbol_flat::Row(type)[subtype];
 }
 // The index in the NOAA or the IALA buoy and light table.
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);
