@@ -145,4 +145,30 @@ TEST(MapFeatureStylesDeathTest, StyleNumbersWithoutARowFailAsTheSeparateLookupsD
   }
 }
 
+// Before the point style table is filled, the merged lookup reads an unfilled row, fills the
+// table and answers from it. Runs in a process of its own (a test before it may have filled
+// the table).
+TEST(MapFeatureStylesAlone, TheFirstLookupFillsThePointStyleTable) {
+  if (map::symbol_flat::gReady.load()) GTEST_SKIP() << "the table is filled: runs alone";
+  tdb::ProductSelection_t selection;
+  map::Scale_t scale(826.0);
+  BrushCache_t brushes(selection, scale);
+  PenCache_t pens(selection, scale, false);
+  FontCache_t fonts;
+  // The three slots made, so that only the symbol table is unfilled.
+  static_cast<void>(brushes.find(BrushCache_t::BrushType_t(3)));
+  static_cast<void>(pens.find(PenCache_t::PenType_t(16)));
+  static_cast<void>(fonts.find(FontCache_t::FontType_t(6)));
+  ASSERT_FALSE(map::symbol_flat::gReady.load());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (unsigned short type : {0x0016, 0x0102, 0x0145, 0x01FF, 0x0200, 0x9999}) {
+      map::FeatureStyles_t const styles =
+          map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(3), PenCache_t::PenType_t(16),
+                                 FontCache_t::FontType_t(6), type, 0x05);
+      EXPECT_EQ(styles.symbol, map::symbol_flat::PlainLookup(type, 0x05)) << type;
+    }
+  }
+  EXPECT_TRUE(map::symbol_flat::gReady.load());
+}
+
 }  // namespace map_feature_styles_test
