@@ -46,10 +46,12 @@ inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t
   if ((a | l | f) < style_slots::gcSlots) [[likely]] {
     brush = brushes.LookupSlot(a), pen = pens.LookupSlot(l), font = fonts.LookupSlot(f);
   }
-  // The symbol table's unfilled entries are negative, the unmade slots' words too: one test
-  // of the sign for all four, so that the path that answers holds no call.
-  intptr_t symbol = symbol_flat::Row(pointType)[pointSubtype];
-  if (static_cast<intptr_t>(brush | pen | font | static_cast<std::uintptr_t>(symbol)) < 0) [[unlikely]] {
+  // The unmade slots' words are negative: one test of the sign for the three, and the symbol
+  // table's ready flag, both ahead of the symbol's loads (a test of the index read would wait
+  // for them), so that the path that answers holds no call.
+  bool const ready = symbol_flat::gReady.load(std::memory_order_acquire);
+  std::intptr_t symbol = symbol_flat::Row(pointType)[pointSubtype];
+  if ((static_cast<std::intptr_t>(brush | pen | font) < 0) | !ready) [[unlikely]] {
     symbol = MakeFeatureStyles(brushes, pens, fonts, a, l, f, pointType, pointSubtype);
     brush = brushes.LookupSlot(a), pen = pens.LookupSlot(l), font = fonts.LookupSlot(f);
   }

@@ -34,8 +34,9 @@ namespace symbol_flat {
 // type below gcTypes the row of its 256 subtypes' indexes (rows of equal contents held
 // once), the outer default row for every type from gcTypes on (the table has no rows
 // there). Until the table is filled from the point style table (once, on its first use)
-// every type's entry is a row of negative entries, which sends a lookup that reads one to
-// fill it; each entry is published after its row, and read without a lock.
+// every type's entry is a row of negative entries, so that a lookup may read its row before
+// it tests the ready flag (and fills the table when the flag is not set yet); each entry is
+// published after its row, and read without a lock.
 constexpr unsigned gcTypes = 0x200;
 constexpr unsigned gcMaxRows = 128;
 struct Table_t {
