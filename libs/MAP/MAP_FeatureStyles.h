@@ -46,17 +46,17 @@ inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t
   if ((a | l | f) < style_slots::gcSlots) [[likely]] {
     brush = brushes.LookupSlot(a), pen = pens.LookupSlot(l), font = fonts.LookupSlot(f);
   }
-  // The unmade slots' words are negative: one test of the sign for the three, and the symbol
-  // table's ready flag, both ahead of the symbol's loads (a test of the index read would wait
-  // for them), so that the path that answers holds no call.
+  // One test of the unmade bit for the three slots, and the symbol table's ready flag, both
+  // ahead of the symbol's loads (a test of the index read would wait for them), so that the
+  // path that answers holds no call.
   bool const ready = symbol_flat::gReady.load(std::memory_order_acquire);
-  std::intptr_t symbol = symbol_flat::Row(pointType)[pointSubtype];
-  if ((static_cast<std::intptr_t>(brush | pen | font) < 0) | !ready) [[unlikely]] {
+  int symbol = symbol_flat::Row(pointType)[pointSubtype];
+  if ((((brush | pen | font) & style_slots::gcUnmade) != 0) | !ready) [[unlikely]] {
     symbol = MakeFeatureStyles(brushes, pens, fonts, a, l, f, pointType, pointSubtype);
     brush = brushes.LookupSlot(a), pen = pens.LookupSlot(l), font = fonts.LookupSlot(f);
   }
   return {reinterpret_cast<gdi::CoreGraphicsBrush_t const*>(brush), reinterpret_cast<gdi::CoreGraphicsPen_t const*>(pen),
-          reinterpret_cast<gdi::Font_t const*>(font), static_cast<int>(symbol)};
+          reinterpret_cast<gdi::Font_t const*>(font), symbol};
 }
 
 }  // namespace map
