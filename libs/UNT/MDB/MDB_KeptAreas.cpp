@@ -465,6 +465,10 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   Head_t const h = HeadAt(kept);
   PlaceCursors(area, item, item, h);
   *served = true;
+  // A walk that goes on from this record (the walk's own step leaves its location here) finds
+  // the next one at hand.
+  c.walkLctn = item < span.count ? record->lctn : 0;
+  c.walkNext = kept + h.words;
   mpl::Filter_t const* const filter = area->active_filter;
   bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
   Fill(c, record, aux, kept, h, k, passed);
