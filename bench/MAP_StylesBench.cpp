@@ -2,7 +2,9 @@
 // the line pen and the label font of its style, from the view's caches after warm-up, and
 // the symbol index of its point type and subtype. Reference in the same run: the same
 // objects fetched from plain vectors by index (the symbol index from a vector by feature).
-// Beside it: the cost of the pen cache rebuilding its zoomed pens after a scale change.
+// BM_FeatureStyles makes the same lookups through the merged lookup of a feature's styles
+// (one range check and one slot test for the three caches). Beside it: the cost of the pen
+// cache rebuilding its zoomed pens after a scale change.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "GDI_Font.h"
 #include "GDI_Pen.h"
 #include "MAP_BrushCache.h"
+#include "MAP_FeatureStyles.h"
 #include "MAP_FontCache.h"
 #include "MAP_PenCache.h"
 #include "MAP_Symbol.h"
@@ -59,6 +62,14 @@ std::vector<Feature_t> const& Features() {
   return features;
 }
 
+// Hands a value over in a register. benchmark::DoNotOptimize lets the compiler pass a value
+// as its memory operand instead, and so skip loading an object that a plain vector holds
+// (the reference then read no brush at all); every loop here hands its answers over alike.
+template <class Value_t>
+inline void StylesKeep(Value_t value) {
+  asm volatile("" : : "r"(value));
+}
+
 struct View_t {
   tdb::ProductSelection_t selection;
   map::Scale_t scale{826.0};
@@ -80,10 +91,27 @@ void BM_CacheLookups(benchmark::State& state) {
   View_t view;
   for (auto _ : state) {
     for (Feature_t const& f : Features()) {
-      benchmark::DoNotOptimize(&view.brushes.find(map::BrushCache_t::BrushType_t(f.area)));
-      benchmark::DoNotOptimize(view.pens.find(map::PenCache_t::PenType_t(f.line)));
-      benchmark::DoNotOptimize(view.fonts.find(map::FontCache_t::FontType_t(f.label)));
-      benchmark::DoNotOptimize(map::LookupDefaultSymbolImage(f.pointType, f.pointSubtype));
+      StylesKeep(&view.brushes.find(map::BrushCache_t::BrushType_t(f.area)));
+      StylesKeep(view.pens.find(map::PenCache_t::PenType_t(f.line)));
+      StylesKeep(view.fonts.find(map::FontCache_t::FontType_t(f.label)));
+      StylesKeep(map::LookupDefaultSymbolImage(f.pointType, f.pointSubtype));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFeatures);
+}
+
+void BM_FeatureStyles(benchmark::State& state) {
+  Sandbox();
+  View_t view;
+  for (auto _ : state) {
+    for (Feature_t const& f : Features()) {
+      map::FeatureStyles_t const styles = map::FindFeatureStyles(
+          view.brushes, view.pens, view.fonts, map::BrushCache_t::BrushType_t(f.area), map::PenCache_t::PenType_t(f.line),
+          map::FontCache_t::FontType_t(f.label), f.pointType, f.pointSubtype);
+      StylesKeep(styles.brush);
+      StylesKeep(styles.pen);
+      StylesKeep(styles.font);
+      StylesKeep(styles.symbol);
     }
   }
   state.SetItemsProcessed(state.iterations() * kFeatures);
@@ -105,16 +133,11 @@ void BM_VectorReference(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t i = 0;
     for (Feature_t const& f : Features()) {
-      // Each object is read out of its vector, as the caches' answers are: DoNotOptimize of
-      // the element itself would let the compiler hand over its address and read nothing.
-      gdi::CoreGraphicsBrush_t const* const brush = brushes[f.area];
-      gdi::CoreGraphicsPen_t const* const pen = pens[f.line];
-      gdi::Font_t const* const font = fonts[f.label];
-      int const symbol = symbols[i++];
-      benchmark::DoNotOptimize(brush);
-      benchmark::DoNotOptimize(pen);
-      benchmark::DoNotOptimize(font);
-      benchmark::DoNotOptimize(symbol);
+      // Each object is read out of its vector into a register, as the caches' answers are.
+      StylesKeep(brushes[f.area]);
+      StylesKeep(pens[f.line]);
+      StylesKeep(fonts[f.label]);
+      StylesKeep(symbols[i++]);
     }
   }
   state.SetItemsProcessed(state.iterations() * kFeatures);
@@ -128,7 +151,7 @@ void BM_PensAfterScaleChange(benchmark::State& state) {
   for (auto _ : state) {
     zoomedIn = !zoomedIn;
     view.scale.SetPixelScale(zoomedIn ? 100.0 : 20000.0);
-    for (Feature_t const& f : Features()) benchmark::DoNotOptimize(view.pens.find(map::PenCache_t::PenType_t(f.line)));
+    for (Feature_t const& f : Features()) StylesKeep(view.pens.find(map::PenCache_t::PenType_t(f.line)));
   }
   state.SetItemsProcessed(state.iterations() * kFeatures);
 }
@@ -136,6 +159,7 @@ void BM_PensAfterScaleChange(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CacheLookups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FeatureStyles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VectorReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PensAfterScaleChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -162,7 +162,7 @@ BrushTable_t const& DayBrushTable() {
 
 BrushCache_t::BrushCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale)
     : mRegistration(selection, this, scale, this) {
-  static_assert(map_brush_cache::gcStyleCount == gcStyleSlots);
+  static_assert(map_brush_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
 }
 
 BrushCache_t::~BrushCache_t() = default;
@@ -173,6 +173,7 @@ gdi::CoreGraphicsBrush_t const& BrushCache_t::MakeStandardBrush(BrushType_t styl
   if (row == table.end()) ::base::except::Assert_t("libs/MAP/MAP_BrushCache", static_cast<uint16_t>(__LINE__));
   std::unique_ptr<gdi::CoreGraphicsBrush_t>& slot = mStandardCache.at(static_cast<size_t>(style));
   slot.reset(row->second->CreateBrush());
+  mLookup[static_cast<size_t>(style)] = style_slots::Made(slot.get());
   return *slot;
 }
 
@@ -193,6 +194,7 @@ void BrushCache_t::ScaleUpdated() {
 void BrushCache_t::ClearCustomCache() { mCustomCache.clear(); }
 
 void BrushCache_t::ClearStandardCache() {
+  mLookup = style_slots::Unmade();
   for (std::unique_ptr<gdi::CoreGraphicsBrush_t>& brush : mStandardCache) brush.reset();
 }
 

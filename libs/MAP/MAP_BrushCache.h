@@ -14,6 +14,7 @@
 #include "GLO_AutoPtr.h"
 #include "GLO_NonCopyable.h"
 #include "MAP_Scale.h"
+#include "MAP_StyleSlots.h"
 #include "MAP_StyleCacheRegistration.h"
 #include "TDB_ProductDir.h"
 
@@ -53,9 +54,14 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
   gdi::CoreGraphicsBrush_t const& find(BrushType_t const& style) const {
     // Drawing asks for a brush per area: a cached one is one load from the cache itself.
     auto const slot = static_cast<uint32_t>(style);
-    if (slot < gcStyleSlots && mStandardCache[slot]) [[likely]] return *mStandardCache[slot];
+    if (slot < style_slots::gcSlots) [[likely]] {
+      std::uintptr_t const made = mLookup[slot];
+      if ((made & style_slots::gcUnmade) == 0) [[likely]] return *reinterpret_cast<gdi::CoreGraphicsBrush_t const*>(made);
+    }
     return MakeStandardBrush(style);
   }
+  // The lookup slot of a style number below style_slots::gcSlots (see MAP_StyleSlots.h).
+  std::uintptr_t LookupSlot(std::size_t slot) const { return mLookup[slot]; }
   // The custom entry of the key, or custom_end().
   const_iterator find(CustomBrush_t const& key) const;
   const_iterator custom_end() const { return mCustomCache.end(); }
@@ -78,6 +84,8 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
   // By style number, held in the cache object so that a hit reads no other block; empty
   // slots are not made yet.
   mutable std::array<std::unique_ptr<gdi::CoreGraphicsBrush_t>, gcStyleSlots> mStandardCache;
+  // The made brushes' addresses by style number, as the lookups read them.
+  mutable style_slots::Table_t mLookup = style_slots::Unmade();
   CustomCache_t mCustomCache;
   // Last, so that the cache leaves its listeners before its brushes go.
   StyleCacheRegistration_t mRegistration;

@@ -57,7 +57,7 @@ float DerivedFactor(int32_t sizeCode) {
 }  // namespace map_font_cache
 
 FontCache_t::FontCache_t() : mBaseDescription(L"Verdana", 12.0) {
-  static_assert(map_font_cache::gcStyleCount == gcStyleSlots);
+  static_assert(map_font_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
 }
 
 FontCache_t::~FontCache_t() = default;
@@ -72,6 +72,7 @@ gdi::Font_t const* FontCache_t::MakeStandardFont(FontType_t style) const {
   font->SetUnderline(row->second.underline);
   glo::SmartPtr_t<gdi::Font_t>& slot = mStandardCache.at(static_cast<size_t>(style));
   slot = font;
+  mLookup[static_cast<size_t>(style)] = style_slots::Made(slot.Get());
   return slot.Get();
 }
 
@@ -106,6 +107,7 @@ void FontCache_t::ProductUpdate() { ClearCustomCache(); }
 void FontCache_t::ClearCustomCache() { mCustomCache.clear(); }
 
 void FontCache_t::ClearStandardCache() {
+  mLookup = style_slots::Unmade();
   for (glo::SmartPtr_t<gdi::Font_t>& font : mStandardCache) font = glo::SmartPtr_t<gdi::Font_t>();
 }
 

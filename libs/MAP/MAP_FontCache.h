@@ -13,6 +13,7 @@
 #include "GDI_Font.h"
 #include "GLO_NonCopyable.h"
 #include "GLO_SmartPtr.h"
+#include "MAP_StyleSlots.h"
 
 namespace gdi {
 class RenderIntf_t;
@@ -48,9 +49,14 @@ class FontCache_t : public glo::NonCopyable_t {
   gdi::Font_t const* find(FontType_t const& style) const {
     // Drawing asks for a font per label: a cached one is one load from the cache itself.
     auto const slot = static_cast<uint32_t>(style);
-    if (slot < gcStyleSlots && mStandardCache[slot].Get() != nullptr) [[likely]] return mStandardCache[slot].Get();
+    if (slot < style_slots::gcSlots) [[likely]] {
+      std::uintptr_t const made = mLookup[slot];
+      if ((made & style_slots::gcUnmade) == 0) [[likely]] return reinterpret_cast<gdi::Font_t const*>(made);
+    }
     return MakeStandardFont(style);
   }
+  // The lookup slot of a style number below style_slots::gcSlots (see MAP_StyleSlots.h).
+  std::uintptr_t LookupSlot(std::size_t slot) const { return mLookup[slot]; }
   // The standard font of the descriptor's style, or for a derived descriptor the base font
   // at 1.2 times its size for size code 4, 0.7 times for 2 and 0.9 times for any other.
   gdi::Font_t const* find(FontDescriptor_t const& descriptor) const;
@@ -74,6 +80,8 @@ class FontCache_t : public glo::NonCopyable_t {
   // By style number, held in the cache object so that a hit reads no other block; empty
   // slots are not made yet.
   mutable std::array<glo::SmartPtr_t<gdi::Font_t>, gcStyleSlots> mStandardCache;
+  // The made fonts' addresses by style number, as the lookups read them.
+  mutable style_slots::Table_t mLookup = style_slots::Unmade();
   mutable std::map<FontDescriptor_t, glo::SmartPtr_t<gdi::Font_t>> mCustomCache;
   gdi::FontDescription_t mBaseDescription;
 };

@@ -163,7 +163,7 @@ float ZoomMultiplier(double pixelScale) { return CalculateZoomMultiplier(pixelSc
 PenCache_t::PenCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale, bool flag)
     : mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
   static_cast<void>(flag);
-  static_assert(map_pen_cache::gcStyleCount == gcStyleSlots);
+  static_assert(map_pen_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
 }
 
 PenCache_t::~PenCache_t() = default;
@@ -179,6 +179,7 @@ gdi::CoreGraphicsPen_t const* PenCache_t::MakeStandardPen(PenType_t style) const
   pen->SetWidth(pen->Width() * factor);
   std::unique_ptr<gdi::CoreGraphicsPen_t>& slot = mStandardCache.at(static_cast<size_t>(style));
   slot = std::move(pen);
+  mLookup[static_cast<size_t>(style)] = style_slots::Made(slot.get());
   return slot.get();
 }
 
@@ -190,7 +191,9 @@ PenCache_t::iterator PenCache_t::insert(CustomPen_t const& key, glo::AutoPtr<gdi
 
 void PenCache_t::RemovePen(PenType_t const& style) {
   auto const slot = static_cast<uint32_t>(style);
-  if (slot < mStandardCache.size()) mStandardCache[slot].reset();
+  if (slot >= mStandardCache.size()) return;
+  mLookup[slot] = style_slots::gcUnmade;
+  mStandardCache[slot].reset();
 }
 
 void PenCache_t::ProductUpdate() { ClearCustomCache(); }
@@ -208,6 +211,7 @@ void PenCache_t::ScaleUpdated() {
 void PenCache_t::ClearCustomCache() { mCustomCache.clear(); }
 
 void PenCache_t::ClearStandardCache() {
+  mLookup = style_slots::Unmade();
   for (std::unique_ptr<gdi::CoreGraphicsPen_t>& pen : mStandardCache) pen.reset();
 }
 

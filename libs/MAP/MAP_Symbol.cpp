@@ -12,6 +12,11 @@
 
 namespace map {
 
+namespace symbol_flat {
+// The rows of the filled table.
+extern int16_t gRows[gcMaxRows][256];
+}  // namespace symbol_flat
+
 namespace map_symbol {
 
 using SubtypeTable_t = glo::LookupTable_t<unsigned char, int>;
@@ -184,16 +189,24 @@ bool FillFlatPointStyles() {
   using Row_t = std::array<int16_t, 256>;
   StyleTable_t const& table = PointStyles();
   std::map<Row_t, uint16_t> rowIds;
+  std::array<uint16_t, symbol_flat::gcTypes + 1> rowOfType{};
   for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) {
     Row_t row;
     SubtypeTable_t const& inner = table.find(static_cast<unsigned short>(type));
     for (unsigned s = 0; s < 256; ++s) row[s] = static_cast<int16_t>(inner.find(static_cast<unsigned char>(s)));
     auto const inserted = rowIds.emplace(row, static_cast<uint16_t>(rowIds.size()));
+    rowOfType[type] = inserted.first->second;
     if (inserted.second) {
       if (inserted.first->second >= symbol_flat::gcMaxRows) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
-      std::copy(row.begin(), row.end(), gTable.rows[inserted.first->second]);
+      for (int16_t index : row) {
+        if (index < 0) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
+      }
+      std::copy(row.begin(), row.end(), symbol_flat::gRows[inserted.first->second]);
     }
-    gTable.rowOf[type] = gTable.rows[inserted.first->second];
+  }
+  // The rows are whole before any type's entry leads to them.
+  for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) {
+    std::atomic_ref<int16_t const*>(gTable.rowOf[type]).store(symbol_flat::gRows[rowOfType[type]], std::memory_order_release);
   }
   symbol_flat::gReady.store(true, std::memory_order_release);
   return true;
@@ -264,7 +277,20 @@ int LookupOverrideSymbolImage(unsigned int code) { return map_symbol::OverrideSt
 
 namespace symbol_flat {
 
-Table_t gTable;
+// The entries of every type until the table is filled.
+constexpr std::array<int16_t, 256> kUnfilledRow = [] {
+  std::array<int16_t, 256> row{};
+  row.fill(-1);
+  return row;
+}();
+constexpr Table_t UnfilledTable() {
+  Table_t table{};
+  for (int16_t const*& row : table.rowOf) row = kUnfilledRow.data();
+  return table;
+}
+
+constinit Table_t gTable = UnfilledTable();
+int16_t gRows[gcMaxRows][256];
 std::atomic<bool> gReady{false};
 
 int FirstLookup(unsigned short type, unsigned char subtype) {

@@ -33,18 +33,25 @@ namespace symbol_flat {
 // The point style table flattened for drawing, which looks up a symbol per point: for each
 // type below gcTypes the row of its 256 subtypes' indexes (rows of equal contents held
 // once), the outer default row for every type from gcTypes on (the table has no rows
-// there). Filled once from the table itself on its first use, then read without a lock.
+// there). Until the table is filled from the point style table (once, on its first use)
+// every type's entry is a row of negative entries, so that a lookup may read its row before
+// it tests the ready flag (and fills the table when the flag is not set yet); each entry is
+// published after its row, and read without a lock.
 constexpr unsigned gcTypes = 0x200;
 constexpr unsigned gcMaxRows = 128;
 struct Table_t {
-  // By type, the row itself (one load less than a row number); entry gcTypes: the outer
-  // default row.
+  // By type, the row itself; entry gcTypes: the outer default row.
   int16_t const* rowOf[gcTypes + 1];
-  int16_t rows[gcMaxRows][256];
 };
 extern Table_t gTable;
 // Set once gTable is filled.
 extern std::atomic<bool> gReady;
+
+// The type's row as it stands: filled, or the unfilled row.
+inline int16_t const* Row(unsigned short type) {
+  unsigned const t = type < gcTypes ? type : gcTypes;
+  return std::atomic_ref<int16_t const*>(gTable.rowOf[t]).load(std::memory_order_acquire);
+}
 
 // Builds the tables (once, thread-safe), then looks up.
 int FirstLookup(unsigned short type, unsigned char subtype);
@@ -55,10 +62,11 @@ int PlainLookup(unsigned short type, unsigned char subtype);
 }  // namespace symbol_flat
 
 // The point style table's index.
+// The ready flag first, so that the branch does not wait for the row's loads (the merged
+// lookup of MAP_FeatureStyles.h tests the index it reads instead).
 inline int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
   if (!symbol_flat::gReady.load(std::memory_order_acquire)) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
-  unsigned const t = type < symbol_flat::gcTypes ? type : symbol_flat::gcTypes;
-  return symbol_flat::gTable.rowOf[t][subtype];
+  return symbol_flat::Row(type)[subtype];
 }
 // The index in the NOAA or the IALA buoy and light table.
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);

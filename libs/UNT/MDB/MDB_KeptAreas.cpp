@@ -174,9 +174,18 @@ struct Cache_t {
   uint64_t curId = 0;
   uint16_t curS = 0, curRequest = 0;
   Span_t cur;
+  // Where the kept walk stopped last in that span, for its next call: the walk's location as
+  // it left it (0: none) and the record after the one it stopped at. Valid while the span
+  // served last and the store stay as they are; NewCurrent forgets it.
+  uint32_t walkLctn = 0;
+  uint64_t const* walkNext = nullptr;
 
+  void NewCurrent(uint64_t id) {
+    curId = id;
+    walkLctn = 0;
+  }
   void Clear() {
-    curId = 0;
+    NewCurrent(0);
     for (Owner_t& o : owners) o.Forget();
     store.clear();
     at.clear();
@@ -185,7 +194,21 @@ struct Cache_t {
   }
 };
 
-thread_local Cache_t tCache;
+// The thread's store, reached through a pointer that needs no guard: the store itself has
+// a destructor, so each access to it as a thread-local would first test that it is made.
+thread_local Cache_t* tCachePtr = nullptr;
+
+[[gnu::noinline]] Cache_t& MakeCache() {
+  thread_local Cache_t cache;
+  tCachePtr = &cache;
+  return cache;
+}
+
+[[gnu::always_inline]] inline Cache_t& TheCache() {
+  Cache_t* const c = tCachePtr;
+  if (c != nullptr) [[likely]] return *c;
+  return MakeCache();
+}
 
 uint64_t NewId() {
   static std::atomic<uint64_t> next{1};
@@ -320,6 +343,7 @@ template <std::size_t N>
   auto* const t = static_cast<unsigned char*>(to);
   auto const* const f = static_cast<unsigned char const*>(from);
   std::size_t i = 0;
+#pragma GCC unroll 16
   for (; i + 16 <= N; i += 16) {
     uint64_t piece[2];
     std::memcpy(piece, f + i, 16);
@@ -441,6 +465,10 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   Head_t const h = HeadAt(kept);
   PlaceCursors(area, item, item, h);
   *served = true;
+  // A walk that goes on from this record (the walk's own step leaves its location here) finds
+  // the next one at hand.
+  c.walkLctn = item < span.count ? record->lctn : 0;
+  c.walkNext = kept + h.words;
   mpl::Filter_t const* const filter = area->active_filter;
   bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
   Fill(c, record, aux, kept, h, k, passed);
@@ -453,6 +481,8 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
 [[gnu::noinline]] unsigned ReadSpan(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
                                     uint16_t request, MDB_aux_info_tag_type* aux, uint16_t s, uint32_t item,
                                     bool* served) {
+  // The store may grow below: the kept walk's next record is looked up again.
+  c.walkLctn = 0;
   // The loads the reader makes first, with the same effect on the work area.
   if (area->rgn_num != s) {
     if (mdb_get_rlrec(area, s, 1) != MDB_OK) return MDB_FAIL;
@@ -465,7 +495,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   Owner_t* o = c.last < c.owners.size() ? &c.owners[c.last] : nullptr;
   if (o == nullptr || o->id != area->kept_areas_id || area->kept_areas_id == 0) o = &OwnerOf(c, area);
   if (o->request != request) {
-    c.curId = 0;
+    c.NewCurrent(0);
     o->Forget();
     o->request = request;
   }
@@ -475,7 +505,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   }
   Span_t const span = o->spans[s];
   if (span.state != kKept) return MDB_FAIL;
-  c.curId = o->id;
+  c.NewCurrent(o->id);
   c.curS = s;
   c.curRequest = request;
   c.cur = span;
@@ -489,7 +519,7 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
                             MDB_aux_info_tag_type* aux, bool* served) {
   using namespace mdb_kept_areas;
   *served = false;
-  Cache_t& c = tCache;
+  Cache_t& c = TheCache();
   if (c.budget == 0 || area->bldg_fltr_on) return MDB_FAIL;
   uint32_t const location = record->lctn;
   auto const s = static_cast<uint16_t>(location >> 16);
@@ -503,19 +533,30 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   return ReadSpan(c, area, record, request, aux, s, item, served);
 }
 
-unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
-  using namespace mdb_kept_areas;
-  Cache_t& c = tCache;
+namespace mdb_kept_areas {
+namespace {
+
+// The kept walk's loop (mdb_kept_area_walk) from any record of the span served last.
+[[gnu::noinline]] unsigned WalkSpan(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                    uint16_t request, MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
   uint32_t const from = area->area_lctn;
   auto const s = static_cast<uint16_t>(from >> 16);
   uint32_t const before = from & kMdbLctnItem;  // the item read last
   // The span served last is the walk's (no span is served last when nothing is kept, and
-  // never one of subdivision 0), its subdivision still loaded as the reader leaves it.
-  if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
-      c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
-      area->bldg_fltr_on || before >= c.cur.count)
-    return mdb_next_area_read(area, record, request, aux);
+  // never one of subdivision 0), its subdivision still loaded as the reader leaves it. Where
+  // the kept walk itself stopped last, the location it left names the span's subdivision and
+  // the item, and the record after it is at hand.
+  uint64_t const* kept;
+  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on) [[likely]] {
+    kept = c.walkNext;
+  } else {
+    if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
+        c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
+        area->bldg_fltr_on || before >= c.cur.count)
+      return mdb_next_area_read(area, record, request, aux);
+    kept = c.store.data() + c.at[c.cur.first + before];
+  }
   // The records from the next item on, as the walk reads them: each puts the cursors after
   // it, is refused by the filter or tested against the boxes, and the walk stops at one that
   // passes both, at the section's end and past the item numbers. Only the record it stops at
@@ -524,7 +565,6 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   bool const all = filter == nullptr || filter->empty();
   uint32_t const end = uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   uint32_t item = before + 1;
-  uint64_t const* kept = c.store.data() + c.at[c.cur.first + before];
   uint32_t const last = c.cur.count;
   Head_t h;
   bool passed, done;
@@ -560,22 +600,61 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const location = (from & ~kMdbLctnItem) | item;
   record->lctn = location;
   area->area_lctn = done ? (location & 0x7000u) : location;
+  // A next call that finds the walk where this one leaves it starts from the next record.
+  bool const more = answer == MDB_OK && !done && item < last;
+  c.walkLctn = more ? location : 0;
+  c.walkNext = kept + h.words;
   Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
   // The walk's own step from the next subdivision (a tail call: no frame of this one).
   if (answer == MDB_NONE) return mdb_next_area_read(area, record, request, aux);
   return answer;
 }
 
+}  // namespace
+}  // namespace mdb_kept_areas
+
+unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+  using namespace mdb_kept_areas;
+  Cache_t& c = TheCache();
+  // The common step, in few instructions and registers: the walk stands where this function
+  // left it, no filter, and the next record passes the boxes. It is the first round of
+  // WalkSpan's loop, which takes every other case.
+  uint32_t const from = area->area_lctn;
+  auto const s = static_cast<uint16_t>(from >> 16);
+  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && (filter == nullptr || filter->empty()))
+      [[likely]] {
+    uint64_t const* const kept = c.walkNext;
+    uint32_t const item = (from & kMdbLctnItem) + 1;
+    MDB_bbox_type const box = BoxAt(kept);
+    if (item < kMdbLctnItem && mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox)) [[likely]] {
+      Head_t const h = HeadAt(kept);
+      __builtin_prefetch(kept + 32);
+      bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+      PlaceCursors(area, item, item, h);
+      uint32_t const location = (from & ~kMdbLctnItem) | item;
+      record->lctn = location;
+      area->area_lctn = done ? (location & 0x7000u) : location;
+      c.walkLctn = !done && item < c.cur.count ? location : 0;
+      c.walkNext = kept + h.words;
+      Fill(c, record, aux, kept, h, c.cur.first + item - 1, true);
+      return MDB_OK;
+    }
+  }
+  return WalkSpan(c, area, record, request, aux, filter);
+}
+
 void mdb_kept_areas_check(MDB_work_area_tag_type* area) {
   using namespace mdb_kept_areas;
   if (area == nullptr || area->kept_areas_id == 0) return;
-  Cache_t& c = tCache;
+  Cache_t& c = TheCache();
   for (Owner_t& o : c.owners) {
     if (o.id != area->kept_areas_id) continue;
     Print_t now;
     Take(&now, area);
     if (std::memcmp(&now, &o.print, sizeof now) != 0) {
-      c.curId = 0;
+      c.NewCurrent(0);
       o.Forget();
       o.print = now;
       o.spans.assign(std::size_t{area->subdiv_cnt} + 1, Span_t{});
@@ -587,11 +666,11 @@ void mdb_kept_areas_check(MDB_work_area_tag_type* area) {
 void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
   using namespace mdb_kept_areas;
   if (area == nullptr || area->kept_areas_id == 0) return;
-  Cache_t& c = tCache;
+  Cache_t& c = TheCache();
   for (std::size_t k = 0; k < c.owners.size(); ++k) {
     if (c.owners[k].id != area->kept_areas_id) continue;
     c.owners.erase(c.owners.begin() + static_cast<std::ptrdiff_t>(k));
-    c.curId = 0;
+    c.NewCurrent(0);
     c.last = 0;
     break;
   }
@@ -601,7 +680,7 @@ void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
 
 std::size_t mdb_kept_areas_budget(std::size_t bytes) {
   using namespace mdb_kept_areas;
-  Cache_t& c = tCache;
+  Cache_t& c = TheCache();
   std::size_t const previous = c.budget;
   if (bytes < previous) c.Clear();
   c.budget = bytes;

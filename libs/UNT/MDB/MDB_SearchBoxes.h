@@ -25,10 +25,21 @@ namespace mdb_boxes {
 
 // Whether a box meets the search box and does not lie wholly inside the exclusion box
 // (mdb_bbox_in_search_bbox).
+// The overlap test is MDB_bbxs_ovrlp's on values (the wider box's west edge and arc, the
+// other's edges), so that the box stays in registers.
 [[gnu::always_inline]] inline bool InSearch(MDB_bbox_type const* box, MDB_bbox_type const* search, MDB_bbox_type const* exclusion) {
-  uint8_t overlap = 0;
-  MDB_bbxs_ovrlp(box, search, &overlap);
-  return overlap && !Inside(exclusion, box);
+  MDB_bbox_type const b = *box;
+  MDB_bbox_type const s = *search;
+  bool const lat = b.south <= s.north && s.south <= b.north;
+  uint32_t const width_b = static_cast<uint32_t>(b.east) - static_cast<uint32_t>(b.west);
+  uint32_t const width_s = static_cast<uint32_t>(s.east) - static_cast<uint32_t>(s.west);
+  bool const search_wide = width_s > width_b;
+  uint32_t const west = static_cast<uint32_t>(search_wide ? s.west : b.west);
+  uint32_t const span = search_wide ? width_s : width_b;
+  uint32_t const other_west = static_cast<uint32_t>(search_wide ? b.west : s.west);
+  uint32_t const other_east = static_cast<uint32_t>(search_wide ? b.east : s.east);
+  bool const overlap = lat && (other_west - west <= span || other_east - west <= span);
+  return overlap && !Inside(exclusion, &b);
 }
 
 }  // namespace mdb_boxes

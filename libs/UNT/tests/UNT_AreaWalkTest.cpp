@@ -494,3 +494,29 @@ TEST(UntAreaWalk, AWorkAreaReopenedOrCopiedWalksLikeAFreshOne) {
 }
 
 }  // namespace
+
+// The walks' inline box test against the engine's overlap and inside tests it stands for,
+// over random boxes with the edge values of the longitude circle (wide and narrow boxes,
+// boxes across 180 degrees, the invalid box).
+TEST(UntAreaWalk, TheWalksBoxTestIsTheOverlapAndInsideTests) {
+  int32_t const edges[] = {0, 1, -1, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0xBFFFFFFFu),
+                           100, -100, 0x40000000};
+  uint32_t state = 99;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 4; };
+  auto pick = [&]() -> int32_t {
+    uint32_t const r = next();
+    if (r % 3 == 0) return edges[next() % 9];
+    return r % 2 ? static_cast<int32_t>(next() << 4) : static_cast<int32_t>(next() % 400) - 200;
+  };
+  int differ = 0;
+  for (int i = 0; i < 300000; ++i) {
+    MDB_bbox_type const box{pick(), pick(), pick(), pick()}, search{pick(), pick(), pick(), pick()},
+        exclusion{pick(), pick(), pick(), pick()};
+    uint8_t overlap = 0, inside = 0;
+    MDB_bbxs_ovrlp(&box, &search, &overlap);
+    mdb_rgn_in_bbx(&exclusion, &box, &inside);
+    MDB_dbl_bbox_type const boxes{search, exclusion};
+    if ((overlap && !inside) != (mdb_bbox_in_search_bbox(&box, &boxes) != 0)) ++differ;
+  }
+  EXPECT_EQ(differ, 0);
+}

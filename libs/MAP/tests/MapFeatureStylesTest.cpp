@@ -1,0 +1,174 @@
+// The merged lookup of a feature's styles against the caches' separate lookups, and against
+// caches made fresh in the same state: every area, line and label style and every point type
+// below 0x400 (with types above), through scale changes over the zoom range, a map font
+// change, emptied and removed slots; style numbers without a row fail as the separate
+// lookups do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "BASE_Utf.h"
+#include "FND_Bundle.h"
+#include "GDI_Font.h"
+#include "GDI_Pen.h"
+#include "MAP_FeatureStyles.h"
+#include "MAP_Font.h"
+#include "TLX_TestFolder.h"
+
+namespace map_feature_styles_test {
+
+using map::BrushCache_t;
+using map::FontCache_t;
+using map::PenCache_t;
+
+struct Feature_t {
+  int area;
+  int line;
+  int label;
+  unsigned short type;
+  unsigned char subtype;
+};
+
+// Every style of each kind at least once (the kinds' counts are coprime, so the pairs vary)
+// and every point type below 0x400 with changing subtypes, then types above.
+std::vector<Feature_t> const& Features() {
+  static std::vector<Feature_t> const features = [] {
+    std::vector<Feature_t> list;
+    for (unsigned i = 0; i < 0x400 + 64; ++i) {
+      int area = static_cast<int>(i % 91);
+      if (area == 72) area = 71;
+      unsigned short const type = static_cast<unsigned short>(i < 0x400 ? i : 0x400 + (i - 0x400) * 1021);
+      list.push_back({area, static_cast<int>(i % 103), static_cast<int>(i % 16), type,
+                      static_cast<unsigned char>((i * 37) & 0xFF)});
+    }
+    return list;
+  }();
+  return features;
+}
+
+struct MapFeatureStyles : ::testing::Test {
+  void SetUp() override {
+    std::filesystem::create_directories(base::string::ToUtf8(folder.PathOf("bundle/Fonts")));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               base::string::ToUtf8(folder.PathOf("bundle/Fonts/Verdana.ttf")));
+    fnd::Bundle_t::ResetMainForTesting(base::string::ToUtf8(folder.PathOf("bundle")));
+    map::Font().Set(gdi::FontDescription_t(L"DejaVu Sans", 20.0));
+  }
+  void TearDown() override { fnd::Bundle_t::ResetMainForTesting(); }
+
+  // Each feature through the merged lookup, then the separate ones (the same objects), then
+  // caches made fresh in the view's state (equal objects).
+  void ExpectSameAnswers(char const* state) {
+    BrushCache_t freshBrushes(selection, scale);
+    PenCache_t freshPens(selection, scale, false);
+    FontCache_t freshFonts;
+    for (int pass = 0; pass < 2; ++pass) {  // slots made by the first pass, read by the second
+      for (Feature_t const& f : Features()) {
+        map::FeatureStyles_t const merged =
+            map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(f.area), PenCache_t::PenType_t(f.line),
+                                   FontCache_t::FontType_t(f.label), f.type, f.subtype);
+        SCOPED_TRACE(::testing::Message() << state << " pass " << pass << " area " << f.area << " line " << f.line
+                                          << " label " << f.label << " type " << f.type);
+        ASSERT_EQ(merged.brush, &brushes.find(BrushCache_t::BrushType_t(f.area)));
+        ASSERT_EQ(merged.pen, pens.find(PenCache_t::PenType_t(f.line)));
+        ASSERT_EQ(merged.font, fonts.find(FontCache_t::FontType_t(f.label)));
+        ASSERT_EQ(merged.symbol, map::symbol_flat::PlainLookup(f.type, f.subtype));
+
+        gdi::CoreGraphicsBrush_t const& brush = freshBrushes.find(BrushCache_t::BrushType_t(f.area));
+        ASSERT_EQ(merged.brush->Color().GetValue(), brush.Color().GetValue());
+        ASSERT_EQ(static_cast<bool>(merged.brush->Pattern()), static_cast<bool>(brush.Pattern()));
+        gdi::CoreGraphicsPen_t const* const pen = freshPens.find(PenCache_t::PenType_t(f.line));
+        ASSERT_EQ(merged.pen->Width(), pen->Width());
+        ASSERT_EQ(merged.pen->Color().GetValue(), pen->Color().GetValue());
+        ASSERT_EQ(merged.pen->Dash().IsSolid(), pen->Dash().IsSolid());
+        gdi::Font_t const* const font = freshFonts.find(FontCache_t::FontType_t(f.label));
+        ASSERT_EQ(merged.font->Size(), font->Size());
+        ASSERT_EQ(merged.font->Name(), font->Name());
+        ASSERT_EQ(merged.font->Underline(), font->Underline());
+      }
+    }
+  }
+
+  tlx::test::TempFolder_t folder;
+  tdb::ProductSelection_t selection;
+  map::Scale_t scale{826.0};
+  BrushCache_t brushes{selection, scale};
+  PenCache_t pens{selection, scale, false};
+  FontCache_t fonts;
+};
+
+TEST_F(MapFeatureStyles, TheMergedLookupGivesTheSeparateLookupsAnswersInEveryState) {
+  ExpectSameAnswers("first use");
+  // Over the zoom range, the zoomed pens made anew where the multiplier moves.
+  for (double pixelScale : {100.0, 1.0, 48.0, 49.0, 826.0, 10000.0, 682276.0, 1e9, 100.0}) {
+    scale.SetPixelScale(pixelScale);
+    ExpectSameAnswers("scale change");
+  }
+  map::Font().Set(gdi::FontDescription_t(L"DejaVu Serif", 13.0));
+  fonts.UpdateFont();
+  ExpectSameAnswers("map font change");
+  for (int style : {16, 25, 0, 102, 103, -1}) pens.RemovePen(PenCache_t::PenType_t(style));
+  ExpectSameAnswers("pens removed");
+  brushes.ClearStandardCache();
+  pens.ClearStandardCache();
+  fonts.ClearStandardCache();
+  ExpectSameAnswers("caches emptied");
+  brushes.ProductUpdate();
+  pens.ProductUpdate();
+  fonts.ProductUpdate();
+  ExpectSameAnswers("product change");
+}
+
+TEST(MapFeatureStylesDeathTest, StyleNumbersWithoutARowFailAsTheSeparateLookupsDo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  tdb::ProductSelection_t selection;
+  map::Scale_t scale(826.0);
+  BrushCache_t brushes(selection, scale);
+  PenCache_t pens(selection, scale, false);
+  FontCache_t fonts;
+  // Made slots for the valid numbers, so that only the bad one can fail.
+  static_cast<void>(map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(1), PenCache_t::PenType_t(1),
+                                           FontCache_t::FontType_t(1), 0x0016, 0x05));
+  struct Case_t {
+    int area;
+    int line;
+    int label;
+  };
+  for (Case_t c : {Case_t{72, 1, 1}, {91, 1, 1}, {127, 1, 1}, {128, 1, 1}, {-1, 1, 1}, {1, 103, 1}, {1, 127, 1},
+                   {1, 1, 16}, {1, 1, 127}, {1, 1, -1}}) {
+    EXPECT_DEATH(static_cast<void>(map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(c.area),
+                                                          PenCache_t::PenType_t(c.line), FontCache_t::FontType_t(c.label),
+                                                          0x0016, 0x05)),
+                 "")
+        << c.area << " " << c.line << " " << c.label;
+  }
+}
+
+// Before the point style table is filled, the merged lookup reads an unfilled row, fills the
+// table and answers from it. Runs in a process of its own (a test before it may have filled
+// the table).
+TEST(MapFeatureStylesAlone, TheFirstLookupFillsThePointStyleTable) {
+  if (map::symbol_flat::gReady.load()) GTEST_SKIP() << "the table is filled: runs alone";
+  tdb::ProductSelection_t selection;
+  map::Scale_t scale(826.0);
+  BrushCache_t brushes(selection, scale);
+  PenCache_t pens(selection, scale, false);
+  FontCache_t fonts;
+  // The three slots made, so that only the symbol table is unfilled.
+  static_cast<void>(brushes.find(BrushCache_t::BrushType_t(3)));
+  static_cast<void>(pens.find(PenCache_t::PenType_t(16)));
+  static_cast<void>(fonts.find(FontCache_t::FontType_t(6)));
+  ASSERT_FALSE(map::symbol_flat::gReady.load());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (unsigned short type : {0x0016, 0x0102, 0x0145, 0x01FF, 0x0200, 0x9999}) {
+      map::FeatureStyles_t const styles =
+          map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(3), PenCache_t::PenType_t(16),
+                                 FontCache_t::FontType_t(6), type, 0x05);
+      EXPECT_EQ(styles.symbol, map::symbol_flat::PlainLookup(type, 0x05)) << type;
+    }
+  }
+  EXPECT_TRUE(map::symbol_flat::gReady.load());
+}
+
+}  // namespace map_feature_styles_test
