@@ -50,13 +50,16 @@ struct Command_t {
   double v[6] = {};
   std::vector<base::graphics::Point_t> points;
   std::vector<uint32_t> sizes;
-  // Keeps an image alive, so that its address names its pixels.
-  std::shared_ptr<const void> object;
+  // An image by its address, and whether it still lives: while it does, no other image
+  // has that address. Not kept alive, so that pictures made for one frame go at once.
+  const void* address = nullptr;
+  std::weak_ptr<const void> object;
   std::string text;
 };
 
 bool SameCommand(const Command_t& a, const Command_t& b) {
-  if (!a.comparable || !b.comparable || a.op != b.op || a.object != b.object) return false;
+  if (!a.comparable || !b.comparable || a.op != b.op || a.address != b.address) return false;
+  if (a.address != nullptr && (a.object.expired() || b.object.expired())) return false;
   for (int i = 0; i < 6; ++i) {
     if (!(a.v[i] == b.v[i])) return false;
   }
@@ -137,7 +140,7 @@ struct KeptPartsRenderer_t::Pass {
   // The part being drawn.
   bool inPart = false;
   Mode_t mode = Mode_t::fresh;
-  const Part_t* old = nullptr;  // the same part of the last pass, when its start matches
+  Part_t* old = nullptr;  // the same part of the last pass, when its start matches
   std::vector<Command_t> commands;
   std::size_t index = 0;
   bool aborted = false;
@@ -215,46 +218,49 @@ struct KeptPartsRenderer_t::Pass {
   }
 
   // The tiles the part has drawn in so far, kept; none when one of them held another
-  // part's drawing at the part's start, or when nothing was drawn.
-  std::optional<Kept_t> Snapshot(std::size_t at) const {
+  // part's drawing at the part's start, or when nothing was drawn. The buffers of what the
+  // part kept before are reused (it is not needed any more once this succeeds).
+  std::optional<Kept_t> Snapshot(std::size_t at) {
     bool drew = false;
     for (std::size_t i = 0; i < at && !drew; ++i) drew = commands[i].draws;
     if (!drew) return std::nullopt;
-    Kept_t snapshot;
-    snapshot.at = at;
-    snapshot.width = target.Width();
-    snapshot.height = target.Height();
     const int columns = tiles.Columns();
+    std::vector<uint32_t> touched;
     for (int row = 0; row < tiles.Rows(); ++row) {
       for (int column = 0; column < columns; ++column) {
         if (!tiles.Touched(column, row)) continue;
         const std::size_t t = static_cast<std::size_t>(row) * columns + column;
         if (startMarks[t]) return std::nullopt;
-        snapshot.tiles.push_back(static_cast<uint32_t>(t));
+        touched.push_back(static_cast<uint32_t>(t));
       }
     }
-    if (snapshot.tiles.empty()) return std::nullopt;
-    snapshot.pixels.assign(snapshot.tiles.size() * kTile * kTile, 0);
+    if (touched.empty()) return std::nullopt;
+    Kept_t snapshot;
+    if (old != nullptr && old->kept) {
+      snapshot.pixels = std::move(old->kept->pixels);
+      old->kept.reset();
+    }
+    snapshot.at = at;
+    snapshot.width = target.Width();
+    snapshot.height = target.Height();
+    snapshot.pixels.resize(touched.size() * kTile * kTile);
     // A marked tile that holds no drawn pixel is left out: copied back it would only be
     // marked, and a transparent tile blends and clears alike marked or not.
-    std::size_t keptTiles = 0;
-    for (std::size_t k = 0; k < snapshot.tiles.size(); ++k) {
-      const int column = static_cast<int>(snapshot.tiles[k] % static_cast<uint32_t>(columns));
-      const int row = static_cast<int>(snapshot.tiles[k] / static_cast<uint32_t>(columns));
+    for (const uint32_t t : touched) {
+      const int column = static_cast<int>(t % static_cast<uint32_t>(columns));
+      const int row = static_cast<int>(t / static_cast<uint32_t>(columns));
       const int left = column * kTile, right = std::min(target.Width(), left + kTile);
       const int top = row * kTile, bottom = std::min(target.Height(), top + kTile);
-      uint32_t* into = snapshot.pixels.data() + keptTiles * kTile * kTile;
+      uint32_t* into = snapshot.pixels.data() + snapshot.tiles.size() * kTile * kTile;
       uint32_t any = 0;
       for (int y = top; y < bottom; ++y) {
         const uint32_t* from = target.Row(y) + left;
         for (int x = 0; x < right - left; ++x) any |= from[x];
         std::memcpy(into + static_cast<std::size_t>(y - top) * kTile, from, static_cast<std::size_t>(right - left) * 4);
       }
-      if (any != 0) snapshot.tiles[keptTiles++] = snapshot.tiles[k];
+      if (any != 0) snapshot.tiles.push_back(t);
     }
-    snapshot.tiles.resize(keptTiles);
-    snapshot.pixels.resize(keptTiles * kTile * kTile);
-    snapshot.pixels.shrink_to_fit();
+    snapshot.pixels.resize(snapshot.tiles.size() * kTile * kTile);
     return snapshot;
   }
 
@@ -433,7 +439,8 @@ void SetImage(Command_t& command, const BitmapIntf_t& bitmap) {
     command.comparable = false;
     return;
   }
-  command.object = std::move(image);
+  command.address = image.get();
+  command.object = image;
 }
 }  // namespace graphics_keptparts
 
