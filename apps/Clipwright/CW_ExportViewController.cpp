@@ -34,6 +34,7 @@
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GRAPHICS_Factory.h"
+#include "GRAPHICS_KeptParts.h"
 #include "GRAPHICS_Renderer.h"
 #include "HUD_OverlaySequence.h"
 #include "HUD_WidgetDock.h"
@@ -852,19 +853,28 @@ bool ExportViewController::drawOverlayOnBuffer(av::SampleBuffer_t& frame, bool d
 }
 
 bool ExportViewController::drawOverlayOnBuffer(Run_t& run, av::SampleBuffer_t& frame, bool drawGaugesDock) {
-  auto draw = [&](cg::Context_t& context) {
-    const base::graphics::Rect_t rect(0, 0, context.Width(), context.Height());
-    // Our drawing space is already y-down with its origin at the top-left: no flip.
-    graphics::Renderer_t renderer(&context, rect.Size());
+  auto drawDocks = [&](graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) {
     if (drawGaugesDock && run.gaugesDock) run.gaugesDock->Draw(renderer, rect);
     if (run.titlesDock) run.titlesDock->Draw(renderer, rect);
   };
   try {
-    if (frame.yuv) return av::DrawOverlay(frame, run.overlay, run.overlayTiles, draw);
+    if (frame.yuv) {
+      return av::DrawOverlay(frame, run.overlay, run.overlayTiles, [&](cg::Context_t& context) {
+        const base::graphics::Rect_t rect(0, 0, context.Width(), context.Height());
+        // Our drawing space is already y-down with its origin at the top-left: no flip.
+        graphics::Renderer_t renderer(&context, rect.Size());
+        // The overlay is drawn into afresh at every frame: a gauge whose drawing begins as
+        // at the last frame gets the tiles that beginning drew copied back.
+        graphics::KeptPartsRenderer_t kept(renderer, run.overlay, run.overlayTiles, run.keptParts);
+        drawDocks(kept, rect);
+      });
+    }
     cg::Image_t& image = frame.image;
     if (image.Empty() || image.Data() == nullptr) return false;
     cg::Context_t context(image);
-    draw(context);
+    const base::graphics::Rect_t rect(0, 0, context.Width(), context.Height());
+    graphics::Renderer_t renderer(&context, rect.Size());
+    drawDocks(renderer, rect);
   } catch (const std::exception& error) {
     win::Log("Export: a frame's overlay could not be drawn: " + std::string(error.what()));
     return false;

@@ -17,6 +17,7 @@
 #include "CG_Image.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportViewController.h"
+#include "GRAPHICS_KeptParts.h"
 #include "HUD_WidgetDock.h"
 
 // One export run: what the frame loops share. The loops capture the run, so a loop of an
@@ -35,6 +36,9 @@ struct ExportViewController::Run_t {
   // drawn tiles; kept from frame to frame.
   cg::Image_t overlay;
   cg::DrawnTiles_t overlayTiles;
+  // What each gauge drew into the overlay at the last frame, for the gauges whose drawing
+  // begins as it did then.
+  graphics::KeptParts_t keptParts;
   std::string temporaryFolder;
   std::shared_future<bool> gpxTask;
   std::string gpxTemporaryPath;

@@ -8,6 +8,7 @@
 // buffers are premultiplied red, green, blue, alpha bytes, rows top to bottom.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -115,6 +116,11 @@ class RenderIntf_t {
   // Erases the whole target to transparent; the colour does not take part.
   virtual void Clear(const base::graphics::Color_t& color) = 0;
   virtual void CompleteDrawing() = 0;
+  // Draws one self-contained part of a picture (one gauge of a dock) by calling `draw` with
+  // the renderer to draw through. Here it is called with this renderer; a renderer that
+  // keeps the parts' pixels from one pass to the next (KeptPartsRenderer_t) may call it
+  // twice or draw the part's unchanged beginning from what it kept.
+  virtual void DrawPart(const std::function<void(RenderIntf_t&)>& draw) { draw(*this); }
 };
 
 class FactoryIntf_t {

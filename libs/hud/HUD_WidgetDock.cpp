@@ -268,7 +268,9 @@ void WidgetDock_t::Draw(graphics::RenderIntf_t& renderer, const base::graphics::
     {
       auto widgetState = renderer.CreateSmartState();
       renderer.TranslateContext(static_cast<float>(p.x), static_cast<float>(p.y));
-      widget.Draw(renderer, widget.Frame());
+      // Each gauge is a part of its own: a renderer that keeps parts can reuse what an
+      // unchanged gauge drew in the last pass.
+      renderer.DrawPart([&widget](graphics::RenderIntf_t& part) { widget.Draw(part, widget.Frame()); });
     }
     if (IsSelected(entry)) {
       base::graphics::Rect_t rect =

@@ -42,6 +42,8 @@ void DrawnTiles_t::Reset(const Image_t& image) {
   mColumns = (mWidth + kTile - 1) / kTile;
   mRows = (mHeight + kTile - 1) / kTile;
   mDrawn.assign(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows), 0);
+  mTouched.clear();
+  mTouching = false;
 }
 
 void DrawnTiles_t::MarkRect(int left, int top, int right, int bottom) {
@@ -51,7 +53,23 @@ void DrawnTiles_t::MarkRect(int left, int top, int right, int bottom) {
   for (int row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
     std::fill_n(mDrawn.begin() + static_cast<std::ptrdiff_t>(row) * mColumns + left / kTile,
                 (right - 1) / kTile - left / kTile + 1, uint8_t{1});
+    if (mTouching) {
+      std::fill_n(mTouched.begin() + static_cast<std::ptrdiff_t>(row) * mColumns + left / kTile,
+                  (right - 1) / kTile - left / kTile + 1, uint8_t{1});
+    }
   }
+}
+
+void DrawnTiles_t::StartTouched() {
+  mTouched.assign(mDrawn.size(), 0);
+  mTouching = true;
+}
+
+void DrawnTiles_t::MarkTile(int column, int row) {
+  if (column < 0 || row < 0 || column >= mColumns || row >= mRows) return;
+  const std::size_t index = static_cast<std::size_t>(row) * mColumns + column;
+  mDrawn[index] = 1;
+  if (mTouching) mTouched[index] = 1;
 }
 
 bool DrawnTiles_t::Transparent(int left, int top, int right, int bottom, int width, int height) const {

@@ -38,6 +38,19 @@ class DrawnTiles_t {
   // transparent by Clear or Reset and drawn into since only by a context that marks here
   // (Context_t::TrackDrawnTiles), and no tile under the rectangle is marked.
   bool Transparent(int left, int top, int right, int bottom, int width, int height) const;
+  // Whether the image is known transparent outside the marked tiles (Clear or Reset made it so).
+  bool Known() const { return mKnown; }
+
+  // A second set of marks for one stretch of drawing: from StartTouched until StopTouched every
+  // tile MarkRect or MarkTile marks is also marked touched, so that what the stretch drew in can
+  // be told from what was drawn before it.
+  void StartTouched();
+  void StopTouched() { mTouching = false; }
+  bool Touched(int column, int row) const {
+    return !mTouched.empty() && mTouched[static_cast<std::size_t>(row) * mColumns + column] != 0;
+  }
+  // Marks one tile drawn (and touched while touches are followed).
+  void MarkTile(int column, int row);
 
  private:
   int mWidth = -1;
@@ -45,6 +58,8 @@ class DrawnTiles_t {
   int mColumns = 0;
   int mRows = 0;
   std::vector<uint8_t> mDrawn;
+  std::vector<uint8_t> mTouched;
+  bool mTouching = false;
   bool mCleared = false;
   // Clear or Reset has made the image transparent outside the marked tiles.
   bool mKnown = false;

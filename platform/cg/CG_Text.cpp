@@ -189,6 +189,8 @@ ResolvedFont_t ResolveFontFace(const std::string& face) {
 
 struct TextLayout_t::Impl {
   std::string text;
+  std::string face;
+  double pointSize = 0;
   PangoFontDescription* description = nullptr;
   Rect_t logical;
   Rect_t ink;
@@ -226,6 +228,8 @@ TextLayout_t::TextLayout_t(const std::string& utf8Text, const std::string& face,
   g_free(valid);
   mImpl->description = pango_font_description_from_string(face.c_str());
   if (!(pointSize > 0) || pointSize > 1e6) pointSize = 12.0;
+  mImpl->face = face;
+  mImpl->pointSize = pointSize;
   pango_font_description_set_absolute_size(mImpl->description, pointSize * PANGO_SCALE);
 
   PangoContext* context = cg_text::Fonts().context;
@@ -243,6 +247,8 @@ TextLayout_t::TextLayout_t(const std::string& utf8Text, const std::string& face,
 TextLayout_t::~TextLayout_t() = default;
 
 const std::string& TextLayout_t::Text() const { return mImpl->text; }
+const std::string& TextLayout_t::Face() const { return mImpl->face; }
+double TextLayout_t::PointSize() const { return mImpl->pointSize; }
 Rect_t TextLayout_t::LogicalRect() const { return mImpl->logical; }
 Rect_t TextLayout_t::InkRect() const { return mImpl->ink; }
 double TextLayout_t::Baseline() const { return mImpl->baseline; }

@@ -51,6 +51,10 @@ class TextLayout_t {
   TextLayout_t& operator=(const TextLayout_t&) = delete;
 
   const std::string& Text() const;
+  // The face description and the size in points the text was laid out with (the size as
+  // used: 12 for one that was not positive).
+  const std::string& Face() const;
+  double PointSize() const;
   // The line box: the text's drawn size, with the top-left of the line at (0, 0).
   Rect_t LogicalRect() const;
   // The rectangle the glyphs' ink covers, relative to the top-left of the line box, y down.
