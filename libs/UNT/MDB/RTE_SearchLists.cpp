@@ -253,8 +253,10 @@ struct Table_t {
   uint32_t count = 0;
 };
 
+// At most 2^21 slots (32 MiB) a direction: room for a million entries, what a 64 MiB search
+// buffer holds; a search past that is answered by the trees alone.
 constexpr uint32_t kMinSlots = 1u << 10;
-constexpr uint32_t kMaxSlots = 1u << 22;
+constexpr uint32_t kMaxSlots = 1u << 21;
 
 struct Index_t {
   Table_t dir[2];
@@ -295,7 +297,10 @@ bool Reserve(Table_t* t) {
   if (cap > kMaxSlots) return false;
   std::unique_ptr<Slot_t[]> old = std::move(t->slots);
   uint32_t const old_cap = t->mask + 1;
-  if (!Alloc(t, cap)) return false;
+  if (!Alloc(t, cap)) {
+    t->slots = std::move(old);
+    return false;
+  }
   for (uint32_t i = 0; i < old_cap; ++i)
     if (old[i].entry != nullptr) Place(t, old[i].node, old[i].link, old[i].entry);
   return true;
