@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "MDB_Frame.h"
 #include "RTE_WorkArea.h"
@@ -93,6 +94,38 @@ struct Treap {
     *link = e;
     Climb(root, e);
     return e;
+  }
+
+  // Where the insert of the key would hang a new entry: the entry above it (null: the empty
+  // tree's root) and whether as its left child; *dup an entry of the key, where one is held.
+  static void Where(E* root, RTE_seg_id_type const& key, E** parent, bool* left, E** dup) {
+    *parent = nullptr;
+    *left = false;
+    *dup = nullptr;
+    for (E* n = root; n != nullptr;) {
+      int const c = CompareKey(key, n);
+      if (c == 0) {
+        *dup = n;
+        return;
+      }
+      *parent = n;
+      *left = c < 0;
+      n = c < 0 ? n->tleft : n->tright;
+    }
+  }
+
+  static void Hang(E** root, E* e, E* parent, bool left) {
+    e->tleft = nullptr;
+    e->tright = nullptr;
+    e->tparent = parent;
+    if (parent == nullptr) {
+      *root = e;
+    } else if (left) {
+      parent->tleft = e;
+    } else {
+      parent->tright = e;
+    }
+    Climb(root, e);
   }
 
   static E* Remove(E** root, E* e) {
@@ -258,8 +291,19 @@ struct Table_t {
 constexpr uint32_t kMinSlots = 1u << 10;
 constexpr uint32_t kMaxSlots = 1u << 21;
 
+// Each list's entries in the tree's order (the key order), beside the table: an insert finds
+// its in-order neighbours there by a binary search and hangs the new entry at the free link
+// between them, which is where the tree's own walk from the root ends.
+struct Item_t {
+  RTE_seg_id_type key;
+  RTE_clist_entry_tag* entry;
+};
+
+constexpr uint32_t kMaxLists = 256;
+
 struct Index_t {
   Table_t dir[2];
+  std::vector<Item_t> order[2][kMaxLists];
   RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
 };
 
@@ -328,6 +372,92 @@ void Erase(Table_t* t, uint32_t i) {
 
 void Off() { tIndex->owner = nullptr; }
 
+uint32_t ListMask(int d) {
+  RTE_wa_type const* const wa = tIndex->owner;
+  return d == 0 ? wa->fwd.clist_mask : wa->rev.clist_mask;
+}
+
+// The first item whose key is not below the key.
+size_t LowerBound(std::vector<Item_t> const& v, RTE_seg_id_type const& key) {
+  size_t lo = 0, hi = v.size();
+  while (lo < hi) {
+    size_t const mid = (lo + hi) / 2;
+    if (rte_compare_seg_id(v[mid].key, key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// The item of the entry in its list's order, or -1 (the key as it is now, else a scan).
+int64_t ItemOf(std::vector<Item_t> const& v, RTE_clist_entry_tag const* e) {
+  size_t const p = LowerBound(v, rte_entry_key(e));
+  if (p < v.size() && v[p].entry == e) return static_cast<int64_t>(p);
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i].entry == e) return static_cast<int64_t>(i);
+  return -1;
+}
+
+thread_local uint64_t tPlaced = 0;
+
+// Inserts as the tree's insert does, its place found from the list's order: an entry of the
+// same key is answered as held; else the new entry hangs as the right child of its in-order
+// predecessor when that link is free, else as the left child of its successor (in a search
+// tree exactly one of the two is free).
+RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
+  using rte_search_lists::Closed;
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
+  RTE_seg_id_type const key = rte_entry_key(e);
+  size_t const p = LowerBound(v, key);
+  RTE_clist_entry_tag* dup = nullptr;
+  RTE_clist_entry_tag* parent = nullptr;
+  bool left = false;
+  bool placed = true;
+  if (p < v.size() && rte_compare_seg_id(v[p].key, key) == 0) {
+    dup = v[p].entry;
+  } else {
+    RTE_clist_entry_tag* const pred = p != 0 ? v[p - 1].entry : nullptr;
+    RTE_clist_entry_tag* const succ = p < v.size() ? v[p].entry : nullptr;
+    if (pred != nullptr && pred->tright == nullptr) {
+      parent = pred;
+    } else if (succ != nullptr && succ->tleft == nullptr) {
+      parent = succ;
+      left = true;
+    } else {
+      placed = pred == nullptr && succ == nullptr && tree->root == nullptr;
+    }
+  }
+  if (!placed || tCheck) {
+    RTE_clist_entry_tag* walked_parent = nullptr;
+    RTE_clist_entry_tag* walked_dup = nullptr;
+    bool walked_left = false;
+    Closed::Where(tree->root, key, &walked_parent, &walked_left, &walked_dup);
+    if (!placed || walked_dup != dup || (dup == nullptr && (walked_parent != parent || walked_left != left))) {
+      ++tMismatches;
+      Off();
+      return Closed::Insert(&tree->root, e);
+    }
+  }
+  if (dup != nullptr) return dup;
+  Closed::Hang(&tree->root, e, parent, left);
+  ++tPlaced;
+  try {
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), Item_t{key, e});
+  } catch (...) {
+    Off();
+  }
+  return e;
+}
+
+void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
+  int64_t const i = ItemOf(v, e);
+  if (i < 0) return Off();
+  v.erase(v.begin() + i);
+}
+
 // The direction of the armed loop whose closed lists hold the tree: 0, 1, or -1.
 int DirOf(RTE_closed_list_trp const* tree) {
   if (tIndex == nullptr || tIndex->owner == nullptr) return -1;
@@ -345,6 +475,7 @@ void NoteRemove(int d, RTE_clist_entry_tag const* e) {
   int64_t const i = Find(*t, e);
   if (i < 0) return Off();
   Erase(t, static_cast<uint32_t>(i));
+  NoteOrderRemove(d, e);
 }
 
 // The table of the direction when it answers for these lists of the work area, else null.
@@ -392,12 +523,22 @@ uint32_t CountAll(RTE_srch_wa_type const* srch) {
   return held;
 }
 
-void PlaceAll(Table_t* t, RTE_srch_wa_type const* srch) {
-  if (srch->clists == nullptr) return;
-  for (uint32_t i = 0; i <= srch->clist_mask; ++i)
-    for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
-         e = rte_search_lists::Closed::Next(e))
-      Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
+// Fills the direction's table and orders from its lists; false when the orders found no room.
+bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
+  Table_t* const t = &x->dir[d];
+  for (std::vector<Item_t>& v : x->order[d]) v.clear();
+  if (srch->clists == nullptr) return true;
+  try {
+    for (uint32_t i = 0; i <= srch->clist_mask; ++i)
+      for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
+           e = rte_search_lists::Closed::Next(e)) {
+        Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
+        x->order[d][i].push_back(Item_t{rte_entry_key(e), e});
+      }
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 // Arms the tables for the work area's loop with the entries its lists hold now.
@@ -412,6 +553,7 @@ void Begin(RTE_wa_type* wa) {
   }
   Index_t* const x = tIndex.get();
   x->owner = nullptr;
+  if (wa->fwd.clist_mask >= kMaxLists || wa->rev.clist_mask >= kMaxLists) return;
   RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
   for (int d = 0; d < 2; ++d) {
     uint32_t const held = CountAll(dirs[d]);
@@ -427,7 +569,7 @@ void Begin(RTE_wa_type* wa) {
       std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
       t->count = 0;
     }
-    PlaceAll(t, dirs[d]);
+    if (!PlaceAll(x, d, dirs[d])) return;
   }
   x->owner = wa;
 }
@@ -463,11 +605,16 @@ void rte_node_index_end(RTE_wa_type const* wa) {
 void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now) {
   using namespace rte_seg_index;
   if (tIndex == nullptr || tIndex->owner == nullptr) return;
-  for (Table_t& t : tIndex->dir) {
-    // The copy has the old entry's node id: the slot is found by it.
+  for (int d = 0; d < 2; ++d) {
+    Table_t& t = tIndex->dir[d];
+    // The copy has the old entry's node id and key: its slot and item are found by them.
     for (uint32_t i = Home(t, now->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
       if (t.slots[i].entry == old) {
         t.slots[i].entry = now;
+        std::vector<Item_t>& v = tIndex->order[d][now->node_id & ListMask(d)];
+        int64_t const k = ItemOf(v, old);
+        if (k < 0) return Off();
+        v[static_cast<size_t>(k)].entry = now;
         return;
       }
   }
@@ -488,11 +635,12 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
     std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
     t->count = 0;
   }
-  PlaceAll(t, srch);
+  if (!PlaceAll(tIndex.get(), d, srch)) Off();
 }
 
 void rte_clist_index_enable(bool on) { rte_seg_index::tEnabled = on; }
 uint64_t rte_clist_index_hits() { return rte_seg_index::tHits; }
+uint64_t rte_clist_index_placements() { return rte_seg_index::tPlaced; }
 void rte_clist_index_check(bool on) { rte_seg_index::tCheck = on; }
 uint64_t rte_clist_index_mismatches() { return rte_seg_index::tMismatches; }
 
@@ -548,11 +696,12 @@ RTE_olist_entry_tag* RTE_open_list_incr_iter(RTE_open_list_iter* iter) {
 void RTE_closed_list_init(RTE_closed_list_trp* tree) { tree->root = nullptr; }
 int RTE_closed_list_is_empty(RTE_closed_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
 RTE_clist_entry_tag* RTE_closed_list_insert(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
-  RTE_clist_entry_tag* const held = rte_search_lists::Closed::Insert(&tree->root, entry);
+  int d = rte_seg_index::DirOf(tree);
+  RTE_clist_entry_tag* const held =
+      d >= 0 ? rte_seg_index::Insert(d, tree, entry) : rte_search_lists::Closed::Insert(&tree->root, entry);
   if (held == entry) {
     rte_node_index::NoteInsert(tree, entry->node_id);
-    int const d = rte_seg_index::DirOf(tree);
-    if (d >= 0) rte_seg_index::NoteInsert(d, entry);
+    if (d >= 0 && rte_seg_index::DirOf(tree) == d) rte_seg_index::NoteInsert(d, entry);
   }
   return held;
 }

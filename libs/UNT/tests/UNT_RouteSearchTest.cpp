@@ -502,9 +502,9 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
   EXPECT_GT(rte_node_memo_hits(), hits_before) << "later arrivals took kept expansions";
 }
 
-// The index by segment beside the closed lists answers every look-up as the trees do: a search
-// with the index off takes the same steps, and with the check on each answer it gives is
-// compared with the tree's. The small buffers make the search free dead ends, prune its
+// The index by segment beside the closed lists answers every look-up and places every insert
+// as the trees do: a search with the index off takes the same steps, and with the check on
+// each answer and place it gives is compared with the tree's walk. The small buffers make the search free dead ends, prune its
 // frontiers and move entries between blocks while the index follows them.
 TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
@@ -531,6 +531,7 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
     return a;
   };
   uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
+  uint64_t const placed_before = rte_clist_index_placements();
   uint32_t defragged = 0, pruned = 0, routed = 0;
   std::mt19937 rnd(31);
   for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
@@ -558,6 +559,7 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   }
   EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
   EXPECT_GT(rte_clist_index_hits(), hits_before) << "the index answered look-ups";
+  EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
   EXPECT_GT(routed, 60u);
   EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
   std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
