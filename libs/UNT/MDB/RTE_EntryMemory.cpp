@@ -103,6 +103,7 @@ RTE_clist_entry_tag* MoveEntry(RTE_wa_type* wa, RTE_clist_entry_tag* old, void* 
   std::memcpy(to, static_cast<void const*>(old), sizeof(RTE_clist_entry_tag));
   auto* now = static_cast<RTE_clist_entry_tag*>(to);
   Rehome(wa, old, now);
+  rte_clist_index_moved(old, now);
   return now;
 }
 
@@ -422,6 +423,7 @@ bool rte_clist_prune_frontier(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool aggr
     }
   }
   for (uint32_t i = 0; i < count; ++i) srch->clists[i] = scratch[i];
+  rte_clist_index_reload(wa, srch);
   CheckLists(wa, kPruneSource, kFrontierCheckLine);
   return freed;
 }

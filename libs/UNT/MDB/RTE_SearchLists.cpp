@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "MDB_Frame.h"
 #include "RTE_WorkArea.h"
@@ -93,6 +94,38 @@ struct Treap {
     *link = e;
     Climb(root, e);
     return e;
+  }
+
+  // Where the insert of the key would hang a new entry: the entry above it (null: the empty
+  // tree's root) and whether as its left child; *dup an entry of the key, where one is held.
+  static void Where(E* root, RTE_seg_id_type const& key, E** parent, bool* left, E** dup) {
+    *parent = nullptr;
+    *left = false;
+    *dup = nullptr;
+    for (E* n = root; n != nullptr;) {
+      int const c = CompareKey(key, n);
+      if (c == 0) {
+        *dup = n;
+        return;
+      }
+      *parent = n;
+      *left = c < 0;
+      n = c < 0 ? n->tleft : n->tright;
+    }
+  }
+
+  static void Hang(E** root, E* e, E* parent, bool left) {
+    e->tleft = nullptr;
+    e->tright = nullptr;
+    e->tparent = parent;
+    if (parent == nullptr) {
+      *root = e;
+    } else if (left) {
+      parent->tleft = e;
+    } else {
+      parent->tright = e;
+    }
+    Climb(root, e);
   }
 
   static E* Remove(E** root, E* e) {
@@ -228,6 +261,321 @@ bool Absent(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list
 
 }  // namespace rte_node_index
 
+namespace rte_seg_index {
+
+// Closed entries by node beside the closed trees, for the search loop running on this thread:
+// an open-addressing table per direction (linear probing on the node id, the link id kept in
+// the slot) holding every entry of that direction's closed lists, kept in step with every
+// insert, removal and move of an entry while the loop runs. A look-up by segment or by node
+// then reads the entries at that node alone instead of walking a tree whose priorities are
+// nearly all equal (a tree in insertion order). The trees stay exactly as they are: their
+// order serves the walks over a node's entries and the roots serve the dead-end pruning. An
+// entry's node id does not change while it is in a list (the callers that change it take it
+// out first); its key's other parts are read from the entry at each look-up, as the tree
+// reads them. Whatever the table cannot vouch for (no room, an entry it does not hold) turns
+// it off for the rest of the loop, and the trees answer alone.
+struct Slot_t {
+  uint32_t node;
+  uint32_t link;              // the entry's link id as inserted: a look-up by segment skips others
+  RTE_clist_entry_tag* entry;  // null: empty
+};
+
+struct Table_t {
+  std::unique_ptr<Slot_t[]> slots;
+  uint32_t mask = 0;  // capacity - 1
+  uint32_t count = 0;
+};
+
+// At most 2^21 slots (32 MiB) a direction: room for a million entries, what a 64 MiB search
+// buffer holds; a search past that is answered by the trees alone.
+constexpr uint32_t kMinSlots = 1u << 10;
+constexpr uint32_t kMaxSlots = 1u << 21;
+
+// Each list's entries in the tree's order (the key order), beside the table: an insert finds
+// its in-order neighbours there by a binary search and hangs the new entry at the free link
+// between them, which is where the tree's own walk from the root ends.
+struct Item_t {
+  RTE_seg_id_type key;
+  RTE_clist_entry_tag* entry;
+};
+
+constexpr uint32_t kMaxLists = 256;
+
+struct Index_t {
+  Table_t dir[2];
+  std::vector<Item_t> order[2][kMaxLists];
+  RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
+};
+
+thread_local std::unique_ptr<Index_t> tIndex;
+thread_local bool tEnabled = true;
+thread_local uint64_t tHits = 0;
+thread_local bool tCheck = false;
+thread_local uint64_t tMismatches = 0;
+
+uint32_t Home(Table_t const& t, uint32_t node) {
+  return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
+}
+
+bool Alloc(Table_t* t, uint32_t cap) {
+  std::unique_ptr<Slot_t[]> fresh(new (std::nothrow) Slot_t[cap]);
+  if (fresh == nullptr) return false;
+  std::memset(static_cast<void*>(fresh.get()), 0, sizeof(Slot_t) * cap);
+  t->slots = std::move(fresh);
+  t->mask = cap - 1;
+  t->count = 0;
+  return true;
+}
+
+void Place(Table_t* t, uint32_t node, uint32_t link, RTE_clist_entry_tag* e) {
+  uint32_t i = Home(*t, node);
+  while (t->slots[i].entry != nullptr) i = (i + 1) & t->mask;
+  t->slots[i] = {node, link, e};
+  ++t->count;
+}
+
+// Room for one more at a load of at most a half; false when the table cannot grow.
+bool Reserve(Table_t* t) {
+  if ((t->count + 1) * 2 <= t->mask + 1) return true;
+  uint32_t const cap = (t->mask + 1) * 2;
+  if (cap > kMaxSlots) return false;
+  std::unique_ptr<Slot_t[]> old = std::move(t->slots);
+  uint32_t const old_cap = t->mask + 1;
+  if (!Alloc(t, cap)) {
+    t->slots = std::move(old);
+    return false;
+  }
+  for (uint32_t i = 0; i < old_cap; ++i)
+    if (old[i].entry != nullptr) Place(t, old[i].node, old[i].link, old[i].entry);
+  return true;
+}
+
+// The slot holding the entry, or -1.
+int64_t Find(Table_t const& t, RTE_clist_entry_tag const* e) {
+  for (uint32_t i = Home(t, e->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
+    if (t.slots[i].entry == e) return i;
+  return -1;
+}
+
+// Empties slot i, moving later slots of the run back so that no probe stops short.
+void Erase(Table_t* t, uint32_t i) {
+  for (uint32_t j = (i + 1) & t->mask; t->slots[j].entry != nullptr; j = (j + 1) & t->mask) {
+    uint32_t const k = Home(*t, t->slots[j].node);
+    bool const stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    t->slots[i] = t->slots[j];
+    i = j;
+  }
+  t->slots[i].entry = nullptr;
+  --t->count;
+}
+
+void Off() { tIndex->owner = nullptr; }
+
+uint32_t ListMask(int d) {
+  RTE_wa_type const* const wa = tIndex->owner;
+  return d == 0 ? wa->fwd.clist_mask : wa->rev.clist_mask;
+}
+
+// The first item whose key is not below the key.
+size_t LowerBound(std::vector<Item_t> const& v, RTE_seg_id_type const& key) {
+  size_t lo = 0, hi = v.size();
+  while (lo < hi) {
+    size_t const mid = (lo + hi) / 2;
+    if (rte_compare_seg_id(v[mid].key, key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// The item of the entry in its list's order, or -1 (the key as it is now, else a scan).
+int64_t ItemOf(std::vector<Item_t> const& v, RTE_clist_entry_tag const* e) {
+  size_t const p = LowerBound(v, rte_entry_key(e));
+  if (p < v.size() && v[p].entry == e) return static_cast<int64_t>(p);
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i].entry == e) return static_cast<int64_t>(i);
+  return -1;
+}
+
+thread_local uint64_t tPlaced = 0;
+
+// Inserts as the tree's insert does, its place found from the list's order: an entry of the
+// same key is answered as held; else the new entry hangs as the right child of its in-order
+// predecessor when that link is free, else as the left child of its successor (in a search
+// tree exactly one of the two is free).
+RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
+  using rte_search_lists::Closed;
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
+  RTE_seg_id_type const key = rte_entry_key(e);
+  size_t const p = LowerBound(v, key);
+  RTE_clist_entry_tag* dup = nullptr;
+  RTE_clist_entry_tag* parent = nullptr;
+  bool left = false;
+  bool placed = true;
+  if (p < v.size() && rte_compare_seg_id(v[p].key, key) == 0) {
+    dup = v[p].entry;
+  } else {
+    RTE_clist_entry_tag* const pred = p != 0 ? v[p - 1].entry : nullptr;
+    RTE_clist_entry_tag* const succ = p < v.size() ? v[p].entry : nullptr;
+    if (pred != nullptr && pred->tright == nullptr) {
+      parent = pred;
+    } else if (succ != nullptr && succ->tleft == nullptr) {
+      parent = succ;
+      left = true;
+    } else {
+      placed = pred == nullptr && succ == nullptr && tree->root == nullptr;
+    }
+  }
+  if (!placed || tCheck) {
+    RTE_clist_entry_tag* walked_parent = nullptr;
+    RTE_clist_entry_tag* walked_dup = nullptr;
+    bool walked_left = false;
+    Closed::Where(tree->root, key, &walked_parent, &walked_left, &walked_dup);
+    if (!placed || walked_dup != dup || (dup == nullptr && (walked_parent != parent || walked_left != left))) {
+      ++tMismatches;
+      Off();
+      return Closed::Insert(&tree->root, e);
+    }
+  }
+  if (dup != nullptr) return dup;
+  Closed::Hang(&tree->root, e, parent, left);
+  ++tPlaced;
+  try {
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), Item_t{key, e});
+  } catch (...) {
+    Off();
+  }
+  return e;
+}
+
+void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
+  int64_t const i = ItemOf(v, e);
+  if (i < 0) return Off();
+  v.erase(v.begin() + i);
+}
+
+// The direction of the armed loop whose closed lists hold the tree: 0, 1, or -1.
+int DirOf(RTE_closed_list_trp const* tree) {
+  if (tIndex == nullptr || tIndex->owner == nullptr) return -1;
+  return rte_node_index::DirOf(tIndex->owner, tree);
+}
+
+void NoteInsert(int d, RTE_clist_entry_tag* e) {
+  Table_t* const t = &tIndex->dir[d];
+  if (!Reserve(t)) return Off();
+  Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
+}
+
+void NoteRemove(int d, RTE_clist_entry_tag const* e) {
+  Table_t* const t = &tIndex->dir[d];
+  int64_t const i = Find(*t, e);
+  if (i < 0) return Off();
+  Erase(t, static_cast<uint32_t>(i));
+  NoteOrderRemove(d, e);
+}
+
+// The table of the direction when it answers for these lists of the work area, else null.
+Table_t const* For(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists) {
+  Index_t const* const x = tIndex.get();
+  if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return nullptr;
+  int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
+  return d < 0 ? nullptr : &x->dir[d];
+}
+
+RTE_clist_entry_tag* FindSeg(Table_t const& t, RTE_seg_id_type const& key) {
+  ++tHits;
+  uint32_t const link = key.link_id & RTE_NO_LINK;
+  for (uint32_t i = Home(t, key.node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask) {
+    Slot_t const& s = t.slots[i];
+    if (s.node == key.node_id && s.link == link && rte_search_lists::CompareKey(key, s.entry) == 0) return s.entry;
+  }
+  return nullptr;
+}
+
+// The entry of least key at the node, as the tree's search from (node, 0, 0) finds it.
+RTE_clist_entry_tag* FirstAt(Table_t const& t, uint32_t node) {
+  ++tHits;
+  RTE_clist_entry_tag* best = nullptr;
+  RTE_seg_id_type best_key{};
+  for (uint32_t i = Home(t, node); t.slots[i].entry != nullptr; i = (i + 1) & t.mask) {
+    Slot_t const& s = t.slots[i];
+    if (s.node != node) continue;
+    RTE_seg_id_type const k = rte_entry_key(s.entry);
+    if (best == nullptr || rte_compare_seg_id(k, best_key) < 0) {
+      best = s.entry;
+      best_key = k;
+    }
+  }
+  return best;
+}
+
+uint32_t CountAll(RTE_srch_wa_type const* srch) {
+  uint32_t held = 0;
+  if (srch->clists != nullptr)
+    for (uint32_t i = 0; i <= srch->clist_mask; ++i)
+      for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
+           e = rte_search_lists::Closed::Next(e))
+        ++held;
+  return held;
+}
+
+// Fills the direction's table and orders from its lists; false when the orders found no room.
+bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
+  Table_t* const t = &x->dir[d];
+  for (std::vector<Item_t>& v : x->order[d]) v.clear();
+  if (srch->clists == nullptr) return true;
+  try {
+    for (uint32_t i = 0; i <= srch->clist_mask; ++i)
+      for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
+           e = rte_search_lists::Closed::Next(e)) {
+        Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
+        x->order[d][i].push_back(Item_t{rte_entry_key(e), e});
+      }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// Arms the tables for the work area's loop with the entries its lists hold now.
+void Begin(RTE_wa_type* wa) {
+  if (!tEnabled) {
+    if (tIndex != nullptr) tIndex->owner = nullptr;
+    return;
+  }
+  if (tIndex == nullptr) {
+    tIndex.reset(new (std::nothrow) Index_t);
+    if (tIndex == nullptr) return;
+  }
+  Index_t* const x = tIndex.get();
+  x->owner = nullptr;
+  if (wa->fwd.clist_mask >= kMaxLists || wa->rev.clist_mask >= kMaxLists) return;
+  RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
+  for (int d = 0; d < 2; ++d) {
+    uint32_t const held = CountAll(dirs[d]);
+    uint32_t cap = kMinSlots;
+    while (cap < 2 * held && cap < kMaxSlots) cap *= 2;
+    if (cap < 2 * held) return;
+    Table_t* const t = &x->dir[d];
+    // A table much larger than this loop starts with is made again small, so that a loop
+    // after a large one does not clear the large one's room.
+    if (t->slots == nullptr || t->mask + 1 > 4 * cap) {
+      if (!Alloc(t, cap)) return;
+    } else {
+      std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
+      t->count = 0;
+    }
+    if (!PlaceAll(x, d, dirs[d])) return;
+  }
+  x->owner = wa;
+}
+
+}  // namespace rte_seg_index
+
 void rte_node_index_begin(RTE_wa_type* wa) {
   using namespace rte_node_index;
   if (tIndex == nullptr) {
@@ -246,11 +594,55 @@ void rte_node_index_begin(RTE_wa_type* wa) {
            e = rte_search_lists::Closed::Next(e))
         Set(x, d, e->node_id);
   }
+  rte_seg_index::Begin(wa);
 }
 
 void rte_node_index_end(RTE_wa_type const* wa) {
   if (rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa) rte_node_index::tIndex->owner = nullptr;
+  if (rte_seg_index::tIndex != nullptr && rte_seg_index::tIndex->owner == wa) rte_seg_index::tIndex->owner = nullptr;
 }
+
+void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now) {
+  using namespace rte_seg_index;
+  if (tIndex == nullptr || tIndex->owner == nullptr) return;
+  for (int d = 0; d < 2; ++d) {
+    Table_t& t = tIndex->dir[d];
+    // The copy has the old entry's node id and key: its slot and item are found by them.
+    for (uint32_t i = Home(t, now->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
+      if (t.slots[i].entry == old) {
+        t.slots[i].entry = now;
+        std::vector<Item_t>& v = tIndex->order[d][now->node_id & ListMask(d)];
+        int64_t const k = ItemOf(v, old);
+        if (k < 0) return Off();
+        v[static_cast<size_t>(k)].entry = now;
+        return;
+      }
+  }
+}
+
+void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch) {
+  using namespace rte_seg_index;
+  if (tIndex == nullptr || tIndex->owner == nullptr || tIndex->owner != wa) return;
+  int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
+  if (d < 0) return;
+  Table_t* const t = &tIndex->dir[d];
+  uint32_t const held = CountAll(srch);
+  if (2 * held > t->mask + 1) {
+    uint32_t cap = t->mask + 1;
+    while (cap < 2 * held && cap < kMaxSlots) cap *= 2;
+    if (cap < 2 * held || !Alloc(t, cap)) return Off();
+  } else {
+    std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
+    t->count = 0;
+  }
+  if (!PlaceAll(tIndex.get(), d, srch)) Off();
+}
+
+void rte_clist_index_enable(bool on) { rte_seg_index::tEnabled = on; }
+uint64_t rte_clist_index_hits() { return rte_seg_index::tHits; }
+uint64_t rte_clist_index_placements() { return rte_seg_index::tPlaced; }
+void rte_clist_index_check(bool on) { rte_seg_index::tCheck = on; }
+uint64_t rte_clist_index_mismatches() { return rte_seg_index::tMismatches; }
 
 bool rte_node_index_armed(RTE_wa_type const* wa) {
   return wa != nullptr && rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa;
@@ -304,11 +696,18 @@ RTE_olist_entry_tag* RTE_open_list_incr_iter(RTE_open_list_iter* iter) {
 void RTE_closed_list_init(RTE_closed_list_trp* tree) { tree->root = nullptr; }
 int RTE_closed_list_is_empty(RTE_closed_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
 RTE_clist_entry_tag* RTE_closed_list_insert(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
-  RTE_clist_entry_tag* const held = rte_search_lists::Closed::Insert(&tree->root, entry);
-  if (held == entry) rte_node_index::NoteInsert(tree, entry->node_id);
+  int d = rte_seg_index::DirOf(tree);
+  RTE_clist_entry_tag* const held =
+      d >= 0 ? rte_seg_index::Insert(d, tree, entry) : rte_search_lists::Closed::Insert(&tree->root, entry);
+  if (held == entry) {
+    rte_node_index::NoteInsert(tree, entry->node_id);
+    if (d >= 0 && rte_seg_index::DirOf(tree) == d) rte_seg_index::NoteInsert(d, entry);
+  }
   return held;
 }
 RTE_clist_entry_tag* RTE_closed_list_remove(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
+  int const d = rte_seg_index::DirOf(tree);
+  if (d >= 0) rte_seg_index::NoteRemove(d, entry);
   return rte_search_lists::Closed::Remove(&tree->root, entry);
 }
 RTE_clist_entry_tag* RTE_closed_list_search(RTE_closed_list_trp const* tree, RTE_seg_id_type const* key,
@@ -358,10 +757,15 @@ RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id) {
   rte_search_lists::CountLookup(wa);
   if (rte_node_index::Absent(wa, srch, srch->clists, node_id)) return nullptr;
+  rte_seg_index::Table_t const* const t = rte_seg_index::For(wa, srch, srch->clists);
+  RTE_clist_entry_tag* const indexed = t != nullptr ? rte_seg_index::FirstAt(*t, node_id) : nullptr;
+  if (t != nullptr && !rte_seg_index::tCheck) return indexed;
   RTE_seg_id_type const key{node_id, 0, 0};
   RTE_clist_entry_tag* e = RTE_closed_list_search(&srch->clists[node_id & srch->clist_mask], &key,
                                                   UTL_TRP_GREATER | UTL_TRP_EQUAL);
-  return (e != nullptr && e->node_id == node_id) ? e : nullptr;
+  if (e != nullptr && e->node_id != node_id) e = nullptr;
+  if (t != nullptr && e != indexed) ++rte_seg_index::tMismatches;
+  return e;
 }
 
 RTE_clist_entry_tag* rte_clist_find_next_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id,
@@ -376,7 +780,12 @@ RTE_clist_entry_tag* RTE_clist_find_seg_in_lists(RTE_wa_type* wa, RTE_srch_wa_ty
                                                  RTE_closed_list_trp* lists, RTE_seg_id_type const* key) {
   rte_search_lists::CountLookup(wa);
   if (rte_node_index::Absent(wa, srch, lists, key->node_id)) return nullptr;
-  return RTE_closed_list_search(&lists[key->node_id & srch->clist_mask], key, UTL_TRP_EQUAL);
+  rte_seg_index::Table_t const* const t = rte_seg_index::For(wa, srch, lists);
+  RTE_clist_entry_tag* const indexed = t != nullptr ? rte_seg_index::FindSeg(*t, *key) : nullptr;
+  if (t != nullptr && !rte_seg_index::tCheck) return indexed;
+  RTE_clist_entry_tag* const e = RTE_closed_list_search(&lists[key->node_id & srch->clist_mask], key, UTL_TRP_EQUAL);
+  if (t != nullptr && e != indexed) ++rte_seg_index::tMismatches;
+  return e;
 }
 
 RTE_clist_entry_tag* RTE_clist_find_seg(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_seg_id_type const* key) {

@@ -246,6 +246,21 @@ void rte_node_index_begin(RTE_wa_type* wa);
 void rte_node_index_end(RTE_wa_type const* wa);
 // Whether the index is armed for the work area's lists now.
 bool rte_node_index_armed(RTE_wa_type const* wa);
+// The entry at `old` was copied to `now` (the block defragmentation): the index by segment
+// follows it.
+void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now);
+// The direction's lists were replaced whole (their trees copied from other lists): the index
+// by segment takes their entries again.
+void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
+// For tests: the index by segment on or off for this thread's later loops (on by default);
+// look-ups it answered on this thread; and a check that has every look-up and insert it
+// answers also walk the tree, counting the answers (and places) that differ.
+void rte_clist_index_enable(bool on);
+uint64_t rte_clist_index_hits();
+// Inserts whose place in the tree the index found.
+uint64_t rte_clist_index_placements();
+void rte_clist_index_check(bool on);
+uint64_t rte_clist_index_mismatches();
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

@@ -404,6 +404,7 @@ void fix_clist_child_counts(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     RTE_closed_list_init(tmp);
     tmp->owner = wa;
   }
+  rte_clist_index_reload(wa, srch);
 }
 
 unsigned rte_close_solution_gaps(RTE_wa_type* wa) {
@@ -508,6 +509,7 @@ unsigned rte_close_solution_gaps(RTE_wa_type* wa) {
       RTE_closed_list_init(&d->alt_clists[i]);
       d->alt_clists[i].owner = wa;
     }
+    rte_clist_index_reload(wa, d);
     d->drop_unexpanded = 0;
   }
   wa->sol_cnt = sol_cnt;

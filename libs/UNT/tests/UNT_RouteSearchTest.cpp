@@ -28,6 +28,7 @@
 #include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_NodeMemo.h"
+#include "RTE_SearchLists.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteStart.h"
 #include "RTE_WorkArea.h"
@@ -499,6 +500,69 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
     if (c.max_lvl != 0) EXPECT_GT(top, 0u) << "routes rose to higher levels";
   }
   EXPECT_GT(rte_node_memo_hits(), hits_before) << "later arrivals took kept expansions";
+}
+
+// The index by segment beside the closed lists answers every look-up and places every insert
+// as the trees do: a search with the index off takes the same steps, and with the check on
+// each answer and place it gives is compared with the tree's walk. The small buffers make the search free dead ends, prune its
+// frontiers and move entries between blocks while the index follows them.
+TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
+  Open(WeightedGrid(40, 40, 5));
+  LinkCostOnly();
+  struct Answer_t {
+    uint32_t rc;
+    MDB_rte_stats_type stats;
+    std::vector<uint32_t> entries;
+  };
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked) {
+    rte_clist_index_enable(indexed);
+    rte_clist_index_check(checked);
+    std::fill(mBuf.begin(), mBuf.end(), 0);
+    Answer_t a{Find(&s, &gl, size), {}, {}};
+    rte_clist_index_enable(true);
+    rte_clist_index_check(false);
+    a.stats = mStats;
+    if (a.rc == 0) {
+      MDB_rte_type const* r = Route();
+      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
+      for (uint32_t i = 0; i < r->link_cnt; ++i)
+        a.entries.insert(a.entries.end(), {mdb_rte_node_link(r->links[i]), mdb_rte_node_node(r->links[i])});
+    }
+    return a;
+  };
+  uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
+  uint64_t const placed_before = rte_clist_index_placements();
+  uint32_t defragged = 0, pruned = 0, routed = 0;
+  std::mt19937 rnd(31);
+  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
+    SCOPED_TRACE(testing::Message() << "buffer " << size);
+    for (int i = 0; i < 20; ++i) {
+      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "pair " << i);
+      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
+      // With the index's own answers, without the index, and with each of its answers checked.
+      Answer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
+      search(s, gl, size, true, true);
+      ASSERT_EQ(with.rc, without.rc);
+      routed += with.rc == 0;
+      defragged += with.stats.defrag_calls != 0;
+      pruned += with.stats.pruned_hard;
+      EXPECT_EQ(with.stats.final_cost, without.stats.final_cost);
+      EXPECT_EQ(with.stats.closed_cnt, without.stats.closed_cnt);
+      EXPECT_EQ(with.stats.peak_open, without.stats.peak_open);
+      EXPECT_EQ(with.stats.clist_lookups, without.stats.clist_lookups);
+      EXPECT_EQ(with.stats.defrag_calls, without.stats.defrag_calls);
+      EXPECT_EQ(with.stats.pruned_hard, without.stats.pruned_hard);
+      EXPECT_EQ(with.entries, without.entries);
+    }
+  }
+  EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
+  EXPECT_GT(rte_clist_index_hits(), hits_before) << "the index answered look-ups";
+  EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
+  EXPECT_GT(routed, 60u);
+  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
+  std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
