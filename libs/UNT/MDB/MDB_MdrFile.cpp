@@ -395,6 +395,18 @@ unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, ch
   return MDB_OK;
 }
 
+uint32_t mdb_mdr_peek(MDB_mdr_work_area_type const* wa, uint64_t offset, uint32_t count, uint8_t const** bytes) {
+  using namespace mdb_mdr_file;
+  if (wa == nullptr || !Buffered(wa) || count == 0 || offset > 0x7FFFFFFFu || offset >= wa->read_buf.size) return 0;
+  Buffer_t& b = wa->read_buf;
+  auto const at = static_cast<uint32_t>(offset);
+  uint32_t const k = BlockFor(b, wa->file, at, 1);
+  if (k == Buffer_t::kBlocks) return 0;
+  uint32_t const in = at - b.start[k];
+  *bytes = b.data[k] + in;
+  return b.count[k] - in < count ? b.count[k] - in : count;
+}
+
 unsigned mdb_mdr_read_bits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value) {
   *value = 0;
   if (b == 0) return MDB_OK;
