@@ -55,10 +55,14 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
   for (uint32_t options : {0u, 0x20000u}) {
     std::vector<char> blocks(200, 0x55), plain(200, 0x55);
     unsigned const s = MDB_mdr_get_lbl(wa, record, kind, blocks.data(), 200, options);
-    mdb_file_type const file = wa->read_buf.file;
+    // The blocks are put back also when a map label's tile throws.
+    struct Blocks_t {
+      MDB_mdr_work_area_type* wa;
+      mdb_file_type file;
+      ~Blocks_t() { wa->read_buf.file = file; }
+    } const blocks_off{wa, wa->read_buf.file};
     wa->read_buf.file = nullptr;
     unsigned const t = MDB_mdr_get_lbl(wa, record, kind, plain.data(), 200, options);
-    wa->read_buf.file = file;
     tlx::fuzz::Check(s == t && (s != MDB_OK || blocks == plain), "names from the blocks as the plain read");
   }
 }
