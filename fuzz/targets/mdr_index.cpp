@@ -50,6 +50,21 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
       for (uint32_t i = size; i < size + 8; ++i) tlx::fuzz::Check(text[i] == 0x55, "nothing past the buffer");
     }
   }
+  // Read from the work area's blocks (printable names widened straight from them) and by
+  // the plain read without them: the same status and the same bytes.
+  for (uint32_t options : {0u, 0x20000u}) {
+    std::vector<char> blocks(200, 0x55), plain(200, 0x55);
+    unsigned const s = MDB_mdr_get_lbl(wa, record, kind, blocks.data(), 200, options);
+    // The blocks are put back also when a map label's tile throws.
+    struct Blocks_t {
+      MDB_mdr_work_area_type* wa;
+      mdb_file_type file;
+      ~Blocks_t() { wa->read_buf.file = file; }
+    } const blocks_off{wa, wa->read_buf.file};
+    wa->read_buf.file = nullptr;
+    unsigned const t = MDB_mdr_get_lbl(wa, record, kind, plain.data(), 200, options);
+    tlx::fuzz::Check(s == t && (s != MDB_OK || blocks == plain), "names from the blocks as the plain read");
+  }
 }
 
 // The first acceleration tables: their entries, searches before, inside and after them, and

@@ -343,8 +343,22 @@ uint32_t BlockFor(Buffer_t& b, mdb_file_type file, uint32_t at, uint32_t count) 
   return i;
 }
 
-bool Buffered(MDB_mdr_work_area_type const* wa) {
+inline bool Buffered(MDB_mdr_work_area_type const* wa) {
   return wa->read_buf.file != nullptr && wa->read_buf.file == wa->file;
+}
+
+// The block read last, or the one read before it, when it holds the count bytes at at (a
+// record and its name alternate between two blocks), marked as read; else the general
+// lookup of BlockFor.
+inline uint32_t RecentBlockFor(Buffer_t& b, mdb_file_type file, uint32_t at, uint32_t count) {
+  uint32_t k = b.last;
+  if (at - b.start[k] >= b.count[k] || count > b.count[k] - (at - b.start[k])) {
+    k = b.previous;
+    if (at - b.start[k] >= b.count[k] || count > b.count[k] - (at - b.start[k])) return BlockFor(b, file, at, count);
+    b.previous = b.last, b.last = k;
+  }
+  b.used[k] = ++b.clock;
+  return k;
 }
 
 }  // namespace mdb_mdr_file
@@ -357,7 +371,7 @@ unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* b
     return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
   }
   auto const at = static_cast<uint32_t>(offset);
-  uint32_t const k = BlockFor(b, wa->file, at, count);
+  uint32_t const k = RecentBlockFor(b, wa->file, at, count);
   if (k == Buffer_t::kBlocks) return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
   std::memcpy(buffer, b.data[k] + (at - b.start[k]), count);
   return MDB_OK;
@@ -394,6 +408,18 @@ unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, ch
     copied += take;
   }
   return MDB_OK;
+}
+
+uint32_t mdb_mdr_peek(MDB_mdr_work_area_type const* wa, uint64_t offset, uint32_t count, uint8_t const** bytes) {
+  using namespace mdb_mdr_file;
+  if (wa == nullptr || !Buffered(wa) || count == 0 || offset > 0x7FFFFFFFu || offset >= wa->read_buf.size) return 0;
+  Buffer_t& b = wa->read_buf;
+  auto const at = static_cast<uint32_t>(offset);
+  uint32_t const k = RecentBlockFor(b, wa->file, at, 1);
+  if (k == Buffer_t::kBlocks) return 0;
+  uint32_t const in = at - b.start[k];
+  *bytes = b.data[k] + in;
+  return b.count[k] - in < count ? b.count[k] - in : count;
 }
 
 unsigned mdb_mdr_read_bits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value) {

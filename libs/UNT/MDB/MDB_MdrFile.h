@@ -38,6 +38,11 @@ unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* b
 // bytes (the bytes after the NUL are left as they are): 0, else the status of a read that
 // the bytes before the NUL need.
 unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, char* text, uint32_t count);
+// The bytes of the index file from an absolute offset that one of the work area's blocks
+// holds, at most count, without copying them (the block filled as mdb_mdr_read fills it):
+// their number, 0 when the blocks are not in use, the offset lies beyond the file or the
+// host cannot read it. *bytes points into the work area until its next read.
+uint32_t mdb_mdr_peek(MDB_mdr_work_area_type const* wa, uint64_t offset, uint32_t count, uint8_t const** bytes);
 // The b bits (0 to 57) at bit position bit from byte offset base, bits counted from the
 // least significant bit of each byte upwards: 0, 1 for b above 57, else the read status
 // (value 0).

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "MDB_Collation.h"
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
@@ -179,6 +183,91 @@ void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t opti
   }
 }
 
+// Whether a byte is printable ASCII (32 to 126): nothing for the control clean-up, the label
+// options or the conversion beyond its widening.
+inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 0x5F; }
+
+// The length of a name of printable ASCII at p, whose bytes p[0] to p[bound - 1] may be
+// read, up to its terminator or bound; held: the bytes at p that may be read at once (at
+// least bound). kNotPlain when a byte before the end is not printable ASCII.
+constexpr uint32_t kNotPlain = 0xFFFFFFFFu;
+uint32_t PrintableLength(uint8_t const* p, uint32_t bound, uint32_t held) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they lie within what may be read: the lanes that are
+  // printable (b - 32 at most 94) in a mask; the first lane that is not ends the name when
+  // it is the terminator.
+  __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+  for (; i + 16 <= held && i < bound; i += 16) {
+    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
+    __m128i const t = _mm_sub_epi8(x, low);
+    auto const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+    if (ok != 0xFFFFu) {
+      uint32_t const at = i + static_cast<uint32_t>(__builtin_ctz(~ok));
+      if (at >= bound) return bound;
+      return p[at] == 0 ? at : kNotPlain;
+    }
+  }
+  if (i >= bound) return bound;
+#endif
+  for (; i < bound && p[i] != 0; ++i) {
+    if (!PrintableAscii(p[i])) return kNotPlain;
+  }
+  return i;
+}
+
+// n bytes of ASCII widened into wide characters at out.
+void WidenInto(uint8_t const* p, uint32_t n, char* out) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  __m128i const zero = _mm_setzero_si128();
+  // Four bytes a wide character, as this platform's wide text has them.
+  for (; sizeof(wchar_t) == 4 && i + 16 <= n; i += 16) {
+    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
+    __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+    char* o = out + i * sizeof(wchar_t);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(lo, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi16(lo, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), _mm_unpacklo_epi16(hi, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), _mm_unpackhi_epi16(hi, zero));
+  }
+#endif
+  for (; i < n; ++i) {
+    wchar_t const c = p[i];
+    std::memcpy(out + i * sizeof(wchar_t), &c, sizeof c);
+  }
+}
+
+// The wide name of a plain index label straight from the work area's block into the caller's
+// buffer: the same bytes as IndexText and Finish give (the characters that fit before a wide
+// terminator, the rest of the buffer zeroed), for the case where those do nothing but copy
+// and widen. That is a plain label area, no option that acts on a text without codes, a code
+// page whose first 128 characters are ASCII, and a name of printable ASCII that one block
+// holds up to its end (its terminator, or the last byte the buffer or the label area takes).
+// false, the buffer untouched, when the case does not apply.
+bool FastIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
+  if (wa->lbl.extra[0] != 0 || offset == kMdbMdrNoLabel || offset >= wa->lbl.sz) return false;
+  if (wa->code_page != 1252 && wa->code_page != 65001) return false;
+  if ((options & (MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION)) != 0) return false;
+  if (OptionsChangePlainText(options)) return false;
+  if (size < sizeof(wchar_t)) return false;
+  // The text is at most limit bytes: ReadPlain cuts it there.
+  uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
+  uint8_t const* p = nullptr;
+  uint32_t const held = mdb_mdr_peek(wa, uint64_t{wa->lbl.ofs} + offset, limit + 1, &p);
+  if (held == 0) return false;
+  uint32_t const bound = held < limit ? held : limit;
+  uint32_t const len = PrintableLength(p, bound, held);
+  if (len == kNotPlain) return false;
+  // Not held whole by the block: the general read goes on in the next one.
+  if (len == held && len < limit) return false;
+  uint32_t const fit = size / sizeof(wchar_t) - 1;  // characters before the wide terminator
+  uint32_t const n = len < fit ? len : fit;
+  WidenInto(p, n, text);
+  std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
+  return true;
+}
+
 // Releases the index's current tile when the read of a map label ends, also by an
 // exception out of the tile.
 struct TileLoan_t {
@@ -342,6 +431,7 @@ unsigned FindInTable(MDB_mdr_work_area_type* wa, bool state, uint32_t map, uint3
 unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr) return MDB_FAIL;
+  if (text != nullptr && FastIndexName(wa, offset, text, size, options)) return MDB_OK;
   TextScan_t scan;
   unsigned const s = IndexText(wa, offset, text, size, options, &scan);
   if (s == MDB_OK) Finish(wa, text, size, options, &scan);
@@ -371,6 +461,12 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     }
     case 2:
     case 8: {
+      auto const* street = static_cast<MDB_mdr_ustreet_type const*>(record);
+      // A street of index labels read whole: the index label's name as it stands.
+      if (kind == 2 && (wa->street.flags & 1) && (options & MDB_MDR_LBL_BEFORE_MARKER) == 0 &&
+          FastIndexName(wa, street->lbl, text, size, raw)) {
+        return MDB_OK;
+      }
       TextScan_t scan;
       unsigned const s =
           Street(wa, static_cast<MDB_mdr_ustreet_type const*>(record), kind == 8, text, size,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,84 @@ TEST(MdbMdrLabels, OptionsOnNamesWithoutCodes) {
       std::vector<char> got(kSize, 'x');
       ASSERT_EQ(0u, MDB_mdr_get_lbl(index.Wa(), &offsets[i], 6, got.data(), kSize, o));
       EXPECT_EQ(expected, got) << names[i] << " " << o;
+    }
+  }
+}
+
+}  // namespace unt_mdr_labels_test
+
+namespace unt_mdr_labels_test {
+
+// Names read from the work area's blocks (where printable names are widened straight from
+// the block) give the same bytes as the plain read without the blocks, for random names of
+// every length up to beyond the largest buffer (many crossing a block's end), printable or
+// with control, marker and high bytes, through index labels and streets, under label
+// options, in three code pages and buffers from one wide character up.
+TEST(MdbMdrLabels, NamesFromTheBlocksReadAsThePlainRead) {
+  std::mt19937 random(123);
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    std::size_t const length = i % 7 == 0 ? random() % 320 : random() % 40;
+    std::string name(length, ' ');
+    for (char& c : name) c = static_cast<char>(0x20 + random() % 0x5F);
+    if (i % 3 == 0 && length > 0) {
+      unsigned char const special[] = {0x01, 0x1A, 0x1B, 0x1E, 0x7F, 0x80, 0xC3, 0xE9};
+      name[random() % length] = static_cast<char>(special[random() % sizeof special]);
+    }
+    names.push_back(name);
+  }
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.streetFlags = 0x1 | 0x20;
+  p.names = names;
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  for (uint32_t offset : offsets) {
+    mdr::Street_t s;
+    s.label = offset;
+    p.streets.push_back(s);
+  }
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  MDB_mdr_work_area_type* wa = index.Wa();
+  ASSERT_NE(nullptr, wa->read_buf.file);
+  uint32_t const options[] = {0u,
+                              unsigned{MDB_LBL_SHORT},
+                              unsigned{MDB_LBL_SECOND_ONLY},
+                              unsigned{MDB_LBL_TITLE_CASE},
+                              unsigned{MDB_LBL_ELEVATION},
+                              unsigned{MDB_MDR_LBL_BEFORE_MARKER},
+                              unsigned{MDB_MDR_LBL_BASE_CHARS},
+                              unsigned{MDB_MDR_LBL_NO_CONVERSION}};
+  auto read = [&](bool blocks, void const* record, uint8_t kind, uint32_t size, uint32_t o, unsigned* status) {
+    mdb_file_type const file = wa->read_buf.file;
+    if (!blocks) wa->read_buf.file = nullptr;
+    std::vector<char> buffer(size, 'x');
+    *status = MDB_mdr_get_lbl(wa, record, kind, buffer.data(), size, o);
+    wa->read_buf.file = file;
+    return buffer;
+  };
+  for (uint16_t code_page : {1252, 65001, 1250}) {
+    wa->code_page = code_page;
+    for (uint32_t i = 0; i < names.size(); ++i) {
+      MDB_mdr_ustreet_type street;
+      ASSERT_EQ(0u, MDB_mdr_get_street(wa, &street, i + 1));
+      for (uint32_t size : {4u, 7u, 40u, 256u, 300u, 1100u}) {
+        for (uint32_t o : options) {
+          for (uint8_t kind : {uint8_t{6}, uint8_t{2}}) {
+            void const* record = kind == 6 ? static_cast<void const*>(&offsets[i]) : &street;
+            unsigned plain_status = 0, block_status = 0;
+            std::vector<char> const plain = read(false, record, kind, size, o, &plain_status);
+            std::vector<char> const got = read(true, record, kind, size, o, &block_status);
+            ASSERT_EQ(plain_status, block_status) << i;
+            if (o & MDB_MDR_LBL_NO_CONVERSION) {
+              // The index's own text: its bytes after the terminator are not part of it.
+              EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << code_page << " " << i << " " << size;
+              continue;
+            }
+            EXPECT_EQ(plain, got) << code_page << " " << i << " " << size << " " << o << " " << int{kind};
+          }
+        }
+      }
     }
   }
 }
