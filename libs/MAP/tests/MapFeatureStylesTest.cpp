@@ -14,6 +14,7 @@
 #include "GDI_Pen.h"
 #include "MAP_FeatureStyles.h"
 #include "MAP_Font.h"
+#include "MapFontBundle.h"
 #include "TLX_TestFolder.h"
 
 namespace map_feature_styles_test {
@@ -48,13 +49,7 @@ std::vector<Feature_t> const& Features() {
 }
 
 struct MapFeatureStyles : ::testing::Test {
-  void SetUp() override {
-    std::filesystem::create_directories(base::string::ToUtf8(folder.PathOf("bundle/Fonts")));
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                               base::string::ToUtf8(folder.PathOf("bundle/Fonts/Verdana.ttf")));
-    fnd::Bundle_t::ResetMainForTesting(base::string::ToUtf8(folder.PathOf("bundle")));
-    map::Font().Set(gdi::FontDescription_t(L"DejaVu Sans", 20.0));
-  }
+  void SetUp() override { map_test::UseMapFontBundle(folder); }
   void TearDown() override { fnd::Bundle_t::ResetMainForTesting(); }
 
   // Each feature through the merged lookup, then the separate ones (the same objects), then

@@ -13,6 +13,7 @@
 #include "GDI_Bitmap.h"
 #include "GDI_CoreGraphicsContext.h"
 #include "MAP_Font.h"
+#include "MapFontBundle.h"
 #include "MAP_FontCache.h"
 #include "TLX_TestFolder.h"
 #include "WIN_RegKey.h"
@@ -103,13 +104,7 @@ TEST(MapFont, ADrawingThreadSeesTheOldOrTheNewDescriptionWhole) {
 // Label styles in the map font's family; derived fonts in the base font, by default
 // "Verdana", which the test bundle supplies.
 struct MapFontCache : ::testing::Test {
-  void SetUp() override {
-    std::filesystem::create_directories(base::string::ToUtf8(folder.PathOf("bundle/Fonts")));
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                               base::string::ToUtf8(folder.PathOf("bundle/Fonts/Verdana.ttf")));
-    fnd::Bundle_t::ResetMainForTesting(base::string::ToUtf8(folder.PathOf("bundle")));
-    map::Font().Set(gdi::FontDescription_t(L"DejaVu Sans", 20.0));
-  }
+  void SetUp() override { map_test::UseMapFontBundle(folder); }
   void TearDown() override { fnd::Bundle_t::ResetMainForTesting(); }
   tlx::test::TempFolder_t folder;
 };

@@ -165,16 +165,6 @@ void KeepLastBody(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws
   keys->last_entry = n;
 }
 
-// The matches of the key within [lo, hi] in a table sorted by body, as the binary search
-// over its entries finds them: the first entry the key is not greater than, and the first
-// the key is less than, each placed by the kept bodies to within k entries and then found by
-// probes of the entries between them. The number of matches; first the first match or,
-// without one, the insertion position.
-//
-// Both ends are placed over the kept bodies in one walk: while it looks for the first end,
-// every body the key is less than bounds the second end from above and every body that
-// matches bounds it from below, so that the second walk only covers what the first left
-// open. For a table sorted by body the ends are those of two separate binary searches.
 // The first kept body in [a, b] that the key is not greater than (upper: less than), b + 1
 // if none: placed over the top table, then over the at most 15 slots left. With bounds, each
 // comparison also narrows [*ua, *ub + 1], where the first body the key is less than lies.
@@ -205,49 +195,6 @@ int64_t KeptBound(StreetKeys_t const& keys, street_ws_type const* ws, int64_t a,
   while (x <= y) {
     int64_t const m = x + (y - x) / 2;
     if (compare(keys.slots[static_cast<size_t>(m)], m)) y = m - 1; else x = m + 1;
-  }
-  return x;
-}
-
-// The matches of the key within [lo, hi] in a table sorted by body, as the binary search
-// over its entries finds them: the first entry the key is not greater than, and the first
-// the key is less than, each placed by the kept bodies to within k entries and then found by
-// probes of the entries between them. The number of matches; first the first match or,
-// without one, the insertion position.
-//
-// Both ends are placed over the kept bodies in one walk: while it looks for the first end,
-// every body the key is less than bounds the second end from above and every body that
-// matches bounds it from below, so that the second walk only covers what the first left
-// open. For a table sorted by body the ends are those of two separate binary searches.
-// The first kept body in [a, b] that the key is not greater than (upper: less than), b + 1
-// if none: placed over the top table, then over the at most 15 slots left. learn(j, r) sees
-// each comparison r of the key with body j.
-template <typename Compare, typename Learn>
-int64_t KeptBound(StreetKeys_t const& keys, Compare const& compare, int64_t a, int64_t b, bool upper,
-                  Learn const& learn) {
-  if (a > b) return a;
-  int64_t const g = StreetKeys_t::kTopStep;
-  auto holds = [upper](int r) { return upper ? r < 0 : r <= 0; };
-  int64_t const ta = (a + g - 1) / g, tb = std::min<int64_t>(b / g, static_cast<int64_t>(keys.top.size()) - 1);
-  int64_t x = ta, y = tb;
-  while (x <= y) {
-    int64_t const m = x + (y - x) / 2;
-    int const r = compare(keys.top[static_cast<size_t>(m)]);
-    learn(m * g, r);
-    if (holds(r)) y = m - 1; else x = m + 1;
-  }
-  int64_t const from = x > ta ? (x - 1) * g + 1 : a, to = x <= tb ? x * g - 1 : b;
-  if (from <= to) {
-    // Two slots a line.
-    for (int64_t j = from; j <= to; j += 2) __builtin_prefetch(&keys.slots[static_cast<size_t>(j)]);
-    __builtin_prefetch(&keys.slots[static_cast<size_t>(to)]);
-  }
-  x = from, y = to;
-  while (x <= y) {
-    int64_t const m = x + (y - x) / 2;
-    int const r = compare(keys.slots[static_cast<size_t>(m)]);
-    learn(m, r);
-    if (holds(r)) y = m - 1; else x = m + 1;
   }
   return x;
 }
