@@ -1127,9 +1127,56 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   return MDB_OK;
 }
 
+// The walk of get_next_prev_all_grp below over the copy in memory, for a search without
+// locality filter outside mode 3: the copy's acceptance test inline and the name copied
+// from its slot, without the scratch buffers and the record of the general walk; a
+// feature whose record the copy does not hold is tested as there. The same features are
+// tested, rejected and polled for in the same order.
+unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* mirror,
+                       bool forward) {
+  uint32_t const n = wa->feat.cnt;
+  uint32_t const flags = wa->feat.flags;
+  MirrorFeature_t const* features = mirror->features.data();
+  int64_t const step = forward ? 1 : -1;
+  int64_t f = sws->current;
+  for (;;) {
+    f += step;
+    if (f < 1 || f > n) return MDB_NONE;
+    MirrorFeature_t const& x = features[f];
+    bool pass = false;
+    if ((x.bits & kMirrorRecord) != 0) {
+      pass = FeatureMirror_t::PassFields(flags, sws, x.map, x.value, (x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0,
+                                         true) != 0;
+    } else {
+      MDB_mdr_ufeat_type record;
+      unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record);
+      if (s != MDB_OK) return s;
+    }
+    if (pass) break;
+    if (f % kPollEvery == 0 && !GoOn(wa)) return MDB_STOPPED;
+  }
+  sws->current = static_cast<uint32_t>(f);
+  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
+  if (mirror->CopyNameOf(mirror->names[f], sws->name, sws->name_size)) return MDB_OK;
+  // With the copy in use the record is not read for the name (LoadStateNameOf).
+  return LoadStateName(wa, sws, static_cast<uint32_t>(f));
+}
+
+// The copy in memory when MirrorStepAll serves the search's steps.
+inline FeatureMirror_t const* StepAllMirror(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws) {
+  if (Mode(sws) == 3 || sws->locality != 0) return nullptr;
+  FeatureMirror_t const* mirror = Mirror(wa);
+  if (mirror == nullptr || mirror->features.size() != uint64_t{wa->feat.cnt} + 1 ||
+      mirror->names.size() != mirror->features.size()) {
+    return nullptr;
+  }
+  return mirror;
+}
+
 // The next or previous feature over the whole feature table that passes maps, locality and
 // language.
 unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool forward) {
+  if (FeatureMirror_t const* mirror = StepAllMirror(wa, sws)) return MirrorStepAll(wa, sws, mirror, forward);
   bool const prefix = Mode(sws) == 3;
   char scratch[kKeySize];  // the names of rejected candidates in mode 3
   scratch[0] = 0;
@@ -1614,12 +1661,26 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
+  if (sws->group_count == 0) {
+    // Straight to the walk over the copy when it serves, past the general walk's frame.
+    if (auto const* mirror = mdb_mdr_feature_find::StepAllMirror(wa, sws)) {
+      return mdb_mdr_feature_find::MirrorStepAll(wa, sws, mirror, true);
+    }
+    return mdb_mdr_feature_find::get_next_prev_all_grp(wa, sws, true);
+  }
   return mdb_mdr_feature_find::Step(wa, sws, true);
 }
 
 unsigned MDB_mdr_splfnd_prev_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
+  if (sws->group_count == 0) {
+    // Straight to the walk over the copy when it serves, past the general walk's frame.
+    if (auto const* mirror = mdb_mdr_feature_find::StepAllMirror(wa, sws)) {
+      return mdb_mdr_feature_find::MirrorStepAll(wa, sws, mirror, false);
+    }
+    return mdb_mdr_feature_find::get_next_prev_all_grp(wa, sws, false);
+  }
   return mdb_mdr_feature_find::Step(wa, sws, false);
 }
 
