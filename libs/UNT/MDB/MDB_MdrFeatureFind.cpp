@@ -910,9 +910,8 @@ inline mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
     if (entry.feature > c->first + c->count - 1) return MDB_BSCF_KEY_LESS;
     return MDB_BSCF_MATCH;
   }
-  if (char const* kept = held != nullptr ? KeptWholeOf(c, c->mirror->EntryFeature(held).name) : KeptWhole(c, entry.feature)) {
-    return Order(Compare(c->wa, c->key, kept, c->key_len));
-  }
+  char const* kept = held != nullptr ? KeptWholeOf(c, c->mirror->EntryFeature(held).name) : KeptWhole(c, entry.feature);
+  if (kept != nullptr) return Order(Compare(c->wa, c->key, kept, c->key_len));
   if (unsigned const s = LoadName(c->wa, entry.feature, c->name, c->name_size)) return Fail(c, s);
   c->current = entry.feature;
   return Order(Compare(c->wa, c->key, c->name, c->key_len));
@@ -1010,7 +1009,8 @@ unsigned LoadElementName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws,
   if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
   if (FeatureMirror_t const* mirror = e->type_code == -1 ? Mirror(wa) : nullptr) {
     MirrorEntry_t const* held = mirror->HeldEntry(e->position);
-    if (held != nullptr && held->feature == n && mirror->CopyNameOf(mirror->EntryFeature(held).name, sws->name, sws->name_size)) {
+    if (held != nullptr && held->feature == n &&
+        mirror->CopyNameOf(mirror->EntryFeature(held).name, sws->name, sws->name_size)) {
       return MDB_OK;
     }
   }
