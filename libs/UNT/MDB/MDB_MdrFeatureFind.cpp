@@ -107,6 +107,16 @@ struct MirrorEntry_t {
   uint32_t feature = 0;
   uint8_t subtype = 0, mark = 0, ok = 0;
 };
+// Beside each group entry, what a step over it reads of its feature: the record fields of
+// the acceptance test (its redirection followed) and the name slot, so that a step through a
+// group's run reads two tables in order instead of two scattered feature slots; the binary
+// searches over a run's feature numbers keep to the small entries.
+struct MirrorEntryFeature_t {
+  uint32_t map = 0;             // as MirrorFeature_t::map
+  uint8_t value = 0, bits = 0;  // as MirrorFeature_t for the record reached; 0: not held
+  MirrorName_t name;            // the feature's name slot
+};
+static_assert(sizeof(MirrorEntryFeature_t) == 24, "an entry's feature is 24 bytes");
 
 struct MirrorHeader_t {
   uint32_t first_grp = 0;
@@ -185,6 +195,7 @@ struct FeatureMirror_t {
   std::vector<MirrorFeature_t> features;  // by feature number, item 0 unused
   std::vector<MirrorName_t> names;        // by feature number, item 0 unused
   std::vector<MirrorEntry_t> entries;     // feature group table, by entry number, item 0 unused
+  std::vector<MirrorEntryFeature_t> entry_features;  // beside entries
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
   MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
   std::vector<char> text;                 // the names, each terminated
@@ -197,7 +208,10 @@ struct FeatureMirror_t {
   // copy's read did.
   char const* Name(uint32_t n, uint32_t size, uint32_t* length) const {
     if (n == 0 || n >= names.size()) return nullptr;
-    MirrorName_t const& x = names[n];
+    return NameOf(names[n], size, length);
+  }
+  // The same from a copy of feature n's name slot.
+  char const* NameOf(MirrorName_t const& x, uint32_t size, uint32_t* length) const {
     if (x.len == kMirrorNoLength) return nullptr;
     uint32_t len = x.len;
     if (len + 1 > size) {
@@ -213,8 +227,12 @@ struct FeatureMirror_t {
   // Name n into text as the label read leaves it (the rest of the buffer as it was, its last
   // byte 0, a Huffman-decoded one zeroed); false when the copy cannot stand for the read.
   bool CopyName(uint32_t n, char* text, uint32_t size) const {
+    if (n == 0 || n >= names.size()) return false;
+    return CopyNameOf(names[n], text, size);
+  }
+  bool CopyNameOf(MirrorName_t const& slot, char* text, uint32_t size) const {
     uint32_t len = 0;
-    char const* name = Name(n, size, &len);
+    char const* name = NameOf(slot, size, &len);
     if (name == nullptr) return false;
     MirrorCopy(text, name, len);
     if (huffman) std::memset(text + len, 0, size - len);
@@ -230,20 +248,34 @@ struct FeatureMirror_t {
     if (n == 0 || n >= features.size()) return -1;
     MirrorFeature_t const& x = features[n];
     if ((x.bits & (follow ? kMirrorRecord : kMirrorOwnRecord)) == 0) return -1;
+    uint8_t const any = follow ? kMirrorFlag6 | kMirrorFlag7 : kMirrorOwnFlag6 | kMirrorOwnFlag7;
+    return PassFields(feature_flags, sws, follow ? x.map : x.own_map, follow ? x.value : x.own_value,
+                      (x.bits & any) != 0, language);
+  }
+  // The same for a group entry's copy of its feature's record (redirection followed, the
+  // language tested).
+  static int PassesEntry(uint32_t feature_flags, MDB_mdr_feat_sws_type const* sws, MirrorEntryFeature_t const& x) {
+    if ((x.bits & kMirrorRecord) == 0) return -1;
+    return PassFields(feature_flags, sws, x.map, x.value, (x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0, true);
+  }
+  static int PassFields(uint32_t feature_flags, MDB_mdr_feat_sws_type const* sws, uint32_t map, uint8_t value,
+                        bool any_language, bool language) {
     if (sws->map_count != 0 && sws->maps != nullptr) {
-      uint32_t const map = follow ? x.map : x.own_map;
       bool found = false;
       for (uint32_t i = 0; i < sws->map_count && !found; ++i) found = sws->maps[i] == map;
       if (!found) return 0;
     }
     if (language && (feature_flags & 0x400) != 0) {
-      uint8_t const any = follow ? kMirrorFlag6 | kMirrorFlag7 : kMirrorOwnFlag6 | kMirrorOwnFlag7;
       bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
-      uint8_t const value = follow ? x.value : x.own_value;
-      if (((x.bits & any) == 0 || strict) && value != 0 && value != sws->language) return 0;
+      if ((!any_language || strict) && value != 0 && value != sws->language) return 0;
     }
     return 1;
   }
+  // Group entry n when the copy holds it, else nullptr.
+  MirrorEntry_t const* HeldEntry(int64_t n) const {
+    return n >= 1 && n < static_cast<int64_t>(entries.size()) && entries[n].ok ? &entries[n] : nullptr;
+  }
+  MirrorEntryFeature_t const& EntryFeature(MirrorEntry_t const* x) const { return entry_features[x - entries.data()]; }
 };
 
 inline FeatureMirror_t* Mirror(MDB_mdr_work_area_type const* wa) {
@@ -271,13 +303,14 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint64_t const tndx = uint64_t{TypeIndexCount(wa)} * TypeIndexSize(wa);
   uint64_t const tlist = uint64_t{TypeListCount(wa)} * TypeListWidth(wa);
   uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t)) +
-                   (uint64_t{entries} + 1) * sizeof(MirrorEntry_t) +
+                   (uint64_t{entries} + 1) * (sizeof(MirrorEntry_t) + sizeof(MirrorEntryFeature_t)) +
                    (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
   if (bytes > kMirrorLimit) return false;
   try {
     m->features.resize(uint64_t{count} + 1);
     m->names.resize(uint64_t{count} + 1);
     m->entries.resize(uint64_t{entries} + 1);
+    m->entry_features.resize(uint64_t{entries} + 1);
     m->headers.resize(uint64_t{headers} + 1);
     auto hold = [wa](MirrorBytes_t& b, uint64_t ofs, uint64_t size) {
       if (size == 0 || size > 0xFFFFFFFFu) return;
@@ -294,12 +327,6 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       MirrorHeader_t& x = m->headers[n];
       x.ok = MDB_mdr_get_feat_hdr_rec(wa, &h, n) == MDB_OK;
       x.type = h.type, x.first_grp = h.first_grp;
-    }
-    for (uint32_t n = 1; n <= entries; ++n) {
-      MDB_mdr_feat_grp_type g;
-      MirrorEntry_t& x = m->entries[n];
-      x.ok = MDB_mdr_get_feat_grp_rec(wa, &g, n) == MDB_OK;
-      x.feature = g.feature, x.subtype = g.subtype, x.mark = g.flag != 0;
     }
     bool const labels = (wa->feat.flags & 0x2) != 0;
     m->huffman = wa->lbl.extra[0] != 0;
@@ -335,6 +362,18 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       m->text.insert(m->text.end(), name, name + len + 1);
     }
     m->text.shrink_to_fit();
+    for (uint32_t n = 1; n <= entries; ++n) {
+      MDB_mdr_feat_grp_type g;
+      MirrorEntry_t& x = m->entries[n];
+      x.ok = MDB_mdr_get_feat_grp_rec(wa, &g, n) == MDB_OK;
+      x.feature = g.feature, x.subtype = g.subtype, x.mark = g.flag != 0;
+      if (!x.ok || g.feature == 0 || g.feature > count) continue;
+      MirrorFeature_t const& f = m->features[g.feature];
+      MirrorEntryFeature_t& y = m->entry_features[n];
+      y.map = f.map, y.value = f.value;
+      y.bits = f.bits & (kMirrorRecord | kMirrorFlag6 | kMirrorFlag7);
+      y.name = m->names[g.feature];
+    }
   } catch (std::bad_alloc const&) {
     return false;
   }
@@ -718,6 +757,12 @@ inline char const* KeptWhole(Context_t const* c, uint32_t n) {
   char const* name = mirror->Name(n, c->name_size, &len);
   return name != nullptr && name[len] == 0 ? name : nullptr;
 }
+inline char const* KeptWholeOf(Context_t const* c, MirrorName_t const& slot) {
+  if (c->name == nullptr || c->name_size == 0) return nullptr;
+  uint32_t len = 0;
+  char const* name = c->mirror->NameOf(slot, c->name_size, &len);
+  return name != nullptr && name[len] == 0 ? name : nullptr;
+}
 
 inline mdb_bscf_rslt_type feat_bscf(void* context, int32_t i) {
   auto* c = static_cast<Context_t*>(context);
@@ -850,7 +895,13 @@ inline mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
   MDB_mdr_feat_grp_sws_type* e = c->element;
   Entry_t entry;
   int64_t const n = int64_t{e->run_start} + i;
-  if (unsigned const s = ReadEntry(c->wa, e, n, &entry)) return Fail(c, s);
+  // A group entry of the copy in memory carries its feature's name slot.
+  MirrorEntry_t const* held = c->mirror != nullptr && e->type_code == -1 ? c->mirror->HeldEntry(n) : nullptr;
+  if (held != nullptr) {
+    entry.subtype = held->subtype, entry.feature = held->feature, entry.mark = held->mark != 0;
+  } else if (unsigned const s = ReadEntry(c->wa, e, n, &entry)) {
+    return Fail(c, s);
+  }
   e->position = static_cast<int32_t>(n);
   e->feature = entry.feature;
   if (e->type_code == -1) e->subtype = entry.subtype;
@@ -859,7 +910,8 @@ inline mdb_bscf_rslt_type EntryCompare(Context_t* c, int32_t i) {
     if (entry.feature > c->first + c->count - 1) return MDB_BSCF_KEY_LESS;
     return MDB_BSCF_MATCH;
   }
-  if (char const* kept = KeptWhole(c, entry.feature)) return Order(Compare(c->wa, c->key, kept, c->key_len));
+  char const* kept = held != nullptr ? KeptWholeOf(c, c->mirror->EntryFeature(held).name) : KeptWhole(c, entry.feature);
+  if (kept != nullptr) return Order(Compare(c->wa, c->key, kept, c->key_len));
   if (unsigned const s = LoadName(c->wa, entry.feature, c->name, c->name_size)) return Fail(c, s);
   c->current = entry.feature;
   return Order(Compare(c->wa, c->key, c->name, c->key_len));
@@ -949,6 +1001,22 @@ unsigned SameStart(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws,
   return MDB_OK;
 }
 
+// The name of feature n, the element's entry at its position, into the state: from the
+// entry's copy of the name slot when the copy holds it, else as LoadStateNameOf (record
+// given) or LoadStateName do.
+unsigned LoadElementName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_mdr_feat_grp_sws_type const* e,
+                         uint32_t n, MDB_mdr_ufeat_type const* record) {
+  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
+  if (FeatureMirror_t const* mirror = e->type_code == -1 ? Mirror(wa) : nullptr) {
+    MirrorEntry_t const* held = mirror->HeldEntry(e->position);
+    if (held != nullptr && held->feature == n &&
+        mirror->CopyNameOf(mirror->EntryFeature(held).name, sws->name, sws->name_size)) {
+      return MDB_OK;
+    }
+  }
+  return record != nullptr ? LoadStateNameOf(wa, sws, n, *record) : LoadStateName(wa, sws, n);
+}
+
 // One step of an element through its list (the feature group table, or with a type code
 // the feature-type list, whose sub-type is not tested) within [low, high] of its run.
 unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_mdr_feat_grp_sws_type* e,
@@ -978,13 +1046,22 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
     }
     if (pos == start) break;
     e->position = static_cast<int32_t>(pos);
-    if (unsigned const s = ReadEntry(wa, e, pos, &entry)) return s;
+    // A group entry of the copy carries its feature's record fields: the entries of the run
+    // are read in order, without a feature slot each.
+    MirrorEntry_t const* held = mirror != nullptr && !typed ? mirror->HeldEntry(pos) : nullptr;
+    if (held != nullptr) {
+      entry.subtype = held->subtype, entry.feature = held->feature, entry.mark = held->mark != 0;
+    } else if (unsigned const s = ReadEntry(wa, e, pos, &entry)) {
+      return s;
+    }
     // The acceptance test, from the copy in memory when it can tell.
     bool pass = false;
     int kept = -1;
     if (mirror != nullptr) {
       bool const sub = typed || e->subtypes == 0 || (entry.subtype <= 31 && (e->subtypes & (1u << entry.subtype)) != 0);
-      kept = sub ? mirror->Passes(wa->feat.flags, sws, entry.feature, true, true) : 0;
+      kept = !sub                ? 0
+             : held != nullptr ? FeatureMirror_t::PassesEntry(wa->feat.flags, sws, mirror->EntryFeature(held))
+                               : mirror->Passes(wa->feat.flags, sws, entry.feature, true, true);
       pass = kept > 0;
     }
     if (kept < 0) {
@@ -1034,8 +1111,7 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   }
   if (!prefix) {
     if (!typed) {
-      unsigned const s = walked_back ? LoadStateName(wa, sws, entry.feature)
-                                     : LoadStateNameOf(wa, sws, entry.feature, record);
+      unsigned const s = LoadElementName(wa, sws, e, entry.feature, walked_back ? nullptr : &record);
       if (s != MDB_OK) return s;
     }
   } else {
@@ -1051,9 +1127,56 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   return MDB_OK;
 }
 
+// The walk of get_next_prev_all_grp below over the copy in memory, for a search without
+// locality filter outside mode 3: the copy's acceptance test inline and the name copied
+// from its slot, without the scratch buffers and the record of the general walk; a
+// feature whose record the copy does not hold is tested as there. The same features are
+// tested, rejected and polled for in the same order.
+unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* mirror,
+                       bool forward) {
+  uint32_t const n = wa->feat.cnt;
+  uint32_t const flags = wa->feat.flags;
+  MirrorFeature_t const* features = mirror->features.data();
+  int64_t const step = forward ? 1 : -1;
+  int64_t f = sws->current;
+  for (;;) {
+    f += step;
+    if (f < 1 || f > n) return MDB_NONE;
+    MirrorFeature_t const& x = features[f];
+    bool pass = false;
+    if ((x.bits & kMirrorRecord) != 0) {
+      pass = FeatureMirror_t::PassFields(flags, sws, x.map, x.value, (x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0,
+                                         true) != 0;
+    } else {
+      MDB_mdr_ufeat_type record;
+      unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record);
+      if (s != MDB_OK) return s;
+    }
+    if (pass) break;
+    if (f % kPollEvery == 0 && !GoOn(wa)) return MDB_STOPPED;
+  }
+  sws->current = static_cast<uint32_t>(f);
+  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
+  if (mirror->CopyNameOf(mirror->names[f], sws->name, sws->name_size)) return MDB_OK;
+  // With the copy in use the record is not read for the name (LoadStateNameOf).
+  return LoadStateName(wa, sws, static_cast<uint32_t>(f));
+}
+
+// The copy in memory when MirrorStepAll serves the search's steps.
+inline FeatureMirror_t const* StepAllMirror(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws) {
+  if (Mode(sws) == 3 || sws->locality != 0) return nullptr;
+  FeatureMirror_t const* mirror = Mirror(wa);
+  if (mirror == nullptr || mirror->features.size() != uint64_t{wa->feat.cnt} + 1 ||
+      mirror->names.size() != mirror->features.size()) {
+    return nullptr;
+  }
+  return mirror;
+}
+
 // The next or previous feature over the whole feature table that passes maps, locality and
 // language.
 unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool forward) {
+  if (FeatureMirror_t const* mirror = StepAllMirror(wa, sws)) return MirrorStepAll(wa, sws, mirror, forward);
   bool const prefix = Mode(sws) == 3;
   char scratch[kKeySize];  // the names of rejected candidates in mode 3
   scratch[0] = 0;
@@ -1154,7 +1277,7 @@ unsigned find_match(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool
   if (chosen < 0) return MDB_NONE;
   sws->current_group = static_cast<uint8_t>(chosen);
   sws->current = sws->groups[chosen].feature;
-  return LoadStateName(wa, sws, sws->current);
+  return LoadElementName(wa, sws, &sws->groups[chosen], sws->current, nullptr);
 }
 
 // Brings a position into the window [lo, hi]: wrapping to the other end, or clamped.
@@ -1538,12 +1661,26 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
+  if (sws->group_count == 0) {
+    // Straight to the walk over the copy when it serves, past the general walk's frame.
+    if (auto const* mirror = mdb_mdr_feature_find::StepAllMirror(wa, sws)) {
+      return mdb_mdr_feature_find::MirrorStepAll(wa, sws, mirror, true);
+    }
+    return mdb_mdr_feature_find::get_next_prev_all_grp(wa, sws, true);
+  }
   return mdb_mdr_feature_find::Step(wa, sws, true);
 }
 
 unsigned MDB_mdr_splfnd_prev_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
+  if (sws->group_count == 0) {
+    // Straight to the walk over the copy when it serves, past the general walk's frame.
+    if (auto const* mirror = mdb_mdr_feature_find::StepAllMirror(wa, sws)) {
+      return mdb_mdr_feature_find::MirrorStepAll(wa, sws, mirror, false);
+    }
+    return mdb_mdr_feature_find::get_next_prev_all_grp(wa, sws, false);
+  }
   return mdb_mdr_feature_find::Step(wa, sws, false);
 }
 
