@@ -676,6 +676,9 @@ unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, u
   // files (the partition files) through it, and a factory nobody holds is made and taken down
   // again for every lookup, its side-file list with it.
   mpl::MapFactory_t const factory = mpl::MapFactory();
+  // The nearest-node step keeps what each candidate's goal takes from its link for the call:
+  // consecutive track points ask the same few links.
+  mdb_nrst_goal_scope_t const kept_goals(search->cfg);
   auto m = std::make_unique<mdb_trk_matcher_t>();
   m->search = search;
   m->opts = opts ? opts->flags : 0;
