@@ -8,9 +8,13 @@
 
 namespace mpl_sid_files {
 
+// The side files of the factory a HeldSideFiles_t holds on this thread, if any.
+thread_local mpl::SidFileManager_t* tHeld = nullptr;
+
 // Runs f on the side files of the calling thread's factory, held for the call.
 template <class F>
 auto WithManager(F&& f) {
+  if (tHeld != nullptr) return f(*tHeld);
   mpl::MapFactory_t const factory = mpl::MapFactory();
   return f(mpl::MapFactoryImpl(factory).SideFiles());
 }
@@ -18,6 +22,13 @@ auto WithManager(F&& f) {
 }  // namespace mpl_sid_files
 
 namespace mpl {
+
+HeldSideFiles_t::HeldSideFiles_t()
+    : mFactory(std::make_unique<MapFactory_t>(MapFactory())), mPrevious(mpl_sid_files::tHeld) {
+  mpl_sid_files::tHeld = &MapFactoryImpl(*mFactory).SideFiles();
+}
+
+HeldSideFiles_t::~HeldSideFiles_t() { mpl_sid_files::tHeld = mPrevious; }
 
 SidFile_t::SidFile_t(glo::AutoPtr<fil::FileIntf_t>& file) : mFile(file.release()) {
   MDB_sid_wa wa;

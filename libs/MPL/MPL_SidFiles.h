@@ -21,6 +21,26 @@ class Family_t;
 
 namespace mpl {
 
+class MapFactory_t;
+class SidFileManager_t;
+
+// While one is alive, the side-file host functions on its thread reach the side files of the
+// thread's map factory, which it holds, directly instead of finding that factory through the
+// threads cache (a thread-id look-up and a lock) at every call. A held factory stays the
+// thread's factory, so the answers are the same. For work that looks up side files many times
+// in one call (a track conversion's route searches each look for a partition file).
+class HeldSideFiles_t {
+ public:
+  HeldSideFiles_t();
+  ~HeldSideFiles_t();
+  HeldSideFiles_t(HeldSideFiles_t const&) = delete;
+  HeldSideFiles_t& operator=(HeldSideFiles_t const&) = delete;
+
+ private:
+  std::unique_ptr<MapFactory_t> mFactory;
+  SidFileManager_t* mPrevious = nullptr;
+};
+
 class SidFile_t : public glo::ThreadSafeRefCounter_t {
  public:
   // Takes the file and reads its header: a file with a wrong tag or a short header stays,

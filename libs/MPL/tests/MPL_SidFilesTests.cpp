@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "MDB_SideFiles.h"
 #include "MPL_LabelValues.h"
 #include "MPL_MapFactory.h"
+#include "MPL_SidFiles.h"
 #include "TDB_Family.h"
 #include "TLX_SideFileList.h"
 #include "TLX_SideFiles.h"
@@ -91,6 +93,40 @@ TEST(MplSidFiles, OpeningAndClosing) {
   EXPECT_EQ(wa.file, nullptr);
   EXPECT_EQ(wa.copyright_pos, 0u);
   EXPECT_EQ(MDB_sid_open_wa(1, &wa), 1u);
+}
+
+TEST(MplSidFiles, HeldSideFilesAnswerAsTheThreadsFactory) {
+  auto keys_of_one = [] {
+    std::vector<unsigned> out;
+    uint32_t handle = 0;
+    for (unsigned s = MDB_sid_iterate_first(1, &handle); s == 0; s = MDB_sid_iterate_next(1, &handle))
+      out.push_back(handle);
+    return out;
+  };
+  {
+    Listed_t listed;
+    std::vector<unsigned> const plain = keys_of_one();
+    ASSERT_EQ(plain, (std::vector<unsigned>{0, 2}));
+    mpl::HeldSideFiles_t const held;
+    EXPECT_EQ(keys_of_one(), plain);
+    {
+      mpl::HeldSideFiles_t const inner;
+      EXPECT_EQ(keys_of_one(), plain);
+    }
+    EXPECT_EQ(keys_of_one(), plain) << "the outer hold stays after the inner one ends";
+    mdb_file_type file = nullptr;
+    ASSERT_EQ(mdb_sid_open(2, &file), 0u);
+    EXPECT_TRUE(listed.Manager().IsOpen(file));
+    MDB_sid_wa wa;
+    wa.file = file;
+    EXPECT_EQ(mdb_sid_close(nullptr, &wa), 0u);
+    EXPECT_FALSE(listed.Manager().IsOpen(file));
+    // A list loaded while held is the one the lookups see.
+    listed.Manager().LoadFileList(FamilyOf({}));
+    EXPECT_TRUE(keys_of_one().empty());
+  }
+  // Both released: the thread's factory is made afresh, without a list.
+  EXPECT_TRUE(keys_of_one().empty());
 }
 
 TEST(MplSidFiles, WithoutAListNothingIsFound) {

@@ -190,3 +190,40 @@ unsigned MDB_xref_line(MDB_work_area_tag_type* area, uint32_t line_id, scposn_ty
   if (info->metric != kNone && info->dir == kOneWayUnset) info->dir = mdb_determine_1way_dir(&info->seg_a, &info->seg_b);
   return MDB_OK;
 }
+
+unsigned mdb_read_lnk_xref_lines(MDB_work_area_tag_type* area, uint32_t link, MDB_uline_type* line, uint16_t opts,
+                                 mdb_lnk_xref_lines_type* out) {
+  out->lines.clear();
+  out->status = MDB_FAIL;
+  if (area == nullptr || line == nullptr || link == mdb_link_xref::kNone) return out->status;
+  MDB_KeepLevel_t keep(area);
+  (void)MDB_set_rsltn(area, 24, 0);
+  MDB_ulnk_hdr_type hdr;
+  hdr.lnk_ofs = link;
+  unsigned s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0);
+  if (s == MDB_OK) s = mdb_lnk_line_count(area, &hdr, &hdr.n_lines);
+  if (s != MDB_OK) return out->status = s;
+  for (s = MDB_get_lnk_1st_line(area, &hdr, line, opts); s == MDB_OK; s = MDB_get_lnk_next_line(area, &hdr, line, opts))
+    out->lines.push_back(line->ual.pnts);
+  out->status = s == MDB_NONE ? MDB_OK : s;
+  return out->status;
+}
+
+bool mdb_lnk_xref_in_lines(mdb_lnk_xref_lines_type const& lines, scposn_type const* position, uint32_t* line_no,
+                           uint16_t* seg_ndx, scposn_type* seg_a) {
+  int32_t const k = mdb_fxd_cos_factor(position->lat);
+  uint32_t best = mdb_link_xref::kNone;
+  for (size_t l = 0; l < lines.lines.size(); ++l) {
+    std::vector<scposn_type> const& v = lines.lines[l];
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+      scposn_type nearest;
+      uint32_t const d = mdb_nearest_segpnt(&v[i], &v[i + 1], position, &nearest, k);
+      if (!(d < best)) continue;
+      best = d;
+      *line_no = static_cast<uint32_t>(l);
+      *seg_ndx = static_cast<uint16_t>(i);
+      *seg_a = v[i];
+    }
+  }
+  return best != mdb_link_xref::kNone;
+}

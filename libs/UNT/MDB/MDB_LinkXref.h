@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "MDB_Coordinates.h"
 #include "MDB_NearestLines.h"
@@ -37,3 +38,19 @@ unsigned MDB_get_lnk_xref_aseg(MDB_work_area_tag_type* area, scposn_type const* 
 // a link when the link is needed; read codes.
 unsigned MDB_xref_line(MDB_work_area_tag_type* area, uint32_t line_id, scposn_type const* position,
                        MDB_uline_type* line, uint16_t opts, MDB_nrst_linfo_type* info);
+
+// A link's lines as MDB_get_lnk_xref reads them (without node marks), kept so that the nearest
+// segment of many positions on one link is found without reading the lines again. status: 0
+// when the lines were read to their end; 3 when the link's header or line count is missing
+// (the cross-reference then finds nothing); a read code.
+struct mdb_lnk_xref_lines_type {
+  unsigned status = 0;
+  std::vector<std::vector<scposn_type>> lines;
+};
+unsigned mdb_read_lnk_xref_lines(MDB_work_area_tag_type* area, uint32_t link, MDB_uline_type* line, uint16_t opts,
+                                 mdb_lnk_xref_lines_type* out);
+// The nearest segment of such lines to the position as MDB_get_lnk_xref finds it (the first of
+// equal distances): false when the lines hold no segment, else the line's position within the
+// link, the segment's index and its first vertex.
+bool mdb_lnk_xref_in_lines(mdb_lnk_xref_lines_type const& lines, scposn_type const* position, uint32_t* line_no,
+                           uint16_t* seg_ndx, scposn_type* seg_a);

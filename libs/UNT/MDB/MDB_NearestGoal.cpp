@@ -169,6 +169,10 @@ HeadingSlot_t& Slot(HeadingKey_t const& key) {
 
 }  // namespace mdb_nearest_goal
 
+uint32_t mdb_goal_piece_length(scposn_type const& from, scposn_type const& to, int32_t cosine) {
+  return mdb_nearest_goal::Length(from, to, cosine);
+}
+
 bool mdb_set_goal_nodes_memo(bool on) { return std::exchange(mdb_nearest_goal::tNodesOn, on); }
 uint64_t mdb_goal_nodes_memo_hits() { return mdb_nearest_goal::tNodesHits; }
 
@@ -222,7 +226,7 @@ unsigned mdb_fill_goal_from_linfo(MDB_work_area_tag_type* area, MDB_rte_start_in
 
 unsigned mdb_fill_goal_nodes_from_address_segment(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr,
                                                   MDB_uline_type* line, uint16_t options, MDB_rte_goal_type* goal,
-                                                  uint16_t* node_count) {
+                                                  uint16_t* node_count, mdb_goal_walk_type* walk) {
   using namespace mdb_nearest_goal;
   auto const opts = static_cast<uint16_t>(options | kMarkNodes);
   uint16_t count = 0;
@@ -246,6 +250,7 @@ unsigned mdb_fill_goal_nodes_from_address_segment(MDB_work_area_tag_type* area, 
           v[i] = Unmarked(v[i]);
         }
         if (li == goal->line_num && i == goal->seg_num) {
+          if (walk != nullptr) *walk = {goal->lnk_dist, running, k};
           goal->lnk_dist += Length(running, goal->posn, k);
           if (i + 1 == v.size()) status = 1;
           reached = true;

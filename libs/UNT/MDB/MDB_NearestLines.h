@@ -151,9 +151,19 @@ uint64_t mdb_goal_nodes_memo_hits();
 // and after (node_b) the goal. node_count (optional) receives the routing nodes met up to the
 // goal's segment. 0; 1 when the goal's segment number is its line's last vertex; 3 when the
 // lines end before the goal's line; read codes.
+// walk (optional) receives how the distance was summed: the distance before the goal's own
+// segment piece, the vertex that piece starts from and the cosine factor it was measured with,
+// so that the distance of another position on the same segment is before + the piece's length.
+struct mdb_goal_walk_type {
+  uint32_t before = 0;
+  scposn_type from{};
+  int32_t cosine = 0;
+};
 unsigned mdb_fill_goal_nodes_from_address_segment(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr,
                                                   MDB_uline_type* line, uint16_t options, MDB_rte_goal_type* goal,
-                                                  uint16_t* node_count);
+                                                  uint16_t* node_count, mdb_goal_walk_type* walk = nullptr);
+// The length along a line from a vertex to a position, as the walk above measures it.
+uint32_t mdb_goal_piece_length(scposn_type const& from, scposn_type const& to, int32_t cosine);
 // The heading of the link arriving at node (one of the goal's nodes) from the goal's side:
 // from the node's adjacency along the goal's link when the goal knows both nodes, else from
 // the neighbouring vertex on the goal's side (0 when the node lies at the goal point).

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_LinkXref.h"
 #include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_NetLinks.h"
@@ -103,16 +107,23 @@ void HeadingRule(MDB_rte_start_info_type const* request, MDB_nrst_linfo_type con
   if (!(InRange(d, 225, 255) || InRange(d, 0, 31) || InRange(d, 97, 159))) goal->flags &= ~(kMdbGoalUseA | kMdbGoalUseB);
 }
 
-// The side-of-road rule for a route point off the line.
-unsigned SideRule(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request, MDB_ulnk_hdr_type* hdr,
-                  MDB_nrst_linfo_type const& c, uint16_t node_count, MDB_rte_goal_type* goal) {
+// Whether the side-of-road rule applies to the link's segment (its guidance attributes mark
+// the side of the road as counting): 0 or a read code.
+unsigned SideApplies(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_t node_count, bool* applies) {
+  *applies = false;
   uint32_t pos = 0;
   uint8_t kind = 0, signs = 0;
   if (unsigned const s = MDB_get_seg_guidance_offset(area, hdr, &pos, &kind, &signs)) return s;
   if (kind == 0) return MDB_OK;
   uint8_t attrs = 0;
   if (unsigned const s = MDB_get_seg_guidance_attrs(area, pos, kind, node_count, &attrs)) return s;
-  if (!(attrs & kSideAttr)) return MDB_OK;
+  *applies = (attrs & kSideAttr) != 0;
+  return MDB_OK;
+}
+
+// The side-of-road rule for a route point off the line, where it applies.
+void SideRule(MDB_work_area_tag_type const* area, MDB_rte_start_info_type const* request, MDB_nrst_linfo_type const& c,
+              MDB_rte_goal_type* goal) {
   bool const s = c.side != 0;
   bool const t = (request->side_flag != 0) != ((area->nod.nod_flags & kMapSideFlag) != 0);
   bool const toward_a = s == t;
@@ -122,36 +133,39 @@ unsigned SideRule(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* r
     auto const v = static_cast<uint8_t>(std::min<uint32_t>(request->side_value, 255));
     (toward_a ? goal->side_a : goal->side_b) = v;
   }
-  return MDB_OK;
 }
 
-// One candidate: 0 when it leaves a usable direction (the goal filled), 3 when rejected,
-// else a read code.
-unsigned TryCandidate(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request, MDB_uline_type* line,
-                      uint16_t options, MDB_nrst_linfo_type const& c, MDB_rte_goal_type* goal) {
-  mdb_initialize_goal_type(goal, area->map_id);
+// What a candidate's goal takes from its link, its segment and the request alone, kept for a
+// conversion (see mdb_nrst_goal_scope_t): the goal after the restrictions and the access rule
+// with its position-dependent fields to be set, how its distance along the link is summed,
+// and, once read, the side-of-road rule's applying and the nodes' segment points.
+struct KeptGoal_t {
+  MDB_rte_goal_type goal;
   MDB_ulnk_hdr_type hdr;
-  if (unsigned const s = mdb_fill_goal_from_linfo(area, request, line, options, &c, goal, nullptr, &hdr)) return s;
-  if (unsigned const s = GoalAttributes(area, request, &hdr, c, &goal->flags)) return s;
   uint16_t node_count = 0;
-  if (unsigned const s = mdb_fill_goal_nodes_from_address_segment(area, &hdr, line, options, goal, &node_count)) return s;
-  if (goal->node_a != kNone) goal->flags |= kMdbGoalUseA;
-  if (goal->node_b != kNone) goal->flags |= kMdbGoalUseB;
-  bool const both = goal->node_a != kNone && goal->node_b != kNone;
-  if (both || request->check_access) {
-    MDB_rte_nod_wa_type nodes;
-    if (unsigned const s = MDB_open_rte_nod_work_area(area, &nodes, 0, 0)) return s;
-    unsigned s = MDB_OK;
-    if (both) s = RTE_check_goal_restrictions(&nodes, goal, request, nullptr, nullptr);
-    uint8_t const vehicle = request->cfg != nullptr ? request->cfg->vehicle_kind : 0;
-    if (s == MDB_OK && request->check_access && (vehicle == 0 || vehicle == 6 || vehicle == 8))
-      s = AccessRule(&nodes, request, vehicle, goal);
-    MDB_close_rte_nod_work_area(&nodes);
-    if (s != MDB_OK) return s;
-  }
+  mdb_goal_walk_type walk;
+  bool side_known = false, side_applies = false;
+  bool points_known[2] = {false, false};
+  scposn_type point[2]{};
+  uint32_t point_dist[2] = {0, 0};
+};
+
+// The rules that follow the restrictions and the access rule, and the nodes' headings and
+// distances. With kept (the candidate's kept goal), the side rule's reads and the segment
+// points are taken from it, read into it the first time.
+unsigned Finish(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request, MDB_uline_type* line,
+                uint16_t options, MDB_nrst_linfo_type const& c, MDB_ulnk_hdr_type* hdr, uint16_t node_count,
+                MDB_rte_goal_type* goal, KeptGoal_t* kept) {
   if (request->use_heading) HeadingRule(request, c, goal);
   if (c.metric != 0) {
-    if (unsigned const s = SideRule(area, request, &hdr, c, node_count, goal)) return s;
+    bool applies = false;
+    if (kept != nullptr && kept->side_known) {
+      applies = kept->side_applies;
+    } else {
+      if (unsigned const s = SideApplies(area, hdr, node_count, &applies)) return s;
+      if (kept != nullptr) kept->side_known = true, kept->side_applies = applies;
+    }
+    if (applies) SideRule(area, request, c, goal);
   }
   if (!(goal->flags & (kMdbGoalUseA | kMdbGoalUseB))) return MDB_NONE;
   // The nodes' headings and distances along the link from the goal.
@@ -160,12 +174,18 @@ unsigned TryCandidate(MDB_work_area_tag_type* area, MDB_rte_start_info_type cons
     uint32_t const node = i == 0 ? goal->node_a : goal->node_b;
     if (node == kNone) continue;
     MDB_rte_aseg_info_tag_type point;
-    point.link = goal->lnk;
-    point.node = node;
-    if (unsigned const s = MDB_get_node_segpoint(area, line, options, &point)) return s;
+    if (kept != nullptr && kept->points_known[i]) {
+      point.pnt = kept->point[i];
+      point.dist = kept->point_dist[i];
+    } else {
+      point.link = goal->lnk;
+      point.node = node;
+      if (unsigned const s = MDB_get_node_segpoint(area, line, options, &point)) return s;
+      if (kept != nullptr) kept->points_known[i] = true, kept->point[i] = point.pnt, kept->point_dist[i] = point.dist;
+    }
     at[i] = point.pnt;
     uint8_t heading = 0;
-    if (unsigned const s = get_node_angle(area, node, &hdr, goal, line, options, &heading, nullptr)) return s;
+    if (unsigned const s = get_node_angle(area, node, hdr, goal, line, options, &heading, nullptr)) return s;
     if (i == 0) {
       goal->heading_a = heading;
       goal->dist_a = goal->lnk_dist > point.dist ? goal->lnk_dist - point.dist : 0;
@@ -189,6 +209,165 @@ unsigned TryCandidate(MDB_work_area_tag_type* area, MDB_rte_start_info_type cons
     onto(kMdbGoalUseB, kMdbGoalUseA, goal->node_b, &goal->dist_b, &goal->node_a, at[1]);
   }
   return MDB_OK;
+}
+
+// A candidate up to its restrictions and access rule: the goal from the link's cross-reference,
+// its routing attributes and nodes. 0 or a read code.
+unsigned Start(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request, MDB_uline_type* line,
+               uint16_t options, MDB_nrst_linfo_type const& c, MDB_rte_goal_type* goal, MDB_ulnk_hdr_type* hdr,
+               uint16_t* node_count, mdb_goal_walk_type* walk) {
+  mdb_initialize_goal_type(goal, area->map_id);
+  if (unsigned const s = mdb_fill_goal_from_linfo(area, request, line, options, &c, goal, nullptr, hdr)) return s;
+  if (unsigned const s = GoalAttributes(area, request, hdr, c, &goal->flags)) return s;
+  if (unsigned const s = mdb_fill_goal_nodes_from_address_segment(area, hdr, line, options, goal, node_count, walk))
+    return s;
+  if (goal->node_a != kNone) goal->flags |= kMdbGoalUseA;
+  if (goal->node_b != kNone) goal->flags |= kMdbGoalUseB;
+  bool const both = goal->node_a != kNone && goal->node_b != kNone;
+  if (both || request->check_access) {
+    MDB_rte_nod_wa_type nodes;
+    if (unsigned const s = MDB_open_rte_nod_work_area(area, &nodes, 0, 0)) return s;
+    unsigned s = MDB_OK;
+    if (both) s = RTE_check_goal_restrictions(&nodes, goal, request, nullptr, nullptr);
+    uint8_t const vehicle = request->cfg != nullptr ? request->cfg->vehicle_kind : 0;
+    if (s == MDB_OK && request->check_access && (vehicle == 0 || vehicle == 6 || vehicle == 8))
+      s = AccessRule(&nodes, request, vehicle, goal);
+    MDB_close_rte_nod_work_area(&nodes);
+    if (s != MDB_OK) return s;
+  }
+  return MDB_OK;
+}
+
+// The kept candidates of the open conversion on this thread: a link's lines as its
+// cross-reference reads them, and the kept goal of a link's segment. Their keys hold the
+// conversion, the work area, its tile (both files and the host port's open-and-close count),
+// the read options, and of the request what the goal's first part reads of it; the route
+// configuration is the conversion's own for its whole call.
+struct KeptScope_t {
+  bool open = false;
+  uint64_t serial = 0;
+  MDB_rte_cfg_type const* cfg = nullptr;
+};
+thread_local KeptScope_t tScope;
+thread_local uint64_t tScopeSerial = 0;
+thread_local bool tKeptOn = true;
+thread_local uint64_t tKeptHits = 0;
+
+struct TileKey_t {
+  uint64_t serial = 0;
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0, map_id = 0, link = 0;
+  uint16_t opts = 0;
+  bool operator==(TileKey_t const&) const = default;
+};
+
+struct LinkSlot_t {
+  TileKey_t key;
+  bool used = false;
+  mdb_lnk_xref_lines_type lines;
+};
+
+struct GoalKey_t {
+  TileKey_t tile;
+  uint32_t line_no = 0;
+  uint16_t seg_ndx = 0, line_type = 0;
+  uint8_t check_access = 0, side_flag = 0, is_start = 0;
+  bool operator==(GoalKey_t const&) const = default;
+};
+
+struct GoalSlot_t {
+  GoalKey_t key;
+  bool used = false;
+  KeptGoal_t kept;
+};
+
+constexpr uint32_t kLinkSlots = 256;
+constexpr uint32_t kGoalSlots = 512;
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
+  return h;
+}
+
+template <class Slot, uint32_t N>
+Slot& KeptSlot(uint64_t hash) {
+  thread_local std::unique_ptr<Slot[]> table;
+  if (!table) table = std::make_unique<Slot[]>(N);
+  return table[hash % N];
+}
+
+// Whether the goal's first part depends on the request only through what the keys hold: no
+// node given, no one-way choice by the start flag, no arrival estimate from an owner's start.
+bool Keepable(MDB_rte_start_info_type const* request) {
+  return tKeptOn && tScope.open && request->cfg == tScope.cfg && request->node == nullptr && request->opt34 == 0 &&
+         request->owner_start == nullptr;
+}
+
+// One candidate: 0 when it leaves a usable direction (the goal filled), 3 when rejected,
+// else a read code.
+unsigned TryCandidate(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request, MDB_uline_type* line,
+                      uint16_t options, MDB_nrst_linfo_type const& c, MDB_rte_goal_type* goal) {
+  MDB_ulnk_hdr_type hdr;
+  uint16_t node_count = 0;
+  if (!Keepable(request) || c.lnk_ofs == kNone) {
+    if (unsigned const s = Start(area, request, line, options, c, goal, &hdr, &node_count, nullptr)) return s;
+    return Finish(area, request, line, options, c, &hdr, node_count, goal, nullptr);
+  }
+  TileKey_t const tile{tScope.serial, area,      area->net_file, area->nod.file, mdb_file_generation(), area->map_id,
+                       c.lnk_ofs,     options};
+  LinkSlot_t& link = KeptSlot<LinkSlot_t, kLinkSlots>(Mix(uint64_t{c.lnk_ofs} << 16 ^ options ^ tile.generation));
+  if (!(link.used && link.key == tile)) {
+    link.used = false;
+    (void)mdb_read_lnk_xref_lines(area, c.lnk_ofs, line, options, &link.lines);
+    link.key = tile;
+    link.used = true;
+  }
+  GoalKey_t key;
+  scposn_type seg_a{};
+  bool const found = link.lines.status == MDB_OK &&
+                     mdb_lnk_xref_in_lines(link.lines, &c.posn, &key.line_no, &key.seg_ndx, &seg_a);
+  if (!found) {
+    if (unsigned const s = Start(area, request, line, options, c, goal, &hdr, &node_count, nullptr)) return s;
+    return Finish(area, request, line, options, c, &hdr, node_count, goal, nullptr);
+  }
+  key.tile = tile;
+  key.line_type = c.line_type;
+  key.check_access = request->check_access;
+  key.side_flag = request->side_flag;
+  key.is_start = request->is_start;
+  GoalSlot_t& slot = KeptSlot<GoalSlot_t, kGoalSlots>(
+      Mix(uint64_t{c.lnk_ofs} << 32 ^ uint64_t{key.line_no} << 16 ^ key.seg_ndx ^ uint64_t{key.check_access} << 63 ^
+          tile.generation * 0x9E3779B97F4A7C15ull));
+  if (slot.used && slot.key == key) {
+    ++tKeptHits;
+    KeptGoal_t& kept = slot.kept;
+    *goal = kept.goal;
+    goal->posn = c.posn;
+    goal->offset = c.metric;
+    goal->line_id = c.line_id;
+    goal->lnk_dist = kept.walk.before + mdb_goal_piece_length(kept.walk.from, goal->posn, kept.walk.cosine);
+    return Finish(area, request, line, options, c, &kept.hdr, kept.node_count, goal, &kept);
+  }
+  mdb_goal_walk_type walk;
+  if (unsigned const s = Start(area, request, line, options, c, goal, &hdr, &node_count, &walk)) return s;
+  // Kept only where the cross-reference read afresh found the segment the kept lines give.
+  if (goal->lnk != c.lnk_ofs || goal->line_num != key.line_no || goal->seg_num != key.seg_ndx ||
+      goal->seg_start.lat != seg_a.lat || goal->seg_start.lon != seg_a.lon)
+    return Finish(area, request, line, options, c, &hdr, node_count, goal, nullptr);
+  slot.key = key;
+  slot.used = true;
+  slot.kept = KeptGoal_t{};
+  slot.kept.goal = *goal;
+  slot.kept.hdr = hdr;
+  slot.kept.node_count = node_count;
+  slot.kept.walk = walk;
+  return Finish(area, request, line, options, c, &slot.kept.hdr, node_count, goal, &slot.kept);
 }
 
 // Whether the link carries the label among its four names: 0 or the header read's code.
@@ -308,3 +487,23 @@ unsigned MDB_get_nrst_nodes(MDB_work_area_tag_type* area, MDB_rte_start_info_typ
   goal->line_dist = chosen->metric;
   return MDB_OK;
 }
+
+mdb_nrst_goal_scope_t::mdb_nrst_goal_scope_t(MDB_rte_cfg_type const* cfg) {
+  using namespace mdb_nearest_nodes;
+  prev_open_ = tScope.open;
+  prev_serial_ = tScope.serial;
+  prev_cfg_ = tScope.cfg;
+  tScope.open = true;
+  tScope.serial = ++tScopeSerial;
+  tScope.cfg = cfg;
+}
+
+mdb_nrst_goal_scope_t::~mdb_nrst_goal_scope_t() {
+  using namespace mdb_nearest_nodes;
+  tScope.open = prev_open_;
+  tScope.serial = prev_serial_;
+  tScope.cfg = prev_cfg_;
+}
+
+bool mdb_set_kept_goals(bool on) { return std::exchange(mdb_nearest_nodes::tKeptOn, on); }
+uint64_t mdb_kept_goals_hits() { return mdb_nearest_nodes::tKeptHits; }

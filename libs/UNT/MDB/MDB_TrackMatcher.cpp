@@ -19,6 +19,7 @@
 #include "MDB_Tile.h"
 #include "MPL_Filter.h"
 #include "MPL_MapFactory.h"
+#include "MPL_SidFiles.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_EndMaps.h"
@@ -672,10 +673,14 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
 unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, uint32_t count,
                             MDB_rte_trk_2_arte_opts_type* opts) {
   using namespace mdb_track_matcher;
-  // The thread's map factory is held for the call: each step's route search looks up the side
-  // files (the partition files) through it, and a factory nobody holds is made and taken down
-  // again for every lookup, its side-file list with it.
-  mpl::MapFactory_t const factory = mpl::MapFactory();
+  // The thread's map factory and its side files are held for the call: each step's route
+  // search looks up the side files (the partition files), and a factory nobody holds is made and
+  // taken down again for every lookup, its side-file list with it; held, the lookups reach its
+  // side files without finding the factory through the threads cache each time.
+  mpl::HeldSideFiles_t const side_files;
+  // The nearest-node step keeps what each candidate's goal takes from its link for the call:
+  // consecutive track points ask the same few links.
+  mdb_nrst_goal_scope_t const kept_goals(search->cfg);
   auto m = std::make_unique<mdb_trk_matcher_t>();
   m->search = search;
   m->opts = opts ? opts->flags : 0;

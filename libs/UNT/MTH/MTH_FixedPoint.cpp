@@ -191,16 +191,14 @@ int32_t MDB_scale_s32(int32_t a, int32_t b, int32_t c) {
 }
 
 uint32_t mdb_fxd_sqrt_u64(uint64_t v) {
-  uint64_t rem = v;
-  uint64_t root = 0;
-  for (uint64_t bit = uint64_t{1} << 62; bit != 0; bit >>= 2) {
-    if (rem >= root + bit) {
-      rem -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-  }
+  // The root rounded to the nearest integer (a remainder above the floor root rounds up), from
+  // the floating-point root moved onto the exact floor root: the digit-by-digit loop gives the
+  // same answer with a branch a bit pair, and the nearest-road queries take many roots.
+  using Wide = unsigned __int128;
+  auto root = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (Wide{root} * root > v) --root;
+  while (Wide{root + 1} * (root + 1) <= v) ++root;
+  uint64_t const rem = v - root * root;
   if (rem > root) ++root;
   return root > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(root);
 }

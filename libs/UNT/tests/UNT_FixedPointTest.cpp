@@ -40,6 +40,38 @@ TEST(MdbFixedPoint, WorkedValues) {
   EXPECT_EQ(20038297u, MDB_estimate_distance(&a, &b));
 }
 
+TEST(MdbFixedPoint, SquareRootsRoundToTheNearest) {
+  // r is the rounded root of v when r * r - r < v <= r * r + r (0 for 0), clamped to 32 bits.
+  auto check = [](uint64_t v) {
+    using Wide = unsigned __int128;
+    uint32_t const r = mdb_fxd_sqrt_u64(v);
+    Wide const rr = Wide{r} * r;
+    if (r == 0xFFFFFFFFu && Wide{v} > rr + r) return;  // rounds up past 32 bits
+    if (r == 0) {
+      EXPECT_EQ(v, 0u);
+      return;
+    }
+    EXPECT_TRUE(rr - r < Wide{v} && Wide{v} <= rr + r) << v << " -> " << r;
+  };
+  for (uint64_t v = 0; v < 100000; ++v) check(v);
+  for (uint64_t r : {uint64_t{1} << 16, uint64_t{94906265}, uint64_t{1} << 31, uint64_t{3037000499},
+                     uint64_t{0xFFFFFFFF}}) {
+    for (int64_t d = -3; d <= 3; ++d) {
+      check(r * r + static_cast<uint64_t>(d));
+      check(r * r + r + static_cast<uint64_t>(d));
+    }
+  }
+  check(UINT64_MAX);
+  check(UINT64_MAX - 1);
+  EXPECT_EQ(mdb_fxd_sqrt_u64(UINT64_MAX), 0xFFFFFFFFu);
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    check(x);
+    check(x >> (i % 64));
+  }
+}
+
 TEST(MdbFixedPoint, SineAndCosineAgreeWithLibm) {
   for (int64_t angle = INT32_MIN; angle <= INT32_MAX; angle += 9999991) {
     double const radians = static_cast<double>(angle) * kSemicircle;

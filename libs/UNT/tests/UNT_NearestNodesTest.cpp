@@ -328,6 +328,98 @@ TEST_F(UntNearestNodes, TheSideOfTheRoadCountsWhereTheGuidanceSaysSo) {
   EXPECT_EQ(kMdbGoalUseA | kMdbGoalUseB, goal.flags & (kMdbGoalUseA | kMdbGoalUseB));
 }
 
+// Every field of a goal and of the candidate taken, for comparing two answers whole.
+std::vector<int64_t> Fields(unsigned status, MDB_rte_goal_type const& g, MDB_nrst_linfo_type const& c) {
+  std::vector<int64_t> out{status, g.posn.lat, g.posn.lon, g.node_a, g.node_b, g.node_a_num, g.node_b_num, g.dist_a,
+                           g.dist_b, g.heading_a, g.heading_b, g.side_a, g.side_b, g.flags, g.line_type, g.road_lbl,
+                           g.lnk, g.line_id, g.line_num, g.seg_num, g.seg_start.lat, g.seg_start.lon, g.lnk_dist,
+                           g.map_id, g.offset, g.line_dist, g.cost_a, g.cost_b};
+  if (status == MDB_OK)
+    out.insert(out.end(), {c.line_id, c.lnk_ofs, c.line_val, c.seg_a.lat, c.seg_a.lon, c.seg_b.lat, c.seg_b.lon,
+                           c.seg_ndx, c.line_type, c.side, c.dir, c.seg_pos, c.metric, c.posn.lat, c.posn.lon,
+                           c.access});
+  return out;
+}
+
+TEST_F(UntNearestNodes, KeptGoalsAnswerAsReadAfresh) {
+  // Positions along every road of the tile, on both sides and past the ends, asked in requests
+  // that differ in what the goal's link part reads (access rule, side flag, start) and in what
+  // follows it (heading rule, side-of-road value, kept on the link or moved onto a node), some
+  // with the nearest line given as the only candidate (OAK ST, closed to road vehicles, is then
+  // ruled out by the access rule and taken by the retry without it): inside
+  // a conversion's scope, where candidates on a segment seen before take what was kept, every
+  // answer equals the one read afresh, on the first pass and on a second one from what was kept.
+  struct Variant_t {
+    uint8_t keep_on_link, check_access, side_flag, is_start, use_heading;
+    uint32_t side_value;
+    bool given;
+  } const variants[] = {
+      {1, 0, 0, 0, 0, 0, false},          {0, 0, 0, 0, 0, 0, false},          {1, 1, 0, 0, 0, 0, false},
+      {1, 0, 1, 0, 0, 0xFFFFFFFF, false}, {1, 0, 0, 0, 0, 0xFFFFFFFF, false}, {0, 1, 0, 1, 1, 300, false},
+      {1, 1, 1, 1, 1, 0xFFFFFFFF, false}, {1, 1, 0, 0, 0, 0, true},           {1, 0, 0, 0, 0, 0, true},
+  };
+  int32_t const road_lats[] = {0, 0x300, -0x100, 0x10000, 0x20000, 0x20400, 0x30000};
+  uint32_t rnd = 99;
+  auto next = [&rnd](uint32_t n) {
+    rnd = rnd * 1664525u + 1013904223u;
+    return (rnd >> 8) % n;
+  };
+  struct Ask_t {
+    scposn_type posn;
+    uint8_t heading;
+  };
+  std::vector<Ask_t> asks;
+  for (int i = 0; i < 240; ++i) {
+    int32_t const dlat = road_lats[next(7)] + static_cast<int32_t>(next(801)) - 400;
+    int32_t const dlon = static_cast<int32_t>(next(0x8800)) - 0x400;
+    asks.push_back({At(dlat, dlon), static_cast<uint8_t>(next(256))});
+  }
+  auto ask = [&](Ask_t const& a, Variant_t const& v) {
+    mReq.posn = a.posn;
+    mReq.heading = a.heading;
+    mReq.keep_on_link = v.keep_on_link;
+    mReq.check_access = v.check_access;
+    mReq.side_flag = v.side_flag;
+    mReq.is_start = v.is_start;
+    mReq.use_heading = v.use_heading;
+    mReq.side_value = v.side_value;
+    MDB_nrst_linfo_type given[4];
+    mReq.cand = nullptr;
+    if (v.given) {
+      MDB_uline_type line;
+      MDB_set_srch_bbox(&Area(), &a.posn, 42800, 0);
+      if (mdb_get_nrst_lines_ex(&Area(), &a.posn, &line, kRead, given, 4, nullptr, nullptr, nullptr) == MDB_OK)
+        mReq.cand = &given[0];
+    }
+    MDB_rte_goal_type goal;
+    MDB_nrst_linfo_type chosen;
+    unsigned const s = Nodes(&goal, &chosen);
+    mReq.cand = nullptr;
+    return Fields(s, goal, chosen);
+  };
+  std::vector<std::vector<int64_t>> plain;
+  for (Ask_t const& a : asks)
+    for (Variant_t const& v : variants) plain.push_back(ask(a, v));
+  uint64_t const hits = mdb_kept_goals_hits();
+  {
+    mdb_nrst_goal_scope_t const scope(&mCfg);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      size_t k = 0;
+      for (size_t i = 0; i < asks.size(); ++i)
+        for (Variant_t const& v : variants) {
+          EXPECT_EQ(ask(asks[i], v), plain[k]) << "ask " << i << " variant " << (&v - variants);
+          ++k;
+        }
+    }
+  }
+  EXPECT_GT(mdb_kept_goals_hits(), hits + asks.size());
+  // Outside the scope nothing is taken from what was kept.
+  uint64_t const after = mdb_kept_goals_hits();
+  EXPECT_EQ(ask(asks[0], variants[0]), plain[0]);
+  EXPECT_EQ(mdb_kept_goals_hits(), after);
+}
+
 // Records the radius of the search box at each line query's first progress call.
 struct Rings_t {
   MDB_work_area_tag_type* area = nullptr;

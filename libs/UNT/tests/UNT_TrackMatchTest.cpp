@@ -13,6 +13,7 @@
 #include "MDB_LinkLines.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
+#include "MDB_NearestNodes.h"
 #include "MDB_NetLinks.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_TrackMatcher.h"
@@ -320,7 +321,7 @@ TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
 }
 
 // The engine keeps link lines, link blocks, goal nodes and headings, node segment points and
-// link indices per thread: over tracks along random walks through the grid (noise up to 10 m,
+// link indices per thread, and the candidates' goals for each conversion: over tracks along random walks through the grid (noise up to 10 m,
 // some with a stretch away from the streets), the routes are the same node for node with all of
 // them kept, kept from an earlier conversion, and read afresh every time.
 TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
@@ -330,6 +331,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     mdb_set_goal_nodes_memo(on);
     mdb_set_node_segpoint_memo(on);
     mdb_set_lnk_node_info_memo(on);
+    mdb_set_kept_goals(on);
   };
   auto route = [&](std::vector<scposn_type> track) {
     EXPECT_EQ(Convert(track), 0u);
@@ -347,6 +349,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     return (rnd >> 8) % n;
   };
   uint64_t const hits = mdb_lnk_line_memo_hits();
+  uint64_t const goal_hits = mdb_kept_goals_hits();
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     // A random walk of 24 links that never turns straight back.
@@ -375,6 +378,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     EXPECT_EQ(route(track), plain);
   }
   EXPECT_GT(mdb_lnk_line_memo_hits(), hits);
+  EXPECT_GT(mdb_kept_goals_hits(), goal_hits);
   set_kept(true);
 }
 
