@@ -691,10 +691,17 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
       distances[k + r] = cumulative;
     }
     std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
-    std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
-    uint8_t runKnown = 1;
-    for (std::size_t r = 0; r < run; ++r) runKnown &= known[k + r];
-    allKnown = allKnown && runKnown != 0;
+    // The flags are read only from storage segments with unknown altitudes, and written
+    // from the first of them on (as ones where every altitude is known).
+    if (kept.UnknownAltitudes == 0) {
+      if (!allKnown) std::fill_n(known + k, run, uint8_t{1});
+    } else {
+      if (allKnown) std::fill_n(known, k, uint8_t{1});
+      std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
+      uint8_t runKnown = 1;
+      for (std::size_t r = 0; r < run; ++r) runKnown &= known[k + r];
+      allKnown = allKnown && runKnown != 0;
+    }
     k += run;
     index += run - 1;
     if (k == count) break;

@@ -401,6 +401,7 @@ void TrackSegment_t::StartProfile() const {
   mProfile.Legs.clear();
   mProfile.Altitudes.clear();
   mProfile.AltitudeKnown.clear();
+  mProfile.UnknownAltitudes = 0;
   if (!mPoints.empty()) mProfile.Legs.reserve(mPoints.size() - 1);
   mProfile.Altitudes.reserve(mPoints.size());
   mProfile.AltitudeKnown.reserve(mPoints.size());
@@ -411,6 +412,7 @@ void TrackSegment_t::AddProfileAltitude(Trackpoint_t const& point) const {
   const bool known = point.Altitude.IsKnown();
   mProfile.Altitudes.push_back(known ? point.Altitude.Value() : 0.0);
   mProfile.AltitudeKnown.push_back(known ? 1 : 0);
+  mProfile.UnknownAltitudes += known ? 0 : 1;
 }
 
 TrackSegment_t::Profile_t const& TrackSegment_t::Profile() const {

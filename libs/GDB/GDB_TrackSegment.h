@@ -155,6 +155,8 @@ class TrackSegment_t {
     std::vector<double> Legs;
     std::vector<double> Altitudes;
     std::vector<uint8_t> AltitudeKnown;
+    // The points whose AltitudeKnown is 0 (readers skip the flags when there are none).
+    std::size_t UnknownAltitudes = 0;
   };
   Profile_t const& Profile() const;
   // Whether Profile() has nothing to compute (it then only reads, and may be called on

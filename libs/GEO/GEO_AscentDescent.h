@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,18 @@ bool AscentDescent(std::vector<std::pair<double, double>> const& pairs, double& 
 struct AscentWork_t {
   std::vector<double> Even;
   std::vector<double> Resampled;
+  std::vector<std::uint32_t> Legs;
 };
 
 // The same over a profile held in two arrays of `n` values each: `distances[i]` and
 // `altitudes[i]` are the pair i. The results are the very doubles of the form above.
 bool AscentDescent(double const* distances, double const* altitudes, std::size_t n, double& ascent, double& descent,
                    bool smooth, AscentWork_t& work);
+
+// Whether the form above runs its passes in the processor's wide vector registers (on a
+// processor that has them; the results are the same doubles either way). Tests turn it
+// off to compare both forms; turning it on where the processor lacks them does nothing.
+bool AscentDescentWideVectors();
+void AscentDescentWideVectors(bool on);
 
 }  // namespace geo

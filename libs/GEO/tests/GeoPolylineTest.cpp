@@ -200,19 +200,26 @@ TEST(GeoAscentDescent, ArraysGiveTheSameDoublesAsPairs) {
       altitudes.push_back(a);
     }
     for (const bool smooth : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth);
       double up = -1.0;
       double down = -1.0;
-      double arrayUp = -1.0;
-      double arrayDown = -1.0;
       const bool ok = geo::AscentDescent(pairs, up, down, smooth);
-      ASSERT_EQ(geo::AscentDescent(distances.data(), altitudes.data(), n, arrayUp, arrayDown, smooth, work), ok);
-      EXPECT_TRUE(same(arrayUp, up)) << arrayUp << " " << up;
-      EXPECT_TRUE(same(arrayDown, down)) << arrayDown << " " << down;
-      compared += ok ? 1 : 0;
+      // Both the plain and (where the processor has them) the wide-vector passes.
+      for (const bool wide : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth
+                                          << ", wide " << wide);
+        geo::AscentDescentWideVectors(wide);
+        double arrayUp = -1.0;
+        double arrayDown = -1.0;
+        const bool arrayOk = geo::AscentDescent(distances.data(), altitudes.data(), n, arrayUp, arrayDown, smooth, work);
+        geo::AscentDescentWideVectors(true);
+        ASSERT_EQ(arrayOk, ok);
+        EXPECT_TRUE(same(arrayUp, up)) << arrayUp << " " << up;
+        EXPECT_TRUE(same(arrayDown, down)) << arrayDown << " " << down;
+        compared += ok ? 1 : 0;
+      }
     }
   }
-  EXPECT_GT(compared, 700);
+  EXPECT_GT(compared, 1400);
 }
 
 }  // namespace geo_polyline_test
