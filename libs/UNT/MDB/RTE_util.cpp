@@ -408,9 +408,6 @@ namespace rte_util_node_cache {
 // may then stand for another file). Failed reads are not kept.
 constexpr uint32_t kSlots = 4096;
 
-thread_local bool tHdrUse = true;
-thread_local uint64_t tHdrHits = 0;
-
 struct Slot_t {
   void const* file = nullptr;
   uint32_t generation = 0;
@@ -426,58 +423,7 @@ Slot_t& SlotFor(void const* file, uint32_t node_id) {
   return mdb_thread_slot<Slot_t, kSlots>(h);
 }
 
-// Decoded block headers of the node reads that missed the table above, by graph file and
-// block: the nodes a search reads for the first time mostly lie in blocks it has read
-// already, and a header read through the file layer costs about what the node record does.
-// Direct-mapped, kHdrSlots entries per thread (about 100 KB), keyed like the node records.
-constexpr uint32_t kHdrSlots = 1024;
-
-struct HdrSlot_t {
-  void const* file = nullptr;
-  uint32_t generation = 0;
-  uint32_t blk_id = 0xFFFFFFFF;
-  MDB_rte_node_block_type block;
-};
-
-HdrSlot_t& HdrSlotFor(void const* file, uint32_t blk_id) {
-  uint64_t h = reinterpret_cast<uintptr_t>(file) * 0x9E3779B97F4A7C15ull ^ blk_id * 0x85EBCA77u;
-  h ^= h >> 29;
-  return mdb_thread_slot<HdrSlot_t, kHdrSlots>(h);
-}
-
-// The block header as MDB_rte_get_node_block_header reads it without the calculation's block
-// list: the block's fields from the file, its id and index as the caller gave them, the map
-// work area's map id.
-unsigned ReadHeader(MDB_rte_nod_wa_type* nod_wa, void const* file, uint32_t generation, MDB_rte_node_block_type* block) {
-  if (file == nullptr || !tHdrUse) return MDB_rte_get_node_block_header(nod_wa, block, nullptr);
-  HdrSlot_t& slot = HdrSlotFor(file, block->blk_id);
-  if (slot.file == file && slot.generation == generation && slot.blk_id == block->blk_id) {
-    uint32_t const blk_ndx = block->blk_ndx;
-    *block = slot.block;
-    block->blk_ndx = blk_ndx;
-    block->map_id = nod_wa->map_id;
-    ++tHdrHits;
-    return MDB_OK;
-  }
-  unsigned const s = MDB_rte_get_node_block_header(nod_wa, block, nullptr);
-  if (s == MDB_OK) {
-    slot.file = file;
-    slot.generation = generation;
-    slot.blk_id = block->blk_id;
-    slot.block = *block;
-  }
-  return s;
-}
-
 }  // namespace rte_util_node_cache
-
-bool rte_node_header_cache_use(bool on) {
-  bool const was = rte_util_node_cache::tHdrUse;
-  rte_util_node_cache::tHdrUse = on;
-  return was;
-}
-
-uint64_t rte_node_header_cache_hits() { return rte_util_node_cache::tHdrHits; }
 
 unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            RTE_wa_type* wa) {
@@ -508,8 +454,7 @@ unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type*
       s = MDB_OK;
     } else {
       block->blk_id = MDB_rte_get_node_blk_id(nod_wa, node->node_id, 0);
-      s = links == nullptr ? nc::ReadHeader(nod_wa, file, generation, block)
-                           : MDB_rte_get_node_block_header(nod_wa, block, links);
+      s = MDB_rte_get_node_block_header(nod_wa, block, links);
       if (s == MDB_OK) s = mdb_rte_get_node_info_frmt2(&nod_wa->nod, block, node, nod_wa->rsltn_bits);
       node->blk_id = block->blk_id;
       if (s == MDB_OK && slot != nullptr) {

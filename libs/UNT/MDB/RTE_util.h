@@ -162,11 +162,6 @@ unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type*
                            RTE_wa_type* wa);
 // The header of the block that holds the node, through the work area's link cache (the work
 // area is required: 1 without one); the reader's code.
-// Tests and benchmarks: the per-thread table of block headers behind RTE_get_node_info's
-// node records (on by default; switched off every header is read through the graph reader),
-// and the headers it has given this thread so far. Answers whether it was on.
-bool rte_node_header_cache_use(bool on);
-uint64_t rte_node_header_cache_hits();
 unsigned RTE_get_cached_node_blk_by_node(uint32_t node_id, MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block,
                                          RTE_wa_type* wa);
 // The id of the link with index link_ndx at the node, or 0xFFFFFFFF (index 255, a failed node
