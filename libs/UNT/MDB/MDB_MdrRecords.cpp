@@ -480,8 +480,8 @@ Layout_t const& CityLayout(MDB_mdr_work_area_type* wa) {
 
 Layout_t const& StreetLayout(MDB_mdr_work_area_type* wa) {
   Layout_t& l = wa->street_layout;
+  if (l.ready && l.key[0] == wa->street.flags && l.key[1] == wa->map_rnum_sz && l.key[2] == wa->lbl_sz) return l;
   uint32_t const key[9] = {wa->street.flags, wa->map_rnum_sz, wa->lbl_sz};
-  if (l.ready && std::memcmp(key, l.key, sizeof key) == 0) return l;
   std::memcpy(l.key, key, sizeof key);
   uint32_t const f = wa->street.flags;
   unsigned const w[] = {wa->map_rnum_sz, 3, (f & 1) ? wa->lbl_sz : 0u, (f & 0x20) ? 1u : 0u, (f >> 6) & 7};
@@ -506,6 +506,20 @@ inline uint64_t Field(Layout_t const& l, uint8_t const* p, int i) {
 // 0 and *p set; else the read's status.
 inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l, uint64_t at, uint8_t* local,
                             uint8_t const** p) {
+  // The block read last or the one before it, checked here in line (a record and its name
+  // alternate between two); else the general lookup.
+  mdb_mdr_read_buf_type& b = wa->read_buf;
+  if (b.file != nullptr && b.file == wa->file && at + l.size <= b.size) {
+    auto const a = static_cast<uint32_t>(at);
+    for (uint32_t k : {b.last, b.previous}) {
+      uint32_t const pos = a - b.start[k];
+      if (pos < b.count[k] && l.size <= b.count[k] - pos && pos + l.size + 8 <= mdb_mdr_read_buf_type::kBlockSize) {
+        b.used[k] = ++b.clock;
+        *p = b.data[k] + pos;
+        return MDB_OK;
+      }
+    }
+  }
   uint8_t const* in = nullptr;
   uint32_t const have = mdb_mdr_peek(wa, at, l.size, &in);
   if (have == l.size && (in - &wa->read_buf.data[0][0]) % mdb_mdr_read_buf_type::kBlockSize + l.size + 8 <=
