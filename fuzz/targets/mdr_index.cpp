@@ -67,6 +67,29 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
   }
 }
 
+// The city and street readers' prepared layouts against the general readers, which lay the
+// fields out by the table's flags on every call: the same status and the same fields.
+bool SameCityFields(MDB_mdr_ucity_type const& a, MDB_mdr_ucity_type const& b) {
+  return a.map == b.map && a.number == b.number && a.map_lbl == b.map_lbl && a.region == b.region && a.lbl == b.lbl &&
+         a.flagged == b.flagged && a.lloc == b.lloc && a.lloc_pos == b.lloc_pos && a.region_spl == b.region_spl &&
+         a.base == b.base && a.is_base == b.is_base && a.flag6 == b.flag6 && a.value == b.value &&
+         a.adr_fmt == b.adr_fmt;
+}
+bool SameStreetFields(MDB_mdr_ustreet_type const& a, MDB_mdr_ustreet_type const& b) {
+  return a.map == b.map && a.map_lbl == b.map_lbl && a.lbl == b.lbl && a.byte == b.byte && a.flag == b.flag &&
+         a.low == b.low && a.high == b.high && a.flags == b.flags && a.street == b.street;
+}
+void SameCity(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type const& r, uint32_t n) {
+  MDB_mdr_ucity_type a, g;
+  unsigned const s = MDB_mdr_get_city(wa, &a, n), t = mdb_mdr_get_city_by_flags(wa, &g, n);
+  tlx::fuzz::Check(s == t && SameCityFields(a, g) && SameCityFields(a, r), "cities as the general reader");
+}
+void SameStreet(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const& r, uint32_t n) {
+  MDB_mdr_ustreet_type a, g;
+  unsigned const s = MDB_mdr_get_street(wa, &a, n), t = mdb_mdr_get_street_by_flags(wa, &g, n);
+  tlx::fuzz::Check(s == t && SameStreetFields(a, g) && SameStreetFields(a, r), "streets as the general reader");
+}
+
 // The first acceleration tables: their entries, searches before, inside and after them, and
 // the region variants for the first state and country spellings.
 void Accel(MDB_mdr_work_area_type* wa) {
@@ -291,6 +314,7 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
   for (uint32_t n : Probes(wa->city.cnt)) {
     MDB_mdr_ucity_type r;
     Status(MDB_mdr_get_city(wa, &r, n));
+    SameCity(wa, r, n);
     Label(wa, &r, 1);
     uint32_t city = 0, state = 0, country = 0;
     Status(MDB_mdr_get_city_st_cntry(wa, r.map, n, &city, &state, &country, true));
@@ -301,6 +325,7 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
   for (uint32_t n : Probes(wa->street.cnt)) {
     MDB_mdr_ustreet_type r;
     Status(MDB_mdr_get_street(wa, &r, n));
+    SameStreet(wa, r, n);
     Label(wa, &r, 2);
     Label(wa, &r, 8);
   }

@@ -360,6 +360,19 @@ struct mdb_mdr_read_buf_type {
   uint8_t data[kBlocks][kBlockSize];
 };
 
+// The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked
+// out from the table's flags and the widths and counts it depends on (key), so that a record
+// is decoded by fixed loads from the bytes read. Rebuilt when any key value changes.
+struct mdb_mdr_rec_layout_type {
+  static constexpr uint32_t kFields = 10;
+  uint32_t key[9] = {};
+  uint64_t mask[kFields] = {};  // 0 for an absent field
+  uint8_t start[kFields] = {};
+  uint8_t size = 0;   // the bytes the fields cover
+  uint8_t ready = 0;  // key and fields are set
+  uint8_t bad = 0;    // a field wider than 8 bytes: the read fails
+};
+
 // The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
 // MDB_mdr_open (MDB_MdrFile.h). Record numbers of its tables are 1-based, 0 none.
 struct MDB_mdr_work_area_type {
@@ -398,6 +411,7 @@ struct MDB_mdr_work_area_type {
   void* cur_map = nullptr;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*) = nullptr;
   void* srch_prg_ctx = nullptr;
+  mdb_mdr_rec_layout_type city_layout, street_layout;  // MDB_MdrRecords.cpp
   mdb_mdr_name_cache_type city_cache;  // the city spell-find's, invalidated by open and close
   MDB_mdr_feat_cache_type feat_cache;
   // The feature spell-find's names and records of features it has read, kept while the index

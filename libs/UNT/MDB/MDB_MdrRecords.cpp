@@ -425,6 +425,114 @@ mdb_bscf_rslt_type ArrayCompare(void* context, int32_t index) {
 // Searches indexes 0 to count - 1 (count above the binary search's reach is refused).
 bool SearchableCount(uint64_t count) { return count <= 0x7FFFFFFFu; }
 
+// The prepared layouts of the city and street records: each field's place and width worked
+// out once from the table's flags (and the widths and counts the flags bring in), then a
+// record decoded by one load a field from the bytes read, in place in the work area's block
+// where the record lies whole in one (with room for an 8-byte load after every field).
+using Layout_t = mdb_mdr_rec_layout_type;
+
+enum : int { kCityMap, kCityNumber, kCityMapLbl, kCityRegion, kCityLbl, kCityLloc, kCityPos, kCitySpl, kCityByte, kCityAdr };
+enum : int { kStreetMap, kStreetMapLbl, kStreetLbl, kStreetByte, kStreetComb };
+
+void LayoutFields(Layout_t& l, unsigned const* widths, int count) {
+  unsigned at = 0;
+  l.bad = 0;
+  for (int i = 0; i < static_cast<int>(Layout_t::kFields); ++i) {
+    unsigned const w = i < count ? widths[i] : 0;
+    if (w > 8) l.bad = 1;
+    l.start[i] = static_cast<uint8_t>(w == 0 || w > 8 ? 0 : at);
+    l.mask[i] = w == 0 || w > 8 ? 0 : w == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w)) - 1;
+    at += w <= 8 ? w : 0;
+  }
+  l.size = static_cast<uint8_t>(at);
+  l.ready = 1;
+}
+
+void CityKey(MDB_mdr_work_area_type const* wa, uint32_t key[9]) {
+  key[0] = wa->city.flags, key[1] = wa->map_rnum_sz, key[2] = wa->lbl_sz, key[3] = wa->city.cnt;
+  key[4] = wa->city_lloc.cnt, key[5] = wa->city_lloc.sz, key[6] = wa->state_spl.cnt, key[7] = wa->cntry_spl.cnt;
+  key[8] = wa->adr_fmt.cnt;
+}
+
+Layout_t const& CityLayout(MDB_mdr_work_area_type* wa) {
+  Layout_t& l = wa->city_layout;
+  uint32_t key[9];
+  CityKey(wa, key);
+  if (l.ready && std::memcmp(key, l.key, sizeof key) == 0) return l;
+  std::memcpy(l.key, key, sizeof key);
+  mdb_mdr_tbl_type const& t = wa->city;
+  uint32_t const f = t.flags;
+  unsigned const w[] = {
+      wa->map_rnum_sz,
+      (f & 3) + 1,
+      3,
+      (f & 4) ? 2u : 0u,
+      (f & 8) ? wa->lbl_sz : 0u,
+      (f & 0x100) ? Rnum(std::max(t.cnt, wa->city_lloc.cnt)) : 0u,
+      !(f & 0x100) && (f & 0x800) ? Rnum(wa->city_lloc.sz) : 0u,
+      (f & 0x400) ? Rnum(wa->state_spl.cnt != 0 ? wa->state_spl.cnt : wa->cntry_spl.cnt) : 0u,
+      (f & 0x1000) ? 1u : 0u,
+      (f & 0x2000) && wa->adr_fmt.cnt > 1 ? Rnum(wa->adr_fmt.cnt) : 0u,
+  };
+  LayoutFields(l, w, 10);
+  return l;
+}
+
+Layout_t const& StreetLayout(MDB_mdr_work_area_type* wa) {
+  Layout_t& l = wa->street_layout;
+  if (l.ready && l.key[0] == wa->street.flags && l.key[1] == wa->map_rnum_sz && l.key[2] == wa->lbl_sz) return l;
+  uint32_t const key[9] = {wa->street.flags, wa->map_rnum_sz, wa->lbl_sz};
+  std::memcpy(l.key, key, sizeof key);
+  uint32_t const f = wa->street.flags;
+  unsigned const w[] = {wa->map_rnum_sz, 3, (f & 1) ? wa->lbl_sz : 0u, (f & 0x20) ? 1u : 0u, (f >> 6) & 7};
+  LayoutFields(l, w, 5);
+  return l;
+}
+
+// The field at its place, little-endian, cut to its width (p holds 8 bytes from every
+// field's start).
+inline uint64_t Field(Layout_t const& l, uint8_t const* p, int i) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p + l.start[i], sizeof v);
+  } else {
+    for (unsigned k = 0; k < 8; ++k) v |= uint64_t{p[l.start[i] + k]} << (8 * k);
+  }
+  return v & l.mask[i];
+}
+
+// The bytes of the record at at that the layout covers: in place in a block, or copied into
+// local (zeroed after them) when no block holds them whole with room to load after them.
+// 0 and *p set; else the read's status.
+inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l, uint64_t at, uint8_t* local,
+                            uint8_t const** p) {
+  // The block read last or the one before it, checked here in line (a record and its name
+  // alternate between two); else the general lookup.
+  mdb_mdr_read_buf_type& b = wa->read_buf;
+  if (b.file != nullptr && b.file == wa->file && at + l.size <= b.size) {
+    auto const a = static_cast<uint32_t>(at);
+    for (uint32_t k : {b.last, b.previous}) {
+      uint32_t const pos = a - b.start[k];
+      if (pos < b.count[k] && l.size <= b.count[k] - pos && pos + l.size + 8 <= mdb_mdr_read_buf_type::kBlockSize) {
+        b.used[k] = ++b.clock;
+        *p = b.data[k] + pos;
+        return MDB_OK;
+      }
+    }
+  }
+  uint8_t const* in = nullptr;
+  uint32_t const have = mdb_mdr_peek(wa, at, l.size, &in);
+  if (have == l.size && (in - &wa->read_buf.data[0][0]) % mdb_mdr_read_buf_type::kBlockSize + l.size + 8 <=
+                            mdb_mdr_read_buf_type::kBlockSize) {
+    *p = in;
+    return MDB_OK;
+  }
+  if (unsigned const s = mdb_mdr_read(wa, at, local, l.size)) return s;
+  *p = local;
+  return MDB_OK;
+}
+
+
 }  // namespace mdb_mdr_records
 
 
@@ -668,7 +776,7 @@ unsigned mdb_mdr_get_tmap_cntry_ids_for_maps(MDB_mdr_work_area_type*, uint32_t m
   return MDB_OK;
 }
 
-unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n) {
+unsigned mdb_mdr_get_city_by_flags(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n) {
   using namespace mdb_mdr_records;
   *out = MDB_mdr_ucity_type{};
   mdb_mdr_tbl_type const& t = wa->city;
@@ -721,11 +829,80 @@ unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, u
   return MDB_OK;
 }
 
-unsigned MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
+unsigned mdb_mdr_get_street_by_flags(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
   using namespace mdb_mdr_records;
   *out = MDB_mdr_ustreet_type{};
   if (!InRange(wa->street, n)) return MDB_FAIL;
   return ReadStreetForm(wa, out, RecordAt(wa->street, n), wa->street.flags, true);
+}
+
+unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
+  *out = MDB_mdr_ucity_type{};
+  mdb_mdr_tbl_type const& t = wa->city;
+  if (!InRange(t, n)) return MDB_FAIL;
+  Layout_t const& l = CityLayout(wa);
+  if (l.bad) return MDB_FAIL;
+  uint8_t local[Layout_t::kFields * 8 + 8] = {};
+  uint8_t const* p = nullptr;
+  if (unsigned const s = RecordBytes(wa, l, RecordAt(t, n), local, &p)) return s;
+  uint32_t const f = t.flags;
+  out->map = static_cast<uint32_t>(Field(l, p, kCityMap));
+  uint64_t number = Field(l, p, kCityNumber);
+  uint64_t const top = uint64_t{1} << (8 * ((f & 3) + 1) - 1);
+  if ((f & 0x200) && (number & top)) {
+    out->flagged = 1;
+    number &= ~top;
+  }
+  out->number = static_cast<uint32_t>(number);
+  out->map_lbl = static_cast<uint32_t>(Field(l, p, kCityMapLbl));
+  out->region = static_cast<uint32_t>(Field(l, p, kCityRegion));
+  if (f & 8) out->lbl = static_cast<uint32_t>(Field(l, p, kCityLbl));
+  out->lloc = static_cast<uint32_t>(Field(l, p, kCityLloc));
+  out->lloc_pos = static_cast<uint32_t>(Field(l, p, kCityPos));
+  out->region_spl = static_cast<uint32_t>(Field(l, p, kCitySpl));
+  if ((f & 0x1000) == 0) {
+    out->is_base = 1, out->flag6 = 1;
+  } else {
+    uint8_t const b = static_cast<uint8_t>(Field(l, p, kCityByte));
+    out->is_base = (b >> 7) & 1;
+    out->flag6 = (b >> 6) & 1;
+    out->value = b & 0x3F;
+    if (!out->is_base) {
+      if (f & 0x100) {
+        out->base = out->lloc;
+        out->lloc = 0;
+      } else if (f & 0x800) {
+        out->base = out->lloc_pos;
+      }
+    }
+  }
+  if (f & 0x2000) out->adr_fmt = wa->adr_fmt.cnt == 1 ? 1 : static_cast<uint32_t>(Field(l, p, kCityAdr));
+  return MDB_OK;
+}
+
+unsigned MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
+  *out = MDB_mdr_ustreet_type{};
+  if (!InRange(wa->street, n)) return MDB_FAIL;
+  Layout_t const& l = StreetLayout(wa);
+  if (l.bad) return MDB_FAIL;
+  uint8_t local[Layout_t::kFields * 8 + 8] = {};
+  uint8_t const* p = nullptr;
+  if (unsigned const s = RecordBytes(wa, l, RecordAt(wa->street, n), local, &p)) return s;
+  uint32_t const f = wa->street.flags;
+  out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
+  out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
+  if (f & 1) out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
+  out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
+  if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
+    uint64_t const v = Field(l, p, kStreetComb);
+    out->flag = v & 1;
+    uint64_t const rest = v >> 1;
+    out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
+    out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
+  }
+  return MDB_OK;
 }
 
 unsigned MDB_mdr_get_city_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {

@@ -112,6 +112,10 @@ int cntry_alpha_qsort_compare(void const* a, void const* b);
 // Cities, streets, localities.
 unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n);
 unsigned MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n);
+// The same records through the general readers, which lay the fields out by the table's
+// flags on every call (the readers above keep that layout in the work area).
+unsigned mdb_mdr_get_city_by_flags(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n);
+unsigned mdb_mdr_get_street_by_flags(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n);
 unsigned MDB_mdr_get_city_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n);
 unsigned MDB_mdr_get_state_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n);
 unsigned MDB_mdr_get_cntry_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n);
