@@ -533,6 +533,46 @@ inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l,
 }
 
 
+// A city record from its fields, as both decoders extract them (`get` takes the field's
+// place in the city layout's order: map, number, map label, region, label, locality,
+// locality position, region spelling, flags byte, address format): the number's flagged
+// bit, the flags byte's base mark and the base city it names.
+template <typename Get>
+void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get, MDB_mdr_ucity_type* out) {
+  out->map = static_cast<uint32_t>(get(kCityMap));
+  uint64_t number = get(kCityNumber);
+  uint64_t const top = uint64_t{1} << (8 * ((f & 3) + 1) - 1);
+  if ((f & 0x200) && (number & top)) {
+    out->flagged = 1;
+    number &= ~top;
+  }
+  out->number = static_cast<uint32_t>(number);
+  out->map_lbl = static_cast<uint32_t>(get(kCityMapLbl));
+  out->region = static_cast<uint32_t>(get(kCityRegion));
+  if (f & 8) out->lbl = static_cast<uint32_t>(get(kCityLbl));
+  out->lloc = static_cast<uint32_t>(get(kCityLloc));
+  out->lloc_pos = static_cast<uint32_t>(get(kCityPos));
+  out->region_spl = static_cast<uint32_t>(get(kCitySpl));
+  if ((f & 0x1000) == 0) {
+    out->is_base = 1, out->flag6 = 1;
+  } else {
+    uint8_t const b = static_cast<uint8_t>(get(kCityByte));
+    out->is_base = (b >> 7) & 1;
+    out->flag6 = (b >> 6) & 1;
+    out->value = b & 0x3F;
+    if (!out->is_base) {
+      if (f & 0x100) {
+        out->base = out->lloc;
+        out->lloc = 0;
+      } else if (f & 0x800) {
+        out->base = out->lloc_pos;
+      }
+    }
+  }
+  if (f & 0x2000) out->adr_fmt = wa->adr_fmt.cnt == 1 ? 1 : static_cast<uint32_t>(get(kCityAdr));
+}
+
+
 }  // namespace mdb_mdr_records
 
 
@@ -795,37 +835,8 @@ unsigned mdb_mdr_get_city_by_flags(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_typ
   int const fByte = x.Add((f & 0x1000) ? 1 : 0);
   int const fAdr = x.Add((f & 0x2000) && wa->adr_fmt.cnt > 1 ? Rnum(wa->adr_fmt.cnt) : 0);
   if (unsigned const s = x.Read(wa, RecordAt(t, n))) return s;
-  out->map = static_cast<uint32_t>(x.Get(fMap));
-  uint64_t number = x.Get(fNumber);
-  uint64_t const top = uint64_t{1} << (8 * numberBytes - 1);
-  if ((f & 0x200) && (number & top)) {
-    out->flagged = 1;
-    number &= ~top;
-  }
-  out->number = static_cast<uint32_t>(number);
-  out->map_lbl = static_cast<uint32_t>(x.Get(fMapLbl));
-  out->region = static_cast<uint32_t>(x.Get(fRegion));
-  if (f & 8) out->lbl = static_cast<uint32_t>(x.Get(fLbl));
-  out->lloc = static_cast<uint32_t>(x.Get(fLloc));
-  out->lloc_pos = static_cast<uint32_t>(x.Get(fPos));
-  out->region_spl = static_cast<uint32_t>(x.Get(fSpl));
-  if ((f & 0x1000) == 0) {
-    out->is_base = 1, out->flag6 = 1;
-  } else {
-    uint8_t const b = static_cast<uint8_t>(x.Get(fByte));
-    out->is_base = (b >> 7) & 1;
-    out->flag6 = (b >> 6) & 1;
-    out->value = b & 0x3F;
-    if (!out->is_base) {
-      if (f & 0x100) {
-        out->base = out->lloc;
-        out->lloc = 0;
-      } else if (f & 0x800) {
-        out->base = out->lloc_pos;
-      }
-    }
-  }
-  if (f & 0x2000) out->adr_fmt = wa->adr_fmt.cnt == 1 ? 1 : static_cast<uint32_t>(x.Get(fAdr));
+  int const ids[] = {fMap, fNumber, fMapLbl, fRegion, fLbl, fLloc, fPos, fSpl, fByte, fAdr};
+  CityFromFields(wa, f, [&](int k) { return x.Get(ids[k]); }, out);
   return MDB_OK;
 }
 
@@ -846,38 +857,7 @@ unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, u
   uint8_t local[Layout_t::kFields * 8 + 8] = {};
   uint8_t const* p = nullptr;
   if (unsigned const s = RecordBytes(wa, l, RecordAt(t, n), local, &p)) return s;
-  uint32_t const f = t.flags;
-  out->map = static_cast<uint32_t>(Field(l, p, kCityMap));
-  uint64_t number = Field(l, p, kCityNumber);
-  uint64_t const top = uint64_t{1} << (8 * ((f & 3) + 1) - 1);
-  if ((f & 0x200) && (number & top)) {
-    out->flagged = 1;
-    number &= ~top;
-  }
-  out->number = static_cast<uint32_t>(number);
-  out->map_lbl = static_cast<uint32_t>(Field(l, p, kCityMapLbl));
-  out->region = static_cast<uint32_t>(Field(l, p, kCityRegion));
-  if (f & 8) out->lbl = static_cast<uint32_t>(Field(l, p, kCityLbl));
-  out->lloc = static_cast<uint32_t>(Field(l, p, kCityLloc));
-  out->lloc_pos = static_cast<uint32_t>(Field(l, p, kCityPos));
-  out->region_spl = static_cast<uint32_t>(Field(l, p, kCitySpl));
-  if ((f & 0x1000) == 0) {
-    out->is_base = 1, out->flag6 = 1;
-  } else {
-    uint8_t const b = static_cast<uint8_t>(Field(l, p, kCityByte));
-    out->is_base = (b >> 7) & 1;
-    out->flag6 = (b >> 6) & 1;
-    out->value = b & 0x3F;
-    if (!out->is_base) {
-      if (f & 0x100) {
-        out->base = out->lloc;
-        out->lloc = 0;
-      } else if (f & 0x800) {
-        out->base = out->lloc_pos;
-      }
-    }
-  }
-  if (f & 0x2000) out->adr_fmt = wa->adr_fmt.cnt == 1 ? 1 : static_cast<uint32_t>(Field(l, p, kCityAdr));
+  CityFromFields(wa, t.flags, [&](int k) { return Field(l, p, k); }, out);
   return MDB_OK;
 }
 
