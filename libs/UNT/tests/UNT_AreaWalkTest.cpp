@@ -10,6 +10,7 @@
 
 #include "MDB_Areas.h"
 #include "MDB_FeatureLists.h"
+#include "MDB_MapInfo.h"
 #include "TLX_MapTileFolder.h"
 
 namespace {
