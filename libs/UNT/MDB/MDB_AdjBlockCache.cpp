@@ -10,6 +10,7 @@
 
 #include "MDB_HostPort.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_ThreadSlots.h"
 
 namespace mdb_adj_block_cache {
 namespace {
@@ -258,11 +259,7 @@ uint64_t AdjBlockTag(Key_t const& k, uint32_t blk_id) {
         uint64_t{k.vehicle_kind} << 24 | uint64_t{k.vehicle_subkind} << 32 | uint64_t{k.rush_hour_mode} << 40) *
        0x100000001B3ull;
   // A full mix, so that the set (the low bits) depends on every bit of the inputs.
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
+  h = mdb_slot_mix(h);
   return h | 1;  // never 0, the tag of an unused way
 }
 

@@ -142,11 +142,7 @@ LineSlot_t& Slot(LineKey_t const& key) {
   // is read in several forms one after another, and a link's node block differs in high bits).
   uint64_t h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
                (reinterpret_cast<uintptr_t>(key.area) >> 4);
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
+  h = mdb_slot_mix(h);
   return mdb_thread_slot<LineSlot_t, kLineSlots>(h);
 }
 

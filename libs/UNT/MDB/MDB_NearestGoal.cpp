@@ -77,11 +77,7 @@ thread_local uint64_t tNodesHits = 0;
 NodesSlot_t& Slot(NodesKey_t const& key) {
   uint64_t h = (uint64_t{key.link} << 32 | uint64_t{key.ndx} << 16 | key.count) ^ (uint64_t{key.blk} * 0x9E3779B97F4A7C15ull) ^
                (reinterpret_cast<uintptr_t>(key.area) >> 4);
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
+  h = mdb_slot_mix(h);
   return mdb_thread_slot<NodesSlot_t, kNodesSlots>(h);
 }
 
@@ -159,11 +155,7 @@ constexpr uint32_t kHeadingSlots = 2048;
 HeadingSlot_t& Slot(HeadingKey_t const& key) {
   uint64_t h = (uint64_t{key.node} << 32 | key.link) ^ (uint64_t{key.node_a} * 0x9E3779B97F4A7C15ull) ^
                (uint64_t{key.node_b} * 0xC2B2AE3D27D4EB4Full) ^ (reinterpret_cast<uintptr_t>(key.area) >> 4);
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
+  h = mdb_slot_mix(h);
   return mdb_thread_slot<HeadingSlot_t, kHeadingSlots>(h);
 }
 

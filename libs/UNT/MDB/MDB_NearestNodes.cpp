@@ -15,6 +15,7 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
+#include "MDB_ThreadSlots.h"
 
 namespace mdb_nearest_nodes {
 
@@ -286,14 +287,7 @@ struct GoalSlot_t {
 constexpr uint32_t kLinkSlots = 256;
 constexpr uint32_t kGoalSlots = 512;
 
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
-  return h;
-}
+uint64_t Mix(uint64_t h) { return mdb_slot_mix(h); }
 
 template <class Slot, uint32_t N>
 Slot& KeptSlot(uint64_t hash) {

@@ -422,11 +422,7 @@ thread_local uint64_t tBlockHits = 0;
 
 BlockSlot_t& BlockSlot(BlockKey_t const& key) {
   uint64_t h = uint64_t{key.link} ^ (reinterpret_cast<uintptr_t>(key.area) << 28);
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
+  h = mdb_slot_mix(h);
   return mdb_thread_slot<BlockSlot_t, kBlockSlots>(h);
 }
 
