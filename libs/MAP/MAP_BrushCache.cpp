@@ -8,6 +8,7 @@
 #include "GDI_ImageFromResource.h"
 #include "GDI_Pen.h"
 #include "MAP_Color.h"
+#include "MAP_Symbol.h"
 
 namespace map {
 
@@ -163,6 +164,9 @@ BrushTable_t const& DayBrushTable() {
 BrushCache_t::BrushCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale)
     : mRegistration(selection, this, scale, this) {
   static_assert(map_brush_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
+  // The merged lookup of a feature's styles (MAP_FeatureStyles.h) reads the point style
+  // table without a test: whichever of the three caches is made first fills it.
+  symbol_flat::Fill();
 }
 
 BrushCache_t::~BrushCache_t() = default;

@@ -10,12 +10,14 @@ void UntaggableAddress() { ::base::except::Assert_t("libs/MAP/MAP_FeatureStyles"
 
 }  // namespace style_slots
 
-int MakeFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts, std::size_t area,
-                      std::size_t line, std::size_t label, unsigned short pointType, unsigned char pointSubtype) {
-  static_cast<void>(brushes.find(BrushCache_t::BrushType_t(static_cast<int32_t>(static_cast<uint32_t>(area)))));
-  static_cast<void>(pens.find(PenCache_t::PenType_t(static_cast<int32_t>(static_cast<uint32_t>(line)))));
-  static_cast<void>(fonts.find(FontCache_t::FontType_t(static_cast<int32_t>(static_cast<uint32_t>(label)))));
-  return LookupDefaultSymbolImage(pointType, pointSubtype);
+FeatureStyles_t MakeFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
+                                  std::size_t area, std::size_t line, std::size_t label, int symbol) {
+  FeatureStyles_t styles;
+  styles.brush = &brushes.find(BrushCache_t::BrushType_t(static_cast<int32_t>(static_cast<uint32_t>(area))));
+  styles.pen = pens.find(PenCache_t::PenType_t(static_cast<int32_t>(static_cast<uint32_t>(line))));
+  styles.font = fonts.find(FontCache_t::FontType_t(static_cast<int32_t>(static_cast<uint32_t>(label))));
+  styles.symbol = symbol;
+  return styles;
 }
 
 }  // namespace map

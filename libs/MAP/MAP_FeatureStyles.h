@@ -1,9 +1,10 @@
 // The styles one drawn feature asks for, in one lookup: its area brush, line pen and label
 // font from a view's three caches and its point symbol's index from the point style table.
 // The three style numbers take one range check together and the three slots one test
-// (MAP_StyleSlots.h); anything else (a style not made yet, a number without a table row)
-// goes through each cache's own find in turn, so every answer, every object made and every
-// failed assertion is the one the separate lookups give.
+// (MAP_StyleSlots.h), and the symbol is two loads from the flat point style table, which
+// every style cache fills when it is made (MAP_Symbol.h); anything else (a style not made
+// yet, a number without a table row) goes through each cache's own find in turn, so every
+// answer, every object made and every failed assertion is the one the separate lookups give.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +30,13 @@ struct FeatureStyles_t {
   int symbol;
 };
 
-// The separate lookups, in the order brush, pen, font, symbol: each of the three slots is
-// made afterwards, or the lookup of a style without a table row has failed its assertion.
-// The style numbers come as the slot indexes (their 32 bits, zero-extended); gives the
-// symbol's index.
-int MakeFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts, std::size_t area,
-                      std::size_t line, std::size_t label, unsigned short pointType, unsigned char pointSubtype);
+// The separate lookups, in the order brush, pen, font, and their answers with the symbol
+// index given: each of the three slots is made afterwards, or the lookup of a style without a
+// table row has failed its assertion. The style numbers come as the slot indexes (their 32
+// bits, zero-extended). Gives the whole answer, so that the caller's loop holds nothing
+// across the call but the symbol.
+FeatureStyles_t MakeFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
+                                  std::size_t area, std::size_t line, std::size_t label, int symbol);
 
 inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
                                          BrushCache_t::BrushType_t area, PenCache_t::PenType_t line,
@@ -42,18 +44,16 @@ inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t
                                          unsigned char pointSubtype) {
   std::size_t const a = static_cast<uint32_t>(area), l = static_cast<uint32_t>(line), f = static_cast<uint32_t>(label);
   static_assert((style_slots::gcSlots & (style_slots::gcSlots - 1)) == 0);
+  // The point style table is filled: each of the three caches filled it when it was made.
+  int const symbol = symbol_flat::Entry(pointType, pointSubtype);
   std::uintptr_t brush = style_slots::gcUnmade, pen = style_slots::gcUnmade, font = style_slots::gcUnmade;
   if ((a | l | f) < style_slots::gcSlots) [[likely]] {
     brush = brushes.LookupSlot(a), pen = pens.LookupSlot(l), font = fonts.LookupSlot(f);
   }
-  // One test of the unmade bit for the three slots, and the symbol table's ready flag, both
-  // ahead of the symbol's loads (a test of the index read would wait for them), so that the
-  // path that answers holds no call.
-  bool const ready = symbol_flat::gReady.load(std::memory_order_acquire);
-  int symbol = symbol_flat::Row(pointType)[pointSubtype];
-  if ((((brush | pen | font) & style_slots::gcUnmade) != 0) | !ready) [[unlikely]] {
-    symbol = MakeFeatureStyles(brushes, pens, fonts, a, l, f, pointType, pointSubtype);
-    brush = brushes.LookupSlot(a), pen = pens.LookupSlot(l), font = fonts.LookupSlot(f);
+  // One test of the unmade bit for the three slots, so that the path that answers holds no
+  // call.
+  if (((brush | pen | font) & style_slots::gcUnmade) != 0) [[unlikely]] {
+    return MakeFeatureStyles(brushes, pens, fonts, a, l, f, symbol);
   }
   return {reinterpret_cast<gdi::CoreGraphicsBrush_t const*>(brush), reinterpret_cast<gdi::CoreGraphicsPen_t const*>(pen),
           reinterpret_cast<gdi::Font_t const*>(font), symbol};

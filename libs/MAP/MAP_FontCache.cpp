@@ -5,6 +5,7 @@
 #include "BASE_Exception.h"
 #include "GDI_RenderIntf.h"
 #include "MAP_Font.h"
+#include "MAP_Symbol.h"
 
 namespace map {
 
@@ -58,6 +59,9 @@ float DerivedFactor(int32_t sizeCode) {
 
 FontCache_t::FontCache_t() : mBaseDescription(L"Verdana", 12.0) {
   static_assert(map_font_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
+  // The merged lookup of a feature's styles (MAP_FeatureStyles.h) reads the point style
+  // table without a test: whichever of the three caches is made first fills it.
+  symbol_flat::Fill();
 }
 
 FontCache_t::~FontCache_t() = default;

@@ -7,6 +7,7 @@
 #include "GDI_Pen.h"
 #include "MAP_Color.h"
 #include "MAP_Utilities.h"
+#include "MAP_Symbol.h"
 
 namespace map {
 
@@ -164,6 +165,9 @@ PenCache_t::PenCache_t(tdb::ProductSelection_t const& selection, Scale_t const& 
     : mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
   static_cast<void>(flag);
   static_assert(map_pen_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
+  // The merged lookup of a feature's styles (MAP_FeatureStyles.h) reads the point style
+  // table without a test: whichever of the three caches is made first fills it.
+  symbol_flat::Fill();
 }
 
 PenCache_t::~PenCache_t() = default;

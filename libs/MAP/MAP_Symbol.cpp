@@ -12,11 +12,6 @@
 
 namespace map {
 
-namespace symbol_flat {
-// The rows of the filled table.
-extern int16_t gRows[gcMaxRows][256];
-}  // namespace symbol_flat
-
 namespace map_symbol {
 
 using SubtypeTable_t = glo::LookupTable_t<unsigned char, int>;
@@ -182,33 +177,35 @@ StyleTable_t const& PointStyles() {
   return sTable;
 }
 
-// Fills the flat table of the drawing lookup (symbol_flat::gTable) from the point style
-// table, type gcTypes standing for every type from there on (no row: the outer default).
+// Fills the flat table of the drawing lookup (symbol_flat) from the point style table, type
+// gcTypes standing for every type from there on (no row: the outer default). Each row is
+// written whole before any type leads to it, and the flag is cleared last.
 bool FillFlatPointStyles() {
-  using symbol_flat::gTable;
-  using Row_t = std::array<int16_t, 256>;
+  using namespace symbol_flat;
+  using Row_t = std::array<int16_t, gcSubtypes>;
   StyleTable_t const& table = PointStyles();
   std::map<Row_t, uint16_t> rowIds;
-  std::array<uint16_t, symbol_flat::gcTypes + 1> rowOfType{};
-  for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) {
+  std::vector<uint16_t> startOfType(gcTypes + 1);
+  for (unsigned type = 0; type <= gcTypes; ++type) {
     Row_t row;
     SubtypeTable_t const& inner = table.find(static_cast<unsigned short>(type));
-    for (unsigned s = 0; s < 256; ++s) row[s] = static_cast<int16_t>(inner.find(static_cast<unsigned char>(s)));
+    for (unsigned s = 0; s < gcSubtypes; ++s) row[s] = static_cast<int16_t>(inner.find(static_cast<unsigned char>(s)));
     auto const inserted = rowIds.emplace(row, static_cast<uint16_t>(rowIds.size()));
-    rowOfType[type] = inserted.first->second;
+    std::size_t const id = inserted.first->second;
+    if (id >= gcMaxRows) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
+    startOfType[type] = static_cast<uint16_t>(id * gcSubtypes);
     if (inserted.second) {
-      if (inserted.first->second >= symbol_flat::gcMaxRows) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
-      for (int16_t index : row) {
-        if (index < 0) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
+      for (unsigned s = 0; s < gcSubtypes; ++s) {
+        if (row[s] < 0) ::base::except::Assert_t("libs/MAP/MAP_Symbol", static_cast<uint16_t>(__LINE__));
+        std::atomic_ref<int16_t>(gTable.entries[id * gcSubtypes + s]).store(row[s], std::memory_order_relaxed);
       }
-      std::copy(row.begin(), row.end(), symbol_flat::gRows[inserted.first->second]);
     }
   }
-  // The rows are whole before any type's entry leads to them.
-  for (unsigned type = 0; type <= symbol_flat::gcTypes; ++type) {
-    std::atomic_ref<int16_t const*>(gTable.rowOf[type]).store(symbol_flat::gRows[rowOfType[type]], std::memory_order_release);
+  for (unsigned type = 0; type < 0x10000; ++type) {
+    uint16_t const start = startOfType[type < gcTypes ? type : gcTypes];
+    std::atomic_ref<uint16_t>(gTable.rowStart[type]).store(start, std::memory_order_relaxed);
   }
-  symbol_flat::gReady.store(true, std::memory_order_release);
+  gUnfilled.store(0, std::memory_order_release);
   return true;
 }
 
@@ -277,24 +274,13 @@ int LookupOverrideSymbolImage(unsigned int code) { return map_symbol::OverrideSt
 
 namespace symbol_flat {
 
-// The entries of every type until the table is filled.
-constexpr std::array<int16_t, 256> kUnfilledRow = [] {
-  std::array<int16_t, 256> row{};
-  row.fill(-1);
-  return row;
-}();
-constexpr Table_t UnfilledTable() {
-  Table_t table{};
-  for (int16_t const*& row : table.rowOf) row = kUnfilledRow.data();
-  return table;
-}
+Table_t gTable;
+std::atomic<uint32_t> gUnfilled{gcUnfilled};
 
-constinit Table_t gTable = UnfilledTable();
-int16_t gRows[gcMaxRows][256];
-std::atomic<bool> gReady{false};
+void Fill() { map_symbol::FlatPointStyles(); }
 
 int FirstLookup(unsigned short type, unsigned char subtype) {
-  map_symbol::FlatPointStyles();
+  Fill();
   return LookupDefaultSymbolImage(type, subtype);
 }
 

@@ -30,30 +30,38 @@ class ImageList_t;
 int LookupOverrideSymbolImage(unsigned int code);
 namespace symbol_flat {
 
-// The point style table flattened for drawing, which looks up a symbol per point: for each
-// type below gcTypes the row of its 256 subtypes' indexes (rows of equal contents held
-// once), the outer default row for every type from gcTypes on (the table has no rows
-// there). Until the table is filled from the point style table (once, on its first use)
-// every type's entry is a row of negative entries, so that a lookup may read its row before
-// it tests the ready flag (and fills the table when the flag is not set yet); each entry is
-// published after its row, and read without a lock.
+// The point style table flattened for drawing, which looks up a symbol per point: the rows of
+// 256 subtypes' indexes (rows of equal contents held once) in one array, and for every one of
+// the 65,536 types the start of its row there, so that a symbol is two loads with no range
+// check (every type from gcTypes on has the outer default row; the table has no rows there).
+// Filled from the point style table once, on its first use or when a style cache is made;
+// gUnfilled is gcUnfilled until then and 0 once every entry is written (published with
+// release, read with acquire). Until then every type leads to row 0, of zero entries (the
+// entries are read and written as atomics, so a read before the fill is no data race).
 constexpr unsigned gcTypes = 0x200;
 constexpr unsigned gcMaxRows = 128;
+constexpr unsigned gcSubtypes = 256;
+constexpr uint32_t gcUnfilled = 1;
+// The two arrays in one object, so that a loop of lookups holds one address for both.
 struct Table_t {
-  // By type, the row itself; entry gcTypes: the outer default row.
-  int16_t const* rowOf[gcTypes + 1];
+  // By type, the index of its row's first entry in entries.
+  uint16_t rowStart[0x10000];
+  int16_t entries[gcMaxRows * gcSubtypes];
 };
 extern Table_t gTable;
-// Set once gTable is filled.
-extern std::atomic<bool> gReady;
+extern std::atomic<uint32_t> gUnfilled;
 
-// The type's row as it stands: filled, or the unfilled row.
-inline int16_t const* Row(unsigned short type) {
-  unsigned const t = type < gcTypes ? type : gcTypes;
-  return std::atomic_ref<int16_t const*>(gTable.rowOf[t]).load(std::memory_order_acquire);
+// The type and subtype's entry as it stands: filled, or 0.
+inline int Entry(unsigned short type, unsigned char subtype) {
+  unsigned const start = std::atomic_ref<uint16_t>(gTable.rowStart[type]).load(std::memory_order_relaxed);
+  return std::atomic_ref<int16_t>(gTable.entries[start + subtype]).load(std::memory_order_relaxed);
 }
 
-// Builds the tables (once, thread-safe), then looks up.
+// Fills the table (once, thread-safe; afterwards a test of a static flag). The brush, pen and
+// font caches call it when made, so that the merged lookup of MAP_FeatureStyles.h, which
+// takes the three, reads the table without testing gUnfilled.
+void Fill();
+// Fills the table, then looks up.
 int FirstLookup(unsigned short type, unsigned char subtype);
 // The two-level point style table itself, which the flat table is made from (for the tests
 // that hold the two against each other).
@@ -62,11 +70,11 @@ int PlainLookup(unsigned short type, unsigned char subtype);
 }  // namespace symbol_flat
 
 // The point style table's index.
-// The ready flag first, so that the branch does not wait for the row's loads (the merged
-// lookup of MAP_FeatureStyles.h tests the index it reads instead).
 inline int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
-  if (!symbol_flat::gReady.load(std::memory_order_acquire)) [[unlikely]] return symbol_flat::FirstLookup(type, subtype);
-  return symbol_flat::Row(type)[subtype];
+  if (symbol_flat::gUnfilled.load(std::memory_order_acquire) != 0) [[unlikely]] {
+    return symbol_flat::FirstLookup(type, subtype);
+  }
+  return symbol_flat::Entry(type, subtype);
 }
 // The index in the NOAA or the IALA buoy and light table.
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "BASE_Utf.h"
@@ -140,30 +141,48 @@ TEST(MapFeatureStylesDeathTest, StyleNumbersWithoutARowFailAsTheSeparateLookupsD
   }
 }
 
-// Before the point style table is filled, the merged lookup reads an unfilled row, fills the
-// table and answers from it. Runs in a process of its own (a test before it may have filled
-// the table).
-TEST(MapFeatureStylesAlone, TheFirstLookupFillsThePointStyleTable) {
-  if (map::symbol_flat::gReady.load()) GTEST_SKIP() << "the table is filled: runs alone";
+// The merged lookup reads the point style table without testing that it is filled: the first
+// style cache made, whichever kind it is, fills it. Each case runs in a process of its own
+// (a test before it may have filled the table).
+enum class FirstCache_t { brushes, pens, fonts };
+
+void ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t first) {
+  if (map::symbol_flat::gUnfilled.load() == 0) GTEST_SKIP() << "the table is filled: runs alone";
   tdb::ProductSelection_t selection;
   map::Scale_t scale(826.0);
-  BrushCache_t brushes(selection, scale);
-  PenCache_t pens(selection, scale, false);
-  FontCache_t fonts;
-  // The three slots made, so that only the symbol table is unfilled.
-  static_cast<void>(brushes.find(BrushCache_t::BrushType_t(3)));
-  static_cast<void>(pens.find(PenCache_t::PenType_t(16)));
-  static_cast<void>(fonts.find(FontCache_t::FontType_t(6)));
-  ASSERT_FALSE(map::symbol_flat::gReady.load());
-  for (int pass = 0; pass < 2; ++pass) {
-    for (unsigned short type : {0x0016, 0x0102, 0x0145, 0x01FF, 0x0200, 0x9999}) {
-      map::FeatureStyles_t const styles =
-          map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(3), PenCache_t::PenType_t(16),
-                                 FontCache_t::FontType_t(6), type, 0x05);
-      EXPECT_EQ(styles.symbol, map::symbol_flat::PlainLookup(type, 0x05)) << type;
+  std::optional<BrushCache_t> brushes;
+  std::optional<PenCache_t> pens;
+  std::optional<FontCache_t> fonts;
+  switch (first) {
+    case FirstCache_t::brushes: brushes.emplace(selection, scale); break;
+    case FirstCache_t::pens: pens.emplace(selection, scale, false); break;
+    case FirstCache_t::fonts: fonts.emplace(); break;
+  }
+  ASSERT_EQ(map::symbol_flat::gUnfilled.load(), 0u);
+  if (!brushes) brushes.emplace(selection, scale);
+  if (!pens) pens.emplace(selection, scale, false);
+  if (!fonts) fonts.emplace();
+  for (int pass = 0; pass < 2; ++pass) {  // slots made by the first pass, read by the second
+    for (unsigned short type : {0x0000, 0x0016, 0x0102, 0x0145, 0x01FF, 0x0200, 0x03FF, 0x9999, 0xFFFF}) {
+      for (unsigned subtype : {0x00u, 0x05u, 0x30u, 0xFFu}) {
+        map::FeatureStyles_t const styles =
+            map::FindFeatureStyles(*brushes, *pens, *fonts, BrushCache_t::BrushType_t(3), PenCache_t::PenType_t(16),
+                                   FontCache_t::FontType_t(6), type, static_cast<unsigned char>(subtype));
+        EXPECT_EQ(styles.symbol, map::symbol_flat::PlainLookup(type, static_cast<unsigned char>(subtype)))
+            << type << "/" << subtype;
+      }
     }
   }
-  EXPECT_TRUE(map::symbol_flat::gReady.load());
+}
+
+TEST(MapFeatureStylesAlone, ABrushCacheMadeFirstFillsThePointStyleTable) {
+  ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t::brushes);
+}
+TEST(MapFeatureStylesAlone, APenCacheMadeFirstFillsThePointStyleTable) {
+  ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t::pens);
+}
+TEST(MapFeatureStylesAlone, AFontCacheMadeFirstFillsThePointStyleTable) {
+  ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t::fonts);
 }
 
 }  // namespace map_feature_styles_test

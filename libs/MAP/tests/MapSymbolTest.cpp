@@ -56,7 +56,7 @@ TEST(MapSymbol, TheFlatLookupGivesThePlainTablesIndexForEveryType) {
 // is published once it is whole). Run alone, in a process of its own; among other tests the
 // table is filled already.
 TEST(MapSymbolAlone, FirstLookupsFromSeveralThreadsGiveThePlainTablesIndexes) {
-  if (map::symbol_flat::gReady.load()) GTEST_SKIP() << "the table is filled: runs alone";
+  if (map::symbol_flat::gUnfilled.load() == 0) GTEST_SKIP() << "the table is filled: runs alone";
   std::vector<int> wrong(4, 0);
   std::vector<std::thread> threads;
   for (int k = 0; k < 4; ++k) {
