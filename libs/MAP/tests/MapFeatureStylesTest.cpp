@@ -116,6 +116,26 @@ TEST_F(MapFeatureStyles, TheMergedLookupGivesTheSeparateLookupsAnswersInEverySta
   ExpectSameAnswers("product change");
 }
 
+// The symbol of the merged lookup for every subtype of every type below 0x400 and a spread
+// of subtypes of every type above, with the three slots made, against the two-level table.
+TEST_F(MapFeatureStyles, TheMergedLookupsSymbolIsThePlainTablesIndexForEveryTypeAndSubtype) {
+  std::size_t differences = 0;
+  for (unsigned type = 0; type <= 0xFFFF; ++type) {
+    for (unsigned s = 0; s < 256; s += type < 0x400 ? 1 : 37) {
+      auto const t = static_cast<unsigned short>(type);
+      auto const sub = static_cast<unsigned char>(s);
+      map::FeatureStyles_t const styles =
+          map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(1), PenCache_t::PenType_t(1),
+                                 FontCache_t::FontType_t(1), t, sub);
+      int const plain = map::symbol_flat::PlainLookup(t, sub);
+      if (styles.symbol != plain && ++differences <= 5) {
+        ADD_FAILURE() << std::hex << type << "/" << s << ": " << std::dec << styles.symbol << " against " << plain;
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0u);
+}
+
 TEST(MapFeatureStylesDeathTest, StyleNumbersWithoutARowFailAsTheSeparateLookupsDo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   tdb::ProductSelection_t selection;
