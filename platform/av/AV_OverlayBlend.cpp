@@ -105,7 +105,7 @@ __attribute__((target("avx2"))) inline void Store8(__m256i v, uint8_t* to) {
 }
 
 template <bool kClear>
-__attribute__((target("avx2"))) void BlendStepAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
+__attribute__((target("avx2"), always_inline)) inline void BlendStepAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
                                                    uint8_t* cb, uint8_t* cr) {
   const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0));
   const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1));
@@ -152,6 +152,17 @@ __attribute__((target("avx2"))) void BlendStepAvx2(uint32_t* row0, uint32_t* row
   const int32_t outCr = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
   std::memcpy(cb, &outCb, 4);
   std::memcpy(cr, &outCr, 4);
+}
+
+// The steps of one row pair from x while eight pixels remain before `right`, in one function
+// compiled for AVX2 so that the steps are inlined; the x reached.
+template <bool kClear>
+__attribute__((target("avx2"))) int BlendRowAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
+                                                 uint8_t* cb, uint8_t* cr, int x, int right) {
+  for (; x + 8 <= right; x += 8) {
+    BlendStepAvx2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+  }
+  return x;
 }
 
 bool HasAvx2() {
@@ -276,9 +287,7 @@ void BlendRect(uint8_t* pixels, int stride, int left, int top, int right, int bo
     int x = left;
 #if AV_OVERLAY_BLEND_VECTOR
     if (path == ffmpeg::BlendPath_t::avx2) {
-      for (; x + 8 <= right; x += 8) {
-        BlendStepAvx2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
-      }
+      x = BlendRowAvx2<kClear>(row0, row1, luma0, luma1, cb, cr, x, right);
     } else if (path == ffmpeg::BlendPath_t::sse2) {
       for (; x + 4 <= right; x += 4) {
         BlendStepSse2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
