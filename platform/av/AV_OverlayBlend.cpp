@@ -156,10 +156,16 @@ __attribute__((target("avx2"), always_inline)) inline void BlendStepAvx2(uint32_
 
 // The steps of one row pair from x while eight pixels remain before `right`, in one function
 // compiled for AVX2 so that the steps are inlined; the x reached.
+// The overlay's next row pair (`ahead` bytes on, 0 for none) is fetched while this one is
+// blended: each row pair starts a new run of lines the processor's own prefetching has to find.
 template <bool kClear>
 __attribute__((target("avx2"))) int BlendRowAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
-                                                 uint8_t* cb, uint8_t* cr, int x, int right) {
+                                                 uint8_t* cb, uint8_t* cr, int x, int right, std::ptrdiff_t ahead) {
   for (; x + 8 <= right; x += 8) {
+    if (ahead != 0 && (x & 15) == 0) {
+      _mm_prefetch(reinterpret_cast<const char*>(row0 + x) + ahead, _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(row1 + x) + ahead, _MM_HINT_T0);
+    }
     BlendStepAvx2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
   }
   return x;
@@ -287,7 +293,8 @@ void BlendRect(uint8_t* pixels, int stride, int left, int top, int right, int bo
     int x = left;
 #if AV_OVERLAY_BLEND_VECTOR
     if (path == ffmpeg::BlendPath_t::avx2) {
-      x = BlendRowAvx2<kClear>(row0, row1, luma0, luma1, cb, cr, x, right);
+      const std::ptrdiff_t ahead = y + 3 < bottom ? 2 * static_cast<std::ptrdiff_t>(stride) : 0;
+      x = BlendRowAvx2<kClear>(row0, row1, luma0, luma1, cb, cr, x, right, ahead);
     } else if (path == ffmpeg::BlendPath_t::sse2) {
       for (; x + 4 <= right; x += 4) {
         BlendStepSse2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
