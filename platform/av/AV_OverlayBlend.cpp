@@ -281,6 +281,8 @@ void BlendRect(uint8_t* pixels, int stride, int left, int top, int right, int bo
   bottom = std::min(bottom, height);
 #if AV_OVERLAY_BLEND_VECTOR
   if (path == ffmpeg::BlendPath_t::best) path = HasAvx2() ? ffmpeg::BlendPath_t::avx2 : ffmpeg::BlendPath_t::sse2;
+#else
+  (void)path;  // the scalar code only
 #endif
   for (int y = top; y < bottom; y += 2) {
     const int y1 = std::min(y + 1, height - 1);
