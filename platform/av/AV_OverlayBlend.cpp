@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -61,21 +62,40 @@ inline uint8_t BlendChroma(uint8_t c, int alphaSum, int r, int g, int b, int wr,
 
 #if AV_OVERLAY_BLEND_VECTOR
 
-// Eight pixels of two rows (four chroma samples) at once, as the scalar code computes them.
-__attribute__((target("avx2"))) inline __m256i Lane(__m256i p, int shift) {
-  return _mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(255));
+// The vector steps compute exactly what the scalar code computes, in 16-bit pairs where the
+// products fit: a pixel's lane split into [B, R] and [G, A] pairs by masks, so one multiply-add
+// of pairs (pmaddwd) gives two of the weighted channels. Luma's kept share (y - 16) * F, with F
+// up to 32768, rides in the second pair as (y - 16) * (F - 1), and y - 16 is added once more.
+// F itself is ((255 - alpha) << 8) * kKeep >> 16, a high-half 16-bit multiply. Chroma's kept
+// share needs 32 bits (its factor reaches 131074) and is one 32-bit multiply per sample.
+
+// A pair of 16-bit values in one 32-bit lane, `low` first.
+constexpr int Pair(int low, int high) {
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
+                          static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
 }
 
-__attribute__((target("avx2"))) inline __m256i LumaOf(__m256i p, const uint8_t* luma) {
-  const __m256i y = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma)));
-  const __m256i alpha = _mm256_srli_epi32(p, 24);
-  const __m256i factor =
-      _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), alpha), _mm256_set1_epi32(kKeep)), 8);
-  __m256i sum = _mm256_mullo_epi32(_mm256_sub_epi32(y, _mm256_set1_epi32(16)), factor);
-  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Lane(p, 16), _mm256_set1_epi32(kYR)));
-  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Lane(p, 8), _mm256_set1_epi32(kYG)));
-  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Lane(p, 0), _mm256_set1_epi32(kYB)));
-  return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((16 << 15) + (1 << 14))), 15);
+constexpr int kLowBytes = 0x00FF00FF;
+constexpr int kLumaRound = (16 << 15) + (1 << 14);
+constexpr int kChromaRound = (128 << 17) + (1 << 16);
+
+// Luma of eight pixels over their eight samples, before saturation.
+__attribute__((target("avx2"))) inline __m256i LumaAvx2(__m256i p, const uint8_t* luma) {
+  const __m256i low = _mm256_set1_epi32(kLowBytes);
+  const __m256i br = _mm256_and_si256(p, low);
+  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(255));
+  const __m256i ym =
+      _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma))),
+                       _mm256_set1_epi32(16));
+  const __m256i inverse = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(p, 24)), 8);
+  const __m256i factor = _mm256_mulhi_epu16(inverse, _mm256_set1_epi32(kKeep));
+  // [kYG, F - 1] and [G, y - 16].
+  const __m256i weights = _mm256_add_epi32(_mm256_slli_epi32(factor, 16), _mm256_set1_epi32(kYG - 65536));
+  const __m256i gy = _mm256_or_si256(g, _mm256_slli_epi32(ym, 16));
+  __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(br, _mm256_set1_epi32(Pair(kYB, kYR))),
+                                 _mm256_madd_epi16(gy, weights));
+  sum = _mm256_add_epi32(sum, _mm256_add_epi32(ym, _mm256_set1_epi32(kLumaRound)));
+  return _mm256_srai_epi32(sum, 15);
 }
 
 // Eight 32-bit values saturated to bytes, stored.
@@ -84,33 +104,8 @@ __attribute__((target("avx2"))) inline void Store8(__m256i v, uint8_t* to) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(words, words));
 }
 
-// The chroma samples of four blocks: the block sums sit in the even 32-bit lanes.
-__attribute__((target("avx2"))) inline void Chroma4(const uint8_t* from, uint8_t* to, __m256i alpha, __m256i r,
-                                                    __m256i g, __m256i b, int wr, int wg, int wb) {
-  int32_t four;
-  std::memcpy(&four, from, 4);
-  const __m256i c = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(four));
-  const __m256i factor =
-      _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1020), alpha), _mm256_set1_epi32(kKeep)), 8);
-  __m256i sum = _mm256_mullo_epi32(_mm256_sub_epi32(c, _mm256_set1_epi32(128)), factor);
-  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(r, _mm256_set1_epi32(wr)));
-  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(g, _mm256_set1_epi32(wg)));
-  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(b, _mm256_set1_epi32(wb)));
-  sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((128 << 17) + (1 << 16))), 17);
-  const __m256i even = _mm256_permutevar8x32_epi32(sum, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
-  const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(even), _mm256_castsi256_si128(even));
-  const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-  std::memcpy(to, &bytes, 4);
-}
-
-// The sums of the channel over each 2x2 block, in the even lanes.
-__attribute__((target("avx2"))) inline __m256i BlockSums(__m256i top, __m256i bottom) {
-  const __m256i both = _mm256_add_epi32(top, bottom);
-  return _mm256_add_epi32(both, _mm256_srli_epi64(both, 32));
-}
-
 template <bool kClear>
-__attribute__((target("avx2"))) void BlendStepAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
+__attribute__((target("avx2"), always_inline)) inline void BlendStepAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
                                                    uint8_t* cb, uint8_t* cr) {
   const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0));
   const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1));
@@ -122,15 +117,58 @@ __attribute__((target("avx2"))) void BlendStepAvx2(uint32_t* row0, uint32_t* row
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row1), _mm256_setzero_si256());
   }
   // Both rows from the samples before either is written (an odd last row repeats itself).
-  const __m256i y0 = LumaOf(p0, luma0), y1 = LumaOf(p1, luma1);
+  const __m256i y0 = LumaAvx2(p0, luma0), y1 = LumaAvx2(p1, luma1);
   Store8(y0, luma0);
   Store8(y1, luma1);
-  const __m256i alpha = BlockSums(_mm256_srli_epi32(p0, 24), _mm256_srli_epi32(p1, 24));
-  const __m256i r = BlockSums(Lane(p0, 16), Lane(p1, 16));
-  const __m256i g = BlockSums(Lane(p0, 8), Lane(p1, 8));
-  const __m256i b = BlockSums(Lane(p0, 0), Lane(p1, 0));
-  Chroma4(cb, cb, alpha, r, g, b, kUR, kUG, kUB);
-  Chroma4(cr, cr, alpha, r, g, b, kVR, kVG, kVB);
+  // The four blocks' sums of [B, R] and [G, A] in the even lanes (each at most 1020), copied
+  // into the odd lanes: even lanes make Cb, odd lanes Cr.
+  const __m256i low = _mm256_set1_epi32(kLowBytes);
+  __m256i br = _mm256_add_epi32(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low));
+  __m256i ga = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), low),
+                                _mm256_and_si256(_mm256_srli_epi32(p1, 8), low));
+  br = _mm256_shuffle_epi32(_mm256_add_epi32(br, _mm256_srli_epi64(br, 32)), _MM_SHUFFLE(2, 2, 0, 0));
+  ga = _mm256_shuffle_epi32(_mm256_add_epi32(ga, _mm256_srli_epi64(ga, 32)), _MM_SHUFFLE(2, 2, 0, 0));
+  const __m256i brWeights = _mm256_setr_epi32(Pair(kUB, kUR), Pair(kVB, kVR), Pair(kUB, kUR), Pair(kVB, kVR),
+                                              Pair(kUB, kUR), Pair(kVB, kVR), Pair(kUB, kUR), Pair(kVB, kVR));
+  const __m256i gWeights = _mm256_setr_epi32(kUG & 0xFFFF, kVG & 0xFFFF, kUG & 0xFFFF, kVG & 0xFFFF, kUG & 0xFFFF,
+                                             kVG & 0xFFFF, kUG & 0xFFFF, kVG & 0xFFFF);
+  __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(br, brWeights), _mm256_madd_epi16(ga, gWeights));
+  const __m256i alpha = _mm256_srli_epi32(ga, 16);
+  const __m256i factor =
+      _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1020), alpha), _mm256_set1_epi32(kKeep)), 8);
+  // [cb0, cr0, cb1, cr1 | cb2, cr2, cb3, cr3].
+  int32_t fourCb, fourCr;
+  std::memcpy(&fourCb, cb, 4);
+  std::memcpy(&fourCr, cr, 4);
+  const __m256i c =
+      _mm256_cvtepu8_epi32(_mm_unpacklo_epi8(_mm_cvtsi32_si128(fourCb), _mm_cvtsi32_si128(fourCr)));
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_sub_epi32(c, _mm256_set1_epi32(128)), factor));
+  sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(kChromaRound)), 17);
+  // Cb into the low half, Cr into the high half, then to bytes.
+  sum = _mm256_permutevar8x32_epi32(sum, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+  const __m256i words = _mm256_packus_epi32(sum, sum);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  const int32_t outCb = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+  const int32_t outCr = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+  std::memcpy(cb, &outCb, 4);
+  std::memcpy(cr, &outCr, 4);
+}
+
+// The steps of one row pair from x while eight pixels remain before `right`, in one function
+// compiled for AVX2 so that the steps are inlined; the x reached.
+// The overlay's next row pair (`ahead` bytes on, 0 for none) is fetched while this one is
+// blended: each row pair starts a new run of lines the processor's own prefetching has to find.
+template <bool kClear>
+__attribute__((target("avx2"))) int BlendRowAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
+                                                 uint8_t* cb, uint8_t* cr, int x, int right, std::ptrdiff_t ahead) {
+  for (; x + 8 <= right; x += 8) {
+    if (ahead != 0 && (x & 15) == 0) {
+      _mm_prefetch(reinterpret_cast<const char*>(row0 + x) + ahead, _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(row1 + x) + ahead, _MM_HINT_T0);
+    }
+    BlendStepAvx2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+  }
+  return x;
 }
 
 bool HasAvx2() {
@@ -138,15 +176,114 @@ bool HasAvx2() {
   return avx2;
 }
 
+// The same four pixels of two rows at a time in SSE2, for processors without AVX2; SSE2 has
+// no 32-bit low multiply, so the chroma products are taken from the even lanes (pmuludq).
+inline __m128i LumaSse2(__m128i p, const uint8_t* luma) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t four;
+  std::memcpy(&four, luma, 4);
+  const __m128i y = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+  const __m128i ym = _mm_sub_epi32(y, _mm_set1_epi32(16));
+  const __m128i br = _mm_and_si128(p, _mm_set1_epi32(kLowBytes));
+  const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(255));
+  const __m128i inverse = _mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(p, 24)), 8);
+  const __m128i factor = _mm_mulhi_epu16(inverse, _mm_set1_epi32(kKeep));
+  const __m128i weights = _mm_add_epi32(_mm_slli_epi32(factor, 16), _mm_set1_epi32(kYG - 65536));
+  const __m128i gy = _mm_or_si128(g, _mm_slli_epi32(ym, 16));
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(br, _mm_set1_epi32(Pair(kYB, kYR))), _mm_madd_epi16(gy, weights));
+  sum = _mm_add_epi32(sum, _mm_add_epi32(ym, _mm_set1_epi32(kLumaRound)));
+  return _mm_srai_epi32(sum, 15);
+}
+
+// Four 32-bit values (within 16 bits) saturated to bytes, stored.
+inline void Store4(__m128i v, uint8_t* to) {
+  const __m128i words = _mm_packs_epi32(v, v);
+  const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+  std::memcpy(to, &bytes, 4);
+}
+
+template <bool kClear>
+void BlendStepSse2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1, uint8_t* cb, uint8_t* cr) {
+  const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0));
+  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1));
+  const __m128i zero = _mm_setzero_si128();
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(p0, p1), zero)) == 0xFFFF) return;
+  if constexpr (kClear) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row0), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row1), zero);
+  }
+  const __m128i y0 = LumaSse2(p0, luma0), y1 = LumaSse2(p1, luma1);
+  Store4(y0, luma0);
+  Store4(y1, luma1);
+  const __m128i low = _mm_set1_epi32(kLowBytes);
+  __m128i br = _mm_add_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
+  __m128i ga = _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low), _mm_and_si128(_mm_srli_epi32(p1, 8), low));
+  br = _mm_shuffle_epi32(_mm_add_epi32(br, _mm_srli_epi64(br, 32)), _MM_SHUFFLE(2, 2, 0, 0));
+  ga = _mm_shuffle_epi32(_mm_add_epi32(ga, _mm_srli_epi64(ga, 32)), _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128i brWeights = _mm_setr_epi32(Pair(kUB, kUR), Pair(kVB, kVR), Pair(kUB, kUR), Pair(kVB, kVR));
+  const __m128i gWeights = _mm_setr_epi32(kUG & 0xFFFF, kVG & 0xFFFF, kUG & 0xFFFF, kVG & 0xFFFF);
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(br, brWeights), _mm_madd_epi16(ga, gWeights));
+  // The factor of each block in the even lanes: (1020 - alpha sum) * kKeep >> 8, below 2^32.
+  const __m128i alpha = _mm_srli_epi32(ga, 16);
+  const __m128i factor =
+      _mm_srli_epi32(_mm_mul_epu32(_mm_sub_epi32(_mm_set1_epi32(1020), alpha), _mm_set1_epi32(kKeep)), 8);
+  // (c - 128) * F as c * F - 128 * F, c * F below 2^31: Cb from the even lanes, Cr from the odd.
+  int16_t twoCb, twoCr;
+  std::memcpy(&twoCb, cb, 2);
+  std::memcpy(&twoCr, cr, 2);
+  const __m128i c = _mm_unpacklo_epi16(
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<uint16_t>(twoCb)),
+                                          _mm_cvtsi32_si128(static_cast<uint16_t>(twoCr))),
+                        zero),
+      zero);
+  const __m128i even = _mm_mul_epu32(c, factor);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(c, 32), factor);
+  const __m128i product = _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+  const __m128i factors = _mm_shuffle_epi32(factor, _MM_SHUFFLE(2, 2, 0, 0));
+  sum = _mm_add_epi32(sum, _mm_sub_epi32(product, _mm_slli_epi32(factors, 7)));
+  sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kChromaRound)), 17);
+  // Bytes [cb0, cr0, cb1, cr1].
+  const __m128i words = _mm_packs_epi32(sum, sum);
+  const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  const uint16_t outCb = static_cast<uint16_t>((bytes & 0xFF) | ((bytes >> 8) & 0xFF00));
+  const uint16_t outCr = static_cast<uint16_t>(((bytes >> 8) & 0xFF) | ((bytes >> 16) & 0xFF00));
+  std::memcpy(cb, &outCb, 2);
+  std::memcpy(cr, &outCr, 2);
+}
+
 #endif
 
+bool PathRuns(ffmpeg::BlendPath_t path) {
+  switch (path) {
+    case ffmpeg::BlendPath_t::best:
+    case ffmpeg::BlendPath_t::scalar:
+      return true;
+    case ffmpeg::BlendPath_t::sse2:
+      return AV_OVERLAY_BLEND_VECTOR != 0;
+    case ffmpeg::BlendPath_t::avx2:
+#if AV_OVERLAY_BLEND_VECTOR
+      return HasAvx2();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
 // The blend of the rectangle; with kClear every overlay pixel it reads is left transparent
-// (pixels that are transparent already are not written).
+// (pixels that are transparent already are not written). `path` picks the instruction set
+// (best: AVX2 where the processor has it, else SSE2); the scalar code ends each row.
 template <bool kClear>
 void BlendRect(uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width, int height,
-               uint8_t* const planes[3], const int strides[3]) {
+               uint8_t* const planes[3], const int strides[3],
+               ffmpeg::BlendPath_t path = ffmpeg::BlendPath_t::best) {
   right = std::min(right, width);
   bottom = std::min(bottom, height);
+#if AV_OVERLAY_BLEND_VECTOR
+  if (path == ffmpeg::BlendPath_t::best) path = HasAvx2() ? ffmpeg::BlendPath_t::avx2 : ffmpeg::BlendPath_t::sse2;
+#else
+  (void)path;  // the scalar code only
+#endif
   for (int y = top; y < bottom; y += 2) {
     const int y1 = std::min(y + 1, height - 1);
     auto* row0 = reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
@@ -157,9 +294,12 @@ void BlendRect(uint8_t* pixels, int stride, int left, int top, int right, int bo
     uint8_t* cr = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * strides[2];
     int x = left;
 #if AV_OVERLAY_BLEND_VECTOR
-    if (HasAvx2()) {
-      for (; x + 8 <= right; x += 8) {
-        BlendStepAvx2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+    if (path == ffmpeg::BlendPath_t::avx2) {
+      const std::ptrdiff_t ahead = y + 3 < bottom ? 2 * static_cast<std::ptrdiff_t>(stride) : 0;
+      x = BlendRowAvx2<kClear>(row0, row1, luma0, luma1, cb, cr, x, right, ahead);
+    } else if (path == ffmpeg::BlendPath_t::sse2) {
+      for (; x + 4 <= right; x += 4) {
+        BlendStepSse2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
       }
     }
 #endif
@@ -220,6 +360,18 @@ void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, 
   // Without clearing nothing is written to the pixels.
   av_overlay_blend::BlendRect<false>(const_cast<uint8_t*>(pixels), stride, left, top, right, bottom, width, height,
                                      planes, strides);
+}
+
+bool BlendPathAvailable(BlendPath_t path) { return av_overlay_blend::PathRuns(path); }
+
+void BlendRgb32OverYuv420(uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width, int height,
+                          uint8_t* const planes[3], const int strides[3], BlendPath_t path, bool clear) {
+  if (!av_overlay_blend::PathRuns(path)) throw std::invalid_argument("This processor cannot run the blend's path");
+  if (clear) {
+    av_overlay_blend::BlendRect<true>(pixels, stride, left, top, right, bottom, width, height, planes, strides, path);
+  } else {
+    av_overlay_blend::BlendRect<false>(pixels, stride, left, top, right, bottom, width, height, planes, strides, path);
+  }
 }
 
 }  // namespace ffmpeg

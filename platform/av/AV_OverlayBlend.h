@@ -38,6 +38,18 @@ namespace ffmpeg {
 void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width,
                           int height, uint8_t* const planes[3], const int strides[3]);
 
+// The blend's instruction sets; `best` is the one the blend uses (AVX2 where the processor has
+// it, else SSE2, else scalar code). Every path gives the same samples.
+enum class BlendPath_t { best, scalar, sse2, avx2 };
+
+// Whether this processor (and build) runs the path.
+bool BlendPathAvailable(BlendPath_t path);
+
+// As above on the given path; with `clear` every overlay pixel read is made transparent.
+// Throws std::invalid_argument for a path the processor cannot run.
+void BlendRgb32OverYuv420(uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width, int height,
+                          uint8_t* const planes[3], const int strides[3], BlendPath_t path, bool clear);
+
 }  // namespace ffmpeg
 
 }  // namespace av

@@ -323,4 +323,101 @@ TEST(AvOverlayBlend, AFailedDrawLeavesNothingBehind) {
   EXPECT_EQ(LargestDifference(*sample.yuv, *before), 0);
 }
 
+// The AVX2 and SSE2 steps against the scalar code, sample for sample: random pictures under
+// overlays of premultiplied pixels, of arbitrary bytes (colours beyond their alpha, which
+// drive the sums to both clamps), transparent runs and extreme alphas, over rectangles with
+// odd ends and pictures of odd sizes; with clearing, the overlay read must end transparent
+// and nothing else in it touched.
+TEST(AvOverlayBlend, EveryInstructionSetGivesTheScalarSamples) {
+  enum class Pixels_t { premultiplied, anyBytes, runs, extremes };
+  struct Rect_t {
+    const char* name;
+    int width, height, left, top, right, bottom;
+    Pixels_t pixels;
+  };
+  const Rect_t rects[] = {
+      {"whole, premultiplied", 64, 32, 0, 0, 64, 32, Pixels_t::premultiplied},
+      {"whole, any bytes", 64, 32, 0, 0, 64, 32, Pixels_t::anyBytes},
+      {"odd size, odd ends", 77, 41, 2, 4, 77, 41, Pixels_t::anyBytes},
+      {"transparent runs", 130, 18, 0, 0, 130, 18, Pixels_t::runs},
+      {"extreme alphas", 48, 10, 6, 2, 45, 9, Pixels_t::extremes},
+      {"narrower than a step", 5, 7, 0, 0, 5, 7, Pixels_t::premultiplied},
+      {"inner rectangle", 96, 64, 10, 12, 71, 49, Pixels_t::premultiplied},
+  };
+  std::vector<av::ffmpeg::BlendPath_t> paths;
+  for (av::ffmpeg::BlendPath_t path : {av::ffmpeg::BlendPath_t::sse2, av::ffmpeg::BlendPath_t::avx2}) {
+    if (av::ffmpeg::BlendPathAvailable(path)) paths.push_back(path);
+  }
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+  unsigned seed = 11;
+  for (const Rect_t& rect : rects) {
+    for (bool clear : {false, true}) {
+      SCOPED_TRACE(std::string(rect.name) + (clear ? ", cleared" : ""));
+      std::mt19937 random(++seed);
+      cg::Image_t overlay(rect.width, rect.height);
+      for (int y = 0; y < rect.height; ++y) {
+        uint32_t* row = overlay.Row(y);
+        for (int x = 0; x < rect.width; ++x) {
+          const uint32_t any = static_cast<uint32_t>(random());
+          const uint32_t alpha = any >> 24;
+          const auto channel = [&](int shift) { return alpha == 0 ? 0u : ((any >> shift) & 255u) % (alpha + 1); };
+          const uint32_t premultiplied = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+          switch (rect.pixels) {
+            case Pixels_t::premultiplied: row[x] = premultiplied; break;
+            case Pixels_t::anyBytes: row[x] = any; break;
+            case Pixels_t::runs: row[x] = ((x / 8 + y / 3) % 3 == 0 || x % 13 == 5) ? premultiplied : 0u; break;
+            case Pixels_t::extremes: {
+              const uint32_t kinds[] = {0xFF000000u | (any & 0xFFFFFF), any & 0x00FFFFFF, 0xFFFFFFFFu, 0x01010101u,
+                                        0x00000001u, premultiplied};
+              row[x] = kinds[(any >> 5) % 6];
+              break;
+            }
+          }
+        }
+      }
+      const std::shared_ptr<AVFrame> picture = MakeFrame(rect.width, rect.height);
+      for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane == 0 ? rect.width : (rect.width + 1) / 2, h = plane == 0 ? rect.height : (rect.height + 1) / 2;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) picture->data[plane][y * picture->linesize[plane] + x] = uint8_t(random());
+        }
+      }
+      const auto blend = [&](av::ffmpeg::BlendPath_t path, cg::Image_t& pixels, AVFrame& frame) {
+        uint8_t* const planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
+        const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+        av::ffmpeg::BlendRgb32OverYuv420(pixels.Data(), pixels.Stride(), rect.left, rect.top, rect.right, rect.bottom,
+                                         rect.width, rect.height, planes, strides, path, clear);
+      };
+      const auto copyOf = [&](const AVFrame& from) {
+        std::shared_ptr<AVFrame> to = MakeFrame(rect.width, rect.height);
+        EXPECT_EQ(av_frame_copy(to.get(), &from), 0);
+        return to;
+      };
+      cg::Image_t scalarOverlay = overlay.Copy();
+      const std::shared_ptr<AVFrame> scalar = copyOf(*picture);
+      blend(av::ffmpeg::BlendPath_t::scalar, scalarOverlay, *scalar);
+      ASSERT_GT(LargestDifference(*scalar, *picture), 0);
+      for (av::ffmpeg::BlendPath_t path : paths) {
+        SCOPED_TRACE(path == av::ffmpeg::BlendPath_t::avx2 ? "AVX2" : "SSE2");
+        cg::Image_t vectorOverlay = overlay.Copy();
+        const std::shared_ptr<AVFrame> vector = copyOf(*picture);
+        blend(path, vectorOverlay, *vector);
+        EXPECT_EQ(LargestDifference(*vector, *scalar), 0);
+        int overlayDifferences = 0;
+        for (int y = 0; y < rect.height; ++y) {
+          for (int x = 0; x < rect.width; ++x) {
+            // The blend works in 2x2 blocks: an odd end takes its block's other column or row.
+            const int right = std::min((rect.right + 1) & ~1, rect.width);
+            const int bottom = std::min((rect.bottom + 1) & ~1, rect.height);
+            const bool inside = x >= rect.left && x < right && y >= rect.top && y < bottom;
+            const uint32_t expected = clear && inside ? 0u : overlay.Row(y)[x];
+            overlayDifferences += vectorOverlay.Row(y)[x] != expected || scalarOverlay.Row(y)[x] != expected;
+          }
+        }
+        EXPECT_EQ(overlayDifferences, 0);
+      }
+    }
+  }
+}
+
 }  // namespace av_overlay_blend_tests
