@@ -371,6 +371,7 @@ struct mdb_mdr_rec_layout_type {
   uint8_t size = 0;   // the bytes the fields cover
   uint8_t ready = 0;  // key and fields are set
   uint8_t bad = 0;    // a field wider than 8 bytes: the read fails
+  uint32_t block = 0;  // the read block the last record came from
 };
 
 // What the index label reader (MDB_MdrLabels.cpp) decided about names under one set of

@@ -203,6 +203,40 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
   return np.fast != 0;
 }
 
+// The part of FastIndexName after its first chunks: the name from byte o on (the bytes before
+// it printable and widened as far as they fit), in the block k from its byte pos on, byte by
+// byte to the block's end and on in the blocks that hold the next bytes. The same result.
+[[gnu::noinline]] bool FastIndexNameRest(MDB_mdr_work_area_type* wa, uint32_t at, uint32_t o, uint32_t k,
+                                         uint32_t pos, char* text, uint32_t size, uint32_t limit, uint32_t fit) {
+  using Buffer_t = mdb_mdr_read_buf_type;
+  Buffer_t& b = wa->read_buf;
+  for (;;) {
+    uint8_t const* p = b.data[k] + pos;
+    uint32_t const held = b.count[k] - pos < limit + 1 - o ? b.count[k] - pos : limit + 1 - o;
+    uint32_t const bound = held < limit - o ? held : limit - o;
+    uint32_t len = 0;
+    for (; len < bound && p[len] != 0; ++len) {
+      if (!PrintableAscii(p[len])) return false;
+    }
+    uint32_t const n = o + len < fit ? len : (fit > o ? fit - o : 0);
+    for (uint32_t c = 0; c < n; ++c) {
+      wchar_t const w = p[c];
+      std::memcpy(text + (o + c) * sizeof(wchar_t), &w, sizeof w);
+    }
+    o += len;
+    if (len != held || o >= limit) break;
+    // The piece ended at the block's end before the name did: the next block's bytes.
+    uint8_t const* q = nullptr;
+    if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0) return false;
+    auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
+    k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
+    wa->name_path.block = k;
+  }
+  uint32_t const n = o < fit ? o : fit;
+  std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
+  return true;
+}
+
 // The wide name of a plain index label straight from the work area's blocks into the caller's
 // buffer: the same bytes as IndexText and Finish give (the characters that fit before a wide
 // terminator, the rest of the buffer zeroed), for the case where those do nothing but copy
@@ -235,82 +269,61 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
     k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
     wa->name_path.block = k;
   }
-  // o: the name's bytes before the block's piece, all printable and widened (as far as they
-  // fit); the piece: held bytes at p, bound of them before the limit.
-  uint32_t o = 0;
-  for (;;) {
-    uint8_t const* p = b.data[k] + pos;
-    uint32_t const held = b.count[k] - pos < limit + 1 - o ? b.count[k] - pos : limit + 1 - o;
-    uint32_t const bound = held < limit - o ? held : limit - o;
-    uint32_t i = 0;
+  uint32_t i = 0;
 #if defined(__SSE2__)
-    if constexpr (sizeof(wchar_t) == 4) {
-      // Sixteen bytes at a time while the block's storage holds them and their wide
-      // characters lie before the terminator's place: the lanes that are printable (b - 32 at
-      // most 94) and before the bound in a mask; a whole chunk is widened and stored; the
-      // first lane that is not ends the name when it is the terminator or the bound (the
-      // piece's end when that is the block's), and the chunk is stored with the lanes from
-      // there on zero.
-      uint32_t const room = Buffer_t::kBlockSize - pos;
-      __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
-      __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      char* out = text + o * sizeof(wchar_t);
-      while (i + 16 <= room && o + i + 16 <= fit) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
-        __m128i const t = _mm_sub_epi8(x, low);
-        auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
-        uint32_t const end = bound - i;
-        if (end < 16) ok &= (1u << end) - 1;
-        uint32_t j = 16;
-        if (ok != 0xFFFFu) {
-          j = static_cast<uint32_t>(__builtin_ctz(~ok));
-          if (i + j < bound && p[i + j] != 0) return false;
-          x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+  if constexpr (sizeof(wchar_t) == 4) {
+    // Sixteen bytes at a time while the block's storage holds them and their wide characters
+    // lie before the terminator's place: the lanes that are printable (b - 32 at most 94) and
+    // before the bound (the block's bytes, the limit) in a mask; a whole chunk is widened and
+    // stored; the first lane that is not ends the name when it is the terminator or the
+    // bound, and the chunk is stored with the lanes from there on zero.
+    uint8_t const* p = b.data[k] + pos;
+    uint32_t const held = b.count[k] - pos < limit + 1 ? b.count[k] - pos : limit + 1;
+    uint32_t const bound = held < limit ? held : limit;
+    uint32_t const room = Buffer_t::kBlockSize - pos;
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
+    while (i + 16 <= room && i + 16 <= fit) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
+      __m128i const t = _mm_sub_epi8(x, low);
+      auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+      uint32_t const end = bound - i;
+      if (end < 16) ok &= (1u << end) - 1;
+      uint32_t j = 16;
+      if (ok != 0xFFFFu) {
+        j = static_cast<uint32_t>(__builtin_ctz(~ok));
+        if (i + j < bound && p[i + j] != 0) return false;
+        __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+      }
+      __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+      char* w = text + i * sizeof(wchar_t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+      if (j < 16) {
+        uint32_t const len = i + j;
+        if (len == held && len < limit) {
+          // The block ended before the name did.
+          return FastIndexNameRest(wa, at, len, k, pos + len, text, size, limit, fit);
         }
-        __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
-        char* w = out + i * sizeof(wchar_t);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
-        if (j < 16) {
-          i += j;
-          break;
+        // The lanes from len on are zero already: the rest of the buffer after them, 64
+        // bytes at a time, then what is left.
+        uint32_t z = (i + 16) * sizeof(wchar_t);
+        for (; z + 64 <= size; z += 64) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 16), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 32), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 48), zero);
         }
-        i += 16;
+        if (z < size) std::memset(text + z, 0, size - z);
+        return true;
       }
+      i += 16;
     }
-#endif
-    // The rest byte by byte (near a block's end or the buffer's end; every byte of the piece
-    // before i is printable and widened).
-    uint32_t len = i;
-    if (len == held || len == bound || p[len] == 0) {
-      // Ended in the chunks above.
-    } else {
-      for (; len < bound && p[len] != 0; ++len) {
-        if (!PrintableAscii(p[len])) return false;
-      }
-      uint32_t const n = o + len < fit ? len : (fit > o ? fit - o : 0);
-      for (uint32_t c = i; c < n; ++c) {
-        wchar_t const w = p[c];
-        std::memcpy(text + (o + c) * sizeof(wchar_t), &w, sizeof w);
-      }
-    }
-    o += len;
-    if (len == held && o < limit) {
-      // The piece ended at the block's end before the name did: the next block's bytes.
-      uint8_t const* q = nullptr;
-      if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0) return false;
-      auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
-      k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
-      wa->name_path.block = k;
-      continue;
-    }
-    break;
   }
-  uint32_t const n = o < fit ? o : fit;
-  std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
-  return true;
+#endif
+  return FastIndexNameRest(wa, at, i, k, pos + i, text, size, limit, fit);
 }
 
 // An index label by the general steps: read, cleaned, the options, the wide form.
