@@ -224,8 +224,9 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
       std::memcpy(text + (o + c) * sizeof(wchar_t), &w, sizeof w);
     }
     o += len;
-    if (len != held || o >= limit) break;
-    // The piece ended at the block's end before the name did: the next block's bytes.
+    if (len != held) break;
+    // The piece ended at the block's end before the name did (or at the byte the cut
+    // replaces): the next block's bytes.
     uint8_t const* q = nullptr;
     if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0) return false;
     auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
@@ -303,8 +304,9 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
       _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
       if (j < 16) {
         uint32_t const len = i + j;
-        if (len == held && len < limit) {
-          // The block ended before the name did.
+        if (len == held) {
+          // The block ended before the name did, or at the byte the cut replaces (which the
+          // general read reads all the same, failing past the file's end).
           return FastIndexNameRest(wa, at, len, k, pos + len, text, size, limit, fit);
         }
         // The lanes from len on are zero already: the rest of the buffer after them, 64
