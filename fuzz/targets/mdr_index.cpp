@@ -68,8 +68,8 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
   }
 }
 
-// The first records of the city and street tables read in order with their names, as the
-// city and street lists read them (the name checks kept between reads, the blocks of the last
+// The label area's first names, then the first records of the city and street tables, read
+// in order with their names as the city and street lists read them (the name checks kept between reads, the blocks of the last
 // record and name tried first, names running on into the next block), the option word and
 // the buffer size changing from one name to the next: each name as the plain read without the
 // blocks gives it.
@@ -95,6 +95,14 @@ void NamesInOrder(MDB_mdr_work_area_type* wa) {
     tlx::fuzz::Check(s == t && (s != MDB_OK || (text ? std::strcmp(blocks.data(), plain.data()) == 0 : blocks == plain)),
                      "names read in order as the plain read");
   };
+  // The label area's first names one after the other.
+  uint32_t offset = 0;
+  for (int i = 0; i < 64 && offset < wa->lbl.sz; ++i) {
+    same(&offset, 6);
+    char raw[300];
+    if (MDB_mdr_get_lbl(wa, &offset, 6, raw, sizeof raw, 0x800000u) != MDB_OK) break;
+    offset += static_cast<uint32_t>(std::strlen(raw)) + 1;
+  }
   for (uint32_t n = 1; n <= wa->city.cnt && n <= 64; ++n) {
     MDB_mdr_ucity_type r;
     if (MDB_mdr_get_city(wa, &r, n) == MDB_OK) same(&r, 1);
