@@ -4,6 +4,7 @@
 // Only status codes may come out, and the map layer's error for a name kept in a map of a
 // family that no map index lists (the index stands alone here); nothing is left open or
 // allocated.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,6 +65,51 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
     wa->read_buf.file = nullptr;
     unsigned const t = MDB_mdr_get_lbl(wa, record, kind, plain.data(), 200, options);
     tlx::fuzz::Check(s == t && (s != MDB_OK || blocks == plain), "names from the blocks as the plain read");
+  }
+}
+
+// The label area's first names, then the first records of the city and street tables, read
+// in order with their names as the city and street lists read them (the name checks kept between reads, the blocks of the last
+// record and name tried first, names running on into the next block), the option word and
+// the buffer size changing from one name to the next: each name as the plain read without the
+// blocks gives it.
+void NamesInOrder(MDB_mdr_work_area_type* wa) {
+  std::vector<char> blocks(300), plain(300);
+  uint32_t const options[] = {0u, 0u, 0x80u, 0u, 0x100000u, 0x800000u};
+  uint32_t const sizes[] = {300u, 40u, 300u, 7u};
+  uint32_t step = 0;
+  auto same = [&](void const* record, uint8_t kind) {
+    uint32_t const o = options[step % 6], size = sizes[step % 4];
+    ++step;
+    std::fill(blocks.begin(), blocks.end(), 0x55);
+    std::fill(plain.begin(), plain.end(), 0x55);
+    unsigned const s = MDB_mdr_get_lbl(wa, record, kind, blocks.data(), size, o);
+    struct Blocks_t {
+      MDB_mdr_work_area_type* wa;
+      mdb_file_type file;
+      ~Blocks_t() { wa->read_buf.file = file; }
+    } const blocks_off{wa, wa->read_buf.file};
+    wa->read_buf.file = nullptr;
+    unsigned const t = MDB_mdr_get_lbl(wa, record, kind, plain.data(), size, o);
+    bool const text = (o & 0x800000u) != 0;
+    tlx::fuzz::Check(s == t && (s != MDB_OK || (text ? std::strcmp(blocks.data(), plain.data()) == 0 : blocks == plain)),
+                     "names read in order as the plain read");
+  };
+  // The label area's first names one after the other.
+  uint32_t offset = 0;
+  for (int i = 0; i < 64 && offset < wa->lbl.sz; ++i) {
+    same(&offset, 6);
+    char raw[300];
+    if (MDB_mdr_get_lbl(wa, &offset, 6, raw, sizeof raw, 0x800000u) != MDB_OK) break;
+    offset += static_cast<uint32_t>(std::strlen(raw)) + 1;
+  }
+  for (uint32_t n = 1; n <= wa->city.cnt && n <= 64; ++n) {
+    MDB_mdr_ucity_type r;
+    if (MDB_mdr_get_city(wa, &r, n) == MDB_OK) same(&r, 1);
+  }
+  for (uint32_t n = 1; n <= wa->street.cnt && n <= 64; ++n) {
+    MDB_mdr_ustreet_type r;
+    if (MDB_mdr_get_street(wa, &r, n) == MDB_OK) same(&r, 2);
   }
 }
 
@@ -311,6 +357,7 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
     uint32_t pair[2];
     Status(MDB_mdr_get_cntry_zone(wa, n, pair));
   }
+  NamesInOrder(wa);
   for (uint32_t n : Probes(wa->city.cnt)) {
     MDB_mdr_ucity_type r;
     Status(MDB_mdr_get_city(wa, &r, n));

@@ -371,6 +371,20 @@ struct mdb_mdr_rec_layout_type {
   uint8_t size = 0;   // the bytes the fields cover
   uint8_t ready = 0;  // key and fields are set
   uint8_t bad = 0;    // a field wider than 8 bytes: the read fails
+  uint32_t block = 0;  // the read block the last record came from
+};
+
+// What the index label reader (MDB_MdrLabels.cpp) decided about names under one set of
+// values that do not depend on the name (the label options of the call, the label area's
+// coding and the index's code page, key), so that a name read tests one kept flag: fast,
+// a printable name may be widened straight from the read block. block: the read block the
+// last name came from (the names of consecutive records mostly lie in order).
+struct mdb_mdr_name_path_type {
+  uint32_t options = 0, coding = 0;
+  uint16_t code_page = 0;
+  uint8_t ready = 0;  // the key and fast are set
+  uint8_t fast = 0;
+  uint32_t block = 0;
 };
 
 // The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
@@ -412,6 +426,7 @@ struct MDB_mdr_work_area_type {
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*) = nullptr;
   void* srch_prg_ctx = nullptr;
   mdb_mdr_rec_layout_type city_layout, street_layout;  // MDB_MdrRecords.cpp
+  mdb_mdr_name_path_type name_path;                    // MDB_MdrLabels.cpp
   mdb_mdr_name_cache_type city_cache;  // the city spell-find's, invalidated by open and close
   MDB_mdr_feat_cache_type feat_cache;
   // The feature spell-find's names and records of features it has read, kept while the index

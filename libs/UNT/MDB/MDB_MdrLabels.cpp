@@ -187,85 +187,153 @@ void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t opti
 // options or the conversion beyond its widening.
 inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 0x5F; }
 
-// The length of a name of printable ASCII at p, whose bytes p[0] to p[bound - 1] may be
-// read, up to its terminator or bound; held: the bytes at p that may be read at once (at
-// least bound). kNotPlain when a byte before the end is not printable ASCII.
-constexpr uint32_t kNotPlain = 0xFFFFFFFFu;
-uint32_t PrintableLength(uint8_t const* p, uint32_t bound, uint32_t held) {
-  uint32_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time while they lie within what may be read: the lanes that are
-  // printable (b - 32 at most 94) in a mask; the first lane that is not ends the name when
-  // it is the terminator.
-  __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
-  for (; i + 16 <= held && i < bound; i += 16) {
-    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
-    __m128i const t = _mm_sub_epi8(x, low);
-    auto const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
-    if (ok != 0xFFFFu) {
-      uint32_t const at = i + static_cast<uint32_t>(__builtin_ctz(~ok));
-      if (at >= bound) return bound;
-      return p[at] == 0 ? at : kNotPlain;
+// Whether names read under the options may be widened straight from the read block: a plain
+// label area, a code page whose first 128 characters are ASCII, neither the base-character
+// nor the no-conversion option and no label option that acts on a text without codes. These
+// checks do not depend on the name: decided once and kept in the work area under the values
+// they depend on, so that a name read compares its key and tests one flag.
+[[gnu::always_inline]] inline bool NamePathFast(MDB_mdr_work_area_type* wa, uint32_t options) {
+  mdb_mdr_name_path_type& np = wa->name_path;
+  if (np.ready && np.options == options && np.coding == wa->lbl.extra[0] && np.code_page == wa->code_page) {
+    return np.fast != 0;
+  }
+  np.options = options, np.coding = wa->lbl.extra[0], np.code_page = wa->code_page, np.ready = 1;
+  np.fast = wa->lbl.extra[0] == 0 && (wa->code_page == 1252 || wa->code_page == 65001) &&
+            (options & (MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION)) == 0 && !OptionsChangePlainText(options);
+  return np.fast != 0;
+}
+
+// The part of FastIndexName after its first chunks: the name from byte o on (the bytes before
+// it printable and widened as far as they fit), in the block k from its byte pos on, byte by
+// byte to the block's end and on in the blocks that hold the next bytes. The same result.
+[[gnu::noinline]] bool FastIndexNameRest(MDB_mdr_work_area_type* wa, uint32_t at, uint32_t o, uint32_t k,
+                                         uint32_t pos, char* text, uint32_t size, uint32_t limit, uint32_t fit) {
+  using Buffer_t = mdb_mdr_read_buf_type;
+  Buffer_t& b = wa->read_buf;
+  for (;;) {
+    uint8_t const* p = b.data[k] + pos;
+    uint32_t const held = b.count[k] - pos < limit + 1 - o ? b.count[k] - pos : limit + 1 - o;
+    uint32_t const bound = held < limit - o ? held : limit - o;
+    uint32_t len = 0;
+    for (; len < bound && p[len] != 0; ++len) {
+      if (!PrintableAscii(p[len])) return false;
     }
+    uint32_t const n = o + len < fit ? len : (fit > o ? fit - o : 0);
+    for (uint32_t c = 0; c < n; ++c) {
+      wchar_t const w = p[c];
+      std::memcpy(text + (o + c) * sizeof(wchar_t), &w, sizeof w);
+    }
+    o += len;
+    if (len != held) break;
+    // The piece ended at the block's end before the name did (or at the byte the cut
+    // replaces): the next block's bytes.
+    uint8_t const* q = nullptr;
+    if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0) return false;
+    auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
+    k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
+    wa->name_path.block = k;
   }
-  if (i >= bound) return bound;
-#endif
-  for (; i < bound && p[i] != 0; ++i) {
-    if (!PrintableAscii(p[i])) return kNotPlain;
-  }
-  return i;
-}
-
-// n bytes of ASCII widened into wide characters at out.
-void WidenInto(uint8_t const* p, uint32_t n, char* out) {
-  uint32_t i = 0;
-#if defined(__SSE2__)
-  __m128i const zero = _mm_setzero_si128();
-  // Four bytes a wide character, as this platform's wide text has them.
-  for (; sizeof(wchar_t) == 4 && i + 16 <= n; i += 16) {
-    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
-    __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
-    char* o = out + i * sizeof(wchar_t);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(lo, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi16(lo, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), _mm_unpacklo_epi16(hi, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), _mm_unpackhi_epi16(hi, zero));
-  }
-#endif
-  for (; i < n; ++i) {
-    wchar_t const c = p[i];
-    std::memcpy(out + i * sizeof(wchar_t), &c, sizeof c);
-  }
-}
-
-// The wide name of a plain index label straight from the work area's block into the caller's
-// buffer: the same bytes as IndexText and Finish give (the characters that fit before a wide
-// terminator, the rest of the buffer zeroed), for the case where those do nothing but copy
-// and widen. That is a plain label area, no option that acts on a text without codes, a code
-// page whose first 128 characters are ASCII, and a name of printable ASCII that one block
-// holds up to its end (its terminator, or the last byte the buffer or the label area takes).
-// false, the buffer untouched, when the case does not apply.
-bool FastIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
-  if (wa->lbl.extra[0] != 0 || offset == kMdbMdrNoLabel || offset >= wa->lbl.sz) return false;
-  if (wa->code_page != 1252 && wa->code_page != 65001) return false;
-  if ((options & (MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION)) != 0) return false;
-  if (OptionsChangePlainText(options)) return false;
-  if (size < sizeof(wchar_t)) return false;
-  // The text is at most limit bytes: ReadPlain cuts it there.
-  uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
-  uint8_t const* p = nullptr;
-  uint32_t const held = mdb_mdr_peek(wa, uint64_t{wa->lbl.ofs} + offset, limit + 1, &p);
-  if (held == 0) return false;
-  uint32_t const bound = held < limit ? held : limit;
-  uint32_t const len = PrintableLength(p, bound, held);
-  if (len == kNotPlain) return false;
-  // Not held whole by the block: the general read goes on in the next one.
-  if (len == held && len < limit) return false;
-  uint32_t const fit = size / sizeof(wchar_t) - 1;  // characters before the wide terminator
-  uint32_t const n = len < fit ? len : fit;
-  WidenInto(p, n, text);
+  uint32_t const n = o < fit ? o : fit;
   std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
   return true;
+}
+
+// The wide name of a plain index label straight from the work area's blocks into the caller's
+// buffer: the same bytes as IndexText and Finish give (the characters that fit before a wide
+// terminator, the rest of the buffer zeroed), for the case where those do nothing but copy
+// and widen (NamePathFast) and a name of printable ASCII up to its end (its terminator, or
+// the last byte the buffer or the label area takes). A name that runs on past a block's end
+// goes on in the block that holds the next bytes. false when the case does not apply: the
+// general path then writes the buffer again (bytes of it may have been written).
+[[gnu::always_inline]] inline bool FastIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
+                                                 uint32_t size, uint32_t options) {
+  using Buffer_t = mdb_mdr_read_buf_type;
+  if (!NamePathFast(wa, options)) return false;
+  if (offset == kMdbMdrNoLabel || offset >= wa->lbl.sz || size < sizeof(wchar_t)) return false;
+  Buffer_t& b = wa->read_buf;
+  if (b.file == nullptr || b.file != wa->file) return false;
+  uint64_t const at64 = uint64_t{wa->lbl.ofs} + offset;
+  if (at64 > 0x7FFFFFFFu || at64 >= b.size) return false;
+  auto const at = static_cast<uint32_t>(at64);
+  // The text is at most limit bytes: ReadPlain cuts it there.
+  uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
+  uint32_t const fit = size / sizeof(wchar_t) - 1;  // characters before the wide terminator
+  // The block the last name came from, tested in line; else the general lookup.
+  uint32_t k = wa->name_path.block;
+  uint32_t pos = at - b.start[k];
+  if (pos < b.count[k]) {
+    b.used[k] = ++b.clock;
+  } else {
+    uint8_t const* q = nullptr;
+    if (mdb_mdr_peek(wa, at, 1, &q) == 0) return false;
+    auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
+    k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
+    wa->name_path.block = k;
+  }
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(wchar_t) == 4) {
+    // Sixteen bytes at a time while the block's storage holds them and their wide characters
+    // lie before the terminator's place: the lanes that are printable (b - 32 at most 94) and
+    // before the bound (the block's bytes, the limit) in a mask; a whole chunk is widened and
+    // stored; the first lane that is not ends the name when it is the terminator or the
+    // bound, and the chunk is stored with the lanes from there on zero.
+    uint8_t const* p = b.data[k] + pos;
+    uint32_t const held = b.count[k] - pos < limit + 1 ? b.count[k] - pos : limit + 1;
+    uint32_t const bound = held < limit ? held : limit;
+    uint32_t const room = Buffer_t::kBlockSize - pos;
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
+    while (i + 16 <= room && i + 16 <= fit) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
+      __m128i const t = _mm_sub_epi8(x, low);
+      auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+      uint32_t const end = bound - i;
+      if (end < 16) ok &= (1u << end) - 1;
+      uint32_t j = 16;
+      if (ok != 0xFFFFu) {
+        j = static_cast<uint32_t>(__builtin_ctz(~ok));
+        if (i + j < bound && p[i + j] != 0) return false;
+        __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+      }
+      __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+      char* w = text + i * sizeof(wchar_t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+      if (j < 16) {
+        uint32_t const len = i + j;
+        if (len == held) {
+          // The block ended before the name did, or at the byte the cut replaces (which the
+          // general read reads all the same, failing past the file's end).
+          return FastIndexNameRest(wa, at, len, k, pos + len, text, size, limit, fit);
+        }
+        // The lanes from len on are zero already: the rest of the buffer after them, 64
+        // bytes at a time, then what is left.
+        uint32_t z = (i + 16) * sizeof(wchar_t);
+        for (; z + 64 <= size; z += 64) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 16), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 32), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 48), zero);
+        }
+        if (z < size) std::memset(text + z, 0, size - z);
+        return true;
+      }
+      i += 16;
+    }
+  }
+#endif
+  return FastIndexNameRest(wa, at, i, k, pos + i, text, size, limit, fit);
+}
+
+// An index label by the general steps: read, cleaned, the options, the wide form.
+unsigned GeneralIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
+  TextScan_t scan;
+  unsigned const s = IndexText(wa, offset, text, size, options, &scan);
+  if (s == MDB_OK) Finish(wa, text, size, options, &scan);
+  return s;
 }
 
 // Releases the index's current tile when the read of a map label ends, also by an
@@ -432,17 +500,15 @@ unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, ui
   using namespace mdb_mdr_labels;
   if (wa == nullptr) return MDB_FAIL;
   if (text != nullptr && FastIndexName(wa, offset, text, size, options)) return MDB_OK;
-  TextScan_t scan;
-  unsigned const s = IndexText(wa, offset, text, size, options, &scan);
-  if (s == MDB_OK) Finish(wa, text, size, options, &scan);
-  return s;
+  return GeneralIndexName(wa, offset, text, size, options);
 }
 
-unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, void* buffer, uint32_t size,
-                         uint32_t options) {
-  using namespace mdb_mdr_labels;
-  auto* text = static_cast<char*>(buffer);
-  if (wa == nullptr || record == nullptr || text == nullptr || size == 0) return MDB_FAIL;
+namespace mdb_mdr_labels {
+
+// The name of a record of the kind by the general steps (for cities and streets the fast
+// path has been tried where it can apply).
+[[gnu::noinline]] unsigned LabelOfKind(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, char* text,
+                                       uint32_t size, uint32_t options) {
   text[0] = 0;
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   auto index = [&](uint32_t offset) { return get_mdr_lbl(wa, offset, text, size, raw); };
@@ -456,17 +522,11 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     }
     case 1: {
       auto const* c = static_cast<MDB_mdr_ucity_type const*>(record);
-      if (wa->city.flags & 0x8) return index(c->lbl);
+      if (wa->city.flags & 0x8) return GeneralIndexName(wa, c->lbl, text, size, raw);
       return map(c->map, c->map_lbl | 0x80000000u);
     }
     case 2:
     case 8: {
-      auto const* street = static_cast<MDB_mdr_ustreet_type const*>(record);
-      // A street of index labels read whole: the index label's name as it stands.
-      if (kind == 2 && (wa->street.flags & 1) && (options & MDB_MDR_LBL_BEFORE_MARKER) == 0 &&
-          FastIndexName(wa, street->lbl, text, size, raw)) {
-        return MDB_OK;
-      }
       TextScan_t scan;
       unsigned const s =
           Street(wa, static_cast<MDB_mdr_ustreet_type const*>(record), kind == 8, text, size,
@@ -514,6 +574,30 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     default:
       return MDB_FAIL;
   }
+}
+
+}  // namespace mdb_mdr_labels
+
+unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, void* buffer, uint32_t size,
+                         uint32_t options) {
+  using namespace mdb_mdr_labels;
+  auto* text = static_cast<char*>(buffer);
+  if (wa == nullptr || record == nullptr || text == nullptr || size == 0) return MDB_FAIL;
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  // The city and street lists' case first: an index label's name read whole, widened
+  // straight from the read block where nothing else would change it.
+  if (kind == 2) {
+    if ((wa->street.flags & 1) && (options & MDB_MDR_LBL_BEFORE_MARKER) == 0 &&
+        FastIndexName(wa, static_cast<MDB_mdr_ustreet_type const*>(record)->lbl, text, size, raw)) {
+      return MDB_OK;
+    }
+  } else if (kind == 1) {
+    if ((wa->city.flags & 0x8) &&
+        FastIndexName(wa, static_cast<MDB_mdr_ucity_type const*>(record)->lbl, text, size, raw)) {
+      return MDB_OK;
+    }
+  }
+  return LabelOfKind(wa, record, kind, text, size, options);
 }
 
 unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t size) {

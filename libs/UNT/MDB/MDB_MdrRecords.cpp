@@ -64,8 +64,10 @@ unsigned Rnum(uint32_t count) {
 }
 
 // Status 1 unless 1 <= n <= the table's count.
-bool InRange(mdb_mdr_tbl_type const& t, uint32_t n) { return n != 0 && n <= t.cnt; }
-uint64_t RecordAt(mdb_mdr_tbl_type const& t, uint32_t n) { return uint64_t{t.ofs} + uint64_t{n - 1} * t.rec_sz; }
+inline bool InRange(mdb_mdr_tbl_type const& t, uint32_t n) { return n != 0 && n <= t.cnt; }
+inline uint64_t RecordAt(mdb_mdr_tbl_type const& t, uint32_t n) {
+  return uint64_t{t.ofs} + uint64_t{n - 1} * t.rec_sz;
+}
 
 // A record-number field whose width is a table's record size: 1 to 4 bytes, else a format
 // the reader refuses.
@@ -448,18 +450,15 @@ void LayoutFields(Layout_t& l, unsigned const* widths, int count) {
   l.ready = 1;
 }
 
-void CityKey(MDB_mdr_work_area_type const* wa, uint32_t key[9]) {
+inline void CityKey(MDB_mdr_work_area_type const* wa, uint32_t key[9]) {
   key[0] = wa->city.flags, key[1] = wa->map_rnum_sz, key[2] = wa->lbl_sz, key[3] = wa->city.cnt;
   key[4] = wa->city_lloc.cnt, key[5] = wa->city_lloc.sz, key[6] = wa->state_spl.cnt, key[7] = wa->cntry_spl.cnt;
   key[8] = wa->adr_fmt.cnt;
 }
 
-Layout_t const& CityLayout(MDB_mdr_work_area_type* wa) {
+[[gnu::noinline]] void BuildCityLayout(MDB_mdr_work_area_type* wa, uint32_t const key[9]) {
   Layout_t& l = wa->city_layout;
-  uint32_t key[9];
-  CityKey(wa, key);
-  if (l.ready && std::memcmp(key, l.key, sizeof key) == 0) return l;
-  std::memcpy(l.key, key, sizeof key);
+  std::memcpy(l.key, key, sizeof l.key);
   mdb_mdr_tbl_type const& t = wa->city;
   uint32_t const f = t.flags;
   unsigned const w[] = {
@@ -475,17 +474,31 @@ Layout_t const& CityLayout(MDB_mdr_work_area_type* wa) {
       (f & 0x2000) && wa->adr_fmt.cnt > 1 ? Rnum(wa->adr_fmt.cnt) : 0u,
   };
   LayoutFields(l, w, 10);
+}
+
+// The kept layout, its key compared in line; worked out again when a key value changed.
+inline Layout_t& CityLayout(MDB_mdr_work_area_type* wa) {
+  Layout_t& l = wa->city_layout;
+  uint32_t key[9];
+  CityKey(wa, key);
+  if (!l.ready || std::memcmp(key, l.key, sizeof key) != 0) BuildCityLayout(wa, key);
   return l;
 }
 
-Layout_t const& StreetLayout(MDB_mdr_work_area_type* wa) {
+[[gnu::noinline]] void BuildStreetLayout(MDB_mdr_work_area_type* wa) {
   Layout_t& l = wa->street_layout;
-  if (l.ready && l.key[0] == wa->street.flags && l.key[1] == wa->map_rnum_sz && l.key[2] == wa->lbl_sz) return l;
   uint32_t const key[9] = {wa->street.flags, wa->map_rnum_sz, wa->lbl_sz};
   std::memcpy(l.key, key, sizeof key);
   uint32_t const f = wa->street.flags;
   unsigned const w[] = {wa->map_rnum_sz, 3, (f & 1) ? wa->lbl_sz : 0u, (f & 0x20) ? 1u : 0u, (f >> 6) & 7};
   LayoutFields(l, w, 5);
+}
+
+inline Layout_t& StreetLayout(MDB_mdr_work_area_type* wa) {
+  Layout_t& l = wa->street_layout;
+  if (!l.ready || l.key[0] != wa->street.flags || l.key[1] != wa->map_rnum_sz || l.key[2] != wa->lbl_sz) {
+    BuildStreetLayout(wa);
+  }
   return l;
 }
 
@@ -504,29 +517,32 @@ inline uint64_t Field(Layout_t const& l, uint8_t const* p, int i) {
 // The bytes of the record at at that the layout covers: in place in a block, or copied into
 // local (zeroed after them) when no block holds them whole with room to load after them.
 // 0 and *p set; else the read's status.
-inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l, uint64_t at, uint8_t* local,
+inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t& l, uint64_t at, uint8_t* local,
                             uint8_t const** p) {
-  // The block read last or the one before it, checked here in line (a record and its name
-  // alternate between two); else the general lookup.
+  // The block the table's last record came from, tested in line (the records of a list are
+  // read in order); else the general lookup.
   mdb_mdr_read_buf_type& b = wa->read_buf;
   if (b.file != nullptr && b.file == wa->file && at + l.size <= b.size) {
     auto const a = static_cast<uint32_t>(at);
-    for (uint32_t k : {b.last, b.previous}) {
-      uint32_t const pos = a - b.start[k];
-      if (pos < b.count[k] && l.size <= b.count[k] - pos && pos + l.size + 8 <= mdb_mdr_read_buf_type::kBlockSize) {
-        b.used[k] = ++b.clock;
-        *p = b.data[k] + pos;
-        return MDB_OK;
-      }
+    uint32_t const k = l.block;
+    uint32_t const pos = a - b.start[k];
+    if (pos < b.count[k] && l.size <= b.count[k] - pos && pos + l.size + 8 <= mdb_mdr_read_buf_type::kBlockSize) {
+      b.used[k] = ++b.clock;
+      *p = b.data[k] + pos;
+      return MDB_OK;
     }
   }
   uint8_t const* in = nullptr;
   uint32_t const have = mdb_mdr_peek(wa, at, l.size, &in);
-  if (have == l.size && (in - &wa->read_buf.data[0][0]) % mdb_mdr_read_buf_type::kBlockSize + l.size + 8 <=
-                            mdb_mdr_read_buf_type::kBlockSize) {
-    *p = in;
-    return MDB_OK;
+  if (have == l.size) {
+    auto const from = static_cast<uint32_t>(in - &wa->read_buf.data[0][0]);
+    if (from % mdb_mdr_read_buf_type::kBlockSize + l.size + 8 <= mdb_mdr_read_buf_type::kBlockSize) {
+      l.block = from / mdb_mdr_read_buf_type::kBlockSize;
+      *p = in;
+      return MDB_OK;
+    }
   }
+  std::memset(local, 0, Layout_t::kFields * 8 + 8);
   if (unsigned const s = mdb_mdr_read(wa, at, local, l.size)) return s;
   *p = local;
   return MDB_OK;
@@ -852,9 +868,9 @@ unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, u
   *out = MDB_mdr_ucity_type{};
   mdb_mdr_tbl_type const& t = wa->city;
   if (!InRange(t, n)) return MDB_FAIL;
-  Layout_t const& l = CityLayout(wa);
+  Layout_t& l = CityLayout(wa);
   if (l.bad) return MDB_FAIL;
-  uint8_t local[Layout_t::kFields * 8 + 8] = {};
+  uint8_t local[Layout_t::kFields * 8 + 8];
   uint8_t const* p = nullptr;
   if (unsigned const s = RecordBytes(wa, l, RecordAt(t, n), local, &p)) return s;
   CityFromFields(wa, t.flags, [&](int k) { return Field(l, p, k); }, out);
@@ -865,9 +881,9 @@ unsigned MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* ou
   using namespace mdb_mdr_records;
   *out = MDB_mdr_ustreet_type{};
   if (!InRange(wa->street, n)) return MDB_FAIL;
-  Layout_t const& l = StreetLayout(wa);
+  Layout_t& l = StreetLayout(wa);
   if (l.bad) return MDB_FAIL;
-  uint8_t local[Layout_t::kFields * 8 + 8] = {};
+  uint8_t local[Layout_t::kFields * 8 + 8];
   uint8_t const* p = nullptr;
   if (unsigned const s = RecordBytes(wa, l, RecordAt(wa->street, n), local, &p)) return s;
   uint32_t const f = wa->street.flags;

@@ -448,3 +448,98 @@ TEST(MdbMdrLabels, NamesFromTheBlocksReadAsThePlainRead) {
 }
 
 }  // namespace unt_mdr_labels_test
+
+namespace unt_mdr_labels_test {
+
+// What the fast path decides once about names (the label area's coding, the code page, the
+// options) is kept under those values: reads on one work area whose settings change from
+// one read to the next (each value changing alone somewhere), give what the plain read
+// without the blocks gives (a Huffman coding without a table fails as it does; a two-byte
+// code page reads the bytes in pairs).
+TEST(MdbMdrLabels, NameChecksFollowTheValuesTheyDependOn) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.streetFlags = 0x1 | 0x20;
+  p.names = {"RUE DE LA PAIX", "C:\\PATH~1 12", "AM MARKT 7", "SAINT-\\~-TROPEZ"};
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  for (uint32_t offset : offsets) {
+    mdr::Street_t s;
+    s.label = offset;
+    p.streets.push_back(s);
+  }
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  MDB_mdr_work_area_type* wa = index.Wa();
+  struct Setting_t {
+    uint16_t code_page;
+    uint32_t coding, options;
+  };
+  Setting_t const settings[] = {{1252, 0, 0},     {1252, 1, 0},  {1252, 0, 0},   {932, 0, 0},
+                                {1252, 0, 0},     {1252, 0, MDB_LBL_SECOND_ONLY}, {1252, 0, 0},
+                                {65001, 0, 0},    {65001, 1, 0}, {65001, 0, MDB_MDR_LBL_BASE_CHARS},
+                                {65001, 0, 0},    {950, 0, 0},   {65001, 0, 0},  {1200, 0, 0},
+                                {1252, 0, 0},     {1200, 0, 0},  {1251, 0, 0}};
+  constexpr uint32_t kSize = 120;
+  for (int round = 0; round < 3; ++round) {
+    for (Setting_t const& s : settings) {
+      wa->code_page = s.code_page;
+      wa->lbl.extra[0] = s.coding;
+      for (uint32_t i = 0; i < p.names.size(); ++i) {
+        MDB_mdr_ustreet_type street;
+        ASSERT_EQ(0u, MDB_mdr_get_street(wa, &street, i + 1));
+        for (uint8_t kind : {uint8_t{6}, uint8_t{2}}) {
+          void const* record = kind == 6 ? static_cast<void const*>(&offsets[i]) : &street;
+          std::vector<char> got(kSize, 'x'), plain(kSize, 'x');
+          unsigned const block_status = MDB_mdr_get_lbl(wa, record, kind, got.data(), kSize, s.options);
+          mdb_file_type const file = wa->read_buf.file;
+          wa->read_buf.file = nullptr;
+          unsigned const plain_status = MDB_mdr_get_lbl(wa, record, kind, plain.data(), kSize, s.options);
+          wa->read_buf.file = file;
+          ASSERT_EQ(plain_status, block_status) << s.code_page << " " << s.coding << " " << i;
+          if (plain_status == 0) EXPECT_EQ(plain, got) << s.code_page << " " << s.options << " " << i;
+        }
+      }
+    }
+  }
+  wa->lbl.extra[0] = 0;
+}
+
+// A printable name that runs on to the file's end, in a label area that a header makes
+// longer than the file, reads as the plain read without the blocks reads it (which cannot
+// read past the end) and not as the bytes up to the end; a name that ends before the file
+// does reads whole.
+TEST(MdbMdrLabels, NameRunningPastTheFileEnd) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.names = {"ANY NAME"};
+  std::vector<uint8_t> bytes = mdr::Build(p);
+  // Printable bytes without a terminator at the end, the last block holding 100 of them.
+  std::size_t extra = (100 + 512 - bytes.size() % 512) % 512;
+  if (extra < 20) extra += 512;
+  bytes.insert(bytes.end(), extra, 'Q');
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(bytes));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  wa->code_page = 1252;
+  ASSERT_NE(nullptr, wa->read_buf.file);
+  ASSERT_LE(wa->lbl.ofs, bytes.size() - 30);
+  uint32_t const size = static_cast<uint32_t>(bytes.size());
+  for (uint32_t beyond : {0u, 1u, 40u}) {
+    wa->lbl.sz = size - wa->lbl.ofs + beyond;
+    for (uint32_t back : {10u, 30u}) {
+      uint32_t const offset = size - back - wa->lbl.ofs;
+      std::vector<char> got(120, 'x'), plain(120, 'x');
+      unsigned const block_status = MDB_mdr_get_lbl(wa, &offset, 6, got.data(), 120, 0);
+      mdb_file_type const file = wa->read_buf.file;
+      wa->read_buf.file = nullptr;
+      unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, 0);
+      wa->read_buf.file = file;
+      EXPECT_EQ(plain_status, block_status) << beyond << " " << back;
+      if (plain_status == 0) EXPECT_EQ(plain, got) << beyond << " " << back;
+      // Within the label area the name ends at its last byte.
+      if (beyond == 0) EXPECT_EQ(0u, block_status) << back;
+    }
+  }
+}
+
+}  // namespace unt_mdr_labels_test
