@@ -426,9 +426,10 @@ struct MDB_mdr_work_area_type {
   // through the file (and the kept names and records above) instead.
   void* feat_mirror = nullptr;
   uint8_t feat_mirror_off = 0;
-  // The street spell-find's bodies of every k-th street, kept while the index is open
+  // The street spell-find's bodies of the streets, kept while the index is open
   // (MDB_MdrStreetSpellFind.cpp; owned, built on first use, freed by close). Set
-  // street_keys_off to search the street table in the file alone.
+  // street_keys_off to 1 to search the street table in the file alone, to 2 to keep the
+  // bodies of every k-th street only.
   void* street_keys = nullptr;
   uint8_t street_keys_off = 0;
   // Filled by the reads of a const work area as well.

@@ -1,5 +1,5 @@
-// The street spell-find with the bodies of every k-th street kept in the work area against
-// the same searches over the file alone: generated products of several sizes and layouts,
+// The street spell-find with the bodies of every k-th street, and with every body, kept in
+// the work area against the same searches over the file alone: generated products of several sizes and layouts,
 // with and without a sort file, typed texts that match many, few or no names, every mode,
 // the last-of-name and wrap flags, the delimiter-tolerant search, a map filter and a country
 // without lists, each walked forward and back, and two searches stepped in turn; every answer
@@ -162,14 +162,20 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
     wa->street_keys_off = 1;
     std::vector<std::string> const plainTrace = Trace(wa, texts);
     ASSERT_EQ(nullptr, wa->street_keys);
+    // Every k-th body kept (the entries between read from the file), then every body.
+    wa->street_keys_off = 2;
+    std::vector<std::string> const sampled = Trace(wa, texts);
+    ASSERT_NE(nullptr, wa->street_keys) << c.count;
     wa->street_keys_off = 0;
     std::vector<std::string> const kept = Trace(wa, texts);
     ASSERT_NE(nullptr, wa->street_keys) << c.count;
     ASSERT_EQ(plainTrace.size(), kept.size());
+    ASSERT_EQ(plainTrace.size(), sampled.size());
     int differences = 0;
     for (std::size_t i = 0; i < kept.size() && differences < 5; ++i) {
-      EXPECT_EQ(plainTrace[i], kept[i]) << c.count << " streets, sorted " << c.sorted;
-      differences += plainTrace[i] != kept[i] ? 1 : 0;
+      EXPECT_EQ(plainTrace[i], sampled[i]) << c.count << " streets, sorted " << c.sorted << ", every k-th body";
+      EXPECT_EQ(plainTrace[i], kept[i]) << c.count << " streets, sorted " << c.sorted << ", every body";
+      differences += plainTrace[i] != kept[i] || plainTrace[i] != sampled[i] ? 1 : 0;
     }
     // The walks find names (not only failures), and most texts match.
     int found = 0;
