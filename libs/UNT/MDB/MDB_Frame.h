@@ -358,6 +358,13 @@ struct mdb_mdr_read_buf_type {
   uint32_t count[kBlocks] = {};
   uint32_t used[kBlocks] = {};
   uint8_t data[kBlocks][kBlockSize];
+  // Regions of the file held whole in memory by a search that reads them often (which owns
+  // the bytes and removes them, mdb_mdr_pin): reads within one are served from it without
+  // the blocks. pin_count[i] 0: region i unused. Cleared when the index opens and closes.
+  static constexpr uint32_t kPins = 2;
+  uint8_t const* pin_data[kPins] = {};
+  uint32_t pin_start[kPins] = {};
+  uint32_t pin_count[kPins] = {};
 };
 
 // The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked

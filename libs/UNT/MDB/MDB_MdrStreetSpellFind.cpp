@@ -7,6 +7,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrAccel.h"
+#include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_Search.h"
 
@@ -96,6 +97,23 @@ struct StreetKeys_t {
   std::vector<uint32_t> rest_at;
   std::vector<uint8_t> rest;
   bool sampled_only = false;  // built with the bodies of every k-th entry only
+  // The street table's records and the label area, read whole and held for the work area's
+  // reads (mdb_mdr_pin), so that neither the ends of a search nor the records and names it
+  // hands out wait for the file's pages. Each with 8 zero bytes after the file's.
+  std::vector<uint8_t> table_bytes, label_bytes;
+  void Unpin(MDB_mdr_work_area_type* wa) {
+    if (!table_bytes.empty()) mdb_mdr_unpin(wa, table_bytes.data());
+    if (!label_bytes.empty()) mdb_mdr_unpin(wa, label_bytes.data());
+  }
+  // Whether the regions this holds are still pinned (an index opened again clears them).
+  bool PinsHeld(MDB_mdr_work_area_type const* wa) const {
+    uint32_t held = 0;
+    auto held_at = [&](std::vector<uint8_t> const& bytes, uint32_t offset) {
+      return bytes.empty() || mdb_mdr_pinned(wa->read_buf, offset, &held) == bytes.data();
+    };
+    return held_at(table_bytes, table_at) && held_at(label_bytes, label_at);
+  }
+  uint32_t table_at = 0, label_at = 0;
   // One group's bodies as a search decodes them (the work area serves one thread).
   std::vector<char> group;
   std::vector<uint32_t> group_starts;
@@ -121,6 +139,32 @@ struct StreetKeys_t {
   }
 };
 
+// The street table and the label area are held in memory up to this many bytes together
+// (the street table alone when both are more).
+constexpr uint64_t kMaxPinnedBytes = uint64_t{64} << 20;
+
+// Reads count bytes at offset into bytes (with 8 zero bytes after them) and pins them.
+void PinRegion(MDB_mdr_work_area_type* wa, uint32_t offset, uint32_t count, std::vector<uint8_t>* bytes) {
+  if (count == 0) return;
+  try {
+    bytes->assign(size_t{count} + 8, 0);
+  } catch (std::bad_alloc const&) {
+    return;
+  }
+  if (mdb_mdr_read(wa, offset, bytes->data(), count) != MDB_OK || !mdb_mdr_pin(wa, offset, count, bytes->data()))
+    std::vector<uint8_t>().swap(*bytes);
+}
+
+void PinTables(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
+  uint64_t const table = wa->street.sz, labels = wa->lbl.sz;
+  if (table == 0 || table > kMaxPinnedBytes) return;
+  keys->table_at = wa->street.ofs;
+  PinRegion(wa, wa->street.ofs, wa->street.sz, &keys->table_bytes);
+  if (table + labels > kMaxPinnedBytes || labels == 0) return;
+  keys->label_at = wa->lbl.ofs;
+  PinRegion(wa, wa->lbl.ofs, wa->lbl.sz, &keys->label_bytes);
+}
+
 // Bodies beyond the kept ones are not kept past this many bytes (the search then reads the
 // entries between kept bodies from the file).
 constexpr size_t kMaxRestBytes = size_t{64} << 20;
@@ -133,6 +177,7 @@ void BuildKeys(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
   keys->step = kKeyStep;
   while ((uint64_t{n} + keys->step - 1) / keys->step > kMaxKeys) keys->step *= 2;
   uint32_t const kept = static_cast<uint32_t>((uint64_t{n} + keys->step - 1) / keys->step);
+  if (!keys->sampled_only) PinTables(wa, keys);
   std::vector<char> body(keys->name_size), previous(keys->name_size);
   size_t previous_len = 0;
   bool all = !keys->sampled_only;
@@ -196,7 +241,8 @@ StreetKeys_t* KeysFor(street_ws_type const* ws) {
     return nullptr;
   bool const sampled = wa->street_keys_off == 2;
   auto* keys = static_cast<StreetKeys_t*>(wa->street_keys);
-  if (keys != nullptr && (keys->huff != wa->huff_buf || keys->count != wa->street.cnt || keys->sampled_only != sampled)) {
+  if (keys != nullptr && (keys->huff != wa->huff_buf || keys->count != wa->street.cnt ||
+                          keys->sampled_only != sampled || !keys->PinsHeld(wa))) {
     mdb_mdr_street_keys_free(wa);
     keys = nullptr;
   }
@@ -517,7 +563,9 @@ unsigned NextPrev(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool
 
 void mdb_mdr_street_keys_free(MDB_mdr_work_area_type* wa) {
   if (wa == nullptr) return;
-  delete static_cast<mdb_mdr_street_spell_find::StreetKeys_t*>(wa->street_keys);
+  auto* keys = static_cast<mdb_mdr_street_spell_find::StreetKeys_t*>(wa->street_keys);
+  if (keys != nullptr) keys->Unpin(wa);
+  delete keys;
   wa->street_keys = nullptr;
 }
 
