@@ -32,10 +32,12 @@ uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_street_sws_type con
   return mdb_mdr_lloc_count(wa, sws->list_kind);
 }
 
-// The bodies of every k-th entry of the street table, in table order, kept in the work area
-// while the index is open. A binary search over them narrows a search of the street table to
-// fewer than k entries at each end of the matches, so that a search reads few records and
-// names from the file whatever the table's size. Each body is read as a probe of the search
+// The bodies of the street table's entries, in table order, kept in the work area while the
+// index is open: every k-th in a slot of its own, the others front-coded by group. A binary
+// search over the slots narrows a search of the street table to fewer than k entries at each
+// end of the matches, and one over the group's bodies finds the end, so that placing a search
+// reads nothing from the file whatever the table's size (with only every k-th kept, the
+// entries between are probed in the file). Each body is read as a probe of the search
 // reads it (the same label options, into a buffer of the same size), so that comparing the
 // typed text with it gives what a probe of its entry would.
 //
@@ -141,7 +143,7 @@ struct StreetKeys_t {
 
 // The street table and the label area are held in memory up to this many bytes together
 // (the street table alone when both are more).
-constexpr uint64_t kMaxPinnedBytes = uint64_t{64} << 20;
+constexpr uint64_t kMaxPinnedBytes = uint64_t{48} << 20;
 
 // Reads count bytes at offset into bytes (with 8 zero bytes after them) and pins them.
 void PinRegion(MDB_mdr_work_area_type* wa, uint32_t offset, uint32_t count, std::vector<uint8_t>* bytes) {
@@ -167,7 +169,7 @@ void PinTables(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
 
 // Bodies beyond the kept ones are not kept past this many bytes (the search then reads the
 // entries between kept bodies from the file).
-constexpr size_t kMaxRestBytes = size_t{64} << 20;
+constexpr size_t kMaxRestBytes = size_t{32} << 20;
 
 constexpr uint32_t kKeyStep = 16;
 constexpr uint32_t kMaxKeys = 65536;  // the step doubles beyond this many kept bodies
