@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrStreetSpellFind.h"
 #include "TLX_SortFile.h"
 #include "TLX_StreetIndex.h"
