@@ -358,6 +358,13 @@ struct mdb_mdr_read_buf_type {
   uint32_t count[kBlocks] = {};
   uint32_t used[kBlocks] = {};
   uint8_t data[kBlocks][kBlockSize];
+  // Regions of the file held whole in memory by a search that reads them often (which owns
+  // the bytes and removes them, mdb_mdr_pin): reads within one are served from it without
+  // the blocks. pin_count[i] 0: region i unused. Cleared when the index opens and closes.
+  static constexpr uint32_t kPins = 2;
+  uint8_t const* pin_data[kPins] = {};
+  uint32_t pin_start[kPins] = {};
+  uint32_t pin_count[kPins] = {};
 };
 
 // The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked
@@ -441,9 +448,10 @@ struct MDB_mdr_work_area_type {
   // through the file (and the kept names and records above) instead.
   void* feat_mirror = nullptr;
   uint8_t feat_mirror_off = 0;
-  // The street spell-find's bodies of every k-th street, kept while the index is open
+  // The street spell-find's bodies of the streets, kept while the index is open
   // (MDB_MdrStreetSpellFind.cpp; owned, built on first use, freed by close). Set
-  // street_keys_off to search the street table in the file alone.
+  // street_keys_off to 1 to search the street table in the file alone, to 2 to keep the
+  // bodies of every k-th street only.
   void* street_keys = nullptr;
   uint8_t street_keys_off = 0;
   // Filled by the reads of a const work area as well.

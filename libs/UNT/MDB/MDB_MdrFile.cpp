@@ -11,6 +11,10 @@
 
 namespace mdb_mdr_file {
 
+void ClearPins(mdb_mdr_read_buf_type& b) {
+  for (uint32_t i = 0; i < mdb_mdr_read_buf_type::kPins; ++i) b.pin_data[i] = nullptr, b.pin_start[i] = 0, b.pin_count[i] = 0;
+}
+
 // Bytes of a text's first read when the work area's blocks are not in use.
 constexpr uint32_t kFirstTextPiece = 48;
 
@@ -304,6 +308,7 @@ unsigned Open(MDB_mdr_work_area_type* wa, char const* sort_name) {
   if (size != 0xFFFFFFFFu) {
     wa->read_buf.file = wa->file;
     wa->read_buf.size = size;
+    ClearPins(wa->read_buf);
   }
   return MDB_OK;
 }
@@ -347,6 +352,7 @@ inline bool Buffered(MDB_mdr_work_area_type const* wa) {
   return wa->read_buf.file != nullptr && wa->read_buf.file == wa->file;
 }
 
+
 // The block read last, or the one read before it, when it holds the count bytes at at (a
 // record and its name alternate between two blocks), marked as read; else the general
 // lookup of BlockFor.
@@ -363,10 +369,51 @@ inline uint32_t RecentBlockFor(Buffer_t& b, mdb_file_type file, uint32_t at, uin
 
 }  // namespace mdb_mdr_file
 
+uint8_t const* mdb_mdr_pinned(mdb_mdr_read_buf_type const& b, uint64_t offset, uint32_t* held) {
+  for (uint32_t i = 0; i < mdb_mdr_read_buf_type::kPins; ++i) {
+    if (offset - b.pin_start[i] < b.pin_count[i]) {
+      auto const in = static_cast<uint32_t>(offset - b.pin_start[i]);
+      *held = b.pin_count[i] - in;
+      return b.pin_data[i] + in;
+    }
+  }
+  return nullptr;
+}
+
+bool mdb_mdr_pin(MDB_mdr_work_area_type* wa, uint32_t offset, uint32_t count, uint8_t const* bytes) {
+  using namespace mdb_mdr_file;
+  if (wa == nullptr || !Buffered(wa) || bytes == nullptr || count == 0 || offset > wa->read_buf.size ||
+      count > wa->read_buf.size - offset)
+    return false;
+  Buffer_t& b = wa->read_buf;
+  for (uint32_t i = 0; i < Buffer_t::kPins; ++i) {
+    if (b.pin_count[i] == 0) {
+      b.pin_data[i] = bytes, b.pin_start[i] = offset, b.pin_count[i] = count;
+      return true;
+    }
+  }
+  return false;
+}
+
+void mdb_mdr_unpin(MDB_mdr_work_area_type* wa, uint8_t const* bytes) {
+  if (wa == nullptr || bytes == nullptr) return;
+  mdb_mdr_read_buf_type& b = wa->read_buf;
+  for (uint32_t i = 0; i < mdb_mdr_read_buf_type::kPins; ++i) {
+    if (b.pin_data[i] == bytes) b.pin_data[i] = nullptr, b.pin_start[i] = 0, b.pin_count[i] = 0;
+  }
+}
+
 unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* buffer, uint32_t count) {
   using namespace mdb_mdr_file;
   if (wa == nullptr || offset > 0x7FFFFFFFu) return MDB_FAIL;
   Buffer_t& b = wa->read_buf;
+  uint32_t held = 0;
+  if (Buffered(wa) && count != 0) {
+    if (uint8_t const* p = mdb_mdr_pinned(b, offset, &held); p != nullptr && count <= held) {
+      std::memcpy(buffer, p, count);
+      return MDB_OK;
+    }
+  }
   if (!Buffered(wa) || count == 0 || count > Buffer_t::kBlockSize || offset + count > b.size) {
     return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
   }
@@ -391,6 +438,19 @@ unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, ch
     return MDB_OK;
   }
   Buffer_t& b = wa->read_buf;
+  uint32_t held = 0;
+  if (uint8_t const* p = mdb_mdr_pinned(b, offset, &held)) {
+    uint32_t const take = held < count ? held : count;
+    if (void const* end = std::memchr(p, 0, take)) {
+      std::memcpy(text, p, static_cast<uint32_t>(static_cast<uint8_t const*>(end) - p) + 1);
+      return MDB_OK;
+    }
+    if (take == count) {
+      std::memcpy(text, p, count);
+      return MDB_OK;
+    }
+    // A text running past the region's end: read from the blocks as any other.
+  }
   uint32_t copied = 0;
   while (copied < count) {
     uint64_t const at = offset + copied;
@@ -414,6 +474,11 @@ uint32_t mdb_mdr_peek(MDB_mdr_work_area_type const* wa, uint64_t offset, uint32_
   using namespace mdb_mdr_file;
   if (wa == nullptr || !Buffered(wa) || count == 0 || offset > 0x7FFFFFFFu || offset >= wa->read_buf.size) return 0;
   Buffer_t& b = wa->read_buf;
+  uint32_t held = 0;
+  if (uint8_t const* p = mdb_mdr_pinned(b, offset, &held)) {
+    *bytes = p;
+    return held < count ? held : count;
+  }
   auto const at = static_cast<uint32_t>(offset);
   uint32_t const k = RecentBlockFor(b, wa->file, at, 1);
   if (k == Buffer_t::kBlocks) return 0;
@@ -475,6 +540,7 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   wa->city_cache.valid = 0;
   wa->read_buf.file = nullptr;
   for (uint32_t& n : wa->read_buf.count) n = 0;
+  mdb_mdr_file::ClearPins(wa->read_buf);
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {

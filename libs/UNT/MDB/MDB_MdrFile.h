@@ -43,6 +43,16 @@ unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, ch
 // their number, 0 when the blocks are not in use, the offset lies beyond the file or the
 // host cannot read it. *bytes points into the work area until its next read.
 uint32_t mdb_mdr_peek(MDB_mdr_work_area_type const* wa, uint64_t offset, uint32_t count, uint8_t const** bytes);
+// Serves the work area's reads of the count bytes at offset from bytes (the file's bytes
+// there, followed by 8 more readable bytes, kept by the caller until mdb_mdr_unpin or until
+// the index closes or opens again): false when the blocks are not in use, the range lies
+// outside the file or both regions are taken.
+bool mdb_mdr_pin(MDB_mdr_work_area_type* wa, uint32_t offset, uint32_t count, uint8_t const* bytes);
+// The pinned bytes from offset and their number to the region's end (*held); nullptr when no
+// region holds offset.
+uint8_t const* mdb_mdr_pinned(mdb_mdr_read_buf_type const& b, uint64_t offset, uint32_t* held);
+// Stops serving reads from bytes (nothing when they are not pinned).
+void mdb_mdr_unpin(MDB_mdr_work_area_type* wa, uint8_t const* bytes);
 // The b bits (0 to 57) at bit position bit from byte offset base, bits counted from the
 // least significant bit of each byte upwards: 0, 1 for b above 57, else the read status
 // (value 0).

@@ -523,6 +523,12 @@ inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t& l, uint6
   // read in order); else the general lookup.
   mdb_mdr_read_buf_type& b = wa->read_buf;
   if (b.file != nullptr && b.file == wa->file && at + l.size <= b.size) {
+    // A region held in memory has readable bytes after its end for the loads.
+    uint32_t held = 0;
+    if (uint8_t const* q = mdb_mdr_pinned(b, at, &held); q != nullptr && l.size <= held) {
+      *p = q;
+      return MDB_OK;
+    }
     auto const a = static_cast<uint32_t>(at);
     uint32_t const k = l.block;
     uint32_t const pos = a - b.start[k];

@@ -7,6 +7,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrAccel.h"
+#include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_Search.h"
 
@@ -31,10 +32,12 @@ uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_street_sws_type con
   return mdb_mdr_lloc_count(wa, sws->list_kind);
 }
 
-// The bodies of every k-th entry of the street table, in table order, kept in the work area
-// while the index is open. A binary search over them narrows a search of the street table to
-// fewer than k entries at each end of the matches, so that a search reads few records and
-// names from the file whatever the table's size. Each body is read as a probe of the search
+// The bodies of the street table's entries, in table order, kept in the work area while the
+// index is open: every k-th in a slot of its own, the others front-coded by group. A binary
+// search over the slots narrows a search of the street table to fewer than k entries at each
+// end of the matches, and one over the group's bodies finds the end, so that placing a search
+// reads nothing from the file whatever the table's size (with only every k-th kept, the
+// entries between are probed in the file). Each body is read as a probe of the search
 // reads it (the same label options, into a buffer of the same size), so that comparing the
 // typed text with it gives what a probe of its entry would.
 //
@@ -87,7 +90,86 @@ struct StreetKeys_t {
     slots.push_back(slot);
   }
   static constexpr int64_t kTopStep = 16;
+
+  // Every other body as well (when rest_at is not empty): the bodies of the entries between
+  // kept body j and the next, from rest[rest_at[j]] to rest[rest_at[j + 1]], each as the
+  // number of leading bytes it shares with the body before it and the bytes after those
+  // (two lengths of one byte each, 255 and two more bytes for a longer one). A search then
+  // places both ends without reading the file: only the names it hands out are read.
+  std::vector<uint32_t> rest_at;
+  std::vector<uint8_t> rest;
+  bool sampled_only = false;  // built with the bodies of every k-th entry only
+  // The street table's records and the label area, read whole and held for the work area's
+  // reads (mdb_mdr_pin), so that neither the ends of a search nor the records and names it
+  // hands out wait for the file's pages. Each with 8 zero bytes after the file's.
+  std::vector<uint8_t> table_bytes, label_bytes;
+  void Unpin(MDB_mdr_work_area_type* wa) {
+    if (!table_bytes.empty()) mdb_mdr_unpin(wa, table_bytes.data());
+    if (!label_bytes.empty()) mdb_mdr_unpin(wa, label_bytes.data());
+  }
+  // Whether the regions this holds are still pinned (an index opened again clears them).
+  bool PinsHeld(MDB_mdr_work_area_type const* wa) const {
+    uint32_t held = 0;
+    auto held_at = [&](std::vector<uint8_t> const& bytes, uint32_t offset) {
+      return bytes.empty() || mdb_mdr_pinned(wa->read_buf, offset, &held) == bytes.data();
+    };
+    return held_at(table_bytes, table_at) && held_at(label_bytes, label_at);
+  }
+  uint32_t table_at = 0, label_at = 0;
+  // One group's bodies as a search decodes them (the work area serves one thread).
+  std::vector<char> group;
+  std::vector<uint32_t> group_starts;
+
+  bool AllKept() const { return !rest_at.empty(); }
+  void PutLength(size_t n) {
+    if (n < 255) {
+      rest.push_back(static_cast<uint8_t>(n));
+    } else {
+      rest.push_back(255);
+      rest.push_back(static_cast<uint8_t>(n & 0xFF));
+      rest.push_back(static_cast<uint8_t>(n >> 8));
+    }
+  }
+  // Body `previous` (the kept one or the last in rest) is followed by body.
+  void AddRest(char const* previous, size_t previous_len, char const* body, size_t len) {
+    size_t shared = 0;
+    size_t const most = std::min(previous_len, len);
+    while (shared < most && previous[shared] == body[shared]) ++shared;
+    PutLength(shared);
+    PutLength(len - shared);
+    rest.insert(rest.end(), body + shared, body + len);
+  }
 };
+
+// The street table and the label area are held in memory up to this many bytes together
+// (the street table alone when both are more).
+constexpr uint64_t kMaxPinnedBytes = uint64_t{48} << 20;
+
+// Reads count bytes at offset into bytes (with 8 zero bytes after them) and pins them.
+void PinRegion(MDB_mdr_work_area_type* wa, uint32_t offset, uint32_t count, std::vector<uint8_t>* bytes) {
+  if (count == 0) return;
+  try {
+    bytes->assign(size_t{count} + 8, 0);
+  } catch (std::bad_alloc const&) {
+    return;
+  }
+  if (mdb_mdr_read(wa, offset, bytes->data(), count) != MDB_OK || !mdb_mdr_pin(wa, offset, count, bytes->data()))
+    std::vector<uint8_t>().swap(*bytes);
+}
+
+void PinTables(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
+  uint64_t const table = wa->street.sz, labels = wa->lbl.sz;
+  if (table == 0 || table > kMaxPinnedBytes) return;
+  keys->table_at = wa->street.ofs;
+  PinRegion(wa, wa->street.ofs, wa->street.sz, &keys->table_bytes);
+  if (table + labels > kMaxPinnedBytes || labels == 0) return;
+  keys->label_at = wa->lbl.ofs;
+  PinRegion(wa, wa->lbl.ofs, wa->lbl.sz, &keys->label_bytes);
+}
+
+// Bodies beyond the kept ones are not kept past this many bytes (the search then reads the
+// entries between kept bodies from the file).
+constexpr size_t kMaxRestBytes = size_t{32} << 20;
 
 constexpr uint32_t kKeyStep = 16;
 constexpr uint32_t kMaxKeys = 65536;  // the step doubles beyond this many kept bodies
@@ -97,20 +179,55 @@ void BuildKeys(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
   keys->step = kKeyStep;
   while ((uint64_t{n} + keys->step - 1) / keys->step > kMaxKeys) keys->step *= 2;
   uint32_t const kept = static_cast<uint32_t>((uint64_t{n} + keys->step - 1) / keys->step);
-  std::vector<char> body(keys->name_size);
+  if (!keys->sampled_only) PinTables(wa, keys);
+  std::vector<char> body(keys->name_size), previous(keys->name_size);
+  size_t previous_len = 0;
+  bool all = !keys->sampled_only;
+  auto read = [&](uint64_t p, size_t* len) {
+    MDB_mdr_ustreet_type e;
+    if (MDB_mdr_get_street(wa, &e, static_cast<uint32_t>(p) + 1) != MDB_OK) return false;
+    body[0] = 0;
+    unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, body.data(), keys->name_size, kBody);
+    if (s != MDB_OK && s != MDB_NONE) return false;  // an entry without name sorts first, as a probe has it
+    *len = strnlen(body.data(), body.size());
+    return true;
+  };
   try {
     keys->slots.reserve(kept);
     keys->top.reserve(kept / StreetKeys_t::kTopStep + 1);
+    if (all) keys->rest_at.reserve(kept + 1);
+    size_t longest = 0;  // bytes of the largest group decoded
     for (uint64_t p = 0; p < n; p += keys->step) {
-      MDB_mdr_ustreet_type e;
-      if (MDB_mdr_get_street(wa, &e, static_cast<uint32_t>(p) + 1) != MDB_OK) return;
-      body[0] = 0;
-      unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, body.data(), keys->name_size, kBody);
-      if (s != MDB_OK && s != MDB_NONE) return;  // an entry without name sorts first, as a probe has it
-      keys->Add(body.data(), strnlen(body.data(), body.size()));
+      size_t len = 0;
+      if (!read(p, &len)) return;
+      keys->Add(body.data(), len);
+      if (!all) continue;
+      keys->rest_at.push_back(static_cast<uint32_t>(keys->rest.size()));
+      size_t group = 0;
+      for (uint64_t q = p + 1; q < std::min<uint64_t>(p + keys->step, n) && all; ++q) {
+        body.swap(previous), std::swap(len, previous_len);
+        if (!read(q, &len)) {
+          all = false;  // the file path reads this entry (and fails as it would)
+          break;
+        }
+        keys->AddRest(previous.data(), previous_len, body.data(), len);
+        group += len + 1;
+        if (keys->rest.size() > kMaxRestBytes) all = false;
+      }
+      longest = std::max(longest, group);
+    }
+    if (all) {
+      keys->rest_at.push_back(static_cast<uint32_t>(keys->rest.size()));
+      keys->group.resize(longest + 1);
+      keys->group_starts.resize(keys->step);
+    } else {
+      std::vector<uint32_t>().swap(keys->rest_at);
+      std::vector<uint8_t>().swap(keys->rest);
     }
   } catch (std::bad_alloc const&) {
-    return;
+    if (keys->slots.size() < kept) return;
+    std::vector<uint32_t>().swap(keys->rest_at);
+    std::vector<uint8_t>().swap(keys->rest);
   }
   keys->usable = true;
 }
@@ -118,14 +235,16 @@ void BuildKeys(MDB_mdr_work_area_type* wa, StreetKeys_t* keys) {
 // The kept bodies for a search of the street table with this buffer size, built on the first
 // such search; nullptr: search the file alone (turned off, names from the maps' own labels,
 // which a tile must be loaded for, a body that could not be read, another buffer size).
-StreetKeys_t const* KeysFor(street_ws_type const* ws) {
+StreetKeys_t* KeysFor(street_ws_type const* ws) {
   MDB_mdr_work_area_type* wa = ws->wa;
   MDB_mdr_street_sws_type const* sws = ws->sws;
-  if (wa->street_keys_off != 0 || ws->list_kind != MDB_MDR_LIST_STREETS || sws->block_form ||
+  if (wa->street_keys_off == 1 || ws->list_kind != MDB_MDR_LIST_STREETS || sws->block_form ||
       (wa->street.flags & 1) == 0 || wa->street.cnt == 0 || sws->name_size == 0)
     return nullptr;
+  bool const sampled = wa->street_keys_off == 2;
   auto* keys = static_cast<StreetKeys_t*>(wa->street_keys);
-  if (keys != nullptr && (keys->huff != wa->huff_buf || keys->count != wa->street.cnt)) {
+  if (keys != nullptr && (keys->huff != wa->huff_buf || keys->count != wa->street.cnt ||
+                          keys->sampled_only != sampled || !keys->PinsHeld(wa))) {
     mdb_mdr_street_keys_free(wa);
     keys = nullptr;
   }
@@ -133,6 +252,7 @@ StreetKeys_t const* KeysFor(street_ws_type const* ws) {
     keys = new (std::nothrow) StreetKeys_t;
     if (keys == nullptr) return nullptr;
     keys->count = wa->street.cnt, keys->name_size = sws->name_size, keys->huff = wa->huff_buf;
+    keys->sampled_only = sampled;
     wa->street_keys = keys;
     BuildKeys(wa, keys);
   }
@@ -142,7 +262,7 @@ StreetKeys_t const* KeysFor(street_ws_type const* ws) {
 // The kept bodies when they exist for searches with this state's buffer size (never built).
 StreetKeys_t* KeptFor(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws) {
   auto* keys = static_cast<StreetKeys_t*>(wa->street_keys);
-  if (keys == nullptr || wa->street_keys_off != 0 || !keys->usable || keys->name_size != sws->name_size ||
+  if (keys == nullptr || wa->street_keys_off == 1 || !keys->usable || keys->name_size != sws->name_size ||
       keys->huff != wa->huff_buf || keys->count != wa->street.cnt || sws->list_kind != MDB_MDR_LIST_STREETS ||
       sws->block_form)
     return nullptr;
@@ -209,7 +329,36 @@ int64_t KeptBound(StreetKeys_t const& keys, street_ws_type const* ws, int64_t a,
 // second end from above and every body it is not less than bounds it from below, so that
 // placing the second covers only what the first left open. For a table sorted by body the
 // ends are those of two separate binary searches.
-int32_t KeyedSearch(StreetKeys_t const& keys, street_ws_type* ws, int32_t lo, int32_t hi, int32_t* first) {
+// The bodies of entries [from, to] of group g (all after its kept body g * k) decoded into
+// the group scratch, entry e's from group[group_starts[e - g * k]]; false when the kept
+// group ends before to.
+bool DecodeGroup(StreetKeys_t& keys, int64_t g, int64_t to) {
+  uint8_t const* at = keys.rest.data() + keys.rest_at[static_cast<size_t>(g)];
+  uint8_t const* const end = keys.rest.data() + keys.rest_at[static_cast<size_t>(g) + 1];
+  int64_t const base = g * keys.step;
+  auto length = [&]() -> size_t {
+    size_t n = *at++;
+    if (n == 255) n = size_t{at[0]} | size_t{at[1]} << 8, at += 2;
+    return n;
+  };
+  char const* previous = keys.Body(keys.slots[static_cast<size_t>(g)]);
+  char* out = keys.group.data();
+  for (int64_t e = base + 1; e <= to; ++e) {
+    if (at >= end) return false;
+    size_t const shared = length();
+    size_t const more = length();
+    keys.group_starts[static_cast<size_t>(e - base)] = static_cast<uint32_t>(out - keys.group.data());
+    std::memmove(out, previous, shared);  // previous is the body just written (or the kept one)
+    std::memcpy(out + shared, at, more);
+    at += more;
+    out[shared + more] = 0;
+    previous = out;
+    out += shared + more + 1;
+  }
+  return true;
+}
+
+int32_t KeyedSearch(StreetKeys_t& keys, street_ws_type* ws, int32_t lo, int32_t hi, int32_t* first) {
   *first = lo;
   if (hi < lo) return 0;
   int64_t const k = keys.step;
@@ -219,8 +368,19 @@ int32_t KeyedSearch(StreetKeys_t const& keys, street_ws_type* ws, int32_t lo, in
   int64_t const jl = KeptBound(keys, ws, ja, jb, false, &ua, &ub);
   int64_t const ju = KeptBound(keys, ws, std::max(jl, ua), ub, true, nullptr, nullptr);
   bool failed = false;
-  // The same over the entries in [a, b], by probes.
+  // The same over the entries in [a, b], by probes; with every body kept, over the bodies
+  // of the group that holds them, compared as the probes would compare them.
   auto firstProbe = [&](int64_t a, int64_t b, bool upper) {
+    if (keys.AllKept() && a <= b && a > 0 && DecodeGroup(keys, (a - 1) / k, b)) {
+      int64_t const base = (a - 1) / k * k;
+      while (a <= b) {
+        int64_t const m = a + (b - a) / 2;
+        char const* body = keys.group.data() + keys.group_starts[static_cast<size_t>(m - base)];
+        int const r = mdb_chr_strncmp_lvls(&ws->wa->srt, ws->key, body, ws->cmp_len, 0);
+        if (upper ? r < 0 : r <= 0) b = m - 1; else a = m + 1;
+      }
+      return a;
+    }
     while (a <= b && !failed) {
       int64_t const m = a + (b - a) / 2;
       uint8_t const r = street_body_bscf(ws, static_cast<int32_t>(m));
@@ -405,7 +565,9 @@ unsigned NextPrev(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool
 
 void mdb_mdr_street_keys_free(MDB_mdr_work_area_type* wa) {
   if (wa == nullptr) return;
-  delete static_cast<mdb_mdr_street_spell_find::StreetKeys_t*>(wa->street_keys);
+  auto* keys = static_cast<mdb_mdr_street_spell_find::StreetKeys_t*>(wa->street_keys);
+  if (keys != nullptr) keys->Unpin(wa);
+  delete keys;
   wa->street_keys = nullptr;
 }
 
@@ -547,7 +709,7 @@ int32_t street_srch(street_ws_type* ws, int32_t low, int32_t high, int32_t* firs
           return static_cast<mdb_bscf_rslt_type>(w->compare(w, i));
         },
         &call, lo, hi, first);
-  } else if (StreetKeys_t const* keys = KeysFor(ws)) {
+  } else if (StreetKeys_t* keys = KeysFor(ws)) {
     c = KeyedSearch(*keys, ws, lo, hi, first);
   } else {
     c = mdb_binary_search(&Body, ws, lo, hi, first);

@@ -1,14 +1,16 @@
-// The street spell-find with the bodies of every k-th street kept in the work area against
-// the same searches over the file alone: generated products of several sizes and layouts,
+// The street spell-find with the bodies of every k-th street, and with every body, kept in
+// the work area against the same searches over the file alone: generated products of several sizes and layouts,
 // with and without a sort file, typed texts that match many, few or no names, every mode,
 // the last-of-name and wrap flags, the delimiter-tolerant search, a map filter and a country
 // without lists, each walked forward and back, and two searches stepped in turn; every answer
 // must be the same.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrStreetSpellFind.h"
 #include "TLX_SortFile.h"
 #include "TLX_StreetIndex.h"
@@ -162,15 +164,54 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
     wa->street_keys_off = 1;
     std::vector<std::string> const plainTrace = Trace(wa, texts);
     ASSERT_EQ(nullptr, wa->street_keys);
+    // Every k-th body kept (the entries between read from the file), then every body.
+    wa->street_keys_off = 2;
+    std::vector<std::string> const sampled = Trace(wa, texts);
+    ASSERT_NE(nullptr, wa->street_keys) << c.count;
     wa->street_keys_off = 0;
     std::vector<std::string> const kept = Trace(wa, texts);
     ASSERT_NE(nullptr, wa->street_keys) << c.count;
     ASSERT_EQ(plainTrace.size(), kept.size());
+    ASSERT_EQ(plainTrace.size(), sampled.size());
     int differences = 0;
     for (std::size_t i = 0; i < kept.size() && differences < 5; ++i) {
-      EXPECT_EQ(plainTrace[i], kept[i]) << c.count << " streets, sorted " << c.sorted;
-      differences += plainTrace[i] != kept[i] ? 1 : 0;
+      EXPECT_EQ(plainTrace[i], sampled[i]) << c.count << " streets, sorted " << c.sorted << ", every k-th body";
+      EXPECT_EQ(plainTrace[i], kept[i]) << c.count << " streets, sorted " << c.sorted << ", every body";
+      differences += plainTrace[i] != kept[i] || plainTrace[i] != sampled[i] ? 1 : 0;
     }
+    // With every body kept the street records and the labels are read from memory: each
+    // record and its names read as the file has them.
+    std::vector<std::string> pinnedReads;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0) {
+        ASSERT_NE(0u, wa->read_buf.pin_count[0]) << c.count;
+        ASSERT_NE(0u, wa->read_buf.pin_count[1]) << c.count;
+      } else {
+        mdb_mdr_street_keys_free(wa);
+        ASSERT_EQ(0u, wa->read_buf.pin_count[0] + wa->read_buf.pin_count[1]);
+      }
+      for (uint32_t n = 1; n <= wa->street.cnt; ++n) {
+        MDB_mdr_ustreet_type e;
+        std::string line = std::to_string(MDB_mdr_get_street(wa, &e, n));
+        line += " " + std::to_string(e.map) + " " + std::to_string(e.map_lbl) + " " + std::to_string(e.lbl) + " " +
+                std::to_string(e.byte) + " " + std::to_string(e.flag) + " " + std::to_string(e.low) + " " +
+                std::to_string(e.high);
+        for (uint32_t options : {0x800006u, 0x800004u}) {
+          for (uint32_t size : {151u, 7u}) {
+            char text[151];
+            std::memset(text, 0x5A, sizeof text);
+            unsigned const s = MDB_mdr_get_lbl(wa, &e, options == 0x800006u ? 8 : 2, text, size, options);
+            line += " " + std::to_string(s) + ":" + std::string(text, size);
+          }
+        }
+        if (pass == 0) {
+          pinnedReads.push_back(line);
+        } else if (line != pinnedReads[n - 1] && differences++ < 5) {
+          EXPECT_EQ(line, pinnedReads[n - 1]) << c.count << " streets, entry " << n;
+        }
+      }
+    }
+    wa->street_keys_off = 0;
     // The walks find names (not only failures), and most texts match.
     int found = 0;
     for (std::string const& line : kept) found += line.find(": 0 ") != std::string::npos ? 1 : 0;
