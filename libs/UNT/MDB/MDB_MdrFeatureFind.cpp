@@ -1,8 +1,10 @@
 #include "MDB_MdrFeatureFind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "MDB_Collation.h"
@@ -199,6 +201,16 @@ struct FeatureMirror_t {
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
   MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
   std::vector<char> text;                 // the names, each terminated
+  // Whether the name searches may be answered by one search over the names (DirectRange
+  // below): the index was found consistent in every way its narrowing relies on
+  // (DirectConsistent). keys: the first eight bytes of each name, big-endian and zero-padded,
+  // by feature number - 1; top: every kDirectStride-th of them, so that a search's probes
+  // stay in a small table and then one run of keys.
+  bool direct = false;
+  std::vector<uint64_t> keys, top;
+  // The names the narrowing reads from the file (the copy's slot does not stand for them),
+  // as it reads them: feature number - 1 and offset in text, by feature.
+  std::vector<std::pair<uint32_t, uint32_t>> read_names;
 
   MirrorFeature_t const* Feature(uint32_t n) const { return n != 0 && n < features.size() ? &features[n] : nullptr; }
 
@@ -293,6 +305,8 @@ bool MirrorPlain(char const* text, uint32_t length) {
   return true;
 }
 
+void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m);
+
 // Reads what the copy holds; false when it would pass the bound or memory runs out.
 bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint32_t const count = wa->feat.cnt;
@@ -374,10 +388,11 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       y.bits = f.bits & (kMirrorRecord | kMirrorFlag6 | kMirrorFlag7);
       y.name = m->names[g.feature];
     }
+    m->bytes = bytes;
+    PrepareDirect(wa, m);
   } catch (std::bad_alloc const&) {
     return false;
   }
-  m->bytes = bytes;
   return true;
 }
 
@@ -830,10 +845,249 @@ unsigned get_feat_ndx_feat_ids(MDB_mdr_work_area_type* wa, uint32_t record, uint
   return IndexFirst(wa, record + 1, next);
 }
 
+// ---- One search in place of the narrowing.
+//
+// feat_srch narrows a name search through the feature index's prefix records before it
+// searches the names, and a call spends most of its probes there and on the first touches
+// of scattered name slots. Over an index consistent in the ways listed below, one search
+// over the names gives the same answer, and DirectRange gives it from a small table of
+// every kDirectStride-th name's first bytes and then one run of the names' first bytes.
+//
+// The conditions, checked once when the copy is made (DirectConsistent), and why they make
+// the answers equal. Write a <_m b for the comparators' order over m elements: byte order
+// of the first m bytes, up to a terminator (Compare without a sort table); a name n_i is
+// feature i + 1's name as the comparators see it, cut to kDirectNameBytes (the buffer the
+// narrowing loads names into), and m' = min(m, kDirectNameBytes) gives over the full names
+// what m gives over the cut ones, since the key is no longer than that either.
+//  (1) No sort table (byte order), no acceleration table (feat_srch's other narrowing).
+//  (2) Every name is held in the copy and plain (no bytes below 32: no terminator inside),
+//      no Huffman name longer than the cut, and the names rise in byte order. Byte order of
+//      whole texts is kept by every <_m, so for any key K the probes' answers fall
+//      GREATER... MATCH... LESS along the names: the three-phase binary search over any
+//      window then answers the first name of the window not before K (L) and the number of
+//      matches in the window, whatever probes it makes.
+//  (3) Feature index records r = 0 .. R-1 (prefix length P < 16, first-feature fields that
+//      read): prefixes T_r (the first P bytes up to a zero) rise strictly; first features
+//      F_r rise strictly from F_0 = 1 and stay <= the feature count N; each name of record
+//      r's features (F_r to F_{r+1} - 1, the last record's to N) begins with T_r in its
+//      first P bytes (strncmp(n, T_r, P) == 0). So T_r <=_m n for every name of record r;
+//      and n <_m T_s for s > r when m > P, since T_r and T_s differ within P bytes.
+// The record search over the T_r (monotone by (3)) gives p, the first record with
+// T_p >=_m K, and k records equal to K; feat_srch takes records p' = max(p - 1, 0) to
+// last = p' + max(k', 1) - 1 (k' = k + 1 when p > 0), that is the window from F_{p'} - 1 to
+// F_{last+1} - 1 (0-based; N - 1 after the last record). Claims: every match lies in the
+// window, and L lies in it or just after it.
+//  - m <= P: a name of record r compares with K as T_r does, so the matches are exactly
+//    the names of records p .. p + k - 1 <= last, and L = F_p - 1 (N when p = R), which is
+//    >= F_{p'} - 1 and <= F_{last+1} - 1 (last + 1 >= p), or N when last = R - 1.
+//  - m > P: a match of record r has T_r <=_m K and K <_m T_s for s > r, and T_s <_m K for
+//    s < r (T_s < T_r within P bytes); so p is r or r + 1 and k <= 1, giving p' <= r <= last.
+//    Names of records before p' are below T_{p'+1} <=_m T_{p-1} <_m K, so L >= F_{p'} - 1;
+//    the first name of record last + 1 >= p is >=_m T_p >=_m K, so L <= F_{last+1} - 1.
+// feat_srch then searches the window cut to [low, high]. When L lies in [low, high + 1]
+// the cut window is not empty of it, so by (2) its answer is L and the matches inside
+// [low, high]: the direct search's answer. DirectRange answers only then (otherwise the
+// narrowing runs), and only while the copy stands for the file (the copy's own checks).
+// Without a feature index the window is [low, high] itself and (2) alone gives the claim.
+// A read or a failure the narrowing could meet cannot occur: the records and names come
+// from the copy, and F_0 = 1 is not 0.
+
+constexpr uint32_t kDirectStride = 16;
+constexpr uint32_t kDirectNameBytes = kKeySize - 1;
+
+// The first eight bytes of a text, big-endian, zero past its end: over the first k <= 8
+// bytes, byte order of two texts is the order of their masked words.
+inline uint64_t DirectWord(char const* text) {
+  uint64_t v = 0;
+  uint32_t k = 0;
+  for (; k < 8 && text[k] != 0; ++k) v = v << 8 | static_cast<uint8_t>(text[k]);
+  return k == 8 ? v : k == 0 ? 0 : v << (8 * (8 - k));
+}
+
+// Whether the narrowing's comparators take feature i + 1's name from its slot; else they
+// read it from the file.
+inline bool DirectHeld(FeatureMirror_t const& m, MirrorName_t const& x) {
+  return x.len != kMirrorNoLength && !(m.huffman && x.len > kDirectNameBytes);
+}
+
+// Feature i + 1's name as the narrowing's comparators see it (before the cut).
+inline char const* DirectName(FeatureMirror_t const& m, uint32_t i) {
+  MirrorName_t const& x = m.names[i + 1];
+  if (DirectHeld(m, x)) return x.len <= kMirrorInline ? x.text : m.text.data() + x.ofs;
+  auto const at = std::lower_bound(m.read_names.begin(), m.read_names.end(), std::make_pair(i, uint32_t{0}));
+  return m.text.data() + at->second;
+}
+
+// The names outside the slots, read as LoadNameRead reads them (few: labels that end the
+// label area, long Huffman names); false when one does not read or they are many.
+constexpr uint32_t kDirectReadNames = 4096;
+bool DirectReadNames(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
+  if ((wa->feat.flags & 0x2) == 0) return false;  // map labels: the tiles hold the names
+  char name[kKeySize];
+  for (uint32_t f = 1; f < m->names.size(); ++f) {
+    if (DirectHeld(*m, m->names[f])) continue;
+    if (m->read_names.size() >= kDirectReadNames) return false;
+    uint32_t n = f;
+    name[0] = 0;
+    if (MDB_mdr_get_lbl(wa, &n, 0, name, kKeySize, MDB_MDR_LBL_NO_CONVERSION) != MDB_OK) return false;
+    name[kKeySize - 1] = 0;
+    m->read_names.emplace_back(f - 1, static_cast<uint32_t>(m->text.size()));
+    m->text.insert(m->text.end(), name, name + std::strlen(name) + 1);
+  }
+  return true;
+}
+
+// Whether the index is consistent in the ways listed above.
+bool DirectConsistent(MDB_mdr_work_area_type const* wa, FeatureMirror_t const& m) {
+  uint32_t const n = wa->feat.cnt;
+  if (wa->srt.file != nullptr || (wa->feat.flags & 0xFF) >= 32 || n == 0) return false;
+  if (m.names.size() != uint64_t{n} + 1 || m.features.size() != m.names.size()) return false;
+  char const* before = nullptr;
+  for (uint32_t f = 1; f <= n; ++f) {
+    char const* text = DirectName(m, f - 1);
+    if (before != nullptr && std::strncmp(before, text, kDirectNameBytes) > 0) return false;
+    before = text;
+  }
+  mdb_mdr_tbl_type const& t = wa->feat_ndx;
+  if (t.cnt == 0) return true;
+  uint32_t const prefix = IndexPrefix(wa);
+  uint64_t const size = uint64_t{t.cnt} * t.rec_sz;
+  if (prefix >= 16 || t.rec_sz <= prefix || t.rec_sz - prefix > 4 || !m.feat_ndx.held ||
+      m.feat_ndx.ofs != t.ofs || m.feat_ndx.data.size() < size) {
+    return false;
+  }
+  char previous[16] = {}, current[16] = {};
+  uint32_t from = 0;  // the previous record's first feature
+  for (uint32_t r = 0; r <= t.cnt; ++r) {
+    uint32_t first = n + 1;  // past the last record: the end of the table
+    if (r < t.cnt) {
+      uint8_t const* record = m.feat_ndx.data.data() + uint64_t{r} * t.rec_sz;
+      std::memset(current, 0, sizeof current);
+      std::memcpy(current, record, prefix);
+      first = ReadLe(record + prefix, t.rec_sz - prefix);
+      if (r == 0 ? first != 1 : (first <= from || first > n || std::strcmp(previous, current) >= 0)) return false;
+    }
+    // The names of the previous record begin with its prefix.
+    for (uint32_t f = from; r > 0 && f < first; ++f) {
+      if (std::strncmp(DirectName(m, f - 1), previous, prefix) != 0) return false;
+    }
+    std::memcpy(previous, current, sizeof current);
+    from = first;
+  }
+  return true;
+}
+
+// Prepares the direct search when the index allows it (the copy's bytes grow by the keys).
+void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
+  m->direct = false;
+  uint64_t const text = m->text.size();
+  if (wa->srt.file != nullptr || (wa->feat.flags & 0xFF) >= 32 || !DirectReadNames(wa, m) ||
+      !DirectConsistent(wa, *m)) {
+    m->read_names.clear();
+    m->text.resize(text);
+    return;
+  }
+  uint32_t const n = wa->feat.cnt;
+  uint64_t const words = uint64_t{n} + (n + kDirectStride - 1) / kDirectStride;
+  uint64_t const added = (m->text.size() - text) + m->read_names.size() * sizeof m->read_names[0];
+  if (m->bytes + added + words * sizeof(uint64_t) > kMirrorLimit) {
+    m->read_names.clear();
+    m->text.resize(text);
+    return;
+  }
+  m->bytes += added;
+  m->keys.resize(n);
+  for (uint32_t i = 0; i < n; ++i) m->keys[i] = DirectWord(DirectName(*m, i));
+  m->top.resize((n + kDirectStride - 1) / kDirectStride);
+  for (uint32_t j = 0; j < m->top.size(); ++j) m->top[j] = m->keys[uint64_t{j} * kDirectStride];
+  m->bytes += (m->keys.size() + m->top.size()) * sizeof(uint64_t);
+  m->direct = true;
+}
+
+// A typed text as the direct search compares it: its first word, the mask of the elements
+// within it, and whether elements past the word decide (the key has eight bytes and more
+// elements count).
+struct DirectKey_t {
+  uint64_t word = 0, mask = 0;
+  bool tail = false;
+  char const* key = "";
+  uint32_t elements = 0;
+};
+
+// Compare(key, name i) from the name's word, and from its text past the word when needed.
+inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t const& m, uint32_t i) {
+  uint64_t const a = k.word & k.mask, b = word & k.mask;
+  if (a != b) return a < b ? -1 : 1;
+  if (!k.tail) return 0;
+  // Both texts have the same eight bytes, none of them 0.
+  auto const* x = reinterpret_cast<uint8_t const*>(k.key) + 8;
+  auto const* y = reinterpret_cast<uint8_t const*>(DirectName(m, i)) + 8;
+  for (uint32_t e = 8; e < k.elements; ++e, ++x, ++y) {
+    if (*x != *y) return *x < *y ? -1 : 1;
+    if (*x == 0) break;
+  }
+  return 0;
+}
+
+// The first name not before the key (upper: after it).
+uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k, bool upper) {
+  auto before = [&](uint64_t word, uint32_t i) {
+    int const o = DirectOrder(k, word, m, i);
+    return upper ? o >= 0 : o > 0;
+  };
+  auto const n = static_cast<uint32_t>(m.keys.size());
+  uint32_t lo = 0, hi = static_cast<uint32_t>(m.top.size());
+  while (lo < hi) {
+    uint32_t const mid = (lo + hi) / 2;
+    if (before(m.top[mid], mid * kDirectStride)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == 0) return 0;
+  // Past name (lo - 1) * stride, at or before name lo * stride.
+  uint32_t a = (lo - 1) * kDirectStride + 1, b = lo * kDirectStride < n ? lo * kDirectStride : n;
+  while (a < b) {
+    uint32_t const mid = (a + b) / 2;
+    if (before(m.keys[mid], mid)) {
+      a = mid + 1;
+    } else {
+      b = mid;
+    }
+  }
+  return a;
+}
+
+// feat_srch's answer by one search, when the copy allows it and the answer is the
+// narrowing's (see above); false: the narrowing answers.
+bool DirectRange(Context_t const* c, int32_t low, int32_t high, uint32_t* count, int32_t* position) {
+  FeatureMirror_t const* m = c->mirror;
+  if (m == nullptr || !m->direct || c->wa->srt.file != nullptr || low < 0 || low > high ||
+      static_cast<uint64_t>(high) >= m->keys.size()) {
+    return false;
+  }
+  DirectKey_t k;
+  if (c->key != nullptr) k.key = c->key;
+  k.elements = c->key_len < kDirectNameBytes ? c->key_len : kDirectNameBytes;
+  k.word = DirectWord(k.key);
+  uint32_t const bytes = k.elements < 8 ? k.elements : 8;
+  k.mask = bytes == 0 ? 0 : ~uint64_t{0} << (8 * (8 - bytes));
+  k.tail = k.elements > 8 && ::strnlen(k.key, 8) == 8;
+  uint32_t const first = DirectBound(*m, k, false);
+  if (first < static_cast<uint32_t>(low) || first > static_cast<uint32_t>(high) + 1) return false;
+  uint32_t end = DirectBound(*m, k, true);
+  if (end > static_cast<uint32_t>(high) + 1) end = static_cast<uint32_t>(high) + 1;
+  *count = end > first ? end - first : 0;
+  *position = static_cast<int32_t>(first);
+  return true;
+}
+
 // The features between low and high (0-based) whose names match the key: the count and the
 // first (or the insertion position).
 unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int32_t* position) {
   MDB_mdr_work_area_type* wa = c->wa;
+  if (DirectRange(c, low, high, count, position)) return MDB_OK;
   uint32_t const byte = wa->feat.flags & 0xFF;
   int64_t lo = low, hi = high;
   if (byte >= 32) {
