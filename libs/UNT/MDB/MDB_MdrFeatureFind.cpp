@@ -92,7 +92,8 @@ struct MirrorFeature_t {
 };
 
 // A feature's name: up to kMirrorInline bytes in place, terminated, so that a probe of the
-// binary search touches one slot; a longer one at ofs in the copy's text.
+// binary search touches one slot; a longer one at ofs in the copy's text (its first
+// kMirrorInline bytes in place as well, not terminated).
 constexpr uint32_t kMirrorInline = 10;
 constexpr uint8_t kMirrorNoLength = 0xFF;
 struct MirrorName_t {
@@ -196,6 +197,9 @@ struct FeatureMirror_t {
   bool huffman = false;                   // names are Huffman-coded labels
   std::vector<MirrorFeature_t> features;  // by feature number, item 0 unused
   std::vector<MirrorName_t> names;        // by feature number, item 0 unused
+  // By feature number too, what the walk without groups reads of a feature (its record
+  // fields as in features and its name slot), so that a step touches one table.
+  std::vector<MirrorEntryFeature_t> walk;
   std::vector<MirrorEntry_t> entries;     // feature group table, by entry number, item 0 unused
   std::vector<MirrorEntryFeature_t> entry_features;  // beside entries
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
@@ -203,11 +207,13 @@ struct FeatureMirror_t {
   std::vector<char> text;                 // the names, each terminated
   // Whether the name searches may be answered by one search over the names (DirectRange
   // below): the index was found consistent in every way its narrowing relies on
-  // (DirectConsistent). keys: the first eight bytes of each name, big-endian and zero-padded,
-  // by feature number - 1; top: every kDirectStride-th of them, so that a search's probes
-  // stay in a small table and then one run of keys.
+  // (DirectConsistent). The search compares names by their first eight bytes as a
+  // big-endian word (zero past the name's end), in tables of every 16th, 256th, ... name's
+  // word up to one of at most kDirectTop words, and last in the walk's name slots: a search
+  // probes that small table, one run of 16 words (two cache lines) in each table below it,
+  // and then the slots where the steps that follow it read.
   bool direct = false;
-  std::vector<uint64_t> keys, top;
+  std::vector<std::vector<uint64_t>> tops;  // tops[l]: every kDirectStride^(l + 1)-th name's word
   // The names the narrowing reads from the file (the copy's slot does not stand for them),
   // as it reads them: feature number - 1 and offset in text, by feature.
   std::vector<std::pair<uint32_t, uint32_t>> read_names;
@@ -316,13 +322,14 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint64_t const ndx = table_bytes(wa->feat_ndx, uint64_t{wa->feat_ndx.cnt} * wa->feat_ndx.rec_sz);
   uint64_t const tndx = uint64_t{TypeIndexCount(wa)} * TypeIndexSize(wa);
   uint64_t const tlist = uint64_t{TypeListCount(wa)} * TypeListWidth(wa);
-  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t)) +
+  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t) + sizeof(MirrorEntryFeature_t)) +
                    (uint64_t{entries} + 1) * (sizeof(MirrorEntry_t) + sizeof(MirrorEntryFeature_t)) +
                    (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
   if (bytes > kMirrorLimit) return false;
   try {
     m->features.resize(uint64_t{count} + 1);
     m->names.resize(uint64_t{count} + 1);
+    m->walk.resize(uint64_t{count} + 1);
     m->entries.resize(uint64_t{entries} + 1);
     m->entry_features.resize(uint64_t{entries} + 1);
     m->headers.resize(uint64_t{headers} + 1);
@@ -370,12 +377,21 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
         std::memcpy(slot.text, name, len + 1);
         continue;
       }
+      // A longer name's first bytes stay in the slot too (for the direct search's words).
+      std::memcpy(slot.text, name, kMirrorInline);
       bytes += len + 1;
       if (bytes > kMirrorLimit) return false;
       slot.ofs = static_cast<uint32_t>(m->text.size());
       m->text.insert(m->text.end(), name, name + len + 1);
     }
     m->text.shrink_to_fit();
+    for (uint32_t n = 1; n <= count; ++n) {
+      MirrorFeature_t const& f = m->features[n];
+      MirrorEntryFeature_t& y = m->walk[n];
+      y.map = f.map, y.value = f.value;
+      y.bits = f.bits & (kMirrorRecord | kMirrorFlag6 | kMirrorFlag7);
+      y.name = m->names[n];
+    }
     for (uint32_t n = 1; n <= entries; ++n) {
       MDB_mdr_feat_grp_type g;
       MirrorEntry_t& x = m->entries[n];
@@ -893,6 +909,7 @@ unsigned get_feat_ndx_feat_ids(MDB_mdr_work_area_type* wa, uint32_t record, uint
 // from the copy, and F_0 = 1 is not 0.
 
 constexpr uint32_t kDirectStride = 16;
+constexpr uint32_t kDirectTop = 512;
 constexpr uint32_t kDirectNameBytes = kKeySize - 1;
 
 // The first eight bytes of a text, big-endian, zero past its end: over the first k <= 8
@@ -912,7 +929,7 @@ inline bool DirectHeld(FeatureMirror_t const& m, MirrorName_t const& x) {
 
 // Feature i + 1's name as the narrowing's comparators see it (before the cut).
 inline char const* DirectName(FeatureMirror_t const& m, uint32_t i) {
-  MirrorName_t const& x = m.names[i + 1];
+  MirrorName_t const& x = m.walk[i + 1].name;
   if (DirectHeld(m, x)) return x.len <= kMirrorInline ? x.text : m.text.data() + x.ofs;
   auto const at = std::lower_bound(m.read_names.begin(), m.read_names.end(), std::make_pair(i, uint32_t{0}));
   return m.text.data() + at->second;
@@ -988,19 +1005,24 @@ void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
     return;
   }
   uint32_t const n = wa->feat.cnt;
-  uint64_t const words = uint64_t{n} + (n + kDirectStride - 1) / kDirectStride;
+  uint64_t const tables = (n + kDirectStride - 1) / kDirectStride * 2;  // bounds the tables' words
   uint64_t const added = (m->text.size() - text) + m->read_names.size() * sizeof m->read_names[0];
-  if (m->bytes + added + words * sizeof(uint64_t) > kMirrorLimit) {
+  if (m->bytes + added + tables * sizeof(uint64_t) > kMirrorLimit) {
     m->read_names.clear();
     m->text.resize(text);
     return;
   }
   m->bytes += added;
-  m->keys.resize(n);
-  for (uint32_t i = 0; i < n; ++i) m->keys[i] = DirectWord(DirectName(*m, i));
-  m->top.resize((n + kDirectStride - 1) / kDirectStride);
-  for (uint32_t j = 0; j < m->top.size(); ++j) m->top[j] = m->keys[uint64_t{j} * kDirectStride];
-  m->bytes += (m->keys.size() + m->top.size()) * sizeof(uint64_t);
+  std::vector<uint64_t> words(n);
+  for (uint32_t i = 0; i < n; ++i) words[i] = DirectWord(DirectName(*m, i));
+  std::vector<uint64_t> const* below = &words;
+  while (below->size() > kDirectTop) {
+    std::vector<uint64_t> level((below->size() + kDirectStride - 1) / kDirectStride);
+    for (uint64_t j = 0; j < level.size(); ++j) level[j] = (*below)[j * kDirectStride];
+    m->bytes += level.size() * sizeof(uint64_t);
+    m->tops.push_back(std::move(level));
+    below = &m->tops.back();
+  }
   m->direct = true;
 }
 
@@ -1029,34 +1051,48 @@ inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t cons
   return 0;
 }
 
+// The word of name i from its slot in the walk.
+inline uint64_t DirectSlotWord(FeatureMirror_t const& m, uint32_t i) {
+  MirrorName_t const& x = m.walk[i + 1].name;
+  if (!DirectHeld(m, x)) return DirectWord(DirectName(m, i));
+  auto const* b = reinterpret_cast<uint8_t const*>(x.text);
+  uint64_t v = 0;
+  for (uint32_t k = 0; k < 8; ++k) v = v << 8 | b[k];  // the bytes past a short name are 0
+  return v;
+}
+
 // The first name not before the key (upper: after it).
 uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k, bool upper) {
-  auto before = [&](uint64_t word, uint32_t i) {
-    int const o = DirectOrder(k, word, m, i);
-    return upper ? o >= 0 : o > 0;
+  auto const n = static_cast<uint32_t>(m.walk.size() - 1);
+  // Entry j of a table of every step-th name's word stands for name j * step; step 1: the
+  // slots themselves.
+  auto search = [&](std::vector<uint64_t> const* words, uint32_t step, uint32_t a, uint32_t b) {
+    while (a < b) {
+      uint32_t const mid = (a + b) / 2;
+      int const o = DirectOrder(k, words != nullptr ? (*words)[mid] : DirectSlotWord(m, mid), m, mid * step);
+      if (upper ? o >= 0 : o > 0) {
+        a = mid + 1;
+      } else {
+        b = mid;
+      }
+    }
+    return a;
   };
-  auto const n = static_cast<uint32_t>(m.keys.size());
-  uint32_t lo = 0, hi = static_cast<uint32_t>(m.top.size());
-  while (lo < hi) {
-    uint32_t const mid = (lo + hi) / 2;
-    if (before(m.top[mid], mid * kDirectStride)) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
+  uint32_t step = 1;
+  for (std::size_t l = 0; l < m.tops.size(); ++l) step *= kDirectStride;
+  // The top table whole; then in each table below, the run between the entries the table
+  // above found the bound after and at or before.
+  std::vector<uint64_t> const* words = m.tops.empty() ? nullptr : &m.tops.back();
+  uint32_t at = search(words, step, 0, words != nullptr ? static_cast<uint32_t>(words->size()) : n);
+  for (std::size_t l = m.tops.size(); l-- > 0;) {
+    if (at == 0) return 0;
+    words = l == 0 ? nullptr : &m.tops[l - 1];
+    step /= kDirectStride;
+    uint32_t const size = words != nullptr ? static_cast<uint32_t>(words->size()) : n;
+    uint32_t const end = at * kDirectStride < size ? at * kDirectStride : size;
+    at = search(words, step, (at - 1) * kDirectStride + 1, end);
   }
-  if (lo == 0) return 0;
-  // Past name (lo - 1) * stride, at or before name lo * stride.
-  uint32_t a = (lo - 1) * kDirectStride + 1, b = lo * kDirectStride < n ? lo * kDirectStride : n;
-  while (a < b) {
-    uint32_t const mid = (a + b) / 2;
-    if (before(m.keys[mid], mid)) {
-      a = mid + 1;
-    } else {
-      b = mid;
-    }
-  }
-  return a;
+  return at;
 }
 
 // feat_srch's answer by one search, when the copy allows it and the answer is the
@@ -1064,7 +1100,7 @@ uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k, bool upper)
 bool DirectRange(Context_t const* c, int32_t low, int32_t high, uint32_t* count, int32_t* position) {
   FeatureMirror_t const* m = c->mirror;
   if (m == nullptr || !m->direct || c->wa->srt.file != nullptr || low < 0 || low > high ||
-      static_cast<uint64_t>(high) >= m->keys.size()) {
+      static_cast<uint64_t>(high) + 1 >= m->walk.size()) {
     return false;
   }
   DirectKey_t k;
@@ -1390,13 +1426,13 @@ unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, F
                        bool forward) {
   uint32_t const n = wa->feat.cnt;
   uint32_t const flags = wa->feat.flags;
-  MirrorFeature_t const* features = mirror->features.data();
+  MirrorEntryFeature_t const* features = mirror->walk.data();
   int64_t const step = forward ? 1 : -1;
   int64_t f = sws->current;
   for (;;) {
     f += step;
     if (f < 1 || f > n) return MDB_NONE;
-    MirrorFeature_t const& x = features[f];
+    MirrorEntryFeature_t const& x = features[f];
     bool pass = false;
     if ((x.bits & kMirrorRecord) != 0) {
       pass = FeatureMirror_t::PassFields(flags, sws, x.map, x.value, (x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0,
@@ -1411,7 +1447,7 @@ unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, F
   }
   sws->current = static_cast<uint32_t>(f);
   if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
-  if (mirror->CopyNameOf(mirror->names[f], sws->name, sws->name_size)) return MDB_OK;
+  if (mirror->CopyNameOf(features[f].name, sws->name, sws->name_size)) return MDB_OK;
   // With the copy in use the record is not read for the name (LoadStateNameOf).
   return LoadStateName(wa, sws, static_cast<uint32_t>(f));
 }
@@ -1421,7 +1457,7 @@ inline FeatureMirror_t const* StepAllMirror(MDB_mdr_work_area_type const* wa, MD
   if (Mode(sws) == 3 || sws->locality != 0) return nullptr;
   FeatureMirror_t const* mirror = Mirror(wa);
   if (mirror == nullptr || mirror->features.size() != uint64_t{wa->feat.cnt} + 1 ||
-      mirror->names.size() != mirror->features.size()) {
+      mirror->names.size() != mirror->features.size() || mirror->walk.size() != mirror->features.size()) {
     return nullptr;
   }
   return mirror;
@@ -1948,4 +1984,10 @@ uint64_t mdb_mdr_feat_mirror_bytes(MDB_mdr_work_area_type const* wa) {
   if (wa == nullptr) return 0;
   mdb_mdr_feature_find::FeatureMirror_t const* m = mdb_mdr_feature_find::Mirror(wa);
   return m != nullptr ? m->bytes : 0;
+}
+
+bool mdb_mdr_feat_mirror_direct(MDB_mdr_work_area_type const* wa) {
+  if (wa == nullptr) return false;
+  mdb_mdr_feature_find::FeatureMirror_t const* m = mdb_mdr_feature_find::Mirror(wa);
+  return m != nullptr && m->direct;
 }
