@@ -145,7 +145,7 @@ struct MirrorKey_t {
   mdb_mdr_tbl_type feat, feat_grp, feat_hdr, feat_ndx, ftype_ndx, ftype_list, lbl;
 };
 
-bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
+inline bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
   static_assert(sizeof(mdb_mdr_tbl_type) == 7 * sizeof(uint32_t), "a table descriptor is seven words");
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -153,6 +153,14 @@ bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
 MirrorKey_t KeyOf(MDB_mdr_work_area_type const* wa) {
   return MirrorKey_t{wa->file,     wa->huff_buf,  wa->feat,      wa->feat_grp,   wa->feat_hdr,
                      wa->feat_ndx, wa->ftype_ndx, wa->ftype_list, wa->lbl};
+}
+
+// The same against the work area's own fields, without a key made of them.
+inline bool SameKeyAs(MirrorKey_t const& a, MDB_mdr_work_area_type const* wa) {
+  return a.file == wa->file && a.huff == wa->huff_buf && SameTable(a.feat, wa->feat) &&
+         SameTable(a.feat_grp, wa->feat_grp) && SameTable(a.feat_hdr, wa->feat_hdr) &&
+         SameTable(a.feat_ndx, wa->feat_ndx) && SameTable(a.ftype_ndx, wa->ftype_ndx) &&
+         SameTable(a.ftype_list, wa->ftype_list) && SameTable(a.lbl, wa->lbl);
 }
 
 bool SameKey(MirrorKey_t const& a, MirrorKey_t const& b) {
@@ -200,6 +208,7 @@ struct FeatureMirror_t {
   // By feature number too, what the walk without groups reads of a feature (its record
   // fields as in features and its name slot), so that a step touches one table.
   std::vector<MirrorEntryFeature_t> walk;
+  uint32_t walk_features = 0;  // the features walk holds (walk.size() - 1), for the steps' check
   std::vector<MirrorEntry_t> entries;     // feature group table, by entry number, item 0 unused
   std::vector<MirrorEntryFeature_t> entry_features;  // beside entries
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
@@ -385,6 +394,7 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       m->text.insert(m->text.end(), name, name + len + 1);
     }
     m->text.shrink_to_fit();
+    m->walk_features = count;
     for (uint32_t n = 1; n <= count; ++n) {
       MirrorFeature_t const& f = m->features[n];
       MirrorEntryFeature_t& y = m->walk[n];
@@ -428,7 +438,7 @@ void RefreshMirror(MDB_mdr_work_area_type* wa, bool build) {
   auto* m = static_cast<FeatureMirror_t*>(wa->feat_mirror);
   if (m != nullptr && !build && wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf)
     return;
-  if (m != nullptr && (wa->feat_mirror_off != 0 || !SameKey(m->key, KeyOf(wa)))) {
+  if (m != nullptr && (wa->feat_mirror_off != 0 || !SameKeyAs(m->key, wa))) {
     mdb_mdr_feat_mirror_free(wa);
     m = nullptr;
   }
@@ -949,9 +959,23 @@ bool DirectReadNames(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
     if (MDB_mdr_get_lbl(wa, &n, 0, name, kKeySize, MDB_MDR_LBL_NO_CONVERSION) != MDB_OK) return false;
     name[kKeySize - 1] = 0;
     m->read_names.emplace_back(f - 1, static_cast<uint32_t>(m->text.size()));
-    m->text.insert(m->text.end(), name, name + std::strlen(name) + 1);
+    std::size_t const length = std::strlen(name);
+    m->text.insert(m->text.end(), name, name + length + 1);
+    // Its first bytes in the walk's slot, for the search's words (the slot's name is still
+    // read from the file: its length says so).
+    char* first = m->walk[f].name.text;
+    std::memset(first, 0, kMirrorInline + 1);
+    std::memcpy(first, name, length < kMirrorInline ? length : kMirrorInline);
   }
   return true;
+}
+
+// The word of name i from its slot in the walk (whose first bytes DirectReadNames sets for
+// the names read from the file).
+inline uint64_t DirectSlotWord(MirrorEntryFeature_t const* walk, uint32_t i) {
+  uint64_t v;
+  std::memcpy(&v, walk[i + 1].name.text, 8);  // the bytes past a short name are 0
+  return __builtin_bswap64(v);
 }
 
 // Whether the index is consistent in the ways listed above.
@@ -1014,7 +1038,10 @@ void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   }
   m->bytes += added;
   std::vector<uint64_t> words(n);
-  for (uint32_t i = 0; i < n; ++i) words[i] = DirectWord(DirectName(*m, i));
+  for (uint32_t i = 0; i < n; ++i) {
+    words[i] = DirectWord(DirectName(*m, i));
+    if (DirectSlotWord(m->walk.data(), i) != words[i]) return;  // the slots' words must agree
+  }
   std::vector<uint64_t> const* below = &words;
   while (below->size() > kDirectTop) {
     std::vector<uint64_t> level((below->size() + kDirectStride - 1) / kDirectStride);
@@ -1030,7 +1057,7 @@ void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
 // within it, and whether elements past the word decide (the key has eight bytes and more
 // elements count).
 struct DirectKey_t {
-  uint64_t word = 0, mask = 0;
+  uint64_t word = 0, mask = 0;  // word: masked
   bool tail = false;
   char const* key = "";
   uint32_t elements = 0;
@@ -1038,7 +1065,7 @@ struct DirectKey_t {
 
 // Compare(key, name i) from the name's word, and from its text past the word when needed.
 inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t const& m, uint32_t i) {
-  uint64_t const a = k.word & k.mask, b = word & k.mask;
+  uint64_t const a = k.word, b = word & k.mask;
   if (a != b) return a < b ? -1 : 1;
   if (!k.tail) return 0;
   // Both texts have the same eight bytes, none of them 0.
@@ -1051,26 +1078,20 @@ inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t cons
   return 0;
 }
 
-// The word of name i from its slot in the walk.
-inline uint64_t DirectSlotWord(FeatureMirror_t const& m, uint32_t i) {
-  MirrorName_t const& x = m.walk[i + 1].name;
-  if (!DirectHeld(m, x)) return DirectWord(DirectName(m, i));
-  auto const* b = reinterpret_cast<uint8_t const*>(x.text);
-  uint64_t v = 0;
-  for (uint32_t k = 0; k < 8; ++k) v = v << 8 | b[k];  // the bytes past a short name are 0
-  return v;
-}
-
-// The first name not before the key (upper: after it).
-uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k, bool upper) {
+// The first name not before the key (Upper: after it).
+template <bool Upper>
+uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k) {
   auto const n = static_cast<uint32_t>(m.walk.size() - 1);
-  // Entry j of a table of every step-th name's word stands for name j * step; step 1: the
-  // slots themselves.
-  auto search = [&](std::vector<uint64_t> const* words, uint32_t step, uint32_t a, uint32_t b) {
+  MirrorEntryFeature_t const* walk = m.walk.data();
+  auto before = [&](uint64_t word, uint32_t name) {
+    int const o = DirectOrder(k, word, m, name);
+    return Upper ? o >= 0 : o > 0;
+  };
+  // Entry j of a table of every step-th name's word stands for name j * step.
+  auto search = [&](uint64_t const* words, uint32_t step, uint32_t a, uint32_t b) {
     while (a < b) {
       uint32_t const mid = (a + b) / 2;
-      int const o = DirectOrder(k, words != nullptr ? (*words)[mid] : DirectSlotWord(m, mid), m, mid * step);
-      if (upper ? o >= 0 : o > 0) {
+      if (before(words[mid], mid * step)) {
         a = mid + 1;
       } else {
         b = mid;
@@ -1081,16 +1102,30 @@ uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k, bool upper)
   uint32_t step = 1;
   for (std::size_t l = 0; l < m.tops.size(); ++l) step *= kDirectStride;
   // The top table whole; then in each table below, the run between the entries the table
-  // above found the bound after and at or before.
-  std::vector<uint64_t> const* words = m.tops.empty() ? nullptr : &m.tops.back();
-  uint32_t at = search(words, step, 0, words != nullptr ? static_cast<uint32_t>(words->size()) : n);
-  for (std::size_t l = m.tops.size(); l-- > 0;) {
+  // above found the bound after and at or before; last the same over the slots.
+  uint32_t at = 0, size = n;
+  if (!m.tops.empty()) {
+    size = static_cast<uint32_t>(m.tops.back().size());
+    at = search(m.tops.back().data(), step, 0, size);
+    for (std::size_t l = m.tops.size() - 1; l-- > 0;) {
+      if (at == 0) return 0;
+      step /= kDirectStride;
+      size = static_cast<uint32_t>(m.tops[l].size());
+      uint32_t const end = at * kDirectStride < size ? at * kDirectStride : size;
+      at = search(m.tops[l].data(), step, (at - 1) * kDirectStride + 1, end);
+    }
     if (at == 0) return 0;
-    words = l == 0 ? nullptr : &m.tops[l - 1];
-    step /= kDirectStride;
-    uint32_t const size = words != nullptr ? static_cast<uint32_t>(words->size()) : n;
-    uint32_t const end = at * kDirectStride < size ? at * kDirectStride : size;
-    at = search(words, step, (at - 1) * kDirectStride + 1, end);
+    uint32_t const end = at * kDirectStride < n ? at * kDirectStride : n;
+    at = (at - 1) * kDirectStride + 1;
+    size = end;
+  }
+  for (uint32_t b = size; at < b;) {
+    uint32_t const mid = (at + b) / 2;
+    if (before(DirectSlotWord(walk, mid), mid)) {
+      at = mid + 1;
+    } else {
+      b = mid;
+    }
   }
   return at;
 }
@@ -1109,10 +1144,11 @@ bool DirectRange(Context_t const* c, int32_t low, int32_t high, uint32_t* count,
   k.word = DirectWord(k.key);
   uint32_t const bytes = k.elements < 8 ? k.elements : 8;
   k.mask = bytes == 0 ? 0 : ~uint64_t{0} << (8 * (8 - bytes));
+  k.word &= k.mask;
   k.tail = k.elements > 8 && ::strnlen(k.key, 8) == 8;
-  uint32_t const first = DirectBound(*m, k, false);
+  uint32_t const first = DirectBound<false>(*m, k);
   if (first < static_cast<uint32_t>(low) || first > static_cast<uint32_t>(high) + 1) return false;
-  uint32_t end = DirectBound(*m, k, true);
+  uint32_t end = DirectBound<true>(*m, k);
   if (end > static_cast<uint32_t>(high) + 1) end = static_cast<uint32_t>(high) + 1;
   *count = end > first ? end - first : 0;
   *position = static_cast<int32_t>(first);
@@ -1422,11 +1458,31 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
 // from its slot, without the scratch buffers and the record of the general walk; a
 // feature whose record the copy does not hold is tested as there. The same features are
 // tested, rejected and polled for in the same order.
+// The walk's rarer parts, apart so that the walk itself keeps a small frame: the acceptance
+// test of a feature whose record the copy does not hold, and the name that is not a short
+// plain one.
+__attribute__((noinline)) unsigned MirrorStepAccept(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws,
+                                                    uint32_t f, bool* pass) {
+  MDB_mdr_ufeat_type record;
+  return Accept(wa, sws, nullptr, 0, f, pass, true, true, &record);
+}
+__attribute__((noinline)) unsigned MirrorStepName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws,
+                                                  FeatureMirror_t const* mirror, MirrorName_t const& slot) {
+  if (mirror->CopyNameOf(slot, sws->name, sws->name_size)) return MDB_OK;
+  // With the copy in use the record is not read for the name (LoadStateNameOf).
+  return LoadStateName(wa, sws, sws->current);
+}
+
 unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* mirror,
                        bool forward) {
-  uint32_t const n = wa->feat.cnt;
+  uint32_t const n = mirror->walk_features;
   uint32_t const flags = wa->feat.flags;
   MirrorEntryFeature_t const* features = mirror->walk.data();
+  // The acceptance test's filters (as FeatureMirror_t::PassFields tests them).
+  bool const maps = sws->map_count != 0 && sws->maps != nullptr;
+  bool const language = (flags & 0x400) != 0;
+  bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
+  uint8_t const user = sws->language;
   int64_t const step = forward ? 1 : -1;
   int64_t f = sws->current;
   for (;;) {
@@ -1435,29 +1491,69 @@ unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, F
     MirrorEntryFeature_t const& x = features[f];
     bool pass = false;
     if ((x.bits & kMirrorRecord) != 0) {
-      pass = FeatureMirror_t::PassFields(flags, sws, x.map, x.value, (x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0,
-                                         true) != 0;
-    } else {
-      MDB_mdr_ufeat_type record;
-      unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record);
-      if (s != MDB_OK) return s;
+      pass = !language || ((x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0 && !strict) || x.value == 0 ||
+             x.value == user;
+      if (pass && maps) {
+        pass = false;
+        for (uint32_t i = 0; i < sws->map_count && !pass; ++i) pass = sws->maps[i] == x.map;
+      }
+    } else if (unsigned const s = MirrorStepAccept(wa, sws, static_cast<uint32_t>(f), &pass)) {
+      return s;
     }
     if (pass) break;
     if (f % kPollEvery == 0 && !GoOn(wa)) return MDB_STOPPED;
   }
   sws->current = static_cast<uint32_t>(f);
-  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
-  if (mirror->CopyNameOf(features[f].name, sws->name, sws->name_size)) return MDB_OK;
-  // With the copy in use the record is not read for the name (LoadStateNameOf).
-  return LoadStateName(wa, sws, static_cast<uint32_t>(f));
+  char* name = sws->name;
+  uint32_t const size = sws->name_size;
+  if (name == nullptr || size == 0) return MDB_OK;
+  MirrorName_t const& slot = features[f].name;
+  if (slot.len <= kMirrorInline && slot.len < size && !mirror->huffman) {
+    // A short plain name: its bytes and terminator, as CopyNameOf copies them.
+    MirrorCopy(name, slot.text, slot.len + 1u);
+    name[size - 1] = 0;
+    return MDB_OK;
+  }
+  return MirrorStepName(wa, sws, mirror, slot);
+}
+
+// MirrorStepAll forward in its commonest case, in a small frame: every feature it passes
+// held by the copy, no map filter, no poll due, a short plain name found. Anything else goes
+// to MirrorStepAll from the start, which then does the same as when called alone (nothing
+// was done yet that anyone sees).
+inline unsigned MirrorStepForward(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws,
+                                  FeatureMirror_t const* mirror) {
+  if (sws->map_count != 0 && sws->maps != nullptr) return MirrorStepAll(wa, sws, mirror, true);
+  uint64_t const n = mirror->walk_features;
+  MirrorEntryFeature_t const* features = mirror->walk.data();
+  bool const any = !(wa->feat.flags & 0x400) ? true : false;
+  bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
+  uint8_t const user = sws->language;
+  uint64_t f = sws->current;
+  for (;;) {
+    if (++f > n) return MDB_NONE;
+    MirrorEntryFeature_t const& x = features[f];
+    if ((x.bits & kMirrorRecord) == 0) return MirrorStepAll(wa, sws, mirror, true);
+    if (any || ((x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0 && !strict) || x.value == 0 || x.value == user) break;
+    if (f % kPollEvery == 0) return MirrorStepAll(wa, sws, mirror, true);
+  }
+  char* name = sws->name;
+  uint32_t const size = sws->name_size;
+  MirrorName_t const& slot = features[f].name;
+  if (name == nullptr || size == 0 || slot.len > kMirrorInline || slot.len >= size || mirror->huffman) {
+    return MirrorStepAll(wa, sws, mirror, true);
+  }
+  sws->current = static_cast<uint32_t>(f);
+  MirrorCopy(name, slot.text, slot.len + 1u);
+  name[size - 1] = 0;
+  return MDB_OK;
 }
 
 // The copy in memory when MirrorStepAll serves the search's steps.
 inline FeatureMirror_t const* StepAllMirror(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws) {
   if (Mode(sws) == 3 || sws->locality != 0) return nullptr;
   FeatureMirror_t const* mirror = Mirror(wa);
-  if (mirror == nullptr || mirror->features.size() != uint64_t{wa->feat.cnt} + 1 ||
-      mirror->names.size() != mirror->features.size() || mirror->walk.size() != mirror->features.size()) {
+  if (mirror == nullptr || mirror->walk_features != wa->feat.cnt) {
     return nullptr;
   }
   return mirror;
@@ -1827,14 +1923,16 @@ unsigned NameRange(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sw
   sws->nearest = 0;
   sws->feature_count = 0;
   sws->language = MDB_get_language();
+  // The text cut to kKeySize - 1 bytes, zero to the buffer's end.
   char key[kKeySize] = {};
-  std::strncpy(key, text, kKeySize - 1);
+  std::memcpy(key, text, ::strnlen(text, kKeySize - 1));
   uint32_t const n = wa->feat.cnt;
   sws->feature_count = n;
   if (n == 0) return MDB_NONE;
   int32_t first = 0, last = static_cast<int32_t>(n) - 1;
   uint32_t const mode = Mode(sws);
-  char scratch[kKeySize] = {};
+  char scratch[kKeySize];  // the comparators load names into it before they read it
+  scratch[0] = 0;
   unsigned status = MDB_OK;
   MDB_mdr_feat_cache_type& cache = wa->feat_cache;
   if (sws->name_len != 0 && mode != 0 && !(sws->name_len == 1 && mode != 3)) {
@@ -1950,6 +2048,17 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
+  {
+    // The common step first: without groups, outside mode 3 and without a locality filter,
+    // over a copy that stands (RefreshMirrorForStep would leave it as it is).
+    using namespace mdb_mdr_feature_find;
+    auto const* m = static_cast<FeatureMirror_t const*>(wa->feat_mirror);
+    if (m != nullptr && sws->group_count == 0 && wa->feat_mirror_off == 0 && m->key.file == wa->file &&
+        m->key.huff == wa->huff_buf && m->usable && Mode(sws) != 3 && sws->locality == 0 &&
+        m->walk_features == wa->feat.cnt) {
+      return MirrorStepForward(wa, sws, m);
+    }
+  }
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
   if (sws->group_count == 0) {
     // Straight to the walk over the copy when it serves, past the general walk's frame.
