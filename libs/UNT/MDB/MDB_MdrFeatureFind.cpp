@@ -920,6 +920,7 @@ unsigned get_feat_ndx_feat_ids(MDB_mdr_work_area_type* wa, uint32_t record, uint
 
 constexpr uint32_t kDirectStride = 16;
 constexpr uint32_t kDirectTop = 512;
+constexpr uint32_t kDirectScan = 8;
 constexpr uint32_t kDirectNameBytes = kKeySize - 1;
 
 // The first eight bytes of a text, big-endian, zero past its end: over the first k <= 8
@@ -1078,9 +1079,47 @@ inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t cons
   return 0;
 }
 
+// DirectBound for a key that its word decides (no tail): the probes compare words alone,
+// without branches.
+template <bool Upper>
+uint32_t DirectBoundByWord(FeatureMirror_t const& m, DirectKey_t const& k) {
+  uint64_t const key = k.word, mask = k.mask;
+  // The first entry in [a, b) of a table whose word is not before the key.
+  auto search = [key, mask](auto word, uint32_t a, uint32_t b) {
+    uint32_t length = b - a;
+    while (length > 0) {
+      uint32_t const half = length / 2;
+      uint64_t const w = word(a + half) & mask;
+      bool const before = Upper ? key >= w : key > w;
+      a = before ? a + half + 1 : a;
+      length = before ? length - half - 1 : half;
+    }
+    return a;
+  };
+  auto const n = static_cast<uint32_t>(m.walk.size() - 1);
+  uint32_t at = 0, end = n;
+  if (!m.tops.empty()) {
+    std::vector<uint64_t> const& top = m.tops.back();
+    at = search([&top](uint32_t i) { return top[i]; }, 0, static_cast<uint32_t>(top.size()));
+    for (std::size_t l = m.tops.size() - 1; l-- > 0;) {
+      if (at == 0) return 0;
+      std::vector<uint64_t> const& level = m.tops[l];
+      auto const size = static_cast<uint32_t>(level.size());
+      uint32_t const last = at * kDirectStride < size ? at * kDirectStride : size;
+      at = search([&level](uint32_t i) { return level[i]; }, (at - 1) * kDirectStride + 1, last);
+    }
+    if (at == 0) return 0;
+    end = at * kDirectStride < n ? at * kDirectStride : n;
+    at = (at - 1) * kDirectStride + 1;
+  }
+  MirrorEntryFeature_t const* walk = m.walk.data();
+  return search([walk](uint32_t i) { return DirectSlotWord(walk, i); }, at, end);
+}
+
 // The first name not before the key (Upper: after it).
 template <bool Upper>
 uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k) {
+  if (!k.tail) return DirectBoundByWord<Upper>(m, k);
   auto const n = static_cast<uint32_t>(m.walk.size() - 1);
   MirrorEntryFeature_t const* walk = m.walk.data();
   auto before = [&](uint64_t word, uint32_t name) {
@@ -1148,7 +1187,15 @@ bool DirectRange(Context_t const* c, int32_t low, int32_t high, uint32_t* count,
   k.tail = k.elements > 8 && ::strnlen(k.key, 8) == 8;
   uint32_t const first = DirectBound<false>(*m, k);
   if (first < static_cast<uint32_t>(low) || first > static_cast<uint32_t>(high) + 1) return false;
-  uint32_t end = DirectBound<true>(*m, k);
+  // The end of the matches: a few names past the first are looked at in place (the lower
+  // bound's last probes touched them), more through the tables.
+  uint32_t end = first;
+  auto const n = static_cast<uint32_t>(m->walk.size() - 1);
+  if (!k.tail) {
+    MirrorEntryFeature_t const* walk = m->walk.data();
+    while (end < n && end - first < kDirectScan && (DirectSlotWord(walk, end) & k.mask) == k.word) ++end;
+  }
+  if (k.tail || (end - first == kDirectScan && end < n)) end = DirectBound<true>(*m, k);
   if (end > static_cast<uint32_t>(high) + 1) end = static_cast<uint32_t>(high) + 1;
   *count = end > first ? end - first : 0;
   *position = static_cast<int32_t>(first);
