@@ -587,7 +587,8 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
                                    MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_AFTER,
                                    MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_BEFORE | MDB_FEAT_SWS_CLAMP,
                                    MDB_FEAT_SWS_LAST | MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_WRAP,
-                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_PREFIX};
+                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_PREFIX,
+                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_AFTER};
       std::vector<std::vector<std::pair<uint8_t, uint32_t>>> const groupSets = {
           {}, {{3, 0}, {7, 0}}, {{3, 1u << 2}}, {{20, 1u << 1}}, {{5, 0b101}, {6, 0}, {20, 0}}};
       uint32_t const maps[] = {1, 3};
