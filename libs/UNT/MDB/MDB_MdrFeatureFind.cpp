@@ -886,12 +886,14 @@ unsigned get_feat_ndx_feat_ids(MDB_mdr_work_area_type* wa, uint32_t record, uint
 // narrowing loads names into), and m' = min(m, kDirectNameBytes) gives over the full names
 // what m gives over the cut ones, since the key is no longer than that either.
 //  (1) No sort table (byte order), no acceleration table (feat_srch's other narrowing).
-//  (2) Every name is held in the copy and plain (no bytes below 32: no terminator inside),
-//      no Huffman name longer than the cut, and the names rise in byte order. Byte order of
-//      whole texts is kept by every <_m, so for any key K the probes' answers fall
-//      GREATER... MATCH... LESS along the names: the three-phase binary search over any
-//      window then answers the first name of the window not before K (L) and the number of
-//      matches in the window, whatever probes it makes.
+//  (2) Every name as the comparators see it is known to the copy: its slot, or for the
+//      names they read from the file (a label that ends the label area, a Huffman name
+//      longer than the cut) the text read once, as they read it, when the copy is made;
+//      index labels only (map labels live in the tiles). The names rise in byte order.
+//      Byte order of whole texts is kept by every <_m, so for any key K the probes' answers
+//      fall GREATER... MATCH... LESS along the names: the three-phase binary search over
+//      any window then answers the first name of the window not before K (L) and the
+//      number of matches in the window, whatever probes it makes.
 //  (3) Feature index records r = 0 .. R-1 (prefix length P < 16, first-feature fields that
 //      read): prefixes T_r (the first P bytes up to a zero) rise strictly; first features
 //      F_r rise strictly from F_0 = 1 and stay <= the feature count N; each name of record
@@ -1019,12 +1021,18 @@ bool DirectConsistent(MDB_mdr_work_area_type const* wa, FeatureMirror_t const& m
   return true;
 }
 
-// Prepares the direct search when the index allows it (the copy's bytes grow by the keys).
+// Prepares the direct search when the index allows it (the copy's bytes grow by the tables).
 void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   m->direct = false;
   uint64_t const text = m->text.size();
-  if (wa->srt.file != nullptr || (wa->feat.flags & 0xFF) >= 32 || !DirectReadNames(wa, m) ||
-      !DirectConsistent(wa, *m)) {
+  bool read = false;
+  try {
+    read = wa->srt.file == nullptr && (wa->feat.flags & 0xFF) < 32 && DirectReadNames(wa, m);
+  } catch (...) {
+    // A name the reads cannot give: the narrowing meets it as before.
+    read = false;
+  }
+  if (!read || !DirectConsistent(wa, *m)) {
     m->read_names.clear();
     m->text.resize(text);
     return;
@@ -1500,11 +1508,6 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   return MDB_OK;
 }
 
-// The walk of get_next_prev_all_grp below over the copy in memory, for a search without
-// locality filter outside mode 3: the copy's acceptance test inline and the name copied
-// from its slot, without the scratch buffers and the record of the general walk; a
-// feature whose record the copy does not hold is tested as there. The same features are
-// tested, rejected and polled for in the same order.
 // The walk's rarer parts, apart so that the walk itself keeps a small frame: the acceptance
 // test of a feature whose record the copy does not hold, and the name that is not a short
 // plain one.
@@ -1520,6 +1523,11 @@ __attribute__((noinline)) unsigned MirrorStepName(MDB_mdr_work_area_type* wa, MD
   return LoadStateName(wa, sws, sws->current);
 }
 
+// The walk of get_next_prev_all_grp below over the copy in memory, for a search without
+// locality filter outside mode 3: the copy's acceptance test inline and the name copied
+// from its slot, without the scratch buffers and the record of the general walk; a
+// feature whose record the copy does not hold is tested as there. The same features are
+// tested, rejected and polled for in the same order.
 unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* mirror,
                        bool forward) {
   uint32_t const n = mirror->walk_features;
