@@ -521,6 +521,13 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
   ASSERT_NE(moved, 0u);
   texts.push_back(std::string(reinterpret_cast<char const*>(&prefixes.data[(moved - 1) * recordSize]), 2));
   texts.push_back(texts.back().substr(0, 1));
+  // Texts longer than eight bytes that agree with names in their first eight.
+  for (FeatureSpec_t const& f : sorted) {
+    if (f.name.size() < 14) continue;
+    texts.push_back(f.name.substr(0, 11));
+    texts.push_back(f.name.substr(0, 9) + (f.name[9] == 'A' ? "B" : "A"));
+    break;
+  }
 
   // The index variants: the builder's file, optionally laid out again from a changed product
   // or with its bytes damaged; direct: whether the copy may answer by one search.
