@@ -1,8 +1,10 @@
 #include "MDB_MdrFeatureFind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "MDB_Collation.h"
@@ -90,7 +92,8 @@ struct MirrorFeature_t {
 };
 
 // A feature's name: up to kMirrorInline bytes in place, terminated, so that a probe of the
-// binary search touches one slot; a longer one at ofs in the copy's text.
+// binary search touches one slot; a longer one at ofs in the copy's text (its first
+// kMirrorInline bytes in place as well, not terminated).
 constexpr uint32_t kMirrorInline = 10;
 constexpr uint8_t kMirrorNoLength = 0xFF;
 struct MirrorName_t {
@@ -142,7 +145,7 @@ struct MirrorKey_t {
   mdb_mdr_tbl_type feat, feat_grp, feat_hdr, feat_ndx, ftype_ndx, ftype_list, lbl;
 };
 
-bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
+inline bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
   static_assert(sizeof(mdb_mdr_tbl_type) == 7 * sizeof(uint32_t), "a table descriptor is seven words");
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -150,6 +153,14 @@ bool SameTable(mdb_mdr_tbl_type const& a, mdb_mdr_tbl_type const& b) {
 MirrorKey_t KeyOf(MDB_mdr_work_area_type const* wa) {
   return MirrorKey_t{wa->file,     wa->huff_buf,  wa->feat,      wa->feat_grp,   wa->feat_hdr,
                      wa->feat_ndx, wa->ftype_ndx, wa->ftype_list, wa->lbl};
+}
+
+// The same against the work area's own fields, without a key made of them.
+inline bool SameKeyAs(MirrorKey_t const& a, MDB_mdr_work_area_type const* wa) {
+  return a.file == wa->file && a.huff == wa->huff_buf && SameTable(a.feat, wa->feat) &&
+         SameTable(a.feat_grp, wa->feat_grp) && SameTable(a.feat_hdr, wa->feat_hdr) &&
+         SameTable(a.feat_ndx, wa->feat_ndx) && SameTable(a.ftype_ndx, wa->ftype_ndx) &&
+         SameTable(a.ftype_list, wa->ftype_list) && SameTable(a.lbl, wa->lbl);
 }
 
 bool SameKey(MirrorKey_t const& a, MirrorKey_t const& b) {
@@ -194,11 +205,27 @@ struct FeatureMirror_t {
   bool huffman = false;                   // names are Huffman-coded labels
   std::vector<MirrorFeature_t> features;  // by feature number, item 0 unused
   std::vector<MirrorName_t> names;        // by feature number, item 0 unused
+  // By feature number too, what the walk without groups reads of a feature (its record
+  // fields as in features and its name slot), so that a step touches one table.
+  std::vector<MirrorEntryFeature_t> walk;
+  uint32_t walk_features = 0;  // the features walk holds (walk.size() - 1), for the steps' check
   std::vector<MirrorEntry_t> entries;     // feature group table, by entry number, item 0 unused
   std::vector<MirrorEntryFeature_t> entry_features;  // beside entries
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
   MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
   std::vector<char> text;                 // the names, each terminated
+  // Whether the name searches may be answered by one search over the names (DirectRange
+  // below): the index was found consistent in every way its narrowing relies on
+  // (DirectConsistent). The search compares names by their first eight bytes as a
+  // big-endian word (zero past the name's end), in tables of every 16th, 256th, ... name's
+  // word up to one of at most kDirectTop words, and last in the walk's name slots: a search
+  // probes that small table, one run of 16 words (two cache lines) in each table below it,
+  // and then the slots where the steps that follow it read.
+  bool direct = false;
+  std::vector<std::vector<uint64_t>> tops;  // tops[l]: every kDirectStride^(l + 1)-th name's word
+  // The names the narrowing reads from the file (the copy's slot does not stand for them),
+  // as it reads them: feature number - 1 and offset in text, by feature.
+  std::vector<std::pair<uint32_t, uint32_t>> read_names;
 
   MirrorFeature_t const* Feature(uint32_t n) const { return n != 0 && n < features.size() ? &features[n] : nullptr; }
 
@@ -293,6 +320,8 @@ bool MirrorPlain(char const* text, uint32_t length) {
   return true;
 }
 
+void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m);
+
 // Reads what the copy holds; false when it would pass the bound or memory runs out.
 bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint32_t const count = wa->feat.cnt;
@@ -302,13 +331,14 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint64_t const ndx = table_bytes(wa->feat_ndx, uint64_t{wa->feat_ndx.cnt} * wa->feat_ndx.rec_sz);
   uint64_t const tndx = uint64_t{TypeIndexCount(wa)} * TypeIndexSize(wa);
   uint64_t const tlist = uint64_t{TypeListCount(wa)} * TypeListWidth(wa);
-  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t)) +
+  uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t) + sizeof(MirrorEntryFeature_t)) +
                    (uint64_t{entries} + 1) * (sizeof(MirrorEntry_t) + sizeof(MirrorEntryFeature_t)) +
                    (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
   if (bytes > kMirrorLimit) return false;
   try {
     m->features.resize(uint64_t{count} + 1);
     m->names.resize(uint64_t{count} + 1);
+    m->walk.resize(uint64_t{count} + 1);
     m->entries.resize(uint64_t{entries} + 1);
     m->entry_features.resize(uint64_t{entries} + 1);
     m->headers.resize(uint64_t{headers} + 1);
@@ -356,12 +386,22 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
         std::memcpy(slot.text, name, len + 1);
         continue;
       }
+      // A longer name's first bytes stay in the slot too (for the direct search's words).
+      std::memcpy(slot.text, name, kMirrorInline);
       bytes += len + 1;
       if (bytes > kMirrorLimit) return false;
       slot.ofs = static_cast<uint32_t>(m->text.size());
       m->text.insert(m->text.end(), name, name + len + 1);
     }
     m->text.shrink_to_fit();
+    m->walk_features = count;
+    for (uint32_t n = 1; n <= count; ++n) {
+      MirrorFeature_t const& f = m->features[n];
+      MirrorEntryFeature_t& y = m->walk[n];
+      y.map = f.map, y.value = f.value;
+      y.bits = f.bits & (kMirrorRecord | kMirrorFlag6 | kMirrorFlag7);
+      y.name = m->names[n];
+    }
     for (uint32_t n = 1; n <= entries; ++n) {
       MDB_mdr_feat_grp_type g;
       MirrorEntry_t& x = m->entries[n];
@@ -374,10 +414,11 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       y.bits = f.bits & (kMirrorRecord | kMirrorFlag6 | kMirrorFlag7);
       y.name = m->names[g.feature];
     }
+    m->bytes = bytes;
+    PrepareDirect(wa, m);
   } catch (std::bad_alloc const&) {
     return false;
   }
-  m->bytes = bytes;
   return true;
 }
 
@@ -397,7 +438,7 @@ void RefreshMirror(MDB_mdr_work_area_type* wa, bool build) {
   auto* m = static_cast<FeatureMirror_t*>(wa->feat_mirror);
   if (m != nullptr && !build && wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf)
     return;
-  if (m != nullptr && (wa->feat_mirror_off != 0 || !SameKey(m->key, KeyOf(wa)))) {
+  if (m != nullptr && (wa->feat_mirror_off != 0 || !SameKeyAs(m->key, wa))) {
     mdb_mdr_feat_mirror_free(wa);
     m = nullptr;
   }
@@ -830,10 +871,350 @@ unsigned get_feat_ndx_feat_ids(MDB_mdr_work_area_type* wa, uint32_t record, uint
   return IndexFirst(wa, record + 1, next);
 }
 
+// ---- One search in place of the narrowing.
+//
+// feat_srch narrows a name search through the feature index's prefix records before it
+// searches the names, and a call spends most of its probes there and on the first touches
+// of scattered name slots. Over an index consistent in the ways listed below, one search
+// over the names gives the same answer, and DirectRange gives it from a small table of
+// every kDirectStride-th name's first bytes and then one run of the names' first bytes.
+//
+// The conditions, checked once when the copy is made (DirectConsistent), and why they make
+// the answers equal. Write a <_m b for the comparators' order over m elements: byte order
+// of the first m bytes, up to a terminator (Compare without a sort table); a name n_i is
+// feature i + 1's name as the comparators see it, cut to kDirectNameBytes (the buffer the
+// narrowing loads names into), and m' = min(m, kDirectNameBytes) gives over the full names
+// what m gives over the cut ones, since the key is no longer than that either.
+//  (1) No sort table (byte order), no acceleration table (feat_srch's other narrowing).
+//  (2) Every name as the comparators see it is known to the copy: its slot, or for the
+//      names they read from the file (a label that ends the label area, a Huffman name
+//      longer than the cut) the text read once, as they read it, when the copy is made;
+//      index labels only (map labels live in the tiles). The names rise in byte order.
+//      Byte order of whole texts is kept by every <_m, so for any key K the probes' answers
+//      fall GREATER... MATCH... LESS along the names: the three-phase binary search over
+//      any window then answers the first name of the window not before K (L) and the
+//      number of matches in the window, whatever probes it makes.
+//  (3) Feature index records r = 0 .. R-1 (prefix length P < 16, first-feature fields that
+//      read): prefixes T_r (the first P bytes up to a zero) rise strictly; first features
+//      F_r rise strictly from F_0 = 1 and stay <= the feature count N; each name of record
+//      r's features (F_r to F_{r+1} - 1, the last record's to N) begins with T_r in its
+//      first P bytes (strncmp(n, T_r, P) == 0). So T_r <=_m n for every name of record r;
+//      and n <_m T_s for s > r when m > P, since T_r and T_s differ within P bytes.
+// The record search over the T_r (monotone by (3)) gives p, the first record with
+// T_p >=_m K, and k records equal to K; feat_srch takes records p' = max(p - 1, 0) to
+// last = p' + max(k', 1) - 1 (k' = k + 1 when p > 0), that is the window from F_{p'} - 1 to
+// F_{last+1} - 1 (0-based; N - 1 after the last record). Claims: every match lies in the
+// window, and L lies in it or just after it.
+//  - m <= P: a name of record r compares with K as T_r does, so the matches are exactly
+//    the names of records p .. p + k - 1 <= last, and L = F_p - 1 (N when p = R), which is
+//    >= F_{p'} - 1 and <= F_{last+1} - 1 (last + 1 >= p), or N when last = R - 1.
+//  - m > P: a match of record r has T_r <=_m K and K <_m T_s for s > r, and T_s <_m K for
+//    s < r (T_s < T_r within P bytes); so p is r or r + 1 and k <= 1, giving p' <= r <= last.
+//    Names of records before p' are below T_{p'+1} <=_m T_{p-1} <_m K, so L >= F_{p'} - 1;
+//    the first name of record last + 1 >= p is >=_m T_p >=_m K, so L <= F_{last+1} - 1.
+// feat_srch then searches the window cut to [low, high]. When L lies in [low, high + 1]
+// the cut window is not empty of it, so by (2) its answer is L and the matches inside
+// [low, high]: the direct search's answer. DirectRange answers only then (otherwise the
+// narrowing runs), and only while the copy stands for the file (the copy's own checks).
+// Without a feature index the window is [low, high] itself and (2) alone gives the claim.
+// A read or a failure the narrowing could meet cannot occur: the records and names come
+// from the copy, and F_0 = 1 is not 0.
+
+constexpr uint32_t kDirectStride = 16;
+constexpr uint32_t kDirectTop = 512;
+constexpr uint32_t kDirectScan = 8;
+constexpr uint32_t kDirectNameBytes = kKeySize - 1;
+
+// The first eight bytes of a text, big-endian, zero past its end: over the first k <= 8
+// bytes, byte order of two texts is the order of their masked words.
+inline uint64_t DirectWord(char const* text) {
+  uint64_t v = 0;
+  uint32_t k = 0;
+  for (; k < 8 && text[k] != 0; ++k) v = v << 8 | static_cast<uint8_t>(text[k]);
+  return k == 8 ? v : k == 0 ? 0 : v << (8 * (8 - k));
+}
+
+// Whether the narrowing's comparators take feature i + 1's name from its slot; else they
+// read it from the file.
+inline bool DirectHeld(FeatureMirror_t const& m, MirrorName_t const& x) {
+  return x.len != kMirrorNoLength && !(m.huffman && x.len > kDirectNameBytes);
+}
+
+// Feature i + 1's name as the narrowing's comparators see it (before the cut).
+inline char const* DirectName(FeatureMirror_t const& m, uint32_t i) {
+  MirrorName_t const& x = m.walk[i + 1].name;
+  if (DirectHeld(m, x)) return x.len <= kMirrorInline ? x.text : m.text.data() + x.ofs;
+  auto const at = std::lower_bound(m.read_names.begin(), m.read_names.end(), std::make_pair(i, uint32_t{0}));
+  return m.text.data() + at->second;
+}
+
+// The names outside the slots, read as LoadNameRead reads them (few: labels that end the
+// label area, long Huffman names); false when one does not read or they are many.
+constexpr uint32_t kDirectReadNames = 4096;
+bool DirectReadNames(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
+  if ((wa->feat.flags & 0x2) == 0) return false;  // map labels: the tiles hold the names
+  char name[kKeySize];
+  for (uint32_t f = 1; f < m->names.size(); ++f) {
+    if (DirectHeld(*m, m->names[f])) continue;
+    if (m->read_names.size() >= kDirectReadNames) return false;
+    uint32_t n = f;
+    name[0] = 0;
+    if (MDB_mdr_get_lbl(wa, &n, 0, name, kKeySize, MDB_MDR_LBL_NO_CONVERSION) != MDB_OK) return false;
+    name[kKeySize - 1] = 0;
+    m->read_names.emplace_back(f - 1, static_cast<uint32_t>(m->text.size()));
+    std::size_t const length = std::strlen(name);
+    m->text.insert(m->text.end(), name, name + length + 1);
+    // Its first bytes in the walk's slot, for the search's words (the slot's name is still
+    // read from the file: its length says so).
+    char* first = m->walk[f].name.text;
+    std::memset(first, 0, kMirrorInline + 1);
+    std::memcpy(first, name, length < kMirrorInline ? length : kMirrorInline);
+  }
+  return true;
+}
+
+// The word of name i from its slot in the walk (whose first bytes DirectReadNames sets for
+// the names read from the file).
+inline uint64_t DirectSlotWord(MirrorEntryFeature_t const* walk, uint32_t i) {
+  uint64_t v;
+  std::memcpy(&v, walk[i + 1].name.text, 8);  // the bytes past a short name are 0
+  return __builtin_bswap64(v);
+}
+
+// Whether the index is consistent in the ways listed above.
+bool DirectConsistent(MDB_mdr_work_area_type const* wa, FeatureMirror_t const& m) {
+  uint32_t const n = wa->feat.cnt;
+  if (wa->srt.file != nullptr || (wa->feat.flags & 0xFF) >= 32 || n == 0) return false;
+  if (m.names.size() != uint64_t{n} + 1 || m.features.size() != m.names.size()) return false;
+  char const* before = nullptr;
+  for (uint32_t f = 1; f <= n; ++f) {
+    char const* text = DirectName(m, f - 1);
+    if (before != nullptr && std::strncmp(before, text, kDirectNameBytes) > 0) return false;
+    before = text;
+  }
+  mdb_mdr_tbl_type const& t = wa->feat_ndx;
+  if (t.cnt == 0) return true;
+  uint32_t const prefix = IndexPrefix(wa);
+  uint64_t const size = uint64_t{t.cnt} * t.rec_sz;
+  if (prefix >= 16 || t.rec_sz <= prefix || t.rec_sz - prefix > 4 || !m.feat_ndx.held ||
+      m.feat_ndx.ofs != t.ofs || m.feat_ndx.data.size() < size) {
+    return false;
+  }
+  char previous[16] = {}, current[16] = {};
+  uint32_t from = 0;  // the previous record's first feature
+  for (uint32_t r = 0; r <= t.cnt; ++r) {
+    uint32_t first = n + 1;  // past the last record: the end of the table
+    if (r < t.cnt) {
+      uint8_t const* record = m.feat_ndx.data.data() + uint64_t{r} * t.rec_sz;
+      std::memset(current, 0, sizeof current);
+      std::memcpy(current, record, prefix);
+      first = ReadLe(record + prefix, t.rec_sz - prefix);
+      if (r == 0 ? first != 1 : (first <= from || first > n || std::strcmp(previous, current) >= 0)) return false;
+    }
+    // The names of the previous record begin with its prefix.
+    for (uint32_t f = from; r > 0 && f < first; ++f) {
+      if (std::strncmp(DirectName(m, f - 1), previous, prefix) != 0) return false;
+    }
+    std::memcpy(previous, current, sizeof current);
+    from = first;
+  }
+  return true;
+}
+
+// Prepares the direct search when the index allows it (the copy's bytes grow by the tables).
+void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
+  m->direct = false;
+  uint64_t const text = m->text.size();
+  bool read = false;
+  try {
+    read = wa->srt.file == nullptr && (wa->feat.flags & 0xFF) < 32 && DirectReadNames(wa, m);
+  } catch (...) {
+    // A name the reads cannot give: the narrowing meets it as before.
+    read = false;
+  }
+  if (!read || !DirectConsistent(wa, *m)) {
+    m->read_names.clear();
+    m->text.resize(text);
+    return;
+  }
+  uint32_t const n = wa->feat.cnt;
+  uint64_t const tables = (n + kDirectStride - 1) / kDirectStride * 2;  // bounds the tables' words
+  uint64_t const added = (m->text.size() - text) + m->read_names.size() * sizeof m->read_names[0];
+  if (m->bytes + added + tables * sizeof(uint64_t) > kMirrorLimit) {
+    m->read_names.clear();
+    m->text.resize(text);
+    return;
+  }
+  m->bytes += added;
+  std::vector<uint64_t> words(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    words[i] = DirectWord(DirectName(*m, i));
+    if (DirectSlotWord(m->walk.data(), i) != words[i]) return;  // the slots' words must agree
+  }
+  std::vector<uint64_t> const* below = &words;
+  while (below->size() > kDirectTop) {
+    std::vector<uint64_t> level((below->size() + kDirectStride - 1) / kDirectStride);
+    for (uint64_t j = 0; j < level.size(); ++j) level[j] = (*below)[j * kDirectStride];
+    m->bytes += level.size() * sizeof(uint64_t);
+    m->tops.push_back(std::move(level));
+    below = &m->tops.back();
+  }
+  m->direct = true;
+}
+
+// A typed text as the direct search compares it: its first word, the mask of the elements
+// within it, and whether elements past the word decide (the key has eight bytes and more
+// elements count).
+struct DirectKey_t {
+  uint64_t word = 0, mask = 0;  // word: masked
+  bool tail = false;
+  char const* key = "";
+  uint32_t elements = 0;
+};
+
+// Compare(key, name i) from the name's word, and from its text past the word when needed.
+inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t const& m, uint32_t i) {
+  uint64_t const a = k.word, b = word & k.mask;
+  if (a != b) return a < b ? -1 : 1;
+  if (!k.tail) return 0;
+  // Both texts have the same eight bytes, none of them 0.
+  auto const* x = reinterpret_cast<uint8_t const*>(k.key) + 8;
+  auto const* y = reinterpret_cast<uint8_t const*>(DirectName(m, i)) + 8;
+  for (uint32_t e = 8; e < k.elements; ++e, ++x, ++y) {
+    if (*x != *y) return *x < *y ? -1 : 1;
+    if (*x == 0) break;
+  }
+  return 0;
+}
+
+// DirectBound for a key that its word decides (no tail): the probes compare words alone,
+// without branches.
+template <bool Upper>
+uint32_t DirectBoundByWord(FeatureMirror_t const& m, DirectKey_t const& k) {
+  uint64_t const key = k.word, mask = k.mask;
+  // The first entry in [a, b) of a table whose word is not before the key.
+  auto search = [key, mask](auto word, uint32_t a, uint32_t b) {
+    uint32_t length = b - a;
+    while (length > 0) {
+      uint32_t const half = length / 2;
+      uint64_t const w = word(a + half) & mask;
+      bool const before = Upper ? key >= w : key > w;
+      a = before ? a + half + 1 : a;
+      length = before ? length - half - 1 : half;
+    }
+    return a;
+  };
+  auto const n = static_cast<uint32_t>(m.walk.size() - 1);
+  uint32_t at = 0, end = n;
+  if (!m.tops.empty()) {
+    std::vector<uint64_t> const& top = m.tops.back();
+    at = search([&top](uint32_t i) { return top[i]; }, 0, static_cast<uint32_t>(top.size()));
+    for (std::size_t l = m.tops.size() - 1; l-- > 0;) {
+      if (at == 0) return 0;
+      std::vector<uint64_t> const& level = m.tops[l];
+      auto const size = static_cast<uint32_t>(level.size());
+      uint32_t const last = at * kDirectStride < size ? at * kDirectStride : size;
+      at = search([&level](uint32_t i) { return level[i]; }, (at - 1) * kDirectStride + 1, last);
+    }
+    if (at == 0) return 0;
+    end = at * kDirectStride < n ? at * kDirectStride : n;
+    at = (at - 1) * kDirectStride + 1;
+  }
+  MirrorEntryFeature_t const* walk = m.walk.data();
+  return search([walk](uint32_t i) { return DirectSlotWord(walk, i); }, at, end);
+}
+
+// The first name not before the key (Upper: after it).
+template <bool Upper>
+uint32_t DirectBound(FeatureMirror_t const& m, DirectKey_t const& k) {
+  if (!k.tail) return DirectBoundByWord<Upper>(m, k);
+  auto const n = static_cast<uint32_t>(m.walk.size() - 1);
+  MirrorEntryFeature_t const* walk = m.walk.data();
+  auto before = [&](uint64_t word, uint32_t name) {
+    int const o = DirectOrder(k, word, m, name);
+    return Upper ? o >= 0 : o > 0;
+  };
+  // Entry j of a table of every step-th name's word stands for name j * step.
+  auto search = [&](uint64_t const* words, uint32_t step, uint32_t a, uint32_t b) {
+    while (a < b) {
+      uint32_t const mid = (a + b) / 2;
+      if (before(words[mid], mid * step)) {
+        a = mid + 1;
+      } else {
+        b = mid;
+      }
+    }
+    return a;
+  };
+  uint32_t step = 1;
+  for (std::size_t l = 0; l < m.tops.size(); ++l) step *= kDirectStride;
+  // The top table whole; then in each table below, the run between the entries the table
+  // above found the bound after and at or before; last the same over the slots.
+  uint32_t at = 0, size = n;
+  if (!m.tops.empty()) {
+    size = static_cast<uint32_t>(m.tops.back().size());
+    at = search(m.tops.back().data(), step, 0, size);
+    for (std::size_t l = m.tops.size() - 1; l-- > 0;) {
+      if (at == 0) return 0;
+      step /= kDirectStride;
+      size = static_cast<uint32_t>(m.tops[l].size());
+      uint32_t const end = at * kDirectStride < size ? at * kDirectStride : size;
+      at = search(m.tops[l].data(), step, (at - 1) * kDirectStride + 1, end);
+    }
+    if (at == 0) return 0;
+    uint32_t const end = at * kDirectStride < n ? at * kDirectStride : n;
+    at = (at - 1) * kDirectStride + 1;
+    size = end;
+  }
+  for (uint32_t b = size; at < b;) {
+    uint32_t const mid = (at + b) / 2;
+    if (before(DirectSlotWord(walk, mid), mid)) {
+      at = mid + 1;
+    } else {
+      b = mid;
+    }
+  }
+  return at;
+}
+
+// feat_srch's answer by one search, when the copy allows it and the answer is the
+// narrowing's (see above); false: the narrowing answers.
+bool DirectRange(Context_t const* c, int32_t low, int32_t high, uint32_t* count, int32_t* position) {
+  FeatureMirror_t const* m = c->mirror;
+  if (m == nullptr || !m->direct || c->wa->srt.file != nullptr || low < 0 || low > high ||
+      static_cast<uint64_t>(high) + 1 >= m->walk.size()) {
+    return false;
+  }
+  DirectKey_t k;
+  if (c->key != nullptr) k.key = c->key;
+  k.elements = c->key_len < kDirectNameBytes ? c->key_len : kDirectNameBytes;
+  k.word = DirectWord(k.key);
+  uint32_t const bytes = k.elements < 8 ? k.elements : 8;
+  k.mask = bytes == 0 ? 0 : ~uint64_t{0} << (8 * (8 - bytes));
+  k.word &= k.mask;
+  k.tail = k.elements > 8 && ::strnlen(k.key, 8) == 8;
+  uint32_t const first = DirectBound<false>(*m, k);
+  if (first < static_cast<uint32_t>(low) || first > static_cast<uint32_t>(high) + 1) return false;
+  // The end of the matches: a few names past the first are looked at in place (the lower
+  // bound's last probes touched them), more through the tables.
+  uint32_t end = first;
+  auto const n = static_cast<uint32_t>(m->walk.size() - 1);
+  if (!k.tail) {
+    MirrorEntryFeature_t const* walk = m->walk.data();
+    while (end < n && end - first < kDirectScan && (DirectSlotWord(walk, end) & k.mask) == k.word) ++end;
+  }
+  if (k.tail || (end - first == kDirectScan && end < n)) end = DirectBound<true>(*m, k);
+  if (end > static_cast<uint32_t>(high) + 1) end = static_cast<uint32_t>(high) + 1;
+  *count = end > first ? end - first : 0;
+  *position = static_cast<int32_t>(first);
+  return true;
+}
+
 // The features between low and high (0-based) whose names match the key: the count and the
 // first (or the insertion position).
 unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int32_t* position) {
   MDB_mdr_work_area_type* wa = c->wa;
+  if (DirectRange(c, low, high, count, position)) return MDB_OK;
   uint32_t const byte = wa->feat.flags & 0xFF;
   int64_t lo = low, hi = high;
   if (byte >= 32) {
@@ -1127,6 +1508,21 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   return MDB_OK;
 }
 
+// The walk's rarer parts, apart so that the walk itself keeps a small frame: the acceptance
+// test of a feature whose record the copy does not hold, and the name that is not a short
+// plain one.
+__attribute__((noinline)) unsigned MirrorStepAccept(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws,
+                                                    uint32_t f, bool* pass) {
+  MDB_mdr_ufeat_type record;
+  return Accept(wa, sws, nullptr, 0, f, pass, true, true, &record);
+}
+__attribute__((noinline)) unsigned MirrorStepName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws,
+                                                  FeatureMirror_t const* mirror, MirrorName_t const& slot) {
+  if (mirror->CopyNameOf(slot, sws->name, sws->name_size)) return MDB_OK;
+  // With the copy in use the record is not read for the name (LoadStateNameOf).
+  return LoadStateName(wa, sws, sws->current);
+}
+
 // The walk of get_next_prev_all_grp below over the copy in memory, for a search without
 // locality filter outside mode 3: the copy's acceptance test inline and the name copied
 // from its slot, without the scratch buffers and the record of the general walk; a
@@ -1134,40 +1530,85 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
 // tested, rejected and polled for in the same order.
 unsigned MirrorStepAll(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* mirror,
                        bool forward) {
-  uint32_t const n = wa->feat.cnt;
+  uint32_t const n = mirror->walk_features;
   uint32_t const flags = wa->feat.flags;
-  MirrorFeature_t const* features = mirror->features.data();
+  MirrorEntryFeature_t const* features = mirror->walk.data();
+  // The acceptance test's filters (as FeatureMirror_t::PassFields tests them).
+  bool const maps = sws->map_count != 0 && sws->maps != nullptr;
+  bool const language = (flags & 0x400) != 0;
+  bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
+  uint8_t const user = sws->language;
   int64_t const step = forward ? 1 : -1;
   int64_t f = sws->current;
   for (;;) {
     f += step;
     if (f < 1 || f > n) return MDB_NONE;
-    MirrorFeature_t const& x = features[f];
+    MirrorEntryFeature_t const& x = features[f];
     bool pass = false;
     if ((x.bits & kMirrorRecord) != 0) {
-      pass = FeatureMirror_t::PassFields(flags, sws, x.map, x.value, (x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0,
-                                         true) != 0;
-    } else {
-      MDB_mdr_ufeat_type record;
-      unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record);
-      if (s != MDB_OK) return s;
+      pass = !language || ((x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0 && !strict) || x.value == 0 ||
+             x.value == user;
+      if (pass && maps) {
+        pass = false;
+        for (uint32_t i = 0; i < sws->map_count && !pass; ++i) pass = sws->maps[i] == x.map;
+      }
+    } else if (unsigned const s = MirrorStepAccept(wa, sws, static_cast<uint32_t>(f), &pass)) {
+      return s;
     }
     if (pass) break;
     if (f % kPollEvery == 0 && !GoOn(wa)) return MDB_STOPPED;
   }
   sws->current = static_cast<uint32_t>(f);
-  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
-  if (mirror->CopyNameOf(mirror->names[f], sws->name, sws->name_size)) return MDB_OK;
-  // With the copy in use the record is not read for the name (LoadStateNameOf).
-  return LoadStateName(wa, sws, static_cast<uint32_t>(f));
+  char* name = sws->name;
+  uint32_t const size = sws->name_size;
+  if (name == nullptr || size == 0) return MDB_OK;
+  MirrorName_t const& slot = features[f].name;
+  if (slot.len <= kMirrorInline && slot.len < size && !mirror->huffman) {
+    // A short plain name: its bytes and terminator, as CopyNameOf copies them.
+    MirrorCopy(name, slot.text, slot.len + 1u);
+    name[size - 1] = 0;
+    return MDB_OK;
+  }
+  return MirrorStepName(wa, sws, mirror, slot);
+}
+
+// MirrorStepAll forward in its commonest case, in a small frame: every feature it passes
+// held by the copy, no map filter, no poll due, a short plain name found. Anything else goes
+// to MirrorStepAll from the start, which then does the same as when called alone (nothing
+// was done yet that anyone sees).
+inline unsigned MirrorStepForward(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws,
+                                  FeatureMirror_t const* mirror) {
+  if (sws->map_count != 0 && sws->maps != nullptr) return MirrorStepAll(wa, sws, mirror, true);
+  uint64_t const n = mirror->walk_features;
+  MirrorEntryFeature_t const* features = mirror->walk.data();
+  bool const any = !(wa->feat.flags & 0x400) ? true : false;
+  bool const strict = (sws->flags & MDB_FEAT_SWS_STRICT_LANGUAGE) != 0;
+  uint8_t const user = sws->language;
+  uint64_t f = sws->current;
+  for (;;) {
+    if (++f > n) return MDB_NONE;
+    MirrorEntryFeature_t const& x = features[f];
+    if ((x.bits & kMirrorRecord) == 0) return MirrorStepAll(wa, sws, mirror, true);
+    if (any || ((x.bits & (kMirrorFlag6 | kMirrorFlag7)) != 0 && !strict) || x.value == 0 || x.value == user) break;
+    if (f % kPollEvery == 0) return MirrorStepAll(wa, sws, mirror, true);
+  }
+  char* name = sws->name;
+  uint32_t const size = sws->name_size;
+  MirrorName_t const& slot = features[f].name;
+  if (name == nullptr || size == 0 || slot.len > kMirrorInline || slot.len >= size || mirror->huffman) {
+    return MirrorStepAll(wa, sws, mirror, true);
+  }
+  sws->current = static_cast<uint32_t>(f);
+  MirrorCopy(name, slot.text, slot.len + 1u);
+  name[size - 1] = 0;
+  return MDB_OK;
 }
 
 // The copy in memory when MirrorStepAll serves the search's steps.
 inline FeatureMirror_t const* StepAllMirror(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws) {
   if (Mode(sws) == 3 || sws->locality != 0) return nullptr;
   FeatureMirror_t const* mirror = Mirror(wa);
-  if (mirror == nullptr || mirror->features.size() != uint64_t{wa->feat.cnt} + 1 ||
-      mirror->names.size() != mirror->features.size()) {
+  if (mirror == nullptr || mirror->walk_features != wa->feat.cnt) {
     return nullptr;
   }
   return mirror;
@@ -1537,14 +1978,16 @@ unsigned NameRange(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sw
   sws->nearest = 0;
   sws->feature_count = 0;
   sws->language = MDB_get_language();
+  // The text cut to kKeySize - 1 bytes, zero to the buffer's end.
   char key[kKeySize] = {};
-  std::strncpy(key, text, kKeySize - 1);
+  std::memcpy(key, text, ::strnlen(text, kKeySize - 1));
   uint32_t const n = wa->feat.cnt;
   sws->feature_count = n;
   if (n == 0) return MDB_NONE;
   int32_t first = 0, last = static_cast<int32_t>(n) - 1;
   uint32_t const mode = Mode(sws);
-  char scratch[kKeySize] = {};
+  char scratch[kKeySize];  // the comparators load names into it before they read it
+  scratch[0] = 0;
   unsigned status = MDB_OK;
   MDB_mdr_feat_cache_type& cache = wa->feat_cache;
   if (sws->name_len != 0 && mode != 0 && !(sws->name_len == 1 && mode != 3)) {
@@ -1660,6 +2103,17 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
+  {
+    // The common step first: without groups, outside mode 3 and without a locality filter,
+    // over a copy that stands (RefreshMirrorForStep would leave it as it is).
+    using namespace mdb_mdr_feature_find;
+    auto const* m = static_cast<FeatureMirror_t const*>(wa->feat_mirror);
+    if (m != nullptr && sws->group_count == 0 && wa->feat_mirror_off == 0 && m->key.file == wa->file &&
+        m->key.huff == wa->huff_buf && m->usable && Mode(sws) != 3 && sws->locality == 0 &&
+        m->walk_features == wa->feat.cnt) {
+      return MirrorStepForward(wa, sws, m);
+    }
+  }
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
   if (sws->group_count == 0) {
     // Straight to the walk over the copy when it serves, past the general walk's frame.
@@ -1694,4 +2148,10 @@ uint64_t mdb_mdr_feat_mirror_bytes(MDB_mdr_work_area_type const* wa) {
   if (wa == nullptr) return 0;
   mdb_mdr_feature_find::FeatureMirror_t const* m = mdb_mdr_feature_find::Mirror(wa);
   return m != nullptr ? m->bytes : 0;
+}
+
+bool mdb_mdr_feat_mirror_direct(MDB_mdr_work_area_type const* wa) {
+  if (wa == nullptr) return false;
+  mdb_mdr_feature_find::FeatureMirror_t const* m = mdb_mdr_feature_find::Mirror(wa);
+  return m != nullptr && m->direct;
 }

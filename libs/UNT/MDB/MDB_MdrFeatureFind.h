@@ -107,3 +107,6 @@ unsigned is_in_filters(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* 
 void mdb_mdr_feat_mirror_free(MDB_mdr_work_area_type* wa);
 // Bytes of that copy (0: none in use), for the benchmarks.
 uint64_t mdb_mdr_feat_mirror_bytes(MDB_mdr_work_area_type const* wa);
+// Whether the name searches over that copy are answered by one search over its names (the
+// index was found consistent for it when the copy was made), for the tests.
+bool mdb_mdr_feat_mirror_direct(MDB_mdr_work_area_type const* wa);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MDB_HostPort.h"
@@ -498,17 +499,50 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
   for (int i = 0; i < 5; ++i) texts.push_back(features[next() % features.size()].name.substr(0, 1 + next() % 4));
   texts.push_back(std::string("AB") + '\x01');
 
-  // The index variants: the builder's file, optionally laid out again from a changed product.
+  // Damaged indexes, on which one search over the names would answer otherwise than the
+  // index's narrowing through its feature index: the copy must see the damage and narrow.
+  // (1) Names out of order: features 1001-1040 and 1501-1540 trade labels.
+  std::vector<FeatureSpec_t> const sorted = FeatureProduct(features).sorted;
+  for (std::size_t i : {1000u, 1020u, 1500u, 1530u}) texts.push_back(sorted[i].name.substr(0, 2 + i % 3));
+  // (2) A feature index record that starts two features early, inside the run of the
+  // record before it, whose prefix is then typed.
+  File_t const plainFile = FeatureProduct(features).file;
+  Table_t const& prefixes = plainFile.tables.at(181);
+  uint32_t const recordSize = prefixes.recSize;
+  auto firstOf = [&](std::size_t r) {
+    uint32_t v = 0;
+    for (uint32_t k = 2; k < recordSize; ++k) v |= uint32_t{prefixes.data[r * recordSize + k]} << (8 * (k - 2));
+    return v;
+  };
+  std::size_t moved = 0;
+  for (std::size_t r = 2; moved == 0 && (r + 1) * recordSize <= prefixes.data.size(); ++r) {
+    if (firstOf(r) - firstOf(r - 1) >= 4 && prefixes.data[(r - 1) * recordSize + 1] != 0) moved = r;
+  }
+  ASSERT_NE(moved, 0u);
+  texts.push_back(std::string(reinterpret_cast<char const*>(&prefixes.data[(moved - 1) * recordSize]), 2));
+  texts.push_back(texts.back().substr(0, 1));
+  // Texts longer than eight bytes that agree with names in their first eight.
+  for (FeatureSpec_t const& f : sorted) {
+    if (f.name.size() < 14) continue;
+    texts.push_back(f.name.substr(0, 11));
+    texts.push_back(f.name.substr(0, 9) + (f.name[9] == 'A' ? "B" : "A"));
+    break;
+  }
+
+  // The index variants: the builder's file, optionally laid out again from a changed product
+  // or with its bytes damaged; direct: whether the copy may answer by one search.
   struct Variant_t {
     char const* what;
     FeatureIndexOptions_t options;
     std::function<void(Product_t&)> change;  // none: the builder's file as it is
     bool sort = false;
+    bool direct = false;
+    std::function<void(File_t&)> damage = nullptr;
   };
   std::vector<Variant_t> const variants = {
-      {"feature index", {}, nullptr},
+      {"feature index", {}, nullptr, false, true},
       {"acceleration table, index cities", FeatureIndexOptions_t{2, true, 1, true}, nullptr},
-      {"no feature index", FeatureIndexOptions_t{0, true, 0}, nullptr},
+      {"no feature index", FeatureIndexOptions_t{0, true, 0}, nullptr, false, true},
       {"redirected records, index cities",
        FeatureIndexOptions_t{2, true, 0, true},
        [](Product_t& p) {
@@ -517,6 +551,16 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
        }},
       {"no index labels", {}, [](Product_t& p) { p.featureFlags &= ~0x2u; }},
       {"sort file", {}, nullptr, true},
+      {"names out of order",
+       {},
+       [](Product_t& p) {
+         for (std::size_t i = 1000; i < 1040; ++i) std::swap(p.features[i].label, p.features[i + 500].label);
+       }},
+      {"a feature index record starting early", {}, nullptr, false, false, [&](File_t& f) {
+         Bytes& data = f.tables.at(181).data;
+         uint32_t const first = firstOf(moved) - 2;
+         for (uint32_t k = 2; k < recordSize; ++k) data[moved * recordSize + k] = static_cast<uint8_t>(first >> (8 * (k - 2)));
+       }},
   };
   srt::File_t sortFile;
   sortFile.primary = {srt::LatinTable(7, 3)};
@@ -534,6 +578,7 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
       }
     }
     if (v.sort) file.sortId1 = 7, file.sortId2 = 3;
+    if (v.damage) v.damage(file);
     unt_test::MdrFolder_t folder;
     ASSERT_EQ(folder.Open(Build(file), v.sort ? sortBytes : Bytes{}, v.sort), 0u);
     MDB_mdr_work_area_type* wa = &folder.Area();
@@ -549,7 +594,8 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
                                    MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_AFTER,
                                    MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_BEFORE | MDB_FEAT_SWS_CLAMP,
                                    MDB_FEAT_SWS_LAST | MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_WRAP,
-                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_PREFIX};
+                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_PREFIX,
+                                   MDB_FEAT_SWS_STRICT_LANGUAGE | MDB_FEAT_SWS_AFTER};
       std::vector<std::vector<std::pair<uint8_t, uint32_t>>> const groupSets = {
           {}, {{3, 0}, {7, 0}}, {{3, 1u << 2}}, {{20, 1u << 1}}, {{5, 0b101}, {6, 0}, {20, 0}}};
       uint32_t const maps[] = {1, 3};
@@ -610,6 +656,7 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
     std::vector<std::string> const kept = trace();
     ASSERT_NE(wa->feat_mirror, nullptr);
     EXPECT_GT(mdb_mdr_feat_mirror_bytes(wa), uint64_t{2500} * 16);
+    EXPECT_EQ(mdb_mdr_feat_mirror_direct(wa), v.direct);
     ASSERT_EQ(kept.size(), plain.size());
     std::size_t found = 0;
     for (std::size_t i = 0; i < plain.size(); ++i) {
