@@ -94,7 +94,10 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
     bool served = false;
     unsigned status = MDB_OK;
     if ((L & kMdbLctnExt) && !within) status = mdb_kept_area_read(area, record, request, aux, &served);
-    if (!served) status = ReadArea(area, record, request, aux);
+    if (!served) {
+      if (!within) mdb_kept_areas_unkept_read();
+      status = ReadArea(area, record, request, aux);
+    }
     bool const loaded = area->sect_rgn == (L >> 16);
     MDB_finfo_type const& cursor = (L & kMdbLctnExt) ? area->xarea_sect : area->area_sect;
     bool const done = !loaded || Exhausted(cursor);

@@ -48,6 +48,10 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux);
 
+// The walk's step read a record that the kept records did not serve: the step is not kept
+// (MDB_Areas.cpp calls it before such a read).
+void mdb_kept_areas_unkept_read();
+
 // Forgets what the calling thread keeps of the work area's tile when the tile fields it was
 // decoded under have changed since; the first call of an area query calls it.
 void mdb_kept_areas_check(MDB_work_area_tag_type* area);
