@@ -152,9 +152,6 @@ struct Span_t {
 // written by the loads of a subdivision not loaded before.
 constexpr std::size_t kBlockAt = offsetof(MDB_work_area_tag_type, rgn_num);
 constexpr std::size_t kBlockSize = offsetof(MDB_work_area_tag_type, pnt_refn) + sizeof(MDB_finfo_type) - kBlockAt;
-constexpr std::size_t kAreaCursorAt = offsetof(MDB_work_area_tag_type, xarea_sect) - kBlockAt;
-constexpr std::size_t kAreaRefnAt = offsetof(MDB_work_area_tag_type, xarea_refn) - kBlockAt;
-static_assert(kAreaCursorAt + sizeof(MDB_finfo_type) <= kAreaRefnAt && kAreaRefnAt + sizeof(MDB_finfo_type) <= kBlockSize);
 struct Entry_t {
   unsigned char block[kBlockSize];
   mdb_xloc_type xloc;
@@ -176,17 +173,34 @@ void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
   area->xloc_loaded = e.xloc_loaded;
 }
 
-// Whether the work area holds the subdivision as entered (e) but for the extended areas'
-// cursors, which the walk through it moves.
-bool AtEntry(Entry_t const& e, MDB_work_area_tag_type const* area) {
-  auto const* const live = reinterpret_cast<unsigned char const*>(area) + kBlockAt;
-  constexpr std::size_t kAfterCursor = kAreaCursorAt + sizeof(MDB_finfo_type);
-  constexpr std::size_t kAfterRefn = kAreaRefnAt + sizeof(MDB_finfo_type);
-  return SameFixed<kAreaCursorAt>(live, e.block) &
-         SameFixed<kAreaRefnAt - kAfterCursor>(live + kAfterCursor, e.block + kAfterCursor) &
-         SameFixed<kBlockSize - kAfterRefn>(live + kAfterRefn, e.block + kAfterRefn) &
-         SameFixed<sizeof e.xloc>(&area->xloc, &e.xloc) & (area->rgn_file_sz == e.rgn_file_sz) &
-         (area->xloc_loaded == e.xloc_loaded);
+// A field of the work area as an entry holds it.
+template <typename T>
+[[gnu::always_inline]] inline T EntryField(Entry_t const& e, std::size_t at) {
+  T v;
+  std::memcpy(&v, e.block + (at - kBlockAt), sizeof v);
+  return v;
+}
+
+// Whether the walk's step from the end of the subdivision entered as e would read the work
+// area as it did then. Of the subdivision it leaves, the step reads only its number, its
+// last-sibling flag and child link (the level walk goes on from them), the subdivision of the
+// loaded sections and the RGN size; every other field of the entry it writes afresh when it
+// loads the next subdivision.
+[[gnu::always_inline]] inline bool StepReads(Entry_t const& e, MDB_work_area_tag_type const* area) {
+  return area->rgn_num == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, rgn_num)) &&
+         area->rgn_last == EntryField<uint8_t>(e, offsetof(MDB_work_area_tag_type, rgn_last)) &&
+         area->rgn_child == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, rgn_child)) &&
+         area->sect_rgn == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, sect_rgn)) &&
+         area->rgn_file_sz == e.rgn_file_sz;
+}
+
+// The search and exclusion boxes, side by side in the work area.
+constexpr std::size_t kBoxesAt = offsetof(MDB_work_area_tag_type, srch_bbox);
+static_assert(offsetof(MDB_work_area_tag_type, excl_bbox) == kBoxesAt + sizeof(MDB_bbox_type) &&
+              2 * sizeof(MDB_bbox_type) == 4 * sizeof(uint64_t));
+
+[[gnu::always_inline]] inline void const* BoxesOf(MDB_work_area_tag_type const* area) {
+  return reinterpret_cast<unsigned char const*>(area) + kBoxesAt;
 }
 
 // Everything else the walk's step from a subdivision's end reads of the work area (beside
@@ -196,7 +210,7 @@ struct StepKey_t {
   uint32_t lvl_rgn[9];
   uint32_t area_lctn;
   uint32_t rgn_fltr_mask;
-  MDB_bbox_type srch, excl;
+  MDB_bbox_type srch, excl;  // side by side, as in the work area
   uint8_t cur_lvl, max_lvl;
   uint8_t pad[2];
 };
@@ -211,6 +225,12 @@ void TakeKey(StepKey_t* k, MDB_work_area_tag_type const* area) {
   k->cur_lvl = area->cur_lvl;
   k->max_lvl = area->max_lvl;
   k->pad[0] = k->pad[1] = 0;
+}
+
+[[gnu::always_inline]] inline bool SameKey(StepKey_t const& k, MDB_work_area_tag_type const* area) {
+  return SameFixed<sizeof k.lvl_rgn>(k.lvl_rgn, area->lvl_rgn) & (k.area_lctn == area->area_lctn) &
+         (k.rgn_fltr_mask == area->rgn_fltr_mask) & SameFixed<2 * sizeof(MDB_bbox_type)>(&k.srch, BoxesOf(area)) &
+         (k.cur_lvl == area->cur_lvl) & (k.max_lvl == area->max_lvl);
 }
 
 // A kept subdivision's step memo: the work area as the walk's step left it on entering the
@@ -230,14 +250,6 @@ struct Memo_t {
   bool boxesSeen = false, passTested = false, allPass = false;
 };
 
-// The search and exclusion boxes, side by side in the work area.
-constexpr std::size_t kBoxesAt = offsetof(MDB_work_area_tag_type, srch_bbox);
-static_assert(offsetof(MDB_work_area_tag_type, excl_bbox) == kBoxesAt + sizeof(MDB_bbox_type) &&
-              2 * sizeof(MDB_bbox_type) == 4 * sizeof(uint64_t));
-
-[[gnu::always_inline]] inline void const* BoxesOf(MDB_work_area_tag_type const* area) {
-  return reinterpret_cast<unsigned char const*>(area) + kBoxesAt;
-}
 
 // The tile fields the records were decoded under: when one differs, the tile's records are
 // forgotten (a work area's tile fields change only by opening, but nothing stale is served
@@ -811,7 +823,7 @@ namespace {
     if (o != nullptr && o->id == area->kept_areas_id && o->request == request && s != 0 && s < o->spans.size()) {
       Span_t const span = o->spans[s];
       if (span.state == kKept && span.memo != kNone && c.memos[span.memo].entered &&
-          AtEntry(c.memos[span.memo].entry, area)) {
+          StepReads(c.memos[span.memo].entry, area)) {
         c.stepFrom = s;
         TakeKey(&c.stepKey, area);
       }
@@ -839,9 +851,7 @@ namespace {
   if (from.state != kKept || from.memo == kNone) return nullptr;
   Memo_t const& m = c.memos[from.memo];
   if (!m.stepped || !m.entered || m.next >= o.spans.size()) return nullptr;
-  StepKey_t key;
-  TakeKey(&key, area);
-  if (!SameFixed<sizeof key>(&key, &m.key) || !AtEntry(m.entry, area)) return nullptr;
+  if (!SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
   Span_t const to = o.spans[m.next];
   if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
   PutEntry(c.memos[to.memo].entry, area);
@@ -856,6 +866,37 @@ namespace {
   return c.store.data() + c.at[to.first];
 }
 
+// Whether the kept record passes the work area's boxes: without a test when every record of
+// the span served last passes them.
+[[gnu::always_inline]] inline bool PassesBoxes(Cache_t const& c, MDB_work_area_tag_type const* area, uint64_t const* kept) {
+  if (c.allPass && SameFixed<sizeof c.passBoxes>(c.passBoxes, BoxesOf(area))) return true;
+  MDB_bbox_type const box = BoxAt(kept);
+  return mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox);
+}
+
+// The common step's record: item `item` of the span served last, the walk standing at
+// `from` (the item before it), which passes the filter and the boxes.
+[[gnu::always_inline]] inline unsigned ServeNext(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept, uint32_t from,
+                                                 uint32_t item) {
+  Head_t const h = HeadAt(kept);
+  __builtin_prefetch(kept + 32);
+  bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+  PlaceCursors(area, item, item, h);
+  uint32_t const location = (from & ~kMdbLctnItem) | item;
+  record->lctn = location;
+  area->area_lctn = done ? (location & 0x7000u) : location;
+  c.walkLctn = !done && item < c.cur.count ? location : 0;
+  c.walkNext = kept + h.words;
+  uint64_t const* const vertices = FillImage(record, kept, h);
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
+  std::vector<scposn_type>& pnts = record->pnts;
+  uint32_t const n = h.count;
+  if (pnts.size() != n) [[unlikely]] return ResizeAndCopy(&pnts, n, vertices);
+  CopyVertices(pnts.data(), n, vertices);
+  return MDB_OK;
+}
+
 // The walk's step from the end of a span: kept steps while they apply, each followed by the
 // walk over the subdivision's records, then the reader's step.
 unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
@@ -863,6 +904,9 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   for (;;) {
     uint64_t const* const kept = KeptStep(c, area, record, request);
     if (kept == nullptr) return ReadStep(c, area, record, request, aux);
+    // The subdivision's first record as the common step serves it, when it applies.
+    if (filter->empty() && PassesBoxes(c, area, kept))
+      return ServeNext(c, area, record, aux, kept, area->area_lctn & ~kMdbLctnItem, 1);
     unsigned const answer = WalkRecords(c, area, record, aux, filter, kept, area->area_lctn, 0);
     if (answer != MDB_NONE) return answer;
   }
@@ -904,9 +948,11 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 }  // namespace
 }  // namespace mdb_kept_areas
 
-unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux) {
   using namespace mdb_kept_areas;
+  if (area == nullptr || record == nullptr) return MDB_FAIL;
+  mpl::Filter_t const* const filter = &area->area_filter;
   // The thread's store made out of line, so that the common step makes no call of its own
   // and needs no saved registers.
   Cache_t* const store = tCachePtr;
@@ -918,33 +964,12 @@ unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const from = area->area_lctn;
   auto const s = static_cast<uint16_t>(from >> 16);
   if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
-      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && (filter == nullptr || filter->empty()))
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && filter->empty())
       [[likely]] {
     uint64_t const* const kept = c.walkNext;
     uint32_t const item = (from & kMdbLctnItem) + 1;
-    bool passes = c.allPass && SameFixed<sizeof c.passBoxes>(c.passBoxes, BoxesOf(area));
-    if (!passes) {
-      MDB_bbox_type const box = BoxAt(kept);
-      passes = mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox);
-    }
-    if (item < kMdbLctnItem && passes) [[likely]] {
-      Head_t const h = HeadAt(kept);
-      __builtin_prefetch(kept + 32);
-      bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
-      PlaceCursors(area, item, item, h);
-      uint32_t const location = (from & ~kMdbLctnItem) | item;
-      record->lctn = location;
-      area->area_lctn = done ? (location & 0x7000u) : location;
-      c.walkLctn = !done && item < c.cur.count ? location : 0;
-      c.walkNext = kept + h.words;
-      uint64_t const* const vertices = FillImage(record, kept, h);
-      if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
-      std::vector<scposn_type>& pnts = record->pnts;
-      uint32_t const n = h.count;
-      if (pnts.size() != n) [[unlikely]] return ResizeAndCopy(&pnts, n, vertices);
-      CopyVertices(pnts.data(), n, vertices);
-      return MDB_OK;
-    }
+    if (item < kMdbLctnItem && PassesBoxes(c, area, kept)) [[likely]]
+      return ServeNext(c, area, record, aux, kept, from, item);
   }
   return WalkSpan(c, area, record, request, aux, filter);
 }

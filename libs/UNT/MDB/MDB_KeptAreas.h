@@ -33,15 +33,14 @@ class Filter_t;
 unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux, bool* served);
 
-// The walk's next area (MDB_get_nxt_area). While it comes from the span the thread served
-// last, its subdivision still loaded as the reader leaves it: steps over the span's records
-// from the walk's location with the area filter given (none or empty: every record passes)
-// and the box tests, and fills the record once, with the one it stops at (0, or 1 past the
-// item numbers). Everything else (the span's end, where the last record read stays in the
-// record; a span that cannot serve the next item) goes on in the walk's own step,
+// MDB_get_nxt_area (declared in MDB_Areas.h) is defined beside the kept records: while the
+// walk's next area comes from the span the thread served last, its subdivision still loaded
+// as the reader leaves it, it steps over the span's records from the walk's location with the
+// area filter and the box tests, and fills the record once, with the one it stops at (0, or 1
+// past the item numbers). At a span's end it moves to the next kept subdivision when the
+// step there is kept and the work area is as that step read it; everything else (a span that
+// cannot serve the next item, a step not kept) goes on in the walk's own step,
 // mdb_next_area_read, from the location it leaves.
-unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter);
 
 // The walk's own step (MDB_Areas.cpp): the next area through the area filter from the walk's
 // location, read from the kept records or the file.
