@@ -8,7 +8,11 @@
 // while in use), bounded in bytes: when a subdivision would pass the bound, everything kept
 // is forgotten first. A tile's records stay valid while it is open; opening or closing it
 // forgets them (mdb_free_subdiv_recs), and each opening is a new key, so records of a closed
-// tile are never served to the next one.
+// tile are never served to the next one. Beside each kept subdivision: the work area as the
+// walk's step left it on entering the subdivision, and the step from its end to the next
+// kept subdivision with what that step read (the level walk's state, the location, the
+// level, the boxes, the region filter, the few fields of the subdivision left that it reads),
+// so that a later walk whose work area reads the same moves on without the reader's path.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +21,6 @@
 struct MDB_work_area_tag_type;
 struct mdb_ual_type_tag;
 struct MDB_aux_info_tag_type;
-namespace mpl {
-class Filter_t;
-}
 
 // Reads the extended area that record->lctn names as the area reader does (ReadArea of the
 // walk), through the active filter, from what the calling thread keeps of its subdivision,
