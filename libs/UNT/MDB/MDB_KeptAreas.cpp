@@ -228,9 +228,9 @@ void TakeKey(StepKey_t* k, MDB_work_area_tag_type const* area) {
 }
 
 [[gnu::always_inline]] inline bool SameKey(StepKey_t const& k, MDB_work_area_tag_type const* area) {
-  return SameFixed<sizeof k.lvl_rgn>(k.lvl_rgn, area->lvl_rgn) & (k.area_lctn == area->area_lctn) &
-         (k.rgn_fltr_mask == area->rgn_fltr_mask) & SameFixed<2 * sizeof(MDB_bbox_type)>(&k.srch, BoxesOf(area)) &
-         (k.cur_lvl == area->cur_lvl) & (k.max_lvl == area->max_lvl);
+  return SameFixed<sizeof k.lvl_rgn>(k.lvl_rgn, area->lvl_rgn) && k.area_lctn == area->area_lctn &&
+         k.rgn_fltr_mask == area->rgn_fltr_mask && SameFixed<2 * sizeof(MDB_bbox_type)>(&k.srch, BoxesOf(area)) &&
+         k.cur_lvl == area->cur_lvl && k.max_lvl == area->max_lvl;
 }
 
 // A kept subdivision's step memo: the work area as the walk's step left it on entering the
