@@ -1,7 +1,8 @@
 // The area walk over damaged geometry: the first byte picks one of the test map builder's
 // area sample tiles, the rest stands as that tile's RGN sub-file beside its own TRE and
 // LBL. Every level is walked with the area filter empty, inclusive of the zone type and
-// exclusive of another type, at a point and over the world. Only status codes 0 to 3 may
+// exclusive of another type, at a point and over the world, each three times (the later walks
+// from the thread's kept records and kept steps). Only status codes 0 to 3 may
 // come out, each walk ends, and every returned area has a vertex list within its request.
 #include <cstddef>
 #include <cstdint>
@@ -29,16 +30,20 @@ void Walk(MDB_work_area_tag_type& area) {
         if (filter == 1) area.area_filter.insert(0x8D, 0);
         if (filter == 2) area.area_filter.insert(0x9D, 3);
         uint16_t const request = filter == 2 ? 1 : 257;
-        mdb_ual_type_tag record;
-        MDB_aux_info_tag_type aux;
-        unsigned status = MDB_get_1st_area(&area, &record, request, &aux);
-        int count = 0;
-        while (status == MDB_OK) {
-          tlx::fuzz::Check(++count < 200000, "the walk ends");
-          tlx::fuzz::Check(request != 1 || record.pnts.size() == 1, "a request of one vertex gives one");
-          status = MDB_get_nxt_area(&area, &record, request, &aux);
+        // Three times: the first walk decodes and keeps the records, the second is served from
+        // them and keeps the steps between subdivisions, the third takes those steps.
+        for (int round = 0; round < 3; ++round) {
+          mdb_ual_type_tag record;
+          MDB_aux_info_tag_type aux;
+          unsigned status = MDB_get_1st_area(&area, &record, request, &aux);
+          int count = 0;
+          while (status == MDB_OK) {
+            tlx::fuzz::Check(++count < 200000, "the walk ends");
+            tlx::fuzz::Check(request != 1 || record.pnts.size() == 1, "a request of one vertex gives one");
+            status = MDB_get_nxt_area(&area, &record, request, &aux);
+          }
+          tlx::fuzz::Check(status <= 3, "status code");
         }
-        tlx::fuzz::Check(status <= 3, "status code");
       }
     }
   }

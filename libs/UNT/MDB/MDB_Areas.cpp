@@ -94,7 +94,10 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
     bool served = false;
     unsigned status = MDB_OK;
     if ((L & kMdbLctnExt) && !within) status = mdb_kept_area_read(area, record, request, aux, &served);
-    if (!served) status = ReadArea(area, record, request, aux);
+    if (!served) {
+      if (!within) mdb_kept_areas_unkept_read();
+      status = ReadArea(area, record, request, aux);
+    }
     bool const loaded = area->sect_rgn == (L >> 16);
     MDB_finfo_type const& cursor = (L & kMdbLctnExt) ? area->xarea_sect : area->area_sect;
     bool const done = !loaded || Exhausted(cursor);
@@ -217,14 +220,7 @@ unsigned MDB_get_1st_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   return MDB_get_nxt_area(area, record, request, aux);
 }
 
-unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                          MDB_aux_info_tag_type* aux) {
-  if (area == nullptr || record == nullptr) return MDB_FAIL;
-  // The rest of the span of kept records served last, in one loop; the walk's own step
-  // (mdb_next_area_read) for everything else (the next subdivision, a record the span
-  // cannot serve).
-  return mdb_kept_area_walk(area, record, request, aux, &area->area_filter);
-}
+// MDB_get_nxt_area is the kept walk's (MDB_KeptAreas.cpp): its common step in the call itself.
 
 unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux) {

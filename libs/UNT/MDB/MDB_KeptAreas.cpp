@@ -93,12 +93,163 @@ static_assert(offsetof(Blank_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kIma
 
 enum State_t : uint8_t { kUnread, kKept, kRefused };
 
+// A copy of a size known here, in 16-byte pieces: a few vector moves (a library call, or the
+// string move the compiler makes of a large assignment, costs more than the bytes do).
+template <std::size_t N>
+[[gnu::always_inline]] inline void CopyFixed(void* to, void const* from) {
+  auto* const t = static_cast<unsigned char*>(to);
+  auto const* const f = static_cast<unsigned char const*>(from);
+  std::size_t i = 0;
+#pragma GCC unroll 16
+  for (; i + 16 <= N; i += 16) {
+    uint64_t piece[2];
+    std::memcpy(piece, f + i, 16);
+    std::memcpy(t + i, piece, 16);
+  }
+  for (; i + 8 <= N; i += 8) {
+    uint64_t piece;
+    std::memcpy(&piece, f + i, 8);
+    std::memcpy(t + i, &piece, 8);
+  }
+  for (; i + 4 <= N; i += 4) {
+    uint32_t piece;
+    std::memcpy(&piece, f + i, 4);
+    std::memcpy(t + i, &piece, 4);
+  }
+  for (; i < N; ++i) t[i] = f[i];
+}
+
+// Whether n bytes known here are equal, eight at a time (a library call costs more than the
+// bytes do).
+template <std::size_t N>
+[[gnu::always_inline]] inline bool SameFixed(void const* a, void const* b) {
+  auto const* const x = static_cast<unsigned char const*>(a);
+  auto const* const y = static_cast<unsigned char const*>(b);
+  uint64_t diff = 0;
+  std::size_t i = 0;
+#pragma GCC unroll 64
+  for (; i + 8 <= N; i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    diff |= u ^ v;
+  }
+  for (; i < N; ++i) diff |= uint64_t{x[i]} ^ y[i];
+  return diff == 0;
+}
+
 // A subdivision's records.
 struct Span_t {
   uint32_t first = 0;
   uint16_t count = 0;
   State_t state = kUnread;
+  uint32_t memo = kNone;  // its step memo (Memo_t), made when it is kept
 };
+
+// The work area's current-subdivision fields as the walk's step leaves them when it enters a
+// subdivision and is about to read its first extended area: the subdivision record, the
+// section table and cursors, the location record and the RGN size. Every one of them is
+// written by the loads of a subdivision not loaded before.
+constexpr std::size_t kBlockAt = offsetof(MDB_work_area_tag_type, rgn_num);
+constexpr std::size_t kBlockSize = offsetof(MDB_work_area_tag_type, pnt_refn) + sizeof(MDB_finfo_type) - kBlockAt;
+struct Entry_t {
+  unsigned char block[kBlockSize];
+  mdb_xloc_type xloc;
+  uint32_t rgn_file_sz;
+  uint8_t xloc_loaded;
+};
+
+void TakeEntry(Entry_t* e, MDB_work_area_tag_type const* area) {
+  CopyFixed<kBlockSize>(e->block, reinterpret_cast<unsigned char const*>(area) + kBlockAt);
+  e->xloc = area->xloc;
+  e->rgn_file_sz = area->rgn_file_sz;
+  e->xloc_loaded = area->xloc_loaded;
+}
+
+void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
+  CopyFixed<kBlockSize>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
+  CopyFixed<sizeof e.xloc>(&area->xloc, &e.xloc);
+  area->rgn_file_sz = e.rgn_file_sz;
+  area->xloc_loaded = e.xloc_loaded;
+}
+
+// A field of the work area as an entry holds it.
+template <typename T>
+[[gnu::always_inline]] inline T EntryField(Entry_t const& e, std::size_t at) {
+  T v;
+  std::memcpy(&v, e.block + (at - kBlockAt), sizeof v);
+  return v;
+}
+
+// Whether the walk's step from the end of the subdivision entered as e would read the work
+// area as it did then. Of the subdivision it leaves, the step reads only its number, its
+// last-sibling flag and child link (the level walk goes on from them), the subdivision of the
+// loaded sections and the RGN size; every other field of the entry it writes afresh when it
+// loads the next subdivision.
+[[gnu::always_inline]] inline bool StepReads(Entry_t const& e, MDB_work_area_tag_type const* area) {
+  return area->rgn_num == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, rgn_num)) &&
+         area->rgn_last == EntryField<uint8_t>(e, offsetof(MDB_work_area_tag_type, rgn_last)) &&
+         area->rgn_child == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, rgn_child)) &&
+         area->sect_rgn == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, sect_rgn)) &&
+         area->rgn_file_sz == e.rgn_file_sz;
+}
+
+// The search and exclusion boxes, side by side in the work area.
+constexpr std::size_t kBoxesAt = offsetof(MDB_work_area_tag_type, srch_bbox);
+static_assert(offsetof(MDB_work_area_tag_type, excl_bbox) == kBoxesAt + sizeof(MDB_bbox_type) &&
+              2 * sizeof(MDB_bbox_type) == 4 * sizeof(uint64_t));
+
+[[gnu::always_inline]] inline void const* BoxesOf(MDB_work_area_tag_type const* area) {
+  return reinterpret_cast<unsigned char const*>(area) + kBoxesAt;
+}
+
+// Everything else the walk's step from a subdivision's end reads of the work area (beside
+// the tile's own fields, which key the owner): the level walk's state, the walk's location,
+// the level, the boxes and the region filter.
+struct StepKey_t {
+  uint32_t lvl_rgn[9];
+  uint32_t area_lctn;
+  uint32_t rgn_fltr_mask;
+  MDB_bbox_type srch, excl;  // side by side, as in the work area
+  uint8_t cur_lvl, max_lvl;
+  uint8_t pad[2];
+};
+static_assert(sizeof(StepKey_t) == 9 * 4 + 4 + 4 + 32 + 4, "no padding the comparison would read");
+
+void TakeKey(StepKey_t* k, MDB_work_area_tag_type const* area) {
+  std::memcpy(k->lvl_rgn, area->lvl_rgn, sizeof k->lvl_rgn);
+  k->area_lctn = area->area_lctn;
+  k->rgn_fltr_mask = area->rgn_fltr_mask;
+  k->srch = area->srch_bbox;
+  k->excl = area->excl_bbox;
+  k->cur_lvl = area->cur_lvl;
+  k->max_lvl = area->max_lvl;
+  k->pad[0] = k->pad[1] = 0;
+}
+
+[[gnu::always_inline]] inline bool SameKey(StepKey_t const& k, MDB_work_area_tag_type const* area) {
+  return SameFixed<sizeof k.lvl_rgn>(k.lvl_rgn, area->lvl_rgn) && k.area_lctn == area->area_lctn &&
+         k.rgn_fltr_mask == area->rgn_fltr_mask && SameFixed<2 * sizeof(MDB_bbox_type)>(&k.srch, BoxesOf(area)) &&
+         k.cur_lvl == area->cur_lvl && k.max_lvl == area->max_lvl;
+}
+
+// A kept subdivision's step memo: the work area as the walk's step left it on entering the
+// subdivision, and the step from its end to the next kept subdivision (what it read, and the
+// level walk's state and location it left), so that a walk that ends the subdivision with
+// the work area in the same state moves to the next one without the reader's path.
+struct Memo_t {
+  Entry_t entry;
+  StepKey_t key;
+  uint32_t lvl_rgn[9];
+  uint32_t lctn;
+  uint16_t next;
+  bool entered = false, stepped = false;
+  // The search and exclusion boxes of the last walk that entered the subdivision; when a walk
+  // enters it again with the same boxes, whether every record passes them (then tested once).
+  uint64_t boxes[4];
+  bool boxesSeen = false, passTested = false, allPass = false;
+};
+
 
 // The tile fields the records were decoded under: when one differs, the tile's records are
 // forgotten (a work area's tile fields change only by opening, but nothing stale is served
@@ -164,6 +315,7 @@ struct Cache_t {
   std::vector<uint64_t> store;
   std::vector<uint32_t> at;
   std::vector<MDB_aux_info_tag_type> auxes;
+  std::vector<Memo_t> memos;
   // A subdivision being decoded.
   std::vector<uint64_t> newStore;
   std::vector<uint32_t> newAt;
@@ -179,10 +331,22 @@ struct Cache_t {
   // served last and the store stay as they are; NewCurrent forgets it.
   uint32_t walkLctn = 0;
   uint64_t const* walkNext = nullptr;
+  // Every record of the span served last passes the boxes passBoxes (search, then
+  // exclusion box): a call that finds the work area's boxes the same takes no box test.
+  bool allPass = false;
+  uint64_t passBoxes[4];
+  // The walk's step through the reader under way (armed): the work area's key, the
+  // subdivision and section table loaded when it started, and the kept subdivision whose end
+  // it starts from with its key (0: the step is not kept, only the entry of the next).
+  bool armed = false;
+  uint64_t stepId = 0;
+  uint16_t stepRgn = 0, stepSect = 0, stepFrom = 0;
+  StepKey_t stepKey;
 
   void NewCurrent(uint64_t id) {
     curId = id;
     walkLctn = 0;
+    allPass = false;
   }
   void Clear() {
     NewCurrent(0);
@@ -190,6 +354,7 @@ struct Cache_t {
     store.clear();
     at.clear();
     auxes.clear();
+    memos.clear();
     bytes = 0;
   }
 };
@@ -315,13 +480,15 @@ bool Decode(Cache_t& c, MDB_work_area_tag_type* area, uint16_t s, uint16_t reque
 // Keeps the new records as subdivision s's; false when they alone pass the bound.
 bool Keep(Cache_t& c, Owner_t& o, uint16_t s) {
   std::size_t const bytes = c.newStore.size() * sizeof(uint64_t) +
-                            c.newAt.size() * (sizeof(uint32_t) + sizeof(MDB_aux_info_tag_type));
+                            c.newAt.size() * (sizeof(uint32_t) + sizeof(MDB_aux_info_tag_type)) + sizeof(Memo_t);
   if (bytes > c.budget) return false;
   if (c.bytes + bytes > c.budget) c.Clear();
   Span_t& span = o.spans[s];
   span.first = static_cast<uint32_t>(c.at.size());
   span.count = static_cast<uint16_t>(c.newAt.size());
   span.state = kKept;
+  span.memo = static_cast<uint32_t>(c.memos.size());
+  c.memos.emplace_back();
   o.numbers.push_back(s);
   auto const base = static_cast<uint32_t>(c.store.size());
   for (uint32_t const w : c.newAt) c.at.push_back(base + w);
@@ -334,32 +501,6 @@ bool Keep(Cache_t& c, Owner_t& o, uint16_t s) {
 void Refuse(Owner_t& o, uint16_t s) {
   o.spans[s].state = kRefused;
   o.numbers.push_back(s);
-}
-
-// A copy of a size known here, in 16-byte pieces: a few vector moves (a library call, or the
-// string move the compiler makes of a large assignment, costs more than the bytes do).
-template <std::size_t N>
-[[gnu::always_inline]] inline void CopyFixed(void* to, void const* from) {
-  auto* const t = static_cast<unsigned char*>(to);
-  auto const* const f = static_cast<unsigned char const*>(from);
-  std::size_t i = 0;
-#pragma GCC unroll 16
-  for (; i + 16 <= N; i += 16) {
-    uint64_t piece[2];
-    std::memcpy(piece, f + i, 16);
-    std::memcpy(t + i, piece, 16);
-  }
-  for (; i + 8 <= N; i += 8) {
-    uint64_t piece;
-    std::memcpy(&piece, f + i, 8);
-    std::memcpy(t + i, &piece, 8);
-  }
-  for (; i + 4 <= N; i += 4) {
-    uint32_t piece;
-    std::memcpy(&piece, f + i, 4);
-    std::memcpy(t + i, &piece, 4);
-  }
-  for (; i < N; ++i) t[i] = f[i];
 }
 
 Head_t HeadAt(uint64_t const* record) {
@@ -409,40 +550,34 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   return filter->has(type, subtype);
 }
 
-// The record (area index k) as the reader gives it, or as it leaves one the filter refused.
-[[gnu::always_inline]] inline void Fill(Cache_t const& c, mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux,
-                                        uint64_t const* kept, Head_t const& h, uint32_t k, bool passed) {
+// The passed record's type and image from the kept record; returns where its vertices are.
+[[gnu::always_inline]] inline uint64_t const* FillImage(mdb_ual_type_tag* record, uint64_t const* kept, Head_t const& h) {
   record->type = h.type;
   record->subtype = h.subtype;
-  if (!passed) {
-    FillRefused(record, aux);
-    return;
-  }
   unsigned char* const image = reinterpret_cast<unsigned char*>(record) + kImageAt;
   uint64_t const* const body = kept + kHeadWords;
-  uint64_t const* vertices = body + kImageWords;
   if (h.whole) {
     CopyFixed<kImageSize>(image, body);
-  } else {
-    // The default image, then the label and box (the image's first bytes in either form)
-    // and the zone reference straight from the kept record.
-    auto const* const from = reinterpret_cast<unsigned char const*>(body);
-    CopyFixed<kImageSize>(image, BlankImage());
-    CopyFixed<offsetof(Short_t, tz_ref)>(image, from);
-    uint32_t zone;
-    std::memcpy(&zone, from + offsetof(Short_t, tz_ref), sizeof zone);
-    record->lcl_flds.pos_c = zone;
-    record->tz_ref = zone;
-    record->pnt_data = from[offsetof(Short_t, pnt_data)];
-    vertices = body + kShortWords;
+    return body + kImageWords;
   }
-  // The few vertices of an area: up to eight in two or four 16-byte copies from both ends,
-  // which overlap in the middle (a call to the library's copy, or the compiler's vector loop
-  // with its overlap tests, costs more than they do).
-  std::vector<scposn_type>& pnts = record->pnts;
-  uint32_t const n = h.count;
-  if (pnts.size() != n) pnts.resize(n);
-  auto* const to = reinterpret_cast<uint64_t*>(pnts.data());
+  // The default image, then the label and box (the image's first bytes in either form)
+  // and the zone reference straight from the kept record.
+  auto const* const from = reinterpret_cast<unsigned char const*>(body);
+  CopyFixed<kImageSize>(image, BlankImage());
+  CopyFixed<offsetof(Short_t, tz_ref)>(image, from);
+  uint32_t zone;
+  std::memcpy(&zone, from + offsetof(Short_t, tz_ref), sizeof zone);
+  record->lcl_flds.pos_c = zone;
+  record->tz_ref = zone;
+  record->pnt_data = from[offsetof(Short_t, pnt_data)];
+  return body + kShortWords;
+}
+
+// The few vertices of an area into a vector of their number: up to eight in two or four
+// 16-byte copies from both ends, which overlap in the middle (a call to the library's copy,
+// or the compiler's vector loop with its overlap tests, costs more than they do).
+[[gnu::always_inline]] inline void CopyVertices(scposn_type* points, uint32_t n, uint64_t const* vertices) {
+  auto* const to = reinterpret_cast<uint64_t*>(points);
   if (n >= 2 && n <= 8) {
     CopyFixed<16>(to, vertices);
     CopyFixed<16>(to + n - 2, vertices + n - 2);
@@ -453,6 +588,30 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   } else {
     for (uint32_t i = 0; i < n; ++i) CopyFixed<8>(to + i, vertices + i);
   }
+}
+
+// The vertices into a vector of another size: out of line, and last, so that the common step
+// makes no call of its own.
+[[gnu::noinline]] unsigned ResizeAndCopy(std::vector<scposn_type>* points, uint32_t n, uint64_t const* vertices) {
+  points->resize(n);
+  CopyVertices(points->data(), n, vertices);
+  return MDB_OK;
+}
+
+// The record (area index k) as the reader gives it, or as it leaves one the filter refused.
+[[gnu::always_inline]] inline void Fill(Cache_t const& c, mdb_ual_type_tag* record, MDB_aux_info_tag_type* aux,
+                                        uint64_t const* kept, Head_t const& h, uint32_t k, bool passed) {
+  if (!passed) {
+    record->type = h.type;
+    record->subtype = h.subtype;
+    FillRefused(record, aux);
+    return;
+  }
+  uint64_t const* const vertices = FillImage(record, kept, h);
+  std::vector<scposn_type>& pnts = record->pnts;
+  uint32_t const n = h.count;
+  if (pnts.size() != n) pnts.resize(n);
+  CopyVertices(pnts.data(), n, vertices);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[k]);
 }
 
@@ -473,6 +632,56 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
   Fill(c, record, aux, kept, h, k, passed);
   return passed ? MDB_OK : MDB_NONE;
+}
+
+// The span just made the one served last: whether every record passes the work area's
+// boxes, tested when a walk enters it with the boxes the walk before it had.
+[[gnu::noinline]] void SpanPass(Cache_t& c, MDB_work_area_tag_type const* area, Span_t span) {
+  c.allPass = false;
+  if (span.memo == kNone) return;
+  Memo_t& m = c.memos[span.memo];
+  if (!m.boxesSeen || !SameFixed<sizeof m.boxes>(m.boxes, BoxesOf(area))) {
+    std::memcpy(m.boxes, BoxesOf(area), sizeof m.boxes);
+    m.boxesSeen = true;
+    m.passTested = false;
+    return;
+  }
+  if (!m.passTested) {
+    bool all = true;
+    for (uint32_t k = 0; k < span.count && all; ++k) {
+      MDB_bbox_type const box = BoxAt(c.store.data() + c.at[span.first + k]);
+      all = mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox);
+    }
+    m.allPass = all;
+    m.passTested = true;
+  }
+  if (!m.allPass) return;
+  c.allPass = true;
+  std::memcpy(c.passBoxes, m.boxes, sizeof c.passBoxes);
+}
+
+// The walk's step through the reader (armed) reads the first record of kept subdivision s,
+// which its loads have just entered: keeps the work area's state as the entry of s and, when
+// the step started from the end of a kept subdivision at its entry, the step itself.
+[[gnu::noinline]] void Entered(Cache_t& c, Owner_t& o, MDB_work_area_tag_type const* area, Span_t span, uint16_t s,
+                               uint32_t item) {
+  c.armed = false;
+  // A subdivision loaded, or whose sections were loaded, when the step started may not have
+  // been loaded afresh.
+  if (item != 1 || span.count == 0 || span.memo == kNone || o.id != c.stepId || s == c.stepRgn || s == c.stepSect)
+    return;
+  Memo_t& m = c.memos[span.memo];
+  TakeEntry(&m.entry, area);
+  m.entered = true;
+  if (c.stepFrom == 0 || c.stepFrom >= o.spans.size()) return;
+  Span_t const from = o.spans[c.stepFrom];
+  if (from.state != kKept || from.memo == kNone) return;
+  Memo_t& f = c.memos[from.memo];
+  f.key = c.stepKey;
+  std::memcpy(f.lvl_rgn, area->lvl_rgn, sizeof f.lvl_rgn);
+  f.lctn = area->area_lctn;
+  f.next = s;
+  f.stepped = true;
 }
 
 // A record of a span not served last: the loads the reader makes first, then the span,
@@ -501,14 +710,18 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   }
   if (s >= o->spans.size()) return MDB_FAIL;
   if (o->spans[s].state == kUnread) {
+    // Decoding moves the cursors: the entry is kept on a later walk.
+    c.armed = false;
     if (!Decode(c, area, s, request) || !Keep(c, *o, s)) Refuse(*o, s);
   }
   Span_t const span = o->spans[s];
   if (span.state != kKept) return MDB_FAIL;
+  if (c.armed) Entered(c, *o, area, span, s, item);
   c.NewCurrent(o->id);
   c.curS = s;
   c.curRequest = request;
   c.cur = span;
+  SpanPass(c, area, span);
   return Serve(c, area, record, aux, span, item, served);
 }
 
@@ -528,40 +741,26 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   // The next record of the span served last, its subdivision still loaded as the reader
   // leaves it.
   if (c.curId == area->kept_areas_id && c.curId != 0 && c.curS == s && c.curRequest == request &&
-      area->rgn_num == s && area->xloc_loaded && area->sect_rgn == s) [[likely]]
+      area->rgn_num == s && area->xloc_loaded && area->sect_rgn == s) [[likely]] {
+    // A step that reads a record of a subdivision it did not enter afresh is not kept.
+    c.armed = false;
     return Serve(c, area, record, aux, c.cur, item, served);
+  }
   return ReadSpan(c, area, record, request, aux, s, item, served);
 }
 
 namespace mdb_kept_areas {
 namespace {
 
-// The kept walk's loop (mdb_kept_area_walk) from any record of the span served last.
-[[gnu::noinline]] unsigned WalkSpan(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
-                                    uint16_t request, MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
-  uint32_t const from = area->area_lctn;
-  auto const s = static_cast<uint16_t>(from >> 16);
-  uint32_t const before = from & kMdbLctnItem;  // the item read last
-  // The span served last is the walk's (no span is served last when nothing is kept, and
-  // never one of subdivision 0), its subdivision still loaded as the reader leaves it. Where
-  // the kept walk itself stopped last, the location it left names the span's subdivision and
-  // the item, and the record after it is at hand.
-  uint64_t const* kept;
-  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
-      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on) [[likely]] {
-    kept = c.walkNext;
-  } else {
-    if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
-        c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
-        area->bldg_fltr_on || before >= c.cur.count)
-      return mdb_next_area_read(area, record, request, aux);
-    kept = c.store.data() + c.at[c.cur.first + before];
-  }
-  // The records from the next item on, as the walk reads them: each puts the cursors after
-  // it, is refused by the filter or tested against the boxes, and the walk stops at one that
-  // passes both, at the section's end and past the item numbers. Only the record it stops at
-  // is filled in. Nothing is stored on the way, so the filter, the boxes and the section's
-  // end are read once.
+// The records of the span served last from the one after item `before` (kept) on, as the
+// walk reads them: each puts the cursors after it, is refused by the filter or tested against
+// the boxes, and the walk stops at one that passes both, at the section's end and past the
+// item numbers. Only the record it stops at is filled in. Nothing is stored on the way, so
+// the filter, the boxes and the section's end are read once. MDB_NONE: the span ended
+// without an area, the last record read left in the record; the walk's step goes on.
+[[gnu::always_inline]] inline unsigned WalkRecords(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                   MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter,
+                                                   uint64_t const* kept, uint32_t from, uint32_t before) {
   bool const all = filter == nullptr || filter->empty();
   uint32_t const end = uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   uint32_t item = before + 1;
@@ -605,44 +804,179 @@ namespace {
   c.walkLctn = more ? location : 0;
   c.walkNext = kept + h.words;
   Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
-  // The walk's own step from the next subdivision (a tail call: no frame of this one).
-  if (answer == MDB_NONE) return mdb_next_area_read(area, record, request, aux);
   return answer;
+}
+
+// The walk's step through the reader (mdb_next_area_read). From a subdivision's end (or the
+// query's start) it is armed: the reader's first record of the next kept subdivision keeps
+// the subdivision's entry and, from the end of a kept subdivision at its entry, the step.
+[[gnu::noinline]] unsigned ReadStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                    uint16_t request, MDB_aux_info_tag_type* aux) {
+  if ((area->area_lctn >> 16) == 0 && c.budget != 0 && area->kept_areas_id != 0) {
+    c.armed = true;
+    c.stepId = area->kept_areas_id;
+    c.stepRgn = area->rgn_num;
+    c.stepSect = area->sect_rgn;
+    c.stepFrom = 0;
+    Owner_t const* const o = c.last < c.owners.size() ? &c.owners[c.last] : nullptr;
+    uint16_t const s = area->rgn_num;
+    if (o != nullptr && o->id == area->kept_areas_id && o->request == request && s != 0 && s < o->spans.size()) {
+      Span_t const span = o->spans[s];
+      if (span.state == kKept && span.memo != kNone && c.memos[span.memo].entered &&
+          StepReads(c.memos[span.memo].entry, area)) {
+        c.stepFrom = s;
+        TakeKey(&c.stepKey, area);
+      }
+    }
+  }
+  unsigned const status = mdb_next_area_read(area, record, request, aux);
+  c.armed = false;
+  return status;
+}
+
+// The kept step from the end of the loaded subdivision to the next kept one, when the work
+// area is as the step left it on entering the subdivision (but for the cursors the walk
+// moved) and everything else the step reads is as it was: the next subdivision's entry is
+// put back, with the level walk's state and the location. Returns its first kept record, or
+// null when the reader's step must be taken.
+[[gnu::noinline]] uint64_t const* KeptStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                           uint16_t request) {
+  if ((area->area_lctn >> 16) != 0 || c.budget == 0 || area->bldg_fltr_on || area->kept_areas_id == 0 ||
+      c.last >= c.owners.size())
+    return nullptr;
+  Owner_t const& o = c.owners[c.last];
+  uint16_t const s = area->rgn_num;
+  if (o.id != area->kept_areas_id || o.request != request || s == 0 || s >= o.spans.size()) return nullptr;
+  Span_t const from = o.spans[s];
+  if (from.state != kKept || from.memo == kNone) return nullptr;
+  Memo_t const& m = c.memos[from.memo];
+  if (!m.stepped || !m.entered || m.next >= o.spans.size()) return nullptr;
+  if (!SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
+  Span_t const to = o.spans[m.next];
+  if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
+  PutEntry(c.memos[to.memo].entry, area);
+  std::memcpy(area->lvl_rgn, m.lvl_rgn, sizeof m.lvl_rgn);
+  area->area_lctn = m.lctn;
+  record->lctn = m.lctn;
+  c.NewCurrent(o.id);
+  c.curS = m.next;
+  c.curRequest = request;
+  c.cur = to;
+  SpanPass(c, area, to);
+  return c.store.data() + c.at[to.first];
+}
+
+// Whether the kept record passes the work area's boxes: without a test when every record of
+// the span served last passes them.
+[[gnu::always_inline]] inline bool PassesBoxes(Cache_t const& c, MDB_work_area_tag_type const* area, uint64_t const* kept) {
+  if (c.allPass && SameFixed<sizeof c.passBoxes>(c.passBoxes, BoxesOf(area))) return true;
+  MDB_bbox_type const box = BoxAt(kept);
+  return mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox);
+}
+
+// The common step's record: item `item` of the span served last, the walk standing at
+// `from` (the item before it), which passes the filter and the boxes.
+[[gnu::always_inline]] inline unsigned ServeNext(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept, uint32_t from,
+                                                 uint32_t item) {
+  Head_t const h = HeadAt(kept);
+  __builtin_prefetch(kept + 32);
+  bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+  PlaceCursors(area, item, item, h);
+  uint32_t const location = (from & ~kMdbLctnItem) | item;
+  record->lctn = location;
+  area->area_lctn = done ? (location & 0x7000u) : location;
+  c.walkLctn = !done && item < c.cur.count ? location : 0;
+  c.walkNext = kept + h.words;
+  uint64_t const* const vertices = FillImage(record, kept, h);
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
+  std::vector<scposn_type>& pnts = record->pnts;
+  uint32_t const n = h.count;
+  if (pnts.size() != n) [[unlikely]] return ResizeAndCopy(&pnts, n, vertices);
+  CopyVertices(pnts.data(), n, vertices);
+  return MDB_OK;
+}
+
+// The walk's step from the end of a span: kept steps while they apply, each followed by the
+// walk over the subdivision's records, then the reader's step.
+unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+  for (;;) {
+    uint64_t const* const kept = KeptStep(c, area, record, request);
+    if (kept == nullptr) return ReadStep(c, area, record, request, aux);
+    // The subdivision's first record as the common step serves it, when it applies.
+    if (filter->empty() && PassesBoxes(c, area, kept))
+      return ServeNext(c, area, record, aux, kept, area->area_lctn & ~kMdbLctnItem, 1);
+    unsigned const answer = WalkRecords(c, area, record, aux, filter, kept, area->area_lctn, 0);
+    if (answer != MDB_NONE) return answer;
+  }
+}
+
+// The kept walk's loop (mdb_kept_area_walk) from any record of the span served last.
+[[gnu::noinline]] unsigned WalkSpan(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                    uint16_t request, MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+  uint32_t const from = area->area_lctn;
+  auto const s = static_cast<uint16_t>(from >> 16);
+  uint32_t const before = from & kMdbLctnItem;  // the item read last
+  // The span served last is the walk's (no span is served last when nothing is kept, and
+  // never one of subdivision 0), its subdivision still loaded as the reader leaves it. Where
+  // the kept walk itself stopped last, the location it left names the span's subdivision and
+  // the item, and the record after it is at hand.
+  uint64_t const* kept;
+  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on) [[likely]] {
+    kept = c.walkNext;
+  } else {
+    if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
+        c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
+        area->bldg_fltr_on || before >= c.cur.count)
+      return StepOn(c, area, record, request, aux, filter);
+    kept = c.store.data() + c.at[c.cur.first + before];
+  }
+  unsigned const answer = WalkRecords(c, area, record, aux, filter, kept, from, before);
+  // The walk's step from the next subdivision.
+  if (answer == MDB_NONE) return StepOn(c, area, record, request, aux, filter);
+  return answer;
+}
+
+// The kept walk's first call on this thread.
+[[gnu::noinline]] unsigned WalkFirst(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                     MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+  return WalkSpan(MakeCache(), area, record, request, aux, filter);
 }
 
 }  // namespace
 }  // namespace mdb_kept_areas
 
-unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux) {
   using namespace mdb_kept_areas;
-  Cache_t& c = TheCache();
+  if (area == nullptr || record == nullptr) return MDB_FAIL;
+  mpl::Filter_t const* const filter = &area->area_filter;
+  // The thread's store made out of line, so that the common step makes no call of its own
+  // and needs no saved registers.
+  Cache_t* const store = tCachePtr;
+  if (store == nullptr) [[unlikely]] return WalkFirst(area, record, request, aux, filter);
+  Cache_t& c = *store;
   // The common step, in few instructions and registers: the walk stands where this function
   // left it, no filter, and the next record passes the boxes. It is the first round of
   // WalkSpan's loop, which takes every other case.
   uint32_t const from = area->area_lctn;
   auto const s = static_cast<uint16_t>(from >> 16);
   if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
-      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && (filter == nullptr || filter->empty()))
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && filter->empty())
       [[likely]] {
     uint64_t const* const kept = c.walkNext;
     uint32_t const item = (from & kMdbLctnItem) + 1;
-    MDB_bbox_type const box = BoxAt(kept);
-    if (item < kMdbLctnItem && mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox)) [[likely]] {
-      Head_t const h = HeadAt(kept);
-      __builtin_prefetch(kept + 32);
-      bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
-      PlaceCursors(area, item, item, h);
-      uint32_t const location = (from & ~kMdbLctnItem) | item;
-      record->lctn = location;
-      area->area_lctn = done ? (location & 0x7000u) : location;
-      c.walkLctn = !done && item < c.cur.count ? location : 0;
-      c.walkNext = kept + h.words;
-      Fill(c, record, aux, kept, h, c.cur.first + item - 1, true);
-      return MDB_OK;
-    }
+    if (item < kMdbLctnItem && PassesBoxes(c, area, kept)) [[likely]]
+      return ServeNext(c, area, record, aux, kept, from, item);
   }
   return WalkSpan(c, area, record, request, aux, filter);
+}
+
+void mdb_kept_areas_unkept_read() {
+  using namespace mdb_kept_areas;
+  if (tCachePtr != nullptr) tCachePtr->armed = false;
 }
 
 void mdb_kept_areas_check(MDB_work_area_tag_type* area) {

@@ -8,7 +8,11 @@
 // while in use), bounded in bytes: when a subdivision would pass the bound, everything kept
 // is forgotten first. A tile's records stay valid while it is open; opening or closing it
 // forgets them (mdb_free_subdiv_recs), and each opening is a new key, so records of a closed
-// tile are never served to the next one.
+// tile are never served to the next one. Beside each kept subdivision: the work area as the
+// walk's step left it on entering the subdivision, and the step from its end to the next
+// kept subdivision with what that step read (the level walk's state, the location, the
+// level, the boxes, the region filter, the few fields of the subdivision left that it reads),
+// so that a later walk whose work area reads the same moves on without the reader's path.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +21,6 @@
 struct MDB_work_area_tag_type;
 struct mdb_ual_type_tag;
 struct MDB_aux_info_tag_type;
-namespace mpl {
-class Filter_t;
-}
 
 // Reads the extended area that record->lctn names as the area reader does (ReadArea of the
 // walk), through the active filter, from what the calling thread keeps of its subdivision,
@@ -33,20 +34,23 @@ class Filter_t;
 unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux, bool* served);
 
-// The walk's next area (MDB_get_nxt_area). While it comes from the span the thread served
-// last, its subdivision still loaded as the reader leaves it: steps over the span's records
-// from the walk's location with the area filter given (none or empty: every record passes)
-// and the box tests, and fills the record once, with the one it stops at (0, or 1 past the
-// item numbers). Everything else (the span's end, where the last record read stays in the
-// record; a span that cannot serve the next item) goes on in the walk's own step,
+// MDB_get_nxt_area (declared in MDB_Areas.h) is defined beside the kept records: while the
+// walk's next area comes from the span the thread served last, its subdivision still loaded
+// as the reader leaves it, it steps over the span's records from the walk's location with the
+// area filter and the box tests, and fills the record once, with the one it stops at (0, or 1
+// past the item numbers). At a span's end it moves to the next kept subdivision when the
+// step there is kept and the work area is as that step read it; everything else (a span that
+// cannot serve the next item, a step not kept) goes on in the walk's own step,
 // mdb_next_area_read, from the location it leaves.
-unsigned mdb_kept_area_walk(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                            MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter);
 
 // The walk's own step (MDB_Areas.cpp): the next area through the area filter from the walk's
 // location, read from the kept records or the file.
 unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                             MDB_aux_info_tag_type* aux);
+
+// The walk's step read a record that the kept records did not serve: the step is not kept
+// (MDB_Areas.cpp calls it before such a read).
+void mdb_kept_areas_unkept_read();
 
 // Forgets what the calling thread keeps of the work area's tile when the tile fields it was
 // decoded under have changed since; the first call of an area query calls it.

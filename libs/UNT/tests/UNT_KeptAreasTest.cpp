@@ -42,6 +42,21 @@ std::string KeptSnapshot(unsigned status, mdb_ual_type_tag const& r, MDB_aux_inf
   cursor(a.xarea_sect);
   cursor(a.xarea_refn);
   cursor(a.area_sect);
+  // The level walk and the loaded subdivision, which the kept step from one subdivision to
+  // the next puts back.
+  os << " | levels";
+  for (uint32_t const l : a.lvl_rgn) os << ' ' << l;
+  os << " | " << int{a.rgn_lvl} << ' ' << int{a.rgn_bits} << ' ' << a.rgn_off << ' ' << a.rgn_len << ' '
+     << int{a.rgn_kinds} << ' ' << int{a.rgn_last} << ' ' << a.rgn_child << ' ' << a.rgn_lat << ' ' << a.rgn_lon << ' '
+     << a.rgn_bbox.north << ' ' << a.rgn_bbox.east << ' ' << a.rgn_bbox.south << ' ' << a.rgn_bbox.west << ' '
+     << int{a.refn_bits} << ' ' << a.rref_start << ' ' << a.rref_len << ' ' << a.rgn_file_sz;
+  for (MDB_finfo_type const* c : {&a.pnt_sect, &a.ipnt_sect, &a.line_sect, &a.xline_sect, &a.xpnt_sect, &a.xline_refn,
+                                  &a.xpnt_refn, &a.area_refn, &a.line_refn, &a.pnt_refn})
+    cursor(*c);
+  uint32_t words[sizeof(mdb_xloc_type) / 4];
+  std::memcpy(words, &a.xloc, sizeof words);
+  os << " | xloc";
+  for (uint32_t const w : words) os << ' ' << w;
   return os.str();
 }
 
@@ -50,12 +65,16 @@ struct KeptQuery_t {
   std::function<void(MDB_work_area_tag_type&)> set;
   uint16_t request = 257;
   bool aux = true;
-  bool interleave = false;  // a direct read of another record after every call
+  // After every call: 1 a direct read of another record; 2 the box of another subdivision
+  // (which loads it); 3 every seventh call, the exclusion box set or cleared; 4 at a
+  // subdivision's end, its last-sibling flag changed by hand.
+  int between = 0;
 };
 
 // The walk's calls, each as a snapshot.
 std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& q) {
   q.set(a);
+  if (q.between == 3) a.excl_bbox = kMdbEmptyBbox;  // as the walk before this one may have left it
   std::vector<std::string> out;
   mdb_ual_type_tag r, other;
   MDB_aux_info_tag_type aux;
@@ -64,11 +83,25 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
   for (int calls = 0;; ++calls) {
     out.push_back(KeptSnapshot(s, r, x, a));
     if (s != MDB_OK || calls > 100000) break;
-    if (q.interleave) {
+    if (q.between == 1) {
       // The subdivision's first extended record, read directly: the walk's next call must
       // reload the cursors it moved.
       other.lctn = (r.lctn & 0xFFFF0000u) | kMdbLctnExt | 1;
       MDB_get_area(&a, &other, 257, nullptr);
+    } else if (q.between == 2) {
+      // Another subdivision loaded: the walk's next step must not take the work area for the
+      // one it left.
+      MDB_bbox_type box;
+      MDB_get_rgn_bbox(&a, &box, static_cast<uint16_t>(1 + calls % a.subdiv_cnt));
+    } else if (q.between == 3 && calls % 7 == 6) {
+      // The loaded subdivision's box as the exclusion box, or none again: the next records are
+      // tested against the boxes as they are now.
+      bool const none = std::memcmp(&a.excl_bbox, &kMdbEmptyBbox, sizeof a.excl_bbox) == 0;
+      a.excl_bbox = none ? a.rgn_bbox : kMdbEmptyBbox;
+    } else if (q.between == 4 && (a.area_lctn >> 16) == 0) {
+      // At a subdivision's end, its last-sibling flag changed by hand: the step to the next
+      // subdivision follows the flag as it is now.
+      a.rgn_last ^= 1;
     }
     s = MDB_get_nxt_area(&a, &r, q.request, x);
   }
@@ -162,7 +195,10 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, no vertices", world, 0},
       {"world, first vertex", world, 1},
       {"world, extra bits kept", world, 0x8000 | 257},
-      {"world, reads between", world, 257, true, true},
+      {"world, reads between", world, 257, true, 1},
+      {"world, other subdivisions loaded between", world, 257, true, 2},
+      {"world, the exclusion box changed between", world, 257, true, 3},
+      {"world, the last-sibling flag changed between", world, 257, true, 4},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
@@ -205,27 +241,57 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
     int returned = 0;  // records the queries returned, over all of them
     for (KeptQuery_t const& q : queries) {
       SCOPED_TRACE(std::string(tile.name) + ": " + q.name);
-      std::vector<std::string> plain;
+      // The walks of the decoding reader, one after the other in one work area (a walk may
+      // start from the state the one before it left).
+      constexpr int kRounds = 3;
+      std::vector<std::string> plains[kRounds];
       {
         KeptBudget_t const off(0);
         TileFolder_t folder;
         ASSERT_EQ(folder.Open(built), MDB_OK);
-        plain = KeptWalk(folder.Area(), q);
+        for (std::vector<std::string>& plain : plains) plain = KeptWalk(folder.Area(), q);
       }
-      for (std::string const& call : plain) returned += call.rfind("0 |", 0) == 0 ? 1 : 0;
+      for (std::string const& call : plains[0]) returned += call.rfind("0 |", 0) == 0 ? 1 : 0;
       for (std::size_t bytes : budgets) {
         KeptBudget_t const on(bytes);
         TileFolder_t folder;
         ASSERT_EQ(folder.Open(built), MDB_OK);
-        // The first walk keeps what it decodes, the second reads it back; then the other
-        // queries' records are kept beside it.
-        for (int round = 0; round < 2; ++round) {
+        // The first walk keeps what it decodes, the second reads it back and keeps the steps
+        // from one subdivision to the next, which the third takes; then the other queries'
+        // records are kept beside it.
+        for (int round = 0; round < kRounds; ++round) {
+          std::vector<std::string> const& plain = plains[round];
           std::vector<std::string> const kept = KeptWalk(folder.Area(), q);
           ASSERT_EQ(kept.size(), plain.size()) << bytes << " round " << round;
           for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k], plain[k]) << bytes << " call " << k;
         }
       }
     }
+    // Every query after the other in one work area, three times over: what the walks of one
+    // query kept (the steps from one subdivision to the next among them) is not taken for
+    // another's, whose boxes, filter, vertex request or work area differ.
+    std::vector<std::string> plain, kept;
+    {
+      KeptBudget_t const off(0);
+      TileFolder_t folder;
+      ASSERT_EQ(folder.Open(built), MDB_OK);
+      for (int round = 0; round < 3; ++round)
+        for (KeptQuery_t const& q : queries) {
+          folder.Area().excl_bbox = kMdbEmptyBbox;
+          for (std::string& call : KeptWalk(folder.Area(), q)) plain.push_back(q.name + (" | " + call));
+        }
+    }
+    {
+      TileFolder_t folder;
+      ASSERT_EQ(folder.Open(built), MDB_OK);
+      for (int round = 0; round < 3; ++round)
+        for (KeptQuery_t const& q : queries) {
+          folder.Area().excl_bbox = kMdbEmptyBbox;
+          for (std::string& call : KeptWalk(folder.Area(), q)) kept.push_back(q.name + (" | " + call));
+        }
+    }
+    ASSERT_EQ(kept.size(), plain.size()) << tile.name;
+    for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k], plain[k]) << tile.name << " call " << k;
     EXPECT_GT(returned, 40) << tile.name;
   }
   EXPECT_GT(fielded, 0);
