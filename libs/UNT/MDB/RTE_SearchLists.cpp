@@ -576,337 +576,6 @@ void Begin(RTE_wa_type* wa) {
 
 }  // namespace rte_seg_index
 
-namespace rte_open_index {
-
-// The open entries beside the open tree, in the tree's order (the key order), for the search
-// loop running on this thread: per direction a list of short sorted runs (at most 64 keys a
-// run, the runs' last keys in an array of their own for a binary search), kept in step with
-// every insert and removal while the loop runs. The look-ups by node (the merge test of every
-// arrival, the first open entry at a node) read the keys there instead of walking the tree,
-// and an insert finds its in-order neighbours there and hangs the new entry where the tree's
-// own walk from the root would end (then it climbs by priority as before). The tree keeps its
-// shape, its root (the entry expanded next, equal priorities in the tree's order) and its
-// walks. A key is kept as the entry went in: an open entry's node and previous node do not
-// change while it is in the tree, except where its parent is cut off, which turns the index
-// off. Whatever it cannot vouch for (no room, an entry it does not hold, a re-keyed entry)
-// turns it off for the rest of the loop, and the tree answers alone.
-struct Item_t {
-  RTE_seg_id_type key;  // the link masked to 24 bits
-  RTE_olist_entry_tag* entry;
-};
-
-constexpr uint32_t kRunItems = 64;
-
-struct Run_t {
-  uint32_t n;
-  Item_t items[kRunItems];
-};
-
-// At most a million open entries a direction (more than a 64 MiB search buffer holds, one
-// open entry a 144-byte block); beyond that the tree answers alone.
-constexpr uint32_t kMaxItems = 1u << 20;
-
-struct Order_t {
-  std::vector<Run_t> pool;
-  std::vector<uint32_t> spare;         // runs of the pool not in use
-  std::vector<uint32_t> runs;          // runs of the pool in key order
-  std::vector<RTE_seg_id_type> lasts;  // the last key of each run, in the same order
-  uint32_t count = 0;
-
-  void Clear() {
-    spare.clear();
-    for (uint32_t i = static_cast<uint32_t>(pool.size()); i-- > 0;) spare.push_back(i);
-    runs.clear();
-    lasts.clear();
-    count = 0;
-  }
-  Run_t& RunAt(size_t r) { return pool[runs[r]]; }
-};
-
-struct Index_t {
-  Order_t dir[2];
-  RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
-};
-
-thread_local std::unique_ptr<Index_t> tIndex;
-thread_local bool tEnabled = true;
-thread_local bool tCheck = false;
-thread_local uint64_t tHits = 0;
-thread_local uint64_t tPlaced = 0;
-thread_local uint64_t tMismatches = 0;
-
-inline bool KeyLess(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
-  if (a.node_id != b.node_id) return a.node_id < b.node_id;
-  if (a.from_node_id != b.from_node_id) return a.from_node_id < b.from_node_id;
-  return a.link_id < b.link_id;
-}
-
-inline bool KeyEqual(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
-  return a.node_id == b.node_id && a.from_node_id == b.from_node_id && a.link_id == b.link_id;
-}
-
-RTE_seg_id_type KeyOf(RTE_olist_entry_tag const* e) {
-  RTE_seg_id_type k = rte_entry_key(e);
-  k.link_id &= RTE_NO_LINK;
-  return k;
-}
-
-// A place in the order: run r, item i (i == the run's count only past the last key).
-struct At_t {
-  size_t r;
-  uint32_t i;
-};
-
-// The first place whose key is not below the key (past the end: the last run's end).
-At_t LowerBound(Order_t& o, RTE_seg_id_type const& key) {
-  size_t lo = 0, hi = o.lasts.size();
-  while (lo < hi) {
-    size_t const mid = (lo + hi) / 2;
-    if (KeyLess(o.lasts[mid], key)) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (lo == o.lasts.size()) return {lo == 0 ? 0 : lo - 1, lo == 0 ? 0u : o.RunAt(lo - 1).n};
-  Run_t const& run = o.RunAt(lo);
-  uint32_t a = 0, b = run.n;
-  while (a < b) {
-    uint32_t const mid = (a + b) / 2;
-    if (KeyLess(run.items[mid].key, key)) {
-      a = mid + 1;
-    } else {
-      b = mid;
-    }
-  }
-  return {lo, a};
-}
-
-Item_t const* ItemAt(Order_t& o, At_t at) {
-  if (at.r >= o.runs.size()) return nullptr;
-  Run_t const& run = o.RunAt(at.r);
-  return at.i < run.n ? &run.items[at.i] : nullptr;
-}
-
-Item_t const* Before(Order_t& o, At_t at) {
-  if (o.runs.empty()) return nullptr;
-  if (at.i > 0) return &o.RunAt(at.r).items[at.i - 1];
-  if (at.r == 0) return nullptr;
-  Run_t const& prev = o.RunAt(at.r - 1);
-  return &prev.items[prev.n - 1];
-}
-
-// The place after `at`, over the runs' ends.
-At_t Next(Order_t& o, At_t at) {
-  ++at.i;
-  if (at.i >= o.RunAt(at.r).n && at.r + 1 < o.runs.size()) return {at.r + 1, 0};
-  return at;
-}
-
-uint32_t NewRun(Order_t& o) {
-  if (!o.spare.empty()) {
-    uint32_t const r = o.spare.back();
-    o.spare.pop_back();
-    o.pool[r].n = 0;
-    return r;
-  }
-  o.pool.emplace_back();
-  o.pool.back().n = 0;
-  return static_cast<uint32_t>(o.pool.size() - 1);
-}
-
-// Puts the item at the place (a full run splits in two first). Throws when out of memory.
-void InsertAt(Order_t& o, At_t at, Item_t const& item) {
-  if (o.runs.empty()) {
-    uint32_t const r = NewRun(o);
-    o.runs.push_back(r);
-    o.lasts.push_back(item.key);
-    o.pool[r].items[0] = item;
-    o.pool[r].n = 1;
-    ++o.count;
-    return;
-  }
-  if (o.RunAt(at.r).n == kRunItems) {
-    uint32_t const fresh = NewRun(o);
-    o.runs.insert(o.runs.begin() + static_cast<std::ptrdiff_t>(at.r + 1), fresh);
-    o.lasts.insert(o.lasts.begin() + static_cast<std::ptrdiff_t>(at.r + 1), o.lasts[at.r]);
-    Run_t& low = o.RunAt(at.r);
-    Run_t& high = o.RunAt(at.r + 1);
-    constexpr uint32_t half = kRunItems / 2;
-    std::memcpy(static_cast<void*>(high.items), low.items + half, sizeof(Item_t) * half);
-    high.n = half;
-    low.n = half;
-    o.lasts[at.r] = low.items[half - 1].key;
-    if (at.i > half) {
-      at.r += 1;
-      at.i -= half;
-    }
-  }
-  Run_t& run = o.RunAt(at.r);
-  std::memmove(static_cast<void*>(run.items + at.i + 1), run.items + at.i, sizeof(Item_t) * (run.n - at.i));
-  run.items[at.i] = item;
-  ++run.n;
-  o.lasts[at.r] = run.items[run.n - 1].key;
-  ++o.count;
-}
-
-void EraseAt(Order_t& o, At_t at) {
-  Run_t& run = o.RunAt(at.r);
-  std::memmove(static_cast<void*>(run.items + at.i), run.items + at.i + 1, sizeof(Item_t) * (run.n - at.i - 1));
-  --run.n;
-  --o.count;
-  if (run.n == 0) {
-    o.spare.push_back(o.runs[at.r]);
-    o.runs.erase(o.runs.begin() + static_cast<std::ptrdiff_t>(at.r));
-    o.lasts.erase(o.lasts.begin() + static_cast<std::ptrdiff_t>(at.r));
-  } else {
-    o.lasts[at.r] = run.items[run.n - 1].key;
-  }
-}
-
-void Off() { tIndex->owner = nullptr; }
-
-// The direction of the armed loop whose open list is the tree: 0, 1, or -1.
-int DirOf(RTE_open_list_trp const* tree) {
-  Index_t const* const x = tIndex.get();
-  if (x == nullptr || x->owner == nullptr) return -1;
-  return tree == &x->owner->fwd.olist ? 0 : tree == &x->owner->rev.olist ? 1 : -1;
-}
-
-// The order of the direction when it answers for the work area's loop, else null.
-Order_t* For(RTE_srch_wa_type const* srch) {
-  Index_t* const x = tIndex.get();
-  if (x == nullptr || x->owner == nullptr) return nullptr;
-  return srch == &x->owner->fwd ? &x->dir[0] : srch == &x->owner->rev ? &x->dir[1] : nullptr;
-}
-
-// The entry of least key at the node, as the tree's search from (node, 0, 0) finds it.
-RTE_olist_entry_tag* FirstAt(Order_t& o, uint32_t node) {
-  ++tHits;
-  Item_t const* const it = ItemAt(o, LowerBound(o, RTE_seg_id_type{node, 0, 0}));
-  return it != nullptr && it->key.node_id == node ? it->entry : nullptr;
-}
-
-// The first entry at the key's node, in key order, in the same state as a new entry of this
-// key and attribute bits (see SameState), as the walk over the node's entries finds it.
-RTE_olist_entry_tag* SameStateAt(Order_t& o, RTE_seg_id_type const& key, uint32_t attr) {
-  ++tHits;
-  uint32_t const link = key.link_id & RTE_NO_LINK;
-  for (At_t at = LowerBound(o, RTE_seg_id_type{key.node_id, 0, 0});; at = Next(o, at)) {
-    Item_t const* const it = ItemAt(o, at);
-    if (it == nullptr || it->key.node_id != key.node_id) return nullptr;
-    if (it->key.link_id != link) continue;
-    if (it->key.from_node_id == key.from_node_id) return it->entry;
-    if (link != RTE_NO_LINK && ((it->entry->attr ^ attr) & RTE_ATTR_LINK_DIR) == 0) return it->entry;
-  }
-}
-
-// Inserts as the tree's insert does, its place found from the order: an entry of the same key
-// is answered as held; else, with its in-order successor s, the new entry hangs as s's left
-// child when that link is free, else as the right child of its predecessor p (then p has no
-// right child: it is the rightmost entry below s's left child); without a successor, as the
-// right child of p, the greatest key. In a search tree that is where the walk from the root
-// ends.
-RTE_olist_entry_tag* Insert(int d, RTE_open_list_trp* tree, RTE_olist_entry_tag* e) {
-  using rte_search_lists::Open;
-  Order_t& o = tIndex->dir[d];
-  RTE_seg_id_type const key = KeyOf(e);
-  At_t const at = LowerBound(o, key);
-  Item_t const* const succ_item = ItemAt(o, at);
-  RTE_olist_entry_tag* const dup =
-      succ_item != nullptr && KeyEqual(succ_item->key, key) ? succ_item->entry : nullptr;
-  RTE_olist_entry_tag* parent = nullptr;
-  bool left = false;
-  if (dup == nullptr) {
-    RTE_olist_entry_tag* const succ = succ_item != nullptr ? succ_item->entry : nullptr;
-    if (succ != nullptr && succ->tleft == nullptr) {
-      parent = succ;
-      left = true;
-    } else {
-      Item_t const* const pred_item = Before(o, at);
-      parent = pred_item != nullptr ? pred_item->entry : nullptr;
-    }
-  }
-  bool placed = dup != nullptr || (parent == nullptr ? tree->root == nullptr : left || parent->tright == nullptr);
-  if (!placed || tCheck) {
-    RTE_olist_entry_tag* walked_parent = nullptr;
-    RTE_olist_entry_tag* walked_dup = nullptr;
-    bool walked_left = false;
-    Open::Where(tree->root, key, &walked_parent, &walked_left, &walked_dup);
-    if (!placed || walked_dup != dup || (dup == nullptr && (walked_parent != parent || walked_left != left))) {
-      ++tMismatches;
-      Off();
-      return Open::Insert(&tree->root, e);
-    }
-  }
-  ++tHits;
-  if (dup != nullptr) return dup;
-  Open::Hang(&tree->root, e, parent, left);
-  ++tPlaced;
-  if (o.count >= kMaxItems) {
-    Off();
-    return e;
-  }
-  try {
-    InsertAt(o, at, Item_t{key, e});
-  } catch (...) {
-    Off();
-  }
-  return e;
-}
-
-void NoteRemove(int d, RTE_olist_entry_tag const* e) {
-  Order_t& o = tIndex->dir[d];
-  At_t const at = LowerBound(o, KeyOf(e));
-  Item_t const* const it = ItemAt(o, at);
-  if (it == nullptr || it->entry != e) return Off();
-  EraseAt(o, at);
-}
-
-// Fills the direction's order from its open list; false when the tree's order does not hold
-// for the keys as they are now (an entry re-keyed in place), which no look-up could vouch for.
-bool PlaceAll(Order_t& o, RTE_open_list_trp const* tree) {
-  using rte_search_lists::Open;
-  o.Clear();
-  try {
-    for (RTE_olist_entry_tag* e = Open::Least(tree->root); e != nullptr; e = Open::Next(e)) {
-      RTE_seg_id_type const k = KeyOf(e);
-      if (o.count != 0 && !KeyLess(o.lasts.back(), k)) return false;
-      if (o.count >= kMaxItems) return false;
-      // Appended runs are filled to three quarters, so that the next inserts seldom split.
-      if (o.runs.empty() || o.RunAt(o.runs.size() - 1).n >= kRunItems * 3 / 4) {
-        o.runs.push_back(NewRun(o));
-        o.lasts.push_back(k);
-      }
-      Run_t& run = o.RunAt(o.runs.size() - 1);
-      run.items[run.n++] = Item_t{k, e};
-      o.lasts.back() = k;
-      ++o.count;
-    }
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
-// Arms the orders for the work area's loop with the entries its open lists hold now.
-void Begin(RTE_wa_type* wa) {
-  if (!tEnabled) {
-    if (tIndex != nullptr) tIndex->owner = nullptr;
-    return;
-  }
-  if (tIndex == nullptr) {
-    tIndex.reset(new (std::nothrow) Index_t);
-    if (tIndex == nullptr) return;
-  }
-  Index_t* const x = tIndex.get();
-  x->owner = nullptr;
-  if (!PlaceAll(x->dir[0], &wa->fwd.olist) || !PlaceAll(x->dir[1], &wa->rev.olist)) return;
-  x->owner = wa;
-}
-
-}  // namespace rte_open_index
-
 void rte_node_index_begin(RTE_wa_type* wa) {
   using namespace rte_node_index;
   if (tIndex == nullptr) {
@@ -926,26 +595,12 @@ void rte_node_index_begin(RTE_wa_type* wa) {
         Set(x, d, e->node_id);
   }
   rte_seg_index::Begin(wa);
-  rte_open_index::Begin(wa);
 }
 
 void rte_node_index_end(RTE_wa_type const* wa) {
   if (rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa) rte_node_index::tIndex->owner = nullptr;
   if (rte_seg_index::tIndex != nullptr && rte_seg_index::tIndex->owner == wa) rte_seg_index::tIndex->owner = nullptr;
-  if (rte_open_index::tIndex != nullptr && rte_open_index::tIndex->owner == wa) rte_open_index::tIndex->owner = nullptr;
 }
-
-void rte_olist_index_rekeyed(RTE_list_entry_base_tag const* entry) {
-  if (rte_open_index::tIndex != nullptr && rte_open_index::tIndex->owner != nullptr &&
-      rte_entry_state(entry) == RTE_STATE_OPEN)
-    rte_open_index::Off();
-}
-
-void rte_olist_index_enable(bool on) { rte_open_index::tEnabled = on; }
-uint64_t rte_olist_index_hits() { return rte_open_index::tHits; }
-uint64_t rte_olist_index_placements() { return rte_open_index::tPlaced; }
-void rte_olist_index_check(bool on) { rte_open_index::tCheck = on; }
-uint64_t rte_olist_index_mismatches() { return rte_open_index::tMismatches; }
 
 void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now) {
   using namespace rte_seg_index;
@@ -1005,12 +660,9 @@ int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
 void RTE_open_list_init(RTE_open_list_trp* tree) { tree->root = nullptr; }
 int RTE_open_list_is_empty(RTE_open_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
 RTE_olist_entry_tag* RTE_open_list_insert(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  int const d = rte_open_index::DirOf(tree);
-  return d >= 0 ? rte_open_index::Insert(d, tree, entry) : rte_search_lists::Open::Insert(&tree->root, entry);
+  return rte_search_lists::Open::Insert(&tree->root, entry);
 }
 RTE_olist_entry_tag* RTE_open_list_remove(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  int const d = rte_open_index::DirOf(tree);
-  if (d >= 0) rte_open_index::NoteRemove(d, entry);
   return rte_search_lists::Open::Remove(&tree->root, entry);
 }
 RTE_olist_entry_tag* RTE_open_list_search(RTE_open_list_trp const* tree, RTE_seg_id_type const* key,
@@ -1097,14 +749,9 @@ unsigned rte_count_list_entry_children(RTE_list_entry_base_tag const* entry) {
 // node 0 over link 0: the search takes it too (greater or equal), or such an entry is missed
 // by every walk over the entries of its node (its meetings and its merges).
 RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
-  rte_open_index::Order_t* const t = rte_open_index::For(srch);
-  RTE_olist_entry_tag* const indexed = t != nullptr ? rte_open_index::FirstAt(*t, node_id) : nullptr;
-  if (t != nullptr && !rte_open_index::tCheck) return indexed;
   RTE_seg_id_type const key{node_id, 0, 0};
   RTE_olist_entry_tag* e = RTE_open_list_search(&srch->olist, &key, UTL_TRP_GREATER | UTL_TRP_EQUAL);
-  if (e != nullptr && e->node_id != node_id) e = nullptr;
-  if (t != nullptr && e != indexed) ++rte_open_index::tMismatches;
-  return e;
+  return (e != nullptr && e->node_id == node_id) ? e : nullptr;
 }
 
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id) {
@@ -1158,20 +805,11 @@ void rte_clist_remove_entry(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_clist_entr
 
 RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr) {
   using namespace rte_search_lists;
-  rte_open_index::Order_t* const t = rte_open_index::For(srch);
-  RTE_olist_entry_tag* const indexed = t != nullptr ? rte_open_index::SameStateAt(*t, key, attr) : nullptr;
-  if (t != nullptr && !rte_open_index::tCheck) return indexed;
-  RTE_seg_id_type const first{key.node_id, 0, 0};
-  RTE_olist_entry_tag* found = nullptr;
-  for (RTE_olist_entry_tag* old = Open::Search(srch->olist.root, first, UTL_TRP_GREATER | UTL_TRP_EQUAL);
-       old != nullptr && old->node_id == key.node_id; old = Open::Next(old)) {
-    if (SameState(old, key, attr)) {
-      found = old;
-      break;
-    }
+  for (RTE_olist_entry_tag* old = find_first_node(srch, key.node_id); old != nullptr && old->node_id == key.node_id;
+       old = Open::Next(old)) {
+    if (SameState(old, key, attr)) return old;
   }
-  if (t != nullptr && found != indexed) ++rte_open_index::tMismatches;
-  return found;
+  return nullptr;
 }
 
 RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {

@@ -261,18 +261,6 @@ uint64_t rte_clist_index_hits();
 uint64_t rte_clist_index_placements();
 void rte_clist_index_check(bool on);
 uint64_t rte_clist_index_mismatches();
-// The index by node beside the open list (armed and dropped with the closed lists' index):
-// an open entry's key changed while it stays in the tree (its parent cut off), so that the
-// index cannot vouch for the tree's order and is off for the rest of the loop.
-void rte_olist_index_rekeyed(RTE_list_entry_base_tag const* entry);
-// For tests, as for the closed lists' index: on or off for this thread's later loops; look-ups
-// it answered; inserts whose place in the tree it found; a check that has every look-up and
-// insert it answers also walk the tree, counting the answers (and places) that differ.
-void rte_olist_index_enable(bool on);
-uint64_t rte_olist_index_hits();
-uint64_t rte_olist_index_placements();
-void rte_olist_index_check(bool on);
-uint64_t rte_olist_index_mismatches();
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

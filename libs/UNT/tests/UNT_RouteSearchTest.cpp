@@ -502,11 +502,10 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
   EXPECT_GT(rte_node_memo_hits(), hits_before) << "later arrivals took kept expansions";
 }
 
-// The index by segment beside the closed lists and the index by node beside the open list
-// answer every look-up and place every insert as the trees do: a search with the indexes off
-// takes the same steps, and with the check on each answer and place they give is compared with
-// the tree's walk. The small buffers make the search free dead ends, prune its frontiers and
-// move entries between blocks while the indexes follow them.
+// The index by segment beside the closed lists answers every look-up and places every insert
+// as the trees do: a search with the index off takes the same steps, and with the check on
+// each answer and place it gives is compared with the tree's walk. The small buffers make the search free dead ends, prune its
+// frontiers and move entries between blocks while the index follows them.
 TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
@@ -518,14 +517,10 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked) {
     rte_clist_index_enable(indexed);
     rte_clist_index_check(checked);
-    rte_olist_index_enable(indexed);
-    rte_olist_index_check(checked);
     std::fill(mBuf.begin(), mBuf.end(), 0);
     Answer_t a{Find(&s, &gl, size), {}, {}};
     rte_clist_index_enable(true);
     rte_clist_index_check(false);
-    rte_olist_index_enable(true);
-    rte_olist_index_check(false);
     a.stats = mStats;
     if (a.rc == 0) {
       MDB_rte_type const* r = Route();
@@ -537,8 +532,6 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   };
   uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
   uint64_t const placed_before = rte_clist_index_placements();
-  uint64_t const open_hits_before = rte_olist_index_hits(), open_mismatches_before = rte_olist_index_mismatches();
-  uint64_t const open_placed_before = rte_olist_index_placements();
   uint32_t defragged = 0, pruned = 0, routed = 0;
   std::mt19937 rnd(31);
   for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
@@ -567,9 +560,6 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
   EXPECT_GT(rte_clist_index_hits(), hits_before) << "the index answered look-ups";
   EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
-  EXPECT_EQ(rte_olist_index_mismatches(), open_mismatches_before) << "the open list's index answered as the tree";
-  EXPECT_GT(rte_olist_index_hits(), open_hits_before) << "the open list's index answered look-ups";
-  EXPECT_GT(rte_olist_index_placements(), open_placed_before) << "the open list's index placed inserts";
   EXPECT_GT(routed, 60u);
   EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
   std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
