@@ -767,12 +767,12 @@ bool SameShape(MirrorNode const* n, RTE_olist_entry_tag const* e) {
 // The copy stands down: the entries' tree links are written from it (in the check they are
 // the entries' own tree already, compared with the copy), its nodes go back, and the tree
 // answers alone from here on.
-void StandDown(int dn, bool at_end = false) {
+void StandDown(int dn) {
   Index_t* const x = tIndex.get();
   Dir_t* const d = &x->dir[dn];
   if (!d->on) return;
   d->on = false;
-  if (!at_end) ++tStandDowns;
+  ++tStandDowns;
   RTE_open_list_trp* const tree = TreeOf(dn);
   if (tCheck) {
     if (!SameShape(d->root, d->shadow) || EntryOf(d->root) != tree->root) ++tMismatches;
@@ -794,7 +794,7 @@ void StandDown(int dn, bool at_end = false) {
   d->count = 0;
   // Both directions share the chunks: the other one stands down with this one.
   Dir_t* const other = &x->dir[dn ^ 1];
-  if (other->on) StandDown(dn ^ 1, at_end);
+  if (other->on) StandDown(dn ^ 1);
 }
 
 // After each step: the direction's root names the copy's root entry; in the check, the
@@ -1022,8 +1022,8 @@ void Begin(RTE_wa_type* wa) {
 void End(RTE_wa_type const* wa) {
   Index_t* const x = tIndex.get();
   if (x == nullptr || x->owner != wa) return;
-  StandDown(0, true);
-  StandDown(1, true);
+  StandDown(0);
+  StandDown(1);
   x->owner = nullptr;
 }
 

@@ -266,7 +266,7 @@ uint64_t rte_clist_index_mismatches();
 // off), so that the copy stands down for the rest of the loop.
 void rte_olist_index_rekeyed(RTE_list_entry_base_tag const* entry);
 // For tests, as for the closed lists' index: the copy on or off for this thread's later loops;
-// the steps it took; the times it stood down before its loop ended; and a check that has the entries' own trees take
+// the steps it took; the times it stood down; and a check that has the entries' own trees take
 // every step beside the copy, counting the roots, answers and shapes that differ.
 void rte_olist_index_enable(bool on);
 uint64_t rte_olist_index_hits();

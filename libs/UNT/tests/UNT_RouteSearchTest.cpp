@@ -574,7 +574,7 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
   EXPECT_GT(routed, 60u);
   EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
-  std::printf("routed %u, defragmented %u, pruned hard %u, open copy stood down early %llu times\n", routed, defragged,
+  std::printf("routed %u, defragmented %u, pruned hard %u, open copy stood down %llu times\n", routed, defragged,
               pruned, static_cast<unsigned long long>(rte_olist_index_stand_downs()));
 }
 
