@@ -184,8 +184,7 @@ void Orphan(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* droppe
   if (rte_entry_state(child) == RTE_STATE_OPEN || RTE_closed_list_search(list, &key, UTL_TRP_EQUAL) != c) {
     list = ListOf(srch, srch->clists, key.node_id);
     if (rte_entry_state(child) == RTE_STATE_OPEN || RTE_closed_list_search(list, &key, UTL_TRP_EQUAL) != c) {
-      rte_olist_index_rekeyed(child);  // an open child stays in the open tree under its new key
-      child->parent = nullptr;         // in no closed list: nothing to re-key
+      child->parent = nullptr;  // in no closed list: nothing to re-key
       return;
     }
   }
@@ -316,10 +315,7 @@ void remove_deadend(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag
     rte_clist_remove_entry(wa, srch, e);
     RTE_list_entry_base_tag* parent = e->parent;
     if (parent != nullptr) rte_search_lists::UnlinkChild(parent, e);
-    for (RTE_list_entry_base_tag* c = e->first_child; c != nullptr; c = c->next_sibling) {
-      rte_olist_index_rekeyed(c);
-      c->parent = nullptr;
-    }
+    for (RTE_list_entry_base_tag* c = e->first_child; c != nullptr; c = c->next_sibling) c->parent = nullptr;
     rte_entry_memory::FreeSlot(wa, e);
     if (parent == nullptr) break;
     rte_search_lists::DecrementChildCount(parent);

@@ -33,29 +33,6 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
   return 0;
 }
 
-// A compact copy of one open-tree node (see rte_open_mirror): the entry's key and priority
-// as it went in, and the copy's own tree links.
-struct MirrorNode {
-  RTE_seg_id_type key;  // the link masked to 24 bits
-  uint32_t prio;
-  MirrorNode* tparent;
-  MirrorNode* tleft;
-  MirrorNode* tright;
-  RTE_olist_entry_tag* entry;  // null: a free node
-};
-struct MirrorTree {
-  using E = MirrorNode;
-  static uint32_t Priority(E const* n) { return n->prio; }
-};
-
-inline int CompareKey(RTE_seg_id_type const& key, MirrorNode const* n) {
-  if (key.node_id != n->key.node_id) return key.node_id < n->key.node_id ? -1 : 1;
-  if (key.from_node_id != n->key.from_node_id) return key.from_node_id < n->key.from_node_id ? -1 : 1;
-  uint32_t const la = key.link_id & RTE_NO_LINK;
-  if (la != n->key.link_id) return la < n->key.link_id ? -1 : 1;
-  return 0;
-}
-
 template <class T>
 struct Treap {
   using E = typename T::E;
@@ -202,7 +179,6 @@ struct Treap {
 
 using Open = Treap<OpenTree>;
 using Closed = Treap<ClosedTree>;
-using Mirror = Treap<MirrorTree>;
 
 void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
   if (wa != nullptr && wa->trace.on != 0 && wa->trace.on2 != 0 && wa->trace.fn != nullptr) {
@@ -600,435 +576,6 @@ void Begin(RTE_wa_type* wa) {
 
 }  // namespace rte_seg_index
 
-namespace rte_open_mirror {
-
-// The open tree of each direction, for the search loop running on this thread, walked in a
-// compact copy: one 48-byte node per open entry (its key and priority as it went in, and the
-// copy's tree links) in chunks of this thread's, instead of in the 144-byte entries spread
-// over the search buffer, so that the walks of the inserts, look-ups and the root's removal
-// (each a chain of dependent loads) read a few cache lines. The copy has exactly the tree's
-// shape: every insert, removal and rise after a cost change is made on it by the same steps
-// as on the tree (the same walk, the same rotations, equal priorities in the same order), so
-// the same root is expanded next and every walk meets the same entries. The direction's
-// `olist.root` always names the copy's root entry; the entries' own tree links are written
-// from the copy when something is to read them (a walk over the open list in key order, the
-// loop's end) and the copy then stands down for the rest of the loop, as it does when it
-// cannot vouch for an answer (no room, an entry it does not hold, an open entry re-keyed in
-// place): from then on the tree answers alone.
-using rte_search_lists::Mirror;
-using rte_search_lists::MirrorNode;
-
-constexpr uint32_t kChunkNodes = 4096;
-// At most 2^20 nodes (48 MiB) a thread: more than a 64 MiB search buffer holds open entries.
-constexpr uint32_t kMaxChunks = 256;
-
-// Each open entry with its copy, by the entry's node id (open addressing, linear probing): the
-// look-ups by node read the slots of that node alone, and an entry's copy is found by probing
-// from its node.
-struct Slot_t {
-  uint32_t node_id;
-  RTE_olist_entry_tag const* entry;  // null: empty
-  MirrorNode* node;
-};
-
-struct Dir_t {
-  MirrorNode* root = nullptr;
-  std::unique_ptr<Slot_t[]> slots;
-  uint32_t mask = 0;
-  uint32_t count = 0;
-  bool on = false;
-  RTE_olist_entry_tag* shadow = nullptr;  // the check: the entries' own tree, walked beside
-};
-
-struct Index_t {
-  Dir_t dir[2];
-  std::vector<std::unique_ptr<MirrorNode[]>> chunks;
-  MirrorNode* spare = nullptr;  // free nodes, linked by tparent
-  uint32_t used = 0;            // nodes of the chunks handed out once
-  RTE_wa_type* owner = nullptr;
-};
-
-thread_local std::unique_ptr<Index_t> tIndex;
-thread_local bool tEnabled = true;
-thread_local bool tCheck = false;
-thread_local uint64_t tHits = 0;
-thread_local uint64_t tMismatches = 0;
-thread_local uint64_t tStandDowns = 0;
-
-uint32_t Home(Dir_t const& d, uint32_t node_id) {
-  return static_cast<uint32_t>((uint64_t{node_id} * 0x9E3779B97F4A7C15ull) >> 32) & d.mask;
-}
-
-bool AllocSlots(Dir_t* d, uint32_t cap) {
-  std::unique_ptr<Slot_t[]> fresh(new (std::nothrow) Slot_t[cap]);
-  if (fresh == nullptr) return false;
-  std::memset(static_cast<void*>(fresh.get()), 0, sizeof(Slot_t) * cap);
-  d->slots = std::move(fresh);
-  d->mask = cap - 1;
-  d->count = 0;
-  return true;
-}
-
-void PlaceSlot(Dir_t* d, RTE_olist_entry_tag const* e, MirrorNode* n) {
-  uint32_t i = Home(*d, n->key.node_id);
-  while (d->slots[i].entry != nullptr) i = (i + 1) & d->mask;
-  d->slots[i] = {n->key.node_id, e, n};
-  ++d->count;
-}
-
-bool ReserveSlot(Dir_t* d) {
-  if ((d->count + 1) * 2 <= d->mask + 1) return true;
-  uint32_t const cap = (d->mask + 1) * 2;
-  if (cap > (kChunkNodes * kMaxChunks) * 2) return false;
-  std::unique_ptr<Slot_t[]> old = std::move(d->slots);
-  uint32_t const old_cap = d->mask + 1;
-  if (!AllocSlots(d, cap)) {
-    d->slots = std::move(old);
-    return false;
-  }
-  for (uint32_t i = 0; i < old_cap; ++i)
-    if (old[i].entry != nullptr) PlaceSlot(d, old[i].entry, old[i].node);  // the copy holds the node id
-  return true;
-}
-
-int64_t FindSlot(Dir_t const& d, RTE_olist_entry_tag const* e) {
-  for (uint32_t i = Home(d, e->node_id); d.slots[i].entry != nullptr; i = (i + 1) & d.mask)
-    if (d.slots[i].entry == e) return i;
-  return -1;
-}
-
-void EraseSlot(Dir_t* d, uint32_t i) {
-  for (uint32_t j = (i + 1) & d->mask; d->slots[j].entry != nullptr; j = (j + 1) & d->mask) {
-    uint32_t const k = Home(*d, d->slots[j].node_id);
-    bool const stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    d->slots[i] = d->slots[j];
-    i = j;
-  }
-  d->slots[i].entry = nullptr;
-  --d->count;
-}
-
-MirrorNode* NewNode(Index_t* x) {
-  if (x->spare != nullptr) {
-    MirrorNode* const n = x->spare;
-    x->spare = n->tparent;
-    return n;
-  }
-  uint32_t const chunk = x->used / kChunkNodes;
-  if (chunk >= x->chunks.size()) {
-    if (chunk >= kMaxChunks) return nullptr;
-    std::unique_ptr<MirrorNode[]> fresh(new (std::nothrow) MirrorNode[kChunkNodes]);
-    if (fresh == nullptr) return nullptr;
-    try {
-      x->chunks.push_back(std::move(fresh));
-    } catch (...) {
-      return nullptr;
-    }
-  }
-  MirrorNode* const n = &x->chunks[chunk][x->used % kChunkNodes];
-  ++x->used;
-  return n;
-}
-
-void FreeNode(Index_t* x, MirrorNode* n) {
-  n->entry = nullptr;
-  n->tparent = x->spare;
-  x->spare = n;
-}
-
-RTE_seg_id_type KeyOf(RTE_olist_entry_tag const* e) {
-  RTE_seg_id_type k = rte_entry_key(e);
-  k.link_id &= RTE_NO_LINK;
-  return k;
-}
-
-RTE_olist_entry_tag* EntryOf(MirrorNode const* n) { return n != nullptr ? n->entry : nullptr; }
-
-// The direction of the armed loop whose open list is the tree, while its copy answers: 0, 1,
-// or -1.
-int DirOf(RTE_open_list_trp const* tree) {
-  Index_t const* const x = tIndex.get();
-  if (x == nullptr || x->owner == nullptr) return -1;
-  if (tree == &x->owner->fwd.olist) return x->dir[0].on ? 0 : -1;
-  if (tree == &x->owner->rev.olist) return x->dir[1].on ? 1 : -1;
-  return -1;
-}
-
-RTE_open_list_trp* TreeOf(int d) { return d == 0 ? &tIndex->owner->fwd.olist : &tIndex->owner->rev.olist; }
-
-// The check: the copy's shape against the entries' own tree, node by node.
-bool SameShape(MirrorNode const* n, RTE_olist_entry_tag const* e) {
-  if (n == nullptr || e == nullptr) return n == nullptr && e == nullptr;
-  return n->entry == e && EntryOf(n->tparent) == e->tparent && SameShape(n->tleft, e->tleft) &&
-         SameShape(n->tright, e->tright);
-}
-
-// The copy stands down: the entries' tree links are written from it (in the check they are
-// the entries' own tree already, compared with the copy), its nodes go back, and the tree
-// answers alone from here on.
-void StandDown(int dn) {
-  Index_t* const x = tIndex.get();
-  Dir_t* const d = &x->dir[dn];
-  if (!d->on) return;
-  d->on = false;
-  ++tStandDowns;
-  RTE_open_list_trp* const tree = TreeOf(dn);
-  if (tCheck) {
-    if (!SameShape(d->root, d->shadow) || EntryOf(d->root) != tree->root) ++tMismatches;
-    tree->root = d->shadow;
-  }
-  for (MirrorNode* n = Mirror::Least(d->root); n != nullptr;) {
-    MirrorNode* const next = Mirror::Next(n);
-    if (!tCheck) {
-      RTE_olist_entry_tag* const e = n->entry;
-      e->tparent = EntryOf(n->tparent);
-      e->tleft = EntryOf(n->tleft);
-      e->tright = EntryOf(n->tright);
-    }
-    n = next;
-  }
-  d->root = nullptr;
-  x->spare = nullptr;
-  x->used = 0;
-  d->count = 0;
-  // Both directions share the chunks: the other one stands down with this one.
-  Dir_t* const other = &x->dir[dn ^ 1];
-  if (other->on) StandDown(dn ^ 1);
-}
-
-// After each step: the direction's root names the copy's root entry; in the check, the
-// entries' own tree took the same step and must have the same root.
-void Publish(int dn) {
-  Dir_t const& d = tIndex->dir[dn];
-  RTE_open_list_trp* const tree = TreeOf(dn);
-  tree->root = EntryOf(d.root);
-  if (tCheck && d.shadow != tree->root) {
-    ++tMismatches;
-  }
-}
-
-RTE_olist_entry_tag* Insert(int dn, RTE_open_list_trp* tree, RTE_olist_entry_tag* e) {
-  using rte_search_lists::Open;
-  Index_t* const x = tIndex.get();
-  Dir_t* const d = &x->dir[dn];
-  RTE_seg_id_type const key = KeyOf(e);
-  MirrorNode* parent = nullptr;
-  MirrorNode* dup = nullptr;
-  bool left = false;
-  Mirror::Where(d->root, key, &parent, &left, &dup);
-  ++tHits;
-  if (tCheck) {
-    RTE_olist_entry_tag* const held = Open::Insert(&d->shadow, e);
-    if (held != (dup != nullptr ? dup->entry : e)) ++tMismatches;
-  }
-  if (dup != nullptr) return dup->entry;
-  MirrorNode* const n = NewNode(x);
-  if (n == nullptr || !ReserveSlot(d)) {
-    if (n != nullptr) FreeNode(x, n);
-    StandDown(dn);
-    if (tCheck) return e;  // the entries' own tree holds it already
-    return Open::Insert(&tree->root, e);
-  }
-  *n = MirrorNode{key, rte_olist_priority(e), nullptr, nullptr, nullptr, e};
-  Mirror::Hang(&d->root, n, parent, left);
-  PlaceSlot(d, e, n);
-  Publish(dn);
-  return e;
-}
-
-RTE_olist_entry_tag* Remove(int dn, RTE_open_list_trp* tree, RTE_olist_entry_tag* e) {
-  using rte_search_lists::Open;
-  Index_t* const x = tIndex.get();
-  Dir_t* const d = &x->dir[dn];
-  int64_t const i = FindSlot(*d, e);
-  if (i < 0) {
-    StandDown(dn);
-    return Open::Remove(&tree->root, e);
-  }
-  MirrorNode* const n = d->slots[i].node;
-  EraseSlot(d, static_cast<uint32_t>(i));
-  Mirror::Remove(&d->root, n);
-  FreeNode(x, n);
-  if (tCheck) {
-    Open::Remove(&d->shadow, e);
-  } else {
-    e->tparent = e->tleft = e->tright = nullptr;
-  }
-  Publish(dn);
-  return e;
-}
-
-void Propagate(int dn, RTE_open_list_trp* tree, RTE_olist_entry_tag* e) {
-  using rte_search_lists::Open;
-  Dir_t* const d = &tIndex->dir[dn];
-  int64_t const i = FindSlot(*d, e);
-  if (i < 0) {
-    StandDown(dn);
-    Open::Climb(&tree->root, e);
-    return;
-  }
-  MirrorNode* const n = d->slots[i].node;
-  n->prio = rte_olist_priority(e);
-  Mirror::Climb(&d->root, n);
-  if (tCheck) Open::Climb(&d->shadow, e);
-  Publish(dn);
-}
-
-RTE_olist_entry_tag* Search(int dn, RTE_seg_id_type const& key, UTL_trp_search_type kind) {
-  ++tHits;
-  RTE_olist_entry_tag* const found = EntryOf(Mirror::Search(tIndex->dir[dn].root, key, kind));
-  if (tCheck && rte_search_lists::Open::Search(tIndex->dir[dn].shadow, key, kind) != found) ++tMismatches;
-  return found;
-}
-
-// The first entry at the key's node, in key order, in the same state as a new entry of this
-// key and attribute bits (see SameState), found in the copy.
-RTE_olist_entry_tag* SameStateAt(int dn, RTE_seg_id_type const& key, uint32_t attr) {
-  ++tHits;
-  Dir_t const& d = tIndex->dir[dn];
-  uint32_t const link = key.link_id & RTE_NO_LINK;
-  MirrorNode const* best = nullptr;
-  for (uint32_t i = Home(d, key.node_id); d.slots[i].entry != nullptr; i = (i + 1) & d.mask) {
-    if (d.slots[i].node_id != key.node_id) continue;
-    MirrorNode const* const n = d.slots[i].node;
-    if (n->key.link_id != link) continue;
-    if (n->key.from_node_id != key.from_node_id &&
-        (link == RTE_NO_LINK || ((n->entry->attr ^ attr) & RTE_ATTR_LINK_DIR) != 0))
-      continue;
-    if (best == nullptr || rte_search_lists::CompareKey(n->key, best) < 0) best = n;
-  }
-  return best != nullptr ? best->entry : nullptr;
-}
-
-// The entry of least key at the node, as the tree's search from (node, 0, 0) finds it.
-RTE_olist_entry_tag* FirstAt(int dn, uint32_t node_id) {
-  ++tHits;
-  Dir_t const& d = tIndex->dir[dn];
-  MirrorNode const* best = nullptr;
-  for (uint32_t i = Home(d, node_id); d.slots[i].entry != nullptr; i = (i + 1) & d.mask) {
-    if (d.slots[i].node_id != node_id) continue;
-    MirrorNode const* const n = d.slots[i].node;
-    if (best == nullptr || rte_search_lists::CompareKey(n->key, best) < 0) best = n;
-  }
-  RTE_olist_entry_tag* const found = best != nullptr ? best->entry : nullptr;
-  if (tCheck) {
-    RTE_olist_entry_tag* e = rte_search_lists::Open::Search(d.shadow, RTE_seg_id_type{node_id, 0, 0},
-                                                            UTL_TRP_GREATER | UTL_TRP_EQUAL);
-    if (e != nullptr && e->node_id != node_id) e = nullptr;
-    if (e != found) ++tMismatches;
-  }
-  return found;
-}
-
-// Copies the entries' subtree below e into the copy with the same shape; false when out of
-// room or the keys as they are now do not keep the tree's order (an entry re-keyed in place).
-bool CopyTree(Index_t* x, Dir_t* d, RTE_olist_entry_tag* root) {
-  if (root == nullptr) return true;
-  // Preorder over the entries by their parent links, each node hung below its copied parent.
-  RTE_olist_entry_tag* e = root;
-  MirrorNode* parent_copy = nullptr;
-  bool as_left = false;
-  for (;;) {
-    MirrorNode* const n = NewNode(x);
-    if (n == nullptr || !ReserveSlot(d)) return false;
-    *n = MirrorNode{KeyOf(e), rte_olist_priority(e), parent_copy, nullptr, nullptr, e};
-    if (parent_copy == nullptr) {
-      d->root = n;
-    } else if (as_left) {
-      parent_copy->tleft = n;
-    } else {
-      parent_copy->tright = n;
-    }
-    PlaceSlot(d, e, n);
-    if (e->tleft != nullptr) {
-      parent_copy = n;
-      as_left = true;
-      e = e->tleft;
-      continue;
-    }
-    if (e->tright != nullptr) {
-      parent_copy = n;
-      as_left = false;
-      e = e->tright;
-      continue;
-    }
-    // Up to the first ancestor with a right subtree not yet copied.
-    MirrorNode* c = n;
-    for (;;) {
-      MirrorNode* const p = c->tparent;
-      if (p == nullptr) return true;
-      if (p->tleft == c && p->entry->tright != nullptr) {
-        parent_copy = p;
-        as_left = false;
-        e = p->entry->tright;
-        break;
-      }
-      c = p;
-    }
-  }
-}
-
-// The copy's keys in order, strictly rising, as the tree's order requires.
-bool Ordered(MirrorNode const* root) {
-  MirrorNode const* prev = nullptr;
-  for (MirrorNode const* n = Mirror::Least(const_cast<MirrorNode*>(root)); n != nullptr;
-       n = Mirror::Next(const_cast<MirrorNode*>(n))) {
-    if (prev != nullptr && rte_search_lists::CompareKey(prev->key, n) >= 0) return false;
-    prev = n;
-  }
-  return true;
-}
-
-void End(RTE_wa_type const* wa);
-
-void Begin(RTE_wa_type* wa) {
-  // A loop armed before (another work area's, or this one's again) gets its entries' tree
-  // links back first.
-  if (tIndex != nullptr && tIndex->owner != nullptr) End(tIndex->owner);
-  if (!tEnabled) return;
-  if (tIndex == nullptr) {
-    tIndex.reset(new (std::nothrow) Index_t);
-    if (tIndex == nullptr) return;
-  }
-  Index_t* const x = tIndex.get();
-  x->spare = nullptr;
-  x->used = 0;
-  RTE_srch_wa_type* const dirs[2] = {&wa->fwd, &wa->rev};
-  for (int dn = 0; dn < 2; ++dn) {
-    Dir_t* const d = &x->dir[dn];
-    d->on = false;
-    d->root = nullptr;
-    d->shadow = nullptr;
-    uint32_t cap = 1024;
-    while (cap < 2 * dirs[dn]->olist_cnt + 2 && cap < kChunkNodes * kMaxChunks * 2) cap *= 2;
-    // A table much larger than this loop starts with is made again small.
-    if (d->slots == nullptr || d->mask + 1 > 4 * cap) {
-      if (!AllocSlots(d, cap)) return;
-    } else {
-      std::memset(static_cast<void*>(d->slots.get()), 0, sizeof(Slot_t) * (d->mask + 1));
-      d->count = 0;
-    }
-  }
-  for (int dn = 0; dn < 2; ++dn) {
-    Dir_t* const d = &x->dir[dn];
-    if (!CopyTree(x, d, dirs[dn]->olist.root) || !Ordered(d->root)) return;
-    d->shadow = dirs[dn]->olist.root;
-  }
-  x->owner = wa;
-  x->dir[0].on = x->dir[1].on = true;
-}
-
-void End(RTE_wa_type const* wa) {
-  Index_t* const x = tIndex.get();
-  if (x == nullptr || x->owner != wa) return;
-  StandDown(0);
-  StandDown(1);
-  x->owner = nullptr;
-}
-
-}  // namespace rte_open_mirror
-
 void rte_node_index_begin(RTE_wa_type* wa) {
   using namespace rte_node_index;
   if (tIndex == nullptr) {
@@ -1048,28 +595,12 @@ void rte_node_index_begin(RTE_wa_type* wa) {
         Set(x, d, e->node_id);
   }
   rte_seg_index::Begin(wa);
-  rte_open_mirror::Begin(wa);
 }
 
 void rte_node_index_end(RTE_wa_type const* wa) {
   if (rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa) rte_node_index::tIndex->owner = nullptr;
   if (rte_seg_index::tIndex != nullptr && rte_seg_index::tIndex->owner == wa) rte_seg_index::tIndex->owner = nullptr;
-  rte_open_mirror::End(wa);
 }
-
-void rte_olist_index_rekeyed(RTE_list_entry_base_tag const* entry) {
-  rte_open_mirror::Index_t* const x = rte_open_mirror::tIndex.get();
-  if (x != nullptr && x->owner != nullptr && rte_entry_state(entry) == RTE_STATE_OPEN) {
-    rte_open_mirror::StandDown(0);
-    rte_open_mirror::StandDown(1);
-  }
-}
-
-void rte_olist_index_enable(bool on) { rte_open_mirror::tEnabled = on; }
-uint64_t rte_olist_index_hits() { return rte_open_mirror::tHits; }
-uint64_t rte_olist_index_stand_downs() { return rte_open_mirror::tStandDowns; }
-void rte_olist_index_check(bool on) { rte_open_mirror::tCheck = on; }
-uint64_t rte_olist_index_mismatches() { return rte_open_mirror::tMismatches; }
 
 void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now) {
   using namespace rte_seg_index;
@@ -1126,43 +657,22 @@ int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
   return 0;
 }
 
-// The open list's walks in key order read the entries' own tree links: the compact copy
-// writes them and stands down first.
-namespace rte_open_mirror {
-void Release(RTE_open_list_trp const* tree) {
-  int const d = DirOf(tree);
-  if (d >= 0) StandDown(d);
-}
-}  // namespace rte_open_mirror
-
-void RTE_open_list_init(RTE_open_list_trp* tree) {
-  rte_open_mirror::Release(tree);
-  tree->root = nullptr;
-}
+void RTE_open_list_init(RTE_open_list_trp* tree) { tree->root = nullptr; }
 int RTE_open_list_is_empty(RTE_open_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
 RTE_olist_entry_tag* RTE_open_list_insert(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  int const d = rte_open_mirror::DirOf(tree);
-  if (d >= 0) return rte_open_mirror::Insert(d, tree, entry);
   return rte_search_lists::Open::Insert(&tree->root, entry);
 }
 RTE_olist_entry_tag* RTE_open_list_remove(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  int const d = rte_open_mirror::DirOf(tree);
-  if (d >= 0) return rte_open_mirror::Remove(d, tree, entry);
   return rte_search_lists::Open::Remove(&tree->root, entry);
 }
 RTE_olist_entry_tag* RTE_open_list_search(RTE_open_list_trp const* tree, RTE_seg_id_type const* key,
                                           UTL_trp_search_type kind) {
-  int const d = rte_open_mirror::DirOf(tree);
-  if (d >= 0) return rte_open_mirror::Search(d, *key, kind);
   return rte_search_lists::Open::Search(tree->root, *key, kind);
 }
 RTE_olist_entry_tag* RTE_open_list_search_least(RTE_open_list_trp const* tree) {
-  rte_open_mirror::Release(tree);
   return rte_search_lists::Open::Least(tree->root);
 }
 void RTE_open_list_propagate(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  int const d = rte_open_mirror::DirOf(tree);
-  if (d >= 0) return rte_open_mirror::Propagate(d, tree, entry);
   rte_search_lists::Open::Climb(&tree->root, entry);
 }
 void RTE_open_list_init_iter(RTE_open_list_iter* iter, RTE_open_list_trp* tree) {
@@ -1170,12 +680,10 @@ void RTE_open_list_init_iter(RTE_open_list_iter* iter, RTE_open_list_trp* tree) 
   iter->cur = nullptr;
 }
 RTE_olist_entry_tag* RTE_open_list_start_iter_least(RTE_open_list_iter* iter) {
-  rte_open_mirror::Release(iter->tree);
   iter->cur = rte_search_lists::Open::Least(iter->tree->root);
   return iter->cur;
 }
 RTE_olist_entry_tag* RTE_open_list_start_iter_node(RTE_open_list_iter* iter, RTE_olist_entry_tag* entry) {
-  rte_open_mirror::Release(iter->tree);
   iter->cur = entry;
   return entry;
 }
@@ -1241,8 +749,6 @@ unsigned rte_count_list_entry_children(RTE_list_entry_base_tag const* entry) {
 // node 0 over link 0: the search takes it too (greater or equal), or such an entry is missed
 // by every walk over the entries of its node (its meetings and its merges).
 RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
-  int const d = rte_open_mirror::DirOf(&srch->olist);
-  if (d >= 0) return rte_open_mirror::FirstAt(d, node_id);
   RTE_seg_id_type const key{node_id, 0, 0};
   RTE_olist_entry_tag* e = RTE_open_list_search(&srch->olist, &key, UTL_TRP_GREATER | UTL_TRP_EQUAL);
   return (e != nullptr && e->node_id == node_id) ? e : nullptr;
@@ -1299,23 +805,11 @@ void rte_clist_remove_entry(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_clist_entr
 
 RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr) {
   using namespace rte_search_lists;
-  int const d = rte_open_mirror::DirOf(&srch->olist);
-  RTE_olist_entry_tag* const copied = d >= 0 ? rte_open_mirror::SameStateAt(d, key, attr) : nullptr;
-  if (d >= 0 && !rte_open_mirror::tCheck) return copied;
-  // The walk over the entries' own tree (in the check, the tree taking the same steps beside
-  // the copy).
-  RTE_olist_entry_tag* const root = d >= 0 ? rte_open_mirror::tIndex->dir[d].shadow : srch->olist.root;
-  RTE_olist_entry_tag* found = nullptr;
-  RTE_seg_id_type const first{key.node_id, 0, 0};
-  for (RTE_olist_entry_tag* old = Open::Search(root, first, UTL_TRP_GREATER | UTL_TRP_EQUAL);
-       old != nullptr && old->node_id == key.node_id; old = Open::Next(old)) {
-    if (SameState(old, key, attr)) {
-      found = old;
-      break;
-    }
+  for (RTE_olist_entry_tag* old = find_first_node(srch, key.node_id); old != nullptr && old->node_id == key.node_id;
+       old = Open::Next(old)) {
+    if (SameState(old, key, attr)) return old;
   }
-  if (d >= 0 && found != copied) ++rte_open_mirror::tMismatches;
-  return found;
+  return nullptr;
 }
 
 RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {

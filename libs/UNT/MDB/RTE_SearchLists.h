@@ -261,18 +261,6 @@ uint64_t rte_clist_index_hits();
 uint64_t rte_clist_index_placements();
 void rte_clist_index_check(bool on);
 uint64_t rte_clist_index_mismatches();
-// The compact copy of the open trees that the search loop walks (armed and dropped with the
-// closed lists' index): an open entry's key changed while it stays in the tree (its parent cut
-// off), so that the copy stands down for the rest of the loop.
-void rte_olist_index_rekeyed(RTE_list_entry_base_tag const* entry);
-// For tests, as for the closed lists' index: the copy on or off for this thread's later loops;
-// the steps it took; the times it stood down; and a check that has the entries' own trees take
-// every step beside the copy, counting the roots, answers and shapes that differ.
-void rte_olist_index_enable(bool on);
-uint64_t rte_olist_index_hits();
-uint64_t rte_olist_index_stand_downs();
-void rte_olist_index_check(bool on);
-uint64_t rte_olist_index_mismatches();
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

@@ -503,12 +503,9 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
 }
 
 // The index by segment beside the closed lists answers every look-up and places every insert
-// as the trees do, and the compact copy of the open trees takes every step as the open trees
-// do: a search with both off takes the same steps, and with the check on each answer and place
-// the index gives is compared with the tree's walk, and the open trees take every step beside
-// their copy (roots, answers and, when the copy stands down, the whole shape compared). The
-// small buffers make the search free dead ends, prune its frontiers and move entries between
-// blocks while the index and the copy follow them.
+// as the trees do: a search with the index off takes the same steps, and with the check on
+// each answer and place it gives is compared with the tree's walk. The small buffers make the search free dead ends, prune its
+// frontiers and move entries between blocks while the index follows them.
 TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
@@ -520,14 +517,10 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked) {
     rte_clist_index_enable(indexed);
     rte_clist_index_check(checked);
-    rte_olist_index_enable(indexed);
-    rte_olist_index_check(checked);
     std::fill(mBuf.begin(), mBuf.end(), 0);
     Answer_t a{Find(&s, &gl, size), {}, {}};
     rte_clist_index_enable(true);
     rte_clist_index_check(false);
-    rte_olist_index_enable(true);
-    rte_olist_index_check(false);
     a.stats = mStats;
     if (a.rc == 0) {
       MDB_rte_type const* r = Route();
@@ -539,7 +532,6 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   };
   uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
   uint64_t const placed_before = rte_clist_index_placements();
-  uint64_t const open_hits_before = rte_olist_index_hits(), open_mismatches_before = rte_olist_index_mismatches();
   uint32_t defragged = 0, pruned = 0, routed = 0;
   std::mt19937 rnd(31);
   for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
@@ -551,7 +543,7 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
       MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
       // With the index's own answers, without the index, and with each of its answers checked.
       Answer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
-      Answer_t const checked = search(s, gl, size, true, true);
+      search(s, gl, size, true, true);
       ASSERT_EQ(with.rc, without.rc);
       routed += with.rc == 0;
       defragged += with.stats.defrag_calls != 0;
@@ -563,19 +555,14 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
       EXPECT_EQ(with.stats.defrag_calls, without.stats.defrag_calls);
       EXPECT_EQ(with.stats.pruned_hard, without.stats.pruned_hard);
       EXPECT_EQ(with.entries, without.entries);
-      EXPECT_EQ(checked.stats.closed_cnt, without.stats.closed_cnt);
-      EXPECT_EQ(checked.entries, without.entries);
     }
   }
   EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
-  EXPECT_EQ(rte_olist_index_mismatches(), open_mismatches_before) << "the open trees' copy stepped as the trees";
-  EXPECT_GT(rte_olist_index_hits(), open_hits_before) << "the open trees' copy answered";
   EXPECT_GT(rte_clist_index_hits(), hits_before) << "the index answered look-ups";
   EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
   EXPECT_GT(routed, 60u);
   EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
-  std::printf("routed %u, defragmented %u, pruned hard %u, open copy stood down %llu times\n", routed, defragged,
-              pruned, static_cast<unsigned long long>(rte_olist_index_stand_downs()));
+  std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
