@@ -41,6 +41,9 @@ struct Memo_t {
 };
 
 thread_local std::unique_ptr<Memo_t> tMemo;
+// The memory through a plain pointer for the look-up of every expansion: a thread-local with a
+// destructor is reached through a call that checks its initialisation.
+thread_local Memo_t* tMemoAt = nullptr;
 thread_local bool tOff = false;
 thread_local uint64_t tHits = 0;
 
@@ -64,7 +67,7 @@ bool Matches(Slot_t const& s, uint32_t loop, MDB_rte_nod_wa_type const* nod, uin
 size_t Align(size_t n) { return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
 
 Memo_t* Armed(RTE_wa_type const* wa) {
-  Memo_t* const m = tMemo.get();
+  Memo_t* const m = tMemoAt;
   return m != nullptr && wa != nullptr && m->owner == wa && !tOff ? m : nullptr;
 }
 
@@ -82,6 +85,7 @@ void rte_node_memo_begin(RTE_wa_type const* wa) {
       tMemo.reset();
       return;
     }
+    tMemoAt = tMemo.get();
   }
   Memo_t* const m = tMemo.get();
   if (++m->loop == 0) {

@@ -307,7 +307,11 @@ struct Index_t {
   RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
 };
 
-thread_local std::unique_ptr<Index_t> tIndex;
+// The index is owned by tSegStorage and reached through the plain pointer: a thread-local with
+// a destructor is reached through a call that checks its initialisation, which the look-up of
+// every arrival would pay.
+thread_local std::unique_ptr<Index_t> tSegStorage;
+thread_local Index_t* tIndex = nullptr;
 thread_local bool tEnabled = true;
 thread_local uint64_t tHits = 0;
 thread_local bool tCheck = false;
@@ -480,7 +484,7 @@ void NoteRemove(int d, RTE_clist_entry_tag const* e) {
 
 // The table of the direction when it answers for these lists of the work area, else null.
 Table_t const* For(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists) {
-  Index_t const* const x = tIndex.get();
+  Index_t const* const x = tIndex;
   if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return nullptr;
   int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
   return d < 0 ? nullptr : &x->dir[d];
@@ -548,10 +552,11 @@ void Begin(RTE_wa_type* wa) {
     return;
   }
   if (tIndex == nullptr) {
-    tIndex.reset(new (std::nothrow) Index_t);
+    tSegStorage.reset(new (std::nothrow) Index_t);
+    tIndex = tSegStorage.get();
     if (tIndex == nullptr) return;
   }
-  Index_t* const x = tIndex.get();
+  Index_t* const x = tIndex;
   x->owner = nullptr;
   if (wa->fwd.clist_mask >= kMaxLists || wa->rev.clist_mask >= kMaxLists) return;
   RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
@@ -635,7 +640,7 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
     std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
     t->count = 0;
   }
-  if (!PlaceAll(tIndex.get(), d, srch)) Off();
+  if (!PlaceAll(tIndex, d, srch)) Off();
 }
 
 void rte_clist_index_enable(bool on) { rte_seg_index::tEnabled = on; }
