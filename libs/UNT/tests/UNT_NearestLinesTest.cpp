@@ -815,7 +815,9 @@ TEST(UntNearestLineBoxes, LinesReadByLocationAsDecodedAfresh) {
     std::shuffle(locations.begin(), locations.end(), std::mt19937(131));
     for (uint32_t const lctn : locations) {
       WalkStep_t got[2];
-      for (int kept = 0; kept < 2; ++kept) {
+      // The kept read first: it must set what the fresh read after it sets, from what the
+      // read of the line before left behind.
+      for (int kept = 1; kept >= 0; --kept) {
         bool const was = mdb_set_direct_kept_lines(kept == 1);
         MDB_uline_type line;
         MDB_init_line(&line, lctn);
