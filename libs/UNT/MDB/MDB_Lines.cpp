@@ -83,6 +83,8 @@ thread_local bool tBoxesOn = true;
 thread_local uint64_t tBoxesPassed = 0;
 thread_local bool tRunsOn = true;
 thread_local bool tHeadsOn = true;
+thread_local bool tDirectKeptOn = true;
+thread_local uint64_t tDirectKeptHits = 0;
 // A bound on the boxes held for one tile (a few MiB); past it they are dropped and learnt anew.
 constexpr std::size_t kMaxHeldBoxes = std::size_t{1} << 18;
 // A bound on the bytes of decoded line records held for one tile; past it only boxes are kept.
@@ -213,10 +215,27 @@ unsigned DirectLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t
   if (location & kMdbLctnRoadRef) {
     if (unsigned const s = Load(area, subdivision, 0)) return s;
     if (unsigned const s = mdb_get_road_ref(area, location & kMdbLctnItem)) return s;
-    // The road's geometry is taken at the subdivision's own level.
+    // The road's geometry is taken at the subdivision's own level. A line the walk decoded
+    // at that level with the same request is taken as it was decoded, with the drawing
+    // position the read sets (a direct read tests no line filter, and the decoding gives the
+    // same record whatever filter let it through).
     uint8_t const level = area->cur_lvl;
     area->cur_lvl = area->rgn_lvl;
-    unsigned const status = ReadLine(area, line, request, aux);
+    unsigned status = MDB_OK;
+    mdb_line_boxes_type* const boxes = tDirectKeptOn ? LineBoxes(area) : nullptr;
+    mdb_line_boxes_type::Entry_t const* const slot =
+        boxes != nullptr ? LineBoxSlot(boxes, area, location, request) : nullptr;
+    if (slot != nullptr && slot->line != nullptr) {
+      if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
+      area->draw_blk = area->rref_base;
+      area->draw_lnk = area->rref_lo;
+      area->draw_line = area->rref_hi;
+      *line = *slot->line;
+      line->ual.lctn = location;
+      ++tDirectKeptHits;
+    } else {
+      status = ReadLine(area, line, request, aux);
+    }
     area->cur_lvl = level;
     return status;
   }
@@ -411,6 +430,8 @@ bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on)
 uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
 bool mdb_set_line_box_runs(bool on) { return std::exchange(mdb_lines::tRunsOn, on); }
 bool mdb_set_road_ref_heads(bool on) { return std::exchange(mdb_lines::tHeadsOn, on); }
+bool mdb_set_direct_kept_lines(bool on) { return std::exchange(mdb_lines::tDirectKeptOn, on); }
+uint64_t mdb_direct_kept_line_hits() { return mdb_lines::tDirectKeptHits; }
 
 void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
   if (info) *info = MDB_uline_optional_info_type{};
@@ -583,21 +604,23 @@ unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
       // As the search below leaves it: the header of the group holding the reference (or of
       // the last group when none does), the cursor at the reference, the reference read.
       // A header read leaves the reference's own fields as they were.
-      mdb_line_boxes_type::Entry_t e;
+      // The group is found first and its header's cursor set once: each header read sets
+      // every field of the cursor, so the last one read is all the search leaves.
+      if (h->heads.empty()) return MDB_NONE;
       uint32_t before = 0;
-      for (mdb_line_boxes_type::Cursor_t const& c : h->heads) {
-        e.after = c;
-        e.after.lo = area->rref_lo, e.after.hi = area->rref_hi;
-        mdb_lines::RestoreCursor(area, e);
-        if (before + c.count >= number) {
-          uint32_t const f = number - before - 1;
-          area->rref_pos = mdb_lines::RoadRefPosition(c.start_pos, c.n1, c.n2, f);
-          area->rref_ndx = static_cast<uint8_t>(f);
-          return get_next_road_ref(area);
-        }
-        before += c.count;
-      }
-      return MDB_NONE;
+      std::size_t g = 0;
+      while (g < h->heads.size() && before + h->heads[g].count < number) before += h->heads[g++].count;
+      bool const held = g < h->heads.size();
+      mdb_line_boxes_type::Entry_t e;
+      e.after = h->heads[held ? g : h->heads.size() - 1];
+      e.after.lo = area->rref_lo, e.after.hi = area->rref_hi;
+      mdb_lines::RestoreCursor(area, e);
+      if (!held) return MDB_NONE;
+      mdb_line_boxes_type::Cursor_t const& c = e.after;
+      uint32_t const f = number - before - 1;
+      area->rref_pos = mdb_lines::RoadRefPosition(c.start_pos, c.n1, c.n2, f);
+      area->rref_ndx = static_cast<uint8_t>(f);
+      return get_next_road_ref(area);
     }
   }
   uint32_t before = 0;

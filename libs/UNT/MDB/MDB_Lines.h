@@ -65,6 +65,12 @@ bool mdb_set_line_box_runs(bool on);
 // (on by default; the same reference and cursor either way): sets it and returns the
 // previous setting.
 bool mdb_set_road_ref_heads(bool on);
+// Whether a road-reference line read by its location (MDB_get_line) is taken as the line walk
+// decoded it at the subdivision's level with the same request, when the walk kept it (on by
+// default; the same line and drawing position either way): sets it and returns the previous
+// setting. The count is of the reads answered so, on this thread.
+bool mdb_set_direct_kept_lines(bool on);
+uint64_t mdb_direct_kept_line_hits();
 // Reads the line that line->ual.lctn names, without filter or box test.
 unsigned MDB_get_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                       MDB_aux_info_tag_type* aux);

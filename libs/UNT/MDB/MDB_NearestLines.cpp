@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
+#include "MDB_Areas.h"
+#include "MDB_FeatureLists.h"
 #include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_Labels.h"
 #include "MDB_Lines.h"
 #include "MDB_LinkXref.h"
@@ -17,6 +21,7 @@
 #include "MDB_RoadGraph.h"
 #include "MDB_Text.h"
 #include "MTH_FixedPoint.h"
+#include "MPL_Filter.h"
 
 namespace mdb_nearest_lines {
 
@@ -414,6 +419,170 @@ unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* pos
                             uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
                             mdb_dsrd_id_info_type const* selector) {
   return mdb_get_nrst_lines_ex(area, position, line, options, results, n, selector, nullptr, nullptr);
+}
+
+struct mdb_nrst_lines_hint_type {
+  int32_t margin = 0;
+  bool valid = false;
+  // What the held lines were walked under.
+  MDB_work_area_tag_type const* area = nullptr;
+  mdb_file_type rgn_file = nullptr, tre_file = nullptr;
+  uint32_t rgn_data_ofs = 0, subdiv_ofs = 0, generation = 0, map_id = 0;
+  uint16_t subdiv_cnt = 0, options = 0;
+  uint8_t level = 0;
+  MDB_bbox_type box{}, excl{};
+  uint32_t clusivity = 0;
+  std::vector<std::pair<uint16_t, uint32_t>> filter;  // the line filter's types and subtype masks
+  struct Held_t {
+    uint16_t subdivision = 0;
+    MDB_uline_type line;
+  };
+  std::vector<Held_t> lines;  // in walk order
+  uint64_t replays = 0, walks = 0;
+};
+
+namespace mdb_nearest_lines {
+
+bool HintSameBox(MDB_bbox_type const& a, MDB_bbox_type const& b) {
+  return a.north == b.north && a.south == b.south && a.east == b.east && a.west == b.west;
+}
+
+bool HintSameFilter(mdb_nrst_lines_hint_type const& h, mpl::Filter_t const& f) {
+  if (h.clusivity != f.Clusivity() || h.filter.size() != f.size()) return false;
+  std::size_t i = 0;
+  for (mpl::FilterElement_t const& e : f) {
+    if (h.filter[i].first != e.Type() || h.filter[i].second != e.Subtypes()) return false;
+    ++i;
+  }
+  return true;
+}
+
+bool HintFits(mdb_nrst_lines_hint_type const& h, MDB_work_area_tag_type const* area, uint16_t options,
+              MDB_bbox_type const& box) {
+  return h.valid && h.area == area && h.rgn_file == area->rgn_file && h.tre_file == area->tre_file &&
+         h.rgn_data_ofs == area->rgn_data_ofs && h.subdiv_ofs == area->subdiv_ofs && h.subdiv_cnt == area->subdiv_cnt &&
+         h.map_id == area->map_id && h.generation == mdb_file_generation() && h.level == area->cur_lvl &&
+         h.options == options && HintSameBox(h.excl, area->excl_bbox) && box.south >= h.box.south &&
+         box.north <= h.box.north && box.west >= h.box.west && box.east <= h.box.east &&
+         HintSameFilter(h, area->line_filter);
+}
+
+void HintKey(mdb_nrst_lines_hint_type* h, MDB_work_area_tag_type const* area, uint16_t options) {
+  h->area = area;
+  h->rgn_file = area->rgn_file, h->tre_file = area->tre_file;
+  h->rgn_data_ofs = area->rgn_data_ofs, h->subdiv_ofs = area->subdiv_ofs, h->subdiv_cnt = area->subdiv_cnt;
+  h->map_id = area->map_id;
+  h->generation = mdb_file_generation();
+  h->level = area->cur_lvl;
+  h->options = options;
+  h->excl = area->excl_bbox;
+  h->clusivity = area->line_filter.Clusivity();
+  h->filter.clear();
+  for (mpl::FilterElement_t const& e : area->line_filter) h->filter.emplace_back(e.Type(), e.Subtypes());
+}
+
+// The box widened by the margin (the longitude margin scaled by the cosine factor k), when it
+// and the widened box neither wrap round the longitude circle nor leave the coordinates' range.
+bool HintWiden(MDB_bbox_type const& box, int32_t margin, int32_t k, MDB_bbox_type* wide) {
+  if (box.west > box.east || box.south > box.north || margin <= 0) return false;
+  int64_t const scale = std::max<int64_t>(k, int64_t{1} << 28);  // at most 8 times the margin
+  int64_t const lon = (int64_t{margin} << 31) / scale;
+  int64_t const n = int64_t{box.north} + margin, s = int64_t{box.south} - margin;
+  int64_t const e = int64_t{box.east} + lon, w = int64_t{box.west} - lon;
+  if (n > INT32_MAX || s < INT32_MIN || e > INT32_MAX || w < INT32_MIN) return false;
+  wide->north = static_cast<int32_t>(n), wide->south = static_cast<int32_t>(s);
+  wide->east = static_cast<int32_t>(e), wide->west = static_cast<int32_t>(w);
+  return true;
+}
+
+}  // namespace mdb_nearest_lines
+
+mdb_nrst_lines_hint_type* mdb_new_nrst_lines_hint(int32_t margin) {
+  auto* hint = new mdb_nrst_lines_hint_type;
+  hint->margin = margin;
+  return hint;
+}
+
+void mdb_free_nrst_lines_hint(mdb_nrst_lines_hint_type* hint) { delete hint; }
+
+uint64_t mdb_nrst_lines_hint_replays(mdb_nrst_lines_hint_type const* hint) { return hint ? hint->replays : 0; }
+uint64_t mdb_nrst_lines_hint_walks(mdb_nrst_lines_hint_type const* hint) { return hint ? hint->walks : 0; }
+
+unsigned mdb_get_nrst_lines_hinted(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                                   uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
+                                   mdb_nrst_lines_hint_type* hint) {
+  using namespace mdb_nearest_lines;
+  auto full = [&] { return mdb_get_nrst_lines_ex(area, position, line, options, results, n, nullptr, nullptr, nullptr); };
+  if (hint == nullptr || area->srch_prg_cb != nullptr || n == 0) return full();
+  int32_t const k = LongitudeScale(position->lat);
+  MDB_bbox_type const box = area->srch_bbox;
+  uint8_t inside = 0;
+  MDB_pnt_in_bbx(&box, position, &inside);
+  if (!inside) return full();
+  if (!HintFits(*hint, area, options, box)) {
+    // Walk the wider box and keep every line it finds; a walk that fails is left to the full
+    // walk, which meets what it meets.
+    hint->valid = false;
+    hint->lines.clear();
+    MDB_bbox_type wide;
+    if (!HintWiden(box, hint->margin, k, &wide)) return full();
+    ++hint->walks;
+    area->srch_bbox = wide;
+    for (bool first = true;; first = false) {
+      unsigned const s =
+          first ? MDB_get_1st_line(area, line, options, nullptr) : MDB_get_nxt_line(area, line, options, nullptr);
+      if (s == MDB_NONE) break;
+      if (s != MDB_OK) {
+        hint->lines.clear();
+        area->srch_bbox = box;
+        return full();
+      }
+      hint->lines.push_back({static_cast<uint16_t>(line->ual.lctn >> 16), *line});
+    }
+    area->srch_bbox = box;
+    HintKey(hint, area, options);
+    hint->box = wide;
+    hint->valid = true;
+  }
+  ++hint->replays;
+  MDB_KeepSearchBox_t const keep(area);
+  for (uint16_t i = 0; i < n; ++i) results[i] = EmptySlot();
+  // The full walk's steps: the query set up as the first line's walk sets it up, then each
+  // subdivision the walk reaches (against the search box as it narrows), and in it the held
+  // lines the walk's box test lets through, in order.
+  if (unsigned const s = mdb_start_feature_query(area, &area->line_filter, &area->line_types, &area->ext_line_types,
+                                                 &area->line_flist))
+    return s;
+  auto const level = static_cast<int8_t>(area->cur_lvl);
+  std::vector<mdb_nrst_lines_hint_type::Held_t> const& held = hint->lines;
+  std::size_t at = 0;
+  uint16_t filled = 0;
+  for (;;) {
+    unsigned const st = mdb_get_nxt_rgn(area, level);
+    if (st == MDB_NONE) break;
+    if (st != MDB_OK) return st;
+    uint16_t const subdivision = area->rgn_num;
+    std::size_t j = at;
+    while (j < held.size() && held[j].subdivision != subdivision) ++j;
+    if (j == held.size()) continue;  // no line of it meets the wider box
+    for (at = j; at < held.size() && held[at].subdivision == subdivision; ++at) {
+      MDB_uline_type const& l = held[at].line;
+      MDB_dbl_bbox_type const search{area->srch_bbox, area->excl_bbox};
+      if (!mdb_bbox_in_search_bbox(&l.ual.bbox, &search)) continue;
+      MDB_nrst_linfo_type c;
+      if (!MDB_get_nrst_linfo(position, k, &area->srch_bbox, &l, &c)) continue;
+      Insert(results, n, &filled, c);
+      if (filled == n && results[n - 1].access == 0 && results[n - 1].name_mismatch == 0) {
+        auto const r = static_cast<int32_t>(std::min<uint32_t>(results[n - 1].metric, INT32_MAX));
+        MDB_tighten_bbx(&area->srch_bbox, position, k, r);
+      }
+    }
+  }
+  if (filled == 0) return MDB_NONE;
+  // The full walk ends holding the first result's line, read again unless the walk's last
+  // step left it there; either way the record MDB_get_line reads for it.
+  MDB_init_line(line, results[0].line_id);
+  return MDB_get_line(area, line, options, nullptr);
 }
 
 unsigned MDB_get_nrst_net_line(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,

@@ -95,6 +95,26 @@ unsigned MDB_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* pos
 unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
                             uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
                             mdb_dsrd_id_info_type const* selector);
+// The nearest-line query of a track's points, one after the other (mdb_get_nrst_lines without
+// selector), with what the query before it learnt as a hint. The hint holds the lines a walk
+// found in a box wider than the query's by a margin, in walk order, with their subdivisions.
+// A later query whose search box lies inside that box (same work area, tile, files, level,
+// request, line filter and exclusion box, no progress callback) walks the subdivisions as the
+// full walk does and, inside each, only the held lines that the full walk would find there:
+// every line whose box meets the query's box meets the wider box, and the subdivisions the
+// query walks are among those the wider walk walked. The lines are offered in the full walk's
+// order against the search box as it narrows, so the results (ties included: the later of
+// equal lines first) and the line record returned are those of mdb_get_nrst_lines. Any other
+// query runs the full walk, and a query outside the held box walks the wider box anew first.
+struct mdb_nrst_lines_hint_type;
+mdb_nrst_lines_hint_type* mdb_new_nrst_lines_hint(int32_t margin);
+void mdb_free_nrst_lines_hint(mdb_nrst_lines_hint_type* hint);
+// Queries answered from the held lines, and wider walks made.
+uint64_t mdb_nrst_lines_hint_replays(mdb_nrst_lines_hint_type const* hint);
+uint64_t mdb_nrst_lines_hint_walks(mdb_nrst_lines_hint_type const* hint);
+unsigned mdb_get_nrst_lines_hinted(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                                   uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
+                                   mdb_nrst_lines_hint_type* hint);
 unsigned MDB_get_nrst_net_line(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
                                uint16_t options, MDB_nrst_linfo_type* result, MDB_lnk_dscrptr_type const* link);
 

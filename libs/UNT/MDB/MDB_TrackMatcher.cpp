@@ -12,6 +12,7 @@
 #include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
+#include "MDB_NearestLines.h"
 #include "MDB_NearestNodes.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
@@ -53,6 +54,12 @@ constexpr uint32_t kContinueNear = 535;
 
 // Coverage polygons read by the conversions on this thread.
 thread_local uint32_t tPolyReads = 0;
+// Whether the nearest-road queries start from the lines found around the points before them,
+// and how many of the last conversion's queries did.
+thread_local bool tLinesHintOn = true;
+thread_local uint64_t tLinesHintReplays = 0;
+// The held lines' box is wider than a query's by this many search radii on each side.
+constexpr uint32_t kHintMargins = 2;
 
 // The road line types the nearest roads are chosen among.
 constexpr uint16_t kRoadLineTypes[] = {1,  2,  3,  4,  5,  6,  8,  9,  11, 10, 12, 7, 13,
@@ -77,6 +84,11 @@ struct mdb_trk_matcher_t {
   MDB_trk_2_arte_steps_type steps;
   std::unique_ptr<MDB_work_area_tag_type> area;
   uint32_t open_id = 0;
+  // The lines around the last nearest-road query, which the next query starts from.
+  struct HintFree_t {
+    void operator()(mdb_nrst_lines_hint_type* hint) const { mdb_free_nrst_lines_hint(hint); }
+  };
+  std::unique_ptr<mdb_nrst_lines_hint_type, HintFree_t> lines_hint;
   mpl::Filter_t roads{mpl::Filter_t::Inclusive};
   MDB_bbox_type query_box{};
   trk_alt_t alts[kTrkMaxAlternatives];
@@ -544,6 +556,8 @@ uint8_t mdb_trk_insert_alt(trk_alt_t* table, uint32_t* cnt, trk_alt_t const& add
 }
 
 uint32_t mdb_trk_clip_poly_reads() { return mdb_track_matcher::tPolyReads; }
+bool mdb_trk_set_lines_hint(bool on) { return std::exchange(mdb_track_matcher::tLinesHintOn, on); }
+uint64_t mdb_trk_lines_hint_replays() { return mdb_track_matcher::tLinesHintReplays; }
 
 unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* map, scposn_type const* posn,
                              uint8_t heading, uint32_t index, uint32_t* found) {
@@ -585,7 +599,15 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
 
   MDB_nrst_linfo_type lines[kTrkMaxAlternatives];
   MDB_uline_type uline;
-  unsigned rc = mdb_get_nrst_lines(area, posn, &uline, kLineRead, lines, kTrkMaxAlternatives, nullptr);
+  // Consecutive track points lie close: each query starts from the lines the walk found
+  // around the points before it (a box wider than the query's by kHintMargins radii), with the
+  // same answers as the full walk.
+  if (tLinesHintOn && m->lines_hint == nullptr) {
+    m->lines_hint.reset(mdb_new_nrst_lines_hint(static_cast<int32_t>(std::min<uint32_t>(radius, INT32_MAX / 8) * kHintMargins)));
+  }
+  unsigned rc = mdb_get_nrst_lines_hinted(area, posn, &uline, kLineRead, lines, kTrkMaxAlternatives,
+                                          tLinesHintOn ? m->lines_hint.get() : nullptr);
+  if (m->lines_hint != nullptr) tLinesHintReplays = mdb_nrst_lines_hint_replays(m->lines_hint.get());
   if (rc != MDB_OK && rc != MDB_NONE) return rc;
   // Inside a detailed map's polygon with no road near: the continuation starts over.
   if (in_detailed && (rc == MDB_NONE || lines[0].lnk_ofs == kNone || lines[0].metric > radius)) ClearContinuation(m);
@@ -691,6 +713,7 @@ unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, u
   m->steps.stretch_start = StretchStart;
   m->cont_enabled = m->cnt == 0 || (points[0].lat & kTrkMarkMask) != 8;
   tPolyReads = 0;
+  tLinesHintReplays = 0;
   m->steps.ud = m.get();
   for (uint16_t type : kRoadLineTypes) {
     mpl::FilterElement_t road(type, nullptr, 0);

@@ -48,3 +48,9 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
 // The coverage polygons the conversions on this thread read from their maps since the last
 // conversion began (a position inside the polygon read last reads none).
 uint32_t mdb_trk_clip_poly_reads();
+// Whether the nearest-road queries of a conversion start from the lines found around the
+// track points before them (mdb_get_nrst_lines_hinted; on by default, the same answers either
+// way): sets it and returns the previous setting. The count is of the queries of the last
+// conversion on this thread that did.
+bool mdb_trk_set_lines_hint(bool on);
+uint64_t mdb_trk_lines_hint_replays();

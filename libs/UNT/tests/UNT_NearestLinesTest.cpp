@@ -689,3 +689,151 @@ TEST(UntNearestLineBoxes, RoadReferencesByNumberAsFromTheHeaders) {
 }
 
 }  // namespace unt_nearest_lines_test
+
+namespace unt_nearest_lines_test {
+
+// The hinted query (each query started from the lines a wider walk found around the ones
+// before it) answers as the full walk: over two street grids opened in turn into one work
+// area, points swept along and beside every street (on it, a few metres off, near the search
+// radius, half-way to the next street, where the distances to two streets tie), the
+// junctions (where four streets tie at distance 0), jumps to random points far from the last
+// answer and off the grid, one, two or six result slots (so that the search box narrows while
+// the walk runs), exclusion boxes and line filters changing between sweeps. Every status,
+// result slot and line record is that of the full walk, and most queries are answered from
+// the held lines.
+TEST(UntNearestLineHint, HintedQueriesAnswerAsTheFullWalk) {
+  constexpr int32_t kMetre = 107;
+  unt_track_grid::TrackGrid_t coarse(10, 9, 0x4000), fine(13, 11, 0x2C00);
+  ASSERT_EQ(0u, coarse.Build());
+  ASSERT_EQ(0u, fine.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  mdb_nrst_lines_hint_type* const hint = mdb_new_nrst_lines_hint(100 * kMetre);
+  mpl::Filter_t none{mpl::Filter_t::Exclusive}, other{mpl::Filter_t::Inclusive};
+  mpl::FilterElement_t far_type(0x1E, nullptr, 0);
+  far_type.All();
+  other.insert(far_type);
+  std::mt19937 random(1312);
+  std::uniform_real_distribution<double> unit(-0.1, 1.1);
+  std::size_t queries = 0, found = 0, ties = 0;
+  auto same_line = [](MDB_uline_type const& a, MDB_uline_type const& b) {
+    return a.ual.lctn == b.ual.lctn && a.net_off == b.net_off && a.ual.type == b.ual.type && a.oneway == b.oneway &&
+           SameBox(a.ual.bbox, b.ual.bbox) &&
+           std::equal(a.ual.pnts.begin(), a.ual.pnts.end(), b.ual.pnts.begin(), b.ual.pnts.end(),
+                      [](scposn_type const& p, scposn_type const& q) { return p.lat == q.lat && p.lon == q.lon; });
+  };
+  for (int round = 0; round < 3; ++round) {
+    unt_track_grid::TrackGrid_t& grid = round == 1 ? fine : coarse;
+    uint32_t const w = round == 1 ? 13 : 10, h = round == 1 ? 11 : 9;
+    MDB_init_work_area(&area);
+    ASSERT_EQ(MDB_OK, grid.OpenInto(&area)) << round;
+    MDB_set_rsltn(&area, 24, 0);
+    auto ask = [&](scposn_type const& p, int32_t radius, int32_t inner, uint16_t n) {
+      MDB_set_srch_bbox(&area, &p, radius, inner);
+      MDB_bbox_type const box = area.srch_bbox;
+      MDB_nrst_linfo_type plain[6], hinted[6];
+      MDB_uline_type plain_line, hinted_line;
+      bool const hinted_first = queries % 2 == 0;
+      unsigned got = 0, want = 0;
+      if (hinted_first) got = mdb_get_nrst_lines_hinted(&area, &p, &hinted_line, kRead, hinted, n, hint);
+      want = mdb_get_nrst_lines(&area, &p, &plain_line, kRead, plain, n, nullptr);
+      if (!hinted_first) got = mdb_get_nrst_lines_hinted(&area, &p, &hinted_line, kRead, hinted, n, hint);
+      EXPECT_TRUE(SameBox(box, area.srch_bbox));
+      ++queries;
+      if (want != got) return testing::AssertionFailure() << "status " << want << " " << got;
+      for (uint16_t i = 0; i < n; ++i) {
+        if (!SameResult(plain[i], hinted[i]))
+          return testing::AssertionFailure() << "slot " << i << " line " << plain[i].line_id << " " << hinted[i].line_id
+                                             << " metric " << plain[i].metric << " " << hinted[i].metric;
+      }
+      if (want == MDB_OK) {
+        ++found;
+        ties += n > 1 && plain[1].line_id != kNone && plain[0].metric == plain[1].metric;
+        if (!same_line(plain_line, hinted_line)) return testing::AssertionFailure() << "line record";
+      }
+      return testing::AssertionSuccess();
+    };
+    for (uint32_t k = 0; k < grid.LinkCount(); ++k) {
+      auto const [a, b] = grid.Ends(k);
+      scposn_type const pa = grid.Posn(a), pb = grid.Posn(b);
+      bool const east_west = pa.lat == pb.lat;
+      area.line_filter = k % 11 == 5 ? other : none;
+      uint16_t const n = std::array<uint16_t, 3>{6, 2, 1}[k % 3];
+      int32_t const inner = k % 7 == 3 ? 8 * kMetre : 0;
+      // Along the street and beside it, then half-way to the next street (a tie when it
+      // lies within the radius) and the far junction.
+      for (int32_t offset : {0, 3 * kMetre, -12 * kMetre, 47 * kMetre, -grid.Step() / 2, grid.Step() / 2}) {
+        int32_t const radius = (offset == grid.Step() / 2 || offset == -grid.Step() / 2) ? grid.Step() / 2 + kMetre : 50 * kMetre;
+        for (int step = 0; step <= 16; ++step) {
+          scposn_type p{pa.lat + static_cast<int32_t>((int64_t{pb.lat} - pa.lat) * step / 16),
+                        pa.lon + static_cast<int32_t>((int64_t{pb.lon} - pa.lon) * step / 16)};
+          (east_west ? p.lat : p.lon) += offset;
+          ASSERT_TRUE(ask(p, radius, inner, n)) << round << " link " << k << " offset " << offset << " step " << step;
+        }
+      }
+      // A point far from the last answer, at times off the grid.
+      if (k % 4 == 0) {
+        scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
+                            unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
+        ASSERT_TRUE(ask(p, 50 * kMetre, 0, n)) << round << " far point after link " << k;
+      }
+    }
+    MDB_close(&area);
+  }
+  uint64_t const replays = mdb_nrst_lines_hint_replays(hint), walks = mdb_nrst_lines_hint_walks(hint);
+  mdb_free_nrst_lines_hint(hint);
+  MDB_destroy_work_area(&area);
+  EXPECT_GT(found, queries / 2);
+  EXPECT_GT(ties, 500u);
+  // Most queries start from lines held for an earlier one; each far point, each jump to the
+  // next offset or street and each filter change walks anew.
+  EXPECT_GT(replays, queries * 3 / 4);
+  EXPECT_LT(walks, queries / 4);
+}
+
+// A road-reference line read by its location is taken as the walk kept it: every line of a
+// grid's subdivision read so after a walk gives the line, drawing position and reference
+// cursor of a read that decodes it afresh, at the level of its subdivision and at a level
+// above (whose walk keeps other records).
+TEST(UntNearestLineBoxes, LinesReadByLocationAsDecodedAfresh) {
+  unt_track_grid::TrackGrid_t grid(12, 10, 0x2C00);
+  ASSERT_EQ(0u, grid.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  ASSERT_EQ(MDB_OK, grid.OpenInto(&area));
+  uint64_t const hits = mdb_direct_kept_line_hits();
+  std::size_t compared = 0;
+  for (uint8_t resolution : {24, 20}) {
+    MDB_set_rsltn(&area, resolution, 0);
+    scposn_type const p{unt_track_grid::TrackGrid_t::kLat, unt_track_grid::TrackGrid_t::kLon};
+    MDB_set_srch_bbox(&area, &p, 100000 * 107, 0);
+    std::vector<WalkStep_t> const all = WalkLines(&area);
+    std::vector<uint32_t> locations;
+    for (WalkStep_t const& s : all)
+      if (s.status == MDB_OK && (s.lctn & kMdbLctnRoadRef)) locations.push_back(s.lctn);
+    if (resolution == 24) ASSERT_GT(locations.size(), 200u);
+    std::shuffle(locations.begin(), locations.end(), std::mt19937(131));
+    for (uint32_t const lctn : locations) {
+      WalkStep_t got[2];
+      // The kept read first: it must set what the fresh read after it sets, from what the
+      // read of the line before left behind.
+      for (int kept = 1; kept >= 0; --kept) {
+        bool const was = mdb_set_direct_kept_lines(kept == 1);
+        MDB_uline_type line;
+        MDB_init_line(&line, lctn);
+        unsigned const status = MDB_get_line(&area, &line, kRead, nullptr);
+        mdb_set_direct_kept_lines(was);
+        got[kept] = TakeStep(status, area, line);
+      }
+      ASSERT_TRUE(got[0] == got[1]) << int{resolution} << " " << lctn;
+      ASSERT_EQ(MDB_OK, got[0].status);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 200u);
+  EXPECT_GT(mdb_direct_kept_line_hits() - hits, 200u);
+  MDB_close(&area);
+  MDB_destroy_work_area(&area);
+}
+
+}  // namespace unt_nearest_lines_test

@@ -11,6 +11,7 @@
 
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
+#include "MDB_Lines.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NearestNodes.h"
@@ -320,8 +321,9 @@ TEST_F(TrackMatch_t, TwoThousandNoisyPointsAlongThirtyLinksGiveThoseLinks) {
   }
 }
 
-// The engine keeps link lines, link blocks, goal nodes and headings, node segment points and
-// link indices per thread, and the candidates' goals for each conversion: over tracks along random walks through the grid (noise up to 10 m,
+// The engine keeps link lines, link blocks, goal nodes and headings, node segment points,
+// link indices and decoded lines read by location per thread, and the candidates' goals and
+// the lines around the last nearest-road query for each conversion: over tracks along random walks through the grid (noise up to 10 m,
 // some with a stretch away from the streets), the routes are the same node for node with all of
 // them kept, kept from an earlier conversion, and read afresh every time.
 TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
@@ -332,6 +334,8 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     mdb_set_node_segpoint_memo(on);
     mdb_set_lnk_node_info_memo(on);
     mdb_set_kept_goals(on);
+    mdb_set_direct_kept_lines(on);
+    mdb_trk_set_lines_hint(on);
   };
   auto route = [&](std::vector<scposn_type> track) {
     EXPECT_EQ(Convert(track), 0u);
@@ -375,6 +379,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     auto const plain = route(track);
     set_kept(true);
     EXPECT_EQ(route(track), plain);
+    EXPECT_GT(mdb_trk_lines_hint_replays(), 400u) << "nearest-road queries started from the lines held";
     EXPECT_EQ(route(track), plain);
   }
   EXPECT_GT(mdb_lnk_line_memo_hits(), hits);
