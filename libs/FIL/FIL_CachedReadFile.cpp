@@ -57,12 +57,12 @@ CachedReadFile_t::CachedReadFile_t(std::wstring const& name, std::wstring const&
 }
 
 CachedReadFile_t::CachedReadFile_t(std::wstring const& path, unsigned long pageCount, HoldPages_t hold)
-    : mPageCount(pageCount), mCache(pageCount), mHoldBelow(hold.maxBytes) {
+    : mPageCount(pageCount), mCache(pageCount), mHoldMax(hold.maxBytes) {
   Open(path);
 }
 
 CachedReadFile_t::CachedReadFile_t(CachedReadFile_t const& other)
-    : FileIntf_t(), mPageCount(other.mPageCount), mCache(other.mPageCount), mHoldBelow(other.mHoldBelow) {
+    : FileIntf_t(), mPageCount(other.mPageCount), mCache(other.mPageCount), mHoldMax(other.mHoldMax) {
   if (other.IsOpen()) Open(other.mPath);
 }
 
@@ -75,7 +75,7 @@ unsigned long CachedReadFile_t::HeldPages() const {
 }
 
 void CachedReadFile_t::ReserveHeld() {
-  if (mHoldBelow == 0 || mSize == 0 || mSize > mHoldBelow) return;
+  if (mHoldMax == 0 || mSize == 0 || mSize > mHoldMax) return;
   unsigned long const pages = (mSize + Page_t::kSize - 1) / Page_t::kSize;
   unsigned long const bytes = pages * Page_t::kSize;
   auto& total = fil_cachedreadfile::gHeldBytes;

@@ -119,8 +119,9 @@ class CachedReadFile_t : public FileIntf_t {
   unsigned long mCurrentStart = kNoPage;
   Page_t* mCurrentPage = nullptr;
   bool mFilledElsewhere = false;
-  // The holding rule (0: never), the bytes reserved for this open file, its pages by number.
-  unsigned long mHoldBelow = 0;
+  // The largest file that holds its pages (0: none), the bytes reserved for this open file,
+  // its pages by number.
+  unsigned long mHoldMax = 0;
   unsigned long mHeldReserved = 0;
   std::vector<std::unique_ptr<Page_t>> mHeld;
 };
