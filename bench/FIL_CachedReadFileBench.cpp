@@ -1,6 +1,6 @@
 // Small reads at scattered offsets, the way the map engine reads map files: through
-// fil::CachedReadFile_t (12 pages of 4096 bytes) and, for comparison, straight through
-// fil::File_t.
+// fil::CachedReadFile_t (12 pages of 4096 bytes, or every page held), and, for comparison,
+// straight through fil::File_t.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -67,6 +67,15 @@ void BM_Cached_RandomWholeFile(benchmark::State& state) {
   RunReads(state, file, kFileSize);
 }
 BENCHMARK(BM_Cached_RandomWholeFile);
+
+// The same offsets through a file that keeps every page it has read (a routing graph's way):
+// after the first touches every read is a hit in the table by page number.
+void BM_Held_RandomWholeFile(benchmark::State& state) {
+  fil::CachedReadFile_t file(base::file::WidePath(File().path), 12, fil::CachedReadFile_t::HoldPages_t{kFileSize});
+  if (!file.HoldsPages()) state.SkipWithError("the file is not held");
+  RunReads(state, file, kFileSize);
+}
+BENCHMARK(BM_Held_RandomWholeFile);
 
 void BM_Stdio_RandomWholeFile(benchmark::State& state) {
   fil::File_t file(base::file::WidePath(File().path), fil::FileIntf_t::eOpenForRead);

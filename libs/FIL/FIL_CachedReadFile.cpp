@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,8 @@ namespace fil {
 
 namespace fil_cachedreadfile {
 constexpr unsigned long kMaxOffset = static_cast<unsigned long>(std::numeric_limits<off_t>::max());
+// The bytes reserved by every open file that holds its pages.
+std::atomic<unsigned long> gHeldBytes{0};
 }  // namespace fil_cachedreadfile
 
 void Page_t::Read(std::wstring const& path, std::FILE* stream, unsigned long offset) {
@@ -53,9 +56,42 @@ CachedReadFile_t::CachedReadFile_t(std::wstring const& name, std::wstring const&
   Open(detail::JoinFolderAndName(folder, name));
 }
 
+CachedReadFile_t::CachedReadFile_t(std::wstring const& path, unsigned long pageCount, HoldPages_t hold)
+    : mPageCount(pageCount), mCache(pageCount), mHoldMax(hold.maxBytes) {
+  Open(path);
+}
+
 CachedReadFile_t::CachedReadFile_t(CachedReadFile_t const& other)
-    : FileIntf_t(), mPageCount(other.mPageCount), mCache(other.mPageCount) {
+    : FileIntf_t(), mPageCount(other.mPageCount), mCache(other.mPageCount), mHoldMax(other.mHoldMax) {
   if (other.IsOpen()) Open(other.mPath);
+}
+
+unsigned long CachedReadFile_t::HeldTotal() { return fil_cachedreadfile::gHeldBytes.load(std::memory_order_relaxed); }
+
+unsigned long CachedReadFile_t::HeldPages() const {
+  unsigned long n = 0;
+  for (auto const& page : mHeld) n += page ? 1 : 0;
+  return n;
+}
+
+void CachedReadFile_t::ReserveHeld() {
+  if (mHoldMax == 0 || mSize == 0 || mSize > mHoldMax) return;
+  unsigned long const pages = (mSize + Page_t::kSize - 1) / Page_t::kSize;
+  unsigned long const bytes = pages * Page_t::kSize;
+  auto& total = fil_cachedreadfile::gHeldBytes;
+  unsigned long now = total.load(std::memory_order_relaxed);
+  do {
+    if (bytes > kHeldTotal - std::min(now, kHeldTotal)) return;  // no room: the page cache
+  } while (!total.compare_exchange_weak(now, now + bytes, std::memory_order_relaxed));
+  mHeldReserved = bytes;
+  mHeld.resize(pages);
+}
+
+void CachedReadFile_t::ReleaseHeld() {
+  if (mHeldReserved != 0) fil_cachedreadfile::gHeldBytes.fetch_sub(mHeldReserved, std::memory_order_relaxed);
+  mHeldReserved = 0;
+  mHeld.clear();
+  mHeld.shrink_to_fit();
 }
 
 CachedReadFile_t::CachedReadFile_t(std::wstring const& name, unsigned long size, unsigned long pageCount)
@@ -87,6 +123,7 @@ void CachedReadFile_t::Open(std::wstring const& path) {
   mSize = static_cast<unsigned long>(end);
   mPosition = 0;
   mPath = path;
+  ReserveHeld();
 }
 
 void CachedReadFile_t::Close() {
@@ -100,6 +137,7 @@ void CachedReadFile_t::Close() {
   mCurrentStart = kNoPage;
   mCurrentPage = nullptr;
   mCache.clear();
+  ReleaseHeld();
 }
 
 unsigned long CachedReadFile_t::Size() const { return mSize; }
@@ -108,18 +146,32 @@ Page_t* CachedReadFile_t::PageForPosition() {
   unsigned long start = mPosition - mPosition % Page_t::kSize;
   if (start == mCurrentStart) return mCurrentPage;
   Page_t* page = nullptr;
-  if (Cache_t::Node_t* node = mCache.FindImpl(start)) {
+  if (mHeldReserved != 0) {
+    // Positions stay below the size opened, so the page's number is inside the table.
+    page = mHeld[start / Page_t::kSize].get();
+  } else if (Cache_t::Node_t* node = mCache.FindImpl(start)) {
     page = node->GetValue();
-  } else {
-    // The object of the page evicted last is refilled rather than a new one made.
-    std::unique_ptr<Page_t> fresh(mCache.TakeSpare());
-    if (!fresh) fresh = std::make_unique<Page_t>();
-    FillPage(*fresh, start);
-    page = fresh.get();
-    mCache.InsertImpl(start, fresh.release());
   }
+  if (page == nullptr) page = LoadPage(start);
   mCurrentStart = start;
   mCurrentPage = page;
+  return page;
+}
+
+Page_t* CachedReadFile_t::LoadPage(unsigned long start) {
+  if (mHeldReserved != 0) {
+    auto fresh = std::make_unique<Page_t>();
+    FillPage(*fresh, start);  // a failed read throws before the page is kept
+    std::unique_ptr<Page_t>& slot = mHeld[start / Page_t::kSize];
+    slot = std::move(fresh);
+    return slot.get();
+  }
+  // The object of the page evicted last is refilled rather than a new one made.
+  std::unique_ptr<Page_t> fresh(mCache.TakeSpare());
+  if (!fresh) fresh = std::make_unique<Page_t>();
+  FillPage(*fresh, start);
+  Page_t* page = fresh.get();
+  mCache.InsertImpl(start, fresh.release());
   return page;
 }
 

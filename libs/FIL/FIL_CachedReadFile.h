@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "FIL_FileIntf.h"
 #include "GLO_MRUCache.h"
@@ -36,8 +38,25 @@ class CachedReadFile_t : public FileIntf_t {
   CachedReadFile_t(std::wstring const& path, unsigned long pageCount);
   // Opens folder + "/" + name (no doubled separator).
   CachedReadFile_t(std::wstring const& name, std::wstring const& folder);
-  // Opens the same path again with the same capacity; the copy has its own handle,
-  // position and cache.
+
+  // For files read at scattered offsets all over their length, again and again (a tile's
+  // routing graph under route searches): a file of at most maxBytes keeps every page it
+  // has read until it is closed, in a table by page number, so that no page is read from
+  // the file twice. Its whole size, in pages, is reserved at open against kHeldTotal, the
+  // bound of the pages held by all files of the process; a larger file, or one that finds
+  // no room left, has the cache of pageCount pages instead. Pages are still read one at a
+  // time when first asked for, so a read error (a file cut short, a medium gone) surfaces
+  // at the read as with the cache; a page whose read failed is not kept.
+  struct HoldPages_t {
+    unsigned long maxBytes;
+  };
+  static constexpr unsigned long kHeldTotal = 128UL << 20;
+  CachedReadFile_t(std::wstring const& path, unsigned long pageCount, HoldPages_t hold);
+  // The bytes reserved by open files that hold their pages.
+  static unsigned long HeldTotal();
+
+  // Opens the same path again with the same capacity (and holding rule); the copy has its
+  // own handle, position and cache.
   CachedReadFile_t(CachedReadFile_t const& other);
   CachedReadFile_t& operator=(CachedReadFile_t const&) = delete;
   ~CachedReadFile_t() override;
@@ -65,6 +84,10 @@ class CachedReadFile_t : public FileIntf_t {
   CachedReadFile_t* CloneForRead() const override;
 
   unsigned long PageCount() const { return mPageCount; }
+  // Whether this open file holds its pages (then the cache below stays empty), and how many
+  // it has read so far.
+  bool HoldsPages() const { return mHeldReserved != 0; }
+  unsigned long HeldPages() const;
   // The cache itself, for inspection.
   using Cache_t = glo::PointerMRUCache_t<unsigned long, Page_t, glo::PointerMRURemovingNoOp_t<unsigned long, Page_t>>;
   Cache_t const& Cache() const { return mCache; }
@@ -81,6 +104,11 @@ class CachedReadFile_t : public FileIntf_t {
 
   // The page that holds the position, loaded when it is not cached.
   Page_t* PageForPosition();
+  // A page not yet held or cached: filled and kept.
+  Page_t* LoadPage(unsigned long start);
+  // Reserves the held pages of an opened file when its rule and the total allow; releases.
+  void ReserveHeld();
+  void ReleaseHeld();
 
   std::FILE* mStream = nullptr;
   unsigned long mSize = 0;
@@ -91,6 +119,11 @@ class CachedReadFile_t : public FileIntf_t {
   unsigned long mCurrentStart = kNoPage;
   Page_t* mCurrentPage = nullptr;
   bool mFilledElsewhere = false;
+  // The largest file that holds its pages (0: none), the bytes reserved for this open file,
+  // its pages by number.
+  unsigned long mHoldMax = 0;
+  unsigned long mHeldReserved = 0;
+  std::vector<std::unique_ptr<Page_t>> mHeld;
 };
 
 }  // namespace fil

@@ -212,7 +212,14 @@ glo::AutoPtr<fil::FileIntf_t> MapsDatabaseBundle_t::OpenFile(std::wstring const&
   // Search indexes and routing graphs are read at scattered offsets over much of the file
   // (a route search visits nodes all over the area between its ends): their caches are
   // larger, so that a search does not read the same pages from the file again and again.
-  unsigned long const pages = extension == L".MDR" ? 128UL : extension == L".NOD" ? 256UL : 12UL;
+  // A routing graph of at most kHeldGraphBytes keeps every page it has read until it is
+  // closed (within the file layer's bound for all held pages): a route's first read of a
+  // node finds its block header, record and list in memory however far apart they lie.
+  if (extension == L".NOD") {
+    return glo::AutoPtr<fil::FileIntf_t>(
+        new fil::CachedReadFile_t(path + name, 256UL, fil::CachedReadFile_t::HoldPages_t{kHeldGraphBytes}));
+  }
+  unsigned long const pages = extension == L".MDR" ? 128UL : 12UL;
   return glo::AutoPtr<fil::FileIntf_t>(new fil::CachedReadFile_t(path + name, pages));
 }
 

@@ -124,6 +124,9 @@ class MapsDatabaseBundle_t : public MapsDatabaseImpl_t {
   // fil::FileNotFound_t when the folder does not exist.
   explicit MapsDatabaseBundle_t(std::wstring const& path);
 
+  // A routing graph (".NOD") of at most this size keeps the pages it has read while open.
+  static constexpr unsigned long kHeldGraphBytes = 32UL << 20;
+
   // Creates the file in the image's directory and copies the folder's file into it.
   void CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const override;
   void ExtractFile(std::wstring const& name, std::wstring const& destination) const override;

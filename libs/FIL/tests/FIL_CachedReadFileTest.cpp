@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <random>
 
+#include "BASE_Exception.h"
 #include "BASE_FsPath.h"
 #include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
@@ -224,6 +225,140 @@ TEST_F(FilCachedReadFile, EmptyFile) {
   EXPECT_EQ(f.Read(b, 4), 0u);
   EXPECT_EQ(f.GetBuffer(&p, nullptr), 0u);
   EXPECT_EQ(f.CurrentPosition(), 0u);
+}
+
+// A file held whole keeps every page once read: later reads never go back to the file (the
+// file rewritten on disk with other bytes of the same length still reads as first read),
+// with a page budget of 2 that would have evicted them; the reservation is the file's size
+// in pages, taken at open and given back at close; a clone holds its own pages.
+TEST_F(FilCachedReadFile, HeldPagesAreReadOnceAndStayUntilClosed) {
+  unsigned long const before = CachedReadFile_t::HeldTotal();
+  Bytes const content = Pattern(10 * 4096 - 100);
+  std::wstring const path = MakeFile("held", content);
+  CachedReadFile_t f(path, 2, CachedReadFile_t::HoldPages_t{1UL << 20});
+  EXPECT_TRUE(f.HoldsPages());
+  EXPECT_EQ(f.PageCount(), 2u);
+  EXPECT_EQ(CachedReadFile_t::HeldTotal(), before + 10 * 4096);
+  std::mt19937 rng(5);
+  unsigned char buf[64];
+  for (int i = 0; i < 400; ++i) {
+    unsigned long const at = rng() % content.size();
+    unsigned long const n = 1 + rng() % 64;
+    unsigned long const got = f.ReadAt(at, buf, n);
+    ASSERT_EQ(got, std::min(n, content.size() - at));
+    ASSERT_EQ(Bytes(buf, buf + got), Bytes(content.begin() + at, content.begin() + at + got)) << at;
+  }
+  EXPECT_EQ(f.HeldPages(), 10u);
+  EXPECT_EQ(f.Cache().Count(), 0u);
+  MakeFile("held", Pattern(content.size(), 77));
+  for (unsigned long at : {0UL, 4095UL, 20000UL, content.size() - 1}) {
+    ASSERT_EQ(f.ReadAt(at, buf, 1), 1u);
+    EXPECT_EQ(buf[0], content[at]) << at;
+    unsigned char const* p = nullptr;
+    unsigned int back = 0;
+    f.AbsoluteSeek(at);
+    ASSERT_GT(f.GetBuffer(&p, &back), 0u);
+    EXPECT_EQ(*p, content[at]);
+    EXPECT_EQ(back, at % 4096 + 1);
+  }
+  {
+    std::unique_ptr<CachedReadFile_t> clone(f.CloneForRead());
+    EXPECT_TRUE(clone->HoldsPages());
+    EXPECT_EQ(clone->HeldPages(), 0u);
+    EXPECT_EQ(CachedReadFile_t::HeldTotal(), before + 20 * 4096);
+    ASSERT_EQ(clone->ReadAt(20000, buf, 1), 1u);
+    EXPECT_EQ(buf[0], Pattern(content.size(), 77)[20000]);
+  }
+  EXPECT_EQ(CachedReadFile_t::HeldTotal(), before + 10 * 4096);
+  f.Close();
+  EXPECT_FALSE(f.HoldsPages());
+  EXPECT_EQ(CachedReadFile_t::HeldTotal(), before);
+}
+
+// Which files hold their pages: at most the rule's size, never an empty file, and only while
+// the process's total leaves room (sparse files of the largest size, so that the test writes
+// nothing); a file that finds no room reads through its page cache, and room given back by a
+// close is found by the next open.
+TEST_F(FilCachedReadFile, HoldingFollowsTheSizeAndTheProcessTotal) {
+  unsigned long const rule = 32UL << 20;
+  std::wstring const small = MakeFile("small", Pattern(5000));
+  std::wstring const empty = MakeFile("empty", {});
+  MakeFile("big", {});
+  std::filesystem::resize_file(mFolder / "big", rule);
+  MakeFile("over", {});
+  std::filesystem::resize_file(mFolder / "over", rule + 1);
+  struct Case_t {
+    std::wstring path;
+    unsigned long rule;
+    bool held;
+  } const cases[] = {{small, 5000, true}, {small, 4999, false}, {small, 0, false}, {empty, rule, false},
+                     {PathOf("over"), rule, false}, {PathOf("big"), rule, true}};
+  for (Case_t const& c : cases) {
+    CachedReadFile_t f(c.path, 12, CachedReadFile_t::HoldPages_t{c.rule});
+    EXPECT_EQ(f.HoldsPages(), c.held) << f.Name() << " " << c.rule;
+  }
+  ASSERT_EQ(CachedReadFile_t::HeldTotal(), 0u);
+  std::vector<std::unique_ptr<CachedReadFile_t>> open;
+  for (unsigned long i = 0; i < CachedReadFile_t::kHeldTotal / rule; ++i) {
+    open.push_back(std::make_unique<CachedReadFile_t>(PathOf("big"), 12, CachedReadFile_t::HoldPages_t{rule}));
+    EXPECT_TRUE(open.back()->HoldsPages()) << i;
+  }
+  EXPECT_EQ(CachedReadFile_t::HeldTotal(), CachedReadFile_t::kHeldTotal);
+  CachedReadFile_t late(small, 12, CachedReadFile_t::HoldPages_t{rule});
+  EXPECT_FALSE(late.HoldsPages());
+  unsigned char buf[10];
+  EXPECT_EQ(late.ReadAt(4995, buf, 10), 5u);
+  EXPECT_EQ(late.Cache().Count(), 1u);
+  open.pop_back();
+  late.Open(small);
+  EXPECT_TRUE(late.HoldsPages());
+  open.clear();
+  late.Close();
+  EXPECT_EQ(CachedReadFile_t::HeldTotal(), 0u);
+}
+
+// A reader whose first page read fails, as a read of a medium that has gone away does.
+class FailingFirstRead_t : public CachedReadFile_t {
+ public:
+  using CachedReadFile_t::CachedReadFile_t;
+  int failures = 1;
+
+ protected:
+  void FillPage(fil::Page_t& page, unsigned long start) override {
+    if (failures > 0) {
+      --failures;
+      BASE_THROW(base::file::Exception_t, L"The file could not be read.", Name());
+    }
+    CachedReadFile_t::FillPage(page, start);
+  }
+};
+
+// Read errors of a held file reach the caller as with the page cache: a page whose read
+// failed is not kept (the next read tries again), and a file cut short after opening yields
+// short reads past the cut, never bytes it does not have.
+TEST_F(FilCachedReadFile, HeldFilesReportReadErrorsAndShortFiles) {
+  Bytes const content = Pattern(3 * 4096);
+  FailingFirstRead_t f(MakeFile("fail", content), 12, CachedReadFile_t::HoldPages_t{1UL << 20});
+  ASSERT_TRUE(f.HoldsPages());
+  unsigned char buf[100];
+  EXPECT_THROW(f.ReadAt(10, buf, 4), base::file::Exception_t);
+  EXPECT_EQ(f.HeldPages(), 0u);
+  ASSERT_EQ(f.ReadAt(10, buf, 4), 4u);
+  EXPECT_EQ(Bytes(buf, buf + 4), Bytes(content.begin() + 10, content.begin() + 14));
+  EXPECT_EQ(f.HeldPages(), 1u);
+
+  std::filesystem::resize_file(mFolder / "fail", 4100);
+  EXPECT_EQ(f.ReadAt(4090, buf, 100), 10u);
+  EXPECT_EQ(Bytes(buf, buf + 10), Bytes(content.begin() + 4090, content.begin() + 4100));
+  EXPECT_EQ(f.CurrentPosition(), 4100u);
+  EXPECT_EQ(f.ReadAt(8200, buf, 100), 0u);
+  unsigned char const* p = nullptr;
+  f.AbsoluteSeek(4200);
+  EXPECT_EQ(f.GetBuffer(&p, nullptr), 0u);
+  EXPECT_EQ(p, nullptr);
+  // The page read before the cut is still whole.
+  ASSERT_EQ(f.ReadAt(0, buf, 100), 100u);
+  EXPECT_EQ(Bytes(buf, buf + 100), Bytes(content.begin(), content.begin() + 100));
 }
 
 TEST(FilCachedReadFileDeathTest, WriteIsAFailedAssertion) {

@@ -47,9 +47,15 @@ TEST_F(MplMapsDatabase, ContainersAndCacheSizes) {
   glo::AutoPtr<fil::FileIntf_t> large = db.OpenFile(L"X.MDR");
   EXPECT_EQ(12u, dynamic_cast<fil::CachedReadFile_t*>(small.get())->PageCount());
   EXPECT_EQ(128u, dynamic_cast<fil::CachedReadFile_t*>(large.get())->PageCount());
-  // Routing graphs: the extension exactly.
-  EXPECT_EQ(256u, dynamic_cast<fil::CachedReadFile_t*>(db.OpenFile(L"X.NOD").get())->PageCount());
-  EXPECT_EQ(12u, dynamic_cast<fil::CachedReadFile_t*>(db.OpenFile(L"X.nod").get())->PageCount());
+  // Routing graphs: the extension exactly; a graph keeps the pages it has read, other files
+  // read through their page caches.
+  glo::AutoPtr<fil::FileIntf_t> const graph = db.OpenFile(L"X.NOD");
+  glo::AutoPtr<fil::FileIntf_t> const other = db.OpenFile(L"X.nod");
+  EXPECT_EQ(256u, dynamic_cast<fil::CachedReadFile_t*>(graph.get())->PageCount());
+  EXPECT_TRUE(dynamic_cast<fil::CachedReadFile_t*>(graph.get())->HoldsPages());
+  EXPECT_EQ(12u, dynamic_cast<fil::CachedReadFile_t*>(other.get())->PageCount());
+  EXPECT_FALSE(dynamic_cast<fil::CachedReadFile_t*>(other.get())->HoldsPages());
+  EXPECT_FALSE(dynamic_cast<fil::CachedReadFile_t*>(large.get())->HoldsPages());
   EXPECT_EQ(2u, large.get()->Size());
 }
 

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "FIL_CachedReadFile.h"
 #include "MDB_AdjBlockCache.h"
 #include "MDB_AdjListCache.h"
 #include "MDB_FileBuffers.h"
@@ -667,6 +669,60 @@ void CheckRoundTrip(RoadGraph_t* t, mb::road::Graph_t const& g) {
   for (uint32_t i = 0; i < g.nodes.size(); ++i)
     firsts += std::any_of(g.restrictions.begin(), g.restrictions.end(), [i](auto const& r) { return r.nodes[0] == i; });
   EXPECT_EQ(restrictions, firsts);
+}
+
+// A routing graph cut short while it is open (its medium gone, the file replaced by a shorter
+// one): the bundle's graph handles keep the pages they have read, and every node whose pages
+// were never read fails its reads with a status, as through a page cache; nothing past the
+// cut comes back as data, and the nodes read before the cut still read as the model has them.
+TEST_F(RoadGraph_t, AGraphCutShortWhileOpenFailsTheReadsPastTheCut) {
+  mb::road::Graph_t const g = mb::road::GridGraph(40, 40, 5);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  // The node's block header, record and list: the first status that is not 0.
+  auto read = [&](uint32_t i) -> unsigned {
+    MDB_rte_node_block_type blk;
+    blk.blk_id = MDB_rte_get_node_blk_id(&mWa, w.nodeIds[i], 0);
+    if (unsigned const s = MDB_rte_get_node_block_header(&mWa, &blk, nullptr)) return s;
+    MDB_rte_node_info_type node;
+    node.node_id = w.nodeIds[i];
+    if (unsigned const s = mdb_rte_get_node_info_frmt2(&mWa.nod, &blk, &node, 0)) return s;
+    if (node.posn.lat != g.nodes[i].lat || node.posn.lon != g.nodes[i].lon) return 100;
+    MDB_adj_node_info_type out[16];
+    uint8_t count = 0;
+    MDB_rte_adj_wa_type req = Request(&mWa.nod, blk, node, out, 16, &count);
+    if (unsigned const s = MDB_rte_get_node_adj_list_frmt2(&mWa, &req, nullptr)) return s;
+    return count == 0 ? 101 : 0;
+  };
+  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  auto* held = dynamic_cast<fil::CachedReadFile_t*>(mWa.nod.file);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->HoldsPages());
+  std::filesystem::path const file = mFolder.Path() / "ROADS.NOD";
+  uint64_t const size = std::filesystem::file_size(file);
+  ASSERT_GT(size, 16u * 4096u);
+  for (uint32_t i = 0; i < g.nodes.size(); ++i) ASSERT_EQ(read(i), 0u) << i;
+
+  // Opened afresh, the first tenth read, then the file cut at half its size.
+  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  uint32_t const first = static_cast<uint32_t>(g.nodes.size() / 10);
+  for (uint32_t i = 0; i < first; ++i) ASSERT_EQ(read(i), 0u) << i;
+  std::filesystem::resize_file(file, size / 2);
+  // Nodes on pages wholly past the cut and before the pages of the block location table at
+  // the file's end (read with the first node: they are held, as a page cache would have them).
+  auto u32 = [&w](uint32_t at) { return w.nod[at] | w.nod[at + 1] << 8 | w.nod[at + 2] << 16 | uint32_t{w.nod[at + 3]} << 24; };
+  uint64_t const data = u32(103), table = u32(113);
+  uint32_t past = 0;
+  for (uint32_t i = first; i < g.nodes.size(); ++i) {
+    uint64_t const at = data + (uint64_t{w.nodeIds[i]} << g.nodeShift);
+    if (at < size / 2 + 4096 || at + 4096 > table - table % 4096) continue;
+    EXPECT_NE(read(i), 0u) << i;
+    ++past;
+  }
+  EXPECT_GT(past, g.nodes.size() / 4);
+  for (uint32_t i = 0; i < first; ++i) EXPECT_EQ(read(i), 0u) << i;
 }
 
 TEST_F(RoadGraph_t, RoundTripGrid) {
