@@ -14,6 +14,7 @@ namespace gdb_ascent_batches {
 // batch takes a few microseconds, about what waking the workers takes.
 constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
+std::atomic<bool> gLanes{true};
 }  // namespace gdb_ascent_batches
 
 std::size_t AscentBatches_t::ParallelFrom() {
@@ -24,6 +25,10 @@ void AscentBatches_t::ParallelFrom(std::size_t batches) {
   gdb_ascent_batches::gParallelFrom.store(batches == 0 ? gdb_ascent_batches::gcParallelFrom : batches,
                                           std::memory_order_relaxed);
 }
+
+bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memory_order_relaxed); }
+
+void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
   ascent = 0.0;
@@ -110,10 +115,41 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   mBatches.resize(batch);
 
   // The batches to compute again depend on nothing but their points: each writes its own
-  // place, on whichever thread takes it, many of them spread over the batch workers.
-  auto compute = [&](std::size_t i) {
-    Batch_t& b = mBatches[renew[i].Batch];
-    StoredPoint_t first = renew[i].First;
+  // place, on whichever thread takes it, many of them spread over the batch workers. Four
+  // of the same length (all but the last batch have 1000 points) are computed at once,
+  // side by side (BatchAscentDescentLanes); the rest one by one.
+  struct Item_t {
+    std::size_t First;  // in `renew`
+    std::size_t Count;  // 1 or 4
+  };
+  std::vector<Item_t> items;
+  items.reserve(renew.size() / 4 + 4);
+  for (std::size_t i = 0; i < renew.size();) {
+    const std::size_t count = mBatches[renew[i].Batch].Count;
+    bool four = Lanes() && i + 4 <= renew.size();
+    for (std::size_t l = 1; four && l < 4; ++l) four = mBatches[renew[i + l].Batch].Count == count;
+    items.push_back(Item_t{i, four ? std::size_t{4} : std::size_t{1}});
+    i += four ? 4 : 1;
+  }
+  auto compute = [&](std::size_t item) {
+    const Item_t it = items[item];
+    if (it.Count == 4) {
+      StoredPoint_t firsts[4];
+      for (std::size_t l = 0; l < 4; ++l) firsts[l] = renew[it.First + l].First;
+      double a[4];
+      double d[4];
+      bool ok[4];
+      BatchAscentDescentLanes(track, firsts, mBatches[renew[it.First].Batch].Count, smooth, a, d, ok);
+      for (std::size_t l = 0; l < 4; ++l) {
+        Batch_t& b = mBatches[renew[it.First + l].Batch];
+        b.Ok = ok[l];
+        b.Ascent = ok[l] ? a[l] : 0.0;
+        b.Descent = ok[l] ? d[l] : 0.0;
+      }
+      return;
+    }
+    Batch_t& b = mBatches[renew[it.First].Batch];
+    StoredPoint_t first = renew[it.First].First;
     double a = 0.0;
     double d = 0.0;
     b.Ok = BatchAscentDescent(track, first, b.Count, smooth, a, d);
@@ -122,9 +158,9 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   };
   try {
     if (renew.size() >= ParallelFrom()) {
-      BatchWorkers_t::Run(renew.size(), compute);
+      BatchWorkers_t::Run(items.size(), compute);
     } else {
-      for (std::size_t i = 0; i < renew.size(); ++i) compute(i);
+      for (std::size_t i = 0; i < items.size(); ++i) compute(i);
     }
   } catch (...) {
     // A batch that threw has no result: nothing kept is taken for one next time.

@@ -11,7 +11,9 @@
 // the points. The totals add the batches in order, exactly as the computation from
 // scratch does. Many batches to compute again are spread over a small pool of worker
 // threads (GDB_BatchWorkers.h), each batch's result written to its own place; the totals
-// are still added batch by batch in track order, so they are the same doubles.
+// are still added batch by batch in track order, so they are the same doubles. Four
+// batches of the same length are computed at once, their chains of additions side by
+// side, each batch's in its own order.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +36,11 @@ class AscentBatches_t {
   // path on short tracks; 0 sets the default back.
   static std::size_t ParallelFrom();
   static void ParallelFrom(std::size_t batches);
+
+  // Whether batches of the same length are computed four at once (the results are the
+  // same doubles either way; tests turn it off to compare).
+  static bool Lanes();
+  static void Lanes(bool on);
 
  private:
   struct Batch_t {

@@ -659,6 +659,70 @@ std::size_t AscentBatchSize(std::size_t remaining) {
   return remaining <= gcAscentLastBatch ? remaining : gcAscentBatch;
 }
 
+
+namespace gdb_trackalgorithms {
+
+// Gathers a batch's profile as BatchAscentDescent does, except that `legs[k]` becomes the
+// length of the leg into point k (legs[0] = 0.0): the distances are their running sum.
+// The altitudes and flags as there; returns whether every altitude is known (the flags
+// are then left unwritten). `start` becomes the batch's last point.
+bool GatherAscentLegs(Track_t const& track, StoredPoint_t& start, std::size_t count, double* legs, double* altitudes,
+                      uint8_t* known) {
+  Segments_t const& segments = track.Segments();
+  SegCIt segment = start.Segment;
+  std::size_t index = start.Index;
+  std::size_t k = 0;
+  bool allKnown = true;
+  legs[0] = 0.0;
+  for (;;) {
+    TrackSegment_t::Profile_t const& kept = segment->Profile();
+    const std::size_t run = std::min(segment->size() - index, count - k);
+    std::copy_n(kept.Legs.data() + index, run - 1, legs + k + 1);
+    std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
+    if (kept.UnknownAltitudes == 0) {
+      if (!allKnown) std::fill_n(known + k, run, uint8_t{1});
+    } else {
+      if (allKnown) std::fill_n(known, k, uint8_t{1});
+      std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
+      uint8_t runKnown = 1;
+      for (std::size_t r = 0; r < run; ++r) runKnown &= known[k + r];
+      allKnown = allKnown && runKnown != 0;
+    }
+    k += run;
+    index += run - 1;
+    if (k == count) break;
+    const SegCIt from = segment;
+    do {
+      ++segment;
+      if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
+      index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
+    } while (index >= segment->size());
+    geo::Position_t const& before = from->points().back().Position;
+    if (index > 0 && segment->points().front().Position == before) {
+      legs[k] = segment->Profile().Legs[index - 1];
+    } else {
+      legs[k] = geo::Distance(before, std::next(segment->begin(), static_cast<std::ptrdiff_t>(index))->Position);
+    }
+  }
+  start = StoredPoint_t{segment, index};
+  return allKnown;
+}
+
+// Four batches' profiles and work arrays, one set per thread.
+struct AscentLanesProfile_t {
+  std::vector<double> Distances[4];
+  std::vector<double> Altitudes[4];
+  std::vector<uint8_t> Known[4];
+  geo::AscentWork_t Work[4];
+};
+
+AscentLanesProfile_t& ThreadAscentLanesProfile() {
+  thread_local AscentLanesProfile_t profile;
+  return profile;
+}
+
+}  // namespace gdb_trackalgorithms
+
 bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t count, bool smooth, double& ascent,
                         double& descent) {
   // Reads the profiles that the storage segments keep (leg lengths, altitudes), and the
@@ -724,6 +788,50 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
   start = StoredPoint_t{segment, index};
   if (!allKnown) FillAltitudes(distances, altitudes, known, count);
   return geo::AscentDescent(distances, altitudes, count, ascent, descent, smooth, work.Work);
+}
+
+
+void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
+                             double ascent[4], double descent[4], bool ok[4]) {
+  using namespace gdb_trackalgorithms;
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
+  if (count == 0) return;
+  AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  double* distances[4];
+  double* altitudes[4];
+  bool allKnown[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    work.Distances[lane].resize(count);
+    work.Altitudes[lane].resize(count);
+    work.Known[lane].resize(count);
+    distances[lane] = work.Distances[lane].data();
+    altitudes[lane] = work.Altitudes[lane].data();
+    StoredPoint_t first = start[lane];
+    allKnown[lane] = GatherAscentLegs(track, first, count, distances[lane], altitudes[lane], work.Known[lane].data());
+  }
+  // The running sums of the legs, the distances from each batch's first point: the
+  // additions of BatchAscentDescent in its order, the four chains side by side.
+  double* d0 = distances[0];
+  double* d1 = distances[1];
+  double* d2 = distances[2];
+  double* d3 = distances[3];
+  double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+  for (std::size_t k = 1; k < count; ++k) {
+    c0 += d0[k];
+    c1 += d1[k];
+    c2 += d2[k];
+    c3 += d3[k];
+    d0[k] = c0;
+    d1[k] = c1;
+    d2[k] = c2;
+    d3[k] = c3;
+  }
+  for (int lane = 0; lane < 4; ++lane) {
+    if (!allKnown[lane]) FillAltitudes(distances[lane], altitudes[lane], work.Known[lane].data(), count);
+  }
+  double const* const inDistances[4] = {d0, d1, d2, d3};
+  double const* const inAltitudes[4] = {altitudes[0], altitudes[1], altitudes[2], altitudes[3]};
+  geo::AscentDescentLanes(inDistances, inAltitudes, count, smooth, ascent, descent, ok, work.Work);
 }
 
 // ---- Proximity ----

@@ -126,6 +126,12 @@ struct StoredPoint_t {
 // point, where the next batch starts. Reads the storage segments' profiles, not the points.
 bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t count, bool smooth,
                         double& ascent, double& descent);
+// Four batches of `count` points each at once (lane L from the point at start[L] on):
+// `ok[L]`, `ascent[L]` and `descent[L]` are what BatchAscentDescent gives for lane L
+// (outputs untouched where false), the very doubles, the four batches' additions side by
+// side.
+void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
+                             double ascent[4], double descent[4], bool ok[4]);
 
 // ---- Proximity ----
 
