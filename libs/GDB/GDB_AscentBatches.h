@@ -56,8 +56,18 @@ class AscentBatches_t {
     double Descent = 0.0;
   };
 
+  // The leg into a storage segment's first visible point from the storage segment with
+  // visible points before it, with both one's versions (0: none).
+  struct Join_t {
+    uint64_t Before = 0;
+    uint64_t After = 0;
+    double Leg = 0.0;
+  };
+
   bool mSmooth = false;
   std::vector<Batch_t> mBatches;
+  // Per storage segment with visible points, in track order, as of the last call.
+  std::vector<Join_t> mJoins;
 };
 
 }  // namespace gdb

@@ -662,21 +662,21 @@ std::size_t AscentBatchSize(std::size_t remaining) {
 
 namespace gdb_trackalgorithms {
 
-// Gathers a batch's profile as BatchAscentDescent does, except that `legs[k]` becomes the
-// length of the leg into point k (legs[0] = 0.0): the distances are their running sum.
-// The altitudes and flags as there; returns whether every altitude is known (the flags
-// are then left unwritten). `start` becomes the batch's last point.
-bool GatherAscentLegs(Track_t const& track, StoredPoint_t& start, std::size_t count, double* legs, double* altitudes,
+// Gathers a batch's profile as BatchAscentDescent does, from the storage segments listed
+// in `runs` (the first read from `offset` on), except that `legs[k]` becomes the length of
+// the leg into point k (legs[0] = 0.0): the distances are their running sum. The
+// altitudes and flags as there; returns whether every altitude is known (the flags are
+// then left unwritten).
+bool GatherAscentLegs(AscentRun_t const* runs, std::size_t offset, std::size_t count, double* legs, double* altitudes,
                       uint8_t* known) {
-  Segments_t const& segments = track.Segments();
-  SegCIt segment = start.Segment;
-  std::size_t index = start.Index;
+  std::size_t index = offset;
   std::size_t k = 0;
   bool allKnown = true;
   legs[0] = 0.0;
-  for (;;) {
-    TrackSegment_t::Profile_t const& kept = segment->Profile();
-    const std::size_t run = std::min(segment->size() - index, count - k);
+  for (AscentRun_t const* r = runs;; ++r) {
+    TrackSegment_t const& segment = *r->Segment;
+    TrackSegment_t::Profile_t const& kept = segment.Profile();
+    const std::size_t run = std::min(segment.size() - index, count - k);
     std::copy_n(kept.Legs.data() + index, run - 1, legs + k + 1);
     std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
     if (kept.UnknownAltitudes == 0) {
@@ -685,26 +685,14 @@ bool GatherAscentLegs(Track_t const& track, StoredPoint_t& start, std::size_t co
       if (allKnown) std::fill_n(known, k, uint8_t{1});
       std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
       uint8_t runKnown = 1;
-      for (std::size_t r = 0; r < run; ++r) runKnown &= known[k + r];
+      for (std::size_t i = 0; i < run; ++i) runKnown &= known[k + i];
       allKnown = allKnown && runKnown != 0;
     }
     k += run;
-    index += run - 1;
     if (k == count) break;
-    const SegCIt from = segment;
-    do {
-      ++segment;
-      if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
-      index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
-    } while (index >= segment->size());
-    geo::Position_t const& before = from->points().back().Position;
-    if (index > 0 && segment->points().front().Position == before) {
-      legs[k] = segment->Profile().Legs[index - 1];
-    } else {
-      legs[k] = geo::Distance(before, std::next(segment->begin(), static_cast<std::ptrdiff_t>(index))->Position);
-    }
+    index = r[1].First;
+    legs[k] = r[1].LegIn;
   }
-  start = StoredPoint_t{segment, index};
   return allKnown;
 }
 
@@ -714,6 +702,7 @@ struct AscentLanesProfile_t {
   std::vector<double> Altitudes[4];
   std::vector<uint8_t> Known[4];
   geo::AscentWork_t Work[4];
+  std::vector<AscentRun_t> Runs[4];
 };
 
 AscentLanesProfile_t& ThreadAscentLanesProfile() {
@@ -791,8 +780,50 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
 }
 
 
+double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run) {
+  geo::Position_t const& last = before.points().back().Position;
+  TrackSegment_t const& segment = *run.Segment;
+  if (run.First > 0 && segment.points().front().Position == last) return segment.Profile().Legs[run.First - 1];
+  return geo::Distance(last, std::next(segment.begin(), static_cast<std::ptrdiff_t>(run.First))->Position);
+}
+
 void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
                              double ascent[4], double descent[4], bool ok[4]) {
+  // The storage segments each batch reads, found as BatchAscentDescent finds them.
+  using namespace gdb_trackalgorithms;
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
+  if (count == 0) return;
+  Segments_t const& segments = track.Segments();
+  AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  AscentRun_t const* runs[4];
+  std::size_t offsets[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    std::vector<AscentRun_t>& lanesRuns = work.Runs[lane];
+    lanesRuns.clear();
+    SegCIt segment = start[lane].Segment;
+    std::size_t index = start[lane].Index;
+    lanesRuns.push_back(AscentRun_t{segment, index, 0.0});
+    for (std::size_t k = 0;;) {
+      k += std::min(segment->size() - index, count - k);
+      if (k == count) break;
+      const SegCIt from = segment;
+      do {
+        ++segment;
+        if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
+        index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
+      } while (index >= segment->size());
+      AscentRun_t next{segment, index, 0.0};
+      next.LegIn = AscentLegIn(*from, next);
+      lanesRuns.push_back(next);
+    }
+    runs[lane] = lanesRuns.data();
+    offsets[lane] = start[lane].Index;
+  }
+  BatchAscentDescentLanes(runs, offsets, count, smooth, ascent, descent, ok);
+}
+
+void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
+                             bool smooth, double ascent[4], double descent[4], bool ok[4]) {
   using namespace gdb_trackalgorithms;
   for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
   if (count == 0) return;
@@ -806,8 +837,8 @@ void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4],
     work.Known[lane].resize(count);
     distances[lane] = work.Distances[lane].data();
     altitudes[lane] = work.Altitudes[lane].data();
-    StoredPoint_t first = start[lane];
-    allKnown[lane] = GatherAscentLegs(track, first, count, distances[lane], altitudes[lane], work.Known[lane].data());
+    allKnown[lane] =
+        GatherAscentLegs(runs[lane], offsets[lane], count, distances[lane], altitudes[lane], work.Known[lane].data());
   }
   // The running sums of the legs, the distances from each batch's first point: the
   // additions of BatchAscentDescent in its order, the four chains side by side.
