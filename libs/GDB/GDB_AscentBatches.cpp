@@ -141,7 +141,9 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   std::vector<AscentRun_t> runs;
   if (std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; })) {
     runs.resize(held.size());
-    for (std::size_t i = 0; i < held.size(); ++i) runs[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      runs[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
+    }
     std::vector<Join_t> joins(held.size());
     // Storage segments added or taken away move the kept joins after them.
     const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(held.size()) - static_cast<std::ptrdiff_t>(mJoins.size());

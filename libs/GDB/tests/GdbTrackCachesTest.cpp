@@ -677,9 +677,10 @@ TEST(GdbTrackCaches, AscentOnTheBatchWorkersAddsEveryBatchInTrackOrder) {
 }
 
 // Batches computed four at once against the rule over the points and against batches
-// computed one by one: ten batches of climbs of very different sizes, one with some altitudes unknown, one with none known
-// in its first half, one whose points all stand in one place (not resampled), one with a
-// recording segment starting in it, the last shorter; after an edit at the first point
+// computed one by one: ten batches of climbs of very different sizes, one with some
+// altitudes unknown, one with none known in its first half, one whose points all stand in
+// one place (not resampled), one with a recording segment starting in it, the last
+// shorter; after an edit at the first point
 // (every batch moves, the last one of another length) and one in the middle, on the
 // calling thread and on the worker threads, with times and without; and four batches from
 // any points against each computed alone.
@@ -740,7 +741,8 @@ TEST(GdbTrackCaches, BatchesFourAtOnceAreTheRuleOverThePoints) {
       const std::size_t n = Track_t::distance(track.begin(), track.end());
       auto stored = [&track](std::size_t at) {
         const CIt it = track.begin() + at;
-        return gdb::StoredPoint_t{it.Segment(), static_cast<std::size_t>(std::distance(it.Segment()->begin(), it.Point()))};
+        const auto index = static_cast<std::size_t>(std::distance(it.Segment()->begin(), it.Point()));
+        return gdb::StoredPoint_t{it.Segment(), index};
       };
       for (int round = 0; round < 24; ++round) {
         const std::size_t count = round < 8 ? 1000 : std::size_t{2} + rng() % 1100;
