@@ -1,5 +1,6 @@
 #include "GDB_AscentBatches.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 
@@ -14,6 +15,7 @@ namespace gdb_ascent_batches {
 // batch takes a few microseconds, about what waking the workers takes.
 constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
+std::atomic<bool> gLanes{true};
 }  // namespace gdb_ascent_batches
 
 std::size_t AscentBatches_t::ParallelFrom() {
@@ -24,6 +26,10 @@ void AscentBatches_t::ParallelFrom(std::size_t batches) {
   gdb_ascent_batches::gParallelFrom.store(batches == 0 ? gdb_ascent_batches::gcParallelFrom : batches,
                                           std::memory_order_relaxed);
 }
+
+bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memory_order_relaxed); }
+
+void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
   ascent = 0.0;
@@ -74,6 +80,8 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   struct Renew_t {
     std::size_t Batch;
     StoredPoint_t First;
+    std::size_t Held;  // the index in `held` of its first storage segment
+    std::size_t Last;  // and of its last
   };
   std::vector<Renew_t> renew;
   std::size_t batch = 0;
@@ -99,7 +107,7 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       b.Segments.clear();
       for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Version, held[i].OverlapLed);
       b.Ok = false;
-      renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}});
+      renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}, h, last});
     }
     ++batch;
     if (take == n) break;
@@ -110,10 +118,91 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   mBatches.resize(batch);
 
   // The batches to compute again depend on nothing but their points: each writes its own
-  // place, on whichever thread takes it, many of them spread over the batch workers.
-  auto compute = [&](std::size_t i) {
-    Batch_t& b = mBatches[renew[i].Batch];
-    StoredPoint_t first = renew[i].First;
+  // place, on whichever thread takes it, many of them spread over the batch workers. Four
+  // of the same length (all but the last batch have 1000 points) are computed at once,
+  // side by side (BatchAscentDescentLanes); the rest one by one.
+  struct Item_t {
+    std::size_t First;  // in `renew`
+    std::size_t Count;  // 1 or 4
+  };
+  std::vector<Item_t> items;
+  items.reserve(renew.size() / 4 + 4);
+  for (std::size_t i = 0; i < renew.size();) {
+    const std::size_t count = mBatches[renew[i].Batch].Count;
+    bool four = Lanes() && i + 4 <= renew.size();
+    for (std::size_t l = 1; four && l < 4; ++l) four = mBatches[renew[i + l].Batch].Count == count;
+    items.push_back(Item_t{i, four ? std::size_t{4} : std::size_t{1}});
+    i += four ? 4 : 1;
+  }
+  // The storage segments as the batches four at once read them, with the legs into them
+  // from the storage segment before: kept from the previous call for the pairs of storage
+  // segments whose versions are the same (an edit changes the joins of its own storage
+  // segment), measured on this thread for the others that a batch reads.
+  std::vector<AscentRun_t> runs;
+  if (std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; })) {
+    runs.resize(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      runs[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
+    }
+    std::vector<Join_t> joins(held.size());
+    // Storage segments added or taken away move the kept joins after them.
+    const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(held.size()) - static_cast<std::ptrdiff_t>(mJoins.size());
+    auto kept = [&](std::size_t i, Join_t const& want) -> Join_t const* {
+      for (const std::ptrdiff_t at : {static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(i) - moved}) {
+        if (at >= 0 && static_cast<std::size_t>(at) < mJoins.size() && mJoins[at].Before == want.Before &&
+            mJoins[at].After == want.After) {
+          return &mJoins[at];
+        }
+      }
+      return nullptr;
+    };
+    std::size_t done = 0;  // the joins up to here are set
+    for (Item_t const& it : items) {
+      if (it.Count != 4) continue;
+      for (std::size_t l = 0; l < 4; ++l) {
+        Renew_t const& r = renew[it.First + l];
+        for (std::size_t i = std::max(r.Held + 1, done); i <= r.Last; ++i) {
+          Join_t want{held[i - 1].Version, held[i].Version, 0.0};
+          Join_t const* found = kept(i, want);
+          want.Leg = found != nullptr ? found->Leg : AscentLegIn(*held[i - 1].Segment, runs[i]);
+          joins[i] = want;
+          runs[i].LegIn = want.Leg;
+        }
+        done = std::max(done, r.Last + 1);
+      }
+    }
+    // The joins not read this time are kept for the next.
+    for (std::size_t i = 1; i < held.size(); ++i) {
+      if (joins[i].After != 0) continue;
+      const Join_t want{held[i - 1].Version, held[i].Version, 0.0};
+      if (Join_t const* found = kept(i, want)) joins[i] = *found;
+    }
+    mJoins = std::move(joins);
+  }
+
+  auto compute = [&](std::size_t item) {
+    const Item_t it = items[item];
+    if (it.Count == 4) {
+      AscentRun_t const* firsts[4];
+      std::size_t offsets[4];
+      for (std::size_t l = 0; l < 4; ++l) {
+        firsts[l] = runs.data() + renew[it.First + l].Held;
+        offsets[l] = renew[it.First + l].First.Index;
+      }
+      double a[4];
+      double d[4];
+      bool ok[4];
+      BatchAscentDescentLanes(firsts, offsets, mBatches[renew[it.First].Batch].Count, smooth, a, d, ok);
+      for (std::size_t l = 0; l < 4; ++l) {
+        Batch_t& b = mBatches[renew[it.First + l].Batch];
+        b.Ok = ok[l];
+        b.Ascent = ok[l] ? a[l] : 0.0;
+        b.Descent = ok[l] ? d[l] : 0.0;
+      }
+      return;
+    }
+    Batch_t& b = mBatches[renew[it.First].Batch];
+    StoredPoint_t first = renew[it.First].First;
     double a = 0.0;
     double d = 0.0;
     b.Ok = BatchAscentDescent(track, first, b.Count, smooth, a, d);
@@ -122,9 +211,9 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   };
   try {
     if (renew.size() >= ParallelFrom()) {
-      BatchWorkers_t::Run(renew.size(), compute);
+      BatchWorkers_t::Run(items.size(), compute);
     } else {
-      for (std::size_t i = 0; i < renew.size(); ++i) compute(i);
+      for (std::size_t i = 0; i < items.size(); ++i) compute(i);
     }
   } catch (...) {
     // A batch that threw has no result: nothing kept is taken for one next time.

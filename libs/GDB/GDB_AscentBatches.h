@@ -11,7 +11,9 @@
 // the points. The totals add the batches in order, exactly as the computation from
 // scratch does. Many batches to compute again are spread over a small pool of worker
 // threads (GDB_BatchWorkers.h), each batch's result written to its own place; the totals
-// are still added batch by batch in track order, so they are the same doubles.
+// are still added batch by batch in track order, so they are the same doubles. Four
+// batches of the same length are computed at once, their chains of additions side by
+// side, each batch's in its own order.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,11 @@ class AscentBatches_t {
   static std::size_t ParallelFrom();
   static void ParallelFrom(std::size_t batches);
 
+  // Whether batches of the same length are computed four at once (the results are the
+  // same doubles either way; tests turn it off to compare).
+  static bool Lanes();
+  static void Lanes(bool on);
+
  private:
   struct Batch_t {
     // Where the batch starts: its index among the stored points of its first storage
@@ -49,8 +56,18 @@ class AscentBatches_t {
     double Descent = 0.0;
   };
 
+  // The leg into a storage segment's first visible point from the storage segment with
+  // visible points before it, with both one's versions (0: none).
+  struct Join_t {
+    uint64_t Before = 0;
+    uint64_t After = 0;
+    double Leg = 0.0;
+  };
+
   bool mSmooth = false;
   std::vector<Batch_t> mBatches;
+  // Per storage segment with visible points, in track order, as of the last call.
+  std::vector<Join_t> mJoins;
 };
 
 }  // namespace gdb

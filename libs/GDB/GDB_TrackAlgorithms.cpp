@@ -659,6 +659,59 @@ std::size_t AscentBatchSize(std::size_t remaining) {
   return remaining <= gcAscentLastBatch ? remaining : gcAscentBatch;
 }
 
+
+namespace gdb_trackalgorithms {
+
+// Gathers a batch's profile as BatchAscentDescent does, from the storage segments listed
+// in `runs` (the first read from `offset` on), except that `legs[k]` becomes the length of
+// the leg into point k (legs[0] = 0.0): the distances are their running sum. The
+// altitudes and flags as there; returns whether every altitude is known (the flags are
+// then left unwritten).
+bool GatherAscentLegs(AscentRun_t const* runs, std::size_t offset, std::size_t count, double* legs, double* altitudes,
+                      uint8_t* known) {
+  std::size_t index = offset;
+  std::size_t k = 0;
+  bool allKnown = true;
+  legs[0] = 0.0;
+  for (AscentRun_t const* r = runs;; ++r) {
+    TrackSegment_t const& segment = *r->Segment;
+    TrackSegment_t::Profile_t const& kept = segment.Profile();
+    const std::size_t run = std::min(segment.size() - index, count - k);
+    std::copy_n(kept.Legs.data() + index, run - 1, legs + k + 1);
+    std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
+    if (kept.UnknownAltitudes == 0) {
+      if (!allKnown) std::fill_n(known + k, run, uint8_t{1});
+    } else {
+      if (allKnown) std::fill_n(known, k, uint8_t{1});
+      std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
+      uint8_t runKnown = 1;
+      for (std::size_t i = 0; i < run; ++i) runKnown &= known[k + i];
+      allKnown = allKnown && runKnown != 0;
+    }
+    k += run;
+    if (k == count) break;
+    index = r[1].First;
+    legs[k] = r[1].LegIn;
+  }
+  return allKnown;
+}
+
+// Four batches' profiles and work arrays, one set per thread.
+struct AscentLanesProfile_t {
+  std::vector<double> Distances[4];
+  std::vector<double> Altitudes[4];
+  std::vector<uint8_t> Known[4];
+  geo::AscentWork_t Work[4];
+  std::vector<AscentRun_t> Runs[4];
+};
+
+AscentLanesProfile_t& ThreadAscentLanesProfile() {
+  thread_local AscentLanesProfile_t profile;
+  return profile;
+}
+
+}  // namespace gdb_trackalgorithms
+
 bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t count, bool smooth, double& ascent,
                         double& descent) {
   // Reads the profiles that the storage segments keep (leg lengths, altitudes), and the
@@ -724,6 +777,92 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
   start = StoredPoint_t{segment, index};
   if (!allKnown) FillAltitudes(distances, altitudes, known, count);
   return geo::AscentDescent(distances, altitudes, count, ascent, descent, smooth, work.Work);
+}
+
+
+double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run) {
+  geo::Position_t const& last = before.points().back().Position;
+  TrackSegment_t const& segment = *run.Segment;
+  if (run.First > 0 && segment.points().front().Position == last) return segment.Profile().Legs[run.First - 1];
+  return geo::Distance(last, std::next(segment.begin(), static_cast<std::ptrdiff_t>(run.First))->Position);
+}
+
+void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
+                             double ascent[4], double descent[4], bool ok[4]) {
+  // The storage segments each batch reads, found as BatchAscentDescent finds them.
+  using namespace gdb_trackalgorithms;
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
+  if (count == 0) return;
+  Segments_t const& segments = track.Segments();
+  AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  AscentRun_t const* runs[4];
+  std::size_t offsets[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    std::vector<AscentRun_t>& lanesRuns = work.Runs[lane];
+    lanesRuns.clear();
+    SegCIt segment = start[lane].Segment;
+    std::size_t index = start[lane].Index;
+    lanesRuns.push_back(AscentRun_t{segment, index, 0.0});
+    for (std::size_t k = 0;;) {
+      k += std::min(segment->size() - index, count - k);
+      if (k == count) break;
+      const SegCIt from = segment;
+      do {
+        ++segment;
+        if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
+        index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
+      } while (index >= segment->size());
+      AscentRun_t next{segment, index, 0.0};
+      next.LegIn = AscentLegIn(*from, next);
+      lanesRuns.push_back(next);
+    }
+    runs[lane] = lanesRuns.data();
+    offsets[lane] = start[lane].Index;
+  }
+  BatchAscentDescentLanes(runs, offsets, count, smooth, ascent, descent, ok);
+}
+
+void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
+                             bool smooth, double ascent[4], double descent[4], bool ok[4]) {
+  using namespace gdb_trackalgorithms;
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
+  if (count == 0) return;
+  AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  double* distances[4];
+  double* altitudes[4];
+  bool allKnown[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    work.Distances[lane].resize(count);
+    work.Altitudes[lane].resize(count);
+    work.Known[lane].resize(count);
+    distances[lane] = work.Distances[lane].data();
+    altitudes[lane] = work.Altitudes[lane].data();
+    allKnown[lane] =
+        GatherAscentLegs(runs[lane], offsets[lane], count, distances[lane], altitudes[lane], work.Known[lane].data());
+  }
+  // The running sums of the legs, the distances from each batch's first point: the
+  // additions of BatchAscentDescent in its order, the four chains side by side.
+  double* d0 = distances[0];
+  double* d1 = distances[1];
+  double* d2 = distances[2];
+  double* d3 = distances[3];
+  double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+  for (std::size_t k = 1; k < count; ++k) {
+    c0 += d0[k];
+    c1 += d1[k];
+    c2 += d2[k];
+    c3 += d3[k];
+    d0[k] = c0;
+    d1[k] = c1;
+    d2[k] = c2;
+    d3[k] = c3;
+  }
+  for (int lane = 0; lane < 4; ++lane) {
+    if (!allKnown[lane]) FillAltitudes(distances[lane], altitudes[lane], work.Known[lane].data(), count);
+  }
+  double const* const inDistances[4] = {d0, d1, d2, d3};
+  double const* const inAltitudes[4] = {altitudes[0], altitudes[1], altitudes[2], altitudes[3]};
+  geo::AscentDescentLanes(inDistances, inAltitudes, count, smooth, ascent, descent, ok, work.Work);
 }
 
 // ---- Proximity ----

@@ -126,6 +126,28 @@ struct StoredPoint_t {
 // point, where the next batch starts. Reads the storage segments' profiles, not the points.
 bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t count, bool smooth,
                         double& ascent, double& descent);
+// Four batches of `count` points each at once (lane L from the point at start[L] on):
+// `ok[L]`, `ascent[L]` and `descent[L]` are what BatchAscentDescent gives for lane L
+// (outputs untouched where false), the very doubles, the four batches' additions side by
+// side.
+void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
+                             double ascent[4], double descent[4], bool ok[4]);
+// A storage segment with visible points as a batch reads it: the index of its first
+// visible point (1 when an overlap copy leads it) and the length of the leg into that
+// point from the last point of the storage segment with visible points before it.
+struct AscentRun_t {
+  Track_t::Segments_t::const_iterator Segment;
+  std::size_t First = 0;
+  double LegIn = 0.0;
+};
+// The leg into `run` from the last point of `before` as the batches measure it: the run's
+// first leg when its overlap copy stands where that point stands, otherwise measured.
+double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run);
+// The same as the form above, lane L reading the storage segments runs[L][0], runs[L][1],
+// ... (as many as its points take; their profiles current) from the point at index
+// offsets[L] of the first on.
+void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
+                             bool smooth, double ascent[4], double descent[4], bool ok[4]);
 
 // ---- Proximity ----
 

@@ -7,6 +7,7 @@
 #endif
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace geo {
 
@@ -111,18 +112,183 @@ namespace geo_ascent_descent {
   }
   return i;
 }
+
+// The walk over the legs of four profiles of m pairs each, all in distance order, side by
+// side (see WalkLegsLanes below). Two even distances at a time, both from the leg before
+// them, j: the next eight pairs are compared with each at once. In distance order the
+// pairs before an even distance come first, so their number is the number of steps the
+// walk takes past j (the walk itself goes on from there when all eight are before it).
+// The chain of legs from one even distance to the next is thus one step for two.
+[[gnu::target("avx2")]] void WalkLegsLanesWide(double const* const distances[4], double const* const even[4],
+                                               std::uint32_t m, std::uint32_t* const legs[4]) {
+  std::uint32_t k[4] = {0, 0, 0, 0};
+  std::uint32_t i = 0;
+  for (; i + 2 <= m; i += 2) {
+#pragma GCC unroll 4
+    for (int lane = 0; lane < 4; ++lane) {
+      double const* d = distances[lane];
+      const double e0 = even[lane][i];
+      const double e1 = even[lane][i + 1];
+      std::uint32_t j = k[lane];
+      std::uint32_t j0 = j;
+      std::uint32_t j1 = j;
+      bool more = true;
+      if (j + 10 <= m) [[likely]] {
+        const __m256d lo = _mm256_loadu_pd(d + j + 1);
+        const __m256d hi = _mm256_loadu_pd(d + j + 5);
+        const __m256d v0 = _mm256_set1_pd(e0);
+        const __m256d v1 = _mm256_set1_pd(e1);
+        const unsigned b0 = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, v0, _CMP_LT_OQ))) |
+                            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, v0, _CMP_LT_OQ))) << 4;
+        const unsigned b1 = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, v1, _CMP_LT_OQ))) |
+                            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, v1, _CMP_LT_OQ))) << 4;
+        // At most 8 each (bit 8 of the complement is set).
+        j0 = j + static_cast<std::uint32_t>(__builtin_ctz(~b0));
+        j1 = j + static_cast<std::uint32_t>(__builtin_ctz(~b1));
+        more = j1 == j + 8;
+      }
+      if (more) [[unlikely]] {
+        while (j0 + 2 < m && d[j0 + 1] < e0) ++j0;
+        j1 = j0;
+        while (j1 + 2 < m && d[j1 + 1] < e1) ++j1;
+      }
+      legs[lane][i] = j0;
+      legs[lane][i + 1] = j1;
+      k[lane] = j1;
+    }
+  }
+  for (; i < m; ++i) {
+    for (int lane = 0; lane < 4; ++lane) {
+      double const* d = distances[lane];
+      const double e = even[lane][i];
+      std::uint32_t j = k[lane];
+      while (j + 2 < m && d[j + 1] < e) ++j;
+      legs[lane][i] = j;
+      k[lane] = j;
+    }
+  }
+}
+
+// The rises and falls of four profiles of n values each, the four lanes' sums in the four
+// lanes of a register: four values of each profile at a time, turned so that each
+// register holds one index of the four profiles. Every lane takes the operations of the
+// sums below in their order.
+[[gnu::target("avx2")]] void RisesAndFallsLanesWide(double const* const profile[4], std::size_t n, double up[4],
+                                                    double down[4]) {
+  __m256d ups = _mm256_setzero_pd();
+  __m256d downs = _mm256_setzero_pd();
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d previous = _mm256_set_pd(profile[3][0], profile[2][0], profile[1][0], profile[0][0]);
+  // (A macro, not a lambda: a lambda would not be compiled for AVX2.)
+#define GEO_ASCENT_DESCENT_ADD(value_)                                   \
+  do {                                                                   \
+    const __m256d value = (value_);                                      \
+    const __m256d step = _mm256_sub_pd(value, previous);                 \
+    const __m256d rise = _mm256_cmp_pd(step, zero, _CMP_GT_OQ);          \
+    ups = _mm256_add_pd(ups, _mm256_and_pd(rise, step));                 \
+    downs = _mm256_sub_pd(downs, _mm256_andnot_pd(rise, step));          \
+    previous = value;                                                    \
+  } while (false)
+  std::size_t i = 1;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d r0 = _mm256_loadu_pd(profile[0] + i);
+    const __m256d r1 = _mm256_loadu_pd(profile[1] + i);
+    const __m256d r2 = _mm256_loadu_pd(profile[2] + i);
+    const __m256d r3 = _mm256_loadu_pd(profile[3] + i);
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1);  // 0:i 1:i 0:i+2 1:i+2
+    const __m256d t1 = _mm256_unpackhi_pd(r0, r1);  // 0:i+1 1:i+1 0:i+3 1:i+3
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+    GEO_ASCENT_DESCENT_ADD(_mm256_permute2f128_pd(t0, t2, 0x20));
+    GEO_ASCENT_DESCENT_ADD(_mm256_permute2f128_pd(t1, t3, 0x20));
+    GEO_ASCENT_DESCENT_ADD(_mm256_permute2f128_pd(t0, t2, 0x31));
+    GEO_ASCENT_DESCENT_ADD(_mm256_permute2f128_pd(t1, t3, 0x31));
+  }
+  for (; i < n; ++i) GEO_ASCENT_DESCENT_ADD(_mm256_set_pd(profile[3][i], profile[2][i], profile[1][i], profile[0][i]));
+#undef GEO_ASCENT_DESCENT_ADD
+  _mm256_storeu_pd(up, ups);
+  _mm256_storeu_pd(down, downs);
+}
 #else
+void WalkLegsLanesWide(double const* const*, double const* const*, std::uint32_t, std::uint32_t* const*) {}
+void RisesAndFallsLanesWide(double const* const*, std::size_t, double*, double*) {}
 std::uint32_t InterpolateWide(double const*, double const*, double const*, std::uint32_t const*, double*,
                               std::uint32_t) {
   return 0;
 }
 #endif
 
+// The passes below take every value through the same operations in the same order as
+// the computation above, so the results are the same doubles. Inlined into a plain and a
+// wide-vector copy (IEEE division, multiplication and addition round the same in every
+// register width, and neither copy may fuse a multiplication with an addition).
+
+// The n even distances from distances[0] to distances[n - 1] (n at least 2). Counted in
+// 32 bits where they fit, whose conversion to double has a vector form (the value is the
+// same).
+[[gnu::always_inline]] inline void EvenDistances(double const* distances, std::size_t n, double* even) {
+  const double start = distances[0];
+  const double span = distances[n - 1] - start;
+  const double steps = static_cast<double>(n - 1);
+  if (n <= 0x7fffffff) {
+    const auto m = static_cast<std::int32_t>(n - 1);
+    for (std::int32_t i = 0; i < m; ++i) even[i] = start + span * static_cast<double>(i) / steps;
+  } else {
+    for (std::size_t i = 0; i + 1 < n; ++i) even[i] = start + span * static_cast<double>(i) / steps;
+  }
+  even[n - 1] = distances[n - 1];
+}
+
+// The altitude at the even distance d interpolated linearly over the leg from pair j to
+// pair j + 1, the fraction held within [0, 1] (1 on a leg of no length).
+[[gnu::always_inline]] inline double Interpolate(double const* distances, double const* altitudes, double d,
+                                                 std::size_t j) {
+  const double d0 = distances[j];
+  const double d1 = distances[j + 1];
+  const double a0 = altitudes[j];
+  const double a1 = altitudes[j + 1];
+  const double f = (d - d0) / (d1 - d0);
+  const double held = f < 0.0 ? 0.0 : (1.0 < f ? 1.0 : f);
+  const double e = d1 > d0 ? held : 1.0;
+  return a0 + (a1 - a0) * e;
+}
+
+// The leg of each even distance: the walk of the form over pairs (the last leg for the
+// ones past its start), with nothing but comparisons.
+[[gnu::always_inline]] inline void WalkLegs(double const* distances, double const* even, std::uint32_t m,
+                                            std::uint32_t* legs) {
+  std::uint32_t j = 0;
+  for (std::uint32_t i = 0; i < m; ++i) {
+    const double d = even[i];
+    while (j + 2 < m && distances[j + 1] < d) ++j;
+    legs[i] = j;
+  }
+}
+
+// The interpolation at every even distance over the legs found by WalkLegs.
+template <bool Wide>
+[[gnu::always_inline]] inline void InterpolateLegs(double const* distances, double const* altitudes,
+                                                   double const* even, std::uint32_t const* legs, double* resampled,
+                                                   std::uint32_t m) {
+  std::uint32_t i = Wide ? InterpolateWide(distances, altitudes, even, legs, resampled, m) : 0;
+  for (; i < m; ++i) resampled[i] = Interpolate(distances, altitudes, even[i], legs[i]);
+}
+
+// Savitzky-Golay of the n resampled altitudes (n at least 5) into `smoothed`.
+[[gnu::always_inline]] inline void SmoothResampled(double const* resampled, std::size_t n, double* smoothed) {
+  smoothed[0] = resampled[0];
+  smoothed[1] = resampled[1];
+  for (std::size_t i = 2; i + 2 < n; ++i) {
+    smoothed[i] = (-3 * resampled[i - 2] + 12 * resampled[i - 1] + 17 * resampled[i] + 12 * resampled[i + 1] -
+                   3 * resampled[i + 2]) /
+                  35.0;
+  }
+  smoothed[n - 2] = resampled[n - 2];
+  smoothed[n - 1] = resampled[n - 1];
+}
+
 // The computation above arranged in passes over plain arrays, each a loop that the
-// compiler turns into vector code where it can; every value goes through the same
-// operations in the same order, so the results are the same doubles. Inlined into a plain
-// and a wide-vector copy below (IEEE division, multiplication and addition round the same
-// in every register width, and neither copy may fuse a multiplication with an addition).
+// compiler turns into vector code where it can.
 template <bool Wide>
 [[gnu::always_inline]] inline bool AscentDescentArrays(double const* distances, double const* altitudes,
                                                        std::size_t n, double& ascent, double& descent, bool smooth,
@@ -134,68 +300,27 @@ template <bool Wide>
     work.Resampled.resize(n);
     double* even = work.Even.data();
     double* resampled = work.Resampled.data();
-    // The even distances. Counted in 32 bits where they fit, whose conversion to double
-    // has a vector form (the value is the same).
-    const double start = distances[0];
-    const double span = distances[n - 1] - start;
-    const double steps = static_cast<double>(n - 1);
+    EvenDistances(distances, n, even);
     const bool narrow = n <= 0x7fffffff;
-    if (narrow) {
-      const auto m = static_cast<std::int32_t>(n - 1);
-      for (std::int32_t i = 0; i < m; ++i) even[i] = start + span * static_cast<double>(i) / steps;
-    } else {
-      for (std::size_t i = 0; i + 1 < n; ++i) even[i] = start + span * static_cast<double>(i) / steps;
-    }
-    even[n - 1] = distances[n - 1];
-    // Each of them interpolated linearly over the leg of pairs around it (the last leg
-    // for the ones past its start), the fraction held within [0, 1] (1 on a leg of no
-    // length).
-    auto interpolate = [distances, altitudes](double d, std::size_t j) {
-      const double d0 = distances[j];
-      const double d1 = distances[j + 1];
-      const double a0 = altitudes[j];
-      const double a1 = altitudes[j + 1];
-      const double f = (d - d0) / (d1 - d0);
-      const double held = f < 0.0 ? 0.0 : (1.0 < f ? 1.0 : f);
-      const double e = d1 > d0 ? held : 1.0;
-      return a0 + (a1 - a0) * e;
-    };
     if (Wide && narrow) {
-      // First the leg of each even distance, a walk with nothing but comparisons, then
-      // the interpolation, four at a time, their divisions side by side. (With two
-      // doubles a register the split costs more than it gains: the plain form walks
-      // and interpolates in one loop.)
+      // First the leg of each even distance, then the interpolation, four at a time,
+      // their divisions side by side. (With two doubles a register the split costs more
+      // than it gains: the plain form walks and interpolates in one loop.)
       work.Legs.resize(n);
-      std::uint32_t* legs = work.Legs.data();
       const auto m = static_cast<std::uint32_t>(n);
-      std::uint32_t j = 0;
-      for (std::uint32_t i = 0; i < m; ++i) {
-        const double d = even[i];
-        while (j + 2 < m && distances[j + 1] < d) ++j;
-        legs[i] = j;
-      }
-      std::uint32_t i = InterpolateWide(distances, altitudes, even, legs, resampled, m);
-      for (; i < m; ++i) resampled[i] = interpolate(even[i], legs[i]);
+      WalkLegs(distances, even, m, work.Legs.data());
+      InterpolateLegs<Wide>(distances, altitudes, even, work.Legs.data(), resampled, m);
     } else {
       std::size_t j = 0;
       for (std::size_t i = 0; i < n; ++i) {
         const double d = even[i];
         while (j + 2 < n && distances[j + 1] < d) ++j;
-        resampled[i] = interpolate(d, j);
+        resampled[i] = Interpolate(distances, altitudes, d, j);
       }
     }
     // Savitzky-Golay into the even distances' array, which is free now.
-    double* smoothed = even;
-    smoothed[0] = resampled[0];
-    smoothed[1] = resampled[1];
-    for (std::size_t i = 2; i + 2 < n; ++i) {
-      smoothed[i] = (-3 * resampled[i - 2] + 12 * resampled[i - 1] + 17 * resampled[i] + 12 * resampled[i + 1] -
-                     3 * resampled[i + 2]) /
-                    35.0;
-    }
-    smoothed[n - 2] = resampled[n - 2];
-    smoothed[n - 1] = resampled[n - 1];
-    profile = smoothed;
+    SmoothResampled(resampled, n, even);
+    profile = even;
   }
   // Rises and falls. Adding 0.0 to a sum, or taking it away, leaves it as it is (neither
   // sum is ever -0.0), so every step adds to both.
@@ -211,6 +336,183 @@ template <bool Wide>
   descent = down;
   return true;
 }
+
+// One step of WalkLegsLanes for one lane: the leg of even distance e from the one before,
+// k. The next three comparisons of the walk are taken at once, without branches (a
+// fourth only when all three hold, which is rare): each is one that the walk makes, in
+// its order, and the step stops where the walk stops.
+[[gnu::always_inline]] inline std::uint32_t WalkLegsStep(double const* d, double e, std::uint32_t k,
+                                                         std::uint32_t m) {
+  if (k + 4 < m) [[likely]] {
+    const unsigned c1 = d[k + 1] < e ? 1u : 0u;
+    const unsigned c2 = c1 & (d[k + 2] < e ? 1u : 0u);
+    const unsigned c3 = c2 & (d[k + 3] < e ? 1u : 0u);
+    k += c1 + c2 + c3;
+    if (c3 == 0) [[likely]] return k;
+  }
+  while (k + 2 < m && d[k + 1] < e) ++k;
+  return k;
+}
+
+// WalkLegs for four profiles of m pairs at once. The walk of one profile is a chain (each
+// even distance's leg is found from the one before) whose comparisons' outcomes are hard
+// to foresee where pairs lie near even distances; here the four profiles' chains, their
+// steps without branches, run side by side.
+[[gnu::always_inline]] inline void WalkLegsLanes(double const* const distances[4], double* const even[4],
+                                                 std::uint32_t m, std::uint32_t* const legs[4]) {
+  double const* d0 = distances[0];
+  double const* d1 = distances[1];
+  double const* d2 = distances[2];
+  double const* d3 = distances[3];
+  double const* e0 = even[0];
+  double const* e1 = even[1];
+  double const* e2 = even[2];
+  double const* e3 = even[3];
+  std::uint32_t* l0 = legs[0];
+  std::uint32_t* l1 = legs[1];
+  std::uint32_t* l2 = legs[2];
+  std::uint32_t* l3 = legs[3];
+  std::uint32_t k0 = 0, k1 = 0, k2 = 0, k3 = 0;
+  for (std::uint32_t i = 0; i < m; ++i) {
+    k0 = WalkLegsStep(d0, e0[i], k0, m);
+    k1 = WalkLegsStep(d1, e1[i], k1, m);
+    k2 = WalkLegsStep(d2, e2[i], k2, m);
+    k3 = WalkLegsStep(d3, e3[i], k3, m);
+    l0[i] = k0;
+    l1[i] = k1;
+    l2[i] = k2;
+    l3[i] = k3;
+  }
+}
+
+// AscentDescentArrays for four profiles of n pairs each, lane by lane the same passes;
+// the walks over the legs and the sums of the four run interleaved.
+template <bool Wide>
+[[gnu::always_inline]] inline void AscentDescentLanesArrays(double const* const distances[4],
+                                                            double const* const altitudes[4], std::size_t n,
+                                                            bool smooth, double ascent[4], double descent[4],
+                                                            bool ok[4], AscentWork_t work[4]) {
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
+  if (n < 2) return;
+  double const* profile[4];
+  double* even[4];
+  bool resample[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    profile[lane] = altitudes[lane];
+    resample[lane] = smooth && n >= 5 && distances[lane][n - 1] > distances[lane][0];
+    even[lane] = nullptr;
+    if (!resample[lane]) continue;
+    work[lane].Even.resize(n);
+    work[lane].Resampled.resize(n);
+    even[lane] = work[lane].Even.data();
+    EvenDistances(distances[lane], n, even[lane]);
+  }
+  if (n <= 0x7fffffff) {
+    const auto m = static_cast<std::uint32_t>(n);
+    std::uint32_t* legs[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      legs[lane] = nullptr;
+      if (!resample[lane]) continue;
+      work[lane].Legs.resize(n);
+      legs[lane] = work[lane].Legs.data();
+    }
+    // The walks side by side where every profile is resampled; the wide form of them also
+    // needs the pairs and the even distances in order (the even distances are, but for
+    // the last one, taken from the last pair, and for a span of no finite length).
+    const bool all = resample[0] && resample[1] && resample[2] && resample[3];
+    bool ordered = Wide && all;
+    for (int lane = 0; ordered && lane < 4; ++lane) {
+      double const* d = distances[lane];
+      unsigned inOrder = 1;
+      for (std::uint32_t k = 1; k < m; ++k) inOrder &= d[k] >= d[k - 1] ? 1u : 0u;
+      ordered = inOrder != 0 && even[lane][m - 1] >= even[lane][m - 2] &&
+                d[m - 1] - d[0] < std::numeric_limits<double>::infinity();
+    }
+    if (ordered) {
+      WalkLegsLanesWide(distances, even, m, legs);
+    } else if (all) {
+      WalkLegsLanes(distances, even, m, legs);
+    } else {
+      for (int lane = 0; lane < 4; ++lane) {
+        if (resample[lane]) WalkLegs(distances[lane], even[lane], m, legs[lane]);
+      }
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+      if (!resample[lane]) continue;
+      InterpolateLegs<Wide>(distances[lane], altitudes[lane], even[lane], legs[lane], work[lane].Resampled.data(),
+                            m);
+    }
+  } else {
+    for (int lane = 0; lane < 4; ++lane) {
+      if (!resample[lane]) continue;
+      double* resampled = work[lane].Resampled.data();
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double d = even[lane][i];
+        while (j + 2 < n && distances[lane][j + 1] < d) ++j;
+        resampled[i] = Interpolate(distances[lane], altitudes[lane], d, j);
+      }
+    }
+  }
+  for (int lane = 0; lane < 4; ++lane) {
+    if (!resample[lane]) continue;
+    SmoothResampled(work[lane].Resampled.data(), n, even[lane]);
+    profile[lane] = even[lane];
+  }
+  // Rises and falls as above, the four lanes' sums side by side.
+  if (Wide) {
+    double ups[4];
+    double downs[4];
+    RisesAndFallsLanesWide(profile, n, ups, downs);
+    for (int lane = 0; lane < 4; ++lane) {
+      ascent[lane] = ups[lane];
+      descent[lane] = downs[lane];
+      ok[lane] = true;
+    }
+    return;
+  }
+  double const* p0 = profile[0];
+  double const* p1 = profile[1];
+  double const* p2 = profile[2];
+  double const* p3 = profile[3];
+  double up0 = 0.0, up1 = 0.0, up2 = 0.0, up3 = 0.0;
+  double down0 = 0.0, down1 = 0.0, down2 = 0.0, down3 = 0.0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double s0 = p0[i] - p0[i - 1];
+    const double s1 = p1[i] - p1[i - 1];
+    const double s2 = p2[i] - p2[i - 1];
+    const double s3 = p3[i] - p3[i - 1];
+    up0 += s0 > 0 ? s0 : 0.0;
+    up1 += s1 > 0 ? s1 : 0.0;
+    up2 += s2 > 0 ? s2 : 0.0;
+    up3 += s3 > 0 ? s3 : 0.0;
+    down0 -= s0 > 0 ? 0.0 : s0;
+    down1 -= s1 > 0 ? 0.0 : s1;
+    down2 -= s2 > 0 ? 0.0 : s2;
+    down3 -= s3 > 0 ? 0.0 : s3;
+  }
+  const double ups[4] = {up0, up1, up2, up3};
+  const double downs[4] = {down0, down1, down2, down3};
+  for (int lane = 0; lane < 4; ++lane) {
+    ascent[lane] = ups[lane];
+    descent[lane] = downs[lane];
+    ok[lane] = true;
+  }
+}
+
+void AscentDescentLanesPlain(double const* const distances[4], double const* const altitudes[4], std::size_t n,
+                             bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]) {
+  AscentDescentLanesArrays<false>(distances, altitudes, n, smooth, ascent, descent, ok, work);
+}
+
+#ifdef GEO_ASCENT_DESCENT_WIDE
+[[gnu::target("avx2")]] void AscentDescentLanesWide(double const* const distances[4],
+                                                    double const* const altitudes[4], std::size_t n, bool smooth,
+                                                    double ascent[4], double descent[4], bool ok[4],
+                                                    AscentWork_t work[4]) {
+  AscentDescentLanesArrays<true>(distances, altitudes, n, smooth, ascent, descent, ok, work);
+}
+#endif
 
 bool AscentDescentPlain(double const* distances, double const* altitudes, std::size_t n, double& ascent,
                         double& descent, bool smooth, AscentWork_t& work) {
@@ -250,6 +552,17 @@ bool AscentDescent(double const* distances, double const* altitudes, std::size_t
   }
 #endif
   return geo_ascent_descent::AscentDescentPlain(distances, altitudes, n, ascent, descent, smooth, work);
+}
+
+void AscentDescentLanes(double const* const distances[4], double const* const altitudes[4], std::size_t n,
+                        bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]) {
+#ifdef GEO_ASCENT_DESCENT_WIDE
+  if (AscentDescentWideVectors()) {
+    geo_ascent_descent::AscentDescentLanesWide(distances, altitudes, n, smooth, ascent, descent, ok, work);
+    return;
+  }
+#endif
+  geo_ascent_descent::AscentDescentLanesPlain(distances, altitudes, n, smooth, ascent, descent, ok, work);
 }
 
 }  // namespace geo

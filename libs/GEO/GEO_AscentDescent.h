@@ -30,7 +30,15 @@ struct AscentWork_t {
 bool AscentDescent(double const* distances, double const* altitudes, std::size_t n, double& ascent, double& descent,
                    bool smooth, AscentWork_t& work);
 
-// Whether the form above runs its passes in the processor's wide vector registers (on a
+// Four profiles of `n` pairs each at once (lane L: `distances[L]`, `altitudes[L]`, work
+// arrays `work[L]`), the additions of the four side by side: `ok[L]`, `ascent[L]` and
+// `descent[L]` are what the form above gives for lane L (outputs untouched where false),
+// the very doubles. Faster than four calls of it, since each profile's sums are chains
+// of additions whose order is fixed, and four chains run at once.
+void AscentDescentLanes(double const* const distances[4], double const* const altitudes[4], std::size_t n,
+                        bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]);
+
+// Whether the forms above run their passes in the processor's wide vector registers (on a
 // processor that has them; the results are the same doubles either way). Tests turn it
 // off to compare both forms; turning it on where the processor lacks them does nothing.
 bool AscentDescentWideVectors();

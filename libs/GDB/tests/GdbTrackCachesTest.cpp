@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -671,6 +672,100 @@ TEST(GdbTrackCaches, AscentOnTheBatchWorkersAddsEveryBatchInTrackOrder) {
       ASSERT_TRUE(track.Ascent().IsKnown());
       EXPECT_EQ(track.Ascent().Value(), up);
       EXPECT_EQ(track.Descent().Value(), down);
+    }
+  }
+}
+
+// Batches computed four at once against the rule over the points and against batches
+// computed one by one: ten batches of climbs of very different sizes, one with some
+// altitudes unknown, one with none known in its first half, one whose points all stand in
+// one place (not resampled), one with a recording segment starting in it, the last
+// shorter; after an edit at the first point
+// (every batch moves, the last one of another length) and one in the middle, on the
+// calling thread and on the worker threads, with times and without; and four batches from
+// any points against each computed alone.
+TEST(GdbTrackCaches, BatchesFourAtOnceAreTheRuleOverThePoints) {
+  for (const bool timed : {true, false}) {
+    for (const std::size_t from : {std::size_t{0}, std::size_t{1}}) {
+      SCOPED_TRACE(::testing::Message() << (timed ? "with times" : "without times") << ", parallel from " << from);
+      const AscentBatchesFrom_t workers(from);
+      Track_t track;
+      for (int id = 0; id < 9700; ++id) {
+        Trackpoint_t p = Point(id);
+        if (!timed) p.Time.MakeUnknown();
+        const int batch = id / 999;
+        // Climbs of very different sizes, so that batches' results added in another order,
+        // or taken for each other, give other totals.
+        const double scale = std::pow(10.0, batch % 5 - 2) * (1.0 + batch * 0.013);
+        p.Altitude.Value(100.0 + scale * (std::sin(id / 37.0) * 50.0 + (id * 7919 % 101) * 0.0137));
+        if (batch == 2 && id % 7 == 0) p.Altitude.MakeUnknown();
+        if (batch == 5 && id % 999 < 500) p.Altitude.MakeUnknown();
+        if (batch == 6) p.Position = Point(6 * 999).Position;
+        if (batch == 3 && id % 999 == 400) p.NewSegment = true;
+        track.push_back(p);
+      }
+      for (const std::size_t at : {std::size_t{0}, std::size_t{4321}}) {
+        SCOPED_TRACE("insertion at " + std::to_string(at));
+        Trackpoint_t extra = Point(-1 - static_cast<int>(at));
+        if (!timed) extra.Time.MakeUnknown();
+        track.insert(track.begin() + at, extra);
+        double up = 0.0;
+        double down = 0.0;
+        ASSERT_TRUE(ScratchAscentDescent(track, up, down));
+        double ups[2];
+        double downs[2];
+        for (const bool lanes : {true, false}) {
+          // The edited track computes the batches that moved; a new track of the same
+          // points computes every batch.
+          gdb::AscentBatches_t::Lanes(lanes);
+          Track_t fresh;
+          if (!lanes) {
+            for (Trackpoint_t const& p : track) fresh.push_back(p);
+          }
+          const glo::Optional_t<double> ascent = lanes ? track.Ascent() : fresh.Ascent();
+          const glo::Optional_t<double> descent = lanes ? track.Descent() : fresh.Descent();
+          gdb::AscentBatches_t::Lanes(true);
+          ASSERT_TRUE(ascent.IsKnown() && descent.IsKnown());
+          ups[lanes ? 1 : 0] = ascent.Value();
+          downs[lanes ? 1 : 0] = descent.Value();
+        }
+        EXPECT_EQ(ups[1], up);
+        EXPECT_EQ(downs[1], down);
+        EXPECT_EQ(ups[0], up);
+        EXPECT_EQ(downs[0], down);
+      }
+      // Four batches at once against each computed alone, lane by lane: from the batches'
+      // own first points and from others (at the ends of storage segments, where an
+      // overlap copy repeats the point), of the batches' length and of others.
+      std::mt19937 rng(125);
+      const std::size_t n = Track_t::distance(track.begin(), track.end());
+      auto stored = [&track](std::size_t at) {
+        const CIt it = track.begin() + at;
+        const auto index = static_cast<std::size_t>(std::distance(it.Segment()->begin(), it.Point()));
+        return gdb::StoredPoint_t{it.Segment(), index};
+      };
+      for (int round = 0; round < 24; ++round) {
+        const std::size_t count = round < 8 ? 1000 : std::size_t{2} + rng() % 1100;
+        gdb::StoredPoint_t starts[4];
+        std::size_t at[4];
+        for (int lane = 0; lane < 4; ++lane) {
+          at[lane] = round < 4 ? static_cast<std::size_t>(lane + round * 4) * 999 % (n - 1000) : rng() % (n - count);
+          starts[lane] = stored(at[lane]);
+        }
+        double a[4] = {-1.0, -1.0, -1.0, -1.0};
+        double d[4] = {-1.0, -1.0, -1.0, -1.0};
+        bool ok[4];
+        gdb::BatchAscentDescentLanes(track, starts, count, timed, a, d, ok);
+        for (int lane = 0; lane < 4; ++lane) {
+          SCOPED_TRACE(::testing::Message() << "round " << round << ", lane " << lane << " from " << at[lane]);
+          gdb::StoredPoint_t first = starts[lane];
+          double alone = -1.0;
+          double aloneDown = -1.0;
+          ASSERT_EQ(ok[lane], gdb::BatchAscentDescent(track, first, count, timed, alone, aloneDown));
+          EXPECT_EQ(std::memcmp(&a[lane], &alone, sizeof alone), 0) << a[lane] << " " << alone;
+          EXPECT_EQ(std::memcmp(&d[lane], &aloneDown, sizeof alone), 0) << d[lane] << " " << aloneDown;
+        }
+      }
     }
   }
 }

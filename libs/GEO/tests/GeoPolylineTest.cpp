@@ -222,4 +222,73 @@ TEST(GeoAscentDescent, ArraysGiveTheSameDoublesAsPairs) {
   EXPECT_GT(compared, 1400);
 }
 
+// Four profiles computed side by side give, lane by lane, the very doubles of the form over
+// pairs: the same length in every lane, each lane a profile of its own kind (legs of no
+// length, in runs long enough that the walk passes many pairs at once, long legs that
+// hold many even distances, a profile over no distance or one out of distance order in
+// some lanes only), with and without smoothing and the wide passes. Lanes of equal
+// inputs would hide a swap: every lane's profile differs.
+TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
+  std::mt19937 rng(96);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  geo::AscentWork_t work[4];
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = round < 14 ? static_cast<std::size_t>(round) : 1 + static_cast<std::size_t>(pick(1100));
+    std::vector<double> distances[4];
+    std::vector<double> altitudes[4];
+    std::vector<std::pair<double, double>> pairs[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      // 0 noisy even legs, 1 runs of tiny legs and long jumps, 2 legs of no length now
+      // and then, 3 over no distance, 4 a step back in distance.
+      const int kind = pick(9) == 0 ? 3 + pick(1) : pick(2);
+      double distance = pick(3) == 0 ? 0.0 : pick(1000) * 0.37;
+      double altitude = 150.0 + lane * 10.0;
+      int run = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+          switch (kind) {
+            case 0: distance += 9.0 + pick(1000) * 1e-6; break;
+            case 1:
+              if (run == 0 && pick(40) == 0) run = 5 + pick(40);
+              distance += run > 0 ? (--run, pick(3) * 0.001) : pick(20) == 0 ? 400.0 : pick(1000) * 0.02;
+              break;
+            case 2: distance += pick(4) == 0 ? 0.0 : pick(1000) * 0.013; break;
+            case 3: break;
+            default: distance += i == n / 2 ? -3.0 : pick(1000) * 0.013; break;
+          }
+        }
+        altitude += (pick(2000) - 1000) * 0.0071 * (lane + 1);
+        distances[lane].push_back(distance);
+        altitudes[lane].push_back(altitude);
+        pairs[lane].emplace_back(distance, altitude);
+      }
+    }
+    double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
+    double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
+    for (const bool smooth : {false, true}) {
+      for (const bool wide : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth
+                                          << ", wide " << wide);
+        geo::AscentDescentWideVectors(wide);
+        double up[4] = {-1.0, -1.0, -1.0, -1.0};
+        double down[4] = {-1.0, -1.0, -1.0, -1.0};
+        bool ok[4] = {true, true, true, true};
+        geo::AscentDescentLanes(d, a, n, smooth, up, down, ok, work);
+        geo::AscentDescentWideVectors(true);
+        for (int lane = 0; lane < 4; ++lane) {
+          double pairUp = -1.0;
+          double pairDown = -1.0;
+          ASSERT_EQ(ok[lane], geo::AscentDescent(pairs[lane], pairUp, pairDown, smooth)) << "lane " << lane;
+          EXPECT_TRUE(same(up[lane], pairUp)) << "lane " << lane << ": " << up[lane] << " " << pairUp;
+          EXPECT_TRUE(same(down[lane], pairDown)) << "lane " << lane << ": " << down[lane] << " " << pairDown;
+          compared += ok[lane] ? 1 : 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 4000);
+}
+
 }  // namespace geo_polyline_test
