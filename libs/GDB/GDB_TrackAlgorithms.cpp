@@ -662,6 +662,23 @@ std::size_t AscentBatchSize(std::size_t remaining) {
 
 namespace gdb_trackalgorithms {
 
+// The altitude flags of `run` points of a storage segment from `index` on, gathered at
+// known[k]: read only from storage segments with unknown altitudes, and written from the
+// first of them on (as ones where every altitude is known); allKnown says whether every
+// altitude gathered so far is known.
+inline void GatherAscentKnown(TrackSegment_t::Profile_t const& kept, std::size_t index, std::size_t run, uint8_t* known,
+                              std::size_t k, bool& allKnown) {
+  if (kept.UnknownAltitudes == 0) {
+    if (!allKnown) std::fill_n(known + k, run, uint8_t{1});
+    return;
+  }
+  if (allKnown) std::fill_n(known, k, uint8_t{1});
+  std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
+  uint8_t runKnown = 1;
+  for (std::size_t i = 0; i < run; ++i) runKnown &= known[k + i];
+  allKnown = allKnown && runKnown != 0;
+}
+
 // Gathers a batch's profile as BatchAscentDescent does, from the storage segments listed
 // in `runs` (the first read from `offset` on), except that `legs[k]` becomes the length of
 // the leg into point k (legs[0] = 0.0): the distances are their running sum. The
@@ -679,15 +696,7 @@ bool GatherAscentLegs(AscentRun_t const* runs, std::size_t offset, std::size_t c
     const std::size_t run = std::min(segment.size() - index, count - k);
     std::copy_n(kept.Legs.data() + index, run - 1, legs + k + 1);
     std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
-    if (kept.UnknownAltitudes == 0) {
-      if (!allKnown) std::fill_n(known + k, run, uint8_t{1});
-    } else {
-      if (allKnown) std::fill_n(known, k, uint8_t{1});
-      std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
-      uint8_t runKnown = 1;
-      for (std::size_t i = 0; i < run; ++i) runKnown &= known[k + i];
-      allKnown = allKnown && runKnown != 0;
-    }
+    GatherAscentKnown(kept, index, run, known, k, allKnown);
     k += run;
     if (k == count) break;
     index = r[1].First;
@@ -744,17 +753,7 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
       distances[k + r] = cumulative;
     }
     std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
-    // The flags are read only from storage segments with unknown altitudes, and written
-    // from the first of them on (as ones where every altitude is known).
-    if (kept.UnknownAltitudes == 0) {
-      if (!allKnown) std::fill_n(known + k, run, uint8_t{1});
-    } else {
-      if (allKnown) std::fill_n(known, k, uint8_t{1});
-      std::copy_n(kept.AltitudeKnown.data() + index, run, known + k);
-      uint8_t runKnown = 1;
-      for (std::size_t r = 0; r < run; ++r) runKnown &= known[k + r];
-      allKnown = allKnown && runKnown != 0;
-    }
+    GatherAscentKnown(kept, index, run, known, k, allKnown);
     k += run;
     index += run - 1;
     if (k == count) break;
