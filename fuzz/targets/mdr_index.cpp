@@ -41,6 +41,19 @@ std::vector<uint32_t> Probes(uint32_t count) {
   return n;
 }
 
+// The name of a record as the plain read without the work area's blocks gives it; the blocks
+// are put back also when a map label's tile throws.
+unsigned PlainLabel(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, char* text, uint32_t size,
+                    uint32_t options) {
+  struct Blocks_t {
+    MDB_mdr_work_area_type* wa;
+    mdb_file_type file;
+    ~Blocks_t() { wa->read_buf.file = file; }
+  } const blocks_off{wa, wa->read_buf.file};
+  wa->read_buf.file = nullptr;
+  return MDB_mdr_get_lbl(wa, record, kind, text, size, options);
+}
+
 // The name of a record of the kind, plain and with the street and base options, into a
 // small and a large buffer: terminated inside it, nothing written past it.
 void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
@@ -56,14 +69,7 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
   for (uint32_t options : {0u, 0x20000u}) {
     std::vector<char> blocks(200, 0x55), plain(200, 0x55);
     unsigned const s = MDB_mdr_get_lbl(wa, record, kind, blocks.data(), 200, options);
-    // The blocks are put back also when a map label's tile throws.
-    struct Blocks_t {
-      MDB_mdr_work_area_type* wa;
-      mdb_file_type file;
-      ~Blocks_t() { wa->read_buf.file = file; }
-    } const blocks_off{wa, wa->read_buf.file};
-    wa->read_buf.file = nullptr;
-    unsigned const t = MDB_mdr_get_lbl(wa, record, kind, plain.data(), 200, options);
+    unsigned const t = PlainLabel(wa, record, kind, plain.data(), 200, options);
     tlx::fuzz::Check(s == t && (s != MDB_OK || blocks == plain), "names from the blocks as the plain read");
   }
 }
@@ -84,13 +90,7 @@ void NamesInOrder(MDB_mdr_work_area_type* wa) {
     std::fill(blocks.begin(), blocks.end(), 0x55);
     std::fill(plain.begin(), plain.end(), 0x55);
     unsigned const s = MDB_mdr_get_lbl(wa, record, kind, blocks.data(), size, o);
-    struct Blocks_t {
-      MDB_mdr_work_area_type* wa;
-      mdb_file_type file;
-      ~Blocks_t() { wa->read_buf.file = file; }
-    } const blocks_off{wa, wa->read_buf.file};
-    wa->read_buf.file = nullptr;
-    unsigned const t = MDB_mdr_get_lbl(wa, record, kind, plain.data(), size, o);
+    unsigned const t = PlainLabel(wa, record, kind, plain.data(), size, o);
     bool const text = (o & 0x800000u) != 0;
     tlx::fuzz::Check(s == t && (s != MDB_OK || (text ? std::strcmp(blocks.data(), plain.data()) == 0 : blocks == plain)),
                      "names read in order as the plain read");
