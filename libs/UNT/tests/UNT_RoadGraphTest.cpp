@@ -1247,10 +1247,12 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   auto run_all = [&](std::vector<uint32_t> const& ids, bool use_combined, bool disturbed) {
     std::vector<uint64_t> t;
     size_t step = 0;
+    // Each node under every setting in turn (the entry of the read before is another
+    // setting's), twice over.
     for (int pass = 0; pass < 2; ++pass)
-      for (Setting_t const& st : settings)
-        for (uint8_t max : {uint8_t{30}, uint8_t{1}})
-          for (uint32_t id : ids) {
+      for (uint32_t id : ids)
+        for (Setting_t const& st : settings)
+          for (uint8_t max : {uint8_t{30}, uint8_t{1}}) {
             if (disturbed) disturb(step, id);
             ++step;
             auto const v = use_combined ? combined(id, st, max) : separate(id, st, max);
@@ -1293,7 +1295,7 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
       mdb_adj_block_cache_use(true);
       uint64_t const hits = mdb_adj_block_node_hits();
       compare(run_all(*ids, true, false), want);
-      // The second pass of each setting is served whole from the entries.
+      // The second pass is served whole from the entries.
       EXPECT_GT(mdb_adj_block_node_hits() - hits, 3 * ids->size());
       compare(run_all(*ids, true, true), want);
       mdb_adj_block_cache_pack(true);
@@ -1310,11 +1312,13 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   ASSERT_EQ(OpenBuilt(mb::Build(first)), 0u);
   auto const before = run_all(w.nodeIds, true, false);
   ASSERT_EQ(OpenBuilt(mb::Build(second)), 0u);
-  auto const after = run_all(w.nodeIds, true, false);
+  // From the node read last, whose entry the last read took.
+  std::vector<uint32_t> reversed(w.nodeIds.rbegin(), w.nodeIds.rend());
+  auto const after = run_all(reversed, true, false);
   mdb_adj_block_cache_use(false);
-  compare(after, run_all(w.nodeIds, false, false));
+  compare(after, run_all(reversed, false, false));
   mdb_adj_block_cache_use(true);
-  EXPECT_NE(before, after);
+  EXPECT_NE(before, run_all(w.nodeIds, true, false));
   // Off, the combined read serves nothing.
   mdb_adj_block_cache_use(false);
   MDB_rte_node_block_type blk;
