@@ -251,11 +251,16 @@ thread_local std::unique_ptr<Table_t> tTable;
 // owner above needs.
 thread_local Table_t* tTableAt = nullptr;
 
-Table_t& AdjBlockTable() {
-  if (tTableAt == nullptr) {
-    tTable = std::make_unique<Table_t>();
-    tTableAt = tTable.get();
-  }
+[[gnu::noinline]] Table_t& AdjBlockTableMade() {
+  tTable = std::make_unique<Table_t>();
+  tTableAt = tTable.get();
+  return *tTableAt;
+}
+
+// The thread's table, made on its first read (the check inline, the making out of line).
+inline Table_t& AdjBlockTable() {
+  if (tTableAt == nullptr) [[unlikely]]
+    return AdjBlockTableMade();
   return *tTableAt;
 }
 
