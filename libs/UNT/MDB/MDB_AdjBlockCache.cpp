@@ -515,7 +515,7 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
       if (b.nodes[i].node_id == id && (b.nodes[i].whole & kNodeRead)) return &b.nodes[i];
     return nullptr;
   };
-  Block_t const* b = t.last;
+  Block_t* b = t.last;
   Node_t const* n = b != nullptr ? held(*b) : nullptr;
   if (n == nullptr && blk_id != 0xFFFFFFFF) {
     uint64_t const tag = AdjBlockTag(k, blk_id);
@@ -539,7 +539,7 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
     AdjBlockServe(t, *n, out);
     *cnt = n->count;
     if (end_ofst != nullptr) *end_ofst = n->end;
-    t.last = const_cast<Block_t*>(b);
+    t.last = b;
     ++tHits;
     ++tNodeHits;
     return true;
