@@ -4,9 +4,10 @@
 //   BM_GraphAdjacency: every node's block found through the location table, its header read
 //     through the header cache, its record decoded and its whole adjacency list read and
 //     joined with the link records (the checksum sums far nodes, link ids and lengths);
-//     argument 0 through the node-access reader (lists kept by block per thread), 1 the
-//     decoder with the calculation's link cache (32 headers, 32 link records), 2 the decoder
-//     alone.
+//     argument 0 the combined read of node record, block header and list from one checked
+//     block entry (what the route search's expansion calls), 3 the same as four separate
+//     reads through the node-access reader (lists kept by block per thread), 1 the decoder
+//     with the calculation's link cache (32 headers, 32 link records), 2 the decoder alone.
 //   BM_GraphPlain: reference in the same run, a plain read of the sub-file's bytes plus a walk
 //     of the model's adjacency arrays (far node, link id and length of every adjacency).
 #include <benchmark/benchmark.h>
@@ -84,8 +85,9 @@ Opened_t& Graph() {
 void BM_GraphAdjacency(benchmark::State& state) {
   Opened_t& o = Graph();
   uint64_t records = 0;
-  // Argument 0: the node-access reader as the route search calls it (no link cache: the
-  // lists served from the thread's decoded lists of each block). 1: the decoder with the
+  // Argument 0: the combined read of the node, its block header and its list (the route
+  // search's expansion). 3: the four reads through the node-access reader (no link cache:
+  // the lists served from the thread's decoded lists of each block). 1: the decoder with the
   // calculation's link cache of 32 block headers and 32 link records (the route
   // configuration's default capacities). 2: the decoder alone, every list decoded.
   std::vector<MDB_rte_node_block_type> blocks(32);
@@ -99,11 +101,23 @@ void BM_GraphAdjacency(benchmark::State& state) {
   for (auto& l : links) l.li_map_id = 0;
   MDB_rte_adj_link_cache_type* const use = state.range(0) == 1 ? &cache : nullptr;
   uint64_t const hits_before = mdb_adj_block_cache_hits();
+  uint64_t const node_hits_before = mdb_adj_block_node_hits();
   // The records' room, made once (the readers write every record they count).
   MDB_adj_node_info_type out[16];
   for (auto _ : state) {
     uint64_t sum = 0;
     for (uint32_t id : o.ids) {
+      if (state.range(0) == 0) {
+        MDB_rte_node_block_type blk;
+        MDB_rte_node_info_type node;
+        node.node_id = id;
+        uint8_t count = 0;
+        uint32_t end = 0;
+        if (!mdb_adj_block_node(&o.wa, nullptr, 0, 0, &blk, &node, out, 16, &count, &end)) std::abort();
+        for (uint8_t i = 0; i < count; ++i) sum += out[i].adj_node + out[i].adj_link + out[i].dist;
+        records += count;
+        continue;
+      }
       MDB_rte_node_block_type blk;
       blk.blk_id = MDB_rte_get_node_blk_id(&o.wa, id, 0);
       if (mdb_get_node_block_header_cached_frmt2(&o.wa.nod, &blk) != MDB_OK) std::abort();
@@ -118,7 +132,7 @@ void BM_GraphAdjacency(benchmark::State& state) {
       req.aw_cnt_out = &count;
       req.aw_out = out;
       req.aw_max_cnt = 16;
-      unsigned const s = state.range(0) == 0
+      unsigned const s = state.range(0) == 3
                              ? MDB_rte_get_node_adj_list(&o.wa, nullptr, nullptr, &node, &blk, out, 16, &count, nullptr, nullptr)
                              : MDB_rte_get_node_adj_list_frmt2(&o.wa, &req, use);
       if (s != MDB_OK) std::abort();
@@ -132,6 +146,9 @@ void BM_GraphAdjacency(benchmark::State& state) {
   // The share of lists served from the decoded lists of their blocks.
   state.counters["served"] =
       static_cast<double>(mdb_adj_block_cache_hits() - hits_before) / static_cast<double>(o.ids.size() * state.iterations());
+  // The share of nodes served whole (record, header and list) by the combined read.
+  state.counters["combined"] = static_cast<double>(mdb_adj_block_node_hits() - node_hits_before) /
+                               static_cast<double>(o.ids.size() * state.iterations());
 }
 
 void BM_GraphPlain(benchmark::State& state) {
@@ -150,7 +167,7 @@ void BM_GraphPlain(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphPlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace mdb_road_graph_bench

@@ -4,7 +4,8 @@
 // and activity markers, records at the first offsets of its restriction section; the node
 // records at the first offsets of each block's range, their adjacency lists, restrictions at
 // all three levels, extensions and elevations, the lists again through the node-access reader
-// (twice: the second read served from the thread's decoded lists); the first-format readers
+// (twice: the second read served from the thread's decoded lists), the combined read of node,
+// block header and list (twice likewise); the first-format readers
 // on the same bytes.
 // Only status codes may come out, counts stay inside their arrays.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_AdjBlockCache.h"
 #include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
@@ -76,6 +78,25 @@ void Nodes(MDB_rte_nod_wa_type& wa, MDB_rte_node_block_type const& blk, uint32_t
       tlx::fuzz::Check(a == b && first_cnt == again_cnt && (a != MDB_OK || first_end == again_end) &&
                            std::memcmp(first, again, sizeof first[0] * first_cnt) == 0,
                        "a served list is the decoded one");
+    }
+    // The combined read of node, block header and list twice: the second, served from the
+    // entry the first marked, gives what the first gave.
+    {
+      MDB_adj_node_info_type first[8], again[8];
+      uint8_t first_cnt = 0, again_cnt = 0;
+      uint8_t const max = static_cast<uint8_t>(tried % 2 ? 8 : 2);
+      uint8_t const level = static_cast<uint8_t>(tried % 4);
+      MDB_rte_node_block_type b1, b2;
+      MDB_rte_node_info_type n1, n2;
+      n1.node_id = n2.node_id = node.node_id;
+      bool const a = mdb_adj_block_node(&wa, nullptr, level, 0, &b1, &n1, first, max, &first_cnt, nullptr);
+      bool const b = mdb_adj_block_node(&wa, nullptr, level, 0, &b2, &n2, again, max, &again_cnt, nullptr);
+      tlx::fuzz::Check(first_cnt <= max && again_cnt <= max, "combined records inside the array");
+      tlx::fuzz::Check(!a || !b ||
+                           (first_cnt == again_cnt && std::memcmp(first, again, sizeof first[0] * first_cnt) == 0 &&
+                            b1.blk_id == b2.blk_id && n1.posn.lat == n2.posn.lat && n1.posn.lon == n2.posn.lon &&
+                            n1.hdr_len == n2.hdr_len && n1.node_flags == n2.node_flags),
+                       "a combined read served again is the one read");
     }
     if (s == MDB_OK) {
       MDB_rte_restr_all_iter_type it;

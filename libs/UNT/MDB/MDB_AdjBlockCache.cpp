@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MDB_HostPort.h"
+#include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_ThreadSlots.h"
 
@@ -191,8 +192,12 @@ struct Node_t {
   uint32_t end = 0;
   uint8_t node_flags = 0, hdr_len = 0;
   uint8_t count = 0;
+  // kNodeWhole: the records lie in the whole array. kNodeRead: the node record and the
+  // entry's block header are those the combined reader read from the file under the key.
   uint8_t whole = 0;
 };
+constexpr uint8_t kNodeWhole = 1;
+constexpr uint8_t kNodeRead = 2;
 static_assert(sizeof(Node_t) == 24);
 
 // The slot of a node id in an entry's table (the high bits of a multiplicative hash: the ids
@@ -208,6 +213,7 @@ struct Block_t {
   uint8_t slots[kSlots] = {};
   std::vector<Node_t> nodes;
 };
+
 
 // A set's tags (one cache line for all its ways), apart from its entries so that the tags
 // of all sets stay in the processor's cache.
@@ -239,16 +245,22 @@ struct Table_t {
 thread_local bool tUse = true;
 thread_local bool tPack = true;
 thread_local uint64_t tHits = 0;
+thread_local uint64_t tNodeHits = 0;
 thread_local std::unique_ptr<Table_t> tTable;
 // The table as a plain pointer, which a read takes without the thread-local guard that the
 // owner above needs.
 thread_local Table_t* tTableAt = nullptr;
 
-Table_t& AdjBlockTable() {
-  if (tTableAt == nullptr) {
-    tTable = std::make_unique<Table_t>();
-    tTableAt = tTable.get();
-  }
+[[gnu::noinline]] Table_t& AdjBlockTableMade() {
+  tTable = std::make_unique<Table_t>();
+  tTableAt = tTable.get();
+  return *tTableAt;
+}
+
+// The thread's table, made on its first read (the check inline, the making out of line).
+inline Table_t& AdjBlockTable() {
+  if (tTableAt == nullptr) [[unlikely]]
+    return AdjBlockTableMade();
   return *tTableAt;
 }
 
@@ -261,6 +273,14 @@ uint64_t AdjBlockTag(Key_t const& k, uint32_t blk_id) {
   // A full mix, so that the set (the low bits) depends on every bit of the inputs.
   h = mdb_slot_mix(h);
   return h | 1;  // never 0, the tag of an unused way
+}
+
+// A kept node's records written out.
+inline void AdjBlockServe(Table_t const& t, Node_t const& n, MDB_adj_node_info_type* out) {
+  if (n.whole & kNodeWhole)
+    for (uint8_t i = 0; i < n.count; ++i) out[i] = t.whole[n.first + i];
+  else
+    AdjBlockUnpack(t.recs.data() + n.first, n.count, out);
 }
 
 }  // namespace
@@ -297,12 +317,14 @@ void mdb_adj_block_cache_clear() {
 
 uint64_t mdb_adj_block_cache_hits() { return mdb_adj_block_cache::tHits; }
 
-bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MDB_rte_node_info_type const* node,
-                        MDB_rte_node_block_type const* blk, uint8_t min_level, uint8_t all_levels,
-                        MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
-  using namespace mdb_adj_block_cache;
+uint64_t mdb_adj_block_node_hits() { return mdb_adj_block_cache::tNodeHits; }
+
+namespace mdb_adj_block_cache {
+namespace {
+
+// What a read's lists depend on besides the block header and the node record.
+Key_t AdjBlockKey(MDB_rte_nod_wa_type const* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels) {
   MDB_nod_wa_type const* nod = &wa->nod;
-  if (!tUse || nod->file == nullptr) return false;
   Key_t k;
   k.file = nod->file;
   k.file2 = nod->file2;
@@ -322,16 +344,27 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
     k.vehicle_subkind = cfg->vehicle_subkind;
     k.rush_hour_mode = cfg->rush_hour_mode;
   }
-  Table_t& t = AdjBlockTable();
+  return k;
+}
+
+// The node's list read through the entry of (k, blk): from the entry when it holds the node,
+// else decoded and kept. True with the records written as mdb_adj_block_list says; at is
+// then the entry's node (nullptr when the entry had no room for it).
+bool AdjBlockRead(Table_t& t, Key_t const& k, MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg,
+                  MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* blk, uint8_t min_level,
+                  uint8_t all_levels, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst,
+                  Block_t** way, Node_t** at) {
+  *way = nullptr;
+  *at = nullptr;
   // The block of the last read first (a search reads the nodes of one block in runs).
   Block_t* b = t.last;
   uint64_t tag = 0;
   if (b == nullptr || b->epoch != t.epoch || !(b->key == k) || !AdjBlockSame(b->blk, *blk)) {
     b = nullptr;
     tag = AdjBlockTag(k, blk->blk_id);
-    uint32_t const at = static_cast<uint32_t>((tag >> 1) % kSets);
-    Tags_t const& tags = t.tags[at];
-    Set_t& set = t.sets[at];
+    uint32_t const set_at = static_cast<uint32_t>((tag >> 1) % kSets);
+    Tags_t const& tags = t.tags[set_at];
+    Set_t& set = t.sets[set_at];
     for (uint32_t w = 0; w < kWays; ++w)
       if (tags.tags[w] == tag && set.ways[w].epoch == t.epoch && set.ways[w].key == k &&
           AdjBlockSame(set.ways[w].blk, *blk)) {
@@ -347,9 +380,9 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   uint32_t const slot = AdjBlockSlot(node->node_id);
   if (b != nullptr) {
     // The node through the entry's table, then among the nodes beyond the table.
-    Node_t const* found = nullptr;
+    Node_t* found = nullptr;
     for (uint32_t i = slot; b->slots[i] != 0; i = (i + 1) % kSlots) {
-      Node_t const& n = b->nodes[b->slots[i] - 1u];
+      Node_t& n = b->nodes[b->slots[i] - 1u];
       if (same_node(n)) {
         found = &n;
         break;
@@ -360,13 +393,12 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
     if (found != nullptr) {
       Node_t const& n = *found;
       if (n.count > max) return false;
-      if (n.whole)
-        for (uint8_t i = 0; i < n.count; ++i) out[i] = t.whole[n.first + i];
-      else
-        AdjBlockUnpack(t.recs.data() + n.first, n.count, out);
+      AdjBlockServe(t, n, out);
       *cnt = n.count;
       if (end_ofst != nullptr) *end_ofst = n.end;
       ++tHits;
+      *way = b;
+      *at = found;
       return true;
     }
   }
@@ -394,9 +426,9 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   if (bytes > kRecordBytes || t.nodes >= kNodeTotal) mdb_adj_block_cache_clear();
   if (b == nullptr || b->epoch != t.epoch) {
     if (tag == 0) tag = AdjBlockTag(k, blk->blk_id);
-    uint32_t const at = static_cast<uint32_t>((tag >> 1) % kSets);
-    Tags_t& tags = t.tags[at];
-    Set_t& set = t.sets[at];
+    uint32_t const set_at = static_cast<uint32_t>((tag >> 1) % kSets);
+    Tags_t& tags = t.tags[set_at];
+    Set_t& set = t.sets[set_at];
     uint32_t w = 0;
     while (w < kWays && tags.tags[w] != 0 && set.ways[w].epoch == t.epoch) ++w;
     if (w == kWays) w = set.next, set.next = static_cast<uint8_t>((set.next + 1) % kWays);
@@ -419,7 +451,7 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
     n.hdr_len = node->hdr_len;
     n.count = got;
     n.end = end;
-    n.whole = packs ? 0 : 1;
+    n.whole = packs ? 0 : kNodeWhole;
     if (packs) {
       n.first = static_cast<uint32_t>(t.recs.size());
       t.recs.insert(t.recs.end(), t.packed.get(), t.packed.get() + got);
@@ -436,10 +468,98 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
     }
     b->nodes.push_back(n);
     ++t.nodes;
+    *way = b;
+    *at = &b->nodes.back();
   }
   if (got > max) return false;
   for (uint8_t i = 0; i < got; ++i) out[i] = recs[i];
   *cnt = got;
   if (end_ofst != nullptr) *end_ofst = end;
+  return true;
+}
+
+}  // namespace
+}  // namespace mdb_adj_block_cache
+
+bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MDB_rte_node_info_type const* node,
+                        MDB_rte_node_block_type const* blk, uint8_t min_level, uint8_t all_levels,
+                        MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+  using namespace mdb_adj_block_cache;
+  if (!tUse || wa->nod.file == nullptr) return false;
+  Key_t const k = AdjBlockKey(wa, cfg, min_level, all_levels);
+  Block_t* way = nullptr;
+  Node_t* at = nullptr;
+  return AdjBlockRead(AdjBlockTable(), k, wa, cfg, node, blk, min_level, all_levels, out, max, cnt, end_ofst, &way, &at);
+}
+
+bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
+                        MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
+                        uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+  using namespace mdb_adj_block_cache;
+  MDB_nod_wa_type* nod = &wa->nod;
+  if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
+  Key_t const k = AdjBlockKey(wa, cfg, min_level, all_levels);
+  Table_t& t = AdjBlockTable();
+  uint32_t const id = node->node_id;
+  // The one check: the node's block as the location table gives it, its entry of this epoch
+  // under this read's key (file, second file, open-and-close count, map, graph fields,
+  // filter, configuration), holding the node as this reader read it from the file.
+  uint32_t const blk_id = MDB_rte_get_node_blk_id(wa, id, 0);
+  auto held = [&](Block_t const& b) -> Node_t const* {
+    if (b.epoch != t.epoch || b.blk.blk_id != blk_id || !(b.key == k)) return nullptr;
+    for (uint32_t i = AdjBlockSlot(id); b.slots[i] != 0; i = (i + 1) % kSlots) {
+      Node_t const& n = b.nodes[b.slots[i] - 1u];
+      if (n.node_id == id && (n.whole & kNodeRead)) return &n;
+    }
+    for (std::size_t i = kSlotNodes; i < b.nodes.size(); ++i)
+      if (b.nodes[i].node_id == id && (b.nodes[i].whole & kNodeRead)) return &b.nodes[i];
+    return nullptr;
+  };
+  Block_t* b = t.last;
+  Node_t const* n = b != nullptr ? held(*b) : nullptr;
+  if (n == nullptr && blk_id != 0xFFFFFFFF) {
+    uint64_t const tag = AdjBlockTag(k, blk_id);
+    uint32_t const set_at = static_cast<uint32_t>((tag >> 1) % kSets);
+    Tags_t const& tags = t.tags[set_at];
+    Set_t& set = t.sets[set_at];
+    for (uint32_t w = 0; w < kWays && n == nullptr; ++w)
+      if (tags.tags[w] == tag && (n = held(set.ways[w])) != nullptr) b = &set.ways[w];
+  }
+  if (n != nullptr && n->count <= max) {
+    uint32_t const blk_ndx = blk->blk_ndx;
+    *blk = b->blk;
+    blk->blk_ndx = blk_ndx;
+    node->map_id = wa->map_id;
+    node->posn.lat = n->lat;
+    node->posn.lon = n->lon;
+    node->hdr_len = n->hdr_len;
+    node->node_flags = n->node_flags;
+    node->blk_id = blk_id;
+    node->rnd_posn = mdb_rte_round_posn(node->posn, wa->rsltn_bits, static_cast<uint8_t>(24 + ((nod->nod_flags >> 10) & 7)));
+    AdjBlockServe(t, *n, out);
+    *cnt = n->count;
+    if (end_ofst != nullptr) *end_ofst = n->end;
+    t.last = b;
+    ++tHits;
+    ++tNodeHits;
+    return true;
+  }
+  // Not held: the block header and the node record read from the file as the node reader
+  // reads them, the list through the entry, and the node marked as read here.
+  MDB_rte_node_block_type rb;
+  rb.blk_ndx = blk->blk_ndx;
+  rb.blk_id = blk_id;
+  if (MDB_rte_get_node_block_header(wa, &rb, nullptr) != MDB_OK) return false;
+  MDB_rte_node_info_type rn = *node;
+  rn.map_id = wa->map_id;
+  if (mdb_rte_get_node_info_frmt2(nod, &rb, &rn, wa->rsltn_bits) != MDB_OK) return false;
+  rn.blk_id = rb.blk_id;
+  Block_t* way = nullptr;
+  Node_t* at = nullptr;
+  if (!AdjBlockRead(t, k, wa, cfg, &rn, &rb, min_level, all_levels, out, max, cnt, end_ofst, &way, &at)) return false;
+  // Vouched for only while nothing was opened or closed during the reads.
+  if (at != nullptr && k.generation == mdb_file_generation() && way->epoch == t.epoch) at->whole |= kNodeRead;
+  *blk = rb;
+  *node = rn;
   return true;
 }

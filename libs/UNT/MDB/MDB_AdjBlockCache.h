@@ -23,6 +23,17 @@ struct MDB_rte_cfg_type;
 bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MDB_rte_node_info_type const* node,
                         MDB_rte_node_block_type const* blk, uint8_t min_level, uint8_t all_levels,
                         MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
+// One read of a node with its block header and its list from one entry, checked once: the
+// node whose id is in node (second format), read as RTE_get_node_info reads it without a
+// calculation (the work area's rounding; node_id and blk_delta kept), its block header as
+// MDB_rte_get_node_block_header gives it without a link cache (blk_ndx kept), and its list as
+// mdb_adj_block_list gives it. True with all of it written; false with nothing written when
+// the entries cannot serve it (off, first format, a read error, more records than max), in
+// which case the caller makes the separate reads. A node not yet held is read from the file
+// here and marked in its block's entry, so that its next read is served.
+bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
+                        MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
+                        uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
 // Turns this thread's block entries on or off (off: every list through the per-node cache or
 // the decoder as before, the path tests compare with); returns the previous setting.
 bool mdb_adj_block_cache_use(bool on);
@@ -34,3 +45,5 @@ bool mdb_adj_block_cache_pack(bool on);
 void mdb_adj_block_cache_clear();
 // The lists this thread found in its block entries so far.
 uint64_t mdb_adj_block_cache_hits();
+// The reads of mdb_adj_block_node this thread served from an entry it had marked so far.
+uint64_t mdb_adj_block_node_hits();

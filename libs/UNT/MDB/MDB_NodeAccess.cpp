@@ -324,6 +324,10 @@ unsigned MDB_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, MD
   MDB_rte_node_info_type node;
   node.node_id = node_id;
   MDB_rte_node_block_type blk;
+  // Without a link condition the node and its list come from one read of the thread's
+  // block entries where they hold them.
+  if (want_link == nullptr && mdb_adj_block_node(nod_wa, nullptr, 0, all_levels, &blk, &node, out, max, cnt, end_ofst))
+    return MDB_OK;
   if (unsigned const s = RTE_get_node_info(nod_wa, &blk, &node, nullptr)) return s;
   MDB_rte_adj_filter_type filter;
   filter.want_link = want_link;

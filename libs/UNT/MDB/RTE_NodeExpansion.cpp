@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "MDB_Coordinates.h"
+#include "MDB_AdjBlockCache.h"
 #include "MDB_Frame.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NetLinks.h"
@@ -227,11 +228,19 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   MDB_rte_node_block_type blk;
   MDB_rte_node_info_type node;
   node.node_id = root->node_id & mask;
+  // Without an earlier arrival's reading, the node, its block header and its list at the
+  // level used come from one read of the thread's block entries where they hold them (the
+  // same values as the node read and the list read below).
+  MDB_adj_node_info_type adjs[kMaxAdjs];
+  uint8_t cnt = 0;
+  uint32_t list_end = 0;
+  bool const read_whole =
+      memo == nullptr && mdb_adj_block_node(nod, cfg, lvl, 0, &blk, &node, adjs, kMaxAdjs, &cnt, &list_end);
   if (memo != nullptr) {
     node = memo->node;
     blk = memo->blk;
-  } else if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) {
-    return s;
+  } else if (!read_whole) {
+    if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
   }
   bool const at_edge = (node.node_flags & 8) != 0;
   bool const jumped = root->parent != nullptr && root->parent->node_id != kAll &&
@@ -243,16 +252,13 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     return CloseRoot(wa, srch, root, &node.posn, RTE_STATE_CLOSED);
 
   // The adjacency list at the level used.
-  MDB_adj_node_info_type adjs[kMaxAdjs];
-  uint8_t cnt = 0;
-  uint32_t list_end = 0;
   unsigned s = MDB_OK;
   if (memo != nullptr) {
     cnt = memo->cnt;
     list_end = memo->list_end;
     s = memo->list_status;
     std::copy(memo->adjs, memo->adjs + cnt, adjs);
-  } else {
+  } else if (!read_whole) {
     MDB_rte_adj_filter_type filter;
     filter.min_level = lvl;
     s = MDB_rte_get_node_adj_list(nod, nullptr, cfg, &node, &blk, adjs, kMaxAdjs, &cnt, &list_end, &filter);

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "MDB_AdjBlockCache.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
@@ -595,6 +596,58 @@ TEST_F(Expansion_t, ForwardSearchOverAGridFindsDijkstraCosts) {
       EXPECT_LE(static_cast<double>(best), dist[v] * 1.01) << v << " seed " << seed;
     }
   }
+}
+
+TEST_F(Expansion_t, ReadingNodesWholeFromTheBlockEntriesClosesTheSameEntries) {
+  // The expansion reads a node with its block header and its list in one read of the block
+  // entries where they hold them: a full search closes the same entries, at the same costs
+  // and over the same links, as with the entries off (every node and list read separately).
+  uint32_t const w = 8, h = 7;
+  auto closed = [&](bool entries) {
+    bool const was = mdb_adj_block_cache_use(entries);
+    Setup(mb::road::WeightedGridGraph(w, h, 4, 5, 9), 2000);
+    MDB_init_route_config_max_distance(&mCfg, X);
+    Plain();
+    W()->goal_posn = {mGraph.nodes[w * h - 1].lat, mGraph.nodes[w * h - 1].lon};
+    RTE_clist_entry_tag* anchor = mSearch->Closed(X, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    mSearch->Open(Id(0), anchor, RTE_NO_LINK, 0);
+    // Every node read once before the search, so that its first arrival is served whole too.
+    for (uint32_t v = 0; entries && v < w * h; ++v) {
+      MDB_rte_node_block_type blk;
+      MDB_rte_node_info_type node;
+      node.node_id = Id(v);
+      MDB_adj_node_info_type adjs[30];
+      uint8_t cnt = 0;
+      EXPECT_TRUE(mdb_adj_block_node(&mWa, W()->cfg, 0, 0, &blk, &node, adjs, 30, &cnt, nullptr));
+    }
+    uint64_t const whole = mdb_adj_block_node_hits();
+    // Every root in the order expanded, then every closed entry.
+    std::vector<uint64_t> t;
+    unsigned steps = 0;
+    while (!RTE_open_list_is_empty(&W()->fwd.olist) && steps < 5000) {
+      RTE_olist_entry_tag const* root = W()->fwd.olist.root;
+      t.insert(t.end(), {root->node_id, root->cost, root->link_id, root->attr});
+      EXPECT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+      ++steps;
+    }
+    EXPECT_LT(steps, 5000u);
+    for (uint32_t v = 0; v < w * h; ++v)
+      for (RTE_clist_entry_tag* c = rte_clist_find_first_node(W(), &W()->fwd, Id(v)); c != nullptr;
+           c = rte_clist_find_next_node(W(), &W()->fwd, Id(v), c)) {
+        t.push_back(v);
+        t.push_back(c->cost);
+        t.push_back(c->link_id);
+        t.push_back(c->parent != nullptr ? c->parent->node_id : X);
+        t.push_back(c->attr);
+      }
+    // With the entries on, every arrival is served whole.
+    if (entries) EXPECT_GE(mdb_adj_block_node_hits() - whole, steps);
+    mdb_adj_block_cache_use(was);
+    return t;
+  };
+  auto const on = closed(true);
+  EXPECT_GT(on.size(), 4u * w * h);
+  EXPECT_EQ(on, closed(false));
 }
 
 // Trace events of the lists: 7 comes before each open entry kept against a new one.

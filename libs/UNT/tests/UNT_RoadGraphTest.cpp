@@ -1183,6 +1183,209 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   EXPECT_EQ(served(), 1u);
 }
 
+// The combined read of a node, its block header and its list gives what the separate reads
+// give (location, header, node record, list) for every node of built graphs, in order and
+// shuffled, under level filters, configurations and rounding, while the block entries are
+// emptied, switched to whole lists, outdated by a file opened and closed, filled by separate
+// reads with a changed header, or left from another graph opened in the same place.
+TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
+  struct Setting_t {
+    uint8_t min_level, all_levels, rnd, cfg;
+  } const settings[] = {{0, 0, 0, 0}, {2, 0, 12, 1}, {3, 1, 0, 2}, {1, 0, 7, 0}};
+  auto config = [](uint8_t which, MDB_rte_cfg_type* cfg) -> MDB_rte_cfg_type const* {
+    if (which == 0) return nullptr;
+    MDB_init_route_config(cfg);
+    cfg->vehicle_kind = 6;
+    cfg->vehicle_subkind = which == 1 ? 2 : 255;
+    cfg->rush_hour_mode = which == 1 ? 2 : 1;
+    return cfg;
+  };
+  // Every output field of one read as a sequence of values (status first).
+  auto values = [](bool ok, MDB_rte_node_block_type const& b, MDB_rte_node_info_type const& n,
+                   MDB_adj_node_info_type const* recs, uint8_t cnt, uint32_t end) {
+    std::vector<uint64_t> v = {ok,
+                               b.blk_id, b.map_id, uint32_t(b.posn.lat), uint32_t(b.posn.lon), b.restr_sect_len,
+                               b.link_cnt, b.ext_node_cnt, b.f1_tail, b.access_mask_cnt, b.link_type_cnt, b.opt_mask1,
+                               b.opt_mask2, b.opt_mask3, b.ext_bit1, b.link_bits, b.hdr_flags, b.blk_ndx, b.base_link_id,
+                               b.prfrd_flags, b.prfrd_cnt, b.prfrd_bits, b.prfrd_map, b.sect_flags, b.blk_restr_len,
+                               b.veh_mod_cnt, b.veh_mod_bits, b.veh_mod_kinds, b.veh_mod_ofst, uint16_t(b.elev_base0),
+                               uint16_t(b.elev_base1), uint16_t(b.elev_base2), b.act_cnt, b.act_bits, b.act_kinds,
+                               b.act_ofst,
+                               n.node_id, n.map_id, uint32_t(n.posn.lat), uint32_t(n.posn.lon), uint32_t(n.rnd_posn.lat),
+                               uint32_t(n.rnd_posn.lon), n.blk_id, n.node_flags, n.blk_delta, n.hdr_len, cnt, end};
+    for (uint8_t i = 0; i < cnt; ++i) {
+      uint8_t bytes[sizeof recs[0]];
+      std::memcpy(bytes, &recs[i], sizeof bytes);
+      v.insert(v.end(), bytes, bytes + sizeof bytes);
+    }
+    return v;
+  };
+  // The separate reads (the caller's block index and node's block delta given as 5 and 3).
+  auto separate = [&](uint32_t id, Setting_t const& st, uint8_t max) {
+    MDB_rte_cfg_type c;
+    MDB_rte_cfg_type const* cfg = config(st.cfg, &c);
+    Wa()->rsltn_bits = st.rnd;
+    MDB_rte_node_block_type blk;
+    blk.blk_ndx = 5;
+    blk.blk_id = MDB_rte_get_node_blk_id(Wa(), id, 0);
+    MDB_rte_node_info_type node;
+    node.node_id = id;
+    node.blk_delta = 3;
+    node.map_id = Wa()->map_id;
+    bool ok = MDB_rte_get_node_block_header(Wa(), &blk, nullptr) == 0 &&
+              mdb_rte_get_node_info_frmt2(Nod(), &blk, &node, st.rnd) == 0;
+    node.blk_id = blk.blk_id;
+    MDB_adj_node_info_type recs[30] = {};
+    uint8_t cnt = 0;
+    uint32_t end = 0;
+    MDB_rte_adj_filter_type filter;
+    filter.min_level = st.min_level;
+    filter.all_levels = st.all_levels;
+    ok = ok && MDB_rte_get_node_adj_list(Wa(), nullptr, cfg, &node, &blk, recs, max, &cnt, &end, &filter) == 0;
+    return values(ok, blk, node, recs, cnt, end);
+  };
+  auto combined = [&](uint32_t id, Setting_t const& st, uint8_t max) {
+    MDB_rte_cfg_type c;
+    MDB_rte_cfg_type const* cfg = config(st.cfg, &c);
+    Wa()->rsltn_bits = st.rnd;
+    MDB_rte_node_block_type blk;
+    blk.blk_ndx = 5;
+    MDB_rte_node_info_type node;
+    node.node_id = id;
+    node.blk_delta = 3;
+    MDB_adj_node_info_type recs[30] = {};
+    uint8_t cnt = 0;
+    uint32_t end = 0;
+    bool const ok = mdb_adj_block_node(Wa(), cfg, st.min_level, st.all_levels, &blk, &node, recs, max, &cnt, &end);
+    if (!ok) {
+      // Nothing written: the caller's structures as they were.
+      MDB_rte_node_block_type fresh;
+      fresh.blk_ndx = 5;
+      EXPECT_EQ(values(true, blk, node, recs, cnt, end)[1], fresh.blk_id);
+      EXPECT_EQ(cnt, 0u);
+      return separate(id, st, max);  // as the expansion falls back
+    }
+    return values(ok, blk, node, recs, cnt, end);
+  };
+  // The disturbance before the read at step i.
+  auto disturb = [&](size_t i, uint32_t id) {
+    switch (i % 11) {
+      case 3:
+        mdb_adj_block_cache_clear();
+        break;
+      case 5: {
+        mdb_file_type extra = nullptr;
+        ASSERT_EQ(mdb_fopen(mFolder.Host(), &extra, "ROADS.NOD"), 0u);
+        mdb_fclose(&extra);
+        break;
+      }
+      case 7: {
+        // The node's list read separately under a header the caller changed: kept in an entry
+        // of that header, which the combined read must not take for the file's.
+        MDB_rte_node_block_type blk;
+        MDB_rte_node_info_type node;
+        Node(id, &blk, &node);
+        blk.posn.lat += 1 << 20;
+        blk.blk_ndx = 5;
+        node.posn.lat += 1 << 20;
+        MDB_adj_node_info_type recs[30];
+        uint8_t cnt = 0;
+        MDB_rte_get_node_adj_list(Wa(), nullptr, nullptr, &node, &blk, recs, 30, &cnt, nullptr, nullptr);
+        break;
+      }
+      case 9:
+        mdb_adj_block_cache_pack(i % 2 == 0);
+        break;
+      default:
+        break;
+    }
+  };
+  auto run_all = [&](std::vector<uint32_t> const& ids, bool use_combined, bool disturbed) {
+    std::vector<uint64_t> t;
+    size_t step = 0;
+    // Each node under every setting in turn (the entry of the read before is another
+    // setting's), twice over.
+    for (int pass = 0; pass < 2; ++pass)
+      for (uint32_t id : ids)
+        for (Setting_t const& st : settings)
+          for (uint8_t max : {uint8_t{30}, uint8_t{1}}) {
+            if (disturbed) disturb(step, id);
+            ++step;
+            auto const v = use_combined ? combined(id, st, max) : separate(id, st, max);
+            t.insert(t.end(), v.begin(), v.end());
+          }
+    return t;
+  };
+  auto compare = [](std::vector<uint64_t> const& got, std::vector<uint64_t> const& want) {
+    ASSERT_EQ(got.size(), want.size());
+    auto const at = std::mismatch(got.begin(), got.end(), want.begin());
+    EXPECT_TRUE(at.first == got.end()) << "first difference at value " << (at.first - got.begin());
+  };
+  mb::road::Graph_t planar = mb::road::RandomPlanarGraph(500, 9);
+  planar.nodesPerBlock = 24;
+  planar.vehModKinds = 1u << 0 | 1u << 6;
+  {
+    std::mt19937 rng(5);
+    for (mb::road::Link_t& k : planar.links) {
+      if (rng() % 3 == 0) planar.vehMods[k.netId] = {static_cast<uint32_t>(rng() % 8), static_cast<uint32_t>(rng() % 8)};
+      if (rng() % 3 == 0) planar.rushHour[k.netId] = {static_cast<uint8_t>(rng() % 8), static_cast<uint8_t>(rng() % 8)};
+    }
+  }
+  mb::road::Graph_t shifted = mb::road::RandomPlanarGraph(300, 4);
+  shifted.nodeShift = 1;
+  shifted.nodesPerBlock = 80;
+  std::mt19937 rng(17);
+  for (mb::road::Graph_t const& g : {mb::road::GridGraph(10, 10, 5), planar, shifted}) {
+    mb::road::Written_t const w = mb::road::BuildNod(g);
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = g;
+    ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+    std::vector<uint32_t> in_order = w.nodeIds;
+    std::sort(in_order.begin(), in_order.end());
+    std::vector<uint32_t> shuffled = w.nodeIds;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    for (auto const* ids : {&in_order, &shuffled}) {
+      mdb_adj_block_cache_use(false);
+      auto const want = run_all(*ids, false, false);
+      mdb_adj_block_cache_use(true);
+      uint64_t const hits = mdb_adj_block_node_hits();
+      compare(run_all(*ids, true, false), want);
+      // The second pass is served whole from the entries.
+      EXPECT_GT(mdb_adj_block_node_hits() - hits, 3 * ids->size());
+      compare(run_all(*ids, true, true), want);
+      mdb_adj_block_cache_pack(true);
+    }
+  }
+  // Another graph opened in the place of the last one: the combined read gives its values.
+  mb::road::Graph_t other = planar;
+  for (mb::road::Link_t& k : other.links) k.speedCat = static_cast<uint8_t>((k.speedCat + 3) % 8);
+  mb::road::Written_t const w = mb::road::BuildNod(other);
+  mb::Tile_t first, second;
+  first.name = second.name = "ROADS";
+  first.roadGraph = planar;
+  second.roadGraph = other;
+  ASSERT_EQ(OpenBuilt(mb::Build(first)), 0u);
+  auto const before = run_all(w.nodeIds, true, false);
+  ASSERT_EQ(OpenBuilt(mb::Build(second)), 0u);
+  // From the node read last, whose entry the last read took.
+  std::vector<uint32_t> reversed(w.nodeIds.rbegin(), w.nodeIds.rend());
+  auto const after = run_all(reversed, true, false);
+  mdb_adj_block_cache_use(false);
+  compare(after, run_all(reversed, false, false));
+  mdb_adj_block_cache_use(true);
+  EXPECT_NE(before, run_all(w.nodeIds, true, false));
+  // Off, the combined read serves nothing.
+  mdb_adj_block_cache_use(false);
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = w.nodeIds[0];
+  MDB_adj_node_info_type recs[30];
+  uint8_t cnt = 0;
+  EXPECT_FALSE(mdb_adj_block_node(Wa(), nullptr, 0, 0, &blk, &node, recs, 30, &cnt, nullptr));
+  mdb_adj_block_cache_use(true);
+}
+
 // The link type of every index of a block is filled from the block's type table in one pass
 // when the table's first indices rise strictly, and searched index by index otherwise. Over a
 // graph of typed links whose blocks' type tables are rewritten into every shape (as written,
