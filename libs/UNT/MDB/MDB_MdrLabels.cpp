@@ -203,6 +203,17 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
   return np.fast != 0;
 }
 
+// The block and the position in it of bytes mdb_mdr_peek handed out, when they lie in the work
+// area's blocks; false for bytes of a region held in memory, which lie elsewhere.
+inline bool NameInBlocks(mdb_mdr_read_buf_type const& b, uint8_t const* q, uint32_t& k, uint32_t& pos) {
+  auto const first = reinterpret_cast<std::uintptr_t>(&b.data[0][0]);
+  auto const from = reinterpret_cast<std::uintptr_t>(q) - first;
+  if (from >= sizeof b.data) return false;
+  k = static_cast<uint32_t>(from / mdb_mdr_read_buf_type::kBlockSize);
+  pos = static_cast<uint32_t>(from % mdb_mdr_read_buf_type::kBlockSize);
+  return true;
+}
+
 // The part of FastIndexName after its first chunks: the name from byte o on (the bytes before
 // it printable and widened as far as they fit), in the block k from its byte pos on, byte by
 // byte to the block's end and on in the blocks that hold the next bytes. The same result.
@@ -228,9 +239,7 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
     // The piece ended at the block's end before the name did (or at the byte the cut
     // replaces): the next block's bytes.
     uint8_t const* q = nullptr;
-    if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0) return false;
-    auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
-    k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
+    if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0 || !NameInBlocks(b, q, k, pos)) return false;
     wa->name_path.block = k;
   }
   uint32_t const n = o < fit ? o : fit;
@@ -264,10 +273,10 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
   if (pos < b.count[k]) {
     b.used[k] = ++b.clock;
   } else {
+    // A name in a region held in memory (mdb_mdr_pin) is not in a block: the general path
+    // reads it from there.
     uint8_t const* q = nullptr;
-    if (mdb_mdr_peek(wa, at, 1, &q) == 0) return false;
-    auto const from = static_cast<uint32_t>(q - &b.data[0][0]);
-    k = from / Buffer_t::kBlockSize, pos = from % Buffer_t::kBlockSize;
+    if (mdb_mdr_peek(wa, at, 1, &q) == 0 || !NameInBlocks(b, q, k, pos)) return false;
     wa->name_path.block = k;
   }
   uint32_t i = 0;

@@ -180,7 +180,8 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
       differences += plainTrace[i] != kept[i] || plainTrace[i] != sampled[i] ? 1 : 0;
     }
     // With every body kept the street records and the labels are read from memory: each
-    // record and its names read as the file has them.
+    // record and its names (as text, and wide through the printable names' own path) read as
+    // the file has them.
     std::vector<std::string> pinnedReads;
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0) {
@@ -196,7 +197,7 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
         line += " " + std::to_string(e.map) + " " + std::to_string(e.map_lbl) + " " + std::to_string(e.lbl) + " " +
                 std::to_string(e.byte) + " " + std::to_string(e.flag) + " " + std::to_string(e.low) + " " +
                 std::to_string(e.high);
-        for (uint32_t options : {0x800006u, 0x800004u}) {
+        for (uint32_t options : {0x800006u, 0x800004u, 0u}) {
           for (uint32_t size : {151u, 7u}) {
             char text[151];
             std::memset(text, 0x5A, sizeof text);
