@@ -2018,10 +2018,20 @@ struct TightNames_t {
   }
 };
 
+// What the steps read and change of an element.
+struct TightElement_t {
+  int32_t position;
+  uint32_t feature;
+  int32_t run_start;
+  uint32_t run_count;
+  uint32_t subtypes;
+  uint8_t subtype, exhausted;
+};
+
 // Step's StepInList forward over the element's whole run (skip: no one-per-name here):
 // 0 found, MDB_NONE, or 1 the copy cannot tell (nothing written but the element copy).
 inline unsigned TightStepIn(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws,
-                            FeatureMirror_t const* m, MDB_mdr_feat_grp_sws_type* e, bool wrap, TightNames_t* names) {
+                            FeatureMirror_t const* m, TightElement_t* e, bool wrap, TightNames_t* names) {
   int64_t const start = e->position;
   int64_t pos = start;
   int64_t const lo = e->run_start, hi = int64_t{e->run_start} + static_cast<int32_t>(e->run_count - 1);
@@ -2064,10 +2074,15 @@ bool TightNext(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, unsigned*
       Mode(sws) == 3 || sws->locality != 0 || OnePerName(sws) || wa->srch_prg_cb != nullptr) {
     return false;
   }
-  MDB_mdr_feat_grp_sws_type groups[kTightElements];
   for (uint32_t i = 0; i < count; ++i) {
-    groups[i] = sws->groups[i];
-    if (groups[i].type_code != -1) return false;
+    if (sws->groups[i].type_code != -1) return false;
+  }
+  // The element copies (field by field: a copy of the whole array costs a string
+  // instruction's start).
+  TightElement_t groups[kTightElements];
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type const& g = sws->groups[i];
+    groups[i] = TightElement_t{g.position, g.feature, g.run_start, g.run_count, g.subtypes, g.subtype, g.exhausted};
   }
   TightNames_t names;
   names.size = sws->name_size;
@@ -2075,7 +2090,7 @@ bool TightNext(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, unsigned*
   uint32_t const here = groups[cur].feature;
   for (uint32_t i = 0; i < count; ++i) {
     if (i == cur) continue;
-    MDB_mdr_feat_grp_sws_type* e = &groups[i];
+    TightElement_t* e = &groups[i];
     if (e->run_count == 0) continue;
     if (e->exhausted && e->feature > here) {
       // Revive: the element's entry and the feature it stands on tested as is_in_filters does.
@@ -2095,27 +2110,31 @@ bool TightNext(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, unsigned*
       if (s == MDB_NONE) break;
     }
   }
-  MDB_mdr_feat_grp_sws_type* c = &groups[cur];
+  TightElement_t* c = &groups[cur];
   if (TightStepIn(wa, sws, m, c, Wrap(sws), &names) == 1) return false;
   // find_match without a restriction or fallback: the nearest element ahead.
   int64_t const span = int64_t{sws->range_last} - sws->range_first + 1;
   int64_t chosen = -1, best = -1;
   for (uint32_t i = 0; i < count; ++i) {
-    MDB_mdr_feat_grp_sws_type const& e = groups[i];
+    TightElement_t const& e = groups[i];
     if (e.run_count == 0 || e.exhausted) continue;
     int64_t d = int64_t{e.feature} - sws->current;
     if (d < 0) d += span;
     if (best < 0 || d < best) best = d, chosen = i;
   }
   if (chosen >= 0 && sws->name != nullptr && sws->name_size != 0) {
-    MDB_mdr_feat_grp_sws_type const& e = groups[chosen];
+    TightElement_t const& e = groups[chosen];
     MirrorEntry_t const* x = m->HeldEntry(e.position);
     if (x == nullptr || x->feature != e.feature) return false;
     MirrorName_t const& slot = m->EntryFeature(x).name;
     if (slot.len == kMirrorNoLength || !names.Add(&slot)) return false;
   }
   // Nothing left that could send the step back: write it out.
-  for (uint32_t i = 0; i < count; ++i) sws->groups[i] = groups[i];
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type& g = sws->groups[i];
+    g.position = groups[i].position, g.feature = groups[i].feature;
+    g.subtype = groups[i].subtype, g.exhausted = groups[i].exhausted;
+  }
   for (uint32_t i = 0; i < names.count; ++i) m->CopyNameOf(*names.slots[i], sws->name, names.size);
   if (chosen < 0) {
     *result = MDB_NONE;

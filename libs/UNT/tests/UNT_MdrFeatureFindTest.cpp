@@ -556,6 +556,15 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
        [](Product_t& p) {
          for (std::size_t i = 1000; i < 1040; ++i) std::swap(p.features[i].label, p.features[i + 500].label);
        }},
+      // Group runs out of order: every 23rd pair of group entries trades places (a feature
+      // then stands before a lower one, and a run's mark of a new name moves to its second
+      // entry or onto an entry of an equal name); the names still rise.
+      {"group entries out of order, marks misplaced",
+       {},
+       [](Product_t& p) {
+         for (std::size_t i = 7; i + 1 < p.featureGroups.size(); i += 23) std::swap(p.featureGroups[i], p.featureGroups[i + 1]);
+       },
+       false, true},
       {"a feature index record starting early", {}, nullptr, false, false, [&](File_t& f) {
          Bytes& data = f.tables.at(181).data;
          uint32_t const first = firstOf(moved) - 2;
