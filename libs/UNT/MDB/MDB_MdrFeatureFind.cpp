@@ -2066,6 +2066,79 @@ inline unsigned TightStepIn(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   return MDB_NONE;
 }
 
+// TightNext's commonest case in a small frame: no other element to bring level or revive
+// (each lies at or ahead of the current one, or is exhausted at or behind it, or has no
+// run), and the current element's next entry passes. Then Step steps the current element
+// once, chooses the nearest element ahead and copies the step's name and the chosen one;
+// the first is left out when the second writes at least as many bytes. false: nothing
+// written, TightNext serves.
+inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* m,
+                            unsigned* result) {
+  uint32_t const count = sws->group_count;
+  MDB_mdr_feat_grp_sws_type* const groups = sws->groups;
+  uint32_t const cur = sws->current_group < count ? sws->current_group : 0;
+  MDB_mdr_feat_grp_sws_type& c = groups[cur];
+  uint32_t const here = c.feature;
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type const& e = groups[i];
+    if (e.type_code != -1) return false;
+    if (i == cur || e.run_count == 0) continue;
+    if (e.exhausted ? e.feature > here : e.feature < here) return false;
+  }
+  if (c.run_count == 0 || c.run_count > 0x7FFFFFFFu) return false;
+  int64_t const pos = int64_t{c.position} + 1;
+  if (pos < c.run_start || pos > int64_t{c.run_start} + (c.run_count - 1) || pos < 1 ||
+      pos >= static_cast<int64_t>(m->entries.size())) {
+    return false;
+  }
+  MirrorEntry_t const& x = m->entries[pos];
+  if (!x.ok || (c.subtypes != 0 && (x.subtype > 31 || (c.subtypes & (1u << x.subtype)) == 0))) return false;
+  MirrorEntryFeature_t const& y = m->entry_features[pos];
+  if (FeatureMirror_t::PassesEntry(wa->feat.flags, sws, y) != 1) return false;
+  // find_match over the elements with the current one stepped.
+  int64_t const span = int64_t{sws->range_last} - sws->range_first + 1;
+  int64_t chosen = -1, best = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type const& e = groups[i];
+    if (e.run_count == 0 || e.exhausted) continue;
+    int64_t d = int64_t{i == cur ? x.feature : e.feature} - sws->current;
+    if (d < 0) d += span;
+    if (best < 0 || d < best) best = d, chosen = i;
+  }
+  MirrorName_t const* step = &y.name;
+  MirrorName_t const* last = nullptr;
+  char* const name = sws->name;
+  uint32_t const size = sws->name_size;
+  if (name != nullptr && size != 0) {
+    if (step->len == kMirrorNoLength) return false;
+    if (chosen >= 0 && chosen != cur) {
+      MDB_mdr_feat_grp_sws_type const& e = groups[chosen];
+      MirrorEntry_t const* z = m->HeldEntry(e.position);
+      if (z == nullptr || z->feature != e.feature) return false;
+      last = &m->EntryFeature(z).name;
+      if (last->len == kMirrorNoLength) return false;
+    } else if (chosen == cur) {
+      last = step;
+    }
+  }
+  c.position = static_cast<int32_t>(pos);
+  c.feature = x.feature;
+  c.subtype = x.subtype;
+  if (name != nullptr && size != 0) {
+    auto written = [size](MirrorName_t const* slot) { return slot->len + 1u > size ? size - 1 : slot->len; };
+    if (last == nullptr || (last != step && written(last) < written(step))) m->CopyNameOf(*step, name, size);
+    if (last != nullptr) m->CopyNameOf(*last, name, size);
+  }
+  if (chosen < 0) {
+    *result = MDB_NONE;
+    return true;
+  }
+  sws->current_group = static_cast<uint8_t>(chosen);
+  sws->current = groups[chosen].feature;
+  *result = MDB_OK;
+  return true;
+}
+
 // Step (forward, group mode) when the copy covers it; false: Step serves, nothing written.
 bool TightNext(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, unsigned* result) {
   FeatureMirror_t const* m = Mirror(wa);
@@ -2074,6 +2147,7 @@ bool TightNext(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, unsigned*
       Mode(sws) == 3 || sws->locality != 0 || OnePerName(sws) || wa->srch_prg_cb != nullptr) {
     return false;
   }
+  if (TightNextCommon(wa, sws, m, result)) return true;
   for (uint32_t i = 0; i < count; ++i) {
     if (sws->groups[i].type_code != -1) return false;
   }
