@@ -216,6 +216,16 @@ struct FeatureMirror_t {
   // [a, b] of the group table rises strictly when rise_from[b] <= a (see RunRises).
   std::vector<uint32_t> rise_from;
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
+  // The header search's answer by group number (PlaceElement), when every header record is
+  // held and their types rise strictly (runs_direct): whether a record has the group, and
+  // the run feat_hdr_bscf gives it.
+  struct GroupRun_t {
+    int32_t start = 0;
+    uint32_t count = 0;
+    bool found = false;
+  };
+  bool runs_direct = false;
+  GroupRun_t runs[256];
   MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
   std::vector<char> text;                 // the names, each terminated
   // Whether the name searches may be answered by one search over the names (DirectRange
@@ -366,6 +376,20 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       MirrorHeader_t& x = m->headers[n];
       x.ok = MDB_mdr_get_feat_hdr_rec(wa, &h, n) == MDB_OK;
       x.type = h.type, x.first_grp = h.first_grp;
+    }
+    // The header search over records of strictly rising types answers, for a group, the one
+    // record of that type or none, whatever probes it makes: feat_hdr_bscf compares the group
+    // with the record's type and sets the run (from the record and the next one, or the
+    // feature count + 1 after the last) only on that match, and no read fails when every
+    // record is held.
+    m->runs_direct = headers > 0;
+    for (uint32_t n = 1; n <= headers && m->runs_direct; ++n) {
+      m->runs_direct = m->headers[n].ok && (n == 1 || m->headers[n - 1].type < m->headers[n].type);
+    }
+    for (uint32_t n = 1; n <= headers && m->runs_direct; ++n) {
+      MirrorHeader_t const& h = m->headers[n];
+      uint32_t const next = n < headers ? m->headers[n + 1].first_grp : count + 1;
+      m->runs[h.type] = {static_cast<int32_t>(h.first_grp), next > h.first_grp ? next - h.first_grp : 0, true};
     }
     bool const labels = (wa->feat.flags & 0x2) != 0;
     m->huffman = wa->lbl.extra[0] != 0;
@@ -1800,12 +1824,21 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
   Context_t c = MakeContext(wa, scratch, kKeySize, nullptr, 0, &status);
   c.element = e;
   if (!typed) {
-    int32_t at = 0;
-    int32_t const found = wa->feat_hdr.cnt == 0
-                              ? 0
-                              : mdb_binary_search(feat_hdr_bscf, &c, 0, static_cast<int32_t>(wa->feat_hdr.cnt) - 1, &at);
-    if (status != MDB_OK) return status;
-    if (found == 0) e->run_start = 0, e->run_count = 0;
+    if (c.mirror != nullptr && c.mirror->runs_direct && wa->feat_hdr.cnt != 0) {
+      FeatureMirror_t::GroupRun_t const& run = c.mirror->runs[e->group];
+      if (run.found) {
+        e->run_start = run.start, e->run_count = run.count;
+      } else {
+        e->run_start = 0, e->run_count = 0;
+      }
+    } else {
+      int32_t at = 0;
+      int32_t const found = wa->feat_hdr.cnt == 0 ? 0
+                                                  : mdb_binary_search(feat_hdr_bscf, &c, 0,
+                                                                      static_cast<int32_t>(wa->feat_hdr.cnt) - 1, &at);
+      if (status != MDB_OK) return status;
+      if (found == 0) e->run_start = 0, e->run_count = 0;
+    }
   }
   if (e->run_count == 0) {
     e->exhausted = 1;

@@ -565,6 +565,12 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
          for (std::size_t i = 7; i + 1 < p.featureGroups.size(); i += 23) std::swap(p.featureGroups[i], p.featureGroups[i + 1]);
        },
        false, true},
+      // Header records whose types do not rise: the second and third (groups 3 and 5) trade
+      // places, so that the header search no longer finds group 3.
+      {"header records out of order",
+       {},
+       [](Product_t& p) { std::swap(p.featureTypes[1], p.featureTypes[2]); },
+       false, true},
       {"a feature index record starting early", {}, nullptr, false, false, [&](File_t& f) {
          Bytes& data = f.tables.at(181).data;
          uint32_t const first = firstOf(moved) - 2;
