@@ -469,7 +469,7 @@ TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
 // same codes, positions, ranges, counts, element cursors and name buffer bytes, step by step,
 // over generated indexes (a feature index, an acceleration table, none; redirected records;
 // no index labels, whose names only the tiles hold; a sort file; locality filters over index
-// cities), every search mode with clamp and wrap, one result per name and the last of a name,
+// cities; damaged ones that the copy's checks must send down the file's paths), every search mode with clamp and wrap, one result per name and the last of a name,
 // strict language, groups (two, one sub-class with and without a type code, one absent),
 // a map filter and a name buffer shorter than most names.
 TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
