@@ -211,7 +211,21 @@ struct FeatureMirror_t {
   uint32_t walk_features = 0;  // the features walk holds (walk.size() - 1), for the steps' check
   std::vector<MirrorEntry_t> entries;     // feature group table, by entry number, item 0 unused
   std::vector<MirrorEntryFeature_t> entry_features;  // beside entries
+  // By entry number, the first entry of the stretch ending at it over which the entries are
+  // held and their features rise strictly (an entry not held: its own number + 1). A window
+  // [a, b] of the group table rises strictly when rise_from[b] <= a (see RunRises).
+  std::vector<uint32_t> rise_from;
   std::vector<MirrorHeader_t> headers;    // feature header table, by record number, item 0 unused
+  // The header search's answer by group number (PlaceElement), when every header record is
+  // held and their types rise strictly (runs_direct): whether a record has the group, and
+  // the run feat_hdr_bscf gives it.
+  struct GroupRun_t {
+    int32_t start = 0;
+    uint32_t count = 0;
+    bool found = false;
+  };
+  bool runs_direct = false;
+  GroupRun_t runs[256];
   MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
   std::vector<char> text;                 // the names, each terminated
   // Whether the name searches may be answered by one search over the names (DirectRange
@@ -303,6 +317,10 @@ struct FeatureMirror_t {
     return n >= 1 && n < static_cast<int64_t>(entries.size()) && entries[n].ok ? &entries[n] : nullptr;
   }
   MirrorEntryFeature_t const& EntryFeature(MirrorEntry_t const* x) const { return entry_features[x - entries.data()]; }
+  // Whether group entries a to b (1-based, a <= b) are held and their features rise strictly.
+  bool RunRises(int64_t a, int64_t b) const {
+    return a >= 1 && b >= a && b < static_cast<int64_t>(rise_from.size()) && rise_from[b] <= a;
+  }
 };
 
 inline FeatureMirror_t* Mirror(MDB_mdr_work_area_type const* wa) {
@@ -332,7 +350,7 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
   uint64_t const tndx = uint64_t{TypeIndexCount(wa)} * TypeIndexSize(wa);
   uint64_t const tlist = uint64_t{TypeListCount(wa)} * TypeListWidth(wa);
   uint64_t bytes = (uint64_t{count} + 1) * (sizeof(MirrorFeature_t) + sizeof(MirrorName_t) + sizeof(MirrorEntryFeature_t)) +
-                   (uint64_t{entries} + 1) * (sizeof(MirrorEntry_t) + sizeof(MirrorEntryFeature_t)) +
+                   (uint64_t{entries} + 1) * (sizeof(MirrorEntry_t) + sizeof(MirrorEntryFeature_t) + sizeof(uint32_t)) +
                    (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
   if (bytes > kMirrorLimit) return false;
   try {
@@ -341,6 +359,7 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
     m->walk.resize(uint64_t{count} + 1);
     m->entries.resize(uint64_t{entries} + 1);
     m->entry_features.resize(uint64_t{entries} + 1);
+    m->rise_from.resize(uint64_t{entries} + 1);
     m->headers.resize(uint64_t{headers} + 1);
     auto hold = [wa](MirrorBytes_t& b, uint64_t ofs, uint64_t size) {
       if (size == 0 || size > 0xFFFFFFFFu) return;
@@ -357,6 +376,20 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       MirrorHeader_t& x = m->headers[n];
       x.ok = MDB_mdr_get_feat_hdr_rec(wa, &h, n) == MDB_OK;
       x.type = h.type, x.first_grp = h.first_grp;
+    }
+    // The header search over records of strictly rising types answers, for a group, the one
+    // record of that type or none, whatever probes it makes: feat_hdr_bscf compares the group
+    // with the record's type and sets the run (from the record and the next one, or the
+    // feature count + 1 after the last) only on that match, and no read fails when every
+    // record is held.
+    m->runs_direct = headers > 0;
+    for (uint32_t n = 1; n <= headers && m->runs_direct; ++n) {
+      m->runs_direct = m->headers[n].ok && (n == 1 || m->headers[n - 1].type < m->headers[n].type);
+    }
+    for (uint32_t n = 1; n <= headers && m->runs_direct; ++n) {
+      MirrorHeader_t const& h = m->headers[n];
+      uint32_t const next = n < headers ? m->headers[n + 1].first_grp : count + 1;
+      m->runs[h.type] = {static_cast<int32_t>(h.first_grp), next > h.first_grp ? next - h.first_grp : 0, true};
     }
     bool const labels = (wa->feat.flags & 0x2) != 0;
     m->huffman = wa->lbl.extra[0] != 0;
@@ -413,6 +446,17 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       y.map = f.map, y.value = f.value;
       y.bits = f.bits & (kMirrorRecord | kMirrorFlag6 | kMirrorFlag7);
       y.name = m->names[g.feature];
+    }
+    // The stretches of strictly rising entries (only held entries take part).
+    m->rise_from[0] = 1;
+    for (uint32_t n = 1; n <= entries; ++n) {
+      MirrorEntry_t const& x = m->entries[n];
+      MirrorEntry_t const& before = m->entries[n - 1];
+      if (!x.ok) {
+        m->rise_from[n] = n + 1;
+      } else {
+        m->rise_from[n] = n > 1 && before.ok && before.feature < x.feature ? m->rise_from[n - 1] : n;
+      }
     }
     m->bytes = bytes;
     PrepareDirect(wa, m);
@@ -1728,6 +1772,47 @@ inline int64_t IntoWindow(int64_t p, int64_t lo, int64_t hi, bool wrap) {
   return p;
 }
 
+// ---- Placing an element by one search over its run's feature numbers.
+//
+// PlaceElement looks in a window [wlo, whi] of an element's group run (entries run_start +
+// wlo to run_start + whi) for the entries whose features lie in [first, first + count - 1],
+// by the three-phase binary search over EntryCompare with a feature range: an entry's
+// feature below first answers KEY_GREATER, above the range KEY_LESS, inside it MATCH. When
+// the copy holds every entry of the window and their features rise strictly (rise_from,
+// recorded once when the copy is made: RunRises), the answers fall GREATER... MATCH...
+// LESS along the window, so whatever probes the search makes it answers the first entry
+// whose feature is not below first (the window's end + 1 when there is none) and the number
+// of entries inside the range: a lower and an upper bound over the features give the same.
+// The probes leave the element's position, feature and sub-type at the last entry probed;
+// PlaceElement overwrites them with the entry it loads next, except where it returns first
+// (no entry in the range; stopped by the progress callback before the load, possible only
+// when the answer lies outside the window): there the search runs as before. Neither the
+// marks nor the names take part, so the check leaves them out; the searches by name
+// (the second stage of modes 2 and last-of-name) stay with the comparators.
+bool RunSearchDirect(FeatureMirror_t const* m, MDB_mdr_feat_grp_sws_type const* e, int64_t wlo, int64_t whi,
+                     uint32_t first, uint32_t count, int32_t* position, uint32_t* found) {
+  if (m == nullptr || e->type_code != -1 || wlo > whi || count == 0) return false;
+  int64_t const a = int64_t{e->run_start} + wlo, b = int64_t{e->run_start} + whi;
+  if (!m->RunRises(a, b)) return false;
+  MirrorEntry_t const* x = m->entries.data();
+  uint64_t const top = uint64_t{first} + count - 1;
+  auto bound = [x](int64_t lo, int64_t hi, uint64_t value) {  // the first in [lo, hi) not below value
+    int64_t length = hi - lo;
+    while (length > 0) {
+      int64_t const half = length / 2;
+      bool const below = x[lo + half].feature < value;
+      lo = below ? lo + half + 1 : lo;
+      length = below ? length - half - 1 : half;
+    }
+    return lo;
+  };
+  int64_t const low = bound(a, b + 1, first);
+  int64_t const high = bound(low, b + 1, top + 1);
+  *position = static_cast<int32_t>(low - e->run_start);
+  *found = static_cast<uint32_t>(high - low);
+  return true;
+}
+
 // Places one element (group mode, or the one sub-class over the feature-type list) on the
 // feature nearest current within the name range.
 unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_mdr_feat_grp_sws_type* e,
@@ -1739,12 +1824,21 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
   Context_t c = MakeContext(wa, scratch, kKeySize, nullptr, 0, &status);
   c.element = e;
   if (!typed) {
-    int32_t at = 0;
-    int32_t const found = wa->feat_hdr.cnt == 0
-                              ? 0
-                              : mdb_binary_search(feat_hdr_bscf, &c, 0, static_cast<int32_t>(wa->feat_hdr.cnt) - 1, &at);
-    if (status != MDB_OK) return status;
-    if (found == 0) e->run_start = 0, e->run_count = 0;
+    if (c.mirror != nullptr && c.mirror->runs_direct && wa->feat_hdr.cnt != 0) {
+      FeatureMirror_t::GroupRun_t const& run = c.mirror->runs[e->group];
+      if (run.found) {
+        e->run_start = run.start, e->run_count = run.count;
+      } else {
+        e->run_start = 0, e->run_count = 0;
+      }
+    } else {
+      int32_t at = 0;
+      int32_t const found = wa->feat_hdr.cnt == 0 ? 0
+                                                  : mdb_binary_search(feat_hdr_bscf, &c, 0,
+                                                                      static_cast<int32_t>(wa->feat_hdr.cnt) - 1, &at);
+      if (status != MDB_OK) return status;
+      if (found == 0) e->run_start = 0, e->run_count = 0;
+    }
   }
   if (e->run_count == 0) {
     e->exhausted = 1;
@@ -1765,10 +1859,12 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
     } else {
       c.first = static_cast<uint32_t>(sws->range_first) + 1;
       c.count = static_cast<uint32_t>(sws->range_last - sws->range_first + 1);
-      int32_t const n =
-          mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, 0, static_cast<int32_t>(whi), &position);
-      if (status != MDB_OK) return status;
-      count = n > 0 ? static_cast<uint32_t>(n) : 0;
+      if (!RunSearchDirect(c.mirror, e, 0, whi, c.first, c.count, &position, &count) || count == 0) {
+        int32_t const n = mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, 0,
+                                                 static_cast<int32_t>(whi), &position);
+        if (status != MDB_OK) return status;
+        count = n > 0 ? static_cast<uint32_t>(n) : 0;
+      }
       cache = {1, key, sws->range_first, sws->range_last, position, count};
     }
     if (count == 0) {
@@ -1781,9 +1877,13 @@ unsigned PlaceElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
   c.first = sws->current;
   c.count = 1;
   int32_t p = 0;
-  mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, static_cast<int32_t>(wlo),
-                         static_cast<int32_t>(whi), &p);
-  if (status != MDB_OK) return status;
+  uint32_t matched = 0;
+  if (!RunSearchDirect(c.mirror, e, wlo, whi, c.first, 1, &p, &matched) ||
+      ((p < wlo || p > whi) && wa->srch_prg_cb != nullptr)) {
+    mdb_binary_search_with([&c](int32_t i) { return EntryCompare(&c, i); }, static_cast<int32_t>(wlo),
+                           static_cast<int32_t>(whi), &p);
+    if (status != MDB_OK) return status;
+  }
   Entry_t entry;
   auto load = [&](int64_t at) -> unsigned {
     e->position = static_cast<int32_t>(e->run_start + at);
@@ -1917,6 +2017,240 @@ unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool forwa
   unsigned const r = find_match(wa, sws, forward, false, false);
   if (!forward && !was_exhausted) c->exhausted = 0;
   return r;
+}
+
+// ---- The grouped next over the copy in memory.
+//
+// Step forward in group mode, in one frame over the copy: the same elements brought level,
+// revived and stepped through the same entries with the same acceptance test, and the same
+// element chosen, on copies of the element states that are written back at the end. The
+// names the steps and the choice would copy into the caller's buffer are noted instead and
+// copied at the end, each one only when no later copy writes at least as many bytes (a
+// later copy of n bytes overwrites bytes 0 to n of the buffer and the last byte, so the
+// buffer ends with the same bytes). Whatever it does not cover (an entry or record the copy
+// does not hold, a name read from the file, a progress callback, mode 3, one result per
+// name, a locality filter, a sub-class element, Huffman names, more than kTightElements
+// elements) it meets before anything is written and leaves to Step from the start.
+constexpr uint32_t kTightElements = 16;
+
+// The names to copy, in order; a name that a later one covers is dropped when that one comes,
+// so the lengths written fall along the list.
+struct TightNames_t {
+  static constexpr uint32_t kSlots = 2 * kTightElements + 2;
+  MirrorName_t const* slots[kSlots];
+  uint32_t count = 0;
+  uint32_t size = 0;  // the caller's buffer
+  // The bytes before the terminator that copying slot writes (CopyNameOf cuts to the buffer).
+  uint32_t Written(MirrorName_t const* slot) const { return slot->len + 1u > size ? size - 1 : slot->len; }
+  bool Add(MirrorName_t const* slot) {
+    uint32_t const bytes = Written(slot);
+    while (count > 0 && Written(slots[count - 1]) <= bytes) --count;
+    if (count == kSlots) return false;
+    slots[count++] = slot;
+    return true;
+  }
+};
+
+// What the steps read and change of an element.
+struct TightElement_t {
+  int32_t position;
+  uint32_t feature;
+  int32_t run_start;
+  uint32_t run_count;
+  uint32_t subtypes;
+  uint8_t subtype, exhausted;
+};
+
+// Step's StepInList forward over the element's whole run (skip: no one-per-name here):
+// 0 found, MDB_NONE, or 1 the copy cannot tell (nothing written but the element copy).
+inline unsigned TightStepIn(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type const* sws,
+                            FeatureMirror_t const* m, TightElement_t* e, bool wrap, TightNames_t* names) {
+  int64_t const start = e->position;
+  int64_t pos = start;
+  int64_t const lo = e->run_start, hi = int64_t{e->run_start} + static_cast<int32_t>(e->run_count - 1);
+  auto const size = static_cast<int64_t>(m->entries.size());
+  uint32_t const flags = wa->feat.flags;
+  uint32_t const subtypes = e->subtypes;
+  for (int64_t steps = 0; steps <= hi - lo + 1; ++steps) {
+    ++pos;
+    if (pos < lo || pos > hi) {
+      if (!wrap) break;
+      pos = pos < lo ? hi : lo;
+    }
+    if (pos == start) break;
+    if (pos < 1 || pos >= size) return 1;
+    MirrorEntry_t const& x = m->entries[pos];
+    if (!x.ok) return 1;
+    if (subtypes != 0 && (x.subtype > 31 || (subtypes & (1u << x.subtype)) == 0)) continue;
+    MirrorEntryFeature_t const& y = m->entry_features[pos];
+    int const kept = FeatureMirror_t::PassesEntry(flags, sws, y);
+    if (kept < 0) return 1;
+    if (kept == 0) continue;
+    if (sws->name != nullptr && sws->name_size != 0) {
+      if (y.name.len == kMirrorNoLength || !names->Add(&y.name)) return 1;
+    }
+    e->position = static_cast<int32_t>(pos);
+    e->feature = x.feature;
+    e->subtype = x.subtype;
+    return MDB_OK;
+  }
+  e->exhausted = 1;
+  e->position = static_cast<int32_t>(start);
+  return MDB_NONE;
+}
+
+// TightNext's commonest case in a small frame: no other element to bring level or revive
+// (each lies at or ahead of the current one, or is exhausted at or behind it, or has no
+// run), and the current element's next entry passes. Then Step steps the current element
+// once, chooses the nearest element ahead and copies the step's name and the chosen one;
+// the first is left out when the second writes at least as many bytes. false: nothing
+// written, TightNext serves.
+inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_type* sws, FeatureMirror_t const* m,
+                            unsigned* result) {
+  uint32_t const count = sws->group_count;
+  MDB_mdr_feat_grp_sws_type* const groups = sws->groups;
+  uint32_t const cur = sws->current_group < count ? sws->current_group : 0;
+  MDB_mdr_feat_grp_sws_type& c = groups[cur];
+  uint32_t const here = c.feature;
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type const& e = groups[i];
+    if (e.type_code != -1) return false;
+    if (i == cur || e.run_count == 0) continue;
+    if (e.exhausted ? e.feature > here : e.feature < here) return false;
+  }
+  if (c.run_count == 0 || c.run_count > 0x7FFFFFFFu) return false;
+  int64_t const pos = int64_t{c.position} + 1;
+  if (pos < c.run_start || pos > int64_t{c.run_start} + (c.run_count - 1) || pos < 1 ||
+      pos >= static_cast<int64_t>(m->entries.size())) {
+    return false;
+  }
+  MirrorEntry_t const& x = m->entries[pos];
+  if (!x.ok || (c.subtypes != 0 && (x.subtype > 31 || (c.subtypes & (1u << x.subtype)) == 0))) return false;
+  MirrorEntryFeature_t const& y = m->entry_features[pos];
+  if (FeatureMirror_t::PassesEntry(wa->feat.flags, sws, y) != 1) return false;
+  // find_match over the elements with the current one stepped.
+  int64_t const span = int64_t{sws->range_last} - sws->range_first + 1;
+  int64_t chosen = -1, best = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type const& e = groups[i];
+    if (e.run_count == 0 || e.exhausted) continue;
+    int64_t d = int64_t{i == cur ? x.feature : e.feature} - sws->current;
+    if (d < 0) d += span;
+    if (best < 0 || d < best) best = d, chosen = i;
+  }
+  MirrorName_t const* step = &y.name;
+  MirrorName_t const* last = nullptr;
+  char* const name = sws->name;
+  uint32_t const size = sws->name_size;
+  if (name != nullptr && size != 0) {
+    if (step->len == kMirrorNoLength) return false;
+    if (chosen >= 0 && chosen != cur) {
+      MDB_mdr_feat_grp_sws_type const& e = groups[chosen];
+      MirrorEntry_t const* z = m->HeldEntry(e.position);
+      if (z == nullptr || z->feature != e.feature) return false;
+      last = &m->EntryFeature(z).name;
+      if (last->len == kMirrorNoLength) return false;
+    } else if (chosen == cur) {
+      last = step;
+    }
+  }
+  c.position = static_cast<int32_t>(pos);
+  c.feature = x.feature;
+  c.subtype = x.subtype;
+  if (name != nullptr && size != 0) {
+    auto written = [size](MirrorName_t const* slot) { return slot->len + 1u > size ? size - 1 : slot->len; };
+    if (last == nullptr || (last != step && written(last) < written(step))) m->CopyNameOf(*step, name, size);
+    if (last != nullptr) m->CopyNameOf(*last, name, size);
+  }
+  if (chosen < 0) {
+    *result = MDB_NONE;
+    return true;
+  }
+  sws->current_group = static_cast<uint8_t>(chosen);
+  sws->current = groups[chosen].feature;
+  *result = MDB_OK;
+  return true;
+}
+
+// Step (forward, group mode) when the copy covers it; false: Step serves, nothing written.
+bool TightNext(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, unsigned* result) {
+  FeatureMirror_t const* m = Mirror(wa);
+  uint32_t const count = sws->group_count;
+  if (m == nullptr || m->huffman || count == 0 || count > kTightElements || sws->groups == nullptr ||
+      Mode(sws) == 3 || sws->locality != 0 || OnePerName(sws) || wa->srch_prg_cb != nullptr) {
+    return false;
+  }
+  if (TightNextCommon(wa, sws, m, result)) return true;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (sws->groups[i].type_code != -1) return false;
+  }
+  // The element copies (field by field: a copy of the whole array costs a string
+  // instruction's start).
+  TightElement_t groups[kTightElements];
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type const& g = sws->groups[i];
+    groups[i] = TightElement_t{g.position, g.feature, g.run_start, g.run_count, g.subtypes, g.subtype, g.exhausted};
+  }
+  TightNames_t names;
+  names.size = sws->name_size;
+  uint32_t const cur = sws->current_group < count ? sws->current_group : 0;
+  uint32_t const here = groups[cur].feature;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i == cur) continue;
+    TightElement_t* e = &groups[i];
+    if (e->run_count == 0) continue;
+    if (e->exhausted && e->feature > here) {
+      // Revive: the element's entry and the feature it stands on tested as is_in_filters does.
+      MirrorEntry_t const* x = m->HeldEntry(e->position);
+      if (x == nullptr || e->position > static_cast<int64_t>(wa->feat_grp.cnt)) return false;
+      bool pass = e->subtypes == 0 || (x->subtype <= 31 && (e->subtypes & (1u << x->subtype)) != 0);
+      if (pass) {
+        int const kept = m->Passes(wa->feat.flags, sws, e->feature, true, true);
+        if (kept < 0) return false;
+        pass = kept != 0;
+      }
+      if (pass) e->exhausted = 0;
+    }
+    while (e->feature < here && !e->exhausted) {
+      unsigned const s = TightStepIn(wa, sws, m, e, false, &names);
+      if (s == 1) return false;
+      if (s == MDB_NONE) break;
+    }
+  }
+  TightElement_t* c = &groups[cur];
+  if (TightStepIn(wa, sws, m, c, Wrap(sws), &names) == 1) return false;
+  // find_match without a restriction or fallback: the nearest element ahead.
+  int64_t const span = int64_t{sws->range_last} - sws->range_first + 1;
+  int64_t chosen = -1, best = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    TightElement_t const& e = groups[i];
+    if (e.run_count == 0 || e.exhausted) continue;
+    int64_t d = int64_t{e.feature} - sws->current;
+    if (d < 0) d += span;
+    if (best < 0 || d < best) best = d, chosen = i;
+  }
+  if (chosen >= 0 && sws->name != nullptr && sws->name_size != 0) {
+    TightElement_t const& e = groups[chosen];
+    MirrorEntry_t const* x = m->HeldEntry(e.position);
+    if (x == nullptr || x->feature != e.feature) return false;
+    MirrorName_t const& slot = m->EntryFeature(x).name;
+    if (slot.len == kMirrorNoLength || !names.Add(&slot)) return false;
+  }
+  // Nothing left that could send the step back: write it out.
+  for (uint32_t i = 0; i < count; ++i) {
+    MDB_mdr_feat_grp_sws_type& g = sws->groups[i];
+    g.position = groups[i].position, g.feature = groups[i].feature;
+    g.subtype = groups[i].subtype, g.exhausted = groups[i].exhausted;
+  }
+  for (uint32_t i = 0; i < names.count; ++i) m->CopyNameOf(*names.slots[i], sws->name, names.size);
+  if (chosen < 0) {
+    *result = MDB_NONE;
+    return true;
+  }
+  sws->current_group = static_cast<uint8_t>(chosen);
+  sws->current = groups[chosen].feature;
+  *result = MDB_OK;
+  return true;
 }
 
 }  // namespace mdb_mdr_feature_find
@@ -2122,6 +2456,8 @@ unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_t
     }
     return mdb_mdr_feature_find::get_next_prev_all_grp(wa, sws, true);
   }
+  unsigned result = MDB_OK;
+  if (mdb_mdr_feature_find::TightNext(wa, sws, &result)) return result;
   return mdb_mdr_feature_find::Step(wa, sws, true);
 }
 

@@ -469,7 +469,7 @@ TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
 // same codes, positions, ranges, counts, element cursors and name buffer bytes, step by step,
 // over generated indexes (a feature index, an acceleration table, none; redirected records;
 // no index labels, whose names only the tiles hold; a sort file; locality filters over index
-// cities), every search mode with clamp and wrap, one result per name and the last of a name,
+// cities; damaged ones that the copy's checks must send down the file's paths), every search mode with clamp and wrap, one result per name and the last of a name,
 // strict language, groups (two, one sub-class with and without a type code, one absent),
 // a map filter and a name buffer shorter than most names.
 TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
@@ -556,6 +556,21 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
        [](Product_t& p) {
          for (std::size_t i = 1000; i < 1040; ++i) std::swap(p.features[i].label, p.features[i + 500].label);
        }},
+      // Group runs out of order: every 23rd pair of group entries trades places (a feature
+      // then stands before a lower one, and a run's mark of a new name moves to its second
+      // entry or onto an entry of an equal name); the names still rise.
+      {"group entries out of order, marks misplaced",
+       {},
+       [](Product_t& p) {
+         for (std::size_t i = 7; i + 1 < p.featureGroups.size(); i += 23) std::swap(p.featureGroups[i], p.featureGroups[i + 1]);
+       },
+       false, true},
+      // Header records whose types do not rise: the second and third (groups 3 and 5) trade
+      // places, so that the header search no longer finds group 3.
+      {"header records out of order",
+       {},
+       [](Product_t& p) { std::swap(p.featureTypes[1], p.featureTypes[2]); },
+       false, true},
       {"a feature index record starting early", {}, nullptr, false, false, [&](File_t& f) {
          Bytes& data = f.tables.at(181).data;
          uint32_t const first = firstOf(moved) - 2;
