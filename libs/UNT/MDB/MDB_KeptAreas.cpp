@@ -347,10 +347,10 @@ struct Cache_t {
   // exclusion box): a call that finds the work area's boxes the same takes no box test.
   bool allPass = false;
   alignas(16) uint64_t passBoxes[4];
-  // The common step's key: the walk's location where the kept walk stopped last with the
-  // request above it, kept only while every record of the span passes passBoxes and the
-  // next item number is one the walk can read (kNoKey otherwise), so that one comparison
-  // stands for the place, the request, the boxes' pass and the item number.
+  // The common step's key: the walk's location where the kept walk stopped last (walkLctn)
+  // with the request above it, kept only while every record of the span passes passBoxes and
+  // the next item number is one a location can name (kNoKey otherwise), so that one
+  // comparison stands for the place, the request, the boxes' pass and the item number.
   uint64_t fastKey = kNoKey;
   // The walk's step through the reader under way (armed): the work area's key, the
   // subdivision and section table loaded when it started, and the kept subdivision whose end
@@ -964,17 +964,7 @@ namespace {
   return MDB_OK;
 }
 
-// The common step's record when the key held (MDB_get_nxt_area): the record after the one at
-// the walk's location, `kept`, which passes the boxes and whose vertex count is the size of
-// the record's vertex vector; as ServeNext. Entered by a tail call from the tests, so that
-// neither saves registers. The key holds only in a span whose every record passes the boxes
-// and that has fewer records than the last item number a location can name less one (so
-// the item numbers need no test): the location is the walk's + 1 and the next key, when the
-// walk can go on, the key + 1.
-[[gnu::always_inline]] inline unsigned ServeLeaf(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                                     MDB_aux_info_tag_type* aux, Cache_t* store, uint64_t const* kept);
-
-// The walk's step from the end of a span: kept steps while they apply,// The walk's step from the end of a span: kept steps while they apply, each followed by the
+// The walk's step from the end of a span: kept steps while they apply, each followed by the
 // walk over the subdivision's records, then the reader's step.
 unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                 MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
@@ -1040,9 +1030,14 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   return WalkSpan(c, area, record, request, aux, filter);
 }
 
-[[gnu::always_inline]] inline unsigned ServeLeaf(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t /*request*/,
-                                     MDB_aux_info_tag_type* aux, Cache_t* store, uint64_t const* kept) {
-  Cache_t& c = *store;
+// The common step's record when the key held (MDB_get_nxt_area): the record after the one at
+// the walk's location, `kept`, which passes the boxes and whose vertex count is the size of
+// the record's vertex vector; as ServeNext. The key holds only in a span whose every record
+// passes the boxes and that has fewer records than the last item number a location can name
+// less one (so the item numbers need no test): the location is the walk's + 1 and the next
+// key, when the walk can go on, the key + 1.
+[[gnu::always_inline]] inline unsigned ServeLeaf(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept) {
   Head_t const h = HeadAt(kept);
   c.walkNext = kept + h.words;
   __builtin_prefetch(kept + 32);
@@ -1067,10 +1062,11 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                           MDB_aux_info_tag_type* aux) {
   using namespace mdb_kept_areas;
-  // The common step, a leaf in few registers: the walk stands where the kept walk left it
-  // with the same request, in a span whose every record passes the work area's boxes (the
-  // key), the span's subdivision still loaded as the reader leaves it, no filter. Every
-  // other call goes to NextOther by a tail call, with the arguments as they came.
+  // The common step, a leaf that saves few registers: the walk stands where the kept walk
+  // left it with the same request, in a span whose every record passes the work area's
+  // boxes (one comparison of the key), the span's subdivision still loaded as the reader
+  // leaves it, no filter, a vertex vector of the record's size. Every other call goes to
+  // NextOther by a tail call, with the arguments as they came.
   Cache_t* const c = tCachePtr;
   if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
   if (area == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
@@ -1083,7 +1079,7 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
     uint64_t const* const kept = c->walkNext;
     uint16_t count;
     std::memcpy(&count, reinterpret_cast<unsigned char const*>(kept) + offsetof(Head_t, count), sizeof count);
-    if (record->pnts.size() == count) [[likely]] return ServeLeaf(area, record, request, aux, c, kept);
+    if (record->pnts.size() == count) [[likely]] return ServeLeaf(*c, area, record, aux, kept);
   }
   return NextOther(area, record, request, aux);
 }
