@@ -1037,16 +1037,16 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 // less one (so the item numbers need no test): the location is the walk's + 1 and the next
 // key, when the walk can go on, the key + 1.
 [[gnu::always_inline]] inline unsigned ServeLeaf(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
-                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept) {
+                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept, uint64_t key) {
   Head_t const h = HeadAt(kept);
   c.walkNext = kept + h.words;
   __builtin_prefetch(kept + 32);
-  uint32_t const location = area->area_lctn + 1;
+  uint32_t const location = static_cast<uint32_t>(key) + 1;
   uint32_t const item = location & kMdbLctnItem;
   bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   bool const more = !done && item < c.cur.count;
   c.walkLctn = more ? location : 0;
-  c.fastKey = more ? c.fastKey + 1 : kNoKey;
+  c.fastKey = more ? key + 1 : kNoKey;
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   PlaceCursors(area, item, item, h);
   area->area_lctn = done ? (location & 0x7000u) : location;
@@ -1071,17 +1071,19 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
   if (area == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
   if (record == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
-  uint32_t const from = area->area_lctn;
-  uint32_t const s = from >> 16;
-  if (((uint64_t{request} << 32) | from) == c->fastKey && c->curId == area->kept_areas_id && area->rgn_num == s &&
+  // The walk's location with the request above it; the request below is taken from it, so
+  // that the argument need not be kept.
+  uint64_t const key = (uint64_t{request} << 32) | area->area_lctn;
+  uint32_t const s = static_cast<uint32_t>(key) >> 16;
+  if (key == c->fastKey && c->curId == area->kept_areas_id && area->rgn_num == s &&
       area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && area->area_filter.empty() &&
       SameBoxes(c->passBoxes, area)) [[likely]] {
     uint64_t const* const kept = c->walkNext;
     uint16_t count;
     std::memcpy(&count, reinterpret_cast<unsigned char const*>(kept) + offsetof(Head_t, count), sizeof count);
-    if (record->pnts.size() == count) [[likely]] return ServeLeaf(*c, area, record, aux, kept);
+    if (record->pnts.size() == count) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
   }
-  return NextOther(area, record, request, aux);
+  return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
 }
 
 void mdb_kept_areas_unkept_read() {
