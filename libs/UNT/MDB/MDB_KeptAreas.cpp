@@ -921,7 +921,9 @@ namespace {
   Span_t const to = o.spans[m.next];
   if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
   PutEntry(c.memos[to.memo].entry, area);
-  std::memcpy(area->lvl_rgn, m.lvl_rgn, sizeof m.lvl_rgn);
+  // In vector moves: the library's copy of these 36 bytes is a string move, whose start-up
+  // costs more than they do.
+  CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
   area->area_lctn = m.lctn;
   record->lctn = m.lctn;
   c.NewCurrent(o.id);
