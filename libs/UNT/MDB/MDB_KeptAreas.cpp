@@ -1046,12 +1046,12 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const location = static_cast<uint32_t>(key) + 1;
   uint32_t const item = location & kMdbLctnItem;
   bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+  area->area_lctn = done ? (location & 0x7000u) : location;
   bool const more = !done && item < c.cur.count;
   c.walkLctn = more ? location : 0;
   c.fastKey = more ? key + 1 : kNoKey;
-  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   PlaceCursors(area, item, item, h);
-  area->area_lctn = done ? (location & 0x7000u) : location;
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   record->lctn = location;
   uint64_t const* const vertices = FillImage(record, kept, h);
   CopyVertices(record->pnts.data(), h.count, vertices);
