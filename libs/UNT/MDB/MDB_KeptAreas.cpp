@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "MDB_Areas.h"
 #include "MDB_Fields.h"
 #include "MDB_Frame.h"
@@ -19,6 +23,8 @@ namespace mdb_kept_areas {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+// No key: a request is 16 bits, so no location and request give all ones.
+constexpr uint64_t kNoKey = ~uint64_t{0};
 // About 40,000 areas of five vertices.
 constexpr std::size_t kDefaultBudget = std::size_t{8} << 20;
 // Tiles kept at once; a further one forgets them all.
@@ -41,9 +47,15 @@ struct Short_t {
   MDB_bbox_type bbox;
   uint32_t tz_ref;
   uint8_t pnt_data;
+  uint8_t pad[3];  // zero: the zone reference, point data and these are one 8-byte piece
 };
 constexpr std::size_t kShortWords = (sizeof(Short_t) + 7) / 8;
-static_assert(offsetof(Short_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kImageAt);
+static_assert(offsetof(Short_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kImageAt &&
+              offsetof(Short_t, tz_ref) == sizeof(uint32_t) + sizeof(MDB_bbox_type) &&
+              offsetof(Short_t, pnt_data) == offsetof(Short_t, tz_ref) + 4 && sizeof(Short_t) == offsetof(Short_t, tz_ref) + 8 &&
+              offsetof(mdb_ual_type_tag, pnt_data) == offsetof(mdb_ual_type_tag, tz_ref) + 4 &&
+              offsetof(mdb_ual_type_tag, pnts) >= offsetof(mdb_ual_type_tag, tz_ref) + 8,
+              "the short image's zone reference and point data are the record's last 8 bytes before its vertices");
 
 // The header of a kept record, then its image (whole or short), then its vertices, each
 // padded to whole words.
@@ -334,7 +346,12 @@ struct Cache_t {
   // Every record of the span served last passes the boxes passBoxes (search, then
   // exclusion box): a call that finds the work area's boxes the same takes no box test.
   bool allPass = false;
-  uint64_t passBoxes[4];
+  alignas(16) uint64_t passBoxes[4];
+  // The common step's key: the walk's location where the kept walk stopped last (walkLctn)
+  // with the request above it, kept only while every record of the span passes passBoxes and
+  // the next item number is one a location can name (kNoKey otherwise), so that one
+  // comparison stands for the place, the request, the boxes' pass and the item number.
+  uint64_t fastKey = kNoKey;
   // The walk's step through the reader under way (armed): the work area's key, the
   // subdivision and section table loaded when it started, and the kept subdivision whose end
   // it starts from with its key (0: the step is not kept, only the entry of the next).
@@ -347,6 +364,7 @@ struct Cache_t {
     curId = id;
     walkLctn = 0;
     allPass = false;
+    fastKey = kNoKey;
   }
   void Clear() {
     NewCurrent(0);
@@ -361,7 +379,12 @@ struct Cache_t {
 
 // The thread's store, reached through a pointer that needs no guard: the store itself has
 // a destructor, so each access to it as a thread-local would first test that it is made.
-thread_local Cache_t* tCachePtr = nullptr;
+// Initial-exec: the position-independent code otherwise reaches a thread-local through a
+// call (which the linker relaxes to a load only in the program), and the compiler keeps
+// every argument of the area walk's common step in saved registers around it. The
+// libraries are linked into the programs, so the pointer always has a place in the
+// thread's static block.
+[[gnu::tls_model("initial-exec")]] thread_local Cache_t* tCachePtr = nullptr;
 
 [[gnu::noinline]] Cache_t& MakeCache() {
   thread_local Cache_t cache;
@@ -438,7 +461,7 @@ bool Append(Cache_t& c, mdb_ual_type_tag const& r, MDB_work_area_tag_type const*
   if (whole) {
     std::memcpy(body, reinterpret_cast<unsigned char const*>(&r) + kImageAt, kImageSize);
   } else {
-    Short_t const sh{r.lbl, r.bbox, r.tz_ref, r.pnt_data};
+    Short_t const sh{r.lbl, r.bbox, r.tz_ref, r.pnt_data, {0, 0, 0}};
     std::memcpy(body, &sh, sizeof sh);
   }
   if (!r.pnts.empty())
@@ -503,6 +526,27 @@ void Refuse(Owner_t& o, uint16_t s) {
   o.numbers.push_back(s);
 }
 
+// The common step's key after the kept walk left the walk at `location` (0: not where the
+// next record is at hand) on item `item` of the span served last.
+[[gnu::always_inline]] inline void SetFastKey(Cache_t& c, uint32_t location, uint32_t item) {
+  bool const fast = location != 0 && c.allPass && item + 1 < kMdbLctnItem;
+  c.fastKey = fast ? (uint64_t{c.curRequest} << 32) | location : kNoKey;
+}
+
+// Whether the work area's boxes are the 32 bytes at `kept` (16-byte aligned).
+[[gnu::always_inline]] inline bool SameBoxes(uint64_t const* kept, MDB_work_area_tag_type const* area) {
+#if defined(__SSE2__)
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  __m128i const lo = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a)),
+                                    _mm_load_si128(reinterpret_cast<__m128i const*>(kept)));
+  __m128i const hi = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 16)),
+                                    _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 2)));
+  return _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xFFFF;
+#else
+  return SameFixed<4 * sizeof(uint64_t)>(kept, BoxesOf(area));
+#endif
+}
+
 Head_t HeadAt(uint64_t const* record) {
   Head_t h;
   std::memcpy(&h, record, sizeof h);
@@ -550,6 +594,31 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   return filter->has(type, subtype);
 }
 
+// A short record's image: the label and box from the kept record, the local fields the
+// default ones, the zone reference (also the local field 5's position) and point data from
+// the kept record. Each byte written once where it can be (the blank image's pieces start
+// past the box), in 16-byte pieces; the zone reference, point data and the padding after
+// them are one 8-byte piece of the short image.
+[[gnu::always_inline]] inline void FillShort(mdb_ual_type_tag* record, unsigned char const* from) {
+  auto* const r = reinterpret_cast<unsigned char*>(record);
+  auto const* const blank = static_cast<unsigned char const*>(BlankImage());
+  constexpr std::size_t kBox = offsetof(mdb_ual_type_tag, bbox);
+  constexpr std::size_t kFields = offsetof(mdb_ual_type_tag, lcl_flds);
+  constexpr std::size_t kZone = offsetof(mdb_ual_type_tag, tz_ref);
+  static_assert(kFields == kBox + sizeof(MDB_bbox_type) && kZone - kFields >= 32 && kZone - kFields <= 64);
+  CopyFixed<16>(r + kImageAt, from);                              // label, the box's first 12 bytes
+  CopyFixed<4>(r + kImageAt + 16, from + 16);                     // the box's last 4
+  CopyFixed<16>(r + kFields, blank + (kFields - kImageAt));                    // the local fields, in pieces
+  CopyFixed<16>(r + kFields + 16, blank + (kFields + 16 - kImageAt));
+  CopyFixed<16>(r + kZone - 32, blank + (kZone - 32 - kImageAt));
+  CopyFixed<16>(r + kZone - 16, blank + (kZone - 16 - kImageAt));
+  uint64_t tail;
+  std::memcpy(&tail, from + offsetof(Short_t, tz_ref), sizeof tail);
+  std::memcpy(r + kZone, &tail, sizeof tail);
+  auto const zone = static_cast<uint32_t>(tail);
+  std::memcpy(&record->lcl_flds.pos_c, &zone, sizeof zone);
+}
+
 // The passed record's type and image from the kept record; returns where its vertices are.
 [[gnu::always_inline]] inline uint64_t const* FillImage(mdb_ual_type_tag* record, uint64_t const* kept, Head_t const& h) {
   record->type = h.type;
@@ -560,16 +629,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     CopyFixed<kImageSize>(image, body);
     return body + kImageWords;
   }
-  // The default image, then the label and box (the image's first bytes in either form)
-  // and the zone reference straight from the kept record.
-  auto const* const from = reinterpret_cast<unsigned char const*>(body);
-  CopyFixed<kImageSize>(image, BlankImage());
-  CopyFixed<offsetof(Short_t, tz_ref)>(image, from);
-  uint32_t zone;
-  std::memcpy(&zone, from + offsetof(Short_t, tz_ref), sizeof zone);
-  record->lcl_flds.pos_c = zone;
-  record->tz_ref = zone;
-  record->pnt_data = from[offsetof(Short_t, pnt_data)];
+  FillShort(record, reinterpret_cast<unsigned char const*>(body));
   return body + kShortWords;
 }
 
@@ -627,6 +687,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   // A walk that goes on from this record (the walk's own step leaves its location here) finds
   // the next one at hand.
   c.walkLctn = item < span.count ? record->lctn : 0;
+  SetFastKey(c, c.walkLctn, item);
   c.walkNext = kept + h.words;
   mpl::Filter_t const* const filter = area->active_filter;
   bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
@@ -638,6 +699,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
 // boxes, tested when a walk enters it with the boxes the walk before it had.
 [[gnu::noinline]] void SpanPass(Cache_t& c, MDB_work_area_tag_type const* area, Span_t span) {
   c.allPass = false;
+  c.fastKey = kNoKey;
   if (span.memo == kNone) return;
   Memo_t& m = c.memos[span.memo];
   if (!m.boxesSeen || !SameFixed<sizeof m.boxes>(m.boxes, BoxesOf(area))) {
@@ -655,7 +717,9 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     m.allPass = all;
     m.passTested = true;
   }
-  if (!m.allPass) return;
+  // A span of more records than the next item number of its last but one can name is left
+  // to the box-tested step, so that the common step's key needs no test of the item number.
+  if (!m.allPass || span.count >= kMdbLctnItem - 1) return;
   c.allPass = true;
   std::memcpy(c.passBoxes, m.boxes, sizeof c.passBoxes);
 }
@@ -692,6 +756,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
                                     bool* served) {
   // The store may grow below: the kept walk's next record is looked up again.
   c.walkLctn = 0;
+  c.fastKey = kNoKey;
   // The loads the reader makes first, with the same effect on the work area.
   if (area->rgn_num != s) {
     if (mdb_get_rlrec(area, s, 1) != MDB_OK) return MDB_FAIL;
@@ -802,6 +867,7 @@ namespace {
   // A next call that finds the walk where this one leaves it starts from the next record.
   bool const more = answer == MDB_OK && !done && item < last;
   c.walkLctn = more ? location : 0;
+  SetFastKey(c, c.walkLctn, item);
   c.walkNext = kept + h.words;
   Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
   return answer;
@@ -855,7 +921,9 @@ namespace {
   Span_t const to = o.spans[m.next];
   if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
   PutEntry(c.memos[to.memo].entry, area);
-  std::memcpy(area->lvl_rgn, m.lvl_rgn, sizeof m.lvl_rgn);
+  // In vector moves: the library's copy of these 36 bytes is a string move, whose start-up
+  // costs more than they do.
+  CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
   area->area_lctn = m.lctn;
   record->lctn = m.lctn;
   c.NewCurrent(o.id);
@@ -869,7 +937,7 @@ namespace {
 // Whether the kept record passes the work area's boxes: without a test when every record of
 // the span served last passes them.
 [[gnu::always_inline]] inline bool PassesBoxes(Cache_t const& c, MDB_work_area_tag_type const* area, uint64_t const* kept) {
-  if (c.allPass && SameFixed<sizeof c.passBoxes>(c.passBoxes, BoxesOf(area))) return true;
+  if (c.allPass && SameBoxes(c.passBoxes, area)) return true;
   MDB_bbox_type const box = BoxAt(kept);
   return mdb_boxes::InSearch(&box, &area->srch_bbox, &area->excl_bbox);
 }
@@ -887,6 +955,7 @@ namespace {
   record->lctn = location;
   area->area_lctn = done ? (location & 0x7000u) : location;
   c.walkLctn = !done && item < c.cur.count ? location : 0;
+  SetFastKey(c, c.walkLctn, item);
   c.walkNext = kept + h.words;
   uint64_t const* const vertices = FillImage(record, kept, h);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
@@ -939,10 +1008,54 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   return answer;
 }
 
-// The kept walk's first call on this thread.
-[[gnu::noinline]] unsigned WalkFirst(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                                     MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
-  return WalkSpan(MakeCache(), area, record, request, aux, filter);
+// Every call the common step does not take: the thread's store made, the common step with
+// the box test, and the kept walk's loop for the rest. Entered by a tail call, so that the
+// common step saves no registers.
+[[gnu::noinline]] unsigned NextOther(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                     MDB_aux_info_tag_type* aux) {
+  if (area == nullptr || record == nullptr) return MDB_FAIL;
+  mpl::Filter_t const* const filter = &area->area_filter;
+  Cache_t* const store = tCachePtr;
+  if (store == nullptr) return WalkSpan(MakeCache(), area, record, request, aux, filter);
+  Cache_t& c = *store;
+  // The common step as below when the boxes must be tested: the walk stands where the kept
+  // walk left it, no filter, and the next record passes the boxes. It is the first round of
+  // WalkSpan's loop, which takes every other case.
+  uint32_t const from = area->area_lctn;
+  auto const s = static_cast<uint16_t>(from >> 16);
+  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && filter->empty()) {
+    uint64_t const* const kept = c.walkNext;
+    uint32_t const item = (from & kMdbLctnItem) + 1;
+    if (item < kMdbLctnItem && PassesBoxes(c, area, kept)) return ServeNext(c, area, record, aux, kept, from, item);
+  }
+  return WalkSpan(c, area, record, request, aux, filter);
+}
+
+// The common step's record when the key held (MDB_get_nxt_area): the record after the one at
+// the walk's location, `kept`, which passes the boxes and whose vertex count is the size of
+// the record's vertex vector; as ServeNext. The key holds only in a span whose every record
+// passes the boxes and that has fewer records than the last item number a location can name
+// less one (so the item numbers need no test): the location is the walk's + 1 and the next
+// key, when the walk can go on, the key + 1.
+[[gnu::always_inline]] inline unsigned ServeLeaf(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept, uint64_t key) {
+  Head_t const h = HeadAt(kept);
+  c.walkNext = kept + h.words;
+  __builtin_prefetch(kept + 32);
+  uint32_t const location = static_cast<uint32_t>(key) + 1;
+  uint32_t const item = location & kMdbLctnItem;
+  bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+  area->area_lctn = done ? (location & 0x7000u) : location;
+  bool const more = !done && item < c.cur.count;
+  c.walkLctn = more ? location : 0;
+  c.fastKey = more ? key + 1 : kNoKey;
+  PlaceCursors(area, item, item, h);
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
+  record->lctn = location;
+  uint64_t const* const vertices = FillImage(record, kept, h);
+  CopyVertices(record->pnts.data(), h.count, vertices);
+  return MDB_OK;
 }
 
 }  // namespace
@@ -951,27 +1064,28 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                           MDB_aux_info_tag_type* aux) {
   using namespace mdb_kept_areas;
-  if (area == nullptr || record == nullptr) return MDB_FAIL;
-  mpl::Filter_t const* const filter = &area->area_filter;
-  // The thread's store made out of line, so that the common step makes no call of its own
-  // and needs no saved registers.
-  Cache_t* const store = tCachePtr;
-  if (store == nullptr) [[unlikely]] return WalkFirst(area, record, request, aux, filter);
-  Cache_t& c = *store;
-  // The common step, in few instructions and registers: the walk stands where this function
-  // left it, no filter, and the next record passes the boxes. It is the first round of
-  // WalkSpan's loop, which takes every other case.
-  uint32_t const from = area->area_lctn;
-  auto const s = static_cast<uint16_t>(from >> 16);
-  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
-      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && filter->empty())
-      [[likely]] {
-    uint64_t const* const kept = c.walkNext;
-    uint32_t const item = (from & kMdbLctnItem) + 1;
-    if (item < kMdbLctnItem && PassesBoxes(c, area, kept)) [[likely]]
-      return ServeNext(c, area, record, aux, kept, from, item);
+  // The common step, a leaf that saves few registers: the walk stands where the kept walk
+  // left it with the same request, in a span whose every record passes the work area's
+  // boxes (one comparison of the key), the span's subdivision still loaded as the reader
+  // leaves it, no filter, a vertex vector of the record's size. Every other call goes to
+  // NextOther by a tail call, with the arguments as they came.
+  Cache_t* const c = tCachePtr;
+  if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (area == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (record == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  // The walk's location with the request above it; the request below is taken from it, so
+  // that the argument need not be kept.
+  uint64_t const key = (uint64_t{request} << 32) | area->area_lctn;
+  uint32_t const s = static_cast<uint32_t>(key) >> 16;
+  if (key == c->fastKey && c->curId == area->kept_areas_id && area->rgn_num == s &&
+      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && area->area_filter.empty() &&
+      SameBoxes(c->passBoxes, area)) [[likely]] {
+    uint64_t const* const kept = c->walkNext;
+    uint16_t count;
+    std::memcpy(&count, reinterpret_cast<unsigned char const*>(kept) + offsetof(Head_t, count), sizeof count);
+    if (record->pnts.size() == count) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
   }
-  return WalkSpan(c, area, record, request, aux, filter);
+  return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
 }
 
 void mdb_kept_areas_unkept_read() {

@@ -67,7 +67,8 @@ struct KeptQuery_t {
   bool aux = true;
   // After every call: 1 a direct read of another record; 2 the box of another subdivision
   // (which loads it); 3 every seventh call, the exclusion box set or cleared; 4 at a
-  // subdivision's end, its last-sibling flag changed by hand.
+  // subdivision's end, its last-sibling flag changed by hand; 5 every fifth call, the vertex
+  // request changed to 1 or back.
   int between = 0;
 };
 
@@ -79,7 +80,8 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
   mdb_ual_type_tag r, other;
   MDB_aux_info_tag_type aux;
   MDB_aux_info_tag_type* const x = q.aux ? &aux : nullptr;
-  unsigned s = MDB_get_1st_area(&a, &r, q.request, x);
+  uint16_t request = q.request;
+  unsigned s = MDB_get_1st_area(&a, &r, request, x);
   for (int calls = 0;; ++calls) {
     out.push_back(KeptSnapshot(s, r, x, a));
     if (s != MDB_OK || calls > 100000) break;
@@ -102,8 +104,12 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
       // At a subdivision's end, its last-sibling flag changed by hand: the step to the next
       // subdivision follows the flag as it is now.
       a.rgn_last ^= 1;
+    } else if (q.between == 5 && calls % 5 == 4) {
+      // Another vertex request: the next record is read with it, not taken from records kept
+      // under the one before.
+      request = request == q.request ? 1 : q.request;
     }
-    s = MDB_get_nxt_area(&a, &r, q.request, x);
+    s = MDB_get_nxt_area(&a, &r, request, x);
   }
   return out;
 }
@@ -199,6 +205,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, other subdivisions loaded between", world, 257, true, 2},
       {"world, the exclusion box changed between", world, 257, true, 3},
       {"world, the last-sibling flag changed between", world, 257, true, 4},
+      {"world, the vertex request changed between", world, 257, true, 5},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
