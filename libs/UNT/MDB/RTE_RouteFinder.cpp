@@ -368,11 +368,14 @@ namespace rte_setup_tables {
 
 // The speed and fuel tables of the last configuration this thread searched with, keyed by every
 // value they are made from: the class speeds, the cost model and, when the configuration has a
-// consumption table, the rates the averages sum (the defaults' class speeds are fixed). A
-// search with the same values copies the tables instead of making them again.
+// consumption table, the rates the averages sum (the defaults' class speeds are fixed). The
+// built-in consumption table is a constant, so its rates are known by its address; any other
+// table is compared rate by rate. A search with the same values copies the tables instead of
+// making them again.
+enum Fuel_t : uint8_t { kFuelNone, kFuelBuiltIn, kFuelOther };
 struct Kept_t {
   bool valid = false;
-  bool fuel = false;
+  Fuel_t fuel = kFuelNone;
   uint8_t cost_model = 0;
   uint16_t class_speeds[8] = {};
   uint32_t fuel_in[kRteFuelAverageInputs] = {};
@@ -398,12 +401,14 @@ void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
     return;
   }
   Kept_t& k = tKept;
-  bool const fuel = cfg->fuel_consumptions != nullptr;
+  Fuel_t const fuel = cfg->fuel_consumptions == nullptr                                     ? kFuelNone
+                      : cfg->fuel_consumptions == MDB_rte_fuel_default_consumptions_table.data() ? kFuelBuiltIn
+                                                                                              : kFuelOther;
   uint32_t in[kRteFuelAverageInputs];
-  if (fuel) rte_fuel_get_average_inputs(in, cfg->fuel_consumptions);
+  if (fuel == kFuelOther) rte_fuel_get_average_inputs(in, cfg->fuel_consumptions);
   if (k.valid && k.fuel == fuel && k.cost_model == cfg->cost_model &&
       std::memcmp(k.class_speeds, cfg->class_speeds, sizeof k.class_speeds) == 0 &&
-      (!fuel || std::memcmp(k.fuel_in, in, sizeof in) == 0)) {
+      (fuel != kFuelOther || std::memcmp(k.fuel_in, in, sizeof in) == 0)) {
     ++tHits;
     wa->speed_ratio_set = k.speed_ratio_set;
     std::memcpy(wa->class_speed, k.class_speed, sizeof k.class_speed);
@@ -412,7 +417,7 @@ void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
     std::memcpy(wa->class_ratio, k.class_ratio, sizeof k.class_ratio);
     std::memcpy(wa->class_mph, k.class_mph, sizeof k.class_mph);
     std::memcpy(wa->class_kph, k.class_kph, sizeof k.class_kph);
-    if (fuel) std::memcpy(wa->fuel_avg_rates, k.fuel_avg_rates, sizeof k.fuel_avg_rates);
+    if (fuel != kFuelNone) std::memcpy(wa->fuel_avg_rates, k.fuel_avg_rates, sizeof k.fuel_avg_rates);
     return;
   }
   rte_make_speed_tables(wa, cfg);
@@ -420,7 +425,7 @@ void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
   k.fuel = fuel;
   k.cost_model = cfg->cost_model;
   std::memcpy(k.class_speeds, cfg->class_speeds, sizeof k.class_speeds);
-  if (fuel) std::memcpy(k.fuel_in, in, sizeof in);
+  if (fuel == kFuelOther) std::memcpy(k.fuel_in, in, sizeof in);
   k.speed_ratio_set = wa->speed_ratio_set;
   std::memcpy(k.class_speed, wa->class_speed, sizeof k.class_speed);
   std::memcpy(k.class_speed10, wa->class_speed10, sizeof k.class_speed10);
@@ -428,7 +433,7 @@ void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
   std::memcpy(k.class_ratio, wa->class_ratio, sizeof k.class_ratio);
   std::memcpy(k.class_mph, wa->class_mph, sizeof k.class_mph);
   std::memcpy(k.class_kph, wa->class_kph, sizeof k.class_kph);
-  if (fuel) std::memcpy(k.fuel_avg_rates, wa->fuel_avg_rates, sizeof k.fuel_avg_rates);
+  if (fuel != kFuelNone) std::memcpy(k.fuel_avg_rates, wa->fuel_avg_rates, sizeof k.fuel_avg_rates);
 }
 
 void rte_set_kept_speed_tables(bool on) {

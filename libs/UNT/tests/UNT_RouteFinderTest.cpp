@@ -273,8 +273,9 @@ TEST(RouteFinder, KeptSpeedTablesEqualFreshOnes) {
                              MDB_rte_fuel_default_consumptions_table.end());
   std::vector<uint32_t> fuel_b = fuel;
   for (std::size_t i = 0; i < fuel_b.size(); ++i) fuel_b[i] += static_cast<uint32_t>(i % 7);
-  MDB_rte_cfg_type fast;
-  MDB_init_route_config(&fast);
+  MDB_rte_cfg_type built_in;  // the built-in consumption table
+  MDB_init_route_config(&built_in);
+  MDB_rte_cfg_type fast = built_in;  // a copy of it the test changes
   fast.fuel_consumptions = fuel.data();
   MDB_rte_cfg_type slow = fast;
   slow.cost_model = 0;
@@ -293,8 +294,10 @@ TEST(RouteFinder, KeptSpeedTablesEqualFreshOnes) {
   void (*const none)(MDB_rte_cfg_type*, std::vector<uint32_t>*) = nullptr;
   std::vector<Step_t> const steps = {
       {&fast, none}, {&fast, none}, {&slow, none}, {&fast, none}, {&slow, none}, {&thrifty, none},
-      {&thrifty, none}, {&bare, none}, {&slow, none}, {&bare, none},
-      // The same configuration record changed between two searches on the thread.
+      {&thrifty, none}, {&bare, none}, {&slow, none}, {&bare, none}, {&built_in, none}, {&built_in, none},
+      // The same configuration record changed between two searches on the thread: each change
+      // follows a search with the record as it was, so that it is the only value that differs.
+      {&fast, none},
       {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) { c->class_speeds[7] = 123; }},
       {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) { c->cost_model = 0; }},
       // A summed rate of the mile-per-hour section, then one of the kilometre section, changed
@@ -304,6 +307,11 @@ TEST(RouteFinder, KeptSpeedTablesEqualFreshOnes) {
       {&fast, none},
       {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) { c->fuel_consumptions = nullptr; }},
       {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>* f) { c->fuel_consumptions = f->data(); }},
+      // The built-in table in place of the changed copy of it: other rates, all else the same.
+      {&fast,
+       [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) {
+         c->fuel_consumptions = MDB_rte_fuel_default_consumptions_table.data();
+       }},
   };
   uint64_t const hits0 = rte_kept_speed_tables_hits();
   std::vector<SpeedTables_t> made;
