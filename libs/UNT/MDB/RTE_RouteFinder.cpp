@@ -574,7 +574,8 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   uint32_t const lists = 1u << std::min<uint8_t>(cfg->clist_hash_bits, 8);
   RTE_closed_list_trp* heads = carve.Take<RTE_closed_list_trp>(4 * size_t{lists});
   if (!heads) return 2;
-  ReadyHeads(heads, 4 * size_t{lists}, wa);
+  // The heads (and the scratch heads below) are made empty lists only when the search runs: a
+  // direct route never reads them.
   wa->fwd.clists = heads;
   wa->rev.clists = heads + lists;
   wa->fwd.alt_clists = heads + 2 * lists;
@@ -597,7 +598,6 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   }
   wa->tmp_clists = carve.Take<RTE_closed_list_trp>(lists);
   if (!wa->tmp_clists) return 2;
-  ReadyHeads(wa->tmp_clists, lists, wa);
   // The map loader's candidate work areas for tiles beyond the ends' maps.
   if (a->map_nod_cb != nullptr && cfg->maps_cached != 0) {
     wa->maps.map_buf = carve.Take<MDB_rte_nod_wa_type>(cfg->maps_cached);
@@ -715,7 +715,10 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->progress_ud = a->progress_ud;
   wa->progress_span = 100;
   wa->progress_at_sol = 80;
-  // The directions' closed lists are still as ReadyHeads left them.
+  // Every closed-list head an empty list of this work area, in one pass; the directions' lists
+  // need no second clearing.
+  ReadyHeads(heads, 4 * size_t{lists}, wa);
+  ReadyHeads(wa->tmp_clists, lists, wa);
   init_search_work_areas(wa, a->start, start_slot, a->goal, goal_slot, false);
   // 16.-18. Seeding, the search and the route result: the search steps.
   if (steps == nullptr || !steps->seed || !steps->search || !steps->build) return 1;

@@ -356,8 +356,9 @@ struct SetUpSeen_t {
   }
 };
 
-// Searches on one thread and one buffer with alternating configurations and list counts; between
-// searches the caller's buffer is scribbled over, as a caller may reuse it.
+// Searches on one thread and one buffer with alternating configurations and list counts, and
+// direct routes between them; between calls the caller's buffer is scribbled over, as a caller
+// may reuse it. Each direct route equals the one made in a cleared buffer.
 TEST_F(Finder_t, EachSearchStartsFromAFreshSetUp) {
   rte_set_kept_speed_tables(true);
   Open(Row(3));
@@ -367,6 +368,12 @@ TEST_F(Finder_t, EachSearchStartsFromAFreshSetUp) {
   other.cost_model = 0;
   other.class_speeds[1] = 55;
   other.clist_hash_bits = 8;
+  MDB_rte_cfg_type direct = other;
+  direct.min_distance = 0;
+  mArgs.cfg = &direct;
+  RTE_find_route_steps_type const plain = mSteps.Table();
+  ASSERT_EQ(rte_find_route(&mArgs, &plain), 0u);
+  MDB_rte_type const first = *Route();
   SetUpSeen_t seen;
   RTE_find_route_steps_type steps = mSteps.Table();
   steps.seed = [](RTE_wa_type*, RTE_srch_wa_type*, MDB_rte_goal_type*, uint8_t, void*) -> unsigned { return 0; };
@@ -376,6 +383,13 @@ TEST_F(Finder_t, EachSearchStartsFromAFreshSetUp) {
     mArgs.cfg = i % 3 == 1 ? &other : &mCfg;
     std::memset(mBuf.data(), 0x5A + i, mBuf.size() * sizeof mBuf[0]);
     EXPECT_EQ(rte_find_route(&mArgs, &steps), 3u) << i;
+    mArgs.cfg = &direct;
+    std::memset(mBuf.data(), 0xA5 - i, mBuf.size() * sizeof mBuf[0]);
+    ASSERT_EQ(rte_find_route(&mArgs, &plain), 0u) << i;
+    EXPECT_EQ(Route()->link_cnt, first.link_cnt) << i;
+    EXPECT_EQ(Route()->dist, first.dist) << i;
+    EXPECT_EQ(Route()->time, first.time) << i;
+    EXPECT_EQ(Route()->first_dist, first.first_dist) << i;
   }
   EXPECT_EQ(seen.searches, 6);
   EXPECT_TRUE(seen.heads_ready);
