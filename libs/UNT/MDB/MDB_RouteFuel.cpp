@@ -175,6 +175,14 @@ void rte_fuel_get_average_rates_for_speed_cats(uint32_t* rates, uint32_t const* 
   }
 }
 
+void rte_fuel_get_average_inputs(uint32_t* out, uint32_t const* table) {
+  using namespace mdb_route_fuel;
+  static_assert(kRteFuelAverageInputs == (kMphStart[7] + 6u - kMphStart[0]) + (kKphStart[7] + 6u - kKphStart[0]));
+  for (unsigned s = kMphStart[0]; s < kMphStart[7] + 6u; ++s) *out++ = table[s * kMphCols + kMphCruise];
+  uint32_t const* const kph = table + kKphTableStart;
+  for (unsigned s = kKphStart[0]; s < kKphStart[7] + 6u; ++s) *out++ = kph[s * kKphCols + kKphCruise];
+}
+
 uint32_t RTE_fuel_get_consumption_rate(RTE_wa_type const* wa, uint8_t cat, uint8_t lim, uint8_t is_mph) {
   using namespace mdb_route_fuel;
   if (cat > 7) return 0;

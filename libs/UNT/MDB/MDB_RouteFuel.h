@@ -24,6 +24,11 @@ extern std::array<uint8_t, 112> const MDB_rte_fuel_default_accelerations_table;
 // Fills rates[0..7] with the mean cruising rate of each speed category of one section of a
 // consumption table.
 void rte_fuel_get_average_rates_for_speed_cats(uint32_t* rates, uint32_t const* table, uint8_t is_mph);
+// The rates of a consumption table that the averages of both sections are made from: the
+// cruise column of every row they sum, the mile-per-hour rows first. Writes
+// kRteFuelAverageInputs values.
+constexpr unsigned kRteFuelAverageInputs = 54;
+void rte_fuel_get_average_inputs(uint32_t* out, uint32_t const* table);
 // The cruising rate of a link: 0 for category 8, the category's average for limit index 7.
 uint32_t RTE_fuel_get_consumption_rate(RTE_wa_type const* wa, uint8_t cat, uint8_t lim, uint8_t is_mph);
 // Fuel spent speeding up from the link before the node to the link after it (from the link

@@ -52,6 +52,13 @@ uint32_t Bits(uint32_t flags, int shift) { return (flags >> shift) & 7; }
 constexpr std::size_t kRteDirectRouteEntries = 16;
 constexpr std::size_t kRteDirectRouteLandmarks = 8;
 
+// Makes n closed-list heads empty lists of the work area wa in one pass: each head is written
+// whole (owner, then a null root), as RTE_closed_list_init leaves it with its owner set.
+void ReadyHeads(RTE_closed_list_trp* heads, size_t n, RTE_wa_type* wa) {
+  RTE_closed_list_trp const empty{wa, nullptr};
+  std::fill(heads, heads + n, empty);
+}
+
 // A carve position moving up through the buffer.
 struct Carve_t {
   uint8_t* at;
@@ -330,7 +337,7 @@ unsigned Build(RTE_wa_type* wa, MDB_rte_type** rte, uint8_t** mem_end, void*) {
 
 }  // namespace rte_route_finder
 
-void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
+void rte_make_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
   MDB_rte_cfg_type const& def = rte_route_finder::Defaults();
   wa->speed_ratio_set = 0;
   for (int k = 0; k < 8; ++k) {
@@ -357,6 +364,85 @@ void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
   }
 }
 
+namespace rte_setup_tables {
+
+// The speed and fuel tables of the last configuration this thread searched with, keyed by every
+// value they are made from: the class speeds, the cost model and, when the configuration has a
+// consumption table, the rates the averages sum (the defaults' class speeds are fixed). The
+// built-in consumption table is a constant, so its rates are known by its address; any other
+// table is compared rate by rate. A search with the same values copies the tables instead of
+// making them again.
+enum Fuel_t : uint8_t { kFuelNone, kFuelBuiltIn, kFuelOther };
+struct Kept_t {
+  bool valid = false;
+  Fuel_t fuel = kFuelNone;
+  uint8_t cost_model = 0;
+  uint16_t class_speeds[8] = {};
+  uint32_t fuel_in[kRteFuelAverageInputs] = {};
+  uint16_t speed_ratio_set = 0;
+  uint16_t class_speed[8] = {};
+  uint16_t class_speed10[8] = {};
+  uint16_t class_time[8] = {};
+  uint16_t class_ratio[8] = {};
+  uint8_t class_mph[8] = {};
+  uint8_t class_kph[8] = {};
+  uint32_t fuel_avg_rates[16] = {};
+};
+thread_local Kept_t tKept;
+thread_local bool tOff = false;
+thread_local uint64_t tHits = 0;
+
+}  // namespace rte_setup_tables
+
+void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
+  using namespace rte_setup_tables;
+  if (tOff) {
+    rte_make_speed_tables(wa, cfg);
+    return;
+  }
+  Kept_t& k = tKept;
+  Fuel_t const fuel = cfg->fuel_consumptions == nullptr                                     ? kFuelNone
+                      : cfg->fuel_consumptions == MDB_rte_fuel_default_consumptions_table.data() ? kFuelBuiltIn
+                                                                                              : kFuelOther;
+  uint32_t in[kRteFuelAverageInputs];
+  if (fuel == kFuelOther) rte_fuel_get_average_inputs(in, cfg->fuel_consumptions);
+  if (k.valid && k.fuel == fuel && k.cost_model == cfg->cost_model &&
+      std::memcmp(k.class_speeds, cfg->class_speeds, sizeof k.class_speeds) == 0 &&
+      (fuel != kFuelOther || std::memcmp(k.fuel_in, in, sizeof in) == 0)) {
+    ++tHits;
+    wa->speed_ratio_set = k.speed_ratio_set;
+    std::memcpy(wa->class_speed, k.class_speed, sizeof k.class_speed);
+    std::memcpy(wa->class_speed10, k.class_speed10, sizeof k.class_speed10);
+    std::memcpy(wa->class_time, k.class_time, sizeof k.class_time);
+    std::memcpy(wa->class_ratio, k.class_ratio, sizeof k.class_ratio);
+    std::memcpy(wa->class_mph, k.class_mph, sizeof k.class_mph);
+    std::memcpy(wa->class_kph, k.class_kph, sizeof k.class_kph);
+    if (fuel != kFuelNone) std::memcpy(wa->fuel_avg_rates, k.fuel_avg_rates, sizeof k.fuel_avg_rates);
+    return;
+  }
+  rte_make_speed_tables(wa, cfg);
+  k.valid = true;
+  k.fuel = fuel;
+  k.cost_model = cfg->cost_model;
+  std::memcpy(k.class_speeds, cfg->class_speeds, sizeof k.class_speeds);
+  if (fuel == kFuelOther) std::memcpy(k.fuel_in, in, sizeof in);
+  k.speed_ratio_set = wa->speed_ratio_set;
+  std::memcpy(k.class_speed, wa->class_speed, sizeof k.class_speed);
+  std::memcpy(k.class_speed10, wa->class_speed10, sizeof k.class_speed10);
+  std::memcpy(k.class_time, wa->class_time, sizeof k.class_time);
+  std::memcpy(k.class_ratio, wa->class_ratio, sizeof k.class_ratio);
+  std::memcpy(k.class_mph, wa->class_mph, sizeof k.class_mph);
+  std::memcpy(k.class_kph, wa->class_kph, sizeof k.class_kph);
+  if (fuel != kFuelNone) std::memcpy(k.fuel_avg_rates, wa->fuel_avg_rates, sizeof k.fuel_avg_rates);
+}
+
+void rte_set_kept_speed_tables(bool on) {
+  rte_setup_tables::tOff = !on;
+  rte_setup_tables::tKept.valid = false;
+}
+
+uint64_t rte_kept_speed_tables_hits() { return rte_setup_tables::tHits; }
+
 uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt1, uint8_t htf_opt2) {
   if (!htf_opt1 && !htf_opt2) return 0;
   if (usable <= 844143) return 0;
@@ -365,7 +451,7 @@ uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt
 }
 
 void init_search_work_areas(RTE_wa_type* wa, MDB_rte_goal_type* start, int16_t start_slot, MDB_rte_goal_type* goal,
-                            int16_t goal_slot) {
+                            int16_t goal_slot, bool clear_lists) {
   MDB_rte_cfg_type const* cfg = wa->cfg;
   wa->fwd.goal = goal;
   wa->fwd.goal_map = goal_slot;
@@ -411,10 +497,7 @@ void init_search_work_areas(RTE_wa_type* wa, MDB_rte_goal_type* start, int16_t s
     d->jump_cnt = 0;
     d->drop_unexpanded = 0;
     d->in_cur_map = (wa->stop_map >= 0 && d->goal_map == wa->stop_map) ? 1 : 0;
-    for (uint32_t i = 0; i <= d->clist_mask; ++i) {
-      RTE_closed_list_init(&d->clists[i]);
-      d->clists[i].owner = wa;
-    }
+    if (clear_lists) rte_route_finder::ReadyHeads(d->clists, size_t{d->clist_mask} + 1, wa);
   }
   // One level controller per direction, learning outward from the direction's start; highway
   // avoidance switches to the style that needs more connections before the levels rise.
@@ -491,7 +574,8 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   uint32_t const lists = 1u << std::min<uint8_t>(cfg->clist_hash_bits, 8);
   RTE_closed_list_trp* heads = carve.Take<RTE_closed_list_trp>(4 * size_t{lists});
   if (!heads) return 2;
-  std::memset(static_cast<void*>(heads), 0, sizeof(RTE_closed_list_trp) * 4 * lists);
+  // The heads (and the scratch heads below) are made empty lists only when the search runs: a
+  // direct route never reads them.
   wa->fwd.clists = heads;
   wa->rev.clists = heads + lists;
   wa->fwd.alt_clists = heads + 2 * lists;
@@ -514,9 +598,6 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   }
   wa->tmp_clists = carve.Take<RTE_closed_list_trp>(lists);
   if (!wa->tmp_clists) return 2;
-  std::memset(static_cast<void*>(wa->tmp_clists), 0, sizeof(RTE_closed_list_trp) * lists);
-  for (uint32_t i = 0; i < 4 * lists; ++i) heads[i].owner = wa;
-  for (uint32_t i = 0; i < lists; ++i) wa->tmp_clists[i].owner = wa;
   // The map loader's candidate work areas for tiles beyond the ends' maps.
   if (a->map_nod_cb != nullptr && cfg->maps_cached != 0) {
     wa->maps.map_buf = carve.Take<MDB_rte_nod_wa_type>(cfg->maps_cached);
@@ -634,7 +715,11 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->progress_ud = a->progress_ud;
   wa->progress_span = 100;
   wa->progress_at_sol = 80;
-  init_search_work_areas(wa, a->start, start_slot, a->goal, goal_slot);
+  // Every closed-list head an empty list of this work area, in one pass; the directions' lists
+  // need no second clearing.
+  ReadyHeads(heads, 4 * size_t{lists}, wa);
+  ReadyHeads(wa->tmp_clists, lists, wa);
+  init_search_work_areas(wa, a->start, start_slot, a->goal, goal_slot, false);
   // 16.-18. Seeding, the search and the route result: the search steps.
   if (steps == nullptr || !steps->seed || !steps->search || !steps->build) return 1;
   MDB_rte_goal_type* ends[2] = {a->start, a->goal};

@@ -106,13 +106,21 @@ uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start
                         RTE_host_cb_type file_open_cb, void* file_open_ud, RTE_host_cb_type hndl_open_cb,
                         void* hndl_open_ud, MDB_rte_round_trip_wa_type* round_trip);
 
-// The speed tables of the work area from the configuration (null: the defaults).
+// The speed tables of the work area from the configuration (null: the defaults). The tables
+// of the thread's last configuration are kept and copied when every value they are made from
+// is the same; rte_make_speed_tables always makes them afresh.
 void rte_init_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg);
+void rte_make_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg);
+// Switches the thread's kept speed tables on (the default) or off, forgetting what was kept;
+// the count of searches on this thread that copied them.
+void rte_set_kept_speed_tables(bool on);
+uint64_t rte_kept_speed_tables_hits();
 // Size of the traffic buffer for a usable buffer length (0: traffic switched off).
 uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt1, uint8_t htf_opt2);
 
 // Prepares both search directions between two ends (the forward one towards goal in map slot
 // goal_slot, the reverse one towards start): targets, the start-goal estimate and its class,
 // each direction's counters and closed lists cleared, and the level controllers.
+// clear_lists false: the directions' closed lists are known to be empty heads of wa already.
 void init_search_work_areas(RTE_wa_type* wa, MDB_rte_goal_type* start, int16_t start_slot, MDB_rte_goal_type* goal,
-                            int16_t goal_slot);
+                            int16_t goal_slot, bool clear_lists = true);

@@ -9,6 +9,7 @@
 #include "MDB_NearestLines.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
+#include "MDB_RouteFuel.h"
 #include "RTE_Expansion.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
@@ -239,6 +240,160 @@ TEST(RouteFinder, SpeedTablesAndTrafficBuffer) {
   double const straight = 500000.0 * 40076594.0 / 4294967296.0;
   EXPECT_GE(oct + 1.0, straight);
   EXPECT_LE(oct, straight * 1.08);
+}
+
+// Every table field a search reads, from a work area.
+struct SpeedTables_t {
+  uint16_t ratio_set;
+  uint16_t speed[8], speed10[8], time[8], ratio[8];
+  uint8_t mph[8], kph[8];
+  uint32_t fuel[16];
+  explicit SpeedTables_t(RTE_wa_type const& wa) : ratio_set(wa.speed_ratio_set) {
+    std::memcpy(speed, wa.class_speed, sizeof speed);
+    std::memcpy(speed10, wa.class_speed10, sizeof speed10);
+    std::memcpy(time, wa.class_time, sizeof time);
+    std::memcpy(ratio, wa.class_ratio, sizeof ratio);
+    std::memcpy(mph, wa.class_mph, sizeof mph);
+    std::memcpy(kph, wa.class_kph, sizeof kph);
+    std::memcpy(fuel, wa.fuel_avg_rates, sizeof fuel);
+  }
+  bool operator==(SpeedTables_t const& o) const {
+    auto same = [](auto const& x, auto const& y) { return std::memcmp(x, y, sizeof x) == 0; };
+    return ratio_set == o.ratio_set && same(speed, o.speed) && same(speed10, o.speed10) && same(time, o.time) &&
+           same(ratio, o.ratio) && same(mph, o.mph) && same(kph, o.kph) && same(fuel, o.fuel);
+  }
+};
+
+// The thread's kept speed and fuel tables against tables made afresh, over configurations that
+// alternate and change in place between two searches: every value the tables are made from
+// (a class speed, the cost model, a summed fuel rate, the table's presence) changes once.
+TEST(RouteFinder, KeptSpeedTablesEqualFreshOnes) {
+  rte_set_kept_speed_tables(true);
+  std::vector<uint32_t> fuel(MDB_rte_fuel_default_consumptions_table.begin(),
+                             MDB_rte_fuel_default_consumptions_table.end());
+  std::vector<uint32_t> fuel_b = fuel;
+  for (std::size_t i = 0; i < fuel_b.size(); ++i) fuel_b[i] += static_cast<uint32_t>(i % 7);
+  MDB_rte_cfg_type built_in;  // the built-in consumption table
+  MDB_init_route_config(&built_in);
+  MDB_rte_cfg_type fast = built_in;  // a copy of it the test changes
+  fast.fuel_consumptions = fuel.data();
+  MDB_rte_cfg_type slow = fast;
+  slow.cost_model = 0;
+  slow.class_speeds[2] = static_cast<uint16_t>(fast.class_speeds[2] / 2 + 1);
+  slow.class_speeds[5] = 77;
+  MDB_rte_cfg_type thrifty = fast;
+  thrifty.cost_model = 2;
+  thrifty.fuel_consumptions = fuel_b.data();
+  MDB_rte_cfg_type bare = slow;
+  bare.fuel_consumptions = nullptr;
+  // Each step names the configuration and what the test changes in it before the search.
+  struct Step_t {
+    MDB_rte_cfg_type* cfg;
+    void (*change)(MDB_rte_cfg_type*, std::vector<uint32_t>*);
+  };
+  void (*const none)(MDB_rte_cfg_type*, std::vector<uint32_t>*) = nullptr;
+  std::vector<Step_t> const steps = {
+      {&fast, none}, {&fast, none}, {&slow, none}, {&fast, none}, {&slow, none}, {&thrifty, none},
+      {&thrifty, none}, {&bare, none}, {&slow, none}, {&bare, none}, {&built_in, none}, {&built_in, none},
+      // The same configuration record changed between two searches on the thread: each change
+      // follows a search with the record as it was, so that it is the only value that differs.
+      {&fast, none},
+      {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) { c->class_speeds[7] = 123; }},
+      {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) { c->cost_model = 0; }},
+      // A summed rate of the mile-per-hour section, then one of the kilometre section, changed
+      // in place in the table the configuration points to.
+      {&fast, [](MDB_rte_cfg_type*, std::vector<uint32_t>* f) { (*f)[5 * 29 + 10] += 40; }},
+      {&fast, [](MDB_rte_cfg_type*, std::vector<uint32_t>* f) { (*f)[667 + 31 * 41 + 12] += 33; }},
+      {&fast, none},
+      {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) { c->fuel_consumptions = nullptr; }},
+      {&fast, [](MDB_rte_cfg_type* c, std::vector<uint32_t>* f) { c->fuel_consumptions = f->data(); }},
+      // The built-in table in place of the changed copy of it: other rates, all else the same.
+      {&fast,
+       [](MDB_rte_cfg_type* c, std::vector<uint32_t>*) {
+         c->fuel_consumptions = MDB_rte_fuel_default_consumptions_table.data();
+       }},
+  };
+  uint64_t const hits0 = rte_kept_speed_tables_hits();
+  std::vector<SpeedTables_t> made;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].change != nullptr) steps[i].change(steps[i].cfg, &fuel);
+    RTE_wa_type kept, fresh;
+    rte_init_speed_tables(&kept, steps[i].cfg);
+    rte_make_speed_tables(&fresh, steps[i].cfg);
+    EXPECT_TRUE(SpeedTables_t(kept) == SpeedTables_t(fresh)) << "step " << i;
+    // Each change makes other tables, so a key that missed it would copy stale ones.
+    if (steps[i].change != nullptr) {
+      EXPECT_FALSE(made.back() == SpeedTables_t(fresh)) << "step " << i;
+    }
+    made.push_back(SpeedTables_t(fresh));
+  }
+  EXPECT_GE(rte_kept_speed_tables_hits() - hits0, 3u) << "the kept tables were copied";
+}
+
+// What a search step sees of the set-up: whether every closed-list head (both directions, the
+// alternative lists, the pruning's scratch lists) is an empty list of the work area, and the
+// speed tables against tables made afresh.
+struct SetUpSeen_t {
+  int searches = 0;
+  bool heads_ready = true;
+  bool tables_fresh = true;
+  static bool Ready(RTE_closed_list_trp const* h, uint32_t n, RTE_wa_type const* wa) {
+    for (uint32_t i = 0; i < n; ++i)
+      if (h[i].owner != wa || h[i].root != nullptr) return false;
+    return true;
+  }
+  static unsigned Search(RTE_wa_type* wa, void* ud) {
+    auto* s = static_cast<SetUpSeen_t*>(ud);
+    ++s->searches;
+    uint32_t const n = wa->fwd.clist_mask + 1;
+    for (RTE_closed_list_trp const* h :
+         {wa->fwd.clists, wa->rev.clists, wa->fwd.alt_clists, wa->rev.alt_clists, wa->tmp_clists})
+      if (!Ready(h, n, wa)) s->heads_ready = false;
+    RTE_wa_type fresh;
+    rte_make_speed_tables(&fresh, wa->cfg);
+    if (!(SpeedTables_t(*wa) == SpeedTables_t(fresh))) s->tables_fresh = false;
+    return 3;
+  }
+};
+
+// Searches on one thread and one buffer with alternating configurations and list counts, and
+// direct routes between them; between calls the caller's buffer is scribbled over, as a caller
+// may reuse it. Each direct route equals the one made in a cleared buffer.
+TEST_F(Finder_t, EachSearchStartsFromAFreshSetUp) {
+  rte_set_kept_speed_tables(true);
+  Open(Row(3));
+  OneLink();
+  mCfg.min_distance = 1;  // no direct route: the search steps run
+  MDB_rte_cfg_type other = mCfg;
+  other.cost_model = 0;
+  other.class_speeds[1] = 55;
+  other.clist_hash_bits = 8;
+  MDB_rte_cfg_type direct = other;
+  direct.min_distance = 0;
+  mArgs.cfg = &direct;
+  RTE_find_route_steps_type const plain = mSteps.Table();
+  ASSERT_EQ(rte_find_route(&mArgs, &plain), 0u);
+  MDB_rte_type const first = *Route();
+  SetUpSeen_t seen;
+  RTE_find_route_steps_type steps = mSteps.Table();
+  steps.seed = [](RTE_wa_type*, RTE_srch_wa_type*, MDB_rte_goal_type*, uint8_t, void*) -> unsigned { return 0; };
+  steps.search = SetUpSeen_t::Search;
+  steps.ud = &seen;
+  for (int i = 0; i < 6; ++i) {
+    mArgs.cfg = i % 3 == 1 ? &other : &mCfg;
+    std::memset(mBuf.data(), 0x5A + i, mBuf.size() * sizeof mBuf[0]);
+    EXPECT_EQ(rte_find_route(&mArgs, &steps), 3u) << i;
+    mArgs.cfg = &direct;
+    std::memset(mBuf.data(), 0xA5 - i, mBuf.size() * sizeof mBuf[0]);
+    ASSERT_EQ(rte_find_route(&mArgs, &plain), 0u) << i;
+    EXPECT_EQ(Route()->link_cnt, first.link_cnt) << i;
+    EXPECT_EQ(Route()->dist, first.dist) << i;
+    EXPECT_EQ(Route()->time, first.time) << i;
+    EXPECT_EQ(Route()->first_dist, first.first_dist) << i;
+  }
+  EXPECT_EQ(seen.searches, 6);
+  EXPECT_TRUE(seen.heads_ready);
+  EXPECT_TRUE(seen.tables_fresh);
 }
 
 // The partition estimate as the search finds it: whether it is on, both ends' partitions
