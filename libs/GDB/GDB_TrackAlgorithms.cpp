@@ -662,6 +662,18 @@ std::size_t AscentBatchSize(std::size_t remaining) {
 
 namespace gdb_trackalgorithms {
 
+// Moves `segment` on to the next storage segment with a visible point (as the track's
+// iterators go) and gives that point's index in it.
+inline std::size_t NextAscentSegment(Segments_t const& segments, SegCIt& segment) {
+  std::size_t index = 0;
+  do {
+    ++segment;
+    if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
+    index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
+  } while (index >= segment->size());
+  return index;
+}
+
 // The altitude flags of `run` points of a storage segment from `index` on, gathered at
 // known[k]: read only from storage segments with unknown altitudes, and written from the
 // first of them on (as ones where every altitude is known); allKnown says whether every
@@ -757,21 +769,11 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
     k += run;
     index += run - 1;
     if (k == count) break;
-    // On to the next visible point, in the next storage segment that has one (as the
-    // track's iterators go). The leg into it is that storage segment's first leg when its
-    // overlap copy stands where the point before it stands; otherwise it is measured.
+    // On to the next visible point, in the next storage segment that has one, and the leg
+    // into it.
     const SegCIt from = segment;
-    do {
-      ++segment;
-      if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
-      index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
-    } while (index >= segment->size());
-    geo::Position_t const& before = from->points().back().Position;
-    if (index > 0 && segment->points().front().Position == before) {
-      cumulative += segment->Profile().Legs[index - 1];
-    } else {
-      cumulative += geo::Distance(before, std::next(segment->begin(), static_cast<std::ptrdiff_t>(index))->Position);
-    }
+    index = NextAscentSegment(segments, segment);
+    cumulative += AscentLegIn(*from, AscentRun_t{segment, index, 0.0});
   }
   start = StoredPoint_t{segment, index};
   if (!allKnown) FillAltitudes(distances, altitudes, known, count);
@@ -806,11 +808,7 @@ void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4],
       k += std::min(segment->size() - index, count - k);
       if (k == count) break;
       const SegCIt from = segment;
-      do {
-        ++segment;
-        if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
-        index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
-      } while (index >= segment->size());
+      index = NextAscentSegment(segments, segment);
       AscentRun_t next{segment, index, 0.0};
       next.LegIn = AscentLegIn(*from, next);
       lanesRuns.push_back(next);
