@@ -3,8 +3,11 @@
 // the symbol index of its point type and subtype. Reference in the same run: the same
 // objects fetched from plain vectors by index (the symbol index from a vector by feature).
 // BM_FeatureStyles makes the same lookups through the merged lookup of a feature's styles
-// (one range check and one slot test for the three caches). Beside it: the cost of the pen
-// cache rebuilding its zoomed pens after a scale change.
+// (one range check and one slot test for the three caches), BM_PreparedFeatureStyles through
+// the lookup of features prepared once when their list is made (map::FeatureStyleKey_t: the
+// slots in bytes and the symbol looked up), and BM_PrepareFeatureStyles what making those
+// keys costs, once per list. Beside it: the cost of the pen cache rebuilding its zoomed pens
+// after a scale change.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -117,6 +120,44 @@ void BM_FeatureStyles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFeatures);
 }
 
+// The frame's features prepared when their list is made, as drawing keeps them.
+std::vector<map::FeatureStyleKey_t> PrepareFeatures() {
+  std::vector<map::FeatureStyleKey_t> keys;
+  keys.reserve(Features().size());
+  for (Feature_t const& f : Features()) {
+    keys.emplace_back(map::BrushCache_t::BrushType_t(f.area), map::PenCache_t::PenType_t(f.line),
+                      map::FontCache_t::FontType_t(f.label), f.pointType, f.pointSubtype);
+  }
+  return keys;
+}
+
+void BM_PreparedFeatureStyles(benchmark::State& state) {
+  Sandbox();
+  View_t view;
+  std::vector<map::FeatureStyleKey_t> const keys = PrepareFeatures();
+  for (auto _ : state) {
+    for (map::FeatureStyleKey_t const& key : keys) {
+      map::FeatureStyles_t const styles = map::FindFeatureStyles(view.brushes, view.pens, view.fonts, key);
+      StylesKeep(styles.brush);
+      StylesKeep(styles.pen);
+      StylesKeep(styles.font);
+      StylesKeep(styles.symbol);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFeatures);
+}
+
+// Making the prepared list, once per list of features (not per frame).
+void BM_PrepareFeatureStyles(benchmark::State& state) {
+  Sandbox();
+  View_t view;
+  for (auto _ : state) {
+    std::vector<map::FeatureStyleKey_t> keys = PrepareFeatures();
+    StylesKeep(keys.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kFeatures);
+}
+
 void BM_VectorReference(benchmark::State& state) {
   Sandbox();
   View_t view;
@@ -160,6 +201,8 @@ void BM_PensAfterScaleChange(benchmark::State& state) {
 
 BENCHMARK(BM_CacheLookups)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FeatureStyles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreparedFeatureStyles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VectorReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareFeatureStyles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PensAfterScaleChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -163,7 +163,7 @@ BrushTable_t const& DayBrushTable() {
 
 BrushCache_t::BrushCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale)
     : mRegistration(selection, this, scale, this) {
-  static_assert(map_brush_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
+  static_assert(map_brush_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcNoSlot);
   // The merged lookup of a feature's styles (MAP_FeatureStyles.h) reads the point style
   // table without a test: whichever of the three caches is made first fills it.
   symbol_flat::Fill();

@@ -30,6 +30,38 @@ struct FeatureStyles_t {
   int symbol;
 };
 
+// A feature's four style numbers prepared for drawing: made once, when the list of features
+// that frames draw is made (a tile's features are read once and drawn frame after frame), so
+// that each frame's lookup takes neither the range check nor the symbol's table loads. It holds
+// the point symbol's index looked up already (the point style table does not change once it is
+// filled) and each style number as its lookup slot in a byte: the number itself where a slot
+// covers it, else the slot that no cache makes (MAP_StyleSlots.h), which sends the lookup to
+// the separate finds with the number as given, kept beside.
+class FeatureStyleKey_t {
+ public:
+  FeatureStyleKey_t(BrushCache_t::BrushType_t area, PenCache_t::PenType_t line, FontCache_t::FontType_t label,
+                    unsigned short pointType, unsigned char pointSubtype);
+
+  BrushCache_t::BrushType_t Area() const { return mArea; }
+  PenCache_t::PenType_t Line() const { return mLine; }
+  FontCache_t::FontType_t Label() const { return mLabel; }
+  int Symbol() const { return mSymbol; }
+  // The lookup slots of the three numbers.
+  std::size_t AreaSlot() const { return mAreaSlot; }
+  std::size_t LineSlot() const { return mLineSlot; }
+  std::size_t LabelSlot() const { return mLabelSlot; }
+
+ private:
+  // What the lookup reads first, together.
+  uint8_t mAreaSlot;
+  uint8_t mLineSlot;
+  uint8_t mLabelSlot;
+  int32_t mSymbol;
+  BrushCache_t::BrushType_t mArea;
+  PenCache_t::PenType_t mLine;
+  FontCache_t::FontType_t mLabel;
+};
+
 // The separate lookups, in the order brush, pen, font, and their answers with the symbol
 // index given: each of the three slots is made afterwards, or the lookup of a style without a
 // table row has failed its assertion. The style numbers come as the slot indexes (their 32
@@ -37,6 +69,9 @@ struct FeatureStyles_t {
 // across the call but the symbol.
 FeatureStyles_t MakeFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
                                   std::size_t area, std::size_t line, std::size_t label, int symbol);
+// The same for a prepared feature, with its numbers as given and its symbol.
+FeatureStyles_t MakeFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
+                                  FeatureStyleKey_t const& key);
 
 inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
                                          BrushCache_t::BrushType_t area, PenCache_t::PenType_t line,
@@ -57,6 +92,19 @@ inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t
   }
   return {reinterpret_cast<gdi::CoreGraphicsBrush_t const*>(brush), reinterpret_cast<gdi::CoreGraphicsPen_t const*>(pen),
           reinterpret_cast<gdi::Font_t const*>(font), symbol};
+}
+
+// The same answers for a prepared feature: the three slots by its bytes (a table covers every
+// byte, so no range check), one test of their unmade bit, and its symbol.
+inline FeatureStyles_t FindFeatureStyles(BrushCache_t const& brushes, PenCache_t const& pens, FontCache_t const& fonts,
+                                         FeatureStyleKey_t const& key) {
+  std::uintptr_t const brush = brushes.LookupSlot(key.AreaSlot()), pen = pens.LookupSlot(key.LineSlot()),
+                       font = fonts.LookupSlot(key.LabelSlot());
+  if (((brush | pen | font) & style_slots::gcUnmade) != 0) [[unlikely]] {
+    return MakeFeatureStyles(brushes, pens, fonts, key);
+  }
+  return {reinterpret_cast<gdi::CoreGraphicsBrush_t const*>(brush), reinterpret_cast<gdi::CoreGraphicsPen_t const*>(pen),
+          reinterpret_cast<gdi::Font_t const*>(font), key.Symbol()};
 }
 
 }  // namespace map

@@ -58,7 +58,7 @@ float DerivedFactor(int32_t sizeCode) {
 }  // namespace map_font_cache
 
 FontCache_t::FontCache_t() : mBaseDescription(L"Verdana", 12.0) {
-  static_assert(map_font_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
+  static_assert(map_font_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcNoSlot);
   // The merged lookup of a feature's styles (MAP_FeatureStyles.h) reads the point style
   // table without a test: whichever of the three caches is made first fills it.
   symbol_flat::Fill();

@@ -164,7 +164,7 @@ float ZoomMultiplier(double pixelScale) { return CalculateZoomMultiplier(pixelSc
 PenCache_t::PenCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale, bool flag)
     : mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
   static_cast<void>(flag);
-  static_assert(map_pen_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcSlots);
+  static_assert(map_pen_cache::gcStyleCount == gcStyleSlots && gcStyleSlots <= style_slots::gcNoSlot);
   // The merged lookup of a feature's styles (MAP_FeatureStyles.h) reads the point style
   // table without a test: whichever of the three caches is made first fills it.
   symbol_flat::Fill();

@@ -4,6 +4,8 @@
 // feature's three style numbers take one range check together, and the low bit (clear in
 // the address of every object of these types, which are aligned to more than a byte;
 // checked when a slot is made) tells made from unmade slots for all three in one test.
+// A table covers every value of a byte, so a slot index held in a byte (a prepared feature's,
+// MAP_FeatureStyles.h) needs no range check; the last slot is never made, by any cache.
 #pragma once
 
 #include <array>
@@ -12,8 +14,10 @@
 
 namespace map::style_slots {
 
-constexpr std::size_t gcSlots = 128;
+constexpr std::size_t gcSlots = 256;
 constexpr std::uintptr_t gcUnmade = 1;
+// The slot of every number that no table row has: unmade in every cache for good.
+constexpr std::size_t gcNoSlot = gcSlots - 1;
 
 using Table_t = std::array<std::uintptr_t, gcSlots>;
 
