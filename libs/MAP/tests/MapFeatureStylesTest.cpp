@@ -1,8 +1,8 @@
-// The merged lookup of a feature's styles against the caches' separate lookups, and against
-// caches made fresh in the same state: every area, line and label style and every point type
-// below 0x400 (with types above), through scale changes over the zoom range, a map font
-// change, emptied and removed slots; style numbers without a row fail as the separate
-// lookups do.
+// The merged lookup of a feature's styles, from its four numbers and from the feature
+// prepared once, against the caches' separate lookups, and against caches made fresh in the
+// same state: every area, line and label style and every point type below 0x400 (with types
+// above), through scale changes over the zoom range, a map font change, emptied and removed
+// slots, a product change; style numbers without a row fail as the separate lookups do.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,8 +49,17 @@ std::vector<Feature_t> const& Features() {
   return features;
 }
 
+map::FeatureStyleKey_t Prepare(Feature_t const& f) {
+  return map::FeatureStyleKey_t(BrushCache_t::BrushType_t(f.area), PenCache_t::PenType_t(f.line),
+                                FontCache_t::FontType_t(f.label), f.type, f.subtype);
+}
+
 struct MapFeatureStyles : ::testing::Test {
-  void SetUp() override { map_test::UseMapFontBundle(folder); }
+  void SetUp() override {
+    map_test::UseMapFontBundle(folder);
+    // Prepared once, as a tile's features are, and drawn in every state below.
+    for (Feature_t const& f : Features()) prepared.push_back(Prepare(f));
+  }
   void TearDown() override { fnd::Bundle_t::ResetMainForTesting(); }
 
   // Each feature through the merged lookup, then the separate ones (the same objects), then
@@ -59,13 +68,25 @@ struct MapFeatureStyles : ::testing::Test {
     BrushCache_t freshBrushes(selection, scale);
     PenCache_t freshPens(selection, scale, false);
     FontCache_t freshFonts;
-    for (int pass = 0; pass < 2; ++pass) {  // slots made by the first pass, read by the second
-      for (Feature_t const& f : Features()) {
-        map::FeatureStyles_t const merged =
-            map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(f.area), PenCache_t::PenType_t(f.line),
-                                   FontCache_t::FontType_t(f.label), f.type, f.subtype);
+    // Slots made by the first pass, read by the second; every other feature asks through the
+    // prepared feature first (so that it makes the slots), the others through the four
+    // numbers, swapped from one state to the next.
+    ++states;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t i = 0; i < Features().size(); ++i) {
+        Feature_t const& f = Features()[i];
+        bool const preparedFirst = (i + states) % 2 == 0;
+        map::FeatureStyles_t merged{}, fromPrepared{};
+        if (preparedFirst) fromPrepared = map::FindFeatureStyles(brushes, pens, fonts, prepared[i]);
+        merged = map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(f.area),
+                                        PenCache_t::PenType_t(f.line), FontCache_t::FontType_t(f.label), f.type, f.subtype);
+        if (!preparedFirst) fromPrepared = map::FindFeatureStyles(brushes, pens, fonts, prepared[i]);
         SCOPED_TRACE(::testing::Message() << state << " pass " << pass << " area " << f.area << " line " << f.line
                                           << " label " << f.label << " type " << f.type);
+        ASSERT_EQ(fromPrepared.brush, merged.brush);
+        ASSERT_EQ(fromPrepared.pen, merged.pen);
+        ASSERT_EQ(fromPrepared.font, merged.font);
+        ASSERT_EQ(fromPrepared.symbol, merged.symbol);
         ASSERT_EQ(merged.brush, &brushes.find(BrushCache_t::BrushType_t(f.area)));
         ASSERT_EQ(merged.pen, pens.find(PenCache_t::PenType_t(f.line)));
         ASSERT_EQ(merged.font, fonts.find(FontCache_t::FontType_t(f.label)));
@@ -92,6 +113,8 @@ struct MapFeatureStyles : ::testing::Test {
   BrushCache_t brushes{selection, scale};
   PenCache_t pens{selection, scale, false};
   FontCache_t fonts;
+  std::vector<map::FeatureStyleKey_t> prepared;
+  std::size_t states = 0;
 };
 
 TEST_F(MapFeatureStyles, TheMergedLookupGivesTheSeparateLookupsAnswersInEveryState) {
@@ -127,9 +150,11 @@ TEST_F(MapFeatureStyles, TheMergedLookupsSymbolIsThePlainTablesIndexForEveryType
       map::FeatureStyles_t const styles =
           map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(1), PenCache_t::PenType_t(1),
                                  FontCache_t::FontType_t(1), t, sub);
+      map::FeatureStyles_t const fromPrepared = map::FindFeatureStyles(brushes, pens, fonts, Prepare({1, 1, 1, t, sub}));
       int const plain = map::symbol_flat::PlainLookup(t, sub);
-      if (styles.symbol != plain && ++differences <= 5) {
-        ADD_FAILURE() << std::hex << type << "/" << s << ": " << std::dec << styles.symbol << " against " << plain;
+      if ((styles.symbol != plain || fromPrepared.symbol != plain) && ++differences <= 5) {
+        ADD_FAILURE() << std::hex << type << "/" << s << ": " << std::dec << styles.symbol << " and "
+                      << fromPrepared.symbol << " against " << plain;
       }
     }
   }
@@ -151,20 +176,25 @@ TEST(MapFeatureStylesDeathTest, StyleNumbersWithoutARowFailAsTheSeparateLookupsD
     int line;
     int label;
   };
+  // Numbers past a byte whose low byte is a made style's (257, 769, -255) must fail too.
   for (Case_t c : {Case_t{72, 1, 1}, {91, 1, 1}, {127, 1, 1}, {128, 1, 1}, {-1, 1, 1}, {1, 103, 1}, {1, 127, 1},
-                   {1, 1, 16}, {1, 1, 127}, {1, 1, -1}}) {
+                   {1, 1, 16}, {1, 1, 127}, {1, 1, -1}, {255, 1, 1}, {257, 1, 1}, {1, 255, 1}, {1, 769, 1},
+                   {1, 1, 255}, {1, 1, 257}, {-255, 1, 1}}) {
     EXPECT_DEATH(static_cast<void>(map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(c.area),
                                                           PenCache_t::PenType_t(c.line), FontCache_t::FontType_t(c.label),
                                                           0x0016, 0x05)),
                  "")
         << c.area << " " << c.line << " " << c.label;
+    map::FeatureStyleKey_t const key = Prepare({c.area, c.line, c.label, 0x0016, 0x05});
+    EXPECT_DEATH(static_cast<void>(map::FindFeatureStyles(brushes, pens, fonts, key)), "")
+        << "prepared " << c.area << " " << c.line << " " << c.label;
   }
 }
 
 // The merged lookup reads the point style table without testing that it is filled: the first
 // style cache made, whichever kind it is, fills it. Each case runs in a process of its own
 // (a test before it may have filled the table).
-enum class FirstCache_t { brushes, pens, fonts };
+enum class FirstCache_t { brushes, pens, fonts, preparedFeature };
 
 void ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t first) {
   if (map::symbol_flat::gUnfilled.load() == 0) GTEST_SKIP() << "the table is filled: runs alone";
@@ -177,6 +207,12 @@ void ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t first) {
     case FirstCache_t::brushes: brushes.emplace(selection, scale); break;
     case FirstCache_t::pens: pens.emplace(selection, scale, false); break;
     case FirstCache_t::fonts: fonts.emplace(); break;
+    case FirstCache_t::preparedFeature: {
+      // Preparing looks the symbol up, which fills the table.
+      map::FeatureStyleKey_t const key = Prepare({3, 16, 6, 0x0016, 0x30});
+      EXPECT_EQ(key.Symbol(), map::symbol_flat::PlainLookup(0x0016, 0x30));
+      break;
+    }
   }
   ASSERT_EQ(map::symbol_flat::gUnfilled.load(), 0u);
   if (!brushes) brushes.emplace(selection, scale);
@@ -190,6 +226,10 @@ void ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t first) {
                                    FontCache_t::FontType_t(6), type, static_cast<unsigned char>(subtype));
         EXPECT_EQ(styles.symbol, map::symbol_flat::PlainLookup(type, static_cast<unsigned char>(subtype)))
             << type << "/" << subtype;
+        map::FeatureStyles_t const fromPrepared =
+            map::FindFeatureStyles(*brushes, *pens, *fonts, Prepare({3, 16, 6, type, static_cast<unsigned char>(subtype)}));
+        EXPECT_EQ(fromPrepared.symbol, styles.symbol) << type << "/" << subtype;
+        EXPECT_EQ(fromPrepared.pen, styles.pen);
       }
     }
   }
@@ -203,6 +243,9 @@ TEST(MapFeatureStylesAlone, APenCacheMadeFirstFillsThePointStyleTable) {
 }
 TEST(MapFeatureStylesAlone, AFontCacheMadeFirstFillsThePointStyleTable) {
   ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t::fonts);
+}
+TEST(MapFeatureStylesAlone, AFeaturePreparedFirstFillsThePointStyleTable) {
+  ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t::preparedFeature);
 }
 
 }  // namespace map_feature_styles_test
