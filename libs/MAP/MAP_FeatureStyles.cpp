@@ -12,8 +12,9 @@ void UntaggableAddress() { ::base::except::Assert_t("libs/MAP/MAP_FeatureStyles"
 
 namespace {
 
-static_assert(BrushCache_t::gcStyleSlots <= style_slots::gcNoSlot && PenCache_t::gcStyleSlots <= style_slots::gcNoSlot &&
-              FontCache_t::gcStyleSlots <= style_slots::gcNoSlot);
+static_assert(BrushCache_t::gcStyleSlots <= style_slots::gcNoSlot);
+static_assert(PenCache_t::gcStyleSlots <= style_slots::gcNoSlot);
+static_assert(FontCache_t::gcStyleSlots <= style_slots::gcNoSlot);
 static_assert(style_slots::gcSlots == 256, "a prepared feature's slot byte indexes the tables unchecked");
 
 // The lookup slot of a style number: the number where a slot covers it, else the slot no

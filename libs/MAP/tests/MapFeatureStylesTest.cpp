@@ -79,7 +79,8 @@ struct MapFeatureStyles : ::testing::Test {
         map::FeatureStyles_t merged{}, fromPrepared{};
         if (preparedFirst) fromPrepared = map::FindFeatureStyles(brushes, pens, fonts, prepared[i]);
         merged = map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(f.area),
-                                        PenCache_t::PenType_t(f.line), FontCache_t::FontType_t(f.label), f.type, f.subtype);
+                                        PenCache_t::PenType_t(f.line), FontCache_t::FontType_t(f.label), f.type,
+                                        f.subtype);
         if (!preparedFirst) fromPrepared = map::FindFeatureStyles(brushes, pens, fonts, prepared[i]);
         SCOPED_TRACE(::testing::Message() << state << " pass " << pass << " area " << f.area << " line " << f.line
                                           << " label " << f.label << " type " << f.type);
@@ -150,7 +151,8 @@ TEST_F(MapFeatureStyles, TheMergedLookupsSymbolIsThePlainTablesIndexForEveryType
       map::FeatureStyles_t const styles =
           map::FindFeatureStyles(brushes, pens, fonts, BrushCache_t::BrushType_t(1), PenCache_t::PenType_t(1),
                                  FontCache_t::FontType_t(1), t, sub);
-      map::FeatureStyles_t const fromPrepared = map::FindFeatureStyles(brushes, pens, fonts, Prepare({1, 1, 1, t, sub}));
+      map::FeatureStyles_t const fromPrepared =
+          map::FindFeatureStyles(brushes, pens, fonts, Prepare({1, 1, 1, t, sub}));
       int const plain = map::symbol_flat::PlainLookup(t, sub);
       if ((styles.symbol != plain || fromPrepared.symbol != plain) && ++differences <= 5) {
         ADD_FAILURE() << std::hex << type << "/" << s << ": " << std::dec << styles.symbol << " and "
@@ -226,8 +228,9 @@ void ExpectTheFirstCacheFillsThePointStyleTable(FirstCache_t first) {
                                    FontCache_t::FontType_t(6), type, static_cast<unsigned char>(subtype));
         EXPECT_EQ(styles.symbol, map::symbol_flat::PlainLookup(type, static_cast<unsigned char>(subtype)))
             << type << "/" << subtype;
+        auto const sub = static_cast<unsigned char>(subtype);
         map::FeatureStyles_t const fromPrepared =
-            map::FindFeatureStyles(*brushes, *pens, *fonts, Prepare({3, 16, 6, type, static_cast<unsigned char>(subtype)}));
+            map::FindFeatureStyles(*brushes, *pens, *fonts, Prepare({3, 16, 6, type, sub}));
         EXPECT_EQ(fromPrepared.symbol, styles.symbol) << type << "/" << subtype;
         EXPECT_EQ(fromPrepared.pen, styles.pen);
       }
