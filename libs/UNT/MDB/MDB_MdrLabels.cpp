@@ -285,6 +285,53 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
     uint32_t const held = avail < limit + 1 ? avail : limit + 1;
     uint32_t const bound = held < limit ? held : limit;
     __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
+    __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    auto store = [&](__m128i x, uint32_t at) __attribute__((always_inline)) {
+      __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+      char* w = text + at * sizeof(wchar_t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+    };
+    auto finish = [&](uint32_t len, uint32_t stored) __attribute__((always_inline)) {
+      *o = len;
+      // The bytes held ended before the name did, or at the byte the cut replaces.
+      if (len == held) return NameStep_t::kOn;
+      // The lanes from len on are zero already: the rest of the buffer after them, 64
+      // bytes at a time, then what is left.
+      uint32_t z = stored * sizeof(wchar_t);
+      for (; z + 64 <= size; z += 64) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 16), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 32), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 48), zero);
+      }
+      if (z < size) std::memset(text + z, 0, size - z);
+      return NameStep_t::kDone;
+    };
+    // Most names end within their first 32 bytes: those in one step, both halves' lanes in
+    // one mask.
+    if (32 <= room && 32 <= fit) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+      __m128i y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
+      __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
+      uint32_t ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
+                    (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
+      if (bound < 32) ok &= (1u << bound) - 1;
+      if (ok != 0xFFFFFFFFu) {
+        uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
+        if (j < bound && p[j] != 0) return NameStep_t::kGeneral;
+        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+        y = _mm_and_si128(y, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(static_cast<int>(j) - 16)), lanes));
+        store(x, 0);
+        store(y, 16);
+        return finish(j, 32);
+      }
+      store(x, 0);
+      store(y, 16);
+      i = 32;
+    }
     while (i + 16 <= room && i + 16 <= fit) {
       __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
       __m128i const t = _mm_sub_epi8(x, low);
@@ -295,32 +342,10 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
       if (ok != 0xFFFFu) {
         j = static_cast<uint32_t>(__builtin_ctz(~ok));
         if (i + j < bound && p[i + j] != 0) return NameStep_t::kGeneral;
-        __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
       }
-      __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
-      char* w = text + i * sizeof(wchar_t);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
-      if (j < 16) {
-        uint32_t const len = i + j;
-        *o = len;
-        // The bytes held ended before the name did, or at the byte the cut replaces.
-        if (len == held) return NameStep_t::kOn;
-        // The lanes from len on are zero already: the rest of the buffer after them, 64
-        // bytes at a time, then what is left.
-        uint32_t z = (i + 16) * sizeof(wchar_t);
-        for (; z + 64 <= size; z += 64) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z), zero);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 16), zero);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 32), zero);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 48), zero);
-        }
-        if (z < size) std::memset(text + z, 0, size - z);
-        return NameStep_t::kDone;
-      }
+      store(x, i);
+      if (j < 16) return finish(i + j, i + 16);
       i += 16;
     }
   }
