@@ -192,15 +192,22 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
 // nor the no-conversion option and no label option that acts on a text without codes. These
 // checks do not depend on the name: decided once and kept in the work area under the values
 // they depend on, so that a name read compares its key and tests one flag.
-[[gnu::always_inline]] inline bool NamePathFast(MDB_mdr_work_area_type* wa, uint32_t options) {
+// Under the no-conversion option (the product's map directory reads names so, converting
+// them itself) a printable name is copied as it lies, in any code page: kept as mode 2.
+constexpr uint8_t kNameWide = 1, kNameBytes = 2;
+[[gnu::always_inline]] inline uint8_t NamePathFast(MDB_mdr_work_area_type* wa, uint32_t options) {
   mdb_mdr_name_path_type& np = wa->name_path;
   if (np.ready && np.options == options && np.coding == wa->lbl.extra[0] && np.code_page == wa->code_page) {
-    return np.fast != 0;
+    return np.fast;
   }
   np.options = options, np.coding = wa->lbl.extra[0], np.code_page = wa->code_page, np.ready = 1;
-  np.fast = wa->lbl.extra[0] == 0 && (wa->code_page == 1252 || wa->code_page == 65001) &&
-            (options & (MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION)) == 0 && !OptionsChangePlainText(options);
-  return np.fast != 0;
+  uint32_t const flags = options & ~MDB_MDR_LBL_NO_CONVERSION;
+  bool const plain = wa->lbl.extra[0] == 0 && (options & MDB_MDR_LBL_BASE_CHARS) == 0 && !OptionsChangePlainText(flags);
+  np.fast = !plain                                      ? 0
+            : (options & MDB_MDR_LBL_NO_CONVERSION) != 0 ? kNameBytes
+            : wa->code_page == 1252 || wa->code_page == 65001 ? kNameWide
+                                                              : 0;
+  return np.fast;
 }
 
 // The block and the position in it of bytes mdb_mdr_peek handed out, when they lie in the work
@@ -356,11 +363,47 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
   return NameStep_t::kOn;
 }
 
+// A printable name copied as it lies from p (its start; avail bytes of the file held there,
+// room bytes of storage readable from p), as ReadPlain and Finish leave it under the
+// no-conversion option: its bytes and terminator (the bytes after them left as they are), the
+// buffer's byte limit and last byte zero. kOn when the bytes held end before the name does.
+[[gnu::always_inline]] inline NameStep_t NameBytes(uint8_t const* p, uint32_t avail, uint32_t room, char* text,
+                                                   uint32_t size, uint32_t limit) {
+  uint32_t const held = avail < limit + 1 ? avail : limit + 1;
+  uint32_t const bound = held < limit ? held : limit;
+  uint32_t len = 0;
+#if defined(__SSE2__)
+  __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+  for (; len + 16 <= room && len < bound; len += 16) {
+    __m128i const t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p + len)), low);
+    auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+    if (bound - len < 16) ok &= (1u << (bound - len)) - 1;
+    if (ok != 0xFFFFu) {
+      len += static_cast<uint32_t>(__builtin_ctz(~ok));
+      break;
+    }
+  }
+  if (len > bound) len = bound;
+#else
+  (void)room;
+#endif
+  for (; len < bound && p[len] != 0; ++len) {
+    if (!PrintableAscii(p[len])) return NameStep_t::kGeneral;
+  }
+  if (len < bound && p[len] != 0) return NameStep_t::kGeneral;
+  if (len == held) return NameStep_t::kOn;
+  std::memcpy(text, p, len);
+  text[len] = 0;
+  text[limit] = 0;
+  text[size - 1] = 0;
+  return NameStep_t::kDone;
+}
+
 // The name from the work area's name window, for names read in the order they lie: a name
 // starting where the last one ended fills the window from it on when it lies outside. false
 // when the window does not serve the name whole (the blocks' path then reads it afresh).
 [[gnu::always_inline]] inline bool StreamName(MDB_mdr_work_area_type* wa, uint32_t at, char* text, uint32_t size,
-                                              uint32_t limit, uint32_t fit, bool* general) {
+                                              uint32_t limit, uint32_t fit, bool bytes, bool* general) {
   using Buffer_t = mdb_mdr_read_buf_type;
   Buffer_t& b = wa->read_buf;
   uint32_t pos = at - b.stream_start;
@@ -372,8 +415,14 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
     uint8_t const* p = b.stream + pos;
     uint32_t const avail = b.stream_count - pos;
     uint32_t o = 0;
-    NameStep_t step = NameChunks(p, avail, Buffer_t::kStreamSize - pos, text, size, limit, fit, &o);
-    if (step == NameStep_t::kOn) {
+    NameStep_t step = NameStep_t::kOn;
+    if (bytes) {
+      step = NameBytes(p, avail, Buffer_t::kStreamSize - pos, text, size, limit);
+      o = static_cast<uint32_t>(strnlen(text, limit));
+    } else {
+      step = NameChunks(p, avail, Buffer_t::kStreamSize - pos, text, size, limit, fit, &o);
+    }
+    if (step == NameStep_t::kOn && !bytes) {
       step = NamePiece(p + o, avail - o, text, limit, fit, &o);
       if (step == NameStep_t::kDone) ZeroAfterName(text, size, o, fit);
     }
@@ -404,7 +453,8 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
 [[gnu::always_inline]] inline bool FastIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
                                                  uint32_t size, uint32_t options) {
   using Buffer_t = mdb_mdr_read_buf_type;
-  if (!NamePathFast(wa, options)) return false;
+  uint8_t const mode = NamePathFast(wa, options);
+  if (mode == 0) return false;
   if (offset == kMdbMdrNoLabel || offset >= wa->lbl.sz || size < sizeof(wchar_t)) return false;
   Buffer_t& b = wa->read_buf;
   if (b.file == nullptr || b.file != wa->file) return false;
@@ -415,7 +465,7 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
   uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
   uint32_t const fit = size / sizeof(wchar_t) - 1;  // characters before the wide terminator
   bool general = false;
-  if (StreamName(wa, at, text, size, limit, fit, &general)) return true;
+  if (StreamName(wa, at, text, size, limit, fit, mode == kNameBytes, &general)) return true;
   if (general) return false;
   // The block the last name came from, tested in line; else the general lookup.
   uint32_t k = wa->name_path.block;
@@ -428,6 +478,15 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
     uint8_t const* q = nullptr;
     if (mdb_mdr_peek(wa, at, 1, &q) == 0 || !NameInBlocks(b, q, k, pos)) return false;
     wa->name_path.block = k;
+  }
+  if (mode == kNameBytes) {
+    // A name across the block's end takes the general path.
+    if (NameBytes(b.data[k] + pos, b.count[k] - pos, Buffer_t::kBlockSize - pos, text, size, limit) !=
+        NameStep_t::kDone) {
+      return false;
+    }
+    b.stream_next = at + static_cast<uint32_t>(strnlen(text, limit)) + 1;
+    return true;
   }
   uint32_t o = 0;
   NameStep_t const step =

@@ -604,23 +604,36 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
     unsigned const plain_status = MDB_mdr_get_lbl(wa, record, kind, plain.data(), size, options);
     wa->read_buf.file = file;
     ASSERT_EQ(plain_status, block_status) << what << " " << i;
+    if (options & MDB_MDR_LBL_NO_CONVERSION) {
+      // The index's own text: its bytes after the terminator are not part of it (the plain
+      // read leaves there what its first piece read).
+      EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << what << " " << i << " " << size;
+      if (block_status == 0) EXPECT_EQ(0, got[size - 1]) << what << " " << i;
+      return;
+    }
     EXPECT_EQ(plain, got) << what << " " << i << " " << size << " " << options;
   };
   uint32_t const n = static_cast<uint32_t>(names.size());
-  for (uint8_t kind : {uint8_t{2}, uint8_t{6}}) {
-    for (uint32_t i = 0; i < n; ++i) same(i, kind, 256, 0, "in order");
-    for (uint32_t i = n; i-- > 0;) same(i, kind, 256, 0, "backwards");
+  // Wide text, and the index's own text as the map directory reads it (the buffer's bytes
+  // after the name left as they are).
+  for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
+    for (uint8_t kind : {uint8_t{2}, uint8_t{6}}) {
+      for (uint32_t i = 0; i < n; ++i) same(i, kind, keep ? 151 : 256, keep, "in order");
+      for (uint32_t i = n; i-- > 0;) same(i, kind, keep ? 151 : 256, keep, "backwards");
+    }
   }
   uint32_t const options[] = {0u, unsigned{MDB_LBL_SECOND_ONLY}, 0u, unsigned{MDB_MDR_LBL_BASE_CHARS}, 0u,
-                              unsigned{MDB_LBL_TITLE_CASE}};
-  uint32_t const sizes[] = {256u, 7u, 1100u, 40u, 4u, 300u, 64u};
-  for (uint32_t i = 0; i < n; ++i) same(i, 2, 256, options[i % 6], "options changing");
-  for (uint32_t i = 0; i < n; ++i) same(i, 2, sizes[i % 7], 0, "sizes changing");
+                              unsigned{MDB_LBL_TITLE_CASE}, unsigned{MDB_MDR_LBL_NO_CONVERSION}, 0u,
+                              unsigned{MDB_MDR_LBL_NO_CONVERSION | MDB_LBL_SECOND_ONLY}};
+  uint32_t const sizes[] = {256u, 7u, 1100u, 40u, 4u, 300u, 64u, 1u, 2u};
+  for (uint32_t i = 0; i < n; ++i) same(i, 2, 256, options[i % 9], "options changing");
+  for (uint32_t i = 0; i < n; ++i) same(i, 2, sizes[i % 9], 0, "sizes changing");
+  for (uint32_t i = 0; i < n; ++i) same(i, 6, sizes[i % 9], MDB_MDR_LBL_NO_CONVERSION, "sizes changing, own text");
   for (uint32_t i = 0; i < n; ++i) {
     if (i % 13 == 0) same((i * 7919) % n, 2, 256, 0, "elsewhere");
     same(i, 2, 256, 0, "in order after a read elsewhere");
   }
-  EXPECT_GT(served, 2 * n);  // the window took the in-order reads
+  EXPECT_GT(served, 4 * n);  // the window took the in-order reads
   // Another index in the same work area: its own names, never the window's bytes of the last.
   ASSERT_EQ(0u, folder.Open(other_bytes));
   wa = &folder.Area();
@@ -664,18 +677,20 @@ TEST(MdbMdrLabels, NamesReadInOrderToTheFileEnd) {
   ASSERT_NE(nullptr, wa->read_buf.file);
   uint32_t const size = static_cast<uint32_t>(bytes.size());
   for (uint32_t beyond : {0u, 1u, 40u}) {
-    for (uint32_t first : {0u, 250u}) {
+    for (uint32_t first : {0u, 250u, 251u}) {
       wa->lbl.sz = size - wa->lbl.ofs + beyond;
       for (uint32_t i = first; i < starts.size(); ++i) {
         uint32_t const offset = starts[i] - wa->lbl.ofs;
+        uint32_t const keep = first == 0 ? 0u : unsigned{MDB_MDR_LBL_NO_CONVERSION};
         std::vector<char> got(120, 'x'), plain(120, 'x');
-        unsigned const block_status = MDB_mdr_get_lbl(wa, &offset, 6, got.data(), 120, 0);
+        unsigned const block_status = MDB_mdr_get_lbl(wa, &offset, 6, got.data(), 120, keep);
         mdb_file_type const file = wa->read_buf.file;
         wa->read_buf.file = nullptr;
-        unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, 0);
+        unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, keep);
         wa->read_buf.file = file;
         ASSERT_EQ(plain_status, block_status) << beyond << " " << i;
-        if (plain_status == 0) EXPECT_EQ(plain, got) << beyond << " " << i;
+        if (plain_status == 0 && keep != 0) EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << i;
+        if (plain_status == 0 && keep == 0) EXPECT_EQ(plain, got) << beyond << " " << i;
         if (i + 1 < starts.size()) EXPECT_EQ(0u, block_status) << i;
       }
     }
