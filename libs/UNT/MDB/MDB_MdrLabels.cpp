@@ -418,7 +418,7 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
     NameStep_t step = NameStep_t::kOn;
     if (bytes) {
       step = NameBytes(p, avail, Buffer_t::kStreamSize - pos, text, size, limit);
-      o = static_cast<uint32_t>(strnlen(text, limit));
+      if (step == NameStep_t::kDone) o = static_cast<uint32_t>(strnlen(text, limit));
     } else {
       step = NameChunks(p, avail, Buffer_t::kStreamSize - pos, text, size, limit, fit, &o);
     }
