@@ -101,6 +101,31 @@ void BM_OpenAndReadCitiesAndStreets(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(folder.size);
 }
 
+// The same reads as the map directory makes them: each name in the index's own code page
+// (the no-conversion option) into its 151-byte buffer.
+void BM_OpenAndReadOwnText(benchmark::State& state) {
+  Folder_t& folder = Index();
+  MDB_mdr_work_area_type wa;
+  MDB_init_mdr_work_area(&wa);
+  char name[151];
+  for (auto _ : state) {
+    if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
+    for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
+      MDB_mdr_ucity_type city;
+      MDB_mdr_get_city(&wa, &city, n);
+      MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), MDB_MDR_LBL_NO_CONVERSION);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
+      MDB_mdr_ustreet_type street;
+      MDB_mdr_get_street(&wa, &street, n);
+      MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), MDB_MDR_LBL_NO_CONVERSION);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    MDB_mdr_close(&wa);
+  }
+}
+
 void BM_SequentialRead(benchmark::State& state) {
   Folder_t& folder = Index();
   std::string const path = (folder.path / "BENCH.MDR").string();
@@ -116,8 +141,10 @@ void BM_SequentialRead(benchmark::State& state) {
 // Alternating, so that the shared machine's load falls on both alike.
 BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadOwnText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadOwnText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

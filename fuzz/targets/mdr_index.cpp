@@ -95,14 +95,19 @@ void NamesInOrder(MDB_mdr_work_area_type* wa) {
     tlx::fuzz::Check(s == t && (s != MDB_OK || (text ? std::strcmp(blocks.data(), plain.data()) == 0 : blocks == plain)),
                      "names read in order as the plain read");
   };
-  // The label area's first names one after the other.
+  // The label area's first names one after the other (through the name window once they
+  // follow one another, across its ends), then backwards, then in order once more.
   uint32_t offset = 0;
-  for (int i = 0; i < 64 && offset < wa->lbl.sz; ++i) {
+  std::vector<uint32_t> offsets;
+  for (int i = 0; i < 400 && offset < wa->lbl.sz; ++i) {
     same(&offset, 6);
+    offsets.push_back(offset);
     char raw[300];
     if (MDB_mdr_get_lbl(wa, &offset, 6, raw, sizeof raw, 0x800000u) != MDB_OK) break;
     offset += static_cast<uint32_t>(std::strlen(raw)) + 1;
   }
+  for (std::size_t i = offsets.size(); i-- > 0;) same(&offsets[i], 6);
+  for (uint32_t const& o : offsets) same(&o, 6);
   for (uint32_t n = 1; n <= wa->city.cnt && n <= 64; ++n) {
     MDB_mdr_ucity_type r;
     if (MDB_mdr_get_city(wa, &r, n) == MDB_OK) same(&r, 1);

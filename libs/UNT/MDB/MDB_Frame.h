@@ -365,6 +365,16 @@ struct mdb_mdr_read_buf_type {
   uint8_t const* pin_data[kPins] = {};
   uint32_t pin_start[kPins] = {};
   uint32_t pin_count[kPins] = {};
+  // A larger window of the file for names read in the order they lie in the label area (a
+  // list reading each record's name after the one before): taken when a name starts where
+  // the last name read ended (stream_next), filled from that name on through the host, so
+  // that such a list costs one host read and one window's end per 4 KiB of names instead of
+  // one per block. Its bytes are the file's (read by the index label reader alone,
+  // MDB_MdrLabels.cpp); stream_count 0: empty. Emptied when the index opens and closes.
+  static constexpr uint32_t kStreamSize = 4096;
+  uint32_t stream_start = 0, stream_count = 0;
+  uint32_t stream_next = 0xFFFFFFFFu;
+  uint8_t stream[kStreamSize];
 };
 
 // The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked

@@ -309,6 +309,7 @@ unsigned Open(MDB_mdr_work_area_type* wa, char const* sort_name) {
     wa->read_buf.file = wa->file;
     wa->read_buf.size = size;
     ClearPins(wa->read_buf);
+    wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
   }
   return MDB_OK;
 }
@@ -368,6 +369,18 @@ inline uint32_t RecentBlockFor(Buffer_t& b, mdb_file_type file, uint32_t at, uin
 }
 
 }  // namespace mdb_mdr_file
+
+uint32_t mdb_mdr_stream_fill(MDB_mdr_work_area_type const* wa, uint32_t offset) {
+  using namespace mdb_mdr_file;
+  Buffer_t& b = wa->read_buf;
+  b.stream_count = 0;
+  if (!Buffered(wa) || offset >= b.size || offset > 0x7FFFFFFFu) return 0;
+  uint32_t const n = b.size - offset < Buffer_t::kStreamSize ? b.size - offset : Buffer_t::kStreamSize;
+  if (mdb_fread(wa->file, static_cast<int32_t>(offset), b.stream, n, nullptr) != MDB_OK) return 0;
+  b.stream_start = offset;
+  b.stream_count = n;
+  return n;
+}
 
 uint8_t const* mdb_mdr_pinned(mdb_mdr_read_buf_type const& b, uint64_t offset, uint32_t* held) {
   for (uint32_t i = 0; i < mdb_mdr_read_buf_type::kPins; ++i) {
@@ -541,6 +554,7 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   wa->read_buf.file = nullptr;
   for (uint32_t& n : wa->read_buf.count) n = 0;
   mdb_mdr_file::ClearPins(wa->read_buf);
+  wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {

@@ -51,6 +51,11 @@ bool mdb_mdr_pin(MDB_mdr_work_area_type* wa, uint32_t offset, uint32_t count, ui
 // The pinned bytes from offset and their number to the region's end (*held); nullptr when no
 // region holds offset.
 uint8_t const* mdb_mdr_pinned(mdb_mdr_read_buf_type const& b, uint64_t offset, uint32_t* held);
+// Fills the work area's name window (read_buf.stream) with the file's bytes from offset on
+// (up to its size or the file's end) through the host: their number, 0 when the blocks are
+// not in use, the offset lies beyond the file or the host cannot read them (the window is
+// empty then).
+uint32_t mdb_mdr_stream_fill(MDB_mdr_work_area_type const* wa, uint32_t offset);
 // Stops serving reads from bytes (nothing when they are not pinned).
 void mdb_mdr_unpin(MDB_mdr_work_area_type* wa, uint8_t const* bytes);
 // The b bits (0 to 57) at bit position bit from byte offset base, bits counted from the

@@ -192,15 +192,22 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
 // nor the no-conversion option and no label option that acts on a text without codes. These
 // checks do not depend on the name: decided once and kept in the work area under the values
 // they depend on, so that a name read compares its key and tests one flag.
-[[gnu::always_inline]] inline bool NamePathFast(MDB_mdr_work_area_type* wa, uint32_t options) {
+// Under the no-conversion option (the product's map directory reads names so, converting
+// them itself) a printable name is copied as it lies, in any code page: kept as mode 2.
+constexpr uint8_t kNameWide = 1, kNameBytes = 2;
+[[gnu::always_inline]] inline uint8_t NamePathFast(MDB_mdr_work_area_type* wa, uint32_t options) {
   mdb_mdr_name_path_type& np = wa->name_path;
   if (np.ready && np.options == options && np.coding == wa->lbl.extra[0] && np.code_page == wa->code_page) {
-    return np.fast != 0;
+    return np.fast;
   }
   np.options = options, np.coding = wa->lbl.extra[0], np.code_page = wa->code_page, np.ready = 1;
-  np.fast = wa->lbl.extra[0] == 0 && (wa->code_page == 1252 || wa->code_page == 65001) &&
-            (options & (MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION)) == 0 && !OptionsChangePlainText(options);
-  return np.fast != 0;
+  uint32_t const flags = options & ~MDB_MDR_LBL_NO_CONVERSION;
+  bool const plain = wa->lbl.extra[0] == 0 && (options & MDB_MDR_LBL_BASE_CHARS) == 0 && !OptionsChangePlainText(flags);
+  np.fast = !plain                                      ? 0
+            : (options & MDB_MDR_LBL_NO_CONVERSION) != 0 ? kNameBytes
+            : wa->code_page == 1252 || wa->code_page == 65001 ? kNameWide
+                                                              : 0;
+  return np.fast;
 }
 
 // The block and the position in it of bytes mdb_mdr_peek handed out, when they lie in the work
@@ -214,50 +221,240 @@ inline bool NameInBlocks(mdb_mdr_read_buf_type const& b, uint8_t const* q, uint3
   return true;
 }
 
-// The part of FastIndexName after its first chunks: the name from byte o on (the bytes before
-// it printable and widened as far as they fit), in the block k from its byte pos on, byte by
-// byte to the block's end and on in the blocks that hold the next bytes. The same result.
+// How far the widening of a name got in one window of the file's bytes.
+enum class NameStep_t {
+  kDone,     // the name ended: written (the chunks: the whole buffer, the bytes: up to its length)
+  kGeneral,  // a byte outside the printable range: the general path decides
+  kOn,       // the bytes held ran out (or the chunks stopped) before the name's end
+};
+
+// The name's bytes from byte o on (the bytes before it printable and widened as far as they
+// fit), from p (the byte at o; avail bytes of the file held from there), byte by byte: *o
+// advanced over the bytes taken (to the name's length when kDone).
+inline NameStep_t NamePiece(uint8_t const* p, uint32_t avail, char* text, uint32_t limit, uint32_t fit, uint32_t* o) {
+  uint32_t const at = *o;
+  uint32_t const held = avail < limit + 1 - at ? avail : limit + 1 - at;
+  uint32_t const bound = held < limit - at ? held : limit - at;
+  uint32_t len = 0;
+  for (; len < bound && p[len] != 0; ++len) {
+    if (!PrintableAscii(p[len])) return NameStep_t::kGeneral;
+  }
+  uint32_t const n = at + len < fit ? len : (fit > at ? fit - at : 0);
+  for (uint32_t c = 0; c < n; ++c) {
+    wchar_t const w = p[c];
+    std::memcpy(text + (at + c) * sizeof(wchar_t), &w, sizeof w);
+  }
+  *o = at + len;
+  // The piece ended at the window's end before the name did (or at the byte the cut
+  // replaces, which the general read reads all the same, failing past the file's end).
+  return len == held ? NameStep_t::kOn : NameStep_t::kDone;
+}
+
+// The rest of the caller's buffer zeroed after the characters of a name of length o.
+inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
+  uint32_t const n = o < fit ? o : fit;
+  std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
+}
+
+// The part of FastIndexName after its first chunks: the name from byte o on, in the block k
+// from its byte pos on, byte by byte to the block's end and on in the blocks that hold the
+// next bytes. The same result.
 [[gnu::noinline]] bool FastIndexNameRest(MDB_mdr_work_area_type* wa, uint32_t at, uint32_t o, uint32_t k,
                                          uint32_t pos, char* text, uint32_t size, uint32_t limit, uint32_t fit) {
   using Buffer_t = mdb_mdr_read_buf_type;
   Buffer_t& b = wa->read_buf;
   for (;;) {
-    uint8_t const* p = b.data[k] + pos;
-    uint32_t const held = b.count[k] - pos < limit + 1 - o ? b.count[k] - pos : limit + 1 - o;
-    uint32_t const bound = held < limit - o ? held : limit - o;
-    uint32_t len = 0;
-    for (; len < bound && p[len] != 0; ++len) {
-      if (!PrintableAscii(p[len])) return false;
-    }
-    uint32_t const n = o + len < fit ? len : (fit > o ? fit - o : 0);
-    for (uint32_t c = 0; c < n; ++c) {
-      wchar_t const w = p[c];
-      std::memcpy(text + (o + c) * sizeof(wchar_t), &w, sizeof w);
-    }
-    o += len;
-    if (len != held) break;
-    // The piece ended at the block's end before the name did (or at the byte the cut
-    // replaces): the next block's bytes.
+    NameStep_t const step = NamePiece(b.data[k] + pos, b.count[k] - pos, text, limit, fit, &o);
+    if (step == NameStep_t::kGeneral) return false;
+    if (step == NameStep_t::kDone) break;
+    // The next block's bytes.
     uint8_t const* q = nullptr;
     if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0 || !NameInBlocks(b, q, k, pos)) return false;
     wa->name_path.block = k;
   }
-  uint32_t const n = o < fit ? o : fit;
-  std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
+  ZeroAfterName(text, size, o, fit);
+  b.stream_next = at + o + 1;
   return true;
 }
 
-// The wide name of a plain index label straight from the work area's blocks into the caller's
-// buffer: the same bytes as IndexText and Finish give (the characters that fit before a wide
-// terminator, the rest of the buffer zeroed), for the case where those do nothing but copy
-// and widen (NamePathFast) and a name of printable ASCII up to its end (its terminator, or
-// the last byte the buffer or the label area takes). A name that runs on past a block's end
-// goes on in the block that holds the next bytes. false when the case does not apply: the
-// general path then writes the buffer again (bytes of it may have been written).
+// The name's first bytes from p (its start; avail bytes of the file held there, room bytes of
+// storage readable from p), sixteen at a time while the storage holds them and their wide
+// characters lie before the terminator's place: the lanes that are printable (b - 32 at most
+// 94) and before the bound (the bytes held, the limit) in a mask; a whole chunk is widened and
+// stored; the first lane that is not ends the name when it is the terminator or the bound,
+// and the chunk is stored with the lanes from there on zero, the rest of the buffer zeroed
+// (kDone, *o the name's length). kOn: *o the bytes taken, the rest to go byte by byte.
+[[gnu::always_inline]] inline NameStep_t NameChunks(uint8_t const* p, uint32_t avail, uint32_t room, char* text,
+                                                    uint32_t size, uint32_t limit, uint32_t fit, uint32_t* o) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(wchar_t) == 4) {
+    uint32_t const held = avail < limit + 1 ? avail : limit + 1;
+    uint32_t const bound = held < limit ? held : limit;
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
+    __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    auto store = [&](__m128i x, uint32_t at) __attribute__((always_inline)) {
+      __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+      char* w = text + at * sizeof(wchar_t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+    };
+    auto finish = [&](uint32_t len, uint32_t stored) __attribute__((always_inline)) {
+      *o = len;
+      // The bytes held ended before the name did, or at the byte the cut replaces.
+      if (len == held) return NameStep_t::kOn;
+      // The lanes from len on are zero already: the rest of the buffer after them, 64
+      // bytes at a time, then what is left.
+      uint32_t z = stored * sizeof(wchar_t);
+      for (; z + 64 <= size; z += 64) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 16), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 32), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 48), zero);
+      }
+      if (z < size) std::memset(text + z, 0, size - z);
+      return NameStep_t::kDone;
+    };
+    // Most names end within their first 32 bytes: those in one step, both halves' lanes in
+    // one mask.
+    if (32 <= room && 32 <= fit) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+      __m128i y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
+      __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
+      uint32_t ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
+                    (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
+      if (bound < 32) ok &= (1u << bound) - 1;
+      if (ok != 0xFFFFFFFFu) {
+        uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
+        if (j < bound && p[j] != 0) return NameStep_t::kGeneral;
+        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+        y = _mm_and_si128(y, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(static_cast<int>(j) - 16)), lanes));
+        store(x, 0);
+        store(y, 16);
+        return finish(j, 32);
+      }
+      store(x, 0);
+      store(y, 16);
+      i = 32;
+    }
+    while (i + 16 <= room && i + 16 <= fit) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
+      __m128i const t = _mm_sub_epi8(x, low);
+      auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+      uint32_t const end = bound - i;
+      if (end < 16) ok &= (1u << end) - 1;
+      uint32_t j = 16;
+      if (ok != 0xFFFFu) {
+        j = static_cast<uint32_t>(__builtin_ctz(~ok));
+        if (i + j < bound && p[i + j] != 0) return NameStep_t::kGeneral;
+        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+      }
+      store(x, i);
+      if (j < 16) return finish(i + j, i + 16);
+      i += 16;
+    }
+  }
+#else
+  (void)p, (void)avail, (void)room, (void)text, (void)size, (void)limit, (void)fit;
+#endif
+  *o = i;
+  return NameStep_t::kOn;
+}
+
+// A printable name copied as it lies from p (its start; avail bytes of the file held there,
+// room bytes of storage readable from p), as ReadPlain and Finish leave it under the
+// no-conversion option: its bytes and terminator (the bytes after them left as they are), the
+// buffer's byte limit and last byte zero. kOn when the bytes held end before the name does.
+[[gnu::always_inline]] inline NameStep_t NameBytes(uint8_t const* p, uint32_t avail, uint32_t room, char* text,
+                                                   uint32_t size, uint32_t limit) {
+  uint32_t const held = avail < limit + 1 ? avail : limit + 1;
+  uint32_t const bound = held < limit ? held : limit;
+  uint32_t len = 0;
+#if defined(__SSE2__)
+  __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+  for (; len + 16 <= room && len < bound; len += 16) {
+    __m128i const t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p + len)), low);
+    auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+    if (bound - len < 16) ok &= (1u << (bound - len)) - 1;
+    if (ok != 0xFFFFu) {
+      len += static_cast<uint32_t>(__builtin_ctz(~ok));
+      break;
+    }
+  }
+  if (len > bound) len = bound;
+#else
+  (void)room;
+#endif
+  for (; len < bound && p[len] != 0; ++len) {
+    if (!PrintableAscii(p[len])) return NameStep_t::kGeneral;
+  }
+  if (len < bound && p[len] != 0) return NameStep_t::kGeneral;
+  if (len == held) return NameStep_t::kOn;
+  std::memcpy(text, p, len);
+  text[len] = 0;
+  text[limit] = 0;
+  text[size - 1] = 0;
+  return NameStep_t::kDone;
+}
+
+// The name from the work area's name window, for names read in the order they lie: a name
+// starting where the last one ended fills the window from it on when it lies outside. false
+// when the window does not serve the name whole (the blocks' path then reads it afresh).
+[[gnu::always_inline]] inline bool StreamName(MDB_mdr_work_area_type* wa, uint32_t at, char* text, uint32_t size,
+                                              uint32_t limit, uint32_t fit, bool bytes, bool* general) {
+  using Buffer_t = mdb_mdr_read_buf_type;
+  Buffer_t& b = wa->read_buf;
+  uint32_t pos = at - b.stream_start;
+  if (pos >= b.stream_count) {
+    if (at != b.stream_next || mdb_mdr_stream_fill(wa, at) == 0) return false;
+    pos = 0;
+  }
+  for (;;) {
+    uint8_t const* p = b.stream + pos;
+    uint32_t const avail = b.stream_count - pos;
+    uint32_t o = 0;
+    NameStep_t step = NameStep_t::kOn;
+    if (bytes) {
+      step = NameBytes(p, avail, Buffer_t::kStreamSize - pos, text, size, limit);
+      if (step == NameStep_t::kDone) o = static_cast<uint32_t>(strnlen(text, limit));
+    } else {
+      step = NameChunks(p, avail, Buffer_t::kStreamSize - pos, text, size, limit, fit, &o);
+    }
+    if (step == NameStep_t::kOn && !bytes) {
+      step = NamePiece(p + o, avail - o, text, limit, fit, &o);
+      if (step == NameStep_t::kDone) ZeroAfterName(text, size, o, fit);
+    }
+    if (step == NameStep_t::kDone) {
+      b.stream_next = at + o + 1;
+      return true;
+    }
+    if (step == NameStep_t::kGeneral) {
+      *general = true;
+      return false;
+    }
+    // The window ended inside the name: once more from the name's start, unless the window
+    // started there already or reaches the file's end (the blocks' path knows how such a
+    // name ends).
+    if (pos == 0 || b.stream_start + b.stream_count >= b.size || mdb_mdr_stream_fill(wa, at) == 0) return false;
+    pos = 0;
+  }
+}
+
+// The wide name of a plain index label straight from the work area's blocks (or its name
+// window) into the caller's buffer: the same bytes as IndexText and Finish give (the
+// characters that fit before a wide terminator, the rest of the buffer zeroed), for the case
+// where those do nothing but copy and widen (NamePathFast) and a name of printable ASCII up
+// to its end (its terminator, or the last byte the buffer or the label area takes). A name
+// that runs on past a block's end goes on in the block that holds the next bytes. false when
+// the case does not apply: the general path then writes the buffer again (bytes of it may
+// have been written).
 [[gnu::always_inline]] inline bool FastIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
                                                  uint32_t size, uint32_t options) {
   using Buffer_t = mdb_mdr_read_buf_type;
-  if (!NamePathFast(wa, options)) return false;
+  uint8_t const mode = NamePathFast(wa, options);
+  if (mode == 0) return false;
   if (offset == kMdbMdrNoLabel || offset >= wa->lbl.sz || size < sizeof(wchar_t)) return false;
   Buffer_t& b = wa->read_buf;
   if (b.file == nullptr || b.file != wa->file) return false;
@@ -267,6 +464,9 @@ inline bool NameInBlocks(mdb_mdr_read_buf_type const& b, uint8_t const* q, uint3
   // The text is at most limit bytes: ReadPlain cuts it there.
   uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
   uint32_t const fit = size / sizeof(wchar_t) - 1;  // characters before the wide terminator
+  bool general = false;
+  if (StreamName(wa, at, text, size, limit, fit, mode == kNameBytes, &general)) return true;
+  if (general) return false;
   // The block the last name came from, tested in line; else the general lookup.
   uint32_t k = wa->name_path.block;
   uint32_t pos = at - b.start[k];
@@ -279,62 +479,24 @@ inline bool NameInBlocks(mdb_mdr_read_buf_type const& b, uint8_t const* q, uint3
     if (mdb_mdr_peek(wa, at, 1, &q) == 0 || !NameInBlocks(b, q, k, pos)) return false;
     wa->name_path.block = k;
   }
-  uint32_t i = 0;
-#if defined(__SSE2__)
-  if constexpr (sizeof(wchar_t) == 4) {
-    // Sixteen bytes at a time while the block's storage holds them and their wide characters
-    // lie before the terminator's place: the lanes that are printable (b - 32 at most 94) and
-    // before the bound (the block's bytes, the limit) in a mask; a whole chunk is widened and
-    // stored; the first lane that is not ends the name when it is the terminator or the
-    // bound, and the chunk is stored with the lanes from there on zero.
-    uint8_t const* p = b.data[k] + pos;
-    uint32_t const held = b.count[k] - pos < limit + 1 ? b.count[k] - pos : limit + 1;
-    uint32_t const bound = held < limit ? held : limit;
-    uint32_t const room = Buffer_t::kBlockSize - pos;
-    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
-    while (i + 16 <= room && i + 16 <= fit) {
-      __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i));
-      __m128i const t = _mm_sub_epi8(x, low);
-      auto ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
-      uint32_t const end = bound - i;
-      if (end < 16) ok &= (1u << end) - 1;
-      uint32_t j = 16;
-      if (ok != 0xFFFFu) {
-        j = static_cast<uint32_t>(__builtin_ctz(~ok));
-        if (i + j < bound && p[i + j] != 0) return false;
-        __m128i const lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
-      }
-      __m128i const lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
-      char* w = text + i * sizeof(wchar_t);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
-      if (j < 16) {
-        uint32_t const len = i + j;
-        if (len == held) {
-          // The block ended before the name did, or at the byte the cut replaces (which the
-          // general read reads all the same, failing past the file's end).
-          return FastIndexNameRest(wa, at, len, k, pos + len, text, size, limit, fit);
-        }
-        // The lanes from len on are zero already: the rest of the buffer after them, 64
-        // bytes at a time, then what is left.
-        uint32_t z = (i + 16) * sizeof(wchar_t);
-        for (; z + 64 <= size; z += 64) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z), zero);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 16), zero);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 32), zero);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(text + z + 48), zero);
-        }
-        if (z < size) std::memset(text + z, 0, size - z);
-        return true;
-      }
-      i += 16;
+  if (mode == kNameBytes) {
+    // A name across the block's end takes the general path.
+    if (NameBytes(b.data[k] + pos, b.count[k] - pos, Buffer_t::kBlockSize - pos, text, size, limit) !=
+        NameStep_t::kDone) {
+      return false;
     }
+    b.stream_next = at + static_cast<uint32_t>(strnlen(text, limit)) + 1;
+    return true;
   }
-#endif
-  return FastIndexNameRest(wa, at, i, k, pos + i, text, size, limit, fit);
+  uint32_t o = 0;
+  NameStep_t const step =
+      NameChunks(b.data[k] + pos, b.count[k] - pos, Buffer_t::kBlockSize - pos, text, size, limit, fit, &o);
+  if (step == NameStep_t::kGeneral) return false;
+  if (step == NameStep_t::kDone) {
+    b.stream_next = at + o + 1;
+    return true;
+  }
+  return FastIndexNameRest(wa, at, o, k, pos + o, text, size, limit, fit);
 }
 
 // An index label by the general steps: read, cleaned, the options, the wide form.

@@ -477,11 +477,17 @@ inline void CityKey(MDB_mdr_work_area_type const* wa, uint32_t key[9]) {
 }
 
 // The kept layout, its key compared in line; worked out again when a key value changed.
+// (The key's values compared as one test: their differences or'ed together.)
 inline Layout_t& CityLayout(MDB_mdr_work_area_type* wa) {
   Layout_t& l = wa->city_layout;
-  uint32_t key[9];
-  CityKey(wa, key);
-  if (!l.ready || std::memcmp(key, l.key, sizeof key) != 0) BuildCityLayout(wa, key);
+  uint32_t const differ = (l.key[0] ^ wa->city.flags) | (l.key[1] ^ wa->map_rnum_sz) | (l.key[2] ^ wa->lbl_sz) |
+                          (l.key[3] ^ wa->city.cnt) | (l.key[4] ^ wa->city_lloc.cnt) | (l.key[5] ^ wa->city_lloc.sz) |
+                          (l.key[6] ^ wa->state_spl.cnt) | (l.key[7] ^ wa->cntry_spl.cnt) | (l.key[8] ^ wa->adr_fmt.cnt);
+  if (!l.ready || differ != 0) {
+    uint32_t key[9];
+    CityKey(wa, key);
+    BuildCityLayout(wa, key);
+  }
   return l;
 }
 
@@ -524,10 +530,13 @@ inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t& l, uint6
   mdb_mdr_read_buf_type& b = wa->read_buf;
   if (b.file != nullptr && b.file == wa->file && at + l.size <= b.size) {
     // A region held in memory has readable bytes after its end for the loads.
+    // (Asked only while a region is held: most reads have none.)
     uint32_t held = 0;
-    if (uint8_t const* q = mdb_mdr_pinned(b, at, &held); q != nullptr && l.size <= held) {
-      *p = q;
-      return MDB_OK;
+    if ((b.pin_count[0] | b.pin_count[1]) != 0) {
+      if (uint8_t const* q = mdb_mdr_pinned(b, at, &held); q != nullptr && l.size <= held) {
+        *p = q;
+        return MDB_OK;
+      }
     }
     auto const a = static_cast<uint32_t>(at);
     uint32_t const k = l.block;

@@ -4,6 +4,7 @@
 // labels of a city with its state and country.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -538,6 +539,160 @@ TEST(MdbMdrLabels, NameRunningPastTheFileEnd) {
       if (plain_status == 0) EXPECT_EQ(plain, got) << beyond << " " << back;
       // Within the label area the name ends at its last byte.
       if (beyond == 0) EXPECT_EQ(0u, block_status) << back;
+    }
+  }
+}
+
+}  // namespace unt_mdr_labels_test
+
+namespace unt_mdr_labels_test {
+
+// Names read in the order they lie in the label area come from the work area's name window
+// (filled from the first name that starts where the one before ended, again at each of its
+// ends): 3,000 names of 0 to 330 bytes (some with control, marker and high bytes) read in
+// order, backwards, in order with the options or the buffer size changing from one name to
+// the next, in order after a read elsewhere, and after another index was opened in the same
+// work area, each as the plain read without the blocks gives it, whole buffers compared.
+TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
+  auto product = [](uint32_t seed, uint32_t count, std::vector<std::string>* names) {
+    std::mt19937 random(seed);
+    for (uint32_t i = 0; i < count; ++i) {
+      std::size_t const length = i % 11 == 0 ? random() % 330 : random() % 40;
+      std::string name(length, ' ');
+      for (char& c : name) c = static_cast<char>(0x20 + random() % 0x5F);
+      if (i % 5 == 0 && length > 0) {
+        unsigned char const special[] = {0x01, 0x1A, 0x1B, 0x1E, 0x7F, 0x80, 0xC3};
+        name[random() % length] = static_cast<char>(special[random() % sizeof special]);
+      }
+      names->push_back(name);
+    }
+    mdr::Product_t p;
+    p.mapIds = {1};
+    p.streetFlags = 0x1 | 0x20;
+    p.names = *names;
+    for (uint32_t offset : mdr::LabelOffsets(p)) {
+      mdr::Street_t s;
+      s.label = offset;
+      p.streets.push_back(s);
+    }
+    return p;
+  };
+  std::vector<std::string> names, other_names;
+  mdr::Product_t const p = product(7, 3000, &names), other = product(8, 200, &other_names);
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p), other_offsets = mdr::LabelOffsets(other);
+  unt_test::MdrFolder_t folder, other_folder;
+  ASSERT_EQ(0u, folder.Open(mdr::Build(p)));
+  std::vector<uint8_t> const other_bytes = mdr::Build(other);
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  ASSERT_NE(nullptr, wa->read_buf.file);
+  wa->code_page = 1252;
+  uint32_t served = 0;  // names the window served
+  auto same = [&](uint32_t i, uint8_t kind, uint32_t size, uint32_t options, std::string const& what) {
+    MDB_mdr_ustreet_type street;
+    ASSERT_EQ(0u, MDB_mdr_get_street(wa, &street, i + 1)) << what;
+    uint32_t const offset = street.lbl;
+    void const* record = kind == 6 ? static_cast<void const*>(&offset) : &street;
+    std::vector<char> got(size, 'x'), plain(size, 'x');
+    uint32_t const before = wa->read_buf.stream_next;
+    unsigned const block_status = MDB_mdr_get_lbl(wa, record, kind, got.data(), size, options);
+    if (before == wa->lbl.ofs + offset && wa->read_buf.stream_count != 0 &&
+        wa->lbl.ofs + offset - wa->read_buf.stream_start < wa->read_buf.stream_count) {
+      ++served;
+    }
+    mdb_file_type const file = wa->read_buf.file;
+    wa->read_buf.file = nullptr;
+    unsigned const plain_status = MDB_mdr_get_lbl(wa, record, kind, plain.data(), size, options);
+    wa->read_buf.file = file;
+    ASSERT_EQ(plain_status, block_status) << what << " " << i;
+    if (options & MDB_MDR_LBL_NO_CONVERSION) {
+      // The index's own text: its bytes after the terminator are not part of it (the plain
+      // read leaves there what its first piece read).
+      EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << what << " " << i << " " << size;
+      if (block_status == 0) EXPECT_EQ(0, got[size - 1]) << what << " " << i;
+      return;
+    }
+    EXPECT_EQ(plain, got) << what << " " << i << " " << size << " " << options;
+  };
+  uint32_t const n = static_cast<uint32_t>(names.size());
+  // Wide text, and the index's own text as the map directory reads it (the buffer's bytes
+  // after the name left as they are).
+  for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
+    for (uint8_t kind : {uint8_t{2}, uint8_t{6}}) {
+      for (uint32_t i = 0; i < n; ++i) same(i, kind, keep ? 151 : 256, keep, "in order");
+      for (uint32_t i = n; i-- > 0;) same(i, kind, keep ? 151 : 256, keep, "backwards");
+    }
+  }
+  uint32_t const options[] = {0u, unsigned{MDB_LBL_SECOND_ONLY}, 0u, unsigned{MDB_MDR_LBL_BASE_CHARS}, 0u,
+                              unsigned{MDB_LBL_TITLE_CASE}, unsigned{MDB_MDR_LBL_NO_CONVERSION}, 0u,
+                              unsigned{MDB_MDR_LBL_NO_CONVERSION | MDB_LBL_SECOND_ONLY}};
+  uint32_t const sizes[] = {256u, 7u, 1100u, 40u, 4u, 300u, 64u, 1u, 2u};
+  for (uint32_t i = 0; i < n; ++i) same(i, 2, 256, options[i % 9], "options changing");
+  for (uint32_t i = 0; i < n; ++i) same(i, 2, sizes[i % 9], 0, "sizes changing");
+  for (uint32_t i = 0; i < n; ++i) same(i, 6, sizes[i % 9], MDB_MDR_LBL_NO_CONVERSION, "sizes changing, own text");
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % 13 == 0) same((i * 7919) % n, 2, 256, 0, "elsewhere");
+    same(i, 2, 256, 0, "in order after a read elsewhere");
+  }
+  EXPECT_GT(served, 4 * n);  // the window took the in-order reads
+  // Another index in the same work area: its own names, never the window's bytes of the last.
+  ASSERT_EQ(0u, folder.Open(other_bytes));
+  wa = &folder.Area();
+  wa->code_page = 1252;
+  for (uint32_t i = 0; i < other_names.size(); ++i) same(i, 2, 256, 0, "another index");
+  for (uint32_t i = 0; i < other_names.size(); ++i) {
+    MDB_mdr_ustreet_type street;
+    ASSERT_EQ(0u, MDB_mdr_get_street(wa, &street, i + 1));
+    std::vector<char> text(400, 'x');
+    ASSERT_EQ(0u, MDB_mdr_get_lbl(wa, &street, 2, text.data(), 400, MDB_MDR_LBL_NO_CONVERSION));
+    std::string const& expected = other_names[i];
+    if (std::all_of(expected.begin(), expected.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      EXPECT_EQ(expected, std::string(text.data())) << i;
+    }
+  }
+}
+
+// Names read in order up to the file's end, in a label area that a header makes longer than
+// the file: the window reaching the end gives a name running on to it as the plain read does
+// (which cannot read past the end), not cut at the end.
+TEST(MdbMdrLabels, NamesReadInOrderToTheFileEnd) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.names = {"ANY NAME"};
+  std::vector<uint8_t> bytes = mdr::Build(p);
+  // After the file's last byte: printable names with terminators, then printable bytes
+  // without one to the end.
+  std::vector<uint32_t> starts;
+  for (int i = 0; i < 300; ++i) {
+    starts.push_back(static_cast<uint32_t>(bytes.size()));
+    std::string const name = "NAME " + std::to_string(i * 37);
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0);
+  }
+  starts.push_back(static_cast<uint32_t>(bytes.size()));
+  bytes.insert(bytes.end(), 45, 'Q');
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(bytes));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  wa->code_page = 1252;
+  ASSERT_NE(nullptr, wa->read_buf.file);
+  uint32_t const size = static_cast<uint32_t>(bytes.size());
+  for (uint32_t beyond : {0u, 1u, 40u}) {
+    for (uint32_t first : {0u, 250u, 251u}) {
+      wa->lbl.sz = size - wa->lbl.ofs + beyond;
+      for (uint32_t i = first; i < starts.size(); ++i) {
+        uint32_t const offset = starts[i] - wa->lbl.ofs;
+        uint32_t const keep = first == 0 ? 0u : unsigned{MDB_MDR_LBL_NO_CONVERSION};
+        std::vector<char> got(120, 'x'), plain(120, 'x');
+        unsigned const block_status = MDB_mdr_get_lbl(wa, &offset, 6, got.data(), 120, keep);
+        mdb_file_type const file = wa->read_buf.file;
+        wa->read_buf.file = nullptr;
+        unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, keep);
+        wa->read_buf.file = file;
+        ASSERT_EQ(plain_status, block_status) << beyond << " " << i;
+        if (plain_status == 0 && keep != 0) EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << i;
+        if (plain_status == 0 && keep == 0) EXPECT_EQ(plain, got) << beyond << " " << i;
+        if (i + 1 < starts.size()) EXPECT_EQ(0u, block_status) << i;
+      }
     }
   }
 }
