@@ -5,6 +5,8 @@
 //     most detailed level). Reference in the same run, BM_FullWalkPlain: the same polygons
 //     held in plain arrays, walked with a plain bounding-box test against the same box,
 //     every vertex touched.
+//   BM_FullWalkPaired: the two above interleaved in one process, pass by pass, with the
+//     medians of single passes and their ratio as counters (the steadier figure for the goal).
 //   BM_PointQuery/N: a zero-size search box at one of 1,000 points (half of them inside an
 //     area, half anywhere), inclusive filter
 //     {0x8D}, every area returned with its vertices, over tiles of 1,000 and 100,000 areas:
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -77,20 +80,44 @@ bool Meets(MDB_bbox_type const& a, MDB_bbox_type const& b) {
   return a.south <= b.north && b.south <= a.north && a.west <= b.east && b.west <= a.east;
 }
 
+// One full walk: every area of the tile with its vertices, counted. Out of line, as the
+// reference's pass, so that the benchmarks below that run them run the same code.
+[[gnu::noinline]] void WalkOnce(MDB_work_area_tag_type& a, mdb_ual_type_tag& r, int64_t& areas, int64_t& vertices) {
+  for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr)) {
+    ++areas;
+    vertices += static_cast<int64_t>(r.pnts.size());
+    benchmark::DoNotOptimize(r.pnts.data());
+  }
+}
+
+// One pass of the reference: the same polygons from plain arrays, box-tested, copied out.
+[[gnu::noinline]] void PlainOnce(Opened_t const& t, MDB_bbox_type const& world, std::vector<scposn_type>& out) {
+  for (Polygon_t const& p : t.polygons) {
+    if (!Meets(p.box, world)) continue;
+    out.assign(p.pnts.begin(), p.pnts.end());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// The calling thread's CPU time in microseconds (the benchmarks' CPU time, per pass).
+double ThreadMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
+
+void PrepareWalk(MDB_work_area_tag_type& a) {
+  a.srch_bbox = kMdbWorldBbox;
+  a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+}
+
 void BM_FullWalk(benchmark::State& state) {
   Opened_t& t = Tile(10000);
   MDB_work_area_tag_type& a = t.area;
-  a.srch_bbox = kMdbWorldBbox;
-  a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+  PrepareWalk(a);
   mdb_ual_type_tag r;
   int64_t vertices = 0, areas = 0;
-  for (auto _ : state) {
-    for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr)) {
-      ++areas;
-      vertices += static_cast<int64_t>(r.pnts.size());
-      benchmark::DoNotOptimize(r.pnts.data());
-    }
-  }
+  for (auto _ : state) WalkOnce(a, r, areas, vertices);
   state.counters["areas"] = static_cast<double>(areas) / static_cast<double>(state.iterations());
   state.counters["vertices"] = static_cast<double>(vertices) / static_cast<double>(state.iterations());
 }
@@ -100,16 +127,71 @@ void BM_FullWalkPlain(benchmark::State& state) {
   Opened_t& t = Tile(10000);
   MDB_bbox_type const world = kMdbWorldBbox;
   std::vector<scposn_type> out;
-  for (auto _ : state) {
-    for (Polygon_t const& p : t.polygons) {
-      if (!Meets(p.box, world)) continue;
-      out.assign(p.pnts.begin(), p.pnts.end());
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
+  for (auto _ : state) PlainOnce(t, world, out);
   state.counters["areas"] = static_cast<double>(t.polygons.size());
 }
 BENCHMARK(BM_FullWalkPlain)->Unit(benchmark::kMillisecond);
+
+// The full walk and its reference measured side by side in one process, so that both meet
+// the machine in the same state: on this shared machine the speed of either moves by up to
+// half between runs and within one (the reference's 0.88 MB of polygons fit the core's 1 MB
+// second-level cache or not, as the machine's other work leaves it room, and the walk's
+// 1.2 MB of kept records and steps spill less or more), and the two benchmarks above,
+// measured one after the other, catch different moments. Each
+// round runs a warm-up pass of one side and then times three passes of it one by one, then
+// the same for the other side (the side that goes first alternates between rounds). The
+// counters are the medians of the single passes over all rounds (a pass cut by an interrupt
+// falls out of the median) and their ratio, the goal's figure. Both sides compute exactly
+// what BM_FullWalk and BM_FullWalkPlain compute.
+void BM_FullWalkPaired(benchmark::State& state) {
+  Opened_t& t = Tile(10000);
+  MDB_work_area_tag_type& a = t.area;
+  PrepareWalk(a);
+  mdb_ual_type_tag r;
+  MDB_bbox_type const world = kMdbWorldBbox;
+  std::vector<scposn_type> out;
+  int64_t vertices = 0, areas = 0;
+  std::vector<double> walks, plains;
+  constexpr int kTimed = 3;
+  auto const walkSide = [&] {
+    WalkOnce(a, r, areas, vertices);
+    for (int k = 0; k < kTimed; ++k) {
+      double const t0 = ThreadMicros();
+      WalkOnce(a, r, areas, vertices);
+      walks.push_back(ThreadMicros() - t0);
+    }
+  };
+  auto const plainSide = [&] {
+    PlainOnce(t, world, out);
+    for (int k = 0; k < kTimed; ++k) {
+      double const t0 = ThreadMicros();
+      PlainOnce(t, world, out);
+      plains.push_back(ThreadMicros() - t0);
+    }
+  };
+  bool walkFirst = true;
+  for (auto _ : state) {
+    if (walkFirst) {
+      walkSide();
+      plainSide();
+    } else {
+      plainSide();
+      walkSide();
+    }
+    walkFirst = !walkFirst;
+  }
+  auto const median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  double const walk = median(walks), plain = median(plains);
+  state.counters["walk_us"] = walk;
+  state.counters["plain_us"] = plain;
+  state.counters["ratio"] = plain > 0 ? walk / plain : 0.0;
+  state.counters["areas"] = static_cast<double>(t.polygons.size());
+}
+BENCHMARK(BM_FullWalkPaired)->Unit(benchmark::kMillisecond);
 
 void BM_PointQuery(benchmark::State& state) {
   Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));
