@@ -5,8 +5,9 @@
 //     most detailed level). Reference in the same run, BM_FullWalkPlain: the same polygons
 //     held in plain arrays, walked with a plain bounding-box test against the same box,
 //     every vertex touched.
-//   BM_FullWalkPaired: the two above interleaved in one process, pass by pass, with the
-//     medians of single passes and their ratio as counters (the steadier figure for the goal).
+//   BM_FullWalkPaired: the two above interleaved in one process, pass by pass, both sides'
+//     outputs moved round by round over the same places in a page, with the medians of
+//     single passes and their ratio as counters (the steadier figure for the goal).
 //   BM_PointQuery/N: a zero-size search box at one of 1,000 points (half of them inside an
 //     area, half anywhere), inclusive filter
 //     {0x8D}, every area returned with its vertices, over tiles of 1,000 and 100,000 areas:
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -133,52 +136,87 @@ void BM_FullWalkPlain(benchmark::State& state) {
 BENCHMARK(BM_FullWalkPlain)->Unit(benchmark::kMillisecond);
 
 // The full walk and its reference measured side by side in one process, so that both meet
-// the machine in the same state: on this shared machine the speed of either moves by up to
-// half between runs and within one (the reference's 0.88 MB of polygons fit the core's 1 MB
-// second-level cache or not, as the machine's other work leaves it room, and the walk's
-// 1.2 MB of kept records and steps spill less or more), and the two benchmarks above,
-// measured one after the other, catch different moments. Each
-// round runs a warm-up pass of one side and then times three passes of it one by one, then
-// the same for the other side (the side that goes first alternates between rounds). The
-// counters are the medians of the single passes over all rounds (a pass cut by an interrupt
-// falls out of the median) and their ratio, the goal's figure. Both sides compute exactly
-// what BM_FullWalk and BM_FullWalkPlain compute.
+// the machine in the same state and the same luck of placement. On this shared machine the
+// speed of either moves by up to half between runs and within one, for two causes: how much
+// of the core's 1 MB second-level cache the machine's other work leaves (the reference's
+// 0.88 MB of polygons fit it or not; the walk's 1.2 MB of kept records and steps spill less
+// or more), and where each side's output lies within its 4 KB page against what it reads:
+// a few places make its loads wait for its stores to unrelated addresses of the same page
+// offset. The reference's vertex buffer at offsets 0 and 64 of a page runs at 45 µs
+// against 21.5 µs elsewhere; the walk's record at 5 of 64 places at 87-113 µs against 76-80.
+// The two benchmarks above, one after the other, catch different moments, and each process
+// and binary draws one place of its own (the record on the randomised stack, the buffers
+// where the heap's history puts them).
+//
+// Here each round puts both sides' outputs at the round's place, one of 16 spread over a
+// page: the walk's record at that offset of a page-aligned arena, the walk's vertex vector
+// and the reference's output vector with their buffers nearest to it among a pool of such
+// vectors (the same vector type as above, so that both run the code of BM_FullWalk and
+// BM_FullWalkPlain). A warm-up pass of one side, three passes timed one by one, then the
+// other side (which side goes first alternates). The counters are the medians of the single
+// passes over all rounds (a pass cut by an interrupt, or at an unlucky place, falls out of
+// the median) and their ratio, the goal's figure.
 void BM_FullWalkPaired(benchmark::State& state) {
   Opened_t& t = Tile(10000);
   MDB_work_area_tag_type& a = t.area;
   PrepareWalk(a);
-  mdb_ual_type_tag r;
   MDB_bbox_type const world = kMdbWorldBbox;
-  std::vector<scposn_type> out;
+  constexpr std::size_t kPage = 4096, kPlaces = 16, kStride = kPage / kPlaces;
+  static_assert(sizeof(mdb_ual_type_tag) <= kStride);
+  struct alignas(4096) Arena_t {
+    unsigned char bytes[4096];
+  };
+  auto const arena = std::make_unique<Arena_t>();
+  // Vectors with room for an area's vertices, their buffers side by side in the heap.
+  std::vector<std::vector<scposn_type>> pool(512);
+  for (std::vector<scposn_type>& v : pool) v.reserve(8);
+  auto const nearest = [&pool](std::size_t offset) {
+    std::size_t best = 0, gap = kPage;
+    for (std::size_t j = 0; j < pool.size(); ++j) {
+      std::size_t const at = reinterpret_cast<uintptr_t>(pool[j].data()) % kPage;
+      std::size_t const d = at > offset ? at - offset : offset - at;
+      if (d < gap) best = j, gap = d;
+    }
+    return best;
+  };
   int64_t vertices = 0, areas = 0;
   std::vector<double> walks, plains;
   constexpr int kTimed = 3;
-  auto const walkSide = [&] {
-    WalkOnce(a, r, areas, vertices);
-    for (int k = 0; k < kTimed; ++k) {
-      double const t0 = ThreadMicros();
-      WalkOnce(a, r, areas, vertices);
-      walks.push_back(ThreadMicros() - t0);
-    }
-  };
-  auto const plainSide = [&] {
-    PlainOnce(t, world, out);
-    for (int k = 0; k < kTimed; ++k) {
-      double const t0 = ThreadMicros();
-      PlainOnce(t, world, out);
-      plains.push_back(ThreadMicros() - t0);
-    }
-  };
-  bool walkFirst = true;
+  std::size_t round = 0;
   for (auto _ : state) {
-    if (walkFirst) {
+    std::size_t const offset = (round % kPlaces) * kStride;
+    auto* const r = new (arena->bytes + offset) mdb_ual_type_tag;
+    std::size_t const mine = nearest(offset);
+    r->pnts.swap(pool[mine]);
+    std::vector<scposn_type> out;
+    out.swap(pool[nearest(offset)]);
+    auto const walkSide = [&] {
+      WalkOnce(a, *r, areas, vertices);
+      for (int k = 0; k < kTimed; ++k) {
+        double const t0 = ThreadMicros();
+        WalkOnce(a, *r, areas, vertices);
+        walks.push_back(ThreadMicros() - t0);
+      }
+    };
+    auto const plainSide = [&] {
+      PlainOnce(t, world, out);
+      for (int k = 0; k < kTimed; ++k) {
+        double const t0 = ThreadMicros();
+        PlainOnce(t, world, out);
+        plains.push_back(ThreadMicros() - t0);
+      }
+    };
+    if (round % 2 == 0) {
       walkSide();
       plainSide();
     } else {
       plainSide();
       walkSide();
     }
-    walkFirst = !walkFirst;
+    out.swap(pool[nearest(offset)]);
+    r->pnts.swap(pool[mine]);
+    r->~mdb_ual_type_tag();
+    ++round;
   }
   auto const median = [](std::vector<double>& v) {
     if (v.empty()) return 0.0;
