@@ -84,8 +84,10 @@ bool Meets(MDB_bbox_type const& a, MDB_bbox_type const& b) {
 }
 
 // One full walk: every area of the tile with its vertices, counted. Out of line, as the
-// reference's pass, so that the benchmarks below that run them run the same code.
-[[gnu::noinline]] void WalkOnce(MDB_work_area_tag_type& a, mdb_ual_type_tag& r, int64_t& areas, int64_t& vertices) {
+// reference's pass, so that the benchmarks below that run them run the same code; both on a
+// cache line of their own, so that where their loops lie does not move with the size of the
+// code linked before them.
+[[gnu::noinline, gnu::aligned(64)]] void WalkOnce(MDB_work_area_tag_type& a, mdb_ual_type_tag& r, int64_t& areas, int64_t& vertices) {
   for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr)) {
     ++areas;
     vertices += static_cast<int64_t>(r.pnts.size());
@@ -94,7 +96,7 @@ bool Meets(MDB_bbox_type const& a, MDB_bbox_type const& b) {
 }
 
 // One pass of the reference: the same polygons from plain arrays, box-tested, copied out.
-[[gnu::noinline]] void PlainOnce(Opened_t const& t, MDB_bbox_type const& world, std::vector<scposn_type>& out) {
+[[gnu::noinline, gnu::aligned(64)]] void PlainOnce(Opened_t const& t, MDB_bbox_type const& world, std::vector<scposn_type>& out) {
   for (Polygon_t const& p : t.polygons) {
     if (!Meets(p.box, world)) continue;
     out.assign(p.pnts.begin(), p.pnts.end());
