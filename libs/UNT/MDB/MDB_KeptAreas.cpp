@@ -146,6 +146,12 @@ template <std::size_t N>
     std::memcpy(&v, y + i, 8);
     diff |= u ^ v;
   }
+  for (; i + 4 <= N; i += 4) {
+    uint32_t u, v;
+    std::memcpy(&u, x + i, 4);
+    std::memcpy(&v, y + i, 4);
+    diff |= u ^ v;
+  }
   for (; i < N; ++i) diff |= uint64_t{x[i]} ^ y[i];
   return diff == 0;
 }
@@ -633,18 +639,18 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   return body + kShortWords;
 }
 
-// The few vertices of an area into a vector of their number: up to eight in two or four
-// 16-byte copies from both ends, which overlap in the middle (a call to the library's copy,
-// or the compiler's vector loop with its overlap tests, costs more than they do).
+// The few vertices of an area into a vector of their number: four to eight in four 16-byte
+// copies, two from each end, which overlap in the middle; two or three in two (a call to the
+// library's copy, or the compiler's vector loop with its overlap tests, costs more than they
+// do). The test of the count is one range test each.
 [[gnu::always_inline]] inline void CopyVertices(scposn_type* points, uint32_t n, uint64_t const* vertices) {
   auto* const to = reinterpret_cast<uint64_t*>(points);
-  if (n >= 2 && n <= 8) {
+  if (n - 4 <= 4) [[likely]] {
+    CopyFixed<32>(to, vertices);
+    CopyFixed<32>(to + n - 4, vertices + n - 4);
+  } else if (n - 2 <= 1) {
     CopyFixed<16>(to, vertices);
     CopyFixed<16>(to + n - 2, vertices + n - 2);
-    if (n > 4) {
-      CopyFixed<16>(to + 2, vertices + 2);
-      CopyFixed<16>(to + n - 4, vertices + n - 4);
-    }
   } else {
     for (uint32_t i = 0; i < n; ++i) CopyFixed<8>(to + i, vertices + i);
   }
@@ -981,6 +987,18 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   }
 }
 
+// Whether the walk at `from`, not where the kept walk stopped last, has no record after it in
+// the span served last (at a section's end, past the span's last record, another span or a
+// subdivision not loaded as the reader leaves it): the walk's step goes on then.
+[[gnu::always_inline]] inline bool SpanEnded(Cache_t const& c, MDB_work_area_tag_type const* area, uint32_t from,
+                                             uint16_t request) {
+  auto const s = static_cast<uint16_t>(from >> 16);
+  uint32_t const before = from & kMdbLctnItem;
+  return (from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
+         c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
+         area->bldg_fltr_on || before >= c.cur.count;
+}
+
 // The kept walk's loop (mdb_kept_area_walk) from any record of the span served last.
 [[gnu::noinline]] unsigned WalkSpan(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
                                     uint16_t request, MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
@@ -996,10 +1014,7 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
       area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on) [[likely]] {
     kept = c.walkNext;
   } else {
-    if ((from & kMdbLctnExt) == 0 || before == 0 || c.curId != area->kept_areas_id || c.curId == 0 || c.curS != s ||
-        c.curRequest != request || area->rgn_num != s || area->sect_rgn != s || !area->xloc_loaded ||
-        area->bldg_fltr_on || before >= c.cur.count)
-      return StepOn(c, area, record, request, aux, filter);
+    if (SpanEnded(c, area, from, request)) return StepOn(c, area, record, request, aux, filter);
     kept = c.store.data() + c.at[c.cur.first + before];
   }
   unsigned const answer = WalkRecords(c, area, record, aux, filter, kept, from, before);
@@ -1023,12 +1038,17 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   // WalkSpan's loop, which takes every other case.
   uint32_t const from = area->area_lctn;
   auto const s = static_cast<uint16_t>(from >> 16);
-  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
-      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && filter->empty()) {
+  // Where the kept walk stopped last, its span's subdivision loaded as the reader leaves it.
+  bool const here = from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request &&
+                    area->rgn_num == s && area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on;
+  if (here && filter->empty()) {
     uint64_t const* const kept = c.walkNext;
     uint32_t const item = (from & kMdbLctnItem) + 1;
     if (item < kMdbLctnItem && PassesBoxes(c, area, kept)) return ServeNext(c, area, record, aux, kept, from, item);
   }
+  // Elsewhere at its span's end (as at every subdivision's end): the step on, which WalkSpan
+  // would take at once.
+  if (!here && SpanEnded(c, area, from, request)) return StepOn(c, area, record, request, aux, filter);
   return WalkSpan(c, area, record, request, aux, filter);
 }
 

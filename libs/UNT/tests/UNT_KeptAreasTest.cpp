@@ -68,7 +68,8 @@ struct KeptQuery_t {
   // After every call: 1 a direct read of another record; 2 the box of another subdivision
   // (which loads it); 3 every seventh call, the exclusion box set or cleared; 4 at a
   // subdivision's end, its last-sibling flag changed by hand; 5 every fifth call, the vertex
-  // request changed to 1 or back.
+  // request changed to 1 or back; 6 every third call, the walk's location set back by hand
+  // to the record before the one returned (which the next call then returns again).
   int between = 0;
 };
 
@@ -108,6 +109,10 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
       // Another vertex request: the next record is read with it, not taken from records kept
       // under the one before.
       request = request == q.request ? 1 : q.request;
+    } else if (q.between == 6 && calls % 3 == 2 && (r.lctn & kMdbLctnItem) > 1) {
+      // The walk sent back by one record, also from a section's end: it goes on from there
+      // through the same subdivision, not from where the kept walk stopped.
+      a.area_lctn = r.lctn - 1;
     }
     s = MDB_get_nxt_area(&a, &r, request, x);
   }
@@ -206,6 +211,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, the exclusion box changed between", world, 257, true, 3},
       {"world, the last-sibling flag changed between", world, 257, true, 4},
       {"world, the vertex request changed between", world, 257, true, 5},
+      {"world, the walk sent back between", world, 257, true, 6},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
