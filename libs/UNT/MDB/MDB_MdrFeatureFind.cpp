@@ -2503,10 +2503,18 @@ unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_t
     // over a copy that stands (RefreshMirrorForStep would leave it as it is).
     using namespace mdb_mdr_feature_find;
     auto const* m = static_cast<FeatureMirror_t const*>(wa->feat_mirror);
-    if (m != nullptr && sws->group_count == 0 && wa->feat_mirror_off == 0 && m->key.file == wa->file &&
-        m->key.huff == wa->huff_buf && m->usable && Mode(sws) != 3 && sws->locality == 0 &&
-        m->walk_features == wa->feat.cnt) {
-      return MirrorStepForward(wa, sws, m);
+    if (m != nullptr && wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf &&
+        m->usable && Mode(sws) != 3 && sws->locality == 0) {
+      if (sws->group_count == 0) {
+        if (m->walk_features == wa->feat.cnt) return MirrorStepForward(wa, sws, m);
+      } else if (!m->huffman && sws->group_count <= kTightElements && sws->groups != nullptr && !OnePerName(sws) &&
+                 wa->srch_prg_cb == nullptr) {
+        // With groups, TightNext's common frame under the same conditions as TightNext
+        // takes it (a copy that stands, as RefreshMirrorForStep leaves it); when it does not
+        // serve it has written nothing and the general path runs.
+        unsigned result = MDB_OK;
+        if (TightNextCommon(wa, sws, m, &result)) return result;
+      }
     }
   }
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);
