@@ -2172,14 +2172,9 @@ inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   MDB_mdr_feat_grp_sws_type* const groups = sws->groups;
   uint32_t const cur = sws->current_group < count ? sws->current_group : 0;
   MDB_mdr_feat_grp_sws_type& c = groups[cur];
-  uint32_t const here = c.feature;
-  for (uint32_t i = 0; i < count; ++i) {
-    MDB_mdr_feat_grp_sws_type const& e = groups[i];
-    if (e.type_code != -1) return false;
-    if (i == cur || e.run_count == 0) continue;
-    if (e.exhausted ? e.feature > here : e.feature < here) return false;
-  }
-  if (c.run_count == 0 || c.run_count > 0x7FFFFFFFu) return false;
+  // The current element's next entry, held and passing (plain names only: they are copied
+  // below as CopyNameOf copies them without Huffman coding).
+  if (m->huffman || c.run_count == 0 || c.run_count > 0x7FFFFFFFu) return false;
   int64_t const pos = int64_t{c.position} + 1;
   if (pos < c.run_start || pos > int64_t{c.run_start} + (c.run_count - 1) || pos < 1 ||
       pos >= static_cast<int64_t>(m->entries.size())) {
@@ -2189,13 +2184,25 @@ inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   if (!x.ok || (c.subtypes != 0 && (x.subtype > 31 || (c.subtypes & (1u << x.subtype)) == 0))) return false;
   MirrorEntryFeature_t const& y = m->entry_features[pos];
   if (FeatureMirror_t::PassesEntry(wa->feat.flags, sws, y) != 1) return false;
-  // find_match over the elements with the current one stepped.
+  // One pass over the elements: none to bring level or revive (each other element lies at
+  // or ahead of the current one, or is exhausted at or behind it, or has no run), and
+  // find_match's choice with the current one stepped.
+  uint32_t const here = c.feature;
+  int64_t const from = sws->current;
   int64_t const span = int64_t{sws->range_last} - sws->range_first + 1;
   int64_t chosen = -1, best = -1;
   for (uint32_t i = 0; i < count; ++i) {
     MDB_mdr_feat_grp_sws_type const& e = groups[i];
-    if (e.run_count == 0 || e.exhausted) continue;
-    int64_t d = int64_t{i == cur ? x.feature : e.feature} - sws->current;
+    if (e.type_code != -1) return false;
+    if (e.run_count == 0) continue;
+    uint32_t feature = e.feature;
+    if (i == cur) {
+      feature = x.feature;
+    } else if (e.exhausted ? e.feature > here : e.feature < here) {
+      return false;
+    }
+    if (e.exhausted) continue;
+    int64_t d = int64_t{feature} - from;
     if (d < 0) d += span;
     if (best < 0 || d < best) best = d, chosen = i;
   }
@@ -2220,8 +2227,14 @@ inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   c.subtype = x.subtype;
   if (name != nullptr && size != 0) {
     auto written = [size](MirrorName_t const* slot) { return slot->len + 1u > size ? size - 1 : slot->len; };
-    if (last == nullptr || (last != step && written(last) < written(step))) m->CopyNameOf(*step, name, size);
-    if (last != nullptr) m->CopyNameOf(*last, name, size);
+    auto copy = [name, size, m, &written](MirrorName_t const* slot) {
+      uint32_t const len = written(slot);
+      MirrorCopy(name, slot->len <= kMirrorInline ? slot->text : m->text.data() + slot->ofs, len);
+      name[len] = 0;
+      name[size - 1] = 0;
+    };
+    if (last == nullptr || (last != step && written(last) < written(step))) copy(step);
+    if (last != nullptr) copy(last);
   }
   if (chosen < 0) {
     *result = MDB_NONE;
