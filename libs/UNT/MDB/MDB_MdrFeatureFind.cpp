@@ -229,9 +229,9 @@ struct FeatureMirror_t {
   bool runs_direct = false;
   GroupRun_t runs[256];
   // For a group whose whole run is held and rises strictly: at samples_at + s, the first entry
-  // of the run whose feature is not below s * kSampleStep (the run's end + 1 when there is
+  // of the run whose feature is not below s << kSampleShift (the run's end + 1 when there is
   // none), s = 0 to sample_count - 1; the lower bound of a feature number v over the run lies
-  // between the samples of v / kSampleStep and the one after (RunSearchDirect).
+  // between the samples of v >> kSampleShift and the one after (RunSearchDirect).
   static constexpr uint32_t kSampleShift = 6;
   std::vector<uint32_t> samples;
   uint32_t sample_count = 0;
@@ -477,8 +477,8 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
       FeatureMirror_t::GroupRun_t& run = m->runs[t];
       int64_t const first = run.start, end = int64_t{run.start} + run.count;  // entries first to end - 1
       if (!run.found || run.count == 0 || !m->RunRises(first, end - 1)) continue;
+      if (bytes + uint64_t{m->sample_count} * sizeof(uint32_t) > kMirrorLimit) break;  // the rest unsampled
       bytes += uint64_t{m->sample_count} * sizeof(uint32_t);
-      if (bytes > kMirrorLimit) return false;
       run.samples_at = static_cast<uint32_t>(m->samples.size());
       run.sampled = true;
       int64_t at = first;
@@ -1175,9 +1175,9 @@ template <bool Upper>
 uint32_t DirectBoundByWord(FeatureMirror_t const& m, DirectKey_t const& k) {
   uint64_t const key = k.word, mask = k.mask;
   // A key of at most two bytes (the mask within the word's first two): a name's masked word
-  // is below the key exactly when its first two bytes are below the key's (h), and not after
-  // it exactly when they are at most the key's with the unmasked bits set; the names rise,
-  // so the counts of names below those numbers are the bounds.
+  // is below the key exactly when its first two bytes are below the key's, and not after it
+  // exactly when they are at most the key's with the unmasked bits set; the names' words
+  // rise (DirectConsistent), so the counts of names below those numbers are the bounds.
   if (!m.heads.empty() && (mask << 16) == 0) return m.heads[Upper ? ((key | ~mask) >> 48) + 1 : key >> 48];
   // The first entry in [a, b) of a table whose word is not before the key.
   auto search = [key, mask](auto word, uint32_t a, uint32_t b) {
