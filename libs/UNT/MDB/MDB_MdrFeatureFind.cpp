@@ -223,9 +223,18 @@ struct FeatureMirror_t {
     int32_t start = 0;
     uint32_t count = 0;
     bool found = false;
+    bool sampled = false;     // samples below hold the run's bounds
+    uint32_t samples_at = 0;  // where in samples
   };
   bool runs_direct = false;
   GroupRun_t runs[256];
+  // For a group whose whole run is held and rises strictly: at samples_at + s, the first entry
+  // of the run whose feature is not below s << kSampleShift (the run's end + 1 when there is
+  // none), s = 0 to sample_count - 1; the lower bound of a feature number v over the run lies
+  // between the samples of v >> kSampleShift and the one after (RunSearchDirect).
+  static constexpr uint32_t kSampleShift = 6;
+  std::vector<uint32_t> samples;
+  uint32_t sample_count = 0;
   MirrorBytes_t feat_ndx, ftype_ndx, ftype_list;
   std::vector<char> text;                 // the names, each terminated
   // Whether the name searches may be answered by one search over the names (DirectRange
@@ -237,6 +246,10 @@ struct FeatureMirror_t {
   // and then the slots where the steps that follow it read.
   bool direct = false;
   std::vector<std::vector<uint64_t>> tops;  // tops[l]: every kDirectStride^(l + 1)-th name's word
+  // heads[h] (h = 0 to 65536): the number of names whose first two bytes, as a big-endian
+  // number (zero past the name's end), are below h; a key that its first two bytes decide
+  // gets both bounds from it (DirectBoundByWord).
+  std::vector<uint32_t> heads;
   // The names the narrowing reads from the file (the copy's slot does not stand for them),
   // as it reads them: feature number - 1 and offset in text, by feature.
   std::vector<std::pair<uint32_t, uint32_t>> read_names;
@@ -456,6 +469,23 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
         m->rise_from[n] = n + 1;
       } else {
         m->rise_from[n] = n > 1 && before.ok && before.feature < x.feature ? m->rise_from[n - 1] : n;
+      }
+    }
+    // The sampled bounds of the runs that rise as a whole.
+    m->sample_count = (count >> FeatureMirror_t::kSampleShift) + 2;
+    for (uint32_t t = 0; t < 256 && m->runs_direct; ++t) {
+      FeatureMirror_t::GroupRun_t& run = m->runs[t];
+      int64_t const first = run.start, end = int64_t{run.start} + run.count;  // entries first to end - 1
+      if (!run.found || run.count == 0 || !m->RunRises(first, end - 1)) continue;
+      if (bytes + uint64_t{m->sample_count} * sizeof(uint32_t) > kMirrorLimit) break;  // the rest unsampled
+      bytes += uint64_t{m->sample_count} * sizeof(uint32_t);
+      run.samples_at = static_cast<uint32_t>(m->samples.size());
+      run.sampled = true;
+      int64_t at = first;
+      for (uint32_t k = 0; k < m->sample_count; ++k) {
+        uint64_t const v = uint64_t{k} << FeatureMirror_t::kSampleShift;
+        while (at < end && m->entries[at].feature < v) ++at;
+        m->samples.push_back(static_cast<uint32_t>(at));
       }
     }
     m->bytes = bytes;
@@ -1095,6 +1125,14 @@ void PrepareDirect(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
     words[i] = DirectWord(DirectName(*m, i));
     if (DirectSlotWord(m->walk.data(), i) != words[i]) return;  // the slots' words must agree
   }
+  // The bounds by the first two bytes: counted, then summed.
+  constexpr uint64_t kHeads = 65537;
+  if (m->bytes + kHeads * sizeof(uint32_t) + tables * sizeof(uint64_t) <= kMirrorLimit) {
+    m->heads.assign(kHeads, 0);
+    for (uint64_t const w : words) ++m->heads[(w >> 48) + 1];
+    for (uint64_t h = 1; h < kHeads; ++h) m->heads[h] += m->heads[h - 1];
+    m->bytes += kHeads * sizeof(uint32_t);
+  }
   std::vector<uint64_t> const* below = &words;
   while (below->size() > kDirectTop) {
     std::vector<uint64_t> level((below->size() + kDirectStride - 1) / kDirectStride);
@@ -1136,6 +1174,11 @@ inline int DirectOrder(DirectKey_t const& k, uint64_t word, FeatureMirror_t cons
 template <bool Upper>
 uint32_t DirectBoundByWord(FeatureMirror_t const& m, DirectKey_t const& k) {
   uint64_t const key = k.word, mask = k.mask;
+  // A key of at most two bytes (the mask within the word's first two): a name's masked word
+  // is below the key exactly when its first two bytes are below the key's, and not after it
+  // exactly when they are at most the key's with the unmasked bits set; the names' words
+  // rise (DirectConsistent), so the counts of names below those numbers are the bounds.
+  if (!m.heads.empty() && (mask << 16) == 0) return m.heads[Upper ? ((key | ~mask) >> 48) + 1 : key >> 48];
   // The first entry in [a, b) of a table whose word is not before the key.
   auto search = [key, mask](auto word, uint32_t a, uint32_t b) {
     uint32_t length = b - a;
@@ -1243,11 +1286,15 @@ bool DirectRange(Context_t const* c, int32_t low, int32_t high, uint32_t* count,
   // bound's last probes touched them), more through the tables.
   uint32_t end = first;
   auto const n = static_cast<uint32_t>(m->walk.size() - 1);
-  if (!k.tail) {
-    MirrorEntryFeature_t const* walk = m->walk.data();
-    while (end < n && end - first < kDirectScan && (DirectSlotWord(walk, end) & k.mask) == k.word) ++end;
+  if (!k.tail && !m->heads.empty() && (k.mask << 16) == 0) {
+    end = DirectBound<true>(*m, k);  // one load of the heads table
+  } else {
+    if (!k.tail) {
+      MirrorEntryFeature_t const* walk = m->walk.data();
+      while (end < n && end - first < kDirectScan && (DirectSlotWord(walk, end) & k.mask) == k.word) ++end;
+    }
+    if (k.tail || (end - first == kDirectScan && end < n)) end = DirectBound<true>(*m, k);
   }
-  if (k.tail || (end - first == kDirectScan && end < n)) end = DirectBound<true>(*m, k);
   if (end > static_cast<uint32_t>(high) + 1) end = static_cast<uint32_t>(high) + 1;
   *count = end > first ? end - first : 0;
   *position = static_cast<int32_t>(first);
@@ -1806,8 +1853,22 @@ bool RunSearchDirect(FeatureMirror_t const* m, MDB_mdr_feat_grp_sws_type const* 
     }
     return lo;
   };
-  int64_t const low = bound(a, b + 1, first);
-  int64_t const high = bound(low, b + 1, top + 1);
+  // When the element's run is a group's whole run and rises as a whole, the lower bound over
+  // the window is the run's lower bound brought into [a, b + 1]; the run's lies between two
+  // samples (see samples).
+  int64_t low = 0;
+  FeatureMirror_t::GroupRun_t const& run = m->runs[e->group];
+  uint64_t const k = first >> FeatureMirror_t::kSampleShift;
+  if (m->runs_direct && run.sampled && run.start == e->run_start && run.count == e->run_count &&
+      k + 1 < m->sample_count) {
+    uint32_t const* at = m->samples.data() + run.samples_at + k;
+    low = std::clamp(bound(at[0], at[1], first), a, b + 1);
+  } else {
+    low = bound(a, b + 1, first);
+  }
+  // At most count entries lie in the range (their features are distinct numbers in it), so
+  // the upper bound is within count entries of the lower.
+  int64_t const high = bound(low, std::min(b + 1, low + int64_t{count}), top + 1);
   *position = static_cast<int32_t>(low - e->run_start);
   *found = static_cast<uint32_t>(high - low);
   return true;
@@ -2111,14 +2172,9 @@ inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   MDB_mdr_feat_grp_sws_type* const groups = sws->groups;
   uint32_t const cur = sws->current_group < count ? sws->current_group : 0;
   MDB_mdr_feat_grp_sws_type& c = groups[cur];
-  uint32_t const here = c.feature;
-  for (uint32_t i = 0; i < count; ++i) {
-    MDB_mdr_feat_grp_sws_type const& e = groups[i];
-    if (e.type_code != -1) return false;
-    if (i == cur || e.run_count == 0) continue;
-    if (e.exhausted ? e.feature > here : e.feature < here) return false;
-  }
-  if (c.run_count == 0 || c.run_count > 0x7FFFFFFFu) return false;
+  // The current element's next entry, held and passing (plain names only: they are copied
+  // below as CopyNameOf copies them without Huffman coding).
+  if (m->huffman || c.run_count == 0 || c.run_count > 0x7FFFFFFFu) return false;
   int64_t const pos = int64_t{c.position} + 1;
   if (pos < c.run_start || pos > int64_t{c.run_start} + (c.run_count - 1) || pos < 1 ||
       pos >= static_cast<int64_t>(m->entries.size())) {
@@ -2128,13 +2184,25 @@ inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   if (!x.ok || (c.subtypes != 0 && (x.subtype > 31 || (c.subtypes & (1u << x.subtype)) == 0))) return false;
   MirrorEntryFeature_t const& y = m->entry_features[pos];
   if (FeatureMirror_t::PassesEntry(wa->feat.flags, sws, y) != 1) return false;
-  // find_match over the elements with the current one stepped.
+  // One pass over the elements: none to bring level or revive (each other element lies at
+  // or ahead of the current one, or is exhausted at or behind it, or has no run), and
+  // find_match's choice with the current one stepped.
+  uint32_t const here = c.feature;
+  int64_t const from = sws->current;
   int64_t const span = int64_t{sws->range_last} - sws->range_first + 1;
   int64_t chosen = -1, best = -1;
   for (uint32_t i = 0; i < count; ++i) {
     MDB_mdr_feat_grp_sws_type const& e = groups[i];
-    if (e.run_count == 0 || e.exhausted) continue;
-    int64_t d = int64_t{i == cur ? x.feature : e.feature} - sws->current;
+    if (e.type_code != -1) return false;
+    if (e.run_count == 0) continue;
+    uint32_t feature = e.feature;
+    if (i == cur) {
+      feature = x.feature;
+    } else if (e.exhausted ? e.feature > here : e.feature < here) {
+      return false;
+    }
+    if (e.exhausted) continue;
+    int64_t d = int64_t{feature} - from;
     if (d < 0) d += span;
     if (best < 0 || d < best) best = d, chosen = i;
   }
@@ -2159,8 +2227,14 @@ inline bool TightNextCommon(MDB_mdr_work_area_type const* wa, MDB_mdr_feat_sws_t
   c.subtype = x.subtype;
   if (name != nullptr && size != 0) {
     auto written = [size](MirrorName_t const* slot) { return slot->len + 1u > size ? size - 1 : slot->len; };
-    if (last == nullptr || (last != step && written(last) < written(step))) m->CopyNameOf(*step, name, size);
-    if (last != nullptr) m->CopyNameOf(*last, name, size);
+    auto copy = [name, size, m, &written](MirrorName_t const* slot) {
+      uint32_t const len = written(slot);
+      MirrorCopy(name, slot->len <= kMirrorInline ? slot->text : m->text.data() + slot->ofs, len);
+      name[len] = 0;
+      name[size - 1] = 0;
+    };
+    if (last == nullptr || (last != step && written(last) < written(step))) copy(step);
+    if (last != nullptr) copy(last);
   }
   if (chosen < 0) {
     *result = MDB_NONE;
@@ -2442,10 +2516,18 @@ unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_t
     // over a copy that stands (RefreshMirrorForStep would leave it as it is).
     using namespace mdb_mdr_feature_find;
     auto const* m = static_cast<FeatureMirror_t const*>(wa->feat_mirror);
-    if (m != nullptr && sws->group_count == 0 && wa->feat_mirror_off == 0 && m->key.file == wa->file &&
-        m->key.huff == wa->huff_buf && m->usable && Mode(sws) != 3 && sws->locality == 0 &&
-        m->walk_features == wa->feat.cnt) {
-      return MirrorStepForward(wa, sws, m);
+    if (m != nullptr && wa->feat_mirror_off == 0 && m->key.file == wa->file && m->key.huff == wa->huff_buf &&
+        m->usable && Mode(sws) != 3 && sws->locality == 0) {
+      if (sws->group_count == 0) {
+        if (m->walk_features == wa->feat.cnt) return MirrorStepForward(wa, sws, m);
+      } else if (!m->huffman && sws->group_count <= kTightElements && sws->groups != nullptr && !OnePerName(sws) &&
+                 wa->srch_prg_cb == nullptr) {
+        // With groups, TightNext's common frame under the same conditions as TightNext
+        // takes it (a copy that stands, as RefreshMirrorForStep leaves it); when it does not
+        // serve it has written nothing and the general path runs.
+        unsigned result = MDB_OK;
+        if (TightNextCommon(wa, sws, m, &result)) return result;
+      }
     }
   }
   mdb_mdr_feature_find::RefreshMirrorForStep(wa);

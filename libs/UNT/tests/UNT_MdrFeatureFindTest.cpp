@@ -565,6 +565,19 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
          for (std::size_t i = 7; i + 1 < p.featureGroups.size(); i += 23) std::swap(p.featureGroups[i], p.featureGroups[i + 1]);
        },
        false, true},
+      // In each group's run the second and the last but one entries trade places: the entries
+      // between them still rise, the run as a whole does not.
+      {"a run's second and last but one entries traded",
+       {},
+       [](Product_t& p) {
+         for (std::size_t t = 0; t < p.featureTypes.size(); ++t) {
+           std::size_t const first = p.featureTypes[t].firstGroup - 1;
+           std::size_t const end =
+               t + 1 < p.featureTypes.size() ? p.featureTypes[t + 1].firstGroup - 1 : p.featureGroups.size();
+           if (end >= first + 8) std::swap(p.featureGroups[first + 1], p.featureGroups[end - 2]);
+         }
+       },
+       false, true},
       // Header records whose types do not rise: the second and third (groups 3 and 5) trade
       // places, so that the header search no longer finds group 3.
       {"header records out of order",
