@@ -91,8 +91,17 @@ struct Index_t {
   double mirror_ms = 0, mirror_mib = 0;
 };
 
+// The index stays open for the whole process (it is never destroyed: benchmarks may run
+// during static destruction); its folder is removed when the process exits.
 Index_t& Index() {
-  static Index_t* index = new Index_t;
+  static Index_t* index = [] {
+    Index_t* made = new Index_t;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Index().path, ignored);
+    });
+    return made;
+  }();
   return *index;
 }
 
