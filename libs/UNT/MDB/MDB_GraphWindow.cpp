@@ -150,14 +150,18 @@ bool mdb_graph_window_reads(bool on) {
 
 mdb_graph_window_type const* mdb_graph_window_holding(MDB_nod_wa_type const* nod, uint64_t at) {
   using namespace mdb_graph_window;
-  return Find(tWindows, nod, at, nullptr);
+  Windows_t& all = tWindows;
+  mdb_graph_window_type const& w = all.w[all.cur];
+  if (!Current(w, nod, mdb_file_generation()) || !HoldsByte(w, at)) return nullptr;
+  return &w;
 }
 
 uint8_t const* mdb_graph_window_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint64_t n) {
   using namespace mdb_graph_window;
-  mdb_graph_window_type const* const w = Find(tWindows, nod, at, nullptr);
-  if (w == nullptr || n > w->len || at - w->start > w->len - n) return nullptr;
-  return w->bytes + (at - w->start);
+  Windows_t& all = tWindows;
+  mdb_graph_window_type const& w = all.w[all.cur];
+  if (!Current(w, nod, mdb_file_generation()) || at < w.start || n > w.len || at - w.start > w.len - n) return nullptr;
+  return w.bytes + (at - w.start);
 }
 
 mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk,

@@ -37,8 +37,8 @@ struct mdb_graph_window_type {
 // range does not fit or the read fails.
 mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk,
                                                   uint64_t at);
-// The bytes [at, at + n) of the graph file when one of the thread's windows holds them (none is
-// loaded here); nullptr otherwise.
+// The bytes [at, at + n) of the graph file when the thread's window that answered last holds
+// them (none is loaded here); nullptr otherwise.
 uint8_t const* mdb_graph_window_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint64_t n);
 // While a reader walks a window's bytes, nothing may load another window under it: a pin
 // makes mdb_graph_window_for answer only from the windows as they are.
@@ -119,5 +119,5 @@ inline bool mdb_graph_mem_bits_at(mdb_graph_window_type const* w, uint64_t at, u
   return true;
 }
 
-// A window of the thread's holding file byte `at` of this graph (no load).
+// The thread's window that answered last when it holds file byte `at` of this graph (no load).
 mdb_graph_window_type const* mdb_graph_window_holding(MDB_nod_wa_type const* nod, uint64_t at);
