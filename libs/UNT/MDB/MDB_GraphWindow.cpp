@@ -35,10 +35,13 @@ bool Current(mdb_graph_window_type const& w, MDB_nod_wa_type const* nod, uint32_
 
 bool HoldsByte(mdb_graph_window_type const& w, uint64_t at) { return at >= w.start && at < w.start + w.len; }
 
-// The window that answers, made the most recently used.
+// The window that answers, made the current one (the recency of the others is when they were
+// current last: the current one is never the one to give way).
 mdb_graph_window_type* Use(Windows_t& all, uint32_t i) {
-  all.cur = i;
-  all.used[i] = ++all.clock;
+  if (i != all.cur) {
+    all.used[all.cur] = ++all.clock;
+    all.cur = i;
+  }
   return &all.w[i];
 }
 
@@ -104,33 +107,34 @@ LctnCopy_t* LctnFor(MDB_nod_wa_type const* nod) {
   LctnCopies_t& all = *tLctn;
   uint32_t const generation = mdb_file_generation();
   uint32_t at = all.last;
-  if (!Holds(all.slot[at], nod, generation)) {
-    uint32_t oldest = 0;
-    at = kLctnSlots;
-    for (uint32_t i = 0; i < kLctnSlots; ++i) {
-      if (Holds(all.slot[i], nod, generation)) {
-        at = i;
-        break;
-      }
-      if (all.used[i] < all.used[oldest]) oldest = i;
+  if (Holds(all.slot[at], nod, generation)) return all.slot[at].whole ? &all.slot[at] : nullptr;
+  // The one that answered last is never the one to give way.
+  uint32_t oldest = all.last == 0 ? 1 : 0;
+  at = kLctnSlots;
+  for (uint32_t i = 0; i < kLctnSlots; ++i) {
+    if (Holds(all.slot[i], nod, generation)) {
+      at = i;
+      break;
     }
-    if (at == kLctnSlots) {
-      at = oldest;
-      LctnCopy_t& c = all.slot[at];
-      c.file = nod->file;
-      c.generation = generation;
-      c.ofst = nod->blk_tbl_ofst;
-      c.len = nod->blk_tbl_len;
-      c.whole = false;
-      c.ends_made = false;
-      if (c.len != 0 && c.len <= kLctnCap && uint64_t{c.ofst} + c.len <= 0x7FFFFFFFu) {
-        c.bytes.resize(c.len);
-        c.whole = mdb_fread(nod->file, static_cast<int32_t>(c.ofst), c.bytes.data(), c.len, nullptr) == MDB_OK;
-      }
-    }
-    all.last = at;
+    if (i != all.last && all.used[i] < all.used[oldest]) oldest = i;
   }
-  all.used[at] = ++all.clock;
+  if (at == kLctnSlots) {
+    at = oldest;
+    LctnCopy_t& c = all.slot[at];
+    c.file = nod->file;
+    c.generation = generation;
+    c.ofst = nod->blk_tbl_ofst;
+    c.len = nod->blk_tbl_len;
+    c.whole = false;
+    c.ends_made = false;
+    if (c.len != 0 && c.len <= kLctnCap && uint64_t{c.ofst} + c.len <= 0x7FFFFFFFu) {
+      c.bytes.resize(c.len);
+      c.whole = mdb_fread(nod->file, static_cast<int32_t>(c.ofst), c.bytes.data(), c.len, nullptr) == MDB_OK;
+    }
+  }
+  // The one that answered before becomes the most recently used of the others.
+  all.used[all.last] = ++all.clock;
+  all.last = at;
   return all.slot[at].whole ? &all.slot[at] : nullptr;
 }
 
