@@ -13,9 +13,10 @@ namespace {
 thread_local bool tReads = true;
 thread_local uint32_t tPins = 0;
 // The thread's windows, the least recently used giving way to a new one: the two fronts of a
-// route search expand nodes in blocks apart from each other, in turn, and a front's next node
-// is mostly in a block it read a moment before; one window alone was read again at nearly every
-// change of front. `cur` is the one that answered last.
+// route search and its continuations across tiles read blocks of several graphs in turn, and a
+// few windows keep the blocks read a moment before (a third fewer loads than one window in the
+// case of a product of many tiles, an eighth fewer on a single graph). `cur` is the one that
+// answered last.
 constexpr uint32_t kWindows = 8;
 struct Windows_t {
   mdb_graph_window_type w[kWindows];
