@@ -1,8 +1,9 @@
-// A thread's window onto a second-format routing graph's bytes: one read of the node data
+// A thread's windows onto second-format routing graphs' bytes: each one read of the node data
 // around a node block (the block's nodes before its header, the header and the tables after
 // it) from which the node-record, adjacency-list and link-record readers take their fields
 // with a bit reader over memory, instead of setting up a file reader for every record and
-// asking the file layer for each field. The window holds the file's bytes as read; it serves
+// asking the file layer for each field. A thread keeps a few windows, the least recently used
+// giving way to a new one. A window holds the file's bytes as read; it serves
 // a reader only for the same file handle while the host port has opened and closed nothing
 // since (a handle may then stand for another file). A read the window does not hold whole is
 // done through the file as before, so every field comes out the same either way.
@@ -30,16 +31,17 @@ struct mdb_graph_window_type {
   alignas(8) uint8_t bytes[kCap + 8] = {};
 };
 
-// The window holding the byte at `at` and the tables of the block (through its access masks),
-// loaded from the graph file when the thread's window does not hold them (and no pin holds
-// it); nullptr when the windowed reads are off, the range does not fit or the read fails.
+// A window holding the byte at `at` and the tables of the block (through its access masks),
+// loaded from the graph file into the least recently used window when none of the thread's
+// windows holds them (and no pin holds them); nullptr when the windowed reads are off, the
+// range does not fit or the read fails.
 mdb_graph_window_type const* mdb_graph_window_for(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* blk,
                                                   uint64_t at);
-// The bytes [at, at + n) of the graph file when the thread's current window holds them (it is
-// never loaded here); nullptr otherwise.
+// The bytes [at, at + n) of the graph file when the thread's window that answered last holds
+// them (none is loaded here); nullptr otherwise.
 uint8_t const* mdb_graph_window_bytes(MDB_nod_wa_type const* nod, uint64_t at, uint64_t n);
-// While a reader walks the window's bytes, nothing may load another window under it: a pin
-// makes mdb_graph_window_for answer only from the window as it is.
+// While a reader walks a window's bytes, nothing may load another window under it: a pin
+// makes mdb_graph_window_for answer only from the windows as they are.
 struct mdb_graph_window_pin {
   mdb_graph_window_pin();
   ~mdb_graph_window_pin();
@@ -117,5 +119,5 @@ inline bool mdb_graph_mem_bits_at(mdb_graph_window_type const* w, uint64_t at, u
   return true;
 }
 
-// The thread's current window when it holds file byte `at` of this graph (no load).
+// The thread's window that answered last when it holds file byte `at` of this graph (no load).
 mdb_graph_window_type const* mdb_graph_window_holding(MDB_nod_wa_type const* nod, uint64_t at);

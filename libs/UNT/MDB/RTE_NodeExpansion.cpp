@@ -1,6 +1,7 @@
 #include "RTE_NodeExpansion.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "MDB_Coordinates.h"
@@ -231,7 +232,14 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // Without an earlier arrival's reading, the node, its block header and its list at the
   // level used come from one read of the thread's block entries where they hold them (the
   // same values as the node read and the list read below).
-  MDB_adj_node_info_type adjs[kMaxAdjs];
+  // Raw room: every reader of a list writes each record it hands out whole, and only the
+  // records below the count are read, so the thirty records are not constructed at every
+  // expansion (with the continuations' below, about a quarter of the expansion's own time
+  // when they were).
+  static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type> &&
+                std::is_trivially_destructible_v<MDB_adj_node_info_type>);
+  alignas(MDB_adj_node_info_type) unsigned char adjs_room[kMaxAdjs * sizeof(MDB_adj_node_info_type)];
+  auto* const adjs = reinterpret_cast<MDB_adj_node_info_type*>(adjs_room);
   uint8_t cnt = 0;
   uint32_t list_end = 0;
   bool const read_whole =
@@ -370,7 +378,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   bool const corner = jumped && at_edge && rte_edge_node_at_tile_corner(nod, &node.posn);
   if (at_edge && !in_cur_map && (!jumped || corner) && cnt < kMaxAdjs) {
     uint8_t more = 0;
-    MDB_adj_node_info_type extra[kMaxAdjs];
+    // Raw room as the list's: the continuations are written whole where they are found.
+    alignas(MDB_adj_node_info_type) unsigned char extra_room[kMaxAdjs * sizeof(MDB_adj_node_info_type)];
+    auto* const extra = reinterpret_cast<MDB_adj_node_info_type*>(extra_room);
     if (!jumped) {
       s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
     } else {

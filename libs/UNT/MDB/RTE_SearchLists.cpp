@@ -33,6 +33,22 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
   return 0;
 }
 
+// Which of several open entries of equal priority the open list hands out first (its root) is
+// not a function of the entries it holds, and so no heap ordered by the entries' own values can
+// take its place without changing which entry the search expands next:
+// - An insert climbs only above a strictly dearer parent, so a newer entry stays below an older
+//   one of equal priority: in inserts alone the tie order is the insertion order.
+// - A removal rotates the entry down, lifting its left child only when that is strictly cheaper
+//   than the right one; of two equal children the right one (the greater key) goes up, whatever
+//   their insertion order.
+// - Which two entries meet as the children of one entry depends on the keys of entries that
+//   have left the tree. Insert X (priority 1), then L (key 1, priority 3), then R (key 3,
+//   priority 3), and take X: with X's key 2, L and R hang below X on either side, and R becomes
+//   the root; with X's key 5, both hang to X's left, R below L, and L becomes the root. The
+//   list then holds the same two entries (keys, priorities, insertion order) with different
+//   roots, and the next expansion differs.
+// Ties are common: on the weighted grid one removal in ten meets two children of equal
+// priority at its first step. Hence the tree: its shape carries the order.
 template <class T>
 struct Treap {
   using E = typename T::E;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -1561,6 +1562,94 @@ TEST_F(RoadGraph_t, LocationLookUpMatchesTheSearch) {
     ASSERT_EQ(windowed.size(), plain.size());
     auto const at = std::mismatch(windowed.begin(), windowed.end(), plain.begin());
     EXPECT_TRUE(at.first == windowed.end()) << "first difference at value " << (at.first - windowed.begin());
+  }
+}
+
+// A thread reading the graphs of more tiles than it keeps copies and windows of, in turn (as a
+// search whose fronts and continuations go from tile to tile and from block to block): every
+// graph's blocks are found from that graph's own location table, and its node records and
+// lists read from windows of its own bytes, the same as the reads through the file give,
+// whether the copy or window was kept or has to be read again.
+TEST_F(RoadGraph_t, ReadsInTurnOverManyGraphsUseEachGraphsOwnTableAndWindows) {
+  constexpr uint32_t kGraphs = 20;
+  struct Graph_t {
+    std::unique_ptr<mb::TileFolder_t> folder;
+    MDB_rte_nod_wa_type wa;
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> ids;
+  };
+  std::vector<Graph_t> graphs(kGraphs);
+  for (uint32_t k = 0; k < kGraphs; ++k) {
+    mb::road::Graph_t g = mb::road::RandomPlanarGraph(150 + 40 * k, 20 + k);
+    g.nodesPerBlock = 6 + k % 7;
+    mb::road::Written_t const w = mb::road::BuildNod(g);
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = g;
+    Graph_t& x = graphs[k];
+    x.folder = std::make_unique<mb::TileFolder_t>();
+    mb::Built_t const built = mb::Build(tile);
+    x.folder->Place(built);
+    x.wa = MDB_rte_nod_wa_type{};
+    x.wa.map_id = static_cast<uint16_t>(k + 1);
+    ASSERT_EQ(MDB_open_nod_file(&x.wa.nod, built.Name().c_str(), x.folder->Host(), nullptr, 0), 0u);
+    uint32_t const rec = x.wa.nod.blk_tbl_rec_size;
+    ASSERT_GT(rec, 0u);
+    uint32_t const count = x.wa.nod.blk_tbl_len / rec;
+    ASSERT_GE(count, 4u);
+    for (uint32_t id : w.nodeIds) x.offsets.push_back(id << x.wa.nod.node_shift);
+    x.ids = w.nodeIds;
+  }
+  // Look-ups spread over the graphs: each round asks every graph, each time from a small run
+  // of graphs in another order, so that copies are made, kept, pushed out and made again.
+  auto trace = [&] {
+    std::vector<uint32_t> t;
+    std::mt19937 rnd(5);
+    for (int round = 0; round < 60; ++round) {
+      uint32_t const span = 2 + round % 19;
+      for (uint32_t step = 0; step < 3 * span; ++step) {
+        Graph_t& x = graphs[(round * 7 + rnd() % span) % kGraphs];
+        for (MDB_rte_blk_lctn_type& e : x.wa.nod.blk_lctn_mru) e = MDB_rte_blk_lctn_type{};
+        uint32_t const offset = x.offsets[rnd() % x.offsets.size()];
+        MDB_rte_blk_lctn_type found;
+        t.push_back(mdb_find_blk_lctn_type_frmt2(&x.wa.nod, offset, &found));
+        t.insert(t.end(), {found.lctn_start, found.lctn_end, found.lctn_ndx, found.lctn_raw});
+        // A node of the graph, its record and its list.
+        uint32_t const id = x.ids[rnd() % x.ids.size()];
+        MDB_rte_node_block_type blk;
+        blk.blk_id = MDB_rte_get_node_blk_id(&x.wa, id, 0);
+        t.push_back(mdb_get_node_block_header_cached_frmt2(&x.wa.nod, &blk));
+        MDB_rte_node_info_type node;
+        node.node_id = id;
+        t.push_back(mdb_rte_get_node_info_frmt2(&x.wa.nod, &blk, &node, 0));
+        t.insert(t.end(), {static_cast<uint32_t>(node.posn.lat), static_cast<uint32_t>(node.posn.lon), node.node_flags});
+        MDB_adj_node_info_type recs[16];
+        uint8_t cnt = 0;
+        MDB_rte_adj_wa_type req = Request(&x.wa.nod, blk, node, recs, 16, &cnt);
+        t.push_back(MDB_rte_get_node_adj_list_frmt2(&x.wa, &req, nullptr));
+        t.push_back(cnt);
+        for (uint8_t i = 0; i < cnt && i < 16; ++i)
+          t.insert(t.end(), {recs[i].adj_node, recs[i].adj_link, recs[i].dist, recs[i].adj_flags, recs[i].heading});
+      }
+    }
+    return t;
+  };
+  uint32_t first = 0;
+  EXPECT_TRUE(mdb_graph_lctn_first_end(&graphs[0].wa.nod, 0, &first)) << "the look-up answers from the copy";
+  // The block entries of the thread's graph reader off, so that the records come from the
+  // windows or the file alone.
+  bool const blocks_were = mdb_adj_block_cache_use(false);
+  auto const windowed = trace();
+  mdb_graph_window_reads(false);
+  auto const plain = trace();
+  mdb_graph_window_reads(true);
+  mdb_adj_block_cache_use(blocks_were);
+  ASSERT_EQ(windowed.size(), plain.size());
+  auto const at = std::mismatch(windowed.begin(), windowed.end(), plain.begin());
+  EXPECT_TRUE(at.first == windowed.end()) << "first difference at value " << (at.first - windowed.begin());
+  for (Graph_t& x : graphs) {
+    mdb_fclose(&x.wa.nod.file);
+    mdb_fclose(&x.wa.nod.file2);
   }
 }
 
