@@ -287,16 +287,18 @@ inline void AdjBlockServe(Table_t const& t, Node_t const& n, MDB_adj_node_info_t
 // block location table among them) a layout holds every node the combined read has read
 // from the file itself: a record of 32 bytes (node id, position, flags, header length, list
 // end, count, variant, where its block's header lies, the next node of its bucket) followed
-// at once by its list, and each block's header once, all in one array of 16-byte units. The records are kept whole (48
-// bytes), so that serving a list is a copy of its bytes. A node is found from its id by
-// arithmetic: its bucket (the id shifted right) in the layout's table of heads, then the
-// bucket's chain, about one node long (a bucket covers 32 bytes of node data). A read's
-// level filter and configuration are one of a few variants of the layout, named in the
-// node's record. The check of file, open-and-close count and graph is one compare of the
-// read's graph key with the layout's, made once a read.
+// at once by its list, and each block's header once, all in one array of 16-byte units.
+// The records are kept whole (48 bytes), so that serving a list is a copy of its bytes. A
+// node is found from its id by arithmetic: its bucket (the id shifted right) in the layout's
+// table of heads, then the bucket's chain, about one node long (a bucket covers 32 bytes of
+// node data). A read's level filter and configuration are one of a few variants of the
+// layout, named in the node's record. The check of file, open-and-close count and graph is
+// one compare of the read's graph key with the layout's, made once a read. Layouts are
+// replaced least recently used first; when their bytes reach the bound, all are emptied.
 constexpr uint32_t kLayouts = 4;
 constexpr uint32_t kVariants = 15;
-// Every layout's array and table of heads together (a tile of 50,000 nodes takes about 8 MB).
+// Every layout's array and table of heads together, by default (a tile of 50,000 nodes takes
+// about 11 MB).
 constexpr std::size_t kLayoutBytes = std::size_t{24} << 20;
 constexpr uint32_t kHeadsMax = 1u << 20;
 
@@ -361,7 +363,7 @@ struct Layout_t {
   std::unique_ptr<uint32_t[], FreeHeads_t> heads;
   // Unit 0 unused, so that 0 names no node.
   std::vector<Unit_t> arena;
-  // Where the header of a block id was kept last.
+  // Where the header of a block id is kept.
   std::unordered_map<uint32_t, uint32_t> block_at;
 };
 
@@ -376,6 +378,7 @@ struct Nodes_t {
   std::unique_ptr<MDB_adj_node_info_type[]> scratch = std::make_unique<MDB_adj_node_info_type[]>(255);
 };
 
+thread_local std::size_t tLayoutBytes = kLayoutBytes;
 thread_local std::unique_ptr<Nodes_t> tNodes;
 thread_local Nodes_t* tNodesAt = nullptr;
 
@@ -475,16 +478,17 @@ inline scposn_type AdjNodesRound(scposn_type posn, uint8_t n, uint8_t max_bits) 
 bool AdjNodesRoom(Nodes_t& t, Layout_t& l, std::size_t units) {
   std::size_t const want = l.arena.size() + units;
   if (want <= l.arena.capacity()) return true;
-  std::size_t const cap = std::max({want, 2 * l.arena.capacity(), std::size_t{4096}});
+  std::size_t cap = std::max({want, 2 * l.arena.capacity(), std::size_t{256}});
+  if (t.bytes + (cap - l.arena.capacity()) * sizeof(Unit_t) > tLayoutBytes) cap = want;
   std::size_t const grown = (cap - l.arena.capacity()) * sizeof(Unit_t);
-  if (t.bytes + grown > kLayoutBytes) return false;
+  if (t.bytes + grown > tLayoutBytes) return false;
   l.arena.reserve(cap);
   t.bytes += grown;
   return true;
 }
 
 // A node read from the file under key k kept in its layout: its record, its list and, when
-// the layout holds no such header of its block, the block header.
+// the layout holds no header of its block yet, the block header.
 void AdjNodesKeep(Nodes_t& t, GraphKey_t const& k, uint64_t variant, MDB_rte_node_info_type const& node,
                   MDB_rte_node_block_type const& blk, MDB_adj_node_info_type const* recs, uint8_t count, uint32_t end) {
   std::size_t const units = kRecUnits + kBlockUnits + std::size_t{count} * kAdjUnits;
@@ -503,9 +507,9 @@ void AdjNodesKeep(Nodes_t& t, GraphKey_t const& k, uint64_t variant, MDB_rte_nod
       while ((ids >> shift) + 1 > kHeadsMax) ++shift;
       uint32_t const nheads = static_cast<uint32_t>((ids >> shift) + 1);
       std::size_t const heads_bytes = std::size_t{nheads} * sizeof(uint32_t);
-      if (t.bytes + heads_bytes > kLayoutBytes) {
+      if (t.bytes + heads_bytes > tLayoutBytes) {
         AdjNodesClear();
-        if (t.bytes + heads_bytes > kLayoutBytes) return;
+        if (t.bytes + heads_bytes > tLayoutBytes) return;
       }
       l->heads.reset(static_cast<uint32_t*>(std::calloc(nheads, sizeof(uint32_t))));
       if (!l->heads) return;
@@ -530,13 +534,10 @@ void AdjNodesKeep(Nodes_t& t, GraphKey_t const& k, uint64_t variant, MDB_rte_nod
       continue;
     }
     if (v == l->nvariants) l->variants[l->nvariants++] = variant;
+    // A block's header as read under the key is the file's (read without a cache), so the
+    // one kept first serves every node of the block.
     uint32_t block = 0;
-    auto const it = l->block_at.find(blk.blk_id);
-    if (it != l->block_at.end()) {
-      MDB_rte_node_block_type held;
-      std::memcpy(static_cast<void*>(&held), l->arena.data() + it->second, sizeof held);
-      if (AdjBlockSame(held, blk)) block = it->second;
-    }
+    if (auto const it = l->block_at.find(blk.blk_id); it != l->block_at.end()) block = it->second;
     if (block == 0) {
       block = static_cast<uint32_t>(l->arena.size());
       l->arena.resize(l->arena.size() + kBlockUnits);
@@ -596,6 +597,13 @@ void mdb_adj_block_cache_clear() {
   t.nodes = 0;
   t.last = nullptr;
   ++t.epoch;
+}
+
+std::size_t mdb_adj_block_cache_bound(std::size_t bytes) {
+  std::size_t const was = mdb_adj_block_cache::tLayoutBytes;
+  mdb_adj_block_cache::AdjNodesClear();
+  mdb_adj_block_cache::tLayoutBytes = bytes;
+  return was;
 }
 
 uint64_t mdb_adj_block_node_hits() {
