@@ -295,7 +295,9 @@ inline void AdjBlockServe(Table_t const& t, Node_t const& n, MDB_adj_node_info_t
 // layout, named in the node's record. The check of file, open-and-close count and graph is
 // one compare of the read's graph key with the layout's, made once a read. Layouts are
 // replaced least recently used first; when their bytes reach the bound, all are emptied.
-constexpr uint32_t kLayouts = 4;
+// Graphs a thread keeps layouts for (a route across tiles reads the graphs of many tiles in
+// turn).
+constexpr uint32_t kLayouts = 16;
 constexpr uint32_t kVariants = 15;
 // Every layout's array and table of heads together, by default (a tile of 50,000 nodes takes
 // about 11 MB).

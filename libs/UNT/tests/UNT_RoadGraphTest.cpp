@@ -1377,13 +1377,15 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   compare(after, run_all(reversed, false, false));
   mdb_adj_block_cache_use(true);
   EXPECT_NE(before, run_all(w.nodeIds, true, false));
-  // Reads under six map ids (more graph keys than a thread keeps layouts for) in runs of 40,
+  // Reads under 20 map ids (more graph keys than a thread keeps layouts for) in runs of 20,
   // and under 23 configurations (more than a layout's variants) in runs of 15, with the
-  // layouts' bytes bounded to a few blocks' lists, so that layouts are replaced, outgrow
-  // their variants and are emptied between reads: each node read twice in a row and the
-  // node read 40 reads before once more, every read as the separate reads give it.
-  {
-    std::size_t const bound = mdb_adj_block_cache_bound(std::size_t{48} << 10);
+  // layouts' bytes bounded to a few blocks' lists and as they are, so that layouts are
+  // replaced, outgrow their variants and are emptied between reads: each node read twice in
+  // a row and the node read 40 reads before once more, every read as the separate reads give
+  // it.
+  std::size_t const bound = mdb_adj_block_cache_bound(std::size_t{48} << 10);
+  for (std::size_t const bytes : {std::size_t{48} << 10, bound}) {
+    mdb_adj_block_cache_bound(bytes);
     uint32_t const map_id = Wa()->map_id;
     std::vector<uint32_t> mixed = w.nodeIds;
     std::shuffle(mixed.begin(), mixed.end(), rng);
@@ -1394,22 +1396,22 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     };
     for (int pass = 0; pass < 2; ++pass)
       for (size_t i = 0; i < mixed.size(); ++i) {
-        Wa()->map_id = static_cast<uint32_t>(1 + (i / 40 + pass) % 6);
+        Wa()->map_id = static_cast<uint32_t>(1 + (i / 20 + pass) % 20);
         for (int again = 0; again < 2; ++again) compare(combined(mixed[i], setting(i), 30), separate(mixed[i], setting(i), 30));
         // The same node under the next map id: not the reading kept under this one.
-        Wa()->map_id = Wa()->map_id % 6 + 1;
+        Wa()->map_id = Wa()->map_id % 20 + 1;
         compare(combined(mixed[i], setting(i), 30), separate(mixed[i], setting(i), 30));
         if (i >= 40) {
           size_t const j = i - 40;
-          Wa()->map_id = static_cast<uint32_t>(1 + (j / 40 + pass) % 6);
+          Wa()->map_id = static_cast<uint32_t>(1 + (j / 20 + pass) % 20);
           compare(combined(mixed[j], setting(j), 30), separate(mixed[j], setting(j), 30));
         }
       }
     // At least the second read of each node served from its layout.
     EXPECT_GE(mdb_adj_block_node_hits() - hits, 2 * mixed.size());
     Wa()->map_id = map_id;
-    mdb_adj_block_cache_bound(bound);
   }
+  mdb_adj_block_cache_bound(bound);
   // A node's reading is served again only while the host port opened and closed nothing.
   auto served = [&] {
     uint64_t const hits = mdb_adj_block_node_hits();
