@@ -49,7 +49,7 @@ void mdb_adj_block_cache_clear();
 // Sets the bytes this thread's node layouts may hold together (the tests make it small, so
 // that layouts are emptied between reads); empties them and returns the previous bound.
 std::size_t mdb_adj_block_cache_bound(std::size_t bytes);
-// The lists this thread found in its block entries so far.
+// The lists this thread found in its block entries and node layouts so far.
 uint64_t mdb_adj_block_cache_hits();
-// The reads of mdb_adj_block_node this thread served from an entry it had marked so far.
+// The reads of mdb_adj_block_node this thread served from its node layouts so far.
 uint64_t mdb_adj_block_node_hits();
