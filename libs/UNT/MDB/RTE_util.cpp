@@ -27,6 +27,10 @@ uintptr_t Key(mdb_blk_heap_wa_type const* heap, RTE_free_entry_t const* rec) {
   return static_cast<uintptr_t>(reinterpret_cast<uint8_t const*>(rec) - heap->mem) / heap->blk_sz;
 }
 
+// The tree's walks are file-local, so that the compiler may take their helpers in line (a
+// global function of position-independent code stays a call).
+namespace {
+
 // The greater child becomes the subtree's root.
 RTE_free_entry_t* RotateLess(RTE_free_entry_t* n) {
   RTE_free_entry_t* r = n->greater;
@@ -64,16 +68,11 @@ Range_t RangeOf(mdb_blk_heap_wa_type const* heap, RTE_free_entry_t const* probe)
   return {lo, lo + heap->blk_sz};
 }
 
-namespace {
-
-// -1 when the probe's key is below the record's, 1 above, 0 the same block. File-local, so that
-// the walks take it in line.
+// -1 when the probe's key is below the record's, 1 above, 0 the same block.
 int FreeTreeCompare(Range_t const& probe, RTE_free_entry_t const* rec) {
   uintptr_t const at = reinterpret_cast<uintptr_t>(rec);
   return at >= probe.hi ? -1 : at < probe.lo ? 1 : 0;
 }
-
-}  // namespace
 
 RTE_free_entry_t* Insert(RTE_free_entry_t** link, RTE_free_entry_t* rec, Range_t const& key, bool* grew) {
   RTE_free_entry_t* n = *link;
@@ -182,6 +181,8 @@ RTE_free_entry_t* Remove(RTE_free_entry_t** link, Range_t const& key, bool* shru
   }
   return result;
 }
+
+}  // namespace
 
 }  // namespace rte_util
 
