@@ -395,6 +395,10 @@ unsigned rte_apply_dynamic_speed_to_adj(RTE_wa_type* wa, MDB_rte_nod_wa_type* no
 
 namespace rte_util {
 
+// File-local, so that the node reader takes them in line (a global function of
+// position-independent code stays a call).
+namespace {
+
 MDB_rte_adj_link_cache_type* LinkCache(RTE_wa_type const* wa) { return wa != nullptr ? wa->adj_cache : nullptr; }
 
 RTE_node_info_cache_type* NodeCache(RTE_wa_type* wa) {
@@ -418,9 +422,13 @@ uint32_t BlockOf(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32_t node_id)
   return node.blk_id;
 }
 
+}  // namespace
+
 }  // namespace rte_util
 
 namespace rte_util_node_cache {
+
+namespace {
 
 // Decoded node records of recent reads, by graph file, resolution and node, behind the
 // calculation's short list of recent nodes (whose hits still read the block header): a direct-mapped
@@ -446,6 +454,8 @@ Slot_t& SlotFor(void const* file, uint32_t node_id) {
   h ^= h >> 29;
   return mdb_thread_slot<Slot_t, kSlots>(h);
 }
+
+}  // namespace
 
 }  // namespace rte_util_node_cache
 
