@@ -16,12 +16,17 @@
 //     level controller (lvl_opt 1, max_lvl 4). Counters: closed entries per route, the share of
 //     routes costing what they cost without the file, the cost against the reference's, the
 //     partition lookups and row-cache misses, the costs' sum and a hash of them in pair order.
+//   BM_PpdInterleaved/2: the reference and /2 in turn in one process, a warm-up pass of each
+//     and then five rounds (see the case), for a ratio that the machine's swings between
+//     processes move less.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -346,48 +351,82 @@ struct PpdStop_t : boost::default_astar_visitor {
   uint64_t* settled;
 };
 
+// One pass of the reference over the 200 pairs: each route's cost into o.reference; the nodes
+// it settles added to *settled.
+void PpdAStarPass(PpdOpened_t& o, std::vector<double>& d, uint64_t* settled) {
+  o.reference.assign(o.pairs.size(), 0);
+  for (size_t i = 0; i < o.pairs.size(); ++i) {
+    uint32_t const to = o.graph.links[o.pairs[i].second].from;
+    try {
+      boost::astar_search(*o.bgp, o.graph.links[o.pairs[i].first].from, PpdStraight_t(&o, to),
+                          boost::distance_map(d.data()).visitor(PpdStop_t(to, settled)));
+    } catch (Found_t const&) {
+    }
+    o.reference[i] = d[to];
+  }
+}
+
 void BM_PpdAStar(benchmark::State& state) {
   PpdOpened_t& o = PpdGraph();
   std::vector<double> d(o.graph.nodes.size());
   uint64_t settled = 0;
-  o.reference.assign(o.pairs.size(), 0);
-  for (auto _ : state)
-    for (size_t i = 0; i < o.pairs.size(); ++i) {
-      uint32_t const to = o.graph.links[o.pairs[i].second].from;
-      try {
-        boost::astar_search(*o.bgp, o.graph.links[o.pairs[i].first].from, PpdStraight_t(&o, to),
-                            boost::distance_map(d.data()).visitor(PpdStop_t(to, &settled)));
-      } catch (Found_t const&) {
-      }
-      o.reference[i] = d[to];
-    }
+  for (auto _ : state) PpdAStarPass(o, d, &settled);
   state.counters["routes_per_s"] = benchmark::Counter(double(o.pairs.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["settled_per_route"] = double(settled) / double(o.pairs.size()) / double(state.iterations());
   state.counters["partitions"] = o.partitions;
 }
 
-void BM_PpdEngine(benchmark::State& state) {
-  PpdOpened_t& o = PpdGraph();
-  int const mode = static_cast<int>(state.range(0));
-  o.cfg.ppd_on = mode >= 1 ? 1 : 0;
-  o.cfg.lvl_opt = mode == 2 ? 1 : 0;
-  o.cfg.max_lvl = mode == 2 ? 4 : 0;
-  std::vector<uint32_t>& costs = o.costs[mode];
-  costs.assign(o.pairs.size(), 0);
+// What one engine pass over the 200 pairs counts.
+struct PpdEngineCounts_t {
   uint64_t closed = 0, looked_up = 0, missed = 0;
   uint32_t top = 0;
   size_t routed = 0;
-  for (auto _ : state)
-    for (size_t i = 0; i < o.pairs.size(); ++i) {
-      MDB_rte_stats_type stats{};
-      if (o.Route(i, &stats) != 0) continue;
-      ++routed;
-      closed += stats.closed_cnt;
-      looked_up += stats.ppd_cache_hits + stats.ppd_cache_misses;
-      missed += stats.ppd_cache_misses;
-      top = std::max<uint32_t>(top, stats.top_lvl);
-      costs[i] = stats.final_cost;
-    }
+};
+
+// Sets the configuration of mode 0 (no file), 1 (the file) or 2 (the file and the level
+// controller).
+void PpdConfigure(PpdOpened_t& o, int mode) {
+  o.cfg.ppd_on = mode >= 1 ? 1 : 0;
+  o.cfg.lvl_opt = mode == 2 ? 1 : 0;
+  o.cfg.max_lvl = mode == 2 ? 4 : 0;
+}
+
+// One engine pass over the 200 pairs in the configured mode: each route's cost into costs (0:
+// no route), the counts added to *n.
+void PpdEnginePass(PpdOpened_t& o, std::vector<uint32_t>& costs, PpdEngineCounts_t* n) {
+  for (size_t i = 0; i < o.pairs.size(); ++i) {
+    MDB_rte_stats_type stats{};
+    if (o.Route(i, &stats) != 0) continue;
+    ++n->routed;
+    n->closed += stats.closed_cnt;
+    n->looked_up += stats.ppd_cache_hits + stats.ppd_cache_misses;
+    n->missed += stats.ppd_cache_misses;
+    n->top = std::max<uint32_t>(n->top, stats.top_lvl);
+    costs[i] = stats.final_cost;
+  }
+}
+
+// The costs' sum and a hash of them in pair order (FNV-1a over the 32-bit costs).
+std::pair<uint64_t, uint64_t> PpdCostDigest(std::vector<uint32_t> const& costs) {
+  uint64_t sum = 0, hash = 1469598103934665603ull;
+  for (uint32_t c : costs) {
+    sum += c;
+    hash = (hash ^ c) * 1099511628211ull;
+  }
+  return {sum, hash};
+}
+
+void BM_PpdEngine(benchmark::State& state) {
+  PpdOpened_t& o = PpdGraph();
+  int const mode = static_cast<int>(state.range(0));
+  PpdConfigure(o, mode);
+  std::vector<uint32_t>& costs = o.costs[mode];
+  costs.assign(o.pairs.size(), 0);
+  PpdEngineCounts_t n;
+  for (auto _ : state) PpdEnginePass(o, costs, &n);
+  uint64_t const closed = n.closed, looked_up = n.looked_up, missed = n.missed;
+  uint32_t const top = n.top;
+  size_t const routed = n.routed;
   // Costs against the run without the file and against the reference.
   double equal = 0, worst = 0, ratio = 0;
   size_t compared = 0;
@@ -408,11 +447,7 @@ void BM_PpdEngine(benchmark::State& state) {
   state.counters["ppd_misses"] = double(missed) / runs;
   // The routes' costs in one figure each (exact in the JSON output): their sum, and a hash of
   // the costs in pair order, so that a change that moves any route's cost shows.
-  uint64_t sum = 0, hash = 1469598103934665603ull;
-  for (uint32_t c : costs) {
-    sum += c;
-    hash = (hash ^ c) * 1099511628211ull;
-  }
+  auto const [sum, hash] = PpdCostDigest(costs);
   state.counters["cost_sum"] = double(sum);
   state.counters["cost_hash"] = double(hash >> 12);
   state.counters["top_lvl"] = top;
@@ -421,7 +456,89 @@ void BM_PpdEngine(benchmark::State& state) {
   state.counters["cost_vs_reference"] = routed ? ratio / (double(routed) / runs) : 0;
 }
 
+// The reference and the engine in mode range(0) measured in turn in one process: one pass of
+// each unmeasured first (the arrays' and the graph's first touch, the caches' filling), then
+// kPpdRounds rounds of one pass each, the side that goes first alternating from round to round,
+// each pass timed on its own in CPU time. Both sides compute exactly what BM_PpdAStar and
+// BM_PpdEngine compute; the comparison is taken between passes run side by side, so a slow
+// or fast stretch of the machine falls on both. Counters: the medians of the passes, the ratio
+// of the medians, the median, smallest and largest of the rounds' ratios, and the engine's
+// routes (closed entries per route, the costs' sum and hash, same_routes 1 when every pass
+// gave the first pass's costs).
+constexpr int kPpdRounds = 5;
+
+double PpdCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double PpdMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t const m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void BM_PpdInterleaved(benchmark::State& state) {
+  PpdOpened_t& o = PpdGraph();
+  int const mode = static_cast<int>(state.range(0));
+  std::vector<double> d(o.graph.nodes.size());
+  std::vector<double> astar_s, engine_s, ratios;
+  std::vector<uint32_t> first, costs(o.pairs.size(), 0);
+  PpdEngineCounts_t n;
+  bool same = true;
+  uint64_t settled = 0;
+  for (auto _ : state) {
+    PpdConfigure(o, mode);
+    auto astar = [&] {
+      double const t0 = PpdCpuSeconds();
+      PpdAStarPass(o, d, &settled);
+      return PpdCpuSeconds() - t0;
+    };
+    auto engine = [&](PpdEngineCounts_t* counts) {
+      std::fill(costs.begin(), costs.end(), 0u);
+      double const t0 = PpdCpuSeconds();
+      PpdEnginePass(o, costs, counts);
+      double const t = PpdCpuSeconds() - t0;
+      if (first.empty()) first = costs;
+      same = same && costs == first;
+      return t;
+    };
+    PpdEngineCounts_t warm;
+    astar();
+    engine(&warm);
+    for (int r = 0; r < kPpdRounds; ++r) {
+      double a = 0, e = 0;
+      if (r % 2 == 0) {
+        a = astar();
+        e = engine(&n);
+      } else {
+        e = engine(&n);
+        a = astar();
+      }
+      astar_s.push_back(a);
+      engine_s.push_back(e);
+      ratios.push_back(e / a);
+    }
+  }
+  o.costs[mode] = first;
+  double const a = PpdMedian(astar_s), e = PpdMedian(engine_s);
+  state.counters["astar_ms"] = a * 1e3;
+  state.counters["engine_ms"] = e * 1e3;
+  state.counters["ratio_of_medians"] = e / a;
+  state.counters["ratio_median"] = PpdMedian(ratios);
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["closed_per_route"] = n.routed ? double(n.closed) / double(n.routed) : 0;
+  state.counters["routed"] = double(n.routed) / double(ratios.size());
+  auto const [sum, hash] = PpdCostDigest(first);
+  state.counters["cost_sum"] = double(sum);
+  state.counters["cost_hash"] = double(hash >> 12);
+  state.counters["same_routes"] = same ? 1 : 0;
+}
+
 BENCHMARK(BM_PpdAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PpdEngine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PpdInterleaved)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace mdb_rte_route_bench

@@ -18,6 +18,10 @@ namespace rte_level_controller {
 constexpr char kFile[] = "libs/UNT/MDB/RTE_LevelController";
 constexpr uint8_t kTopLevel = 4;
 
+// File-local, so that the radius update takes them in line (a global function of
+// position-independent code stays a call).
+namespace {
+
 uint8_t EntryLevel(RTE_list_entry_base_tag const* e) {
   return static_cast<uint8_t>((e->entry_flags & RTE_EF_RTE_LVL) >> RTE_EF_RTE_LVL_SHIFT);
 }
@@ -35,6 +39,8 @@ int32_t Coverage(rte_routing_level_controller_tag const* ctl, uint32_t a) {
   if (whole == 0 || sum >= whole) return INT32_MAX;
   return static_cast<int32_t>((sum << 31) / whole);
 }
+
+}  // namespace
 
 }  // namespace rte_level_controller
 
@@ -83,8 +89,12 @@ void routing_level_controller_update_search_radius(rte_routing_level_controller_
   ctl->radius[level] = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
   uint32_t const count = ctl->conn_cnt[level];
   uint32_t const needed = ctl->needed[level];
+  // The level's stored costs, read in place (the slots the accessor checks: the slice lies
+  // inside the table, as the construction asserts, and count never exceeds needed).
+  uint32_t const* const slice = ctl->conn_cost + ctl->slice_start[level];
+  MDB_utl_assert_impl(ctl->slice_start[level] + count <= RTE_ROUTING_LEVEL_COST_SLOTS, kFile, __LINE__);
   for (uint32_t k = 0; k < count; ++k) {
-    uint32_t const a = routing_level_controller_get_connection_cost(ctl, level, k);
+    uint32_t const a = slice[k];
     uint32_t const n = count - k;
     if (n < needed / 3) break;
     // n over the covered share: the connections to expect over all directions. The share is

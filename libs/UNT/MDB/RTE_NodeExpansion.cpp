@@ -35,6 +35,10 @@
 
 namespace rte_node_expansion {
 
+// File-local, so that the expansion takes the record accessors and helpers in line (a global
+// function of position-independent code stays a call, per field read of every adjacency).
+namespace {
+
 constexpr uint32_t kAll = 0xFFFFFFFF;
 constexpr uint8_t kMaxAdjs = 30;
 constexpr uint8_t kPedestrian = 4;
@@ -157,6 +161,8 @@ unsigned CloseRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag*
   }
   return 0;
 }
+
+}  // namespace
 
 }  // namespace rte_node_expansion
 

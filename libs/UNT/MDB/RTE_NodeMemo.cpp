@@ -10,6 +10,10 @@
 
 namespace rte_node_memo {
 
+// File-local, so that every expansion's look-up takes its helpers in line (a global function of
+// position-independent code stays a call).
+namespace {
+
 static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type> && std::is_trivially_copyable_v<scposn_type>,
               "records are copied into raw memory");
 
@@ -70,6 +74,8 @@ Memo_t* Armed(RTE_wa_type const* wa) {
   Memo_t* const m = tMemoAt;
   return m != nullptr && wa != nullptr && m->owner == wa && !tOff ? m : nullptr;
 }
+
+}  // namespace
 
 }  // namespace rte_node_memo
 

@@ -27,6 +27,10 @@ uintptr_t Key(mdb_blk_heap_wa_type const* heap, RTE_free_entry_t const* rec) {
   return static_cast<uintptr_t>(reinterpret_cast<uint8_t const*>(rec) - heap->mem) / heap->blk_sz;
 }
 
+// The tree's walks are file-local, so that the compiler may take their helpers in line (a
+// global function of position-independent code stays a call).
+namespace {
+
 // The greater child becomes the subtree's root.
 RTE_free_entry_t* RotateLess(RTE_free_entry_t* n) {
   RTE_free_entry_t* r = n->greater;
@@ -51,25 +55,43 @@ RTE_free_entry_t* RotateGreater(RTE_free_entry_t* n) {
   return l;
 }
 
-RTE_free_entry_t* Insert(RTE_free_entry_t** link, RTE_free_entry_t* rec, uintptr_t key,
-                         mdb_blk_heap_wa_type const* heap, bool* grew) {
+// The block of a key as a range of addresses: a record lies in block k exactly when its address
+// is in [lo, hi), so the walks compare each record's address with the probe's range instead of
+// dividing it into a key (a record below lo has a smaller key, one at hi or above a greater one).
+struct Range_t {
+  uintptr_t lo;
+  uintptr_t hi;
+};
+
+Range_t RangeOf(mdb_blk_heap_wa_type const* heap, RTE_free_entry_t const* probe) {
+  uintptr_t const lo = reinterpret_cast<uintptr_t>(heap->mem) + Key(heap, probe) * heap->blk_sz;
+  return {lo, lo + heap->blk_sz};
+}
+
+// -1 when the probe's key is below the record's, 1 above, 0 the same block.
+int FreeTreeCompare(Range_t const& probe, RTE_free_entry_t const* rec) {
+  uintptr_t const at = reinterpret_cast<uintptr_t>(rec);
+  return at >= probe.hi ? -1 : at < probe.lo ? 1 : 0;
+}
+
+RTE_free_entry_t* Insert(RTE_free_entry_t** link, RTE_free_entry_t* rec, Range_t const& key, bool* grew) {
   RTE_free_entry_t* n = *link;
   if (n == nullptr) {
     *link = rec;
     *grew = true;
     return rec;
   }
-  uintptr_t const k = Key(heap, n);
-  if (key == k) {
+  int const c = FreeTreeCompare(key, n);
+  if (c == 0) {
     *grew = false;
     return n;
   }
   RTE_free_entry_t* result;
-  if (key < k) {
-    result = Insert(&n->less, rec, key, heap, grew);
+  if (c < 0) {
+    result = Insert(&n->less, rec, key, grew);
     if (*grew) --n->balance;
   } else {
-    result = Insert(&n->greater, rec, key, heap, grew);
+    result = Insert(&n->greater, rec, key, grew);
     if (*grew) ++n->balance;
   }
   if (*grew) {
@@ -111,22 +133,22 @@ RTE_free_entry_t* RemoveLeast(RTE_free_entry_t** link, bool* shrunk) {
   return least;
 }
 
-RTE_free_entry_t* Remove(RTE_free_entry_t** link, uintptr_t key, mdb_blk_heap_wa_type const* heap, bool* shrunk) {
+RTE_free_entry_t* Remove(RTE_free_entry_t** link, Range_t const& key, bool* shrunk) {
   RTE_free_entry_t* n = *link;
   if (n == nullptr) {
     *shrunk = false;
     return nullptr;
   }
-  uintptr_t const k = Key(heap, n);
+  int const c = FreeTreeCompare(key, n);
   RTE_free_entry_t* result;
-  if (key < k) {
-    result = Remove(&n->less, key, heap, shrunk);
+  if (c < 0) {
+    result = Remove(&n->less, key, shrunk);
     if (*shrunk) {
       ++n->balance;
       AfterShrink(link, n, shrunk);
     }
-  } else if (key > k) {
-    result = Remove(&n->greater, key, heap, shrunk);
+  } else if (c > 0) {
+    result = Remove(&n->greater, key, shrunk);
     if (*shrunk) {
       --n->balance;
       AfterShrink(link, n, shrunk);
@@ -160,6 +182,8 @@ RTE_free_entry_t* Remove(RTE_free_entry_t** link, uintptr_t key, mdb_blk_heap_wa
   return result;
 }
 
+}  // namespace
+
 }  // namespace rte_util
 
 void RTE_free_entry_init(RTE_free_entry_avl* avl) { avl->root = nullptr; }
@@ -183,20 +207,20 @@ RTE_free_entry_t* RTE_free_entry_insert(RTE_free_entry_avl* avl, RTE_free_entry_
   rec->greater = nullptr;
   rec->balance = 0;
   bool grew = false;
-  return rte_util::Insert(&avl->root, rec, rte_util::Key(avl->heap, rec), avl->heap, &grew);
+  return rte_util::Insert(&avl->root, rec, rte_util::RangeOf(avl->heap, rec), &grew);
 }
 
 RTE_free_entry_t* RTE_free_entry_search(RTE_free_entry_avl const* avl, RTE_free_entry_t const* probe,
                                         UTL_avl_search_type kind) {
-  uintptr_t const key = rte_util::Key(avl->heap, probe);
+  rte_util::Range_t const key = rte_util::RangeOf(avl->heap, probe);
   RTE_free_entry_t* candidate = nullptr;
   RTE_free_entry_t* n = avl->root;
   while (n != nullptr) {
-    uintptr_t const k = rte_util::Key(avl->heap, n);
-    if (key == k) {
+    int const c = rte_util::FreeTreeCompare(key, n);
+    if (c == 0) {
       if (kind & 1) return n;
       n = (kind & 2) ? n->less : (kind & 4) ? n->greater : nullptr;
-    } else if (key < k) {
+    } else if (c < 0) {
       if (kind & 4) candidate = n;
       n = n->less;
     } else {
@@ -221,7 +245,7 @@ RTE_free_entry_t* RTE_free_entry_search_greatest(RTE_free_entry_avl const* avl) 
 
 RTE_free_entry_t* RTE_free_entry_remove(RTE_free_entry_avl* avl, RTE_free_entry_t const* probe) {
   bool shrunk = false;
-  return rte_util::Remove(&avl->root, rte_util::Key(avl->heap, probe), avl->heap, &shrunk);
+  return rte_util::Remove(&avl->root, rte_util::RangeOf(avl->heap, probe), &shrunk);
 }
 
 void* rte_get_first_free_entry(RTE_free_entry_avl* avl, mdb_blk_heap_wa_type* heap, uint16_t slot_size,
@@ -371,6 +395,10 @@ unsigned rte_apply_dynamic_speed_to_adj(RTE_wa_type* wa, MDB_rte_nod_wa_type* no
 
 namespace rte_util {
 
+// File-local, so that the node reader takes them in line (a global function of
+// position-independent code stays a call).
+namespace {
+
 MDB_rte_adj_link_cache_type* LinkCache(RTE_wa_type const* wa) { return wa != nullptr ? wa->adj_cache : nullptr; }
 
 RTE_node_info_cache_type* NodeCache(RTE_wa_type* wa) {
@@ -394,9 +422,13 @@ uint32_t BlockOf(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32_t node_id)
   return node.blk_id;
 }
 
+}  // namespace
+
 }  // namespace rte_util
 
 namespace rte_util_node_cache {
+
+namespace {
 
 // Decoded node records of recent reads, by graph file, resolution and node, behind the
 // calculation's short list of recent nodes (whose hits still read the block header): a direct-mapped
@@ -422,6 +454,8 @@ Slot_t& SlotFor(void const* file, uint32_t node_id) {
   h ^= h >> 29;
   return mdb_thread_slot<Slot_t, kSlots>(h);
 }
+
+}  // namespace
 
 }  // namespace rte_util_node_cache
 

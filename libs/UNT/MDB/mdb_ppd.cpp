@@ -10,6 +10,10 @@
 
 namespace mdb_ppd {
 
+// File-local, so that the estimate's partition search and row look-up take them in line (a
+// global function of position-independent code stays a call).
+namespace {
+
 // Outside data is bounded: a tree of more nodes than this is refused as lacking memory.
 constexpr uint32_t kMaxTreeNodes = 1u << 22;
 constexpr uint32_t kMaxTreeBytes = 1u << 24;
@@ -103,6 +107,8 @@ bool Decode(MDB_ppd_header_type const& h, uint8_t const* block, uint32_t length,
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace mdb_ppd
 
