@@ -717,6 +717,32 @@ bool GatherAscentLegs(AscentRun_t const* runs, std::size_t offset, std::size_t c
   return allKnown;
 }
 
+// Asks for the legs and altitudes of the four batches ahead of the copies that read them:
+// each storage segment's profile is a few hundred bytes of its own, and read one after the
+// other each run waits for memory once or twice; asked for together, the reads overlap.
+void PrefetchAscentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count) {
+  constexpr std::size_t kLine = 64 / sizeof(double);
+  for (int lane = 0; lane < 4; ++lane) {
+    std::size_t index = offsets[lane];
+    std::size_t k = 0;
+    for (AscentRun_t const* r = runs[lane];; ++r) {
+      TrackSegment_t const& segment = *r->Segment;
+      TrackSegment_t::Profile_t const& kept = segment.Profile();
+      const std::size_t run = std::min(segment.size() - index, count - k);
+      double const* legs = kept.Legs.data() + index;
+      double const* altitudes = kept.Altitudes.data() + index;
+      for (std::size_t i = 0; i < run; i += kLine) {
+        __builtin_prefetch(legs + i);
+        __builtin_prefetch(altitudes + i);
+      }
+      __builtin_prefetch(altitudes + run - 1);
+      k += run;
+      if (k == count) break;
+      index = r[1].First;
+    }
+  }
+}
+
 // Four batches' profiles and work arrays, one set per thread.
 struct AscentLanesProfile_t {
   std::vector<double> Distances[4];
@@ -825,6 +851,7 @@ void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const
   for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
   if (count == 0) return;
   AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  PrefetchAscentLanes(runs, offsets, count);
   double* distances[4];
   double* altitudes[4];
   bool allKnown[4];
