@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <iterator>
 
 #include "GDB_BatchWorkers.h"
-#include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 
 namespace gdb {
@@ -16,6 +16,9 @@ namespace gdb_ascent_batches {
 constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
 std::atomic<bool> gLanes{true};
+std::atomic<std::size_t> gWalks{0};
+// More storage segments touched between two calls than this are walked instead.
+constexpr std::size_t gcMostTouched = 256;
 }  // namespace gdb_ascent_batches
 
 std::size_t AscentBatches_t::ParallelFrom() {
@@ -27,9 +30,96 @@ void AscentBatches_t::ParallelFrom(std::size_t batches) {
                                           std::memory_order_relaxed);
 }
 
+std::size_t AscentBatches_t::Walks() { return gdb_ascent_batches::gWalks.load(std::memory_order_relaxed); }
+
 bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memory_order_relaxed); }
 
 void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
+
+AscentBatches_t::AscentBatches_t(AscentBatches_t const& other)
+    : mSmooth(other.mSmooth), mBatches(other.mBatches), mJoins(other.mJoins) {}
+
+void AscentBatches_t::Touch(TrackSegment_t const* segment) {
+  if (!mIndexed) return;
+  // A long run of edits between two calls is cheaper walked once.
+  if (mTouched.size() >= gdb_ascent_batches::gcMostTouched) {
+    Invalidate();
+    return;
+  }
+  mTouched.push_back(segment);
+}
+
+void AscentBatches_t::Invalidate() {
+  mIndexed = false;
+  mTouched.clear();
+}
+
+void AscentBatches_t::WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale) {
+  gdb_ascent_batches::gWalks.fetch_add(1, std::memory_order_relaxed);
+  mIndexed = false;
+  Track_t::Segments_t const& segments = track.Segments();
+  mHeld.clear();
+  mHeldAt.clear();
+  mTotal = 0;
+  if (!track.empty()) {
+    mHeld.reserve(segments.size());
+    mHeldAt.reserve(segments.size());
+    for (auto s = segments.begin(); s != segments.end(); ++s) {
+      const bool led = Track_t::IsOverlapLed(segments, s);
+      const std::size_t visible = s->size() - (led ? 1 : 0);
+      if (visible == 0) continue;
+      mHeldAt.emplace(&*s, mHeld.size());
+      mHeld.push_back(Held_t{s, mTotal, visible, s->Version(), led});
+      if (!s->ProfileCurrent()) stale.push_back(s);
+      mTotal += visible;
+    }
+  }
+  mIndexed = true;
+  mTouched.clear();
+}
+
+std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
+                                         std::vector<Track_t::Segments_t::const_iterator>& stale) {
+  // (Loading the points from the side file invalidates the index first.)
+  Track_t::Segments_t const& segments = track.Segments();
+  if (!mIndexed || mHeld.empty()) {
+    WalkHeld(track, stale);
+    return 0;
+  }
+  // Every storage segment stayed where it was: only the touched ones' entries change, and
+  // the starts of those after the first of them.
+  std::size_t from = mHeld.size();
+  for (TrackSegment_t const* touched : mTouched) {
+    const auto at = mHeldAt.find(touched);
+    // One that held no visible point, or holds none now, changes the list of entries.
+    if (at == mHeldAt.end()) {
+      WalkHeld(track, stale);
+      return 0;
+    }
+    Held_t& h = mHeld[at->second];
+    const bool led = Track_t::IsOverlapLed(segments, h.Segment);
+    const std::size_t visible = h.Segment->size() - (led ? 1 : 0);
+    if (visible == 0) {
+      WalkHeld(track, stale);
+      return 0;
+    }
+    h.Count = visible;
+    h.OverlapLed = led;
+    h.Version = h.Segment->Version();
+    from = std::min(from, at->second);
+  }
+  for (TrackSegment_t const* touched : mTouched) {
+    Held_t const& h = mHeld[mHeldAt.find(touched)->second];
+    if (!h.Segment->ProfileCurrent() &&
+        std::find(stale.begin(), stale.end(), h.Segment) == stale.end()) {
+      stale.push_back(h.Segment);
+    }
+  }
+  mTouched.clear();
+  for (std::size_t i = from; i < mHeld.size(); ++i) mHeld[i].First = i == 0 ? 0 : mHeld[i - 1].First + mHeld[i - 1].Count;
+  mTotal = mHeld.back().First + mHeld.back().Count;
+  return from < mHeld.size() ? mHeld[from].First : mTotal;
+}
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
   ascent = 0.0;
@@ -42,28 +132,15 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   }
 
   // The storage segments that hold visible points, in order, with the index of their
-  // first visible point; their visible points, one after the other, are the track's.
-  struct Held_t {
-    Track_t::Segments_t::const_iterator Segment;
-    std::size_t First;
-    std::size_t Count;
-    uint64_t Version;
-    bool OverlapLed;
-  };
-  Track_t::Segments_t const& segments = track.Segments();
-  std::vector<Held_t> held;
+  // first visible point (the index, brought up to date).
   std::vector<Track_t::Segments_t::const_iterator> stale;
-  std::size_t total = 0;
-  if (!track.empty()) {
-    held.reserve(segments.size());
-    for (auto s = segments.begin(); s != segments.end(); ++s) {
-      const bool led = Track_t::IsOverlapLed(segments, s);
-      const std::size_t visible = s->size() - (led ? 1 : 0);
-      if (visible == 0) continue;
-      held.push_back(Held_t{s, total, visible, s->Version(), led});
-      if (!s->ProfileCurrent()) stale.push_back(s);
-      total += visible;
-    }
+  const std::size_t changedFrom = RefreshHeld(track, stale);
+  std::vector<Held_t> const& held = mHeld;
+  const std::size_t total = mTotal;
+  // The batches from the first changed point on are computed again: when they are many,
+  // the workers are woken now, to be running by the time the batches are found.
+  if (changedFrom < total && (total - changedFrom) / AscentBatchSize(SIZE_MAX) >= ParallelFrom()) {
+    BatchWorkers_t::Prepare();
   }
   // The profiles of changed storage segments are renewed first (each on one thread, many
   // of them spread over the batch workers: a fresh track measures all its legs here); the

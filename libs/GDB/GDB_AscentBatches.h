@@ -14,19 +14,33 @@
 // are still added batch by batch in track order, so they are the same doubles. Four
 // batches of the same length are computed at once, their chains of additions side by
 // side, each batch's in its own order.
+//
+// Where each storage segment's visible points start among the track's is kept across
+// calls (the index). The track tells of every edit (Touch for one that changed a storage
+// segment's points in place and left every storage segment where it was, Invalidate for
+// any other), so a call after an edit in place brings the touched storage segments' entries
+// up to date and moves the starts after them, instead of walking every storage segment
+// of the list (a cache miss or two for each).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace gdb {
+#include "GDB_Track.h"
 
-class Track_t;
+namespace gdb {
 
 class AscentBatches_t {
  public:
+  AscentBatches_t() = default;
+  // A copy keeps the batches (recognised by their storage segments' versions, which a
+  // copied track shares) but not the index, which holds the other track's storage segments.
+  AscentBatches_t(AscentBatches_t const& other);
+  AscentBatches_t& operator=(AscentBatches_t const&) = delete;
+
   // AscentDescentImpl(track, begin(), end(), ascent, descent), with unchanged batches
   // taken from the previous call.
   bool AscentDescent(Track_t const& track, double& ascent, double& descent);
@@ -42,7 +56,32 @@ class AscentBatches_t {
   static bool Lanes();
   static void Lanes(bool on);
 
+  // The storage segment changed its points in place; every storage segment stayed where
+  // it was in the list.
+  void Touch(TrackSegment_t const* segment);
+  // Anything else changed: the next call walks every storage segment.
+  void Invalidate();
+  // The calls, on any track, that walked every storage segment since the process started
+  // (tests: the edits in place take the index instead).
+  static std::size_t Walks();
+
  private:
+  // A storage segment that holds visible points, with the index of its first visible
+  // point among the track's; their visible points, one after the other, are the track's.
+  struct Held_t {
+    Track_t::Segments_t::const_iterator Segment;
+    std::size_t First;
+    std::size_t Count;
+    uint64_t Version;
+    bool OverlapLed;
+  };
+  // Brings mHeld up to the track: from the touched storage segments when the index holds,
+  // otherwise by a walk. Appends the storage segments whose profiles are not current.
+  // Gives the index of the first point that may have changed (0 after a walk; the
+  // number of points when none has).
+  std::size_t RefreshHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
+  void WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
+
   struct Batch_t {
     // Where the batch starts: its index among the stored points of its first storage
     // segment; its number of points.
@@ -68,6 +107,14 @@ class AscentBatches_t {
   std::vector<Batch_t> mBatches;
   // Per storage segment with visible points, in track order, as of the last call.
   std::vector<Join_t> mJoins;
+  // The index: mHeld as of the last call, valid while mIndexed; the place in mHeld of
+  // each storage segment it holds; the storage segments touched since (mTouchedAll when
+  // too many to list).
+  std::vector<Held_t> mHeld;
+  std::size_t mTotal = 0;
+  bool mIndexed = false;
+  std::unordered_map<TrackSegment_t const*, std::size_t> mHeldAt;
+  std::vector<TrackSegment_t const*> mTouched;
 };
 
 }  // namespace gdb
