@@ -37,7 +37,10 @@ bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memo
 void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
 
 AscentBatches_t::AscentBatches_t(AscentBatches_t const& other)
-    : mSmooth(other.mSmooth), mBatches(other.mBatches), mJoins(other.mJoins) {}
+    : mSmooth(other.mSmooth),
+      mBatches(other.mBatches),
+      mBatchSegments(other.mBatchSegments),
+      mJoins(other.mJoins) {}
 
 void AscentBatches_t::Touch(TrackSegment_t const* segment) {
   if (!mIndexed) return;
@@ -165,6 +168,8 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   std::size_t start = 0;  // the index of the batch's first point
   std::size_t n = total;  // the points from there to the end
   std::size_t h = 0;
+  std::vector<std::pair<uint64_t, bool>>& segs = mBatchSegmentsSpare;
+  segs.clear();
   while (n > 1) {
     const std::size_t take = AscentBatchSize(n);
     while (held[h].First + held[h].Count <= start) ++h;
@@ -174,15 +179,17 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
 
     if (batch == mBatches.size()) mBatches.emplace_back();
     Batch_t& b = mBatches[batch];
-    bool same = b.Offset == offset && b.Count == take && b.Segments.size() == last - h + 1;
+    bool same = b.Offset == offset && b.Count == take && b.SegmentsCount == last - h + 1 &&
+                b.SegmentsFirst + b.SegmentsCount <= mBatchSegments.size();
     for (std::size_t i = h; same && i <= last; ++i) {
-      same = b.Segments[i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
+      same = mBatchSegments[b.SegmentsFirst + i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
     }
+    b.SegmentsFirst = segs.size();
+    b.SegmentsCount = last - h + 1;
+    for (std::size_t i = h; i <= last; ++i) segs.emplace_back(held[i].Version, held[i].OverlapLed);
     if (!same) {
       b.Offset = offset;
       b.Count = take;
-      b.Segments.clear();
-      for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Version, held[i].OverlapLed);
       b.Ok = false;
       renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}, h, last});
     }
@@ -193,6 +200,7 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     n -= take - 1;
   }
   mBatches.resize(batch);
+  mBatchSegments.swap(segs);
 
   // The batches to compute again depend on nothing but their points: each writes its own
   // place, on whichever thread takes it, many of them spread over the batch workers. Four

@@ -87,9 +87,9 @@ class AscentBatches_t {
     // segment; its number of points.
     std::size_t Offset = 0;
     std::size_t Count = 0;
-    // Per storage segment with points of the batch: its version and whether it is led by
-    // an overlap copy (which the batch skips).
-    std::vector<std::pair<uint64_t, bool>> Segments;
+    // Its storage segments' entries in mBatchSegments: from SegmentsFirst on, SegmentsCount.
+    std::size_t SegmentsFirst = 0;
+    std::size_t SegmentsCount = 0;
     bool Ok = false;
     double Ascent = 0.0;
     double Descent = 0.0;
@@ -105,6 +105,11 @@ class AscentBatches_t {
 
   bool mSmooth = false;
   std::vector<Batch_t> mBatches;
+  // Per storage segment with points of a batch, batch after batch in track order: its
+  // version and whether it is led by an overlap copy (which the batch skips). One array
+  // for all batches, read and written in order; the next call's is built in the spare.
+  std::vector<std::pair<uint64_t, bool>> mBatchSegments;
+  std::vector<std::pair<uint64_t, bool>> mBatchSegmentsSpare;
   // Per storage segment with visible points, in track order, as of the last call.
   std::vector<Join_t> mJoins;
   // The index: mHeld as of the last call, valid while mIndexed; the place in mHeld of
