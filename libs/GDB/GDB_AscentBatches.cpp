@@ -119,7 +119,9 @@ std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
     }
   }
   mTouched.clear();
-  for (std::size_t i = from; i < mHeld.size(); ++i) mHeld[i].First = i == 0 ? 0 : mHeld[i - 1].First + mHeld[i - 1].Count;
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < mHeld.size(); ++i) {
+    mHeld[i].First = mHeld[i - 1].First + mHeld[i - 1].Count;
+  }
   mTotal = mHeld.back().First + mHeld.back().Count;
   return from < mHeld.size() ? mHeld[from].First : mTotal;
 }

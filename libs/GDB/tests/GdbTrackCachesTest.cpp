@@ -671,9 +671,12 @@ TEST(GdbTrackCaches, EditsInPlaceTakeTheIndexOfTheStorageSegments) {
          }, false},
         {"insert in the middle", [&] { track.insert(track.begin() + 10500, Point(nextId++)); }, false},
         {"erase in the middle", [&] { track.erase(track.begin() + 7777); }, false},
-        {"insert at a storage segment's first point", [&] { track.insert(track.begin() + segmentStart(40), Point(nextId++)); }, false},
-        {"insert before a storage segment's last point", [&] { track.insert(track.begin() + (segmentStart(41) - 1), Point(nextId++)); }, false},
-        {"erase a storage segment's last point (its copy leads the next)", [&] { track.erase(track.begin() + (segmentStart(60) - 1)); }, false},
+        {"insert at a storage segment's first point",
+         [&] { track.insert(track.begin() + segmentStart(40), Point(nextId++)); }, false},
+        {"insert before a storage segment's last point",
+         [&] { track.insert(track.begin() + (segmentStart(41) - 1), Point(nextId++)); }, false},
+        {"erase a storage segment's last point (its copy leads the next)",
+         [&] { track.erase(track.begin() + (segmentStart(60) - 1)); }, false},
         {"erase a storage segment's first point", [&] { track.erase(track.begin() + segmentStart(61)); }, false},
         {"insert on a batch boundary", [&] { track.insert(track.begin() + 999 * 7, Point(nextId++)); }, false},
         {"erase the first point", [&] { track.erase(track.begin()); }, false},
@@ -697,9 +700,11 @@ TEST(GdbTrackCaches, EditsInPlaceTakeTheIndexOfTheStorageSegments) {
            const std::size_t at = segmentStart(120);
            track.erase(track.begin() + at, track.begin() + (segmentStart(121) - 1));
          }, false},
-        {"erase that point too: the storage segment goes", [&] { track.erase(track.begin() + segmentStart(120)); }, true},
+        {"erase that point too: the storage segment goes",
+         [&] { track.erase(track.begin() + segmentStart(120)); }, true},
         {"erase across storage segments", [&] { track.erase(track.begin() + 5000, track.begin() + 5400); }, true},
-        {"splice in", [&] { track.splice(track.begin() + 9000, other, other.begin() + 10, other.begin() + 200); }, true},
+        {"splice in",
+         [&] { track.splice(track.begin() + 9000, other, other.begin() + 10, other.begin() + 200); }, true},
         {"push_back into the last storage segment", [&] {
            while (track.Segments().back().size() >= 100) track.push_back(Point(nextId++));
            track.Ascent();
