@@ -87,25 +87,27 @@ std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
   Track_t::Segments_t const& segments = track.Segments();
   if (!mIndexed || mHeld.empty()) {
     WalkHeld(track, stale);
-    return 0;
+    return SIZE_MAX;
   }
   // Every storage segment stayed where it was: only the touched ones' entries change, and
   // the starts of those after the first of them.
   std::size_t from = mHeld.size();
+  std::size_t shifted = mHeld.size();  // the first whose count of visible points changed
   for (TrackSegment_t const* touched : mTouched) {
     const auto at = mHeldAt.find(touched);
     // One that held no visible point, or holds none now, changes the list of entries.
     if (at == mHeldAt.end()) {
       WalkHeld(track, stale);
-      return 0;
+      return SIZE_MAX;
     }
     Held_t& h = mHeld[at->second];
     const bool led = Track_t::IsOverlapLed(segments, h.Segment);
     const std::size_t visible = h.Segment->size() - (led ? 1 : 0);
     if (visible == 0) {
       WalkHeld(track, stale);
-      return 0;
+      return SIZE_MAX;
     }
+    if (h.Count != visible) shifted = std::min(shifted, at->second);
     h.Count = visible;
     h.OverlapLed = led;
     h.Version = h.Segment->Version();
@@ -123,7 +125,7 @@ std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
     mHeld[i].First = mHeld[i - 1].First + mHeld[i - 1].Count;
   }
   mTotal = mHeld.back().First + mHeld.back().Count;
-  return from < mHeld.size() ? mHeld[from].First : mTotal;
+  return shifted < mHeld.size() ? mHeld[shifted].First : mTotal;
 }
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
@@ -139,12 +141,12 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   // The storage segments that hold visible points, in order, with the index of their
   // first visible point (the index, brought up to date).
   std::vector<Track_t::Segments_t::const_iterator> stale;
-  const std::size_t changedFrom = RefreshHeld(track, stale);
+  const std::size_t shiftedFrom = RefreshHeld(track, stale);
   std::vector<Held_t> const& held = mHeld;
   const std::size_t total = mTotal;
-  // The batches from the first changed point on are computed again: when they are many,
+  // The batches after a point inserted or erased are computed again: when they are many,
   // the workers are woken now, to be running by the time the batches are found.
-  if (changedFrom < total && (total - changedFrom) / AscentBatchSize(SIZE_MAX) >= ParallelFrom()) {
+  if (shiftedFrom < total && (total - shiftedFrom) / AscentBatchSize(SIZE_MAX) >= ParallelFrom()) {
     BatchWorkers_t::Prepare();
   }
   // The profiles of changed storage segments are renewed first (each on one thread, many

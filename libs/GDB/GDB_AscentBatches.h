@@ -77,8 +77,9 @@ class AscentBatches_t {
   };
   // Brings mHeld up to the track: from the touched storage segments when the index holds,
   // otherwise by a walk. Appends the storage segments whose profiles are not current.
-  // Gives the index of the first point that may have changed (0 after a walk; the
-  // number of points when none has).
+  // After edits in place, gives the index of the first point of the first storage segment
+  // whose number of visible points changed (the batches after it move), the number of
+  // points when none did; SIZE_MAX after a walk.
   std::size_t RefreshHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
   void WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
 
