@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <iterator>
 
 #include "GDB_BatchWorkers.h"
-#include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 
 namespace gdb {
@@ -16,6 +16,9 @@ namespace gdb_ascent_batches {
 constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
 std::atomic<bool> gLanes{true};
+std::atomic<std::size_t> gWalks{0};
+// More storage segments touched between two calls than this are walked instead.
+constexpr std::size_t gcMostTouched = 256;
 }  // namespace gdb_ascent_batches
 
 std::size_t AscentBatches_t::ParallelFrom() {
@@ -27,9 +30,103 @@ void AscentBatches_t::ParallelFrom(std::size_t batches) {
                                           std::memory_order_relaxed);
 }
 
+std::size_t AscentBatches_t::Walks() { return gdb_ascent_batches::gWalks.load(std::memory_order_relaxed); }
+
 bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memory_order_relaxed); }
 
 void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
+
+AscentBatches_t::AscentBatches_t(AscentBatches_t const& other)
+    : mSmooth(other.mSmooth),
+      mBatches(other.mBatches),
+      mBatchSegments(other.mBatchSegments),
+      mJoins(other.mJoins) {}
+
+void AscentBatches_t::Touch(TrackSegment_t const* segment) {
+  if (!mIndexed) return;
+  // A long run of edits between two calls is cheaper walked once.
+  if (mTouched.size() >= gdb_ascent_batches::gcMostTouched) {
+    Invalidate();
+    return;
+  }
+  mTouched.push_back(segment);
+}
+
+void AscentBatches_t::Invalidate() {
+  mIndexed = false;
+  mTouched.clear();
+}
+
+void AscentBatches_t::WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale) {
+  gdb_ascent_batches::gWalks.fetch_add(1, std::memory_order_relaxed);
+  mIndexed = false;
+  Track_t::Segments_t const& segments = track.Segments();
+  mHeld.clear();
+  mHeldAt.clear();
+  mTotal = 0;
+  if (!track.empty()) {
+    mHeld.reserve(segments.size());
+    mHeldAt.reserve(segments.size());
+    for (auto s = segments.begin(); s != segments.end(); ++s) {
+      const bool led = Track_t::IsOverlapLed(segments, s);
+      const std::size_t visible = s->size() - (led ? 1 : 0);
+      if (visible == 0) continue;
+      mHeldAt.emplace(&*s, mHeld.size());
+      mHeld.push_back(Held_t{s, mTotal, visible, s->Version(), led});
+      if (!s->ProfileCurrent()) stale.push_back(s);
+      mTotal += visible;
+    }
+  }
+  mIndexed = true;
+  mTouched.clear();
+}
+
+std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
+                                         std::vector<Track_t::Segments_t::const_iterator>& stale) {
+  // (Loading the points from the side file invalidates the index first.)
+  Track_t::Segments_t const& segments = track.Segments();
+  if (!mIndexed || mHeld.empty()) {
+    WalkHeld(track, stale);
+    return SIZE_MAX;
+  }
+  // Every storage segment stayed where it was: only the touched ones' entries change, and
+  // the starts of those after the first of them.
+  std::size_t from = mHeld.size();
+  std::size_t shifted = mHeld.size();  // the first whose count of visible points changed
+  for (TrackSegment_t const* touched : mTouched) {
+    const auto at = mHeldAt.find(touched);
+    // One that held no visible point, or holds none now, changes the list of entries.
+    if (at == mHeldAt.end()) {
+      WalkHeld(track, stale);
+      return SIZE_MAX;
+    }
+    Held_t& h = mHeld[at->second];
+    const bool led = Track_t::IsOverlapLed(segments, h.Segment);
+    const std::size_t visible = h.Segment->size() - (led ? 1 : 0);
+    if (visible == 0) {
+      WalkHeld(track, stale);
+      return SIZE_MAX;
+    }
+    if (h.Count != visible) shifted = std::min(shifted, at->second);
+    h.Count = visible;
+    h.OverlapLed = led;
+    h.Version = h.Segment->Version();
+    from = std::min(from, at->second);
+  }
+  for (TrackSegment_t const* touched : mTouched) {
+    Held_t const& h = mHeld[mHeldAt.find(touched)->second];
+    if (!h.Segment->ProfileCurrent() &&
+        std::find(stale.begin(), stale.end(), h.Segment) == stale.end()) {
+      stale.push_back(h.Segment);
+    }
+  }
+  mTouched.clear();
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < mHeld.size(); ++i) {
+    mHeld[i].First = mHeld[i - 1].First + mHeld[i - 1].Count;
+  }
+  mTotal = mHeld.back().First + mHeld.back().Count;
+  return shifted < mHeld.size() ? mHeld[shifted].First : mTotal;
+}
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
   ascent = 0.0;
@@ -42,28 +139,15 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   }
 
   // The storage segments that hold visible points, in order, with the index of their
-  // first visible point; their visible points, one after the other, are the track's.
-  struct Held_t {
-    Track_t::Segments_t::const_iterator Segment;
-    std::size_t First;
-    std::size_t Count;
-    uint64_t Version;
-    bool OverlapLed;
-  };
-  Track_t::Segments_t const& segments = track.Segments();
-  std::vector<Held_t> held;
+  // first visible point (the index, brought up to date).
   std::vector<Track_t::Segments_t::const_iterator> stale;
-  std::size_t total = 0;
-  if (!track.empty()) {
-    held.reserve(segments.size());
-    for (auto s = segments.begin(); s != segments.end(); ++s) {
-      const bool led = Track_t::IsOverlapLed(segments, s);
-      const std::size_t visible = s->size() - (led ? 1 : 0);
-      if (visible == 0) continue;
-      held.push_back(Held_t{s, total, visible, s->Version(), led});
-      if (!s->ProfileCurrent()) stale.push_back(s);
-      total += visible;
-    }
+  const std::size_t shiftedFrom = RefreshHeld(track, stale);
+  std::vector<Held_t> const& held = mHeld;
+  const std::size_t total = mTotal;
+  // The batches after a point inserted or erased are computed again: when they are many,
+  // the workers are woken now, to be running by the time the batches are found.
+  if (shiftedFrom < total && (total - shiftedFrom) / AscentBatchSize(SIZE_MAX) >= ParallelFrom()) {
+    BatchWorkers_t::Prepare();
   }
   // The profiles of changed storage segments are renewed first (each on one thread, many
   // of them spread over the batch workers: a fresh track measures all its legs here); the
@@ -88,6 +172,8 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   std::size_t start = 0;  // the index of the batch's first point
   std::size_t n = total;  // the points from there to the end
   std::size_t h = 0;
+  std::vector<std::pair<uint64_t, bool>>& segs = mBatchSegmentsSpare;
+  segs.clear();
   while (n > 1) {
     const std::size_t take = AscentBatchSize(n);
     while (held[h].First + held[h].Count <= start) ++h;
@@ -97,15 +183,17 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
 
     if (batch == mBatches.size()) mBatches.emplace_back();
     Batch_t& b = mBatches[batch];
-    bool same = b.Offset == offset && b.Count == take && b.Segments.size() == last - h + 1;
+    bool same = b.Offset == offset && b.Count == take && b.SegmentsCount == last - h + 1 &&
+                b.SegmentsFirst + b.SegmentsCount <= mBatchSegments.size();
     for (std::size_t i = h; same && i <= last; ++i) {
-      same = b.Segments[i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
+      same = mBatchSegments[b.SegmentsFirst + i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
     }
+    b.SegmentsFirst = segs.size();
+    b.SegmentsCount = last - h + 1;
+    for (std::size_t i = h; i <= last; ++i) segs.emplace_back(held[i].Version, held[i].OverlapLed);
     if (!same) {
       b.Offset = offset;
       b.Count = take;
-      b.Segments.clear();
-      for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Version, held[i].OverlapLed);
       b.Ok = false;
       renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}, h, last});
     }
@@ -116,6 +204,7 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     n -= take - 1;
   }
   mBatches.resize(batch);
+  mBatchSegments.swap(segs);
 
   // The batches to compute again depend on nothing but their points: each writes its own
   // place, on whichever thread takes it, many of them spread over the batch workers. Four

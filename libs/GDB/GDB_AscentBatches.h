@@ -14,19 +14,33 @@
 // are still added batch by batch in track order, so they are the same doubles. Four
 // batches of the same length are computed at once, their chains of additions side by
 // side, each batch's in its own order.
+//
+// Where each storage segment's visible points start among the track's is kept across
+// calls (the index). The track tells of every edit (Touch for one that changed a storage
+// segment's points in place and left every storage segment where it was, Invalidate for
+// any other), so a call after an edit in place brings the touched storage segments' entries
+// up to date and moves the starts after them, instead of walking every storage segment
+// of the list (a cache miss or two for each).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace gdb {
+#include "GDB_Track.h"
 
-class Track_t;
+namespace gdb {
 
 class AscentBatches_t {
  public:
+  AscentBatches_t() = default;
+  // A copy keeps the batches (recognised by their storage segments' versions, which a
+  // copied track shares) but not the index, which holds the other track's storage segments.
+  AscentBatches_t(AscentBatches_t const& other);
+  AscentBatches_t& operator=(AscentBatches_t const&) = delete;
+
   // AscentDescentImpl(track, begin(), end(), ascent, descent), with unchanged batches
   // taken from the previous call.
   bool AscentDescent(Track_t const& track, double& ascent, double& descent);
@@ -42,15 +56,41 @@ class AscentBatches_t {
   static bool Lanes();
   static void Lanes(bool on);
 
+  // The storage segment changed its points in place; every storage segment stayed where
+  // it was in the list.
+  void Touch(TrackSegment_t const* segment);
+  // Anything else changed: the next call walks every storage segment.
+  void Invalidate();
+  // The calls, on any track, that walked every storage segment since the process started
+  // (tests: the edits in place take the index instead).
+  static std::size_t Walks();
+
  private:
+  // A storage segment that holds visible points, with the index of its first visible
+  // point among the track's; their visible points, one after the other, are the track's.
+  struct Held_t {
+    Track_t::Segments_t::const_iterator Segment;
+    std::size_t First;
+    std::size_t Count;
+    uint64_t Version;
+    bool OverlapLed;
+  };
+  // Brings mHeld up to the track: from the touched storage segments when the index holds,
+  // otherwise by a walk. Appends the storage segments whose profiles are not current.
+  // After edits in place, gives the index of the first point of the first storage segment
+  // whose number of visible points changed (the batches after it move), the number of
+  // points when none did; SIZE_MAX after a walk.
+  std::size_t RefreshHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
+  void WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
+
   struct Batch_t {
     // Where the batch starts: its index among the stored points of its first storage
     // segment; its number of points.
     std::size_t Offset = 0;
     std::size_t Count = 0;
-    // Per storage segment with points of the batch: its version and whether it is led by
-    // an overlap copy (which the batch skips).
-    std::vector<std::pair<uint64_t, bool>> Segments;
+    // Its storage segments' entries in mBatchSegments: from SegmentsFirst on, SegmentsCount.
+    std::size_t SegmentsFirst = 0;
+    std::size_t SegmentsCount = 0;
     bool Ok = false;
     double Ascent = 0.0;
     double Descent = 0.0;
@@ -66,8 +106,21 @@ class AscentBatches_t {
 
   bool mSmooth = false;
   std::vector<Batch_t> mBatches;
+  // Per storage segment with points of a batch, batch after batch in track order: its
+  // version and whether it is led by an overlap copy (which the batch skips). One array
+  // for all batches, read and written in order; the next call's is built in the spare.
+  std::vector<std::pair<uint64_t, bool>> mBatchSegments;
+  std::vector<std::pair<uint64_t, bool>> mBatchSegmentsSpare;
   // Per storage segment with visible points, in track order, as of the last call.
   std::vector<Join_t> mJoins;
+  // The index: mHeld as of the last call, valid while mIndexed; the place in mHeld of
+  // each storage segment it holds; the storage segments touched since (mTouchedAll when
+  // too many to list).
+  std::vector<Held_t> mHeld;
+  std::size_t mTotal = 0;
+  bool mIndexed = false;
+  std::unordered_map<TrackSegment_t const*, std::size_t> mHeldAt;
+  std::vector<TrackSegment_t const*> mTouched;
 };
 
 }  // namespace gdb

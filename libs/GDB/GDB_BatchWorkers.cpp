@@ -22,6 +22,8 @@ namespace gdb_batch_workers {
 constexpr unsigned gcMostBatchWorkers = 7;
 // How long a call watches the workers finish their last items before it sleeps.
 constexpr std::chrono::microseconds gcSpinBeforeSleep{500};
+// How long workers woken ahead of a call (Prepare) wait for it without sleeping.
+constexpr std::chrono::microseconds gcSpinForCall{1000};
 
 // The cores this process may run on (its affinity mask), at least one.
 unsigned BatchUsableCores() {
@@ -30,6 +32,13 @@ unsigned BatchUsableCores() {
   if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
     return static_cast<unsigned>(CPU_COUNT(&allowed));
   return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// A pause in a loop that waits for another thread (it lets a hyperthread sibling run).
+inline void BatchPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 // The workers sleep on the call counter and are woken all at once by its change (no lock
@@ -62,6 +71,14 @@ class BatchPool_t {
   BatchPool_t& operator=(BatchPool_t const&) = delete;
 
   unsigned Workers() const { return static_cast<unsigned>(mThreads.size()); }
+
+  // Wakes the workers ahead of a call: waking a sleeping thread can take hundreds of
+  // microseconds on a busy machine, which the caller spends on its own preparations.
+  void Prepare() {
+    if (mThreads.empty() || mOpen.load(std::memory_order_relaxed)) return;
+    mCalls.fetch_add(1);
+    mCalls.notify_all();
+  }
   std::size_t ItemsOnWorkers() const { return mItemsOnWorkers.load(std::memory_order_relaxed); }
 
   void Run(std::size_t count, BatchWorkers_t::Item_t item, void* context) {
@@ -135,6 +152,18 @@ class BatchPool_t {
       mCalls.wait(seen);
       seen = mCalls.load();
       if (mStop.load()) return;
+      // Woken ahead of a call (or for one): the call is awaited a while without sleeping.
+      // Only a worker counted in reads the call, so the wait is outside the count.
+      if (!mOpen.load()) {
+        const auto spinUntil = std::chrono::steady_clock::now() + gcSpinForCall;
+        for (unsigned spins = 1; !mOpen.load(std::memory_order_relaxed) && !mStop.load(std::memory_order_relaxed);
+             ++spins) {
+          BatchPause();
+          if (spins % 64 == 0 && std::chrono::steady_clock::now() > spinUntil) break;
+        }
+        seen = mCalls.load();
+        if (mStop.load()) return;
+      }
       mInside.fetch_add(1);
       if (mOpen.load()) TakeItems(true);
       if (mInside.fetch_sub(1) == 1) mInside.notify_all();
@@ -167,6 +196,8 @@ BatchPool_t& BatchPool() {
 void BatchWorkers_t::Run(std::size_t count, Item_t item, void* context) {
   gdb_batch_workers::BatchPool().Run(count, item, context);
 }
+
+void BatchWorkers_t::Prepare() { gdb_batch_workers::BatchPool().Prepare(); }
 
 unsigned BatchWorkers_t::WorkerCount() { return gdb_batch_workers::BatchPool().Workers(); }
 

@@ -27,6 +27,10 @@ class BatchWorkers_t {
     Run(count, [](void* context, std::size_t i) { (*static_cast<F*>(context))(i); }, &f);
   }
 
+  // Wakes the workers for a Run that the calling thread is about to make, so that they
+  // are running when its items come (they wait for it a while, then sleep again).
+  static void Prepare();
+
   // The workers beside the calling thread (0 on a single usable core, or when no thread
   // could be started); starts them.
   static unsigned WorkerCount();

@@ -298,6 +298,10 @@ void Track_t::ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* 
     mFold->Touch(first);
     if (second != nullptr) mFold->Touch(second);
   }
+  if (mAscentBatches) {
+    mAscentBatches->Touch(first);
+    if (second != nullptr) mAscentBatches->Touch(second);
+  }
   // A storage segment the index does not hold (one just appended) makes a new index.
   if (mTimeIndex &&
       (!mTimeIndex->SegmentChanged(first) || (second != nullptr && !mTimeIndex->SegmentChanged(second)))) {
@@ -308,6 +312,7 @@ void Track_t::ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* 
 void Track_t::DropIndexes() const {
   mTimeIndex.reset();
   if (mFold) mFold->Invalidate();
+  if (mAscentBatches) mAscentBatches->Invalidate();
 }
 
 TrackTimeIndex_t& Track_t::TimeIndex() const {
@@ -799,6 +804,7 @@ std::size_t Track_t::VisibleFromFold() const {
 void Track_t::RecalcStats() const {
   Load();
   if (mFold) mFold->Invalidate();
+  if (mAscentBatches) mAscentBatches->Invalidate();
   RecalcSummary();
 }
 

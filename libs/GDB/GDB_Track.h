@@ -20,7 +20,8 @@
 // per-frame searches, a time index (GDB_TrackTimeIndex.h) that an edit inside storage
 // segments brings up to date and any other change of the storage segments drops, the
 // ascent and descent per batch of points (GDB_AscentBatches.h), which recognises
-// unchanged batches by the versions of their storage segments, and the whole-track fold
+// unchanged batches by the versions of their storage segments and keeps where each
+// storage segment starts, told of each edit as the fold is, and the whole-track fold
 // of the storage segments' statistics in groups (GDB_TrackFold.h), told by each edit
 // which storage segments it changed, so that an edit of one point refolds one group. RecalcStats takes the ascent and descent as due and computes them when they are
 // first asked for (Ascent, Descent, Write): an insertion or erasure moves the batches
@@ -383,11 +384,11 @@ class Track_t {
   // Touched for an edit that changed the points of one or two storage segments in place
   // and left every storage segment where it was (the fold refolds their groups alone).
   void TouchedSegments(TrackSegment_t const* first, TrackSegment_t const* second = nullptr);
-  // The fold and the time index follow a change of the points of one or two storage
-  // segments in place.
+  // The fold, the time index and the ascent batches' index of the storage segments follow
+  // a change of the points of one or two storage segments in place.
   void ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* second) const;
-  // Forgets the time index and has the fold look at every storage segment again; every
-  // change of the storage segments calls it (or TouchedSegments).
+  // Forgets the time index and has the fold and the ascent batches look at every storage
+  // segment again; every change of the storage segments calls it (or TouchedSegments).
   void DropIndexes() const;
   // RecalcStats from the fold as the edits left it (RecalcStats itself looks at every
   // storage segment, for changes made in place through the iterators).

@@ -691,30 +691,48 @@ inline void GatherAscentKnown(TrackSegment_t::Profile_t const& kept, std::size_t
   allKnown = allKnown && runKnown != 0;
 }
 
-// Gathers a batch's profile as BatchAscentDescent does, from the storage segments listed
-// in `runs` (the first read from `offset` on), except that `legs[k]` becomes the length of
-// the leg into point k (legs[0] = 0.0): the distances are their running sum. The
-// altitudes and flags as there; returns whether every altitude is known (the flags are
-// then left unwritten).
-bool GatherAscentLegs(AscentRun_t const* runs, std::size_t offset, std::size_t count, double* legs, double* altitudes,
-                      uint8_t* known) {
+// One storage segment's part of a batch as the batches four at once read it in place:
+// its legs from its first point taken on (Legs[t] the leg into the batch's point
+// K + 1 + t), its altitudes (Altitudes[t] of point K + t), the leg into point K from the
+// part before (none for the first part), and its profile for the altitude flags.
+struct AscentPiece_t {
+  double const* Legs;
+  double const* Altitudes;
+  TrackSegment_t::Profile_t const* Kept;
+  std::size_t Index;  // of the part's first point in its storage segment
+  std::size_t K;      // of the part's first point in the batch
+  std::size_t Run;    // the part's points
+  double LegIn;
+};
+
+// The parts of a batch of `count` points read from the storage segments listed in `runs`
+// (the first from `offset` on), as BatchAscentDescent reads them; their legs and
+// altitudes asked for from memory at once: each storage segment's profile is a few
+// hundred bytes of its own, and read one after the other each part would wait for memory
+// once or twice.
+void AscentPieces(AscentRun_t const* runs, std::size_t offset, std::size_t count, std::vector<AscentPiece_t>& pieces) {
+  constexpr std::size_t kLine = 64 / sizeof(double);
+  pieces.clear();
   std::size_t index = offset;
   std::size_t k = 0;
-  bool allKnown = true;
-  legs[0] = 0.0;
+  double legIn = 0.0;
   for (AscentRun_t const* r = runs;; ++r) {
     TrackSegment_t const& segment = *r->Segment;
     TrackSegment_t::Profile_t const& kept = segment.Profile();
     const std::size_t run = std::min(segment.size() - index, count - k);
-    std::copy_n(kept.Legs.data() + index, run - 1, legs + k + 1);
-    std::copy_n(kept.Altitudes.data() + index, run, altitudes + k);
-    GatherAscentKnown(kept, index, run, known, k, allKnown);
+    double const* legs = kept.Legs.data() + index;
+    double const* altitudes = kept.Altitudes.data() + index;
+    for (std::size_t i = 0; i < run; i += kLine) {
+      __builtin_prefetch(legs + i);
+      __builtin_prefetch(altitudes + i);
+    }
+    __builtin_prefetch(altitudes + run - 1);
+    pieces.push_back(AscentPiece_t{legs, altitudes, &kept, index, k, run, legIn});
     k += run;
     if (k == count) break;
     index = r[1].First;
-    legs[k] = r[1].LegIn;
+    legIn = r[1].LegIn;
   }
-  return allKnown;
 }
 
 // Four batches' profiles and work arrays, one set per thread.
@@ -724,6 +742,7 @@ struct AscentLanesProfile_t {
   std::vector<uint8_t> Known[4];
   geo::AscentWork_t Work[4];
   std::vector<AscentRun_t> Runs[4];
+  std::vector<AscentPiece_t> Pieces[4];
 };
 
 AscentLanesProfile_t& ThreadAscentLanesProfile() {
@@ -825,6 +844,7 @@ void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const
   for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
   if (count == 0) return;
   AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  for (int lane = 0; lane < 4; ++lane) AscentPieces(runs[lane], offsets[lane], count, work.Pieces[lane]);
   double* distances[4];
   double* altitudes[4];
   bool allKnown[4];
@@ -834,26 +854,76 @@ void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const
     work.Known[lane].resize(count);
     distances[lane] = work.Distances[lane].data();
     altitudes[lane] = work.Altitudes[lane].data();
-    allKnown[lane] =
-        GatherAscentLegs(runs[lane], offsets[lane], count, distances[lane], altitudes[lane], work.Known[lane].data());
+    allKnown[lane] = true;
+    for (AscentPiece_t const& piece : work.Pieces[lane]) {
+      std::copy_n(piece.Altitudes, piece.Run, altitudes[lane] + piece.K);
+      GatherAscentKnown(*piece.Kept, piece.Index, piece.Run, work.Known[lane].data(), piece.K, allKnown[lane]);
+    }
   }
-  // The running sums of the legs, the distances from each batch's first point: the
-  // additions of BatchAscentDescent in its order, the four chains side by side.
+  // The running sums of the legs, read where the storage segments keep them, the
+  // distances from each batch's first point: the additions of BatchAscentDescent in its
+  // order, the four chains side by side. The points are taken in stretches over which
+  // every lane reads one part's legs; the first point of a lane's part after its first
+  // adds the leg into it.
+  double c[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t at[4] = {0, 0, 0, 0};  // each lane's part
+  for (int lane = 0; lane < 4; ++lane) distances[lane][0] = 0.0;
+  for (std::size_t k = 1; k < count;) {
+    std::size_t stop = count;
+    double const* legs[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      std::vector<AscentPiece_t> const& pieces = work.Pieces[lane];
+      while (pieces[at[lane]].K + pieces[at[lane]].Run <= k) ++at[lane];
+      AscentPiece_t const& piece = pieces[at[lane]];
+      if (piece.K == k) {
+        c[lane] += piece.LegIn;
+        distances[lane][k] = c[lane];
+        legs[lane] = nullptr;
+      } else {
+        legs[lane] = piece.Legs + (k - piece.K - 1);
+      }
+      stop = std::min(stop, piece.K + piece.Run);
+    }
+    if (legs[0] == nullptr || legs[1] == nullptr || legs[2] == nullptr || legs[3] == nullptr) {
+      // A lane began a part at k: the other lanes take their step at k alone.
+      for (int lane = 0; lane < 4; ++lane) {
+        if (legs[lane] == nullptr) continue;
+        c[lane] += *legs[lane];
+        distances[lane][k] = c[lane];
+      }
+      ++k;
+      continue;
+    }
+    double const* l0 = legs[0];
+    double const* l1 = legs[1];
+    double const* l2 = legs[2];
+    double const* l3 = legs[3];
+    double* d0 = distances[0] + k;
+    double* d1 = distances[1] + k;
+    double* d2 = distances[2] + k;
+    double* d3 = distances[3] + k;
+    double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    const std::size_t m = stop - k;
+    for (std::size_t i = 0; i < m; ++i) {
+      c0 += l0[i];
+      c1 += l1[i];
+      c2 += l2[i];
+      c3 += l3[i];
+      d0[i] = c0;
+      d1[i] = c1;
+      d2[i] = c2;
+      d3[i] = c3;
+    }
+    c[0] = c0;
+    c[1] = c1;
+    c[2] = c2;
+    c[3] = c3;
+    k = stop;
+  }
   double* d0 = distances[0];
   double* d1 = distances[1];
   double* d2 = distances[2];
   double* d3 = distances[3];
-  double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
-  for (std::size_t k = 1; k < count; ++k) {
-    c0 += d0[k];
-    c1 += d1[k];
-    c2 += d2[k];
-    c3 += d3[k];
-    d0[k] = c0;
-    d1[k] = c1;
-    d2[k] = c2;
-    d3[k] = c3;
-  }
   for (int lane = 0; lane < 4; ++lane) {
     if (!allKnown[lane]) FillAltitudes(distances[lane], altitudes[lane], work.Known[lane].data(), count);
   }

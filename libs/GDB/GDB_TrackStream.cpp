@@ -231,6 +231,7 @@ void Track_t::Write(doc::Output_t& out) const {
   if (dropAfterwards && !mSegments.empty()) {
     mSegments.clear();
     mSegmentsNotLoaded = true;
+    DropIndexes();
   }
 }
 

@@ -1,10 +1,12 @@
 // The worker threads of a track's ascent and descent: every item of a call runs once,
-// also while other threads make calls of their own or an item makes one; what an item
-// throws reaches the caller; and tracks on several threads at once, their legs measured
-// and their batches computed on the workers, answer what one thread alone computes.
+// also while other threads make calls of their own or an item makes one, and after the
+// workers were woken ahead of a call; what an item throws reaches the caller; and tracks
+// on several threads at once, their legs measured and their batches computed on the
+// workers, answer what one thread alone computes.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -42,13 +44,24 @@ TEST(GdbBatchWorkers, RunEveryItemOnceAlsoWhenCallsMeet) {
     BatchWorkers_t::Run(count, counted);
     EXPECT_TRUE(counted.EachOnce()) << count << " items";
   }
-  // Four threads calling at once: one of them has the workers, the others run alone.
+  // Workers woken ahead of a call that comes late, or not at all, serve the calls after.
+  BatchWorkers_t::Prepare();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  BatchWorkers_t::Prepare();
+  for (const std::size_t count : {std::size_t{2}, std::size_t{700}}) {
+    Counted_t counted(count);
+    BatchWorkers_t::Run(count, counted);
+    EXPECT_TRUE(counted.EachOnce()) << count << " items after a wake-up";
+  }
+  // Four threads calling at once, some waking the workers first: one of them has the
+  // workers, the others run alone.
   std::vector<std::thread> callers;
   std::atomic<int> good{0};
   for (int t = 0; t < 4; ++t) {
-    callers.emplace_back([&good] {
+    callers.emplace_back([&good, t] {
       for (int round = 0; round < 40; ++round) {
         Counted_t counted(300);
+        if ((round + t) % 3 != 0) BatchWorkers_t::Prepare();
         BatchWorkers_t::Run(counted.runs.size(), counted);
         if (counted.EachOnce()) good.fetch_add(1);
       }

@@ -624,6 +624,127 @@ TEST(GdbTrackCaches, AscentAfterRandomEditsOnTheBatchWorkersIsTheRuleOverThePoin
   RandomEditsFollowTheRule(6400, 270);
 }
 
+// Edits that change storage segments in place are taken from the index of where each
+// storage segment starts, without a walk over all of them; the others walk. Each edit's
+// first ascent and descent against the rule, on the calling thread and on the workers:
+// at the ends of storage segments and of batches, points with unknown altitudes, storage
+// segments cut to one visible point, and the changes that add or remove storage segments.
+TEST(GdbTrackCaches, EditsInPlaceTakeTheIndexOfTheStorageSegments) {
+  for (const std::size_t from : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(from == 0 ? "default path" : "on the workers");
+    const AscentBatchesFrom_t workers(from);
+    // A recording segment starts at point 8000, and with it a storage segment.
+    Track_t track;
+    for (int id = 0; id < 21000; ++id) {
+      Trackpoint_t p = Point(id);
+      p.NewSegment = id == 8000;
+      track.push_back(p);
+    }
+    Track_t other = Pushed(300, 50000);
+    int nextId = 60000;
+    // The visible index of the first visible point of storage segment `s`.
+    auto segmentStart = [&track](std::size_t s) {
+      auto const& segments = track.Segments();
+      std::size_t at = 0;
+      for (auto it = segments.begin(); s > 0; ++it, --s) {
+        at += it->size() - (Track_t::IsOverlapLed(segments, it) ? 1 : 0);
+      }
+      return at;
+    };
+    auto unknown = [&nextId] {
+      Trackpoint_t p = Point(nextId++);
+      p.Altitude.MakeUnknown();
+      return p;
+    };
+    struct Edit_t {
+      std::string what;
+      std::function<void()> edit;
+      bool walks;
+    };
+    const std::vector<Edit_t> edits = {
+        {"update that joins the recording segment at 8000 to the one before", [&] {
+           // The storage segment's first point loses its NewSegment: an overlap copy now
+           // leads it.
+           Trackpoint_t p = track[8000];
+           p.NewSegment = false;
+           track.update(track.begin() + 8000, p);
+         }, false},
+        {"insert in the middle", [&] { track.insert(track.begin() + 10500, Point(nextId++)); }, false},
+        {"erase in the middle", [&] { track.erase(track.begin() + 7777); }, false},
+        {"insert at a storage segment's first point",
+         [&] { track.insert(track.begin() + segmentStart(40), Point(nextId++)); }, false},
+        {"insert before a storage segment's last point",
+         [&] { track.insert(track.begin() + (segmentStart(41) - 1), Point(nextId++)); }, false},
+        {"erase a storage segment's last point (its copy leads the next)",
+         [&] { track.erase(track.begin() + (segmentStart(60) - 1)); }, false},
+        {"erase a storage segment's first point", [&] { track.erase(track.begin() + segmentStart(61)); }, false},
+        {"insert on a batch boundary", [&] { track.insert(track.begin() + 999 * 7, Point(nextId++)); }, false},
+        {"erase the first point", [&] { track.erase(track.begin()); }, false},
+        {"insert a point without altitude", [&] { track.insert(track.begin() + 15000, unknown()); }, false},
+        {"update to no altitude", [&] {
+           Trackpoint_t p = track[3003];
+           p.Altitude.MakeUnknown();
+           track.update(track.begin() + 3003, p);
+         }, false},
+        {"update that starts a recording segment", [&] {
+           Trackpoint_t p = track[segmentStart(90)];
+           p.NewSegment = true;
+           track.update(track.begin() + segmentStart(90), p);
+         }, false},
+        {"insert the start of a recording segment", [&] {
+           Trackpoint_t p = Point(nextId++);
+           p.NewSegment = true;
+           track.insert(track.begin() + 12345, p);
+         }, false},
+        {"erase a storage segment down to one visible point", [&] {
+           const std::size_t at = segmentStart(120);
+           track.erase(track.begin() + at, track.begin() + (segmentStart(121) - 1));
+         }, false},
+        {"erase that point too: the storage segment goes",
+         [&] { track.erase(track.begin() + segmentStart(120)); }, true},
+        {"erase across storage segments", [&] { track.erase(track.begin() + 5000, track.begin() + 5400); }, true},
+        {"splice in",
+         [&] { track.splice(track.begin() + 9000, other, other.begin() + 10, other.begin() + 200); }, true},
+        {"push_back into the last storage segment", [&] {
+           while (track.Segments().back().size() >= 100) track.push_back(Point(nextId++));
+           track.Ascent();
+           track.push_back(Point(nextId++));
+         }, false},
+        {"push_back that starts a storage segment", [&] {
+           Trackpoint_t p = Point(nextId++);
+           p.NewSegment = true;
+           track.push_back(p);
+         }, true},
+        {"push_back after it", [&] { track.push_back(Point(nextId++)); }, false},
+        {"update that joins that recording segment to the one before", [&] {
+           // The storage segment's first point loses its NewSegment: an overlap copy now
+           // leads the storage segment.
+           const std::size_t at = segmentStart(track.Segments().size() - 1);
+           Trackpoint_t p = track[at];
+           p.NewSegment = false;
+           track.update(track.begin() + at, p);
+         }, false},
+        {"two edits before one ascent", [&] {
+           track.insert(track.begin() + 4000, Point(nextId++));
+           track.erase(track.begin() + 16000);
+         }, false},
+    };
+    track.Ascent();
+    for (Edit_t const& e : edits) {
+      SCOPED_TRACE(e.what);
+      e.edit();
+      const std::size_t walks = gdb::AscentBatches_t::Walks();
+      double up = 0.0;
+      double down = 0.0;
+      ASSERT_TRUE(ScratchAscentDescent(track, up, down));
+      ASSERT_TRUE(track.Ascent().IsKnown());
+      EXPECT_EQ(track.Ascent().Value(), up);
+      EXPECT_EQ(track.Descent().Value(), down);
+      EXPECT_EQ(gdb::AscentBatches_t::Walks() != walks, e.walks);
+    }
+  }
+}
+
 // Twenty batches of climbs of very different sizes (so that adding them in another order
 // gives other doubles) computed again on the worker threads, after an edit at the first
 // point (every batch moves) and after one in the middle: the totals are the batches'
