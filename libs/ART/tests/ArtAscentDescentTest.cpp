@@ -1,5 +1,6 @@
 // Altitude profiles of straight legs and paths over a stand-in elevation model: a ramp that
-// rises one metre per 1,000 units of latitude north of the equator, no data south of it.
+// rises one metre per 1,000 units of latitude north of the equator, no data south of it; and
+// the altitude look-up's use of the maps a map cache holds, over a product of town tiles.
 #include <gtest/gtest.h>
 
 #include "ART_AscentDescent.h"
