@@ -78,7 +78,10 @@ glo::Optional_t<double> Altitude(geo::Position_t const& position, mpl::MapFactor
   regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
   for (unsigned int const regionId : regions) {
     mpl::MapReference_t const* reference = nullptr;
-    auto const held = cache.find_region(regionId);
+    // A region whose map the cache holds under another region (the base map, held under
+    // region 0) is taken as the held reference that inserting a new one would return,
+    // without opening its map again for every position.
+    auto const held = cache.find_region_or_held(regionId);
     if (held != cache.end()) {
       reference = *held;
     } else {

@@ -55,24 +55,53 @@ void MapCachingBase_t::Erase(MapReference_t const& reference) {
 void MapCachingBase_t::Flush() {
   Sync();
   while (!mFirstLevel.empty()) MoveToSecondLevel(mFirstLevel.begin());
+  mHeldElsewhere.clear();
 }
 
 void MapCachingBase_t::Clear() {
   Sync();
   mFirstLevel.clear();
   DestroySecondLevel(nullptr);
+  mHeldElsewhere.clear();
 }
 
 void MapCachingBase_t::Clear(unsigned int productId) {
   Sync();
   mFirstLevel.clear();
   DestroySecondLevel(&productId);
+  mHeldElsewhere.clear();
   if (mFactory.ProductId() == productId) mFactory.ChangeProduct(0);
 }
 
 MapCachingIntf_t::iterator MapCachingBase_t::Insert(glo::AutoPtr<MapReference_t>& reference, bool) {
   Sync();
-  return mFirstLevel.insert(reference).first;
+  if (reference.get() == nullptr) return mFirstLevel.insert(reference).first;
+  unsigned int const productId = reference->ProductId(), regionId = reference->RegionId();
+  auto const [entry, inserted] = mFirstLevel.insert(reference);
+  if (!inserted) NoteHeldUnderOtherRegion(productId, regionId, **entry);
+  return entry;
+}
+
+void MapCachingBase_t::NoteHeldUnderOtherRegion(unsigned int productId, unsigned int regionId,
+                                                MapReference_t const& held) {
+  if (regionId == held.RegionId() || productId != held.ProductId()) return;
+  for (HeldElsewhere_t& known : mHeldElsewhere) {
+    if (known.productId == productId && known.regionId == regionId) {
+      known.mapId = held.MapId();
+      return;
+    }
+  }
+  mHeldElsewhere.push_back({productId, regionId, held.MapId()});
+}
+
+MapCachingIntf_t::const_iterator MapCachingBase_t::find_region_or_held(unsigned int regionId) const {
+  const_iterator const own = find_region(regionId);
+  if (own != end()) return own;
+  unsigned int const product = mFactory.ProductId();
+  for (HeldElsewhere_t const& known : mHeldElsewhere) {
+    if (known.productId == product && known.regionId == regionId) return find_map(known.mapId);
+  }
+  return end();
 }
 
 MapReference_t* MapCachingBase_t::UseRegionFromExternal(unsigned int regionId) {
@@ -167,6 +196,7 @@ MapCachingIntf_t::iterator MapCaching_t::Insert(glo::AutoPtr<MapReference_t>& re
   Sync();
   iterator const existing = find_map(reference->MapId());
   if (existing != end()) {
+    NoteHeldUnderOtherRegion(reference->ProductId(), reference->RegionId(), **existing);
     if (load) (*existing)->Load();
     return existing;
   }

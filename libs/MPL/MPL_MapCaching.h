@@ -87,6 +87,12 @@ class MapCachingBase_t : public MapCachingIntf_t {
   const_iterator find_region(unsigned int regionId) const override;
   const_iterator find_map(unsigned int mapId) const override;
   iterator find_map(unsigned int mapId) override;
+  // The first-level reference of the region, or the one a reference made for the region
+  // was found to duplicate on insertion (the same map held under another region, as the
+  // base map is held under region 0); end() when neither is held. A caller that would
+  // otherwise make the region's reference only to have Insert hand back the held one
+  // learns it here without opening the map again.
+  const_iterator find_region_or_held(unsigned int regionId) const;
 
   // The second level, newest first.
   std::list<MapReference_t*> const& SecondLevel() const { return mSecondLevel; }
@@ -96,6 +102,8 @@ class MapCachingBase_t : public MapCachingIntf_t {
   virtual void Sync() const {}
   void MoveToSecondLevel(iterator entry);
   MapReference_t* TakeBack(std::list<MapReference_t*>::iterator entry);
+  // Records that the region's reference duplicated the held entry of another region.
+  void NoteHeldUnderOtherRegion(unsigned int productId, unsigned int regionId, MapReference_t const& held);
 
  private:
   void DestroySecondLevel(unsigned int const* productId);
@@ -104,6 +112,11 @@ class MapCachingBase_t : public MapCachingIntf_t {
   Set_t mFirstLevel;
   std::list<MapReference_t*> mSecondLevel;
   unsigned long mSecondLevelLimit;
+  // Region -> map id of the held reference it duplicated, for the product recorded.
+  struct HeldElsewhere_t {
+    unsigned int productId, regionId, mapId;
+  };
+  std::vector<HeldElsewhere_t> mHeldElsewhere;
 };
 
 // The cache of route calculations and map views: a bounded list of open maps, oldest

@@ -1,11 +1,16 @@
 // Altitude profiles of straight legs and paths over a stand-in elevation model: a ramp that
-// rises one metre per 1,000 units of latitude north of the equator, no data south of it.
+// rises one metre per 1,000 units of latitude north of the equator, no data south of it; and
+// the altitude look-up's use of the maps a map cache holds, over a product of town tiles.
 #include <gtest/gtest.h>
 
 #include "ART_AscentDescent.h"
 #include "GDB_Path.h"
 #include "GEO_Polyline.h"
 #include "GEO_Position.h"
+#include "MDB_HostPort.h"
+#include "MPL_MapCaching.h"
+#include "MPL_MapReference.h"
+#include "TLX_RouteTownMap.h"
 
 namespace art::ascentdescenttest {
 
@@ -68,6 +73,34 @@ TEST(ArtAscentDescent, PathAscentDescentOrUnsetOutsideTheData) {
   EXPECT_FALSE(outside.Descent().IsKnown());
   // A leg that ends outside the data has only its start.
   EXPECT_EQ(StraightLegProfile(North(100), North(-100000), Ramp, nullptr).size(), 1u);
+}
+
+// A product whose base map is also one of its regions, held under region 0 as the auto-route
+// builder holds it: the first look-up meets the base map's region and finds it held, and
+// later look-ups at positions there take the held map without opening any file (before,
+// every position opened and closed the base map's files once more), with the same answer.
+TEST(ArtAscentDescent, AltitudeTakesTheBaseMapHeldUnderRegionZeroWithoutOpeningItAgain) {
+  namespace rg = tlx::mapbuild::routegrid;
+  rg::TownTilesProduct_t product(2, 1, 6, 0x4D72);
+  ASSERT_TRUE(product.ready);
+  mpl::MapCaching_t cache(product.factory, 40);
+  glo::AutoPtr<mpl::MapReference_t> base(new mpl::MapReference_t(product.factory.BaseMap(), 0));
+  cache.Insert(base, false);
+  std::vector<geo::Position_t> const at = {product.Position(1, 1), product.Position(2, 3), product.Position(8, 4)};
+  std::vector<glo::Optional_t<double>> first;
+  for (geo::Position_t const& p : at) first.push_back(Altitude(p, product.factory, cache));
+  auto const held = cache.find_region_or_held(rg::TownTilesProduct_t::kBaseMapId);
+  ASSERT_NE(held, cache.end());
+  EXPECT_EQ((*held)->RegionId(), 0u);
+  uint32_t const files = mdb_file_generation();
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      glo::Optional_t<double> const again = Altitude(at[i], product.factory, cache);
+      ASSERT_EQ(again.IsKnown(), first[i].IsKnown()) << i;
+      if (again.IsKnown()) EXPECT_EQ(again.Value(), first[i].Value()) << i;
+    }
+  }
+  EXPECT_EQ(mdb_file_generation(), files);
 }
 
 }  // namespace art::ascentdescenttest

@@ -153,6 +153,43 @@ TEST(MplMapCachingTest, SecondLevelKeepsTheMostRecentlyMovedNewestFirst) {
   EXPECT_EQ(cache.UseRegionFromExternal(7), refs[6]);
 }
 
+// A region whose map the cache already holds under another region (as the auto-route
+// builder holds the base map under region 0): inserting a reference made for it hands back
+// the held one, and the cache then answers the region with that entry until it is flushed,
+// in both kinds of cache.
+TEST(MplMapCachingTest, RegionOfAMapHeldUnderAnotherRegionAnswersTheHeldEntry) {
+  Fixture_t f;
+  PlainCache_t plain(f.factory, 4);
+  mpl::MapCaching_t bounded(f.factory, 4);
+  for (mpl::MapCachingBase_t* cache : {static_cast<mpl::MapCachingBase_t*>(&plain),
+                                       static_cast<mpl::MapCachingBase_t*>(&bounded)}) {
+    glo::AutoPtr<mpl::MapReference_t> opened = f.Reference(*cache, 7);
+    glo::AutoPtr<mpl::MapReference_t> wrapped(new mpl::MapReference_t(opened->Map(), 0));
+    mpl::MapReference_t const* const held = *cache->Insert(wrapped, false);
+    EXPECT_EQ(cache->find_region_or_held(7), cache->end());
+    glo::AutoPtr<mpl::MapReference_t> again = f.Reference(*cache, 7);
+    EXPECT_EQ(*cache->Insert(again, true), held);
+    EXPECT_EQ(cache->find_region(7), cache->end());
+    ASSERT_NE(cache->find_region_or_held(7), cache->end());
+    EXPECT_EQ(*cache->find_region_or_held(7), held);
+    EXPECT_EQ(*cache->find_region_or_held(0), held);
+    // A region held under its own number answers itself; one never inserted answers none.
+    glo::AutoPtr<mpl::MapReference_t> third = f.Reference(*cache, 3);
+    mpl::MapReference_t const* const own = *cache->Insert(third, true);
+    EXPECT_EQ(*cache->find_region_or_held(3), own);
+    EXPECT_EQ(cache->find_region_or_held(8), cache->end());
+    // Another product's region of the same number is not answered from this product's note.
+    f.factory.ChangeProduct(f.second.product.ProductId());
+    EXPECT_EQ(cache->find_region_or_held(7), cache->end());
+    f.factory.ChangeProduct(f.first.product.ProductId());
+    EXPECT_EQ(*cache->find_region_or_held(7), held);
+    // A flush forgets it with the first level.
+    cache->Flush();
+    EXPECT_EQ(cache->find_region_or_held(7), cache->end());
+    EXPECT_EQ(cache->find_region_or_held(0), cache->end());
+  }
+}
+
 TEST(MplMapCachingTest, LoadedListIsFirstInFirstOut) {
   Fixture_t f;
   mpl::MapCaching_t cache(f.factory, 2);
