@@ -69,7 +69,13 @@ mdb_adj_list_key_type mdb_adj_list_key(MDB_nod_wa_type const* nod, MDB_rte_node_
     if (filter->want_dir) k.given |= 4, k.want_dir = *filter->want_dir;
     if (filter->want_mark) k.given |= 8, k.want_mark = *filter->want_mark;
   }
-  if (cfg != nullptr) {
+  // The decoder reads the configuration only for the block's vehicle modifiers (a vehicle
+  // subkind given and the block holding modifiers) and the rush-hour classes (a rush-hour mode
+  // and a graph that has them): a configuration that asks for neither reads as none, so the
+  // goal checks' reads with and without the route configuration share their lists.
+  bool const veh_mods = cfg != nullptr && cfg->vehicle_subkind != 255 && blk->veh_mod_cnt != 0;
+  bool const rush_hour = cfg != nullptr && cfg->rush_hour_mode != 0 && ((nod->nod_flags >> 14) & 1);
+  if (veh_mods || rush_hour) {
     k.given |= 16;
     k.vehicle_kind = cfg->vehicle_kind;
     k.vehicle_subkind = cfg->vehicle_subkind;

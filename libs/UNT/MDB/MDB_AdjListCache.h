@@ -4,7 +4,8 @@
 // with their link records once. An entry is found again only when every input the decoder
 // reads is the same: the graph file and the host port's open-and-close count, the node
 // record and its block, the graph header's fields as the file state holds them, the filter,
-// and the configuration's vehicle and rush-hour choices.
+// and the configuration's vehicle and rush-hour choices where the list reads them (a
+// configuration that reads no vehicle modifiers and no rush-hour classes keys as none).
 #pragma once
 
 #include <cstdint>
