@@ -50,5 +50,9 @@ bool mdb_adj_list_cache_find(mdb_adj_list_key_type const& key, MDB_adj_node_info
 // Keeps a list read without error (longer lists than a slot holds are not kept).
 void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info_type const* recs, uint8_t cnt,
                              uint32_t end_ofst);
+// Whether a configuration that reads no vehicle modifiers and no rush-hour classes keys as
+// none (on by default; off keys every configuration by its choices, for tests comparing both
+// ways): returns the previous setting.
+bool mdb_set_adj_list_cfg_shared(bool on);
 // The lists this thread found in the cache or in its decoded lists by block so far.
 uint64_t mdb_adj_list_cache_hits();

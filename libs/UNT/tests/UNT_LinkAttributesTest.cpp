@@ -927,7 +927,8 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
 // A link's record index in a block, found before for the open tile, is taken again: for every
 // link of the sample road in every block of its graph, with and without the line count, the
 // kept answers are the search's (the links in other blocks answer the nearest lower id or 1,
-// and only found answers are kept).
+// and only found answers are kept); a lookup not kept yet searches its block's records as
+// decoded once for the block, with the same answers.
 TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   uint32_t const blocks = Area().nod.blk_tbl_rec_size ? Area().nod.blk_tbl_len / Area().nod.blk_tbl_rec_size : 0;
   ASSERT_GE(blocks, 1u);
@@ -948,7 +949,10 @@ TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   auto const searched = answers();
   mdb_set_lnk_node_info_memo(true);
   uint64_t const hits = mdb_lnk_node_info_memo_hits();
+  // The first round searches each block's records decoded once (every block, once).
+  uint64_t const blocks_before = mdb_lnk_node_blocks_kept();
   EXPECT_EQ(answers(), searched);
+  EXPECT_EQ(mdb_lnk_node_blocks_kept() - blocks_before, blocks);
   EXPECT_EQ(answers(), searched);
   uint64_t found = 0;
   for (size_t i = 0; i < searched.size(); i += 3) found += searched[i] == MDB_OK;
