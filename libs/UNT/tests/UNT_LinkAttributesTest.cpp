@@ -887,8 +887,12 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
   };
   bool const was = mdb_set_node_segpoint_memo(false);
   EXPECT_TRUE(was);
+  // The link node walks kept per link too: walked afresh here, taken as kept after.
+  EXPECT_TRUE(mdb_set_lnk_node_walk_memo(false));
   auto const walked = answers();
   mdb_set_node_segpoint_memo(true);
+  mdb_set_lnk_node_walk_memo(true);
+  uint64_t const walk_hits = mdb_lnk_node_walk_memo_hits();
   uint64_t const hits = mdb_node_segpoint_memo_hits();
   auto const first = answers();
   uint64_t const first_hits = mdb_node_segpoint_memo_hits() - hits;
@@ -896,6 +900,7 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
   uint64_t const kept_hits = mdb_node_segpoint_memo_hits() - hits - first_hits;
   same(walked, first);
   same(walked, kept);
+  EXPECT_GE(mdb_lnk_node_walk_memo_hits() - walk_hits, mRoad.netIds.size()) << "node points from the kept walks";
   uint64_t const found = static_cast<uint64_t>(std::count_if(walked.begin(), walked.end(), [](Answer_t const& a) {
     return a.status == MDB_OK;
   }));
@@ -913,8 +918,10 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
   ASSERT_EQ(MDB_OK, mFolder.Open(built));
   Area().cur_lvl = Area().min_lvl;
   mdb_set_node_segpoint_memo(false);
+  mdb_set_lnk_node_walk_memo(false);
   auto const walked_other = answers();
   mdb_set_node_segpoint_memo(true);
+  mdb_set_lnk_node_walk_memo(true);
   auto const kept_other = answers();
   same(walked_other, kept_other);
   bool moved_any = false;
@@ -1047,10 +1054,12 @@ TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
   };
   bool const was = mdb_set_goal_nodes_memo(false);
   EXPECT_TRUE(was);
+  EXPECT_TRUE(mdb_set_lnk_node_walk_memo(false));
   auto const walked = answers();
   auto const read_headings = headings;
   EXPECT_GE(read_headings.size(), 8 * mRoad.netIds.size());
   mdb_set_goal_nodes_memo(true);
+  mdb_set_lnk_node_walk_memo(true);
   uint64_t const hits = mdb_goal_nodes_memo_hits();
   EXPECT_EQ(answers(), walked);
   EXPECT_EQ(headings, read_headings);

@@ -394,8 +394,9 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
 // away: a snake over every row with runs of points moved sideways (15, 35 and 76 m, half-way to
 // the next street, and back across), runs of a few points moved to random places of the grid
 // and back, and random walks over the grid with such jumps. The routes with every kept read,
-// the decoded lists shared by configurations that change no list and the link records kept
-// per block are those read afresh every time, kept from cold and from an earlier conversion.
+// the decoded lists shared by configurations that change no list, the link records kept per
+// block and the link node walks kept per link are those read afresh every time, kept from
+// cold and from an earlier conversion.
 TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
   auto set_kept = [](bool on) {
     mdb_set_lnk_line_memo(on);
@@ -407,6 +408,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
     mdb_set_direct_kept_lines(on);
     mdb_trk_set_lines_hint(on);
     mdb_set_adj_list_cfg_shared(on);
+    mdb_set_lnk_node_walk_memo(on);
     // The line walk's remembered lines too, so that the plain conversion decodes every line.
     mdb_set_line_boxes(on);
     mdb_set_line_box_runs(on);
