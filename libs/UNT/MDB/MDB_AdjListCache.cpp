@@ -1,6 +1,7 @@
 #include "MDB_AdjListCache.h"
 
 #include <memory>
+#include <utility>
 
 #include "MDB_AdjBlockCache.h"
 #include "MDB_HostPort.h"
@@ -24,6 +25,7 @@ struct Slot_t {
 };
 
 thread_local uint64_t tHits = 0;
+thread_local bool tSharedCfgOn = true;
 
 Slot_t& SlotFor(mdb_adj_list_key_type const& key) {
   // Every part of the key goes into the slot, so that reads of one node under several
@@ -69,7 +71,13 @@ mdb_adj_list_key_type mdb_adj_list_key(MDB_nod_wa_type const* nod, MDB_rte_node_
     if (filter->want_dir) k.given |= 4, k.want_dir = *filter->want_dir;
     if (filter->want_mark) k.given |= 8, k.want_mark = *filter->want_mark;
   }
-  if (cfg != nullptr) {
+  // The decoder reads the configuration only for the block's vehicle modifiers (a vehicle
+  // subkind given and the block holding modifiers) and the rush-hour classes (a rush-hour mode
+  // and a graph that has them): a configuration that asks for neither reads as none, so the
+  // goal checks' reads with and without the route configuration share their lists.
+  bool const veh_mods = cfg != nullptr && cfg->vehicle_subkind != 255 && blk->veh_mod_cnt != 0;
+  bool const rush_hour = cfg != nullptr && cfg->rush_hour_mode != 0 && ((nod->nod_flags >> 14) & 1);
+  if (veh_mods || rush_hour || (cfg != nullptr && !mdb_adj_list_cache::tSharedCfgOn)) {
     k.given |= 16;
     k.vehicle_kind = cfg->vehicle_kind;
     k.vehicle_subkind = cfg->vehicle_subkind;
@@ -103,5 +111,7 @@ void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info
   slot.end = end_ofst;
   for (uint8_t i = 0; i < cnt; ++i) slot.recs[i] = recs[i];
 }
+
+bool mdb_set_adj_list_cfg_shared(bool on) { return std::exchange(mdb_adj_list_cache::tSharedCfgOn, on); }
 
 uint64_t mdb_adj_list_cache_hits() { return mdb_adj_list_cache::tHits + mdb_adj_block_cache_hits(); }

@@ -4,7 +4,8 @@
 // with their link records once. An entry is found again only when every input the decoder
 // reads is the same: the graph file and the host port's open-and-close count, the node
 // record and its block, the graph header's fields as the file state holds them, the filter,
-// and the configuration's vehicle and rush-hour choices.
+// and the configuration's vehicle and rush-hour choices where the list reads them (a
+// configuration that reads no vehicle modifiers and no rush-hour classes keys as none).
 #pragma once
 
 #include <cstdint>
@@ -49,5 +50,9 @@ bool mdb_adj_list_cache_find(mdb_adj_list_key_type const& key, MDB_adj_node_info
 // Keeps a list read without error (longer lists than a slot holds are not kept).
 void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info_type const* recs, uint8_t cnt,
                              uint32_t end_ofst);
+// Whether a configuration that reads no vehicle modifiers and no rush-hour classes keys as
+// none (on by default; off keys every configuration by its choices, for tests comparing both
+// ways): returns the previous setting.
+bool mdb_set_adj_list_cfg_shared(bool on);
 // The lists this thread found in the cache or in its decoded lists by block so far.
 uint64_t mdb_adj_list_cache_hits();

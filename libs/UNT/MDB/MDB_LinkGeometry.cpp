@@ -294,10 +294,82 @@ LinkNodeSlot_t& LinkNodeSlot(LinkNodeKey_t const& key) {
 
 unsigned LinkNodeInfo(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx, uint16_t* cnt);
 
+// The ids and attributes of every link record of a node block, decoded once per block of the
+// open tile (the key of the link lookups without the link), so that the lookups of the
+// block's other links search them instead of decoding the records again one by one. A block
+// whose header or any record fails to read is not kept: its lookups decode as before.
+struct BlockLinksKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t blk_ndx = 0;
+  bool operator==(BlockLinksKey_t const&) const = default;
+};
+
+struct BlockLinksSlot_t {
+  BlockLinksKey_t key;
+  bool used = false;
+  uint16_t count = 0;
+  uint32_t ids[256];
+  uint32_t attrs[256];
+};
+
+constexpr uint32_t kBlockLinksSlots = 128;
+thread_local uint64_t tBlockLinksBuilt = 0;
+
+BlockLinksSlot_t* BlockLinks(MDB_work_area_tag_type* area, uint32_t blk_ndx) {
+  BlockLinksKey_t const key{area, area->net_file, area->nod.file, mdb_file_generation(), blk_ndx};
+  uint64_t const h = mdb_slot_mix(uint64_t{blk_ndx} * 0x9E3779B97F4A7C15ull ^ (reinterpret_cast<uintptr_t>(area) >> 4) ^
+                                  uint64_t{key.generation} << 40);
+  BlockLinksSlot_t& slot = mdb_thread_slot<BlockLinksSlot_t, kBlockLinksSlots>(h);
+  if (slot.used && slot.key == key) return &slot;
+  slot.used = false;
+  MDB_rte_node_block_type blk;
+  if (mdb_get_blk_from_ndx_frmt2(&area->nod, blk_ndx, &blk) != MDB_OK) return nullptr;
+  for (uint32_t i = 0; i < blk.link_cnt; ++i) {
+    MDB_rte_link_info_frmt2_type rec{};
+    rec.li_link_ndx = static_cast<uint8_t>(i);
+    if (mdb_get_link_info_frmt2(&area->nod, &blk, &rec, 0, 0) != MDB_OK) return nullptr;
+    slot.ids[i] = rec.li_link_id;
+    slot.attrs[i] = rec.li_attr;
+  }
+  slot.count = blk.link_cnt;
+  slot.key = key;
+  slot.used = true;
+  ++tBlockLinksBuilt;
+  return &slot;
+}
+
+// The line count of the link whose record (id and attributes) was found: 0, or a read code.
+unsigned LinkLineCount(MDB_work_area_tag_type* area, uint32_t link_id, uint32_t attr, uint16_t* cnt);
+
+// LinkNodeInfo's answers from the block's kept records: the same search (the largest id not
+// above lnk_id, the first of equal ones, stopping at the first exact one) over the kept ids.
+unsigned LinkNodeInfoKept(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx,
+                          uint16_t* cnt) {
+  BlockLinksSlot_t const* const b = BlockLinks(area, blk_ndx);
+  if (b == nullptr) return LinkNodeInfo(area, lnk_id, blk_ndx, ndx, cnt);
+  *ndx = b->count;
+  uint32_t best = kNone;
+  int best_ndx = -1;
+  for (uint32_t i = 0; i < b->count; ++i) {
+    uint32_t const id = b->ids[i];
+    if (id > lnk_id) continue;
+    if (best_ndx < 0 || id > best) best = id, best_ndx = static_cast<int>(i);
+    if (id == lnk_id) break;
+  }
+  if (best_ndx < 0) return MDB_FAIL;
+  *ndx = static_cast<uint16_t>(best_ndx);
+  if (cnt == nullptr) return MDB_OK;
+  return LinkLineCount(area, b->ids[best_ndx], b->attrs[best_ndx], cnt);
+}
+
 }  // namespace mdb_link_geometry
 
 bool mdb_set_lnk_node_info_memo(bool on) { return std::exchange(mdb_link_geometry::tLinkNodesOn, on); }
 uint64_t mdb_lnk_node_info_memo_hits() { return mdb_link_geometry::tLinkNodeHits; }
+uint64_t mdb_lnk_node_blocks_kept() { return mdb_link_geometry::tBlockLinksBuilt; }
 
 unsigned mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* area, uint32_t lnk_id, uint32_t blk_ndx, uint16_t* ndx,
                                      uint16_t* cnt) {
@@ -312,7 +384,7 @@ unsigned mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* area, uint32_t lnk_
     if (cnt != nullptr) *cnt = slot.cnt;
     return MDB_OK;
   }
-  unsigned const s = LinkNodeInfo(area, lnk_id, blk_ndx, ndx, cnt);
+  unsigned const s = LinkNodeInfoKept(area, lnk_id, blk_ndx, ndx, cnt);
   if (s == MDB_OK) {
     slot.key = key;
     slot.used = true;
@@ -350,12 +422,17 @@ unsigned mdb_link_geometry::LinkNodeInfo(MDB_work_area_tag_type* area, uint32_t 
     rec.li_link_ndx = static_cast<uint8_t>(best_ndx);
     if (unsigned const s = mdb_get_link_info_frmt2(&area->nod, &blk, &rec, 0, 0)) return s;
   }
-  if ((rec.li_attr >> 17) & 1) {
+  return LinkLineCount(area, rec.li_link_id, rec.li_attr, cnt);
+}
+
+unsigned mdb_link_geometry::LinkLineCount(MDB_work_area_tag_type* area, uint32_t link_id, uint32_t attr,
+                                          uint16_t* cnt) {
+  if ((attr >> 17) & 1) {
     *cnt = 1;
     return MDB_OK;
   }
   mdb_net_hdr_type const& net = area->net;
-  uint64_t const end = net.blk_mult < 32 ? (uint64_t{rec.li_link_id} << net.blk_mult) + net.blk_ofs : 0;
+  uint64_t const end = net.blk_mult < 32 ? (uint64_t{link_id} << net.blk_mult) + net.blk_ofs : 0;
   if (end == 0 || end > 0x80000000ull) return MDB_FAIL;
   RevBits_t r(area->net_file, static_cast<uint32_t>(end - 1));
   uint32_t len = 0;

@@ -69,6 +69,10 @@ unsigned mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* area, uint32_t lnk_
 // the previous setting; the count is of the calls answered from what was kept.
 bool mdb_set_lnk_node_info_memo(bool on);
 uint64_t mdb_lnk_node_info_memo_hits();
+// With the switch on, a lookup not kept yet searches the ids of its block's link records,
+// decoded once per block of the open tile (the same key without the link) instead of one by
+// one for each link; the count is of the blocks decoded so.
+uint64_t mdb_lnk_node_blocks_kept();
 // Appends the rounded positions of the cursor's node and up to steps further nodes (at most
 // opts & 0x7FFF points) to the line; opts bit 15 marks every point but the first by bit 0 of
 // its latitude (the last one unmarked again with last); info (optional) receives an entry

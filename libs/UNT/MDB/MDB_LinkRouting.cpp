@@ -157,7 +157,70 @@ SegPointSlot_t& SegPointSlot(SegPointKey_t const& key) {
 
 unsigned NodeSegPoint(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts, MDB_rte_aseg_info_tag_type* rec);
 
+// The link node walks kept per thread (see mdb_kept_lnk_node_walk).
+struct NodeWalkKey_t {
+  void const* area = nullptr;
+  void const* net_file = nullptr;
+  void const* nod_file = nullptr;
+  uint32_t generation = 0;
+  uint32_t link = 0, blk = 0;
+  uint16_t ndx = 0;
+  uint8_t min_lvl = 0;
+  bool operator==(NodeWalkKey_t const&) const = default;
+};
+
+constexpr uint16_t kWalkValues = 64;
+
+struct NodeWalkSlot_t {
+  NodeWalkKey_t key;
+  bool used = false;
+  uint16_t count = 0;
+  uint32_t values[kWalkValues];
+};
+
+constexpr uint32_t kNodeWalkSlots = 1024;
+thread_local bool tNodeWalksOn = true;
+thread_local uint64_t tNodeWalkHits = 0;
+
 }  // namespace mdb_link_routing
+
+bool mdb_set_lnk_node_walk_memo(bool on) { return std::exchange(mdb_link_routing::tNodeWalksOn, on); }
+uint64_t mdb_lnk_node_walk_memo_hits() { return mdb_link_routing::tNodeWalkHits; }
+
+bool mdb_kept_lnk_node_walk(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, uint32_t const** values,
+                            uint16_t* count) {
+  using namespace mdb_link_routing;
+  if (!tNodeWalksOn || area == nullptr || !IsF2(area) || area->active_filter != nullptr) return false;
+  NodeWalkKey_t const key{area,        area->net_file, area->nod.file, mdb_file_generation(),
+                          hdr.lnk_ofs, hdr.nod_blk,    hdr.nod_ndx,    area->min_lvl};
+  uint64_t const h = mdb_slot_mix(uint64_t{hdr.lnk_ofs} << 20 ^ uint64_t{hdr.nod_ndx} ^
+                                  uint64_t{key.generation} << 44 ^ (reinterpret_cast<uintptr_t>(area) >> 4));
+  NodeWalkSlot_t& slot = mdb_thread_slot<NodeWalkSlot_t, kNodeWalkSlots>(h);
+  if (slot.used && slot.key == key) {
+    ++tNodeWalkHits;
+    *values = slot.values;
+    *count = slot.count;
+    return true;
+  }
+  slot.used = false;
+  mdb_lnk_node_sws_type it;
+  it.hdr = hdr;
+  uint32_t node = kNone;
+  uint16_t n = 0;
+  unsigned s = mdb_rte_get_1st_node_frmt2(area, &it, &node);
+  while (s == MDB_OK) {
+    if (n == kWalkValues) return false;
+    slot.values[n++] = node;
+    s = mdb_rte_get_nxt_node_frmt2(area, &it, &node);
+  }
+  if (s != MDB_NONE) return false;
+  slot.key = key;
+  slot.count = n;
+  slot.used = true;
+  *values = slot.values;
+  *count = n;
+  return true;
+}
 
 bool mdb_set_node_segpoint_memo(bool on) { return std::exchange(mdb_link_routing::tSegPointsOn, on); }
 uint64_t mdb_node_segpoint_memo_hits() { return mdb_link_routing::tSegPointHits; }
@@ -633,6 +696,22 @@ unsigned MDB_get_node_segpoint_idx(MDB_work_area_tag_type* area, uint32_t node, 
                                    uint16_t* pnt_ndx, uint16_t* node_cnt) {
   using namespace mdb_link_routing;
   if (area == nullptr || hdr == nullptr || (pnt_ndx == nullptr && node_cnt == nullptr)) return MDB_FAIL;
+  uint32_t const* values = nullptr;
+  uint16_t count = 0;
+  if (mdb_kept_lnk_node_walk(area, *hdr, &values, &count)) {
+    // The same steps over the kept values; the walk ended with 3.
+    uint16_t met = 0;
+    for (uint16_t pos = 0; pos < count; ++pos) {
+      uint32_t const value = values[pos];
+      if (value != kNone && pos > 0) ++met;
+      if (value == node && node != kNone) {
+        if (pnt_ndx) *pnt_ndx = pos;
+        if (node_cnt) *node_cnt = met;
+        return MDB_OK;
+      }
+    }
+    return MDB_NONE;
+  }
   NodeSteps_t walk(area, *hdr);
   uint32_t value = kNone;
   uint16_t met = 0;

@@ -107,6 +107,18 @@ unsigned MDB_get_lnk_rte_info_ex2(MDB_work_area_tag_type* area, MDB_ulnk_hdr_typ
 // find; read codes.
 unsigned mdb_get_1st_lnk_node(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it, uint32_t* node);
 unsigned mdb_get_nxt_lnk_node(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it, uint32_t* node);
+// The whole walk of a second-format link's values (mdb_get_1st_lnk_node, then
+// mdb_get_nxt_lnk_node until it answers 3), kept per thread under what the walk reads: the
+// work area, its two files and the host port's open-and-close count, the link, its node block
+// and record index as hdr gives them, and the lowest level; walks under an active filter,
+// walks that end in an error and walks of more than 64 values are not kept. True with
+// *values pointing at the count values (valid until the thread's next call); false when the
+// walk is not kept (the caller walks it). The switch (for tests comparing both ways) returns
+// the previous setting; the count is of the walks answered from what was kept.
+bool mdb_kept_lnk_node_walk(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, uint32_t const** values,
+                            uint16_t* count);
+bool mdb_set_lnk_node_walk_memo(bool on);
+uint64_t mdb_lnk_node_walk_memo_hits();
 
 // Where the link's guidance data lie (the network sub-file for the second format, the
 // routing graph file for the first), their kind (0 none) and whether road-sign records

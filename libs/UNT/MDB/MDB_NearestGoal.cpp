@@ -88,13 +88,25 @@ Nodes_t WalkNodes(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, ui
   mdb_lnk_node_sws_type walk;
   walk.hdr = hdr;
   uint32_t node = kNone;
-  unsigned n = mdb_get_1st_lnk_node(area, &walk, &node);
+  // The link's walk as kept (the same values, ending with 3), or walked here.
+  uint32_t const* values = nullptr;
+  uint16_t kept = 0, at = 0;
+  bool const from_kept = mdb_kept_lnk_node_walk(area, hdr, &values, &kept);
+  auto step = [&](bool first) -> unsigned {
+    if (from_kept) {
+      if (at >= kept) return MDB_NONE;
+      node = values[at++];
+      return MDB_OK;
+    }
+    return first ? mdb_get_1st_lnk_node(area, &walk, &node) : mdb_get_nxt_lnk_node(area, &walk, &node);
+  };
+  unsigned n = step(true);
   if (n == MDB_OK) {
     out.first = true;
     out.node_a = node;
     out.node_a_num = 0;
     for (uint16_t i = 0; i < count && n == MDB_OK; ++i) {
-      n = mdb_get_nxt_lnk_node(area, &walk, &node);
+      n = step(false);
       if (n == MDB_OK && node != kNone) {
         out.node_a = node;
         ++out.node_a_num;
@@ -102,7 +114,7 @@ Nodes_t WalkNodes(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const& hdr, ui
     }
     out.node_b = kNone;
     while (n == MDB_OK) {
-      n = mdb_get_nxt_lnk_node(area, &walk, &node);
+      n = step(false);
       if (n == MDB_OK && node != kNone) {
         out.node_b = node;
         break;

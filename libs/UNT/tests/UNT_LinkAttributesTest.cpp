@@ -887,8 +887,12 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
   };
   bool const was = mdb_set_node_segpoint_memo(false);
   EXPECT_TRUE(was);
+  // The link node walks kept per link too: walked afresh here, taken as kept after.
+  EXPECT_TRUE(mdb_set_lnk_node_walk_memo(false));
   auto const walked = answers();
   mdb_set_node_segpoint_memo(true);
+  mdb_set_lnk_node_walk_memo(true);
+  uint64_t const walk_hits = mdb_lnk_node_walk_memo_hits();
   uint64_t const hits = mdb_node_segpoint_memo_hits();
   auto const first = answers();
   uint64_t const first_hits = mdb_node_segpoint_memo_hits() - hits;
@@ -896,6 +900,7 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
   uint64_t const kept_hits = mdb_node_segpoint_memo_hits() - hits - first_hits;
   same(walked, first);
   same(walked, kept);
+  EXPECT_GE(mdb_lnk_node_walk_memo_hits() - walk_hits, mRoad.netIds.size()) << "node points from the kept walks";
   uint64_t const found = static_cast<uint64_t>(std::count_if(walked.begin(), walked.end(), [](Answer_t const& a) {
     return a.status == MDB_OK;
   }));
@@ -913,8 +918,10 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
   ASSERT_EQ(MDB_OK, mFolder.Open(built));
   Area().cur_lvl = Area().min_lvl;
   mdb_set_node_segpoint_memo(false);
+  mdb_set_lnk_node_walk_memo(false);
   auto const walked_other = answers();
   mdb_set_node_segpoint_memo(true);
+  mdb_set_lnk_node_walk_memo(true);
   auto const kept_other = answers();
   same(walked_other, kept_other);
   bool moved_any = false;
@@ -927,7 +934,8 @@ TEST_F(UntF2Attributes, KeptNodeSegmentPointsAreTheWalks) {
 // A link's record index in a block, found before for the open tile, is taken again: for every
 // link of the sample road in every block of its graph, with and without the line count, the
 // kept answers are the search's (the links in other blocks answer the nearest lower id or 1,
-// and only found answers are kept).
+// and only found answers are kept); a lookup not kept yet searches its block's records as
+// decoded once for the block, with the same answers.
 TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   uint32_t const blocks = Area().nod.blk_tbl_rec_size ? Area().nod.blk_tbl_len / Area().nod.blk_tbl_rec_size : 0;
   ASSERT_GE(blocks, 1u);
@@ -948,7 +956,10 @@ TEST_F(UntF2Attributes, KeptLinkIndicesAreTheSearchs) {
   auto const searched = answers();
   mdb_set_lnk_node_info_memo(true);
   uint64_t const hits = mdb_lnk_node_info_memo_hits();
+  // The first round searches each block's records decoded once (every block, once).
+  uint64_t const blocks_before = mdb_lnk_node_blocks_kept();
   EXPECT_EQ(answers(), searched);
+  EXPECT_EQ(mdb_lnk_node_blocks_kept() - blocks_before, blocks);
   EXPECT_EQ(answers(), searched);
   uint64_t found = 0;
   for (size_t i = 0; i < searched.size(); i += 3) found += searched[i] == MDB_OK;
@@ -1043,10 +1054,12 @@ TEST_F(UntF2Attributes, KeptGoalNodesAreTheWalks) {
   };
   bool const was = mdb_set_goal_nodes_memo(false);
   EXPECT_TRUE(was);
+  EXPECT_TRUE(mdb_set_lnk_node_walk_memo(false));
   auto const walked = answers();
   auto const read_headings = headings;
   EXPECT_GE(read_headings.size(), 8 * mRoad.netIds.size());
   mdb_set_goal_nodes_memo(true);
+  mdb_set_lnk_node_walk_memo(true);
   uint64_t const hits = mdb_goal_nodes_memo_hits();
   EXPECT_EQ(answers(), walked);
   EXPECT_EQ(headings, read_headings);

@@ -887,6 +887,66 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
   EXPECT_GT(changed, nodes.size() / 2);
 }
 
+// A configuration that asks for no vehicle modifiers and no rush-hour classes decodes the
+// lists as no configuration does, so its reads share the lists kept for reads without one
+// (the goal checks read a node's list both ways): each second read is a hit and equals the
+// plain decode; a truck sub-kind on a block with modifiers is not served from them.
+TEST_F(RoadGraph_t, ConfigurationsThatChangeNoListShareTheKeptLists) {
+  mb::road::Graph_t g = mb::road::RandomPlanarGraph(200, 5);
+  g.vehModKinds = 1u << 0 | 1u << 6;
+  std::mt19937 rng(5);
+  for (mb::road::Link_t const& k : g.links)
+    if (rng() % 2 == 0) g.vehMods[k.netId] = {static_cast<uint32_t>(rng() % 8), static_cast<uint32_t>(rng() % 8)};
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  MDB_rte_cfg_type car, truck;
+  MDB_init_route_config(&car);
+  MDB_init_route_config(&truck);
+  truck.vehicle_kind = 6;
+  truck.vehicle_subkind = 1;
+  uint32_t shared = 0, truck_differs = 0, read = 0;
+  for (uint32_t id : w.nodeIds) {
+    SCOPED_TRACE("node " + std::to_string(id));
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    Node(id, &blk, &node);
+    MDB_adj_node_info_type plain[16], first[16], second[16];
+    uint8_t plain_cnt = 0, first_cnt = 0, second_cnt = 0;
+    ASSERT_EQ(Adj(blk, node, plain, 16, &plain_cnt), 0u);
+    if (plain_cnt == 0) continue;
+    // Towards one far node, as the goal checks ask (a level filter alone is served from the
+    // block's decoded lists instead).
+    uint32_t const far = plain[0].adj_node;
+    MDB_rte_adj_filter_type f;
+    f.all_levels = 1;
+    f.want_node = &far;
+    ASSERT_EQ(MDB_rte_get_node_adj_list(Wa(), nullptr, nullptr, &node, &blk, first, 16, &first_cnt, nullptr, &f), 0u);
+    uint64_t const hits = mdb_adj_list_cache_hits();
+    ASSERT_EQ(MDB_rte_get_node_adj_list(Wa(), nullptr, &car, &node, &blk, second, 16, &second_cnt, nullptr, &f), 0u);
+    shared += mdb_adj_list_cache_hits() == hits + 1;
+    ++read;
+    ASSERT_EQ(second_cnt, first_cnt);
+    EXPECT_EQ(std::memcmp(second, first, sizeof first[0] * first_cnt), 0);
+    // The truck's list, through the cache and decoded plainly, with its own modifier bits.
+    MDB_adj_node_info_type cached[16], fresh[16];
+    uint8_t cached_cnt = 0, fresh_cnt = 0;
+    ASSERT_EQ(MDB_rte_get_node_adj_list(Wa(), nullptr, &truck, &node, &blk, cached, 16, &cached_cnt, nullptr, &f), 0u);
+    MDB_rte_adj_wa_type req = Request(Nod(), blk, node, fresh, 16, &fresh_cnt, nullptr);
+    req.aw_keep_all = 1;
+    req.aw_want_node = &far;
+    ASSERT_EQ(MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, &truck), 0u);
+    ASSERT_EQ(cached_cnt, fresh_cnt);
+    EXPECT_EQ(std::memcmp(cached, fresh, sizeof fresh[0] * fresh_cnt), 0);
+    truck_differs += std::memcmp(fresh, first, sizeof fresh[0] * std::min(fresh_cnt, first_cnt)) != 0;
+  }
+  EXPECT_EQ(shared, read);
+  EXPECT_GT(read, w.nodeIds.size() / 2);
+  EXPECT_GT(truck_differs, 0u);
+}
+
 // The node, list and link readers take their fields from the thread's window of a node block
 // when it holds them. Over built graphs with every record variety (routing levels, one-way
 // and typed links, access masks, vehicle modifiers and activity markers, rush-hour

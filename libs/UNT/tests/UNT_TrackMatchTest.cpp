@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "MDB_AdjListCache.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
@@ -384,6 +387,123 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
   }
   EXPECT_GT(mdb_lnk_line_memo_hits(), hits);
   EXPECT_GT(mdb_kept_goals_hits(), goal_hits);
+  set_kept(true);
+}
+
+// The same comparison over the whole grid with tracks on the streets, beside them and jumping
+// away: a snake over every row with runs of points moved sideways (15, 35 and 76 m, half-way to
+// the next street, and back across), runs of a few points moved to random places of the grid
+// and back, and random walks over the grid with such jumps. The routes with every kept read,
+// the decoded lists shared by configurations that change no list, the link records kept per
+// block and the link node walks kept per link are those read afresh every time, kept from
+// cold and from an earlier conversion.
+TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
+  auto set_kept = [](bool on) {
+    mdb_set_lnk_line_memo(on);
+    mdb_set_link_block_memo(on);
+    mdb_set_goal_nodes_memo(on);
+    mdb_set_node_segpoint_memo(on);
+    mdb_set_lnk_node_info_memo(on);
+    mdb_set_kept_goals(on);
+    mdb_set_direct_kept_lines(on);
+    mdb_trk_set_lines_hint(on);
+    mdb_set_adj_list_cfg_shared(on);
+    mdb_set_lnk_node_walk_memo(on);
+    // The line walk's remembered lines too, so that the plain conversion decodes every line.
+    mdb_set_line_boxes(on);
+    mdb_set_line_box_runs(on);
+    mdb_set_road_ref_heads(on);
+  };
+  auto route = [&](std::vector<scposn_type> track) {
+    EXPECT_EQ(Convert(track), 0u);
+    std::vector<uint64_t> out{mReq.rte->link_cnt, mReq.rte->dist};
+    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i) {
+      MDB_rte_node_id_type const& n = mReq.rte->links[i];
+      out.insert(out.end(), {n.map_id, mdb_rte_node_link(n), mdb_rte_node_node(n), n.mnvr, n.dist, n.time,
+                             static_cast<uint32_t>(n.posn.lat), static_cast<uint32_t>(n.posn.lon)});
+    }
+    return out;
+  };
+  // A grid of its own, built with every read plain (the builder reads the engine's link
+  // lookups for its road references), so that the kept reads run only in the conversions.
+  set_kept(false);
+  unt_track_grid::TrackGrid_t grid(8, 8, kStep);
+  ASSERT_EQ(grid.Build(), 0u);
+  set_kept(true);
+  grid.Request(&mReq, mBuf.data(), mBuf.size() * 8, &mCfg);
+  std::mt19937 rng(2026);
+  auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  scposn_type const corner = grid.Posn(grid.Node(0, 0));
+  // Runs of 3 to 20 points moved to a random place of the grid (on a junction or anywhere
+  // within it), the track going on where it was afterwards.
+  auto jumps = [&](std::vector<scposn_type>* track, uint32_t count) {
+    for (uint32_t j = 0; j < count; ++j) {
+      size_t const at = pick(static_cast<uint32_t>(track->size() - 25)) + 2;
+      size_t const len = 3 + pick(18);
+      scposn_type to = corner;
+      if (pick(2) == 0) {
+        to = grid.Posn(grid.Node(pick(8), pick(8)));
+      } else {
+        to.lat += static_cast<int32_t>(pick(7 * kStep));
+        to.lon += static_cast<int32_t>(pick(7 * kStep));
+      }
+      for (size_t i = at; i < at + len; ++i)
+        (*track)[i] = {(to.lat + static_cast<int32_t>(pick(600)) - 300) & ~63,
+                       (to.lon + static_cast<int32_t>(pick(600)) - 300) & ~63};
+    }
+  };
+  std::vector<std::vector<scposn_type>> tracks;
+  {
+    // The snake over every row, as Snake gives it on the fixture's grid of the same shape.
+    auto on = grid.Walk(Snake(63), 1000, 5.0, 3);
+    tracks.push_back(on);
+    // Beside the streets: runs of 100 points moved sideways, north-east and south-west.
+    auto beside = on;
+    int32_t const offsets[] = {0, 15 * 107, 35 * 107, kStep / 2, -25 * 107, -(kStep / 2), 60 * 107, 0};
+    for (size_t i = 0; i < beside.size(); ++i) {
+      int32_t const d = offsets[(i / 100) % std::size(offsets)];
+      beside[i].lat = (beside[i].lat + d) & ~63;
+      beside[i].lon = (beside[i].lon + d) & ~63;
+    }
+    tracks.push_back(beside);
+    auto jumping = on;
+    jumps(&jumping, 12);
+    tracks.push_back(jumping);
+    jumps(&beside, 8);
+    tracks.push_back(beside);
+  }
+  for (uint32_t w = 0; w < 4; ++w) {
+    // A random walk of 30 links over the grid that never turns straight back, with jumps.
+    uint32_t x = pick(8), y = pick(8);
+    int px = -1, py = -1;
+    std::vector<uint32_t> path{grid.Node(x, y)};
+    while (path.size() <= 30) {
+      int const dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+      uint32_t const d = pick(4);
+      int const nx = static_cast<int>(x) + dx[d], ny = static_cast<int>(y) + dy[d];
+      if (nx < 0 || ny < 0 || nx > 7 || ny > 7 || (nx == px && ny == py)) continue;
+      px = static_cast<int>(x), py = static_cast<int>(y);
+      x = static_cast<uint32_t>(nx), y = static_cast<uint32_t>(ny);
+      path.push_back(grid.Node(x, y));
+    }
+    auto track = grid.Walk(path, 600, w % 2 ? 12.0 : 3.0, 40 + w);
+    jumps(&track, 6);
+    tracks.push_back(track);
+  }
+  uint64_t const blocks = mdb_lnk_node_blocks_kept();
+  uint64_t const list_hits = mdb_adj_list_cache_hits();
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    SCOPED_TRACE("track " + std::to_string(t));
+    set_kept(true);
+    auto const kept = route(tracks[t]);
+    set_kept(false);
+    auto const plain = route(tracks[t]);
+    EXPECT_EQ(kept, plain);
+    set_kept(true);
+    EXPECT_EQ(route(tracks[t]), plain);
+  }
+  EXPECT_GT(mdb_lnk_node_blocks_kept(), blocks) << "link lookups searched the records kept per block";
+  EXPECT_GT(mdb_adj_list_cache_hits(), list_hits);
   set_kept(true);
 }
 
