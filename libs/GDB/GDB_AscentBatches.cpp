@@ -60,6 +60,9 @@ void AscentBatches_t::Invalidate() {
 void AscentBatches_t::WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale) {
   gdb_ascent_batches::gWalks.fetch_add(1, std::memory_order_relaxed);
   mIndexed = false;
+  mSameBefore = 0;
+  mRunsCurrent = false;
+  mRunsTouched.clear();
   Track_t::Segments_t const& segments = track.Segments();
   mHeld.clear();
   mHeldAt.clear();
@@ -108,6 +111,7 @@ std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
       return SIZE_MAX;
     }
     if (h.Count != visible) shifted = std::min(shifted, at->second);
+    if (mRunsCurrent) mRunsTouched.push_back(at->second);
     h.Count = visible;
     h.OverlapLed = led;
     h.Version = h.Segment->Version();
@@ -121,11 +125,46 @@ std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
     }
   }
   mTouched.clear();
+  mSameBefore = from;
   for (std::size_t i = std::max<std::size_t>(from, 1); i < mHeld.size(); ++i) {
     mHeld[i].First = mHeld[i - 1].First + mHeld[i - 1].Count;
   }
   mTotal = mHeld.back().First + mHeld.back().Count;
   return shifted < mHeld.size() ? mHeld[shifted].First : mTotal;
+}
+
+void AscentBatches_t::RefreshRuns(std::vector<Held_t> const& held) {
+  if (mRunsCurrent && mRuns.size() == held.size() && mJoins.size() == held.size()) {
+    // Edits in place: the touched storage segments' entries alone; their joins are found
+    // changed by their versions when a batch reads them.
+    for (const std::size_t t : mRunsTouched) {
+      mRuns[t].Segment = held[t].Segment;
+      mRuns[t].First = held[t].OverlapLed ? 1u : 0u;
+    }
+    mRunsTouched.clear();
+    return;
+  }
+  // After a walk: every entry, with the joins kept for the pairs of storage segments
+  // whose versions are the same (storage segments added or taken away move the kept
+  // joins after them); the others are measured when a batch reads them.
+  mRuns.resize(held.size());
+  std::vector<Join_t> joins(held.size());
+  const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(held.size()) - static_cast<std::ptrdiff_t>(mJoins.size());
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    mRuns[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
+    if (i == 0) continue;
+    for (const std::ptrdiff_t at : {static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(i) - moved}) {
+      if (at >= 0 && static_cast<std::size_t>(at) < mJoins.size() && mJoins[at].Before == held[i - 1].Version &&
+          mJoins[at].After == held[i].Version) {
+        joins[i] = mJoins[at];
+        mRuns[i].LegIn = joins[i].Leg;
+        break;
+      }
+    }
+  }
+  mJoins = std::move(joins);
+  mRunsCurrent = true;
+  mRunsTouched.clear();
 }
 
 bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double& descent) {
@@ -171,9 +210,24 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   std::size_t batch = 0;
   std::size_t start = 0;  // the index of the batch's first point
   std::size_t n = total;  // the points from there to the end
-  std::size_t h = 0;
-  std::vector<std::pair<uint64_t, bool>>& segs = mBatchSegmentsSpare;
-  segs.clear();
+  // The batches that lie wholly before the first storage segment changed by edits in
+  // place hold the same points as before, with the same versions: taken as they are,
+  // with their entries of storage segments (the last batch is always looked at).
+  while (batch < mBatches.size() && n > 1) {
+    Batch_t const& b = mBatches[batch];
+    const std::size_t take = AscentBatchSize(n);
+    if (b.Last >= mSameBefore || b.Count != take || take == n) break;
+    ++batch;
+    start += take - 1;
+    n -= take - 1;
+  }
+  std::size_t h = batch > 0 ? mBatches[batch - 1].Last : 0;
+  // The rest of the last call's entries, to compare with; the new ones follow the kept.
+  const std::size_t keptSegments = batch > 0 ? mBatches[batch - 1].SegmentsFirst + mBatches[batch - 1].SegmentsCount : 0;
+  std::vector<std::pair<uint64_t, bool>>& before = mBatchSegmentsSpare;
+  before.assign(mBatchSegments.begin() + static_cast<std::ptrdiff_t>(keptSegments), mBatchSegments.end());
+  std::vector<std::pair<uint64_t, bool>>& segs = mBatchSegments;
+  segs.resize(keptSegments);
   while (n > 1) {
     const std::size_t take = AscentBatchSize(n);
     while (held[h].First + held[h].Count <= start) ++h;
@@ -184,12 +238,14 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     if (batch == mBatches.size()) mBatches.emplace_back();
     Batch_t& b = mBatches[batch];
     bool same = b.Offset == offset && b.Count == take && b.SegmentsCount == last - h + 1 &&
-                b.SegmentsFirst + b.SegmentsCount <= mBatchSegments.size();
+                b.SegmentsFirst >= keptSegments && b.SegmentsFirst - keptSegments + b.SegmentsCount <= before.size();
     for (std::size_t i = h; same && i <= last; ++i) {
-      same = mBatchSegments[b.SegmentsFirst + i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
+      same = before[b.SegmentsFirst - keptSegments + i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
     }
     b.SegmentsFirst = segs.size();
     b.SegmentsCount = last - h + 1;
+    b.Held = h;
+    b.Last = last;
     for (std::size_t i = h; i <= last; ++i) segs.emplace_back(held[i].Version, held[i].OverlapLed);
     if (!same) {
       b.Offset = offset;
@@ -204,7 +260,6 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     n -= take - 1;
   }
   mBatches.resize(batch);
-  mBatchSegments.swap(segs);
 
   // The batches to compute again depend on nothing but their points: each writes its own
   // place, on whichever thread takes it, many of them spread over the batch workers. Four
@@ -227,47 +282,11 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   // from the storage segment before: kept from the previous call for the pairs of storage
   // segments whose versions are the same (an edit changes the joins of its own storage
   // segment), measured on this thread for the others that a batch reads.
-  std::vector<AscentRun_t> runs;
-  if (std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; })) {
-    runs.resize(held.size());
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      runs[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
-    }
-    std::vector<Join_t> joins(held.size());
-    // Storage segments added or taken away move the kept joins after them.
-    const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(held.size()) - static_cast<std::ptrdiff_t>(mJoins.size());
-    auto kept = [&](std::size_t i, Join_t const& want) -> Join_t const* {
-      for (const std::ptrdiff_t at : {static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(i) - moved}) {
-        if (at >= 0 && static_cast<std::size_t>(at) < mJoins.size() && mJoins[at].Before == want.Before &&
-            mJoins[at].After == want.After) {
-          return &mJoins[at];
-        }
-      }
-      return nullptr;
-    };
-    std::size_t done = 0;  // the joins up to here are set
-    for (Item_t const& it : items) {
-      if (it.Count != 4) continue;
-      for (std::size_t l = 0; l < 4; ++l) {
-        Renew_t const& r = renew[it.First + l];
-        for (std::size_t i = std::max(r.Held + 1, done); i <= r.Last; ++i) {
-          Join_t want{held[i - 1].Version, held[i].Version, 0.0};
-          Join_t const* found = kept(i, want);
-          want.Leg = found != nullptr ? found->Leg : AscentLegIn(*held[i - 1].Segment, runs[i]);
-          joins[i] = want;
-          runs[i].LegIn = want.Leg;
-        }
-        done = std::max(done, r.Last + 1);
-      }
-    }
-    // The joins not read this time are kept for the next.
-    for (std::size_t i = 1; i < held.size(); ++i) {
-      if (joins[i].After != 0) continue;
-      const Join_t want{held[i - 1].Version, held[i].Version, 0.0};
-      if (Join_t const* found = kept(i, want)) joins[i] = *found;
-    }
-    mJoins = std::move(joins);
-  }
+  const bool anyFour = std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; });
+  if (anyFour || mRunsCurrent) RefreshRuns(held);
+  AscentRun_t* const runs = mRuns.data();
+  Join_t* const joins = mJoins.data();
+  Held_t const* const heldAt = held.data();
 
   auto compute = [&](std::size_t item) {
     const Item_t it = items[item];
@@ -275,7 +294,18 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       AscentRun_t const* firsts[4];
       std::size_t offsets[4];
       for (std::size_t l = 0; l < 4; ++l) {
-        firsts[l] = runs.data() + renew[it.First + l].Held;
+        // The joins that the batch reads, measured again where either storage segment
+        // changed since the leg was kept (an edit changes the joins of its own storage
+        // segment). A batch's joins are its own: the next batch starts in its last
+        // storage segment and reads the joins after it, so the items need no lock.
+        Renew_t const& r = renew[it.First + l];
+        for (std::size_t i = r.Held + 1; i <= r.Last; ++i) {
+          Join_t& join = joins[i];
+          if (join.Before == heldAt[i - 1].Version && join.After == heldAt[i].Version) continue;
+          join = Join_t{heldAt[i - 1].Version, heldAt[i].Version, AscentLegIn(*heldAt[i - 1].Segment, runs[i])};
+          runs[i].LegIn = join.Leg;
+        }
+        firsts[l] = runs + r.Held;
         offsets[l] = renew[it.First + l].First.Index;
       }
       double a[4];

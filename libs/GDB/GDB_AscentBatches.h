@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "GDB_Track.h"
+#include "GDB_TrackAlgorithms.h"
 
 namespace gdb {
 
@@ -91,6 +92,9 @@ class AscentBatches_t {
     // Its storage segments' entries in mBatchSegments: from SegmentsFirst on, SegmentsCount.
     std::size_t SegmentsFirst = 0;
     std::size_t SegmentsCount = 0;
+    // The places in mHeld of its first and last storage segments.
+    std::size_t Held = 0;
+    std::size_t Last = 0;
     bool Ok = false;
     double Ascent = 0.0;
     double Descent = 0.0;
@@ -104,21 +108,35 @@ class AscentBatches_t {
     double Leg = 0.0;
   };
 
+  // Brings mRuns and mJoins up to `held` for the batches read four at once.
+  void RefreshRuns(std::vector<Held_t> const& held);
+
   bool mSmooth = false;
   std::vector<Batch_t> mBatches;
   // Per storage segment with points of a batch, batch after batch in track order: its
   // version and whether it is led by an overlap copy (which the batch skips). One array
-  // for all batches, read and written in order; the next call's is built in the spare.
+  // for all batches, read and written in order; a call keeps the entries of the batches
+  // it takes as they are and builds the rest in place, compared with a copy in the spare.
   std::vector<std::pair<uint64_t, bool>> mBatchSegments;
   std::vector<std::pair<uint64_t, bool>> mBatchSegmentsSpare;
   // Per storage segment with visible points, in track order, as of the last call.
   std::vector<Join_t> mJoins;
+  // Per storage segment with visible points, as the batches four at once read them (its
+  // first visible point, the leg into it). Kept with mJoins while mRunsCurrent: after edits
+  // in place only the entries in mRunsTouched (places in mHeld) and the joins after them
+  // are set again; a walk builds both anew.
+  std::vector<AscentRun_t> mRuns;
+  bool mRunsCurrent = false;
+  std::vector<std::size_t> mRunsTouched;
   // The index: mHeld as of the last call, valid while mIndexed; the place in mHeld of
   // each storage segment it holds; the storage segments touched since (mTouchedAll when
   // too many to list).
   std::vector<Held_t> mHeld;
   std::size_t mTotal = 0;
   bool mIndexed = false;
+  // The storage segments before this place in mHeld are as they were at the last call
+  // (0 after a walk).
+  std::size_t mSameBefore = 0;
   std::unordered_map<TrackSegment_t const*, std::size_t> mHeldAt;
   std::vector<TrackSegment_t const*> mTouched;
 };

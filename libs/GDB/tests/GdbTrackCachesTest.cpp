@@ -662,6 +662,15 @@ TEST(GdbTrackCaches, EditsInPlaceTakeTheIndexOfTheStorageSegments) {
       bool walks;
     };
     const std::vector<Edit_t> edits = {
+        {"move the last point before the recording segment at 8000, then insert before it", [&] {
+           // The leg into the storage segment at 8000 (no overlap copy leads it) changes
+           // with the storage segment before it alone; the insertion makes the batches
+           // four at once read that leg again.
+           Trackpoint_t p = track[7999];
+           p.Position = geo::Position_t(p.Position.Lat() + 3000, p.Position.Lon() - 2000);
+           track.update(track.begin() + 7999, p);
+           track.insert(track.begin() + 3000, Point(nextId++));
+         }, false},
         {"update that joins the recording segment at 8000 to the one before", [&] {
            // The storage segment's first point loses its NewSegment: an overlap copy now
            // leads it.
