@@ -65,6 +65,18 @@ class TrackMatch_t : public ::testing::Test {
   unsigned Convert(std::vector<scposn_type>& track) {
     return MDB_trk_2_arte_opt(&mReq, track.data(), static_cast<uint32_t>(track.size()), nullptr);
   }
+  // The track converted, and the route's length, distance and every link's fields as one record
+  // to compare routes node for node.
+  std::vector<uint64_t> RouteRecord(std::vector<scposn_type>& track) {
+    EXPECT_EQ(Convert(track), 0u);
+    std::vector<uint64_t> out{mReq.rte->link_cnt, mReq.rte->dist};
+    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i) {
+      MDB_rte_node_id_type const& n = mReq.rte->links[i];
+      out.insert(out.end(), {n.map_id, mdb_rte_node_link(n), mdb_rte_node_node(n), n.mnvr, n.dist, n.time,
+                             static_cast<uint32_t>(n.posn.lat), static_cast<uint32_t>(n.posn.lon)});
+    }
+    return out;
+  }
   // A snake over the rows from the south-west corner: east along row 0, north, west along
   // row 1, and so on, `links` links in all.
   static std::vector<uint32_t> Snake(uint32_t links) {
@@ -340,16 +352,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     mdb_set_direct_kept_lines(on);
     mdb_trk_set_lines_hint(on);
   };
-  auto route = [&](std::vector<scposn_type> track) {
-    EXPECT_EQ(Convert(track), 0u);
-    std::vector<uint64_t> out{mReq.rte->link_cnt, mReq.rte->dist};
-    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i) {
-      MDB_rte_node_id_type const& n = mReq.rte->links[i];
-      out.insert(out.end(), {n.map_id, mdb_rte_node_link(n), mdb_rte_node_node(n), n.mnvr, n.dist, n.time,
-                             static_cast<uint32_t>(n.posn.lat), static_cast<uint32_t>(n.posn.lon)});
-    }
-    return out;
-  };
+  auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   uint32_t rnd = 12345;
   auto next = [&rnd](uint32_t n) {
     rnd = rnd * 1664525u + 1013904223u;
@@ -414,16 +417,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
     mdb_set_line_box_runs(on);
     mdb_set_road_ref_heads(on);
   };
-  auto route = [&](std::vector<scposn_type> track) {
-    EXPECT_EQ(Convert(track), 0u);
-    std::vector<uint64_t> out{mReq.rte->link_cnt, mReq.rte->dist};
-    for (uint32_t i = 0; i < mReq.rte->link_cnt; ++i) {
-      MDB_rte_node_id_type const& n = mReq.rte->links[i];
-      out.insert(out.end(), {n.map_id, mdb_rte_node_link(n), mdb_rte_node_node(n), n.mnvr, n.dist, n.time,
-                             static_cast<uint32_t>(n.posn.lat), static_cast<uint32_t>(n.posn.lon)});
-    }
-    return out;
-  };
+  auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   // A grid of its own, built with every read plain (the builder reads the engine's link
   // lookups for its road references), so that the kept reads run only in the conversions.
   set_kept(false);
