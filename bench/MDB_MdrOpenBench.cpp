@@ -76,23 +76,26 @@ Folder_t& Index() {
   return folder;
 }
 
-void BM_OpenAndReadCitiesAndStreets(benchmark::State& state) {
+// Opens the index, reads every city and street record with its name into a buffer of
+// Char_t[N] under the label options, and closes it.
+template <typename Char_t, std::size_t N, uint32_t Options>
+void MdrOpenReadAll(benchmark::State& state) {
   Folder_t& folder = Index();
   MDB_mdr_work_area_type wa;
   MDB_init_mdr_work_area(&wa);
-  wchar_t name[64];
+  Char_t name[N];
   for (auto _ : state) {
     if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
     for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
       MDB_mdr_ucity_type city;
       MDB_mdr_get_city(&wa, &city, n);
-      MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), 0);
+      MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), Options);
       benchmark::DoNotOptimize(name[0]);
     }
     for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
       MDB_mdr_ustreet_type street;
       MDB_mdr_get_street(&wa, &street, n);
-      MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), 0);
+      MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), Options);
       benchmark::DoNotOptimize(name[0]);
     }
     MDB_mdr_close(&wa);
@@ -101,29 +104,12 @@ void BM_OpenAndReadCitiesAndStreets(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(folder.size);
 }
 
+void BM_OpenAndReadCitiesAndStreets(benchmark::State& state) { MdrOpenReadAll<wchar_t, 64, 0>(state); }
+
 // The same reads as the map directory makes them: each name in the index's own code page
 // (the no-conversion option) into its 151-byte buffer.
 void BM_OpenAndReadOwnText(benchmark::State& state) {
-  Folder_t& folder = Index();
-  MDB_mdr_work_area_type wa;
-  MDB_init_mdr_work_area(&wa);
-  char name[151];
-  for (auto _ : state) {
-    if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
-    for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
-      MDB_mdr_ucity_type city;
-      MDB_mdr_get_city(&wa, &city, n);
-      MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), MDB_MDR_LBL_NO_CONVERSION);
-      benchmark::DoNotOptimize(name[0]);
-    }
-    for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
-      MDB_mdr_ustreet_type street;
-      MDB_mdr_get_street(&wa, &street, n);
-      MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), MDB_MDR_LBL_NO_CONVERSION);
-      benchmark::DoNotOptimize(name[0]);
-    }
-    MDB_mdr_close(&wa);
-  }
+  MdrOpenReadAll<char, 151, MDB_MDR_LBL_NO_CONVERSION>(state);
 }
 
 void BM_SequentialRead(benchmark::State& state) {
