@@ -19,6 +19,7 @@
 #include "TLX_TestFolder.h"
 #include "USG_AppUsageDatabase.h"
 #include "USG_QueryQueue.h"
+#include "USG_TestSupport.h"
 #include "USG_UsageTables.h"
 #include "WIN_DebugServer.h"
 #include "WIN_RegValue.h"
@@ -42,16 +43,7 @@ std::string LogFrom(size_t from) {
 }
 size_t LogLength() { return LogFrom(0).size(); }
 
-// Waits up to ten seconds for the condition.
-template <class Condition_t>
-bool WaitFor(Condition_t&& condition) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using usgtest::WaitFor;
 
 boost::shared_ptr<usg::UsageHistoryData_t> Event(const std::wstring& name) {
   return boost::make_shared<usg::UsageHistoryData_t>(name, glo::Time_t(1700000000L));

@@ -38,10 +38,12 @@ class LoopbackUpdateService_t : public ::testing::Environment {
 inline const ::testing::Environment* const kLoopbackUpdateService =
     ::testing::AddGlobalTestEnvironment(new LoopbackUpdateService_t);
 
-// Waits up to ten seconds (real time) for the condition.
+// Waits up to a minute (real time) for the condition; it returns as soon as it holds. The
+// worker's database writes each wait for the disk, which a busy machine can slow to tens of
+// milliseconds a write.
 template <class Condition_t>
 bool WaitFor(Condition_t&& condition) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + 60s;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(1ms);
