@@ -125,6 +125,13 @@ unsigned mdb_fclose(mdb_file_type* slot) {
   return MDB_OK;
 }
 
+uint64_t mdb_new_host_serial() {
+  static std::atomic<uint64_t> serials{0};
+  return serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint64_t mdb_host_serial(MDB_user_hndl_type_struct const* host) { return host != nullptr ? host->serial : 0; }
+
 uint32_t mdb_file_generation() { return mpl_host_port::gFileGeneration.load(std::memory_order_relaxed); }
 
 unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook) {

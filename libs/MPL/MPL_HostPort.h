@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "MDB_HostSerial.h"
+
 #include "GLO_SmartPtr.h"
 #include "MPL_MapsDatabase.h"
 
@@ -16,6 +18,10 @@ struct MDB_user_hndl_type_struct : public glo::RefCounter_t {
   // Folder (ending in the separator) that standard_fopen puts before a name.
   std::wstring folder;
   uint16_t family_id = 0;
+  // Given once when the handle is made and never again in this process (see
+  // mdb_host_serial): what the engine keeps of a tile opened through this handle may be taken
+  // up again by a later opening of the same tile through it.
+  uint64_t serial = mdb_new_host_serial();
 };
 
 namespace mpl {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
+#include "MDB_HostSerial.h"
 #include "MDB_Search.h"
 #include "MTH_FixedPoint.h"
 #include "MPL_Filter.h"
@@ -29,6 +31,22 @@
 // of references whose boxes all miss is passed over in one step (the cursor set as the last
 // one's read leaves it), without stepping through the references or reading group headers.
 struct mdb_line_boxes_type {
+  // What proves that a later opening is of the same tile, for taking these boxes up again
+  // after the tile was closed (see mdb_lines::Park): the host handle's number, never given to
+  // two handles, the tile's base and sort names within the host's maps database, and the
+  // headers the opening read of its files and the region file's size.
+  struct Identity_t {
+    uint64_t host = 0;
+    char map_name[11] = {}, srt_name[11] = {};
+    uint32_t map_id = 0, map_rev = 0, subdiv_ofs = 0, rgn_data_ofs = 0, rgn_data_sz = 0, lbl_data_sz = 0;
+    uint32_t ext_ofs_ofs = 0, ext_ofs_flags = 0, rgn_flags = 0, disp_flags = 0, rgn_file_sz = 0;
+    uint64_t tre_hdr_285 = 0;
+    uint16_t subdiv_cnt = 0, tre_hdr_len = 0, nod_hdr_len = 0, nod_ext_len = 0;
+    MDB_bbox_type bounds{};
+    mdb_net_hdr_type net{};
+    uint8_t nod_hdr[128] = {}, nod_ext[38] = {};
+  };
+  Identity_t identity;
   struct Cursor_t {
     uint32_t base = 0, count = 0, next = 0, start_pos = 0, pos = 0;
     uint16_t n1 = 0, n10 = 0, n2 = 0;
@@ -72,9 +90,133 @@ struct mdb_line_boxes_type {
   std::size_t line_bytes = 0;  // held by the decoded records
 };
 
+namespace mdb_lines {
+
+thread_local bool tParkOn = true;
+thread_local uint64_t tParkAdopted = 0;
+// Bounds on what a thread keeps of closed tiles: tiles, boxes and bytes of decoded records.
+constexpr std::size_t kParkedTiles = 8;
+constexpr std::size_t kParkedBoxes = std::size_t{1} << 19;
+constexpr std::size_t kParkedLineBytes = std::size_t{32} << 20;
+
+// The boxes of tiles closed on this thread, the most recently closed last.
+// Tiles closed while the thread ends, after the kept ones went, are not kept (tParkGone).
+thread_local bool tParkGone = false;
+struct Parked_t {
+  std::vector<std::unique_ptr<mdb_line_boxes_type>> tiles;
+  ~Parked_t() { tParkGone = true; }
+};
+thread_local Parked_t tParked;
+
+bool SameNet(mdb_net_hdr_type const& a, mdb_net_hdr_type const& b) {
+  return a.hdr_len == b.hdr_len && a.lnk_ofs == b.lnk_ofs && a.lnk_sz == b.lnk_sz && a.lnk_mult == b.lnk_mult &&
+         a.nwk_ofs == b.nwk_ofs && a.nwk_sz == b.nwk_sz && a.nwk_mult == b.nwk_mult && a.lctn_ofs == b.lctn_ofs &&
+         a.lctn_sz == b.lctn_sz && a.lctn_rec_sz == b.lctn_rec_sz && a.lctn_cnt == b.lctn_cnt &&
+         a.rd_ref_width == b.rd_ref_width && a.v55 == b.v55 && a.features == b.features && a.flags == b.flags &&
+         a.blk_ofs == b.blk_ofs && a.blk_sz == b.blk_sz && a.blk_mult == b.blk_mult &&
+         a.bit_lctn_ofs == b.bit_lctn_ofs && a.bit_lctn_sz == b.bit_lctn_sz &&
+         a.bit_lctn_rec_bits == b.bit_lctn_rec_bits && a.bit_lctn_cnt == b.bit_lctn_cnt &&
+         a.tbl86_sz == b.tbl86_sz && std::memcmp(a.lvl_map, b.lvl_map, sizeof a.lvl_map) == 0;
+}
+
+bool SameIdentity(mdb_line_boxes_type::Identity_t const& a, mdb_line_boxes_type::Identity_t const& b) {
+  return a.host == b.host && std::memcmp(a.map_name, b.map_name, sizeof a.map_name) == 0 &&
+         std::memcmp(a.srt_name, b.srt_name, sizeof a.srt_name) == 0 && a.map_id == b.map_id &&
+         a.map_rev == b.map_rev && a.subdiv_ofs == b.subdiv_ofs && a.rgn_data_ofs == b.rgn_data_ofs &&
+         a.rgn_data_sz == b.rgn_data_sz && a.lbl_data_sz == b.lbl_data_sz && a.ext_ofs_ofs == b.ext_ofs_ofs &&
+         a.ext_ofs_flags == b.ext_ofs_flags && a.rgn_flags == b.rgn_flags && a.disp_flags == b.disp_flags &&
+         a.tre_hdr_285 == b.tre_hdr_285 && a.rgn_file_sz == b.rgn_file_sz && a.subdiv_cnt == b.subdiv_cnt && a.tre_hdr_len == b.tre_hdr_len &&
+         a.nod_hdr_len == b.nod_hdr_len && a.nod_ext_len == b.nod_ext_len && a.bounds.north == b.bounds.north &&
+         a.bounds.south == b.bounds.south && a.bounds.east == b.bounds.east && a.bounds.west == b.bounds.west &&
+         SameNet(a.net, b.net) && std::memcmp(a.nod_hdr, b.nod_hdr, sizeof a.nod_hdr) == 0 &&
+         std::memcmp(a.nod_ext, b.nod_ext, sizeof a.nod_ext) == 0;
+}
+
+// The identity of the tile the area holds open; host 0 when it cannot be kept past its
+// closing (no host handle, or a file of the tile not open).
+mdb_line_boxes_type::Identity_t IdentityOf(MDB_work_area_tag_type const* area) {
+  mdb_line_boxes_type::Identity_t id;
+  if (area->tre_file == nullptr || area->rgn_file == nullptr) return id;
+  id.host = mdb_host_serial(area->host);
+  std::memcpy(id.map_name, area->map_name, sizeof id.map_name);
+  std::memcpy(id.srt_name, area->srt_name, sizeof id.srt_name);
+  id.map_id = area->map_id, id.map_rev = area->map_rev, id.subdiv_ofs = area->subdiv_ofs;
+  id.rgn_data_ofs = area->rgn_data_ofs, id.rgn_data_sz = area->rgn_data_sz, id.lbl_data_sz = area->lbl_data_sz;
+  id.ext_ofs_ofs = area->ext_ofs_ofs, id.ext_ofs_flags = area->ext_ofs_flags, id.rgn_flags = area->rgn_flags;
+  id.disp_flags = area->disp_flags, id.tre_hdr_285 = area->tre_hdr_285, id.rgn_file_sz = area->rgn_file_sz;
+  id.subdiv_cnt = area->subdiv_cnt, id.tre_hdr_len = area->tre_hdr_len;
+  id.nod_hdr_len = area->nod.hdr_len, id.nod_ext_len = area->nod.ext_len;
+  id.bounds = area->bounds;
+  id.net = area->net;
+  std::memcpy(id.nod_hdr, area->nod.hdr, sizeof id.nod_hdr);
+  std::memcpy(id.nod_ext, area->nod.ext, sizeof id.nod_ext);
+  return id;
+}
+
+// Keeps the boxes of a tile being closed for a later opening of the same tile on this thread
+// (taken up by Adopt), within the bounds above, the longest closed dropped first.
+//
+// Why a later opening may take them: every box, cursor and decoded record in them is a pure
+// function of the tile's file bytes, the read request and the level (the keys of the groups),
+// as the memory already relies on within one opening. The same host handle (its number is
+// never given to another handle) opening the same base and sort names opens the same files
+// of the same maps database; the headers compared in the identity are those the opening read.
+// Only the file handles differ, and the boxes hold none but the region file's, which Adopt
+// replaces.
+void Park(mdb_line_boxes_type* boxes) {
+  std::unique_ptr<mdb_line_boxes_type> owned(boxes);
+  if (tParkGone || !tParkOn || boxes->identity.host == 0 || boxes->held > kParkedBoxes || boxes->line_bytes > kParkedLineBytes)
+    return;
+  auto& tiles = tParked.tiles;
+  for (auto it = tiles.begin(); it != tiles.end(); ++it) {
+    if (SameIdentity((*it)->identity, boxes->identity)) {
+      tiles.erase(it);
+      break;
+    }
+  }
+  boxes->last_key = ~uint64_t{0};
+  boxes->last = nullptr;
+  tiles.push_back(std::move(owned));
+  std::size_t held = 0, bytes = 0;
+  for (auto const& t : tiles) held += t->held, bytes += t->line_bytes;
+  while (!tiles.empty() && (tiles.size() > kParkedTiles || held > kParkedBoxes || bytes > kParkedLineBytes)) {
+    held -= tiles.front()->held, bytes -= tiles.front()->line_bytes;
+    tiles.erase(tiles.begin());
+  }
+}
+
+// The kept boxes of the tile the area holds open, taken out of the kept ones; null when none.
+mdb_line_boxes_type* Adopt(MDB_work_area_tag_type const* area, mdb_line_boxes_type::Identity_t const& id) {
+  if (tParkGone || !tParkOn || id.host == 0) return nullptr;
+  auto& tiles = tParked.tiles;
+  for (auto it = tiles.end(); it != tiles.begin();) {
+    --it;
+    if (!SameIdentity((*it)->identity, id)) continue;
+    mdb_line_boxes_type* const b = it->release();
+    tiles.erase(it);
+    if (b->subdiv_ofs != area->subdiv_ofs || b->subdiv_cnt != area->subdiv_cnt ||
+        b->rgn_data_ofs != area->rgn_data_ofs) {
+      delete b;
+      return nullptr;
+    }
+    b->rgn_file = area->rgn_file;
+    ++tParkAdopted;
+    return b;
+  }
+  return nullptr;
+}
+
+}  // namespace mdb_lines
+
 void mdb_free_line_boxes(MDB_work_area_tag_type* area) {
-  delete area->line_boxes;
+  mdb_line_boxes_type* const boxes = area->line_boxes;
   area->line_boxes = nullptr;
+  if (boxes == nullptr) return;
+  if (mdb_lines::tParkGone) {
+    delete boxes;
+    return;
+  }
+  mdb_lines::Park(boxes);
 }
 
 namespace mdb_lines {
@@ -97,8 +239,20 @@ mdb_line_boxes_type* LineBoxes(MDB_work_area_tag_type* area) {
   if (b != nullptr && b->subdiv_ofs == area->subdiv_ofs && b->subdiv_cnt == area->subdiv_cnt &&
       b->rgn_data_ofs == area->rgn_data_ofs && b->rgn_file == area->rgn_file && b->held < kMaxHeldBoxes) [[likely]]
     return b;
+  if (b != nullptr && b->held >= kMaxHeldBoxes) {
+    // Full: dropped and learnt anew, not kept.
+    delete b;
+    area->line_boxes = nullptr;
+  }
   mdb_free_line_boxes(area);
+  mdb_line_boxes_type::Identity_t const id = IdentityOf(area);
+  b = Adopt(area, id);
+  if (b != nullptr) {
+    area->line_boxes = b;
+    return b;
+  }
   b = new mdb_line_boxes_type;
+  b->identity = id;
   b->subdiv_ofs = area->subdiv_ofs;
   b->subdiv_cnt = area->subdiv_cnt;
   b->rgn_data_ofs = area->rgn_data_ofs;
@@ -427,6 +581,11 @@ uint32_t WidthOf(uint32_t code) {
 }  // namespace mdb_lines
 
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
+bool mdb_set_kept_line_boxes(bool on) {
+  if (!on && !mdb_lines::tParkGone) mdb_lines::tParked.tiles.clear();
+  return std::exchange(mdb_lines::tParkOn, on);
+}
+uint64_t mdb_kept_line_boxes_adopted() { return mdb_lines::tParkAdopted; }
 uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
 bool mdb_set_line_box_runs(bool on) { return std::exchange(mdb_lines::tRunsOn, on); }
 bool mdb_set_road_ref_heads(bool on) { return std::exchange(mdb_lines::tHeadsOn, on); }

@@ -56,6 +56,13 @@ unsigned MDB_get_nxt_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line,
 bool mdb_set_line_boxes(bool on);
 // How many lines the walk on this thread has passed over by their remembered boxes.
 uint64_t mdb_line_boxes_passed();
+// Whether the boxes and lines remembered for a tile outlive its closing on this thread, so
+// that a later opening of the same tile through the same host handle takes them up (on by
+// default; the walk's results are the same either way; a few closed tiles are kept, within
+// bounds): sets it and returns the previous setting; switching it off drops what is kept.
+bool mdb_set_kept_line_boxes(bool on);
+// How many openings on this thread took up the remembered boxes of an earlier one.
+uint64_t mdb_kept_line_boxes_adopted();
 // Whether the walk passes over a run of references whose remembered boxes all miss in one
 // step rather than one reference at a time (on by default; the walk's results and the state
 // it leaves are the same either way): sets it and returns the previous setting.

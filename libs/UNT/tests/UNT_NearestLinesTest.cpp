@@ -525,6 +525,94 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   EXPECT_GT(mdb_line_boxes_passed() - passed_before, 100000u);
 }
 
+// The boxes and lines remembered for a tile outlive its closing: a later opening of the same
+// tile through the same host handle takes them up, as a route's end searches do when each
+// opens its tiles into a new work area. Two street grids built under the same tile name in
+// folders of their own (so only the host handles tell their files apart), opened in turn each
+// into a new work area, give at random positions, radii and filters exactly the answers of
+// the walk that decodes every line afresh; what is kept is taken up, and the lines passed
+// over by kept boxes are many.
+TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
+  constexpr uint16_t kSlots = 4;
+  unt_track_grid::TrackGrid_t coarse(10, 10, 0x4000), fine(14, 12, 0x2C00);
+  ASSERT_EQ(0u, coarse.Build());
+  ASSERT_EQ(0u, fine.Build());
+  std::mt19937 random(137);
+  std::uniform_real_distribution<double> unit(-0.1, 1.1);
+  std::uniform_int_distribution<int32_t> metres(3, 600);
+  mpl::Filter_t none{mpl::Filter_t::Exclusive}, roads{mpl::Filter_t::Inclusive};
+  for (uint16_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+    mpl::FilterElement_t e(type, nullptr, 0);
+    e.All();
+    roads.insert(e);
+  }
+  bool const kept_was = mdb_set_kept_line_boxes(true);
+  uint64_t const adopted_before = mdb_kept_line_boxes_adopted();
+  uint64_t const passed_before = mdb_line_boxes_passed();
+  unsigned found = 0;
+  for (int round = 0; round < 12; ++round) {
+    bool const first = round % 3 != 1;  // coarse, fine, coarse, coarse, fine, ...
+    unt_track_grid::TrackGrid_t& grid = first ? coarse : fine;
+    uint32_t const w = first ? 10 : 14, h = first ? 10 : 12;
+    MDB_work_area_tag_type area;
+    MDB_create_work_area(&area);
+    ASSERT_EQ(MDB_OK, grid.OpenInto(&area)) << round;
+    MDB_set_rsltn(&area, 24, 0);
+    for (int q = 0; q < 25; ++q) {
+      scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
+                          unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
+      MDB_set_srch_bbox(&area, &p, metres(random) * 107, 0);
+      area.line_filter = q % 3 == 0 ? roads : none;
+      MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
+      MDB_uline_type plain_line, fast_line;
+      // The plain walk first, in a work area of its own, so that it neither learns nor
+      // takes up anything.
+      MDB_work_area_tag_type own;
+      MDB_create_work_area(&own);
+      ASSERT_EQ(MDB_OK, grid.OpenInto(&own));
+      MDB_set_rsltn(&own, 24, 0);
+      own.srch_bbox = area.srch_bbox, own.excl_bbox = area.excl_bbox, own.line_filter = area.line_filter;
+      bool const was = mdb_set_line_boxes(false);
+      unsigned const want = mdb_get_nrst_lines(&own, &p, &plain_line, kRead, plain, kSlots, nullptr);
+      MDB_close(&own);
+      MDB_destroy_work_area(&own);
+      mdb_set_line_boxes(true);
+      unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
+      mdb_set_line_boxes(was);
+      ASSERT_EQ(want, got) << round << " " << q;
+      found += want == MDB_OK;
+      for (uint16_t i = 0; i < kSlots; ++i) ASSERT_TRUE(SameResult(plain[i], fast[i])) << round << " " << q << " " << i;
+      if (want == MDB_OK) {
+        EXPECT_EQ(plain_line.ual.lctn, fast_line.ual.lctn);
+        EXPECT_EQ(plain_line.ual.pnts.size(), fast_line.ual.pnts.size());
+      }
+    }
+    MDB_close(&area);
+    MDB_destroy_work_area(&area);
+  }
+  // Every opening after each grid's first took up what the one before left.
+  EXPECT_EQ(10u, mdb_kept_line_boxes_adopted() - adopted_before);
+  EXPECT_GT(found, 200u);
+  EXPECT_GT(mdb_line_boxes_passed() - passed_before, 10000u);
+  mdb_set_kept_line_boxes(false);
+  uint64_t const adopted_off = mdb_kept_line_boxes_adopted();
+  for (int round = 0; round < 2; ++round) {
+    MDB_work_area_tag_type area;
+    MDB_create_work_area(&area);
+    ASSERT_EQ(MDB_OK, coarse.OpenInto(&area));
+    MDB_set_rsltn(&area, 24, 0);
+    scposn_type const p{unt_track_grid::TrackGrid_t::kLat, unt_track_grid::TrackGrid_t::kLon};
+    MDB_set_srch_bbox(&area, &p, 300 * 107, 0);
+    MDB_nrst_linfo_type r[kSlots];
+    MDB_uline_type l;
+    EXPECT_EQ(MDB_OK, mdb_get_nrst_lines(&area, &p, &l, kRead, r, kSlots, nullptr));
+    MDB_close(&area);
+    MDB_destroy_work_area(&area);
+  }
+  EXPECT_EQ(adopted_off, mdb_kept_line_boxes_adopted());
+  mdb_set_kept_line_boxes(kept_was);
+}
+
 }  // namespace unt_nearest_lines_test
 
 namespace unt_nearest_lines_test {
