@@ -25,6 +25,7 @@
 #include "GDB_RouteWaypoint.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
+#include "MDB_Lines.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_MapCaching.h"
@@ -169,6 +170,62 @@ TEST_F(ArtMapJump, TheLegFromAMapJumpExitIsStraight) {
     EXPECT_DOUBLE_EQ(leg.Length(), gdb::Path_t(from, to).Length()) << "point " << i;
   }
   EXPECT_EQ(jumps, 2u) << "three tiles in a row: two borders";
+}
+
+// Chained legs, as a route's vias give them (the goal of one leg the start of the next), whose
+// end searches take up the lines kept from the tiles the leg before closed, give the routes of
+// searches that decode every tile afresh: ends just beside a road, exactly on lattice nodes
+// (several links at the same distance), at cell centres (four streets at the same distance), on
+// tile borders and corners, and past the product's edge, routed once with the kept lines and
+// once without; every routing node's map, node, link, type, turn and position the same.
+TEST_F(ArtMapJump, ChainedLegsWithKeptLinesRouteAsWithLinesDecodedAfresh) {
+  int32_t const step = mProduct.step;
+  auto at = [&](uint32_t gx, uint32_t gy, int32_t dlat, int32_t dlon) {
+    return geo::Position_t(mProduct.lat0 + static_cast<int32_t>(gy) * step + dlat,
+                           mProduct.lon0 + static_cast<int32_t>(gx) * step + dlon);
+  };
+  std::vector<geo::Position_t> const vias = {
+      at(1, 1, 40, 700),            at(5, 5, 0, 0),           at(7, 3, step / 2, step / 2),
+      at(10, 2, step / 2, 0),       at(12, 8, step / 4, 300), at(10, 5, 0, 0),
+      at(3, 7, step / 2, step / 2), at(5, 9, 0, -300),        at(0, 10, -step / 3, -step / 3),
+      at(14, 9, 40, 700),           at(15, 0, 0, step / 3),   at(8, 6, 0, 0),
+      at(7, 6, step / 2, step / 2),
+  };
+  struct Point_t {
+    uint32_t map, node, link;
+    uint16_t type;
+    unsigned turn;
+    int32_t lat, lon;
+    bool operator==(Point_t const&) const = default;
+  };
+  auto legs = [&]() {
+    std::vector<std::vector<Point_t>> out;
+    for (std::size_t i = 0; i + 1 < vias.size(); ++i) {
+      art::AutoRoute_t const route = Route(vias[i], vias[i + 1]);
+      art::NodeList_t const& nodes = route.Nodes();
+      std::vector<Point_t> points;
+      for (std::size_t k = 0; k < nodes.Size(); ++k)
+        points.push_back({nodes[k].MapId(), nodes[k].NodeId(), nodes[k].TmapLinkId(), nodes[k].LinkType(),
+                          nodes[k].Maneuver().Turn(), nodes[k].Position().Lat(), nodes[k].Position().Lon()});
+      out.push_back(points);
+    }
+    return out;
+  };
+  bool const was = mdb_set_kept_line_boxes(false);
+  std::vector<std::vector<Point_t>> const plain = legs();
+  mdb_set_kept_line_boxes(true);
+  uint64_t const adopted = mdb_kept_line_boxes_adopted();
+  std::vector<std::vector<Point_t>> const kept = legs();
+  uint64_t const taken = mdb_kept_line_boxes_adopted() - adopted;
+  mdb_set_kept_line_boxes(was);
+  ASSERT_EQ(plain.size(), kept.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_GE(plain[i].size(), 2u) << "leg " << i;
+    ASSERT_EQ(plain[i].size(), kept[i].size()) << "leg " << i;
+    for (std::size_t k = 0; k < plain[i].size(); ++k) EXPECT_TRUE(plain[i][k] == kept[i][k]) << "leg " << i << " point " << k;
+  }
+  // Most end searches after the first took up lines kept from an earlier one.
+  EXPECT_GE(taken, vias.size());
 }
 
 }  // namespace art_map_jump_test

@@ -527,9 +527,9 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
 
 // The boxes and lines remembered for a tile outlive its closing: a later opening of the same
 // tile through the same host handle takes them up, as a route's end searches do when each
-// opens its tiles into a new work area. Two street grids built under the same tile name in
-// folders of their own (so only the host handles tell their files apart), opened in turn each
-// into a new work area, give at random positions, radii and filters exactly the answers of
+// opens its tiles into a new work area. Two street grids with the same map id in folders of
+// their own, opened in turn each into a new work area, give at random positions (on nodes and
+// at cell centres for ties, past the grid's edges), radii and filters exactly the answers of
 // the walk that decodes every line afresh; what is kept is taken up, and the lines passed
 // over by kept boxes are many.
 TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
@@ -558,9 +558,17 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
     MDB_create_work_area(&area);
     ASSERT_EQ(MDB_OK, grid.OpenInto(&area)) << round;
     MDB_set_rsltn(&area, 24, 0);
+    std::uniform_int_distribution<uint32_t> column(0, w - 1), row(0, h - 1);
     for (int q = 0; q < 25; ++q) {
-      scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
-                          unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
+      scposn_type p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * (h - 1) * grid.Step()),
+                    unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * (w - 1) * grid.Step())};
+      if (q % 4 < 2) {
+        // Ties: exactly on a node (its links at distance 0), or a cell's centre (four streets
+        // at the same distance).
+        int32_t const half = q % 4 == 1 ? grid.Step() / 2 : 0;
+        p = {unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(row(random)) * grid.Step() + half,
+             unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(column(random)) * grid.Step() + half};
+      }
       MDB_set_srch_bbox(&area, &p, metres(random) * 107, 0);
       area.line_filter = q % 3 == 0 ? roads : none;
       MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
