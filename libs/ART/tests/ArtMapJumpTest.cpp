@@ -222,7 +222,8 @@ TEST_F(ArtMapJump, ChainedLegsWithKeptLinesRouteAsWithLinesDecodedAfresh) {
   for (std::size_t i = 0; i < plain.size(); ++i) {
     EXPECT_GE(plain[i].size(), 2u) << "leg " << i;
     ASSERT_EQ(plain[i].size(), kept[i].size()) << "leg " << i;
-    for (std::size_t k = 0; k < plain[i].size(); ++k) EXPECT_TRUE(plain[i][k] == kept[i][k]) << "leg " << i << " point " << k;
+    for (std::size_t k = 0; k < plain[i].size(); ++k)
+      EXPECT_TRUE(plain[i][k] == kept[i][k]) << "leg " << i << " point " << k;
   }
   // Most end searches after the first took up lines kept from an earlier one.
   EXPECT_GE(taken, vias.size());

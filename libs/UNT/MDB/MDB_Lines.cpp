@@ -99,9 +99,9 @@ constexpr std::size_t kParkedTiles = 8;
 constexpr std::size_t kParkedBoxes = std::size_t{1} << 19;
 constexpr std::size_t kParkedLineBytes = std::size_t{32} << 20;
 
-// The boxes of tiles closed on this thread, the most recently closed last.
 // Tiles closed while the thread ends, after the kept ones went, are not kept (tParkGone).
 thread_local bool tParkGone = false;
+// The boxes of tiles closed on this thread, the most recently closed last.
 struct Parked_t {
   std::vector<std::unique_ptr<mdb_line_boxes_type>> tiles;
   ~Parked_t() { tParkGone = true; }
@@ -125,7 +125,8 @@ bool SameIdentity(mdb_line_boxes_type::Identity_t const& a, mdb_line_boxes_type:
          a.map_rev == b.map_rev && a.subdiv_ofs == b.subdiv_ofs && a.rgn_data_ofs == b.rgn_data_ofs &&
          a.rgn_data_sz == b.rgn_data_sz && a.lbl_data_sz == b.lbl_data_sz && a.ext_ofs_ofs == b.ext_ofs_ofs &&
          a.ext_ofs_flags == b.ext_ofs_flags && a.rgn_flags == b.rgn_flags && a.disp_flags == b.disp_flags &&
-         a.tre_hdr_285 == b.tre_hdr_285 && a.rgn_file_sz == b.rgn_file_sz && a.subdiv_cnt == b.subdiv_cnt && a.tre_hdr_len == b.tre_hdr_len &&
+         a.tre_hdr_285 == b.tre_hdr_285 && a.rgn_file_sz == b.rgn_file_sz && a.subdiv_cnt == b.subdiv_cnt &&
+         a.tre_hdr_len == b.tre_hdr_len &&
          a.nod_hdr_len == b.nod_hdr_len && a.nod_ext_len == b.nod_ext_len && a.bounds.north == b.bounds.north &&
          a.bounds.south == b.bounds.south && a.bounds.east == b.bounds.east && a.bounds.west == b.bounds.west &&
          SameNet(a.net, b.net) && std::memcmp(a.nod_hdr, b.nod_hdr, sizeof a.nod_hdr) == 0 &&
@@ -165,7 +166,8 @@ mdb_line_boxes_type::Identity_t IdentityOf(MDB_work_area_tag_type const* area) {
 // replaces.
 void Park(mdb_line_boxes_type* boxes) {
   std::unique_ptr<mdb_line_boxes_type> owned(boxes);
-  if (tParkGone || !tParkOn || boxes->identity.host == 0 || boxes->held > kParkedBoxes || boxes->line_bytes > kParkedLineBytes)
+  if (tParkGone || !tParkOn || boxes->identity.host == 0 || boxes->held > kParkedBoxes ||
+      boxes->line_bytes > kParkedLineBytes)
     return;
   auto& tiles = tParked.tiles;
   for (auto it = tiles.begin(); it != tiles.end(); ++it) {
