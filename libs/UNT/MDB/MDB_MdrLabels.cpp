@@ -794,6 +794,65 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
 
 namespace mdb_mdr_labels {
 
+// The common case of a name read in order, for the reads of a record with its name: the name
+// window holds the name's first 32 bytes and the name ends within them, printable, and the
+// buffer takes 32 characters (33 bytes of own text) and the label area 33 bytes from it. Then
+// nothing cuts the name, and the first step of StreamName with NameChunks (NameBytes) gives
+// its characters and terminator; they are stored here with the lanes after the terminator as
+// they lie (the buffer after the name is left). false: the full path decides (the buffer may
+// have been written).
+[[gnu::always_inline]] inline bool WindowName32(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
+                                                uint32_t size, uint32_t options) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(wchar_t) == 4) {
+    using Buffer_t = mdb_mdr_read_buf_type;
+    uint8_t const mode = NamePathFast(wa, options);
+    Buffer_t& b = wa->read_buf;
+    if (mode == 0 || b.file == nullptr || b.file != wa->file) return false;
+    if (offset >= wa->lbl.sz || wa->lbl.sz - offset < 33) return false;
+    if (size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
+    uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
+    uint64_t const pos = at - b.stream_start;
+    if (at > 0x7FFFFFFFu || at < b.stream_start || pos >= b.stream_count || b.stream_count - pos < 32) return false;
+    uint8_t const* p = b.stream + pos;
+    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+    __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
+    uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
+                        (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
+    if (ok == 0xFFFFFFFFu) return false;
+    uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
+    if (p[j] != 0) return false;
+    if (mode == kNameBytes) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
+      uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
+      text[j] = 0;
+      text[limit] = 0;
+      text[size - 1] = 0;
+    } else {
+      __m128i const zero = _mm_setzero_si128();
+      auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
+        __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        char* w = text + from * sizeof(wchar_t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+      };
+      store(x, 0);
+      store(y, 16);
+      // The byte at j is the terminator: its lane is the wide terminator already.
+    }
+    b.stream_next = static_cast<uint32_t>(at) + j + 1;
+    return true;
+  }
+#endif
+  (void)wa, (void)offset, (void)text, (void)size, (void)options;
+  return false;
+}
+
 // The name of a city (kind 1) or street (kind 2) just read, as MDB_mdr_get_lbl gives it, the
 // buffer after the terminator left where the fast path serves.
 template <uint8_t Kind, typename Record_t>
@@ -803,8 +862,100 @@ template <uint8_t Kind, typename Record_t>
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   bool const indexed = Kind == 2 ? (wa->street.flags & 1) != 0 && (options & MDB_MDR_LBL_BEFORE_MARKER) == 0
                                  : (wa->city.flags & 0x8) != 0;
-  if (indexed && FastIndexName(wa, record->lbl, text, size, raw, false)) return MDB_OK;
+  if (indexed && (WindowName32(wa, record->lbl, text, size, raw) || FastIndexName(wa, record->lbl, text, size, raw, false))) {
+    return MDB_OK;
+  }
   return LabelOfKind(wa, record, Kind, text, size, options);
+}
+
+// The bytes of record n of a table by its kept layout when they lie in the block its last
+// record came from (the in-order case), without a call: nullptr when not (the record readers
+// then decide).
+[[gnu::always_inline]] inline uint8_t const* RecordInPlace(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
+                                                           mdb_mdr_rec_layout_type& l, uint32_t n) {
+  mdb_mdr_read_buf_type& b = wa->read_buf;
+  if (n == 0 || n > t.cnt || l.bad || b.file == nullptr || b.file != wa->file) return nullptr;
+  // A region held in memory: the record readers look there first.
+  if ((b.pin_count[0] | b.pin_count[1]) != 0) return nullptr;
+  uint64_t const at = mdb_mdr_records::RecordAt(t, n);
+  if (at + l.size > b.size) return nullptr;
+  uint32_t const k = l.block;
+  uint32_t const pos = static_cast<uint32_t>(at) - b.start[k];
+  if (pos >= b.count[k] || l.size > b.count[k] - pos || pos + l.size + 8 > mdb_mdr_read_buf_type::kBlockSize) {
+    return nullptr;
+  }
+  b.used[k] = ++b.clock;
+  return b.data[k] + pos;
+}
+
+// A street record and its name in the in-order case whole (the record in its table's last
+// block, the name from the window, WindowName32), with no call: false when that case does
+// not hold (out and the text may have been written; the full path writes them again).
+[[gnu::always_inline]] inline bool StreetNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
+                                                      uint32_t n, char* text, uint32_t size, uint32_t options) {
+  using namespace mdb_mdr_records;
+  Layout_t& l = wa->street_layout;
+  uint32_t const f = wa->street.flags;
+  if (!l.ready || l.key[0] != f || l.key[1] != wa->map_rnum_sz || l.key[2] != wa->lbl_sz) return false;
+  if ((f & 1) == 0 || (options & MDB_MDR_LBL_BEFORE_MARKER) != 0 || text == nullptr) return false;
+  uint8_t const* p = RecordInPlace(wa, wa->street, l, n);
+  if (p == nullptr) return false;
+  *out = MDB_mdr_ustreet_type{};
+  out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
+  out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
+  out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
+  out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
+  if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
+    uint64_t const v = Field(l, p, kStreetComb);
+    out->flag = v & 1;
+    uint64_t const rest = v >> 1;
+    out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
+    out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
+  }
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  return WindowName32(wa, out->lbl, text, size, raw);
+}
+
+// The same for a city record (its table's labels in the index: flags 0x8).
+[[gnu::always_inline]] inline bool CityNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n,
+                                                    char* text, uint32_t size, uint32_t options) {
+  using namespace mdb_mdr_records;
+  Layout_t& l = wa->city_layout;
+  uint32_t const differ = (l.key[0] ^ wa->city.flags) | (l.key[1] ^ wa->map_rnum_sz) | (l.key[2] ^ wa->lbl_sz) |
+                          (l.key[3] ^ wa->city.cnt) | (l.key[4] ^ wa->city_lloc.cnt) | (l.key[5] ^ wa->city_lloc.sz) |
+                          (l.key[6] ^ wa->state_spl.cnt) | (l.key[7] ^ wa->cntry_spl.cnt) | (l.key[8] ^ wa->adr_fmt.cnt);
+  if (!l.ready || differ != 0 || (wa->city.flags & 0x8) == 0 || text == nullptr) return false;
+  uint8_t const* p = RecordInPlace(wa, wa->city, l, n);
+  if (p == nullptr) return false;
+  *out = MDB_mdr_ucity_type{};
+  CityFromFields(wa, wa->city.flags, [&](int k) { return Field(l, p, k); }, out);
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  return WindowName32(wa, out->lbl, text, size, raw);
+}
+
+// The full paths of the reads of a record with its name.
+[[gnu::noinline]] unsigned CityNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n,
+                                            char* text, uint32_t size, uint32_t options, unsigned* name_status) {
+  unsigned const s = mdb_mdr_records::CityByLayout(wa, city, n);
+  if (s != MDB_OK) {
+    if (text != nullptr && size != 0) text[0] = 0;
+    *name_status = s;
+    return s;
+  }
+  *name_status = NameOfRecord<1>(wa, city, text, size, options);
+  return MDB_OK;
+}
+
+[[gnu::noinline]] unsigned StreetNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n,
+                                              char* text, uint32_t size, uint32_t options, unsigned* name_status) {
+  unsigned const s = mdb_mdr_records::StreetByLayout(wa, street, n);
+  if (s != MDB_OK) {
+    if (text != nullptr && size != 0) text[0] = 0;
+    *name_status = s;
+    return s;
+  }
+  *name_status = NameOfRecord<2>(wa, street, text, size, options);
+  return MDB_OK;
 }
 
 }  // namespace mdb_mdr_labels
@@ -813,28 +964,22 @@ unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* 
                                 uint32_t size, uint32_t options, unsigned* name_status) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
-  unsigned const s = mdb_mdr_records::CityByLayout(wa, city, n);
-  if (s != MDB_OK) {
-    if (text != nullptr && size != 0) static_cast<char*>(text)[0] = 0;
-    *name_status = s;
-    return s;
+  if (CityNamedInPlace(wa, city, n, static_cast<char*>(text), size, options)) {
+    *name_status = MDB_OK;
+    return MDB_OK;
   }
-  *name_status = NameOfRecord<1>(wa, city, static_cast<char*>(text), size, options);
-  return MDB_OK;
+  return CityNamedGeneral(wa, city, n, static_cast<char*>(text), size, options, name_status);
 }
 
 unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
                                   uint32_t size, uint32_t options, unsigned* name_status) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;
-  unsigned const s = mdb_mdr_records::StreetByLayout(wa, street, n);
-  if (s != MDB_OK) {
-    if (text != nullptr && size != 0) static_cast<char*>(text)[0] = 0;
-    *name_status = s;
-    return s;
+  if (StreetNamedInPlace(wa, street, n, static_cast<char*>(text), size, options)) {
+    *name_status = MDB_OK;
+    return MDB_OK;
   }
-  *name_status = NameOfRecord<2>(wa, street, static_cast<char*>(text), size, options);
-  return MDB_OK;
+  return StreetNamedGeneral(wa, street, n, static_cast<char*>(text), size, options, name_status);
 }
 
 unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t size) {
