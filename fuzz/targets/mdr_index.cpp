@@ -184,10 +184,24 @@ void NamedInOrder(MDB_mdr_work_area_type* wa) {
     tlx::fuzz::Check(std::memcmp(got.data(), plain.data(), end) == 0, "named names as the separate reads");
   };
   uint32_t const cities = wa->city.cnt < 64 ? wa->city.cnt : 64, streets = wa->street.cnt < 64 ? wa->street.cnt : 64;
-  for (uint32_t n = 1; n <= cities + 1; ++n) same(n, true);
-  for (uint32_t n = 1; n <= streets + 1; ++n) same(n, false);
-  for (uint32_t n = streets; n >= 1; --n) same(n, false);
-  for (uint32_t n = cities; n >= 1; --n) same(n, true);
+  // In the index's own code page and in one whose wide names the fast paths widen, each time
+  // after the label area's first names were read in order as own text (which fills the name
+  // window, so that the in-order case of the combined call is reached).
+  uint16_t const own = wa->code_page;
+  for (uint16_t code_page : {own, uint16_t{1252}}) {
+    wa->code_page = code_page;
+    uint32_t offset = 0;
+    for (int i = 0; i < 200 && offset < wa->lbl.sz; ++i) {
+      char raw[300];
+      if (MDB_mdr_get_lbl(wa, &offset, 6, raw, sizeof raw, 0x800000u) != MDB_OK) break;
+      offset += static_cast<uint32_t>(std::strlen(raw)) + 1;
+    }
+    for (uint32_t n = 1; n <= cities + 1; ++n) same(n, true);
+    for (uint32_t n = 1; n <= streets + 1; ++n) same(n, false);
+    for (uint32_t n = streets; n >= 1; --n) same(n, false);
+    for (uint32_t n = cities; n >= 1; --n) same(n, true);
+  }
+  wa->code_page = own;
 }
 
 // The first acceleration tables: their entries, searches before, inside and after them, and
@@ -351,6 +365,9 @@ void Streets(MDB_mdr_work_area_type* wa) {
 }
 
 void ReadAll(MDB_mdr_work_area_type* wa) {
+  // Before the street searches hold regions of the index (which send the combined call's
+  // in-order case to the full path), and again after them.
+  NamedInOrder(wa);
   Accel(wa);
   Streets(wa);
   Lists(wa);
