@@ -64,7 +64,6 @@ unsigned Rnum(uint32_t count) {
   return w;
 }
 
-
 // A record-number field whose width is a table's record size: 1 to 4 bytes, else a format
 // the reader refuses.
 unsigned IdWidth(uint32_t rec_sz, bool* bad) {
