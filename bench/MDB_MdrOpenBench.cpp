@@ -1,6 +1,6 @@
 // Opening a search index of 100,000 names (20,000 cities and 80,000 streets over three maps,
 // plain index labels) and reading every city and street record with its name as wide text,
-// as the city and street lists do. The reference, in the same run: a plain sequential read
+// as the city and street lists do (one call a record and its name). The reference, in the same run: a plain sequential read
 // of the same file's bytes through the same cached file class, in 4 KiB pieces.
 #include <benchmark/benchmark.h>
 
@@ -77,9 +77,36 @@ Folder_t& Index() {
 }
 
 // Opens the index, reads every city and street record with its name into a buffer of
-// Char_t[N] under the label options, and closes it.
+// Char_t[N] under the label options, one call a record and its name as the lists that read
+// them in order do, and closes it.
 template <typename Char_t, std::size_t N, uint32_t Options>
 void MdrOpenReadAll(benchmark::State& state) {
+  Folder_t& folder = Index();
+  MDB_mdr_work_area_type wa;
+  MDB_init_mdr_work_area(&wa);
+  Char_t name[N];
+  for (auto _ : state) {
+    if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
+    unsigned named = 0;
+    for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
+      MDB_mdr_ucity_type city;
+      MDB_mdr_get_city_named(&wa, &city, n, name, sizeof(name), Options, &named);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
+      MDB_mdr_ustreet_type street;
+      MDB_mdr_get_street_named(&wa, &street, n, name, sizeof(name), Options, &named);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    MDB_mdr_close(&wa);
+  }
+  state.counters["records"] = kCities + kStreets;
+  state.counters["bytes"] = static_cast<double>(folder.size);
+}
+
+// The same through the separate record and name calls.
+template <typename Char_t, std::size_t N, uint32_t Options>
+void MdrOpenReadAllSeparately(benchmark::State& state) {
   Folder_t& folder = Index();
   MDB_mdr_work_area_type wa;
   MDB_init_mdr_work_area(&wa);
@@ -112,6 +139,10 @@ void BM_OpenAndReadOwnText(benchmark::State& state) {
   MdrOpenReadAll<char, 151, MDB_MDR_LBL_NO_CONVERSION>(state);
 }
 
+// The wide case through the separate calls (MDB_mdr_get_city or MDB_mdr_get_street, then
+// MDB_mdr_get_lbl), as before the combined call.
+void BM_OpenAndReadSeparateCalls(benchmark::State& state) { MdrOpenReadAllSeparately<wchar_t, 64, 0>(state); }
+
 void BM_SequentialRead(benchmark::State& state) {
   Folder_t& folder = Index();
   std::string const path = (folder.path / "BENCH.MDR").string();
@@ -128,9 +159,11 @@ void BM_SequentialRead(benchmark::State& state) {
 BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadOwnText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadSeparateCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadOwnText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadSeparateCalls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -141,6 +141,69 @@ void SameStreet(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const& r, uint3
   tlx::fuzz::Check(s == t && SameStreetFields(a, g) && SameStreetFields(a, r), "streets as the general reader");
 }
 
+// The first city and street records read with their names in one call, in order (the
+// options and buffer size changing from one record to the next), then backwards, against the
+// separate record and name calls without the blocks: the same statuses and fields, and the
+// same name up to its terminator (the combined call leaves the buffer after it).
+void NamedInOrder(MDB_mdr_work_area_type* wa) {
+  std::vector<char> got(300), plain(300);
+  uint32_t const options[] = {0u, 0u, 0x80u, 0u, 0x100000u, 0x800000u, 0x20000u};
+  uint32_t const sizes[] = {300u, 40u, 300u, 7u, 256u};
+  uint32_t step = 0;
+  auto same = [&](uint32_t n, bool city) {
+    uint32_t const o = options[step % 7], size = sizes[step % 5];
+    ++step;
+    std::fill(got.begin(), got.end(), 0x55);
+    std::fill(plain.begin(), plain.end(), 0x55);
+    MDB_mdr_ucity_type c, pc;
+    MDB_mdr_ustreet_type t, pt;
+    unsigned name = 99, plain_name = 99;
+    unsigned const s = city ? MDB_mdr_get_city_named(wa, &c, n, got.data(), size, o, &name)
+                            : MDB_mdr_get_street_named(wa, &t, n, got.data(), size, o, &name);
+    struct Blocks_t {
+      MDB_mdr_work_area_type* wa;
+      mdb_file_type file;
+      ~Blocks_t() { wa->read_buf.file = file; }
+    } const blocks_off{wa, wa->read_buf.file};
+    wa->read_buf.file = nullptr;
+    unsigned const r = city ? MDB_mdr_get_city(wa, &pc, n) : MDB_mdr_get_street(wa, &pt, n);
+    if (r == MDB_OK) {
+      plain_name = MDB_mdr_get_lbl(wa, city ? static_cast<void const*>(&pc) : &pt, city ? 1 : 2, plain.data(), size, o);
+    }
+    tlx::fuzz::Check(s == r && (city ? SameCityFields(c, pc) : SameStreetFields(t, pt)), "named records as the separate reads");
+    if (r != MDB_OK) return;
+    tlx::fuzz::Check(name == plain_name, "named statuses as the separate reads");
+    if (name != MDB_OK) return;
+    std::size_t end = 0;
+    if (o & 0x800000u) {
+      end = strnlen(plain.data(), size) + 1;
+    } else {
+      for (wchar_t w = 1; w != 0 && end + sizeof w <= size; end += sizeof w) std::memcpy(&w, &plain[end], sizeof w);
+    }
+    if (end > size) end = size;
+    tlx::fuzz::Check(std::memcmp(got.data(), plain.data(), end) == 0, "named names as the separate reads");
+  };
+  uint32_t const cities = wa->city.cnt < 64 ? wa->city.cnt : 64, streets = wa->street.cnt < 64 ? wa->street.cnt : 64;
+  // In the index's own code page and in one whose wide names the fast paths widen, each time
+  // after the label area's first names were read in order as own text (which fills the name
+  // window, so that the in-order case of the combined call is reached).
+  uint16_t const own = wa->code_page;
+  for (uint16_t code_page : {own, uint16_t{1252}}) {
+    wa->code_page = code_page;
+    uint32_t offset = 0;
+    for (int i = 0; i < 200 && offset < wa->lbl.sz; ++i) {
+      char raw[300];
+      if (MDB_mdr_get_lbl(wa, &offset, 6, raw, sizeof raw, 0x800000u) != MDB_OK) break;
+      offset += static_cast<uint32_t>(std::strlen(raw)) + 1;
+    }
+    for (uint32_t n = 1; n <= cities + 1; ++n) same(n, true);
+    for (uint32_t n = 1; n <= streets + 1; ++n) same(n, false);
+    for (uint32_t n = streets; n >= 1; --n) same(n, false);
+    for (uint32_t n = cities; n >= 1; --n) same(n, true);
+  }
+  wa->code_page = own;
+}
+
 // The first acceleration tables: their entries, searches before, inside and after them, and
 // the region variants for the first state and country spellings.
 void Accel(MDB_mdr_work_area_type* wa) {
@@ -302,6 +365,9 @@ void Streets(MDB_mdr_work_area_type* wa) {
 }
 
 void ReadAll(MDB_mdr_work_area_type* wa) {
+  // Before the street searches hold regions of the index (which send the combined call's
+  // in-order case to the full path), and again after them.
+  NamedInOrder(wa);
   Accel(wa);
   Streets(wa);
   Lists(wa);
@@ -363,6 +429,7 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
     Status(MDB_mdr_get_cntry_zone(wa, n, pair));
   }
   NamesInOrder(wa);
+  NamedInOrder(wa);
   for (uint32_t n : Probes(wa->city.cnt)) {
     MDB_mdr_ucity_type r;
     Status(MDB_mdr_get_city(wa, &r, n));

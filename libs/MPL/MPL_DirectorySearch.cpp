@@ -238,9 +238,7 @@ void FeatureSearch_t::ProduceResult(FoundFeature_t*& found, MapDirectory_t const
 
 std::wstring FoundCity_t::Name(MapDirectory_t const& directory, unsigned int flags) const {
   MDB_mdr_ucity_type city;
-  directory.GetCityInfo(record, city);
-  std::wstring name;
-  if (city.lbl != kMdbMdrNoLabel) name = directory.GetLabel(city.lbl, flags);
+  std::wstring name = directory.GetCityInfoAndLabel(record, city, flags);
   if (name.empty()) name = directory.CityLabel(city, flags);
   return name;
 }

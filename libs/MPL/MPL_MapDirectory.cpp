@@ -349,6 +349,27 @@ std::wstring MapDirectory_t::ReadLabel(unsigned char kind, void const* record, u
   return label;
 }
 
+std::wstring MapDirectory_t::GetCityInfoAndLabel(unsigned int record, MDB_mdr_ucity_type& out,
+                                                 unsigned int flags) const {
+  // The city's name of kind 1 is its index label when the table holds labels; otherwise the
+  // record carries none and the separate reads say so.
+  if (!HasLabelTable() || (workArea.city.flags & 0x8) == 0) {
+    GetCityInfo(record, out);
+    return out.lbl == kMdbMdrNoLabel ? std::wstring() : GetLabel(out.lbl, flags);
+  }
+  char text[kLabelSize] = {};
+  unsigned nameStatus = 0;
+  out = MDB_mdr_ucity_type();
+  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_city_named(&WorkArea(), &out, record, text, kLabelSize,
+                                                 mpl_map_directory::IndexLabelFlags(flags), &nameStatus));
+  if (out.lbl == kMdbMdrNoLabel) return std::wstring();
+  MPL_MAP_DIRECTORY_CHECK(nameStatus);
+  text[kLabelSize - 1] = '\0';
+  std::wstring label = glo::wstring(text, Encoding());
+  if (flags & mpl_map_directory::kTitleCase) TitleCase(label, Locale());
+  return label;
+}
+
 std::wstring MapDirectory_t::GetLabel(unsigned int labelId, unsigned int flags) const {
   if (!HasLabelTable()) return std::wstring();
   uint32_t const id = labelId;

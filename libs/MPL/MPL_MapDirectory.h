@@ -88,6 +88,10 @@ class MapDirectory_t {
   // Record readers: an engine failure throws MdbException_t.
   void GetFeatureInfo(unsigned int record, MDB_mdr_ufeat_type& out) const;
   void GetCityInfo(unsigned int record, MDB_mdr_ucity_type& out) const;
+  // The city record and its index label in one engine call (the lists of found cities read
+  // their records in order): out as GetCityInfo gives it, and the text that GetLabel(out.lbl,
+  // flags) gives when the record has an index label, else empty. Throws as those two do.
+  std::wstring GetCityInfoAndLabel(unsigned int record, MDB_mdr_ucity_type& out, unsigned int flags) const;
   void GetStateOldInfo(unsigned int record, MDB_mdr_ustate_type& out) const;
   void GetStateAlphaInfo(unsigned int record, MDB_mdr_ustate_alpha_type& out) const;
   void GetStateSpellInfo(unsigned int record, MDB_mdr_ustate_alpha_spl_type& out) const;

@@ -82,6 +82,44 @@ TEST(MplMapDirectorySearches, CitiesByTypedNameCarryTheirAddressSearchFlagOnEver
   EXPECT_EQ(directory->GetCityNumMatches(2), 5u);
 }
 
+// A city record with its label in one engine call gives what the record read and the label
+// read give apart: in order, backwards and in order again, under the options the lists use
+// (title case, the abbreviation, which the engine reads by its general path), and a record
+// past the table throws as the record read does.
+TEST(MplMapDirectorySearches, CityRecordWithItsLabelAsTheSeparateReads) {
+  mpl_product_fixture::Products_t products{{}};
+  Family_t family = IndexOnly(0x4B02, mdr::Build(mdr::PlacesProduct(MDB_get_language())));
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  uint32_t const count = directory->WorkArea().city.cnt;
+  ASSERT_GT(count, 5u);
+  ASSERT_NE(directory->WorkArea().city.flags & 0x8, 0u) << "the cities carry index labels";
+  std::vector<uint32_t> order;
+  for (uint32_t n = 1; n <= count; ++n) order.push_back(n);
+  for (uint32_t n = count; n >= 1; --n) order.push_back(n);
+  for (uint32_t n = 1; n <= count; ++n) order.push_back(n);
+  std::size_t named = 0;
+  for (unsigned flags : {0u, 0x800u, 0x10080u}) {
+    for (uint32_t n : order) {
+      MDB_mdr_ucity_type together, apart;
+      std::wstring const name = directory->GetCityInfoAndLabel(n, together, flags);
+      directory->GetCityInfo(n, apart);
+      std::wstring const expected = apart.lbl == kMdbMdrNoLabel ? std::wstring() : directory->GetLabel(apart.lbl, flags);
+      EXPECT_EQ(name, expected) << n << " " << flags;
+      EXPECT_EQ(together.lbl, apart.lbl) << n;
+      EXPECT_EQ(together.map, apart.map) << n;
+      EXPECT_EQ(together.number, apart.number) << n;
+      EXPECT_EQ(together.map_lbl, apart.map_lbl) << n;
+      EXPECT_EQ(together.region, apart.region) << n;
+      EXPECT_EQ(together.is_base, apart.is_base) << n;
+      named += name.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(named, order.size());
+  MDB_mdr_ucity_type past;
+  EXPECT_THROW(directory->GetCityInfoAndLabel(count + 1, past, 0), mpl::MdbException_t);
+}
+
 TEST(MplMapDirectorySearches, PostalCodesAndFinderEntriesAreListedOncePerNameWithTheirTexts) {
   mpl_product_fixture::Products_t products{{}};
   Family_t family = IndexOnly(0x4B02, mdr::Build(mdr::PlacesProduct(MDB_get_language())));

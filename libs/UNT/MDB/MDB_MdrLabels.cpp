@@ -11,6 +11,7 @@
 #include "MDB_Huffman.h"
 #include "MDB_Labels.h"
 #include "MDB_MdrFile.h"
+#include "MDB_MdrRecordLayout.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_PlaceRecords.h"
 #include "MDB_Search.h"
@@ -250,9 +251,15 @@ inline NameStep_t NamePiece(uint8_t const* p, uint32_t avail, char* text, uint32
   return len == held ? NameStep_t::kOn : NameStep_t::kDone;
 }
 
-// The rest of the caller's buffer zeroed after the characters of a name of length o.
-inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
+// The rest of the caller's buffer zeroed after the characters of a name of length o (without
+// zero, only the wide terminator written: the reads of a record with its name leave the rest).
+inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit, bool zero = true) {
   uint32_t const n = o < fit ? o : fit;
+  if (!zero) {
+    wchar_t const end = 0;
+    std::memcpy(text + n * sizeof(wchar_t), &end, sizeof end);
+    return;
+  }
   std::memset(text + n * sizeof(wchar_t), 0, size - n * sizeof(wchar_t));
 }
 
@@ -260,7 +267,8 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
 // from its byte pos on, byte by byte to the block's end and on in the blocks that hold the
 // next bytes. The same result.
 [[gnu::noinline]] bool FastIndexNameRest(MDB_mdr_work_area_type* wa, uint32_t at, uint32_t o, uint32_t k,
-                                         uint32_t pos, char* text, uint32_t size, uint32_t limit, uint32_t fit) {
+                                         uint32_t pos, char* text, uint32_t size, uint32_t limit, uint32_t fit,
+                                         bool zero) {
   using Buffer_t = mdb_mdr_read_buf_type;
   Buffer_t& b = wa->read_buf;
   for (;;) {
@@ -272,7 +280,7 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
     if (mdb_mdr_peek(wa, uint64_t{at} + o, 1, &q) == 0 || !NameInBlocks(b, q, k, pos)) return false;
     wa->name_path.block = k;
   }
-  ZeroAfterName(text, size, o, fit);
+  ZeroAfterName(text, size, o, fit, zero);
   b.stream_next = at + o + 1;
   return true;
 }
@@ -284,8 +292,11 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
 // stored; the first lane that is not ends the name when it is the terminator or the bound,
 // and the chunk is stored with the lanes from there on zero, the rest of the buffer zeroed
 // (kDone, *o the name's length). kOn: *o the bytes taken, the rest to go byte by byte.
+// Without zeroRest only the name and its wide terminator are written: the lanes of the chunk
+// after it hold what lies there, the rest of the buffer is left.
 [[gnu::always_inline]] inline NameStep_t NameChunks(uint8_t const* p, uint32_t avail, uint32_t room, char* text,
-                                                    uint32_t size, uint32_t limit, uint32_t fit, uint32_t* o) {
+                                                    uint32_t size, uint32_t limit, uint32_t fit, uint32_t* o,
+                                                    bool zeroRest = true) {
   uint32_t i = 0;
 #if defined(__SSE2__)
   if constexpr (sizeof(wchar_t) == 4) {
@@ -305,6 +316,12 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
       *o = len;
       // The bytes held ended before the name did, or at the byte the cut replaces.
       if (len == held) return NameStep_t::kOn;
+      if (!zeroRest) {
+        // The lanes after the name were stored as they lie: the wide terminator over them.
+        wchar_t const end = 0;
+        std::memcpy(text + len * sizeof(wchar_t), &end, sizeof end);
+        return NameStep_t::kDone;
+      }
       // The lanes from len on are zero already: the rest of the buffer after them, 64
       // bytes at a time, then what is left.
       uint32_t z = stored * sizeof(wchar_t);
@@ -329,8 +346,10 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
       if (ok != 0xFFFFFFFFu) {
         uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
         if (j < bound && p[j] != 0) return NameStep_t::kGeneral;
-        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
-        y = _mm_and_si128(y, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(static_cast<int>(j) - 16)), lanes));
+        if (zeroRest) {
+          x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+          y = _mm_and_si128(y, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(static_cast<int>(j) - 16)), lanes));
+        }
         store(x, 0);
         store(y, 16);
         return finish(j, 32);
@@ -349,7 +368,7 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
       if (ok != 0xFFFFu) {
         j = static_cast<uint32_t>(__builtin_ctz(~ok));
         if (i + j < bound && p[i + j] != 0) return NameStep_t::kGeneral;
-        x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
+        if (zeroRest) x = _mm_and_si128(x, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j)), lanes));
       }
       store(x, i);
       if (j < 16) return finish(i + j, i + 16);
@@ -357,7 +376,7 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
     }
   }
 #else
-  (void)p, (void)avail, (void)room, (void)text, (void)size, (void)limit, (void)fit;
+  (void)p, (void)avail, (void)room, (void)text, (void)size, (void)limit, (void)fit, (void)zeroRest;
 #endif
   *o = i;
   return NameStep_t::kOn;
@@ -403,7 +422,8 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
 // starting where the last one ended fills the window from it on when it lies outside. false
 // when the window does not serve the name whole (the blocks' path then reads it afresh).
 [[gnu::always_inline]] inline bool StreamName(MDB_mdr_work_area_type* wa, uint32_t at, char* text, uint32_t size,
-                                              uint32_t limit, uint32_t fit, bool bytes, bool* general) {
+                                              uint32_t limit, uint32_t fit, bool bytes, bool* general,
+                                              bool zero = true) {
   using Buffer_t = mdb_mdr_read_buf_type;
   Buffer_t& b = wa->read_buf;
   uint32_t pos = at - b.stream_start;
@@ -420,11 +440,11 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
       step = NameBytes(p, avail, Buffer_t::kStreamSize - pos, text, size, limit);
       if (step == NameStep_t::kDone) o = static_cast<uint32_t>(strnlen(text, limit));
     } else {
-      step = NameChunks(p, avail, Buffer_t::kStreamSize - pos, text, size, limit, fit, &o);
+      step = NameChunks(p, avail, Buffer_t::kStreamSize - pos, text, size, limit, fit, &o, zero);
     }
     if (step == NameStep_t::kOn && !bytes) {
       step = NamePiece(p + o, avail - o, text, limit, fit, &o);
-      if (step == NameStep_t::kDone) ZeroAfterName(text, size, o, fit);
+      if (step == NameStep_t::kDone) ZeroAfterName(text, size, o, fit, zero);
     }
     if (step == NameStep_t::kDone) {
       b.stream_next = at + o + 1;
@@ -449,9 +469,10 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
 // to its end (its terminator, or the last byte the buffer or the label area takes). A name
 // that runs on past a block's end goes on in the block that holds the next bytes. false when
 // the case does not apply: the general path then writes the buffer again (bytes of it may
-// have been written).
+// have been written). Without zero, a wide name's buffer after its terminator is left as it
+// was (the lanes of the chunk that holds the terminator after it hold other bytes).
 [[gnu::always_inline]] inline bool FastIndexName(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
-                                                 uint32_t size, uint32_t options) {
+                                                 uint32_t size, uint32_t options, bool zero = true) {
   using Buffer_t = mdb_mdr_read_buf_type;
   uint8_t const mode = NamePathFast(wa, options);
   if (mode == 0) return false;
@@ -465,7 +486,7 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
   uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
   uint32_t const fit = size / sizeof(wchar_t) - 1;  // characters before the wide terminator
   bool general = false;
-  if (StreamName(wa, at, text, size, limit, fit, mode == kNameBytes, &general)) return true;
+  if (StreamName(wa, at, text, size, limit, fit, mode == kNameBytes, &general, zero)) return true;
   if (general) return false;
   // The block the last name came from, tested in line; else the general lookup.
   uint32_t k = wa->name_path.block;
@@ -490,13 +511,13 @@ inline void ZeroAfterName(char* text, uint32_t size, uint32_t o, uint32_t fit) {
   }
   uint32_t o = 0;
   NameStep_t const step =
-      NameChunks(b.data[k] + pos, b.count[k] - pos, Buffer_t::kBlockSize - pos, text, size, limit, fit, &o);
+      NameChunks(b.data[k] + pos, b.count[k] - pos, Buffer_t::kBlockSize - pos, text, size, limit, fit, &o, zero);
   if (step == NameStep_t::kGeneral) return false;
   if (step == NameStep_t::kDone) {
     b.stream_next = at + o + 1;
     return true;
   }
-  return FastIndexNameRest(wa, at, o, k, pos + o, text, size, limit, fit);
+  return FastIndexNameRest(wa, at, o, k, pos + o, text, size, limit, fit, zero);
 }
 
 // An index label by the general steps: read, cleaned, the options, the wide form.
@@ -769,6 +790,196 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     }
   }
   return LabelOfKind(wa, record, kind, text, size, options);
+}
+
+namespace mdb_mdr_labels {
+
+// The common case of a name read in order, for the reads of a record with its name: the name
+// window holds the name's first 32 bytes and the name ends within them, printable, and the
+// buffer takes 32 characters (33 bytes of own text) and the label area 33 bytes from it. Then
+// nothing cuts the name, and the first step of StreamName with NameChunks (NameBytes) gives
+// its characters and terminator; they are stored here with the lanes after the terminator as
+// they lie (the buffer after the name is left). false: the full path decides (the buffer may
+// have been written).
+[[gnu::always_inline]] inline bool WindowName32(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
+                                                uint32_t size, uint32_t options) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(wchar_t) == 4) {
+    using Buffer_t = mdb_mdr_read_buf_type;
+    uint8_t const mode = NamePathFast(wa, options);
+    Buffer_t& b = wa->read_buf;
+    if (mode == 0 || b.file == nullptr || b.file != wa->file) return false;
+    if (offset >= wa->lbl.sz || wa->lbl.sz - offset < 33) return false;
+    if (size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
+    uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
+    uint64_t const pos = at - b.stream_start;
+    if (at > 0x7FFFFFFFu || at < b.stream_start || pos >= b.stream_count || b.stream_count - pos < 32) return false;
+    uint8_t const* p = b.stream + pos;
+    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+    __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
+    uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
+                        (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
+    if (ok == 0xFFFFFFFFu) return false;
+    uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
+    if (p[j] != 0) return false;
+    if (mode == kNameBytes) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
+      uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
+      text[j] = 0;
+      text[limit] = 0;
+      text[size - 1] = 0;
+    } else {
+      __m128i const zero = _mm_setzero_si128();
+      auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
+        __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        char* w = text + from * sizeof(wchar_t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+      };
+      store(x, 0);
+      store(y, 16);
+      // The byte at j is the terminator: its lane is the wide terminator already.
+    }
+    b.stream_next = static_cast<uint32_t>(at) + j + 1;
+    return true;
+  }
+#endif
+  (void)wa, (void)offset, (void)text, (void)size, (void)options;
+  return false;
+}
+
+// The name of a city (kind 1) or street (kind 2) just read, as MDB_mdr_get_lbl gives it, the
+// buffer after the terminator left where the fast path serves.
+template <uint8_t Kind, typename Record_t>
+[[gnu::always_inline]] inline unsigned NameOfRecord(MDB_mdr_work_area_type* wa, Record_t const* record, char* text,
+                                                    uint32_t size, uint32_t options) {
+  if (text == nullptr || size == 0) return MDB_FAIL;
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  bool const indexed = Kind == 2 ? (wa->street.flags & 1) != 0 && (options & MDB_MDR_LBL_BEFORE_MARKER) == 0
+                                 : (wa->city.flags & 0x8) != 0;
+  if (indexed && (WindowName32(wa, record->lbl, text, size, raw) || FastIndexName(wa, record->lbl, text, size, raw, false))) {
+    return MDB_OK;
+  }
+  return LabelOfKind(wa, record, Kind, text, size, options);
+}
+
+// The bytes of record n of a table by its kept layout when they lie in the block its last
+// record came from (the in-order case), without a call: nullptr when not (the record readers
+// then decide).
+[[gnu::always_inline]] inline uint8_t const* RecordInPlace(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
+                                                           mdb_mdr_rec_layout_type& l, uint32_t n) {
+  mdb_mdr_read_buf_type& b = wa->read_buf;
+  if (n == 0 || n > t.cnt || l.bad || b.file == nullptr || b.file != wa->file) return nullptr;
+  // A region held in memory: the record readers look there first.
+  if ((b.pin_count[0] | b.pin_count[1]) != 0) return nullptr;
+  uint64_t const at = mdb_mdr_records::RecordAt(t, n);
+  if (at + l.size > b.size) return nullptr;
+  uint32_t const k = l.block;
+  uint32_t const pos = static_cast<uint32_t>(at) - b.start[k];
+  if (pos >= b.count[k] || l.size > b.count[k] - pos || pos + l.size + 8 > mdb_mdr_read_buf_type::kBlockSize) {
+    return nullptr;
+  }
+  b.used[k] = ++b.clock;
+  return b.data[k] + pos;
+}
+
+// A street record and its name in the in-order case whole (the record in its table's last
+// block, the name from the window, WindowName32), with no call: false when that case does
+// not hold (out and the text may have been written; the full path writes them again).
+[[gnu::always_inline]] inline bool StreetNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
+                                                      uint32_t n, char* text, uint32_t size, uint32_t options) {
+  using namespace mdb_mdr_records;
+  Layout_t& l = wa->street_layout;
+  uint32_t const f = wa->street.flags;
+  if (!l.ready || l.key[0] != f || l.key[1] != wa->map_rnum_sz || l.key[2] != wa->lbl_sz) return false;
+  if ((f & 1) == 0 || (options & MDB_MDR_LBL_BEFORE_MARKER) != 0 || text == nullptr) return false;
+  uint8_t const* p = RecordInPlace(wa, wa->street, l, n);
+  if (p == nullptr) return false;
+  *out = MDB_mdr_ustreet_type{};
+  out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
+  out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
+  out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
+  out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
+  if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
+    uint64_t const v = Field(l, p, kStreetComb);
+    out->flag = v & 1;
+    uint64_t const rest = v >> 1;
+    out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
+    out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
+  }
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  return WindowName32(wa, out->lbl, text, size, raw);
+}
+
+// The same for a city record (its table's labels in the index: flags 0x8).
+[[gnu::always_inline]] inline bool CityNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n,
+                                                    char* text, uint32_t size, uint32_t options) {
+  using namespace mdb_mdr_records;
+  Layout_t& l = wa->city_layout;
+  uint32_t const differ = (l.key[0] ^ wa->city.flags) | (l.key[1] ^ wa->map_rnum_sz) | (l.key[2] ^ wa->lbl_sz) |
+                          (l.key[3] ^ wa->city.cnt) | (l.key[4] ^ wa->city_lloc.cnt) | (l.key[5] ^ wa->city_lloc.sz) |
+                          (l.key[6] ^ wa->state_spl.cnt) | (l.key[7] ^ wa->cntry_spl.cnt) | (l.key[8] ^ wa->adr_fmt.cnt);
+  if (!l.ready || differ != 0 || (wa->city.flags & 0x8) == 0 || text == nullptr) return false;
+  uint8_t const* p = RecordInPlace(wa, wa->city, l, n);
+  if (p == nullptr) return false;
+  *out = MDB_mdr_ucity_type{};
+  CityFromFields(wa, wa->city.flags, [&](int k) { return Field(l, p, k); }, out);
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  return WindowName32(wa, out->lbl, text, size, raw);
+}
+
+// The full paths of the reads of a record with its name.
+[[gnu::noinline]] unsigned CityNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n,
+                                            char* text, uint32_t size, uint32_t options, unsigned* name_status) {
+  unsigned const s = mdb_mdr_records::CityByLayout(wa, city, n);
+  if (s != MDB_OK) {
+    if (text != nullptr && size != 0) text[0] = 0;
+    *name_status = s;
+    return s;
+  }
+  *name_status = NameOfRecord<1>(wa, city, text, size, options);
+  return MDB_OK;
+}
+
+[[gnu::noinline]] unsigned StreetNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n,
+                                              char* text, uint32_t size, uint32_t options, unsigned* name_status) {
+  unsigned const s = mdb_mdr_records::StreetByLayout(wa, street, n);
+  if (s != MDB_OK) {
+    if (text != nullptr && size != 0) text[0] = 0;
+    *name_status = s;
+    return s;
+  }
+  *name_status = NameOfRecord<2>(wa, street, text, size, options);
+  return MDB_OK;
+}
+
+}  // namespace mdb_mdr_labels
+
+unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
+                                uint32_t size, uint32_t options, unsigned* name_status) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
+  if (CityNamedInPlace(wa, city, n, static_cast<char*>(text), size, options)) {
+    *name_status = MDB_OK;
+    return MDB_OK;
+  }
+  return CityNamedGeneral(wa, city, n, static_cast<char*>(text), size, options, name_status);
+}
+
+unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
+                                  uint32_t size, uint32_t options, unsigned* name_status) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;
+  if (StreetNamedInPlace(wa, street, n, static_cast<char*>(text), size, options)) {
+    *name_status = MDB_OK;
+    return MDB_OK;
+  }
+  return StreetNamedGeneral(wa, street, n, static_cast<char*>(text), size, options, name_status);
 }
 
 unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t size) {

@@ -9,6 +9,9 @@
 
 #include "MDB_Frame.h"
 
+struct MDB_mdr_ucity_type;
+struct MDB_mdr_ustreet_type;
+
 // Index-only options beside the label options of MDB_Labels.h.
 enum : uint32_t {
   MDB_MDR_LBL_DROP_PREFIX = 0x2,         // kind 8: without the street's prefix
@@ -32,6 +35,17 @@ struct MDB_mdr_tmap_lbl_info_type {
 // label; else a read status.
 unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, void* text, uint32_t size,
                          uint32_t options);
+// A city (street) record n and its name in one call, for the lists that read records in
+// order: the record as MDB_mdr_get_city (MDB_mdr_get_street) reads it, its status returned;
+// when it is 0, *name_status is the status of MDB_mdr_get_lbl of the record as kind 1 (2)
+// under the same text, size and options, and the name up to and including its terminator is
+// what that call writes; the bytes of text after the terminator are not defined (the single
+// call zeroes a wide name's rest, this one need not). When the record fails, *name_status is
+// its status and the text (when it has room) is empty.
+unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
+                                uint32_t size, uint32_t options, unsigned* name_status);
+unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
+                                  uint32_t size, uint32_t options, unsigned* name_status);
 // The index label at offset into text: the steps above for kind 6.
 unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options);
 // The word delimiter string: 0 copied with its terminator; 2 size bytes copied without it;

@@ -569,11 +569,18 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
     mdr::Product_t p;
     p.mapIds = {1};
     p.streetFlags = 0x1 | 0x20;
+    p.cityFlags = 0x1 | 0x8;
     p.names = *names;
+    uint32_t k = 0;
     for (uint32_t offset : mdr::LabelOffsets(p)) {
       mdr::Street_t s;
       s.label = offset;
+      s.mapLabel = k;
       p.streets.push_back(s);
+      mdr::City_t c;
+      c.map = 1, c.number = k % 200, c.mapLabel = k, c.label = offset;
+      p.cities.push_back(c);
+      ++k;
     }
     return p;
   };
@@ -613,7 +620,98 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
     }
     EXPECT_EQ(plain, got) << what << " " << i << " " << size << " " << options;
   };
+  // A record and its name in one call (a city or a street) against the separate calls on the
+  // plain read: the same record, statuses and name up to its terminator (the combined call
+  // leaves the buffer after it).
+  uint32_t served_named = 0;
+  auto named = [&](uint32_t i, bool city, uint32_t size, uint32_t options, std::string const& what) {
+    std::vector<char> got(size, 'x'), plain(size, 'x');
+    uint32_t const before = wa->read_buf.stream_next;
+    unsigned got_name = 99, plain_name = 99, got_status = 99, plain_status = 99;
+    MDB_mdr_ucity_type got_city, plain_city;
+    MDB_mdr_ustreet_type got_street, plain_street;
+    got_status = city ? MDB_mdr_get_city_named(wa, &got_city, i + 1, got.data(), size, options, &got_name)
+                      : MDB_mdr_get_street_named(wa, &got_street, i + 1, got.data(), size, options, &got_name);
+    uint32_t const lbl = city ? got_city.lbl : got_street.lbl;
+    if (got_status == 0 && before == wa->lbl.ofs + lbl && wa->read_buf.stream_count != 0 &&
+        wa->lbl.ofs + lbl - wa->read_buf.stream_start < wa->read_buf.stream_count) {
+      ++served_named;
+    }
+    mdb_file_type const file = wa->read_buf.file;
+    wa->read_buf.file = nullptr;
+    plain_status = city ? MDB_mdr_get_city(wa, &plain_city, i + 1) : MDB_mdr_get_street(wa, &plain_street, i + 1);
+    if (plain_status == 0) {
+      void const* record = city ? static_cast<void const*>(&plain_city) : &plain_street;
+      plain_name = MDB_mdr_get_lbl(wa, record, city ? 1 : 2, plain.data(), size, options);
+    }
+    wa->read_buf.file = file;
+    ASSERT_EQ(plain_status, got_status) << what << " " << i;
+    if (plain_status != 0) return;
+    ASSERT_EQ(plain_name, got_name) << what << " " << i;
+    if (city) {
+      auto fields = [](MDB_mdr_ucity_type const& c) {
+        return std::vector<uint32_t>{c.map, c.number, c.map_lbl, c.region, c.lbl, c.flagged, c.lloc, c.lloc_pos,
+                                     c.region_spl, c.base, c.is_base, c.flag6, c.value, c.adr_fmt};
+      };
+      EXPECT_EQ(fields(plain_city), fields(got_city)) << what << " " << i;
+    } else {
+      auto fields = [](MDB_mdr_ustreet_type const& t) {
+        return std::vector<uint32_t>{t.map, t.map_lbl, t.lbl, t.byte, t.flag, t.low, t.high, t.flags, t.street};
+      };
+      EXPECT_EQ(fields(plain_street), fields(got_street)) << what << " " << i;
+    }
+    if (plain_name != 0) return;
+    // The name and its terminator: whole wide characters up to the first zero one (or all
+    // that fit), or the own text's bytes.
+    std::size_t end = 0;
+    if (options & MDB_MDR_LBL_NO_CONVERSION) {
+      end = strnlen(plain.data(), size) + 1;
+    } else {
+      for (wchar_t c = 1; c != 0 && end + sizeof c <= size; end += sizeof c) std::memcpy(&c, &plain[end], sizeof c);
+    }
+    if (end > size) end = size;
+    EXPECT_EQ(std::string(plain.data(), end), std::string(got.data(), end))
+        << what << " " << i << " " << size << " " << options << (city ? " city" : " street");
+  };
   uint32_t const n = static_cast<uint32_t>(names.size());
+  for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
+    for (bool city : {false, true}) {
+      for (uint32_t i = 0; i < n; ++i) named(i, city, keep ? 151 : 256, keep, "named in order");
+      for (uint32_t i = n; i-- > 0;) named(i, city, keep ? 151 : 256, keep, "named backwards");
+      for (uint32_t i = 0; i < n; ++i) named(i, city, 64, keep, "named into a short buffer");
+    }
+  }
+  uint32_t const named_sizes[] = {256u, 7u, 1100u, 40u, 4u, 300u, 64u, 1u, 2u, 0u};
+  uint32_t const named_options[] = {0u, unsigned{MDB_LBL_SECOND_ONLY}, unsigned{MDB_MDR_LBL_BEFORE_MARKER},
+                                    unsigned{MDB_MDR_LBL_BASE_CHARS}, unsigned{MDB_MDR_LBL_NO_CONVERSION},
+                                    unsigned{MDB_LBL_TITLE_CASE}, 0u};
+  for (uint32_t i = 0; i < n; ++i) named(i, i % 3 == 0, named_sizes[i % 10], named_options[i % 7], "named, changing");
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % 13 == 0) named((i * 7919) % n, false, 256, 0, "named elsewhere");
+    if (i % 17 == 0) same((i * 104729) % n, 2, 256, 0, "separately elsewhere");
+    named(i, i % 2 == 0, 256, 0, "named in order after reads elsewhere");
+  }
+  // Names cut by the label area's end (a header that ends it inside a name): the terminator
+  // written where the cut falls, not the byte that follows in the file.
+  uint32_t const area = wa->lbl.sz;
+  uint32_t cut = 0;
+  for (uint32_t i = 0; i < n && cut < 40; ++i) {
+    std::string const& name = names[i];
+    if (name.size() < 70 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      continue;
+    }
+    for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
+      wa->lbl.sz = offsets[i] + 1 + cut % 60;
+      named(i, cut % 2 == 0, 256, keep, "cut by the label area's end");
+      wa->lbl.sz = area;
+      named(i + 1 < n ? i + 1 : 0, cut % 2 == 1, 256, keep, "after a cut");
+    }
+    ++cut;
+  }
+  EXPECT_EQ(40u, cut);
+  named(n, false, 256, 0, "named past the table");
+  named(n, true, 256, 0, "named past the table");
+  EXPECT_GT(served_named, 6 * n);  // the window took the in-order reads
   // Wide text, and the index's own text as the map directory reads it (the buffer's bytes
   // after the name left as they are).
   for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
@@ -639,6 +737,7 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
   wa = &folder.Area();
   wa->code_page = 1252;
   for (uint32_t i = 0; i < other_names.size(); ++i) same(i, 2, 256, 0, "another index");
+  for (uint32_t i = 0; i < other_names.size(); ++i) named(i, i % 2 == 1, 256, 0, "named, another index");
   for (uint32_t i = 0; i < other_names.size(); ++i) {
     MDB_mdr_ustreet_type street;
     ASSERT_EQ(0u, MDB_mdr_get_street(wa, &street, i + 1));
