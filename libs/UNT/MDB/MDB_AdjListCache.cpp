@@ -1,6 +1,7 @@
 #include "MDB_AdjListCache.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "MDB_AdjBlockCache.h"
@@ -26,6 +27,11 @@ struct Slot_t {
 
 thread_local uint64_t tHits = 0;
 thread_local bool tSharedCfgOn = true;
+thread_local bool tFromWholeOn = true;
+thread_local uint64_t tFromWholeReads = 0;
+// The most records a whole list is read with for a filtered read.
+constexpr uint8_t kWholeRecords = 30;
+constexpr uint32_t kAllOnes = 0xFFFFFFFF;
 
 Slot_t& SlotFor(mdb_adj_list_key_type const& key) {
   // Every part of the key goes into the slot, so that reads of one node under several
@@ -115,3 +121,54 @@ void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info
 bool mdb_set_adj_list_cfg_shared(bool on) { return std::exchange(mdb_adj_list_cache::tSharedCfgOn, on); }
 
 uint64_t mdb_adj_list_cache_hits() { return mdb_adj_list_cache::tHits + mdb_adj_block_cache_hits(); }
+
+bool mdb_adj_list_from_whole(MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
+                             MDB_rte_node_info_type const* node, MDB_rte_node_block_type* blk,
+                             MDB_rte_adj_filter_type const& filter, MDB_adj_node_info_type* out, uint8_t max,
+                             uint8_t* cnt, uint32_t* end_ofst, unsigned* status) {
+  using namespace mdb_adj_list_cache;
+  if (!tFromWholeOn || filter.all_levels == 0 || filter.min_level != 0 || filter.want_dir != nullptr ||
+      filter.want_mark != nullptr || (filter.want_node == nullptr && filter.want_link == nullptr))
+    return false;
+  if ((filter.want_node != nullptr && *filter.want_node == kAllOnes) ||
+      (filter.want_link != nullptr && *filter.want_link == kAllOnes))
+    return false;
+  // The decoder reads the configuration only for these two (see mdb_adj_list_key).
+  bool const veh_mods = cfg != nullptr && cfg->vehicle_subkind != 255 && blk->veh_mod_cnt != 0;
+  bool const rush_hour = cfg != nullptr && cfg->rush_hour_mode != 0 && ((nod_wa->nod.nod_flags >> 14) & 1);
+  MDB_rte_cfg_type const* const whole_cfg = veh_mods || rush_hour ? cfg : nullptr;
+  MDB_rte_adj_filter_type levels;
+  levels.all_levels = filter.all_levels;
+  // Raw room: every reader writes each record it hands out whole, and only the records below
+  // the count are read (thirty records constructed at every read cost more than the filter).
+  static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type> &&
+                std::is_trivially_destructible_v<MDB_adj_node_info_type>);
+  alignas(MDB_adj_node_info_type) unsigned char room[kWholeRecords * sizeof(MDB_adj_node_info_type)];
+  auto* const whole = reinterpret_cast<MDB_adj_node_info_type*>(room);
+  uint8_t n = 0;
+  uint32_t end = 0;
+  if (MDB_rte_get_node_adj_list(nod_wa, nullptr, whole_cfg, node, blk, whole, kWholeRecords, &n, &end, &levels) !=
+      MDB_OK)
+    return false;
+  ++tFromWholeReads;
+  uint8_t kept = 0;
+  for (uint8_t i = 0; i < n; ++i) {
+    MDB_adj_node_info_type const& r = whole[i];
+    if (filter.want_node != nullptr && r.adj_node != *filter.want_node) continue;
+    if (filter.want_link != nullptr && r.adj_link != *filter.want_link) continue;
+    if (kept >= max) {
+      *cnt = kept;
+      *status = MDB_NO_ROOM;
+      return true;
+    }
+    out[kept++] = r;
+  }
+  *cnt = kept;
+  if (end_ofst != nullptr) *end_ofst = end;
+  *status = MDB_OK;
+  return true;
+}
+
+bool mdb_set_adj_list_from_whole(bool on) { return std::exchange(mdb_adj_list_cache::tFromWholeOn, on); }
+
+uint64_t mdb_adj_list_from_whole_reads() { return mdb_adj_list_cache::tFromWholeReads; }

@@ -14,6 +14,7 @@
 
 struct MDB_rte_cfg_type;
 struct MDB_rte_adj_filter_type;
+struct MDB_rte_nod_wa_type;
 
 // What one list read depends on beyond the graph's bytes.
 struct mdb_adj_list_key_type {
@@ -50,6 +51,30 @@ bool mdb_adj_list_cache_find(mdb_adj_list_key_type const& key, MDB_adj_node_info
 // Keeps a list read without error (longer lists than a slot holds are not kept).
 void mdb_adj_list_cache_keep(mdb_adj_list_key_type const& key, MDB_adj_node_info_type const* recs, uint8_t cnt,
                              uint32_t end_ofst);
+// A read of a second-format node's list under a far-node or link filter over all levels
+// (all_levels set, min_level 0; no direction or mark filter) taken from the node's whole
+// list over all levels, as the level filter alone reads it (the thread's decoded lists of the
+// node's block or of the node): the records whose far node and link are the wanted ones, in
+// order. The decoder computes every record before it filters, and under these filters keeps
+// a record or not by its own far node and link alone, never replacing one: so the kept
+// records are those of the whole list, the walk and the list end the same. A stub (no far
+// node, no link) cannot be kept under a far node or link that is not all ones, and so no
+// kept record is one that a later entry completes. More wanted records than max give
+// MDB_NO_ROOM with the first max, as the decoder stops there. True with *status, the records,
+// their count and the list end (on MDB_OK) written as the decoder writes them; false with
+// nothing written when the filter is of another form, the wanted node or link is all ones,
+// or the whole list cannot be read (an error, more than 30 records), so that the caller reads
+// the list as before. cfg is read as the decoder reads it: only for vehicle modifiers and
+// rush-hour classes, so a configuration asking for neither reads the whole list as none.
+bool mdb_adj_list_from_whole(MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
+                             MDB_rte_node_info_type const* node, MDB_rte_node_block_type* blk,
+                             MDB_rte_adj_filter_type const& filter, MDB_adj_node_info_type* out, uint8_t max,
+                             uint8_t* cnt, uint32_t* end_ofst, unsigned* status);
+// Whether filtered reads are taken from whole lists (on by default; off reads them as before,
+// for tests comparing both ways): returns the previous setting; and how many were so far on
+// this thread.
+bool mdb_set_adj_list_from_whole(bool on);
+uint64_t mdb_adj_list_from_whole_reads();
 // Whether a configuration that reads no vehicle modifiers and no rush-hour classes keys as
 // none (on by default; off keys every configuration by its choices, for tests comparing both
 // ways): returns the previous setting.

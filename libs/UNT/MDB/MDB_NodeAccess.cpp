@@ -386,6 +386,13 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
         f.want_mark == nullptr &&
         mdb_adj_block_list(nod_wa, cfg, node_info, block, f.min_level, f.all_levels, out, max, cnt, end_ofst))
       return MDB_OK;
+    // A read towards one far node or over one link over all levels is taken from the node's
+    // whole list where that gives the decoder's answer (see mdb_adj_list_from_whole): the
+    // goal checks read a node's list towards each of its neighbours and along each link.
+    unsigned whole_status = MDB_OK;
+    if (link_cache == nullptr &&
+        mdb_adj_list_from_whole(nod_wa, cfg, node_info, block, f, out, max, cnt, end_ofst, &whole_status))
+      return whole_status;
     MDB_rte_adj_wa_type req;
     req.aw_nod = &nod_wa->nod;
     req.aw_node = node_info;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
@@ -11,6 +12,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "MDB_RouteFuel.h"
+#include "MDB_SideFiles.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_Expansion.h"
 #include "RTE_RouteManeuvers.h"
@@ -58,6 +60,12 @@ void ReadyHeads(RTE_closed_list_trp* heads, size_t n, RTE_wa_type* wa) {
   RTE_closed_list_trp const empty{wa, nullptr};
   std::fill(heads, heads + n, empty);
 }
+
+// Whether the partition estimate's set-up asks the side files for a partition file before it
+// opens one (off: every set-up opens and closes, for tests comparing both), and how many
+// set-ups on this thread found none listed.
+thread_local bool tPpdListingOff = false;
+thread_local uint64_t tPpdUnlisted = 0;
 
 // A carve position moving up through the buffer.
 struct Carve_t {
@@ -111,6 +119,19 @@ void SetUpPartitions(RTE_wa_type* wa, Carve_t* carve, MDB_rte_nod_wa_type const*
   if (ppd == nullptr) return;
   new (ppd) MDB_ppd_wa_type{};
   MDB_init_ppd_wa(ppd);
+  // The open looks for a partition file among the thread's side files; when they hold none it
+  // finds nothing, and the close leaves the work area cleared as it is now. Asked first, so
+  // that a map without partition files (and so every direct route there) neither makes the
+  // open's two work areas nor takes this one down again: the layout, the estimate left off
+  // and the bytes of the work area are those of the open that fails.
+  if (!rte_route_finder::tPpdListingOff) {
+    uint32_t first = 0;
+    MDB_sid_init_hndl(&first);
+    if (MDB_sid_iterate_first(kMdbPpdSideFileKind, &first) == MDB_NONE) {
+      ++rte_route_finder::tPpdUnlisted;
+      return;
+    }
+  }
   closer->wa = ppd;
   if (MDB_open_ppd_wa_with_family_id(ppd, &start->posn, start_nod->family_id) != MDB_OK) {
     closer->Close();
@@ -442,6 +463,10 @@ void rte_set_kept_speed_tables(bool on) {
 }
 
 uint64_t rte_kept_speed_tables_hits() { return rte_setup_tables::tHits; }
+
+bool rte_set_ppd_listing_check(bool on) { return !std::exchange(rte_route_finder::tPpdListingOff, !on); }
+
+uint64_t rte_ppd_unlisted_setups() { return rte_route_finder::tPpdUnlisted; }
 
 uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt1, uint8_t htf_opt2) {
   if (!htf_opt1 && !htf_opt2) return 0;

@@ -115,6 +115,12 @@ void rte_make_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg);
 // the count of searches on this thread that copied them.
 void rte_set_kept_speed_tables(bool on);
 uint64_t rte_kept_speed_tables_hits();
+// Whether the partition estimate's set-up asks the thread's side files for a partition file
+// before opening one (on by default; off opens and closes the estimate's work area for every
+// search, for tests comparing both ways): returns the previous setting.
+bool rte_set_ppd_listing_check(bool on);
+// The set-ups on this thread that found no partition file listed and left the estimate off.
+uint64_t rte_ppd_unlisted_setups();
 // Size of the traffic buffer for a usable buffer length (0: traffic switched off).
 uint32_t rte_htf_buf_size(uint32_t usable, uint32_t htf_buf_max, uint8_t htf_opt1, uint8_t htf_opt2);
 

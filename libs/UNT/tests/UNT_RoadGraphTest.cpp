@@ -947,6 +947,134 @@ TEST_F(RoadGraph_t, ConfigurationsThatChangeNoListShareTheKeptLists) {
   EXPECT_GT(truck_differs, 0u);
 }
 
+// A read towards one far node or along one link over all levels is taken from the node's whole
+// list (the goal checks read each node that way for every neighbour and link). Over graphs with
+// routing levels, shared link ids (several stretches of one network link), one-way links,
+// external nodes across small blocks, vehicle modifiers and rush-hour classes, every node is
+// read towards each far node and along each link of its list, both at once (matching and not),
+// all ones, and names no list holds, with room for none, one, two and thirty records and
+// under five configurations: status, count, every record (also the untouched room behind them)
+// and list end are the decoder's, and the reads are taken from whole lists; the filters of
+// other forms are read as before.
+TEST_F(RoadGraph_t, FilteredReadsFromWholeListsAsDecoded) {
+  auto graph = [](mb::road::Graph_t g, uint32_t seed, uint32_t per_block) {
+    std::mt19937 rng(seed);
+    g.nodesPerBlock = per_block;
+    g.vehModKinds = 1u << 0 | 1u << 6;
+    for (mb::road::Link_t& k : g.links) {
+      k.level = static_cast<uint8_t>(rng() % 4);
+      if (rng() % 5 == 0) k.oneWay = true;
+      if (rng() % 3 == 0) g.vehMods[k.netId] = {static_cast<uint32_t>(rng() % 8), static_cast<uint32_t>(rng() % 8)};
+      if (rng() % 3 == 0) g.rushHour[k.netId] = {static_cast<uint8_t>(rng() % 8), static_cast<uint8_t>(rng() % 8)};
+    }
+    return g;
+  };
+  mb::road::Graph_t shared = mb::road::RandomPlanarGraph(200, 41);
+  // Consecutive links of one network link share its id.
+  for (std::size_t i = 1; i < shared.links.size(); i += 3) shared.links[i].netId = shared.links[i - 1].netId;
+  struct Variant_t {
+    char const* name;
+    mb::road::Graph_t g;
+  };
+  std::vector<Variant_t> const variants = {
+      {"grid", graph(mb::road::GridGraph(8, 8, 5), 1, 10)},
+      {"planar", graph(mb::road::RandomPlanarGraph(250, 17), 2, 24)},
+      {"shared ids", graph(shared, 3, 16)},
+  };
+  struct Cfg_t {
+    bool given;
+    uint8_t kind, subkind, rush;
+  } const cfgs[] = {{false, 0, 0, 0}, {true, 0, 255, 0}, {true, 6, 1, 0}, {true, 0, 255, 1}, {true, 6, 2, 2}};
+  bool const was = mdb_set_adj_list_from_whole(true);
+  uint64_t const whole_before = mdb_adj_list_from_whole_reads();
+  uint32_t compared = 0, no_room = 0, kept_some = 0, other_forms = 0;
+  for (Variant_t const& v : variants) {
+    SCOPED_TRACE(v.name);
+    mb::road::Written_t const w = mb::road::BuildNod(v.g);
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = v.g;
+    ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+    for (uint32_t id : w.nodeIds) {
+      MDB_rte_node_block_type blk;
+      MDB_rte_node_info_type node;
+      Node(id, &blk, &node);
+      MDB_adj_node_info_type all[30];
+      uint8_t all_cnt = 0;
+      ASSERT_EQ(Adj(blk, node, all, 30, &all_cnt), 0u);
+      // The names asked for: each record's far node and link, all ones, and some no list holds.
+      std::vector<uint32_t> far_nodes = {0xFFFFFFFF, id, id + 100000}, links = {0xFFFFFFFF, 0x7FFFFF};
+      for (uint8_t i = 0; i < all_cnt; ++i) far_nodes.push_back(all[i].adj_node), links.push_back(all[i].adj_link);
+      struct Ask_t {
+        uint32_t const* node;
+        uint32_t const* link;
+        uint8_t all_levels, min_level;
+        uint8_t const* dir;
+      };
+      std::vector<Ask_t> asks;
+      uint8_t const fwd = 1;
+      for (uint32_t const& n : far_nodes) asks.push_back({&n, nullptr, 1, 0, nullptr});
+      for (uint32_t const& l : links) asks.push_back({nullptr, &l, 1, 0, nullptr});
+      for (uint8_t i = 0; i < all_cnt; ++i) {
+        asks.push_back({&far_nodes[3 + i], &links[2 + i], 1, 0, nullptr});
+        asks.push_back({&far_nodes[3 + i], &links[2 + (i + 1) % all_cnt], 1, 0, nullptr});
+        // Forms read as before: levels filtered, some levels only, a direction.
+        asks.push_back({&far_nodes[3 + i], nullptr, 0, 0, nullptr});
+        asks.push_back({nullptr, &links[2 + i], 1, 2, nullptr});
+        asks.push_back({&far_nodes[3 + i], nullptr, 1, 0, &fwd});
+      }
+      for (Ask_t const& a : asks)
+        for (uint8_t max : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{30}})
+          for (Cfg_t const& c : cfgs) {
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.vehicle_kind = c.kind;
+            cfg.vehicle_subkind = c.subkind;
+            cfg.rush_hour_mode = c.rush;
+            MDB_rte_cfg_type const* const use_cfg = c.given ? &cfg : nullptr;
+            MDB_rte_adj_filter_type f;
+            f.want_node = a.node;
+            f.want_link = a.link;
+            f.all_levels = a.all_levels;
+            f.min_level = a.min_level;
+            f.want_dir = a.dir;
+            MDB_adj_node_info_type got[30], plain[30];
+            std::memset(static_cast<void*>(got), 0xEE, sizeof got);
+            std::memset(static_cast<void*>(plain), 0xEE, sizeof plain);
+            uint8_t got_cnt = 0xEE, plain_cnt = 0xEE;
+            uint32_t got_end = 0xEEEEEEEE, plain_end = 0xEEEEEEEE;
+            unsigned const gs =
+                MDB_rte_get_node_adj_list(Wa(), nullptr, use_cfg, &node, &blk, got, max, &got_cnt, &got_end, &f);
+            MDB_rte_adj_wa_type req = Request(Nod(), blk, node, plain, max, &plain_cnt, &plain_end);
+            req.aw_min_lvl = f.min_level;
+            req.aw_keep_all = f.all_levels;
+            req.aw_want_node = f.want_node;
+            req.aw_want_link = f.want_link;
+            req.aw_want_kind = f.want_dir;
+            uint32_t end = 0;
+            req.aw_end_out = &end;
+            unsigned const ps = MDB_rte_get_node_adj_list_frmt2(Wa(), &req, nullptr, use_cfg);
+            // The door writes the list end only on success, as the decoder's own read does.
+            if (ps == MDB_OK) plain_end = end;
+            ASSERT_EQ(gs, ps) << "node " << id << " max " << int{max};
+            ASSERT_EQ(got_cnt, plain_cnt) << "node " << id << " max " << int{max};
+            ASSERT_EQ(got_end, plain_end) << "node " << id << " max " << int{max};
+            ASSERT_EQ(std::memcmp(got, plain, sizeof got), 0) << "node " << id << " max " << int{max};
+            ++compared;
+            no_room += ps == MDB_NO_ROOM;
+            kept_some += ps == MDB_OK && plain_cnt > 0;
+            other_forms += a.all_levels == 0 || a.min_level != 0 || a.dir != nullptr;
+          }
+    }
+  }
+  uint64_t const whole = mdb_adj_list_from_whole_reads() - whole_before;
+  mdb_set_adj_list_from_whole(was);
+  EXPECT_GT(whole, compared / 3);
+  EXPECT_LT(whole, compared - other_forms);
+  EXPECT_GT(no_room, compared / 20);
+  EXPECT_GT(kept_some, compared / 10);
+}
+
 // The node, list and link readers take their fields from the thread's window of a node block
 // when it holds them. Over built graphs with every record variety (routing levels, one-way
 // and typed links, access masks, vehicle modifiers and activity markers, rush-hour

@@ -424,6 +424,57 @@ struct PpdSeen_t {
   }
 };
 
+// The partition estimate's set-up asks the side files for a partition file first: without one
+// listed, a direct route and a search (stopped where it would run, and run whole) leave the
+// caller's whole buffer, and the answer, as the open that finds nothing and its close do;
+// with one listed the estimate opens as before.
+TEST_F(Finder_t, PartitionSetUpWithoutAListedFileAsTheFailedOpen) {
+  Open(Row(3));
+  OneLink();
+  mStart.posn = {-0x8000, 0x1000};
+  mGoal.posn = {0x8000, 0x1000};
+  MDB_rte_cfg_type const base = mCfg;
+  // Twice the same call on a buffer scribbled alike: with the listing asked and without.
+  auto both = [&](RTE_find_route_steps_type const& steps) {
+    std::vector<uint64_t> asked;
+    unsigned codes[2] = {};
+    for (bool on : {true, false}) {
+      bool const was = rte_set_ppd_listing_check(on);
+      std::fill(mBuf.begin(), mBuf.end(), 0x5AA55AA5C33CC33Cull);
+      codes[on] = rte_find_route(&mArgs, &steps);
+      rte_set_ppd_listing_check(was);
+      if (on) asked = mBuf;
+    }
+    EXPECT_EQ(codes[1], codes[0]);
+    EXPECT_TRUE(asked == mBuf) << "the buffers differ";
+    return codes[1];
+  };
+  uint64_t const unlisted = rte_ppd_unlisted_setups();
+  RTE_find_route_steps_type const plain = mSteps.Table();
+  PpdSeen_t seen;
+  RTE_find_route_steps_type stopped = plain;
+  stopped.search = PpdSeen_t::Search;
+  stopped.ud = &seen;
+  for (int form = 0; form < 3; ++form) {
+    SCOPED_TRACE(form);
+    mCfg = base;
+    mGoal.lnk = form == 0 ? mStart.lnk : 11;
+    mCfg.min_distance = form == 0 ? 0 : 1;
+    unsigned const code = both(form == 1 ? stopped : plain);
+    if (form < 2) EXPECT_EQ(code, form == 0 ? 0u : 3u);
+  }
+  EXPECT_EQ(rte_ppd_unlisted_setups() - unlisted, 3u);
+  EXPECT_EQ(seen.ok, 0);
+  // A listed file: the estimate opens for ends inside its box.
+  unt_ppd_files::Listed_t listed({unt_ppd_files::TwoPartitions(0x100000, 0x100000, -0x100000, -0x100000, 4321)});
+  mCfg = base;
+  mGoal.lnk = 11;
+  mCfg.min_distance = 1;
+  EXPECT_EQ(rte_find_route(&mArgs, &stopped), 3u);
+  EXPECT_EQ(seen.ok, 1);
+  EXPECT_EQ(rte_ppd_unlisted_setups() - unlisted, 3u);
+}
+
 TEST_F(Finder_t, PartitionEstimateOpensForEndsInsideItsBox) {
   Open(Row(3));
   OneLink();
