@@ -174,6 +174,17 @@ Tile_t KeptFields() {
   return t;
 }
 
+// KeptFields with field 6 in place of field 7: field 6 is one of the middle local fields
+// (pos_e to pos_i), which a kept record holds only when they are not the defaults, so areas
+// with it are kept in the whole form and the others, field 1 and the zone alone among them,
+// in the short one.
+Tile_t KeptMiddleFields() {
+  Tile_t t = KeptFields();
+  t.name = "KEPTM";
+  t.extAreaTable[1] = (1u << 0) | (1u << 4) | (1u << 5) | (1u << 29);
+  return t;
+}
+
 // Restores the thread's bound when it goes.
 struct KeptBudget_t {
   explicit KeptBudget_t(std::size_t bytes) : previous(mdb_kept_areas_budget(bytes)) {}
@@ -230,9 +241,11 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
          a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
        }},
   };
-  Tile_t const tiles[] = {KeptVaried(), KeptFields(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
+  Tile_t const tiles[] = {KeptVaried(),   KeptFields(), KeptMiddleFields(), RandomAreaTile(600, 4, 10, 5),
+                          RandomAreaTile(300, 3, 20, 9)};
   std::size_t const budgets[] = {std::size_t{8} << 20, 6000};  // the second forgets on the way
   int fielded = 0;  // areas with local fields beside the zone reference, over all tiles
+  int middle = 0;   // areas with a middle local field (field 6), over all tiles
   for (Tile_t const& tile : tiles) {
     Built_t const built = Build(tile);
     {
@@ -248,6 +261,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
         if (r.type == 0x8D) boxes.push_back(r.bbox);
         MDB_lcl_field_type const& f = r.lcl_flds;
         fielded += f.style_pos != 0xFFFFFFFFu && f.pos_d != 0xFFFFFFFFu && f.pos_c != 0xFFFFFFFFu ? 1 : 0;
+        middle += f.pos_h != 0xFFFFFFFFu ? 1 : 0;
       }
       ASSERT_FALSE(boxes.empty());
     }
@@ -308,6 +322,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
     EXPECT_GT(returned, 40) << tile.name;
   }
   EXPECT_GT(fielded, 0);
+  EXPECT_GT(middle, 0);
 }
 
 // A reopened tile is not answered from the records kept of the tile opened before it.
