@@ -352,7 +352,9 @@ struct Cache_t {
   Span_t cur;
   // Where the kept walk stopped last in that span, for its next call: the walk's location as
   // it left it (0: none) and the record after the one it stopped at. Valid while the span
-  // served last and the store stay as they are; NewCurrent forgets it.
+  // served last and the store stay as they are; NewCurrent forgets it. While the common
+  // step's key stands for the place (fastKey below), walkLctn is 0 and the key holds the
+  // location instead (AtWalk), so that the common step stores the key alone.
   uint32_t walkLctn = 0;
   uint64_t const* walkNext = nullptr;
   // Every record of the span served last passes the boxes passBoxes (search, then
@@ -549,6 +551,13 @@ void Refuse(Owner_t& o, uint16_t s) {
 [[gnu::always_inline]] inline void SetFastKey(Cache_t& c, uint32_t location, uint32_t item) {
   bool const fast = location != 0 && c.allPass && item + 1 < kMdbLctnItem;
   c.fastKey = fast ? (uint64_t{c.curRequest} << 32) | location : kNoKey;
+  c.walkLctn = fast ? 0 : location;
+}
+
+// Whether the walk at `from` with `request` stands where the kept walk stopped last.
+[[gnu::always_inline]] inline bool AtWalk(Cache_t const& c, uint32_t from, uint16_t request) {
+  uint64_t const key = (uint64_t{request} << 32) | from;
+  return key == c.fastKey || (c.fastKey == kNoKey && from == c.walkLctn && c.curRequest == request);
 }
 
 // The walk fields beside the boxes, as the work area holds them.
@@ -1068,7 +1077,7 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   // the kept walk itself stopped last, the location it left names the span's subdivision and
   // the item, and the record after it is at hand.
   uint64_t const* kept;
-  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
+  if (AtWalk(c, from, request) && c.curId == area->kept_areas_id && area->rgn_num == s &&
       area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on) [[likely]] {
     kept = c.walkNext;
   } else {
@@ -1097,7 +1106,7 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const from = area->area_lctn;
   auto const s = static_cast<uint16_t>(from >> 16);
   // Where the kept walk stopped last, its span's subdivision loaded as the reader leaves it.
-  bool const here = from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request &&
+  bool const here = AtWalk(c, from, request) && c.curId == area->kept_areas_id &&
                     area->rgn_num == s && area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on;
   if (here && filter->empty()) {
     uint64_t const* const kept = c.walkNext;
@@ -1125,8 +1134,8 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const item = location & kMdbLctnItem;
   bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   area->area_lctn = done ? (location & 0x7000u) : location;
+  // The walk's location stays in the key alone (walkLctn is 0 while the key stands for it).
   bool const more = !done && item < c.cur.count;
-  c.walkLctn = more ? location : 0;
   c.fastKey = more ? key + 1 : kNoKey;
   PlaceCursors(area, item, item, h);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
