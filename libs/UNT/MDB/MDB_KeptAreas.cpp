@@ -477,11 +477,13 @@ bool Append(Cache_t& c, mdb_ual_type_tag const& r, MDB_work_area_tag_type const*
   auto* const to = reinterpret_cast<unsigned char*>(c.newStore.data() + first);
   std::memcpy(to, &h, sizeof h);
   unsigned char* const body = to + 8 * kHeadWords;
-  // The front piece, its location left 0 (the walk's own is written after the copy), the back
-  // piece, and the middle one for the whole form.
+  // The front piece, the place of its location holding the vertices' bytes (the walk's own
+  // location is written after the copy), the back piece, and the middle one for the whole
+  // form.
   auto const* const from = reinterpret_cast<unsigned char const*>(&r);
   std::memcpy(body, from, kFrontBytes);
-  std::memset(body + offsetof(mdb_ual_type_tag, lctn), 0, sizeof r.lctn);
+  auto const bytes = static_cast<uint32_t>(r.pnts.size() * sizeof(scposn_type));
+  std::memcpy(body + offsetof(mdb_ual_type_tag, lctn), &bytes, sizeof bytes);
   std::memcpy(body + kFrontBytes, from + kBackAt, kBackBytes);
   if (whole) std::memcpy(body + 8 * kShortWords, from + kMidAt, kMidBytes);
   if (!r.pnts.empty())
@@ -1167,9 +1169,14 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   // area's key and the subdivision's loads.
   if (key == c->fastKey && area->area_filter.empty() && SameWalk(c->passBoxes, area)) [[likely]] {
     uint64_t const* const kept = c->walkNext;
-    uint16_t count;
-    std::memcpy(&count, reinterpret_cast<unsigned char const*>(kept) + offsetof(Head_t, count), sizeof count);
-    if (record->pnts.size() == count) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
+    // The vertices' bytes, where the kept front piece has the record's location.
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<unsigned char const*>(kept + kHeadWords) + offsetof(mdb_ual_type_tag, lctn),
+                sizeof bytes);
+    std::vector<scposn_type> const& pnts = record->pnts;
+    auto const held = static_cast<std::size_t>(reinterpret_cast<unsigned char const*>(pnts.data() + pnts.size()) -
+                                               reinterpret_cast<unsigned char const*>(pnts.data()));
+    if (held == bytes) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
   }
   return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
 }

@@ -69,7 +69,9 @@ struct KeptQuery_t {
   // (which loads it); 3 every seventh call, the exclusion box set or cleared; 4 at a
   // subdivision's end, its last-sibling flag changed by hand; 5 every fifth call, the vertex
   // request changed to 1 or back; 6 every third call, the walk's location set back by hand
-  // to the record before the one returned (which the next call then returns again).
+  // to the record before the one returned (which the next call then returns again); 7 every
+  // fourth call, the record's vertex vector shortened by one vertex (a caller reusing its
+  // record for something else).
   int between = 0;
 };
 
@@ -113,6 +115,9 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
       // The walk sent back by one record, also from a section's end: it goes on from there
       // through the same subdivision, not from where the kept walk stopped.
       a.area_lctn = r.lctn - 1;
+    } else if (q.between == 7 && calls % 4 == 3 && !r.pnts.empty()) {
+      // The next record's vertices go into a vector one vertex short of its count.
+      r.pnts.pop_back();
     }
     s = MDB_get_nxt_area(&a, &r, request, x);
   }
@@ -223,6 +228,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, the last-sibling flag changed between", world, 257, true, 4},
       {"world, the vertex request changed between", world, 257, true, 5},
       {"world, the walk sent back between", world, 257, true, 6},
+      {"world, the record's vertices shortened between", world, 257, true, 7},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
