@@ -628,6 +628,19 @@ struct MDB_work_area_tag_type {
   uint8_t cur_lvl;
   MDB_bbox_type srch_bbox;
   MDB_bbox_type excl_bbox;
+  // The fields that the area walk's common step tests on every call that the walk still stands
+  // where it stopped (MDB_KeptAreas.cpp), beside the boxes so that a few wide comparisons
+  // cover them: the key of what the calling threads keep of this tile's decoded extended
+  // areas (MDB_KeptAreas.h: given on first use, never the same for two openings; 0 none yet; a
+  // copy of the work area starts without), the loaded subdivision and the subdivision of its
+  // loaded section table (below, with the current subdivision), whether its extended-type
+  // location record is loaded, the building-height filter; the last two bytes always zero.
+  uint64_t kept_areas_id = 0;
+  uint16_t rgn_num;
+  uint16_t sect_rgn;
+  uint8_t xloc_loaded;
+  uint8_t bldg_fltr_on;
+  uint8_t walk_pad[2] = {};
   mpl::Filter_t const* active_filter;
   mpl::Filter_t point_filter{mpl::Filter_t::Exclusive};
   mpl::Filter_t line_filter{mpl::Filter_t::Exclusive};
@@ -635,7 +648,6 @@ struct MDB_work_area_tag_type {
   uint32_t lvl_rgn[9];
   uint32_t pnt_lctn, line_lctn, area_lctn;
   uint32_t rgn_fltr_mask;
-  uint8_t bldg_fltr_on;
   uint32_t bldg_min_hgt;
   uint16_t cur_subdiv;
   uint32_t sect_cursor[4];
@@ -643,8 +655,7 @@ struct MDB_work_area_tag_type {
   // The map's function flags: bits that switch special point types on; nothing sets them.
   uint32_t func_flags;
 
-  // The current subdivision of the feature readers.
-  uint16_t rgn_num;
+  // The current subdivision of the feature readers (its number, rgn_num, stands above).
   uint8_t rgn_lvl, rgn_bits;
   uint32_t rgn_off;
   uint16_t rgn_len;
@@ -653,8 +664,8 @@ struct MDB_work_area_tag_type {
   int32_t rgn_lat, rgn_lon;
   MDB_bbox_type rgn_bbox;
   uint8_t refn_bits;
-  // Its section table and the cursors of the sections and of the refinement data.
-  uint16_t sect_rgn;
+  // Its section table (of subdivision sect_rgn, above) and the cursors of the sections and of
+  // the refinement data.
   MDB_finfo_type pnt_sect, ipnt_sect, line_sect, area_sect;
   uint16_t rref_start, rref_len;
   MDB_finfo_type xarea_sect, xline_sect, xpnt_sect;
@@ -664,8 +675,7 @@ struct MDB_work_area_tag_type {
   uint32_t xpnt_count;
   uint8_t lpl_active;
   uint32_t lpl_len, lpl_cnt;
-  // Its extended-type location record.
-  uint8_t xloc_loaded;
+  // Its extended-type location record (loaded: xloc_loaded, above).
   mdb_xloc_type xloc;
   // The size of the RGN file, taken when a section table is first loaded (0: not yet).
   uint32_t rgn_file_sz;
@@ -688,10 +698,6 @@ struct MDB_work_area_tag_type {
   // search box without decoding its geometry again; freed with the subdivision records. A
   // copy of the work area starts without it.
   mdb_line_boxes_type* line_boxes = nullptr;
-  // The key of what the calling threads keep of this tile's decoded extended areas
-  // (MDB_KeptAreas.h): given on first use, never the same for two openings; 0 none yet. A
-  // copy of the work area starts without.
-  uint64_t kept_areas_id = 0;
   // The tile's point-type index in the point records' sub-file: start, size in bytes (0:
   // none), record size and field-width word; and its search state. A region's range of
   // index records comes with its auxiliary location record (xloc.pti_ofs, xloc.pti_len).

@@ -37,33 +37,32 @@ constexpr std::size_t kImageAt = offsetof(mdb_ual_type_tag, lbl);
 constexpr std::size_t kImageSize = offsetof(mdb_ual_type_tag, pnts) - kImageAt;
 static_assert(offsetof(mdb_ual_type_tag, bbox) == kImageAt + 4 && offsetof(mdb_ual_type_tag, pnt_data) < kImageAt + kImageSize,
               "the image runs from the label over the box to the point data");
-constexpr std::size_t kImageWords = (kImageSize + 7) / 8;
 
-// The image of a record whose local fields are the area defaults but for the zone reference
-// (field 5, pos_c, which is then tz_ref): the label and box as in the image, the zone
-// reference and the point data; the rest comes from the default image.
-struct Short_t {
-  uint32_t lbl;
-  MDB_bbox_type bbox;
-  uint32_t tz_ref;
-  uint8_t pnt_data;
-  uint8_t pad[3];  // zero: the zone reference, point data and these are one 8-byte piece
-};
-constexpr std::size_t kShortWords = (sizeof(Short_t) + 7) / 8;
-static_assert(offsetof(Short_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kImageAt &&
-              offsetof(Short_t, tz_ref) == sizeof(uint32_t) + sizeof(MDB_bbox_type) &&
-              offsetof(Short_t, pnt_data) == offsetof(Short_t, tz_ref) + 4 && sizeof(Short_t) == offsetof(Short_t, tz_ref) + 8 &&
-              offsetof(mdb_ual_type_tag, pnt_data) == offsetof(mdb_ual_type_tag, tz_ref) + 4 &&
-              offsetof(mdb_ual_type_tag, pnts) >= offsetof(mdb_ual_type_tag, tz_ref) + 8,
-              "the short image's zone reference and point data are the record's last 8 bytes before its vertices");
+// A kept record's image of the caller's record, in the pieces a served record receives in
+// few 16-byte copies: the record's first 48 bytes (type, subtype, a placeholder for the
+// location, label, box and the first five local fields, the zone field among them), its last
+// 16 before the vertices (the last two local fields, zone reference, point data), and the 32
+// between them (the middle eight local fields) only when they are not the area defaults (the
+// short form, nearly every area's): the served record takes them from the blank image then.
+constexpr std::size_t kRecordBytes = offsetof(mdb_ual_type_tag, pnts);
+constexpr std::size_t kFrontBytes = 48, kMidAt = 48, kMidBytes = 32, kBackAt = 80, kBackBytes = 16;
+constexpr std::size_t kFieldsAt = offsetof(mdb_ual_type_tag, lcl_flds);
+static_assert(kRecordBytes == kBackAt + kBackBytes && kMidAt + kMidBytes == kBackAt && kFrontBytes == kMidAt &&
+              kImageAt + kImageSize == kRecordBytes && offsetof(mdb_ual_type_tag, lctn) + 4 <= kFrontBytes &&
+              kFieldsAt + offsetof(MDB_lcl_field_type, pos_e) == kMidAt &&
+              kFieldsAt + offsetof(MDB_lcl_field_type, pos_j) == kBackAt &&
+              offsetof(mdb_ual_type_tag, tz_ref) >= kBackAt,
+              "the middle piece is the local fields from pos_e to pos_i");
+constexpr std::size_t kFrontWords = kFrontBytes / 8, kMidWords = kMidBytes / 8, kBackWords = kBackBytes / 8;
+constexpr std::size_t kShortWords = kFrontWords + kBackWords, kImageWords = kShortWords + kMidWords;
 
-// The header of a kept record, then its image (whole or short), then its vertices, each
-// padded to whole words.
+// The header of a kept record, then its image (the front and back pieces, then the middle
+// one in the whole form), then its vertices, each padded to whole words.
 struct Head_t {
   uint32_t section_cur, refinement_cur;  // the section cursors after it
   uint16_t type;
   uint8_t subtype;
-  uint8_t whole;   // 1: the whole image follows; 0: the short one
+  uint8_t whole;   // 1: the middle piece follows the back one; 0: the short form
   uint16_t count;  // vertices
   uint16_t words;  // the record's words, header included
 };
@@ -71,8 +70,7 @@ constexpr std::size_t kHeadWords = (sizeof(Head_t) + 7) / 8;
 static_assert(sizeof(Head_t) == 8 * kHeadWords);
 
 // The image the reader leaves in a record the filter refused (mdb_init_ual's, with label 0);
-// a short record's image is this one with its own label, box, zone reference and point
-// data. A constant, so that the thread's store needs no constructor of its own (its
+// a short record's middle local fields are this one's. A constant, so that the thread's store needs no constructor of its own (its
 // accesses then stay a test of the thread's guard, not a call).
 struct Blank_t {
   uint32_t lbl = 0;
@@ -167,13 +165,15 @@ struct Span_t {
 // The work area's current-subdivision fields as the walk's step leaves them when it enters a
 // subdivision and is about to read its first extended area: the subdivision record, the
 // section table and cursors, the location record and the RGN size. Every one of them is
-// written by the loads of a subdivision not loaded before.
-constexpr std::size_t kBlockAt = offsetof(MDB_work_area_tag_type, rgn_num);
+// written by the loads of a subdivision not loaded before. The subdivision's number, the
+// subdivision of the section table and the location record's flag stand beside the boxes.
+constexpr std::size_t kBlockAt = offsetof(MDB_work_area_tag_type, rgn_lvl);
 constexpr std::size_t kBlockSize = offsetof(MDB_work_area_tag_type, pnt_refn) + sizeof(MDB_finfo_type) - kBlockAt;
 struct Entry_t {
   unsigned char block[kBlockSize];
   mdb_xloc_type xloc;
   uint32_t rgn_file_sz;
+  uint16_t rgn_num, sect_rgn;
   uint8_t xloc_loaded;
 };
 
@@ -181,6 +181,8 @@ void TakeEntry(Entry_t* e, MDB_work_area_tag_type const* area) {
   CopyFixed<kBlockSize>(e->block, reinterpret_cast<unsigned char const*>(area) + kBlockAt);
   e->xloc = area->xloc;
   e->rgn_file_sz = area->rgn_file_sz;
+  e->rgn_num = area->rgn_num;
+  e->sect_rgn = area->sect_rgn;
   e->xloc_loaded = area->xloc_loaded;
 }
 
@@ -188,6 +190,8 @@ void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
   CopyFixed<kBlockSize>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
   CopyFixed<sizeof e.xloc>(&area->xloc, &e.xloc);
   area->rgn_file_sz = e.rgn_file_sz;
+  area->rgn_num = e.rgn_num;
+  area->sect_rgn = e.sect_rgn;
   area->xloc_loaded = e.xloc_loaded;
 }
 
@@ -205,11 +209,9 @@ template <typename T>
 // loaded sections and the RGN size; every other field of the entry it writes afresh when it
 // loads the next subdivision.
 [[gnu::always_inline]] inline bool StepReads(Entry_t const& e, MDB_work_area_tag_type const* area) {
-  return area->rgn_num == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, rgn_num)) &&
-         area->rgn_last == EntryField<uint8_t>(e, offsetof(MDB_work_area_tag_type, rgn_last)) &&
+  return area->rgn_num == e.rgn_num && area->rgn_last == EntryField<uint8_t>(e, offsetof(MDB_work_area_tag_type, rgn_last)) &&
          area->rgn_child == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, rgn_child)) &&
-         area->sect_rgn == EntryField<uint16_t>(e, offsetof(MDB_work_area_tag_type, sect_rgn)) &&
-         area->rgn_file_sz == e.rgn_file_sz;
+         area->sect_rgn == e.sect_rgn && area->rgn_file_sz == e.rgn_file_sz;
 }
 
 // The search and exclusion boxes, side by side in the work area.
@@ -261,6 +263,10 @@ struct Memo_t {
   uint32_t lvl_rgn[9];
   uint32_t lctn;
   uint16_t next;
+  // The next subdivision's records as they were when the step was kept: while the span
+  // served last is this one, nothing kept has been forgotten since it was kept (forgetting
+  // forgets the span served last), so they still are.
+  Span_t nextSpan;
   bool entered = false, stepped = false;
   // The search and exclusion boxes of the last walk that entered the subdivision; when a walk
   // enters it again with the same boxes, whether every record passes them (then tested once).
@@ -346,13 +352,19 @@ struct Cache_t {
   Span_t cur;
   // Where the kept walk stopped last in that span, for its next call: the walk's location as
   // it left it (0: none) and the record after the one it stopped at. Valid while the span
-  // served last and the store stay as they are; NewCurrent forgets it.
+  // served last and the store stay as they are; NewCurrent forgets it. While the common
+  // step's key stands for the place (fastKey below), walkLctn is 0 and the key holds the
+  // location instead (AtWalk), so that the common step stores the key alone.
   uint32_t walkLctn = 0;
   uint64_t const* walkNext = nullptr;
   // Every record of the span served last passes the boxes passBoxes (search, then
-  // exclusion box): a call that finds the work area's boxes the same takes no box test.
+  // exclusion box): a call that finds the work area's boxes the same takes no box test. While
+  // it holds, the 16 bytes after the boxes are the walk fields beside the work area's boxes as
+  // the common step requires them (the work area's key, the span's subdivision loaded with
+  // its section table and location record, no building-height filter), so that the step
+  // compares 48 bytes for all of them.
   bool allPass = false;
-  alignas(16) uint64_t passBoxes[4];
+  alignas(16) uint64_t passBoxes[6];
   // The common step's key: the walk's location where the kept walk stopped last (walkLctn)
   // with the request above it, kept only while every record of the span passes passBoxes and
   // the next item number is one a location can name (kNoKey otherwise), so that one
@@ -431,16 +443,17 @@ Owner_t& OwnerOf(Cache_t& c, MDB_work_area_tag_type* area) {
   return o;
 }
 
-// Whether the record's local fields are the area defaults but for field 5, which is its
-// zone reference: it is then kept in the short form.
+// Whether the record's middle local fields (pos_e to pos_i) are the area defaults, as the
+// blank image holds them: it is then kept in the short form.
 bool IsShort(mdb_ual_type_tag const& r) {
   MDB_lcl_field_type const& f = r.lcl_flds;
   MDB_lcl_field_type d;
   mdb_init_lcl_flds(&d, 0);
-  return f.mode == d.mode && f.style_pos == d.style_pos && f.hgtdepth_pos == d.hgtdepth_pos && f.pos_d == d.pos_d &&
-         f.pos_e == d.pos_e && f.pos_f == d.pos_f && f.pos_g == d.pos_g && f.alias_pos == d.alias_pos &&
+  MDB_lcl_field_type const& b = kBlank.fields;
+  return f.pos_e == d.pos_e && f.pos_f == d.pos_f && f.pos_g == d.pos_g && f.alias_pos == d.alias_pos &&
          f.clear_pos == d.clear_pos && f.pos_h == d.pos_h && f.type_override == d.type_override && f.pos_i == d.pos_i &&
-         f.pos_j == d.pos_j && f.pos_k == d.pos_k && r.tz_ref == f.pos_c;
+         b.pos_e == d.pos_e && b.pos_f == d.pos_f && b.pos_g == d.pos_g && b.alias_pos == d.alias_pos &&
+         b.clear_pos == d.clear_pos && b.pos_h == d.pos_h && b.type_override == d.type_override && b.pos_i == d.pos_i;
 }
 
 // Appends the record and the cursors after it to the new records; false when it does not
@@ -464,12 +477,15 @@ bool Append(Cache_t& c, mdb_ual_type_tag const& r, MDB_work_area_tag_type const*
   auto* const to = reinterpret_cast<unsigned char*>(c.newStore.data() + first);
   std::memcpy(to, &h, sizeof h);
   unsigned char* const body = to + 8 * kHeadWords;
-  if (whole) {
-    std::memcpy(body, reinterpret_cast<unsigned char const*>(&r) + kImageAt, kImageSize);
-  } else {
-    Short_t const sh{r.lbl, r.bbox, r.tz_ref, r.pnt_data, {0, 0, 0}};
-    std::memcpy(body, &sh, sizeof sh);
-  }
+  // The front piece, the place of its location holding the vertices' bytes (the walk's own
+  // location is written after the copy), the back piece, and the middle one for the whole
+  // form.
+  auto const* const from = reinterpret_cast<unsigned char const*>(&r);
+  std::memcpy(body, from, kFrontBytes);
+  auto const bytes = static_cast<uint32_t>(r.pnts.size() * sizeof(scposn_type));
+  std::memcpy(body + offsetof(mdb_ual_type_tag, lctn), &bytes, sizeof bytes);
+  std::memcpy(body + kFrontBytes, from + kBackAt, kBackBytes);
+  if (whole) std::memcpy(body + 8 * kShortWords, from + kMidAt, kMidBytes);
   if (!r.pnts.empty())
     std::memcpy(body + 8 * (whole ? kImageWords : kShortWords), r.pnts.data(), r.pnts.size() * sizeof(scposn_type));
   return true;
@@ -537,6 +553,51 @@ void Refuse(Owner_t& o, uint16_t s) {
 [[gnu::always_inline]] inline void SetFastKey(Cache_t& c, uint32_t location, uint32_t item) {
   bool const fast = location != 0 && c.allPass && item + 1 < kMdbLctnItem;
   c.fastKey = fast ? (uint64_t{c.curRequest} << 32) | location : kNoKey;
+  c.walkLctn = fast ? 0 : location;
+}
+
+// Whether the walk at `from` with `request` stands where the kept walk stopped last.
+[[gnu::always_inline]] inline bool AtWalk(Cache_t const& c, uint32_t from, uint16_t request) {
+  uint64_t const key = (uint64_t{request} << 32) | from;
+  return key == c.fastKey || (c.fastKey == kNoKey && from == c.walkLctn && c.curRequest == request);
+}
+
+// The walk fields beside the boxes, as the work area holds them.
+constexpr std::size_t kWalkAt = offsetof(MDB_work_area_tag_type, kept_areas_id);
+static_assert(kWalkAt == kBoxesAt + 32 && offsetof(MDB_work_area_tag_type, rgn_num) == kWalkAt + 8 &&
+                  offsetof(MDB_work_area_tag_type, sect_rgn) == kWalkAt + 10 &&
+                  offsetof(MDB_work_area_tag_type, xloc_loaded) == kWalkAt + 12 &&
+                  offsetof(MDB_work_area_tag_type, bldg_fltr_on) == kWalkAt + 13 &&
+                  offsetof(MDB_work_area_tag_type, walk_pad) == kWalkAt + 14 &&
+                  sizeof(MDB_work_area_tag_type::walk_pad) == 2,
+              "the walk fields are 16 bytes after the boxes");
+
+// The walk fields of the span served last as the common step requires them: the work
+// area's key, its subdivision loaded with its section table and location record (the flag as
+// the loads set it), no building-height filter.
+void SetWalkFields(Cache_t& c) {
+  unsigned char w[16] = {};
+  std::memcpy(w, &c.curId, sizeof c.curId);
+  std::memcpy(w + 8, &c.curS, sizeof c.curS);
+  std::memcpy(w + 10, &c.curS, sizeof c.curS);
+  w[12] = 1;
+  std::memcpy(&c.passBoxes[4], w, sizeof w);
+}
+
+// Whether the work area's boxes and walk fields are the 48 bytes at `kept` (16-byte aligned).
+[[gnu::always_inline]] inline bool SameWalk(uint64_t const* kept, MDB_work_area_tag_type const* area) {
+#if defined(__SSE2__)
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  __m128i const x = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a)),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept)));
+  __m128i const y = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 16)),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 2)));
+  __m128i const z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 4)));
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(x, y), z)) == 0xFFFF;
+#else
+  return SameFixed<6 * sizeof(uint64_t)>(kept, BoxesOf(area));
+#endif
 }
 
 // Whether the work area's boxes are the 32 bytes at `kept` (16-byte aligned).
@@ -562,7 +623,7 @@ Head_t HeadAt(uint64_t const* record) {
 // The record's box, at the same place in either image.
 MDB_bbox_type BoxAt(uint64_t const* record) {
   MDB_bbox_type box;
-  std::memcpy(&box, reinterpret_cast<unsigned char const*>(record + kHeadWords) + offsetof(Short_t, bbox), sizeof box);
+  std::memcpy(&box, reinterpret_cast<unsigned char const*>(record + kHeadWords) + offsetof(mdb_ual_type_tag, bbox), sizeof box);
   return box;
 }
 
@@ -600,43 +661,21 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   return filter->has(type, subtype);
 }
 
-// A short record's image: the label and box from the kept record, the local fields the
-// default ones, the zone reference (also the local field 5's position) and point data from
-// the kept record. Each byte written once where it can be (the blank image's pieces start
-// past the box), in 16-byte pieces; the zone reference, point data and the padding after
-// them are one 8-byte piece of the short image.
-[[gnu::always_inline]] inline void FillShort(mdb_ual_type_tag* record, unsigned char const* from) {
+// The passed record's fields from the kept record, its location `location`; returns where
+// its vertices are. Six 16-byte copies: the front and back pieces, the middle one from the
+// kept record or the blank image.
+[[gnu::always_inline]] inline uint64_t const* FillImage(mdb_ual_type_tag* record, uint64_t const* kept, Head_t const& h,
+                                                        uint32_t location) {
   auto* const r = reinterpret_cast<unsigned char*>(record);
-  auto const* const blank = static_cast<unsigned char const*>(BlankImage());
-  constexpr std::size_t kBox = offsetof(mdb_ual_type_tag, bbox);
-  constexpr std::size_t kFields = offsetof(mdb_ual_type_tag, lcl_flds);
-  constexpr std::size_t kZone = offsetof(mdb_ual_type_tag, tz_ref);
-  static_assert(kFields == kBox + sizeof(MDB_bbox_type) && kZone - kFields >= 32 && kZone - kFields <= 64);
-  CopyFixed<16>(r + kImageAt, from);                              // label, the box's first 12 bytes
-  CopyFixed<4>(r + kImageAt + 16, from + 16);                     // the box's last 4
-  CopyFixed<16>(r + kFields, blank + (kFields - kImageAt));                    // the local fields, in pieces
-  CopyFixed<16>(r + kFields + 16, blank + (kFields + 16 - kImageAt));
-  CopyFixed<16>(r + kZone - 32, blank + (kZone - 32 - kImageAt));
-  CopyFixed<16>(r + kZone - 16, blank + (kZone - 16 - kImageAt));
-  uint64_t tail;
-  std::memcpy(&tail, from + offsetof(Short_t, tz_ref), sizeof tail);
-  std::memcpy(r + kZone, &tail, sizeof tail);
-  auto const zone = static_cast<uint32_t>(tail);
-  std::memcpy(&record->lcl_flds.pos_c, &zone, sizeof zone);
-}
-
-// The passed record's type and image from the kept record; returns where its vertices are.
-[[gnu::always_inline]] inline uint64_t const* FillImage(mdb_ual_type_tag* record, uint64_t const* kept, Head_t const& h) {
-  record->type = h.type;
-  record->subtype = h.subtype;
-  unsigned char* const image = reinterpret_cast<unsigned char*>(record) + kImageAt;
-  uint64_t const* const body = kept + kHeadWords;
-  if (h.whole) {
-    CopyFixed<kImageSize>(image, body);
-    return body + kImageWords;
-  }
-  FillShort(record, reinterpret_cast<unsigned char const*>(body));
-  return body + kShortWords;
+  auto const* const body = reinterpret_cast<unsigned char const*>(kept + kHeadWords);
+  bool const whole = (h.whole & 1) != 0;
+  auto const* const mid =
+      whole ? body + 8 * kShortWords : static_cast<unsigned char const*>(BlankImage()) + (kMidAt - kImageAt);
+  CopyFixed<kFrontBytes>(r, body);
+  record->lctn = location;
+  CopyFixed<kBackBytes>(r + kBackAt, body + kFrontBytes);
+  CopyFixed<kMidBytes>(r + kMidAt, mid);
+  return kept + kHeadWords + (whole ? kImageWords : kShortWords);
 }
 
 // The few vertices of an area into a vector of their number: four to eight in four 16-byte
@@ -673,7 +712,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     FillRefused(record, aux);
     return;
   }
-  uint64_t const* const vertices = FillImage(record, kept, h);
+  uint64_t const* const vertices = FillImage(record, kept, h, record->lctn);
   std::vector<scposn_type>& pnts = record->pnts;
   uint32_t const n = h.count;
   if (pnts.size() != n) pnts.resize(n);
@@ -727,7 +766,8 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   // to the box-tested step, so that the common step's key needs no test of the item number.
   if (!m.allPass || span.count >= kMdbLctnItem - 1) return;
   c.allPass = true;
-  std::memcpy(c.passBoxes, m.boxes, sizeof c.passBoxes);
+  std::memcpy(c.passBoxes, m.boxes, sizeof m.boxes);
+  SetWalkFields(c);
 }
 
 // The walk's step through the reader (armed) reads the first record of kept subdivision s,
@@ -751,6 +791,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   std::memcpy(f.lvl_rgn, area->lvl_rgn, sizeof f.lvl_rgn);
   f.lctn = area->area_lctn;
   f.next = s;
+  f.nextSpan = span;
   f.stepped = true;
 }
 
@@ -913,9 +954,38 @@ namespace {
 // null when the reader's step must be taken.
 [[gnu::noinline]] uint64_t const* KeptStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
                                            uint16_t request) {
-  if ((area->area_lctn >> 16) != 0 || c.budget == 0 || area->bldg_fltr_on || area->kept_areas_id == 0 ||
-      c.last >= c.owners.size())
-    return nullptr;
+  if ((area->area_lctn >> 16) != 0 || c.budget == 0 || area->bldg_fltr_on || area->kept_areas_id == 0) return nullptr;
+  // From the end of the span served last (as at every subdivision's end of a walk over kept
+  // subdivisions): its memo and the next span at hand, without the owner's tables.
+  if (c.curId == area->kept_areas_id && c.curS == area->rgn_num && c.curRequest == request && c.cur.memo != kNone)
+      [[likely]] {
+    Memo_t const& m = c.memos[c.cur.memo];
+    if (!m.stepped || !m.entered || !SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
+    Span_t const to = m.nextSpan;
+    if (to.state != kKept || to.memo == kNone || to.count == 0) return nullptr;
+    Memo_t const& t = c.memos[to.memo];
+    if (!t.entered) return nullptr;
+    PutEntry(t.entry, area);
+    CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
+    area->area_lctn = m.lctn;
+    record->lctn = m.lctn;
+    c.NewCurrent(c.curId);
+    c.curS = m.next;
+    c.cur = to;
+    // The boxes' pass of the next span as SpanPass finds it when it has tested it under
+    // these boxes.
+    if (t.boxesSeen && t.passTested && SameFixed<sizeof t.boxes>(t.boxes, BoxesOf(area))) {
+      if (t.allPass && to.count < kMdbLctnItem - 1) {
+        c.allPass = true;
+        CopyFixed<sizeof t.boxes>(c.passBoxes, t.boxes);
+        SetWalkFields(c);
+      }
+    } else {
+      SpanPass(c, area, to);
+    }
+    return c.store.data() + c.at[to.first];
+  }
+  if (c.last >= c.owners.size()) return nullptr;
   Owner_t const& o = c.owners[c.last];
   uint16_t const s = area->rgn_num;
   if (o.id != area->kept_areas_id || o.request != request || s == 0 || s >= o.spans.size()) return nullptr;
@@ -958,12 +1028,11 @@ namespace {
   bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   PlaceCursors(area, item, item, h);
   uint32_t const location = (from & ~kMdbLctnItem) | item;
-  record->lctn = location;
   area->area_lctn = done ? (location & 0x7000u) : location;
   c.walkLctn = !done && item < c.cur.count ? location : 0;
   SetFastKey(c, c.walkLctn, item);
   c.walkNext = kept + h.words;
-  uint64_t const* const vertices = FillImage(record, kept, h);
+  uint64_t const* const vertices = FillImage(record, kept, h, location);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   std::vector<scposn_type>& pnts = record->pnts;
   uint32_t const n = h.count;
@@ -1010,7 +1079,7 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   // the kept walk itself stopped last, the location it left names the span's subdivision and
   // the item, and the record after it is at hand.
   uint64_t const* kept;
-  if (from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request && area->rgn_num == s &&
+  if (AtWalk(c, from, request) && c.curId == area->kept_areas_id && area->rgn_num == s &&
       area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on) [[likely]] {
     kept = c.walkNext;
   } else {
@@ -1039,7 +1108,7 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const from = area->area_lctn;
   auto const s = static_cast<uint16_t>(from >> 16);
   // Where the kept walk stopped last, its span's subdivision loaded as the reader leaves it.
-  bool const here = from == c.walkLctn && c.curId == area->kept_areas_id && c.curRequest == request &&
+  bool const here = AtWalk(c, from, request) && c.curId == area->kept_areas_id &&
                     area->rgn_num == s && area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on;
   if (here && filter->empty()) {
     uint64_t const* const kept = c.walkNext;
@@ -1067,13 +1136,12 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   uint32_t const item = location & kMdbLctnItem;
   bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   area->area_lctn = done ? (location & 0x7000u) : location;
+  // The walk's location stays in the key alone (walkLctn is 0 while the key stands for it).
   bool const more = !done && item < c.cur.count;
-  c.walkLctn = more ? location : 0;
   c.fastKey = more ? key + 1 : kNoKey;
   PlaceCursors(area, item, item, h);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
-  record->lctn = location;
-  uint64_t const* const vertices = FillImage(record, kept, h);
+  uint64_t const* const vertices = FillImage(record, kept, h, location);
   CopyVertices(record->pnts.data(), h.count, vertices);
   return MDB_OK;
 }
@@ -1086,8 +1154,9 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   using namespace mdb_kept_areas;
   // The common step, a leaf that saves few registers: the walk stands where the kept walk
   // left it with the same request, in a span whose every record passes the work area's
-  // boxes (one comparison of the key), the span's subdivision still loaded as the reader
-  // leaves it, no filter, a vertex vector of the record's size. Every other call goes to
+  // boxes (one comparison of the key, one of the boxes and walk fields), the span's
+  // subdivision still loaded as the reader leaves it, no filter, a vertex vector of the
+  // record's size. Every other call goes to
   // NextOther by a tail call, with the arguments as they came.
   Cache_t* const c = tCachePtr;
   if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
@@ -1096,14 +1165,18 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   // The walk's location with the request above it; the request below is taken from it, so
   // that the argument need not be kept.
   uint64_t const key = (uint64_t{request} << 32) | area->area_lctn;
-  uint32_t const s = static_cast<uint32_t>(key) >> 16;
-  if (key == c->fastKey && c->curId == area->kept_areas_id && area->rgn_num == s &&
-      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on && area->area_filter.empty() &&
-      SameBoxes(c->passBoxes, area)) [[likely]] {
+  // The key names the span's subdivision: one comparison of 48 bytes for the boxes, the work
+  // area's key and the subdivision's loads.
+  if (key == c->fastKey && area->area_filter.empty() && SameWalk(c->passBoxes, area)) [[likely]] {
     uint64_t const* const kept = c->walkNext;
-    uint16_t count;
-    std::memcpy(&count, reinterpret_cast<unsigned char const*>(kept) + offsetof(Head_t, count), sizeof count);
-    if (record->pnts.size() == count) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
+    // The vertices' bytes, where the kept front piece has the record's location.
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<unsigned char const*>(kept + kHeadWords) + offsetof(mdb_ual_type_tag, lctn),
+                sizeof bytes);
+    std::vector<scposn_type> const& pnts = record->pnts;
+    auto const held = static_cast<std::size_t>(reinterpret_cast<unsigned char const*>(pnts.data() + pnts.size()) -
+                                               reinterpret_cast<unsigned char const*>(pnts.data()));
+    if (held == bytes) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
   }
   return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
 }

@@ -26,8 +26,8 @@ struct MDB_aux_info_tag_type;
 // walk), through the active filter, from what the calling thread keeps of its subdivision,
 // decoding the whole subdivision first when it keeps nothing of it yet. A subdivision's
 // records are kept in one dense run: a small header (type, cursors, vertex count), the
-// record's bytes from its label to its vertices as one image (shorter when its local fields
-// are the defaults but for the zone reference, as nearly every area's are), then its
+// caller's record as it is served, in pieces of 48 and 16 bytes with the 32 between only when
+// its middle local fields are not the defaults (as nearly no area's are), then its
 // vertices. *served false when the kept records cannot answer (nothing kept for the tile, a
 // subdivision that did not decode whole, the building-height filter on, a load that failed):
 // the caller reads the record itself then.

@@ -69,7 +69,9 @@ struct KeptQuery_t {
   // (which loads it); 3 every seventh call, the exclusion box set or cleared; 4 at a
   // subdivision's end, its last-sibling flag changed by hand; 5 every fifth call, the vertex
   // request changed to 1 or back; 6 every third call, the walk's location set back by hand
-  // to the record before the one returned (which the next call then returns again).
+  // to the record before the one returned (which the next call then returns again); 7 every
+  // fourth call, the record's vertex vector shortened by one vertex (a caller reusing its
+  // record for something else).
   int between = 0;
 };
 
@@ -113,6 +115,9 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
       // The walk sent back by one record, also from a section's end: it goes on from there
       // through the same subdivision, not from where the kept walk stopped.
       a.area_lctn = r.lctn - 1;
+    } else if (q.between == 7 && calls % 4 == 3 && !r.pnts.empty()) {
+      // The next record's vertices go into a vector one vertex short of its count.
+      r.pnts.pop_back();
     }
     s = MDB_get_nxt_area(&a, &r, request, x);
   }
@@ -174,6 +179,17 @@ Tile_t KeptFields() {
   return t;
 }
 
+// KeptFields with field 6 in place of field 7: field 6 is one of the middle local fields
+// (pos_e to pos_i), which a kept record holds only when they are not the defaults, so areas
+// with it are kept in the whole form and the others, field 1 and the zone alone among them,
+// in the short one.
+Tile_t KeptMiddleFields() {
+  Tile_t t = KeptFields();
+  t.name = "KEPTM";
+  t.extAreaTable[1] = (1u << 0) | (1u << 4) | (1u << 5) | (1u << 29);
+  return t;
+}
+
 // Restores the thread's bound when it goes.
 struct KeptBudget_t {
   explicit KeptBudget_t(std::size_t bytes) : previous(mdb_kept_areas_budget(bytes)) {}
@@ -212,6 +228,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, the last-sibling flag changed between", world, 257, true, 4},
       {"world, the vertex request changed between", world, 257, true, 5},
       {"world, the walk sent back between", world, 257, true, 6},
+      {"world, the record's vertices shortened between", world, 257, true, 7},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
@@ -230,9 +247,11 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
          a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
        }},
   };
-  Tile_t const tiles[] = {KeptVaried(), KeptFields(), RandomAreaTile(600, 4, 10, 5), RandomAreaTile(300, 3, 20, 9)};
+  Tile_t const tiles[] = {KeptVaried(),   KeptFields(), KeptMiddleFields(), RandomAreaTile(600, 4, 10, 5),
+                          RandomAreaTile(300, 3, 20, 9)};
   std::size_t const budgets[] = {std::size_t{8} << 20, 6000};  // the second forgets on the way
   int fielded = 0;  // areas with local fields beside the zone reference, over all tiles
+  int middle = 0;   // areas with a middle local field (field 6), over all tiles
   for (Tile_t const& tile : tiles) {
     Built_t const built = Build(tile);
     {
@@ -248,6 +267,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
         if (r.type == 0x8D) boxes.push_back(r.bbox);
         MDB_lcl_field_type const& f = r.lcl_flds;
         fielded += f.style_pos != 0xFFFFFFFFu && f.pos_d != 0xFFFFFFFFu && f.pos_c != 0xFFFFFFFFu ? 1 : 0;
+        middle += f.pos_h != 0xFFFFFFFFu ? 1 : 0;
       }
       ASSERT_FALSE(boxes.empty());
     }
@@ -308,6 +328,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
     EXPECT_GT(returned, 40) << tile.name;
   }
   EXPECT_GT(fielded, 0);
+  EXPECT_GT(middle, 0);
 }
 
 // A reopened tile is not answered from the records kept of the tile opened before it.
