@@ -242,7 +242,11 @@ struct Table_t {
   uint32_t epoch = 1;
 };
 
-thread_local bool tUse = true;
+// Initial-exec for the two the combined read asks on every call: position-independent code
+// otherwise reaches a thread-local through a call, around which the compiler keeps the
+// read's arguments in saved registers. The libraries are linked into the programs, so these
+// always have a place in the thread's static block.
+[[gnu::tls_model("initial-exec")]] thread_local bool tUse = true;
 thread_local bool tPack = true;
 thread_local uint64_t tHits = 0;
 thread_local std::unique_ptr<Table_t> tTable;
@@ -397,7 +401,7 @@ struct Nodes_t {
 
 thread_local std::size_t tLayoutBytes = kLayoutBytes;
 thread_local std::unique_ptr<Nodes_t> tNodes;
-thread_local Nodes_t* tNodesAt = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local Nodes_t* tNodesAt = nullptr;
 
 [[gnu::noinline]] Nodes_t& AdjNodesMade() {
   tNodes = std::make_unique<Nodes_t>();
@@ -555,13 +559,21 @@ inline scposn_type AdjNodesRound(scposn_type posn, uint8_t n, uint8_t max_bits) 
 }
 
 // Room for units more units in the layout's array, within the bytes of every layout (the
-// least recently used other layouts give theirs back first); false when there is none.
+// least recently used other layouts give theirs back first); false when there is none. The
+// array doubles, or takes what room is left under the bound: never a growth by a node at a
+// time, each of which would copy the whole array.
 bool AdjNodesRoom(Nodes_t& t, Layout_t& l, std::size_t units) {
   std::size_t const want = l.arena.size() + units;
-  if (want <= l.arena.capacity()) return true;
-  std::size_t cap = std::max({want, 2 * l.arena.capacity(), std::size_t{256}});
-  if (!AdjNodesMakeRoom(t, l, (cap - l.arena.capacity()) * sizeof(Unit_t))) cap = want;
-  if (!AdjNodesMakeRoom(t, l, (cap - l.arena.capacity()) * sizeof(Unit_t))) return false;
+  std::size_t const have = l.arena.capacity();
+  if (want <= have) return true;
+  std::size_t cap = std::max({want, 2 * have, std::size_t{256}});
+  if (!AdjNodesMakeRoom(t, l, (cap - have) * sizeof(Unit_t))) {
+    // What the bound leaves once every other layout has given its memory back.
+    std::size_t const held = AdjNodesHeld(t);
+    std::size_t const room = held < tLayoutBytes ? (tLayoutBytes - held) / sizeof(Unit_t) : 0;
+    if (have + room < want) return false;
+    cap = have + room;
+  }
   l.arena.reserve(cap);
   return true;
 }
@@ -891,22 +903,16 @@ namespace {
   rn.map_id = wa->map_id;
   if (mdb_rte_get_node_info_frmt2(nod, &rb, &rn, wa->rsltn_bits) != MDB_OK) return false;
   rn.blk_id = rb.blk_id;
-  // Decoded with room for any list: a list that fits in max reads the same whatever the
-  // room beyond it (the decoder reaches the room's end only when one more record comes).
+  // The list through the block entries (served from them when they hold it, as when a
+  // layout could not keep the node), with room for any list: a list that fits in max reads
+  // the same whatever the room beyond it (the decoder reaches the room's end only when one
+  // more record comes).
   MDB_adj_node_info_type* const recs = t.scratch.get();
   uint8_t got = 0;
   uint32_t end = 0;
-  MDB_rte_adj_wa_type req;
-  req.aw_nod = nod;
-  req.aw_node = &rn;
-  req.aw_blk = &rb;
-  req.aw_cnt_out = &got;
-  req.aw_out = recs;
-  req.aw_min_lvl = min_level;
-  req.aw_max_cnt = 255;
-  req.aw_end_out = &end;
-  req.aw_keep_all = all_levels;
-  if (MDB_rte_get_node_adj_list_frmt2(wa, &req, nullptr, cfg) != MDB_OK) return false;
+  if (!AdjBlockRead(AdjBlockTable(), AdjBlockKey(wa, cfg, min_level, all_levels), wa, cfg, &rn, &rb, min_level,
+                    all_levels, recs, 255, &got, &end))
+    return false;
   if (generation == mdb_file_generation()) AdjNodesKeep(t, wa, AdjNodesKey(wa, generation), variant, rn, rb, recs, got, end);
   if (got > max) return false;
   std::memcpy(static_cast<void*>(out), recs, std::size_t{got} * sizeof(MDB_adj_node_info_type));
