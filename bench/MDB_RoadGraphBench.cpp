@@ -4,9 +4,10 @@
 //   BM_GraphAdjacency: every node's block found through the location table, its header read
 //     through the header cache, its record decoded and its whole adjacency list read and
 //     joined with the link records (the checksum sums far nodes, link ids and lengths);
-//     argument 0 the combined read of node record, block header and list from one checked
-//     block entry (what the route search's expansion calls), 3 the same as four separate
-//     reads through the node-access reader (lists kept by block per thread), 1 the decoder
+//     argument 0 the combined read of node record, block header and list from the node's
+//     record in its graph's layout by node (what the route search's expansion calls), 3 the
+//     same as four separate reads through the node-access reader (lists kept by block per
+//     thread), 1 the decoder
 //     with the calculation's link cache (32 headers, 32 link records), 2 the decoder alone.
 //   BM_GraphPlain: reference in the same run, a plain read of the sub-file's bytes plus a walk
 //     of the model's adjacency arrays (far node, link id and length of every adjacency).

@@ -1,11 +1,17 @@
 #include "MPL_HostPort.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <atomic>
 #include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "BASE_Exception.h"
 #include "FIL_CachedReadFile.h"
+#include "FIL_File.h"
 #include "FIL_FileIntf.h"
 #include "FND_Bundle.h"
 #include "GLO_Exception.h"
@@ -56,6 +62,64 @@ std::atomic<int> gLanguage{-1};
 std::atomic<uint32_t> gFileGeneration{0};
 std::once_flag gFallbackTold;
 
+// Every file the host port has open, by handle: its open's serial and what is known of its
+// bytes. Asked only by readers whose kept decodings meet a moved open-and-close count.
+struct OpenFile_t {
+  uint64_t serial = 0;
+  mdb_file_identity_type identity;
+};
+std::mutex gOpenFilesLock;
+std::unordered_map<void const*, OpenFile_t> gOpenFiles;
+uint64_t gLastSerial = 0;
+
+// How long ago a file's last change must lie for its times to tell it from any later
+// change: the file system's clock is coarse (a few milliseconds, seconds on some media), so a
+// file changed twice within one tick can show the same times; once its times lie this far
+// back, a change made now or later moves them.
+constexpr int64_t kSettledNs = int64_t{2} * 1000000000;
+
+// The file system object at a path as the identity of its bytes: kind kNone when there is
+// none, or when its last change is too recent for its times to vouch for its bytes.
+mdb_file_identity_type BytesAt(std::wstring const& path) {
+  mdb_file_identity_type id;
+  std::string system;
+  struct stat st {};
+  if (!fil::detail::ToSystemPath(path, system) || ::stat(system.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return id;
+  int64_t const settled = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec - kSettledNs;
+  int64_t const mtime = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  int64_t const ctime = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  if (mtime > settled || ctime > settled) return id;
+  id.kind = mdb_file_identity_type::kBytes;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.mtime_ns = mtime;
+  id.ctime_ns = ctime;
+  return id;
+}
+
+// The open file recorded with a new serial. Its bytes are known when it is a plain file of
+// the computer (not one inside a disk image nor a reader filled from elsewhere) whose object
+// was the same before and after the open, of the size the open found.
+void Opened(fil::FileIntf_t* file, mdb_file_identity_type const& before) {
+  mdb_file_identity_type identity;
+  if (before.kind == mdb_file_identity_type::kBytes && typeid(*file) == typeid(fil::CachedReadFile_t)) {
+    auto const* cached = static_cast<fil::CachedReadFile_t const*>(file);
+    mdb_file_identity_type const after = BytesAt(cached->Name());
+    if (after == before && after.size == cached->Size()) identity = after;
+  }
+  std::lock_guard<std::mutex> const lock(gOpenFilesLock);
+  OpenFile_t& entry = gOpenFiles[file];
+  entry.serial = ++gLastSerial;
+  if (identity.kind != mdb_file_identity_type::kBytes) {
+    identity.kind = mdb_file_identity_type::kOpen;
+    identity.serial = entry.serial;
+  }
+  entry.identity = identity;
+}
+
 }  // namespace mpl_host_port
 
 namespace mpl {
@@ -95,10 +159,15 @@ unsigned mdb_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char co
     std::wstring wide;
     if (!mpl_host_port::ToWide(name, wide)) return MDB_FAIL;
     if (!host->database.FileExists(wide)) return MDB_FAIL;
+    // A folder's database opens its path plus the name (any other kind of database gives a
+    // file that is not a plain file of the computer, whose bytes are then not vouched for).
+    mdb_file_identity_type const before = mpl_host_port::BytesAt(host->database.Path() + wide);
     glo::AutoPtr<fil::FileIntf_t> file = host->database.OpenFile(wide);
     *slot = file.release();
     mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
-    return *slot != nullptr ? MDB_OK : MDB_FAIL;
+    if (*slot == nullptr) return MDB_FAIL;
+    mpl_host_port::Opened(*slot, before);
+    return MDB_OK;
   } catch (glo::Exception_t const&) {
     return MDB_FAIL;
   }
@@ -109,8 +178,10 @@ unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, ch
   try {
     std::wstring wide;
     if (!mpl_host_port::ToWide(name, wide)) return MDB_FAIL;
+    mdb_file_identity_type const before = mpl_host_port::BytesAt(host->folder + wide);
     *slot = new fil::CachedReadFile_t(host->folder + wide, fil::CachedReadFile_t::kDefaultPageCount);
     mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
+    mpl_host_port::Opened(*slot, before);
     return MDB_OK;
   } catch (...) {
     return MDB_FAIL;
@@ -119,6 +190,10 @@ unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, ch
 
 unsigned mdb_fclose(mdb_file_type* slot) {
   if (slot == nullptr || *slot == nullptr) return MDB_FAIL;
+  {
+    std::lock_guard<std::mutex> const lock(mpl_host_port::gOpenFilesLock);
+    mpl_host_port::gOpenFiles.erase(*slot);
+  }
   delete *slot;
   *slot = nullptr;
   mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
@@ -133,6 +208,30 @@ uint64_t mdb_new_host_serial() {
 uint64_t mdb_host_serial(MDB_user_hndl_type_struct const* host) { return host != nullptr ? host->serial : 0; }
 
 uint32_t mdb_file_generation() { return mpl_host_port::gFileGeneration.load(std::memory_order_relaxed); }
+
+mdb_file_identity_type mdb_file_identity(mdb_file_type file) {
+  mdb_file_identity_type id;
+  if (file == nullptr) return id;
+  // The count first: a handle of unknown origin named with it matches no reading made after
+  // a later open or close.
+  uint32_t const generation = mdb_file_generation();
+  {
+    std::lock_guard<std::mutex> const lock(mpl_host_port::gOpenFilesLock);
+    auto const it = mpl_host_port::gOpenFiles.find(file);
+    if (it != mpl_host_port::gOpenFiles.end()) return it->second.identity;
+  }
+  id.kind = mdb_file_identity_type::kHandle;
+  id.serial = reinterpret_cast<uintptr_t>(file);
+  id.generation = generation;
+  return id;
+}
+
+uint64_t mdb_file_serial(mdb_file_type file) {
+  if (file == nullptr) return 0;
+  std::lock_guard<std::mutex> const lock(mpl_host_port::gOpenFilesLock);
+  auto const it = mpl_host_port::gOpenFiles.find(file);
+  return it != mpl_host_port::gOpenFiles.end() ? it->second.serial : 0;
+}
 
 unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook) {
   if (file == nullptr) return MDB_FAIL;

@@ -3,7 +3,10 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <numeric>
+#include <thread>
 
 #include "FIL_FileIntf.h"
 #include "FND_Bundle.h"
@@ -99,6 +102,73 @@ TEST_F(MplHostPort, OpeningAndClosingSlots) {
   mdb_fclose(&other);
   EXPECT_EQ(MDB_FAIL, standard_fopen(mHost.Get(), &other, "absent"));
   EXPECT_FALSE(mdb_is_tmp_file("A", ".TRE", mHost.Get()));
+}
+
+// What the host knows of an open file's bytes: a file reopened unchanged keeps its identity
+// (through the maps database and beside the maps) while each open gets a serial of its own;
+// another file, a file changed (in place with the same size, or replaced), a file changed
+// too recently to be told apart by its times, and a handle the host port did not open get
+// other identities.
+TEST_F(MplHostPort, FileIdentitiesHoldForUnchangedFilesOnly) {
+  Bytes same(26, 'z');
+  MakeFile("SAME.BIN", same);
+  mHost->database =
+      mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(PathOf(""))));
+  auto identity_of = [&](char const* name, uint64_t* serial = nullptr) {
+    mdb_file_type file = nullptr;
+    EXPECT_EQ(MDB_OK, mdb_fopen(mHost.Get(), &file, name));
+    mdb_file_identity_type const id = mdb_file_identity(file);
+    if (serial != nullptr) *serial = mdb_file_serial(file);
+    mdb_fclose(&file);
+    return id;
+  };
+  // Just written: its times cannot vouch for it yet, so each open stands alone.
+  mdb_file_identity_type const fresh = identity_of("DATA.BIN");
+  EXPECT_EQ(mdb_file_identity_type::kOpen, fresh.kind);
+  EXPECT_NE(fresh, identity_of("DATA.BIN"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  uint64_t s1 = 0, s2 = 0;
+  mdb_file_identity_type const data = identity_of("DATA.BIN", &s1);
+  EXPECT_EQ(mdb_file_identity_type::kBytes, data.kind);
+  EXPECT_EQ(26u, data.size);
+  EXPECT_EQ(data, identity_of("DATA.BIN", &s2));
+  EXPECT_NE(0u, s1);
+  EXPECT_GT(s2, s1);
+  // Two handles open at once on one file: one identity, two serials.
+  ASSERT_EQ(MDB_OK, mdb_fopen(mHost.Get(), &mFile, "DATA.BIN"));
+  mdb_file_type beside = nullptr;
+  ASSERT_EQ(MDB_OK, standard_fopen(mHost.Get(), &beside, "DATA.BIN"));
+  EXPECT_EQ(data, mdb_file_identity(mFile));
+  EXPECT_EQ(data, mdb_file_identity(beside));
+  EXPECT_NE(mdb_file_serial(mFile), mdb_file_serial(beside));
+  mdb_fclose(&beside);
+  mdb_fclose(&mFile);
+  // Another file of the same size.
+  mdb_file_identity_type const other = identity_of("SAME.BIN");
+  EXPECT_EQ(mdb_file_identity_type::kBytes, other.kind);
+  EXPECT_NE(data, other);
+  // DATA.BIN rewritten with other bytes of the same size, SAME.BIN replaced by a new file.
+  Bytes changed(26, 'q');
+  MakeFile("DATA.BIN", changed);
+  std::filesystem::remove(std::filesystem::path(PathOf("SAME.BIN")));
+  MakeFile("SAME.BIN", same);
+  EXPECT_NE(data, identity_of("DATA.BIN"));
+  EXPECT_NE(other, identity_of("SAME.BIN"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  mdb_file_identity_type const later = identity_of("DATA.BIN");
+  EXPECT_EQ(mdb_file_identity_type::kBytes, later.kind);
+  EXPECT_NE(data, later);
+  EXPECT_NE(other, identity_of("SAME.BIN"));
+  // A handle the host port did not open: itself until any file is opened or closed.
+  EXPECT_EQ(mdb_file_identity_type::kNone, mdb_file_identity(nullptr).kind);
+  int anything = 0;
+  auto* foreign = reinterpret_cast<mdb_file_type>(&anything);
+  mdb_file_identity_type const handle = mdb_file_identity(foreign);
+  EXPECT_EQ(mdb_file_identity_type::kHandle, handle.kind);
+  EXPECT_EQ(handle, mdb_file_identity(foreign));
+  EXPECT_EQ(0u, mdb_file_serial(foreign));
+  identity_of("DATA.BIN");
+  EXPECT_NE(handle, mdb_file_identity(foreign));
 }
 
 TEST(MplLanguage, LocalizationsToEngineCodes) {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "MDB_HostPort.h"
@@ -192,12 +194,10 @@ struct Node_t {
   uint32_t end = 0;
   uint8_t node_flags = 0, hdr_len = 0;
   uint8_t count = 0;
-  // kNodeWhole: the records lie in the whole array. kNodeRead: the node record and the
-  // entry's block header are those the combined reader read from the file under the key.
+  // kNodeWhole: the records lie in the whole array.
   uint8_t whole = 0;
 };
 constexpr uint8_t kNodeWhole = 1;
-constexpr uint8_t kNodeRead = 2;
 static_assert(sizeof(Node_t) == 24);
 
 // The slot of a node id in an entry's table (the high bits of a multiplicative hash: the ids
@@ -242,10 +242,13 @@ struct Table_t {
   uint32_t epoch = 1;
 };
 
-thread_local bool tUse = true;
+// Initial-exec for the two the combined read asks on every call: position-independent code
+// otherwise reaches a thread-local through a call, around which the compiler keeps the
+// read's arguments in saved registers. The libraries are linked into the programs, so these
+// always have a place in the thread's static block.
+[[gnu::tls_model("initial-exec")]] thread_local bool tUse = true;
 thread_local bool tPack = true;
 thread_local uint64_t tHits = 0;
-thread_local uint64_t tNodeHits = 0;
 thread_local std::unique_ptr<Table_t> tTable;
 // The table as a plain pointer, which a read takes without the thread-local guard that the
 // owner above needs.
@@ -283,6 +286,389 @@ inline void AdjBlockServe(Table_t const& t, Node_t const& n, MDB_adj_node_info_t
     AdjBlockUnpack(t.recs.data() + n.first, n.count, out);
 }
 
+// The lists of the combined read laid out by node. For each graph (the bytes of its file and
+// second file as the host names them, the graph's place in them, the map id and the graph
+// header's fields the reads use, those of the block location table among them) a layout
+// holds every node the combined read has read from the file itself: a record of 32 bytes
+// (node id, position, flags, header length, list end, count, variant, where its block's
+// header lies, the next node of its bucket) followed at once by its list, and each block's
+// header once, all in one array of 16-byte units. The records are kept whole (48 bytes), so
+// that serving a list is a copy of its bytes. A node is found from its id by arithmetic: its
+// bucket (the id shifted right) in the layout's table of heads, then the bucket's chain,
+// about one node long (a bucket covers 32 bytes of node data). A read's level filter and
+// configuration are one of a few variants of the layout, named in the node's record. The
+// check of file, open-and-close count and graph is one compare of the read's graph key
+// (handles, count, map id, graph fields) with the layout's, made once a read; when the
+// handles or the count moved (any file opened or closed anywhere), the layout is found again
+// by the host's identities of the files' bytes, so that a graph closed and opened again
+// unchanged, or read while other files open and close, keeps its layout. Layouts are
+// replaced least recently used first, in the memory they hold; past the bound of their
+// bytes the least recently used give their memory back.
+constexpr uint32_t kLayouts = 16;
+constexpr uint32_t kVariants = 15;
+// Every layout's array and table of heads together, by default (a tile of 50,000 nodes takes
+// about 11 MB).
+constexpr std::size_t kLayoutBytes = std::size_t{24} << 20;
+constexpr uint32_t kHeadsMax = 1u << 20;
+
+// What a node's reading depends on besides its filter and configuration, as words taken
+// from the work area where its fields lie side by side (the first-format link record size
+// comes along with the shifts; a change of it only empties the layout).
+struct GraphKey_t {
+  void const* file;
+  void const* file2;
+  uint64_t gen_map;    // open-and-close count, map id
+  uint64_t flags;      // nod_flags, blk_shift, node_shift, f1_link_rec_size
+  uint64_t node_span;  // f2_node_ofst, f2_node_len
+  uint64_t tbl_span;   // blk_tbl_ofst, blk_tbl_len
+  uint64_t tbl_more;   // f2_link_type_size, blk_tbl_rec_size, blk_tbl_flags
+  bool operator==(GraphKey_t const&) const = default;
+};
+static_assert(offsetof(MDB_nod_wa_type, blk_shift) == offsetof(MDB_nod_wa_type, nod_flags) + 4 &&
+              offsetof(MDB_nod_wa_type, node_shift) == offsetof(MDB_nod_wa_type, nod_flags) + 5 &&
+              offsetof(MDB_nod_wa_type, f1_link_rec_size) == offsetof(MDB_nod_wa_type, nod_flags) + 6 &&
+              offsetof(MDB_nod_wa_type, f2_node_len) == offsetof(MDB_nod_wa_type, f2_node_ofst) + 4 &&
+              offsetof(MDB_nod_wa_type, blk_tbl_len) == offsetof(MDB_nod_wa_type, blk_tbl_ofst) + 4,
+              "the key's words are read from these runs of fields");
+
+inline uint64_t AdjNodesWord(void const* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+struct alignas(16) Unit_t {
+  unsigned char b[16];
+};
+
+struct NodeRec_t {
+  uint32_t node_id, next;
+  int32_t lat, lon;
+  uint32_t end, block;
+  uint8_t node_flags, hdr_len, count, variant;
+  uint32_t spare;
+};
+static_assert(sizeof(NodeRec_t) == 32 && sizeof(MDB_adj_node_info_type) == 48);
+static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type>);
+constexpr uint32_t kRecUnits = 2, kAdjUnits = 3;
+constexpr uint32_t kBlockUnits = (sizeof(MDB_rte_node_block_type) + 15) / 16;
+static_assert(std::is_trivially_copyable_v<MDB_rte_node_block_type>);
+
+struct Layout_t {
+  // Under which handles and open-and-close count the layout was last found to be this
+  // graph's: the check every read makes.
+  GraphKey_t key{};
+  // What the layout's readings were read from: the host's identities of both files' bytes
+  // and the graph's place in them. A read under other handles or after the count moved
+  // finds the layout again when these are the same (the same unchanged file reopened).
+  mdb_file_identity_type bytes1, bytes2;
+  int32_t hdr_ofs = 0;
+  bool live = false;
+  uint64_t stamp = 0;
+  uint64_t variants[kVariants] = {};
+  uint32_t nvariants = 0;
+  uint8_t shift = 0;
+  // The most bits a position is rounded to (from the graph's flags).
+  uint8_t round_bits = 24;
+  uint32_t nheads = 0;
+  // Heads of the buckets' chains (0: none). The table and the array keep their memory when
+  // the layout is emptied or taken by another graph, so that a layout built again reuses it.
+  std::vector<uint32_t> heads;
+  // Unit 0 unused, so that 0 names no node.
+  std::vector<Unit_t> arena;
+  // Where the header of a block id is kept.
+  std::unordered_map<uint32_t, uint32_t> block_at;
+};
+
+struct Nodes_t {
+  Layout_t layouts[kLayouts];
+  Layout_t* last = nullptr;
+  uint64_t clock = 0;
+  // The reads served whole.
+  uint64_t hits = 0;
+  // The layouts found again by the files' identities after the handles or the count moved,
+  // and the layouts started (or started again) for a graph.
+  uint64_t found_again = 0, started = 0;
+  // The identities of the last handles asked for (file, second file, count), so that a graph
+  // the layouts cannot hold does not ask the host on every read.
+  void const* id_file = nullptr;
+  void const* id_file2 = nullptr;
+  uint32_t id_generation = 0;
+  bool id_known = false;
+  mdb_file_identity_type id1, id2;
+  std::unique_ptr<MDB_adj_node_info_type[]> scratch = std::make_unique<MDB_adj_node_info_type[]>(255);
+};
+
+thread_local std::size_t tLayoutBytes = kLayoutBytes;
+thread_local std::unique_ptr<Nodes_t> tNodes;
+[[gnu::tls_model("initial-exec")]] thread_local Nodes_t* tNodesAt = nullptr;
+
+[[gnu::noinline]] Nodes_t& AdjNodesMade() {
+  tNodes = std::make_unique<Nodes_t>();
+  tNodesAt = tNodes.get();
+  return *tNodesAt;
+}
+
+inline Nodes_t& AdjNodes() {
+  if (tNodesAt == nullptr) [[unlikely]]
+    return AdjNodesMade();
+  return *tNodesAt;
+}
+
+// The bytes a layout holds (its array's and table's capacity), and all of them together.
+std::size_t AdjNodesHeld(Layout_t const& l) {
+  return l.arena.capacity() * sizeof(Unit_t) + l.heads.capacity() * sizeof(uint32_t);
+}
+
+std::size_t AdjNodesHeld(Nodes_t const& t) {
+  std::size_t bytes = 0;
+  for (Layout_t const& l : t.layouts) bytes += AdjNodesHeld(l);
+  return bytes;
+}
+
+// A layout emptied, its memory kept for the next graph it takes.
+void AdjNodesEmpty(Nodes_t& t, Layout_t& l) {
+  l.live = false;
+  l.nvariants = 0;
+  l.nheads = 0;
+  l.arena.clear();
+  l.block_at.clear();
+  if (t.last == &l) t.last = nullptr;
+}
+
+// A layout emptied and its memory given back.
+void AdjNodesRelease(Nodes_t& t, Layout_t& l) {
+  AdjNodesEmpty(t, l);
+  std::vector<uint32_t>().swap(l.heads);
+  std::vector<Unit_t>().swap(l.arena);
+  std::unordered_map<uint32_t, uint32_t>().swap(l.block_at);
+}
+
+void AdjNodesClear() {
+  if (tNodesAt == nullptr) return;
+  for (Layout_t& l : tNodesAt->layouts) AdjNodesRelease(*tNodesAt, l);
+  tNodesAt->id_known = false;
+}
+
+// Room for more bytes beside what every layout holds: the memory of the least recently used
+// other layouts given back until they fit. False when they do not fit even then.
+bool AdjNodesMakeRoom(Nodes_t& t, Layout_t const& keep, std::size_t more) {
+  for (;;) {
+    std::size_t const held = AdjNodesHeld(t);
+    if (held + more <= tLayoutBytes) return true;
+    Layout_t* oldest = nullptr;
+    for (Layout_t& o : t.layouts)
+      if (&o != &keep && AdjNodesHeld(o) != 0 && (oldest == nullptr || (o.live ? o.stamp + 1 : 0) < (oldest->live ? oldest->stamp + 1 : 0)))
+        oldest = &o;
+    if (oldest == nullptr) return false;
+    AdjNodesRelease(t, *oldest);
+  }
+}
+
+inline GraphKey_t AdjNodesKey(MDB_rte_nod_wa_type const* wa, uint32_t generation) {
+  MDB_nod_wa_type const* nod = &wa->nod;
+  GraphKey_t k;
+  k.file = nod->file;
+  k.file2 = nod->file2;
+  k.gen_map = uint64_t{generation} << 32 | wa->map_id;
+  k.flags = AdjNodesWord(&nod->nod_flags);
+  k.node_span = AdjNodesWord(&nod->f2_node_ofst);
+  k.tbl_span = AdjNodesWord(&nod->blk_tbl_ofst);
+  k.tbl_more = uint64_t{nod->f2_link_type_size} | uint64_t{nod->blk_tbl_rec_size} << 16 | uint64_t{nod->blk_tbl_flags} << 32;
+  return k;
+}
+
+// The filter and configuration of a read as one word (never 0).
+inline uint64_t AdjNodesVariant(MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels) {
+  uint64_t v = uint64_t{1} << 48 | min_level | uint64_t{all_levels} << 8;
+  if (cfg != nullptr)
+    v |= uint64_t{1} << 16 | uint64_t{cfg->vehicle_kind} << 24 | uint64_t{cfg->vehicle_subkind} << 32 |
+         uint64_t{cfg->rush_hour_mode} << 40;
+  return v;
+}
+
+inline Layout_t* AdjNodesFind(Nodes_t& t, GraphKey_t const& k) {
+  if (t.last != nullptr && t.last->key == k) return t.last;
+  for (Layout_t& l : t.layouts)
+    if (l.live && l.key == k) return t.last = &l;
+  return nullptr;
+}
+
+// The host's identities of the key's files, asked once for each handles and count.
+void AdjNodesIdentities(Nodes_t& t, GraphKey_t const& k) {
+  uint32_t const generation = static_cast<uint32_t>(k.gen_map >> 32);
+  if (t.id_known && t.id_file == k.file && t.id_file2 == k.file2 && t.id_generation == generation) return;
+  t.id1 = mdb_file_identity(static_cast<mdb_file_type>(const_cast<void*>(k.file)));
+  t.id2 = mdb_file_identity(static_cast<mdb_file_type>(const_cast<void*>(k.file2)));
+  t.id_file = k.file;
+  t.id_file2 = k.file2;
+  t.id_generation = generation;
+  t.id_known = true;
+}
+
+// The layout of key k's graph found by what its readings were read from, when its handles
+// or the count moved: the same files' bytes (the host's identities), the same place of the
+// graph in them and the same map id and graph fields. Bound to k when found.
+Layout_t* AdjNodesFindAgain(Nodes_t& t, MDB_rte_nod_wa_type const* wa, GraphKey_t const& k) {
+  AdjNodesIdentities(t, k);
+  if (t.id1.kind == mdb_file_identity_type::kNone) return nullptr;
+  uint32_t const map_id = static_cast<uint32_t>(k.gen_map);
+  for (Layout_t& l : t.layouts)
+    if (l.live && static_cast<uint32_t>(l.key.gen_map) == map_id && l.key.flags == k.flags &&
+        l.key.node_span == k.node_span && l.key.tbl_span == k.tbl_span && l.key.tbl_more == k.tbl_more &&
+        l.hdr_ofs == wa->nod.hdr_ofs && l.bytes1 == t.id1 && l.bytes2 == t.id2) {
+      l.key = k;
+      ++t.found_again;
+      return t.last = &l;
+    }
+  return nullptr;
+}
+
+// Whether the read's work area and open-and-close count (with the map id: gen_map) are
+// those of key k, compared word by word where the fields lie.
+inline bool AdjNodesIsKey(GraphKey_t const& k, MDB_rte_nod_wa_type const* wa, uint64_t gen_map) {
+  MDB_nod_wa_type const* nod = &wa->nod;
+  uint64_t diff = (reinterpret_cast<uintptr_t>(k.file) ^ reinterpret_cast<uintptr_t>(nod->file)) |
+                  (reinterpret_cast<uintptr_t>(k.file2) ^ reinterpret_cast<uintptr_t>(nod->file2));
+  diff |= k.gen_map ^ gen_map;
+  diff |= k.flags ^ AdjNodesWord(&nod->nod_flags);
+  diff |= k.node_span ^ AdjNodesWord(&nod->f2_node_ofst);
+  diff |= k.tbl_span ^ AdjNodesWord(&nod->blk_tbl_ofst);
+  diff |= k.tbl_more ^ (uint64_t{nod->f2_link_type_size} | uint64_t{nod->blk_tbl_rec_size} << 16 |
+                        uint64_t{nod->blk_tbl_flags} << 32);
+  return diff == 0;
+}
+
+// count records copied out from the layout's array (48 bytes each, two at a time).
+inline void AdjNodesCopy(Unit_t const* from, uint32_t count, MDB_adj_node_info_type* out) {
+  auto* to = reinterpret_cast<unsigned char*>(out);
+  auto const* at = reinterpret_cast<unsigned char const*>(from);
+  constexpr std::size_t kRec = sizeof(MDB_adj_node_info_type);
+  for (; count >= 2; count -= 2, at += 2 * kRec, to += 2 * kRec) std::memcpy(to, at, 2 * kRec);
+  if (count != 0) std::memcpy(to, at, kRec);
+}
+
+// The position rounded to n bits, as mdb_rte_round_posn gives it (here where it inlines).
+inline scposn_type AdjNodesRound(scposn_type posn, uint8_t n, uint8_t max_bits) {
+  if (n < 1 || n > max_bits || n > 31) return posn;
+  auto round = [n](int32_t c) {
+    auto const sum = static_cast<int32_t>(static_cast<uint32_t>(c) + (1u << (31 - n)));
+    return static_cast<int32_t>(static_cast<uint32_t>(sum >> (32 - n)) << (32 - n));
+  };
+  return {round(posn.lat), round(posn.lon)};
+}
+
+// Room for units more units in the layout's array, within the bytes of every layout (the
+// least recently used other layouts give theirs back first); false when there is none. The
+// array doubles, or takes what room is left under the bound: never a growth by a node at a
+// time, each of which would copy the whole array.
+bool AdjNodesRoom(Nodes_t& t, Layout_t& l, std::size_t units) {
+  std::size_t const want = l.arena.size() + units;
+  std::size_t const have = l.arena.capacity();
+  if (want <= have) return true;
+  std::size_t cap = std::max({want, 2 * have, std::size_t{256}});
+  if (!AdjNodesMakeRoom(t, l, (cap - have) * sizeof(Unit_t))) {
+    // What the bound leaves once every other layout has given its memory back.
+    std::size_t const held = AdjNodesHeld(t);
+    std::size_t const room = held < tLayoutBytes ? (tLayoutBytes - held) / sizeof(Unit_t) : 0;
+    if (have + room < want) return false;
+    cap = have + room;
+  }
+  l.arena.reserve(cap);
+  return true;
+}
+
+// Layout l made the empty layout of key k's graph, read from files of the identities the
+// thread asked for last (t.id1, t.id2), in the memory it already holds where that suffices.
+bool AdjNodesStart(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa, GraphKey_t const& k) {
+  AdjNodesEmpty(t, l);
+  uint8_t const node_shift = static_cast<uint8_t>(k.flags >> 40);
+  uint8_t shift = node_shift >= 5 ? 0 : static_cast<uint8_t>(5 - node_shift);
+  uint64_t const ids = ((k.node_span >> 32) >> node_shift) + 1;
+  while ((ids >> shift) + 1 > kHeadsMax) ++shift;
+  uint32_t const nheads = static_cast<uint32_t>((ids >> shift) + 1);
+  if (nheads > l.heads.capacity()) {
+    if (!AdjNodesMakeRoom(t, l, (nheads - l.heads.capacity()) * sizeof(uint32_t))) return false;
+    std::vector<uint32_t>().swap(l.heads);
+  }
+  l.heads.assign(nheads, 0);
+  if (l.arena.capacity() == 0 && !AdjNodesMakeRoom(t, l, 256 * sizeof(Unit_t))) return false;
+  l.arena.resize(1);
+  l.nheads = nheads;
+  l.shift = shift;
+  l.key = k;
+  l.bytes1 = t.id1;
+  l.bytes2 = t.id2;
+  l.hdr_ofs = wa->nod.hdr_ofs;
+  l.round_bits = static_cast<uint8_t>(24 + ((k.flags >> 10) & 7));
+  l.live = true;
+  ++t.started;
+  t.last = &l;
+  return true;
+}
+
+// A node read from the file under key k kept in its layout: its record, its list and, when
+// the layout holds no header of its block yet, the block header. A graph without a layout
+// takes the least recently used one.
+void AdjNodesKeep(Nodes_t& t, MDB_rte_nod_wa_type const* wa, GraphKey_t const& k, uint64_t variant,
+                  MDB_rte_node_info_type const& node, MDB_rte_node_block_type const& blk,
+                  MDB_adj_node_info_type const* recs, uint8_t count, uint32_t end) {
+  std::size_t const units = kRecUnits + kBlockUnits + std::size_t{count} * kAdjUnits;
+  Layout_t* l = AdjNodesFind(t, k);
+  if (l == nullptr) l = AdjNodesFindAgain(t, wa, k);
+  if (l == nullptr) {
+    auto const age = [](Layout_t const& o) { return o.live ? o.stamp + 1 : 0; };
+    l = &t.layouts[0];
+    for (Layout_t& o : t.layouts)
+      if (age(o) < age(*l)) l = &o;
+    AdjNodesIdentities(t, k);
+    if (!AdjNodesStart(t, *l, wa, k)) return;
+  }
+  l->stamp = ++t.clock;
+  uint32_t const bucket = node.node_id >> l->shift;
+  if (bucket >= l->nheads) return;
+  uint32_t v = 0;
+  while (v < l->nvariants && l->variants[v] != variant) ++v;
+  if (v == kVariants) {
+    // More variants than a layout names: the layout started again for this graph (in its
+    // own memory), then this node kept.
+    t.id1 = l->bytes1, t.id2 = l->bytes2;
+    t.id_known = false;
+    if (!AdjNodesStart(t, *l, wa, k)) return;
+    v = 0;
+  }
+  if (!AdjNodesRoom(t, *l, units) || l->arena.size() + units > 0xFFFFFFFFu) return;
+  if (v == l->nvariants) l->variants[l->nvariants++] = variant;
+  // A block's header as read under the key is the file's (read without a cache), so the
+  // one kept first serves every node of the block.
+  uint32_t block = 0;
+  if (auto const it = l->block_at.find(blk.blk_id); it != l->block_at.end()) block = it->second;
+  if (block == 0) {
+    block = static_cast<uint32_t>(l->arena.size());
+    l->arena.resize(l->arena.size() + kBlockUnits);
+    std::memcpy(l->arena.data() + block, &blk, sizeof blk);
+    l->block_at[blk.blk_id] = block;
+  }
+  uint32_t const at = static_cast<uint32_t>(l->arena.size());
+  NodeRec_t r;
+  r.node_id = node.node_id;
+  r.next = l->heads[bucket];
+  r.lat = node.posn.lat;
+  r.lon = node.posn.lon;
+  r.end = end;
+  r.block = block;
+  r.node_flags = node.node_flags;
+  r.hdr_len = node.hdr_len;
+  r.count = count;
+  r.variant = static_cast<uint8_t>(v);
+  r.spare = 0;
+  l->arena.resize(l->arena.size() + kRecUnits + std::size_t{count} * kAdjUnits);
+  Unit_t* const p = l->arena.data() + at;
+  std::memcpy(p, &r, sizeof r);
+  std::memcpy(p + kRecUnits, static_cast<void const*>(recs), std::size_t{count} * sizeof(MDB_adj_node_info_type));
+  l->heads[bucket] = at;
+}
+
 }  // namespace
 }  // namespace mdb_adj_block_cache
 
@@ -302,6 +688,7 @@ bool mdb_adj_block_cache_pack(bool on) {
 
 void mdb_adj_block_cache_clear() {
   using namespace mdb_adj_block_cache;
+  AdjNodesClear();
   if (tTableAt == nullptr) return;
   Table_t& t = *tTableAt;
   t.recs.clear();
@@ -315,9 +702,24 @@ void mdb_adj_block_cache_clear() {
   ++t.epoch;
 }
 
-uint64_t mdb_adj_block_cache_hits() { return mdb_adj_block_cache::tHits; }
+std::size_t mdb_adj_block_cache_bound(std::size_t bytes) {
+  std::size_t const was = mdb_adj_block_cache::tLayoutBytes;
+  mdb_adj_block_cache::AdjNodesClear();
+  mdb_adj_block_cache::tLayoutBytes = bytes;
+  return was;
+}
 
-uint64_t mdb_adj_block_node_hits() { return mdb_adj_block_cache::tNodeHits; }
+uint64_t mdb_adj_block_node_hits() {
+  return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->hits : 0;
+}
+
+uint64_t mdb_adj_block_cache_hits() { return mdb_adj_block_cache::tHits + mdb_adj_block_node_hits(); }
+
+void mdb_adj_block_node_layouts(uint64_t* started, uint64_t* found_again) {
+  auto const* t = mdb_adj_block_cache::tNodesAt;
+  *started = t != nullptr ? t->started : 0;
+  *found_again = t != nullptr ? t->found_again : 0;
+}
 
 namespace mdb_adj_block_cache {
 namespace {
@@ -348,14 +750,10 @@ Key_t AdjBlockKey(MDB_rte_nod_wa_type const* wa, MDB_rte_cfg_type const* cfg, ui
 }
 
 // The node's list read through the entry of (k, blk): from the entry when it holds the node,
-// else decoded and kept. True with the records written as mdb_adj_block_list says; at is
-// then the entry's node (nullptr when the entry had no room for it).
+// else decoded and kept. True with the records written as mdb_adj_block_list says.
 bool AdjBlockRead(Table_t& t, Key_t const& k, MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg,
                   MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* blk, uint8_t min_level,
-                  uint8_t all_levels, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst,
-                  Block_t** way, Node_t** at) {
-  *way = nullptr;
-  *at = nullptr;
+                  uint8_t all_levels, MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
   // The block of the last read first (a search reads the nodes of one block in runs).
   Block_t* b = t.last;
   uint64_t tag = 0;
@@ -397,8 +795,6 @@ bool AdjBlockRead(Table_t& t, Key_t const& k, MDB_rte_nod_wa_type* wa, MDB_rte_c
       *cnt = n.count;
       if (end_ofst != nullptr) *end_ofst = n.end;
       ++tHits;
-      *way = b;
-      *at = found;
       return true;
     }
   }
@@ -468,8 +864,6 @@ bool AdjBlockRead(Table_t& t, Key_t const& k, MDB_rte_nod_wa_type* wa, MDB_rte_c
     }
     b->nodes.push_back(n);
     ++t.nodes;
-    *way = b;
-    *at = &b->nodes.back();
   }
   if (got > max) return false;
   for (uint8_t i = 0; i < got; ++i) out[i] = recs[i];
@@ -487,79 +881,110 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
   using namespace mdb_adj_block_cache;
   if (!tUse || wa->nod.file == nullptr) return false;
   Key_t const k = AdjBlockKey(wa, cfg, min_level, all_levels);
-  Block_t* way = nullptr;
-  Node_t* at = nullptr;
-  return AdjBlockRead(AdjBlockTable(), k, wa, cfg, node, blk, min_level, all_levels, out, max, cnt, end_ofst, &way, &at);
+  return AdjBlockRead(AdjBlockTable(), k, wa, cfg, node, blk, min_level, all_levels, out, max, cnt, end_ofst);
 }
 
-bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
-                        MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
-                        uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
-  using namespace mdb_adj_block_cache;
+namespace mdb_adj_block_cache {
+namespace {
+
+// The combined read of a node not served from its layout: the block header, the node record
+// and the list read from the file as the separate reads read them, and kept when nothing was
+// opened or closed meanwhile.
+[[gnu::noinline]] bool AdjNodesReadAndKeep(Nodes_t& t, MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg,
+                                           uint8_t min_level, uint8_t all_levels, uint32_t generation, uint64_t variant,
+                                           MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node,
+                                           MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
   MDB_nod_wa_type* nod = &wa->nod;
-  if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
-  Key_t const k = AdjBlockKey(wa, cfg, min_level, all_levels);
-  Table_t& t = AdjBlockTable();
-  uint32_t const id = node->node_id;
-  // The one check: the node's block as the location table gives it, its entry of this epoch
-  // under this read's key (file, second file, open-and-close count, map, graph fields,
-  // filter, configuration), holding the node as this reader read it from the file.
-  uint32_t const blk_id = MDB_rte_get_node_blk_id(wa, id, 0);
-  auto held = [&](Block_t const& b) -> Node_t const* {
-    if (b.epoch != t.epoch || b.blk.blk_id != blk_id || !(b.key == k)) return nullptr;
-    for (uint32_t i = AdjBlockSlot(id); b.slots[i] != 0; i = (i + 1) % kSlots) {
-      Node_t const& n = b.nodes[b.slots[i] - 1u];
-      if (n.node_id == id && (n.whole & kNodeRead)) return &n;
-    }
-    for (std::size_t i = kSlotNodes; i < b.nodes.size(); ++i)
-      if (b.nodes[i].node_id == id && (b.nodes[i].whole & kNodeRead)) return &b.nodes[i];
-    return nullptr;
-  };
-  Block_t* b = t.last;
-  Node_t const* n = b != nullptr ? held(*b) : nullptr;
-  if (n == nullptr && blk_id != 0xFFFFFFFF) {
-    uint64_t const tag = AdjBlockTag(k, blk_id);
-    uint32_t const set_at = static_cast<uint32_t>((tag >> 1) % kSets);
-    Tags_t const& tags = t.tags[set_at];
-    Set_t& set = t.sets[set_at];
-    for (uint32_t w = 0; w < kWays && n == nullptr; ++w)
-      if (tags.tags[w] == tag && (n = held(set.ways[w])) != nullptr) b = &set.ways[w];
-  }
-  if (n != nullptr && n->count <= max) {
-    uint32_t const blk_ndx = blk->blk_ndx;
-    *blk = b->blk;
-    blk->blk_ndx = blk_ndx;
-    node->map_id = wa->map_id;
-    node->posn.lat = n->lat;
-    node->posn.lon = n->lon;
-    node->hdr_len = n->hdr_len;
-    node->node_flags = n->node_flags;
-    node->blk_id = blk_id;
-    node->rnd_posn = mdb_rte_round_posn(node->posn, wa->rsltn_bits, static_cast<uint8_t>(24 + ((nod->nod_flags >> 10) & 7)));
-    AdjBlockServe(t, *n, out);
-    *cnt = n->count;
-    if (end_ofst != nullptr) *end_ofst = n->end;
-    t.last = b;
-    ++tHits;
-    ++tNodeHits;
-    return true;
-  }
-  // Not held: the block header and the node record read from the file as the node reader
-  // reads them, the list through the entry, and the node marked as read here.
   MDB_rte_node_block_type rb;
   rb.blk_ndx = blk->blk_ndx;
-  rb.blk_id = blk_id;
+  rb.blk_id = MDB_rte_get_node_blk_id(wa, node->node_id, 0);
   if (MDB_rte_get_node_block_header(wa, &rb, nullptr) != MDB_OK) return false;
   MDB_rte_node_info_type rn = *node;
   rn.map_id = wa->map_id;
   if (mdb_rte_get_node_info_frmt2(nod, &rb, &rn, wa->rsltn_bits) != MDB_OK) return false;
   rn.blk_id = rb.blk_id;
-  Block_t* way = nullptr;
-  Node_t* at = nullptr;
-  if (!AdjBlockRead(t, k, wa, cfg, &rn, &rb, min_level, all_levels, out, max, cnt, end_ofst, &way, &at)) return false;
-  // Vouched for only while nothing was opened or closed during the reads.
-  if (at != nullptr && k.generation == mdb_file_generation() && way->epoch == t.epoch) at->whole |= kNodeRead;
+  // The list through the block entries (served from them when they hold it, as when a
+  // layout could not keep the node), with room for any list: a list that fits in max reads
+  // the same whatever the room beyond it (the decoder reaches the room's end only when one
+  // more record comes).
+  MDB_adj_node_info_type* const recs = t.scratch.get();
+  uint8_t got = 0;
+  uint32_t end = 0;
+  if (!AdjBlockRead(AdjBlockTable(), AdjBlockKey(wa, cfg, min_level, all_levels), wa, cfg, &rn, &rb, min_level,
+                    all_levels, recs, 255, &got, &end))
+    return false;
+  if (generation == mdb_file_generation()) AdjNodesKeep(t, wa, AdjNodesKey(wa, generation), variant, rn, rb, recs, got, end);
+  if (got > max) return false;
+  std::memcpy(static_cast<void*>(out), recs, std::size_t{got} * sizeof(MDB_adj_node_info_type));
+  *cnt = got;
+  if (end_ofst != nullptr) *end_ofst = end;
   *blk = rb;
   *node = rn;
   return true;
+}
+
+// The layout of the read's graph when the last one used is not: by its handles and count, else
+// by its files' identities.
+[[gnu::noinline]] Layout_t* AdjNodesFindFor(Nodes_t& t, MDB_rte_nod_wa_type const* wa, uint32_t generation) {
+  GraphKey_t const k = AdjNodesKey(wa, generation);
+  if (Layout_t* l = AdjNodesFind(t, k)) return l;
+  return AdjNodesFindAgain(t, wa, k);
+}
+
+}  // namespace
+}  // namespace mdb_adj_block_cache
+
+bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
+                        MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
+                        uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+  using namespace mdb_adj_block_cache;
+  MDB_nod_wa_type const* nod = &wa->nod;
+  if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
+  // The open-and-close count and the map id as the key's word (made at once, so that it is
+  // kept whole rather than as a half word read back whole).
+  uint64_t const gen_map = uint64_t{mdb_file_generation()} << 32 | wa->map_id;
+  uint32_t const generation = static_cast<uint32_t>(gen_map >> 32);
+  uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
+  Nodes_t& t = AdjNodes();
+  // The one check: the layout of this graph key (file, second file, open-and-close count,
+  // map, graph fields), the read's variant in it, and the node in its bucket's chain under
+  // that variant.
+  Layout_t* l = t.last;
+  if (l == nullptr || !AdjNodesIsKey(l->key, wa, gen_map)) [[unlikely]]
+    l = AdjNodesFindFor(t, wa, generation);
+  if (l != nullptr) {
+    uint32_t const id = node->node_id;
+    uint32_t v = 0;
+    while (v < l->nvariants && l->variants[v] != variant) ++v;
+    uint32_t const bucket = id >> l->shift;
+    if (v < l->nvariants && bucket < l->nheads) {
+      Unit_t const* const arena = l->arena.data();
+      for (uint32_t at = l->heads[bucket]; at != 0;) {
+        NodeRec_t r;
+        std::memcpy(&r, arena + at, sizeof r);
+        if (r.node_id != id || r.variant != v) {
+          at = r.next;
+          continue;
+        }
+        if (r.count > max) return false;
+        uint32_t const blk_ndx = blk->blk_ndx;
+        std::memcpy(static_cast<void*>(blk), arena + r.block, sizeof *blk);
+        blk->blk_ndx = blk_ndx;
+        node->map_id = wa->map_id;
+        node->posn.lat = r.lat;
+        node->posn.lon = r.lon;
+        node->hdr_len = r.hdr_len;
+        node->node_flags = r.node_flags;
+        node->blk_id = blk->blk_id;
+        node->rnd_posn = AdjNodesRound(node->posn, wa->rsltn_bits, l->round_bits);
+        // The records copied 96 bytes at a time, then the last one.
+        AdjNodesCopy(arena + at + kRecUnits, r.count, out);
+        *cnt = r.count;
+        if (end_ofst != nullptr) *end_ofst = r.end;
+        ++t.hits;
+        return true;
+      }
+    }
+  }
+  return AdjNodesReadAndKeep(t, wa, cfg, min_level, all_levels, generation, variant, blk, node, out, max, cnt, end_ofst);
 }

@@ -6,9 +6,11 @@
 // when every input of the decoding is the same: the graph file and its second file, the
 // host port's open-and-close count, the map id, the graph header's fields as the file state
 // holds them, the whole block header, the node record, the level filter and the
-// configuration's vehicle and rush-hour choices.
+// configuration's vehicle and rush-hour choices. The combined read of a node, its block
+// header and its list keeps what it read apart from them, laid out by node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MDB_NodeAdjacency.h"
@@ -23,14 +25,17 @@ struct MDB_rte_cfg_type;
 bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MDB_rte_node_info_type const* node,
                         MDB_rte_node_block_type const* blk, uint8_t min_level, uint8_t all_levels,
                         MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
-// One read of a node with its block header and its list from one entry, checked once: the
-// node whose id is in node (second format), read as RTE_get_node_info reads it without a
-// calculation (the work area's rounding; node_id and blk_delta kept), its block header as
+// One read of a node with its block header and its list, checked once: the node whose id is
+// in node (second format), read as RTE_get_node_info reads it without a calculation (the
+// work area's rounding; node_id and blk_delta kept), its block header as
 // MDB_rte_get_node_block_header gives it without a link cache (blk_ndx kept), and its list as
 // mdb_adj_block_list gives it. True with all of it written; false with nothing written when
-// the entries cannot serve it (off, first format, a read error, more records than max), in
-// which case the caller makes the separate reads. A node not yet held is read from the file
-// here and marked in its block's entry, so that its next read is served.
+// it cannot be served (entries off, first format, a read error, more records than max), in
+// which case the caller makes the separate reads. What a node's read gives is kept in its
+// graph's layout by node (see MDB_AdjBlockCache.cpp), found again from the node id by
+// arithmetic; a node not yet held there is read from the file here and kept. A layout
+// outlives opens and closes of files: it serves a graph whose files' bytes the host names
+// the same (mdb_file_identity), at the same place, map id and graph fields.
 bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
                         MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
                         uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
@@ -41,9 +46,16 @@ bool mdb_adj_block_cache_use(bool on);
 // lists that do not pack are; the tests read both forms); empties the entries and returns the
 // previous setting.
 bool mdb_adj_block_cache_pack(bool on);
-// Empties this thread's block entries.
+// Empties this thread's block entries and node layouts.
 void mdb_adj_block_cache_clear();
-// The lists this thread found in its block entries so far.
+// Sets the bytes this thread's node layouts may hold together (the tests make it small, so
+// that layouts give back their memory between reads); empties them and returns the
+// previous bound.
+std::size_t mdb_adj_block_cache_bound(std::size_t bytes);
+// The lists this thread found in its block entries and node layouts so far.
 uint64_t mdb_adj_block_cache_hits();
-// The reads of mdb_adj_block_node this thread served from an entry it had marked so far.
+// The reads of mdb_adj_block_node this thread served from its node layouts so far.
 uint64_t mdb_adj_block_node_hits();
+// How often this thread started a node layout for a graph (or started one again) and found
+// one again by its files' identities after their handles or the open-and-close count moved.
+void mdb_adj_block_node_layouts(uint64_t* started, uint64_t* found_again);

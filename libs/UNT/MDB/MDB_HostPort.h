@@ -19,6 +19,31 @@ unsigned mdb_fclose(mdb_file_type* slot);
 // they decoded by file handle drop it when the count moved (a handle may then stand for
 // another file).
 uint32_t mdb_file_generation();
+// What the host knows of the bytes behind an open file, for readers that keep what they
+// decoded across a close and a reopening of the same file. Two opens of one unchanged file
+// compare equal: a file of a maps folder (a loose sub-file or the container of a tile's
+// sub-files) by its file system object (device and inode), its size and its modification and
+// change times, taken before and after the open, once its last change lies two seconds
+// back (the file system's times are coarse: a file changed twice within one tick could show
+// the same times). Where the host cannot vouch for the bytes (a file inside a disk image,
+// one changed too recently, or one whose object changed while it was being opened) the
+// identity is the open's serial alone, which no other open shares. A handle the host port
+// did not open is named by its address and the open-and-close count, so that it matches only
+// until the count moves (the rule the readers kept before).
+struct mdb_file_identity_type {
+  enum : uint8_t { kNone = 0, kBytes = 1, kOpen = 2, kHandle = 3 };
+  uint8_t kind = kNone;
+  uint32_t generation = 0;  // kHandle
+  uint64_t serial = 0;      // kOpen: the open's serial; kHandle: the handle's address
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t mtime_ns = 0, ctime_ns = 0;
+  bool operator==(mdb_file_identity_type const&) const = default;
+};
+mdb_file_identity_type mdb_file_identity(mdb_file_type file);
+// The serial the host port gave the open behind the handle (counted from 1 over the
+// process's life, so that a handle reused by a later open never shows an earlier serial);
+// 0 for no handle or one the host port did not open.
+uint64_t mdb_file_serial(mdb_file_type file);
 // Reads count bytes at offset (a negative offset reads on from the previous read's end),
 // then applies the hook: 0 when every byte is in the buffer, else 1.
 unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook);

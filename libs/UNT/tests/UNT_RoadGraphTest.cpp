@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FIL_CachedReadFile.h"
@@ -1381,12 +1383,14 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   struct Setting_t {
     uint8_t min_level, all_levels, rnd, cfg;
   } const settings[] = {{0, 0, 0, 0}, {2, 0, 12, 1}, {3, 1, 0, 2}, {1, 0, 7, 0}};
+  // Configurations 1 and 2, and from 3 on one of twenty others (vehicle kinds 0-9, both
+  // rush-hour modes).
   auto config = [](uint8_t which, MDB_rte_cfg_type* cfg) -> MDB_rte_cfg_type const* {
     if (which == 0) return nullptr;
     MDB_init_route_config(cfg);
-    cfg->vehicle_kind = 6;
-    cfg->vehicle_subkind = which == 1 ? 2 : 255;
-    cfg->rush_hour_mode = which == 1 ? 2 : 1;
+    cfg->vehicle_kind = which < 3 ? 6 : which % 10;
+    cfg->vehicle_subkind = which == 1 || (which >= 3 && which % 3 == 0) ? 2 : 255;
+    cfg->rush_hour_mode = which == 1 ? 2 : which < 3 ? 1 : 1 + which % 2;
     return cfg;
   };
   // Every output field of one read as a sequence of values (status first).
@@ -1564,6 +1568,88 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   compare(after, run_all(reversed, false, false));
   mdb_adj_block_cache_use(true);
   EXPECT_NE(before, run_all(w.nodeIds, true, false));
+  // Reads under 20 map ids (more graph keys than a thread keeps layouts for) in runs of 20,
+  // and under 23 configurations (more than a layout's variants) in runs of 15, with the
+  // layouts' bytes bounded to a few blocks' lists and as they are, so that layouts are
+  // replaced, outgrow their variants and are emptied between reads: each node read twice in
+  // a row and the node read 40 reads before once more, every read as the separate reads give
+  // it.
+  std::size_t const bound = mdb_adj_block_cache_bound(std::size_t{48} << 10);
+  for (std::size_t const bytes : {std::size_t{48} << 10, bound}) {
+    mdb_adj_block_cache_bound(bytes);
+    uint32_t const map_id = Wa()->map_id;
+    std::vector<uint32_t> mixed = w.nodeIds;
+    std::shuffle(mixed.begin(), mixed.end(), rng);
+    uint64_t const hits = mdb_adj_block_node_hits();
+    auto setting = [](size_t i) {
+      return Setting_t{static_cast<uint8_t>(i / 7 % 3), static_cast<uint8_t>(i / 11 % 2), static_cast<uint8_t>(i / 40 % 2 * 9),
+                       static_cast<uint8_t>(3 + i / 15 % 23)};
+    };
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < mixed.size(); ++i) {
+        Wa()->map_id = static_cast<uint32_t>(1 + (i / 20 + pass) % 20);
+        for (int again = 0; again < 2; ++again) compare(combined(mixed[i], setting(i), 30), separate(mixed[i], setting(i), 30));
+        // The same node under the next map id: not the reading kept under this one.
+        Wa()->map_id = Wa()->map_id % 20 + 1;
+        compare(combined(mixed[i], setting(i), 30), separate(mixed[i], setting(i), 30));
+        if (i >= 40) {
+          size_t const j = i - 40;
+          Wa()->map_id = static_cast<uint32_t>(1 + (j / 20 + pass) % 20);
+          compare(combined(mixed[j], setting(j), 30), separate(mixed[j], setting(j), 30));
+        }
+      }
+    // At least the second read of each node served from its layout.
+    EXPECT_GE(mdb_adj_block_node_hits() - hits, 2 * mixed.size());
+    Wa()->map_id = map_id;
+  }
+  mdb_adj_block_cache_bound(bound);
+  // A node's reading is served again while other files open and close; after the graph's own
+  // files are closed and opened again, from the same layout when the host vouches for the
+  // files' bytes being the same, and read afresh when the host cannot vouch for them (just
+  // written) or another graph lies in the same place (the same handles, most likely).
+  auto served_all = [&](std::vector<uint32_t> const& ids) {
+    uint64_t const hits = mdb_adj_block_node_hits();
+    for (uint32_t id : ids) compare(combined(id, settings[1], 30), separate(id, settings[1], 30));
+    return mdb_adj_block_node_hits() - hits;
+  };
+  auto served = [&] { return served_all({w.nodeIds[3]}); };
+  auto reopen = [&] {
+    Close();
+    ASSERT_EQ(MDB_open_nod_file(&mWa.nod, "ROADS", mFolder.Host(), nullptr, 0), 0u);
+  };
+  auto const settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); };
+  served();
+  EXPECT_EQ(served(), 1u);
+  {
+    mdb_file_type extra = nullptr;
+    ASSERT_EQ(mdb_fopen(mFolder.Host(), &extra, "ROADS.NOD"), 0u);
+    mdb_fclose(&extra);
+  }
+  EXPECT_EQ(served(), 1u);
+  reopen();
+  EXPECT_EQ(served(), 0u);
+  EXPECT_EQ(served(), 1u);
+  settle();
+  reopen();
+  EXPECT_EQ(served_all(w.nodeIds), 0u);
+  uint64_t started = 0, found_again = 0;
+  mdb_adj_block_node_layouts(&started, &found_again);
+  for (int again = 0; again < 2; ++again) {
+    reopen();
+    EXPECT_EQ(served_all(w.nodeIds), w.nodeIds.size());
+  }
+  uint64_t started_after = 0, found_after = 0;
+  mdb_adj_block_node_layouts(&started_after, &found_after);
+  EXPECT_EQ(started_after, started);
+  EXPECT_EQ(found_after, found_again + 2);
+  // The first graph written in the place of the second: neither at once nor once settled is
+  // the second's layout taken for it.
+  ASSERT_EQ(OpenBuilt(mb::Build(first)), 0u);
+  EXPECT_EQ(served_all(w.nodeIds), 0u);
+  settle();
+  reopen();
+  EXPECT_EQ(served_all(w.nodeIds), 0u);
+  EXPECT_EQ(served_all(w.nodeIds), w.nodeIds.size());
   // Off, the combined read serves nothing.
   mdb_adj_block_cache_use(false);
   MDB_rte_node_block_type blk;
