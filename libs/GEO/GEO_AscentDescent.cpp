@@ -254,10 +254,10 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   return a0 + (a1 - a0) * e;
 }
 
-#ifdef GEO_ASCENT_DESCENT_WIDE
+#if defined(GEO_ASCENT_DESCENT_WIDE) && !defined(__clang__)
 // Eight doubles a register (AVX-512), where the processor has it. The functions compiled
 // for it keep every multiplication apart from its addition too (fp-contract off), since
-// AVX-512 has fused forms of its own.
+// AVX-512 has fused forms of its own. (GCC only: clang has no per-function switch for it.)
 #define GEO_ASCENT_DESCENT_WIDEST 1
 #define GEO_ASCENT_DESCENT_WIDEST_TARGET gnu::target("avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512")
 
@@ -606,7 +606,9 @@ void AscentDescentLanesPlain(double const* const distances[4], double const* con
                                                     AscentWork_t work[4]) {
   AscentDescentLanesArrays<true>(distances, altitudes, n, smooth, ascent, descent, ok, work);
 }
+#endif
 
+#ifdef GEO_ASCENT_DESCENT_WIDEST
 [[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void AscentDescentLanesWidest(
     double const* const distances[4], double const* const altitudes[4], std::size_t n, bool smooth, double ascent[4],
     double descent[4], bool ok[4], AscentWork_t work[4]) {
@@ -630,11 +632,15 @@ bool WideVectorsAvailable() {
   return available;
 }
 
+#ifdef GEO_ASCENT_DESCENT_WIDEST
 bool WidestVectorsAvailable() {
   static const bool available = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
                                 __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
   return available;
 }
+#else
+bool WidestVectorsAvailable() { return false; }
+#endif
 #else
 bool WideVectorsAvailable() { return false; }
 bool WidestVectorsAvailable() { return false; }
@@ -673,11 +679,13 @@ bool AscentDescent(double const* distances, double const* altitudes, std::size_t
 
 void AscentDescentLanes(double const* const distances[4], double const* const altitudes[4], std::size_t n,
                         bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]) {
-#ifdef GEO_ASCENT_DESCENT_WIDE
+#ifdef GEO_ASCENT_DESCENT_WIDEST
   if (AscentDescentWidestVectors()) {
     geo_ascent_descent::AscentDescentLanesWidest(distances, altitudes, n, smooth, ascent, descent, ok, work);
     return;
   }
+#endif
+#ifdef GEO_ASCENT_DESCENT_WIDE
   if (AscentDescentWideVectors()) {
     geo_ascent_descent::AscentDescentLanesWide(distances, altitudes, n, smooth, ascent, descent, ok, work);
     return;
