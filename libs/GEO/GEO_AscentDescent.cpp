@@ -209,7 +209,6 @@ namespace geo_ascent_descent {
   _mm256_storeu_pd(up, ups);
   _mm256_storeu_pd(down, downs);
 }
-
 #else
 void WalkLegsLanesWide(double const* const*, double const* const*, std::uint32_t, std::uint32_t* const*) {}
 void RisesAndFallsLanesWide(double const* const*, std::size_t, double*, double*) {}
