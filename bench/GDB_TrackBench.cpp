@@ -14,6 +14,7 @@
 
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_AscentDescent.h"
 
 namespace {
 
@@ -343,6 +344,22 @@ BENCHMARK(BM_AscentAfterAnEdit)
     ->Args({100000, 0})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The same in one process with the register width of the four-at-once profile pass as the
+// third argument (4: the copy of four doubles a register, 8: eight, where the processor has
+// them), so that both widths can be measured in turns in one process
+// (--benchmark_enable_random_interleaving), on the same track and with the same edits.
+void BM_AscentAfterAnEditByWidth(benchmark::State& state) {
+  geo::AscentDescentWidestVectors(state.range(2) == 8);
+  BM_AscentAfterAnEdit(state);
+  geo::AscentDescentWidestVectors(true);
+}
+BENCHMARK(BM_AscentAfterAnEditByWidth)
+    ->Args({1000000, 0, 4})
+    ->Args({1000000, 0, 8})
+    ->Args({1000000, 1, 4})
+    ->Args({1000000, 1, 8})
     ->Unit(benchmark::kMillisecond);
 
 // The reference: the ascent and descent of the whole track computed again, every batch

@@ -253,6 +253,92 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   return a0 + (a1 - a0) * e;
 }
 
+#if defined(GEO_ASCENT_DESCENT_WIDE) && !defined(__clang__)
+// Eight doubles a register (AVX-512), where the processor has it. The functions compiled
+// for it keep every multiplication apart from its addition too (fp-contract off), since
+// AVX-512 has fused forms of its own. (GCC only: clang has no per-function switch for it.)
+#define GEO_ASCENT_DESCENT_WIDEST 1
+#define GEO_ASCENT_DESCENT_WIDEST_TARGET gnu::target("avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512")
+
+// The scalar walk and interpolation of even distances i to i + count - 1 of one profile
+// from the leg `leg` on; returns the leg of the last one.
+[[gnu::always_inline]] inline std::uint32_t ResampleRun(double const* d, double const* a, double const* even,
+                                                       std::uint32_t i, std::uint32_t count, std::uint32_t leg,
+                                                       std::uint32_t m, double* resampled) {
+  for (std::uint32_t t = i; t < i + count; ++t) {
+    const double e = even[t];
+    while (leg + 2 < m && d[leg + 1] < e) ++leg;
+    resampled[t] = Interpolate(d, a, e, leg);
+  }
+  return leg;
+}
+
+// The walk over the legs and the interpolation of four profiles of m pairs each, all in
+// distance order, in one pass: eight even distances of a lane at a time, from the leg k of
+// the one before them. In distance order each one's leg is k plus the number of the next
+// sixteen pairs that lie before it (fewer than sixteen: the walk stops inside them), found
+// by halving in registers that hold the pairs' distances; both ends of each leg (distances
+// and altitudes) are then taken from those registers by permutes, with no gathers. The
+// next eight start from the last one's leg, counted from a mask of the same sixteen: the
+// only chain from one eight to the next. Where the sixteen do not reach (a long leg, the
+// profile's end), the walk and interpolation of the plain form. Each value takes the very
+// operations of the plain form, lane by lane.
+[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void ResampleLanesWidest(
+    double const* const distances[4], double const* const altitudes[4], double const* const even[4],
+    std::uint32_t m, double* const resampled[4]) {
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d one = _mm512_set1_pd(1.0);
+  std::uint32_t k[4] = {0, 0, 0, 0};
+  std::uint32_t i = 0;
+  for (; i + 8 <= m; i += 8) {
+#pragma GCC unroll 4
+    for (int lane = 0; lane < 4; ++lane) {
+      double const* d = distances[lane];
+      double const* a = altitudes[lane];
+      const std::uint32_t b = k[lane];
+      if (b + 17 <= m) [[likely]] {
+        // Pairs b + 1 to b + 16 (the legs' far ends) and b to b + 15 (their near ends).
+        const __m512d far0 = _mm512_loadu_pd(d + b + 1);
+        const __m512d far1 = _mm512_loadu_pd(d + b + 9);
+        const __m512d last = _mm512_set1_pd(even[lane][i + 7]);
+        const unsigned before = static_cast<unsigned>(_mm512_cmp_pd_mask(far0, last, _CMP_LT_OQ)) |
+                                static_cast<unsigned>(_mm512_cmp_pd_mask(far1, last, _CMP_LT_OQ)) << 8;
+        if (before != 0xFFFFu) [[likely]] {
+          const __m512d e = _mm512_loadu_pd(even[lane] + i);
+          __m512i c = _mm512_setzero_si512();
+#pragma GCC unroll 4
+          for (long long step = 8; step >= 1; step /= 2) {
+            const __m512i probe = _mm512_add_epi64(c, _mm512_set1_epi64(step - 1));
+            const __mmask8 lt = _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, probe, far1), e, _CMP_LT_OQ);
+            c = _mm512_mask_add_epi64(c, lt, c, _mm512_set1_epi64(step));
+          }
+          const __m512d near0 = _mm512_loadu_pd(d + b);
+          const __m512d near1 = _mm512_loadu_pd(d + b + 8);
+          const __m512d d0 = _mm512_permutex2var_pd(near0, c, near1);
+          const __m512d d1 = _mm512_permutex2var_pd(far0, c, far1);
+          const __m512d a0 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b), c, _mm512_loadu_pd(a + b + 8));
+          const __m512d a1 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b + 1), c, _mm512_loadu_pd(a + b + 9));
+          const __m512d f = _mm512_div_pd(_mm512_sub_pd(e, d0), _mm512_sub_pd(d1, d0));
+          __m512d held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(one, f, _CMP_LT_OQ), f, one);
+          held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(f, zero, _CMP_LT_OQ), held, zero);
+          const __m512d w = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(d1, d0, _CMP_GT_OQ), one, held);
+          _mm512_storeu_pd(resampled[lane] + i, _mm512_add_pd(a0, _mm512_mul_pd(_mm512_sub_pd(a1, a0), w)));
+          k[lane] = b + static_cast<std::uint32_t>(__builtin_popcount(before));
+          continue;
+        }
+      }
+      k[lane] = ResampleRun(d, a, even[lane], i, 8, b, m, resampled[lane]);
+    }
+  }
+  for (int lane = 0; lane < 4; ++lane) {
+    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
+  }
+}
+#else
+void ResampleLanesWidest(double const* const*, double const* const*, double const* const*, std::uint32_t,
+                         double* const*) {}
+#endif
+
 // The leg of each even distance: the walk of the form over pairs (the last leg for the
 // ones past its start), with nothing but comparisons.
 [[gnu::always_inline]] inline void WalkLegs(double const* distances, double const* even, std::uint32_t m,
@@ -386,8 +472,9 @@ template <bool Wide>
 }
 
 // AscentDescentArrays for four profiles of n pairs each, lane by lane the same passes;
-// the walks over the legs and the sums of the four run interleaved.
-template <bool Wide>
+// the walks over the legs and the sums of the four run interleaved. `Widest`: the copy
+// compiled for eight doubles a register, which walks and interpolates in one pass.
+template <bool Wide, bool Widest = false>
 [[gnu::always_inline]] inline void AscentDescentLanesArrays(double const* const distances[4],
                                                             double const* const altitudes[4], std::size_t n,
                                                             bool smooth, double ascent[4], double descent[4],
@@ -428,7 +515,13 @@ template <bool Wide>
       ordered = inOrder != 0 && even[lane][m - 1] >= even[lane][m - 2] &&
                 d[m - 1] - d[0] < std::numeric_limits<double>::infinity();
     }
-    if (ordered) {
+    bool interpolated = false;
+    if (ordered && Widest) {
+      double* const resampled[4] = {work[0].Resampled.data(), work[1].Resampled.data(), work[2].Resampled.data(),
+                                    work[3].Resampled.data()};
+      ResampleLanesWidest(distances, altitudes, even, m, resampled);
+      interpolated = true;
+    } else if (ordered) {
       WalkLegsLanesWide(distances, even, m, legs);
     } else if (all) {
       WalkLegsLanes(distances, even, m, legs);
@@ -437,7 +530,7 @@ template <bool Wide>
         if (resample[lane]) WalkLegs(distances[lane], even[lane], m, legs[lane]);
       }
     }
-    for (int lane = 0; lane < 4; ++lane) {
+    for (int lane = 0; lane < 4 && !interpolated; ++lane) {
       if (!resample[lane]) continue;
       InterpolateLegs<Wide>(distances[lane], altitudes[lane], even[lane], legs[lane], work[lane].Resampled.data(),
                             m);
@@ -514,6 +607,14 @@ void AscentDescentLanesPlain(double const* const distances[4], double const* con
 }
 #endif
 
+#ifdef GEO_ASCENT_DESCENT_WIDEST
+[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void AscentDescentLanesWidest(
+    double const* const distances[4], double const* const altitudes[4], std::size_t n, bool smooth, double ascent[4],
+    double descent[4], bool ok[4], AscentWork_t work[4]) {
+  AscentDescentLanesArrays<true, true>(distances, altitudes, n, smooth, ascent, descent, ok, work);
+}
+#endif
+
 bool AscentDescentPlain(double const* distances, double const* altitudes, std::size_t n, double& ascent,
                         double& descent, bool smooth, AscentWork_t& work) {
   return AscentDescentArrays<false>(distances, altitudes, n, ascent, descent, smooth, work);
@@ -529,11 +630,23 @@ bool WideVectorsAvailable() {
   static const bool available = __builtin_cpu_supports("avx2") != 0;
   return available;
 }
+
+#ifdef GEO_ASCENT_DESCENT_WIDEST
+bool WidestVectorsAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+                                __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  return available;
+}
+#else
+bool WidestVectorsAvailable() { return false; }
+#endif
 #else
 bool WideVectorsAvailable() { return false; }
+bool WidestVectorsAvailable() { return false; }
 #endif
 
 std::atomic<bool> gWideVectors{true};
+std::atomic<bool> gWidestVectors{true};
 
 }  // namespace geo_ascent_descent
 
@@ -543,6 +656,15 @@ bool AscentDescentWideVectors() {
 }
 
 void AscentDescentWideVectors(bool on) { geo_ascent_descent::gWideVectors.store(on, std::memory_order_relaxed); }
+
+bool AscentDescentWidestVectors() {
+  return AscentDescentWideVectors() && geo_ascent_descent::gWidestVectors.load(std::memory_order_relaxed) &&
+         geo_ascent_descent::WidestVectorsAvailable();
+}
+
+void AscentDescentWidestVectors(bool on) {
+  geo_ascent_descent::gWidestVectors.store(on, std::memory_order_relaxed);
+}
 
 bool AscentDescent(double const* distances, double const* altitudes, std::size_t n, double& ascent, double& descent,
                    bool smooth, AscentWork_t& work) {
@@ -556,6 +678,12 @@ bool AscentDescent(double const* distances, double const* altitudes, std::size_t
 
 void AscentDescentLanes(double const* const distances[4], double const* const altitudes[4], std::size_t n,
                         bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]) {
+#ifdef GEO_ASCENT_DESCENT_WIDEST
+  if (AscentDescentWidestVectors()) {
+    geo_ascent_descent::AscentDescentLanesWidest(distances, altitudes, n, smooth, ascent, descent, ok, work);
+    return;
+  }
+#endif
 #ifdef GEO_ASCENT_DESCENT_WIDE
   if (AscentDescentWideVectors()) {
     geo_ascent_descent::AscentDescentLanesWide(distances, altitudes, n, smooth, ascent, descent, ok, work);

@@ -44,4 +44,10 @@ void AscentDescentLanes(double const* const distances[4], double const* const al
 bool AscentDescentWideVectors();
 void AscentDescentWideVectors(bool on);
 
+// Whether the four-profile form may take registers of eight doubles (where the processor
+// has them and the wide passes are on), whose copy walks the legs and interpolates in one
+// pass. Tests turn it off to compare it with the copy of four doubles a register.
+bool AscentDescentWidestVectors();
+void AscentDescentWidestVectors(bool on);
+
 }  // namespace geo

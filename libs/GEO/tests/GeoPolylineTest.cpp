@@ -268,15 +268,18 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
     for (const bool smooth : {false, true}) {
-      for (const bool wide : {false, true}) {
+      // The plain passes, four doubles a register and (where the processor has them) eight.
+      for (const int doubles : {1, 4, 8}) {
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth
-                                          << ", wide " << wide);
-        geo::AscentDescentWideVectors(wide);
+                                          << ", " << doubles << " doubles a register");
+        geo::AscentDescentWideVectors(doubles > 1);
+        geo::AscentDescentWidestVectors(doubles > 4);
         double up[4] = {-1.0, -1.0, -1.0, -1.0};
         double down[4] = {-1.0, -1.0, -1.0, -1.0};
         bool ok[4] = {true, true, true, true};
         geo::AscentDescentLanes(d, a, n, smooth, up, down, ok, work);
         geo::AscentDescentWideVectors(true);
+        geo::AscentDescentWidestVectors(true);
         for (int lane = 0; lane < 4; ++lane) {
           double pairUp = -1.0;
           double pairDown = -1.0;
@@ -288,7 +291,72 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
       }
     }
   }
-  EXPECT_GT(compared, 4000);
+  EXPECT_GT(compared, 6000);
+}
+
+// The walk over the legs four lanes at once, with every lane in distance order (the case
+// the wide copies walk without branches), around the places where a copy's window of pairs
+// ends: clusters of 14 to 18 pairs at one distance or a hair apart (so that eight even
+// distances pass up to that many pairs), clusters at a profile's end, long legs that hold
+// many even distances, legs of no length at either end, lengths around the copies' steps.
+// Each lane against the form over pairs, bit for bit, in every width.
+TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
+  std::mt19937 rng(9617);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  geo::AscentWork_t work[4];
+  int compared = 0;
+  for (int round = 0; round < 240; ++round) {
+    const std::size_t n = round < 40 ? 5 + static_cast<std::size_t>(round) : 990 + static_cast<std::size_t>(pick(20));
+    std::vector<double> distances[4];
+    std::vector<double> altitudes[4];
+    std::vector<std::pair<double, double>> pairs[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      double distance = pick(1) * 12.5;
+      double altitude = 300.0 - lane * 7.0;
+      int cluster = 0;
+      const bool tiny = pick(1) == 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+          if (cluster == 0 && (pick(25) == 0 || (i + 18 >= n && pick(3) == 0))) cluster = 14 + pick(4);
+          if (cluster > 0) {
+            --cluster;
+            distance += tiny ? pick(2) * 1e-9 : 0.0;
+          } else {
+            distance += pick(30) == 0 ? 90.0 + pick(100) : 4.0 + pick(1000) * 0.004;
+          }
+        }
+        altitude += (pick(2000) - 1000) * 0.011;
+        distances[lane].push_back(distance);
+        altitudes[lane].push_back(altitude);
+        pairs[lane].emplace_back(distance, altitude);
+      }
+    }
+    double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
+    double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
+    for (const int doubles : {1, 4, 8}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, " << doubles
+                                        << " doubles a register");
+      geo::AscentDescentWideVectors(doubles > 1);
+      geo::AscentDescentWidestVectors(doubles > 4);
+      double up[4] = {-1.0, -1.0, -1.0, -1.0};
+      double down[4] = {-1.0, -1.0, -1.0, -1.0};
+      bool ok[4] = {false, false, false, false};
+      geo::AscentDescentLanes(d, a, n, true, up, down, ok, work);
+      geo::AscentDescentWideVectors(true);
+      geo::AscentDescentWidestVectors(true);
+      for (int lane = 0; lane < 4; ++lane) {
+        double pairUp = -1.0;
+        double pairDown = -1.0;
+        ASSERT_TRUE(geo::AscentDescent(pairs[lane], pairUp, pairDown, true));
+        ASSERT_TRUE(ok[lane]) << "lane " << lane;
+        EXPECT_TRUE(same(up[lane], pairUp)) << "lane " << lane << ": " << up[lane] << " " << pairUp;
+        EXPECT_TRUE(same(down[lane], pairDown)) << "lane " << lane << ": " << down[lane] << " " << pairDown;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 240 * 3 * 4);
 }
 
 }  // namespace geo_polyline_test
