@@ -25,6 +25,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_EntryMemory.h"
 #include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_NodeMemo.h"
@@ -563,6 +564,74 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   EXPECT_GT(routed, 60u);
   EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
   std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
+}
+
+// The finish frees its closed entries through a bit table of the blocks with a free slot and
+// makes the free-slot tree again from it: a search with the table takes the same steps as one
+// through the tree (the small buffers make the gap searches and the next attempts allocate
+// from what the finish left, and move entries between blocks), and with the check on every
+// free's decision is compared with the tree's, the two sets at the end, and the tree made from
+// the table checked for its order and balances before the search goes on with it.
+TEST_F(RouteSearch_t, FinishFreesThroughTheBlockTableAsThroughTheTree) {
+  Open(WeightedGrid(40, 40, 5));
+  LinkCostOnly();
+  struct Answer_t {
+    uint32_t rc;
+    MDB_rte_stats_type stats;
+    std::vector<uint32_t> entries;
+  };
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool batched, bool checked) {
+    rte_free_slots_batch_enable(batched);
+    rte_free_slots_batch_check(checked);
+    std::fill(mBuf.begin(), mBuf.end(), 0);
+    Answer_t a{Find(&s, &gl, size), {}, {}};
+    rte_free_slots_batch_enable(true);
+    rte_free_slots_batch_check(false);
+    a.stats = mStats;
+    if (a.rc == 0) {
+      MDB_rte_type const* r = Route();
+      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
+      for (uint32_t i = 0; i < r->link_cnt; ++i)
+        a.entries.insert(a.entries.end(), {mdb_rte_node_link(r->links[i]), mdb_rte_node_node(r->links[i])});
+    }
+    return a;
+  };
+  uint64_t const mismatches_before = rte_free_slots_batch_mismatches();
+  uint32_t routed = 0, defragged = 0;
+  uint64_t batched_frees = 0;
+  std::mt19937 rnd(47);
+  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
+    SCOPED_TRACE(testing::Message() << "buffer " << size);
+    for (int i = 0; i < 20; ++i) {
+      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "pair " << i);
+      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
+      uint64_t const frees_before = rte_free_slots_batch_frees();
+      Answer_t const with = search(s, gl, size, true, false);
+      batched_frees += rte_free_slots_batch_frees() - frees_before;
+      Answer_t const without = search(s, gl, size, false, false);
+      Answer_t const checked = search(s, gl, size, true, true);
+      ASSERT_EQ(with.rc, without.rc);
+      ASSERT_EQ(checked.rc, without.rc);
+      routed += with.rc == 0;
+      defragged += with.stats.defrag_calls != 0;
+      for (Answer_t const* a : {&with, &checked}) {
+        EXPECT_EQ(a->stats.final_cost, without.stats.final_cost);
+        EXPECT_EQ(a->stats.closed_cnt, without.stats.closed_cnt);
+        EXPECT_EQ(a->stats.peak_open, without.stats.peak_open);
+        EXPECT_EQ(a->stats.clist_lookups, without.stats.clist_lookups);
+        EXPECT_EQ(a->stats.defrag_calls, without.stats.defrag_calls);
+        EXPECT_EQ(a->stats.gap_searches, without.stats.gap_searches);
+        EXPECT_EQ(a->stats.pruned_hard, without.stats.pruned_hard);
+        EXPECT_EQ(a->entries, without.entries);
+      }
+    }
+  }
+  EXPECT_EQ(rte_free_slots_batch_mismatches(), mismatches_before) << "the table decided as the tree";
+  EXPECT_GT(batched_frees, 10000u) << "the finishes freed through the table";
+  EXPECT_GT(routed, 60u);
+  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
