@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "MDB_Frame.h"
 #include "RTE_ListValidation.h"
@@ -43,6 +45,159 @@ void CheckLists(RTE_wa_type* wa, char const* source, unsigned line) {
   if (wa->validate_lists != 0) MDB_utl_assert_impl(rte_validate_clists(wa, false), source, line);
 }
 
+}  // namespace rte_entry_memory
+
+namespace rte_free_batch {
+
+// The blocks with one free slot during a finish, by block index: `held` bit k says block k has
+// a free-slot record, `second` that the record is its slot 1 (else slot 0). Words outside
+// [lo, hi] are zero; between finishes every word is.
+struct Batch_t {
+  RTE_wa_type const* owner = nullptr;  // the work area whose finish is batched; null: none
+  bool checked = false;                // the tree is kept beside the table
+  std::vector<uint64_t> held;
+  std::vector<uint64_t> second;
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+};
+
+thread_local std::unique_ptr<Batch_t> tStorage;
+// Reached through the plain pointer by every free (a thread-local with a destructor is reached
+// through a call that checks its initialisation).
+thread_local Batch_t* tBatch = nullptr;
+thread_local bool tOff = false;
+thread_local bool tCheck = false;
+thread_local uint64_t tFrees = 0;
+thread_local uint64_t tMismatches = 0;
+
+inline Batch_t* ArmedFor(RTE_wa_type const* wa) {
+  Batch_t* const b = tBatch;
+  return b != nullptr && b->owner == wa ? b : nullptr;
+}
+
+inline uint32_t BlockIndex(RTE_wa_type const* wa, void const* p) {
+  return static_cast<uint32_t>(static_cast<size_t>(static_cast<uint8_t const*>(p) - wa->heap.mem) / wa->heap.blk_sz);
+}
+
+inline bool Bit(std::vector<uint64_t> const& v, uint32_t k) { return ((v[k >> 6] >> (k & 63)) & 1u) != 0; }
+
+inline void Note(Batch_t* b, uint32_t k, unsigned slot) {
+  uint32_t const w = k >> 6;
+  b->held[w] |= uint64_t{1} << (k & 63);
+  if (slot != 0) {
+    b->second[w] |= uint64_t{1} << (k & 63);
+  } else {
+    b->second[w] &= ~(uint64_t{1} << (k & 63));
+  }
+  b->lo = std::min(b->lo, w);
+  b->hi = std::max(b->hi, w);
+}
+
+inline void Forget(Batch_t* b, uint32_t k) {
+  b->held[k >> 6] &= ~(uint64_t{1} << (k & 63));
+  b->second[k >> 6] &= ~(uint64_t{1} << (k & 63));
+}
+
+void NoteTree(Batch_t* b, RTE_wa_type const* wa, RTE_free_entry_t* n) {
+  while (n != nullptr) {
+    NoteTree(b, wa, n->less);
+    uint32_t const k = BlockIndex(wa, n);
+    Note(b, k, rte_entry_memory::SlotOf(wa, n));
+    n = n->greater;
+  }
+}
+
+// The table's records in block order, one at a time.
+struct Records_t {
+  RTE_wa_type const* wa;
+  Batch_t const* b;
+  uint32_t w;
+  uint64_t bits;
+
+  RTE_free_entry_t* Next() {
+    while (bits == 0) bits = b->held[++w];
+    uint32_t const k = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+    bits &= bits - 1;
+    uint8_t* const block = wa->heap.mem + size_t{k} * wa->heap.blk_sz;
+    return reinterpret_cast<RTE_free_entry_t*>(block + (Bit(b->second, k) ? wa->clist_entry_size : 0u));
+  }
+};
+
+// A balanced tree of the next n records (taken in order: the less subtree first); *height its
+// height. Halving keeps the two subtrees' heights at most one apart at every node.
+RTE_free_entry_t* Build(Records_t* recs, size_t n, int32_t* height) {
+  if (n == 0) {
+    *height = 0;
+    return nullptr;
+  }
+  int32_t hl = 0, hg = 0;
+  RTE_free_entry_t* const less = Build(recs, n / 2, &hl);
+  RTE_free_entry_t* const node = recs->Next();
+  node->less = less;
+  node->greater = Build(recs, n - n / 2 - 1, &hg);
+  node->balance = hg - hl;
+  *height = std::max(hl, hg) + 1;
+  return node;
+}
+
+// Whether every node's balance is its subtrees' difference in height, within -1..1.
+bool Balanced(RTE_free_entry_t const* n, int32_t* height) {
+  if (n == nullptr) {
+    *height = 0;
+    return true;
+  }
+  int32_t hl = 0, hg = 0;
+  if (!Balanced(n->less, &hl) || !Balanced(n->greater, &hg)) return false;
+  *height = std::max(hl, hg) + 1;
+  return n->balance == hg - hl && n->balance >= -1 && n->balance <= 1;
+}
+
+void ClearTable(Batch_t* b, uint32_t hi) {
+  for (uint32_t w = b->lo; w <= hi; ++w) {
+    b->held[w] = 0;
+    b->second[w] = 0;
+  }
+}
+
+void InOrder(RTE_free_entry_t* n, std::vector<RTE_free_entry_t*>* out) {
+  while (n != nullptr) {
+    InOrder(n->less, out);
+    out->push_back(n);
+    n = n->greater;
+  }
+}
+
+}  // namespace rte_free_batch
+
+namespace rte_entry_memory {
+
+// The tree's other users end a batched finish first, so that they see the tree whole.
+inline void EndBatch(RTE_wa_type* wa) {
+  if (rte_free_batch::ArmedFor(wa) != nullptr) rte_free_slots_batch_end(wa);
+}
+
+// A free during a batched finish, without the tree: the same record made in the slot, the same
+// decision (the block's record, where it has one, loses the slot's bit, and the block goes back
+// to the heap when no live slot is left) as the tree's insert and removal below take.
+void FreeSlotBatched(RTE_wa_type* wa, rte_free_batch::Batch_t* b, RTE_clist_entry_tag* entry, uint8_t* block,
+                     unsigned slot) {
+  using namespace rte_free_batch;
+  ++tFrees;
+  RTE_free_entry_t* const rec = MakeRecord(entry, 0);
+  uint32_t const k = BlockIndex(wa, block);
+  if (!Bit(b->held, k)) {
+    rec->slot_map = static_cast<uint8_t>(AllSlots(wa) & ~(1u << slot));
+    Note(b, k, slot);
+    return;
+  }
+  auto* const held = reinterpret_cast<RTE_free_entry_t*>(block + (Bit(b->second, k) ? wa->clist_entry_size : 0u));
+  held->slot_map = static_cast<uint8_t>(held->slot_map & ~(1u << slot));
+  if (held->slot_map == 0) {
+    Forget(b, k);
+    mdb_blk_heap_free(&wa->heap, block);
+  }
+}
+
 // Returns a slot without checking the lists: the callers that free in the middle of a change
 // check once the change is whole.
 void FreeSlot(RTE_wa_type* wa, RTE_clist_entry_tag* entry) {
@@ -53,8 +208,25 @@ void FreeSlot(RTE_wa_type* wa, RTE_clist_entry_tag* entry) {
     return;
   }
   unsigned const slot = SlotOf(wa, entry);
+  rte_free_batch::Batch_t* const batch = rte_free_batch::ArmedFor(wa);
+  if (batch != nullptr && !batch->checked) return FreeSlotBatched(wa, batch, entry, block, slot);
   RTE_free_entry_t* rec = MakeRecord(entry, 0);
   RTE_free_entry_t* held = RTE_free_entry_insert(&wa->free_slots, rec);
+  if (batch != nullptr) {
+    // The check: the table's answer against the tree's, then the table follows the tree.
+    using namespace rte_free_batch;
+    ++tFrees;
+    uint32_t const k = BlockIndex(wa, block);
+    bool const table_held = Bit(batch->held, k);
+    auto* const table_rec =
+        reinterpret_cast<RTE_free_entry_t*>(block + (Bit(batch->second, k) ? wa->clist_entry_size : 0u));
+    if (table_held != (held != rec) || (table_held && table_rec != held)) ++tMismatches;
+    if (held == rec) {
+      Note(batch, k, slot);
+    } else if ((held->slot_map & ~(1u << slot) & 0xFFu) == 0) {
+      Forget(batch, k);
+    }
+  }
   if (held == rec) {
     rec->slot_map = static_cast<uint8_t>(AllSlots(wa) & ~(1u << slot));
     return;
@@ -200,6 +372,7 @@ void Orphan(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* droppe
 }  // namespace rte_entry_memory
 
 RTE_clist_entry_tag* rte_alloc_closed_entry(RTE_wa_type* wa) {
+  rte_entry_memory::EndBatch(wa);
   void* slot;
   if (RTE_free_entry_is_empty(&wa->free_slots)) {
     auto* block = static_cast<uint8_t*>(mdb_blk_heap_alloc(&wa->heap));
@@ -225,6 +398,79 @@ void rte_free_closed_entry(RTE_wa_type* wa, RTE_clist_entry_tag* entry) {
   rte_entry_memory::FreeSlot(wa, entry);
   rte_entry_memory::CheckLists(wa, rte_entry_memory::kSlotSource, __LINE__);
 }
+
+void rte_free_slots_batch_begin(RTE_wa_type* wa) {
+  using namespace rte_free_batch;
+  if (tOff || wa == nullptr || wa->clist_per_blk != 2 || wa->heap.mem == nullptr || wa->heap.blk_sz == 0) return;
+  if (tBatch != nullptr && tBatch->owner != nullptr) rte_free_slots_batch_end(const_cast<RTE_wa_type*>(tBatch->owner));
+  size_t const words = (size_t{wa->heap.mem_sz} / wa->heap.blk_sz + 64) / 64;
+  try {
+    if (!tStorage) {
+      tStorage = std::make_unique<Batch_t>();
+      tBatch = tStorage.get();
+    }
+    if (tBatch->held.size() < words) {
+      tBatch->held.resize(words, 0);
+      tBatch->second.resize(words, 0);
+    }
+  } catch (...) {
+    return;
+  }
+  Batch_t* const b = tBatch;
+  b->lo = static_cast<uint32_t>(words);
+  b->hi = 0;
+  b->checked = tCheck;
+  b->owner = wa;
+  NoteTree(b, wa, wa->free_slots.root);
+  if (!b->checked) wa->free_slots.root = nullptr;
+}
+
+void rte_free_slots_batch_end(RTE_wa_type* wa) {
+  using namespace rte_free_batch;
+  Batch_t* const b = ArmedFor(wa);
+  if (b == nullptr) return;
+  b->owner = nullptr;
+  uint32_t const hi = std::min<uint32_t>(b->hi, static_cast<uint32_t>(b->held.size()) - 1);
+  size_t n = 0;
+  for (uint32_t w = b->lo; w <= hi; ++w) n += static_cast<size_t>(__builtin_popcountll(b->held[w]));
+  Records_t recs{wa, b, b->lo, b->lo <= hi ? b->held[b->lo] : 0};
+  if (b->checked) {
+    // The tree was kept: its records in order against the table's.
+    std::vector<RTE_free_entry_t*> tree;
+    try {
+      InOrder(wa->free_slots.root, &tree);
+    } catch (...) {
+      tree.clear();
+      n = ~size_t{0};
+    }
+    bool same = tree.size() == n;
+    for (size_t i = 0; same && i < n; ++i) same = tree[i] == recs.Next();
+    if (!same) {
+      ++tMismatches;
+    } else {
+      // The same records: the tree made from the table takes the kept one's place, and is
+      // checked for its order and balances.
+      recs = Records_t{wa, b, b->lo, b->lo <= hi ? b->held[b->lo] : 0};
+      int32_t height = 0;
+      wa->free_slots.root = Build(&recs, n, &height);
+      tree.clear();
+      InOrder(wa->free_slots.root, &tree);
+      int32_t checked_height = 0;
+      if (!Balanced(wa->free_slots.root, &checked_height) || checked_height != height || tree.size() != n ||
+          !std::is_sorted(tree.begin(), tree.end()))
+        ++tMismatches;
+    }
+    return ClearTable(b, hi);
+  }
+  int32_t height = 0;
+  wa->free_slots.root = Build(&recs, n, &height);
+  ClearTable(b, hi);
+}
+
+void rte_free_slots_batch_enable(bool on) { rte_free_batch::tOff = !on; }
+void rte_free_slots_batch_check(bool on) { rte_free_batch::tCheck = on; }
+uint64_t rte_free_slots_batch_frees() { return rte_free_batch::tFrees; }
+uint64_t rte_free_slots_batch_mismatches() { return rte_free_batch::tMismatches; }
 
 RTE_clist_entry_tag* rte_alloc_closed_entry_aggressively(RTE_wa_type* wa) {
   for (;;) {
@@ -268,6 +514,7 @@ void rte_free_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_ent
 }
 
 unsigned rte_clist_defrag_block(RTE_wa_type* wa) {
+  rte_entry_memory::EndBatch(wa);
   if (wa->stats != nullptr) ++wa->stats->defrag_calls;
   RTE_free_entry_t* rec = RTE_free_entry_search_greatest(&wa->free_slots);
   if (rec == nullptr) return 2;
@@ -290,6 +537,7 @@ unsigned rte_clist_defrag_block(RTE_wa_type* wa) {
 }
 
 void swap_blocks(RTE_wa_type* wa, void* from, void* to) {
+  rte_entry_memory::EndBatch(wa);
   auto* const src = static_cast<uint8_t*>(from);
   auto* const dst = static_cast<uint8_t*>(to);
   uint8_t live = rte_entry_memory::AllSlots(wa);

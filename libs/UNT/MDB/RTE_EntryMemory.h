@@ -16,6 +16,23 @@ RTE_clist_entry_tag* rte_alloc_closed_entry(RTE_wa_type* wa);
 // Returns a closed slot; its block goes back to the heap with its last live slot. Checks the
 // lists afterwards when the work area asks for it.
 void rte_free_closed_entry(RTE_wa_type* wa, RTE_clist_entry_tag* entry);
+// The search's finish frees nearly every closed entry, block by block in no order of blocks:
+// between these two calls the blocks with one free slot are kept in a bit table by block
+// instead of the free-slot tree (each free a bit test where the tree took a walk of its
+// depth), and the tree is made again from the table at the end, holding the same blocks with
+// the same records; every free takes the same decision and hands blocks back to the heap in
+// the same order as through the tree. Per thread; when the table cannot be had, or the blocks
+// hold other than two slots, the tree serves as before. The other users of the tree end it
+// first.
+void rte_free_slots_batch_begin(RTE_wa_type* wa);
+void rte_free_slots_batch_end(RTE_wa_type* wa);
+// For tests: the table on or off for this thread's later finishes (on by default); and a check
+// that keeps the tree beside the table, counting the frees where the two decide differently
+// and the blocks where the sets differ at the end.
+void rte_free_slots_batch_enable(bool on);
+void rte_free_slots_batch_check(bool on);
+uint64_t rte_free_slots_batch_frees();
+uint64_t rte_free_slots_batch_mismatches();
 // As rte_alloc_closed_entry, reclaiming memory first when needed.
 RTE_clist_entry_tag* rte_alloc_closed_entry_aggressively(RTE_wa_type* wa);
 // A zeroed open entry counted in the direction's open entries, reclaiming memory when needed;

@@ -192,12 +192,7 @@ unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type
   using namespace rte_node_expansion;
   MDB_rte_nod_wa_type* nod = RTE_get_map(wa, SlotOf(wa, node_id), 1);
   if (nod == nullptr) return MDB_NONE;
-  MDB_rte_node_block_type blk;
-  MDB_rte_node_info_type node;
-  node.node_id = node_id & LocalMask(wa);
-  if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
-  *out = node.posn;
-  return MDB_OK;
+  return RTE_get_node_posn(nod, node_id & LocalMask(wa), out);
 }
 
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
@@ -607,10 +602,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (own && memo != nullptr && ((memo->far_known >> i) & 1) != 0) {
       far_pos = memo->far[i];
     } else if (far_nod != nullptr) {
-      MDB_rte_node_block_type fb;
-      MDB_rte_node_info_type fn;
-      fn.node_id = adj.adj_node;
-      if (RTE_get_node_info(far_nod, &fb, &fn, nullptr) == MDB_OK) far_pos = fn.posn;
+      scposn_type read_pos;
+      if (RTE_get_node_posn(far_nod, adj.adj_node, &read_pos) == MDB_OK) far_pos = read_pos;
       if (own && memo != nullptr) {
         memo->far[i] = far_pos;
         memo->far_known |= 1u << i;

@@ -1,5 +1,6 @@
 #include "RTE_SearchLists.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -300,12 +301,18 @@ struct Table_t {
   std::unique_ptr<Slot_t[]> slots;
   uint32_t mask = 0;  // capacity - 1
   uint32_t count = 0;
+  // Every entry of the table is an item of the direction's orders and the other way round
+  // (false once the index went off during a loop, when the two may differ).
+  bool tidy = false;
 };
 
 // At most 2^21 slots (32 MiB) a direction: room for a million entries, what a 64 MiB search
 // buffer holds; a search past that is answered by the trees alone.
 constexpr uint32_t kMinSlots = 1u << 10;
 constexpr uint32_t kMaxSlots = 1u << 21;
+// A table up to this size (1 MiB) is kept from loop to loop: the next loop of a similar
+// search then does not grow it again by doubling, placing every entry anew each time.
+constexpr uint32_t kKeptSlots = 1u << 16;
 
 // Each list's entries in the tree's order (the key order), beside the table: an insert finds
 // its in-order neighbours there by a binary search and hangs the new entry at the free link
@@ -390,7 +397,11 @@ void Erase(Table_t* t, uint32_t i) {
   --t->count;
 }
 
-void Off() { tIndex->owner = nullptr; }
+void Off() {
+  tIndex->owner = nullptr;
+  tIndex->dir[0].tidy = false;
+  tIndex->dir[1].tidy = false;
+}
 
 uint32_t ListMask(int d) {
   RTE_wa_type const* const wa = tIndex->owner;
@@ -543,6 +554,25 @@ uint32_t CountAll(RTE_srch_wa_type const* srch) {
   return held;
 }
 
+// Empties the direction's table. A tidy table holding few entries for its size is emptied
+// through its orders: each item's run of slots from its home on is emptied up to the first
+// empty slot, which takes every slot of the table that holds an entry (an entry's slot lies in
+// the run from its home, and whatever stops a later walk short was emptied by a walk that
+// went on over the rest of that run). Else every slot is.
+void Clear(Index_t* x, int d) {
+  Table_t* const t = &x->dir[d];
+  if (t->tidy && t->count <= (t->mask + 1) / 8) {
+    for (std::vector<Item_t> const& v : x->order[d])
+      for (Item_t const& item : v)
+        for (uint32_t i = Home(*t, item.key.node_id); t->slots[i].entry != nullptr; i = (i + 1) & t->mask)
+          t->slots[i].entry = nullptr;
+  } else {
+    std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
+  }
+  t->count = 0;
+  t->tidy = false;
+}
+
 // Fills the direction's table and orders from its lists; false when the orders found no room.
 bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
   Table_t* const t = &x->dir[d];
@@ -582,16 +612,18 @@ void Begin(RTE_wa_type* wa) {
     while (cap < 2 * held && cap < kMaxSlots) cap *= 2;
     if (cap < 2 * held) return;
     Table_t* const t = &x->dir[d];
-    // A table much larger than this loop starts with is made again small, so that a loop
-    // after a large one does not clear the large one's room.
-    if (t->slots == nullptr || t->mask + 1 > 4 * cap) {
+    // A table much larger than this loop starts with and than the tables kept is made again
+    // small, so that a loop after a large one does not clear the large one's room; one too
+    // small for the entries held is made again large enough.
+    if (t->slots == nullptr || t->mask + 1 < cap || t->mask + 1 > std::max(4 * cap, kKeptSlots)) {
+      t->tidy = false;
       if (!Alloc(t, cap)) return;
     } else {
-      std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
-      t->count = 0;
+      Clear(x, d);
     }
     if (!PlaceAll(x, d, dirs[d])) return;
   }
+  x->dir[0].tidy = x->dir[1].tidy = true;
   x->owner = wa;
 }
 

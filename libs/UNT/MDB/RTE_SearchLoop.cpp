@@ -385,8 +385,17 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
   // back until both are done.
   uint8_t const validate = wa->validate_lists;
   wa->validate_lists = 0;
-  release_clist_entries(wa, &wa->fwd);
-  release_clist_entries(wa, &wa->rev);
+  {
+    // The frees of both directions' entries go through the finish's bit table of blocks with a
+    // free slot, and the free-slot tree is made again from it before anything reads it.
+    struct Batched_t {
+      explicit Batched_t(RTE_wa_type* w) : wa(w) { rte_free_slots_batch_begin(w); }
+      ~Batched_t() { rte_free_slots_batch_end(wa); }
+      RTE_wa_type* wa;
+    } const batched(wa);
+    release_clist_entries(wa, &wa->fwd);
+    release_clist_entries(wa, &wa->rev);
+  }
   wa->validate_lists = validate;
   while (!RTE_free_entry_is_empty(&wa->free_slots)) {
     if (rte_clist_defrag_block(wa) != 0) break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "MDB_Frame.h"
 #include "MDB_G2s.h"
@@ -509,6 +510,87 @@ unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type*
   }
   return s;
 }
+
+namespace rte_util_posn_cache {
+
+namespace {
+
+// Direct-mapped, 2^14 slots (512 KiB) a thread, made on the first read; keyed as the decoded
+// records' table above (the open-and-close count in the key drops every slot when any file
+// opens or closes). Failed reads are not kept.
+constexpr uint32_t kBits = 14;
+
+struct Slot_t {
+  void const* file;
+  uint32_t generation;
+  uint32_t node_id;
+  uint8_t rsltn_bits;
+  scposn_type posn;
+};
+static_assert(sizeof(Slot_t) <= 32);
+
+thread_local std::unique_ptr<Slot_t[]> tStorage;
+// Reached through the plain pointer at every read (a thread-local with a destructor is reached
+// through a call that checks its initialisation).
+thread_local Slot_t* tSlots = nullptr;
+thread_local bool tOff = false;
+thread_local uint64_t tHits = 0;
+thread_local uint8_t tUsedBits = kBits;  // slots in use: 2^tUsedBits (tests use fewer)
+
+Slot_t* SlotFor(void const* file, uint32_t node_id) {
+  if (tSlots == nullptr) {
+    tStorage.reset(new (std::nothrow) Slot_t[size_t{1} << kBits]());
+    tSlots = tStorage.get();
+    if (tSlots == nullptr) return nullptr;
+  }
+  uint64_t h = (reinterpret_cast<uintptr_t>(file) >> 4) * 0x9E3779B97F4A7C15ull ^ node_id;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return &tSlots[tUsedBits == 0 ? 0 : h >> (64 - tUsedBits)];
+}
+
+}  // namespace
+
+}  // namespace rte_util_posn_cache
+
+unsigned RTE_get_node_posn(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn_type* posn) {
+  namespace pc = rte_util_posn_cache;
+  void const* const file = nod_wa->nod.file;
+  pc::Slot_t* slot = nullptr;
+  uint32_t generation = 0;
+  if (!pc::tOff && file != nullptr && mdb_nod_is_frmt2(&nod_wa->nod)) {
+    generation = mdb_file_generation();
+    slot = pc::SlotFor(file, node_id);
+    if (slot != nullptr && slot->file == file && slot->generation == generation && slot->node_id == node_id &&
+        slot->rsltn_bits == nod_wa->rsltn_bits) {
+      ++pc::tHits;
+      *posn = slot->posn;
+      return MDB_OK;
+    }
+  }
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = node_id;
+  unsigned const s = RTE_get_node_info(nod_wa, &blk, &node, nullptr);
+  if (s != MDB_OK) return s;
+  *posn = node.posn;
+  if (slot != nullptr) {
+    slot->file = file;
+    slot->generation = generation;
+    slot->node_id = node_id;
+    slot->rsltn_bits = nod_wa->rsltn_bits;
+    slot->posn = node.posn;
+  }
+  return MDB_OK;
+}
+
+void rte_node_posn_cache_enable(bool on) { rte_util_posn_cache::tOff = !on; }
+void rte_node_posn_cache_slot_bits(uint8_t bits) {
+  namespace pc = rte_util_posn_cache;
+  pc::tUsedBits = bits < pc::kBits ? bits : pc::kBits;
+  if (pc::tSlots != nullptr)
+    for (size_t i = 0; i < (size_t{1} << pc::kBits); ++i) pc::tSlots[i] = pc::Slot_t{};
+}
+uint64_t rte_node_posn_cache_hits() { return rte_util_posn_cache::tHits; }
 
 unsigned RTE_get_cached_node_blk_by_node(uint32_t node_id, MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block,
                                          RTE_wa_type* wa) {

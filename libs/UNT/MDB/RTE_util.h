@@ -160,6 +160,18 @@ struct RTE_node_info_cache_type {
 // read is not cached).
 unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            RTE_wa_type* wa);
+// The position of the node (local id) alone, as RTE_get_node_info without a work area reads
+// it: 0 or the reader's code. A second-format graph's positions are kept per thread by graph
+// file, open-and-close count, resolution and node, in slots of their own (32 bytes, four
+// times the nodes of the decoded records' table in less room), since the search reads a far
+// node for its position once from every node it is reached from.
+unsigned RTE_get_node_posn(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn_type* posn);
+// For tests: the kept positions on or off for this thread (on by default), the reads they
+// answered on this thread, and 2^bits slots of the table used (at most its size, the default),
+// emptied.
+void rte_node_posn_cache_enable(bool on);
+void rte_node_posn_cache_slot_bits(uint8_t bits);
+uint64_t rte_node_posn_cache_hits();
 // The header of the block that holds the node, through the work area's link cache (the work
 // area is required: 1 without one); the reader's code.
 unsigned RTE_get_cached_node_blk_by_node(uint32_t node_id, MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block,

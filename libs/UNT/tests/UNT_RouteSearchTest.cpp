@@ -25,6 +25,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteEnds.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_EntryMemory.h"
 #include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_NodeMemo.h"
@@ -32,6 +33,7 @@
 #include "RTE_RouteFinder.h"
 #include "RTE_RouteStart.h"
 #include "RTE_WorkArea.h"
+#include "RTE_util.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
@@ -563,6 +565,156 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   EXPECT_GT(routed, 60u);
   EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
   std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
+}
+
+// The finish frees its closed entries through a bit table of the blocks with a free slot and
+// makes the free-slot tree again from it: a search with the table takes the same steps as one
+// through the tree (the small buffers make the gap searches and the next attempts allocate
+// from what the finish left, and move entries between blocks), and with the check on every
+// free's decision is compared with the tree's, the two sets at the end, and the tree made from
+// the table checked for its order and balances before the search goes on with it.
+TEST_F(RouteSearch_t, FinishFreesThroughTheBlockTableAsThroughTheTree) {
+  Open(WeightedGrid(40, 40, 5));
+  LinkCostOnly();
+  struct Answer_t {
+    uint32_t rc;
+    MDB_rte_stats_type stats;
+    std::vector<uint32_t> entries;
+  };
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool batched, bool checked) {
+    rte_free_slots_batch_enable(batched);
+    rte_free_slots_batch_check(checked);
+    std::fill(mBuf.begin(), mBuf.end(), 0);
+    Answer_t a{Find(&s, &gl, size), {}, {}};
+    rte_free_slots_batch_enable(true);
+    rte_free_slots_batch_check(false);
+    a.stats = mStats;
+    if (a.rc == 0) {
+      MDB_rte_type const* r = Route();
+      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
+      for (uint32_t i = 0; i < r->link_cnt; ++i)
+        a.entries.insert(a.entries.end(), {mdb_rte_node_link(r->links[i]), mdb_rte_node_node(r->links[i])});
+    }
+    return a;
+  };
+  uint64_t const mismatches_before = rte_free_slots_batch_mismatches();
+  uint32_t routed = 0, defragged = 0;
+  uint64_t batched_frees = 0;
+  std::mt19937 rnd(47);
+  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
+    SCOPED_TRACE(testing::Message() << "buffer " << size);
+    for (int i = 0; i < 20; ++i) {
+      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "pair " << i);
+      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
+      uint64_t const frees_before = rte_free_slots_batch_frees();
+      Answer_t const with = search(s, gl, size, true, false);
+      batched_frees += rte_free_slots_batch_frees() - frees_before;
+      Answer_t const without = search(s, gl, size, false, false);
+      Answer_t const checked = search(s, gl, size, true, true);
+      ASSERT_EQ(with.rc, without.rc);
+      ASSERT_EQ(checked.rc, without.rc);
+      routed += with.rc == 0;
+      defragged += with.stats.defrag_calls != 0;
+      for (Answer_t const* a : {&with, &checked}) {
+        EXPECT_EQ(a->stats.final_cost, without.stats.final_cost);
+        EXPECT_EQ(a->stats.closed_cnt, without.stats.closed_cnt);
+        EXPECT_EQ(a->stats.peak_open, without.stats.peak_open);
+        EXPECT_EQ(a->stats.clist_lookups, without.stats.clist_lookups);
+        EXPECT_EQ(a->stats.defrag_calls, without.stats.defrag_calls);
+        EXPECT_EQ(a->stats.gap_searches, without.stats.gap_searches);
+        EXPECT_EQ(a->stats.pruned_hard, without.stats.pruned_hard);
+        EXPECT_EQ(a->entries, without.entries);
+      }
+    }
+  }
+  EXPECT_EQ(rte_free_slots_batch_mismatches(), mismatches_before) << "the table decided as the tree";
+  EXPECT_GT(batched_frees, 10000u) << "the finishes freed through the table";
+  EXPECT_GT(routed, 60u);
+  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
+}
+
+// The far nodes' positions kept per thread answer as the node reader: two graphs open at once
+// whose node ids coincide and whose positions differ, read in turn, at another resolution, and
+// after one of them is closed and another graph opened in its place (its handle may be the
+// closed one's); and searches with the kept positions on and off take the same steps.
+TEST_F(RouteSearch_t, KeptNodePositionsAnswerAsTheNodeReader) {
+  Open(WeightedGrid(30, 30, 5));
+  LinkCostOnly();
+  // The first graph moved north: the same records and ids, other positions.
+  // (Built and placed first, and the graph it replaces closed just before it opens, so that
+  // its handle is likely the closed one's.)
+  auto open_other = [&](MDB_rte_nod_wa_type* wa, int32_t north, char const* name, bool replace) {
+    mb::Tile_t tile;
+    tile.name = name;
+    mb::road::Graph_t g = mGraph;
+    for (mb::road::Node_t& n : g.nodes) n.lat += north;
+    tile.roadGraph = g;
+    ASSERT_EQ(mb::road::BuildNod(*tile.roadGraph).nodeIds, mWritten.nodeIds) << "the same node ids";
+    mb::Built_t const built = mb::Build(tile);
+    mFolder.Place(built);
+    if (replace) {
+      mdb_fclose(&wa->nod.file);
+      mdb_fclose(&wa->nod.file2);
+    }
+    *wa = MDB_rte_nod_wa_type{};
+    wa->map_id = 78;
+    ASSERT_EQ(MDB_open_nod_file(&wa->nod, built.Name().c_str(), mFolder.Host(), nullptr, 0), 0u);
+  };
+  MDB_rte_nod_wa_type other;
+  open_other(&other, 0x2000, "ROADB", false);
+  // Each node read from the graphs in turn: the kept answer against the node reader's.
+  auto expect_as_read = [&](std::vector<MDB_rte_nod_wa_type*> const& was, char const* what) {
+    uint32_t differ = 0;
+    for (uint32_t id : mWritten.nodeIds)
+      for (MDB_rte_nod_wa_type* wa : was) {
+        MDB_rte_node_block_type blk;
+        MDB_rte_node_info_type node;
+        node.node_id = id;
+        ASSERT_EQ(RTE_get_node_info(wa, &blk, &node, nullptr), 0u);
+        scposn_type kept{};
+        ASSERT_EQ(RTE_get_node_posn(wa, id, &kept), 0u);
+        differ += kept.lat != node.posn.lat || kept.lon != node.posn.lon;
+      }
+    EXPECT_EQ(differ, 0u) << what;
+  };
+  // The whole table, then a single slot, so that every read meets the slot of another graph's
+  // node of the same id.
+  for (uint8_t const bits : {uint8_t{14}, uint8_t{0}}) {
+    SCOPED_TRACE(testing::Message() << "slot bits " << int{bits});
+    rte_node_posn_cache_slot_bits(bits);
+    uint64_t const hits = rte_node_posn_cache_hits();
+    for (int round = 0; round < 2; ++round) expect_as_read({&mWa, &other}, "two graphs");
+    if (bits != 0) EXPECT_GT(rte_node_posn_cache_hits(), hits + mWritten.nodeIds.size()) << "answered kept";
+    // Another graph in the second one's place, its first node read right after the second
+    // graph's (the new file's handle may be the closed one's).
+    scposn_type p{};
+    ASSERT_EQ(RTE_get_node_posn(&other, mWritten.nodeIds[0], &p), 0u);
+    open_other(&other, bits != 0 ? 0x5000 : 0x7000, bits != 0 ? "ROADC" : "ROADD", true);
+    expect_as_read({&other}, "a graph opened in the closed one's place");
+  }
+  rte_node_posn_cache_slot_bits(14);
+  mdb_fclose(&other.nod.file);
+  mdb_fclose(&other.nod.file2);
+
+  std::mt19937 rnd(53);
+  for (int i = 0; i < 20; ++i) {
+    uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+    if (ks == kg) continue;
+    SCOPED_TRACE(testing::Message() << "pair " << i);
+    MDB_rte_goal_type s1 = End(ks, true), g1 = End(kg, true), s2 = s1, g2 = g1;
+    uint32_t const rc_kept = Find(&s1, &g1);
+    MDB_rte_stats_type const kept = mStats;
+    rte_node_posn_cache_enable(false);
+    uint32_t const rc_read = Find(&s2, &g2);
+    rte_node_posn_cache_enable(true);
+    ASSERT_EQ(rc_kept, rc_read);
+    EXPECT_EQ(kept.final_cost, mStats.final_cost);
+    EXPECT_EQ(kept.closed_cnt, mStats.closed_cnt);
+    EXPECT_EQ(kept.peak_open, mStats.peak_open);
+    EXPECT_EQ(kept.clist_lookups, mStats.clist_lookups);
+  }
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
