@@ -77,9 +77,10 @@ Folder_t& Index() {
 }
 
 // Opens the index, reads every city and street record with its name into a buffer of
-// Char_t[N] under the label options, one call a record and its name as the lists that read
-// them in order do, and closes it.
-template <typename Char_t, std::size_t N, uint32_t Options>
+// Char_t[N] under the label options and closes it: with Combined, one call a record and its
+// name as the lists that read them in order do; otherwise the separate record and name calls
+// (MDB_mdr_get_city or MDB_mdr_get_street, then MDB_mdr_get_lbl).
+template <typename Char_t, std::size_t N, uint32_t Options, bool Combined = true>
 void MdrOpenReadAll(benchmark::State& state) {
   Folder_t& folder = Index();
   MDB_mdr_work_area_type wa;
@@ -87,42 +88,25 @@ void MdrOpenReadAll(benchmark::State& state) {
   Char_t name[N];
   for (auto _ : state) {
     if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
-    unsigned named = 0;
+    [[maybe_unused]] unsigned named = 0;
     for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
       MDB_mdr_ucity_type city;
-      MDB_mdr_get_city_named(&wa, &city, n, name, sizeof(name), Options, &named);
+      if constexpr (Combined) {
+        MDB_mdr_get_city_named(&wa, &city, n, name, sizeof(name), Options, &named);
+      } else {
+        MDB_mdr_get_city(&wa, &city, n);
+        MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), Options);
+      }
       benchmark::DoNotOptimize(name[0]);
     }
     for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
       MDB_mdr_ustreet_type street;
-      MDB_mdr_get_street_named(&wa, &street, n, name, sizeof(name), Options, &named);
-      benchmark::DoNotOptimize(name[0]);
-    }
-    MDB_mdr_close(&wa);
-  }
-  state.counters["records"] = kCities + kStreets;
-  state.counters["bytes"] = static_cast<double>(folder.size);
-}
-
-// The same through the separate record and name calls.
-template <typename Char_t, std::size_t N, uint32_t Options>
-void MdrOpenReadAllSeparately(benchmark::State& state) {
-  Folder_t& folder = Index();
-  MDB_mdr_work_area_type wa;
-  MDB_init_mdr_work_area(&wa);
-  Char_t name[N];
-  for (auto _ : state) {
-    if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
-    for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
-      MDB_mdr_ucity_type city;
-      MDB_mdr_get_city(&wa, &city, n);
-      MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), Options);
-      benchmark::DoNotOptimize(name[0]);
-    }
-    for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
-      MDB_mdr_ustreet_type street;
-      MDB_mdr_get_street(&wa, &street, n);
-      MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), Options);
+      if constexpr (Combined) {
+        MDB_mdr_get_street_named(&wa, &street, n, name, sizeof(name), Options, &named);
+      } else {
+        MDB_mdr_get_street(&wa, &street, n);
+        MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), Options);
+      }
       benchmark::DoNotOptimize(name[0]);
     }
     MDB_mdr_close(&wa);
@@ -141,7 +125,7 @@ void BM_OpenAndReadOwnText(benchmark::State& state) {
 
 // The wide case through the separate calls (MDB_mdr_get_city or MDB_mdr_get_street, then
 // MDB_mdr_get_lbl), as before the combined call.
-void BM_OpenAndReadSeparateCalls(benchmark::State& state) { MdrOpenReadAllSeparately<wchar_t, 64, 0>(state); }
+void BM_OpenAndReadSeparateCalls(benchmark::State& state) { MdrOpenReadAll<wchar_t, 64, 0, false>(state); }
 
 void BM_SequentialRead(benchmark::State& state) {
   Folder_t& folder = Index();

@@ -41,16 +41,23 @@ std::vector<uint32_t> Probes(uint32_t count) {
   return n;
 }
 
-// The name of a record as the plain read without the work area's blocks gives it; the blocks
-// are put back also when a map label's tile throws.
+// The work area's blocks taken away while it stands, put back when it goes (also when a map
+// label's tile throws), so that reads take the plain path.
+struct BlocksOff_t {
+  explicit BlocksOff_t(MDB_mdr_work_area_type* area) : wa(area), file(area->read_buf.file) {
+    wa->read_buf.file = nullptr;
+  }
+  ~BlocksOff_t() { wa->read_buf.file = file; }
+  BlocksOff_t(BlocksOff_t const&) = delete;
+  BlocksOff_t& operator=(BlocksOff_t const&) = delete;
+  MDB_mdr_work_area_type* wa;
+  mdb_file_type file;
+};
+
+// The name of a record as the plain read without the work area's blocks gives it.
 unsigned PlainLabel(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, char* text, uint32_t size,
                     uint32_t options) {
-  struct Blocks_t {
-    MDB_mdr_work_area_type* wa;
-    mdb_file_type file;
-    ~Blocks_t() { wa->read_buf.file = file; }
-  } const blocks_off{wa, wa->read_buf.file};
-  wa->read_buf.file = nullptr;
+  BlocksOff_t const blocks_off(wa);
   return MDB_mdr_get_lbl(wa, record, kind, text, size, options);
 }
 
@@ -160,12 +167,7 @@ void NamedInOrder(MDB_mdr_work_area_type* wa) {
     unsigned name = 99, plain_name = 99;
     unsigned const s = city ? MDB_mdr_get_city_named(wa, &c, n, got.data(), size, o, &name)
                             : MDB_mdr_get_street_named(wa, &t, n, got.data(), size, o, &name);
-    struct Blocks_t {
-      MDB_mdr_work_area_type* wa;
-      mdb_file_type file;
-      ~Blocks_t() { wa->read_buf.file = file; }
-    } const blocks_off{wa, wa->read_buf.file};
-    wa->read_buf.file = nullptr;
+    BlocksOff_t const blocks_off(wa);
     unsigned const r = city ? MDB_mdr_get_city(wa, &pc, n) : MDB_mdr_get_street(wa, &pt, n);
     if (r == MDB_OK) {
       plain_name = MDB_mdr_get_lbl(wa, city ? static_cast<void const*>(&pc) : &pt, city ? 1 : 2, plain.data(), size, o);

@@ -905,13 +905,7 @@ template <uint8_t Kind, typename Record_t>
   out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
   out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
   out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
-  if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
-    uint64_t const v = Field(l, p, kStreetComb);
-    out->flag = v & 1;
-    uint64_t const rest = v >> 1;
-    out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
-    out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
-  }
+  StreetCombined(l, p, f, out);
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   return WindowName32(wa, out->lbl, text, size, raw);
 }

@@ -171,6 +171,19 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
   return MDB_OK;
 }
 
+// A street record's combined field (when its flags give one): the flag bit, then the low part
+// of the width the flags give and the high part above it.
+[[gnu::always_inline]] inline void StreetCombined(Layout_t const& l, uint8_t const* p, uint32_t f,
+                                                  MDB_mdr_ustreet_type* out) {
+  if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
+    uint64_t const v = Field(l, p, kStreetComb);
+    out->flag = v & 1;
+    uint64_t const rest = v >> 1;
+    out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
+    out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
+  }
+}
+
 // Street record n by the kept layout (the output cleared first): MDB_mdr_get_street.
 [[gnu::always_inline]] inline unsigned StreetByLayout(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
                                                       uint32_t n) {
@@ -186,13 +199,7 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
   out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
   if (f & 1) out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
   out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
-  if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
-    uint64_t const v = Field(l, p, kStreetComb);
-    out->flag = v & 1;
-    uint64_t const rest = v >> 1;
-    out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
-    out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
-  }
+  StreetCombined(l, p, f, out);
   return MDB_OK;
 }
 

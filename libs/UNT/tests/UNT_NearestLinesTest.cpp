@@ -465,6 +465,16 @@ bool SameResult(MDB_nrst_linfo_type const& a, MDB_nrst_linfo_type const& b) {
          a.access == b.access && a.name_mismatch == b.name_mismatch;
 }
 
+// The second walk found what the first found: every slot, and the line's place and size.
+void ExpectSameLines(unsigned status, MDB_nrst_linfo_type const* plain, MDB_nrst_linfo_type const* fast,
+                     uint16_t slots, MDB_uline_type const& plain_line, MDB_uline_type const& fast_line) {
+  for (uint16_t i = 0; i < slots; ++i) ASSERT_TRUE(SameResult(plain[i], fast[i])) << "slot " << i;
+  if (status == MDB_OK) {
+    EXPECT_EQ(plain_line.ual.lctn, fast_line.ual.lctn);
+    EXPECT_EQ(plain_line.ual.pnts.size(), fast_line.ual.pnts.size());
+  }
+}
+
 TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   constexpr uint16_t kSlots = 6;
   unt_track_grid::TrackGrid_t coarse(10, 10, 0x4000), fine(14, 12, 0x2C00);
@@ -508,13 +518,11 @@ TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
       unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
       mdb_set_line_boxes(was);
       ASSERT_EQ(want, got) << round << " " << q;
-      if (which == 0) EXPECT_EQ(want, MDB_NONE);
-      found += want == MDB_OK;
-      for (uint16_t i = 0; i < kSlots; ++i) ASSERT_TRUE(SameResult(plain[i], fast[i])) << round << " " << q << " " << i;
-      if (want == MDB_OK) {
-        EXPECT_EQ(plain_line.ual.lctn, fast_line.ual.lctn);
-        EXPECT_EQ(plain_line.ual.pnts.size(), fast_line.ual.pnts.size());
+      if (which == 0) {
+        EXPECT_EQ(want, MDB_NONE);
       }
+      found += want == MDB_OK;
+      ASSERT_NO_FATAL_FAILURE(ExpectSameLines(want, plain, fast, kSlots, plain_line, fast_line)) << round << " " << q;
     }
     MDB_close(&area);
   }
@@ -589,11 +597,7 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
       mdb_set_line_boxes(was);
       ASSERT_EQ(want, got) << round << " " << q;
       found += want == MDB_OK;
-      for (uint16_t i = 0; i < kSlots; ++i) ASSERT_TRUE(SameResult(plain[i], fast[i])) << round << " " << q << " " << i;
-      if (want == MDB_OK) {
-        EXPECT_EQ(plain_line.ual.lctn, fast_line.ual.lctn);
-        EXPECT_EQ(plain_line.ual.pnts.size(), fast_line.ual.pnts.size());
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectSameLines(want, plain, fast, kSlots, plain_line, fast_line)) << round << " " << q;
     }
     MDB_close(&area);
     MDB_destroy_work_area(&area);

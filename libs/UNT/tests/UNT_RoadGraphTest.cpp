@@ -86,6 +86,14 @@ class RoadGraph_t : public ::testing::Test {
     return OpenBuilt(built);
   }
 
+  // Opens a tile whose routing graph the builder writes from the model.
+  unsigned OpenGraph(mb::road::Graph_t const& g) {
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = g;
+    return OpenBuilt(mb::Build(tile));
+  }
+
   unsigned OpenBuilt(mb::Built_t const& built) {
     Close();
     mWa = MDB_rte_nod_wa_type{};
@@ -761,10 +769,7 @@ TEST_F(RoadGraph_t, CachedListsMatchPlainDecodes) {
   };
   mb::road::Graph_t const g = graph(31);
   mb::road::Written_t const w = mb::road::BuildNod(g);
-  mb::Tile_t tile;
-  tile.name = "ROADS";
-  tile.roadGraph = g;
-  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  ASSERT_EQ(OpenGraph(g), 0u);
   // Configurations: none, a car, trucks of two sub-kinds, both rush-hour choices.
   struct Cfg_t {
     bool given;
@@ -900,10 +905,7 @@ TEST_F(RoadGraph_t, ConfigurationsThatChangeNoListShareTheKeptLists) {
   for (mb::road::Link_t const& k : g.links)
     if (rng() % 2 == 0) g.vehMods[k.netId] = {static_cast<uint32_t>(rng() % 8), static_cast<uint32_t>(rng() % 8)};
   mb::road::Written_t const w = mb::road::BuildNod(g);
-  mb::Tile_t tile;
-  tile.name = "ROADS";
-  tile.roadGraph = g;
-  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  ASSERT_EQ(OpenGraph(g), 0u);
   MDB_rte_cfg_type car, truck;
   MDB_init_route_config(&car);
   MDB_init_route_config(&truck);
@@ -993,10 +995,7 @@ TEST_F(RoadGraph_t, FilteredReadsFromWholeListsAsDecoded) {
   for (Variant_t const& v : variants) {
     SCOPED_TRACE(v.name);
     mb::road::Written_t const w = mb::road::BuildNod(v.g);
-    mb::Tile_t tile;
-    tile.name = "ROADS";
-    tile.roadGraph = v.g;
-    ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+    ASSERT_EQ(OpenGraph(v.g), 0u);
     for (uint32_t id : w.nodeIds) {
       MDB_rte_node_block_type blk;
       MDB_rte_node_info_type node;
@@ -1296,10 +1295,7 @@ TEST_F(RoadGraph_t, WindowedReadsMatchFileReads) {
   for (Variant_t const& v : variants) {
     SCOPED_TRACE(v.name);
     mb::road::Written_t const w = mb::road::BuildNod(v.g);
-    mb::Tile_t tile;
-    tile.name = "ROADS";
-    tile.roadGraph = v.g;
-    ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+    ASSERT_EQ(OpenGraph(v.g), 0u);
     std::vector<uint32_t> in_order = w.nodeIds;
     std::sort(in_order.begin(), in_order.end());
     std::vector<uint32_t> shuffled = w.nodeIds;
@@ -1530,10 +1526,7 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   std::mt19937 rng(17);
   for (mb::road::Graph_t const& g : {mb::road::GridGraph(10, 10, 5), planar, shifted}) {
     mb::road::Written_t const w = mb::road::BuildNod(g);
-    mb::Tile_t tile;
-    tile.name = "ROADS";
-    tile.roadGraph = g;
-    ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+    ASSERT_EQ(OpenGraph(g), 0u);
     std::vector<uint32_t> in_order = w.nodeIds;
     std::sort(in_order.begin(), in_order.end());
     std::vector<uint32_t> shuffled = w.nodeIds;
@@ -1937,10 +1930,7 @@ TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {
     p.elevation.reset();
   }
   mb::road::Written_t const w = mb::road::BuildNod(g);
-  mb::Tile_t tile;
-  tile.name = "ROADS";
-  tile.roadGraph = g;
-  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  ASSERT_EQ(OpenGraph(g), 0u);
   EXPECT_FALSE(mdb_nod_is_frmt2(Nod()));
   for (uint32_t i = 0; i < g.nodes.size(); ++i) {
     MDB_rte_node_block_type blk;

@@ -461,7 +461,9 @@ TEST_F(Finder_t, PartitionSetUpWithoutAListedFileAsTheFailedOpen) {
     mGoal.lnk = form == 0 ? mStart.lnk : 11;
     mCfg.min_distance = form == 0 ? 0 : 1;
     unsigned const code = both(form == 1 ? stopped : plain);
-    if (form < 2) EXPECT_EQ(code, form == 0 ? 0u : 3u);
+    if (form < 2) {
+      EXPECT_EQ(code, form == 0 ? 0u : 3u);
+    }
   }
   EXPECT_EQ(rte_ppd_unlisted_setups() - unlisted, 3u);
   EXPECT_EQ(seen.ok, 0);

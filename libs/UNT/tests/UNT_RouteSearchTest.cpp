@@ -130,6 +130,37 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
     EXPECT_EQ(mdb_rte_node_link(r->links[r->link_cnt - 1]), g.lnk) << "the last entry runs along the goal's link";
   }
 
+  // A search's answer for comparing two ways of running it: its status, statistics and the
+  // route's totals and entries (links and nodes).
+  struct StepAnswer_t {
+    uint32_t rc;
+    MDB_rte_stats_type stats;
+    std::vector<uint32_t> entries;
+  };
+  StepAnswer_t SearchAnswer(MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    std::fill(mBuf.begin(), mBuf.end(), 0);
+    StepAnswer_t a{Find(&s, &gl, size), mStats, {}};
+    if (a.rc == 0) {
+      MDB_rte_type const* r = Route();
+      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
+      for (uint32_t i = 0; i < r->link_cnt; ++i)
+        a.entries.insert(a.entries.end(), {mdb_rte_node_link(r->links[i]), mdb_rte_node_node(r->links[i])});
+    }
+    return a;
+  }
+  // The two searches took the same steps and gave the same route.
+  static void ExpectSameSteps(StepAnswer_t const& a, StepAnswer_t const& b) {
+    EXPECT_EQ(a.rc, b.rc);
+    EXPECT_EQ(a.stats.final_cost, b.stats.final_cost);
+    EXPECT_EQ(a.stats.closed_cnt, b.stats.closed_cnt);
+    EXPECT_EQ(a.stats.peak_open, b.stats.peak_open);
+    EXPECT_EQ(a.stats.clist_lookups, b.stats.clist_lookups);
+    EXPECT_EQ(a.stats.defrag_calls, b.stats.defrag_calls);
+    EXPECT_EQ(a.stats.gap_searches, b.stats.gap_searches);
+    EXPECT_EQ(a.stats.pruned_hard, b.stats.pruned_hard);
+    EXPECT_EQ(a.entries, b.entries);
+  }
+
   std::vector<uint64_t> mBuf;
   MDB_rte_cfg_type mCfg{};
   MDB_rte_stats_type mStats{};
@@ -511,25 +542,12 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
 TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
-  struct Answer_t {
-    uint32_t rc;
-    MDB_rte_stats_type stats;
-    std::vector<uint32_t> entries;
-  };
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked) {
     rte_clist_index_enable(indexed);
     rte_clist_index_check(checked);
-    std::fill(mBuf.begin(), mBuf.end(), 0);
-    Answer_t a{Find(&s, &gl, size), {}, {}};
+    StepAnswer_t const a = SearchAnswer(s, gl, size);
     rte_clist_index_enable(true);
     rte_clist_index_check(false);
-    a.stats = mStats;
-    if (a.rc == 0) {
-      MDB_rte_type const* r = Route();
-      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
-      for (uint32_t i = 0; i < r->link_cnt; ++i)
-        a.entries.insert(a.entries.end(), {mdb_rte_node_link(r->links[i]), mdb_rte_node_node(r->links[i])});
-    }
     return a;
   };
   uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
@@ -544,19 +562,13 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
       SCOPED_TRACE(testing::Message() << "pair " << i);
       MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
       // With the index's own answers, without the index, and with each of its answers checked.
-      Answer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
+      StepAnswer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
       search(s, gl, size, true, true);
       ASSERT_EQ(with.rc, without.rc);
       routed += with.rc == 0;
       defragged += with.stats.defrag_calls != 0;
       pruned += with.stats.pruned_hard;
-      EXPECT_EQ(with.stats.final_cost, without.stats.final_cost);
-      EXPECT_EQ(with.stats.closed_cnt, without.stats.closed_cnt);
-      EXPECT_EQ(with.stats.peak_open, without.stats.peak_open);
-      EXPECT_EQ(with.stats.clist_lookups, without.stats.clist_lookups);
-      EXPECT_EQ(with.stats.defrag_calls, without.stats.defrag_calls);
-      EXPECT_EQ(with.stats.pruned_hard, without.stats.pruned_hard);
-      EXPECT_EQ(with.entries, without.entries);
+      ExpectSameSteps(with, without);
     }
   }
   EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
@@ -576,25 +588,12 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
 TEST_F(RouteSearch_t, FinishFreesThroughTheBlockTableAsThroughTheTree) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
-  struct Answer_t {
-    uint32_t rc;
-    MDB_rte_stats_type stats;
-    std::vector<uint32_t> entries;
-  };
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool batched, bool checked) {
     rte_free_slots_batch_enable(batched);
     rte_free_slots_batch_check(checked);
-    std::fill(mBuf.begin(), mBuf.end(), 0);
-    Answer_t a{Find(&s, &gl, size), {}, {}};
+    StepAnswer_t const a = SearchAnswer(s, gl, size);
     rte_free_slots_batch_enable(true);
     rte_free_slots_batch_check(false);
-    a.stats = mStats;
-    if (a.rc == 0) {
-      MDB_rte_type const* r = Route();
-      a.entries = {r->dist, r->time, r->fuel, r->node_cost};
-      for (uint32_t i = 0; i < r->link_cnt; ++i)
-        a.entries.insert(a.entries.end(), {mdb_rte_node_link(r->links[i]), mdb_rte_node_node(r->links[i])});
-    }
     return a;
   };
   uint64_t const mismatches_before = rte_free_slots_batch_mismatches();
@@ -609,24 +608,16 @@ TEST_F(RouteSearch_t, FinishFreesThroughTheBlockTableAsThroughTheTree) {
       SCOPED_TRACE(testing::Message() << "pair " << i);
       MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
       uint64_t const frees_before = rte_free_slots_batch_frees();
-      Answer_t const with = search(s, gl, size, true, false);
+      StepAnswer_t const with = search(s, gl, size, true, false);
       batched_frees += rte_free_slots_batch_frees() - frees_before;
-      Answer_t const without = search(s, gl, size, false, false);
-      Answer_t const checked = search(s, gl, size, true, true);
+      StepAnswer_t const without = search(s, gl, size, false, false);
+      StepAnswer_t const checked = search(s, gl, size, true, true);
       ASSERT_EQ(with.rc, without.rc);
       ASSERT_EQ(checked.rc, without.rc);
       routed += with.rc == 0;
       defragged += with.stats.defrag_calls != 0;
-      for (Answer_t const* a : {&with, &checked}) {
-        EXPECT_EQ(a->stats.final_cost, without.stats.final_cost);
-        EXPECT_EQ(a->stats.closed_cnt, without.stats.closed_cnt);
-        EXPECT_EQ(a->stats.peak_open, without.stats.peak_open);
-        EXPECT_EQ(a->stats.clist_lookups, without.stats.clist_lookups);
-        EXPECT_EQ(a->stats.defrag_calls, without.stats.defrag_calls);
-        EXPECT_EQ(a->stats.gap_searches, without.stats.gap_searches);
-        EXPECT_EQ(a->stats.pruned_hard, without.stats.pruned_hard);
-        EXPECT_EQ(a->entries, without.entries);
-      }
+      ExpectSameSteps(with, without);
+      ExpectSameSteps(checked, without);
     }
   }
   EXPECT_EQ(rte_free_slots_batch_mismatches(), mismatches_before) << "the table decided as the tree";
