@@ -1,5 +1,6 @@
 #include "FND_RunLoop.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -25,7 +27,23 @@ constexpr uint64_t kWakeId = 0;
 
 std::atomic<MainLoopDriverIntf_t*> gDriver{nullptr};
 
-bool IsMainThreadNow() { return gettid() == getpid(); }
+// Whether the calling thread is the process's main thread: asked of the system (two
+// system calls) once per thread and kept, since the progress tests of long work ask for
+// their thread's loop many thousand times a second. A fork makes the forking thread the
+// child's main thread, so the child forgets that thread's answer.
+thread_local signed char tRunLoopMainThread = -1;
+
+void RunLoopForgetMainThread() { tRunLoopMainThread = -1; }
+
+bool IsMainThreadNow() {
+  if (tRunLoopMainThread < 0) {
+    // Registered before any thread keeps an answer.
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, RunLoopForgetMainThread) == 0;
+    (void)forkHandled;
+    tRunLoopMainThread = gettid() == getpid() ? 1 : 0;
+  }
+  return tRunLoopMainThread != 0;
+}
 
 }  // namespace
 
@@ -51,6 +69,23 @@ struct RunLoop_t::Impl_t {
   std::vector<std::shared_ptr<RunLoopSource_t>> sources;
   std::unordered_map<uint64_t, std::shared_ptr<RunLoopFdSource_t>> fdSources;
   uint64_t nextFdId = kWakeId + 1;
+
+  // What a run without waiting can tell without the lock or a system call (see
+  // RunLoop_t::NothingToDo). The sizes and the first timer's time are stored under the
+  // lock whenever the lists change; the wake-ups are counted after their write, and
+  // `drained` is the count read before the wake-up descriptor was last emptied.
+  std::atomic<size_t> postedCount{0};
+  std::atomic<size_t> sourceCount{0};
+  std::atomic<size_t> fdCount{0};
+  std::atomic<RunLoopClock_t::rep> firstTimer{std::numeric_limits<RunLoopClock_t::rep>::max()};
+  std::atomic<uint64_t> wakes{0};
+  std::atomic<uint64_t> drained{0};
+
+  // Called under the lock after every change of `timers`.
+  void NoteFirstTimer() {
+    firstTimer.store(timers.empty() ? std::numeric_limits<RunLoopClock_t::rep>::max()
+                                    : timers.begin()->first.first.time_since_epoch().count());
+  }
 };
 
 // ---- Timers and sources -----------------------------------------------------------------
@@ -93,6 +128,7 @@ void RunLoopSource_t::Invalidate() {
       break;
     }
   }
+  loop->mImpl->sourceCount.store(list.size());
 }
 
 RunLoopFdSource_t::RunLoopFdSource_t(std::weak_ptr<RunLoop_t> loop, int fd, uint32_t events,
@@ -162,6 +198,9 @@ void RunLoop_t::WakeUp() {
   const uint64_t one = 1;
   // A full counter already means "wake up"; nothing else can fail here.
   [[maybe_unused]] ssize_t written = write(mWake, &one, sizeof one);
+  // Counted after the write: a count that a drain has taken up belongs to a write that
+  // the drain's read emptied (see WaitAndDispatch).
+  mImpl->wakes.fetch_add(1);
 }
 
 void RunLoop_t::Stop() {
@@ -174,6 +213,7 @@ void RunLoop_t::Post(std::function<void()> function, const RunLoopMode_t& mode) 
   {
     std::lock_guard<std::mutex> lock(mImpl->mutex);
     mImpl->posted.push_back({std::move(function), mode});
+    mImpl->postedCount.store(mImpl->posted.size());
   }
   WakeUp();
 }
@@ -191,6 +231,7 @@ std::shared_ptr<RunLoopTimer_t> RunLoop_t::AddTimer(std::chrono::milliseconds in
     timer->mSequence = mImpl->nextSequence++;
     timer->mScheduled = true;
     mImpl->timers.emplace(std::make_pair(timer->mFireTime, timer->mSequence), timer);
+    mImpl->NoteFirstTimer();
   }
   WakeUp();
   return timer;
@@ -205,6 +246,7 @@ void RunLoop_t::RemoveTimer(RunLoopTimer_t& timer) {
     if (it != mImpl->timers.end()) {
       keep = std::move(it->second);
       mImpl->timers.erase(it);
+      mImpl->NoteFirstTimer();
     }
     timer.mScheduled = false;
   }
@@ -215,6 +257,7 @@ std::shared_ptr<RunLoopSource_t> RunLoop_t::AddSource(std::function<void()> hand
   std::shared_ptr<RunLoopSource_t> source(new RunLoopSource_t(weak_from_this(), std::move(handler), mode));
   std::lock_guard<std::mutex> lock(mImpl->mutex);
   mImpl->sources.push_back(source);
+  mImpl->sourceCount.store(mImpl->sources.size());
   return source;
 }
 
@@ -233,6 +276,7 @@ std::shared_ptr<RunLoopFdSource_t> RunLoop_t::AddFdSource(int fd, uint32_t event
                std::string("run loop: cannot watch descriptor ") + std::to_string(fd) + ": " + strerror(errno));
   }
   mImpl->fdSources.emplace(source->mId, source);
+  mImpl->fdCount.store(mImpl->fdSources.size());
   return source;
 }
 
@@ -243,6 +287,7 @@ void RunLoop_t::RemoveFdSource(RunLoopFdSource_t& source) {
   if (it == mImpl->fdSources.end()) return;
   keep = std::move(it->second);
   mImpl->fdSources.erase(it);
+  mImpl->fdCount.store(mImpl->fdSources.size());
   epoll_ctl(mEpoll, EPOLL_CTL_DEL, source.mFd, nullptr);
 }
 
@@ -268,6 +313,7 @@ bool RunLoop_t::FireTimers(const RunLoopMode_t& mode) {
         if (!it->second->mFiring && RunLoopModeMatches(it->second->mMode, mode)) {
           timer = std::move(it->second);
           mImpl->timers.erase(it);
+          mImpl->NoteFirstTimer();
           break;
         }
       }
@@ -299,6 +345,7 @@ bool RunLoop_t::FireTimers(const RunLoopMode_t& mode) {
         timer->mSequence = loop.mImpl->nextSequence++;
         timer->mScheduled = true;
         loop.mImpl->timers.emplace(std::make_pair(timer->mFireTime, timer->mSequence), timer);
+        loop.mImpl->NoteFirstTimer();
       }
     } after{*this, timer};
     if (timer->mValid.load() && timer->mHandler) timer->mHandler();
@@ -323,6 +370,7 @@ bool RunLoop_t::RunPosted(const RunLoopMode_t& mode) {
       if (it == queue.end()) break;
       function = std::move(it->function);
       queue.erase(it);
+      mImpl->postedCount.store(queue.size());
     }
     handled = true;
     function();
@@ -389,8 +437,12 @@ bool RunLoop_t::WaitAndDispatch(const RunLoopMode_t& mode, int timeoutMs) {
   for (int i = 0; i < count; ++i) {
     const uint64_t id = events[i].data.u64;
     if (id == kWakeId) {
+      // The count is read before the descriptor is emptied: every wake-up it includes
+      // wrote before this read, so what the read leaves is counted above `drained`.
+      const uint64_t wakes = mImpl->wakes.load();
       uint64_t value;
       [[maybe_unused]] ssize_t n = read(mWake, &value, sizeof value);
+      mImpl->drained.store(wakes);
       continue;
     }
     std::shared_ptr<RunLoopFdSource_t> source;
@@ -431,7 +483,27 @@ bool RunLoop_t::WaitAndDispatch(const RunLoopMode_t& mode, int timeoutMs) {
   return handled;
 }
 
+// A run whose deadline has come makes one pass: it fires the due timers, runs the posted
+// functions and signalled sources, takes the ready descriptors from a wait of no time and
+// fires the timers due by then. When the loop holds nothing posted, no source, no
+// descriptor of its own to watch, no timer due now and no wake-up left in its descriptor,
+// and Stop() was not called, that pass handles nothing and ends TimedOut; this tells so
+// from the atomic notes alone. Whatever another thread did before this call (a post, a
+// signal, a stop, a timer added, a descriptor watched) was noted before that thread's
+// call returned, so it is seen here and the whole pass runs, as it would have: nothing
+// posted before the call is taken up at a later call than without this test. A posting
+// that overlaps the call may fall on either side of it, as it may in the pass itself.
+// Conservative on every count (modes not looked at, any wake-up not yet drained, any
+// source or descriptor registered): the pass runs whenever it might do something.
+bool RunLoop_t::NothingToDo(RunLoopTime_t now) const {
+  const Impl_t& impl = *mImpl;
+  return !mStop.load() && impl.postedCount.load() == 0 && impl.sourceCount.load() == 0 && impl.fdCount.load() == 0 &&
+         impl.firstTimer.load() > now.time_since_epoch().count() && impl.wakes.load() == impl.drained.load();
+}
+
 RunLoop_t::Result_t RunLoop_t::RunOnce(const RunLoopMode_t& mode, RunLoopTime_t deadline) {
+  const auto now = RunLoopClock_t::now();
+  if (deadline <= now && NothingToDo(now)) return Result_t::TimedOut;
   return Run(mode, deadline, false);
 }
 

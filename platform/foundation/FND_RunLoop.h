@@ -198,6 +198,8 @@ class RunLoop_t : public std::enable_shared_from_this<RunLoop_t> {
   void RemoveTimer(RunLoopTimer_t& timer);
   void RemoveFdSource(RunLoopFdSource_t& source);
   Result_t Run(const RunLoopMode_t& mode, RunLoopTime_t deadline, bool returnAfterTimers);
+  // True when a pass at `now` would find nothing to do (see RunOnce).
+  bool NothingToDo(RunLoopTime_t now) const;
   bool FireTimers(const RunLoopMode_t& mode);
   bool RunPosted(const RunLoopMode_t& mode);
   bool RunSignalled(const RunLoopMode_t& mode);

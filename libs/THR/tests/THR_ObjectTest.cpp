@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "FND_RunLoop.h"
 #include "THR_Exception.h"
 #include "THR_Object.h"
 #include "THR_Port.h"
@@ -192,6 +194,56 @@ TEST(ThrObject, CancelRequestAffectsOnlyTheRunningWork) {
   ASSERT_TRUE(PumpUntil([&] { return echo->ReferenceCount() == 0; }));
   EXPECT_TRUE(echo->CancelRequested());
   EXPECT_THROW(echo->Release(), thr::Exception_t);
+}
+
+// The long work's cancel test runs the thread's loop once without waiting, many thousand
+// times a second; most of those runs find nothing. A message or cancel that arrived
+// before a test must be taken up by that very test, neither earlier nor later.
+TEST(ThrObject, CancelTestsTakeUpMessagesAtTheTestAfterTheirArrival) {
+  thr::test::Watchdog_t watchdog;
+  glo::SmartPtr_t<thr::test::Echo_t> echo(new thr::test::Echo_t);
+  glo::SmartPtr_t<EchoProxy_t> proxy(new EchoProxy_t);
+  thr::Stack_t address;
+  echo->Push(address);
+  proxy->Pop(address);
+  ASSERT_TRUE(PumpUntil([&] { return echo->ReferenceCount() == 1; }));
+  // Settled: the retain and its wake-ups are taken up.
+  while (fnd::RunLoop_t::Current().RunOnce(fnd::RunLoopClock_t::now()) != fnd::RunLoop_t::Result_t::TimedOut) {
+  }
+
+  echo->ResetCancel();
+  const thr::CancelRequested_t& test = echo->CancelTest();
+  struct Step_t {
+    int test;  // the test after which the sending happens
+    bool cancel;
+  };
+  const Step_t steps[] = {{2, false}, {3, false}, {6, false}, {9, true}};
+  std::vector<size_t> notesSeen;
+  std::vector<bool> cancelSeen;
+  for (int i = 0; i < 14; ++i) {
+    for (const Step_t& step : steps) {
+      if (step.test != i) continue;
+      if (step.cancel) {
+        proxy->Cancel();
+      } else {
+        proxy->Note(L"at " + std::to_wstring(i));
+      }
+    }
+    if (i == 6) {
+      // From another thread, before the test: a call posted to this thread's loop.
+      fnd::RunLoop_t& loop = fnd::RunLoop_t::Current();
+      std::thread([&] { loop.Post([&] { echo->Note(L"posted"); }); }).join();
+    }
+    cancelSeen.push_back(test());
+    notesSeen.push_back(echo->notes.size());
+  }
+  // A test takes up everything that waits: both calls sent before test 6 are taken there.
+  const std::vector<size_t> expectedNotes = {0, 0, 1, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4};
+  EXPECT_EQ(notesSeen, expectedNotes);
+  std::vector<bool> expectedCancel(14, false);
+  for (int i = 9; i < 14; ++i) expectedCancel[i] = true;  // seen at once, then latched
+  EXPECT_EQ(cancelSeen, expectedCancel);
+  EXPECT_EQ(echo->notes.back(), L"posted");
 }
 
 TEST(ThrObject, LastReferenceReleasesTheThreadPort) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,105 @@ TEST(RunLoop, HostCanDriveTheMainLoopThroughItsDescriptorAndNextTimer) {
   main.RunOnce(fnd::RunLoopClock_t::now());
   EXPECT_EQ(flag, 2);
   EXPECT_FALSE(main.NextTimerTime(fnd::kDefaultRunLoopMode, next));
+}
+
+// A run without waiting (deadline now) answers from the loop's notes when it holds
+// nothing to do. Whatever waits must still be taken up by that very call: what another
+// thread did before it (each such step done on a thread joined before the call), and what
+// comes due with no wake-up left to tell it. Idle calls between the steps handle nothing
+// and leave the loop's descriptor empty.
+TEST(RunLoop, RunWithoutWaitingTakesUpAtOnceWhatWaitsForIt) {
+  using Result_t = RunLoop_t::Result_t;
+  std::thread owner([] {
+    RunLoop_t& loop = RunLoop_t::Current();
+    const auto now = [] { return fnd::RunLoopClock_t::now(); };
+    // Settles the loop (the wake-ups of earlier steps drained), then checks idle passes.
+    const auto idle = [&](const char* after) {
+      while (loop.RunOnce(now()) != Result_t::TimedOut) {
+      }
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(loop.RunOnce(now()), Result_t::TimedOut) << after;
+      pollfd wait{loop.WaitFd(), POLLIN, 0};
+      EXPECT_EQ(poll(&wait, 1, 0), 0) << after << ": the loop's descriptor stays readable";
+    };
+    const auto fromOtherThread = [](const std::function<void()>& step) { std::thread(step).join(); };
+    int hits = 0;
+    idle("start");
+
+    fromOtherThread([&] { loop.Post([&] { ++hits; }); });
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(hits, 1) << "posted";
+    idle("posted");
+
+    std::shared_ptr<fnd::RunLoopTimer_t> timer;
+    fromOtherThread([&] { timer = loop.AddTimer(0ms, false, [&] { ++hits; }); });
+    loop.RunOnce(now());
+    EXPECT_EQ(hits, 2) << "timer due";
+    idle("timer");
+
+    auto source = loop.AddSource([&] { ++hits; });
+    idle("source added");
+    fromOtherThread([&] { source->Signal(); });
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(hits, 3) << "signalled";
+    source->Invalidate();
+    idle("source gone");
+
+    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto fdSource = loop.AddFdSource(fd, POLLIN, [&](uint32_t) {
+      uint64_t value;
+      ASSERT_EQ(read(fd, &value, sizeof value), static_cast<ssize_t>(sizeof value));
+      ++hits;
+    });
+    fromOtherThread([fd] {
+      const uint64_t one = 1;
+      ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(hits, 4) << "descriptor";
+    fdSource->Invalidate();
+    close(fd);
+    idle("descriptor gone");
+
+    // What comes due with no wake-up left to tell it: a timer whose time passes while the
+    // loop is settled, a function posted by a posted function (left to the next pass,
+    // whose wake-up the same pass drained), a source signalled from its own handler.
+    timer = loop.AddTimer(20ms, false, [&] { ++hits; });
+    idle("timer waiting");
+    std::this_thread::sleep_for(30ms);
+    loop.RunOnce(now());
+    EXPECT_EQ(hits, 5) << "timer come due";
+    loop.Post([&] { loop.Post([&] { ++hits; }); });
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(hits, 5);
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(hits, 6) << "posted from a posted function";
+    idle("posted twice");
+    int signals = 0;
+    source = loop.AddSource([&] {
+      if (++signals == 1) source->Signal();
+    });
+    source->Signal();
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::HandledSource);
+    EXPECT_EQ(signals, 2) << "signalled from its handler";
+    source->Invalidate();
+    idle("signalled twice");
+
+    fromOtherThread([&] { loop.Stop(); });
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::Stopped);
+    idle("stopped");
+
+    // A bare wake-up hands nothing, but the pass still empties the loop's descriptor (a
+    // host watching it would otherwise be woken again and again).
+    fromOtherThread([&] { loop.WakeUp(); });
+    EXPECT_EQ(loop.RunOnce(now()), Result_t::TimedOut);
+    pollfd wait{loop.WaitFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&wait, 1, 0), 0) << "woken";
+    EXPECT_EQ(hits, 6);
+  });
+  owner.join();
 }
 
 class CountingDriver_t : public fnd::MainLoopDriverIntf_t {
