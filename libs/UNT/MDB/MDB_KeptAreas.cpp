@@ -1129,18 +1129,20 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 // key, when the walk can go on, the key + 1.
 [[gnu::always_inline]] inline unsigned ServeLeaf(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
                                                  MDB_aux_info_tag_type* aux, uint64_t const* kept, uint64_t key) {
+  // The class fields first, so that the pointer to them is free for the rest.
+  uint64_t const next = key + 1;
+  auto const location = static_cast<uint32_t>(next);
+  uint32_t const item = location & kMdbLctnItem;
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   Head_t const h = HeadAt(kept);
   c.walkNext = kept + h.words;
   __builtin_prefetch(kept + 32);
-  uint32_t const location = static_cast<uint32_t>(key) + 1;
-  uint32_t const item = location & kMdbLctnItem;
   bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
   area->area_lctn = done ? (location & 0x7000u) : location;
   // The walk's location stays in the key alone (walkLctn is 0 while the key stands for it).
   bool const more = !done && item < c.cur.count;
-  c.fastKey = more ? key + 1 : kNoKey;
+  c.fastKey = more ? next : kNoKey;
   PlaceCursors(area, item, item, h);
-  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   uint64_t const* const vertices = FillImage(record, kept, h, location);
   CopyVertices(record->pnts.data(), h.count, vertices);
   return MDB_OK;

@@ -331,6 +331,57 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
   EXPECT_GT(middle, 0);
 }
 
+// A step between subdivisions kept under one query's boxes is not taken by another's. The
+// world walk keeps the step from the first subdivision to the second; a walk whose box holds
+// the first subdivision alone ends there. At the first subdivision's end another tile is
+// opened, read and closed, so that no span is the one served last and the step is looked up
+// in the tile's own tables: it must not take the world walk's step to the second subdivision.
+TEST(UntKeptAreas, AStepKeptUnderOtherBoxesIsNotTaken) {
+  KeptQuery_t const world{"world", [](MDB_work_area_tag_type& a) {
+                            a.srch_bbox = kMdbWorldBbox;
+                            a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+                          }};
+  Built_t const built = Build(KeptVaried());
+  auto walks = [&built, &world] {
+    std::vector<std::string> out;
+    TileFolder_t folder;
+    EXPECT_EQ(folder.Open(built), MDB_OK);
+    MDB_work_area_tag_type& a = folder.Area();
+    for (int round = 0; round < 3; ++round) KeptWalk(a, world);
+    // The first subdivision's box (centre 0, half sizes 0x800 units of its 24-bit level,
+    // 0x80000 in the box's units) less a margin: it meets none of the others.
+    a.srch_bbox = {0x70000, 0x70000, -0x70000, -0x70000};
+    a.excl_bbox = kMdbEmptyBbox;
+    mdb_ual_type_tag r;
+    bool other = false;
+    unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr);
+    for (int calls = 0; calls < 100; ++calls) {
+      out.push_back(KeptSnapshot(s, r, nullptr, a));
+      if (s != MDB_OK) break;
+      if (!other && (a.area_lctn >> 16) == 0) {
+        other = true;
+        TileFolder_t second;
+        EXPECT_EQ(second.Open(built), MDB_OK);
+        second.Area().srch_bbox = kMdbWorldBbox;
+        mdb_ual_type_tag o;
+        EXPECT_EQ(MDB_get_1st_area(&second.Area(), &o, 257, nullptr), MDB_OK);
+      }
+      s = MDB_get_nxt_area(&a, &r, 257, nullptr);
+    }
+    EXPECT_TRUE(other);
+    return out;
+  };
+  std::vector<std::string> plain;
+  {
+    KeptBudget_t const off(0);
+    plain = walks();
+  }
+  std::vector<std::string> const kept = walks();
+  ASSERT_GT(plain.size(), 2u);
+  ASSERT_EQ(kept.size(), plain.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k], plain[k]) << k;
+}
+
 // A reopened tile is not answered from the records kept of the tile opened before it.
 TEST(UntKeptAreas, ReopeningForgetsTheTileBefore) {
   KeptQuery_t const world{"world", [](MDB_work_area_tag_type& a) {
