@@ -171,16 +171,11 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
   return MDB_OK;
 }
 
-// Street record n by the kept layout (the output cleared first): MDB_mdr_get_street.
-[[gnu::always_inline]] inline unsigned StreetByLayout(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
-                                                      uint32_t n) {
+// A street record from its bytes by the layout (the output cleared first; p holds 8 bytes
+// from every field's start).
+[[gnu::always_inline]] inline void StreetFromBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l,
+                                                   uint8_t const* p, MDB_mdr_ustreet_type* out) {
   *out = MDB_mdr_ustreet_type{};
-  if (!InRange(wa->street, n)) return MDB_FAIL;
-  Layout_t& l = StreetLayout(wa);
-  if (l.bad) return MDB_FAIL;
-  uint8_t local[Layout_t::kFields * 8 + 8];
-  uint8_t const* p = nullptr;
-  if (unsigned const s = RecordBytes(wa, l, RecordAt(wa->street, n), local, &p)) return s;
   uint32_t const f = wa->street.flags;
   out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
   out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
@@ -193,6 +188,19 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
     out->low = k == 0 ? 0 : static_cast<uint32_t>(rest & ((uint64_t{1} << k) - 1));
     out->high = static_cast<uint32_t>(k == 0 ? rest : rest >> k);
   }
+}
+
+// Street record n by the kept layout (the output cleared first): MDB_mdr_get_street.
+[[gnu::always_inline]] inline unsigned StreetByLayout(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
+                                                      uint32_t n) {
+  *out = MDB_mdr_ustreet_type{};
+  if (!InRange(wa->street, n)) return MDB_FAIL;
+  Layout_t& l = StreetLayout(wa);
+  if (l.bad) return MDB_FAIL;
+  uint8_t local[Layout_t::kFields * 8 + 8];
+  uint8_t const* p = nullptr;
+  if (unsigned const s = RecordBytes(wa, l, RecordAt(wa->street, n), local, &p)) return s;
+  StreetFromBytes(wa, l, p, out);
   return MDB_OK;
 }
 
