@@ -808,12 +808,15 @@ namespace mdb_mdr_labels {
     using Buffer_t = mdb_mdr_read_buf_type;
     uint8_t const mode = NamePathFast(wa, options);
     Buffer_t& b = wa->read_buf;
-    if (mode == 0 || b.file == nullptr || b.file != wa->file) return false;
+    // An empty window (count 0) after a close; the window holds the open file's bytes only.
+    if (mode == 0 || b.file != wa->file) return false;
     if (offset >= wa->lbl.sz || wa->lbl.sz - offset < 33) return false;
     if (size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
     uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
+    // Wraps for a name before the window: beyond its count then. Within it the name lies
+    // in the file (below 4 GiB).
     uint64_t const pos = at - b.stream_start;
-    if (at > 0x7FFFFFFFu || at < b.stream_start || pos >= b.stream_count || b.stream_count - pos < 32) return false;
+    if (pos >= b.stream_count || b.stream_count - pos < 32) return false;
     uint8_t const* p = b.stream + pos;
     __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
     __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
