@@ -375,6 +375,16 @@ struct mdb_mdr_read_buf_type {
   uint32_t stream_start = 0, stream_count = 0;
   uint32_t stream_next = 0xFFFFFFFFu;
   uint8_t stream[kStreamSize];
+  // The same for the city and street records read in order with their names (a list reading
+  // record after record): taken when a record starts where the last one read ended (rec_next)
+  // or at the window's end, filled from that record on through the host, so that such a list
+  // costs one host read and one window's end per 4 KiB of records instead of one per block.
+  // 8 bytes after the window for the loads after a record's last field. rec_count 0: empty.
+  // Emptied when the index opens and closes.
+  static constexpr uint32_t kRecordWindowSize = 4096;
+  uint32_t rec_start = 0, rec_count = 0;
+  uint32_t rec_next = 0xFFFFFFFFu;
+  uint8_t rec[kRecordWindowSize + 8];
 };
 
 // The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked

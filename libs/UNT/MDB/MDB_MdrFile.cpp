@@ -310,6 +310,7 @@ unsigned Open(MDB_mdr_work_area_type* wa, char const* sort_name) {
     wa->read_buf.size = size;
     ClearPins(wa->read_buf);
     wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
+    wa->read_buf.rec_count = 0, wa->read_buf.rec_next = 0xFFFFFFFFu;
   }
   return MDB_OK;
 }
@@ -379,6 +380,18 @@ uint32_t mdb_mdr_stream_fill(MDB_mdr_work_area_type const* wa, uint32_t offset) 
   if (mdb_fread(wa->file, static_cast<int32_t>(offset), b.stream, n, nullptr) != MDB_OK) return 0;
   b.stream_start = offset;
   b.stream_count = n;
+  return n;
+}
+
+uint32_t mdb_mdr_record_fill(MDB_mdr_work_area_type const* wa, uint32_t offset) {
+  using namespace mdb_mdr_file;
+  Buffer_t& b = wa->read_buf;
+  b.rec_count = 0;
+  if (!Buffered(wa) || offset >= b.size || offset > 0x7FFFFFFFu) return 0;
+  uint32_t const n = b.size - offset < Buffer_t::kRecordWindowSize ? b.size - offset : Buffer_t::kRecordWindowSize;
+  if (mdb_fread(wa->file, static_cast<int32_t>(offset), b.rec, n, nullptr) != MDB_OK) return 0;
+  b.rec_start = offset;
+  b.rec_count = n;
   return n;
 }
 
@@ -555,6 +568,7 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   for (uint32_t& n : wa->read_buf.count) n = 0;
   mdb_mdr_file::ClearPins(wa->read_buf);
   wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
+  wa->read_buf.rec_count = 0, wa->read_buf.rec_next = 0xFFFFFFFFu;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {

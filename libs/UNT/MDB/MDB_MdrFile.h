@@ -56,6 +56,9 @@ uint8_t const* mdb_mdr_pinned(mdb_mdr_read_buf_type const& b, uint64_t offset, u
 // not in use, the offset lies beyond the file or the host cannot read them (the window is
 // empty then).
 uint32_t mdb_mdr_stream_fill(MDB_mdr_work_area_type const* wa, uint32_t offset);
+// The same for the record window (read_buf.rec), MDB_MdrLabels.cpp's reads of a record with
+// its name.
+uint32_t mdb_mdr_record_fill(MDB_mdr_work_area_type const* wa, uint32_t offset);
 // Stops serving reads from bytes (nothing when they are not pinned).
 void mdb_mdr_unpin(MDB_mdr_work_area_type* wa, uint8_t const* bytes);
 // The b bits (0 to 57) at bit position bit from byte offset base, bits counted from the

@@ -808,12 +808,15 @@ namespace mdb_mdr_labels {
     using Buffer_t = mdb_mdr_read_buf_type;
     uint8_t const mode = NamePathFast(wa, options);
     Buffer_t& b = wa->read_buf;
-    if (mode == 0 || b.file == nullptr || b.file != wa->file) return false;
+    // An empty window (count 0) after a close; the window holds the open file's bytes only.
+    if (mode == 0 || b.file != wa->file) return false;
     if (offset >= wa->lbl.sz || wa->lbl.sz - offset < 33) return false;
     if (size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
     uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
+    // Wraps for a name before the window: beyond its count then. Within it the name lies
+    // in the file (below 4 GiB).
     uint64_t const pos = at - b.stream_start;
-    if (at > 0x7FFFFFFFu || at < b.stream_start || pos >= b.stream_count || b.stream_count - pos < 32) return false;
+    if (pos >= b.stream_count || b.stream_count - pos < 32) return false;
     uint8_t const* p = b.stream + pos;
     __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
     __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
@@ -868,24 +871,37 @@ template <uint8_t Kind, typename Record_t>
   return LabelOfKind(wa, record, Kind, text, size, options);
 }
 
-// The bytes of record n of a table by its kept layout when they lie in the block its last
-// record came from (the in-order case), without a call: nullptr when not (the record readers
-// then decide).
+// The bytes of record n of a table by its kept layout when the record window holds them (the
+// in-order case), without a call: nullptr when not (the full path then fills the window or
+// reads the blocks). The window holds the file's bytes of the index open now (emptied when an
+// index opens and closes), with 8 bytes after it for the loads.
 [[gnu::always_inline]] inline uint8_t const* RecordInPlace(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
-                                                           mdb_mdr_rec_layout_type& l, uint32_t n) {
+                                                           mdb_mdr_rec_layout_type const& l, uint32_t n) {
+  mdb_mdr_read_buf_type const& b = wa->read_buf;
+  if (n == 0 || n > t.cnt || l.bad || b.file != wa->file) return nullptr;
+  // Wraps for a record before the window: beyond its count then.
+  uint64_t const pos = mdb_mdr_records::RecordAt(t, n) - b.rec_start;
+  if (pos >= b.rec_count || b.rec_count - pos < l.size) return nullptr;
+  return b.rec + pos;
+}
+
+// The full path's look at the record window: the bytes of record n from it, the window filled
+// from the record on first when the record starts where the last one read ended (a list read
+// in order) or at the window's end; nullptr when the window does not serve it (the blocks
+// then do). Notes where the record ends for the next read.
+[[gnu::noinline]] uint8_t const* RecordFromWindow(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
+                                                  mdb_mdr_rec_layout_type const& l, uint32_t n) {
   mdb_mdr_read_buf_type& b = wa->read_buf;
   if (n == 0 || n > t.cnt || l.bad || b.file == nullptr || b.file != wa->file) return nullptr;
-  // A region held in memory: the record readers look there first.
-  if ((b.pin_count[0] | b.pin_count[1]) != 0) return nullptr;
   uint64_t const at = mdb_mdr_records::RecordAt(t, n);
-  if (at + l.size > b.size) return nullptr;
-  uint32_t const k = l.block;
-  uint32_t const pos = static_cast<uint32_t>(at) - b.start[k];
-  if (pos >= b.count[k] || l.size > b.count[k] - pos || pos + l.size + 8 > mdb_mdr_read_buf_type::kBlockSize) {
-    return nullptr;
-  }
-  b.used[k] = ++b.clock;
-  return b.data[k] + pos;
+  if (at + t.rec_sz > 0xFFFFFFFFu) return nullptr;
+  uint32_t const prior = b.rec_next;
+  b.rec_next = static_cast<uint32_t>(at + t.rec_sz);
+  uint64_t const pos = at - b.rec_start;
+  if (pos < b.rec_count && b.rec_count - pos >= l.size) return b.rec + pos;
+  bool const next = at == prior || (b.rec_count != 0 && pos <= b.rec_count);
+  if (!next || at + l.size > b.size || mdb_mdr_record_fill(wa, static_cast<uint32_t>(at)) < l.size) return nullptr;
+  return b.rec;
 }
 
 // A street record and its name in the in-order case whole (the record in its table's last
@@ -900,12 +916,7 @@ template <uint8_t Kind, typename Record_t>
   if ((f & 1) == 0 || (options & MDB_MDR_LBL_BEFORE_MARKER) != 0 || text == nullptr) return false;
   uint8_t const* p = RecordInPlace(wa, wa->street, l, n);
   if (p == nullptr) return false;
-  *out = MDB_mdr_ustreet_type{};
-  out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
-  out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
-  out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
-  out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
-  StreetCombined(l, p, f, out);
+  StreetFromBytes(wa, l, p, out);
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   return WindowName32(wa, out->lbl, text, size, raw);
 }
@@ -930,6 +941,15 @@ template <uint8_t Kind, typename Record_t>
 // The full paths of the reads of a record with its name.
 [[gnu::noinline]] unsigned CityNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n,
                                             char* text, uint32_t size, uint32_t options, unsigned* name_status) {
+  if (mdb_mdr_records::InRange(wa->city, n)) {
+    mdb_mdr_records::Layout_t& l = mdb_mdr_records::CityLayout(wa);
+    if (uint8_t const* p = RecordFromWindow(wa, wa->city, l, n)) {
+      *city = MDB_mdr_ucity_type{};
+      mdb_mdr_records::CityFromFields(wa, wa->city.flags, [&](int k) { return mdb_mdr_records::Field(l, p, k); }, city);
+      *name_status = NameOfRecord<1>(wa, city, text, size, options);
+      return MDB_OK;
+    }
+  }
   unsigned const s = mdb_mdr_records::CityByLayout(wa, city, n);
   if (s != MDB_OK) {
     if (text != nullptr && size != 0) text[0] = 0;
@@ -942,6 +962,14 @@ template <uint8_t Kind, typename Record_t>
 
 [[gnu::noinline]] unsigned StreetNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n,
                                               char* text, uint32_t size, uint32_t options, unsigned* name_status) {
+  if (mdb_mdr_records::InRange(wa->street, n)) {
+    mdb_mdr_records::Layout_t& l = mdb_mdr_records::StreetLayout(wa);
+    if (uint8_t const* p = RecordFromWindow(wa, wa->street, l, n)) {
+      mdb_mdr_records::StreetFromBytes(wa, l, p, street);
+      *name_status = NameOfRecord<2>(wa, street, text, size, options);
+      return MDB_OK;
+    }
+  }
   unsigned const s = mdb_mdr_records::StreetByLayout(wa, street, n);
   if (s != MDB_OK) {
     if (text != nullptr && size != 0) text[0] = 0;

@@ -171,10 +171,16 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
   return MDB_OK;
 }
 
-// A street record's combined field (when its flags give one): the flag bit, then the low part
-// of the width the flags give and the high part above it.
-[[gnu::always_inline]] inline void StreetCombined(Layout_t const& l, uint8_t const* p, uint32_t f,
-                                                  MDB_mdr_ustreet_type* out) {
+// A street record from its bytes by the layout (the output cleared first; p holds 8 bytes
+// from every field's start).
+[[gnu::always_inline]] inline void StreetFromBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l,
+                                                   uint8_t const* p, MDB_mdr_ustreet_type* out) {
+  *out = MDB_mdr_ustreet_type{};
+  uint32_t const f = wa->street.flags;
+  out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
+  out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
+  if (f & 1) out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
+  out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
   if (unsigned const k = (f >> 9) & 0x1F; (f >> 6) & 7) {
     uint64_t const v = Field(l, p, kStreetComb);
     out->flag = v & 1;
@@ -194,12 +200,7 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
   uint8_t local[Layout_t::kFields * 8 + 8];
   uint8_t const* p = nullptr;
   if (unsigned const s = RecordBytes(wa, l, RecordAt(wa->street, n), local, &p)) return s;
-  uint32_t const f = wa->street.flags;
-  out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
-  out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
-  if (f & 1) out->lbl = static_cast<uint32_t>(Field(l, p, kStreetLbl));
-  out->byte = static_cast<uint8_t>(Field(l, p, kStreetByte));
-  StreetCombined(l, p, f, out);
+  StreetFromBytes(wa, l, p, out);
   return MDB_OK;
 }
 
