@@ -57,6 +57,12 @@ class AscentBatches_t {
   static bool Lanes();
   static void Lanes(bool on);
 
+  // Whether each thread asks for the next item's profiles from memory before it computes
+  // the one it holds (the results are the same doubles either way; tests and the benchmark
+  // turn it off to compare).
+  static bool LookAhead();
+  static void LookAhead(bool on);
+
   // The storage segment changed its points in place; every storage segment stayed where
   // it was in the list.
   void Touch(TrackSegment_t const* segment);

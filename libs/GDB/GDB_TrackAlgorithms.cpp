@@ -838,6 +838,32 @@ void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4],
   BatchAscentDescentLanes(runs, offsets, count, smooth, ascent, descent, ok);
 }
 
+void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count) {
+  // The walk of AscentPieces over the same storage segments. Their objects are read here
+  // (sizes, where the profiles keep their arrays): independent loads that the processor
+  // overlaps, where the batch itself would wait for them one part after the other.
+  constexpr std::size_t kLine = 64 / sizeof(double);
+  std::size_t index = offset;
+  std::size_t k = 0;
+  for (AscentRun_t const* r = runs;; ++r) {
+    TrackSegment_t const& segment = *r->Segment;
+    const std::size_t run = std::min(segment.size() - index, count - k);
+    if (segment.ProfileCurrent()) {
+      TrackSegment_t::Profile_t const& kept = segment.Profile();
+      double const* legs = kept.Legs.data() + index;
+      double const* altitudes = kept.Altitudes.data() + index;
+      for (std::size_t i = 0; i < run; i += kLine) {
+        __builtin_prefetch(legs + i);
+        __builtin_prefetch(altitudes + i);
+      }
+      __builtin_prefetch(altitudes + run - 1);
+    }
+    k += run;
+    if (k >= count) break;
+    index = r[1].First;
+  }
+}
+
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
                              bool smooth, double ascent[4], double descent[4], bool ok[4]) {
   using namespace gdb_trackalgorithms;

@@ -148,6 +148,10 @@ double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run);
 // offsets[L] of the first on.
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
                              bool smooth, double ascent[4], double descent[4], bool ok[4]);
+// Asks for the memory that the form above will read for one lane (its storage segments'
+// leg lengths and altitudes), so that it comes in while other work is done; reads and
+// changes nothing else. Storage segments whose profiles are not current are left out.
+void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count);
 
 // ---- Proximity ----
 
