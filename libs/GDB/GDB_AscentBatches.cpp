@@ -147,6 +147,7 @@ void AscentBatches_t::RefreshRuns(std::vector<Held_t> const& held) {
     for (const std::size_t t : mRunsTouched) {
       mRuns[t].Segment = held[t].Segment;
       mRuns[t].First = held[t].OverlapLed ? 1u : 0u;
+      AscentRunProfile(mRuns[t]);
     }
     mRunsTouched.clear();
     return;
@@ -159,6 +160,7 @@ void AscentBatches_t::RefreshRuns(std::vector<Held_t> const& held) {
   const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(held.size()) - static_cast<std::ptrdiff_t>(mJoins.size());
   for (std::size_t i = 0; i < held.size(); ++i) {
     mRuns[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
+    AscentRunProfile(mRuns[i]);
     if (i == 0) continue;
     for (const std::ptrdiff_t at : {static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(i) - moved}) {
       if (at >= 0 && static_cast<std::size_t>(at) < mJoins.size() && mJoins[at].Before == held[i - 1].Version &&

@@ -128,7 +128,9 @@ class AscentBatches_t {
   // Per storage segment with visible points, in track order, as of the last call.
   std::vector<Join_t> mJoins;
   // Per storage segment with visible points, as the batches four at once read them (its
-  // first visible point, the leg into it). Kept with mJoins while mRunsCurrent: after edits
+  // first visible point, the leg into it, where its profile keeps its arrays: an edit
+  // renews the profile of the storage segments it touches alone, so the others' stay
+  // where they are). Kept with mJoins while mRunsCurrent: after edits
   // in place only the entries in mRunsTouched (places in mHeld) and the joins after them
   // are set again; a walk builds both anew.
   std::vector<AscentRun_t> mRuns;
