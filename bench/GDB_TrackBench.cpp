@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "GDB_AscentBatches.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 #include "GEO_AscentDescent.h"
@@ -360,6 +361,21 @@ BENCHMARK(BM_AscentAfterAnEditByWidth)
     ->Args({1000000, 0, 8})
     ->Args({1000000, 1, 4})
     ->Args({1000000, 1, 8})
+    ->Unit(benchmark::kMillisecond);
+
+// The same in one process with the look-ahead as the third argument (0: each thread
+// reads an item's profiles when it computes it; 1: it asks for the next item's before it
+// computes the one it holds), to be measured in turns (--benchmark_enable_random_interleaving).
+void BM_AscentAfterAnEditByLookAhead(benchmark::State& state) {
+  gdb::AscentBatches_t::LookAhead(state.range(2) == 1);
+  BM_AscentAfterAnEdit(state);
+  gdb::AscentBatches_t::LookAhead(true);
+}
+BENCHMARK(BM_AscentAfterAnEditByLookAhead)
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 0, 1})
+    ->Args({1000000, 1, 0})
+    ->Args({1000000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The reference: the ascent and descent of the whole track computed again, every batch

@@ -16,6 +16,7 @@ namespace gdb_ascent_batches {
 constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
 std::atomic<bool> gLanes{true};
+std::atomic<bool> gLookAhead{true};
 std::atomic<std::size_t> gWalks{0};
 // More storage segments touched between two calls than this are walked instead.
 constexpr std::size_t gcMostTouched = 256;
@@ -35,6 +36,12 @@ std::size_t AscentBatches_t::Walks() { return gdb_ascent_batches::gWalks.load(st
 bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memory_order_relaxed); }
 
 void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
+
+bool AscentBatches_t::LookAhead() { return gdb_ascent_batches::gLookAhead.load(std::memory_order_relaxed); }
+
+void AscentBatches_t::LookAhead(bool on) {
+  gdb_ascent_batches::gLookAhead.store(on, std::memory_order_relaxed);
+}
 
 AscentBatches_t::AscentBatches_t(AscentBatches_t const& other)
     : mSmooth(other.mSmooth),
@@ -140,6 +147,7 @@ void AscentBatches_t::RefreshRuns(std::vector<Held_t> const& held) {
     for (const std::size_t t : mRunsTouched) {
       mRuns[t].Segment = held[t].Segment;
       mRuns[t].First = held[t].OverlapLed ? 1u : 0u;
+      AscentRunProfile(mRuns[t]);
     }
     mRunsTouched.clear();
     return;
@@ -152,6 +160,7 @@ void AscentBatches_t::RefreshRuns(std::vector<Held_t> const& held) {
   const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(held.size()) - static_cast<std::ptrdiff_t>(mJoins.size());
   for (std::size_t i = 0; i < held.size(); ++i) {
     mRuns[i] = AscentRun_t{held[i].Segment, held[i].OverlapLed ? 1u : 0u, 0.0};
+    AscentRunProfile(mRuns[i]);
     if (i == 0) continue;
     for (const std::ptrdiff_t at : {static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(i) - moved}) {
       if (at >= 0 && static_cast<std::size_t>(at) < mJoins.size() && mJoins[at].Before == held[i - 1].Version &&
@@ -328,8 +337,21 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     b.Ascent = b.Ok ? a : 0.0;
     b.Descent = b.Ok ? d : 0.0;
   };
+  // Each thread takes its next item before it computes the one it holds, and asks for
+  // that item's legs and altitudes from memory first: they come in while the current
+  // item is computed (the reads of a batch's profiles are bound by memory otherwise).
+  auto ahead = [&](std::size_t item) {
+    const Item_t it = items[item];
+    if (it.Count != 4) return;
+    for (std::size_t l = 0; l < 4; ++l) {
+      Renew_t const& r = renew[it.First + l];
+      PrefetchAscentLane(runs + r.Held, r.First.Index, mBatches[r.Batch].Count);
+    }
+  };
   try {
-    if (renew.size() >= ParallelFrom()) {
+    if (renew.size() >= ParallelFrom() && LookAhead()) {
+      BatchWorkers_t::Run(items.size(), compute, ahead);
+    } else if (renew.size() >= ParallelFrom()) {
       BatchWorkers_t::Run(items.size(), compute);
     } else {
       for (std::size_t i = 0; i < items.size(); ++i) compute(i);

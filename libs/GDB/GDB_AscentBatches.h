@@ -57,6 +57,12 @@ class AscentBatches_t {
   static bool Lanes();
   static void Lanes(bool on);
 
+  // Whether each thread asks for the next item's profiles from memory before it computes
+  // the one it holds (the results are the same doubles either way; tests and the benchmark
+  // turn it off to compare).
+  static bool LookAhead();
+  static void LookAhead(bool on);
+
   // The storage segment changed its points in place; every storage segment stayed where
   // it was in the list.
   void Touch(TrackSegment_t const* segment);
@@ -122,7 +128,9 @@ class AscentBatches_t {
   // Per storage segment with visible points, in track order, as of the last call.
   std::vector<Join_t> mJoins;
   // Per storage segment with visible points, as the batches four at once read them (its
-  // first visible point, the leg into it). Kept with mJoins while mRunsCurrent: after edits
+  // first visible point, the leg into it, where its profile keeps its arrays: an edit
+  // renews the profile of the storage segments it touches alone, so the others' stay
+  // where they are). Kept with mJoins while mRunsCurrent: after edits
   // in place only the entries in mRunsTouched (places in mHeld) and the joins after them
   // are set again; a walk builds both anew.
   std::vector<AscentRun_t> mRuns;

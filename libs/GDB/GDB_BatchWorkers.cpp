@@ -81,14 +81,15 @@ class BatchPool_t {
   }
   std::size_t ItemsOnWorkers() const { return mItemsOnWorkers.load(std::memory_order_relaxed); }
 
-  void Run(std::size_t count, BatchWorkers_t::Item_t item, void* context) {
+  void Run(std::size_t count, BatchWorkers_t::Item_t item, BatchWorkers_t::Item_t ahead, void* context) {
     std::unique_lock<std::mutex> use(mUse, std::try_to_lock);
     if (count < 2 || mThreads.empty() || !use.owns_lock()) {
-      RunAlone(count, item, context);
+      RunAlone(count, item, ahead, context);
       return;
     }
     // No worker is inside a call here: the call is set up, opened, and the workers woken.
     mItem = item;
+    mAhead = ahead;
     mContext = context;
     mCount = count;
     mNext.store(0, std::memory_order_relaxed);
@@ -117,9 +118,11 @@ class BatchPool_t {
   }
 
  private:
-  static void RunAlone(std::size_t count, BatchWorkers_t::Item_t item, void* context) {
+  static void RunAlone(std::size_t count, BatchWorkers_t::Item_t item, BatchWorkers_t::Item_t ahead,
+                       void* context) {
     std::exception_ptr error;
     for (std::size_t i = 0; i < count; ++i) {
+      if (ahead != nullptr && i + 1 < count) ahead(context, i + 1);
       try {
         item(context, i);
       } catch (...) {
@@ -129,12 +132,18 @@ class BatchPool_t {
     if (error) std::rethrow_exception(error);
   }
 
-  // Takes and runs items of the open call until none is left.
+  // Takes and runs items of the open call until none is left. With a look-ahead the
+  // next item is taken before the one held runs, and announced to it.
   void TakeItems(bool onWorker) {
     std::size_t done = 0;
-    for (;;) {
-      const std::size_t i = mNext.fetch_add(1, std::memory_order_relaxed);
-      if (i >= mCount) break;
+    const BatchWorkers_t::Item_t ahead = mAhead;
+    std::size_t i = mNext.fetch_add(1, std::memory_order_relaxed);
+    while (i < mCount) {
+      std::size_t next = mCount;
+      if (ahead != nullptr) {
+        next = mNext.fetch_add(1, std::memory_order_relaxed);
+        if (next < mCount) ahead(mContext, next);
+      }
       try {
         mItem(mContext, i);
       } catch (...) {
@@ -142,6 +151,7 @@ class BatchPool_t {
         if (!mError) mError = std::current_exception();
       }
       ++done;
+      i = ahead != nullptr ? next : mNext.fetch_add(1, std::memory_order_relaxed);
     }
     if (onWorker && done > 0) mItemsOnWorkers.fetch_add(done, std::memory_order_relaxed);
   }
@@ -174,6 +184,7 @@ class BatchPool_t {
   std::mutex mUse;  // held by the one call that uses the workers
   // The open call: set while no worker is inside one, read by the workers inside it.
   BatchWorkers_t::Item_t mItem = nullptr;
+  BatchWorkers_t::Item_t mAhead = nullptr;
   void* mContext = nullptr;
   std::size_t mCount = 0;
   std::atomic<std::size_t> mNext{0};
@@ -194,7 +205,11 @@ BatchPool_t& BatchPool() {
 }  // namespace gdb_batch_workers
 
 void BatchWorkers_t::Run(std::size_t count, Item_t item, void* context) {
-  gdb_batch_workers::BatchPool().Run(count, item, context);
+  gdb_batch_workers::BatchPool().Run(count, item, nullptr, context);
+}
+
+void BatchWorkers_t::Run(std::size_t count, Item_t item, Item_t ahead, void* context) {
+  gdb_batch_workers::BatchPool().Run(count, item, ahead, context);
 }
 
 void BatchWorkers_t::Prepare() { gdb_batch_workers::BatchPool().Prepare(); }

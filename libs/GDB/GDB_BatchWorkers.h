@@ -27,6 +27,23 @@ class BatchWorkers_t {
     Run(count, [](void* context, std::size_t i) { (*static_cast<F*>(context))(i); }, &f);
   }
 
+  // The same, each thread taking its next item before it runs the one it holds and
+  // calling ahead(context, next) first (never for an item it does not run next), so that
+  // the next item's data can be asked for from memory while the current one is computed.
+  // `ahead` must not throw; it may be called on several threads at once.
+  static void Run(std::size_t count, Item_t item, Item_t ahead, void* context);
+
+  template <class F, class A>
+  static void Run(std::size_t count, F& f, A& a) {
+    struct Both_t {
+      F& f;
+      A& a;
+    } both{f, a};
+    Run(
+        count, [](void* context, std::size_t i) { static_cast<Both_t*>(context)->f(i); },
+        [](void* context, std::size_t i) { static_cast<Both_t*>(context)->a(i); }, &both);
+  }
+
   // Wakes the workers for a Run that the calling thread is about to make, so that they
   // are running when its items come (they wait for it a while, then sleep again).
   static void Prepare();

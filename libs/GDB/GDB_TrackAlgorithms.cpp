@@ -698,7 +698,7 @@ inline void GatherAscentKnown(TrackSegment_t::Profile_t const& kept, std::size_t
 struct AscentPiece_t {
   double const* Legs;
   double const* Altitudes;
-  TrackSegment_t::Profile_t const* Kept;
+  TrackSegment_t::Profile_t const* Kept;  // null when every altitude is known
   std::size_t Index;  // of the part's first point in its storage segment
   std::size_t K;      // of the part's first point in the batch
   std::size_t Run;    // the part's points
@@ -717,17 +717,17 @@ void AscentPieces(AscentRun_t const* runs, std::size_t offset, std::size_t count
   std::size_t k = 0;
   double legIn = 0.0;
   for (AscentRun_t const* r = runs;; ++r) {
-    TrackSegment_t const& segment = *r->Segment;
-    TrackSegment_t::Profile_t const& kept = segment.Profile();
-    const std::size_t run = std::min(segment.size() - index, count - k);
-    double const* legs = kept.Legs.data() + index;
-    double const* altitudes = kept.Altitudes.data() + index;
+    const std::size_t run = std::min(r->Size - index, count - k);
+    double const* legs = r->Legs + index;
+    double const* altitudes = r->Altitudes + index;
     for (std::size_t i = 0; i < run; i += kLine) {
       __builtin_prefetch(legs + i);
       __builtin_prefetch(altitudes + i);
     }
     __builtin_prefetch(altitudes + run - 1);
-    pieces.push_back(AscentPiece_t{legs, altitudes, &kept, index, k, run, legIn});
+    // The flags of altitudes are read from the profile only where some are unknown.
+    TrackSegment_t::Profile_t const* kept = r->AllKnown ? nullptr : &r->Segment->Profile();
+    pieces.push_back(AscentPiece_t{legs, altitudes, kept, index, k, run, legIn});
     k += run;
     if (k == count) break;
     index = r[1].First;
@@ -823,6 +823,7 @@ void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4],
     SegCIt segment = start[lane].Segment;
     std::size_t index = start[lane].Index;
     lanesRuns.push_back(AscentRun_t{segment, index, 0.0});
+    AscentRunProfile(lanesRuns.back());
     for (std::size_t k = 0;;) {
       k += std::min(segment->size() - index, count - k);
       if (k == count) break;
@@ -830,12 +831,42 @@ void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4],
       index = NextAscentSegment(segments, segment);
       AscentRun_t next{segment, index, 0.0};
       next.LegIn = AscentLegIn(*from, next);
+      AscentRunProfile(next);
       lanesRuns.push_back(next);
     }
     runs[lane] = lanesRuns.data();
     offsets[lane] = start[lane].Index;
   }
   BatchAscentDescentLanes(runs, offsets, count, smooth, ascent, descent, ok);
+}
+
+void AscentRunProfile(AscentRun_t& run) {
+  TrackSegment_t::Profile_t const& kept = run.Segment->Profile();
+  run.Legs = kept.Legs.data();
+  run.Altitudes = kept.Altitudes.data();
+  run.Size = run.Segment->size();
+  run.AllKnown = kept.UnknownAltitudes == 0;
+}
+
+void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count) {
+  // The walk of AscentPieces over the same runs, which hold where the profiles keep
+  // their arrays.
+  constexpr std::size_t kLine = 64 / sizeof(double);
+  std::size_t index = offset;
+  std::size_t k = 0;
+  for (AscentRun_t const* r = runs;; ++r) {
+    const std::size_t run = std::min(r->Size - index, count - k);
+    double const* legs = r->Legs + index;
+    double const* altitudes = r->Altitudes + index;
+    for (std::size_t i = 0; i < run; i += kLine) {
+      __builtin_prefetch(legs + i);
+      __builtin_prefetch(altitudes + i);
+    }
+    __builtin_prefetch(altitudes + run - 1);
+    k += run;
+    if (k >= count) break;
+    index = r[1].First;
+  }
 }
 
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
@@ -857,7 +888,11 @@ void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const
     allKnown[lane] = true;
     for (AscentPiece_t const& piece : work.Pieces[lane]) {
       std::copy_n(piece.Altitudes, piece.Run, altitudes[lane] + piece.K);
-      GatherAscentKnown(*piece.Kept, piece.Index, piece.Run, work.Known[lane].data(), piece.K, allKnown[lane]);
+      if (piece.Kept != nullptr) {
+        GatherAscentKnown(*piece.Kept, piece.Index, piece.Run, work.Known[lane].data(), piece.K, allKnown[lane]);
+      } else if (!allKnown[lane]) {
+        std::fill_n(work.Known[lane].data() + piece.K, piece.Run, uint8_t{1});
+      }
     }
   }
   // The running sums of the legs, read where the storage segments keep them, the

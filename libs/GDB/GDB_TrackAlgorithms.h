@@ -139,15 +139,31 @@ struct AscentRun_t {
   Track_t::Segments_t::const_iterator Segment;
   std::size_t First = 0;
   double LegIn = 0.0;
+  // The storage segment's profile as the batches read it, set by AscentRunProfile while it
+  // is current: where it keeps its leg lengths and altitudes, its number of stored points,
+  // and whether every altitude is known. The batches then read these from the list of runs
+  // and not from the storage segment, whose fields lie on several cache lines of their own.
+  double const* Legs = nullptr;
+  double const* Altitudes = nullptr;
+  std::size_t Size = 0;
+  bool AllKnown = true;
 };
+// Sets the profile fields of `run` from its storage segment's profile (computing it when
+// it is not current); they stay valid while the storage segment's version does.
+void AscentRunProfile(AscentRun_t& run);
 // The leg into `run` from the last point of `before` as the batches measure it: the run's
 // first leg when its overlap copy stands where that point stands, otherwise measured.
 double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run);
 // The same as the form above, lane L reading the storage segments runs[L][0], runs[L][1],
-// ... (as many as its points take; their profiles current) from the point at index
+// ... (as many as its points take; their profile fields set by AscentRunProfile and
+// current) from the point at index
 // offsets[L] of the first on.
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
                              bool smooth, double ascent[4], double descent[4], bool ok[4]);
+// Asks for the memory that the form above will read for one lane (its storage segments'
+// leg lengths and altitudes), so that it comes in while other work is done; reads and
+// changes nothing else. Storage segments whose profiles are not current are left out.
+void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count);
 
 // ---- Proximity ----
 

@@ -81,6 +81,42 @@ TEST(GdbBatchWorkers, RunEveryItemOnceAlsoWhenCallsMeet) {
   EXPECT_TRUE(inner.EachOnce());
 }
 
+// With a look-ahead every item runs once and is announced once, on the thread that runs
+// it, before it runs; every item but each thread's first is announced, the rest never.
+TEST(GdbBatchWorkers, LookAheadAnnouncesEachItemOnItsOwnThreadBeforeItRuns) {
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}, std::size_t{3000}}) {
+    std::vector<std::atomic<int>> runs(count);
+    std::vector<std::atomic<int>> announced(count);
+    std::vector<std::atomic<int>> announcedFirst(count);  // announced before it ran
+    std::vector<std::thread::id> announcer(count);
+    std::vector<std::thread::id> runner(count);
+    std::atomic<int> wrongThread{0};
+    auto item = [&](std::size_t i) {
+      runner[i] = std::this_thread::get_id();
+      if (announced[i].load() == 1 && announcer[i] != runner[i]) wrongThread.fetch_add(1);
+      runs[i].fetch_add(1);
+    };
+    auto ahead = [&](std::size_t i) {
+      announcer[i] = std::this_thread::get_id();
+      if (runs[i].load() == 0) announcedFirst[i].fetch_add(1);
+      announced[i].fetch_add(1);
+    };
+    BatchWorkers_t::Prepare();
+    BatchWorkers_t::Run(count, item, ahead);
+    std::size_t notAnnounced = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(runs[i].load(), 1) << i << " of " << count;
+      EXPECT_LE(announced[i].load(), 1) << i << " of " << count;
+      EXPECT_EQ(announced[i].load(), announcedFirst[i].load()) << i << " of " << count;
+      if (announced[i].load() == 0) ++notAnnounced;
+    }
+    EXPECT_EQ(wrongThread.load(), 0) << count << " items";
+    // Only each thread's first item goes unannounced.
+    EXPECT_GE(notAnnounced, std::size_t{1}) << count << " items";
+    EXPECT_LE(notAnnounced, std::size_t{BatchWorkers_t::WorkerCount()} + 1) << count << " items";
+  }
+}
+
 TEST(GdbBatchWorkers, WhatAnItemThrowsReachesTheCallerAfterEveryItemRan) {
   Counted_t counted(400);
   auto item = [&counted](std::size_t i) {
