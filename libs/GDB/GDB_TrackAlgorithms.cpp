@@ -705,13 +705,22 @@ struct AscentPiece_t {
   double LegIn;
 };
 
+// Asks for a run's legs and altitudes from memory, a cache line at a time.
+inline void AscentPrefetchRun(double const* legs, double const* altitudes, std::size_t run) {
+  constexpr std::size_t kLine = 64 / sizeof(double);
+  for (std::size_t i = 0; i < run; i += kLine) {
+    __builtin_prefetch(legs + i);
+    __builtin_prefetch(altitudes + i);
+  }
+  __builtin_prefetch(altitudes + run - 1);
+}
+
 // The parts of a batch of `count` points read from the storage segments listed in `runs`
 // (the first from `offset` on), as BatchAscentDescent reads them; their legs and
 // altitudes asked for from memory at once: each storage segment's profile is a few
 // hundred bytes of its own, and read one after the other each part would wait for memory
 // once or twice.
 void AscentPieces(AscentRun_t const* runs, std::size_t offset, std::size_t count, std::vector<AscentPiece_t>& pieces) {
-  constexpr std::size_t kLine = 64 / sizeof(double);
   pieces.clear();
   std::size_t index = offset;
   std::size_t k = 0;
@@ -720,11 +729,7 @@ void AscentPieces(AscentRun_t const* runs, std::size_t offset, std::size_t count
     const std::size_t run = std::min(r->Size - index, count - k);
     double const* legs = r->Legs + index;
     double const* altitudes = r->Altitudes + index;
-    for (std::size_t i = 0; i < run; i += kLine) {
-      __builtin_prefetch(legs + i);
-      __builtin_prefetch(altitudes + i);
-    }
-    __builtin_prefetch(altitudes + run - 1);
+    AscentPrefetchRun(legs, altitudes, run);
     // The flags of altitudes are read from the profile only where some are unknown.
     TrackSegment_t::Profile_t const* kept = r->AllKnown ? nullptr : &r->Segment->Profile();
     pieces.push_back(AscentPiece_t{legs, altitudes, kept, index, k, run, legIn});
@@ -851,18 +856,13 @@ void AscentRunProfile(AscentRun_t& run) {
 void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count) {
   // The walk of AscentPieces over the same runs, which hold where the profiles keep
   // their arrays.
-  constexpr std::size_t kLine = 64 / sizeof(double);
   std::size_t index = offset;
   std::size_t k = 0;
   for (AscentRun_t const* r = runs;; ++r) {
     const std::size_t run = std::min(r->Size - index, count - k);
     double const* legs = r->Legs + index;
     double const* altitudes = r->Altitudes + index;
-    for (std::size_t i = 0; i < run; i += kLine) {
-      __builtin_prefetch(legs + i);
-      __builtin_prefetch(altitudes + i);
-    }
-    __builtin_prefetch(altitudes + run - 1);
+    gdb_trackalgorithms::AscentPrefetchRun(legs, altitudes, run);
     k += run;
     if (k >= count) break;
     index = r[1].First;
