@@ -335,8 +335,9 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   }
 }
 #else
+// Only the copy for eight doubles a register calls it, and that copy is not compiled here.
 void ResampleLanesWidest(double const* const*, double const* const*, double const* const*, std::uint32_t,
-                         double* const*) {}
+                         double* const*);
 #endif
 
 // The leg of each even distance: the walk of the form over pairs (the last leg for the
@@ -516,11 +517,16 @@ template <bool Wide, bool Widest = false>
                 d[m - 1] - d[0] < std::numeric_limits<double>::infinity();
     }
     bool interpolated = false;
-    if (ordered && Widest) {
-      double* const resampled[4] = {work[0].Resampled.data(), work[1].Resampled.data(), work[2].Resampled.data(),
-                                    work[3].Resampled.data()};
-      ResampleLanesWidest(distances, altitudes, even, m, resampled);
-      interpolated = true;
+    if constexpr (Widest) {
+      if (ordered) {
+        double* const resampled[4] = {work[0].Resampled.data(), work[1].Resampled.data(), work[2].Resampled.data(),
+                                      work[3].Resampled.data()};
+        ResampleLanesWidest(distances, altitudes, even, m, resampled);
+        interpolated = true;
+      }
+    }
+    if (interpolated) {
+      // Walked and interpolated in one pass above.
     } else if (ordered) {
       WalkLegsLanesWide(distances, even, m, legs);
     } else if (all) {

@@ -167,15 +167,21 @@ TEST(ThrObject, CalleeThreadEndingEndsTheSynchronousCall) {
   callee.join();
 }
 
+// Points the proxy at the object through an address made on this thread: true once the
+// object holds the proxy's retain (the messages go through this thread's loop).
+bool ConnectOnThisThread(thr::test::Echo_t* echo, EchoProxy_t* proxy) {
+  thr::Stack_t address;
+  echo->Push(address);
+  proxy->Pop(address);
+  return PumpUntil([&] { return echo->ReferenceCount() == 1; });
+}
+
 TEST(ThrObject, CancelRequestAffectsOnlyTheRunningWork) {
   thr::test::Watchdog_t watchdog;
   // Object and proxy on one thread: the messages go through this thread's loop.
   glo::SmartPtr_t<thr::test::Echo_t> echo(new thr::test::Echo_t);
   glo::SmartPtr_t<EchoProxy_t> proxy(new EchoProxy_t);
-  thr::Stack_t address;
-  echo->Push(address);
-  proxy->Pop(address);
-  ASSERT_TRUE(PumpUntil([&] { return echo->ReferenceCount() == 1; }));
+  ASSERT_TRUE(ConnectOnThisThread(echo.Get(), proxy.Get()));
 
   echo->ResetCancel();
   const thr::CancelRequested_t& test = echo->CancelTest();
@@ -203,10 +209,7 @@ TEST(ThrObject, CancelTestsTakeUpMessagesAtTheTestAfterTheirArrival) {
   thr::test::Watchdog_t watchdog;
   glo::SmartPtr_t<thr::test::Echo_t> echo(new thr::test::Echo_t);
   glo::SmartPtr_t<EchoProxy_t> proxy(new EchoProxy_t);
-  thr::Stack_t address;
-  echo->Push(address);
-  proxy->Pop(address);
-  ASSERT_TRUE(PumpUntil([&] { return echo->ReferenceCount() == 1; }));
+  ASSERT_TRUE(ConnectOnThisThread(echo.Get(), proxy.Get()));
   // Settled: the retain and its wake-ups are taken up.
   while (fnd::RunLoop_t::Current().RunOnce(fnd::RunLoopClock_t::now()) != fnd::RunLoop_t::Result_t::TimedOut) {
   }

@@ -371,28 +371,34 @@ inline uint32_t RecentBlockFor(Buffer_t& b, mdb_file_type file, uint32_t at, uin
 
 }  // namespace mdb_mdr_file
 
+namespace mdb_mdr_file {
+
+// Fills a window of the buffer with up to `capacity` bytes of the file from offset on: the
+// bytes read, 0 (the window empty) past the file's end, without a buffer or on a failed read.
+uint32_t FillWindow(MDB_mdr_work_area_type const* wa, uint32_t offset, uint8_t* window, uint32_t capacity,
+                    uint32_t& start, uint32_t& count) {
+  Buffer_t const& b = wa->read_buf;
+  count = 0;
+  if (!Buffered(wa) || offset >= b.size || offset > 0x7FFFFFFFu) return 0;
+  uint32_t const n = b.size - offset < capacity ? b.size - offset : capacity;
+  if (mdb_fread(wa->file, static_cast<int32_t>(offset), window, n, nullptr) != MDB_OK) return 0;
+  start = offset;
+  count = n;
+  return n;
+}
+
+}  // namespace mdb_mdr_file
+
 uint32_t mdb_mdr_stream_fill(MDB_mdr_work_area_type const* wa, uint32_t offset) {
   using namespace mdb_mdr_file;
   Buffer_t& b = wa->read_buf;
-  b.stream_count = 0;
-  if (!Buffered(wa) || offset >= b.size || offset > 0x7FFFFFFFu) return 0;
-  uint32_t const n = b.size - offset < Buffer_t::kStreamSize ? b.size - offset : Buffer_t::kStreamSize;
-  if (mdb_fread(wa->file, static_cast<int32_t>(offset), b.stream, n, nullptr) != MDB_OK) return 0;
-  b.stream_start = offset;
-  b.stream_count = n;
-  return n;
+  return FillWindow(wa, offset, b.stream, Buffer_t::kStreamSize, b.stream_start, b.stream_count);
 }
 
 uint32_t mdb_mdr_record_fill(MDB_mdr_work_area_type const* wa, uint32_t offset) {
   using namespace mdb_mdr_file;
   Buffer_t& b = wa->read_buf;
-  b.rec_count = 0;
-  if (!Buffered(wa) || offset >= b.size || offset > 0x7FFFFFFFu) return 0;
-  uint32_t const n = b.size - offset < Buffer_t::kRecordWindowSize ? b.size - offset : Buffer_t::kRecordWindowSize;
-  if (mdb_fread(wa->file, static_cast<int32_t>(offset), b.rec, n, nullptr) != MDB_OK) return 0;
-  b.rec_start = offset;
-  b.rec_count = n;
-  return n;
+  return FillWindow(wa, offset, b.rec, Buffer_t::kRecordWindowSize, b.rec_start, b.rec_count);
 }
 
 uint8_t const* mdb_mdr_pinned(mdb_mdr_read_buf_type const& b, uint64_t offset, uint32_t* held) {

@@ -938,6 +938,20 @@ template <uint8_t Kind, typename Record_t>
   return WindowName32(wa, out->lbl, text, size, raw);
 }
 
+// The name of a record read with status s, as the combined reads give it: on a failed
+// record its status for both and the text (when it has room) empty.
+template <uint8_t Kind, typename Record_t>
+unsigned NameAfterRecord(MDB_mdr_work_area_type* wa, Record_t* record, unsigned s, char* text, uint32_t size,
+                         uint32_t options, unsigned* name_status) {
+  if (s != MDB_OK) {
+    if (text != nullptr && size != 0) text[0] = 0;
+    *name_status = s;
+    return s;
+  }
+  *name_status = NameOfRecord<Kind>(wa, record, text, size, options);
+  return MDB_OK;
+}
+
 // The full paths of the reads of a record with its name.
 [[gnu::noinline]] unsigned CityNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n,
                                             char* text, uint32_t size, uint32_t options, unsigned* name_status) {
@@ -946,18 +960,10 @@ template <uint8_t Kind, typename Record_t>
     if (uint8_t const* p = RecordFromWindow(wa, wa->city, l, n)) {
       *city = MDB_mdr_ucity_type{};
       mdb_mdr_records::CityFromFields(wa, wa->city.flags, [&](int k) { return mdb_mdr_records::Field(l, p, k); }, city);
-      *name_status = NameOfRecord<1>(wa, city, text, size, options);
-      return MDB_OK;
+      return NameAfterRecord<1>(wa, city, MDB_OK, text, size, options, name_status);
     }
   }
-  unsigned const s = mdb_mdr_records::CityByLayout(wa, city, n);
-  if (s != MDB_OK) {
-    if (text != nullptr && size != 0) text[0] = 0;
-    *name_status = s;
-    return s;
-  }
-  *name_status = NameOfRecord<1>(wa, city, text, size, options);
-  return MDB_OK;
+  return NameAfterRecord<1>(wa, city, mdb_mdr_records::CityByLayout(wa, city, n), text, size, options, name_status);
 }
 
 [[gnu::noinline]] unsigned StreetNamedGeneral(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n,
@@ -966,18 +972,11 @@ template <uint8_t Kind, typename Record_t>
     mdb_mdr_records::Layout_t& l = mdb_mdr_records::StreetLayout(wa);
     if (uint8_t const* p = RecordFromWindow(wa, wa->street, l, n)) {
       mdb_mdr_records::StreetFromBytes(wa, l, p, street);
-      *name_status = NameOfRecord<2>(wa, street, text, size, options);
-      return MDB_OK;
+      return NameAfterRecord<2>(wa, street, MDB_OK, text, size, options, name_status);
     }
   }
-  unsigned const s = mdb_mdr_records::StreetByLayout(wa, street, n);
-  if (s != MDB_OK) {
-    if (text != nullptr && size != 0) text[0] = 0;
-    *name_status = s;
-    return s;
-  }
-  *name_status = NameOfRecord<2>(wa, street, text, size, options);
-  return MDB_OK;
+  return NameAfterRecord<2>(wa, street, mdb_mdr_records::StreetByLayout(wa, street, n), text, size, options,
+                            name_status);
 }
 
 }  // namespace mdb_mdr_labels
