@@ -122,7 +122,9 @@ TEST_F(MplHostPort, FileIdentitiesHoldForUnchangedFilesOnly) {
     mdb_fclose(&file);
     return id;
   };
-  // Just written: its times cannot vouch for it yet, so each open stands alone.
+  // Just written (marked as changed now, however long the fixture's set-up took): its times
+  // cannot vouch for it yet, so each open stands alone.
+  std::filesystem::last_write_time(std::filesystem::path(PathOf("DATA.BIN")), std::filesystem::file_time_type::clock::now());
   mdb_file_identity_type const fresh = identity_of("DATA.BIN");
   EXPECT_EQ(mdb_file_identity_type::kOpen, fresh.kind);
   EXPECT_NE(fresh, identity_of("DATA.BIN"));

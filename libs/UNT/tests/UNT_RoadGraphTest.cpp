@@ -1611,6 +1611,13 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     ASSERT_EQ(MDB_open_nod_file(&mWa.nod, "ROADS", mFolder.Host(), nullptr, 0), 0u);
   };
   auto const settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); };
+  // The graph's files marked as changed just now, so that the host cannot vouch for their
+  // bytes at the next open however long the steps before took (on a loaded machine the
+  // tile's writing can lie more than the settling time back).
+  auto const touch = [&] {
+    for (auto const& entry : std::filesystem::directory_iterator(mFolder.Path()))
+      if (entry.is_regular_file()) std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now());
+  };
   served();
   EXPECT_EQ(served(), 1u);
   {
@@ -1619,6 +1626,7 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     mdb_fclose(&extra);
   }
   EXPECT_EQ(served(), 1u);
+  touch();
   reopen();
   EXPECT_EQ(served(), 0u);
   EXPECT_EQ(served(), 1u);
