@@ -9,6 +9,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The common step's wide form (AVX-512 moves and comparisons, chosen once when the program
+// loads, on processors that have them): x86-64 with GCC's function attributes and ifuncs.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__clang__)
+#define MDB_KEPT_WIDE 1
+#include <immintrin.h>
+#endif
 
 #include "MDB_Areas.h"
 #include "MDB_Fields.h"
@@ -1151,8 +1157,8 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 }  // namespace
 }  // namespace mdb_kept_areas
 
-unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                          MDB_aux_info_tag_type* aux) {
+unsigned mdb_kept_areas_plain_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                   MDB_aux_info_tag_type* aux) {
   using namespace mdb_kept_areas;
   // The common step, a leaf that saves few registers: the walk stands where the kept walk
   // left it with the same request, in a span whose every record passes the work area's
@@ -1182,6 +1188,138 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   }
   return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
 }
+
+#if MDB_KEPT_WIDE
+namespace mdb_kept_areas {
+namespace {
+
+// The common step's wide form: the same bytes tested and moved as the plain form's, in fewer
+// and wider pieces (AVX-512 with its masks): the 48 bytes of boxes and walk fields in one
+// 32-byte and one 16-byte comparison, the record's 96 bytes from one 64-byte and one 32-byte
+// load in four stores, and up to eight vertices in one masked load and store, without the
+// range tests of their count.
+#define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
+
+[[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline bool SameWalkWide(uint64_t const* kept,
+                                                                                MDB_work_area_tag_type const* area) {
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  __mmask32 const lo = _mm256_cmpneq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<__m256i const*>(a)),
+                                               _mm256_loadu_si256(reinterpret_cast<__m256i const*>(kept)));
+  __mmask16 const hi = _mm_cmpneq_epi8_mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)),
+                                            _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 4)));
+  return (lo | hi) == 0;
+}
+
+// FillImage's bytes: the kept front and back pieces lie side by side, 64 bytes, which one
+// load takes; the middle piece from the kept record or the blank image. Returns where the
+// vertices are.
+[[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline uint64_t const* FillImageWide(mdb_ual_type_tag* record,
+                                                                                            uint64_t const* kept,
+                                                                                            Head_t const& h,
+                                                                                            uint32_t location) {
+  auto* const r = reinterpret_cast<unsigned char*>(record);
+  auto const* const body = reinterpret_cast<unsigned char const*>(kept + kHeadWords);
+  static_assert(kFrontBytes + kBackBytes == 64 && kMidBytes == 32 && kFrontBytes == 48);
+  __m512i const pieces = _mm512_loadu_si512(body);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), _mm512_castsi512_si256(pieces));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 32), _mm512_extracti32x4_epi32(pieces, 2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + kBackAt), _mm512_extracti32x4_epi32(pieces, 3));
+  record->lctn = location;
+  if ((h.whole & 1) != 0) [[unlikely]] {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + kMidAt),
+                        _mm256_loadu_si256(reinterpret_cast<__m256i const*>(body + 8 * kShortWords)));
+    return kept + kHeadWords + kImageWords;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + kMidAt),
+                      _mm256_loadu_si256(reinterpret_cast<__m256i const*>(
+                          static_cast<unsigned char const*>(BlankImage()) + (kMidAt - kImageAt))));
+  return kept + kHeadWords + kShortWords;
+}
+
+// More than eight vertices, out of line (the common step keeps no frame for them).
+[[gnu::noinline]] unsigned CopyManyVertices(scposn_type* points, uint32_t n, uint64_t const* vertices) {
+  CopyVertices(points, n, vertices);
+  return MDB_OK;
+}
+
+// ServeLeaf with the wide moves.
+[[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline unsigned ServeLeafWide(Cache_t& c,
+                                                                                     MDB_work_area_tag_type* area,
+                                                                                     mdb_ual_type_tag* record,
+                                                                                     MDB_aux_info_tag_type* aux,
+                                                                                     uint64_t const* kept,
+                                                                                     uint64_t key) {
+  uint64_t const next = key + 1;
+  auto const location = static_cast<uint32_t>(next);
+  uint32_t const item = location & kMdbLctnItem;
+  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
+  Head_t const h = HeadAt(kept);
+  c.walkNext = kept + h.words;
+  __builtin_prefetch(kept + 32);
+  bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
+  area->area_lctn = done ? (location & 0x7000u) : location;
+  bool const more = !done && item < c.cur.count;
+  c.fastKey = more ? next : kNoKey;
+  PlaceCursors(area, item, item, h);
+  uint64_t const* const vertices = FillImageWide(record, kept, h, location);
+  // Up to eight vertices (of eight bytes) in one masked load and store, which touch no byte
+  // past the count.
+  static_assert(sizeof(scposn_type) == 8);
+  uint32_t const n = h.count;
+  if (n > 8) [[unlikely]] return CopyManyVertices(record->pnts.data(), n, vertices);
+  auto const mask = static_cast<__mmask8>(_bzhi_u32(0xFFu, n));
+  _mm512_mask_storeu_epi64(record->pnts.data(), mask, _mm512_maskz_loadu_epi64(mask, vertices));
+  return MDB_OK;
+}
+
+// The common step (mdb_kept_areas_plain_next) with the wide moves; every other call goes to
+// NextOther as from the plain form.
+[[gnu::target(MDB_KEPT_WIDE_ISA)]] unsigned WideNext(MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                     uint16_t request, MDB_aux_info_tag_type* aux) {
+  Cache_t* const c = tCachePtr;
+  if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (area == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (record == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  uint64_t const key = (uint64_t{request} << 32) | area->area_lctn;
+  if (key == c->fastKey && area->area_filter.empty() && SameWalkWide(c->passBoxes, area)) [[likely]] {
+    uint64_t const* const kept = c->walkNext;
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<unsigned char const*>(kept + kHeadWords) + offsetof(mdb_ual_type_tag, lctn),
+                sizeof bytes);
+    std::vector<scposn_type> const& pnts = record->pnts;
+    auto const held = static_cast<std::size_t>(reinterpret_cast<unsigned char const*>(pnts.data() + pnts.size()) -
+                                               reinterpret_cast<unsigned char const*>(pnts.data()));
+    if (held == bytes) [[likely]] return ServeLeafWide(*c, area, record, aux, kept, key);
+  }
+  return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
+}
+
+}  // namespace
+}  // namespace mdb_kept_areas
+
+// Chooses the common step's form once, when the program loads (an ifunc: the call goes
+// straight to the chosen one). It runs while the loader relocates the program, before any
+// sanitizer's run time is ready: nothing in it is instrumented.
+extern "C" {
+using MdbKeptNext_t = unsigned (*)(MDB_work_area_tag_type*, mdb_ual_type_tag*, uint16_t, MDB_aux_info_tag_type*);
+[[gnu::used, gnu::no_sanitize_address, gnu::no_sanitize_undefined, gnu::no_stack_protector,
+  gnu::no_instrument_function]] MdbKeptNext_t mdb_kept_areas_choose_next() {
+  __builtin_cpu_init();
+  bool const wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return wide ? &mdb_kept_areas::WideNext : &mdb_kept_areas_plain_next;
+}
+}
+
+unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux) __attribute__((ifunc("mdb_kept_areas_choose_next")));
+#else
+unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux) {
+  return mdb_kept_areas_plain_next(area, record, request, aux);
+}
+#endif
 
 void mdb_kept_areas_unkept_read() {
   using namespace mdb_kept_areas;

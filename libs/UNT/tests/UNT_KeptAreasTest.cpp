@@ -75,6 +75,11 @@ struct KeptQuery_t {
   int between = 0;
 };
 
+// The walk's next call: MDB_get_nxt_area, whose common step on processors with AVX-512 is
+// the wide form, or the plain form that other processors take.
+using KeptNext_t = unsigned (*)(MDB_work_area_tag_type*, mdb_ual_type_tag*, uint16_t, MDB_aux_info_tag_type*);
+KeptNext_t gKeptNext = &MDB_get_nxt_area;
+
 // The walk's calls, each as a snapshot.
 std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& q) {
   q.set(a);
@@ -119,7 +124,7 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
       // The next record's vertices go into a vector one vertex short of its count.
       r.pnts.pop_back();
     }
-    s = MDB_get_nxt_area(&a, &r, request, x);
+    s = gKeptNext(&a, &r, request, x);
   }
   return out;
 }
@@ -197,7 +202,19 @@ struct KeptBudget_t {
   std::size_t previous;
 };
 
-TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
+// Both forms of the common step, each against the decoding walk.
+class UntKeptAreasForms : public ::testing::TestWithParam<KeptNext_t> {
+ protected:
+  void SetUp() override { gKeptNext = GetParam(); }
+  void TearDown() override { gKeptNext = &MDB_get_nxt_area; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, UntKeptAreasForms, ::testing::Values(&MDB_get_nxt_area, &mdb_kept_areas_plain_next),
+                         [](::testing::TestParamInfo<KeptNext_t> const& info) {
+                           return std::string(info.index == 0 ? "Chosen" : "Plain");
+                         });
+
+TEST_P(UntKeptAreasForms, TheWalkFromKeptRecordsIsTheDecodingWalk) {
   // The boxes of the tile's areas, from a world walk: the point queries ask at their centres.
   std::vector<MDB_bbox_type> boxes;
   auto point = [&boxes](std::size_t k) {
