@@ -71,7 +71,9 @@ struct KeptQuery_t {
   // request changed to 1 or back; 6 every third call, the walk's location set back by hand
   // to the record before the one returned (which the next call then returns again); 7 every
   // fourth call, the record's vertex vector shortened by one vertex (a caller reusing its
-  // record for something else).
+  // record for something else); 8 every fifth call inside a subdivision, the extended-area
+  // section's start moved on by one byte and its length shortened by one by hand (its end
+  // where it was), put back after the next call.
   int between = 0;
 };
 
@@ -90,6 +92,7 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
   MDB_aux_info_tag_type* const x = q.aux ? &aux : nullptr;
   uint16_t request = q.request;
   unsigned s = MDB_get_1st_area(&a, &r, request, x);
+  uint16_t shifted = 0;  // the subdivision whose section query 8 moved (0: none)
   for (int calls = 0;; ++calls) {
     out.push_back(KeptSnapshot(s, r, x, a));
     if (s != MDB_OK || calls > 100000) break;
@@ -123,6 +126,17 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
     } else if (q.between == 7 && calls % 4 == 3 && !r.pnts.empty()) {
       // The next record's vertices go into a vector one vertex short of its count.
       r.pnts.pop_back();
+    } else if (q.between == 8) {
+      // The section's cursor as a caller may leave it: the next call goes on from the work
+      // area as it is, not from the cursor the walk left (the section's start and length are
+      // kept as they are, and the walk reads on in order).
+      if (shifted != 0) {
+        if (a.sect_rgn == shifted) a.xarea_sect.start -= 1, a.xarea_sect.len += 1;
+        shifted = 0;
+      } else if (calls % 5 == 4 && (a.area_lctn >> 16) != 0 && a.xarea_sect.len > 1) {
+        a.xarea_sect.start += 1, a.xarea_sect.len -= 1;
+        shifted = a.sect_rgn;
+      }
     }
     s = gKeptNext(&a, &r, request, x);
   }
@@ -246,6 +260,7 @@ TEST_P(UntKeptAreasForms, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, the vertex request changed between", world, 257, true, 5},
       {"world, the walk sent back between", world, 257, true, 6},
       {"world, the record's vertices shortened between", world, 257, true, 7},
+      {"world, the section's cursor moved between", world, 257, true, 8},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
