@@ -29,8 +29,6 @@ namespace mdb_kept_areas {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-// No key: a request is 16 bits, so no location and request give all ones.
-constexpr uint64_t kNoKey = ~uint64_t{0};
 // No request: a request is 16 bits.
 constexpr uint32_t kNoRequest = 0xFFFFFFFFu;
 // About 40,000 areas of five vertices.
@@ -607,8 +605,7 @@ static_assert(offsetof(MDB_work_area_tag_type, area_lctn) == kWalkImageAt + 12, 
 // can go on from the record and the location is the one its walk image holds: the record's
 // walk image. The common step goes on from it only while the work area's walk image is that
 // one (a cursor placed otherwise, as after a record read out of order, is not).
-[[gnu::always_inline]] inline void SetFast(Cache_t& c, MDB_work_area_tag_type const* area, uint64_t const* kept,
-                                           uint32_t location) {
+[[gnu::always_inline]] inline void SetFast(Cache_t& c, uint64_t const* kept, uint32_t location) {
   Head_t const h = HeadAt(kept);
   bool const fast = location != 0 && c.allPass && (h.flags & kLast) == 0 && location == h.walk_lctn;
   if (fast) {
@@ -773,7 +770,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   *served = true;
   // A walk that goes on from this record (the walk's own step leaves its location here) finds
   // the next one at hand.
-  SetFast(c, area, kept, item < span.count ? record->lctn : 0);
+  SetFast(c, kept, item < span.count ? record->lctn : 0);
   c.walkNext = kept + h.words;
   mpl::Filter_t const* const filter = area->active_filter;
   bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
@@ -954,7 +951,7 @@ namespace {
   area->area_lctn = done ? (location & 0x7000u) : location;
   // A next call that finds the walk where this one leaves it starts from the next record.
   bool const more = answer == MDB_OK && !done && item < last;
-  SetFast(c, area, kept, more ? location : 0);
+  SetFast(c, kept, more ? location : 0);
   c.walkNext = kept + h.words;
   Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
   return answer;
@@ -1069,7 +1066,7 @@ namespace {
   PlaceCursors(area, item, item, h);
   uint32_t const location = (from & ~kMdbLctnItem) | item;
   area->area_lctn = done ? (location & 0x7000u) : location;
-  SetFast(c, area, kept, !done && item < c.cur.count ? location : 0);
+  SetFast(c, kept, !done && item < c.cur.count ? location : 0);
   c.walkNext = kept + h.words;
   uint64_t const* const vertices = FillImage(record, kept, h.flags, location);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
@@ -1296,13 +1293,13 @@ namespace {
 
 // The common step's wide form: the same bytes tested and moved as the plain form's, in fewer
 // and wider pieces (AVX-512 with its masks): the 48 bytes of boxes and walk fields in one
-// 32-byte and one 16-byte comparison, the record's 96 bytes from one 64-byte and one 32-byte
-// load in four stores, and up to eight vertices in one masked load and store, without the
+// 32-byte and one 16-byte comparison, the record's 96 bytes from three 32-byte loads in four
+// stores, and up to eight vertices in one masked load and store, without the
 // range tests of their count.
 #define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
 
-// FillImage's bytes: the kept front and back pieces lie side by side, 64 bytes, which one
-// load takes; the middle piece from the kept record or the blank image. Returns where the
+// FillImage's bytes: the kept front and back pieces lie side by side, 64 bytes, which two
+// loads take; the middle piece from the kept record or the blank image. Returns where the
 // vertices are.
 [[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline uint64_t const* FillImageWide(mdb_ual_type_tag* record,
                                                                                             uint64_t const* kept,
@@ -1311,10 +1308,11 @@ namespace {
   auto* const r = reinterpret_cast<unsigned char*>(record);
   auto const* const body = reinterpret_cast<unsigned char const*>(kept + kHeadWords);
   static_assert(kFrontBytes + kBackBytes == 64 && kMidBytes == 32 && kFrontBytes == 48);
-  __m512i const pieces = _mm512_loadu_si512(body);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), _mm512_castsi512_si256(pieces));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 32), _mm512_extracti32x4_epi32(pieces, 2));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + kBackAt), _mm512_extracti32x4_epi32(pieces, 3));
+  __m256i const front = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(body));
+  __m256i const rest = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(body + 32));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), front);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 32), _mm256_castsi256_si128(rest));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + kBackAt), _mm256_extracti128_si256(rest, 1));
   record->lctn = location;
   if ((flags & kWhole) != 0) [[unlikely]] {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + kMidAt),
