@@ -656,7 +656,9 @@ struct MDB_work_area_tag_type {
   mpl::Filter_t line_filter{mpl::Filter_t::Exclusive};
   mpl::Filter_t area_filter{mpl::Filter_t::Exclusive};
   uint32_t lvl_rgn[9];
-  uint32_t pnt_lctn, line_lctn, area_lctn;
+  // The walks' locations; the area walk's (area_lctn) stands below, after its section's
+  // cursor.
+  uint32_t pnt_lctn, line_lctn;
   uint32_t rgn_fltr_mask;
   uint32_t bldg_min_hgt;
   uint16_t cur_subdiv;
@@ -678,7 +680,12 @@ struct MDB_work_area_tag_type {
   // the refinement data.
   MDB_finfo_type pnt_sect, ipnt_sect, line_sect, area_sect;
   uint16_t rref_start, rref_len;
-  MDB_finfo_type xarea_sect, xline_sect, xpnt_sect;
+  MDB_finfo_type xarea_sect;
+  // The area walk's location, right after the cursor of the extended-area section, so that
+  // the kept walk's common step (MDB_KeptAreas.cpp) tests and writes both as one 16-byte
+  // image.
+  uint32_t area_lctn;
+  MDB_finfo_type xline_sect, xpnt_sect;
   MDB_finfo_type xarea_refn, xline_refn, xpnt_refn, area_refn, line_refn, pnt_refn;
   // The extended-point reader: ordinary records read since its cursor was rewound (they
   // number the refinement entries) and the state of a link point list being walked.

@@ -9,6 +9,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The common step's wide form (AVX-512 moves and comparisons, chosen once when the program
+// loads, on processors that have them): x86-64 with GCC's function attributes and ifuncs.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__clang__)
+#define MDB_KEPT_WIDE 1
+#include <immintrin.h>
+#endif
 
 #include "MDB_Areas.h"
 #include "MDB_Fields.h"
@@ -23,8 +29,8 @@ namespace mdb_kept_areas {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-// No key: a request is 16 bits, so no location and request give all ones.
-constexpr uint64_t kNoKey = ~uint64_t{0};
+// No request: a request is 16 bits.
+constexpr uint32_t kNoRequest = 0xFFFFFFFFu;
 // About 40,000 areas of five vertices.
 constexpr std::size_t kDefaultBudget = std::size_t{8} << 20;
 // Tiles kept at once; a further one forgets them all.
@@ -57,17 +63,41 @@ constexpr std::size_t kFrontWords = kFrontBytes / 8, kMidWords = kMidBytes / 8, 
 constexpr std::size_t kShortWords = kFrontWords + kBackWords, kImageWords = kShortWords + kMidWords;
 
 // The header of a kept record, then its image (the front and back pieces, then the middle
-// one in the whole form), then its vertices, each padded to whole words.
+// one in the whole form), then its vertices, each padded to whole words. The header starts
+// with the walk image after the record: the extended-area section's cursor (start, position,
+// length, next item) and the walk's location as the walk over the span leaves them when it
+// reaches the record from the one before (the location its subdivision's and item's, or
+// only its kind bits at the section's end), laid out as the work area holds them side by
+// side; the common step writes them in one copy.
 struct Head_t {
-  uint32_t section_cur, refinement_cur;  // the section cursors after it
+  uint32_t section_start, section_cur;
+  uint16_t section_len, section_ndx;
+  uint32_t walk_lctn;
+  uint32_t refinement_cur;  // the refinement cursor after it
   uint16_t type;
   uint8_t subtype;
-  uint8_t whole;   // 1: the middle piece follows the back one; 0: the short form
+  uint8_t flags;   // kWhole, kLast
   uint16_t count;  // vertices
   uint16_t words;  // the record's words, header included
+  uint32_t pad;
 };
 constexpr std::size_t kHeadWords = (sizeof(Head_t) + 7) / 8;
 static_assert(sizeof(Head_t) == 8 * kHeadWords);
+// Flags: the middle piece follows the back one (the whole form; else the short one); the
+// common step goes no further than this record (the section's end, the span's last record or
+// the last item number a location can name).
+constexpr uint8_t kWhole = 1, kLast = 2;
+
+[[gnu::always_inline]] inline Head_t HeadAt(uint64_t const* record) {
+  Head_t h;
+  std::memcpy(&h, record, sizeof h);
+  return h;
+}
+constexpr std::size_t kImageBytes = 16;
+static_assert(offsetof(Head_t, walk_lctn) + 4 == kImageBytes && sizeof(MDB_finfo_type) == 12 &&
+                  offsetof(MDB_finfo_type, cur) == 4 && offsetof(MDB_finfo_type, len) == 8 &&
+                  offsetof(MDB_finfo_type, ndx) == 10,
+              "the walk image is the section's cursor and the location");
 
 // The image the reader leaves in a record the filter refused (mdb_init_ual's, with label 0);
 // a short record's middle local fields are this one's. A constant, so that the thread's store needs no constructor of its own (its
@@ -353,8 +383,8 @@ struct Cache_t {
   // Where the kept walk stopped last in that span, for its next call: the walk's location as
   // it left it (0: none) and the record after the one it stopped at. Valid while the span
   // served last and the store stay as they are; NewCurrent forgets it. While the common
-  // step's key stands for the place (fastKey below), walkLctn is 0 and the key holds the
-  // location instead (AtWalk), so that the common step stores the key alone.
+  // step's image stands for the place (fastImage below), walkLctn is 0 and the image holds
+  // the location instead (AtWalk), so that the common step stores the image alone.
   uint32_t walkLctn = 0;
   uint64_t const* walkNext = nullptr;
   // Every record of the span served last passes the boxes passBoxes (search, then
@@ -365,11 +395,13 @@ struct Cache_t {
   // compares 48 bytes for all of them.
   bool allPass = false;
   alignas(16) uint64_t passBoxes[6];
-  // The common step's key: the walk's location where the kept walk stopped last (walkLctn)
-  // with the request above it, kept only while every record of the span passes passBoxes and
-  // the next item number is one a location can name (kNoKey otherwise), so that one
-  // comparison stands for the place, the request, the boxes' pass and the item number.
-  uint64_t fastKey = kNoKey;
+  // The common step's place: the walk image (section cursor and location) the kept walk left
+  // in the work area where it stopped last, right after passBoxes, and the request, kept only
+  // while every record of the span passes passBoxes and the walk can go on from the record
+  // it stopped at (kNoRequest otherwise), so that one comparison of the image stands for the
+  // place, the cursor the record after it is read from, the boxes' pass and the item number.
+  alignas(16) uint32_t fastImage[4] = {};
+  uint32_t fastRequest = kNoRequest;
   // The walk's step through the reader under way (armed): the work area's key, the
   // subdivision and section table loaded when it started, and the kept subdivision whose end
   // it starts from with its key (0: the step is not kept, only the entry of the next).
@@ -382,7 +414,7 @@ struct Cache_t {
     curId = id;
     walkLctn = 0;
     allPass = false;
-    fastKey = kNoKey;
+    fastRequest = kNoRequest;
   }
   void Clear() {
     NewCurrent(0);
@@ -458,17 +490,26 @@ bool IsShort(mdb_ual_type_tag const& r) {
 
 // Appends the record and the cursors after it to the new records; false when it does not
 // fit a kept record's header.
-bool Append(Cache_t& c, mdb_ual_type_tag const& r, MDB_work_area_tag_type const* area) {
+bool Append(Cache_t& c, mdb_ual_type_tag const& r, MDB_work_area_tag_type const* area, uint16_t s, uint32_t item) {
   static_assert(sizeof(scposn_type) == 8);
   bool const whole = !IsShort(r);
   std::size_t const words = kHeadWords + (whole ? kImageWords : kShortWords) + r.pnts.size();
   if (words > 0xFFFF) return false;
   Head_t h{};
-  h.section_cur = area->xarea_sect.cur;
+  // The walk image as the walk over the span leaves it at this record (PlaceCursors, and the
+  // location as the walk's step sets it).
+  MDB_finfo_type const& section = area->xarea_sect;
+  h.section_start = section.start;
+  h.section_cur = section.cur;
+  h.section_len = section.len;
+  h.section_ndx = static_cast<uint16_t>(item + 1);
+  uint32_t const location = (uint32_t{s} << 16) | kMdbLctnExt | item;
+  bool const done = section.cur >= uint32_t{section.start} + section.len;
+  h.walk_lctn = done ? (location & 0x7000u) : location;
   h.refinement_cur = area->xarea_refn.cur;
   h.type = r.type;
   h.subtype = r.subtype;
-  h.whole = whole ? 1 : 0;
+  h.flags = static_cast<uint8_t>((whole ? kWhole : 0) | (done || item + 1 >= kMdbLctnItem ? kLast : 0));
   h.count = static_cast<uint16_t>(r.pnts.size());
   h.words = static_cast<uint16_t>(words);
   std::size_t const first = c.newStore.size();
@@ -510,7 +551,7 @@ bool Decode(Cache_t& c, MDB_work_area_tag_type* area, uint16_t s, uint16_t reque
     mdb_init_ual(&r, location, 0);
     MDB_aux_info_tag_type aux{};
     unsigned const status = mdb_aux_get_common(area, &area->xarea_sect, &r, request, &aux, &area->xarea_refn, 1);
-    if (status != MDB_OK || r.pnts.size() > kMdbMaxAreaVertices || area->sect_rgn != s || !Append(c, r, area)) {
+    if (status != MDB_OK || r.pnts.size() > kMdbMaxAreaVertices || area->sect_rgn != s || !Append(c, r, area, s, item)) {
       ok = false;
       break;
     }
@@ -548,18 +589,38 @@ void Refuse(Owner_t& o, uint16_t s) {
   o.numbers.push_back(s);
 }
 
-// The common step's key after the kept walk left the walk at `location` (0: not where the
-// next record is at hand) on item `item` of the span served last.
-[[gnu::always_inline]] inline void SetFastKey(Cache_t& c, uint32_t location, uint32_t item) {
-  bool const fast = location != 0 && c.allPass && item + 1 < kMdbLctnItem;
-  c.fastKey = fast ? (uint64_t{c.curRequest} << 32) | location : kNoKey;
+// The walk image in the work area: the extended-area section's cursor and the walk's location.
+constexpr std::size_t kWalkImageAt = offsetof(MDB_work_area_tag_type, xarea_sect);
+static_assert(offsetof(MDB_work_area_tag_type, area_lctn) == kWalkImageAt + 12, "the location follows the cursor");
+
+[[gnu::always_inline]] inline unsigned char* WalkImageOf(MDB_work_area_tag_type* area) {
+  return reinterpret_cast<unsigned char*>(area) + kWalkImageAt;
+}
+[[gnu::always_inline]] inline unsigned char const* WalkImageOf(MDB_work_area_tag_type const* area) {
+  return reinterpret_cast<unsigned char const*>(area) + kWalkImageAt;
+}
+
+// The common step's place after the kept walk left the walk at `location` (0: not where the
+// next record is at hand) on the kept record `kept` of the span served last, when the walk
+// can go on from the record and the location is the one its walk image holds: the record's
+// walk image. The common step goes on from it only while the work area's walk image is that
+// one (a cursor placed otherwise, as after a record read out of order, is not).
+[[gnu::always_inline]] inline void SetFast(Cache_t& c, uint64_t const* kept, uint32_t location) {
+  Head_t const h = HeadAt(kept);
+  bool const fast = location != 0 && c.allPass && (h.flags & kLast) == 0 && location == h.walk_lctn;
+  if (fast) {
+    CopyFixed<kImageBytes>(c.fastImage, kept);
+    c.fastRequest = c.curRequest;
+  } else {
+    c.fastRequest = kNoRequest;
+  }
   c.walkLctn = fast ? 0 : location;
 }
 
 // Whether the walk at `from` with `request` stands where the kept walk stopped last.
 [[gnu::always_inline]] inline bool AtWalk(Cache_t const& c, uint32_t from, uint16_t request) {
-  uint64_t const key = (uint64_t{request} << 32) | from;
-  return key == c.fastKey || (c.fastKey == kNoKey && from == c.walkLctn && c.curRequest == request);
+  return (request == c.fastRequest && from == c.fastImage[3]) ||
+         (c.fastRequest == kNoRequest && from == c.walkLctn && c.curRequest == request);
 }
 
 // The walk fields beside the boxes, as the work area holds them.
@@ -584,22 +645,6 @@ void SetWalkFields(Cache_t& c) {
   std::memcpy(&c.passBoxes[4], w, sizeof w);
 }
 
-// Whether the work area's boxes and walk fields are the 48 bytes at `kept` (16-byte aligned).
-[[gnu::always_inline]] inline bool SameWalk(uint64_t const* kept, MDB_work_area_tag_type const* area) {
-#if defined(__SSE2__)
-  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
-  __m128i const x = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a)),
-                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept)));
-  __m128i const y = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 16)),
-                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 2)));
-  __m128i const z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)),
-                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 4)));
-  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(x, y), z)) == 0xFFFF;
-#else
-  return SameFixed<6 * sizeof(uint64_t)>(kept, BoxesOf(area));
-#endif
-}
-
 // Whether the work area's boxes are the 32 bytes at `kept` (16-byte aligned).
 [[gnu::always_inline]] inline bool SameBoxes(uint64_t const* kept, MDB_work_area_tag_type const* area) {
 #if defined(__SSE2__)
@@ -612,12 +657,6 @@ void SetWalkFields(Cache_t& c) {
 #else
   return SameFixed<4 * sizeof(uint64_t)>(kept, BoxesOf(area));
 #endif
-}
-
-Head_t HeadAt(uint64_t const* record) {
-  Head_t h;
-  std::memcpy(&h, record, sizeof h);
-  return h;
 }
 
 // The record's box, at the same place in either image.
@@ -664,11 +703,11 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
 // The passed record's fields from the kept record, its location `location`; returns where
 // its vertices are. Six 16-byte copies: the front and back pieces, the middle one from the
 // kept record or the blank image.
-[[gnu::always_inline]] inline uint64_t const* FillImage(mdb_ual_type_tag* record, uint64_t const* kept, Head_t const& h,
+[[gnu::always_inline]] inline uint64_t const* FillImage(mdb_ual_type_tag* record, uint64_t const* kept, uint8_t flags,
                                                         uint32_t location) {
   auto* const r = reinterpret_cast<unsigned char*>(record);
   auto const* const body = reinterpret_cast<unsigned char const*>(kept + kHeadWords);
-  bool const whole = (h.whole & 1) != 0;
+  bool const whole = (flags & kWhole) != 0;
   auto const* const mid =
       whole ? body + 8 * kShortWords : static_cast<unsigned char const*>(BlankImage()) + (kMidAt - kImageAt);
   CopyFixed<kFrontBytes>(r, body);
@@ -712,7 +751,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     FillRefused(record, aux);
     return;
   }
-  uint64_t const* const vertices = FillImage(record, kept, h, record->lctn);
+  uint64_t const* const vertices = FillImage(record, kept, h.flags, record->lctn);
   std::vector<scposn_type>& pnts = record->pnts;
   uint32_t const n = h.count;
   if (pnts.size() != n) pnts.resize(n);
@@ -731,8 +770,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   *served = true;
   // A walk that goes on from this record (the walk's own step leaves its location here) finds
   // the next one at hand.
-  c.walkLctn = item < span.count ? record->lctn : 0;
-  SetFastKey(c, c.walkLctn, item);
+  SetFast(c, kept, item < span.count ? record->lctn : 0);
   c.walkNext = kept + h.words;
   mpl::Filter_t const* const filter = area->active_filter;
   bool const passed = filter == nullptr || filter->empty() || filter->has(h.type, h.subtype);
@@ -744,7 +782,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
 // boxes, tested when a walk enters it with the boxes the walk before it had.
 [[gnu::noinline]] void SpanPass(Cache_t& c, MDB_work_area_tag_type const* area, Span_t span) {
   c.allPass = false;
-  c.fastKey = kNoKey;
+  c.fastRequest = kNoRequest;
   if (span.memo == kNone) return;
   Memo_t& m = c.memos[span.memo];
   if (!m.boxesSeen || !SameFixed<sizeof m.boxes>(m.boxes, BoxesOf(area))) {
@@ -803,7 +841,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
                                     bool* served) {
   // The store may grow below: the kept walk's next record is looked up again.
   c.walkLctn = 0;
-  c.fastKey = kNoKey;
+  c.fastRequest = kNoRequest;
   // The loads the reader makes first, with the same effect on the work area.
   if (area->rgn_num != s) {
     if (mdb_get_rlrec(area, s, 1) != MDB_OK) return MDB_FAIL;
@@ -913,8 +951,7 @@ namespace {
   area->area_lctn = done ? (location & 0x7000u) : location;
   // A next call that finds the walk where this one leaves it starts from the next record.
   bool const more = answer == MDB_OK && !done && item < last;
-  c.walkLctn = more ? location : 0;
-  SetFastKey(c, c.walkLctn, item);
+  SetFast(c, kept, more ? location : 0);
   c.walkNext = kept + h.words;
   Fill(c, record, aux, kept, h, c.cur.first + item - 1, passed);
   return answer;
@@ -1029,10 +1066,9 @@ namespace {
   PlaceCursors(area, item, item, h);
   uint32_t const location = (from & ~kMdbLctnItem) | item;
   area->area_lctn = done ? (location & 0x7000u) : location;
-  c.walkLctn = !done && item < c.cur.count ? location : 0;
-  SetFastKey(c, c.walkLctn, item);
+  SetFast(c, kept, !done && item < c.cur.count ? location : 0);
   c.walkNext = kept + h.words;
-  uint64_t const* const vertices = FillImage(record, kept, h, location);
+  uint64_t const* const vertices = FillImage(record, kept, h.flags, location);
   if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
   std::vector<scposn_type>& pnts = record->pnts;
   uint32_t const n = h.count;
@@ -1121,67 +1157,255 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   return WalkSpan(c, area, record, request, aux, filter);
 }
 
-// The common step's record when the key held (MDB_get_nxt_area): the record after the one at
-// the walk's location, `kept`, which passes the boxes and whose vertex count is the size of
-// the record's vertex vector; as ServeNext. The key holds only in a span whose every record
-// passes the boxes and that has fewer records than the last item number a location can name
-// less one (so the item numbers need no test): the location is the walk's + 1 and the next
-// key, when the walk can go on, the key + 1.
-[[gnu::always_inline]] inline unsigned ServeLeaf(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
-                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept, uint64_t key) {
+// A field of a kept record's header, loaded on its own where the common step needs it (a
+// copy of the whole header goes through the stack, and fields loaded ahead hold registers).
+template <typename T>
+[[gnu::always_inline]] inline T HeadField(uint64_t const* kept, std::size_t at) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<unsigned char const*>(kept) + at, sizeof v);
+  return v;
+}
+
+// The walk image of a kept record, loaded once for its two stores (the work area's and the
+// common step's place).
+#if defined(__SSE2__)
+using WalkImage_t = __m128i;
+[[gnu::always_inline]] inline WalkImage_t LoadImage(void const* from) {
+  return _mm_loadu_si128(static_cast<__m128i const*>(from));
+}
+[[gnu::always_inline]] inline void StoreImage(void* to, WalkImage_t image) { _mm_storeu_si128(static_cast<__m128i*>(to), image); }
+#else
+struct WalkImage_t {
+  uint64_t w[2];
+};
+[[gnu::always_inline]] inline WalkImage_t LoadImage(void const* from) {
+  WalkImage_t v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreImage(void* to, WalkImage_t image) { std::memcpy(to, &image, sizeof image); }
+#endif
+
+// The common step's place (MDB_get_nxt_area, either form): the walk stands at the record
+// before `kept` with the work area's walk image the one the kept walk left there (the record
+// before's), so that the cursors and the location the walk over the span leaves after `kept`
+// are its own walk image, written in one copy; the image and the request stay the common
+// step's place unless the walk cannot go on from it (kLast). The location of the record is
+// the walk's + 1 (the item numbers need no test: the record before is not the last one a
+// location can name). Returns the record's location.
+[[gnu::always_inline]] inline uint32_t PlaceLeaf(Cache_t& c, MDB_work_area_tag_type* area, MDB_aux_info_tag_type* aux,
+                                                 uint64_t const* kept, uint8_t flags) {
+  uint32_t const location = area->area_lctn + 1;
   // The class fields first, so that the pointer to them is free for the rest.
-  uint64_t const next = key + 1;
-  auto const location = static_cast<uint32_t>(next);
-  uint32_t const item = location & kMdbLctnItem;
-  if (aux != nullptr) CopyFixed<sizeof(MDB_aux_info_tag_type)>(aux, &c.auxes[c.cur.first + item - 1]);
-  Head_t const h = HeadAt(kept);
-  c.walkNext = kept + h.words;
+  if (aux != nullptr)
+    CopyFixed<sizeof(MDB_aux_info_tag_type)>(
+        aux, &c.auxes[c.cur.first + HeadField<uint16_t>(kept, offsetof(Head_t, section_ndx)) - 2]);
+  c.walkNext = kept + HeadField<uint16_t>(kept, offsetof(Head_t, words));
   __builtin_prefetch(kept + 32);
-  bool const done = h.section_cur >= uint32_t{area->xarea_sect.start} + area->xarea_sect.len;
-  area->area_lctn = done ? (location & 0x7000u) : location;
-  // The walk's location stays in the key alone (walkLctn is 0 while the key stands for it).
-  bool const more = !done && item < c.cur.count;
-  c.fastKey = more ? next : kNoKey;
-  PlaceCursors(area, item, item, h);
-  uint64_t const* const vertices = FillImage(record, kept, h, location);
-  CopyVertices(record->pnts.data(), h.count, vertices);
+  WalkImage_t const image = LoadImage(kept);
+  StoreImage(WalkImageOf(area), image);
+  if ((flags & kLast) != 0) [[unlikely]]
+    c.fastRequest = kNoRequest;
+  else
+    StoreImage(c.fastImage, image);
+  // The refinement cursor as PlaceCursors moves it (the section's cursor stood on this record:
+  // no rewind).
+  if (area->refn_bits != 0) {
+    area->xarea_refn.cur = HeadField<uint32_t>(kept, offsetof(Head_t, refinement_cur));
+    area->xarea_refn.ndx = HeadField<uint16_t>(kept, offsetof(Head_t, section_ndx));
+  }
+  return location;
+}
+
+// The common step's record: the record after the walk's place, `kept`, which passes the
+// boxes and whose vertex count is the size of the record's vertex vector; as ServeNext.
+[[gnu::always_inline]] inline unsigned ServeLeaf(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                 MDB_aux_info_tag_type* aux, uint64_t const* kept) {
+  uint8_t const flags = HeadField<uint8_t>(kept, offsetof(Head_t, flags));
+  uint32_t const location = PlaceLeaf(c, area, aux, kept, flags);
+  uint64_t const* const vertices = FillImage(record, kept, flags, location);
+  CopyVertices(record->pnts.data(), HeadField<uint16_t>(kept, offsetof(Head_t, count)), vertices);
   return MDB_OK;
+}
+
+// Whether the work area's walk image is the 16 bytes at `image` and its boxes and walk fields
+// the 48 bytes at `kept` (both 16-byte aligned).
+[[gnu::always_inline]] inline bool SamePlace(uint32_t const* image, uint64_t const* kept,
+                                             MDB_work_area_tag_type const* area) {
+#if defined(__SSE2__)
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  __m128i const x = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a)),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept)));
+  __m128i const y = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 16)),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 2)));
+  __m128i const z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 4)));
+  __m128i const w = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(WalkImageOf(area))),
+                                   _mm_load_si128(reinterpret_cast<__m128i const*>(image)));
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(x, y), _mm_and_si128(z, w))) == 0xFFFF;
+#else
+  return SameFixed<6 * sizeof(uint64_t)>(kept, BoxesOf(area)) && SameFixed<kImageBytes>(image, WalkImageOf(area));
+#endif
+}
+
+// The vertices' bytes of a kept record, where its front piece has the record's location, and
+// those of the record's vertex vector.
+[[gnu::always_inline]] inline uint32_t KeptVertexBytes(uint64_t const* kept) {
+  uint32_t bytes;
+  std::memcpy(&bytes, reinterpret_cast<unsigned char const*>(kept + kHeadWords) + offsetof(mdb_ual_type_tag, lctn),
+              sizeof bytes);
+  return bytes;
+}
+[[gnu::always_inline]] inline std::size_t HeldVertexBytes(mdb_ual_type_tag const* record) {
+  std::vector<scposn_type> const& pnts = record->pnts;
+  return static_cast<std::size_t>(reinterpret_cast<unsigned char const*>(pnts.data() + pnts.size()) -
+                                  reinterpret_cast<unsigned char const*>(pnts.data()));
 }
 
 }  // namespace
 }  // namespace mdb_kept_areas
 
-unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                          MDB_aux_info_tag_type* aux) {
+unsigned mdb_kept_areas_plain_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                   MDB_aux_info_tag_type* aux) {
   using namespace mdb_kept_areas;
   // The common step, a leaf that saves few registers: the walk stands where the kept walk
-  // left it with the same request, in a span whose every record passes the work area's
-  // boxes (one comparison of the key, one of the boxes and walk fields), the span's
-  // subdivision still loaded as the reader leaves it, no filter, a vertex vector of the
-  // record's size. Every other call goes to
-  // NextOther by a tail call, with the arguments as they came.
+  // left it with the same request (the work area's walk image, its section cursor and
+  // location, the one the kept walk left), in a span whose every record passes the work
+  // area's boxes, the span's subdivision still loaded as the reader leaves it (one
+  // comparison of 64 bytes for the image, the boxes and walk fields), no filter, a vertex
+  // vector of the record's size. Every other call goes to NextOther by a tail call, with the
+  // arguments as they came.
   Cache_t* const c = tCachePtr;
   if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
   if (area == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
   if (record == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
-  // The walk's location with the request above it; the request below is taken from it, so
-  // that the argument need not be kept.
-  uint64_t const key = (uint64_t{request} << 32) | area->area_lctn;
-  // The key names the span's subdivision: one comparison of 48 bytes for the boxes, the work
-  // area's key and the subdivision's loads.
-  if (key == c->fastKey && area->area_filter.empty() && SameWalk(c->passBoxes, area)) [[likely]] {
+  if (request == c->fastRequest && area->area_filter.empty() && SamePlace(c->fastImage, c->passBoxes, area))
+      [[likely]] {
     uint64_t const* const kept = c->walkNext;
-    // The vertices' bytes, where the kept front piece has the record's location.
-    uint32_t bytes;
-    std::memcpy(&bytes, reinterpret_cast<unsigned char const*>(kept + kHeadWords) + offsetof(mdb_ual_type_tag, lctn),
-                sizeof bytes);
-    std::vector<scposn_type> const& pnts = record->pnts;
-    auto const held = static_cast<std::size_t>(reinterpret_cast<unsigned char const*>(pnts.data() + pnts.size()) -
-                                               reinterpret_cast<unsigned char const*>(pnts.data()));
-    if (held == bytes) [[likely]] return ServeLeaf(*c, area, record, aux, kept, key);
+    if (HeldVertexBytes(record) == KeptVertexBytes(kept)) [[likely]] return ServeLeaf(*c, area, record, aux, kept);
   }
-  return NextOther(area, record, static_cast<uint16_t>(key >> 32), aux);
+  return NextOther(area, record, request, aux);
 }
+
+#if MDB_KEPT_WIDE
+namespace mdb_kept_areas {
+namespace {
+
+// The common step's wide form: the same bytes tested and moved as the plain form's, in fewer
+// and wider pieces (AVX-512 with its masks): the 48 bytes of boxes and walk fields in one
+// 32-byte and one 16-byte comparison, the record's 96 bytes from three 32-byte loads in four
+// stores, and up to eight vertices in one masked load and store, without the
+// range tests of their count.
+#define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
+
+// FillImage's bytes: the kept front and back pieces lie side by side, 64 bytes, which two
+// loads take; the middle piece from the kept record or the blank image. Returns where the
+// vertices are.
+[[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline uint64_t const* FillImageWide(mdb_ual_type_tag* record,
+                                                                                            uint64_t const* kept,
+                                                                                            uint8_t flags,
+                                                                                            uint32_t location) {
+  auto* const r = reinterpret_cast<unsigned char*>(record);
+  auto const* const body = reinterpret_cast<unsigned char const*>(kept + kHeadWords);
+  static_assert(kFrontBytes + kBackBytes == 64 && kMidBytes == 32 && kFrontBytes == 48);
+  __m256i const front = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(body));
+  __m256i const rest = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(body + 32));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), front);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 32), _mm256_castsi256_si128(rest));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r + kBackAt), _mm256_extracti128_si256(rest, 1));
+  record->lctn = location;
+  if ((flags & kWhole) != 0) [[unlikely]] {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + kMidAt),
+                        _mm256_loadu_si256(reinterpret_cast<__m256i const*>(body + 8 * kShortWords)));
+    return kept + kHeadWords + kImageWords;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + kMidAt),
+                      _mm256_loadu_si256(reinterpret_cast<__m256i const*>(
+                          static_cast<unsigned char const*>(BlankImage()) + (kMidAt - kImageAt))));
+  return kept + kHeadWords + kShortWords;
+}
+
+// More than eight vertices, out of line (the common step keeps no frame for them).
+[[gnu::noinline]] unsigned CopyManyVertices(scposn_type* points, uint32_t n, uint64_t const* vertices) {
+  CopyVertices(points, n, vertices);
+  return MDB_OK;
+}
+
+// ServeLeaf with the wide moves.
+[[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline unsigned ServeLeafWide(Cache_t& c,
+                                                                                     MDB_work_area_tag_type* area,
+                                                                                     mdb_ual_type_tag* record,
+                                                                                     MDB_aux_info_tag_type* aux,
+                                                                                     uint64_t const* kept) {
+  uint8_t const flags = HeadField<uint8_t>(kept, offsetof(Head_t, flags));
+  uint32_t const location = PlaceLeaf(c, area, aux, kept, flags);
+  uint64_t const* const vertices = FillImageWide(record, kept, flags, location);
+  // Up to eight vertices (of eight bytes) in one masked load and store, which touch no byte
+  // past the count.
+  static_assert(sizeof(scposn_type) == 8);
+  uint32_t const n = HeadField<uint16_t>(kept, offsetof(Head_t, count));
+  if (n > 8) [[unlikely]] return CopyManyVertices(record->pnts.data(), n, vertices);
+  auto const mask = static_cast<__mmask8>(_bzhi_u32(0xFFu, n));
+  _mm512_mask_storeu_epi64(record->pnts.data(), mask, _mm512_maskz_loadu_epi64(mask, vertices));
+  return MDB_OK;
+}
+
+// SamePlace in one 32-byte and two 16-byte comparisons.
+[[gnu::target(MDB_KEPT_WIDE_ISA), gnu::always_inline]] inline bool SamePlaceWide(uint32_t const* image,
+                                                                                 uint64_t const* kept,
+                                                                                 MDB_work_area_tag_type const* area) {
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  __mmask32 const boxes = _mm256_cmpneq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<__m256i const*>(a)),
+                                                  _mm256_loadu_si256(reinterpret_cast<__m256i const*>(kept)));
+  __mmask16 const walk = _mm_cmpneq_epi8_mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)),
+                                              _mm_load_si128(reinterpret_cast<__m128i const*>(kept + 4)));
+  __mmask16 const place = _mm_cmpneq_epi8_mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(WalkImageOf(area))),
+                                               _mm_load_si128(reinterpret_cast<__m128i const*>(image)));
+  return (boxes | walk | place) == 0;
+}
+
+// The common step (mdb_kept_areas_plain_next) with the wide moves; every other call goes to
+// NextOther as from the plain form.
+[[gnu::target(MDB_KEPT_WIDE_ISA)]] unsigned WideNext(MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                                     uint16_t request, MDB_aux_info_tag_type* aux) {
+  Cache_t* const c = tCachePtr;
+  if (c == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (area == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (record == nullptr) [[unlikely]] return NextOther(area, record, request, aux);
+  if (request == c->fastRequest && area->area_filter.empty() && SamePlaceWide(c->fastImage, c->passBoxes, area))
+      [[likely]] {
+    uint64_t const* const kept = c->walkNext;
+    if (HeldVertexBytes(record) == KeptVertexBytes(kept)) [[likely]] return ServeLeafWide(*c, area, record, aux, kept);
+  }
+  return NextOther(area, record, request, aux);
+}
+
+}  // namespace
+}  // namespace mdb_kept_areas
+
+// Chooses the common step's form once, when the program loads (an ifunc: the call goes
+// straight to the chosen one). It runs while the loader relocates the program, before any
+// sanitizer's run time is ready: nothing in it is instrumented.
+extern "C" {
+using MdbKeptNext_t = unsigned (*)(MDB_work_area_tag_type*, mdb_ual_type_tag*, uint16_t, MDB_aux_info_tag_type*);
+[[gnu::used, gnu::no_sanitize_address, gnu::no_sanitize_undefined, gnu::no_stack_protector,
+  gnu::no_instrument_function]] MdbKeptNext_t mdb_kept_areas_choose_next() {
+  __builtin_cpu_init();
+  bool const wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return wide ? &mdb_kept_areas::WideNext : &mdb_kept_areas_plain_next;
+}
+}
+
+unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux) __attribute__((ifunc("mdb_kept_areas_choose_next")));
+#else
+unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux) {
+  return mdb_kept_areas_plain_next(area, record, request, aux);
+}
+#endif
 
 void mdb_kept_areas_unkept_read() {
   using namespace mdb_kept_areas;

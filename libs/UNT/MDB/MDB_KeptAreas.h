@@ -43,6 +43,12 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 // cannot serve the next item, a step not kept) goes on in the walk's own step,
 // mdb_next_area_read, from the location it leaves.
 
+// The common step as machines without the wide vector moves take it. On x86-64 processors with
+// AVX-512, MDB_get_nxt_area is the same step with the same bytes moved and compared in wider
+// pieces; the form is chosen once when the program loads. Tests run both forms.
+unsigned mdb_kept_areas_plain_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                   MDB_aux_info_tag_type* aux);
+
 // The walk's own step (MDB_Areas.cpp): the next area through the area filter from the walk's
 // location, read from the kept records or the file.
 unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,

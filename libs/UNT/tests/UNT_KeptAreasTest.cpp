@@ -71,9 +71,16 @@ struct KeptQuery_t {
   // request changed to 1 or back; 6 every third call, the walk's location set back by hand
   // to the record before the one returned (which the next call then returns again); 7 every
   // fourth call, the record's vertex vector shortened by one vertex (a caller reusing its
-  // record for something else).
+  // record for something else); 8 every fifth call inside a subdivision, the extended-area
+  // section's start moved on by one byte and its length shortened by one by hand (its end
+  // where it was), put back after the next call.
   int between = 0;
 };
+
+// The walk's next call: MDB_get_nxt_area, whose common step on processors with AVX-512 is
+// the wide form, or the plain form that other processors take.
+using KeptNext_t = unsigned (*)(MDB_work_area_tag_type*, mdb_ual_type_tag*, uint16_t, MDB_aux_info_tag_type*);
+KeptNext_t gKeptNext = &MDB_get_nxt_area;
 
 // The walk's calls, each as a snapshot.
 std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& q) {
@@ -85,6 +92,7 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
   MDB_aux_info_tag_type* const x = q.aux ? &aux : nullptr;
   uint16_t request = q.request;
   unsigned s = MDB_get_1st_area(&a, &r, request, x);
+  uint16_t shifted = 0;  // the subdivision whose section query 8 moved (0: none)
   for (int calls = 0;; ++calls) {
     out.push_back(KeptSnapshot(s, r, x, a));
     if (s != MDB_OK || calls > 100000) break;
@@ -118,8 +126,19 @@ std::vector<std::string> KeptWalk(MDB_work_area_tag_type& a, KeptQuery_t const& 
     } else if (q.between == 7 && calls % 4 == 3 && !r.pnts.empty()) {
       // The next record's vertices go into a vector one vertex short of its count.
       r.pnts.pop_back();
+    } else if (q.between == 8) {
+      // The section's cursor as a caller may leave it: the next call goes on from the work
+      // area as it is, not from the cursor the walk left (the section's start and length are
+      // kept as they are, and the walk reads on in order).
+      if (shifted != 0) {
+        if (a.sect_rgn == shifted) a.xarea_sect.start -= 1, a.xarea_sect.len += 1;
+        shifted = 0;
+      } else if (calls % 5 == 4 && (a.area_lctn >> 16) != 0 && a.xarea_sect.len > 1) {
+        a.xarea_sect.start += 1, a.xarea_sect.len -= 1;
+        shifted = a.sect_rgn;
+      }
     }
-    s = MDB_get_nxt_area(&a, &r, request, x);
+    s = gKeptNext(&a, &r, request, x);
   }
   return out;
 }
@@ -197,7 +216,19 @@ struct KeptBudget_t {
   std::size_t previous;
 };
 
-TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
+// Both forms of the common step, each against the decoding walk.
+class UntKeptAreasForms : public ::testing::TestWithParam<KeptNext_t> {
+ protected:
+  void SetUp() override { gKeptNext = GetParam(); }
+  void TearDown() override { gKeptNext = &MDB_get_nxt_area; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, UntKeptAreasForms, ::testing::Values(&MDB_get_nxt_area, &mdb_kept_areas_plain_next),
+                         [](::testing::TestParamInfo<KeptNext_t> const& info) {
+                           return std::string(info.index == 0 ? "Chosen" : "Plain");
+                         });
+
+TEST_P(UntKeptAreasForms, TheWalkFromKeptRecordsIsTheDecodingWalk) {
   // The boxes of the tile's areas, from a world walk: the point queries ask at their centres.
   std::vector<MDB_bbox_type> boxes;
   auto point = [&boxes](std::size_t k) {
@@ -229,6 +260,7 @@ TEST(UntKeptAreas, TheWalkFromKeptRecordsIsTheDecodingWalk) {
       {"world, the vertex request changed between", world, 257, true, 5},
       {"world, the walk sent back between", world, 257, true, 6},
       {"world, the record's vertices shortened between", world, 257, true, 7},
+      {"world, the section's cursor moved between", world, 257, true, 8},
       {"a point, inclusive filter", point(0)},
       {"another point", point(7)},
       {"a third point", point(100)},
