@@ -15,6 +15,7 @@
 #include "FIL_FileIntf.h"
 #include "FND_Bundle.h"
 #include "GLO_Exception.h"
+#include "MDB_FileGeneration.h"
 #include "MDB_HostPort.h"
 
 namespace mpl_host_port {
@@ -208,6 +209,8 @@ uint64_t mdb_new_host_serial() {
 uint64_t mdb_host_serial(MDB_user_hndl_type_struct const* host) { return host != nullptr ? host->serial : 0; }
 
 uint32_t mdb_file_generation() { return mpl_host_port::gFileGeneration.load(std::memory_order_relaxed); }
+
+std::atomic<uint32_t> const* mdb_file_generation_word() { return &mpl_host_port::gFileGeneration; }
 
 mdb_file_identity_type mdb_file_identity(mdb_file_type file) {
   mdb_file_identity_type id;

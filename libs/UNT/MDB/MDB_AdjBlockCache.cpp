@@ -1,6 +1,7 @@
 #include "MDB_AdjBlockCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MDB_FileGeneration.h"
 #include "MDB_HostPort.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
@@ -341,16 +343,28 @@ struct alignas(16) Unit_t {
   unsigned char b[16];
 };
 
+// A node's record: next is the next record of its bucket's chain, follow the record of the
+// node kept right after it in the layout (0: none yet), which is where a reader walking the
+// nodes in the order they were kept asks next.
 struct NodeRec_t {
   uint32_t node_id, next;
   int32_t lat, lon;
   uint32_t end, block;
   uint8_t node_flags, hdr_len, count, variant;
-  uint32_t spare;
+  uint32_t follow;
 };
 static_assert(sizeof(NodeRec_t) == 32 && sizeof(MDB_adj_node_info_type) == 48);
 static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type>);
 constexpr uint32_t kRecUnits = 2, kAdjUnits = 3;
+
+// A field of the record at unit at, read where it lies (one load, no copy of the record).
+template <typename T, std::size_t kOfs>
+inline T AdjNodesField(Unit_t const* arena, uint32_t at) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<unsigned char const*>(arena + at) + kOfs, sizeof v);
+  return v;
+}
+#define MDB_ADJ_NODES_FIELD(f) AdjNodesField<decltype(NodeRec_t::f), offsetof(NodeRec_t, f)>
 constexpr uint32_t kBlockUnits = (sizeof(MDB_rte_node_block_type) + 15) / 16;
 static_assert(std::is_trivially_copyable_v<MDB_rte_node_block_type>);
 
@@ -371,6 +385,10 @@ struct Layout_t {
   // The most bits a position is rounded to (from the graph's flags).
   uint8_t round_bits = 24;
   uint32_t nheads = 0;
+  // The record of the node kept right after the one served last (0: unknown), tested before
+  // the node's bucket; and the record kept last, whose follow the next node kept sets.
+  uint32_t follow = 0;
+  uint32_t tail = 0;
   // Heads of the buckets' chains (0: none). The table and the array keep their memory when
   // the layout is emptied or taken by another graph, so that a layout built again reuses it.
   std::vector<uint32_t> heads;
@@ -431,6 +449,8 @@ void AdjNodesEmpty(Nodes_t& t, Layout_t& l) {
   l.live = false;
   l.nvariants = 0;
   l.nheads = 0;
+  l.follow = 0;
+  l.tail = 0;
   l.arena.clear();
   l.block_at.clear();
   if (t.last == &l) t.last = nullptr;
@@ -661,12 +681,17 @@ void AdjNodesKeep(Nodes_t& t, MDB_rte_nod_wa_type const* wa, GraphKey_t const& k
   r.hdr_len = node.hdr_len;
   r.count = count;
   r.variant = static_cast<uint8_t>(v);
-  r.spare = 0;
+  r.follow = 0;
   l->arena.resize(l->arena.size() + kRecUnits + std::size_t{count} * kAdjUnits);
   Unit_t* const p = l->arena.data() + at;
   std::memcpy(p, &r, sizeof r);
   std::memcpy(p + kRecUnits, static_cast<void const*>(recs), std::size_t{count} * sizeof(MDB_adj_node_info_type));
   l->heads[bucket] = at;
+  // Linked after the node kept before it, so that a later walk in this order finds each
+  // node where the last one's record points.
+  if (l->tail != 0)
+    std::memcpy(reinterpret_cast<unsigned char*>(l->arena.data() + l->tail) + offsetof(NodeRec_t, follow), &at, sizeof at);
+  l->tail = at;
 }
 
 }  // namespace
@@ -931,6 +956,74 @@ namespace {
   return AdjNodesFindAgain(t, wa, k);
 }
 
+// The host's open-and-close count, read where the host keeps it.
+std::atomic<uint32_t> const* const kAdjNodesGeneration = mdb_file_generation_word();
+
+// The node served from layout l when l holds it under the read's variant: true with
+// everything written; false with nothing written (not held, or more records than max).
+// Where the last read of l left off is tested first, then the node's bucket.
+inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa, uint64_t variant,
+                          MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
+                          uint8_t max, uint8_t* cnt, uint32_t* end_ofst, bool* held) {
+  uint32_t v = 0;
+  while (v < l.nvariants && l.variants[v] != variant) ++v;
+  if (v == l.nvariants) return false;
+  uint32_t const id = node->node_id;
+  Unit_t const* const arena = l.arena.data();
+  auto const is = [&](uint32_t at) {
+    return MDB_ADJ_NODES_FIELD(node_id)(arena, at) == id && MDB_ADJ_NODES_FIELD(variant)(arena, at) == v;
+  };
+  uint32_t at = l.follow;
+  if (at == 0 || !is(at)) {
+    uint32_t const bucket = id >> l.shift;
+    if (bucket >= l.nheads) return false;
+    at = l.heads[bucket];
+    while (at != 0 && !is(at)) at = MDB_ADJ_NODES_FIELD(next)(arena, at);
+    if (at == 0) return false;
+  }
+  *held = true;
+  uint8_t const count = MDB_ADJ_NODES_FIELD(count)(arena, at);
+  if (count > max) return false;
+  Unit_t const* const header = arena + MDB_ADJ_NODES_FIELD(block)(arena, at);
+  uint32_t const blk_ndx = blk->blk_ndx;
+  std::memcpy(static_cast<void*>(blk), header, sizeof *blk);
+  blk->blk_ndx = blk_ndx;
+  scposn_type const posn{MDB_ADJ_NODES_FIELD(lat)(arena, at), MDB_ADJ_NODES_FIELD(lon)(arena, at)};
+  node->map_id = wa->map_id;
+  node->posn = posn;
+  node->hdr_len = MDB_ADJ_NODES_FIELD(hdr_len)(arena, at);
+  node->node_flags = MDB_ADJ_NODES_FIELD(node_flags)(arena, at);
+  node->blk_id = AdjNodesField<uint32_t, offsetof(MDB_rte_node_block_type, blk_id)>(header, 0);
+  node->rnd_posn = AdjNodesRound(posn, wa->rsltn_bits, l.round_bits);
+  // The records copied 96 bytes at a time, then the last one.
+  AdjNodesCopy(arena + at + kRecUnits, count, out);
+  *cnt = count;
+  if (end_ofst != nullptr) *end_ofst = MDB_ADJ_NODES_FIELD(end)(arena, at);
+  l.follow = MDB_ADJ_NODES_FIELD(follow)(arena, at);
+  ++t.hits;
+  return true;
+}
+
+// A read the last layout used does not serve at once: the layout of the read's graph found
+// (again), the node served from it, or read from the file and kept.
+[[gnu::noinline]] bool AdjNodesNotAtOnce(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level,
+                                         uint8_t all_levels, MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node,
+                                         MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+  uint32_t const generation = kAdjNodesGeneration->load(std::memory_order_relaxed);
+  uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
+  Nodes_t& t = AdjNodes();
+  Layout_t* l = t.last;
+  if (l == nullptr || !AdjNodesIsKey(l->key, wa, uint64_t{generation} << 32 | wa->map_id))
+    l = AdjNodesFindFor(t, wa, generation);
+  if (l != nullptr) {
+    bool held = false;
+    if (AdjNodesServe(t, *l, wa, variant, blk, node, out, max, cnt, end_ofst, &held)) return true;
+    // Held with more records than max: not served, as the separate reads would not be.
+    if (held) return false;
+  }
+  return AdjNodesReadAndKeep(t, wa, cfg, min_level, all_levels, generation, variant, blk, node, out, max, cnt, end_ofst);
+}
+
 }  // namespace
 }  // namespace mdb_adj_block_cache
 
@@ -940,51 +1033,19 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
   using namespace mdb_adj_block_cache;
   MDB_nod_wa_type const* nod = &wa->nod;
   if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
-  // The open-and-close count and the map id as the key's word (made at once, so that it is
-  // kept whole rather than as a half word read back whole).
-  uint64_t const gen_map = uint64_t{mdb_file_generation()} << 32 | wa->map_id;
-  uint32_t const generation = static_cast<uint32_t>(gen_map >> 32);
-  uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
-  Nodes_t& t = AdjNodes();
-  // The one check: the layout of this graph key (file, second file, open-and-close count,
-  // map, graph fields), the read's variant in it, and the node in its bucket's chain under
-  // that variant.
-  Layout_t* l = t.last;
-  if (l == nullptr || !AdjNodesIsKey(l->key, wa, gen_map)) [[unlikely]]
-    l = AdjNodesFindFor(t, wa, generation);
-  if (l != nullptr) {
-    uint32_t const id = node->node_id;
-    uint32_t v = 0;
-    while (v < l->nvariants && l->variants[v] != variant) ++v;
-    uint32_t const bucket = id >> l->shift;
-    if (v < l->nvariants && bucket < l->nheads) {
-      Unit_t const* const arena = l->arena.data();
-      for (uint32_t at = l->heads[bucket]; at != 0;) {
-        NodeRec_t r;
-        std::memcpy(&r, arena + at, sizeof r);
-        if (r.node_id != id || r.variant != v) {
-          at = r.next;
-          continue;
-        }
-        if (r.count > max) return false;
-        uint32_t const blk_ndx = blk->blk_ndx;
-        std::memcpy(static_cast<void*>(blk), arena + r.block, sizeof *blk);
-        blk->blk_ndx = blk_ndx;
-        node->map_id = wa->map_id;
-        node->posn.lat = r.lat;
-        node->posn.lon = r.lon;
-        node->hdr_len = r.hdr_len;
-        node->node_flags = r.node_flags;
-        node->blk_id = blk->blk_id;
-        node->rnd_posn = AdjNodesRound(node->posn, wa->rsltn_bits, l->round_bits);
-        // The records copied 96 bytes at a time, then the last one.
-        AdjNodesCopy(arena + at + kRecUnits, r.count, out);
-        *cnt = r.count;
-        if (end_ofst != nullptr) *end_ofst = r.end;
-        ++t.hits;
-        return true;
-      }
-    }
+  // The one check: the layout last used is this graph key's (file, second file,
+  // open-and-close count, map, graph fields), the read's variant is in it and the node is
+  // held under that variant. Anything else (another layout, the first read of a node, a
+  // list longer than max) goes the long way, which starts again from the check.
+  Nodes_t* const t = tNodesAt;
+  if (t != nullptr && t->last != nullptr) [[likely]] {
+    Layout_t& l = *t->last;
+    uint64_t const gen_map = uint64_t{kAdjNodesGeneration->load(std::memory_order_relaxed)} << 32 | wa->map_id;
+    bool held = false;
+    if (AdjNodesIsKey(l.key, wa, gen_map) &&
+        AdjNodesServe(*t, l, wa, AdjNodesVariant(cfg, min_level, all_levels), blk, node, out, max, cnt, end_ofst, &held))
+      return true;
   }
-  return AdjNodesReadAndKeep(t, wa, cfg, min_level, all_levels, generation, variant, blk, node, out, max, cnt, end_ofst);
+  return AdjNodesNotAtOnce(wa, cfg, min_level, all_levels, blk, node, out, max, cnt, end_ofst);
 }
+#undef MDB_ADJ_NODES_FIELD
