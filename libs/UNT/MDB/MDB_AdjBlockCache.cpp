@@ -424,7 +424,7 @@ struct Layout_t {
   uint64_t stamp = 0;
   uint64_t variants[kVariants] = {};
   uint32_t nvariants = 0;
-  // The variant of the last read served, and its place among the variants (nvariants: none).
+  // The variant of the last read served (0: none) and its place among the variants.
   uint64_t last_variant = 0;
   uint32_t last_v = 0;
   uint8_t shift = 0;
@@ -1062,9 +1062,6 @@ namespace {
   return AdjNodesFindAgain(t, wa, k);
 }
 
-// The host's open-and-close count, read where the host keeps it.
-std::atomic<uint32_t> const* const kAdjNodesGeneration = mdb_file_generation_word();
-
 // The node served from layout l when l holds it under the read's variant: true with
 // everything written; false with nothing written (not held, or more records than max).
 // Where the last read of l left off is tested first, then the node's bucket.
@@ -1123,7 +1120,7 @@ inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa
                                          MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
   MDB_nod_wa_type const* nod = &wa->nod;
   if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
-  uint32_t const generation = kAdjNodesGeneration->load(std::memory_order_relaxed);
+  uint32_t const generation = mdb_file_generation_count.load(std::memory_order_relaxed);
   uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
   Nodes_t& t = AdjNodes();
   Layout_t* l = t.last;
@@ -1155,7 +1152,7 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
   Nodes_t* const t = tNodesAt;
   if (t != nullptr && t->last != nullptr) [[likely]] {
     Layout_t& l = *t->last;
-    uint64_t const gen_map = uint64_t{kAdjNodesGeneration->load(std::memory_order_relaxed)} << 32 | wa->map_id;
+    uint64_t const gen_map = uint64_t{mdb_file_generation_count.load(std::memory_order_relaxed)} << 32 | wa->map_id;
     bool held = false;
     if (AdjNodesIsFastKey(l.fast, wa, gen_map) &&
         AdjNodesServe(*t, l, wa, AdjNodesVariant(cfg, min_level, all_levels), blk, node, out, max, cnt, end_ofst, &held))
