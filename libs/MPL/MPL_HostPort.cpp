@@ -15,7 +15,11 @@
 #include "FIL_FileIntf.h"
 #include "FND_Bundle.h"
 #include "GLO_Exception.h"
+#include "MDB_FileGeneration.h"
 #include "MDB_HostPort.h"
+
+// Opens and closes of files, for the readers' caches by file handle.
+std::atomic<uint32_t> mdb_file_generation_count{0};
 
 namespace mpl_host_port {
 
@@ -58,8 +62,6 @@ bool Lookup(std::string const& id, uint8_t& code) {
 }
 
 std::atomic<int> gLanguage{-1};
-// Opens and closes of files, for the readers' caches by file handle.
-std::atomic<uint32_t> gFileGeneration{0};
 std::once_flag gFallbackTold;
 
 // Every file the host port has open, by handle: its open's serial and what is known of its
@@ -164,7 +166,7 @@ unsigned mdb_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char co
     mdb_file_identity_type const before = mpl_host_port::BytesAt(host->database.Path() + wide);
     glo::AutoPtr<fil::FileIntf_t> file = host->database.OpenFile(wide);
     *slot = file.release();
-    mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
+    mdb_file_generation_count.fetch_add(1, std::memory_order_relaxed);
     if (*slot == nullptr) return MDB_FAIL;
     mpl_host_port::Opened(*slot, before);
     return MDB_OK;
@@ -180,7 +182,7 @@ unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, ch
     if (!mpl_host_port::ToWide(name, wide)) return MDB_FAIL;
     mdb_file_identity_type const before = mpl_host_port::BytesAt(host->folder + wide);
     *slot = new fil::CachedReadFile_t(host->folder + wide, fil::CachedReadFile_t::kDefaultPageCount);
-    mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
+    mdb_file_generation_count.fetch_add(1, std::memory_order_relaxed);
     mpl_host_port::Opened(*slot, before);
     return MDB_OK;
   } catch (...) {
@@ -196,7 +198,7 @@ unsigned mdb_fclose(mdb_file_type* slot) {
   }
   delete *slot;
   *slot = nullptr;
-  mpl_host_port::gFileGeneration.fetch_add(1, std::memory_order_relaxed);
+  mdb_file_generation_count.fetch_add(1, std::memory_order_relaxed);
   return MDB_OK;
 }
 
@@ -207,7 +209,7 @@ uint64_t mdb_new_host_serial() {
 
 uint64_t mdb_host_serial(MDB_user_hndl_type_struct const* host) { return host != nullptr ? host->serial : 0; }
 
-uint32_t mdb_file_generation() { return mpl_host_port::gFileGeneration.load(std::memory_order_relaxed); }
+uint32_t mdb_file_generation() { return mdb_file_generation_count.load(std::memory_order_relaxed); }
 
 mdb_file_identity_type mdb_file_identity(mdb_file_type file) {
   mdb_file_identity_type id;

@@ -1,6 +1,7 @@
 #include "MDB_AdjBlockCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -10,6 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "MDB_FileGeneration.h"
 #include "MDB_HostPort.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
@@ -331,6 +337,43 @@ static_assert(offsetof(MDB_nod_wa_type, blk_shift) == offsetof(MDB_nod_wa_type, 
               offsetof(MDB_nod_wa_type, blk_tbl_len) == offsetof(MDB_nod_wa_type, blk_tbl_ofst) + 4,
               "the key's words are read from these runs of fields");
 
+// The graph key as the served path compares it with the work area: the bytes of the key's
+// fields where they lie in the work area (the handles side by side, the graph fields in
+// three runs of 16 bytes from nod_flags on, the bytes between them masked off), so that the
+// compare is a few wide loads; and the open-and-close count with the map id.
+constexpr std::size_t kFastFrom = offsetof(MDB_nod_wa_type, nod_flags);
+constexpr std::size_t kFastLen = 48;
+static_assert(offsetof(MDB_nod_wa_type, file2) == offsetof(MDB_nod_wa_type, file) + sizeof(void*) && sizeof(void*) == 8,
+              "the handles are compared as one run of 16 bytes");
+static_assert(offsetof(MDB_nod_wa_type, blk_tbl_flags) + sizeof(uint32_t) <= kFastFrom + kFastLen &&
+                  offsetof(MDB_nod_wa_type, f2_link_type_size) > kFastFrom &&
+                  offsetof(MDB_nod_wa_type, blk_tbl_rec_size) > kFastFrom &&
+                  offsetof(MDB_nod_wa_type, f2_node_ofst) > kFastFrom && offsetof(MDB_nod_wa_type, blk_tbl_ofst) > kFastFrom,
+              "the key's graph fields lie in the compared runs");
+struct FastMask_t {
+  alignas(16) unsigned char b[kFastLen] = {};
+};
+constexpr FastMask_t AdjNodesFastMask() {
+  FastMask_t m;
+  auto const mark = [&m](std::size_t ofs, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) m.b[ofs - kFastFrom + i] = 0xFF;
+  };
+  // The fields of GraphKey_t's flags, node_span, tbl_span and tbl_more.
+  mark(offsetof(MDB_nod_wa_type, nod_flags), 8);
+  mark(offsetof(MDB_nod_wa_type, f2_node_ofst), 8);
+  mark(offsetof(MDB_nod_wa_type, blk_tbl_ofst), 8);
+  mark(offsetof(MDB_nod_wa_type, f2_link_type_size), 2);
+  mark(offsetof(MDB_nod_wa_type, blk_tbl_rec_size), 2);
+  mark(offsetof(MDB_nod_wa_type, blk_tbl_flags), 4);
+  return m;
+}
+constexpr FastMask_t kFastMask = AdjNodesFastMask();
+struct FastKey_t {
+  alignas(16) unsigned char files[16] = {};
+  alignas(16) unsigned char graph[kFastLen] = {};
+  uint64_t gen_map = 0;
+};
+
 inline uint64_t AdjNodesWord(void const* at) {
   uint64_t v;
   std::memcpy(&v, at, sizeof v);
@@ -341,16 +384,28 @@ struct alignas(16) Unit_t {
   unsigned char b[16];
 };
 
+// A node's record: next is the next record of its bucket's chain, follow the record of the
+// node kept right after it in the layout (0: none yet), which is where a reader walking the
+// nodes in the order they were kept asks next.
 struct NodeRec_t {
   uint32_t node_id, next;
   int32_t lat, lon;
   uint32_t end, block;
   uint8_t node_flags, hdr_len, count, variant;
-  uint32_t spare;
+  uint32_t follow;
 };
 static_assert(sizeof(NodeRec_t) == 32 && sizeof(MDB_adj_node_info_type) == 48);
 static_assert(std::is_trivially_copyable_v<MDB_adj_node_info_type>);
 constexpr uint32_t kRecUnits = 2, kAdjUnits = 3;
+
+// A field of the record at unit at, read where it lies (one load, no copy of the record).
+template <typename T, std::size_t kOfs>
+inline T AdjNodesField(Unit_t const* arena, uint32_t at) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<unsigned char const*>(arena + at) + kOfs, sizeof v);
+  return v;
+}
+#define MDB_ADJ_NODES_FIELD(f) AdjNodesField<decltype(NodeRec_t::f), offsetof(NodeRec_t, f)>
 constexpr uint32_t kBlockUnits = (sizeof(MDB_rte_node_block_type) + 15) / 16;
 static_assert(std::is_trivially_copyable_v<MDB_rte_node_block_type>);
 
@@ -358,6 +413,8 @@ struct Layout_t {
   // Under which handles and open-and-close count the layout was last found to be this
   // graph's: the check every read makes.
   GraphKey_t key{};
+  // The same key as the served path compares it (AdjNodesSetKey keeps the two alike).
+  FastKey_t fast{};
   // What the layout's readings were read from: the host's identities of both files' bytes
   // and the graph's place in them. A read under other handles or after the count moved
   // finds the layout again when these are the same (the same unchanged file reopened).
@@ -367,10 +424,17 @@ struct Layout_t {
   uint64_t stamp = 0;
   uint64_t variants[kVariants] = {};
   uint32_t nvariants = 0;
+  // The variant of the last read served (0: none) and its place among the variants.
+  uint64_t last_variant = 0;
+  uint32_t last_v = 0;
   uint8_t shift = 0;
   // The most bits a position is rounded to (from the graph's flags).
   uint8_t round_bits = 24;
   uint32_t nheads = 0;
+  // The record of the node kept right after the one served last (0: unknown), tested before
+  // the node's bucket; and the record kept last, whose follow the next node kept sets.
+  uint32_t follow = 0;
+  uint32_t tail = 0;
   // Heads of the buckets' chains (0: none). The table and the array keep their memory when
   // the layout is emptied or taken by another graph, so that a layout built again reuses it.
   std::vector<uint32_t> heads;
@@ -389,6 +453,9 @@ struct Nodes_t {
   // The layouts found again by the files' identities after the handles or the count moved,
   // and the layouts started (or started again) for a graph.
   uint64_t found_again = 0, started = 0;
+  // The reads that looked their node up in its bucket, not finding it where the last read
+  // of its layout left off.
+  uint64_t lookups = 0;
   // The identities of the last handles asked for (file, second file, count), so that a graph
   // the layouts cannot hold does not ask the host on every read.
   void const* id_file = nullptr;
@@ -430,7 +497,10 @@ std::size_t AdjNodesHeld(Nodes_t const& t) {
 void AdjNodesEmpty(Nodes_t& t, Layout_t& l) {
   l.live = false;
   l.nvariants = 0;
+  l.last_variant = 0;
   l.nheads = 0;
+  l.follow = 0;
+  l.tail = 0;
   l.arena.clear();
   l.block_at.clear();
   if (t.last == &l) t.last = nullptr;
@@ -478,6 +548,28 @@ inline GraphKey_t AdjNodesKey(MDB_rte_nod_wa_type const* wa, uint32_t generation
   return k;
 }
 
+// Layout l bound to key k: the key, and the same as the served path compares it.
+void AdjNodesSetKey(Layout_t& l, GraphKey_t const& k) {
+  l.key = k;
+  FastKey_t f;
+  std::memcpy(f.files, &k.file, sizeof k.file);
+  std::memcpy(f.files + 8, &k.file2, sizeof k.file2);
+  auto const put = [&f](std::size_t ofs, void const* from, std::size_t n) {
+    std::memcpy(f.graph + (ofs - kFastFrom), from, n);
+  };
+  uint16_t const link_type_size = static_cast<uint16_t>(k.tbl_more);
+  uint16_t const rec_size = static_cast<uint16_t>(k.tbl_more >> 16);
+  uint32_t const tbl_flags = static_cast<uint32_t>(k.tbl_more >> 32);
+  put(offsetof(MDB_nod_wa_type, nod_flags), &k.flags, 8);
+  put(offsetof(MDB_nod_wa_type, f2_node_ofst), &k.node_span, 8);
+  put(offsetof(MDB_nod_wa_type, blk_tbl_ofst), &k.tbl_span, 8);
+  put(offsetof(MDB_nod_wa_type, f2_link_type_size), &link_type_size, 2);
+  put(offsetof(MDB_nod_wa_type, blk_tbl_rec_size), &rec_size, 2);
+  put(offsetof(MDB_nod_wa_type, blk_tbl_flags), &tbl_flags, 4);
+  f.gen_map = k.gen_map;
+  l.fast = f;
+}
+
 // The filter and configuration of a read as one word (never 0).
 inline uint64_t AdjNodesVariant(MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels) {
   uint64_t v = uint64_t{1} << 48 | min_level | uint64_t{all_levels} << 8;
@@ -517,7 +609,7 @@ Layout_t* AdjNodesFindAgain(Nodes_t& t, MDB_rte_nod_wa_type const* wa, GraphKey_
     if (l.live && static_cast<uint32_t>(l.key.gen_map) == map_id && l.key.flags == k.flags &&
         l.key.node_span == k.node_span && l.key.tbl_span == k.tbl_span && l.key.tbl_more == k.tbl_more &&
         l.hdr_ofs == wa->nod.hdr_ofs && l.bytes1 == t.id1 && l.bytes2 == t.id2) {
-      l.key = k;
+      AdjNodesSetKey(l, k);
       ++t.found_again;
       return t.last = &l;
     }
@@ -578,6 +670,36 @@ bool AdjNodesRoom(Nodes_t& t, Layout_t& l, std::size_t units) {
   return true;
 }
 
+// AdjNodesIsKey over the layout's key as the served path holds it: the same answer in a few
+// wide compares.
+inline bool AdjNodesIsFastKey(FastKey_t const& k, MDB_rte_nod_wa_type const* wa, uint64_t gen_map) {
+#if defined(__SSE2__)
+  auto const* nod = reinterpret_cast<unsigned char const*>(&wa->nod);
+  auto const at = [](void const* p) { return _mm_loadu_si128(static_cast<__m128i const*>(p)); };
+  auto const in = [](void const* p) { return _mm_load_si128(static_cast<__m128i const*>(p)); };
+  __m128i diff = _mm_xor_si128(at(nod + offsetof(MDB_nod_wa_type, file)), in(k.files));
+  for (std::size_t i = 0; i < kFastLen; i += 16)
+    diff = _mm_or_si128(diff, _mm_and_si128(_mm_xor_si128(at(nod + kFastFrom + i), in(k.graph + i)), in(kFastMask.b + i)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF && k.gen_map == gen_map;
+#else
+  GraphKey_t g;
+  std::memcpy(&g.file, k.files, sizeof g.file);
+  std::memcpy(&g.file2, k.files + 8, sizeof g.file2);
+  g.gen_map = k.gen_map;
+  auto const get = [&k](std::size_t ofs, void* to, std::size_t n) { std::memcpy(to, k.graph + (ofs - kFastFrom), n); };
+  uint16_t link_type_size = 0, rec_size = 0;
+  uint32_t tbl_flags = 0;
+  get(offsetof(MDB_nod_wa_type, nod_flags), &g.flags, 8);
+  get(offsetof(MDB_nod_wa_type, f2_node_ofst), &g.node_span, 8);
+  get(offsetof(MDB_nod_wa_type, blk_tbl_ofst), &g.tbl_span, 8);
+  get(offsetof(MDB_nod_wa_type, f2_link_type_size), &link_type_size, 2);
+  get(offsetof(MDB_nod_wa_type, blk_tbl_rec_size), &rec_size, 2);
+  get(offsetof(MDB_nod_wa_type, blk_tbl_flags), &tbl_flags, 4);
+  g.tbl_more = uint64_t{link_type_size} | uint64_t{rec_size} << 16 | uint64_t{tbl_flags} << 32;
+  return AdjNodesIsKey(g, wa, gen_map);
+#endif
+}
+
 // Layout l made the empty layout of key k's graph, read from files of the identities the
 // thread asked for last (t.id1, t.id2), in the memory it already holds where that suffices.
 bool AdjNodesStart(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa, GraphKey_t const& k) {
@@ -596,7 +718,7 @@ bool AdjNodesStart(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa, Graph
   l.arena.resize(1);
   l.nheads = nheads;
   l.shift = shift;
-  l.key = k;
+  AdjNodesSetKey(l, k);
   l.bytes1 = t.id1;
   l.bytes2 = t.id2;
   l.hdr_ofs = wa->nod.hdr_ofs;
@@ -661,12 +783,17 @@ void AdjNodesKeep(Nodes_t& t, MDB_rte_nod_wa_type const* wa, GraphKey_t const& k
   r.hdr_len = node.hdr_len;
   r.count = count;
   r.variant = static_cast<uint8_t>(v);
-  r.spare = 0;
+  r.follow = 0;
   l->arena.resize(l->arena.size() + kRecUnits + std::size_t{count} * kAdjUnits);
   Unit_t* const p = l->arena.data() + at;
   std::memcpy(p, &r, sizeof r);
   std::memcpy(p + kRecUnits, static_cast<void const*>(recs), std::size_t{count} * sizeof(MDB_adj_node_info_type));
   l->heads[bucket] = at;
+  // Linked after the node kept before it, so that a later walk in this order finds each
+  // node where the last one's record points.
+  if (l->tail != 0)
+    std::memcpy(reinterpret_cast<unsigned char*>(l->arena.data() + l->tail) + offsetof(NodeRec_t, follow), &at, sizeof at);
+  l->tail = at;
 }
 
 }  // namespace
@@ -714,6 +841,10 @@ uint64_t mdb_adj_block_node_hits() {
 }
 
 uint64_t mdb_adj_block_cache_hits() { return mdb_adj_block_cache::tHits + mdb_adj_block_node_hits(); }
+
+uint64_t mdb_adj_block_node_lookups() {
+  return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->lookups : 0;
+}
 
 void mdb_adj_block_node_layouts(uint64_t* started, uint64_t* found_again) {
   auto const* t = mdb_adj_block_cache::tNodesAt;
@@ -931,6 +1062,79 @@ namespace {
   return AdjNodesFindAgain(t, wa, k);
 }
 
+// The node served from layout l when l holds it under the read's variant: true with
+// everything written; false with nothing written (not held, or more records than max).
+// Where the last read of l left off is tested first, then the node's bucket.
+inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa, uint64_t variant,
+                          MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
+                          uint8_t max, uint8_t* cnt, uint32_t* end_ofst, bool* held) {
+  uint32_t v = l.last_v;
+  if (variant != l.last_variant) {
+    v = 0;
+    while (v < l.nvariants && l.variants[v] != variant) ++v;
+    if (v == l.nvariants) return false;
+    l.last_variant = variant;
+    l.last_v = v;
+  }
+  uint32_t const id = node->node_id;
+  Unit_t const* const arena = l.arena.data();
+  auto const is = [&](uint32_t at) {
+    return MDB_ADJ_NODES_FIELD(node_id)(arena, at) == id && MDB_ADJ_NODES_FIELD(variant)(arena, at) == v;
+  };
+  uint32_t at = l.follow;
+  if (at == 0 || !is(at)) {
+    ++t.lookups;
+    uint32_t const bucket = id >> l.shift;
+    if (bucket >= l.nheads) return false;
+    at = l.heads[bucket];
+    while (at != 0 && !is(at)) at = MDB_ADJ_NODES_FIELD(next)(arena, at);
+    if (at == 0) return false;
+  }
+  *held = true;
+  uint8_t const count = MDB_ADJ_NODES_FIELD(count)(arena, at);
+  if (count > max) return false;
+  Unit_t const* const header = arena + MDB_ADJ_NODES_FIELD(block)(arena, at);
+  uint32_t const blk_ndx = blk->blk_ndx;
+  std::memcpy(static_cast<void*>(blk), header, sizeof *blk);
+  blk->blk_ndx = blk_ndx;
+  scposn_type const posn{MDB_ADJ_NODES_FIELD(lat)(arena, at), MDB_ADJ_NODES_FIELD(lon)(arena, at)};
+  node->map_id = wa->map_id;
+  node->posn = posn;
+  node->hdr_len = MDB_ADJ_NODES_FIELD(hdr_len)(arena, at);
+  node->node_flags = MDB_ADJ_NODES_FIELD(node_flags)(arena, at);
+  node->blk_id = AdjNodesField<uint32_t, offsetof(MDB_rte_node_block_type, blk_id)>(header, 0);
+  node->rnd_posn = AdjNodesRound(posn, wa->rsltn_bits, l.round_bits);
+  // The records copied 96 bytes at a time, then the last one.
+  AdjNodesCopy(arena + at + kRecUnits, count, out);
+  *cnt = count;
+  if (end_ofst != nullptr) *end_ofst = MDB_ADJ_NODES_FIELD(end)(arena, at);
+  l.follow = MDB_ADJ_NODES_FIELD(follow)(arena, at);
+  ++t.hits;
+  return true;
+}
+
+// A read the last layout used does not serve at once: the layout of the read's graph found
+// (again), the node served from it, or read from the file and kept.
+[[gnu::noinline]] bool AdjNodesNotAtOnce(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level,
+                                         uint8_t all_levels, MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node,
+                                         MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+  MDB_nod_wa_type const* nod = &wa->nod;
+  if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
+  uint32_t const generation = mdb_file_generation_count.load(std::memory_order_relaxed);
+  uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
+  Nodes_t& t = AdjNodes();
+  Layout_t* l = t.last;
+  if (l == nullptr || !AdjNodesIsKey(l->key, wa, uint64_t{generation} << 32 | wa->map_id))
+    l = AdjNodesFindFor(t, wa, generation);
+  if (l != nullptr) {
+    bool held = false;
+    if (AdjNodesServe(t, *l, wa, variant, blk, node, out, max, cnt, end_ofst, &held)) return true;
+    // Held with more records than max: not served, as the separate reads would not be.
+    if (held) return false;
+  }
+  return AdjNodesReadAndKeep(t, wa, cfg, min_level, all_levels, generation, variant, blk, node, out, max, cnt, end_ofst);
+}
+
 }  // namespace
 }  // namespace mdb_adj_block_cache
 
@@ -938,53 +1142,23 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
                         MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
                         uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
   using namespace mdb_adj_block_cache;
-  MDB_nod_wa_type const* nod = &wa->nod;
-  if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
-  // The open-and-close count and the map id as the key's word (made at once, so that it is
-  // kept whole rather than as a half word read back whole).
-  uint64_t const gen_map = uint64_t{mdb_file_generation()} << 32 | wa->map_id;
-  uint32_t const generation = static_cast<uint32_t>(gen_map >> 32);
-  uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
-  Nodes_t& t = AdjNodes();
-  // The one check: the layout of this graph key (file, second file, open-and-close count,
-  // map, graph fields), the read's variant in it, and the node in its bucket's chain under
-  // that variant.
-  Layout_t* l = t.last;
-  if (l == nullptr || !AdjNodesIsKey(l->key, wa, gen_map)) [[unlikely]]
-    l = AdjNodesFindFor(t, wa, generation);
-  if (l != nullptr) {
-    uint32_t const id = node->node_id;
-    uint32_t v = 0;
-    while (v < l->nvariants && l->variants[v] != variant) ++v;
-    uint32_t const bucket = id >> l->shift;
-    if (v < l->nvariants && bucket < l->nheads) {
-      Unit_t const* const arena = l->arena.data();
-      for (uint32_t at = l->heads[bucket]; at != 0;) {
-        NodeRec_t r;
-        std::memcpy(&r, arena + at, sizeof r);
-        if (r.node_id != id || r.variant != v) {
-          at = r.next;
-          continue;
-        }
-        if (r.count > max) return false;
-        uint32_t const blk_ndx = blk->blk_ndx;
-        std::memcpy(static_cast<void*>(blk), arena + r.block, sizeof *blk);
-        blk->blk_ndx = blk_ndx;
-        node->map_id = wa->map_id;
-        node->posn.lat = r.lat;
-        node->posn.lon = r.lon;
-        node->hdr_len = r.hdr_len;
-        node->node_flags = r.node_flags;
-        node->blk_id = blk->blk_id;
-        node->rnd_posn = AdjNodesRound(node->posn, wa->rsltn_bits, l->round_bits);
-        // The records copied 96 bytes at a time, then the last one.
-        AdjNodesCopy(arena + at + kRecUnits, r.count, out);
-        *cnt = r.count;
-        if (end_ofst != nullptr) *end_ofst = r.end;
-        ++t.hits;
-        return true;
-      }
-    }
+  // The one check: the layout last used is this graph key's (file, second file,
+  // open-and-close count, map, graph fields), the read's variant is in it and the node is
+  // held under that variant. Anything else (another layout, the first read of a node, a
+  // list longer than max) goes the long way, which starts again from the check. The
+  // entries switched off, no file and a first-format graph need no test here: no layout is
+  // last used while the entries are off (switching them off empties every layout), and a
+  // layout's key holds a second-format graph's file.
+  Nodes_t* const t = tNodesAt;
+  if (t != nullptr && t->last != nullptr) [[likely]] {
+    Layout_t& l = *t->last;
+    uint64_t const gen_map = uint64_t{mdb_file_generation_count.load(std::memory_order_relaxed)} << 32 | wa->map_id;
+    bool held = false;
+    if (AdjNodesIsFastKey(l.fast, wa, gen_map) &&
+        AdjNodesServe(*t, l, wa, AdjNodesVariant(cfg, min_level, all_levels), blk, node, out, max, cnt, end_ofst, &held))
+      return true;
   }
-  return AdjNodesReadAndKeep(t, wa, cfg, min_level, all_levels, generation, variant, blk, node, out, max, cnt, end_ofst);
+  return AdjNodesNotAtOnce(wa, cfg, min_level, all_levels, blk, node, out, max, cnt, end_ofst);
 }
+
+#undef MDB_ADJ_NODES_FIELD

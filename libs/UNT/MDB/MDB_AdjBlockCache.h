@@ -33,7 +33,9 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
 // it cannot be served (entries off, first format, a read error, more records than max), in
 // which case the caller makes the separate reads. What a node's read gives is kept in its
 // graph's layout by node (see MDB_AdjBlockCache.cpp), found again from the node id by
-// arithmetic; a node not yet held there is read from the file here and kept. A layout
+// arithmetic; a node not yet held there is read from the file here and kept. A reader that
+// walks the nodes in the order they were kept finds each where the last read left off,
+// without the look-up. A layout
 // outlives opens and closes of files: it serves a graph whose files' bytes the host names
 // the same (mdb_file_identity), at the same place, map id and graph fields.
 bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
@@ -56,6 +58,9 @@ std::size_t mdb_adj_block_cache_bound(std::size_t bytes);
 uint64_t mdb_adj_block_cache_hits();
 // The reads of mdb_adj_block_node this thread served from its node layouts so far.
 uint64_t mdb_adj_block_node_hits();
+// The reads of mdb_adj_block_node this thread served or tried from a layout that looked the
+// node up by its id (not found where the last read of that layout left off).
+uint64_t mdb_adj_block_node_lookups();
 // How often this thread started a node layout for a graph (or started one again) and found
 // one again by its files' identities after their handles or the open-and-close count moved.
 void mdb_adj_block_node_layouts(uint64_t* started, uint64_t* found_again);

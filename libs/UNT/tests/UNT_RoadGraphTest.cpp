@@ -1651,6 +1651,77 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   reopen();
   EXPECT_EQ(served_all(w.nodeIds), 0u);
   EXPECT_EQ(served_all(w.nodeIds), w.nodeIds.size());
+  // A walk in the order the nodes were kept finds each node where the last read of its
+  // layout left off, with no look-up by id; any other order looks its nodes up. Every read as
+  // the separate reads give it, under two settings in turn (so that the node kept next is
+  // sometimes of another variant): in order, backwards, every third node, the same node twice,
+  // two graphs in turn in the same work area, and in order after the graph's files are closed
+  // and opened again unchanged.
+  {
+    mb::TileFolder_t folder2;
+    mb::Tile_t third;
+    third.name = "ROADS";
+    third.roadGraph = other;
+    folder2.Place(mb::Build(third));
+    // The same map id: only the files tell the two graphs apart.
+    MDB_rte_nod_wa_type wa2{};
+    wa2.map_id = mWa.map_id;
+    ASSERT_EQ(MDB_open_nod_file(&wa2.nod, "ROADS", folder2.Host(), nullptr, 0), 0u);
+    size_t const n = w.nodeIds.size();
+    auto setting_of = [&](size_t k) { return settings[k % 2]; };
+    // What the separate reads give, for each graph (index 0 the work area's, 1 wa2's).
+    std::vector<std::vector<uint64_t>> want[2];
+    for (int g = 0; g < 2; ++g) {
+      if (g == 1) std::swap(mWa, wa2);
+      for (size_t k = 0; k < n; ++k) want[g].push_back(separate(w.nodeIds[k], setting_of(k), 30));
+      if (g == 1) std::swap(mWa, wa2);
+    }
+    // The combined reads of the nodes at these places (graph g), each compared: the look-ups
+    // they made, and whether every one was served from a layout.
+    auto walk = [&](std::vector<size_t> const& at, int g) {
+      uint64_t const hits = mdb_adj_block_node_hits(), lookups = mdb_adj_block_node_lookups();
+      if (g == 1) std::swap(mWa, wa2);
+      for (size_t k : at) compare(combined(w.nodeIds[k], setting_of(k), 30), want[g][k]);
+      if (g == 1) std::swap(mWa, wa2);
+      EXPECT_EQ(mdb_adj_block_node_hits() - hits, at.size());
+      return mdb_adj_block_node_lookups() - lookups;
+    };
+    std::vector<size_t> forward(n), backward(n), third_ones, twice;
+    for (size_t k = 0; k < n; ++k) forward[k] = k, backward[k] = n - 1 - k;
+    for (size_t k = 0; k < n; k += 3) third_ones.push_back(k);
+    for (size_t k = 0; k < n; ++k) twice.insert(twice.end(), {k, k});
+    mdb_adj_block_cache_clear();
+    uint64_t const hits = mdb_adj_block_node_hits();
+    for (size_t k : forward) compare(combined(w.nodeIds[k], setting_of(k), 30), want[0][k]);
+    EXPECT_EQ(mdb_adj_block_node_hits(), hits);
+    // Only the first node of a walk in order is looked up (nothing was served before it).
+    EXPECT_EQ(walk(forward, 0), 1u);
+    EXPECT_EQ(walk(backward, 0), n);
+    EXPECT_EQ(walk(third_ones, 0), third_ones.size());
+    // The second read of each node looks it up; the first finds it where the second read of
+    // the node before left off (but for the first node).
+    EXPECT_EQ(walk(twice, 0), n + 1);
+    EXPECT_EQ(walk(forward, 0), 1u);
+    // Two graphs in turn: the second's nodes kept in order between reads of the first's,
+    // then both served, each from where the last read of its own layout left off.
+    uint64_t lookups = 0;
+    for (size_t k = 0; k < n; ++k) {
+      lookups += walk({k}, 0);
+      std::swap(mWa, wa2);
+      compare(combined(w.nodeIds[k], setting_of(k), 30), want[1][k]);
+      std::swap(mWa, wa2);
+    }
+    EXPECT_EQ(lookups, 1u);
+    lookups = 0;
+    for (size_t k = 0; k < n; ++k) lookups += walk({k}, 0) + walk({k}, 1);
+    EXPECT_EQ(lookups, 2u);
+    settle();
+    reopen();
+    EXPECT_EQ(walk(forward, 0), 1u);
+    EXPECT_EQ(walk(forward, 0), 1u);
+    mdb_fclose(&wa2.nod.file);
+    mdb_fclose(&wa2.nod.file2);
+  }
   // Off, the combined read serves nothing.
   mdb_adj_block_cache_use(false);
   MDB_rte_node_block_type blk;
