@@ -1388,7 +1388,7 @@ namespace {
 // sanitizer's run time is ready: nothing in it is instrumented.
 extern "C" {
 using MdbKeptNext_t = unsigned (*)(MDB_work_area_tag_type*, mdb_ual_type_tag*, uint16_t, MDB_aux_info_tag_type*);
-[[gnu::used, gnu::no_sanitize_address, gnu::no_sanitize_undefined, gnu::no_stack_protector,
+[[gnu::used, gnu::no_sanitize_address, gnu::no_sanitize_thread, gnu::no_sanitize_undefined, gnu::no_stack_protector,
   gnu::no_instrument_function]] MdbKeptNext_t mdb_kept_areas_choose_next() {
   __builtin_cpu_init();
   bool const wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
