@@ -279,14 +279,19 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // it is the root) the kept expansions: the places each look-up reads first are asked for now,
   // all at once, so that their misses overlap instead of coming one after another. Nothing the
   // search reads changes.
-  if (!rte_prefetch::gOff) {
+  if (!rte_prefetch::gOff && own_cnt != 0) {
+    uint32_t local[kMaxAdjs], global[kMaxAdjs], unknown[kMaxAdjs];
+    unsigned n = 0, n_unknown = 0;
     for (uint8_t i = 0; i < own_cnt; ++i) {
       uint32_t const far = adjs[i].adj_node;
       if (far == kAll) continue;
-      rte_clist_prefetch_node(wa, srch, slot_bits | far);
-      if (memo == nullptr || ((memo->far_known >> i) & 1) == 0) RTE_prefetch_node_posn(nod, far);
-      rte_node_memo_prefetch(wa, nod, far);
+      local[n] = far;
+      global[n++] = slot_bits | far;
+      if (memo == nullptr || ((memo->far_known >> i) & 1) == 0) unknown[n_unknown++] = far;
     }
+    rte_clist_prefetch_nodes(wa, srch, global, n);
+    RTE_prefetch_node_posns(nod, unknown, n_unknown);
+    rte_node_memo_prefetch(wa, nod, local, n);
   }
   if (wa->adj_lists != nullptr) wa->adj_lists->fetched = 0;
   // Main roads first, the others in their order: leaving a main road counts as a detour only
@@ -993,7 +998,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // its kept expansion (in this map) are asked for before the loop comes back to it.
   if (result == MDB_OK && !rte_prefetch::gOff) {
     if (RTE_olist_entry_tag const* const next = srch->olist.root; next != nullptr && next->node_id != kAll) {
-      rte_clist_prefetch_node(wa, fwd ? &wa->rev : &wa->fwd, next->node_id);
+      uint32_t const next_id = next->node_id;
+      rte_clist_prefetch_nodes(wa, fwd ? &wa->rev : &wa->fwd, &next_id, 1);
       if (memo_on && SlotOf(wa, next->node_id) == slot) rte_node_memo_prefetch_record(wa, nod, next->node_id & mask);
     }
   }

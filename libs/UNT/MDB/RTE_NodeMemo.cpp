@@ -126,11 +126,12 @@ RTE_node_memo_type* rte_node_memo_find(RTE_wa_type const* wa, MDB_rte_nod_wa_typ
   }
 }
 
-void rte_node_memo_prefetch(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id) {
+void rte_node_memo_prefetch(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t const* node_ids,
+                            unsigned cnt) {
   using namespace rte_node_memo;
   Memo_t const* const m = Armed(wa);
   if (rte_prefetch::gOff || m == nullptr || nod == nullptr) return;
-  __builtin_prefetch(&m->slots[Hash(nod, node_id)]);
+  for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&m->slots[Hash(nod, node_ids[i])]);
 }
 
 void rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id) {

@@ -692,15 +692,16 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
   if (!PlaceAll(tIndex, d, srch)) Off();
 }
 
-void rte_clist_prefetch_node(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t node_id) {
+void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t const* node_ids,
+                              unsigned cnt) {
   if (rte_prefetch::gOff) return;
   int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
   if (d < 0) return;
   if (rte_node_index::Index_t const* const x = rte_node_index::tIndex; x != nullptr && x->owner == wa)
-    __builtin_prefetch(&x->bits[d][rte_node_index::Hash(node_id) >> 6]);
+    for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&x->bits[d][rte_node_index::Hash(node_ids[i]) >> 6]);
   if (rte_seg_index::Index_t const* const x = rte_seg_index::tIndex; x != nullptr && x->owner == wa) {
     rte_seg_index::Table_t const& t = x->dir[d];
-    __builtin_prefetch(&t.slots[rte_seg_index::Home(t, node_id)]);
+    for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&t.slots[rte_seg_index::Home(t, node_ids[i])]);
   }
 }
 

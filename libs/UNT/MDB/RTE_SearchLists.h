@@ -274,7 +274,8 @@ bool rte_node_index_armed(RTE_wa_type const* wa);
 // lists reads first (the node's bit and its home slot of the index by segment), so that an
 // expansion can ask for every neighbour's places at once when it has read the node's list
 // instead of waiting for each in turn. Reads and writes nothing the search sees.
-void rte_clist_prefetch_node(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t node_id);
+void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t const* node_ids,
+                              unsigned cnt);
 // The entry at `old` was copied to `now` (the block defragmentation): the index by segment
 // follows it.
 void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now);
