@@ -275,6 +275,24 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   }
   unsigned const list_status = s;
   uint8_t const own_cnt = cnt;
+  // Every way out is looked up below in the closed lists' index, the kept positions and (once
+  // it is the root) the kept expansions: the places each look-up reads first are asked for now,
+  // all at once, so that their misses overlap instead of coming one after another. Nothing the
+  // search reads changes.
+  if (!rte_prefetch::gOff && own_cnt != 0) {
+    uint32_t local[kMaxAdjs], global[kMaxAdjs], unknown[kMaxAdjs];
+    unsigned n = 0, n_unknown = 0;
+    for (uint8_t i = 0; i < own_cnt; ++i) {
+      uint32_t const far = adjs[i].adj_node;
+      if (far == kAll) continue;
+      local[n] = far;
+      global[n++] = slot_bits | far;
+      if (memo == nullptr || ((memo->far_known >> i) & 1) == 0) unknown[n_unknown++] = far;
+    }
+    rte_clist_prefetch_nodes(wa, srch, global, n);
+    RTE_prefetch_node_posns(nod, unknown, n_unknown);
+    rte_node_memo_prefetch(wa, nod, local, n);
+  }
   if (wa->adj_lists != nullptr) wa->adj_lists->fetched = 0;
   // Main roads first, the others in their order: leaving a main road counts as a detour only
   // where the main road goes on from the node (the entry on it was made first).
@@ -586,13 +604,14 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     // into it and freed: it is dropped before it is costed. Nothing between this test and the
     // adding below changes the open list, so the entry found is the one the adding merges with.
     RTE_olist_entry_tag* held = nullptr;
+    RTE_olist_place_type place;
     bool const looked = closed_seg == nullptr && early_merge && srch->access_reached &&
                         (!cfg->lvl_opt || srch->use_rte_levels) && !(detour[i] && root->aux_cnt != 0) &&
                         !(cfg->cost_model == 0 && wa->class_ratio[cat] != 0) &&
                         !(!own && wa->stop_map >= 0 && edge_slot == wa->stop_map && !srch->jumps_released) &&
                         HeapHasBlock(wa);
     if (looked) {
-      held = rte_olist_find_same_state(srch, key, uint32_t{LinkDir(adj)} << 8);
+      held = rte_olist_find_same_state_placed(srch, key, uint32_t{LinkDir(adj)} << 8, &place);
       if (held != nullptr && held->cost <= (root->cost < 0xFFFFFFFEu ? root->cost : 0xFFFFFFFEu)) {
         NoteDroppedEntry(wa);
         continue;
@@ -961,7 +980,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       if (srch->jump_cnt >= cfg->jump_buf_cap) result = rte_add_bmap_jumps_to_open_list(wa, srch);
       continue;
     }
-    RTE_olist_entry_tag* kept = looked ? rte_olist_merge_entry(wa, srch, e, held) : RTE_olist_add_entry(wa, srch, e);
+    RTE_olist_entry_tag* kept =
+        looked ? rte_olist_merge_entry_placed(wa, srch, e, held, place) : RTE_olist_add_entry(wa, srch, e);
     if (kept == e) {
       rte_incr_child_cnt(root);
       if (detour[i] && rte_olist_priority(e) < best_detour) best_detour = rte_olist_priority(e);
@@ -974,6 +994,15 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   result = CloseRoot(wa, srch, root, &node.posn,
                      (root->entry_flags & RTE_EF_STEP_CNT) == 0 ? RTE_STATE_CHECKPOINT : RTE_STATE_CLOSED);
   if (result == MDB_OK && wa->validate_lists) rte_validate_clist_for_srch_wa(wa, srch, false);
+  // The direction's next root is known now: its meeting test in the other direction's lists and
+  // its kept expansion (in this map) are asked for before the loop comes back to it.
+  if (result == MDB_OK && !rte_prefetch::gOff) {
+    if (RTE_olist_entry_tag const* const next = srch->olist.root; next != nullptr && next->node_id != kAll) {
+      uint32_t const next_id = next->node_id;
+      rte_clist_prefetch_nodes(wa, fwd ? &wa->rev : &wa->fwd, &next_id, 1);
+      if (memo_on && SlotOf(wa, next->node_id) == slot) rte_node_memo_prefetch_record(wa, nod, next->node_id & mask);
+    }
+  }
   return result;
 }
 

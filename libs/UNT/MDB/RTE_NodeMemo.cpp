@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "MDB_Frame.h"
+#include "RTE_util.h"
 
 namespace rte_node_memo {
 
@@ -121,6 +122,30 @@ RTE_node_memo_type* rte_node_memo_find(RTE_wa_type const* wa, MDB_rte_nod_wa_typ
     if (Matches(s, m->loop, nod, node_id, lvl)) {
       ++tHits;
       return reinterpret_cast<RTE_node_memo_type*>(m->arena.get() + s.offset);
+    }
+  }
+}
+
+void rte_node_memo_prefetch(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t const* node_ids,
+                            unsigned cnt) {
+  using namespace rte_node_memo;
+  Memo_t const* const m = Armed(wa);
+  if (rte_prefetch::gOff || m == nullptr || nod == nullptr) return;
+  for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&m->slots[Hash(nod, node_ids[i])]);
+}
+
+void rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id) {
+  using namespace rte_node_memo;
+  Memo_t const* const m = Armed(wa);
+  if (rte_prefetch::gOff || m == nullptr || nod == nullptr) return;
+  for (uint32_t i = Hash(nod, node_id);; i = (i + 1) & (kSlots - 1)) {
+    Slot_t const& s = m->slots[i];
+    if (s.loop != m->loop) return;
+    if (s.nod == nod && s.node_id == node_id) {
+      // The record's head, its adjacencies and the far positions of a node of a few ways out.
+      unsigned char const* const at = m->arena.get() + s.offset;
+      for (unsigned k = 0; k < 7; ++k) __builtin_prefetch(at + 64 * k);
+      return;
     }
   }
 }

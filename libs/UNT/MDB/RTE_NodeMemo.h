@@ -47,6 +47,13 @@ bool rte_node_memo_armed(RTE_wa_type const* wa);
 // The kept expansion of the node (local id) of the map at the level, or null.
 RTE_node_memo_type* rte_node_memo_find(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id,
                                        uint8_t lvl);
+// Asks the processor for the first index slot a later look-up of each node (local ids) of the map
+// reads (every level of a node shares its run). Reads and writes nothing the search sees.
+void rte_node_memo_prefetch(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t const* node_ids,
+                            unsigned cnt);
+// Asks for the node's first kept record (of any level) when its slot is in the index: the slots
+// are read (they should have been asked for earlier), the record is not. Nothing is counted.
+void rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id);
 // Keeps a copy of an expansion's reads (far positions unknown) and answers the kept one; null
 // when the memory is not armed for the work area or is full.
 RTE_node_memo_type* rte_node_memo_store(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint8_t lvl,

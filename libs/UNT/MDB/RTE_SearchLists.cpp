@@ -8,6 +8,7 @@
 
 #include "MDB_Frame.h"
 #include "RTE_WorkArea.h"
+#include "RTE_util.h"
 
 namespace rte_search_lists {
 
@@ -691,6 +692,19 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
   if (!PlaceAll(tIndex, d, srch)) Off();
 }
 
+void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t const* node_ids,
+                              unsigned cnt) {
+  if (rte_prefetch::gOff) return;
+  int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
+  if (d < 0) return;
+  if (rte_node_index::Index_t const* const x = rte_node_index::tIndex; x != nullptr && x->owner == wa)
+    for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&x->bits[d][rte_node_index::Hash(node_ids[i]) >> 6]);
+  if (rte_seg_index::Index_t const* const x = rte_seg_index::tIndex; x != nullptr && x->owner == wa) {
+    rte_seg_index::Table_t const& t = x->dir[d];
+    for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&t.slots[rte_seg_index::Home(t, node_ids[i])]);
+  }
+}
+
 void rte_clist_index_enable(bool on) { rte_seg_index::tEnabled = on; }
 uint64_t rte_clist_index_hits() { return rte_seg_index::tHits; }
 uint64_t rte_clist_index_placements() { return rte_seg_index::tPlaced; }
@@ -863,6 +877,84 @@ RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_i
     if (SameState(old, key, attr)) return old;
   }
   return nullptr;
+}
+
+namespace rte_olist_place {
+thread_local bool tOn = true;
+thread_local bool tCheck = false;
+thread_local uint64_t tMismatches = 0;
+thread_local uint64_t tHangs = 0;
+}  // namespace rte_olist_place
+
+void rte_olist_place_enable(bool on) { rte_olist_place::tOn = on; }
+void rte_olist_place_check(bool on) { rte_olist_place::tCheck = on; }
+uint64_t rte_olist_place_mismatches() { return rte_olist_place::tMismatches; }
+uint64_t rte_olist_place_hangs() { return rte_olist_place::tHangs; }
+
+RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RTE_seg_id_type const& key,
+                                                      uint32_t attr, RTE_olist_place_type* place) {
+  using namespace rte_search_lists;
+  place->known = 0;
+  // The walk of find_first_node's search (the least key from (node, 0, 0) on), with the last
+  // entry passed and the side taken from it.
+  RTE_seg_id_type const first{key.node_id, 0, 0};
+  RTE_olist_entry_tag* candidate = nullptr;
+  RTE_olist_entry_tag* last = nullptr;
+  bool left = false;
+  bool exact = false;
+  for (RTE_olist_entry_tag* n = srch->olist.root; n != nullptr;) {
+    int const c = CompareKey(first, n);
+    if (c == 0) {
+      candidate = n;
+      exact = true;
+      break;
+    }
+    last = n;
+    left = c < 0;
+    if (c < 0) {
+      candidate = n;
+      n = n->tleft;
+    } else {
+      n = n->tright;
+    }
+  }
+  if (candidate == nullptr || candidate->node_id != key.node_id) {
+    if (!exact && rte_olist_place::tOn) {
+      place->parent = last;
+      place->left = left ? 1 : 0;
+      place->known = 1;
+    }
+    return nullptr;
+  }
+  for (RTE_olist_entry_tag* old = candidate; old != nullptr && old->node_id == key.node_id; old = Open::Next(old))
+    if (SameState(old, key, attr)) return old;
+  return nullptr;
+}
+
+RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
+                                                  RTE_olist_entry_tag* old, RTE_olist_place_type const& place) {
+  using namespace rte_search_lists;
+  if (old != nullptr || !place.known || !rte_olist_place::tOn) return rte_olist_merge_entry(wa, srch, entry, old);
+  RTE_olist_entry_tag* parent = place.parent;
+  bool left = place.left != 0;
+  if (rte_olist_place::tCheck) {
+    RTE_olist_entry_tag* walked_parent = nullptr;
+    RTE_olist_entry_tag* walked_dup = nullptr;
+    bool walked_left = false;
+    Open::Where(srch->olist.root, rte_entry_key(entry), &walked_parent, &walked_left, &walked_dup);
+    if (walked_dup != nullptr || walked_parent != parent || walked_left != left) {
+      ++rte_olist_place::tMismatches;
+      return rte_olist_merge_entry(wa, srch, entry, old);
+    }
+  }
+  if (entry->parent != nullptr && entry->parent != entry) LinkChild(entry->parent, entry);
+  entry->tparent = nullptr;
+  entry->tleft = nullptr;
+  entry->tright = nullptr;
+  Open::Hang(&srch->olist.root, entry, parent, left);
+  ++rte_olist_place::tHangs;
+  Trace(wa, 6, entry, sizeof *entry);
+  return entry;
 }
 
 RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {

@@ -223,6 +223,30 @@ RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch
 // search.
 RTE_olist_entry_tag* rte_olist_merge_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
                                            RTE_olist_entry_tag* old);
+// Where an insert into the open tree would hang a new entry (its tree parent, null in an empty
+// tree, and the side), known when the node of its key holds no open entry: the walk of the look-up
+// below then passes the same entries as the insert's walk would (every entry it meets is at
+// another node, so the key of the node alone orders them alike) and ends at the same free link.
+struct RTE_olist_place_type {
+  RTE_olist_entry_tag* parent = nullptr;
+  uint8_t left = 0;
+  uint8_t known = 0;
+};
+// rte_olist_find_same_state, noting the place when the node holds no open entry.
+RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RTE_seg_id_type const& key,
+                                                      uint32_t attr, RTE_olist_place_type* place);
+// rte_olist_merge_entry with the place noted by that look-up (the open list unchanged since):
+// without an entry to merge with, the new entry hangs there and climbs as the insert would make
+// it, without a second walk from the root.
+RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
+                                                  RTE_olist_entry_tag* old, RTE_olist_place_type const& place);
+// For tests: the noted places used (on by default; off, every insert walks from the root), and a
+// check that walks the tree beside every noted place and counts those that differ (the walk's
+// place is then used); inserts hung at a noted place on this thread.
+void rte_olist_place_enable(bool on);
+void rte_olist_place_check(bool on);
+uint64_t rte_olist_place_mismatches();
+uint64_t rte_olist_place_hangs();
 // The open entry that a new entry of this key and attribute bits would be merged with (the
 // first of its node, in key order, in the same state), or null.
 RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr);
@@ -246,6 +270,12 @@ void rte_node_index_begin(RTE_wa_type* wa);
 void rte_node_index_end(RTE_wa_type const* wa);
 // Whether the index is armed for the work area's lists now.
 bool rte_node_index_armed(RTE_wa_type const* wa);
+// Asks the processor for the places a later look-up of the node in the direction's closed
+// lists reads first (the node's bit and its home slot of the index by segment), so that an
+// expansion can ask for every neighbour's places at once when it has read the node's list
+// instead of waiting for each in turn. Reads and writes nothing the search sees.
+void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t const* node_ids,
+                              unsigned cnt);
 // The entry at `old` was copied to `now` (the block defragmentation): the index by segment
 // follows it.
 void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now);

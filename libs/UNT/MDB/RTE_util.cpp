@@ -583,6 +583,23 @@ unsigned RTE_get_node_posn(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn
   return MDB_OK;
 }
 
+void RTE_prefetch_node_posns(MDB_rte_nod_wa_type const* nod_wa, uint32_t const* node_ids, unsigned cnt) {
+  namespace pc = rte_util_posn_cache;
+  if (rte_prefetch::gOff || pc::tOff || pc::tSlots == nullptr) return;
+  void const* const file = nod_wa->nod.file;
+  if (file == nullptr) return;
+  uint64_t const f = (reinterpret_cast<uintptr_t>(file) >> 4) * 0x9E3779B97F4A7C15ull;
+  for (unsigned i = 0; i < cnt; ++i) {
+    uint64_t const h = (f ^ node_ids[i]) * 0xBF58476D1CE4E5B9ull;
+    __builtin_prefetch(&pc::tSlots[pc::tUsedBits == 0 ? 0 : h >> (64 - pc::tUsedBits)]);
+  }
+}
+
+namespace rte_prefetch {
+bool gOff = false;
+}
+void rte_prefetch_enable(bool on) { rte_prefetch::gOff = !on; }
+
 void rte_node_posn_cache_enable(bool on) { rte_util_posn_cache::tOff = !on; }
 void rte_node_posn_cache_slot_bits(uint8_t bits) {
   namespace pc = rte_util_posn_cache;

@@ -166,6 +166,16 @@ unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type*
 // times the nodes of the decoded records' table in less room), since the search reads a far
 // node for its position once from every node it is reached from.
 unsigned RTE_get_node_posn(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn_type* posn);
+// Asks the processor for the kept position's slot of each node (local ids), which a later
+// RTE_get_node_posn reads first. Reads and writes nothing the search sees.
+void RTE_prefetch_node_posns(MDB_rte_nod_wa_type const* nod_wa, uint32_t const* node_ids, unsigned cnt);
+// The expansion's requests to the processor for the places its neighbours' look-ups read (the
+// closed lists' index, the kept positions, the kept expansions): on by default; tests switch
+// them off (set only while no search runs) to show that the searches do not depend on them.
+namespace rte_prefetch {
+extern bool gOff;
+}
+void rte_prefetch_enable(bool on);
 // For tests: the kept positions on or off for this thread (on by default), the reads they
 // answered on this thread, and 2^bits slots of the table used (at most its size, the default),
 // emptied.

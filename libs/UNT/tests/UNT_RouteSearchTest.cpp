@@ -579,6 +579,55 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
 }
 
+// Two ways an arrival at a neighbour saves waiting: the expansion asks the processor for every
+// neighbour's first places in the closed lists' index, the kept positions and the kept
+// expansions as soon as it has read the node's list, and an insert into the open tree hangs the
+// new entry where the merge test's walk ended instead of walking again from the root. Neither
+// may change a step: searches with both, with neither, and with every noted place checked
+// against the tree's own walk take the same steps over 120 pairs in buffers small enough to
+// free dead ends, prune frontiers and move entries between blocks.
+TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
+  Open(WeightedGrid(40, 40, 5));
+  LinkCostOnly();
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool on, bool checked) {
+    rte_prefetch_enable(on);
+    rte_olist_place_enable(on);
+    rte_olist_place_check(checked);
+    StepAnswer_t const a = SearchAnswer(s, gl, size);
+    rte_prefetch_enable(true);
+    rte_olist_place_enable(true);
+    rte_olist_place_check(false);
+    return a;
+  };
+  uint64_t const mismatches_before = rte_olist_place_mismatches();
+  uint32_t routed = 0, defragged = 0;
+  uint64_t hung = 0;
+  std::mt19937 rnd(59);
+  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
+    SCOPED_TRACE(testing::Message() << "buffer " << size);
+    for (int i = 0; i < 20; ++i) {
+      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "pair " << i);
+      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
+      uint64_t const hangs_before = rte_olist_place_hangs();
+      StepAnswer_t const with = search(s, gl, size, true, false);
+      hung += rte_olist_place_hangs() - hangs_before;
+      StepAnswer_t const without = search(s, gl, size, false, false);
+      StepAnswer_t const checked = search(s, gl, size, true, true);
+      ASSERT_EQ(with.rc, without.rc);
+      routed += with.rc == 0;
+      defragged += with.stats.defrag_calls != 0;
+      ExpectSameSteps(with, without);
+      ExpectSameSteps(checked, without);
+    }
+  }
+  EXPECT_EQ(rte_olist_place_mismatches(), mismatches_before) << "every noted place is where the tree's walk ends";
+  EXPECT_GT(hung, 10000u) << "inserts hung at noted places";
+  EXPECT_GT(routed, 60u);
+  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
+}
+
 // The finish frees its closed entries through a bit table of the blocks with a free slot and
 // makes the free-slot tree again from it: a search with the table takes the same steps as one
 // through the tree (the small buffers make the gap searches and the next attempts allocate
