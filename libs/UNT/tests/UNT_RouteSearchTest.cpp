@@ -161,6 +161,34 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
     EXPECT_EQ(a.entries, b.entries);
   }
 
+  // What the pairs of OverSmallBufferPairs came to: routes found, searches that moved entries
+  // between blocks, frontiers pruned.
+  struct PairCounts_t {
+    uint32_t routed = 0, defragged = 0, pruned = 0;
+  };
+  // Calls compare(start, goal, size) for 20 random pairs of the graph's links (from seed) in
+  // each buffer from unbounded down to 48 KiB, small enough to make the search free dead ends,
+  // prune its frontiers and move entries between blocks; compare runs the search its ways,
+  // checks them alike and returns the first way's answer, which the counts add up.
+  template <typename Compare>
+  PairCounts_t OverSmallBufferPairs(uint32_t seed, Compare&& compare) {
+    PairCounts_t n;
+    std::mt19937 rnd(seed);
+    for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
+      SCOPED_TRACE(testing::Message() << "buffer " << size);
+      for (int i = 0; i < 20; ++i) {
+        uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+        if (ks == kg) continue;
+        SCOPED_TRACE(testing::Message() << "pair " << i);
+        StepAnswer_t const a = compare(End(ks, true), End(kg, true), size);
+        n.routed += a.rc == 0;
+        n.defragged += a.stats.defrag_calls != 0;
+        n.pruned += a.stats.pruned_hard;
+      }
+    }
+    return n;
+  }
+
   std::vector<uint64_t> mBuf;
   MDB_rte_cfg_type mCfg{};
   MDB_rte_stats_type mStats{};
@@ -552,31 +580,19 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   };
   uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
   uint64_t const placed_before = rte_clist_index_placements();
-  uint32_t defragged = 0, pruned = 0, routed = 0;
-  std::mt19937 rnd(31);
-  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
-    SCOPED_TRACE(testing::Message() << "buffer " << size);
-    for (int i = 0; i < 20; ++i) {
-      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
-      if (ks == kg) continue;
-      SCOPED_TRACE(testing::Message() << "pair " << i);
-      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
-      // With the index's own answers, without the index, and with each of its answers checked.
-      StepAnswer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
-      search(s, gl, size, true, true);
-      ASSERT_EQ(with.rc, without.rc);
-      routed += with.rc == 0;
-      defragged += with.stats.defrag_calls != 0;
-      pruned += with.stats.pruned_hard;
-      ExpectSameSteps(with, without);
-    }
-  }
+  PairCounts_t const n = OverSmallBufferPairs(31, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    // With the index's own answers, without the index, and with each of its answers checked.
+    StepAnswer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
+    search(s, gl, size, true, true);
+    ExpectSameSteps(with, without);
+    return with;
+  });
   EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
   EXPECT_GT(rte_clist_index_hits(), hits_before) << "the index answered look-ups";
   EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
-  EXPECT_GT(routed, 60u);
-  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
-  std::printf("routed %u, defragmented %u, pruned hard %u\n", routed, defragged, pruned);
+  EXPECT_GT(n.routed, 60u);
+  EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
+  std::printf("routed %u, defragmented %u, pruned hard %u\n", n.routed, n.defragged, n.pruned);
 }
 
 // Two ways an arrival at a neighbour saves waiting: the expansion asks the processor for every
@@ -600,32 +616,21 @@ TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
     return a;
   };
   uint64_t const mismatches_before = rte_olist_place_mismatches();
-  uint32_t routed = 0, defragged = 0;
   uint64_t hung = 0;
-  std::mt19937 rnd(59);
-  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
-    SCOPED_TRACE(testing::Message() << "buffer " << size);
-    for (int i = 0; i < 20; ++i) {
-      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
-      if (ks == kg) continue;
-      SCOPED_TRACE(testing::Message() << "pair " << i);
-      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
-      uint64_t const hangs_before = rte_olist_place_hangs();
-      StepAnswer_t const with = search(s, gl, size, true, false);
-      hung += rte_olist_place_hangs() - hangs_before;
-      StepAnswer_t const without = search(s, gl, size, false, false);
-      StepAnswer_t const checked = search(s, gl, size, true, true);
-      ASSERT_EQ(with.rc, without.rc);
-      routed += with.rc == 0;
-      defragged += with.stats.defrag_calls != 0;
-      ExpectSameSteps(with, without);
-      ExpectSameSteps(checked, without);
-    }
-  }
+  PairCounts_t const n = OverSmallBufferPairs(59, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    uint64_t const hangs_before = rte_olist_place_hangs();
+    StepAnswer_t const with = search(s, gl, size, true, false);
+    hung += rte_olist_place_hangs() - hangs_before;
+    StepAnswer_t const without = search(s, gl, size, false, false);
+    StepAnswer_t const checked = search(s, gl, size, true, true);
+    ExpectSameSteps(with, without);
+    ExpectSameSteps(checked, without);
+    return with;
+  });
   EXPECT_EQ(rte_olist_place_mismatches(), mismatches_before) << "every noted place is where the tree's walk ends";
   EXPECT_GT(hung, 10000u) << "inserts hung at noted places";
-  EXPECT_GT(routed, 60u);
-  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
+  EXPECT_GT(n.routed, 60u);
+  EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
 }
 
 // The finish frees its closed entries through a bit table of the blocks with a free slot and
@@ -646,33 +651,21 @@ TEST_F(RouteSearch_t, FinishFreesThroughTheBlockTableAsThroughTheTree) {
     return a;
   };
   uint64_t const mismatches_before = rte_free_slots_batch_mismatches();
-  uint32_t routed = 0, defragged = 0;
   uint64_t batched_frees = 0;
-  std::mt19937 rnd(47);
-  for (uint32_t const size : {0u, 128u << 10, 96u << 10, 80u << 10, 64u << 10, 48u << 10}) {
-    SCOPED_TRACE(testing::Message() << "buffer " << size);
-    for (int i = 0; i < 20; ++i) {
-      uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
-      if (ks == kg) continue;
-      SCOPED_TRACE(testing::Message() << "pair " << i);
-      MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
-      uint64_t const frees_before = rte_free_slots_batch_frees();
-      StepAnswer_t const with = search(s, gl, size, true, false);
-      batched_frees += rte_free_slots_batch_frees() - frees_before;
-      StepAnswer_t const without = search(s, gl, size, false, false);
-      StepAnswer_t const checked = search(s, gl, size, true, true);
-      ASSERT_EQ(with.rc, without.rc);
-      ASSERT_EQ(checked.rc, without.rc);
-      routed += with.rc == 0;
-      defragged += with.stats.defrag_calls != 0;
-      ExpectSameSteps(with, without);
-      ExpectSameSteps(checked, without);
-    }
-  }
+  PairCounts_t const n = OverSmallBufferPairs(47, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    uint64_t const frees_before = rte_free_slots_batch_frees();
+    StepAnswer_t const with = search(s, gl, size, true, false);
+    batched_frees += rte_free_slots_batch_frees() - frees_before;
+    StepAnswer_t const without = search(s, gl, size, false, false);
+    StepAnswer_t const checked = search(s, gl, size, true, true);
+    ExpectSameSteps(with, without);
+    ExpectSameSteps(checked, without);
+    return with;
+  });
   EXPECT_EQ(rte_free_slots_batch_mismatches(), mismatches_before) << "the table decided as the tree";
   EXPECT_GT(batched_frees, 10000u) << "the finishes freed through the table";
-  EXPECT_GT(routed, 60u);
-  EXPECT_GT(defragged, 0u) << "entries were moved between blocks";
+  EXPECT_GT(n.routed, 60u);
+  EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
 }
 
 // The far nodes' positions kept per thread answer as the node reader: two graphs open at once
