@@ -288,6 +288,11 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
     std::uint32_t m, double* const resampled[4]) {
   const __m512d zero = _mm512_setzero_pd();
   const __m512d one = _mm512_set1_pd(1.0);
+  const __m512i once = _mm512_set1_epi64(1);
+  const __m512i twice = _mm512_set1_epi64(2);
+  const __m512i three = _mm512_set1_epi64(3);
+  const __m512i four = _mm512_set1_epi64(4);
+  const __m512i eight = _mm512_set1_epi64(8);
   std::uint32_t k[4] = {0, 0, 0, 0};
   std::uint32_t i = 0;
   for (; i + 8 <= m; i += 8) {
@@ -305,13 +310,17 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
                                 static_cast<unsigned>(_mm512_cmp_pd_mask(far1, last, _CMP_LT_OQ)) << 8;
         if (before != 0xFFFFu) [[likely]] {
           const __m512d e = _mm512_loadu_pd(even[lane] + i);
-          __m512i c = _mm512_setzero_si512();
-#pragma GCC unroll 4
-          for (long long step = 8; step >= 1; step /= 2) {
-            const __m512i probe = _mm512_add_epi64(c, _mm512_set1_epi64(step - 1));
-            const __mmask8 lt = _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, probe, far1), e, _CMP_LT_OQ);
-            c = _mm512_mask_add_epi64(c, lt, c, _mm512_set1_epi64(step));
-          }
+          // The halving over the sixteen: its first probe is pair b + 8 for all eight (a
+          // compare with that one value), the next three take each one's pair by a permute.
+          __m512i c = _mm512_maskz_mov_epi64(_mm512_cmp_pd_mask(_mm512_set1_pd(d[b + 8]), e, _CMP_LT_OQ), eight);
+          c = _mm512_mask_add_epi64(
+              c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, three), far1), e, _CMP_LT_OQ),
+              c, four);
+          c = _mm512_mask_add_epi64(
+              c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, once), far1), e, _CMP_LT_OQ),
+              c, twice);
+          c = _mm512_mask_add_epi64(c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, c, far1), e, _CMP_LT_OQ), c,
+                                    once);
           const __m512d near0 = _mm512_loadu_pd(d + b);
           const __m512d near1 = _mm512_loadu_pd(d + b + 8);
           const __m512d d0 = _mm512_permutex2var_pd(near0, c, near1);
@@ -319,8 +328,12 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
           const __m512d a0 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b), c, _mm512_loadu_pd(a + b + 8));
           const __m512d a1 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b + 1), c, _mm512_loadu_pd(a + b + 9));
           const __m512d f = _mm512_div_pd(_mm512_sub_pd(e, d0), _mm512_sub_pd(d1, d0));
-          __m512d held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(one, f, _CMP_LT_OQ), f, one);
-          held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(f, zero, _CMP_LT_OQ), held, zero);
+          // The two clamps without compares: vminpd(x, y) is (x < y ? x : y) and vmaxpd(x, y)
+          // (x > y ? x : y), NaN or equal operands giving y, so min(one, f) is the plain
+          // form's (1 < f ? 1 : f) and max(zero, t) its (f < 0 ? 0 : t) (t is f where f < 0),
+          // for every f, NaN and -0.0 included. (The zero-masked forms with every lane set:
+          // the plain ones warn of an undefined source in GCC 12.)
+          const __m512d held = _mm512_maskz_max_pd(0xFF, zero, _mm512_maskz_min_pd(0xFF, one, f));
           const __m512d w = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(d1, d0, _CMP_GT_OQ), one, held);
           _mm512_storeu_pd(resampled[lane] + i, _mm512_add_pd(a0, _mm512_mul_pd(_mm512_sub_pd(a1, a0), w)));
           k[lane] = b + static_cast<std::uint32_t>(__builtin_popcount(before));
