@@ -7,6 +7,7 @@
 
 #include "GDB_BatchWorkers.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_AscentDescent.h"
 
 namespace gdb {
 
@@ -20,6 +21,22 @@ std::atomic<bool> gLookAhead{true};
 std::atomic<std::size_t> gWalks{0};
 // More storage segments touched between two calls than this are walked instead.
 constexpr std::size_t gcMostTouched = 256;
+
+// The lines of the next item's profiles that a thread asks for while it computes the item
+// it holds: set when the next item is announced, taken by the item computed next.
+struct AscentAheadLines_t {
+  std::vector<void const*> Starts;
+  std::vector<std::uint32_t> Lines;
+  void Clear() {
+    Starts.clear();
+    Lines.clear();
+  }
+};
+
+AscentAheadLines_t& ThreadAscentAheadLines() {
+  thread_local AscentAheadLines_t lines;
+  return lines;
+}
 }  // namespace gdb_ascent_batches
 
 std::size_t AscentBatches_t::ParallelFrom() {
@@ -299,6 +316,10 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
 
   auto compute = [&](std::size_t item) {
     const Item_t it = items[item];
+    // The next item's lines, when it was announced: asked for during this item's profile
+    // pass, at the pace of its walk over the legs.
+    gdb_ascent_batches::AscentAheadLines_t& aheadLines = gdb_ascent_batches::ThreadAscentAheadLines();
+    const geo::AscentAhead_t next{aheadLines.Starts.data(), aheadLines.Lines.data(), aheadLines.Starts.size()};
     if (it.Count == 4) {
       AscentRun_t const* firsts[4];
       std::size_t offsets[4];
@@ -320,7 +341,8 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       double a[4];
       double d[4];
       bool ok[4];
-      BatchAscentDescentLanes(firsts, offsets, mBatches[renew[it.First].Batch].Count, smooth, a, d, ok);
+      BatchAscentDescentLanes(firsts, offsets, mBatches[renew[it.First].Batch].Count, smooth, a, d, ok, &next);
+      aheadLines.Clear();
       for (std::size_t l = 0; l < 4; ++l) {
         Batch_t& b = mBatches[renew[it.First + l].Batch];
         b.Ok = ok[l];
@@ -329,6 +351,10 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       }
       return;
     }
+    for (std::size_t r = 0; r < next.count; ++r) {
+      for (std::uint32_t l = 0; l < next.lines[r]; ++l) __builtin_prefetch(static_cast<char const*>(next.starts[r]) + 64 * l);
+    }
+    aheadLines.Clear();
     Batch_t& b = mBatches[renew[it.First].Batch];
     StoredPoint_t first = renew[it.First].First;
     double a = 0.0;
@@ -337,15 +363,19 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     b.Ascent = b.Ok ? a : 0.0;
     b.Descent = b.Ok ? d : 0.0;
   };
-  // Each thread takes its next item before it computes the one it holds, and asks for
-  // that item's legs and altitudes from memory first: they come in while the current
-  // item is computed (the reads of a batch's profiles are bound by memory otherwise).
+  // Each thread takes its next item before it computes the one it holds, and notes the
+  // lines of that item's legs and altitudes, which the current item's profile pass asks
+  // for from memory along the way: they come in while the current item is computed (the
+  // reads of a batch's profiles are bound by memory otherwise; asked for all at once, the
+  // requests wait for free miss buffers and hold the thread up).
   auto ahead = [&](std::size_t item) {
     const Item_t it = items[item];
+    gdb_ascent_batches::AscentAheadLines_t& aheadLines = gdb_ascent_batches::ThreadAscentAheadLines();
+    aheadLines.Clear();
     if (it.Count != 4) return;
     for (std::size_t l = 0; l < 4; ++l) {
       Renew_t const& r = renew[it.First + l];
-      PrefetchAscentLane(runs + r.Held, r.First.Index, mBatches[r.Batch].Count);
+      AscentLaneLines(runs + r.Held, r.First.Index, mBatches[r.Batch].Count, aheadLines.Starts, aheadLines.Lines);
     }
   };
   try {

@@ -853,16 +853,22 @@ void AscentRunProfile(AscentRun_t& run) {
   run.AllKnown = kept.UnknownAltitudes == 0;
 }
 
-void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count) {
-  // The walk of AscentPieces over the same runs, which hold where the profiles keep
-  // their arrays.
+void AscentLaneLines(AscentRun_t const* runs, std::size_t offset, std::size_t count, std::vector<void const*>& starts,
+                     std::vector<std::uint32_t>& lines) {
+  // The walk of AscentPieces over the same runs, which hold where the profiles keep their
+  // arrays; each array's part as the lines it lies on.
+  auto add = [&starts, &lines](double const* first, std::size_t values) {
+    const auto from = reinterpret_cast<std::uintptr_t>(first) & ~std::uintptr_t{63};
+    const auto to = (reinterpret_cast<std::uintptr_t>(first + values) - 1) & ~std::uintptr_t{63};
+    starts.push_back(reinterpret_cast<void const*>(from));
+    lines.push_back(static_cast<std::uint32_t>((to - from) / 64 + 1));
+  };
   std::size_t index = offset;
   std::size_t k = 0;
   for (AscentRun_t const* r = runs;; ++r) {
     const std::size_t run = std::min(r->Size - index, count - k);
-    double const* legs = r->Legs + index;
-    double const* altitudes = r->Altitudes + index;
-    gdb_trackalgorithms::AscentPrefetchRun(legs, altitudes, run);
+    add(r->Legs + index, run);
+    add(r->Altitudes + index, run);
     k += run;
     if (k >= count) break;
     index = r[1].First;
@@ -870,7 +876,8 @@ void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t
 }
 
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
-                             bool smooth, double ascent[4], double descent[4], bool ok[4]) {
+                             bool smooth, double ascent[4], double descent[4], bool ok[4],
+                             geo::AscentAhead_t const* ahead) {
   using namespace gdb_trackalgorithms;
   for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
   if (count == 0) return;
@@ -964,7 +971,7 @@ void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const
   }
   double const* const inDistances[4] = {d0, d1, d2, d3};
   double const* const inAltitudes[4] = {altitudes[0], altitudes[1], altitudes[2], altitudes[3]};
-  geo::AscentDescentLanes(inDistances, inAltitudes, count, smooth, ascent, descent, ok, work.Work);
+  geo::AscentDescentLanes(inDistances, inAltitudes, count, smooth, ascent, descent, ok, work.Work, ahead);
 }
 
 // ---- Proximity ----

@@ -35,6 +35,10 @@
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
+namespace geo {
+struct AscentAhead_t;
+}
+
 namespace thr {
 class Progress_t;
 class CancelRequested_t;
@@ -158,12 +162,17 @@ double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run);
 // ... (as many as its points take; their profile fields set by AscentRunProfile and
 // current) from the point at index
 // offsets[L] of the first on.
+// With `ahead`, its lines (the next computation's profiles) are asked for from memory
+// during the profile pass (geo::AscentDescentLanes).
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
-                             bool smooth, double ascent[4], double descent[4], bool ok[4]);
-// Asks for the memory that the form above will read for one lane (its storage segments'
-// leg lengths and altitudes), so that it comes in while other work is done; reads and
-// changes nothing else. Storage segments whose profiles are not current are left out.
-void PrefetchAscentLane(AscentRun_t const* runs, std::size_t offset, std::size_t count);
+                             bool smooth, double ascent[4], double descent[4], bool ok[4],
+                             geo::AscentAhead_t const* ahead = nullptr);
+// The memory that the form above will read for one lane (its storage segments' leg
+// lengths and altitudes) as runs of cache lines (the first line's address and the number
+// of lines), appended to `starts` and `lines`, to be asked for from memory while other
+// work is done (geo::AscentAhead_t); reads nothing else.
+void AscentLaneLines(AscentRun_t const* runs, std::size_t offset, std::size_t count, std::vector<void const*>& starts,
+                     std::vector<std::uint32_t>& lines);
 
 // ---- Proximity ----
 

@@ -218,6 +218,14 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
 }
 #endif
 
+// Asks for runs [from, to) of `ahead` from memory, a cache line at a time.
+[[gnu::always_inline]] inline void AskAhead(AscentAhead_t const& ahead, std::size_t from, std::size_t to) {
+  for (std::size_t r = from; r < to; ++r) {
+    char const* line = static_cast<char const*>(ahead.starts[r]);
+    for (std::uint32_t l = 0; l < ahead.lines[r]; ++l) __builtin_prefetch(line + 64 * static_cast<std::size_t>(l));
+  }
+}
+
 // The passes below take every value through the same operations in the same order as
 // the computation above, so the results are the same doubles. Inlined into a plain and a
 // wide-vector copy (IEEE division, multiplication and addition round the same in every
@@ -285,12 +293,22 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
 // operations of the plain form, lane by lane.
 [[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void ResampleLanesWidest(
     double const* const distances[4], double const* const altitudes[4], double const* const even[4],
-    std::uint32_t m, double* const resampled[4]) {
+    std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead) {
   const __m512d zero = _mm512_setzero_pd();
   const __m512d one = _mm512_set1_pd(1.0);
+  const __m512i once = _mm512_set1_epi64(1);
+  const __m512i twice = _mm512_set1_epi64(2);
+  const __m512i three = _mm512_set1_epi64(3);
+  const __m512i four = _mm512_set1_epi64(4);
+  const __m512i eight = _mm512_set1_epi64(8);
   std::uint32_t k[4] = {0, 0, 0, 0};
   std::uint32_t i = 0;
+  std::size_t asked = 0;  // the runs of `ahead` asked for: one each eight even distances
   for (; i + 8 <= m; i += 8) {
+    if (asked < ahead.count) {
+      AskAhead(ahead, asked, asked + 1);
+      ++asked;
+    }
 #pragma GCC unroll 4
     for (int lane = 0; lane < 4; ++lane) {
       double const* d = distances[lane];
@@ -305,13 +323,17 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
                                 static_cast<unsigned>(_mm512_cmp_pd_mask(far1, last, _CMP_LT_OQ)) << 8;
         if (before != 0xFFFFu) [[likely]] {
           const __m512d e = _mm512_loadu_pd(even[lane] + i);
-          __m512i c = _mm512_setzero_si512();
-#pragma GCC unroll 4
-          for (long long step = 8; step >= 1; step /= 2) {
-            const __m512i probe = _mm512_add_epi64(c, _mm512_set1_epi64(step - 1));
-            const __mmask8 lt = _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, probe, far1), e, _CMP_LT_OQ);
-            c = _mm512_mask_add_epi64(c, lt, c, _mm512_set1_epi64(step));
-          }
+          // The halving over the sixteen: its first probe is pair b + 8 for all eight (a
+          // compare with that one value), the next three take each one's pair by a permute.
+          __m512i c = _mm512_maskz_mov_epi64(_mm512_cmp_pd_mask(_mm512_set1_pd(d[b + 8]), e, _CMP_LT_OQ), eight);
+          c = _mm512_mask_add_epi64(
+              c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, three), far1), e, _CMP_LT_OQ),
+              c, four);
+          c = _mm512_mask_add_epi64(
+              c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, once), far1), e, _CMP_LT_OQ),
+              c, twice);
+          c = _mm512_mask_add_epi64(c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, c, far1), e, _CMP_LT_OQ), c,
+                                    once);
           const __m512d near0 = _mm512_loadu_pd(d + b);
           const __m512d near1 = _mm512_loadu_pd(d + b + 8);
           const __m512d d0 = _mm512_permutex2var_pd(near0, c, near1);
@@ -319,8 +341,12 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
           const __m512d a0 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b), c, _mm512_loadu_pd(a + b + 8));
           const __m512d a1 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b + 1), c, _mm512_loadu_pd(a + b + 9));
           const __m512d f = _mm512_div_pd(_mm512_sub_pd(e, d0), _mm512_sub_pd(d1, d0));
-          __m512d held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(one, f, _CMP_LT_OQ), f, one);
-          held = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(f, zero, _CMP_LT_OQ), held, zero);
+          // The two clamps without compares: vminpd(x, y) is (x < y ? x : y) and vmaxpd(x, y)
+          // (x > y ? x : y), NaN or equal operands giving y, so min(one, f) is the plain
+          // form's (1 < f ? 1 : f) and max(zero, t) its (f < 0 ? 0 : t) (t is f where f < 0),
+          // for every f, NaN and -0.0 included. (The zero-masked forms with every lane set:
+          // the plain ones warn of an undefined source in GCC 12.)
+          const __m512d held = _mm512_maskz_max_pd(0xFF, zero, _mm512_maskz_min_pd(0xFF, one, f));
           const __m512d w = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(d1, d0, _CMP_GT_OQ), one, held);
           _mm512_storeu_pd(resampled[lane] + i, _mm512_add_pd(a0, _mm512_mul_pd(_mm512_sub_pd(a1, a0), w)));
           k[lane] = b + static_cast<std::uint32_t>(__builtin_popcount(before));
@@ -333,11 +359,12 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   for (int lane = 0; lane < 4; ++lane) {
     ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
   }
+  AskAhead(ahead, asked, ahead.count);
 }
 #else
 // Only the copy for eight doubles a register calls it, and that copy is not compiled here.
 void ResampleLanesWidest(double const* const*, double const* const*, double const* const*, std::uint32_t,
-                         double* const*);
+                         double* const*, AscentAhead_t const&);
 #endif
 
 // The leg of each even distance: the walk of the form over pairs (the last leg for the
@@ -479,9 +506,13 @@ template <bool Wide, bool Widest = false>
 [[gnu::always_inline]] inline void AscentDescentLanesArrays(double const* const distances[4],
                                                             double const* const altitudes[4], std::size_t n,
                                                             bool smooth, double ascent[4], double descent[4],
-                                                            bool ok[4], AscentWork_t work[4]) {
+                                                            bool ok[4], AscentWork_t work[4],
+                                                            AscentAhead_t const& ahead) {
   for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
-  if (n < 2) return;
+  if (n < 2) {
+    AskAhead(ahead, 0, ahead.count);
+    return;
+  }
   double const* profile[4];
   double* even[4];
   bool resample[4];
@@ -521,10 +552,12 @@ template <bool Wide, bool Widest = false>
       if (ordered) {
         double* const resampled[4] = {work[0].Resampled.data(), work[1].Resampled.data(), work[2].Resampled.data(),
                                       work[3].Resampled.data()};
-        ResampleLanesWidest(distances, altitudes, even, m, resampled);
+        ResampleLanesWidest(distances, altitudes, even, m, resampled, ahead);
         interpolated = true;
       }
     }
+    // Where the walk above did not pace them, the lines ahead are asked for at once.
+    if (!interpolated) AskAhead(ahead, 0, ahead.count);
     if (interpolated) {
       // Walked and interpolated in one pass above.
     } else if (ordered) {
@@ -542,6 +575,7 @@ template <bool Wide, bool Widest = false>
                             m);
     }
   } else {
+    AskAhead(ahead, 0, ahead.count);
     for (int lane = 0; lane < 4; ++lane) {
       if (!resample[lane]) continue;
       double* resampled = work[lane].Resampled.data();
@@ -600,24 +634,25 @@ template <bool Wide, bool Widest = false>
 }
 
 void AscentDescentLanesPlain(double const* const distances[4], double const* const altitudes[4], std::size_t n,
-                             bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]) {
-  AscentDescentLanesArrays<false>(distances, altitudes, n, smooth, ascent, descent, ok, work);
+                             bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4],
+                             AscentAhead_t const& ahead) {
+  AscentDescentLanesArrays<false>(distances, altitudes, n, smooth, ascent, descent, ok, work, ahead);
 }
 
 #ifdef GEO_ASCENT_DESCENT_WIDE
 [[gnu::target("avx2")]] void AscentDescentLanesWide(double const* const distances[4],
                                                     double const* const altitudes[4], std::size_t n, bool smooth,
                                                     double ascent[4], double descent[4], bool ok[4],
-                                                    AscentWork_t work[4]) {
-  AscentDescentLanesArrays<true>(distances, altitudes, n, smooth, ascent, descent, ok, work);
+                                                    AscentWork_t work[4], AscentAhead_t const& ahead) {
+  AscentDescentLanesArrays<true>(distances, altitudes, n, smooth, ascent, descent, ok, work, ahead);
 }
 #endif
 
 #ifdef GEO_ASCENT_DESCENT_WIDEST
 [[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void AscentDescentLanesWidest(
     double const* const distances[4], double const* const altitudes[4], std::size_t n, bool smooth, double ascent[4],
-    double descent[4], bool ok[4], AscentWork_t work[4]) {
-  AscentDescentLanesArrays<true, true>(distances, altitudes, n, smooth, ascent, descent, ok, work);
+    double descent[4], bool ok[4], AscentWork_t work[4], AscentAhead_t const& ahead) {
+  AscentDescentLanesArrays<true, true>(distances, altitudes, n, smooth, ascent, descent, ok, work, ahead);
 }
 #endif
 
@@ -683,20 +718,23 @@ bool AscentDescent(double const* distances, double const* altitudes, std::size_t
 }
 
 void AscentDescentLanes(double const* const distances[4], double const* const altitudes[4], std::size_t n,
-                        bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]) {
+                        bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4],
+                        AscentAhead_t const* ahead) {
+  static const AscentAhead_t none;
+  AscentAhead_t const& asked = ahead != nullptr ? *ahead : none;
 #ifdef GEO_ASCENT_DESCENT_WIDEST
   if (AscentDescentWidestVectors()) {
-    geo_ascent_descent::AscentDescentLanesWidest(distances, altitudes, n, smooth, ascent, descent, ok, work);
+    geo_ascent_descent::AscentDescentLanesWidest(distances, altitudes, n, smooth, ascent, descent, ok, work, asked);
     return;
   }
 #endif
 #ifdef GEO_ASCENT_DESCENT_WIDE
   if (AscentDescentWideVectors()) {
-    geo_ascent_descent::AscentDescentLanesWide(distances, altitudes, n, smooth, ascent, descent, ok, work);
+    geo_ascent_descent::AscentDescentLanesWide(distances, altitudes, n, smooth, ascent, descent, ok, work, asked);
     return;
   }
 #endif
-  geo_ascent_descent::AscentDescentLanesPlain(distances, altitudes, n, smooth, ascent, descent, ok, work);
+  geo_ascent_descent::AscentDescentLanesPlain(distances, altitudes, n, smooth, ascent, descent, ok, work, asked);
 }
 
 }  // namespace geo

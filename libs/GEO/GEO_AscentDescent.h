@@ -30,13 +30,26 @@ struct AscentWork_t {
 bool AscentDescent(double const* distances, double const* altitudes, std::size_t n, double& ascent, double& descent,
                    bool smooth, AscentWork_t& work);
 
+// Memory that a caller will read next (the profiles of its next computation), asked for
+// while the form below runs: `count` runs of cache lines, run r the lines from starts[r]
+// on, lines[r] of them. Read and changed by nothing: only asked for.
+struct AscentAhead_t {
+  void const* const* starts = nullptr;
+  std::uint32_t const* lines = nullptr;
+  std::size_t count = 0;
+};
+
 // Four profiles of `n` pairs each at once (lane L: `distances[L]`, `altitudes[L]`, work
 // arrays `work[L]`), the additions of the four side by side: `ok[L]`, `ascent[L]` and
 // `descent[L]` are what the form above gives for lane L (outputs untouched where false),
 // the very doubles. Faster than four calls of it, since each profile's sums are chains
-// of additions whose order is fixed, and four chains run at once.
+// of additions whose order is fixed, and four chains run at once. With `ahead`, its
+// lines are asked for from memory along the way, a run at a time at the pace of the walk
+// over the legs (asked for at once, the requests would wait for free miss buffers and
+// hold up the pass; spread out, they come in while it computes).
 void AscentDescentLanes(double const* const distances[4], double const* const altitudes[4], std::size_t n,
-                        bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4]);
+                        bool smooth, double ascent[4], double descent[4], bool ok[4], AscentWork_t work[4],
+                        AscentAhead_t const* ahead = nullptr);
 
 // Whether the forms above run their passes in the processor's wide vector registers (on a
 // processor that has them; the results are the same doubles either way). Tests turn it

@@ -900,6 +900,96 @@ TEST(GdbTrackCaches, BatchesFourAtOnceAreTheRuleOverThePoints) {
   }
 }
 
+// The lines a batch's profiles lie on, as the batches four at once list them for the next
+// item (AscentLaneLines): every leg and altitude that the batch reads lies on a listed
+// line, and each listed run is the lines of one array's part and no more (a run one line
+// short, or listing the next array's lines, fails); handed to the four-at-once pass as the
+// lines to ask for along the way, the results are the very doubles without them.
+TEST(GdbTrackCaches, LinesAheadAreTheLinesTheBatchReads) {
+  Track_t track;
+  for (int id = 0; id < 8000; ++id) {
+    Trackpoint_t p = Point(id);
+    if (id % 977 == 300) p.NewSegment = true;  // recording segments joined, overlap copies
+    track.push_back(p);
+  }
+  ASSERT_TRUE(track.Ascent().IsKnown());
+  // The storage segments with visible points as the batches read them.
+  std::vector<gdb::AscentRun_t> runs;
+  Track_t::Segments_t const& segments = track.Segments();
+  for (auto s = segments.begin(); s != segments.end(); ++s) {
+    const bool led = Track_t::IsOverlapLed(segments, s);
+    if (s->size() <= (led ? 1u : 0u)) continue;
+    runs.push_back(gdb::AscentRun_t{s, led ? 1u : 0u, 0.0});
+    gdb::AscentRunProfile(runs.back());
+  }
+  // (Lane L starts 3L storage segments after the first; a batch spans at most 13.)
+  ASSERT_GT(runs.size(), 60u);
+  std::mt19937 rng(4096);
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t count = round < 20 ? 1000 : 2 + rng() % 1100;
+    std::vector<void const*> starts;
+    std::vector<std::uint32_t> lines;
+    const std::size_t first = rng() % (runs.size() - 30);
+    const std::size_t offset = runs[first].First + rng() % (runs[first].Size - runs[first].First);
+    gdb::AscentLaneLines(runs.data() + first, offset, count, starts, lines);
+    ASSERT_EQ(starts.size(), lines.size());
+    auto listed = [&](double const* value) {
+      const auto at = reinterpret_cast<std::uintptr_t>(value);
+      for (std::size_t r = 0; r < starts.size(); ++r) {
+        const auto from = reinterpret_cast<std::uintptr_t>(starts[r]);
+        if (at >= from && at + sizeof(double) <= from + 64 * std::uintptr_t{lines[r]}) return true;
+      }
+      return false;
+    };
+    // The parts read, as the four-at-once pass reads them: each one's lines exactly.
+    std::size_t index = offset;
+    std::size_t k = 0;
+    std::size_t part = 0;
+    for (gdb::AscentRun_t const* r = runs.data() + first;; ++r) {
+      const std::size_t run = std::min(r->Size - index, count - k);
+      for (double const* array : {r->Legs + index, r->Altitudes + index}) {
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", part " << part);
+        ASSERT_LT(part, starts.size());
+        for (std::size_t t = 0; t < run; ++t) ASSERT_TRUE(listed(array + t)) << t;
+        const auto from = reinterpret_cast<std::uintptr_t>(array) / 64;
+        const auto to = (reinterpret_cast<std::uintptr_t>(array + run) - 1) / 64;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(starts[part]), from * 64);
+        EXPECT_EQ(lines[part], to - from + 1);
+        ++part;
+      }
+      k += run;
+      if (k >= count) break;
+      index = r[1].First;
+    }
+    EXPECT_EQ(part, starts.size());
+    // Handed to the pass of four batches, at every register width.
+    gdb::AscentRun_t const* lanes[4];
+    std::size_t offsets[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      lanes[lane] = runs.data() + first + static_cast<std::size_t>(lane) * 3;
+      offsets[lane] = lanes[lane]->First + (lane == 0 ? offset - runs[first].First : 0);
+    }
+    const geo::AscentAhead_t ahead{starts.data(), lines.data(), starts.size()};
+    for (const int doubles : {1, 4, 8}) {
+      geo::AscentDescentWideVectors(doubles > 1);
+      geo::AscentDescentWidestVectors(doubles > 4);
+      double a[2][4];
+      double d[2][4];
+      bool ok[2][4];
+      gdb::BatchAscentDescentLanes(lanes, offsets, count, true, a[0], d[0], ok[0]);
+      gdb::BatchAscentDescentLanes(lanes, offsets, count, true, a[1], d[1], ok[1], &ahead);
+      geo::AscentDescentWideVectors(true);
+      geo::AscentDescentWidestVectors(true);
+      for (int lane = 0; lane < 4; ++lane) {
+        ASSERT_EQ(ok[0][lane], ok[1][lane]);
+        if (!ok[0][lane]) continue;
+        EXPECT_EQ(std::memcmp(&a[0][lane], &a[1][lane], sizeof(double)), 0) << "lane " << lane;
+        EXPECT_EQ(std::memcmp(&d[0][lane], &d[1][lane], sizeof(double)), 0) << "lane " << lane;
+      }
+    }
+  }
+}
+
 // What RecalcStats computes of the ascent and descent stays what the track answers until
 // the next RecalcStats, even when the track answers later; a computation that fails (no
 // altitude left, fewer than two points) keeps the values before it. Each run reads the
