@@ -537,15 +537,19 @@ thread_local bool tOff = false;
 thread_local uint64_t tHits = 0;
 thread_local uint8_t tUsedBits = kBits;  // slots in use: 2^tUsedBits (tests use fewer)
 
+// Where a node's position lies in the thread's table (the reader and the prefetch alike).
+inline std::size_t SlotAt(void const* file, uint32_t node_id) {
+  uint64_t const h = ((reinterpret_cast<uintptr_t>(file) >> 4) * 0x9E3779B97F4A7C15ull ^ node_id) * 0xBF58476D1CE4E5B9ull;
+  return tUsedBits == 0 ? 0 : static_cast<std::size_t>(h >> (64 - tUsedBits));
+}
+
 Slot_t* SlotFor(void const* file, uint32_t node_id) {
   if (tSlots == nullptr) {
     tStorage.reset(new (std::nothrow) Slot_t[size_t{1} << kBits]());
     tSlots = tStorage.get();
     if (tSlots == nullptr) return nullptr;
   }
-  uint64_t h = (reinterpret_cast<uintptr_t>(file) >> 4) * 0x9E3779B97F4A7C15ull ^ node_id;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return &tSlots[tUsedBits == 0 ? 0 : h >> (64 - tUsedBits)];
+  return &tSlots[SlotAt(file, node_id)];
 }
 
 }  // namespace
@@ -588,11 +592,7 @@ void RTE_prefetch_node_posns(MDB_rte_nod_wa_type const* nod_wa, uint32_t const* 
   if (rte_prefetch::gOff || pc::tOff || pc::tSlots == nullptr) return;
   void const* const file = nod_wa->nod.file;
   if (file == nullptr) return;
-  uint64_t const f = (reinterpret_cast<uintptr_t>(file) >> 4) * 0x9E3779B97F4A7C15ull;
-  for (unsigned i = 0; i < cnt; ++i) {
-    uint64_t const h = (f ^ node_ids[i]) * 0xBF58476D1CE4E5B9ull;
-    __builtin_prefetch(&pc::tSlots[pc::tUsedBits == 0 ? 0 : h >> (64 - pc::tUsedBits)]);
-  }
+  for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&pc::tSlots[pc::SlotAt(file, node_ids[i])]);
 }
 
 namespace rte_prefetch {
