@@ -1,6 +1,7 @@
 #include "MDB_KeptAreas.h"
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -216,7 +217,7 @@ void TakeEntry(Entry_t* e, MDB_work_area_tag_type const* area) {
   e->xloc_loaded = area->xloc_loaded;
 }
 
-void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
+[[gnu::always_inline]] inline void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
   CopyFixed<kBlockSize>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
   CopyFixed<sizeof e.xloc>(&area->xloc, &e.xloc);
   area->rgn_file_sz = e.rgn_file_sz;
@@ -300,9 +301,61 @@ struct Memo_t {
   bool entered = false, stepped = false;
   // The search and exclusion boxes of the last walk that entered the subdivision; when a walk
   // enters it again with the same boxes, whether every record passes them (then tested once).
-  uint64_t boxes[4];
+  alignas(16) uint64_t boxes[4];
   bool boxesSeen = false, passTested = false, allPass = false;
+  // The step's key as the work area holds it beside its boxes (MakePlace): the key's search
+  // and exclusion boxes, then the walk fields the step reads (the subdivision loaded and that
+  // of its section table, as the entry holds them; no building-height filter), so that the
+  // step's test of them is a few wide comparisons.
+  alignas(16) uint64_t place[6] = {};
 };
+
+// The memo's place from its key and entry; made again whenever either is taken.
+void MakePlace(Memo_t* m) {
+  unsigned char w[48] = {};
+  std::memcpy(w, &m->key.srch, sizeof m->key.srch);
+  std::memcpy(w + 16, &m->key.excl, sizeof m->key.excl);
+  std::memcpy(w + 32 + 8, &m->entry.rgn_num, sizeof m->entry.rgn_num);
+  std::memcpy(w + 32 + 10, &m->entry.sect_rgn, sizeof m->entry.sect_rgn);
+  std::memcpy(m->place, w, sizeof w);
+}
+
+// Whether the walk's step from the end of the memo's subdivision reads the work area as it
+// did when the step was kept: the key (SameKey) and what the step reads of the subdivision it
+// leaves (StepReads). The work area's key stands in its walk fields too, but the callers test
+// it against the span's own; the location record's flag is not read by the step.
+[[gnu::always_inline]] inline bool SameStep(Memo_t const& m, MDB_work_area_tag_type const* area) {
+#if defined(__SSE2__)
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  auto const* const p = reinterpret_cast<__m128i const*>(m.place);
+  // The walk fields' bytes the step does not compare: the key (tested by the callers), the
+  // location record's flag and the padding.
+  __m128i const skip = _mm_set_epi8(-1, -1, 0, -1, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1);
+  __m128i const b0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a)), _mm_load_si128(p));
+  __m128i const b1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 16)), _mm_load_si128(p + 1));
+  __m128i const wf = _mm_or_si128(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)), _mm_load_si128(p + 2)), skip);
+  // The level walk's state, 36 bytes in three overlapping pieces.
+  auto const* const l = reinterpret_cast<unsigned char const*>(area->lvl_rgn);
+  auto const* const k = reinterpret_cast<unsigned char const*>(m.key.lvl_rgn);
+  static_assert(sizeof m.key.lvl_rgn == 36 && sizeof area->lvl_rgn == 36);
+  __m128i const l0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(l)),
+                                    _mm_loadu_si128(reinterpret_cast<__m128i const*>(k)));
+  __m128i const l1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(l + 16)),
+                                    _mm_loadu_si128(reinterpret_cast<__m128i const*>(k + 16)));
+  __m128i const l2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(l + 20)),
+                                    _mm_loadu_si128(reinterpret_cast<__m128i const*>(k + 20)));
+  __m128i const all = _mm_and_si128(_mm_and_si128(_mm_and_si128(b0, b1), _mm_and_si128(wf, l0)), _mm_and_si128(l1, l2));
+  if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+  return m.key.area_lctn == area->area_lctn && m.key.rgn_fltr_mask == area->rgn_fltr_mask &&
+         m.key.cur_lvl == area->cur_lvl && m.key.max_lvl == area->max_lvl &&
+         area->rgn_last == EntryField<uint8_t>(m.entry, offsetof(MDB_work_area_tag_type, rgn_last)) &&
+         area->rgn_child == EntryField<uint16_t>(m.entry, offsetof(MDB_work_area_tag_type, rgn_child)) &&
+         area->rgn_file_sz == m.entry.rgn_file_sz;
+#else
+  return SameKey(m.key, area) && StepReads(m.entry, area);
+#endif
+}
 
 
 // The tile fields the records were decoded under: when one differs, the tile's records are
@@ -637,12 +690,17 @@ static_assert(kWalkAt == kBoxesAt + 32 && offsetof(MDB_work_area_tag_type, rgn_n
 // area's key, its subdivision loaded with its section table and location record (the flag as
 // the loads set it), no building-height filter.
 void SetWalkFields(Cache_t& c) {
-  unsigned char w[16] = {};
-  std::memcpy(w, &c.curId, sizeof c.curId);
-  std::memcpy(w + 8, &c.curS, sizeof c.curS);
-  std::memcpy(w + 10, &c.curS, sizeof c.curS);
-  w[12] = 1;
-  std::memcpy(&c.passBoxes[4], w, sizeof w);
+  c.passBoxes[4] = c.curId;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The subdivision twice and the flag, as one word.
+    c.passBoxes[5] = uint64_t{c.curS} | uint64_t{c.curS} << 16 | uint64_t{1} << 32;
+  } else {
+    unsigned char w[8] = {};
+    std::memcpy(w, &c.curS, sizeof c.curS);
+    std::memcpy(w + 2, &c.curS, sizeof c.curS);
+    w[4] = 1;
+    std::memcpy(&c.passBoxes[5], w, sizeof w);
+  }
 }
 
 // Whether the work area's boxes are the 32 bytes at `kept` (16-byte aligned).
@@ -820,12 +878,14 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     return;
   Memo_t& m = c.memos[span.memo];
   TakeEntry(&m.entry, area);
+  MakePlace(&m);
   m.entered = true;
   if (c.stepFrom == 0 || c.stepFrom >= o.spans.size()) return;
   Span_t const from = o.spans[c.stepFrom];
   if (from.state != kKept || from.memo == kNone) return;
   Memo_t& f = c.memos[from.memo];
   f.key = c.stepKey;
+  MakePlace(&f);
   std::memcpy(f.lvl_rgn, area->lvl_rgn, sizeof f.lvl_rgn);
   f.lctn = area->area_lctn;
   f.next = s;
@@ -997,7 +1057,7 @@ namespace {
   if (c.curId == area->kept_areas_id && c.curS == area->rgn_num && c.curRequest == request && c.cur.memo != kNone)
       [[likely]] {
     Memo_t const& m = c.memos[c.cur.memo];
-    if (!m.stepped || !m.entered || !SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
+    if (!m.stepped || !m.entered || !SameStep(m, area)) return nullptr;
     Span_t const to = m.nextSpan;
     if (to.state != kKept || to.memo == kNone || to.count == 0) return nullptr;
     Memo_t const& t = c.memos[to.memo];
@@ -1011,7 +1071,7 @@ namespace {
     c.cur = to;
     // The boxes' pass of the next span as SpanPass finds it when it has tested it under
     // these boxes.
-    if (t.boxesSeen && t.passTested && SameFixed<sizeof t.boxes>(t.boxes, BoxesOf(area))) {
+    if (t.boxesSeen && t.passTested && SameBoxes(t.boxes, area)) {
       if (t.allPass && to.count < kMdbLctnItem - 1) {
         c.allPass = true;
         CopyFixed<sizeof t.boxes>(c.passBoxes, t.boxes);
@@ -1030,7 +1090,7 @@ namespace {
   if (from.state != kKept || from.memo == kNone) return nullptr;
   Memo_t const& m = c.memos[from.memo];
   if (!m.stepped || !m.entered || m.next >= o.spans.size()) return nullptr;
-  if (!SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
+  if (!SameStep(m, area)) return nullptr;
   Span_t const to = o.spans[m.next];
   if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
   PutEntry(c.memos[to.memo].entry, area);
