@@ -14,6 +14,7 @@
 // loads, on processors that have them): x86-64 with GCC's function attributes and ifuncs.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__clang__)
 #define MDB_KEPT_WIDE 1
+#define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
 #include <immintrin.h>
 #endif
 
@@ -134,13 +135,23 @@ static_assert(offsetof(Blank_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kIma
 
 enum State_t : uint8_t { kUnread, kKept, kRefused };
 
-// A copy of a size known here, in 16-byte pieces: a few vector moves (a library call, or the
+// A copy of a size known here, in 16-byte pieces (or 32-byte ones first, P = 32, for code
+// built for processors with 32-byte moves): a few vector moves (a library call, or the
 // string move the compiler makes of a large assignment, costs more than the bytes do).
-template <std::size_t N>
+template <std::size_t N, std::size_t P = 16>
 [[gnu::always_inline]] inline void CopyFixed(void* to, void const* from) {
+  static_assert(P == 16 || P == 32);
   auto* const t = static_cast<unsigned char*>(to);
   auto const* const f = static_cast<unsigned char const*>(from);
   std::size_t i = 0;
+  if constexpr (P == 32) {
+#pragma GCC unroll 16
+    for (; i + 32 <= N; i += 32) {
+      uint64_t piece[4];
+      std::memcpy(piece, f + i, 32);
+      std::memcpy(t + i, piece, 32);
+    }
+  }
 #pragma GCC unroll 16
   for (; i + 16 <= N; i += 16) {
     uint64_t piece[2];
@@ -217,9 +228,10 @@ void TakeEntry(Entry_t* e, MDB_work_area_tag_type const* area) {
   e->xloc_loaded = area->xloc_loaded;
 }
 
+template <std::size_t P = 16>
 [[gnu::always_inline]] inline void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
-  CopyFixed<kBlockSize>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
-  CopyFixed<sizeof e.xloc>(&area->xloc, &e.xloc);
+  CopyFixed<kBlockSize, P>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
+  CopyFixed<sizeof e.xloc, P>(&area->xloc, &e.xloc);
   area->rgn_file_sz = e.rgn_file_sz;
   area->rgn_num = e.rgn_num;
   area->sect_rgn = e.sect_rgn;
@@ -1049,8 +1061,9 @@ namespace {
 // moved) and everything else the step reads is as it was: the next subdivision's entry is
 // put back, with the level walk's state and the location. Returns its first kept record, or
 // null when the reader's step must be taken.
-[[gnu::noinline]] uint64_t const* KeptStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
-                                           uint16_t request) {
+template <std::size_t P>
+[[gnu::always_inline]] inline uint64_t const* KeptStepOf(Cache_t& c, MDB_work_area_tag_type* area,
+                                                         mdb_ual_type_tag* record, uint16_t request) {
   if ((area->area_lctn >> 16) != 0 || c.budget == 0 || area->bldg_fltr_on || area->kept_areas_id == 0) return nullptr;
   // From the end of the span served last (as at every subdivision's end of a walk over kept
   // subdivisions): its memo and the next span at hand, without the owner's tables.
@@ -1062,8 +1075,8 @@ namespace {
     if (to.state != kKept || to.memo == kNone || to.count == 0) return nullptr;
     Memo_t const& t = c.memos[to.memo];
     if (!t.entered) return nullptr;
-    PutEntry(t.entry, area);
-    CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
+    PutEntry<P>(t.entry, area);
+    CopyFixed<sizeof m.lvl_rgn, P>(area->lvl_rgn, m.lvl_rgn);
     area->area_lctn = m.lctn;
     record->lctn = m.lctn;
     c.NewCurrent(c.curId);
@@ -1093,7 +1106,7 @@ namespace {
   if (!SameStep(m, area)) return nullptr;
   Span_t const to = o.spans[m.next];
   if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
-  PutEntry(c.memos[to.memo].entry, area);
+  PutEntry<P>(c.memos[to.memo].entry, area);
   // In vector moves: the library's copy of these 36 bytes is a string move, whose start-up
   // costs more than they do.
   CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
@@ -1106,6 +1119,31 @@ namespace {
   SpanPass(c, area, to);
   return c.store.data() + c.at[to.first];
 }
+
+[[gnu::noinline]] uint64_t const* KeptStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                           uint16_t request) {
+  return KeptStepOf<16>(c, area, record, request);
+}
+
+#if MDB_KEPT_WIDE
+// The kept step in 32-byte moves, on processors that have the common step's wide form.
+[[gnu::noinline, gnu::target(MDB_KEPT_WIDE_ISA)]] uint64_t const* KeptStepWide(Cache_t& c, MDB_work_area_tag_type* area,
+                                                                               mdb_ual_type_tag* record,
+                                                                               uint16_t request) {
+  return KeptStepOf<32>(c, area, record, request);
+}
+
+// Whether the processor has the wide form's moves, as the common step's choice finds it.
+bool KeptWide() {
+  static bool const wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  }();
+  return wide;
+}
+#endif
 
 // Whether the kept record passes the work area's boxes: without a test when every record of
 // the span served last passes them.
@@ -1142,7 +1180,11 @@ namespace {
 unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                 MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
   for (;;) {
+#if MDB_KEPT_WIDE
+    uint64_t const* const kept = KeptWide() ? KeptStepWide(c, area, record, request) : KeptStep(c, area, record, request);
+#else
     uint64_t const* const kept = KeptStep(c, area, record, request);
+#endif
     if (kept == nullptr) return ReadStep(c, area, record, request, aux);
     // The subdivision's first record as the common step serves it, when it applies.
     if (filter->empty() && PassesBoxes(c, area, kept))
@@ -1356,8 +1398,6 @@ namespace {
 // 32-byte and one 16-byte comparison, the record's 96 bytes from three 32-byte loads in four
 // stores, and up to eight vertices in one masked load and store, without the
 // range tests of their count.
-#define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
-
 // FillImage's bytes: the kept front and back pieces lie side by side, 64 bytes, which two
 // loads take; the middle piece from the kept record or the blank image. Returns where the
 // vertices are.
