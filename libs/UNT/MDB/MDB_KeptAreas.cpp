@@ -471,6 +471,9 @@ struct Cache_t {
   // subdivision and section table loaded when it started, and the kept subdivision whose end
   // it starts from with its key (0: the step is not kept, only the entry of the next).
   bool armed = false;
+  // The kept step in its wide form (KeptStepWide; on processors that have it, unless a test
+  // asks for the plain one).
+  bool wideStep = false;
   uint64_t stepId = 0;
   uint16_t stepRgn = 0, stepSect = 0, stepFrom = 0;
   StepKey_t stepKey;
@@ -501,8 +504,24 @@ struct Cache_t {
 // thread's static block.
 [[gnu::tls_model("initial-exec")]] thread_local Cache_t* tCachePtr = nullptr;
 
+#if MDB_KEPT_WIDE
+// Whether the processor has the wide form's moves, as the common step's choice finds it.
+bool KeptWide() {
+  static bool const wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  }();
+  return wide;
+}
+#else
+bool KeptWide() { return false; }
+#endif
+
 [[gnu::noinline]] Cache_t& MakeCache() {
   thread_local Cache_t cache;
+  cache.wideStep = KeptWide();
   tCachePtr = &cache;
   return cache;
 }
@@ -1132,17 +1151,6 @@ template <std::size_t P>
                                                                                uint16_t request) {
   return KeptStepOf<32>(c, area, record, request);
 }
-
-// Whether the processor has the wide form's moves, as the common step's choice finds it.
-bool KeptWide() {
-  static bool const wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  }();
-  return wide;
-}
 #endif
 
 // Whether the kept record passes the work area's boxes: without a test when every record of
@@ -1181,7 +1189,7 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
                 MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
   for (;;) {
 #if MDB_KEPT_WIDE
-    uint64_t const* const kept = KeptWide() ? KeptStepWide(c, area, record, request) : KeptStep(c, area, record, request);
+    uint64_t const* const kept = c.wideStep ? KeptStepWide(c, area, record, request) : KeptStep(c, area, record, request);
 #else
     uint64_t const* const kept = KeptStep(c, area, record, request);
 #endif
@@ -1543,6 +1551,14 @@ void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
   }
   if (c.owners.empty()) c.Clear();
   area->kept_areas_id = 0;
+}
+
+bool mdb_kept_areas_wide_step(bool wide) {
+  using namespace mdb_kept_areas;
+  Cache_t& c = TheCache();
+  bool const previous = c.wideStep;
+  c.wideStep = wide && KeptWide();
+  return previous;
 }
 
 std::size_t mdb_kept_areas_budget(std::size_t bytes) {
