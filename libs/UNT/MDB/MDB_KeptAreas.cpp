@@ -1185,8 +1185,8 @@ template <std::size_t P>
 
 // The walk's step from the end of a span: kept steps while they apply, each followed by the
 // walk over the subdivision's records, then the reader's step.
-unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+[[gnu::noinline]] unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                  uint16_t request, MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
   for (;;) {
 #if MDB_KEPT_WIDE
     uint64_t const* const kept = c.wideStep ? KeptStepWide(c, area, record, request) : KeptStep(c, area, record, request);
@@ -1241,8 +1241,8 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 // Every call the common step does not take: the thread's store made, the common step with
 // the box test, and the kept walk's loop for the rest. Entered by a tail call, so that the
 // common step saves no registers.
-[[gnu::noinline]] unsigned NextOther(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                                     MDB_aux_info_tag_type* aux) {
+[[gnu::noinline]] unsigned NextOtherRest(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                         MDB_aux_info_tag_type* aux) {
   if (area == nullptr || record == nullptr) return MDB_FAIL;
   mpl::Filter_t const* const filter = &area->area_filter;
   Cache_t* const store = tCachePtr;
@@ -1265,6 +1265,23 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   // would take at once.
   if (!here && SpanEnded(c, area, from, request)) return StepOn(c, area, record, request, aux, filter);
   return WalkSpan(c, area, record, request, aux, filter);
+}
+
+// NextOther's first test: the walk at its span's end elsewhere than where the kept walk
+// stopped (as at every subdivision's end) goes to the step on at once, by a tail call from a
+// function that saves no registers; every other call to NextOtherRest, which tests it again.
+[[gnu::noinline]] unsigned NextOther(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                     MDB_aux_info_tag_type* aux) {
+  Cache_t* const store = tCachePtr;
+  if (area != nullptr && record != nullptr && store != nullptr) {
+    Cache_t& c = *store;
+    uint32_t const from = area->area_lctn;
+    auto const s = static_cast<uint16_t>(from >> 16);
+    bool const here = AtWalk(c, from, request) && c.curId == area->kept_areas_id && area->rgn_num == s &&
+                      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on;
+    if (!here && SpanEnded(c, area, from, request)) return StepOn(c, area, record, request, aux, &area->area_filter);
+  }
+  return NextOtherRest(area, record, request, aux);
 }
 
 // A field of a kept record's header, loaded on its own where the common step needs it (a
