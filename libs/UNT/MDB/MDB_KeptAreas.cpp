@@ -1,6 +1,7 @@
 #include "MDB_KeptAreas.h"
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -13,6 +14,7 @@
 // loads, on processors that have them): x86-64 with GCC's function attributes and ifuncs.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__clang__)
 #define MDB_KEPT_WIDE 1
+#define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
 #include <immintrin.h>
 #endif
 
@@ -133,13 +135,23 @@ static_assert(offsetof(Blank_t, bbox) == offsetof(mdb_ual_type_tag, bbox) - kIma
 
 enum State_t : uint8_t { kUnread, kKept, kRefused };
 
-// A copy of a size known here, in 16-byte pieces: a few vector moves (a library call, or the
+// A copy of a size known here, in 16-byte pieces (or 32-byte ones first, P = 32, for code
+// built for processors with 32-byte moves): a few vector moves (a library call, or the
 // string move the compiler makes of a large assignment, costs more than the bytes do).
-template <std::size_t N>
+template <std::size_t N, std::size_t P = 16>
 [[gnu::always_inline]] inline void CopyFixed(void* to, void const* from) {
+  static_assert(P == 16 || P == 32);
   auto* const t = static_cast<unsigned char*>(to);
   auto const* const f = static_cast<unsigned char const*>(from);
   std::size_t i = 0;
+  if constexpr (P == 32) {
+#pragma GCC unroll 16
+    for (; i + 32 <= N; i += 32) {
+      uint64_t piece[4];
+      std::memcpy(piece, f + i, 32);
+      std::memcpy(t + i, piece, 32);
+    }
+  }
 #pragma GCC unroll 16
   for (; i + 16 <= N; i += 16) {
     uint64_t piece[2];
@@ -216,9 +228,10 @@ void TakeEntry(Entry_t* e, MDB_work_area_tag_type const* area) {
   e->xloc_loaded = area->xloc_loaded;
 }
 
-void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
-  CopyFixed<kBlockSize>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
-  CopyFixed<sizeof e.xloc>(&area->xloc, &e.xloc);
+template <std::size_t P = 16>
+[[gnu::always_inline]] inline void PutEntry(Entry_t const& e, MDB_work_area_tag_type* area) {
+  CopyFixed<kBlockSize, P>(reinterpret_cast<unsigned char*>(area) + kBlockAt, e.block);
+  CopyFixed<sizeof e.xloc, P>(&area->xloc, &e.xloc);
   area->rgn_file_sz = e.rgn_file_sz;
   area->rgn_num = e.rgn_num;
   area->sect_rgn = e.sect_rgn;
@@ -300,9 +313,61 @@ struct Memo_t {
   bool entered = false, stepped = false;
   // The search and exclusion boxes of the last walk that entered the subdivision; when a walk
   // enters it again with the same boxes, whether every record passes them (then tested once).
-  uint64_t boxes[4];
+  alignas(16) uint64_t boxes[4];
   bool boxesSeen = false, passTested = false, allPass = false;
+  // The step's key as the work area holds it beside its boxes (MakePlace): the key's search
+  // and exclusion boxes, then the walk fields the step reads (the subdivision loaded and that
+  // of its section table, as the entry holds them; no building-height filter), so that the
+  // step's test of them is a few wide comparisons.
+  alignas(16) uint64_t place[6] = {};
 };
+
+// The memo's place from its key and entry; made again whenever either is taken.
+void MakePlace(Memo_t* m) {
+  unsigned char w[48] = {};
+  std::memcpy(w, &m->key.srch, sizeof m->key.srch);
+  std::memcpy(w + 16, &m->key.excl, sizeof m->key.excl);
+  std::memcpy(w + 32 + 8, &m->entry.rgn_num, sizeof m->entry.rgn_num);
+  std::memcpy(w + 32 + 10, &m->entry.sect_rgn, sizeof m->entry.sect_rgn);
+  std::memcpy(m->place, w, sizeof w);
+}
+
+// Whether the walk's step from the end of the memo's subdivision reads the work area as it
+// did when the step was kept: the key (SameKey) and what the step reads of the subdivision it
+// leaves (StepReads). The work area's key stands in its walk fields too, but the callers test
+// it against the span's own; the location record's flag is not read by the step.
+[[gnu::always_inline]] inline bool SameStep(Memo_t const& m, MDB_work_area_tag_type const* area) {
+#if defined(__SSE2__)
+  auto const* const a = static_cast<unsigned char const*>(BoxesOf(area));
+  auto const* const p = reinterpret_cast<__m128i const*>(m.place);
+  // The walk fields' bytes the step does not compare: the key (tested by the callers), the
+  // location record's flag and the padding.
+  __m128i const skip = _mm_set_epi8(-1, -1, 0, -1, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1);
+  __m128i const b0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a)), _mm_load_si128(p));
+  __m128i const b1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 16)), _mm_load_si128(p + 1));
+  __m128i const wf = _mm_or_si128(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(a + 32)), _mm_load_si128(p + 2)), skip);
+  // The level walk's state, 36 bytes in three overlapping pieces.
+  auto const* const l = reinterpret_cast<unsigned char const*>(area->lvl_rgn);
+  auto const* const k = reinterpret_cast<unsigned char const*>(m.key.lvl_rgn);
+  static_assert(sizeof m.key.lvl_rgn == 36 && sizeof area->lvl_rgn == 36);
+  __m128i const l0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(l)),
+                                    _mm_loadu_si128(reinterpret_cast<__m128i const*>(k)));
+  __m128i const l1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(l + 16)),
+                                    _mm_loadu_si128(reinterpret_cast<__m128i const*>(k + 16)));
+  __m128i const l2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<__m128i const*>(l + 20)),
+                                    _mm_loadu_si128(reinterpret_cast<__m128i const*>(k + 20)));
+  __m128i const all = _mm_and_si128(_mm_and_si128(_mm_and_si128(b0, b1), _mm_and_si128(wf, l0)), _mm_and_si128(l1, l2));
+  if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+  return m.key.area_lctn == area->area_lctn && m.key.rgn_fltr_mask == area->rgn_fltr_mask &&
+         m.key.cur_lvl == area->cur_lvl && m.key.max_lvl == area->max_lvl &&
+         area->rgn_last == EntryField<uint8_t>(m.entry, offsetof(MDB_work_area_tag_type, rgn_last)) &&
+         area->rgn_child == EntryField<uint16_t>(m.entry, offsetof(MDB_work_area_tag_type, rgn_child)) &&
+         area->rgn_file_sz == m.entry.rgn_file_sz;
+#else
+  return SameKey(m.key, area) && StepReads(m.entry, area);
+#endif
+}
 
 
 // The tile fields the records were decoded under: when one differs, the tile's records are
@@ -406,6 +471,9 @@ struct Cache_t {
   // subdivision and section table loaded when it started, and the kept subdivision whose end
   // it starts from with its key (0: the step is not kept, only the entry of the next).
   bool armed = false;
+  // The kept step in its wide form (KeptStepWide; on processors that have it, unless a test
+  // asks for the plain one).
+  bool wideStep = false;
   uint64_t stepId = 0;
   uint16_t stepRgn = 0, stepSect = 0, stepFrom = 0;
   StepKey_t stepKey;
@@ -436,8 +504,24 @@ struct Cache_t {
 // thread's static block.
 [[gnu::tls_model("initial-exec")]] thread_local Cache_t* tCachePtr = nullptr;
 
+#if MDB_KEPT_WIDE
+// Whether the processor has the wide form's moves, as the common step's choice finds it.
+bool KeptWide() {
+  static bool const wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  }();
+  return wide;
+}
+#else
+bool KeptWide() { return false; }
+#endif
+
 [[gnu::noinline]] Cache_t& MakeCache() {
   thread_local Cache_t cache;
+  cache.wideStep = KeptWide();
   tCachePtr = &cache;
   return cache;
 }
@@ -637,12 +721,17 @@ static_assert(kWalkAt == kBoxesAt + 32 && offsetof(MDB_work_area_tag_type, rgn_n
 // area's key, its subdivision loaded with its section table and location record (the flag as
 // the loads set it), no building-height filter.
 void SetWalkFields(Cache_t& c) {
-  unsigned char w[16] = {};
-  std::memcpy(w, &c.curId, sizeof c.curId);
-  std::memcpy(w + 8, &c.curS, sizeof c.curS);
-  std::memcpy(w + 10, &c.curS, sizeof c.curS);
-  w[12] = 1;
-  std::memcpy(&c.passBoxes[4], w, sizeof w);
+  c.passBoxes[4] = c.curId;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The subdivision twice and the flag, as one word.
+    c.passBoxes[5] = uint64_t{c.curS} | uint64_t{c.curS} << 16 | uint64_t{1} << 32;
+  } else {
+    unsigned char w[8] = {};
+    std::memcpy(w, &c.curS, sizeof c.curS);
+    std::memcpy(w + 2, &c.curS, sizeof c.curS);
+    w[4] = 1;
+    std::memcpy(&c.passBoxes[5], w, sizeof w);
+  }
 }
 
 // Whether the work area's boxes are the 32 bytes at `kept` (16-byte aligned).
@@ -820,12 +909,14 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
     return;
   Memo_t& m = c.memos[span.memo];
   TakeEntry(&m.entry, area);
+  MakePlace(&m);
   m.entered = true;
   if (c.stepFrom == 0 || c.stepFrom >= o.spans.size()) return;
   Span_t const from = o.spans[c.stepFrom];
   if (from.state != kKept || from.memo == kNone) return;
   Memo_t& f = c.memos[from.memo];
   f.key = c.stepKey;
+  MakePlace(&f);
   std::memcpy(f.lvl_rgn, area->lvl_rgn, sizeof f.lvl_rgn);
   f.lctn = area->area_lctn;
   f.next = s;
@@ -989,21 +1080,22 @@ namespace {
 // moved) and everything else the step reads is as it was: the next subdivision's entry is
 // put back, with the level walk's state and the location. Returns its first kept record, or
 // null when the reader's step must be taken.
-[[gnu::noinline]] uint64_t const* KeptStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
-                                           uint16_t request) {
+template <std::size_t P>
+[[gnu::always_inline]] inline uint64_t const* KeptStepOf(Cache_t& c, MDB_work_area_tag_type* area,
+                                                         mdb_ual_type_tag* record, uint16_t request) {
   if ((area->area_lctn >> 16) != 0 || c.budget == 0 || area->bldg_fltr_on || area->kept_areas_id == 0) return nullptr;
   // From the end of the span served last (as at every subdivision's end of a walk over kept
   // subdivisions): its memo and the next span at hand, without the owner's tables.
   if (c.curId == area->kept_areas_id && c.curS == area->rgn_num && c.curRequest == request && c.cur.memo != kNone)
       [[likely]] {
     Memo_t const& m = c.memos[c.cur.memo];
-    if (!m.stepped || !m.entered || !SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
+    if (!m.stepped || !m.entered || !SameStep(m, area)) return nullptr;
     Span_t const to = m.nextSpan;
     if (to.state != kKept || to.memo == kNone || to.count == 0) return nullptr;
     Memo_t const& t = c.memos[to.memo];
     if (!t.entered) return nullptr;
-    PutEntry(t.entry, area);
-    CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
+    PutEntry<P>(t.entry, area);
+    CopyFixed<sizeof m.lvl_rgn, P>(area->lvl_rgn, m.lvl_rgn);
     area->area_lctn = m.lctn;
     record->lctn = m.lctn;
     c.NewCurrent(c.curId);
@@ -1011,7 +1103,7 @@ namespace {
     c.cur = to;
     // The boxes' pass of the next span as SpanPass finds it when it has tested it under
     // these boxes.
-    if (t.boxesSeen && t.passTested && SameFixed<sizeof t.boxes>(t.boxes, BoxesOf(area))) {
+    if (t.boxesSeen && t.passTested && SameBoxes(t.boxes, area)) {
       if (t.allPass && to.count < kMdbLctnItem - 1) {
         c.allPass = true;
         CopyFixed<sizeof t.boxes>(c.passBoxes, t.boxes);
@@ -1030,10 +1122,10 @@ namespace {
   if (from.state != kKept || from.memo == kNone) return nullptr;
   Memo_t const& m = c.memos[from.memo];
   if (!m.stepped || !m.entered || m.next >= o.spans.size()) return nullptr;
-  if (!SameKey(m.key, area) || !StepReads(m.entry, area)) return nullptr;
+  if (!SameStep(m, area)) return nullptr;
   Span_t const to = o.spans[m.next];
   if (to.state != kKept || to.memo == kNone || to.count == 0 || !c.memos[to.memo].entered) return nullptr;
-  PutEntry(c.memos[to.memo].entry, area);
+  PutEntry<P>(c.memos[to.memo].entry, area);
   // In vector moves: the library's copy of these 36 bytes is a string move, whose start-up
   // costs more than they do.
   CopyFixed<sizeof m.lvl_rgn>(area->lvl_rgn, m.lvl_rgn);
@@ -1046,6 +1138,20 @@ namespace {
   SpanPass(c, area, to);
   return c.store.data() + c.at[to.first];
 }
+
+[[gnu::noinline]] uint64_t const* KeptStep(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                           uint16_t request) {
+  return KeptStepOf<16>(c, area, record, request);
+}
+
+#if MDB_KEPT_WIDE
+// The kept step in 32-byte moves, on processors that have the common step's wide form.
+[[gnu::noinline, gnu::target(MDB_KEPT_WIDE_ISA)]] uint64_t const* KeptStepWide(Cache_t& c, MDB_work_area_tag_type* area,
+                                                                               mdb_ual_type_tag* record,
+                                                                               uint16_t request) {
+  return KeptStepOf<32>(c, area, record, request);
+}
+#endif
 
 // Whether the kept record passes the work area's boxes: without a test when every record of
 // the span served last passes them.
@@ -1079,10 +1185,14 @@ namespace {
 
 // The walk's step from the end of a span: kept steps while they apply, each followed by the
 // walk over the subdivision's records, then the reader's step.
-unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
+[[gnu::noinline]] unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* record,
+                                  uint16_t request, MDB_aux_info_tag_type* aux, mpl::Filter_t const* filter) {
   for (;;) {
+#if MDB_KEPT_WIDE
+    uint64_t const* const kept = c.wideStep ? KeptStepWide(c, area, record, request) : KeptStep(c, area, record, request);
+#else
     uint64_t const* const kept = KeptStep(c, area, record, request);
+#endif
     if (kept == nullptr) return ReadStep(c, area, record, request, aux);
     // The subdivision's first record as the common step serves it, when it applies.
     if (filter->empty() && PassesBoxes(c, area, kept))
@@ -1131,8 +1241,8 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 // Every call the common step does not take: the thread's store made, the common step with
 // the box test, and the kept walk's loop for the rest. Entered by a tail call, so that the
 // common step saves no registers.
-[[gnu::noinline]] unsigned NextOther(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                                     MDB_aux_info_tag_type* aux) {
+[[gnu::noinline]] unsigned NextOtherRest(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                         MDB_aux_info_tag_type* aux) {
   if (area == nullptr || record == nullptr) return MDB_FAIL;
   mpl::Filter_t const* const filter = &area->area_filter;
   Cache_t* const store = tCachePtr;
@@ -1155,6 +1265,23 @@ unsigned StepOn(Cache_t& c, MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
   // would take at once.
   if (!here && SpanEnded(c, area, from, request)) return StepOn(c, area, record, request, aux, filter);
   return WalkSpan(c, area, record, request, aux, filter);
+}
+
+// NextOther's first test: the walk at its span's end elsewhere than where the kept walk
+// stopped (as at every subdivision's end) goes to the step on at once, by a tail call from a
+// function that saves no registers; every other call to NextOtherRest, which tests it again.
+[[gnu::noinline]] unsigned NextOther(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                                     MDB_aux_info_tag_type* aux) {
+  Cache_t* const store = tCachePtr;
+  if (area != nullptr && record != nullptr && store != nullptr) {
+    Cache_t& c = *store;
+    uint32_t const from = area->area_lctn;
+    auto const s = static_cast<uint16_t>(from >> 16);
+    bool const here = AtWalk(c, from, request) && c.curId == area->kept_areas_id && area->rgn_num == s &&
+                      area->sect_rgn == s && area->xloc_loaded && !area->bldg_fltr_on;
+    if (!here && SpanEnded(c, area, from, request)) return StepOn(c, area, record, request, aux, &area->area_filter);
+  }
+  return NextOtherRest(area, record, request, aux);
 }
 
 // A field of a kept record's header, loaded on its own where the common step needs it (a
@@ -1296,8 +1423,6 @@ namespace {
 // 32-byte and one 16-byte comparison, the record's 96 bytes from three 32-byte loads in four
 // stores, and up to eight vertices in one masked load and store, without the
 // range tests of their count.
-#define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
-
 // FillImage's bytes: the kept front and back pieces lie side by side, 64 bytes, which two
 // loads take; the middle piece from the kept record or the blank image. Returns where the
 // vertices are.
@@ -1443,6 +1568,14 @@ void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
   }
   if (c.owners.empty()) c.Clear();
   area->kept_areas_id = 0;
+}
+
+bool mdb_kept_areas_wide_step(bool wide) {
+  using namespace mdb_kept_areas;
+  Cache_t& c = TheCache();
+  bool const previous = c.wideStep;
+  c.wideStep = wide && KeptWide();
+  return previous;
 }
 
 std::size_t mdb_kept_areas_budget(std::size_t bytes) {

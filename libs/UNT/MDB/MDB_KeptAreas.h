@@ -49,6 +49,11 @@ unsigned mdb_kept_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* reco
 unsigned mdb_kept_areas_plain_next(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                                    MDB_aux_info_tag_type* aux);
 
+// The calling thread's step between kept subdivisions in its wide form (true; on processors
+// that have the common step's wide form, which take it by default) or its plain one; returns
+// the form it replaces. Tests run both.
+bool mdb_kept_areas_wide_step(bool wide);
+
 // The walk's own step (MDB_Areas.cpp): the next area through the area filter from the walk's
 // location, read from the kept records or the file.
 unsigned mdb_next_area_read(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,

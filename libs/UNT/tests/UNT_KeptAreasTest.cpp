@@ -216,11 +216,19 @@ struct KeptBudget_t {
   std::size_t previous;
 };
 
-// Both forms of the common step, each against the decoding walk.
+// Both forms of the common step, each against the decoding walk; the plain one with the
+// plain form of the step between kept subdivisions, the one the program chooses with its own.
 class UntKeptAreasForms : public ::testing::TestWithParam<KeptNext_t> {
  protected:
-  void SetUp() override { gKeptNext = GetParam(); }
-  void TearDown() override { gKeptNext = &MDB_get_nxt_area; }
+  void SetUp() override {
+    gKeptNext = GetParam();
+    wideStep_ = mdb_kept_areas_wide_step(GetParam() != &mdb_kept_areas_plain_next);
+  }
+  void TearDown() override {
+    gKeptNext = &MDB_get_nxt_area;
+    mdb_kept_areas_wide_step(wideStep_);
+  }
+  bool wideStep_ = false;
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, UntKeptAreasForms, ::testing::Values(&MDB_get_nxt_area, &mdb_kept_areas_plain_next),
