@@ -1184,30 +1184,40 @@ void mdb_adj_block_node_prefetch_heads(MDB_rte_nod_wa_type const* wa, uint32_t c
   using namespace mdb_adj_block_cache;
   Layout_t const* const l = AdjNodesPrefetchLayout(wa);
   if (l == nullptr) return;
+  // The heads' table is small enough to stay near (a few bytes a node): its words are read,
+  // and the records they name, which lie far apart in the layout, are asked for.
   uint32_t const* const heads = l->heads.data();
+  Unit_t const* const arena = l->arena.data();
   for (unsigned i = 0; i < cnt; ++i)
-    if (uint32_t const bucket = node_ids[i] >> l->shift; bucket < l->nheads) __builtin_prefetch(heads + bucket);
+    if (uint32_t const bucket = node_ids[i] >> l->shift; bucket < l->nheads)
+      if (uint32_t const at = heads[bucket]; at != 0) __builtin_prefetch(arena + at);
 }
 
 void mdb_adj_block_node_prefetch(MDB_rte_nod_wa_type const* wa, uint32_t node_id) {
   using namespace mdb_adj_block_cache;
   Layout_t const* const l = AdjNodesPrefetchLayout(wa);
   if (l == nullptr) return;
-  // The read tests first the record after the last one served, then the head of the node's
-  // bucket: both asked for (the first without reading it, the second through the head's word,
-  // which the heads' prefetch at the node's arrival has usually made warm).
+  // The read tests first the record after the last one served (asked for without reading it),
+  // then walks the node's bucket: the chain's records, whose heads the node's arrival asked
+  // for, are walked here for a few steps and the node's record with its list's start asked for.
   Unit_t const* const arena = l->arena.data();
   if (l->follow != 0) __builtin_prefetch(arena + l->follow);
   uint32_t const bucket = node_id >> l->shift;
   if (bucket >= l->nheads) return;
-  uint32_t const at = l->heads[bucket];
-  if (at == 0 || at == l->follow) return;
-  ++tNodesAt->prefetched;
-  // The record and the first records of its list (three of them fill the next 144 bytes).
-  auto const* const rec = reinterpret_cast<unsigned char const*>(arena + at);
-  __builtin_prefetch(rec);
-  __builtin_prefetch(rec + 64);
-  __builtin_prefetch(rec + 128);
+  uint32_t at = l->heads[bucket];
+  for (unsigned step = 0; at != 0 && step < 4; ++step) {
+    if (MDB_ADJ_NODES_FIELD(node_id)(arena, at) == node_id) {
+      // The record and the first records of its list (three of them fill the next 144 bytes).
+      auto const* const rec = reinterpret_cast<unsigned char const*>(arena + at);
+      __builtin_prefetch(rec);
+      __builtin_prefetch(rec + 64);
+      __builtin_prefetch(rec + 128);
+      ++tNodesAt->prefetched;
+      return;
+    }
+    at = MDB_ADJ_NODES_FIELD(next)(arena, at);
+    if (at != 0) __builtin_prefetch(arena + at);
+  }
 }
 
 uint64_t mdb_adj_block_node_prefetches() { return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->prefetched : 0; }

@@ -1002,9 +1002,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       uint32_t const next_id = next->node_id;
       rte_clist_prefetch_nodes(wa, fwd ? &wa->rev : &wa->fwd, &next_id, 1);
       if (SlotOf(wa, next->node_id) == slot) {
-        if (memo_on) rte_node_memo_prefetch_record(wa, nod, next->node_id & mask);
         // Its record in the thread's node layout, where its expansion is not kept.
-        mdb_adj_block_node_prefetch(nod, next->node_id & mask);
+        if (!memo_on || !rte_node_memo_prefetch_record(wa, nod, next->node_id & mask))
+          mdb_adj_block_node_prefetch(nod, next->node_id & mask);
       }
     }
   }
