@@ -456,6 +456,8 @@ struct Nodes_t {
   // The reads that looked their node up in its bucket, not finding it where the last read
   // of its layout left off.
   uint64_t lookups = 0;
+  // The records mdb_adj_block_node_prefetch asked for.
+  uint64_t prefetched = 0;
   // The identities of the last handles asked for (file, second file, count), so that a graph
   // the layouts cannot hold does not ask the host on every read.
   void const* id_file = nullptr;
@@ -1159,6 +1161,71 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
       return true;
   }
   return AdjNodesNotAtOnce(wa, cfg, min_level, all_levels, blk, node, out, max, cnt, end_ofst);
+}
+
+namespace mdb_adj_block_cache {
+namespace {
+// Off: the prefetches below ask for nothing (the tests compare both settings).
+bool gNodePrefetchOff = false;
+
+// The layout last used when it is wa's graph's under the current open-and-close count, else
+// null: the layout a read of wa's nodes would be served from at once.
+inline Layout_t const* AdjNodesPrefetchLayout(MDB_rte_nod_wa_type const* wa) {
+  Nodes_t* const t = tNodesAt;
+  if (gNodePrefetchOff || t == nullptr || t->last == nullptr) return nullptr;
+  Layout_t const& l = *t->last;
+  uint64_t const gen_map = uint64_t{mdb_file_generation_count.load(std::memory_order_relaxed)} << 32 | wa->map_id;
+  return AdjNodesIsFastKey(l.fast, wa, gen_map) ? &l : nullptr;
+}
+}  // namespace
+}  // namespace mdb_adj_block_cache
+
+void mdb_adj_block_node_prefetch_heads(MDB_rte_nod_wa_type const* wa, uint32_t const* node_ids, unsigned cnt) {
+  using namespace mdb_adj_block_cache;
+  Layout_t const* const l = AdjNodesPrefetchLayout(wa);
+  if (l == nullptr) return;
+  // The heads' table is small enough to stay near (a few bytes a node): its words are read,
+  // and the records they name, which lie far apart in the layout, are asked for.
+  uint32_t const* const heads = l->heads.data();
+  Unit_t const* const arena = l->arena.data();
+  for (unsigned i = 0; i < cnt; ++i)
+    if (uint32_t const bucket = node_ids[i] >> l->shift; bucket < l->nheads)
+      if (uint32_t const at = heads[bucket]; at != 0) __builtin_prefetch(arena + at);
+}
+
+void mdb_adj_block_node_prefetch(MDB_rte_nod_wa_type const* wa, uint32_t node_id) {
+  using namespace mdb_adj_block_cache;
+  Layout_t const* const l = AdjNodesPrefetchLayout(wa);
+  if (l == nullptr) return;
+  // The read tests first the record after the last one served (asked for without reading it),
+  // then walks the node's bucket: the chain's records, whose heads the node's arrival asked
+  // for, are walked here for a few steps and the node's record with its list's start asked for.
+  Unit_t const* const arena = l->arena.data();
+  if (l->follow != 0) __builtin_prefetch(arena + l->follow);
+  uint32_t const bucket = node_id >> l->shift;
+  if (bucket >= l->nheads) return;
+  uint32_t at = l->heads[bucket];
+  for (unsigned step = 0; at != 0 && step < 4; ++step) {
+    if (MDB_ADJ_NODES_FIELD(node_id)(arena, at) == node_id) {
+      // The record and the first records of its list (three of them fill the next 144 bytes).
+      auto const* const rec = reinterpret_cast<unsigned char const*>(arena + at);
+      __builtin_prefetch(rec);
+      __builtin_prefetch(rec + 64);
+      __builtin_prefetch(rec + 128);
+      ++tNodesAt->prefetched;
+      return;
+    }
+    at = MDB_ADJ_NODES_FIELD(next)(arena, at);
+    if (at != 0) __builtin_prefetch(arena + at);
+  }
+}
+
+uint64_t mdb_adj_block_node_prefetches() { return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->prefetched : 0; }
+
+bool mdb_adj_block_node_prefetch_enable(bool on) {
+  bool const was = !mdb_adj_block_cache::gNodePrefetchOff;
+  mdb_adj_block_cache::gNodePrefetchOff = !on;
+  return was;
 }
 
 #undef MDB_ADJ_NODES_FIELD

@@ -41,6 +41,17 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
 bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
                         MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
                         uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
+// Ask the processor ahead for what a later mdb_adj_block_node of wa's graph reads, where the
+// layout last used is that graph's: for nodes the search will read soon the records at their
+// buckets' heads (_prefetch_heads), and for the next one the record after the last served and
+// its own record with the start of its list (found by walking its bucket a few steps). They
+// read only the layout and change nothing any read sees.
+void mdb_adj_block_node_prefetch_heads(MDB_rte_nod_wa_type const* wa, uint32_t const* node_ids, unsigned cnt);
+void mdb_adj_block_node_prefetch(MDB_rte_nod_wa_type const* wa, uint32_t node_id);
+// Turns the two prefetches above on or off (on at first); returns the previous setting.
+bool mdb_adj_block_node_prefetch_enable(bool on);
+// The records mdb_adj_block_node_prefetch found and asked for on this thread so far.
+uint64_t mdb_adj_block_node_prefetches();
 // Turns this thread's block entries on or off (off: every list through the per-node cache or
 // the decoder as before, the path tests compare with); returns the previous setting.
 bool mdb_adj_block_cache_use(bool on);

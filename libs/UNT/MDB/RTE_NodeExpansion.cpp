@@ -292,6 +292,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     rte_clist_prefetch_nodes(wa, srch, global, n);
     RTE_prefetch_node_posns(nod, unknown, n_unknown);
     rte_node_memo_prefetch(wa, nod, local, n);
+    mdb_adj_block_node_prefetch_heads(nod, local, n);
   }
   if (wa->adj_lists != nullptr) wa->adj_lists->fetched = 0;
   // Main roads first, the others in their order: leaving a main road counts as a detour only
@@ -1000,7 +1001,11 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (RTE_olist_entry_tag const* const next = srch->olist.root; next != nullptr && next->node_id != kAll) {
       uint32_t const next_id = next->node_id;
       rte_clist_prefetch_nodes(wa, fwd ? &wa->rev : &wa->fwd, &next_id, 1);
-      if (memo_on && SlotOf(wa, next->node_id) == slot) rte_node_memo_prefetch_record(wa, nod, next->node_id & mask);
+      if (SlotOf(wa, next->node_id) == slot) {
+        // Its record in the thread's node layout, where its expansion is not kept.
+        if (!memo_on || !rte_node_memo_prefetch_record(wa, nod, next->node_id & mask))
+          mdb_adj_block_node_prefetch(nod, next->node_id & mask);
+      }
     }
   }
   return result;

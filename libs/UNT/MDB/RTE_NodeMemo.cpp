@@ -134,18 +134,18 @@ void rte_node_memo_prefetch(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* no
   for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&m->slots[Hash(nod, node_ids[i])]);
 }
 
-void rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id) {
+bool rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id) {
   using namespace rte_node_memo;
   Memo_t const* const m = Armed(wa);
-  if (rte_prefetch::gOff || m == nullptr || nod == nullptr) return;
+  if (rte_prefetch::gOff || m == nullptr || nod == nullptr) return false;
   for (uint32_t i = Hash(nod, node_id);; i = (i + 1) & (kSlots - 1)) {
     Slot_t const& s = m->slots[i];
-    if (s.loop != m->loop) return;
+    if (s.loop != m->loop) return false;
     if (s.nod == nod && s.node_id == node_id) {
       // The record's head, its adjacencies and the far positions of a node of a few ways out.
       unsigned char const* const at = m->arena.get() + s.offset;
       for (unsigned k = 0; k < 7; ++k) __builtin_prefetch(at + 64 * k);
-      return;
+      return true;
     }
   }
 }

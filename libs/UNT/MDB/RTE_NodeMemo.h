@@ -53,7 +53,8 @@ void rte_node_memo_prefetch(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* no
                             unsigned cnt);
 // Asks for the node's first kept record (of any level) when its slot is in the index: the slots
 // are read (they should have been asked for earlier), the record is not. Nothing is counted.
-void rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id);
+// True where a record was found (the node's expansion will likely come from it).
+bool rte_node_memo_prefetch_record(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint32_t node_id);
 // Keeps a copy of an expansion's reads (far positions unknown) and answers the kept one; null
 // when the memory is not armed for the work area or is full.
 RTE_node_memo_type* rte_node_memo_store(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod, uint8_t lvl,

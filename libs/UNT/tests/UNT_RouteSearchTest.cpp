@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "MDB_AdjBlockCache.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NodeAccess.h"
@@ -597,7 +598,8 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
 
 // Two ways an arrival at a neighbour saves waiting: the expansion asks the processor for every
 // neighbour's first places in the closed lists' index, the kept positions and the kept
-// expansions as soon as it has read the node's list, and an insert into the open tree hangs the
+// expansions as soon as it has read the node's list (and the heads of their buckets in the
+// thread's node layout, then the next root's record there), and an insert into the open tree hangs the
 // new entry where the merge test's walk ended instead of walking again from the root. Neither
 // may change a step: searches with both, with neither, and with every noted place checked
 // against the tree's own walk take the same steps over 120 pairs in buffers small enough to
@@ -607,20 +609,24 @@ TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
   LinkCostOnly();
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool on, bool checked) {
     rte_prefetch_enable(on);
+    mdb_adj_block_node_prefetch_enable(on);
     rte_olist_place_enable(on);
     rte_olist_place_check(checked);
     StepAnswer_t const a = SearchAnswer(s, gl, size);
     rte_prefetch_enable(true);
+    mdb_adj_block_node_prefetch_enable(true);
     rte_olist_place_enable(true);
     rte_olist_place_check(false);
     return a;
   };
   uint64_t const mismatches_before = rte_olist_place_mismatches();
-  uint64_t hung = 0;
+  uint64_t hung = 0, records_asked = 0;
   PairCounts_t const n = OverSmallBufferPairs(59, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
     uint64_t const hangs_before = rte_olist_place_hangs();
+    uint64_t const asked_before = mdb_adj_block_node_prefetches();
     StepAnswer_t const with = search(s, gl, size, true, false);
     hung += rte_olist_place_hangs() - hangs_before;
+    records_asked += mdb_adj_block_node_prefetches() - asked_before;
     StepAnswer_t const without = search(s, gl, size, false, false);
     StepAnswer_t const checked = search(s, gl, size, true, true);
     ExpectSameSteps(with, without);
@@ -629,6 +635,7 @@ TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
   });
   EXPECT_EQ(rte_olist_place_mismatches(), mismatches_before) << "every noted place is where the tree's walk ends";
   EXPECT_GT(hung, 10000u) << "inserts hung at noted places";
+  EXPECT_GT(records_asked, 10000u) << "next roots' records asked for in the node layouts";
   EXPECT_GT(n.routed, 60u);
   EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
 }
