@@ -378,21 +378,6 @@ BENCHMARK(BM_AscentAfterAnEditByLookAhead)
     ->Args({1000000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The same in one process with the batches of an item as the third argument (4: four at
-// once, 8: eight at once, their running sums side by side), to be measured in turns
-// (--benchmark_enable_random_interleaving).
-void BM_AscentAfterAnEditByItem(benchmark::State& state) {
-  gdb::AscentBatches_t::Eight(state.range(2) == 8);
-  BM_AscentAfterAnEdit(state);
-  gdb::AscentBatches_t::Eight(true);
-}
-BENCHMARK(BM_AscentAfterAnEditByItem)
-    ->Args({1000000, 0, 4})
-    ->Args({1000000, 0, 8})
-    ->Args({1000000, 1, 4})
-    ->Args({1000000, 1, 8})
-    ->Unit(benchmark::kMillisecond);
-
 // The reference: the ascent and descent of the whole track computed again, every batch
 // (AscentDescentImpl over all points, as after an edit at the first point).
 void BM_AscentFullRecomputation(benchmark::State& state) {

@@ -17,7 +17,6 @@ namespace gdb_ascent_batches {
 constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
 std::atomic<bool> gLanes{true};
-std::atomic<bool> gEight{true};
 std::atomic<bool> gLookAhead{true};
 std::atomic<std::size_t> gWalks{0};
 // More storage segments touched between two calls than this are walked instead.
@@ -54,10 +53,6 @@ std::size_t AscentBatches_t::Walks() { return gdb_ascent_batches::gWalks.load(st
 bool AscentBatches_t::Lanes() { return gdb_ascent_batches::gLanes.load(std::memory_order_relaxed); }
 
 void AscentBatches_t::Lanes(bool on) { gdb_ascent_batches::gLanes.store(on, std::memory_order_relaxed); }
-
-bool AscentBatches_t::Eight() { return gdb_ascent_batches::gEight.load(std::memory_order_relaxed); }
-
-void AscentBatches_t::Eight(bool on) { gdb_ascent_batches::gEight.store(on, std::memory_order_relaxed); }
 
 bool AscentBatches_t::LookAhead() { return gdb_ascent_batches::gLookAhead.load(std::memory_order_relaxed); }
 
@@ -293,32 +288,27 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   mBatches.resize(batch);
 
   // The batches to compute again depend on nothing but their points: each writes its own
-  // place, on whichever thread takes it, many of them spread over the batch workers. Eight
+  // place, on whichever thread takes it, many of them spread over the batch workers. Four
   // of the same length (all but the last batch have 1000 points) are computed at once,
-  // their running sums side by side (BatchAscentDescentEight), four where fewer than
-  // eight are left (BatchAscentDescentLanes); the rest one by one.
+  // side by side (BatchAscentDescentLanes); the rest one by one.
   struct Item_t {
     std::size_t First;  // in `renew`
-    std::size_t Count;  // 1, 4 or 8
+    std::size_t Count;  // 1 or 4
   };
   std::vector<Item_t> items;
   items.reserve(renew.size() / 4 + 4);
-  const bool lanes = Lanes();
-  const bool eight = lanes && Eight();
   for (std::size_t i = 0; i < renew.size();) {
     const std::size_t count = mBatches[renew[i].Batch].Count;
-    std::size_t same = 1;
-    const std::size_t most = eight ? 8 : (lanes ? 4 : 1);
-    while (same < most && i + same < renew.size() && mBatches[renew[i + same].Batch].Count == count) ++same;
-    const std::size_t take = same == 8 ? 8 : (same >= 4 ? 4 : 1);
-    items.push_back(Item_t{i, take});
-    i += take;
+    bool four = Lanes() && i + 4 <= renew.size();
+    for (std::size_t l = 1; four && l < 4; ++l) four = mBatches[renew[i + l].Batch].Count == count;
+    items.push_back(Item_t{i, four ? std::size_t{4} : std::size_t{1}});
+    i += four ? 4 : 1;
   }
   // The storage segments as the batches four at once read them, with the legs into them
   // from the storage segment before: kept from the previous call for the pairs of storage
   // segments whose versions are the same (an edit changes the joins of its own storage
   // segment), measured on this thread for the others that a batch reads.
-  const bool anyFour = std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count >= 4; });
+  const bool anyFour = std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; });
   if (anyFour || mRunsCurrent) RefreshRuns(held);
   AscentRun_t* const runs = mRuns.data();
   Join_t* const joins = mJoins.data();
@@ -330,10 +320,10 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     // pass, at the pace of its walk over the legs.
     gdb_ascent_batches::AscentAheadLines_t& aheadLines = gdb_ascent_batches::ThreadAscentAheadLines();
     const geo::AscentAhead_t next{aheadLines.Starts.data(), aheadLines.Lines.data(), aheadLines.Starts.size()};
-    if (it.Count >= 4) {
-      AscentRun_t const* firsts[8];
-      std::size_t offsets[8];
-      for (std::size_t l = 0; l < it.Count; ++l) {
+    if (it.Count == 4) {
+      AscentRun_t const* firsts[4];
+      std::size_t offsets[4];
+      for (std::size_t l = 0; l < 4; ++l) {
         // The joins that the batch reads, measured again where either storage segment
         // changed since the leg was kept (an edit changes the joins of its own storage
         // segment). A batch's joins are its own: the next batch starts in its last
@@ -348,17 +338,12 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
         firsts[l] = runs + r.Held;
         offsets[l] = renew[it.First + l].First.Index;
       }
-      double a[8];
-      double d[8];
-      bool ok[8];
-      const std::size_t count = mBatches[renew[it.First].Batch].Count;
-      if (it.Count == 8) {
-        BatchAscentDescentEight(firsts, offsets, count, smooth, a, d, ok, &next);
-      } else {
-        BatchAscentDescentLanes(firsts, offsets, count, smooth, a, d, ok, &next);
-      }
+      double a[4];
+      double d[4];
+      bool ok[4];
+      BatchAscentDescentLanes(firsts, offsets, mBatches[renew[it.First].Batch].Count, smooth, a, d, ok, &next);
       aheadLines.Clear();
-      for (std::size_t l = 0; l < it.Count; ++l) {
+      for (std::size_t l = 0; l < 4; ++l) {
         Batch_t& b = mBatches[renew[it.First + l].Batch];
         b.Ok = ok[l];
         b.Ascent = ok[l] ? a[l] : 0.0;
@@ -387,8 +372,8 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     const Item_t it = items[item];
     gdb_ascent_batches::AscentAheadLines_t& aheadLines = gdb_ascent_batches::ThreadAscentAheadLines();
     aheadLines.Clear();
-    if (it.Count < 4) return;
-    for (std::size_t l = 0; l < it.Count; ++l) {
+    if (it.Count != 4) return;
+    for (std::size_t l = 0; l < 4; ++l) {
       Renew_t const& r = renew[it.First + l];
       AscentLaneLines(runs + r.Held, r.First.Index, mBatches[r.Batch].Count, aheadLines.Starts, aheadLines.Lines);
     }

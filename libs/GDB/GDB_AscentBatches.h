@@ -56,11 +56,6 @@ class AscentBatches_t {
   // same doubles either way; tests turn it off to compare).
   static bool Lanes();
   static void Lanes(bool on);
-  // Whether, with Lanes(), runs of eight such batches are computed as one item, their
-  // running sums side by side (the results are the same doubles either way; tests and the
-  // benchmark turn it off to compare).
-  static bool Eight();
-  static void Eight(bool on);
 
   // Whether each thread asks for the next item's profiles from memory before it computes
   // the one it holds (the results are the same doubles either way; tests and the benchmark

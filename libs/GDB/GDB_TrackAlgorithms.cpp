@@ -740,14 +740,14 @@ void AscentPieces(AscentRun_t const* runs, std::size_t offset, std::size_t count
   }
 }
 
-// Up to eight batches' profiles and work arrays, one set per thread.
+// Four batches' profiles and work arrays, one set per thread.
 struct AscentLanesProfile_t {
-  std::vector<double> Distances[8];
-  std::vector<double> Altitudes[8];
-  std::vector<uint8_t> Known[8];
-  geo::AscentWork_t Work[8];
-  std::vector<AscentRun_t> Runs[8];
-  std::vector<AscentPiece_t> Pieces[8];
+  std::vector<double> Distances[4];
+  std::vector<double> Altitudes[4];
+  std::vector<uint8_t> Known[4];
+  geo::AscentWork_t Work[4];
+  std::vector<AscentRun_t> Runs[4];
+  std::vector<AscentPiece_t> Pieces[4];
 };
 
 AscentLanesProfile_t& ThreadAscentLanesProfile() {
@@ -812,6 +812,39 @@ double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run) {
   return geo::Distance(last, std::next(segment.begin(), static_cast<std::ptrdiff_t>(run.First))->Position);
 }
 
+void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
+                             double ascent[4], double descent[4], bool ok[4]) {
+  // The storage segments each batch reads, found as BatchAscentDescent finds them.
+  using namespace gdb_trackalgorithms;
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
+  if (count == 0) return;
+  Segments_t const& segments = track.Segments();
+  AscentLanesProfile_t& work = ThreadAscentLanesProfile();
+  AscentRun_t const* runs[4];
+  std::size_t offsets[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    std::vector<AscentRun_t>& lanesRuns = work.Runs[lane];
+    lanesRuns.clear();
+    SegCIt segment = start[lane].Segment;
+    std::size_t index = start[lane].Index;
+    lanesRuns.push_back(AscentRun_t{segment, index, 0.0});
+    AscentRunProfile(lanesRuns.back());
+    for (std::size_t k = 0;;) {
+      k += std::min(segment->size() - index, count - k);
+      if (k == count) break;
+      const SegCIt from = segment;
+      index = NextAscentSegment(segments, segment);
+      AscentRun_t next{segment, index, 0.0};
+      next.LegIn = AscentLegIn(*from, next);
+      AscentRunProfile(next);
+      lanesRuns.push_back(next);
+    }
+    runs[lane] = lanesRuns.data();
+    offsets[lane] = start[lane].Index;
+  }
+  BatchAscentDescentLanes(runs, offsets, count, smooth, ascent, descent, ok);
+}
+
 void AscentRunProfile(AscentRun_t& run) {
   TrackSegment_t::Profile_t const& kept = run.Segment->Profile();
   run.Legs = kept.Legs.data();
@@ -842,90 +875,18 @@ void AscentLaneLines(AscentRun_t const* runs, std::size_t offset, std::size_t co
   }
 }
 
-namespace gdb_trackalgorithms {
-
-// The running sums of one stretch over which every lane reads one part's legs: lane L
-// adds legs[L][0..m) to c[L] in order and writes each sum to distances[L][0..m). The
-// chains of the lanes are independent, so they run side by side: each addition waits
-// for the one before it in its own lane only, and eight lanes keep the adder busier
-// than four.
-template <int L>
-[[gnu::always_inline]] inline void AscentSumStretch(double const* const legs[L], double* const distances[L],
-                                                   std::size_t m, double c[L]) {
-  double const* l0 = legs[0];
-  double const* l1 = legs[1];
-  double const* l2 = legs[2];
-  double const* l3 = legs[3];
-  double* d0 = distances[0];
-  double* d1 = distances[1];
-  double* d2 = distances[2];
-  double* d3 = distances[3];
-  double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
-  if constexpr (L == 8) {
-    double const* l4 = legs[4];
-    double const* l5 = legs[5];
-    double const* l6 = legs[6];
-    double const* l7 = legs[7];
-    double* d4 = distances[4];
-    double* d5 = distances[5];
-    double* d6 = distances[6];
-    double* d7 = distances[7];
-    double c4 = c[4], c5 = c[5], c6 = c[6], c7 = c[7];
-    for (std::size_t i = 0; i < m; ++i) {
-      c0 += l0[i];
-      c1 += l1[i];
-      c2 += l2[i];
-      c3 += l3[i];
-      c4 += l4[i];
-      c5 += l5[i];
-      c6 += l6[i];
-      c7 += l7[i];
-      d0[i] = c0;
-      d1[i] = c1;
-      d2[i] = c2;
-      d3[i] = c3;
-      d4[i] = c4;
-      d5[i] = c5;
-      d6[i] = c6;
-      d7[i] = c7;
-    }
-    c[4] = c4;
-    c[5] = c5;
-    c[6] = c6;
-    c[7] = c7;
-  } else {
-    static_assert(L == 4);
-    for (std::size_t i = 0; i < m; ++i) {
-      c0 += l0[i];
-      c1 += l1[i];
-      c2 += l2[i];
-      c3 += l3[i];
-      d0[i] = c0;
-      d1[i] = c1;
-      d2[i] = c2;
-      d3[i] = c3;
-    }
-  }
-  c[0] = c0;
-  c[1] = c1;
-  c[2] = c2;
-  c[3] = c3;
-}
-
-// BatchAscentDescentLanes for L batches (4 or 8): the running sums of all L side by
-// side, then the profile passes four batches at a time; with eight, `ahead`'s runs are
-// asked for half during each of the two passes.
-template <int L>
-void AscentLanesOf(AscentRun_t const* const runs[L], std::size_t const offsets[L], std::size_t count, bool smooth,
-                   double ascent[L], double descent[L], bool ok[L], geo::AscentAhead_t const* ahead) {
-  for (int lane = 0; lane < L; ++lane) ok[lane] = false;
+void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
+                             bool smooth, double ascent[4], double descent[4], bool ok[4],
+                             geo::AscentAhead_t const* ahead) {
+  using namespace gdb_trackalgorithms;
+  for (int lane = 0; lane < 4; ++lane) ok[lane] = false;
   if (count == 0) return;
   AscentLanesProfile_t& work = ThreadAscentLanesProfile();
-  for (int lane = 0; lane < L; ++lane) AscentPieces(runs[lane], offsets[lane], count, work.Pieces[lane]);
-  double* distances[L];
-  double* altitudes[L];
-  bool allKnown[L];
-  for (int lane = 0; lane < L; ++lane) {
+  for (int lane = 0; lane < 4; ++lane) AscentPieces(runs[lane], offsets[lane], count, work.Pieces[lane]);
+  double* distances[4];
+  double* altitudes[4];
+  bool allKnown[4];
+  for (int lane = 0; lane < 4; ++lane) {
     work.Distances[lane].resize(count);
     work.Altitudes[lane].resize(count);
     work.Known[lane].resize(count);
@@ -943,21 +904,16 @@ void AscentLanesOf(AscentRun_t const* const runs[L], std::size_t const offsets[L
   }
   // The running sums of the legs, read where the storage segments keep them, the
   // distances from each batch's first point: the additions of BatchAscentDescent in its
-  // order, the lanes' chains side by side. The points are taken in stretches over which
+  // order, the four chains side by side. The points are taken in stretches over which
   // every lane reads one part's legs; the first point of a lane's part after its first
   // adds the leg into it.
-  double c[L];
-  std::size_t at[L];  // each lane's part
-  for (int lane = 0; lane < L; ++lane) {
-    c[lane] = 0.0;
-    at[lane] = 0;
-    distances[lane][0] = 0.0;
-  }
+  double c[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t at[4] = {0, 0, 0, 0};  // each lane's part
+  for (int lane = 0; lane < 4; ++lane) distances[lane][0] = 0.0;
   for (std::size_t k = 1; k < count;) {
     std::size_t stop = count;
-    double const* legs[L];
-    bool starts = false;
-    for (int lane = 0; lane < L; ++lane) {
+    double const* legs[4];
+    for (int lane = 0; lane < 4; ++lane) {
       std::vector<AscentPiece_t> const& pieces = work.Pieces[lane];
       while (pieces[at[lane]].K + pieces[at[lane]].Run <= k) ++at[lane];
       AscentPiece_t const& piece = pieces[at[lane]];
@@ -965,15 +921,14 @@ void AscentLanesOf(AscentRun_t const* const runs[L], std::size_t const offsets[L
         c[lane] += piece.LegIn;
         distances[lane][k] = c[lane];
         legs[lane] = nullptr;
-        starts = true;
       } else {
         legs[lane] = piece.Legs + (k - piece.K - 1);
       }
       stop = std::min(stop, piece.K + piece.Run);
     }
-    if (starts) {
+    if (legs[0] == nullptr || legs[1] == nullptr || legs[2] == nullptr || legs[3] == nullptr) {
       // A lane began a part at k: the other lanes take their step at k alone.
-      for (int lane = 0; lane < L; ++lane) {
+      for (int lane = 0; lane < 4; ++lane) {
         if (legs[lane] == nullptr) continue;
         c[lane] += *legs[lane];
         distances[lane][k] = c[lane];
@@ -981,90 +936,42 @@ void AscentLanesOf(AscentRun_t const* const runs[L], std::size_t const offsets[L
       ++k;
       continue;
     }
-    double* out[L];
-    for (int lane = 0; lane < L; ++lane) out[lane] = distances[lane] + k;
-    AscentSumStretch<L>(legs, out, stop - k, c);
+    double const* l0 = legs[0];
+    double const* l1 = legs[1];
+    double const* l2 = legs[2];
+    double const* l3 = legs[3];
+    double* d0 = distances[0] + k;
+    double* d1 = distances[1] + k;
+    double* d2 = distances[2] + k;
+    double* d3 = distances[3] + k;
+    double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    const std::size_t m = stop - k;
+    for (std::size_t i = 0; i < m; ++i) {
+      c0 += l0[i];
+      c1 += l1[i];
+      c2 += l2[i];
+      c3 += l3[i];
+      d0[i] = c0;
+      d1[i] = c1;
+      d2[i] = c2;
+      d3[i] = c3;
+    }
+    c[0] = c0;
+    c[1] = c1;
+    c[2] = c2;
+    c[3] = c3;
     k = stop;
   }
-  for (int lane = 0; lane < L; ++lane) {
+  double* d0 = distances[0];
+  double* d1 = distances[1];
+  double* d2 = distances[2];
+  double* d3 = distances[3];
+  for (int lane = 0; lane < 4; ++lane) {
     if (!allKnown[lane]) FillAltitudes(distances[lane], altitudes[lane], work.Known[lane].data(), count);
   }
-  for (int group = 0; group < L / 4; ++group) {
-    double const* const inDistances[4] = {distances[4 * group], distances[4 * group + 1], distances[4 * group + 2],
-                                          distances[4 * group + 3]};
-    double const* const inAltitudes[4] = {altitudes[4 * group], altitudes[4 * group + 1], altitudes[4 * group + 2],
-                                          altitudes[4 * group + 3]};
-    geo::AscentAhead_t half;
-    geo::AscentAhead_t const* asked = ahead;
-    if (L == 8 && ahead != nullptr) {
-      const std::size_t first = ahead->count / 2;
-      half = group == 0 ? geo::AscentAhead_t{ahead->starts, ahead->lines, first}
-                        : geo::AscentAhead_t{ahead->starts + first, ahead->lines + first, ahead->count - first};
-      asked = &half;
-    }
-    geo::AscentDescentLanes(inDistances, inAltitudes, count, smooth, ascent + 4 * group, descent + 4 * group,
-                            ok + 4 * group, work.Work + 4 * group, asked);
-  }
-}
-
-}  // namespace gdb_trackalgorithms
-
-namespace gdb_trackalgorithms {
-template <int L>
-void AscentLanesFrom(Track_t const& track, StoredPoint_t const start[L], std::size_t count, bool smooth,
-                     double ascent[L], double descent[L], bool ok[L]) {
-  // The storage segments each batch reads, found as BatchAscentDescent finds them.
-  using namespace gdb_trackalgorithms;
-  for (int lane = 0; lane < L; ++lane) ok[lane] = false;
-  if (count == 0) return;
-  Segments_t const& segments = track.Segments();
-  AscentLanesProfile_t& work = ThreadAscentLanesProfile();
-  AscentRun_t const* runs[L];
-  std::size_t offsets[L];
-  for (int lane = 0; lane < L; ++lane) {
-    std::vector<AscentRun_t>& lanesRuns = work.Runs[lane];
-    lanesRuns.clear();
-    SegCIt segment = start[lane].Segment;
-    std::size_t index = start[lane].Index;
-    lanesRuns.push_back(AscentRun_t{segment, index, 0.0});
-    AscentRunProfile(lanesRuns.back());
-    for (std::size_t k = 0;;) {
-      k += std::min(segment->size() - index, count - k);
-      if (k == count) break;
-      const SegCIt from = segment;
-      index = NextAscentSegment(segments, segment);
-      AscentRun_t next{segment, index, 0.0};
-      next.LegIn = AscentLegIn(*from, next);
-      AscentRunProfile(next);
-      lanesRuns.push_back(next);
-    }
-    runs[lane] = lanesRuns.data();
-    offsets[lane] = start[lane].Index;
-  }
-  AscentLanesOf<L>(runs, offsets, count, smooth, ascent, descent, ok, nullptr);
-}
-}  // namespace gdb_trackalgorithms
-
-void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
-                             double ascent[4], double descent[4], bool ok[4]) {
-  gdb_trackalgorithms::AscentLanesFrom<4>(track, start, count, smooth, ascent, descent, ok);
-}
-
-void BatchAscentDescentEight(Track_t const& track, StoredPoint_t const start[8], std::size_t count, bool smooth,
-                             double ascent[8], double descent[8], bool ok[8]) {
-  gdb_trackalgorithms::AscentLanesFrom<8>(track, start, count, smooth, ascent, descent, ok);
-}
-
-void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
-                             bool smooth, double ascent[4], double descent[4], bool ok[4],
-                             geo::AscentAhead_t const* ahead) {
-  gdb_trackalgorithms::AscentLanesOf<4>(runs, offsets, count, smooth, ascent, descent, ok, ahead);
-}
-
-void BatchAscentDescentEight(AscentRun_t const* const runs[8], std::size_t const offsets[8], std::size_t count,
-                             bool smooth, double ascent[8], double descent[8], bool ok[8],
-                             geo::AscentAhead_t const* ahead) {
-  gdb_trackalgorithms::AscentLanesOf<8>(runs, offsets, count, smooth, ascent, descent, ok, ahead);
+  double const* const inDistances[4] = {d0, d1, d2, d3};
+  double const* const inAltitudes[4] = {altitudes[0], altitudes[1], altitudes[2], altitudes[3]};
+  geo::AscentDescentLanes(inDistances, inAltitudes, count, smooth, ascent, descent, ok, work.Work, ahead);
 }
 
 // ---- Proximity ----

@@ -136,10 +136,6 @@ bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t 
 // side.
 void BatchAscentDescentLanes(Track_t const& track, StoredPoint_t const start[4], std::size_t count, bool smooth,
                              double ascent[4], double descent[4], bool ok[4]);
-// The same for eight batches at once: their running sums of leg lengths side by side (eight
-// chains of additions keep the adder busier than four), then two four-batch passes.
-void BatchAscentDescentEight(Track_t const& track, StoredPoint_t const start[8], std::size_t count, bool smooth,
-                             double ascent[8], double descent[8], bool ok[8]);
 // A storage segment with visible points as a batch reads it: the index of its first
 // visible point (1 when an overlap copy leads it) and the length of the leg into that
 // point from the last point of the storage segment with visible points before it.
@@ -170,11 +166,6 @@ double AscentLegIn(TrackSegment_t const& before, AscentRun_t const& run);
 // during the profile pass (geo::AscentDescentLanes).
 void BatchAscentDescentLanes(AscentRun_t const* const runs[4], std::size_t const offsets[4], std::size_t count,
                              bool smooth, double ascent[4], double descent[4], bool ok[4],
-                             geo::AscentAhead_t const* ahead = nullptr);
-// Eight lanes of the form above; `ahead`'s first half of runs asked for during the first
-// four lanes' pass, the rest during the second's.
-void BatchAscentDescentEight(AscentRun_t const* const runs[8], std::size_t const offsets[8], std::size_t count,
-                             bool smooth, double ascent[8], double descent[8], bool ok[8],
                              geo::AscentAhead_t const* ahead = nullptr);
 // The memory that the form above will read for one lane (its storage segments' leg
 // lengths and altitudes) as runs of cache lines (the first line's address and the number

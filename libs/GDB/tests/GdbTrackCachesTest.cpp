@@ -624,17 +624,6 @@ TEST(GdbTrackCaches, AscentAfterRandomEditsOnTheBatchWorkersIsTheRuleOverThePoin
   RandomEditsFollowTheRule(6400, 270);
 }
 
-// The same on a track of about seventeen batches, whose batches after an edit near its
-// start are computed eight at once (and four at once where fewer are left), on the calling
-// thread and on the workers.
-TEST(GdbTrackCaches, AscentAfterRandomEditsInItemsOfEightIsTheRuleOverThePoints) {
-  for (const std::size_t from : {std::size_t{0}, std::size_t{1}}) {
-    SCOPED_TRACE(::testing::Message() << "parallel from " << from);
-    const AscentBatchesFrom_t workers(from);
-    RandomEditsFollowTheRule(17000, 90);
-  }
-}
-
 // Edits that change storage segments in place are taken from the index of where each
 // storage segment starts, without a walk over all of them; the others walk. Each edit's
 // first ascent and descent against the rule, on the calling thread and on the workers:
@@ -853,24 +842,27 @@ TEST(GdbTrackCaches, BatchesFourAtOnceAreTheRuleOverThePoints) {
         double up = 0.0;
         double down = 0.0;
         ASSERT_TRUE(ScratchAscentDescent(track, up, down));
-        for (const int mode : {8, 4, 1}) {
-          // The edited track computes the batches that moved, eight at once; new tracks
-          // of the same points compute every batch four at once and one by one.
-          SCOPED_TRACE(::testing::Message() << "batches at once: " << mode);
-          gdb::AscentBatches_t::Lanes(mode > 1);
-          gdb::AscentBatches_t::Eight(mode > 4);
+        double ups[2];
+        double downs[2];
+        for (const bool lanes : {true, false}) {
+          // The edited track computes the batches that moved; a new track of the same
+          // points computes every batch.
+          gdb::AscentBatches_t::Lanes(lanes);
           Track_t fresh;
-          if (mode < 8) {
+          if (!lanes) {
             for (Trackpoint_t const& p : track) fresh.push_back(p);
           }
-          const glo::Optional_t<double> ascent = mode == 8 ? track.Ascent() : fresh.Ascent();
-          const glo::Optional_t<double> descent = mode == 8 ? track.Descent() : fresh.Descent();
+          const glo::Optional_t<double> ascent = lanes ? track.Ascent() : fresh.Ascent();
+          const glo::Optional_t<double> descent = lanes ? track.Descent() : fresh.Descent();
           gdb::AscentBatches_t::Lanes(true);
-          gdb::AscentBatches_t::Eight(true);
           ASSERT_TRUE(ascent.IsKnown() && descent.IsKnown());
-          EXPECT_EQ(ascent.Value(), up);
-          EXPECT_EQ(descent.Value(), down);
+          ups[lanes ? 1 : 0] = ascent.Value();
+          downs[lanes ? 1 : 0] = descent.Value();
         }
+        EXPECT_EQ(ups[1], up);
+        EXPECT_EQ(downs[1], down);
+        EXPECT_EQ(ups[0], up);
+        EXPECT_EQ(downs[0], down);
       }
       // Four batches at once against each computed alone, lane by lane: from the batches'
       // own first points and from others (at the ends of storage segments, where an
@@ -902,28 +894,6 @@ TEST(GdbTrackCaches, BatchesFourAtOnceAreTheRuleOverThePoints) {
           ASSERT_EQ(ok[lane], gdb::BatchAscentDescent(track, first, count, timed, alone, aloneDown));
           EXPECT_EQ(std::memcmp(&a[lane], &alone, sizeof alone), 0) << a[lane] << " " << alone;
           EXPECT_EQ(std::memcmp(&d[lane], &aloneDown, sizeof alone), 0) << d[lane] << " " << aloneDown;
-        }
-        // Eight at once: the four above and four more, each against its batch alone.
-        gdb::StoredPoint_t starts8[8];
-        std::size_t at8[8];
-        for (int lane = 0; lane < 8; ++lane) {
-          at8[lane] = lane < 4 ? at[lane] : rng() % (n - count);
-          starts8[lane] = lane < 4 ? starts[lane] : stored(at8[lane]);
-        }
-        double a8[8];
-        double d8[8];
-        bool ok8[8];
-        std::fill_n(a8, 8, -1.0);
-        std::fill_n(d8, 8, -1.0);
-        gdb::BatchAscentDescentEight(track, starts8, count, timed, a8, d8, ok8);
-        for (int lane = 0; lane < 8; ++lane) {
-          SCOPED_TRACE(::testing::Message() << "round " << round << ", lane " << lane << " of eight from " << at8[lane]);
-          gdb::StoredPoint_t first = starts8[lane];
-          double alone = -1.0;
-          double aloneDown = -1.0;
-          ASSERT_EQ(ok8[lane], gdb::BatchAscentDescent(track, first, count, timed, alone, aloneDown));
-          EXPECT_EQ(std::memcmp(&a8[lane], &alone, sizeof alone), 0) << a8[lane] << " " << alone;
-          EXPECT_EQ(std::memcmp(&d8[lane], &aloneDown, sizeof alone), 0) << d8[lane] << " " << aloneDown;
         }
       }
     }
@@ -1008,37 +978,13 @@ TEST(GdbTrackCaches, LinesAheadAreTheLinesTheBatchReads) {
       bool ok[2][4];
       gdb::BatchAscentDescentLanes(lanes, offsets, count, true, a[0], d[0], ok[0]);
       gdb::BatchAscentDescentLanes(lanes, offsets, count, true, a[1], d[1], ok[1], &ahead);
-      // Eight at once with the same lines, half asked for in each four lanes' pass: lanes
-      // 4 to 7 read what lanes 0 to 3 read, one storage segment on.
-      gdb::AscentRun_t const* lanes8[8];
-      std::size_t offsets8[8];
-      for (int lane = 0; lane < 8; ++lane) {
-        lanes8[lane] = lanes[lane % 4] + (lane < 4 ? 0 : 1);
-        offsets8[lane] = lane < 4 ? offsets[lane] : lanes8[lane]->First;
-      }
-      double a8[8];
-      double d8[8];
-      bool ok8[8];
-      gdb::BatchAscentDescentEight(lanes8, offsets8, count, true, a8, d8, ok8, &ahead);
-      double a4[4];
-      double d4[4];
-      bool ok4[4];
-      gdb::BatchAscentDescentLanes(lanes8 + 4, offsets8 + 4, count, true, a4, d4, ok4);
       geo::AscentDescentWideVectors(true);
       geo::AscentDescentWidestVectors(true);
       for (int lane = 0; lane < 4; ++lane) {
         ASSERT_EQ(ok[0][lane], ok[1][lane]);
-        ASSERT_EQ(ok[0][lane], ok8[lane]);
-        ASSERT_EQ(ok4[lane], ok8[lane + 4]);
-        if (ok4[lane]) {
-          EXPECT_EQ(std::memcmp(&a4[lane], &a8[lane + 4], sizeof(double)), 0) << "lane " << lane + 4 << " of eight";
-          EXPECT_EQ(std::memcmp(&d4[lane], &d8[lane + 4], sizeof(double)), 0) << "lane " << lane + 4 << " of eight";
-        }
         if (!ok[0][lane]) continue;
         EXPECT_EQ(std::memcmp(&a[0][lane], &a[1][lane], sizeof(double)), 0) << "lane " << lane;
         EXPECT_EQ(std::memcmp(&d[0][lane], &d[1][lane], sizeof(double)), 0) << "lane " << lane;
-        EXPECT_EQ(std::memcmp(&a[0][lane], &a8[lane], sizeof(double)), 0) << "lane " << lane << " of eight";
-        EXPECT_EQ(std::memcmp(&d[0][lane], &d8[lane], sizeof(double)), 0) << "lane " << lane << " of eight";
       }
     }
   }
