@@ -351,10 +351,14 @@ BENCHMARK(BM_AscentAfterAnEdit)
 // third argument (4: the copy of four doubles a register, 8: eight, where the processor has
 // them), so that both widths can be measured in turns in one process
 // (--benchmark_enable_random_interleaving), on the same track and with the same edits.
-void BM_AscentAfterAnEditByWidth(benchmark::State& state) {
-  geo::AscentDescentWidestVectors(state.range(2) == 8);
+// BM_AscentAfterAnEdit with a switch of the pass set as given, and on again after.
+void AscentAfterAnEditSwitched(benchmark::State& state, void (*set)(bool), bool on) {
+  set(on);
   BM_AscentAfterAnEdit(state);
-  geo::AscentDescentWidestVectors(true);
+  set(true);
+}
+void BM_AscentAfterAnEditByWidth(benchmark::State& state) {
+  AscentAfterAnEditSwitched(state, geo::AscentDescentWidestVectors, state.range(2) == 8);
 }
 BENCHMARK(BM_AscentAfterAnEditByWidth)
     ->Args({1000000, 0, 4})
@@ -367,9 +371,7 @@ BENCHMARK(BM_AscentAfterAnEditByWidth)
 // reads an item's profiles when it computes it; 1: it asks for the next item's before it
 // computes the one it holds), to be measured in turns (--benchmark_enable_random_interleaving).
 void BM_AscentAfterAnEditByLookAhead(benchmark::State& state) {
-  gdb::AscentBatches_t::LookAhead(state.range(2) == 1);
-  BM_AscentAfterAnEdit(state);
-  gdb::AscentBatches_t::LookAhead(true);
+  AscentAfterAnEditSwitched(state, gdb::AscentBatches_t::LookAhead, state.range(2) == 1);
 }
 BENCHMARK(BM_AscentAfterAnEditByLookAhead)
     ->Args({1000000, 0, 0})

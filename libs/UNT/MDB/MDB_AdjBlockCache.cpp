@@ -374,6 +374,11 @@ struct FastKey_t {
   uint64_t gen_map = 0;
 };
 
+// The open-and-close count with the map id, as the fast key holds them.
+inline uint64_t AdjNodesGenMap(MDB_rte_nod_wa_type const* wa) {
+  return uint64_t{mdb_file_generation_count.load(std::memory_order_relaxed)} << 32 | wa->map_id;
+}
+
 inline uint64_t AdjNodesWord(void const* at) {
   uint64_t v;
   std::memcpy(&v, at, sizeof v);
@@ -1154,7 +1159,7 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
   Nodes_t* const t = tNodesAt;
   if (t != nullptr && t->last != nullptr) [[likely]] {
     Layout_t& l = *t->last;
-    uint64_t const gen_map = uint64_t{mdb_file_generation_count.load(std::memory_order_relaxed)} << 32 | wa->map_id;
+    uint64_t const gen_map = AdjNodesGenMap(wa);
     bool held = false;
     if (AdjNodesIsFastKey(l.fast, wa, gen_map) &&
         AdjNodesServe(*t, l, wa, AdjNodesVariant(cfg, min_level, all_levels), blk, node, out, max, cnt, end_ofst, &held))
@@ -1174,7 +1179,7 @@ inline Layout_t const* AdjNodesPrefetchLayout(MDB_rte_nod_wa_type const* wa) {
   Nodes_t* const t = tNodesAt;
   if (gNodePrefetchOff || t == nullptr || t->last == nullptr) return nullptr;
   Layout_t const& l = *t->last;
-  uint64_t const gen_map = uint64_t{mdb_file_generation_count.load(std::memory_order_relaxed)} << 32 | wa->map_id;
+  uint64_t const gen_map = AdjNodesGenMap(wa);
   return AdjNodesIsFastKey(l.fast, wa, gen_map) ? &l : nullptr;
 }
 }  // namespace

@@ -870,14 +870,6 @@ void rte_clist_remove_entry(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_clist_entr
   entry->tparent = nullptr;
 }
 
-RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr) {
-  using namespace rte_search_lists;
-  for (RTE_olist_entry_tag* old = find_first_node(srch, key.node_id); old != nullptr && old->node_id == key.node_id;
-       old = Open::Next(old)) {
-    if (SameState(old, key, attr)) return old;
-  }
-  return nullptr;
-}
 
 namespace rte_olist_place {
 thread_local bool tOn = true;
@@ -955,6 +947,12 @@ RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_t
   ++rte_olist_place::tHangs;
   Trace(wa, 6, entry, sizeof *entry);
   return entry;
+}
+
+// The same walk as the placed look-up's, the place not wanted.
+RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr) {
+  RTE_olist_place_type unused;
+  return rte_olist_find_same_state_placed(srch, key, attr, &unused);
 }
 
 RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {
