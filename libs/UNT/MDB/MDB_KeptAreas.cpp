@@ -15,6 +15,12 @@
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__clang__)
 #define MDB_KEPT_WIDE 1
 #define MDB_KEPT_WIDE_ISA "avx2,avx512f,avx512bw,avx512vl,bmi,bmi2"
+// Whether the processor has those instructions (after __builtin_cpu_init): one test for the
+// load-time choice, which may call nothing instrumented, and the per-thread one.
+#define MDB_KEPT_WIDE_CPU()                                                                \
+  (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&                 \
+   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&            \
+   __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
 #include <immintrin.h>
 #endif
 
@@ -509,9 +515,7 @@ struct Cache_t {
 bool KeptWide() {
   static bool const wide = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return MDB_KEPT_WIDE_CPU();
   }();
   return wide;
 }
@@ -1516,9 +1520,7 @@ using MdbKeptNext_t = unsigned (*)(MDB_work_area_tag_type*, mdb_ual_type_tag*, u
 [[gnu::used, gnu::no_sanitize_address, gnu::no_sanitize_thread, gnu::no_sanitize_undefined, gnu::no_stack_protector,
   gnu::no_instrument_function]] MdbKeptNext_t mdb_kept_areas_choose_next() {
   __builtin_cpu_init();
-  bool const wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  bool const wide = MDB_KEPT_WIDE_CPU();
   return wide ? &mdb_kept_areas::WideNext : &mdb_kept_areas_plain_next;
 }
 }
