@@ -58,7 +58,8 @@ trk_iterator Database_t::InsertTrack(TrackId_t const& key, Track&& track) {
   TrackId_t stored = key;
   stored.Flag(false);
   std::optional<Track_t> copy;
-  Track_t const& own = WithOwnSideFiles(t.sideFileNames, track, static_cast<Track_t const*>(nullptr), copy);
+  // Only the copy it may make is used: the track itself is moved or copied in below.
+  WithOwnSideFiles(t.sideFileNames, track, static_cast<Track_t const*>(nullptr), copy);
   Record(TrkInsert_t(*this, stored));
   // A track of its own is moved in when the caller gives it up; otherwise it is copied.
   auto inserted = copy ? t.tracks.emplace(stored, std::move(*copy))
