@@ -123,6 +123,9 @@ struct mdb_trk_matcher_t {
   // The via points the matching skipped, not yet visited by a path (pending while any).
   std::vector<scposn_type> skipped_vias;
   uint8_t vias_pending = 0;
+  // The arguments and statistics of the steps' route searches (see RoutePair).
+  RTE_find_route_args_type step_args;
+  MDB_rte_stats_type step_stats;
 };
 
 namespace mdb_track_matcher {
@@ -343,27 +346,22 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
     } else if (room < kStepSearchRoom) {
       rc = 2;
     } else {
-      MDB_rte_stats_type stats{};
-      RTE_find_route_args_type args;
-      args.start_nod = &s->start_nod_wa;
+      // The step's arguments: the conversion's callbacks are set once for the call (a record
+      // of this size made afresh for each of a conversion's thousands of steps cost more than
+      // the direct route itself).
+      RTE_find_route_args_type& args = m->step_args;
       args.start = &from;
-      args.goal_nod = &s->goal_nod_wa;
       args.goal = &to;
       args.buf = m->next_free;
       args.buf_size = room;
       args.cfg = cfg;
-      args.stats = &stats;
-      args.map_nod_cb = s->map_nod_cb;
-      args.map_nod_ud = s->map_nod_ud;
-      args.dyn_cost_cb = s->dyn_cost_cb;
-      args.dyn_cost_ud = s->dyn_cost_ud;
-      args.dyn_cost2_cb = s->dyn_cost2_cb;
-      args.dyn_cost2_ud = s->dyn_cost2_ud;
       // Both ends on one link (nearly every step of a track along a road): the route finder's
-      // direct route without its set-up, the same route; anything else the full calculation.
+      // direct route without its set-up, the same route; anything else the full calculation,
+      // with cleared statistics as before (the conversion reads none of them).
       if (tLinkRoutesOn && rte_find_link_route(&args, &rc)) {
         ++tLinkRoutes;
       } else {
+        m->step_stats = MDB_rte_stats_type{};
         RTE_find_route_steps_type const steps = rte_find_route_default_steps();
         rc = rte_find_route(&args, &steps);
       }
@@ -743,6 +741,16 @@ unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, u
   tLinesHintReplays = 0;
   tLinkRoutes = 0;
   m->steps.ud = m.get();
+  RTE_find_route_args_type& args = m->step_args;
+  args.start_nod = &search->start_nod_wa;
+  args.goal_nod = &search->goal_nod_wa;
+  args.stats = &m->step_stats;
+  args.map_nod_cb = search->map_nod_cb;
+  args.map_nod_ud = search->map_nod_ud;
+  args.dyn_cost_cb = search->dyn_cost_cb;
+  args.dyn_cost_ud = search->dyn_cost_ud;
+  args.dyn_cost2_cb = search->dyn_cost2_cb;
+  args.dyn_cost2_ud = search->dyn_cost2_ud;
   for (uint16_t type : kRoadLineTypes) {
     mpl::FilterElement_t road(type, nullptr, 0);
     road.All();
