@@ -346,9 +346,9 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
     } else if (room < kStepSearchRoom) {
       rc = 2;
     } else {
-      // The step's arguments: the conversion's callbacks are set once for the call (a record
-      // of this size made afresh for each of a conversion's thousands of steps cost more than
-      // the direct route itself).
+      // The step's arguments: the conversion's callbacks are set once for the call (the
+      // argument and statistics records cleared afresh for each of a conversion's thousands of
+      // steps took about a third of this function's own time).
       RTE_find_route_args_type& args = m->step_args;
       args.start = &from;
       args.goal = &to;
