@@ -1,6 +1,7 @@
 #include "MDB_Nearest.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "MDB_Areas.h"
@@ -239,10 +240,13 @@ unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const*
   uint8_t const level = area->cur_lvl;
   MDB_bbox_type const search = area->srch_bbox;
   MDB_bbox_type const exclusion = area->excl_bbox;
+  // The filters are kept by copy (the walk may change them) except the area filter, which is
+  // replaced, and all three are put back by moving the kept ones: the nearest-road step of a
+  // track conversion asks this for every track point.
   mpl::Filter_t const* const active = area->active_filter;
-  mpl::Filter_t const points = area->point_filter;
-  mpl::Filter_t const lines = area->line_filter;
-  mpl::Filter_t const areas = area->area_filter;
+  mpl::Filter_t points = area->point_filter;
+  mpl::Filter_t lines = area->line_filter;
+  mpl::Filter_t areas = std::move(area->area_filter);
   uint32_t const region_mask = area->rgn_fltr_mask;
   uint8_t const building_filter = area->bldg_fltr_on;
   uint32_t const building_height = area->bldg_min_hgt;
@@ -252,12 +256,17 @@ unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const*
   int32_t const half = bits >= 2 && bits <= 32 ? static_cast<int32_t>(std::min<int64_t>(int64_t{1} << (32 - bits), 0x3FFFFFFF))
                                                : 0x3FFFFFFF;
   MDB_set_srch_bbox(area, position, half, 0);
-  area->area_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
-  for (uint16_t type : {uint16_t{0x4B}, uint16_t{0x8D}}) {
-    mpl::FilterElement_t background(type, 0);
-    background.All();
-    area->area_filter.insert(background);
-  }
+  // The background polygon types, made once.
+  static mpl::Filter_t const kBackground = [] {
+    mpl::Filter_t f(mpl::Filter_t::Inclusive);
+    for (uint16_t type : {uint16_t{0x4B}, uint16_t{0x8D}}) {
+      mpl::FilterElement_t background(type, 0);
+      background.All();
+      f.insert(background);
+    }
+    return f;
+  }();
+  area->area_filter = kBackground;
   area->bldg_fltr_on = 0;
 
   unsigned const status = MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
@@ -266,9 +275,9 @@ unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const*
   area->srch_bbox = search;
   area->excl_bbox = exclusion;
   area->active_filter = active;
-  area->point_filter = points;
-  area->line_filter = lines;
-  area->area_filter = areas;
+  area->point_filter = std::move(points);
+  area->line_filter = std::move(lines);
+  area->area_filter = std::move(areas);
   area->rgn_fltr_mask = region_mask;
   area->bldg_fltr_on = building_filter;
   area->bldg_min_hgt = building_height;

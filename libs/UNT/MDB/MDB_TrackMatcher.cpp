@@ -58,6 +58,10 @@ thread_local uint32_t tPolyReads = 0;
 // and how many of the last conversion's queries did.
 thread_local bool tLinesHintOn = true;
 thread_local uint64_t tLinesHintReplays = 0;
+// Whether a step whose ends lie on one link takes the route finder's direct route without its
+// set-up, and how many steps of the last conversion on this thread did.
+thread_local bool tLinkRoutesOn = true;
+thread_local uint64_t tLinkRoutes = 0;
 // The held lines' box is wider than a query's by this many search radii on each side.
 constexpr uint32_t kHintMargins = 2;
 
@@ -119,6 +123,9 @@ struct mdb_trk_matcher_t {
   // The via points the matching skipped, not yet visited by a path (pending while any).
   std::vector<scposn_type> skipped_vias;
   uint8_t vias_pending = 0;
+  // The arguments and statistics of the steps' route searches (see RoutePair).
+  RTE_find_route_args_type step_args;
+  MDB_rte_stats_type step_stats;
 };
 
 namespace mdb_track_matcher {
@@ -339,22 +346,38 @@ unsigned RoutePair(Matcher_t* m, uint32_t g, uint32_t hk, uint32_t ak, MDB_rte_c
     } else if (room < kStepSearchRoom) {
       rc = 2;
     } else {
-      MDB_rte_stats_type stats{};
-      rc = MDB_find_route(&s->start_nod_wa, &from, &s->goal_nod_wa, &to, nullptr, m->next_free, room, cfg, &stats,
-                          s->map_nod_cb, s->map_nod_ud, nullptr, nullptr, s->dyn_cost_cb, s->dyn_cost_ud,
-                          s->dyn_cost2_cb, s->dyn_cost2_ud, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      // The step's arguments: the conversion's callbacks are set once for the call (the
+      // argument and statistics records cleared afresh for each of a conversion's thousands of
+      // steps took about a third of this function's own time).
+      RTE_find_route_args_type& args = m->step_args;
+      args.start = &from;
+      args.goal = &to;
+      args.buf = m->next_free;
+      args.buf_size = room;
+      args.cfg = cfg;
+      // Both ends on one link (nearly every step of a track along a road): the route finder's
+      // direct route without its set-up, the same route; anything else the full calculation,
+      // with cleared statistics as before (the conversion reads none of them).
+      if (tLinkRoutesOn && rte_find_link_route(&args, &rc)) {
+        ++tLinkRoutes;
+      } else {
+        m->step_stats = MDB_rte_stats_type{};
+        RTE_find_route_steps_type const steps = rte_find_route_default_steps();
+        rc = rte_find_route(&args, &steps);
+      }
     }
     if (rc == 0) {
+      // The score depends on the route's length alone: a route that does not improve on the
+      // alternative's path is dropped before it is moved and its node positions are read.
+      uint64_t const score = uint64_t{h.score} + rte->dist + uint64_t{2} * a.dist / kSemicirclesPerMetre;
+      auto const score32 = static_cast<uint32_t>(std::min<uint64_t>(score, 0xFFFFFFFE));
+      trk_path_head_t& n = m->heads[cur][ak];
+      if (m->live[cur][ak] && score32 >= n.score) return 0;
       uint32_t const size = mdb_rte_size(rte);
       // The step's route moves to the top of the free space, out of the way of new path nodes.
       auto* const top = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m->end) - size) & ~uintptr_t{7});
       if (top > reinterpret_cast<uint8_t*>(rte)) rte = mdb_move_rte(top, rte);
       NodePositions(m, rte);
-      uint64_t const score = uint64_t{h.score} + rte->dist + uint64_t{2} * a.dist / kSemicirclesPerMetre;
-      auto const score32 = static_cast<uint32_t>(std::min<uint64_t>(score, 0xFFFFFFFE));
-      trk_path_head_t& n = m->heads[cur][ak];
-      if (m->live[cur][ak] && score32 >= n.score) return 0;
       if (m->live[cur][ak]) {
         m->live[cur][ak] = 0;
         if (delete_path(wa, &n) != 0) return 1;
@@ -558,6 +581,8 @@ uint8_t mdb_trk_insert_alt(trk_alt_t* table, uint32_t* cnt, trk_alt_t const& add
 uint32_t mdb_trk_clip_poly_reads() { return mdb_track_matcher::tPolyReads; }
 bool mdb_trk_set_lines_hint(bool on) { return std::exchange(mdb_track_matcher::tLinesHintOn, on); }
 uint64_t mdb_trk_lines_hint_replays() { return mdb_track_matcher::tLinesHintReplays; }
+bool mdb_trk_set_link_routes(bool on) { return std::exchange(mdb_track_matcher::tLinkRoutesOn, on); }
+uint64_t mdb_trk_link_routes() { return mdb_track_matcher::tLinkRoutes; }
 
 unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* map, scposn_type const* posn,
                              uint8_t heading, uint32_t index, uint32_t* found) {
@@ -714,7 +739,18 @@ unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, u
   m->cont_enabled = m->cnt == 0 || (points[0].lat & kTrkMarkMask) != 8;
   tPolyReads = 0;
   tLinesHintReplays = 0;
+  tLinkRoutes = 0;
   m->steps.ud = m.get();
+  RTE_find_route_args_type& args = m->step_args;
+  args.start_nod = &search->start_nod_wa;
+  args.goal_nod = &search->goal_nod_wa;
+  args.stats = &m->step_stats;
+  args.map_nod_cb = search->map_nod_cb;
+  args.map_nod_ud = search->map_nod_ud;
+  args.dyn_cost_cb = search->dyn_cost_cb;
+  args.dyn_cost_ud = search->dyn_cost_ud;
+  args.dyn_cost2_cb = search->dyn_cost2_cb;
+  args.dyn_cost2_ud = search->dyn_cost2_ud;
   for (uint16_t type : kRoadLineTypes) {
     mpl::FilterElement_t road(type, nullptr, 0);
     road.All();

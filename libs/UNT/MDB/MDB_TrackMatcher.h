@@ -54,3 +54,9 @@ uint32_t mdb_trk_clip_poly_reads();
 // conversion on this thread that did.
 bool mdb_trk_set_lines_hint(bool on);
 uint64_t mdb_trk_lines_hint_replays();
+// Whether a step whose ends lie on one link takes the route finder's direct route without the
+// calculation's set-up (rte_find_link_route; on by default, the same routes either way): sets
+// it and returns the previous setting. The count is of the steps of the last conversion on
+// this thread that did.
+bool mdb_trk_set_link_routes(bool on);
+uint64_t mdb_trk_link_routes();

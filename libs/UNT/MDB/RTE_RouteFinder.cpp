@@ -15,6 +15,7 @@
 #include "MDB_SideFiles.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_Expansion.h"
+#include "RTE_Guidance.h"
 #include "RTE_RouteManeuvers.h"
 #include "RTE_RouteResult.h"
 #include "RTE_SearchLists.h"
@@ -42,10 +43,16 @@ MDB_rte_cfg_type const& Defaults() {
   return cfg;
 }
 
-// Seconds of a piece of l metres at the time of road class k.
-uint32_t PieceTime(RTE_wa_type const* wa, uint32_t l, uint32_t k) {
-  return static_cast<uint32_t>(((uint64_t{l} * wa->class_time[k & 7] >> 9) + 1) >> 1);
+// The time table's value of a class speed (0: no speed).
+uint16_t ClassTimeOf(uint16_t speed) { return static_cast<uint16_t>(speed == 0 ? 0 : 10240 / speed); }
+
+// Seconds of a piece of l metres at a class's time table value.
+uint32_t PieceTimeAt(uint32_t l, uint16_t class_time) {
+  return static_cast<uint32_t>(((uint64_t{l} * class_time >> 9) + 1) >> 1);
 }
+
+// Seconds of a piece of l metres at the time of road class k.
+uint32_t PieceTime(RTE_wa_type const* wa, uint32_t l, uint32_t k) { return PieceTimeAt(l, wa->class_time[k & 7]); }
 
 uint32_t Bits(uint32_t flags, int shift) { return (flags >> shift) & 7; }
 
@@ -180,9 +187,10 @@ void SetUpPartitions(RTE_wa_type* wa, Carve_t* carve, MDB_rte_nod_wa_type const*
 }
 
 // The direct route of both ends on one link: whether it is taken, its length in metres and its
-// road class.
-bool SameLink(RTE_wa_type const* wa, MDB_rte_goal_type const& s, MDB_rte_goal_type const& g, uint32_t* len,
-              uint32_t* cls) {
+// road class. mean_lat: the latitude whose cosine measures a piece when both ends lie on one
+// segment without a node to measure from (the work area's cos_lat).
+bool SameLink(uint8_t vehicle_kind, int32_t mean_lat, MDB_rte_goal_type const& s, MDB_rte_goal_type const& g,
+              uint32_t* len, uint32_t* cls) {
   if (s.lnk != g.lnk) return false;
   bool ahead = false;
   if (g.node_a_num + 1 == s.node_b_num) {
@@ -197,14 +205,15 @@ bool SameLink(RTE_wa_type const* wa, MDB_rte_goal_type const& s, MDB_rte_goal_ty
         } else if (s.node_b != kNoNode) {
           ahead = g.dist_b < s.dist_b;
         } else {
-          ahead = rte_octagonal_dist_m(&s.posn, &s.seg_start, wa->cos_lat) <=
-                  rte_octagonal_dist_m(&g.posn, &g.seg_start, wa->cos_lat);
+          int32_t const cos_lat = mdb_fxd_cos_factor(mean_lat);
+          ahead = rte_octagonal_dist_m(&s.posn, &s.seg_start, cos_lat) <=
+                  rte_octagonal_dist_m(&g.posn, &g.seg_start, cos_lat);
         }
       }
     }
   }
   bool take;
-  uint8_t const kind = wa->cfg->vehicle_kind;
+  uint8_t const kind = vehicle_kind;
   if (!(s.flags & kMdbGoalOneWayAtoB) || kind == 4 || kind == 5) {
     bool const dirs_ok = ahead ? ((s.flags & kMdbGoalUseB) && (g.flags & kMdbGoalUseA))
                                : ((s.flags & kMdbGoalUseA) && (g.flags & kMdbGoalUseB));
@@ -375,7 +384,7 @@ void rte_make_speed_tables(RTE_wa_type* wa, MDB_rte_cfg_type const* cfg) {
     }
     wa->class_speed[k] = speed;
     wa->class_speed10[k] = static_cast<uint16_t>((speed + 5) / 10);
-    wa->class_time[k] = static_cast<uint16_t>(speed == 0 ? 0 : 10240 / speed);
+    wa->class_time[k] = rte_route_finder::ClassTimeOf(speed);
     wa->class_mph[k] = static_cast<uint8_t>(uint32_t{wa->class_speed10[k]} * 2291 >> 10);
     wa->class_kph[k] = static_cast<uint8_t>(uint32_t{wa->class_speed10[k]} * 3686 >> 10);
   }
@@ -681,7 +690,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
       return reinterpret_cast<uint8_t*>(hdr);
     };
     uint8_t* at = nullptr;
-    if (SameLink(wa, *a->start, *a->goal, &len, &cls)) {
+    if (SameLink(cfg->vehicle_kind, mean_lat, *a->start, *a->goal, &len, &cls)) {
       if ((at = direct_memory()) == nullptr) return 2;
       uint32_t const t = PieceTime(wa, len, cls);
       rte = DirectRoute(wa, at, *a->start, *a->goal, 0, len, t, len, t, nullptr);
@@ -776,6 +785,93 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   mdb_move_rte(base, rte);
   if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
   return 0;
+}
+
+bool rte_find_link_route(RTE_find_route_args_type const* a, uint32_t* status) {
+  using namespace rte_route_finder;
+  MDB_rte_cfg_type const* const cfg = a->cfg != nullptr ? a->cfg : &Defaults();
+  // rte_find_route's validation, each failure left to it.
+  bool const log_opts = std::any_of(std::begin(cfg->log_options), std::end(cfg->log_options),
+                                    [](uint8_t v) { return v != 0; }) ||
+                        cfg->log_route_links;
+  if (log_opts || cfg->log_detail) return false;
+  if (!a->start || !a->goal || !a->start_nod || !a->goal_nod || !a->buf) return false;
+  MDB_rte_goal_type const& s = *a->start;
+  MDB_rte_goal_type const& g = *a->goal;
+  if ((s.node_a == kNoNode && s.node_b == kNoNode) || (g.node_a == kNoNode && g.node_b == kNoNode)) return false;
+  bool const cfg_ok = cfg->max_lvl <= 5 && cfg->clist_hash_bits <= 8 && cfg->map_cache_cap2 != 0 &&
+                      cfg->fuel_consumptions != nullptr && cfg->fuel_accelerations != nullptr &&
+                      (cfg->avoid_list_cnt == 0 || cfg->avoid_list != nullptr);
+  if (!cfg_ok) return false;
+  // Its direct route on one link: both ends in one map, no least distance.
+  if (a->start_nod->map_id != a->goal_nod->map_id || cfg->min_distance != 0) return false;
+  int32_t const mean_lat = static_cast<int32_t>((int64_t{s.posn.lat} + g.posn.lat) / 2);
+  uint32_t len = 0, cls = 0;
+  if (!SameLink(cfg->vehicle_kind, mean_lat, s, g, &len, &cls)) return false;
+  // The set-up that direct route passes through, each step known to succeed and to leave
+  // nothing behind but the route: the traffic buffer off (it is carved only with a date and a
+  // time); the partition estimate left off with no partition file listed (its work area
+  // carved and nothing opened); the start's graph taken into the map cache (a slot is free,
+  // its node ids fit the configured bits, the heap gives a block) and given back untouched
+  // (a graph the cache would close after use, wa_flags 3, is left to the full path); the
+  // manoeuvres of a route without entries change no entry.
+  if (cfg->date && cfg->time) return false;
+  bool const ppd = cfg->ppd_on && cfg->ppd_cnt != 0;
+  if (ppd) {
+    if (tPpdListingOff) return false;
+    uint32_t first = 0;
+    MDB_sid_init_hndl(&first);
+    if (MDB_sid_iterate_first(kMdbPpdSideFileKind, &first) != MDB_NONE) return false;
+  }
+  if (cfg->map_slot_cnt == 0 || (a->start_nod->wa_flags & 3) == 3) return false;
+  MDB_nod_wa_type const& nod = a->start_nod->nod;
+  uint64_t const node_len = nod.f2_node_len != 0 ? nod.f2_node_len : nod.f1_node_len;
+  if (cfg->node_index_bits < 64 && (node_len >> nod.node_shift) >= (uint64_t{1} << cfg->node_index_bits)) return false;
+  // Room: at least what every piece carved before the heap takes with its alignment, and a
+  // heap of two blocks (one for the bitmap, one for the map cache's record).
+  auto piece = [](std::size_t align, std::size_t bytes) -> uint64_t { return uint64_t{align} - 1 + bytes; };
+  uint32_t const lists = 1u << std::min<uint8_t>(cfg->clist_hash_bits, 8);
+  uint16_t const slots = std::max<uint16_t>(cfg->map_slot_cnt, 2);
+  constexpr std::size_t kDirectRoom =
+      kRteDirectRouteEntries * sizeof(MDB_rte_node_id_type) + kRteDirectRouteLandmarks * kMdbRteNatGuidSize;
+  uint64_t need = piece(alignof(RTE_wa_type), std::max<std::size_t>(kRteWaNominalSize, sizeof(RTE_wa_type))) + 3;
+  need += piece(alignof(RTE_closed_list_trp), 4 * sizeof(RTE_closed_list_trp) * lists);
+  need += piece(alignof(MDB_rte_nod_wa_type*), sizeof(MDB_rte_nod_wa_type*) * slots);
+  need += uint64_t{cfg->blk_cache_cap} * 76 + uint64_t{cfg->lnk_cache_cap} * 36 + uint64_t{cfg->third_cache_cap} * 32;
+  need += piece(alignof(RTE_closed_list_trp), sizeof(RTE_closed_list_trp) * lists);
+  if (a->map_nod_cb != nullptr && cfg->maps_cached != 0)
+    need += piece(alignof(MDB_rte_nod_wa_type), sizeof(MDB_rte_nod_wa_type) * cfg->maps_cached);
+  if (ppd) need += piece(alignof(MDB_ppd_wa_type), sizeof(MDB_ppd_wa_type));
+  need += piece(alignof(MDB_rte_type), sizeof(MDB_rte_type)) + kDirectRoom;
+  need += piece(alignof(MDB_rte_nod_wa_type), 2 * RTE_HEAP_BLK_SIZE + 87);
+  if (a->buf_size < kRteWaNominalSize || a->buf_size < need) return false;
+
+  // The route as the manoeuvre builder leaves a direct route without entries, at the
+  // buffer's first aligned byte: its totals the piece's length and time, no fuel, no zones.
+  uintptr_t const raw = reinterpret_cast<uintptr_t>(a->buf);
+  auto* const base = reinterpret_cast<uint8_t*>((raw + alignof(RTE_wa_type) - 1) & ~(uintptr_t{alignof(RTE_wa_type)} - 1));
+  uint16_t const speed = cfg->class_speeds[cls & 7] != 0 ? cfg->class_speeds[cls & 7] : Defaults().class_speeds[cls & 7];
+  uint32_t const t = PieceTimeAt(len, ClassTimeOf(speed));
+  auto* const rte = new (base) MDB_rte_type{};
+  rte->dist = rte->first_dist = len;
+  rte->time = rte->first_time = t;
+  rte->ref_c = 0;
+  if (cfg->lvl_opt) {
+    rte->start_lvl_map = (s.flags & kLvlMapFlag) ? 1 : 0;
+    rte->goal_lvl_map = (g.flags & kLvlMapFlag) ? 1 : 0;
+  }
+  rte->links = reinterpret_cast<MDB_rte_node_id_type*>(base + sizeof(MDB_rte_type));
+  // The builder's totals count the piece's metres at the speed of category 0 and limit step 7.
+  if (MDB_rte_stats_type* const stats = a->stats) {
+    std::fill(std::begin(stats->spd_dist), std::end(stats->spd_dist), 0u);
+    RTE_mnvr_route_type const plain;
+    uint8_t bucket_speed = 0;
+    rte_convert_spd_cat_lmt_to_speed(plain.first_cat, plain.first_lim, &bucket_speed);
+    uint32_t& bucket = stats->spd_dist[rte_spd_dist_bucket(bucket_speed)];
+    bucket = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{bucket} + len, 0xFFFFFFFFu));
+  }
+  *status = a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud) ? 1 : 0;
+  return true;
 }
 
 uint32_t MDB_find_route(MDB_rte_nod_wa_type* start_nod, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* goal_nod,

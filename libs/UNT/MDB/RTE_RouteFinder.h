@@ -92,6 +92,14 @@ struct RTE_find_route_args_type {
 // byte); 1 bad arguments, invalid configuration or cancelled; 2 buffer too small; 3 an end
 // without nodes, or no route; other values of the search or the map cache.
 uint32_t rte_find_route(RTE_find_route_args_type const* args, RTE_find_route_steps_type const* steps);
+// The direct route of two ends on one link as rte_find_route answers it (route and statistics
+// byte for byte, the progress callback's last call), without the calculation's set-up, where
+// every step of that set-up is known to succeed and to leave the caller's graphs as they were:
+// true with *status (0, or 1 when the callback cancels) and the route at the buffer's first
+// aligned byte, the rest of the buffer not written; false, with nothing written, where only
+// the full calculation answers (any other route, a failure, a partition file listed, a graph
+// the map cache would close, room not known to suffice).
+bool rte_find_link_route(RTE_find_route_args_type const* args, uint32_t* status);
 // The search steps of this build, as MDB_find_route passes them.
 RTE_find_route_steps_type rte_find_route_default_steps();
 

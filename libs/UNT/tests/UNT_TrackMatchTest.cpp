@@ -351,6 +351,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     mdb_set_kept_goals(on);
     mdb_set_direct_kept_lines(on);
     mdb_trk_set_lines_hint(on);
+    mdb_trk_set_link_routes(on);
   };
   auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   uint32_t rnd = 12345;
@@ -398,7 +399,8 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
 // the next street, and back across), runs of a few points moved to random places of the grid
 // and back, and random walks over the grid with such jumps. The routes with every kept read,
 // the decoded lists shared by configurations that change no list, the link records kept per
-// block and the link node walks kept per link are those read afresh every time, kept from
+// block, the link node walks kept per link and the steps on one link routed without the route
+// finder's set-up are those read afresh (and routed by the whole finder) every time, kept from
 // cold and from an earlier conversion.
 TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
   auto set_kept = [](bool on) {
@@ -416,6 +418,8 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
     mdb_set_line_boxes(on);
     mdb_set_line_box_runs(on);
     mdb_set_road_ref_heads(on);
+    // The steps on one link answered without the route finder's set-up.
+    mdb_trk_set_link_routes(on);
   };
   auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   // A grid of its own, built with every read plain (the builder reads the engine's link
@@ -490,6 +494,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
     SCOPED_TRACE("track " + std::to_string(t));
     set_kept(true);
     auto const kept = route(tracks[t]);
+    EXPECT_GT(mdb_trk_link_routes(), 100u) << "steps on one link taken without the route finder's set-up";
     set_kept(false);
     auto const plain = route(tracks[t]);
     EXPECT_EQ(kept, plain);
