@@ -56,6 +56,18 @@ uint32_t PieceTime(RTE_wa_type const* wa, uint32_t l, uint32_t k) { return Piece
 
 uint32_t Bits(uint32_t flags, int shift) { return (flags >> shift) & 7; }
 
+// Whether the configuration asks for any search log.
+bool LogOptionsSet(MDB_rte_cfg_type const& cfg) {
+  return std::any_of(std::begin(cfg.log_options), std::end(cfg.log_options), [](uint8_t v) { return v != 0; }) ||
+         cfg.log_route_links;
+}
+
+// The configuration check: levels, list hash, map cache, fuel tables and avoid list usable.
+bool ConfigUsable(MDB_rte_cfg_type const& cfg) {
+  return cfg.max_lvl <= 5 && cfg.clist_hash_bits <= 8 && cfg.map_cache_cap2 != 0 && cfg.fuel_consumptions != nullptr &&
+         cfg.fuel_accelerations != nullptr && (cfg.avoid_list_cnt == 0 || cfg.avoid_list != nullptr);
+}
+
 // The room a direct route keeps beyond its header for the manoeuvre builder: entries it may
 // split off the route's own, and landmark records.
 constexpr std::size_t kRteDirectRouteEntries = 16;
@@ -548,9 +560,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   using namespace rte_route_finder;
   MDB_rte_cfg_type const* const cfg = a->cfg != nullptr ? a->cfg : &Defaults();
   // 1. Validation.
-  bool const log_opts = std::any_of(std::begin(cfg->log_options), std::end(cfg->log_options),
-                                    [](uint8_t v) { return v != 0; }) ||
-                        cfg->log_route_links;
+  bool const log_opts = LogOptionsSet(*cfg);
   if ((log_opts && !cfg->log_detail) || (cfg->log_detail && a->log_wa == nullptr)) return 1;
   if (!a->start || !a->goal || !a->start_nod || !a->goal_nod || !a->buf) return 1;
   if ((a->start->node_a == kNoNode && a->start->node_b == kNoNode) ||
@@ -589,9 +599,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   }
   // 3. Speed tables; 4. the configuration check (answered after the layout).
   rte_init_speed_tables(wa, cfg);
-  bool const cfg_ok = cfg->max_lvl <= 5 && cfg->clist_hash_bits <= 8 && cfg->map_cache_cap2 != 0 &&
-                      cfg->fuel_consumptions != nullptr && cfg->fuel_accelerations != nullptr &&
-                      (cfg->avoid_list_cnt == 0 || cfg->avoid_list != nullptr);
+  bool const cfg_ok = ConfigUsable(*cfg);
   wa->dist_time = cfg->time_to_distance == 0 ? 0 : 10240u / cfg->time_to_distance / 10;
   // 5. Data sources. Speed corrections and historic traffic are services that report failure
   // in this system, so both end up off (the traffic buffer is still laid out).
@@ -791,17 +799,13 @@ bool rte_find_link_route(RTE_find_route_args_type const* a, uint32_t* status) {
   using namespace rte_route_finder;
   MDB_rte_cfg_type const* const cfg = a->cfg != nullptr ? a->cfg : &Defaults();
   // rte_find_route's validation, each failure left to it.
-  bool const log_opts = std::any_of(std::begin(cfg->log_options), std::end(cfg->log_options),
-                                    [](uint8_t v) { return v != 0; }) ||
-                        cfg->log_route_links;
+  bool const log_opts = LogOptionsSet(*cfg);
   if (log_opts || cfg->log_detail) return false;
   if (!a->start || !a->goal || !a->start_nod || !a->goal_nod || !a->buf) return false;
   MDB_rte_goal_type const& s = *a->start;
   MDB_rte_goal_type const& g = *a->goal;
   if ((s.node_a == kNoNode && s.node_b == kNoNode) || (g.node_a == kNoNode && g.node_b == kNoNode)) return false;
-  bool const cfg_ok = cfg->max_lvl <= 5 && cfg->clist_hash_bits <= 8 && cfg->map_cache_cap2 != 0 &&
-                      cfg->fuel_consumptions != nullptr && cfg->fuel_accelerations != nullptr &&
-                      (cfg->avoid_list_cnt == 0 || cfg->avoid_list != nullptr);
+  bool const cfg_ok = ConfigUsable(*cfg);
   if (!cfg_ok) return false;
   // Its direct route on one link: both ends in one map, no least distance.
   if (a->start_nod->map_id != a->goal_nod->map_id || cfg->min_distance != 0) return false;

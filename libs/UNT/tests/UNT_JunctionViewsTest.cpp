@@ -337,8 +337,6 @@ TEST(JunctionViewPaths, PathListsOfBothKinds) {
 TEST(JunctionViewPaths, ImageChoiceAndLevels) {
   JcvFolder_t f;
   ASSERT_EQ(f.FirstPath(jcv::BuildJcv(jcv::SampleFile()), 0x1010), MDB_OK);
-  MDB_jcv_map_wa_type& map = f.map;
-  mdb_jcv_link_info_ws_tag_type& info = f.info;
   mdb_jcv_path_info_ws_tag_type& path = f.path;
   // Entries (mode 1, lang 1), (mode 0, lang 1), (mode 1, lang 2) with a level record.
   struct Case_t {
@@ -389,7 +387,6 @@ uint32_t Flat(MDB_jcv_img_cfg_tag_struct const*, MDB_jcv_img_cfg_tag_struct cons
 TEST(JunctionViewPaths, EqualScoresChooseTheGroupsFirst) {
   JcvFolder_t f;
   ASSERT_EQ(f.FirstPath(jcv::BuildJcv(jcv::SampleFile()), 0x1010), MDB_OK);
-  MDB_jcv_map_wa_type& map = f.map;
   mdb_jcv_link_info_ws_tag_type& info = f.info;
   mdb_jcv_path_info_ws_tag_type& path = f.path;
   ASSERT_EQ(mdb_jcv_get_next_path_for_link(&info, &path), MDB_OK);  // with attributes and dimensions
