@@ -171,11 +171,20 @@ void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get
   return MDB_OK;
 }
 
+// An empty record copied over the output (a fixed-size copy the compiler makes with a few
+// wide moves, where the cleared object's assignment may become a string store, which costs
+// more than the whole record's decoding).
+template <typename Record_t>
+[[gnu::always_inline]] inline void ClearRecord(Record_t* out) {
+  static constexpr Record_t kEmpty{};
+  std::memcpy(static_cast<void*>(out), &kEmpty, sizeof kEmpty);
+}
+
 // A street record from its bytes by the layout (the output cleared first; p holds 8 bytes
 // from every field's start).
 [[gnu::always_inline]] inline void StreetFromBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l,
                                                    uint8_t const* p, MDB_mdr_ustreet_type* out) {
-  *out = MDB_mdr_ustreet_type{};
+  ClearRecord(out);
   uint32_t const f = wa->street.flags;
   out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
   out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));
