@@ -401,7 +401,7 @@ struct mdb_mdr_read_buf_type {
     uint32_t tbl_ofs = 0, rec_sz = 0, lbl_ofs = 0, lbl_sz = 0;
     uint32_t name_pos = 0;
     uint8_t kind = 0;
-  } ahead;
+  } ahead[2];
 };
 
 // The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked

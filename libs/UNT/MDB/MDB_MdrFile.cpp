@@ -578,7 +578,7 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
   wa->read_buf.rec_count = 0, wa->read_buf.rec_next = 0xFFFFFFFFu;
   ++wa->read_buf.epoch;
-  wa->read_buf.ahead.n = 0;
+  wa->read_buf.ahead[0].n = wa->read_buf.ahead[1].n = 0;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {

@@ -923,7 +923,7 @@ template <uint8_t Kind, typename Record_t>
                                              mdb_mdr_rec_layout_type const& l, int label, uint8_t kind, uint32_t m,
                                              uint64_t pos) {
   mdb_mdr_read_buf_type& b = wa->read_buf;
-  auto& ah = b.ahead;
+  auto& ah = b.ahead[m & 1];
   ah.n = 0;
   if (m > t.cnt || pos >= b.rec_count || b.rec_count - pos < l.size) return;
   auto const lbl = static_cast<uint32_t>(mdb_mdr_records::Field(l, b.rec + pos, label));
@@ -960,7 +960,7 @@ template <uint8_t Kind, typename Decode>
     uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
     uint8_t const mode = NamePathFast(wa, raw);
     if (mode == 0 || size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
-    auto const& ah = b.ahead;
+    auto const& ah = b.ahead[n & 1];
     uint32_t const differ = (ah.n ^ n) | (ah.kind ^ Kind) | (ah.epoch ^ b.epoch) | (ah.tbl_ofs ^ t.ofs) |
                             (ah.rec_sz ^ t.rec_sz) | (ah.lbl_ofs ^ wa->lbl.ofs) | (ah.lbl_sz ^ wa->lbl.sz);
     // The record's place from its number (not from what was kept: the next record's place
@@ -973,7 +973,7 @@ template <uint8_t Kind, typename Decode>
       uint8_t const* q = b.stream + npos;
       __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(q));
       __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(q + 16));
-      FindAhead(wa, t, l, label, Kind, n + 1, pos + t.rec_sz);
+      FindAhead(wa, t, l, label, Kind, n + 2, pos + 2 * uint64_t{t.rec_sz});
       uint32_t const j = NameEnd32(x, y);
       uint32_t const lbl = decode(b.rec + pos);
       if (j == 32) return false;
@@ -984,6 +984,7 @@ template <uint8_t Kind, typename Decode>
     }
     if (pos >= b.rec_count || b.rec_count - pos < l.size) return false;
     FindAhead(wa, t, l, label, Kind, n + 1, pos + t.rec_sz);
+    FindAhead(wa, t, l, label, Kind, n + 2, pos + 2 * uint64_t{t.rec_sz});
     return WindowName32(wa, decode(b.rec + pos), text, size, raw);
   }
 #endif
@@ -1066,7 +1067,7 @@ unsigned NameAfterRecord(MDB_mdr_work_area_type* wa, Record_t* record, unsigned 
 
 }  // namespace mdb_mdr_labels
 
-unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
+__attribute__((optimize("no-tree-slp-vectorize"))) unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
                                 uint32_t size, uint32_t options, unsigned* name_status) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
@@ -1077,7 +1078,7 @@ unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* 
   return CityNamedGeneral(wa, city, n, static_cast<char*>(text), size, options, name_status);
 }
 
-unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
+__attribute__((optimize("no-tree-slp-vectorize"))) unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
                                   uint32_t size, uint32_t options, unsigned* name_status) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;

@@ -123,7 +123,8 @@ inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t& l, uint6
 // locality position, region spelling, flags byte, address format): the number's flagged
 // bit, the flags byte's base mark and the base city it names.
 template <typename Get>
-void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get, MDB_mdr_ucity_type* out) {
+[[gnu::always_inline]] inline void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get,
+                                                  MDB_mdr_ucity_type* out) {
   out->map = static_cast<uint32_t>(get(kCityMap));
   uint64_t number = get(kCityNumber);
   uint64_t const top = uint64_t{1} << (8 * ((f & 3) + 1) - 1);
