@@ -385,23 +385,6 @@ struct mdb_mdr_read_buf_type {
   uint32_t rec_start = 0, rec_count = 0;
   uint32_t rec_next = 0xFFFFFFFFu;
   uint8_t rec[kRecordWindowSize + 8];
-  // Counts every fill of either window, every open and close and every layout worked out
-  // again (MDB_MdrFile.cpp, MDB_MdrRecords.cpp): what the reads of a record with its name
-  // found ahead (below) holds only while it is unchanged.
-  uint32_t epoch = 0;
-  // What the read of a city or street with its name (MDB_MdrLabels.cpp) found out ahead
-  // about the next record of the same table while it served one, so that the next call,
-  // asked for that record with nothing changed, starts from it: the record lies whole in the
-  // record window, and its name's first 32 bytes lie in the name window at name_pos, with the
-  // label area taking 33 bytes from it; kept with the values they were worked out from.
-  // n 0: nothing found.
-  struct ahead_type {
-    uint32_t n = 0;
-    uint32_t epoch = 0;
-    uint32_t tbl_ofs = 0, rec_sz = 0, lbl_ofs = 0, lbl_sz = 0;
-    uint32_t name_pos = 0;
-    uint8_t kind = 0;
-  } ahead[2];
 };
 
 // The byte layout of one table's records (cities or streets, MDB_MdrRecords.cpp), worked

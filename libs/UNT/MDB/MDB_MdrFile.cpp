@@ -311,7 +311,6 @@ unsigned Open(MDB_mdr_work_area_type* wa, char const* sort_name) {
     ClearPins(wa->read_buf);
     wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
     wa->read_buf.rec_count = 0, wa->read_buf.rec_next = 0xFFFFFFFFu;
-    ++wa->read_buf.epoch;
   }
   return MDB_OK;
 }
@@ -378,8 +377,7 @@ namespace mdb_mdr_file {
 // bytes read, 0 (the window empty) past the file's end, without a buffer or on a failed read.
 uint32_t FillWindow(MDB_mdr_work_area_type const* wa, uint32_t offset, uint8_t* window, uint32_t capacity,
                     uint32_t& start, uint32_t& count) {
-  Buffer_t& b = wa->read_buf;
-  ++b.epoch;  // the window's bytes change: nothing found ahead in them holds
+  Buffer_t const& b = wa->read_buf;
   count = 0;
   if (!Buffered(wa) || offset >= b.size || offset > 0x7FFFFFFFu) return 0;
   uint32_t const n = b.size - offset < capacity ? b.size - offset : capacity;
@@ -577,8 +575,6 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   mdb_mdr_file::ClearPins(wa->read_buf);
   wa->read_buf.stream_count = 0, wa->read_buf.stream_next = 0xFFFFFFFFu;
   wa->read_buf.rec_count = 0, wa->read_buf.rec_next = 0xFFFFFFFFu;
-  ++wa->read_buf.epoch;
-  wa->read_buf.ahead[0].n = wa->read_buf.ahead[1].n = 0;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {

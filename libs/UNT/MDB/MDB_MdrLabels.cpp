@@ -794,50 +794,6 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
 
 namespace mdb_mdr_labels {
 
-#if defined(__SSE2__)
-// The place of the terminator of a name whose first 32 bytes are x and y when every byte
-// before it is printable ASCII: the first byte outside the printable range, when it is 0;
-// else 32. (Tested in the registers: the terminator's byte is not loaded again.)
-[[gnu::always_inline]] inline uint32_t NameEnd32(__m128i x, __m128i y) {
-  __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E), zero = _mm_setzero_si128();
-  __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
-  uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
-                      (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
-  uint32_t const nul = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero))) |
-                       (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, zero))) << 16);
-  uint32_t const other = ~ok;
-  // The lowest byte outside the range, when it is a terminator (none: other is 0).
-  return (other & (0u - other) & nul) != 0 ? static_cast<uint32_t>(__builtin_ctz(other)) : 32u;
-}
-
-// The name of 32 bytes x and y ending at j (its terminator) stored into the buffer as the
-// first step of StreamName with NameChunks (NameBytes) gives it: wide, the 32 lanes widened
-// (the lane at j is the wide terminator, those after it hold what lies there); own text, the
-// bytes with the terminator at j, at the label area's cut (limit) and at the buffer's end.
-[[gnu::always_inline]] inline void StoreName32(char* text, uint32_t size, uint8_t mode, __m128i x, __m128i y,
-                                               uint32_t j, uint32_t limit) {
-  if (mode == kNameBytes) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
-    text[j] = 0;
-    text[limit] = 0;
-    text[size - 1] = 0;
-  } else {
-    __m128i const zero = _mm_setzero_si128();
-    auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
-      __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-      char* w = text + from * sizeof(wchar_t);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
-    };
-    store(x, 0);
-    store(y, 16);
-  }
-}
-#endif
-
 // The common case of a name read in order, for the reads of a record with its name: the name
 // window holds the name's first 32 bytes and the name ends within them, printable, and the
 // buffer takes 32 characters (33 bytes of own text) and the label area 33 bytes from it. Then
@@ -864,10 +820,34 @@ namespace mdb_mdr_labels {
     uint8_t const* p = b.stream + pos;
     __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
     __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
-    uint32_t const j = NameEnd32(x, y);
-    if (j == 32) return false;
-    uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
-    StoreName32(text, size, mode, x, y, j, limit);
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+    __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
+    uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
+                        (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
+    if (ok == 0xFFFFFFFFu) return false;
+    uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
+    if (p[j] != 0) return false;
+    if (mode == kNameBytes) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
+      uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
+      text[j] = 0;
+      text[limit] = 0;
+      text[size - 1] = 0;
+    } else {
+      __m128i const zero = _mm_setzero_si128();
+      auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
+        __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        char* w = text + from * sizeof(wchar_t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+      };
+      store(x, 0);
+      store(y, 16);
+      // The byte at j is the terminator: its lane is the wide terminator already.
+    }
     b.stream_next = static_cast<uint32_t>(at) + j + 1;
     return true;
   }
@@ -891,6 +871,20 @@ template <uint8_t Kind, typename Record_t>
   return LabelOfKind(wa, record, Kind, text, size, options);
 }
 
+// The bytes of record n of a table by its kept layout when the record window holds them (the
+// in-order case), without a call: nullptr when not (the full path then fills the window or
+// reads the blocks). The window holds the file's bytes of the index open now (emptied when an
+// index opens and closes), with 8 bytes after it for the loads.
+[[gnu::always_inline]] inline uint8_t const* RecordInPlace(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
+                                                           mdb_mdr_rec_layout_type const& l, uint32_t n) {
+  mdb_mdr_read_buf_type const& b = wa->read_buf;
+  if (n == 0 || n > t.cnt || l.bad || b.file != wa->file) return nullptr;
+  // Wraps for a record before the window: beyond its count then.
+  uint64_t const pos = mdb_mdr_records::RecordAt(t, n) - b.rec_start;
+  if (pos >= b.rec_count || b.rec_count - pos < l.size) return nullptr;
+  return b.rec + pos;
+}
+
 // The full path's look at the record window: the bytes of record n from it, the window filled
 // from the record on first when the record starts where the last one read ended (a list read
 // in order) or at the window's end; nullptr when the window does not serve it (the blocks
@@ -910,91 +904,9 @@ template <uint8_t Kind, typename Record_t>
   return b.rec;
 }
 
-// The next record's first steps, taken while a record of a list read in order is served:
-// record m of the table (kind 1 cities, 2 streets) whose bytes lie from pos in the record
-// window, its label (the layout's field label) and the place of its name's first 32 bytes in
-// the name window, with the label area taking 33 bytes from the name (what WindowName32
-// tests before the name's bytes). Kept in the work area with the values they come from;
-// nothing kept when the case does not hold. A record's read is one chain of loads, each
-// waiting on the one before (the label on the record's place, the name's place on the label,
-// its test on its bytes); its first half taken one call early runs beside the second half of
-// the record served now, so that neither call waits on the whole chain.
-[[gnu::always_inline]] inline void FindAhead(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
-                                             mdb_mdr_rec_layout_type const& l, int label, uint8_t kind, uint32_t m,
-                                             uint64_t pos) {
-  mdb_mdr_read_buf_type& b = wa->read_buf;
-  auto& ah = b.ahead[m & 1];
-  ah.n = 0;
-  if (m > t.cnt || pos >= b.rec_count || b.rec_count - pos < l.size) return;
-  auto const lbl = static_cast<uint32_t>(mdb_mdr_records::Field(l, b.rec + pos, label));
-  if (lbl >= wa->lbl.sz || wa->lbl.sz - lbl < 33) return;
-  // Wraps for a name before the window: beyond its count then.
-  uint64_t const npos = uint64_t{wa->lbl.ofs} + lbl - b.stream_start;
-  if (npos >= b.stream_count || b.stream_count - npos < 32) return;
-  ah.epoch = b.epoch;
-  ah.tbl_ofs = t.ofs, ah.rec_sz = t.rec_sz, ah.lbl_ofs = wa->lbl.ofs, ah.lbl_sz = wa->lbl.sz;
-  ah.name_pos = static_cast<uint32_t>(npos);
-  ah.kind = kind;
-  ah.n = m;
-}
-
-// A city or street record (kind) and its name in the in-order case whole, with no call, once
-// the caller has checked the layout, the table's flags and options for index labels and the
-// text's presence: record n in the record window and its name served by the name window's
-// 32-byte step (WindowName32). When the last call found record n ahead (FindAhead) and
-// nothing it depends on changed since (the windows' bytes and the layouts by the epoch, the
-// table's place and record size, the label area's place and size; the call's own checks of
-// the file, the range, the name path and the buffer's room as always), its results are
-// taken as found; else the steps are taken now. Either way record n + 1 is looked at ahead.
-// decode(p) decodes the record from its bytes at p and gives its label. false when the case
-// does not hold (the record and the text may have been written; the full path writes them
-// again).
-template <uint8_t Kind, typename Decode>
-[[gnu::always_inline]] inline bool NamedInPlace(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
-                                                mdb_mdr_rec_layout_type const& l, int label, uint32_t n, char* text,
-                                                uint32_t size, uint32_t options, Decode const& decode) {
-#if defined(__SSE2__)
-  if constexpr (sizeof(wchar_t) == 4) {
-    mdb_mdr_read_buf_type& b = wa->read_buf;
-    if (n == 0 || n > t.cnt || l.bad || b.file != wa->file) return false;
-    uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
-    uint8_t const mode = NamePathFast(wa, raw);
-    if (mode == 0 || size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
-    auto const& ah = b.ahead[n & 1];
-    uint32_t const differ = (ah.n ^ n) | (ah.kind ^ Kind) | (ah.epoch ^ b.epoch) | (ah.tbl_ofs ^ t.ofs) |
-                            (ah.rec_sz ^ t.rec_sz) | (ah.lbl_ofs ^ wa->lbl.ofs) | (ah.lbl_sz ^ wa->lbl.sz);
-    // The record's place from its number (not from what was kept: the next record's place
-    // then waits on no earlier call). Wraps for a record before the window: beyond its
-    // count then.
-    uint64_t const pos = mdb_mdr_records::RecordAt(t, n) - b.rec_start;
-    if (differ == 0) {
-      // Found ahead: the record lies whole in the window, the name's first 32 bytes at npos.
-      uint32_t const npos = ah.name_pos;
-      uint8_t const* q = b.stream + npos;
-      __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(q));
-      __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(q + 16));
-      FindAhead(wa, t, l, label, Kind, n + 2, pos + 2 * uint64_t{t.rec_sz});
-      uint32_t const j = NameEnd32(x, y);
-      uint32_t const lbl = decode(b.rec + pos);
-      if (j == 32) return false;
-      uint32_t const limit = (wa->lbl.sz - lbl < size ? wa->lbl.sz - lbl : size) - 1;
-      StoreName32(text, size, mode, x, y, j, limit);
-      b.stream_next = b.stream_start + npos + j + 1;
-      return true;
-    }
-    if (pos >= b.rec_count || b.rec_count - pos < l.size) return false;
-    FindAhead(wa, t, l, label, Kind, n + 1, pos + t.rec_sz);
-    FindAhead(wa, t, l, label, Kind, n + 2, pos + 2 * uint64_t{t.rec_sz});
-    return WindowName32(wa, decode(b.rec + pos), text, size, raw);
-  }
-#endif
-  (void)wa, (void)t, (void)l, (void)label, (void)n, (void)text, (void)size, (void)options, (void)decode;
-  return false;
-}
-
-// A street record and its name in the in-order case whole (NamedInPlace): false when that
-// case does not hold (out and the text may have been written; the full path writes them
-// again).
+// A street record and its name in the in-order case whole (the record in its table's last
+// block, the name from the window, WindowName32), with no call: false when that case does
+// not hold (out and the text may have been written; the full path writes them again).
 [[gnu::always_inline]] inline bool StreetNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
                                                       uint32_t n, char* text, uint32_t size, uint32_t options) {
   using namespace mdb_mdr_records;
@@ -1002,10 +914,11 @@ template <uint8_t Kind, typename Decode>
   uint32_t const f = wa->street.flags;
   if (!l.ready || l.key[0] != f || l.key[1] != wa->map_rnum_sz || l.key[2] != wa->lbl_sz) return false;
   if ((f & 1) == 0 || (options & MDB_MDR_LBL_BEFORE_MARKER) != 0 || text == nullptr) return false;
-  return NamedInPlace<2>(wa, wa->street, l, kStreetLbl, n, text, size, options, [&](uint8_t const* p) __attribute__((always_inline)) {
-    StreetFromBytes(wa, l, p, out);
-    return out->lbl;
-  });
+  uint8_t const* p = RecordInPlace(wa, wa->street, l, n);
+  if (p == nullptr) return false;
+  StreetFromBytes(wa, l, p, out);
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  return WindowName32(wa, out->lbl, text, size, raw);
 }
 
 // The same for a city record (its table's labels in the index: flags 0x8).
@@ -1017,11 +930,12 @@ template <uint8_t Kind, typename Decode>
                           (l.key[3] ^ wa->city.cnt) | (l.key[4] ^ wa->city_lloc.cnt) | (l.key[5] ^ wa->city_lloc.sz) |
                           (l.key[6] ^ wa->state_spl.cnt) | (l.key[7] ^ wa->cntry_spl.cnt) | (l.key[8] ^ wa->adr_fmt.cnt);
   if (!l.ready || differ != 0 || (wa->city.flags & 0x8) == 0 || text == nullptr) return false;
-  return NamedInPlace<1>(wa, wa->city, l, kCityLbl, n, text, size, options, [&](uint8_t const* p) __attribute__((always_inline)) {
-    ClearRecord(out);
-    CityFromFields(wa, wa->city.flags, [&](int k) __attribute__((always_inline)) { return Field(l, p, k); }, out);
-    return out->lbl;
-  });
+  uint8_t const* p = RecordInPlace(wa, wa->city, l, n);
+  if (p == nullptr) return false;
+  *out = MDB_mdr_ucity_type{};
+  CityFromFields(wa, wa->city.flags, [&](int k) { return Field(l, p, k); }, out);
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  return WindowName32(wa, out->lbl, text, size, raw);
 }
 
 // The name of a record read with status s, as the combined reads give it: on a failed
@@ -1067,7 +981,7 @@ unsigned NameAfterRecord(MDB_mdr_work_area_type* wa, Record_t* record, unsigned 
 
 }  // namespace mdb_mdr_labels
 
-__attribute__((optimize("no-tree-slp-vectorize"))) unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
+unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
                                 uint32_t size, uint32_t options, unsigned* name_status) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
@@ -1078,7 +992,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) unsigned MDB_mdr_get_city_nam
   return CityNamedGeneral(wa, city, n, static_cast<char*>(text), size, options, name_status);
 }
 
-__attribute__((optimize("no-tree-slp-vectorize"))) unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
+unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
                                   uint32_t size, uint32_t options, unsigned* name_status) {
   using namespace mdb_mdr_labels;
   if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;

@@ -123,8 +123,7 @@ inline unsigned RecordBytes(MDB_mdr_work_area_type const* wa, Layout_t& l, uint6
 // locality position, region spelling, flags byte, address format): the number's flagged
 // bit, the flags byte's base mark and the base city it names.
 template <typename Get>
-[[gnu::always_inline]] inline void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get,
-                                                  MDB_mdr_ucity_type* out) {
+void CityFromFields(MDB_mdr_work_area_type const* wa, uint32_t f, Get const& get, MDB_mdr_ucity_type* out) {
   out->map = static_cast<uint32_t>(get(kCityMap));
   uint64_t number = get(kCityNumber);
   uint64_t const top = uint64_t{1} << (8 * ((f & 3) + 1) - 1);
@@ -172,20 +171,11 @@ template <typename Get>
   return MDB_OK;
 }
 
-// An empty record copied over the output (a fixed-size copy the compiler makes with a few
-// wide moves, where the cleared object's assignment may become a string store, which costs
-// more than the whole record's decoding).
-template <typename Record_t>
-[[gnu::always_inline]] inline void ClearRecord(Record_t* out) {
-  static constexpr Record_t kEmpty{};
-  std::memcpy(static_cast<void*>(out), &kEmpty, sizeof kEmpty);
-}
-
 // A street record from its bytes by the layout (the output cleared first; p holds 8 bytes
 // from every field's start).
 [[gnu::always_inline]] inline void StreetFromBytes(MDB_mdr_work_area_type const* wa, Layout_t const& l,
                                                    uint8_t const* p, MDB_mdr_ustreet_type* out) {
-  ClearRecord(out);
+  *out = MDB_mdr_ustreet_type{};
   uint32_t const f = wa->street.flags;
   out->map = static_cast<uint32_t>(Field(l, p, kStreetMap));
   out->map_lbl = static_cast<uint32_t>(Field(l, p, kStreetMapLbl));

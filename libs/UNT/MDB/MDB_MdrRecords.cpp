@@ -439,7 +439,6 @@ void LayoutFields(Layout_t& l, unsigned const* widths, int count) {
 
 [[gnu::noinline]] void BuildCityLayout(MDB_mdr_work_area_type* wa, uint32_t const key[9]) {
   Layout_t& l = wa->city_layout;
-  ++wa->read_buf.epoch;  // what was found ahead by the last layout no longer holds
   std::memcpy(l.key, key, sizeof l.key);
   mdb_mdr_tbl_type const& t = wa->city;
   uint32_t const f = t.flags;
@@ -460,7 +459,6 @@ void LayoutFields(Layout_t& l, unsigned const* widths, int count) {
 
 [[gnu::noinline]] void BuildStreetLayout(MDB_mdr_work_area_type* wa) {
   Layout_t& l = wa->street_layout;
-  ++wa->read_buf.epoch;  // what was found ahead by the last layout no longer holds
   uint32_t const key[9] = {wa->street.flags, wa->map_rnum_sz, wa->lbl_sz};
   std::memcpy(l.key, key, sizeof key);
   uint32_t const f = wa->street.flags;
