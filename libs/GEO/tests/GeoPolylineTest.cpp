@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "BASE_Exception.h"
 #include "GEO_AscentDescent.h"
@@ -268,18 +269,21 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
     for (const bool smooth : {false, true}) {
-      // The plain passes, four doubles a register and (where the processor has them) eight.
-      for (const int doubles : {1, 4, 8}) {
+      // The plain passes, four doubles a register and (where the processor has them) eight,
+      // with the legs guessed and checked, and found by halving alone.
+      for (const auto [doubles, guess] : {std::pair{1, false}, {4, false}, {8, true}, {8, false}}) {
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth
-                                          << ", " << doubles << " doubles a register");
+                                          << ", " << doubles << " doubles a register, guess " << guess);
         geo::AscentDescentWideVectors(doubles > 1);
         geo::AscentDescentWidestVectors(doubles > 4);
+        geo::AscentDescentGuessLegs(guess);
         double up[4] = {-1.0, -1.0, -1.0, -1.0};
         double down[4] = {-1.0, -1.0, -1.0, -1.0};
         bool ok[4] = {true, true, true, true};
         geo::AscentDescentLanes(d, a, n, smooth, up, down, ok, work);
         geo::AscentDescentWideVectors(true);
         geo::AscentDescentWidestVectors(true);
+        geo::AscentDescentGuessLegs(true);
         for (int lane = 0; lane < 4; ++lane) {
           double pairUp = -1.0;
           double pairDown = -1.0;
@@ -334,17 +338,19 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
     }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
-    for (const int doubles : {1, 4, 8}) {
+    for (const auto [doubles, guess] : {std::pair{1, false}, {4, false}, {8, true}, {8, false}}) {
       SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, " << doubles
-                                        << " doubles a register");
+                                        << " doubles a register, guess " << guess);
       geo::AscentDescentWideVectors(doubles > 1);
       geo::AscentDescentWidestVectors(doubles > 4);
+      geo::AscentDescentGuessLegs(guess);
       double up[4] = {-1.0, -1.0, -1.0, -1.0};
       double down[4] = {-1.0, -1.0, -1.0, -1.0};
       bool ok[4] = {false, false, false, false};
       geo::AscentDescentLanes(d, a, n, true, up, down, ok, work);
       geo::AscentDescentWideVectors(true);
       geo::AscentDescentWidestVectors(true);
+      geo::AscentDescentGuessLegs(true);
       for (int lane = 0; lane < 4; ++lane) {
         double pairUp = -1.0;
         double pairDown = -1.0;
@@ -356,7 +362,7 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
       }
     }
   }
-  EXPECT_EQ(compared, 240 * 3 * 4);
+  EXPECT_EQ(compared, 240 * 4 * 4);
 }
 
 }  // namespace geo_polyline_test
