@@ -298,16 +298,27 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
 // leg's far end is not before it and its near end is, or it is the first leg. The check
 // holds for exactly the legs the halving finds (the sixteen pairs are in order, so the
 // pairs before an even distance are the first ones), so each one's leg is the same; where
-// it fails for any of the eight, the halving finds them.
+// it fails for any of the eight, the halving finds them. Where the legs are uneven most
+// guesses fail, and each failure costs more than a halving (a guess pays while about two
+// in three hold): once more than a quarter of the guesses, beyond the first
+// gcGuessMisses, have failed, the walk returns, to go on without guessing.
+struct ResampleWalk_t {
+  std::uint32_t k[4] = {0, 0, 0, 0};  // each lane's leg of the last even distance walked
+  std::uint32_t i = 0;                // the next even distance
+  std::size_t asked = 0;              // the runs of `ahead` asked for: one each eight even distances
+};
+constexpr unsigned gcGuessMisses = 12;
 template <bool Guess>
-[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void ResampleLanesWidestWith(
+[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] inline void ResampleLanesWidestFrom(
     double const* const distances[4], double const* const altitudes[4], double const* const even[4],
-    std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead) {
+    std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead, ResampleWalk_t& walk) {
   const __m512d zero = _mm512_setzero_pd();
   const __m512i fifteen = _mm512_set1_epi64(15);
   // Each lane's guess for its next eight, from its last eight's legs (counted from the
   // leg before them); the first guess is one pair on for each.
   __m512i guess[4];
+  unsigned misses = 0;
+  unsigned guesses = 0;
   for (int lane = 0; lane < 4; ++lane) guess[lane] = _mm512_set_epi64(8, 7, 6, 5, 4, 3, 2, 1);
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512i once = _mm512_set1_epi64(1);
@@ -315,10 +326,11 @@ template <bool Guess>
   const __m512i three = _mm512_set1_epi64(3);
   const __m512i four = _mm512_set1_epi64(4);
   const __m512i eight = _mm512_set1_epi64(8);
-  std::uint32_t k[4] = {0, 0, 0, 0};
-  std::uint32_t i = 0;
-  std::size_t asked = 0;  // the runs of `ahead` asked for: one each eight even distances
+  std::uint32_t* const k = walk.k;
+  std::uint32_t i = walk.i;
+  std::size_t asked = walk.asked;
   for (; i + 8 <= m; i += 8) {
+    if (Guess && 4 * misses > 4 * gcGuessMisses + guesses) break;
     if (asked < ahead.count) {
       AskAhead(ahead, asked, asked + 1);
       ++asked;
@@ -352,6 +364,8 @@ template <bool Guess>
                                         static_cast<unsigned>(_mm512_testn_epi64_mask(c, c));
             const unsigned farNotBefore = _mm512_cmp_pd_mask(d1, e, _CMP_NLT_UQ);
             found = (nearBefore & farNotBefore) == 0xFFu;
+            misses += found ? 0u : 1u;
+            ++guesses;
           }
           if (!found) {
             // The halving over the sixteen: its first probe is pair b + 8 for all eight (a
@@ -392,10 +406,8 @@ template <bool Guess>
       k[lane] = ResampleRun(d, a, even[lane], i, 8, b, m, resampled[lane]);
     }
   }
-  for (int lane = 0; lane < 4; ++lane) {
-    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
-  }
-  AskAhead(ahead, asked, ahead.count);
+  walk.i = i;
+  walk.asked = asked;
 }
 
 std::atomic<bool> gGuessLegs{true};
@@ -403,11 +415,15 @@ std::atomic<bool> gGuessLegs{true};
 [[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void ResampleLanesWidest(
     double const* const distances[4], double const* const altitudes[4], double const* const even[4],
     std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead) {
+  ResampleWalk_t walk;
   if (gGuessLegs.load(std::memory_order_relaxed)) {
-    ResampleLanesWidestWith<true>(distances, altitudes, even, m, resampled, ahead);
-  } else {
-    ResampleLanesWidestWith<false>(distances, altitudes, even, m, resampled, ahead);
+    ResampleLanesWidestFrom<true>(distances, altitudes, even, m, resampled, ahead, walk);
   }
+  ResampleLanesWidestFrom<false>(distances, altitudes, even, m, resampled, ahead, walk);
+  for (int lane = 0; lane < 4; ++lane) {
+    ResampleRun(distances[lane], altitudes[lane], even[lane], walk.i, m - walk.i, walk.k[lane], m, resampled[lane]);
+  }
+  AskAhead(ahead, walk.asked, ahead.count);
 }
 #else
 // Only the copy for eight doubles a register calls it, and that copy is not compiled here.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -223,6 +224,16 @@ TEST(GeoAscentDescent, ArraysGiveTheSameDoublesAsPairs) {
   EXPECT_GT(compared, 1400);
 }
 
+// The work arrays filled with values no pass computes, so that a value a pass leaves
+// unwritten shows in its results instead of one a pass before it wrote there.
+void PoisonAscentWork(geo::AscentWork_t work[4]) {
+  for (int lane = 0; lane < 4; ++lane) {
+    std::fill(work[lane].Even.begin(), work[lane].Even.end(), std::nan(""));
+    std::fill(work[lane].Resampled.begin(), work[lane].Resampled.end(), std::nan(""));
+    std::fill(work[lane].Legs.begin(), work[lane].Legs.end(), 0xFFFFFFFFu);
+  }
+}
+
 // Four profiles computed side by side give, lane by lane, the very doubles of the form over
 // pairs: the same length in every lane, each lane a profile of its own kind (legs of no
 // length, in runs long enough that the walk passes many pairs at once, long legs that
@@ -277,6 +288,7 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
         geo::AscentDescentWideVectors(doubles > 1);
         geo::AscentDescentWidestVectors(doubles > 4);
         geo::AscentDescentGuessLegs(guess);
+        PoisonAscentWork(work);
         double up[4] = {-1.0, -1.0, -1.0, -1.0};
         double down[4] = {-1.0, -1.0, -1.0, -1.0};
         bool ok[4] = {true, true, true, true};
@@ -344,6 +356,7 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
       geo::AscentDescentWideVectors(doubles > 1);
       geo::AscentDescentWidestVectors(doubles > 4);
       geo::AscentDescentGuessLegs(guess);
+      PoisonAscentWork(work);
       double up[4] = {-1.0, -1.0, -1.0, -1.0};
       double down[4] = {-1.0, -1.0, -1.0, -1.0};
       bool ok[4] = {false, false, false, false};
