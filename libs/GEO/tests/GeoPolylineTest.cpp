@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "BASE_Exception.h"
 #include "GEO_AscentDescent.h"
@@ -222,6 +224,16 @@ TEST(GeoAscentDescent, ArraysGiveTheSameDoublesAsPairs) {
   EXPECT_GT(compared, 1400);
 }
 
+// The work arrays filled with values no pass computes, so that a value a pass leaves
+// unwritten shows in its results instead of one a pass before it wrote there.
+void PoisonAscentWork(geo::AscentWork_t work[4]) {
+  for (int lane = 0; lane < 4; ++lane) {
+    std::fill(work[lane].Even.begin(), work[lane].Even.end(), std::nan(""));
+    std::fill(work[lane].Resampled.begin(), work[lane].Resampled.end(), std::nan(""));
+    std::fill(work[lane].Legs.begin(), work[lane].Legs.end(), 0xFFFFFFFFu);
+  }
+}
+
 // Four profiles computed side by side give, lane by lane, the very doubles of the form over
 // pairs: the same length in every lane, each lane a profile of its own kind (legs of no
 // length, in runs long enough that the walk passes many pairs at once, long legs that
@@ -268,18 +280,22 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
     for (const bool smooth : {false, true}) {
-      // The plain passes, four doubles a register and (where the processor has them) eight.
-      for (const int doubles : {1, 4, 8}) {
+      // The plain passes, four doubles a register and (where the processor has them) eight,
+      // with the legs guessed and checked, and found by halving alone.
+      for (const auto [doubles, guess] : {std::pair{1, false}, {4, false}, {8, true}, {8, false}}) {
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth
-                                          << ", " << doubles << " doubles a register");
+                                          << ", " << doubles << " doubles a register, guess " << guess);
         geo::AscentDescentWideVectors(doubles > 1);
         geo::AscentDescentWidestVectors(doubles > 4);
+        geo::AscentDescentGuessLegs(guess);
+        PoisonAscentWork(work);
         double up[4] = {-1.0, -1.0, -1.0, -1.0};
         double down[4] = {-1.0, -1.0, -1.0, -1.0};
         bool ok[4] = {true, true, true, true};
         geo::AscentDescentLanes(d, a, n, smooth, up, down, ok, work);
         geo::AscentDescentWideVectors(true);
         geo::AscentDescentWidestVectors(true);
+        geo::AscentDescentGuessLegs(true);
         for (int lane = 0; lane < 4; ++lane) {
           double pairUp = -1.0;
           double pairDown = -1.0;
@@ -334,17 +350,20 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
     }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
-    for (const int doubles : {1, 4, 8}) {
+    for (const auto [doubles, guess] : {std::pair{1, false}, {4, false}, {8, true}, {8, false}}) {
       SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, " << doubles
-                                        << " doubles a register");
+                                        << " doubles a register, guess " << guess);
       geo::AscentDescentWideVectors(doubles > 1);
       geo::AscentDescentWidestVectors(doubles > 4);
+      geo::AscentDescentGuessLegs(guess);
+      PoisonAscentWork(work);
       double up[4] = {-1.0, -1.0, -1.0, -1.0};
       double down[4] = {-1.0, -1.0, -1.0, -1.0};
       bool ok[4] = {false, false, false, false};
       geo::AscentDescentLanes(d, a, n, true, up, down, ok, work);
       geo::AscentDescentWideVectors(true);
       geo::AscentDescentWidestVectors(true);
+      geo::AscentDescentGuessLegs(true);
       for (int lane = 0; lane < 4; ++lane) {
         double pairUp = -1.0;
         double pairDown = -1.0;
@@ -356,7 +375,7 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
       }
     }
   }
-  EXPECT_EQ(compared, 240 * 3 * 4);
+  EXPECT_EQ(compared, 240 * 4 * 4);
 }
 
 }  // namespace geo_polyline_test
