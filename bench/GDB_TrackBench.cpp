@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "GDB_AscentBatches.h"
-#include "GDB_BatchWorkers.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 #include "GEO_AscentDescent.h"
@@ -375,30 +374,6 @@ void BM_AscentAfterAnEditByLookAhead(benchmark::State& state) {
   AscentAfterAnEditSwitched(state, gdb::AscentBatches_t::LookAhead, state.range(2) == 1);
 }
 BENCHMARK(BM_AscentAfterAnEditByLookAhead)
-    ->Args({1000000, 0, 0})
-    ->Args({1000000, 0, 1})
-    ->Args({1000000, 1, 0})
-    ->Args({1000000, 1, 1})
-    ->Unit(benchmark::kMillisecond);
-
-// The same with the eight-wide pass's guessed legs as the third argument (0: each eight
-// even distances' legs found by halving; 1: guessed from the eight before, checked).
-void BM_AscentAfterAnEditByGuess(benchmark::State& state) {
-  AscentAfterAnEditSwitched(state, geo::AscentDescentGuessLegs, state.range(2) == 1);
-}
-BENCHMARK(BM_AscentAfterAnEditByGuess)
-    ->Args({1000000, 0, 0})
-    ->Args({1000000, 0, 1})
-    ->Args({1000000, 1, 0})
-    ->Args({1000000, 1, 1})
-    ->Unit(benchmark::kMillisecond);
-
-// The same with the batch workers' watch for the next call after each call as the third
-// argument (0: they sleep at once, and each call wakes them; 1: they watch a while first).
-void BM_AscentAfterAnEditBySpin(benchmark::State& state) {
-  AscentAfterAnEditSwitched(state, gdb::BatchWorkers_t::SpinAfterCall, state.range(2) == 1);
-}
-BENCHMARK(BM_AscentAfterAnEditBySpin)
     ->Args({1000000, 0, 0})
     ->Args({1000000, 0, 1})
     ->Args({1000000, 1, 0})

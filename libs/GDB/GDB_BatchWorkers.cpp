@@ -24,12 +24,6 @@ constexpr unsigned gcMostBatchWorkers = 7;
 constexpr std::chrono::microseconds gcSpinBeforeSleep{500};
 // How long workers woken ahead of a call (Prepare) wait for it without sleeping.
 constexpr std::chrono::microseconds gcSpinForCall{1000};
-// How long workers watch for the next call after one before they sleep: the ascent after
-// each of a run of edits is one call, and waking a sleeping worker costs the caller a
-// system call of 20-30 microseconds on a virtual machine, and the worker as long again
-// before it runs.
-constexpr std::chrono::microseconds gcSpinAfterCall{1000};
-std::atomic<bool> gSpinAfterCall{true};
 
 // The cores this process may run on (its affinity mask), at least one.
 unsigned BatchUsableCores() {
@@ -162,22 +156,9 @@ class BatchPool_t {
     if (onWorker && done > 0) mItemsOnWorkers.fetch_add(done, std::memory_order_relaxed);
   }
 
-  // Watches the call counter for a while after a call; the next call (or Prepare) then
-  // finds the worker awake, and its notification makes no system call (nobody waits).
-  void AwaitNextCall(std::uint32_t seen) {
-    const auto spinUntil = std::chrono::steady_clock::now() + gcSpinAfterCall;
-    for (unsigned spins = 1; mCalls.load(std::memory_order_relaxed) == seen && !mStop.load(std::memory_order_relaxed);
-         ++spins) {
-      BatchPause();
-      if (spins % 64 == 0 && std::chrono::steady_clock::now() > spinUntil) return;
-    }
-  }
-
   void WorkerMain() {
     std::uint32_t seen = mCalls.load();
-    bool called = false;
     for (;;) {
-      if (called && gSpinAfterCall.load(std::memory_order_relaxed)) AwaitNextCall(seen);
       mCalls.wait(seen);
       seen = mCalls.load();
       if (mStop.load()) return;
@@ -194,8 +175,7 @@ class BatchPool_t {
         if (mStop.load()) return;
       }
       mInside.fetch_add(1);
-      called = mOpen.load();
-      if (called) TakeItems(true);
+      if (mOpen.load()) TakeItems(true);
       if (mInside.fetch_sub(1) == 1) mInside.notify_all();
     }
   }
@@ -231,12 +211,6 @@ void BatchWorkers_t::Run(std::size_t count, Item_t item, void* context) {
 void BatchWorkers_t::Run(std::size_t count, Item_t item, Item_t ahead, void* context) {
   gdb_batch_workers::BatchPool().Run(count, item, ahead, context);
 }
-
-void BatchWorkers_t::SpinAfterCall(bool on) {
-  gdb_batch_workers::gSpinAfterCall.store(on, std::memory_order_relaxed);
-}
-
-bool BatchWorkers_t::SpinAfterCall() { return gdb_batch_workers::gSpinAfterCall.load(std::memory_order_relaxed); }
 
 void BatchWorkers_t::Prepare() { gdb_batch_workers::BatchPool().Prepare(); }
 

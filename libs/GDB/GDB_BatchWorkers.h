@@ -48,11 +48,6 @@ class BatchWorkers_t {
   // are running when its items come (they wait for it a while, then sleep again).
   static void Prepare();
 
-  // Whether the workers watch for the next call a while after each call before they
-  // sleep (on by default; the benchmark turns it off to compare).
-  static bool SpinAfterCall();
-  static void SpinAfterCall(bool on);
-
   // The workers beside the calling thread (0 on a single usable core, or when no thread
   // could be started); starts them.
   static unsigned WorkerCount();

@@ -291,46 +291,20 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
 // only chain from one eight to the next. Where the sixteen do not reach (a long leg, the
 // profile's end), the walk and interpolation of the plain form. Each value takes the very
 // operations of the plain form, lane by lane.
-//
-// With `Guess`, each eight's legs are first taken to lie as far on from the last one's leg
-// as the eight before them lay from theirs (on a profile of even legs the pairs advance
-// by one for each even distance), and that guess is checked: for each even distance its
-// leg's far end is not before it and its near end is, or it is the first leg. The check
-// holds for exactly the legs the halving finds (the sixteen pairs are in order, so the
-// pairs before an even distance are the first ones), so each one's leg is the same; where
-// it fails for any of the eight, the halving finds them. Where the legs are uneven most
-// guesses fail, and each failure costs more than a halving (a guess pays while about two
-// in three hold): once more than a quarter of the guesses, beyond the first
-// gcGuessMisses, have failed, the walk returns, to go on without guessing.
-struct ResampleWalk_t {
-  std::uint32_t k[4] = {0, 0, 0, 0};  // each lane's leg of the last even distance walked
-  std::uint32_t i = 0;                // the next even distance
-  std::size_t asked = 0;              // the runs of `ahead` asked for: one each eight even distances
-};
-constexpr unsigned gcGuessMisses = 12;
-template <bool Guess>
-[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] inline void ResampleLanesWidestFrom(
+[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void ResampleLanesWidest(
     double const* const distances[4], double const* const altitudes[4], double const* const even[4],
-    std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead, ResampleWalk_t& walk) {
+    std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead) {
   const __m512d zero = _mm512_setzero_pd();
-  const __m512i fifteen = _mm512_set1_epi64(15);
-  // Each lane's guess for its next eight, from its last eight's legs (counted from the
-  // leg before them); the first guess is one pair on for each.
-  __m512i guess[4];
-  unsigned misses = 0;
-  unsigned guesses = 0;
-  for (int lane = 0; lane < 4; ++lane) guess[lane] = _mm512_set_epi64(8, 7, 6, 5, 4, 3, 2, 1);
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512i once = _mm512_set1_epi64(1);
   const __m512i twice = _mm512_set1_epi64(2);
   const __m512i three = _mm512_set1_epi64(3);
   const __m512i four = _mm512_set1_epi64(4);
   const __m512i eight = _mm512_set1_epi64(8);
-  std::uint32_t* const k = walk.k;
-  std::uint32_t i = walk.i;
-  std::size_t asked = walk.asked;
+  std::uint32_t k[4] = {0, 0, 0, 0};
+  std::uint32_t i = 0;
+  std::size_t asked = 0;  // the runs of `ahead` asked for: one each eight even distances
   for (; i + 8 <= m; i += 8) {
-    if (Guess && 4 * misses > 4 * gcGuessMisses + guesses) break;
     if (asked < ahead.count) {
       AskAhead(ahead, asked, asked + 1);
       ++asked;
@@ -349,40 +323,21 @@ template <bool Guess>
                                 static_cast<unsigned>(_mm512_cmp_pd_mask(far1, last, _CMP_LT_OQ)) << 8;
         if (before != 0xFFFFu) [[likely]] {
           const __m512d e = _mm512_loadu_pd(even[lane] + i);
+          // The halving over the sixteen: its first probe is pair b + 8 for all eight (a
+          // compare with that one value), the next three take each one's pair by a permute.
+          __m512i c = _mm512_maskz_mov_epi64(_mm512_cmp_pd_mask(_mm512_set1_pd(d[b + 8]), e, _CMP_LT_OQ), eight);
+          c = _mm512_mask_add_epi64(
+              c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, three), far1), e, _CMP_LT_OQ),
+              c, four);
+          c = _mm512_mask_add_epi64(
+              c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, once), far1), e, _CMP_LT_OQ),
+              c, twice);
+          c = _mm512_mask_add_epi64(c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, c, far1), e, _CMP_LT_OQ), c,
+                                    once);
           const __m512d near0 = _mm512_loadu_pd(d + b);
           const __m512d near1 = _mm512_loadu_pd(d + b + 8);
-          __m512i c;
-          __m512d d0;
-          __m512d d1;
-          bool found = false;
-          if constexpr (Guess) {
-            // (Indices 0 to 15: the permutes read the lowest four bits alone.)
-            c = _mm512_and_si512(guess[lane], fifteen);
-            d0 = _mm512_permutex2var_pd(near0, c, near1);
-            d1 = _mm512_permutex2var_pd(far0, c, far1);
-            const unsigned nearBefore = static_cast<unsigned>(_mm512_cmp_pd_mask(d0, e, _CMP_LT_OQ)) |
-                                        static_cast<unsigned>(_mm512_testn_epi64_mask(c, c));
-            const unsigned farNotBefore = _mm512_cmp_pd_mask(d1, e, _CMP_NLT_UQ);
-            found = (nearBefore & farNotBefore) == 0xFFu;
-            misses += found ? 0u : 1u;
-            ++guesses;
-          }
-          if (!found) {
-            // The halving over the sixteen: its first probe is pair b + 8 for all eight (a
-            // compare with that one value), the next three take each one's pair by a
-            // permute.
-            c = _mm512_maskz_mov_epi64(_mm512_cmp_pd_mask(_mm512_set1_pd(d[b + 8]), e, _CMP_LT_OQ), eight);
-            c = _mm512_mask_add_epi64(
-                c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, three), far1), e, _CMP_LT_OQ),
-                c, four);
-            c = _mm512_mask_add_epi64(
-                c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, _mm512_add_epi64(c, once), far1), e, _CMP_LT_OQ),
-                c, twice);
-            c = _mm512_mask_add_epi64(c, _mm512_cmp_pd_mask(_mm512_permutex2var_pd(far0, c, far1), e, _CMP_LT_OQ),
-                                      c, once);
-            d0 = _mm512_permutex2var_pd(near0, c, near1);
-            d1 = _mm512_permutex2var_pd(far0, c, far1);
-          }
+          const __m512d d0 = _mm512_permutex2var_pd(near0, c, near1);
+          const __m512d d1 = _mm512_permutex2var_pd(far0, c, far1);
           const __m512d a0 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b), c, _mm512_loadu_pd(a + b + 8));
           const __m512d a1 = _mm512_permutex2var_pd(_mm512_loadu_pd(a + b + 1), c, _mm512_loadu_pd(a + b + 9));
           const __m512d f = _mm512_div_pd(_mm512_sub_pd(e, d0), _mm512_sub_pd(d1, d0));
@@ -394,36 +349,17 @@ template <bool Guess>
           const __m512d held = _mm512_maskz_max_pd(0xFF, zero, _mm512_maskz_min_pd(0xFF, one, f));
           const __m512d w = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(d1, d0, _CMP_GT_OQ), one, held);
           _mm512_storeu_pd(resampled[lane] + i, _mm512_add_pd(a0, _mm512_mul_pd(_mm512_sub_pd(a1, a0), w)));
-          const auto advance = static_cast<std::uint32_t>(__builtin_popcount(before));
-          k[lane] = b + advance;
-          if constexpr (Guess) {
-            // The next eight's legs from the last one's, each as far on as this eight's.
-            guess[lane] = _mm512_add_epi64(c, _mm512_set1_epi64(8 - static_cast<std::int64_t>(advance)));
-          }
+          k[lane] = b + static_cast<std::uint32_t>(__builtin_popcount(before));
           continue;
         }
       }
       k[lane] = ResampleRun(d, a, even[lane], i, 8, b, m, resampled[lane]);
     }
   }
-  walk.i = i;
-  walk.asked = asked;
-}
-
-std::atomic<bool> gGuessLegs{true};
-
-[[GEO_ASCENT_DESCENT_WIDEST_TARGET, gnu::optimize("fp-contract=off")]] void ResampleLanesWidest(
-    double const* const distances[4], double const* const altitudes[4], double const* const even[4],
-    std::uint32_t m, double* const resampled[4], AscentAhead_t const& ahead) {
-  ResampleWalk_t walk;
-  if (gGuessLegs.load(std::memory_order_relaxed)) {
-    ResampleLanesWidestFrom<true>(distances, altitudes, even, m, resampled, ahead, walk);
-  }
-  ResampleLanesWidestFrom<false>(distances, altitudes, even, m, resampled, ahead, walk);
   for (int lane = 0; lane < 4; ++lane) {
-    ResampleRun(distances[lane], altitudes[lane], even[lane], walk.i, m - walk.i, walk.k[lane], m, resampled[lane]);
+    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
   }
-  AskAhead(ahead, walk.asked, ahead.count);
+  AskAhead(ahead, asked, ahead.count);
 }
 #else
 // Only the copy for eight doubles a register calls it, and that copy is not compiled here.
@@ -769,22 +705,6 @@ bool AscentDescentWidestVectors() {
 
 void AscentDescentWidestVectors(bool on) {
   geo_ascent_descent::gWidestVectors.store(on, std::memory_order_relaxed);
-}
-
-bool AscentDescentGuessLegs() {
-#ifdef GEO_ASCENT_DESCENT_WIDEST
-  return geo_ascent_descent::gGuessLegs.load(std::memory_order_relaxed);
-#else
-  return false;
-#endif
-}
-
-void AscentDescentGuessLegs(bool on) {
-#ifdef GEO_ASCENT_DESCENT_WIDEST
-  geo_ascent_descent::gGuessLegs.store(on, std::memory_order_relaxed);
-#else
-  (void)on;
-#endif
 }
 
 bool AscentDescent(double const* distances, double const* altitudes, std::size_t n, double& ascent, double& descent,

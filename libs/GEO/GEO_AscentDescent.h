@@ -63,10 +63,4 @@ void AscentDescentWideVectors(bool on);
 bool AscentDescentWidestVectors();
 void AscentDescentWidestVectors(bool on);
 
-// Whether that copy first guesses the legs of its even distances from the ones before
-// (checked; where the guess fails it finds them by halving, as without it). The legs are
-// the same either way; tests and the benchmark turn it off to compare.
-bool AscentDescentGuessLegs();
-void AscentDescentGuessLegs(bool on);
-
 }  // namespace geo

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <utility>
 
 #include "BASE_Exception.h"
 #include "GEO_AscentDescent.h"
@@ -280,14 +279,12 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
     for (const bool smooth : {false, true}) {
-      // The plain passes, four doubles a register and (where the processor has them) eight,
-      // with the legs guessed and checked, and found by halving alone.
-      for (const auto [doubles, guess] : {std::pair{1, false}, {4, false}, {8, true}, {8, false}}) {
+      // The plain passes, four doubles a register and (where the processor has them) eight.
+      for (const int doubles : {1, 4, 8}) {
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, smooth " << smooth
-                                          << ", " << doubles << " doubles a register, guess " << guess);
+                                          << ", " << doubles << " doubles a register");
         geo::AscentDescentWideVectors(doubles > 1);
         geo::AscentDescentWidestVectors(doubles > 4);
-        geo::AscentDescentGuessLegs(guess);
         PoisonAscentWork(work);
         double up[4] = {-1.0, -1.0, -1.0, -1.0};
         double down[4] = {-1.0, -1.0, -1.0, -1.0};
@@ -295,7 +292,6 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
         geo::AscentDescentLanes(d, a, n, smooth, up, down, ok, work);
         geo::AscentDescentWideVectors(true);
         geo::AscentDescentWidestVectors(true);
-        geo::AscentDescentGuessLegs(true);
         for (int lane = 0; lane < 4; ++lane) {
           double pairUp = -1.0;
           double pairDown = -1.0;
@@ -350,12 +346,11 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
     }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
-    for (const auto [doubles, guess] : {std::pair{1, false}, {4, false}, {8, true}, {8, false}}) {
+    for (const int doubles : {1, 4, 8}) {
       SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " pairs, " << doubles
-                                        << " doubles a register, guess " << guess);
+                                        << " doubles a register");
       geo::AscentDescentWideVectors(doubles > 1);
       geo::AscentDescentWidestVectors(doubles > 4);
-      geo::AscentDescentGuessLegs(guess);
       PoisonAscentWork(work);
       double up[4] = {-1.0, -1.0, -1.0, -1.0};
       double down[4] = {-1.0, -1.0, -1.0, -1.0};
@@ -363,7 +358,6 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
       geo::AscentDescentLanes(d, a, n, true, up, down, ok, work);
       geo::AscentDescentWideVectors(true);
       geo::AscentDescentWidestVectors(true);
-      geo::AscentDescentGuessLegs(true);
       for (int lane = 0; lane < 4; ++lane) {
         double pairUp = -1.0;
         double pairDown = -1.0;
@@ -375,7 +369,7 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
       }
     }
   }
-  EXPECT_EQ(compared, 240 * 4 * 4);
+  EXPECT_EQ(compared, 240 * 3 * 4);
 }
 
 }  // namespace geo_polyline_test
