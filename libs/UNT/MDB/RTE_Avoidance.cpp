@@ -313,6 +313,18 @@ uint32_t rte_get_avoid_cost(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32
   return d;
 }
 
+bool rte_avoidance_cost_free(MDB_rte_cfg_type const* cfg) {
+  // The terms of RTE_get_avoidance_cost without sections, areas and traffic: the groups' levels,
+  // the toll, unpaved and marked factors (the marked one also brings the narrow and surface
+  // levels) and the link types' levels.
+  for (uint8_t const l : cfg->road_class_avoid)
+    if (l != 0) return false;
+  if (cfg->toll_factor >= 2 || cfg->unpaved_factor >= 2 || cfg->marked_link_factor >= 2) return false;
+  for (uint8_t const l : cfg->link_type_level)
+    if (l != 0) return false;
+  return true;
+}
+
 uint32_t RTE_get_avoidance_cost(RTE_wa_type* wa, uint32_t from_node, scposn_type const* from,
                                 MDB_adj_node_info_type const* adj, uint32_t a, uint8_t grp_from, uint8_t grp_to,
                                 uint8_t rev, uint8_t no_toll_list, MDB_rte_nod_wa_type* nod_wa,
