@@ -659,10 +659,17 @@ TEST_F(RouteSearch_t, IdleExpansionWorkPassedOverChangesNoSearchStep) {
     rte_expansion_idle_skips_enable(true);
     return a;
   };
-  for (uint8_t const max_lvl : {0, 4}) {
-    SCOPED_TRACE(testing::Message() << "max_lvl " << unsigned{max_lvl});
+  // Held on level 0, with routing levels, and held on level 0 avoiding the higher road-class
+  // groups (whose avoidance costs the skip must not pass over).
+  for (int const kind : {0, 1, 2}) {
+    uint8_t const max_lvl = kind == 1 ? 4 : 0;
+    SCOPED_TRACE(testing::Message() << "case " << kind);
     LinkCostOnly();
     mCfg.max_lvl = max_lvl;
+    if (kind == 2) {
+      mCfg.road_class_avoid[1] = 60;
+      mCfg.road_class_avoid[2] = 140;
+    }
     uint64_t const skips_before = rte_expansion_idle_edge_skips();
     uint8_t top = 0;
     PairCounts_t const n = OverSmallBufferPairs(61, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
