@@ -195,6 +195,9 @@ unsigned RTE_find_nod_restr(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa, 
                             MDB_rte_node_info_type const* node_info, MDB_rte_node_block_type const* block,
                             uint8_t windowed, MDB_adj_node_info_type const* adj, uint8_t* area_cat, uint8_t* area_lim,
                             uint8_t* area_mph, uint8_t* area_found, uint8_t* zone_out) {
+  // A graph without graph-level records: the scan would find none (its iterator and record
+  // made for nothing, once for every way out of every node the search reads).
+  if (nod_wa->nod.nod_restr_len == 0) return MDB_OK;
   return mdb_speed_restrictions::Scan(nod_wa, wa, cfg, node_info, block, windowed, adj, area_cat, area_lim, area_mph,
                                       area_found, zone_out, 2);
 }

@@ -1,6 +1,7 @@
 #include "RTE_Avoidance.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "MDB_Frame.h"
 #include "MDB_NodeAdjacency.h"
@@ -311,6 +312,21 @@ uint32_t rte_get_avoid_cost(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32
                                                     uint64_t{d} * cfg->time_to_distance, 0xFFFFFFFE)));
   }
   return d;
+}
+
+bool rte_avoidance_cost_free(MDB_rte_cfg_type const* cfg) {
+  // The terms of RTE_get_avoidance_cost without sections, areas and traffic: the groups' levels,
+  // the toll, unpaved and marked factors (the marked one also brings the narrow and surface
+  // levels) and the link types' levels.
+  // Asked once a node: the levels are read as words (the types' fifteen in two overlapping ones).
+  static_assert(sizeof cfg->road_class_avoid == 4 && sizeof cfg->link_type_level == 15);
+  uint32_t groups = 0;
+  uint64_t types_lo = 0, types_hi = 0;
+  std::memcpy(&groups, cfg->road_class_avoid, 4);
+  std::memcpy(&types_lo, cfg->link_type_level, 8);
+  std::memcpy(&types_hi, cfg->link_type_level + 7, 8);
+  return (groups | types_lo | types_hi) == 0 && cfg->toll_factor < 2 && cfg->unpaved_factor < 2 &&
+         cfg->marked_link_factor < 2;
 }
 
 uint32_t RTE_get_avoidance_cost(RTE_wa_type* wa, uint32_t from_node, scposn_type const* from,

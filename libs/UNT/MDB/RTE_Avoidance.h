@@ -84,6 +84,11 @@ uint32_t RTE_get_avoidance_cost(RTE_wa_type* wa, uint32_t from_node, scposn_type
                                 uint8_t rev, uint8_t no_toll_list, MDB_rte_nod_wa_type* nod_wa,
                                 scposn_type const* other_pos);
 
+// Whether RTE_get_avoidance_cost answers 0 for every adjacency and base cost when it is given
+// no map work area and far end (as the expansion calls it): no road-class group, link type or
+// factor of the configuration avoids anything. The expansion decides it once a node.
+bool rte_avoidance_cost_free(MDB_rte_cfg_type const* cfg);
+
 // Avoided sections, avoided areas and the dynamic cost of one traversal from node_id at pos.
 uint32_t rte_get_avoid_cost(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32_t node_id,
                             MDB_adj_node_info_type const* adj, scposn_type const* pos, scposn_type const* other_pos,

@@ -458,6 +458,19 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
   return *cnt == 0 ? MDB_NONE : MDB_OK;
 }
 
+bool rte_multi_map_adjacency_possible(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* tile) {
+  // The steps of rte_get_multi_map_adjacency in turn (its estimate and the other series need
+  // the auxiliary work area, its last step the caller's map).
+  if (wa->budget_wa != nullptr || wa->stop_map_ctx != nullptr) return true;
+  RTE_map_cache_type const* cache = &wa->maps;
+  uint16_t const max_maps = wa->cfg != nullptr ? wa->cfg->map_slot_cnt : cache->max_maps;
+  if (wa->map_nod_cb != nullptr && cache->map_buf != nullptr && cache->map_cnt < static_cast<int32_t>(max_maps))
+    return true;
+  for (RTE_map_cache_node_type const* n = cache->node_list; n != nullptr; n = n->next)
+    if (n->map_id != tile->map_id) return true;
+  return false;
+}
+
 unsigned rte_get_edge_adjacency(MDB_rte_node_info_type const* border, MDB_rte_nod_wa_type* tile,
                                 uint8_t const* heading, RTE_edge_transit_req_type* req, MDB_rte_nod_wa_type** out_wa,
                                 MDB_adj_node_info_type* out, uint8_t mode, uint8_t* cnt) {

@@ -112,6 +112,12 @@ unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MD
                                      MDB_rte_node_info_type const* border_node, uint8_t road_class, uint8_t level,
                                      MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t heading,
                                      uint8_t estimate);
+// Whether rte_get_multi_map_adjacency could find a continuation at a border node of the tile
+// at all: false when the map cache holds no tile but this one, no map-loading callback may
+// load one, and neither the auxiliary map work area nor the caller's current map is given.
+// Then the call would answer 3 with no records and change nothing, and the expansion passes
+// it over (on a single tile nearly every node of some graphs is a border node).
+bool rte_multi_map_adjacency_possible(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* tile);
 
 // What the transit search hands its tile-edge step: its map cache (with the host's map loader
 // and its buffer of candidates), the transit file whose maps alone the walk may enter (none:

@@ -35,6 +35,10 @@
 
 namespace rte_node_expansion {
 
+// The idle work is done anyway (tests).
+bool gIdleDone = false;
+thread_local uint64_t tEdgeSkips = 0;
+
 // File-local, so that the expansion takes the record accessors and helpers in line (a global
 // function of position-independent code stays a call, per field read of every adjacency).
 namespace {
@@ -165,6 +169,9 @@ unsigned CloseRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag*
 }  // namespace
 
 }  // namespace rte_node_expansion
+
+void rte_expansion_idle_skips_enable(bool on) { rte_node_expansion::gIdleDone = !on; }
+uint64_t rte_expansion_idle_edge_skips() { return rte_node_expansion::tEdgeSkips; }
 
 uint32_t rte_link_time_factor(RTE_wa_type const* wa, uint8_t cat, uint8_t step, uint8_t mph, uint16_t explicit_speed) {
   MDB_rte_cfg_type const* cfg = wa->cfg;
@@ -354,8 +361,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       adjs[i].adj_attr_lo = memo->attr_lo[i];
       zone_mark[i] = memo->zone[i];
     }
-    rte_apply_zone_group_costs(wa, srch, root, cnt, restr_cost, group_mark);
-    rte_apply_env_zone_costs(wa, srch, root, cnt, restr_cost, zone_mark);
+    if (cfg->zone_border_check) rte_apply_zone_group_costs(wa, srch, root, cnt, restr_cost, group_mark);
+    if (cfg->env_zone_check) rte_apply_env_zone_costs(wa, srch, root, cnt, restr_cost, zone_mark);
   } else {
     // The list as read, for the memory (raw room: filled by copying, nothing constructed on
     // the way through).
@@ -387,7 +394,10 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       memo = rte_node_memo_store(wa, nod, lvl, reads);
     }
   }
-  rte_routing_level_controller_notify_of_closing_node(&srch->lvl_ctl, root, &node, adjs, cnt);
+  // The level controller's radii only choose the routing level, which the configuration caps;
+  // capped at level 0, what it records decides nothing.
+  if (cfg->max_lvl != 0 || gIdleDone)
+    rte_routing_level_controller_notify_of_closing_node(&srch->lvl_ctl, root, &node, adjs, cnt);
 
   // At a tile edge, the continuations in the neighbouring tile follow the node's own. A root
   // that came over a map jump goes on only at a corner of its tile, into a tile at the corner
@@ -402,7 +412,12 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     alignas(MDB_adj_node_info_type) unsigned char extra_room[kMaxAdjs * sizeof(MDB_adj_node_info_type)];
     auto* const extra = reinterpret_cast<MDB_adj_node_info_type*>(extra_room);
     if (!jumped) {
-      s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
+      if (!gIdleDone && !rte_multi_map_adjacency_possible(wa, nod)) {
+        s = MDB_NONE;
+        ++tEdgeSkips;
+      } else {
+        s = rte_get_multi_map_adjacency(wa, srch, extra, &node, root_class, lvl, nod, &more, &edge_slot, in_heading, 0);
+      }
     } else {
       int16_t passed[8];
       uint8_t passed_cnt = 0;
@@ -499,6 +514,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   bool const early_merge = (wa->trace.on == 0 || wa->trace.fn == nullptr) && !wa->elev_cost &&
                            !(wa->pref_links_on && wa->pref_links != nullptr) &&
                            !(cfg->ptrail_on && cfg->ptrail_factor != 0) && cont < 0;
+  // Whether the configuration avoids nothing a way out's avoidance cost could charge for.
+  bool const avoid_free = !gIdleDone && rte_avoidance_cost_free(cfg);
   unsigned result = MDB_OK;
   // The cheapest priority of a main-road entry made here; all ones none.
   uint32_t best_detour = kAll;
@@ -684,8 +701,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (in_cur_map && wa->maps.map_cnt >= 2) b = static_cast<uint32_t>(b) * uint32_t{cfg->expand_factor8} >> 3;
     uint32_t const base = Sat(b);
     uint8_t const grp_from = root_group;
-    uint32_t v = RTE_get_avoidance_cost(wa, root->node_id, &node.posn, &adj, base, grp_from, group, fwd ? 0 : 1,
-                                        avoid_mark[i], nullptr, nullptr);
+    uint32_t v = avoid_free ? 0
+                            : RTE_get_avoidance_cost(wa, root->node_id, &node.posn, &adj, base, grp_from, group,
+                                                     fwd ? 0 : 1, avoid_mark[i], nullptr, nullptr);
     if (v == RTE_COST_PROHIBITED) {
       rte_free_olist_entry(wa, srch, e);
       Trace(wa, 21, &adj);

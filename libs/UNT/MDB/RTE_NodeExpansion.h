@@ -17,6 +17,16 @@ struct scposn_type;
 // root then stays open unless it was closed already).
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch);
 
+// Work the configuration leaves without effect, passed over by the expansion: the search for a
+// border node's continuation in another tile where no other tile can be had, the level
+// controller's record of the closed nodes when the search stays on level 0 (its answer is then
+// capped to 0), and the avoidance cost of every way out when the configuration avoids nothing
+// it could charge for. On by default; tests switch it off (set only while no search runs) to show that
+// the searches do not depend on it.
+void rte_expansion_idle_skips_enable(bool on);
+// Border continuation searches this thread has passed over so far.
+uint64_t rte_expansion_idle_edge_skips();
+
 // The time factor 10240 / speed (0.1 m/s) of a link of speed category cat, limit step and
 // units (mph) with an explicit speed (0.1 m/s, 0 none): the class time for step 7 without
 // explicit speed and for pedestrians, else the explicit speed, else the category's base

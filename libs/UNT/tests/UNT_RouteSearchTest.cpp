@@ -29,6 +29,7 @@
 #include "RTE_EntryMemory.h"
 #include "RTE_Guidance.h"
 #include "RTE_ManeuverTypes.h"
+#include "RTE_NodeExpansion.h"
 #include "RTE_NodeMemo.h"
 #include "RTE_SearchLists.h"
 #include "RTE_RouteFinder.h"
@@ -638,6 +639,52 @@ TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
   EXPECT_GT(records_asked, 10000u) << "next roots' records asked for in the node layouts";
   EXPECT_GT(n.routed, 60u);
   EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
+}
+
+// The expansion passes over work the configuration leaves without effect: on a single tile,
+// the search for a border node's continuation in other tiles (no tile can be had), and on
+// level 0 the level controller's record of the closed nodes. On a grid whose higher-level roads
+// would give the controller connections to record, searches held on level 0 and searches with
+// routing levels take the same steps with the skips as without them over pairs in buffers
+// small enough to free dead ends, prune frontiers and move entries between blocks.
+TEST_F(RouteSearch_t, IdleExpansionWorkPassedOverChangesNoSearchStep) {
+  uint32_t const w = 32;
+  mb::road::Graph_t net = mb::road::WeightedGridGraph(w, w, 5, 0, w);
+  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+  for (mb::road::Link_t& l : net.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
+  Open(net);
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool on) {
+    rte_expansion_idle_skips_enable(on);
+    StepAnswer_t const a = SearchAnswer(s, gl, size);
+    rte_expansion_idle_skips_enable(true);
+    return a;
+  };
+  // Held on level 0, with routing levels, and held on level 0 avoiding the higher road-class
+  // groups (whose avoidance costs the skip must not pass over).
+  for (int const kind : {0, 1, 2}) {
+    uint8_t const max_lvl = kind == 1 ? 4 : 0;
+    SCOPED_TRACE(testing::Message() << "case " << kind);
+    LinkCostOnly();
+    mCfg.max_lvl = max_lvl;
+    if (kind == 2) {
+      mCfg.road_class_avoid[1] = 60;
+      mCfg.road_class_avoid[2] = 140;
+    }
+    uint64_t const skips_before = rte_expansion_idle_edge_skips();
+    uint8_t top = 0;
+    PairCounts_t const n = OverSmallBufferPairs(61, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+      StepAnswer_t const with = search(s, gl, size, true);
+      StepAnswer_t const without = search(s, gl, size, false);
+      ExpectSameSteps(with, without);
+      EXPECT_EQ(with.stats.top_lvl, without.stats.top_lvl);
+      top = std::max(top, with.stats.top_lvl);
+      return with;
+    });
+    EXPECT_GT(rte_expansion_idle_edge_skips() - skips_before, 10000u) << "continuation searches passed over";
+    EXPECT_EQ(top > 0, max_lvl > 0) << "the controller switched levels only where the search may";
+    EXPECT_GT(n.routed, 60u);
+    EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
+  }
 }
 
 // The finish frees its closed entries through a bit table of the blocks with a free slot and
