@@ -51,6 +51,9 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
 //   roots, and the next expansion differs.
 // Ties are common: on the weighted grid one removal in ten meets two children of equal
 // priority at its first step. Hence the tree: its shape carries the order.
+// Removals by joining the two subtrees (on by default) or by rotations, for the tests.
+thread_local bool tJoinRemoval = true;
+
 template <class T>
 struct Treap {
   using E = typename T::E;
@@ -146,7 +149,8 @@ struct Treap {
     Climb(root, e);
   }
 
-  static E* Remove(E** root, E* e) {
+  // Takes e out by rotating it down to a leaf, the lifted child going up at each step.
+  static E* RemoveByRotations(E** root, E* e) {
     while (e->tleft != nullptr || e->tright != nullptr) RotateUp(root, Lifted(e));
     E* p = e->tparent;
     if (p == nullptr) {
@@ -157,6 +161,49 @@ struct Treap {
       p->tright = nullptr;
     }
     e->tparent = nullptr;
+    return e;
+  }
+
+  // The same tree as RemoveByRotations: rotating e down joins its two subtrees along the left
+  // one's right spine and the right one's left spine, taking at each step the child that
+  // RemoveByRotations lifts (the left one only when strictly cheaper). Joined here directly,
+  // each entry of the two spines read once and its priority computed once, where each rotation
+  // rewrote six links and computed both children's priorities again.
+  static E* Remove(E** root, E* e) {
+    E* l = e->tleft;
+    E* r = e->tright;
+    if ((l == nullptr && r == nullptr) || !tJoinRemoval) return RemoveByRotations(root, e);
+    E* up = e->tparent;
+    E** link = up == nullptr ? root : (up->tleft == e ? &up->tleft : &up->tright);
+    if (l != nullptr && r != nullptr) {
+      uint32_t pl = T::Priority(l);
+      uint32_t pr = T::Priority(r);
+      for (;;) {
+        if (pl < pr) {
+          *link = l;
+          l->tparent = up;
+          up = l;
+          link = &l->tright;
+          l = l->tright;
+          if (l == nullptr) break;
+          pl = T::Priority(l);
+        } else {
+          *link = r;
+          r->tparent = up;
+          up = r;
+          link = &r->tleft;
+          r = r->tleft;
+          if (r == nullptr) break;
+          pr = T::Priority(r);
+        }
+      }
+    }
+    E* const rest = l != nullptr ? l : r;
+    *link = rest;
+    if (rest != nullptr) rest->tparent = up;
+    e->tparent = nullptr;
+    e->tleft = nullptr;
+    e->tright = nullptr;
     return e;
   }
 
@@ -878,6 +925,7 @@ thread_local uint64_t tMismatches = 0;
 thread_local uint64_t tHangs = 0;
 }  // namespace rte_olist_place
 
+void rte_list_join_removal_enable(bool on) { rte_search_lists::tJoinRemoval = on; }
 void rte_olist_place_enable(bool on) { rte_olist_place::tOn = on; }
 void rte_olist_place_check(bool on) { rte_olist_place::tCheck = on; }
 uint64_t rte_olist_place_mismatches() { return rte_olist_place::tMismatches; }
