@@ -355,4 +355,45 @@ TEST(RteSearchLists, RemovalsByJoiningSubtreesLeaveTheRotationsTree) {
       RTE_closed_list_insert, RTE_closed_list_remove);
 }
 
+// The closed index places an insert from its list's key order: entries of one node from one
+// previous node over parallel links, from another previous node, at other nodes of the same
+// list, and an entry of a key already held (answered as held, the tree unchanged), inserted in
+// a scrambled order, leave the tree an unindexed insert leaves, and the placement check finds
+// no place that differs from the tree's own walk.
+TEST(RteSearchLists, TheClosedIndexPlacesParallelLinksAndHeldKeysAsTheTree) {
+  struct Step {
+    uint32_t node, from, link;  // from: 2 or 3, the anchors' nodes
+  } const steps[] = {{5, 2, 7}, {69, 2, 4}, {5, 3, 4}, {5, 2, 3}, {133, 3, 1}, {5, 2, 9}, {5, 3, 2},
+                     {5, 2, 1}, {69, 3, 4}, {5, 2, 5}, {5, 2, 3}, {5, 3, 8}, {69, 2, 2}, {5, 2, 8}};
+  auto build = [&](bool indexed) {
+    Search_t s(64);
+    RTE_clist_entry_tag* anchors[2] = {s.Closed(2, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR),
+                                       s.Closed(3, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR)};
+    rte_clist_index_check(true);
+    if (indexed) rte_node_index_begin(s.wa.get());
+    std::vector<RTE_clist_entry_tag*> made;
+    for (Step const& st : steps) made.push_back(s.Closed(st.node, anchors[st.from - 2], st.link));
+    rte_node_index_end(s.wa.get());
+    rte_clist_index_check(false);
+    // The list of node 5 (64 lists): every entry's tree links as indexes into the steps.
+    auto at = [&](RTE_clist_entry_tag const* e) {
+      for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == e) return static_cast<int>(i);
+      return e == nullptr ? -1 : -2;
+    };
+    std::vector<int> shape{at(s->fwd.clists[5].root)};
+    for (RTE_clist_entry_tag const* e : made) {
+      shape.push_back(at(e->tleft));
+      shape.push_back(at(e->tright));
+      shape.push_back(at(e->tparent));
+    }
+    return shape;
+  };
+  uint64_t const placed = rte_clist_index_placements(), mismatches = rte_clist_index_mismatches();
+  std::vector<int> const indexed = build(true);
+  EXPECT_GE(rte_clist_index_placements(), placed + 12) << "the index placed the inserts";
+  EXPECT_EQ(rte_clist_index_mismatches(), mismatches) << "every place as the tree's walk";
+  EXPECT_EQ(build(false), indexed);
+}
+
 }  // namespace
