@@ -26,12 +26,10 @@ inline int CompareSeg(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
 struct OpenTree {
   using E = RTE_olist_entry_tag;
   static uint32_t Priority(E const* e) { return rte_olist_priority(e); }
-  static void Entering(E* e) { e->tnode = e->node_id; }
 };
 struct ClosedTree {
   using E = RTE_clist_entry_tag;
   static uint32_t Priority(E const* e) { return rte_clist_priority(e); }
-  static void Entering(E*) {}
 };
 
 // The order of a key against an entry's key, as rte_compare_seg_id: the entry's parent (which
@@ -127,7 +125,6 @@ struct Treap {
     e->tleft = nullptr;
     e->tright = nullptr;
     e->tparent = parent;
-    T::Entering(e);
     *link = e;
     Climb(root, e);
     return e;
@@ -155,7 +152,6 @@ struct Treap {
     e->tleft = nullptr;
     e->tright = nullptr;
     e->tparent = parent;
-    T::Entering(e);
     if (parent == nullptr) {
       *root = e;
     } else if (left) {
@@ -970,8 +966,8 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
     // good as random and was mispredicted at about every second step. No entry passed here can
     // be the candidate (its node is another), so none is noted.
     uint32_t const node = key.node_id;
-    while (n != nullptr && n->tnode != node) {
-      bool const right = node > n->tnode;
+    while (n != nullptr && n->node_id != node) {
+      bool const right = node > n->node_id;
       RTE_olist_entry_tag* const l = n->tleft;
       RTE_olist_entry_tag* const r = n->tright;
       last = n;

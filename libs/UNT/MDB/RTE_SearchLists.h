@@ -62,11 +62,6 @@ struct RTE_list_entry_base_tag {
 
 struct RTE_olist_entry_tag : RTE_list_entry_base_tag {
   uint32_t heur;  // estimated remaining cost to the direction's target
-  // The node id again, written when the entry goes into the tree, beside the tree links: the
-  // merge test's walk, which reads a node id and a link at each step, then mostly reads one
-  // cache line of an entry instead of two (the head's node id and the links lie in different
-  // lines of a 144-byte block at every alignment).
-  uint32_t tnode;
   RTE_olist_entry_tag* tparent;
   RTE_olist_entry_tag* tleft;
   RTE_olist_entry_tag* tright;
