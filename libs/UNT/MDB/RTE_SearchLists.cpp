@@ -63,9 +63,6 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
 // priority at its first step. Hence the tree: its shape carries the order.
 // Removals by joining the two subtrees (on by default) or by rotations, for the tests.
 thread_local bool tJoinRemoval = true;
-// The merge test's walk above the node's entries without branches (on by default), or the
-// tree's plain walk, for the tests.
-thread_local bool tBranchFreeWalk = true;
 
 template <class T>
 struct Treap {
@@ -942,7 +939,6 @@ thread_local uint64_t tHangs = 0;
 }  // namespace rte_olist_place
 
 void rte_list_join_removal_enable(bool on) { rte_search_lists::tJoinRemoval = on; }
-void rte_olist_branch_free_walk_enable(bool on) { rte_search_lists::tBranchFreeWalk = on; }
 void rte_olist_place_enable(bool on) { rte_olist_place::tOn = on; }
 void rte_olist_place_check(bool on) { rte_olist_place::tCheck = on; }
 uint64_t rte_olist_place_mismatches() { return rte_olist_place::tMismatches; }
@@ -959,23 +955,7 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
   RTE_olist_entry_tag* last = nullptr;
   bool left = false;
   bool exact = false;
-  RTE_olist_entry_tag* n = srch->olist.root;
-  if (tBranchFreeWalk) {
-    // Above the node's own entries the key's node alone orders the walk: each step compares
-    // two node ids and takes its child by the answer without a branch, whose direction is as
-    // good as random and was mispredicted at about every second step. No entry passed here can
-    // be the candidate (its node is another), so none is noted.
-    uint32_t const node = key.node_id;
-    while (n != nullptr && n->node_id != node) {
-      bool const right = node > n->node_id;
-      RTE_olist_entry_tag* const l = n->tleft;
-      RTE_olist_entry_tag* const r = n->tright;
-      last = n;
-      left = !right;
-      n = right ? r : l;
-    }
-  }
-  for (; n != nullptr;) {
+  for (RTE_olist_entry_tag* n = srch->olist.root; n != nullptr;) {
     int const c = CompareKey(first, n);
     if (c == 0) {
       candidate = n;

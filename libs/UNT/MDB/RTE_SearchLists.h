@@ -246,9 +246,6 @@ RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_t
 // For tests: an entry leaves its tree by a join of its two subtrees (on by default) or by the
 // rotations that give the same tree.
 void rte_list_join_removal_enable(bool on);
-// For tests: the merge test's walk above the node's entries compares node ids only and steps
-// without branches (on by default), or walks as the tree's search does.
-void rte_olist_branch_free_walk_enable(bool on);
 void rte_olist_place_enable(bool on);
 void rte_olist_place_check(bool on);
 uint64_t rte_olist_place_mismatches();

@@ -640,34 +640,24 @@ TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
   EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
 }
 
-// Two cuts in the open tree's work that must leave every step as it was: an entry leaves its
-// tree by a join of its two subtrees, which must leave the tree the rotations down to a leaf
-// leave (the shape decides which of equal priorities goes next), and the merge test's walk
-// steps above the node's entries by node ids alone without branches, which must end where the
-// tree's search ends (the insert hangs the new entry there). Searches with both and with
-// neither take the same steps over 120 pairs in buffers small enough to free dead ends, prune
-// frontiers and move entries between blocks.
-TEST_F(RouteSearch_t, JoinedRemovalsAndBranchFreeWalksChangeNoSearchStep) {
+// The list trees take an entry out by joining its two subtrees, which must leave the tree the
+// rotations down to a leaf leave (its shape decides which of equal priorities goes next):
+// searches with the join and with the rotations take the same steps over 120 pairs in buffers
+// small enough to free dead ends, prune frontiers and move entries between blocks.
+TEST_F(RouteSearch_t, ListRemovalsByJoinChangeNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
-  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool on) {
-    rte_list_join_removal_enable(on);
-    rte_olist_branch_free_walk_enable(on);
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool joined) {
+    rte_list_join_removal_enable(joined);
     StepAnswer_t const a = SearchAnswer(s, gl, size);
     rte_list_join_removal_enable(true);
-    rte_olist_branch_free_walk_enable(true);
     return a;
   };
-  uint64_t hung = 0;
   PairCounts_t const n = OverSmallBufferPairs(61, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
-    uint64_t const hangs_before = rte_olist_place_hangs();
-    StepAnswer_t const with = search(s, gl, size, true);
-    hung += rte_olist_place_hangs() - hangs_before;
-    StepAnswer_t const without = search(s, gl, size, false);
+    StepAnswer_t const with = search(s, gl, size, true), without = search(s, gl, size, false);
     ExpectSameSteps(with, without);
     return with;
   });
-  EXPECT_GT(hung, 10000u) << "inserts hung where the walk ended";
   EXPECT_GT(n.routed, 60u);
   EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
   EXPECT_GT(n.pruned, 0u) << "frontiers were pruned";
