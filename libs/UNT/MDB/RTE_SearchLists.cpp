@@ -45,6 +45,9 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
   return 0;
 }
 
+// Removals by joining the two subtrees (on by default) or by rotations, for the tests.
+thread_local bool tJoinRemoval = true;
+
 // Which of several open entries of equal priority the open list hands out first (its root) is
 // not a function of the entries it holds, and so no heap ordered by the entries' own values can
 // take its place without changing which entry the search expands next:
@@ -61,9 +64,6 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
 //   roots, and the next expansion differs.
 // Ties are common: on the weighted grid one removal in ten meets two children of equal
 // priority at its first step. Hence the tree: its shape carries the order.
-// Removals by joining the two subtrees (on by default) or by rotations, for the tests.
-thread_local bool tJoinRemoval = true;
-
 template <class T>
 struct Treap {
   using E = typename T::E;
