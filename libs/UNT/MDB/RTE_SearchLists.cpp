@@ -12,6 +12,16 @@
 
 namespace rte_search_lists {
 
+// rte_compare_seg_id, taken in line by this file's walks and searches.
+inline int CompareSeg(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
+  if (a.node_id != b.node_id) return a.node_id < b.node_id ? -1 : 1;
+  if (a.from_node_id != b.from_node_id) return a.from_node_id < b.from_node_id ? -1 : 1;
+  uint32_t const la = a.link_id & RTE_NO_LINK;
+  uint32_t const lb = b.link_id & RTE_NO_LINK;
+  if (la != lb) return la < lb ? -1 : 1;
+  return 0;
+}
+
 // The two trees differ only in their entry type and priority.
 struct OpenTree {
   using E = RTE_olist_entry_tag;
@@ -34,6 +44,9 @@ inline int CompareKey(RTE_seg_id_type const& key, RTE_list_entry_base_tag const*
   if (la != lb) return la < lb ? -1 : 1;
   return 0;
 }
+
+// Removals by joining the two subtrees (on by default) or by rotations, for the tests.
+thread_local bool tJoinRemoval = true;
 
 // Which of several open entries of equal priority the open list hands out first (its root) is
 // not a function of the entries it holds, and so no heap ordered by the entries' own values can
@@ -146,7 +159,8 @@ struct Treap {
     Climb(root, e);
   }
 
-  static E* Remove(E** root, E* e) {
+  // Takes e out by rotating it down to a leaf, the lifted child going up at each step.
+  static E* RemoveByRotations(E** root, E* e) {
     while (e->tleft != nullptr || e->tright != nullptr) RotateUp(root, Lifted(e));
     E* p = e->tparent;
     if (p == nullptr) {
@@ -157,6 +171,49 @@ struct Treap {
       p->tright = nullptr;
     }
     e->tparent = nullptr;
+    return e;
+  }
+
+  // The same tree as RemoveByRotations: rotating e down joins its two subtrees along the left
+  // one's right spine and the right one's left spine, taking at each step the child that
+  // RemoveByRotations lifts (the left one only when strictly cheaper). Joined here directly,
+  // each entry of the two spines read once and its priority computed once, where each rotation
+  // rewrote six links and computed both children's priorities again.
+  static E* Remove(E** root, E* e) {
+    E* l = e->tleft;
+    E* r = e->tright;
+    if ((l == nullptr && r == nullptr) || !tJoinRemoval) return RemoveByRotations(root, e);
+    E* up = e->tparent;
+    E** link = up == nullptr ? root : (up->tleft == e ? &up->tleft : &up->tright);
+    if (l != nullptr && r != nullptr) {
+      uint32_t pl = T::Priority(l);
+      uint32_t pr = T::Priority(r);
+      for (;;) {
+        if (pl < pr) {
+          *link = l;
+          l->tparent = up;
+          up = l;
+          link = &l->tright;
+          l = l->tright;
+          if (l == nullptr) break;
+          pl = T::Priority(l);
+        } else {
+          *link = r;
+          r->tparent = up;
+          up = r;
+          link = &r->tleft;
+          r = r->tleft;
+          if (r == nullptr) break;
+          pr = T::Priority(r);
+        }
+      }
+    }
+    E* const rest = l != nullptr ? l : r;
+    *link = rest;
+    if (rest != nullptr) rest->tparent = up;
+    e->tparent = nullptr;
+    e->tleft = nullptr;
+    e->tright = nullptr;
     return e;
   }
 
@@ -198,7 +255,7 @@ struct Treap {
 using Open = Treap<OpenTree>;
 using Closed = Treap<ClosedTree>;
 
-void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
+inline void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
   if (wa != nullptr && wa->trace.on != 0 && wa->trace.on2 != 0 && wa->trace.fn != nullptr) {
     wa->trace.fn(event, data, len);
   }
@@ -206,13 +263,13 @@ void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
 
 // Same state as a new entry of key `add` and attribute bits `attr`: the same link, and the same
 // previous node, or (the new entry having a link) the same link direction bit.
-bool SameState(RTE_olist_entry_tag const* old, RTE_seg_id_type const& add, uint32_t attr) {
+inline bool SameState(RTE_olist_entry_tag const* old, RTE_seg_id_type const& add, uint32_t attr) {
   if (old->link_id != (add.link_id & RTE_NO_LINK)) return false;
   if (rte_entry_key(old).from_node_id == add.from_node_id) return true;
   return (add.link_id & RTE_NO_LINK) != RTE_NO_LINK && ((old->attr ^ attr) & RTE_ATTR_LINK_DIR) == 0;
 }
 
-void CountLookup(RTE_wa_type* wa) {
+inline void CountLookup(RTE_wa_type* wa) {
   if (wa != nullptr && wa->stats != nullptr) ++wa->stats->clist_lookups;
 }
 
@@ -239,13 +296,13 @@ thread_local Index_t* tIndex = nullptr;
 thread_local std::unique_ptr<Index_t> tStorage;
 
 // The map slot in the high bits takes part, so that one node id in several tiles spreads.
-uint32_t Hash(uint32_t node) {
+inline uint32_t Hash(uint32_t node) {
   uint32_t h = node * 0x9E3779B1u;
   return (h ^ (h >> 15)) & ((1u << kBits) - 1);
 }
 
 // Which direction's array of the armed work area holds the list: 0, 1, or -1 neither.
-int DirOf(RTE_wa_type const* wa, RTE_closed_list_trp const* tree) {
+inline int DirOf(RTE_wa_type const* wa, RTE_closed_list_trp const* tree) {
   auto const at = reinterpret_cast<uintptr_t>(tree);
   RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
   for (int d = 0; d < 2; ++d) {
@@ -255,12 +312,12 @@ int DirOf(RTE_wa_type const* wa, RTE_closed_list_trp const* tree) {
   return -1;
 }
 
-void Set(Index_t* x, int d, uint32_t node) {
+inline void Set(Index_t* x, int d, uint32_t node) {
   uint32_t const h = Hash(node);
   x->bits[d][h >> 6] |= uint64_t{1} << (h & 63);
 }
 
-void NoteInsert(RTE_closed_list_trp const* tree, uint32_t node) {
+inline void NoteInsert(RTE_closed_list_trp const* tree, uint32_t node) {
   Index_t* const x = tIndex;
   if (x == nullptr || x->owner == nullptr) return;
   int const d = DirOf(x->owner, tree);
@@ -268,7 +325,7 @@ void NoteInsert(RTE_closed_list_trp const* tree, uint32_t node) {
 }
 
 // True when the index vouches that the direction's lists hold no entry at the node.
-bool Absent(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists, uint32_t node) {
+inline bool Absent(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists, uint32_t node) {
   Index_t const* const x = tIndex;
   if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return false;
   int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
@@ -318,10 +375,18 @@ constexpr uint32_t kKeptSlots = 1u << 16;
 // Each list's entries in the tree's order (the key order), beside the table: an insert finds
 // its in-order neighbours there by a binary search and hangs the new entry at the free link
 // between them, which is where the tree's own walk from the root ends.
+// The key is held as its node and from-node in one word, the node above, and its link, so that
+// the binary search compares two numbers a step instead of three fields.
 struct Item_t {
-  RTE_seg_id_type key;
+  uint64_t nodes;
+  uint32_t link;
   RTE_clist_entry_tag* entry;
 };
+
+inline uint64_t ItemNodes(RTE_seg_id_type const& key) { return uint64_t{key.node_id} << 32 | key.from_node_id; }
+inline Item_t MakeItem(RTE_seg_id_type const& key, RTE_clist_entry_tag* e) {
+  return Item_t{ItemNodes(key), key.link_id & RTE_NO_LINK, e};
+}
 
 constexpr uint32_t kMaxLists = 256;
 
@@ -341,7 +406,7 @@ thread_local uint64_t tHits = 0;
 thread_local bool tCheck = false;
 thread_local uint64_t tMismatches = 0;
 
-uint32_t Home(Table_t const& t, uint32_t node) {
+inline uint32_t Home(Table_t const& t, uint32_t node) {
   return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
 }
 
@@ -355,7 +420,7 @@ bool Alloc(Table_t* t, uint32_t cap) {
   return true;
 }
 
-void Place(Table_t* t, uint32_t node, uint32_t link, RTE_clist_entry_tag* e) {
+inline void Place(Table_t* t, uint32_t node, uint32_t link, RTE_clist_entry_tag* e) {
   uint32_t i = Home(*t, node);
   while (t->slots[i].entry != nullptr) i = (i + 1) & t->mask;
   t->slots[i] = {node, link, e};
@@ -363,7 +428,7 @@ void Place(Table_t* t, uint32_t node, uint32_t link, RTE_clist_entry_tag* e) {
 }
 
 // Room for one more at a load of at most a half; false when the table cannot grow.
-bool Reserve(Table_t* t) {
+inline bool Reserve(Table_t* t) {
   if ((t->count + 1) * 2 <= t->mask + 1) return true;
   uint32_t const cap = (t->mask + 1) * 2;
   if (cap > kMaxSlots) return false;
@@ -379,14 +444,14 @@ bool Reserve(Table_t* t) {
 }
 
 // The slot holding the entry, or -1.
-int64_t Find(Table_t const& t, RTE_clist_entry_tag const* e) {
+inline int64_t Find(Table_t const& t, RTE_clist_entry_tag const* e) {
   for (uint32_t i = Home(t, e->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
     if (t.slots[i].entry == e) return i;
   return -1;
 }
 
 // Empties slot i, moving later slots of the run back so that no probe stops short.
-void Erase(Table_t* t, uint32_t i) {
+inline void Erase(Table_t* t, uint32_t i) {
   for (uint32_t j = (i + 1) & t->mask; t->slots[j].entry != nullptr; j = (j + 1) & t->mask) {
     uint32_t const k = Home(*t, t->slots[j].node);
     bool const stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
@@ -404,27 +469,29 @@ void Off() {
   tIndex->dir[1].tidy = false;
 }
 
-uint32_t ListMask(int d) {
+inline uint32_t ListMask(int d) {
   RTE_wa_type const* const wa = tIndex->owner;
   return d == 0 ? wa->fwd.clist_mask : wa->rev.clist_mask;
 }
 
 // The first item whose key is not below the key.
-size_t LowerBound(std::vector<Item_t> const& v, RTE_seg_id_type const& key) {
-  size_t lo = 0, hi = v.size();
-  while (lo < hi) {
-    size_t const mid = (lo + hi) / 2;
-    if (rte_compare_seg_id(v[mid].key, key) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
+inline size_t LowerBound(std::vector<Item_t> const& v, RTE_seg_id_type const& key) {
+  uint64_t const nodes = ItemNodes(key);
+  uint32_t const link = key.link_id & RTE_NO_LINK;
+  Item_t const* const items = v.data();
+  size_t lo = 0, len = v.size();
+  while (len != 0) {
+    size_t const half = len / 2;
+    Item_t const& m = items[lo + half];
+    bool const below = m.nodes < nodes || (m.nodes == nodes && m.link < link);
+    lo = below ? lo + half + 1 : lo;
+    len = below ? len - half - 1 : half;
   }
   return lo;
 }
 
 // The item of the entry in its list's order, or -1 (the key as it is now, else a scan).
-int64_t ItemOf(std::vector<Item_t> const& v, RTE_clist_entry_tag const* e) {
+inline int64_t ItemOf(std::vector<Item_t> const& v, RTE_clist_entry_tag const* e) {
   size_t const p = LowerBound(v, rte_entry_key(e));
   if (p < v.size() && v[p].entry == e) return static_cast<int64_t>(p);
   for (size_t i = 0; i < v.size(); ++i)
@@ -447,7 +514,7 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
   RTE_clist_entry_tag* parent = nullptr;
   bool left = false;
   bool placed = true;
-  if (p < v.size() && rte_compare_seg_id(v[p].key, key) == 0) {
+  if (p < v.size() && v[p].nodes == ItemNodes(key) && v[p].link == (key.link_id & RTE_NO_LINK)) {
     dup = v[p].entry;
   } else {
     RTE_clist_entry_tag* const pred = p != 0 ? v[p - 1].entry : nullptr;
@@ -476,7 +543,7 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
   Closed::Hang(&tree->root, e, parent, left);
   ++tPlaced;
   try {
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), Item_t{key, e});
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), MakeItem(key, e));
   } catch (...) {
     Off();
   }
@@ -491,18 +558,18 @@ void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
 }
 
 // The direction of the armed loop whose closed lists hold the tree: 0, 1, or -1.
-int DirOf(RTE_closed_list_trp const* tree) {
+inline int DirOf(RTE_closed_list_trp const* tree) {
   if (tIndex == nullptr || tIndex->owner == nullptr) return -1;
   return rte_node_index::DirOf(tIndex->owner, tree);
 }
 
-void NoteInsert(int d, RTE_clist_entry_tag* e) {
+inline void NoteInsert(int d, RTE_clist_entry_tag* e) {
   Table_t* const t = &tIndex->dir[d];
   if (!Reserve(t)) return Off();
   Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
 }
 
-void NoteRemove(int d, RTE_clist_entry_tag const* e) {
+inline void NoteRemove(int d, RTE_clist_entry_tag const* e) {
   Table_t* const t = &tIndex->dir[d];
   int64_t const i = Find(*t, e);
   if (i < 0) return Off();
@@ -511,14 +578,14 @@ void NoteRemove(int d, RTE_clist_entry_tag const* e) {
 }
 
 // The table of the direction when it answers for these lists of the work area, else null.
-Table_t const* For(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists) {
+inline Table_t const* For(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists) {
   Index_t const* const x = tIndex;
   if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return nullptr;
   int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
   return d < 0 ? nullptr : &x->dir[d];
 }
 
-RTE_clist_entry_tag* FindSeg(Table_t const& t, RTE_seg_id_type const& key) {
+inline RTE_clist_entry_tag* FindSeg(Table_t const& t, RTE_seg_id_type const& key) {
   ++tHits;
   uint32_t const link = key.link_id & RTE_NO_LINK;
   for (uint32_t i = Home(t, key.node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask) {
@@ -529,7 +596,7 @@ RTE_clist_entry_tag* FindSeg(Table_t const& t, RTE_seg_id_type const& key) {
 }
 
 // The entry of least key at the node, as the tree's search from (node, 0, 0) finds it.
-RTE_clist_entry_tag* FirstAt(Table_t const& t, uint32_t node) {
+inline RTE_clist_entry_tag* FirstAt(Table_t const& t, uint32_t node) {
   ++tHits;
   RTE_clist_entry_tag* best = nullptr;
   RTE_seg_id_type best_key{};
@@ -537,7 +604,7 @@ RTE_clist_entry_tag* FirstAt(Table_t const& t, uint32_t node) {
     Slot_t const& s = t.slots[i];
     if (s.node != node) continue;
     RTE_seg_id_type const k = rte_entry_key(s.entry);
-    if (best == nullptr || rte_compare_seg_id(k, best_key) < 0) {
+    if (best == nullptr || rte_search_lists::CompareSeg(k, best_key) < 0) {
       best = s.entry;
       best_key = k;
     }
@@ -565,7 +632,7 @@ void Clear(Index_t* x, int d) {
   if (t->tidy && t->count <= (t->mask + 1) / 8) {
     for (std::vector<Item_t> const& v : x->order[d])
       for (Item_t const& item : v)
-        for (uint32_t i = Home(*t, item.key.node_id); t->slots[i].entry != nullptr; i = (i + 1) & t->mask)
+        for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr; i = (i + 1) & t->mask)
           t->slots[i].entry = nullptr;
   } else {
     std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
@@ -584,7 +651,7 @@ bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
       for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
            e = rte_search_lists::Closed::Next(e)) {
         Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
-        x->order[d][i].push_back(Item_t{rte_entry_key(e), e});
+        x->order[d][i].push_back(MakeItem(rte_entry_key(e), e));
       }
   } catch (...) {
     return false;
@@ -715,14 +782,7 @@ bool rte_node_index_armed(RTE_wa_type const* wa) {
   return wa != nullptr && rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa;
 }
 
-int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
-  if (a.node_id != b.node_id) return a.node_id < b.node_id ? -1 : 1;
-  if (a.from_node_id != b.from_node_id) return a.from_node_id < b.from_node_id ? -1 : 1;
-  uint32_t const la = a.link_id & RTE_NO_LINK;
-  uint32_t const lb = b.link_id & RTE_NO_LINK;
-  if (la != lb) return la < lb ? -1 : 1;
-  return 0;
-}
+int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) { return rte_search_lists::CompareSeg(a, b); }
 
 void RTE_open_list_init(RTE_open_list_trp* tree) { tree->root = nullptr; }
 int RTE_open_list_is_empty(RTE_open_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
@@ -878,6 +938,7 @@ thread_local uint64_t tMismatches = 0;
 thread_local uint64_t tHangs = 0;
 }  // namespace rte_olist_place
 
+void rte_list_join_removal_enable(bool on) { rte_search_lists::tJoinRemoval = on; }
 void rte_olist_place_enable(bool on) { rte_olist_place::tOn = on; }
 void rte_olist_place_check(bool on) { rte_olist_place::tCheck = on; }
 uint64_t rte_olist_place_mismatches() { return rte_olist_place::tMismatches; }

@@ -240,6 +240,9 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
 // it, without a second walk from the root.
 RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
                                                   RTE_olist_entry_tag* old, RTE_olist_place_type const& place);
+// For tests: an entry leaves its tree by a join of its two subtrees (on by default) or by the
+// rotations that give the same tree.
+void rte_list_join_removal_enable(bool on);
 // For tests: the noted places used (on by default; off, every insert walks from the root), and a
 // check that walks the tree beside every noted place and counts those that differ (the walk's
 // place is then used); inserts hung at a noted place on this thread.

@@ -687,6 +687,29 @@ TEST_F(RouteSearch_t, IdleExpansionWorkPassedOverChangesNoSearchStep) {
   }
 }
 
+// The list trees take an entry out by joining its two subtrees, which must leave the tree the
+// rotations down to a leaf leave (its shape decides which of equal priorities goes next):
+// searches with the join and with the rotations take the same steps over 120 pairs in buffers
+// small enough to free dead ends, prune frontiers and move entries between blocks.
+TEST_F(RouteSearch_t, ListRemovalsByJoinChangeNoSearchStep) {
+  Open(WeightedGrid(40, 40, 5));
+  LinkCostOnly();
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool joined) {
+    rte_list_join_removal_enable(joined);
+    StepAnswer_t const a = SearchAnswer(s, gl, size);
+    rte_list_join_removal_enable(true);
+    return a;
+  };
+  PairCounts_t const n = OverSmallBufferPairs(61, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    StepAnswer_t const with = search(s, gl, size, true), without = search(s, gl, size, false);
+    ExpectSameSteps(with, without);
+    return with;
+  });
+  EXPECT_GT(n.routed, 60u);
+  EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
+  EXPECT_GT(n.pruned, 0u) << "frontiers were pruned";
+}
+
 // The finish frees its closed entries through a bit table of the blocks with a free slot and
 // makes the free-slot tree again from it: a search with the table takes the same steps as one
 // through the tree (the small buffers make the gap searches and the next attempts allocate

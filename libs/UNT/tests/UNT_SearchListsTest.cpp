@@ -2,6 +2,7 @@
 // child counts and the closed-list look-ups by node.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "UNT_SearchFixture.h"
@@ -280,6 +281,119 @@ TEST(RteSearchLists, ClosedLookupsByNodeStayWithinTheNode) {
   EXPECT_EQ(nullptr, RTE_clist_find_seg_in_lists(s.wa.get(), &s->fwd, s->fwd.clists, &absent));
   EXPECT_EQ(nullptr, RTE_clist_find_seg_in_lists(s.wa.get(), &s->fwd, s->fwd.alt_clists, &key));
   EXPECT_EQ(7u, s.stats.clist_lookups);
+}
+
+// A removal joins the entry's two subtrees instead of rotating it down to a leaf; the tree it
+// leaves must be the rotations' tree, shape and all, since the shape decides which of several
+// entries of equal priority comes up next. Two copies of one tree of many ties take the same
+// random inserts, removals (mostly of the root) and priority changes made in place without
+// the heap order restored (as dropping the estimate's flag does), one removing by the join and
+// the other by rotations, and are compared link by link after every step.
+template <class E, class Tree>
+void ExpectJoinedRemovalsAsRotations(uint32_t seed, void (*set_priority)(E*, unsigned),
+                                     E* (*insert)(Tree*, E*), E* (*remove)(Tree*, E*)) {
+  constexpr int kEntries = 400;
+  std::mt19937 rnd(seed);
+  std::vector<E> ways[2] = {std::vector<E>(kEntries), std::vector<E>(kEntries)};
+  Tree trees[2]{};
+  std::vector<bool> held(kEntries, false);
+  auto index = [&](int w, E const* e) { return e == nullptr ? -1 : static_cast<int>(e - ways[w].data()); };
+  auto same = [&]() {
+    if (index(0, trees[0].root) != index(1, trees[1].root)) return false;
+    for (int i = 0; i < kEntries; ++i) {
+      E const& a = ways[0][i];
+      E const& b = ways[1][i];
+      if (index(0, a.tleft) != index(1, b.tleft) || index(0, a.tright) != index(1, b.tright) ||
+          index(0, a.tparent) != index(1, b.tparent))
+        return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < kEntries; ++i) {
+    uint32_t const node = 1 + static_cast<uint32_t>(rnd() % 997) * 7;
+    for (int w = 0; w < 2; ++w) {
+      ways[w][i].node_id = node;
+      ways[w][i].link_id = static_cast<uint32_t>(i);
+    }
+  }
+  int joins = 0;
+  for (int step = 0; step < 6000; ++step) {
+    unsigned const op = rnd() % 8;
+    int const i = static_cast<int>(rnd() % kEntries);
+    unsigned const pri = rnd() % 4;  // few priorities: ties at almost every step
+    for (int w = 0; w < 2; ++w) {
+      rte_list_join_removal_enable(w == 0);
+      E* const e = &ways[w][i];
+      if (op < 4 && !held[i]) {
+        set_priority(e, pri);
+        insert(&trees[w], e);
+      } else if (op < 7 && trees[w].root != nullptr) {
+        E* const root = trees[w].root;
+        if (w == 0) joins += root->tleft != nullptr && root->tright != nullptr;
+        remove(&trees[w], op == 6 && held[i] ? e : root);
+      } else if (held[i]) {
+        set_priority(e, pri);
+      }
+    }
+    rte_list_join_removal_enable(true);
+    for (int k = 0; k < kEntries; ++k) held[k] = ways[1][k].tparent != nullptr || trees[1].root == &ways[1][k];
+    ASSERT_TRUE(same()) << "step " << step;
+  }
+  EXPECT_GT(joins, 1000);
+}
+
+TEST(RteSearchLists, RemovalsByJoiningSubtreesLeaveTheRotationsTree) {
+  ExpectJoinedRemovalsAsRotations<RTE_olist_entry_tag, RTE_open_list_trp>(
+      7, [](RTE_olist_entry_tag* e, unsigned p) { e->cost = 100 + p; }, RTE_open_list_insert, RTE_open_list_remove);
+  // Closed priorities: the state, and in state 1 the child count.
+  ExpectJoinedRemovalsAsRotations<RTE_clist_entry_tag, RTE_closed_list_trp>(
+      11,
+      [](RTE_clist_entry_tag* e, unsigned p) {
+        rte_set_entry_state(e, p < 3 ? RTE_STATE_CLOSED : RTE_STATE_SOLUTION);
+        rte_set_child_cnt(e, p);
+      },
+      RTE_closed_list_insert, RTE_closed_list_remove);
+}
+
+// The closed index places an insert from its list's key order: entries of one node from one
+// previous node over parallel links, from another previous node, at other nodes of the same
+// list, and an entry of a key already held (answered as held, the tree unchanged), inserted in
+// a scrambled order, leave the tree an unindexed insert leaves, and the placement check finds
+// no place that differs from the tree's own walk.
+TEST(RteSearchLists, TheClosedIndexPlacesParallelLinksAndHeldKeysAsTheTree) {
+  struct Step {
+    uint32_t node, from, link;  // from: 2 or 3, the anchors' nodes
+  } const steps[] = {{5, 2, 7}, {69, 2, 4}, {5, 3, 4}, {5, 2, 3}, {133, 3, 1}, {5, 2, 9}, {5, 3, 2},
+                     {5, 2, 1}, {69, 3, 4}, {5, 2, 5}, {5, 2, 3}, {5, 3, 8}, {69, 2, 2}, {5, 2, 8}};
+  auto build = [&](bool indexed) {
+    Search_t s(64);
+    RTE_clist_entry_tag* anchors[2] = {s.Closed(2, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR),
+                                       s.Closed(3, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR)};
+    rte_clist_index_check(true);
+    if (indexed) rte_node_index_begin(s.wa.get());
+    std::vector<RTE_clist_entry_tag*> made;
+    for (Step const& st : steps) made.push_back(s.Closed(st.node, anchors[st.from - 2], st.link));
+    rte_node_index_end(s.wa.get());
+    rte_clist_index_check(false);
+    // The list of node 5 (64 lists): every entry's tree links as indexes into the steps.
+    auto at = [&](RTE_clist_entry_tag const* e) {
+      for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == e) return static_cast<int>(i);
+      return e == nullptr ? -1 : -2;
+    };
+    std::vector<int> shape{at(s->fwd.clists[5].root)};
+    for (RTE_clist_entry_tag const* e : made) {
+      shape.push_back(at(e->tleft));
+      shape.push_back(at(e->tright));
+      shape.push_back(at(e->tparent));
+    }
+    return shape;
+  };
+  uint64_t const placed = rte_clist_index_placements(), mismatches = rte_clist_index_mismatches();
+  std::vector<int> const indexed = build(true);
+  EXPECT_GE(rte_clist_index_placements(), placed + 12) << "the index placed the inserts";
+  EXPECT_EQ(rte_clist_index_mismatches(), mismatches) << "every place as the tree's walk";
+  EXPECT_EQ(build(false), indexed);
 }
 
 }  // namespace
