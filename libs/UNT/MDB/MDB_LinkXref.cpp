@@ -212,6 +212,23 @@ unsigned mdb_read_lnk_xref_lines(MDB_work_area_tag_type* area, uint32_t link, MD
 bool mdb_lnk_xref_in_lines(mdb_lnk_xref_lines_type const& lines, scposn_type const* position, uint32_t* line_no,
                            uint16_t* seg_ndx, scposn_type* seg_a) {
   int32_t const k = mdb_fxd_cos_factor(position->lat);
+  if (k > 0) {
+    // Lines holding one segment in all: the search takes it, since with a positive cosine
+    // factor every distance it computes is below 2^32 - 1, its start value (the flat distance
+    // is at most the square root of (2^31 - 1)^2 + 2^62).
+    size_t segments = 0, only = 0;
+    for (size_t l = 0; l < lines.lines.size() && segments < 2; ++l) {
+      if (lines.lines[l].size() < 2) continue;
+      segments += lines.lines[l].size() - 1;
+      only = l;
+    }
+    if (segments == 1) {
+      *line_no = static_cast<uint32_t>(only);
+      *seg_ndx = 0;
+      *seg_a = lines.lines[only][0];
+      return true;
+    }
+  }
   uint32_t best = mdb_link_xref::kNone;
   for (size_t l = 0; l < lines.lines.size(); ++l) {
     std::vector<scposn_type> const& v = lines.lines[l];

@@ -149,6 +149,11 @@ struct KeptGoal_t {
   bool points_known[2] = {false, false};
   scposn_type point[2]{};
   uint32_t point_dist[2] = {0, 0};
+  // The nodes' headings where the node's adjacency along the link gave them (they then depend
+  // on the tile, the node, the link and the goal's two nodes alone, as the heading reader's
+  // own kept values do); a heading taken from the line's geometry depends on the position.
+  bool heading_known[2] = {false, false};
+  uint8_t heading[2] = {0, 0};
 };
 
 // The rules that follow the restrictions and the access rule, and the nodes' headings and
@@ -186,7 +191,16 @@ unsigned Finish(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* req
     }
     at[i] = point.pnt;
     uint8_t heading = 0;
-    if (unsigned const s = get_node_angle(area, node, hdr, goal, line, options, &heading, nullptr)) return s;
+    if (kept != nullptr && kept->heading_known[i]) {
+      heading = kept->heading[i];
+    } else {
+      // The reader writes the segment point only where it takes the heading from the line.
+      MDB_rte_aseg_info_tag_type probe;
+      probe.link = kNone;
+      if (unsigned const s = get_node_angle(area, node, hdr, goal, line, options, &heading, &probe)) return s;
+      if (kept != nullptr && probe.link == kNone && goal->node_a != kNone && goal->node_b != kNone)
+        kept->heading_known[i] = true, kept->heading[i] = heading;
+    }
     if (i == 0) {
       goal->heading_a = heading;
       goal->dist_a = goal->lnk_dist > point.dist ? goal->lnk_dist - point.dist : 0;
@@ -214,11 +228,43 @@ unsigned Finish(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* req
 
 // A candidate up to its restrictions and access rule: the goal from the link's cross-reference,
 // its routing attributes and nodes. 0 or a read code.
+// The link's segment nearest to a candidate's position as the cross-reference finds it, found
+// in the link's kept lines (the same lines, read with the same options at the same resolution,
+// searched in the same order with the same ties).
+struct KnownSeg_t {
+  uint32_t line_no = 0;
+  uint16_t seg_ndx = 0;
+  scposn_type seg_a{};
+};
+
+// The goal's fields from the candidate, its link's segment as known and the link's header: what
+// mdb_fill_goal_from_linfo writes without a node given, its cross-reference not walked again.
+unsigned FillFromKnown(MDB_work_area_tag_type* area, MDB_nrst_linfo_type const& c, KnownSeg_t const& known,
+                       MDB_rte_goal_type* goal, MDB_ulnk_hdr_type* hdr) {
+  goal->posn = c.posn;
+  goal->offset = c.metric;
+  goal->line_id = c.line_id;
+  goal->lnk = c.lnk_ofs;
+  goal->line_num = static_cast<uint16_t>(known.line_no);
+  goal->seg_num = known.seg_ndx;
+  goal->seg_start = known.seg_a;
+  MDB_ulnk_hdr_type header;
+  header.lnk_ofs = c.lnk_ofs;
+  if (unsigned const s = MDB_get_lnk_hdr(area, &header, 0, nullptr, 0)) return s;
+  goal->road_lbl = header.names[0].lbl_ofs;
+  *hdr = header;
+  return MDB_OK;
+}
+
 unsigned Start(MDB_work_area_tag_type* area, MDB_rte_start_info_type const* request, MDB_uline_type* line,
                uint16_t options, MDB_nrst_linfo_type const& c, MDB_rte_goal_type* goal, MDB_ulnk_hdr_type* hdr,
-               uint16_t* node_count, mdb_goal_walk_type* walk) {
+               uint16_t* node_count, mdb_goal_walk_type* walk, KnownSeg_t const* known = nullptr) {
   mdb_initialize_goal_type(goal, area->map_id);
-  if (unsigned const s = mdb_fill_goal_from_linfo(area, request, line, options, &c, goal, nullptr, hdr)) return s;
+  if (known != nullptr && request->node == nullptr) {
+    if (unsigned const s = FillFromKnown(area, c, *known, goal, hdr)) return s;
+  } else if (unsigned const s = mdb_fill_goal_from_linfo(area, request, line, options, &c, goal, nullptr, hdr)) {
+    return s;
+  }
   if (unsigned const s = GoalAttributes(area, request, hdr, c, &goal->flags)) return s;
   if (unsigned const s = mdb_fill_goal_nodes_from_address_segment(area, hdr, line, options, goal, node_count, walk))
     return s;
@@ -349,7 +395,10 @@ unsigned TryCandidate(MDB_work_area_tag_type* area, MDB_rte_start_info_type cons
     return Finish(area, request, line, options, c, &kept.hdr, kept.node_count, goal, &kept);
   }
   mdb_goal_walk_type walk;
-  if (unsigned const s = Start(area, request, line, options, c, goal, &hdr, &node_count, &walk)) return s;
+  KnownSeg_t const known{key.line_no, key.seg_ndx, seg_a};
+  if (unsigned const s =
+          Start(area, request, line, options, c, goal, &hdr, &node_count, &walk, &known))
+    return s;
   // Kept only where the cross-reference read afresh found the segment the kept lines give.
   if (goal->lnk != c.lnk_ofs || goal->line_num != key.line_no || goal->seg_num != key.seg_ndx ||
       goal->seg_start.lat != seg_a.lat || goal->seg_start.lon != seg_a.lon)
