@@ -135,6 +135,17 @@ TEST_F(LinkRoute_t, AnswersAsTheWholeFinderOrDeclines) {
     e->flags |= (pick(8) << 19) | (pick(8) << 12) | (pick(8) << 22) | (pick(8) << 15);
     if (pick(3) == 0) e->flags |= 1u << 27;  // the level-map mark
   };
+  // Both ends drawn at random on this graph, in the arguments of one search.
+  auto const random_ends = [&](MDB_rte_goal_type* start, MDB_rte_goal_type* goal) {
+    end(start);
+    end(goal);
+    RTE_find_route_args_type args;
+    args.start_nod = &mWa;
+    args.goal_nod = &mWa;
+    args.start = start;
+    args.goal = goal;
+    return args;
+  };
   MDB_rte_cfg_type plain;
   MDB_init_route_config(&plain);
   struct Form_t {
@@ -164,13 +175,7 @@ TEST_F(LinkRoute_t, AnswersAsTheWholeFinderOrDeclines) {
     forms[f].change(&cfg);
     for (uint32_t i = 0; i < 400; ++i) {
       MDB_rte_goal_type start, goal;
-      end(&start);
-      end(&goal);
-      RTE_find_route_args_type args;
-      args.start_nod = &mWa;
-      args.goal_nod = &mWa;
-      args.start = &start;
-      args.goal = &goal;
+      RTE_find_route_args_type args = random_ends(&start, &goal);
       if (pick(4) == 0) args.map_nod_cb = NoMaps;
       uint8_t const flags = mWa.wa_flags;
       if (pick(8) == 0) mWa.wa_flags = 3;  // a graph the cache closes after use
@@ -194,13 +199,7 @@ TEST_F(LinkRoute_t, AnswersAsTheWholeFinderOrDeclines) {
     MDB_rte_goal_type start, goal;
     uint32_t declined = 0;
     for (uint32_t i = 0; i < 50; ++i) {
-      end(&start);
-      end(&goal);
-      RTE_find_route_args_type args;
-      args.start_nod = &mWa;
-      args.goal_nod = &mWa;
-      args.start = &start;
-      args.goal = &goal;
+      RTE_find_route_args_type args = random_ends(&start, &goal);
       declined += !Compare(args, plain, true, 1, kWords * 8 - 64, 0);
     }
     EXPECT_EQ(declined, 50u);
