@@ -50,32 +50,6 @@ gdb::Track_t const& SharedTrack(int points) {
   return found->second;
 }
 
-// A track of uneven legs, as a recorded ride has: each leg the step of MakePoint's times
-// a random factor in [0.5, 1.5], the same times, altitudes and sensor values.
-gdb::Track_t const& SharedUnevenTrack(int points) {
-  static std::map<int, gdb::Track_t> tracks;
-  auto found = tracks.find(points);
-  if (found == tracks.end()) {
-    gdb::Track_t track;
-    std::mt19937 rng(96);
-    std::uniform_real_distribution<double> factor(0.5, 1.5);
-    double x = 500000000.0;
-    double y = 100000000.0;
-    for (int i = 0; i < points; ++i) {
-      gdb::Trackpoint_t p = MakePoint(i);
-      p.Position = geo::Position_t(static_cast<int>(x), static_cast<int>(y));
-      const double f = factor(rng);
-      x += 300.0 * f;
-      y += 170.0 * f;
-      track.push_back(p);
-    }
-    found = tracks.emplace(points, std::move(track)).first;
-    found->second.RecalcStats();
-    found->second.RecalcMetaData();
-  }
-  return found->second;
-}
-
 std::vector<gdb::Trackpoint_t> MakeVector(int points) {
   std::vector<gdb::Trackpoint_t> v;
   v.reserve(static_cast<std::size_t>(points));
@@ -337,22 +311,19 @@ BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iteratio
 // from the leg lengths and altitudes that the storage segments keep, many of them at once
 // on the track library's batch workers; the batches before it are reused. The wall time
 // ("Time") is the one to read: "CPU" counts the calling thread alone.
-// The inserted point is a copy of the one it comes before (on SharedTrack, MakePoint of
-// its place).
-void AscentAfterAnEdit(benchmark::State& state, gdb::Track_t const& shared) {
+void BM_AscentAfterAnEdit(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
   const bool erase = state.range(1) == 1;
-  gdb::Track_t track = shared;
+  gdb::Track_t track = SharedTrack(points);
   benchmark::DoNotOptimize(track.Ascent());
   const std::vector<std::size_t> places = Places(static_cast<std::size_t>(points), 256, 14);
   std::size_t next = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::size_t place = places[next++ % places.size()];
-    const gdb::Trackpoint_t extra = *(track.begin() + place);
     // An extra point, then (erasing) it is settled and erased again; inserting, it is
     // erased and settled after the timed part. The track keeps its size.
-    track.insert(track.begin() + place, extra);
+    track.insert(track.begin() + place, MakePoint(static_cast<int>(place)));
     if (erase) {
       benchmark::DoNotOptimize(track.Ascent());
       track.erase(track.begin() + place);
@@ -367,9 +338,6 @@ void AscentAfterAnEdit(benchmark::State& state, gdb::Track_t const& shared) {
     }
     state.ResumeTiming();
   }
-}
-void BM_AscentAfterAnEdit(benchmark::State& state) {
-  AscentAfterAnEdit(state, SharedTrack(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_AscentAfterAnEdit)
     ->Args({10000, 0})
@@ -410,27 +378,6 @@ BENCHMARK(BM_AscentAfterAnEditByLookAhead)
     ->Args({1000000, 0, 1})
     ->Args({1000000, 1, 0})
     ->Args({1000000, 1, 1})
-    ->Unit(benchmark::kMillisecond);
-
-// The same on a track of uneven legs (SharedUnevenTrack), as a recorded ride has.
-void BM_AscentAfterAnEditUnevenLegs(benchmark::State& state) {
-  AscentAfterAnEdit(state, SharedUnevenTrack(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_AscentAfterAnEditUnevenLegs)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
-
-// Both tracks in one process with the items run as they are found as the fourth argument
-// (0: the workers woken after the index and given the items once all are found; 1: woken
-// while the index is brought up to date, taking the items as they are found), the third
-// the track (0: even legs, 1: uneven), to be measured in turns
-// (--benchmark_enable_random_interleaving).
-void BM_AscentAfterAnEditAsFound(benchmark::State& state) {
-  gdb::AscentBatches_t::ItemsAsFound(state.range(3) == 1);
-  const int points = static_cast<int>(state.range(0));
-  AscentAfterAnEdit(state, state.range(2) == 1 ? SharedUnevenTrack(points) : SharedTrack(points));
-  gdb::AscentBatches_t::ItemsAsFound(true);
-}
-BENCHMARK(BM_AscentAfterAnEditAsFound)
-    ->ArgsProduct({{1000000}, {0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The reference: the ascent and descent of the whole track computed again, every batch

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
-#include <optional>
 
 #include "GDB_BatchWorkers.h"
 #include "GDB_TrackAlgorithms.h"
@@ -19,7 +18,6 @@ constexpr std::size_t gcParallelFrom = 16;
 std::atomic<std::size_t> gParallelFrom{gcParallelFrom};
 std::atomic<bool> gLanes{true};
 std::atomic<bool> gLookAhead{true};
-std::atomic<bool> gItemsAsFound{true};
 std::atomic<std::size_t> gWalks{0};
 // More storage segments touched between two calls than this are walked instead.
 constexpr std::size_t gcMostTouched = 256;
@@ -60,14 +58,6 @@ bool AscentBatches_t::LookAhead() { return gdb_ascent_batches::gLookAhead.load(s
 
 void AscentBatches_t::LookAhead(bool on) {
   gdb_ascent_batches::gLookAhead.store(on, std::memory_order_relaxed);
-}
-
-bool AscentBatches_t::ItemsAsFound() {
-  return gdb_ascent_batches::gItemsAsFound.load(std::memory_order_relaxed);
-}
-
-void AscentBatches_t::ItemsAsFound(bool on) {
-  gdb_ascent_batches::gItemsAsFound.store(on, std::memory_order_relaxed);
 }
 
 AscentBatches_t::AscentBatches_t(AscentBatches_t const& other)
@@ -118,8 +108,8 @@ void AscentBatches_t::WalkHeld(Track_t const& track, std::vector<Track_t::Segmen
   mTouched.clear();
 }
 
-std::size_t AscentBatches_t::RefreshHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale,
-                                         bool wake) {
+std::size_t AscentBatches_t::RefreshHeld(Track_t const& track,
+                                         std::vector<Track_t::Segments_t::const_iterator>& stale) {
   // (Loading the points from the side file invalidates the index first.)
   Track_t::Segments_t const& segments = track.Segments();
   if (!mIndexed || mHeld.empty()) {
@@ -159,13 +149,6 @@ std::size_t AscentBatches_t::RefreshHeld(Track_t const& track, std::vector<Track
     }
   }
   mTouched.clear();
-  // Many batches after a point inserted or erased move: the workers are woken before the
-  // starts are moved, so that waking them overlaps with the rest of the call's own work.
-  // (Until then the start of the first storage segment whose count changed is as before.)
-  if (wake && shifted < mHeld.size() &&
-      (mTotal - std::min(mTotal, mHeld[shifted].First)) / AscentBatchSize(SIZE_MAX) >= ParallelFrom()) {
-    BatchWorkers_t::Prepare();
-  }
   mSameBefore = from;
   for (std::size_t i = std::max<std::size_t>(from, 1); i < mHeld.size(); ++i) {
     mHeld[i].First = mHeld[i - 1].First + mHeld[i - 1].Count;
@@ -221,17 +204,16 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
   }
 
   // The storage segments that hold visible points, in order, with the index of their
-  // first visible point (the index, brought up to date; it wakes the workers as soon as it
-  // sees many batches move, when the items are run as they are found).
-  const bool asFound = ItemsAsFound();
+  // first visible point (the index, brought up to date).
   std::vector<Track_t::Segments_t::const_iterator> stale;
-  const std::size_t shiftedFrom = RefreshHeld(track, stale, asFound);
+  const std::size_t shiftedFrom = RefreshHeld(track, stale);
   std::vector<Held_t> const& held = mHeld;
   const std::size_t total = mTotal;
   // The batches after a point inserted or erased are computed again: when they are many,
   // the workers are woken now, to be running by the time the batches are found.
-  const bool manyMoved = shiftedFrom < total && (total - shiftedFrom) / AscentBatchSize(SIZE_MAX) >= ParallelFrom();
-  if (manyMoved && !asFound) BatchWorkers_t::Prepare();
+  if (shiftedFrom < total && (total - shiftedFrom) / AscentBatchSize(SIZE_MAX) >= ParallelFrom()) {
+    BatchWorkers_t::Prepare();
+  }
   // The profiles of changed storage segments are renewed first (each on one thread, many
   // of them spread over the batch workers: a fresh track measures all its legs here); the
   // batches then only read them.
@@ -251,6 +233,60 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     std::size_t Last;  // and of its last
   };
   std::vector<Renew_t> renew;
+  std::size_t batch = 0;
+  std::size_t start = 0;  // the index of the batch's first point
+  std::size_t n = total;  // the points from there to the end
+  // The batches that lie wholly before the first storage segment changed by edits in
+  // place hold the same points as before, with the same versions: taken as they are,
+  // with their entries of storage segments (the last batch is always looked at).
+  while (batch < mBatches.size() && n > 1) {
+    Batch_t const& b = mBatches[batch];
+    const std::size_t take = AscentBatchSize(n);
+    if (b.Last >= mSameBefore || b.Count != take || take == n) break;
+    ++batch;
+    start += take - 1;
+    n -= take - 1;
+  }
+  std::size_t h = batch > 0 ? mBatches[batch - 1].Last : 0;
+  // The rest of the last call's entries, to compare with; the new ones follow the kept.
+  const std::size_t keptSegments = batch > 0 ? mBatches[batch - 1].SegmentsFirst + mBatches[batch - 1].SegmentsCount : 0;
+  std::vector<std::pair<uint64_t, bool>>& before = mBatchSegmentsSpare;
+  before.assign(mBatchSegments.begin() + static_cast<std::ptrdiff_t>(keptSegments), mBatchSegments.end());
+  std::vector<std::pair<uint64_t, bool>>& segs = mBatchSegments;
+  segs.resize(keptSegments);
+  while (n > 1) {
+    const std::size_t take = AscentBatchSize(n);
+    while (held[h].First + held[h].Count <= start) ++h;
+    std::size_t last = h;
+    while (held[last].First + held[last].Count <= start + take - 1) ++last;
+    const std::size_t offset = start - held[h].First + (held[h].OverlapLed ? 1 : 0);
+
+    if (batch == mBatches.size()) mBatches.emplace_back();
+    Batch_t& b = mBatches[batch];
+    bool same = b.Offset == offset && b.Count == take && b.SegmentsCount == last - h + 1 &&
+                b.SegmentsFirst >= keptSegments && b.SegmentsFirst - keptSegments + b.SegmentsCount <= before.size();
+    for (std::size_t i = h; same && i <= last; ++i) {
+      same = before[b.SegmentsFirst - keptSegments + i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
+    }
+    b.SegmentsFirst = segs.size();
+    b.SegmentsCount = last - h + 1;
+    b.Held = h;
+    b.Last = last;
+    for (std::size_t i = h; i <= last; ++i) segs.emplace_back(held[i].Version, held[i].OverlapLed);
+    if (!same) {
+      b.Offset = offset;
+      b.Count = take;
+      b.Ok = false;
+      renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}, h, last});
+    }
+    ++batch;
+    if (take == n) break;
+    // The next batch starts at this batch's last point.
+    start += take - 1;
+    n -= take - 1;
+  }
+  mBatches.resize(batch);
+
   // The batches to compute again depend on nothing but their points: each writes its own
   // place, on whichever thread takes it, many of them spread over the batch workers. Four
   // of the same length (all but the last batch have 1000 points) are computed at once,
@@ -260,22 +296,22 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
     std::size_t Count;  // 1 or 4
   };
   std::vector<Item_t> items;
-  // The items made of the batches in `renew` from `grouped` on: four of the same length
-  // where the next four are, one otherwise; with `all`, the last ones too.
-  std::size_t grouped = 0;
-  auto group = [&](bool all) {
-    while (grouped < renew.size() && (all || renew.size() - grouped >= 4)) {
-      const std::size_t count = mBatches[renew[grouped].Batch].Count;
-      bool four = Lanes() && grouped + 4 <= renew.size();
-      for (std::size_t l = 1; four && l < 4; ++l) four = mBatches[renew[grouped + l].Batch].Count == count;
-      items.push_back(Item_t{grouped, four ? std::size_t{4} : std::size_t{1}});
-      grouped += four ? 4 : 1;
-    }
-  };
-  // The storage segments as the batches four at once read them (mRuns, mJoins; see
-  // RefreshRuns below).
-  AscentRun_t* runs = nullptr;
-  Join_t* joins = nullptr;
+  items.reserve(renew.size() / 4 + 4);
+  for (std::size_t i = 0; i < renew.size();) {
+    const std::size_t count = mBatches[renew[i].Batch].Count;
+    bool four = Lanes() && i + 4 <= renew.size();
+    for (std::size_t l = 1; four && l < 4; ++l) four = mBatches[renew[i + l].Batch].Count == count;
+    items.push_back(Item_t{i, four ? std::size_t{4} : std::size_t{1}});
+    i += four ? 4 : 1;
+  }
+  // The storage segments as the batches four at once read them, with the legs into them
+  // from the storage segment before: kept from the previous call for the pairs of storage
+  // segments whose versions are the same (an edit changes the joins of its own storage
+  // segment), measured on this thread for the others that a batch reads.
+  const bool anyFour = std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; });
+  if (anyFour || mRunsCurrent) RefreshRuns(held);
+  AscentRun_t* const runs = mRuns.data();
+  Join_t* const joins = mJoins.data();
   Held_t const* const heldAt = held.data();
 
   auto compute = [&](std::size_t item) {
@@ -342,111 +378,13 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       AscentLaneLines(runs + r.Held, r.First.Index, mBatches[r.Batch].Count, aheadLines.Starts, aheadLines.Lines);
     }
   };
-  struct Items_t {
-    decltype(compute)& Compute;
-    decltype(ahead)& Ahead;
-  } both{compute, ahead};
-  const BatchWorkers_t::Item_t computeItem = [](void* context, std::size_t i) { static_cast<Items_t*>(context)->Compute(i); };
-  const BatchWorkers_t::Item_t aheadItem = [](void* context, std::size_t i) { static_cast<Items_t*>(context)->Ahead(i); };
-
   try {
-    // When many batches move, their items are handed to the workers as they are found,
-    // so the workers compute the first ones while this thread finds the rest: the runs
-    // come first, and no array the items read may move once the first is handed over.
-    std::size_t most = 0;  // the batches of the track, at most
-    const bool streamed = asFound && manyMoved;
-    if (streamed) {
-      most = total / (AscentBatchSize(SIZE_MAX) - 1) + 2;
-      renew.reserve(most);
-      items.reserve(most);
-      mBatches.reserve(most);
-      if (Lanes() || mRunsCurrent) RefreshRuns(held);
-      runs = mRuns.data();
-      joins = mJoins.data();
-    }
-    std::optional<BatchWorkers_t::Stream_t> stream;
-    if (streamed) stream.emplace(computeItem, LookAhead() ? aheadItem : nullptr, &both);
-
-    std::size_t batch = 0;
-    std::size_t start = 0;  // the index of the batch's first point
-    std::size_t n = total;  // the points from there to the end
-    // The batches that lie wholly before the first storage segment changed by edits in
-    // place hold the same points as before, with the same versions: taken as they are,
-    // with their entries of storage segments (the last batch is always looked at).
-    while (batch < mBatches.size() && n > 1) {
-      Batch_t const& b = mBatches[batch];
-      const std::size_t take = AscentBatchSize(n);
-      if (b.Last >= mSameBefore || b.Count != take || take == n) break;
-      ++batch;
-      start += take - 1;
-      n -= take - 1;
-    }
-    std::size_t h = batch > 0 ? mBatches[batch - 1].Last : 0;
-    // The rest of the last call's entries, to compare with; the new ones follow the kept.
-    const std::size_t keptSegments = batch > 0 ? mBatches[batch - 1].SegmentsFirst + mBatches[batch - 1].SegmentsCount : 0;
-    std::vector<std::pair<uint64_t, bool>>& before = mBatchSegmentsSpare;
-    before.assign(mBatchSegments.begin() + static_cast<std::ptrdiff_t>(keptSegments), mBatchSegments.end());
-    std::vector<std::pair<uint64_t, bool>>& segs = mBatchSegments;
-    segs.resize(keptSegments);
-    while (n > 1) {
-      const std::size_t take = AscentBatchSize(n);
-      while (held[h].First + held[h].Count <= start) ++h;
-      std::size_t last = h;
-      while (held[last].First + held[last].Count <= start + take - 1) ++last;
-      const std::size_t offset = start - held[h].First + (held[h].OverlapLed ? 1 : 0);
-
-      if (batch == mBatches.size()) mBatches.emplace_back();
-      Batch_t& b = mBatches[batch];
-      bool same = b.Offset == offset && b.Count == take && b.SegmentsCount == last - h + 1 &&
-                  b.SegmentsFirst >= keptSegments && b.SegmentsFirst - keptSegments + b.SegmentsCount <= before.size();
-      for (std::size_t i = h; same && i <= last; ++i) {
-        same = before[b.SegmentsFirst - keptSegments + i - h] == std::make_pair(held[i].Version, held[i].OverlapLed);
-      }
-      b.SegmentsFirst = segs.size();
-      b.SegmentsCount = last - h + 1;
-      b.Held = h;
-      b.Last = last;
-      for (std::size_t i = h; i <= last; ++i) segs.emplace_back(held[i].Version, held[i].OverlapLed);
-      if (!same) {
-        b.Offset = offset;
-        b.Count = take;
-        b.Ok = false;
-        renew.push_back(Renew_t{batch, StoredPoint_t{held[h].Segment, offset}, h, last});
-        if (streamed && renew.size() - grouped >= 4) {
-          group(false);
-          stream->Found(items.size());
-        }
-      }
-      ++batch;
-      if (take == n) break;
-      // The next batch starts at this batch's last point.
-      start += take - 1;
-      n -= take - 1;
-    }
-
-    if (streamed) {
-      group(true);
-      stream->Found(items.size());
-      stream->Finish();
-      mBatches.resize(batch);
+    if (renew.size() >= ParallelFrom() && LookAhead()) {
+      BatchWorkers_t::Run(items.size(), compute, ahead);
+    } else if (renew.size() >= ParallelFrom()) {
+      BatchWorkers_t::Run(items.size(), compute);
     } else {
-      mBatches.resize(batch);
-      group(true);
-      // The storage segments as the batches four at once read them, with the legs into
-      // them from the storage segment before: kept from the previous call for the pairs of
-      // storage segments whose versions are the same (an edit changes the joins of its own
-      // storage segment), measured on this thread for the others that a batch reads.
-      const bool anyFour = std::any_of(items.begin(), items.end(), [](Item_t const& it) { return it.Count == 4; });
-      if (anyFour || mRunsCurrent) RefreshRuns(held);
-      runs = mRuns.data();
-      joins = mJoins.data();
-      if (renew.size() >= ParallelFrom() && LookAhead()) {
-        BatchWorkers_t::Run(items.size(), compute, ahead);
-      } else if (renew.size() >= ParallelFrom()) {
-        BatchWorkers_t::Run(items.size(), compute);
-      } else {
-        for (std::size_t i = 0; i < items.size(); ++i) compute(i);
-      }
+      for (std::size_t i = 0; i < items.size(); ++i) compute(i);
     }
   } catch (...) {
     // A batch that threw has no result: nothing kept is taken for one next time.

@@ -63,13 +63,6 @@ class AscentBatches_t {
   static bool LookAhead();
   static void LookAhead(bool on);
 
-  // Whether, after an insertion or erasure that moves many batches, the workers are woken
-  // while the index is brought up to date and take the batches' items as this thread finds
-  // them (on), or are woken after the index and given the items once all are found (off).
-  // The results are the same doubles either way; tests and the benchmark compare the two.
-  static bool ItemsAsFound();
-  static void ItemsAsFound(bool on);
-
   // The storage segment changed its points in place; every storage segment stayed where
   // it was in the list.
   void Touch(TrackSegment_t const* segment);
@@ -94,8 +87,7 @@ class AscentBatches_t {
   // After edits in place, gives the index of the first point of the first storage segment
   // whose number of visible points changed (the batches after it move), the number of
   // points when none did; SIZE_MAX after a walk.
-  // With `wake`, wakes the batch workers once it sees that many batches move.
-  std::size_t RefreshHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale, bool wake);
+  std::size_t RefreshHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
   void WalkHeld(Track_t const& track, std::vector<Track_t::Segments_t::const_iterator>& stale);
 
   struct Batch_t {

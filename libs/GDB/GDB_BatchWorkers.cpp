@@ -82,39 +82,21 @@ class BatchPool_t {
   std::size_t ItemsOnWorkers() const { return mItemsOnWorkers.load(std::memory_order_relaxed); }
 
   void Run(std::size_t count, BatchWorkers_t::Item_t item, BatchWorkers_t::Item_t ahead, void* context) {
-    if (count < 2 || !Open(item, ahead, context)) {
+    std::unique_lock<std::mutex> use(mUse, std::try_to_lock);
+    if (count < 2 || mThreads.empty() || !use.owns_lock()) {
       RunAlone(count, item, ahead, context);
       return;
     }
-    Close(count, true);
-  }
-
-  // Opens a call whose items are found as it runs (none yet), when the workers are free;
-  // the calling thread then holds them until Close.
-  bool Open(BatchWorkers_t::Item_t item, BatchWorkers_t::Item_t ahead, void* context) {
-    if (mThreads.empty() || !mUse.try_lock()) return false;
     // No worker is inside a call here: the call is set up, opened, and the workers woken.
     mItem = item;
     mAhead = ahead;
     mContext = context;
-    mFound.store(0, std::memory_order_relaxed);
-    mAllFound.store(false, std::memory_order_relaxed);
+    mCount = count;
     mNext.store(0, std::memory_order_relaxed);
     mError = nullptr;
     mOpen.store(true);
     mCalls.fetch_add(1);
     mCalls.notify_all();
-    return true;
-  }
-
-  // Items [0, count) of the open call may be taken (their data written before).
-  void Found(std::size_t count) { mFound.store(count, std::memory_order_release); }
-
-  // Every item is found: the calling thread takes items with the workers until none is
-  // left, waits for the workers' last ones and gives the first error (or rethrows it).
-  std::exception_ptr Close(std::size_t count, bool rethrow) {
-    mFound.store(count, std::memory_order_release);
-    mAllFound.store(true, std::memory_order_release);
     TakeItems(false);
     // Every item is taken. Closed, the call lets no late worker in; the workers inside
     // finish their last items, watched for a while without sleeping (waking a sleeping
@@ -132,14 +114,12 @@ class BatchPool_t {
       error = mError;
       mError = nullptr;
     }
-    mUse.unlock();
-    if (error && rethrow) std::rethrow_exception(error);
-    return error;
+    if (error) std::rethrow_exception(error);
   }
 
-  // The items on the calling thread, each announced before it runs.
+ private:
   static void RunAlone(std::size_t count, BatchWorkers_t::Item_t item, BatchWorkers_t::Item_t ahead,
-                       void* context, bool rethrow = true) {
+                       void* context) {
     std::exception_ptr error;
     for (std::size_t i = 0; i < count; ++i) {
       if (ahead != nullptr && i + 1 < count) ahead(context, i + 1);
@@ -149,32 +129,20 @@ class BatchPool_t {
         if (!error) error = std::current_exception();
       }
     }
-    if (error && rethrow) std::rethrow_exception(error);
-  }
-
- private:
-  // Whether item i of the open call is to run, once it is found (false: the call holds
-  // fewer items). While the calling thread finds items, the others wait for them here.
-  bool Awaited(std::size_t i) const {
-    for (;;) {
-      if (i < mFound.load(std::memory_order_acquire)) return true;
-      if (mAllFound.load(std::memory_order_acquire)) return i < mFound.load(std::memory_order_acquire);
-      BatchPause();
-    }
+    if (error) std::rethrow_exception(error);
   }
 
   // Takes and runs items of the open call until none is left. With a look-ahead the
-  // next item is taken before the one held runs, and announced to it when it is found
-  // already.
+  // next item is taken before the one held runs, and announced to it.
   void TakeItems(bool onWorker) {
     std::size_t done = 0;
     const BatchWorkers_t::Item_t ahead = mAhead;
     std::size_t i = mNext.fetch_add(1, std::memory_order_relaxed);
-    while (Awaited(i)) {
-      std::size_t next = 0;
+    while (i < mCount) {
+      std::size_t next = mCount;
       if (ahead != nullptr) {
         next = mNext.fetch_add(1, std::memory_order_relaxed);
-        if (next < mFound.load(std::memory_order_acquire)) ahead(mContext, next);
+        if (next < mCount) ahead(mContext, next);
       }
       try {
         mItem(mContext, i);
@@ -218,9 +186,7 @@ class BatchPool_t {
   BatchWorkers_t::Item_t mItem = nullptr;
   BatchWorkers_t::Item_t mAhead = nullptr;
   void* mContext = nullptr;
-  // The items found so far, and whether that is all of them.
-  std::atomic<std::size_t> mFound{0};
-  std::atomic<bool> mAllFound{false};
+  std::size_t mCount = 0;
   std::atomic<std::size_t> mNext{0};
   std::mutex mErrorMutex;
   std::exception_ptr mError;  // under mErrorMutex
@@ -249,32 +215,6 @@ void BatchWorkers_t::Run(std::size_t count, Item_t item, Item_t ahead, void* con
 void BatchWorkers_t::Prepare() { gdb_batch_workers::BatchPool().Prepare(); }
 
 unsigned BatchWorkers_t::WorkerCount() { return gdb_batch_workers::BatchPool().Workers(); }
-
-BatchWorkers_t::Stream_t::Stream_t(Item_t item, Item_t ahead, void* context)
-    : mItem(item), mAhead(ahead), mContext(context), mOnWorkers(gdb_batch_workers::BatchPool().Open(item, ahead, context)) {}
-
-BatchWorkers_t::Stream_t::~Stream_t() {
-  if (mFinished) return;
-  if (mOnWorkers) {
-    gdb_batch_workers::BatchPool().Close(mFound, false);
-  } else {
-    gdb_batch_workers::BatchPool_t::RunAlone(mFound, mItem, mAhead, mContext, false);
-  }
-}
-
-void BatchWorkers_t::Stream_t::Found(std::size_t count) {
-  mFound = count;
-  if (mOnWorkers) gdb_batch_workers::BatchPool().Found(count);
-}
-
-void BatchWorkers_t::Stream_t::Finish() {
-  mFinished = true;
-  if (mOnWorkers) {
-    gdb_batch_workers::BatchPool().Close(mFound, true);
-  } else {
-    gdb_batch_workers::BatchPool_t::RunAlone(mFound, mItem, mAhead, mContext);
-  }
-}
 
 std::size_t BatchWorkers_t::ItemsOnWorkers() { return gdb_batch_workers::BatchPool().ItemsOnWorkers(); }
 

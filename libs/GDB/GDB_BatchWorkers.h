@@ -44,31 +44,6 @@ class BatchWorkers_t {
         [](void* context, std::size_t i) { static_cast<Both_t*>(context)->a(i); }, &both);
   }
 
-  // A call whose items the calling thread finds while the workers already run the first
-  // of them: Found(n) hands items [0, n) over (n never falls), Finish() ends the finding
-  // and runs what is left on the calling thread too, returning when every item has run
-  // (what an item throws is thrown there). The items' data must stay where it is once
-  // found. While another call has the workers, or there are none, the items run on the
-  // calling thread in Finish(). Destroyed unfinished (the caller threw), it waits for the
-  // items found and drops what they throw.
-  class Stream_t {
-   public:
-    Stream_t(Item_t item, Item_t ahead, void* context);
-    ~Stream_t();
-    Stream_t(Stream_t const&) = delete;
-    Stream_t& operator=(Stream_t const&) = delete;
-    void Found(std::size_t count);
-    void Finish();
-
-   private:
-    Item_t mItem;
-    Item_t mAhead;
-    void* mContext;
-    std::size_t mFound = 0;
-    bool mOnWorkers = false;
-    bool mFinished = false;
-  };
-
   // Wakes the workers for a Run that the calling thread is about to make, so that they
   // are running when its items come (they wait for it a while, then sleep again).
   static void Prepare();

@@ -5,7 +5,6 @@
 // workers, answer what one thread alone computes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -116,107 +115,6 @@ TEST(GdbBatchWorkers, LookAheadAnnouncesEachItemOnItsOwnThreadBeforeItRuns) {
     EXPECT_GE(notAnnounced, std::size_t{1}) << count << " items";
     EXPECT_LE(notAnnounced, std::size_t{BatchWorkers_t::WorkerCount()} + 1) << count << " items";
   }
-}
-
-// Items handed over as they are found: each runs once, after its data was written, and is
-// announced (if at all) before it runs, on its own thread; what one throws reaches Finish;
-// a stream left unfinished (its caller threw) still runs what was found and lets the next
-// call have the workers.
-TEST(GdbBatchWorkers, ItemsFoundAsTheCallRunsRunOnceAfterTheyWereFound) {
-  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{2000}}) {
-    for (const bool withAhead : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << count << " items, look-ahead " << withAhead);
-      struct Call_t {
-        std::vector<int> data;  // written by the finder before the item is found
-        std::vector<std::atomic<int>> runs;
-        std::vector<std::atomic<int>> announced;
-        std::atomic<int> early{0};  // items run or announced before their data was written
-        std::atomic<int> lateAhead{0};  // announced after they ran
-        explicit Call_t(std::size_t n) : data(n, 0), runs(n), announced(n) {}
-      } call(count);
-      const BatchWorkers_t::Item_t item = [](void* context, std::size_t i) {
-        Call_t& c = *static_cast<Call_t*>(context);
-        if (c.data[i] != static_cast<int>(i) + 1) c.early.fetch_add(1);
-        c.runs[i].fetch_add(1);
-      };
-      const BatchWorkers_t::Item_t ahead = [](void* context, std::size_t i) {
-        Call_t& c = *static_cast<Call_t*>(context);
-        if (c.data[i] != static_cast<int>(i) + 1) c.early.fetch_add(1);
-        if (c.runs[i].load() != 0) c.lateAhead.fetch_add(1);
-        c.announced[i].fetch_add(1);
-      };
-      BatchWorkers_t::Prepare();
-      BatchWorkers_t::Stream_t stream(item, withAhead ? ahead : nullptr, &call);
-      // Found in steps of one to five, with a pause now and then so that the workers wait.
-      for (std::size_t i = 0; i < count;) {
-        const std::size_t step = std::min<std::size_t>(1 + i % 5, count - i);
-        for (std::size_t k = i; k < i + step; ++k) call.data[k] = static_cast<int>(k) + 1;
-        i += step;
-        stream.Found(i);
-        if (i % 97 < 5) std::this_thread::sleep_for(std::chrono::microseconds(50));
-      }
-      stream.Finish();
-      for (std::size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(call.runs[i].load(), 1) << i;
-        ASSERT_LE(call.announced[i].load(), withAhead ? 1 : 0) << i;
-      }
-      EXPECT_EQ(call.early.load(), 0);
-      EXPECT_EQ(call.lateAhead.load(), 0);
-    }
-  }
-  // What an item throws reaches Finish once every item has run.
-  Counted_t counted(300);
-  auto throwing = [&counted](std::size_t i) {
-    counted(i);
-    if (i % 101 == 7) throw std::runtime_error("item " + std::to_string(i));
-  };
-  const BatchWorkers_t::Item_t throwingItem = [](void* context, std::size_t i) {
-    (*static_cast<decltype(throwing)*>(context))(i);
-  };
-  {
-    BatchWorkers_t::Stream_t stream(throwingItem, nullptr, &throwing);
-    stream.Found(100);
-    stream.Found(300);
-    EXPECT_THROW(stream.Finish(), std::runtime_error);
-  }
-  EXPECT_TRUE(counted.EachOnce());
-  // Unfinished: the items found run (what they throw is dropped), the rest never.
-  Counted_t unfinished(300);
-  auto partly = [&unfinished](std::size_t i) {
-    unfinished(i);
-    if (i == 3) throw std::runtime_error("dropped");
-  };
-  const BatchWorkers_t::Item_t partlyItem = [](void* context, std::size_t i) {
-    (*static_cast<decltype(partly)*>(context))(i);
-  };
-  EXPECT_THROW(
-      {
-        BatchWorkers_t::Stream_t stream(partlyItem, nullptr, &partly);
-        stream.Found(120);
-        throw std::logic_error("the finder failed");
-      },
-      std::logic_error);
-  for (std::size_t i = 0; i < unfinished.runs.size(); ++i) ASSERT_EQ(unfinished.runs[i].load(), i < 120 ? 1 : 0) << i;
-  // A Run on another thread while a stream holds the workers runs alone; the workers
-  // serve the calls after.
-  {
-    Counted_t held(50);
-    BatchWorkers_t::Stream_t stream(
-        [](void* context, std::size_t i) { (*static_cast<Counted_t*>(context))(i); }, nullptr, &held);
-    stream.Found(10);
-    Counted_t beside(200);
-    std::thread other([&beside] { BatchWorkers_t::Run(beside.runs.size(), beside); });
-    other.join();
-    EXPECT_TRUE(beside.EachOnce());
-    stream.Found(50);
-    stream.Finish();
-    EXPECT_TRUE(held.EachOnce());
-  }
-  const std::size_t before = BatchWorkers_t::ItemsOnWorkers();
-  Counted_t after(3000);
-  BatchWorkers_t::Run(after.runs.size(), after);
-  EXPECT_TRUE(after.EachOnce());
-  if (BatchWorkers_t::WorkerCount() > 0) EXPECT_GT(BatchWorkers_t::ItemsOnWorkers(), before);
 }
 
 TEST(GdbBatchWorkers, WhatAnItemThrowsReachesTheCallerAfterEveryItemRan) {

@@ -618,15 +618,10 @@ void RandomEditsFollowTheRule(std::size_t points, int steps) {
 TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) { RandomEditsFollowTheRule(1400, 900); }
 
 // The same with every batch computed again on the worker threads, on a track of about
-// seven batches: the items taken as they are found, and given once all are found.
+// seven batches.
 TEST(GdbTrackCaches, AscentAfterRandomEditsOnTheBatchWorkersIsTheRuleOverThePoints) {
   const AscentBatchesFrom_t workers(1);
-  for (const bool asFound : {true, false}) {
-    SCOPED_TRACE(asFound ? "items as found" : "items once all are found");
-    gdb::AscentBatches_t::ItemsAsFound(asFound);
-    RandomEditsFollowTheRule(6400, 270);
-    gdb::AscentBatches_t::ItemsAsFound(true);
-  }
+  RandomEditsFollowTheRule(6400, 270);
 }
 
 // Edits that change storage segments in place are taken from the index of where each
