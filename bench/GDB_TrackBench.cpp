@@ -2,17 +2,23 @@
 // (which skip the overlap copies of the storage segments) and editing single points, at
 // 10,000, 100,000 and 1,000,000 points beside a flat std::vector doing the same.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "GDB_AscentBatches.h"
+#include "GDB_BatchWorkers.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 #include "GEO_AscentDescent.h"
@@ -44,6 +50,32 @@ gdb::Track_t const& SharedTrack(int points) {
   auto found = tracks.find(points);
   if (found == tracks.end()) {
     found = tracks.emplace(points, MakeTrack(points)).first;
+    found->second.RecalcStats();
+    found->second.RecalcMetaData();
+  }
+  return found->second;
+}
+
+// A track of uneven legs, as a recorded ride has: each leg the step of MakePoint's times
+// a random factor in [0.5, 1.5], the same times, altitudes and sensor values.
+gdb::Track_t const& SharedUnevenTrack(int points) {
+  static std::map<int, gdb::Track_t> tracks;
+  auto found = tracks.find(points);
+  if (found == tracks.end()) {
+    gdb::Track_t track;
+    std::mt19937 rng(96);
+    std::uniform_real_distribution<double> factor(0.5, 1.5);
+    double x = 500000000.0;
+    double y = 100000000.0;
+    for (int i = 0; i < points; ++i) {
+      gdb::Trackpoint_t p = MakePoint(i);
+      p.Position = geo::Position_t(static_cast<int>(x), static_cast<int>(y));
+      const double f = factor(rng);
+      x += 300.0 * f;
+      y += 170.0 * f;
+      track.push_back(p);
+    }
+    found = tracks.emplace(points, std::move(track)).first;
     found->second.RecalcStats();
     found->second.RecalcMetaData();
   }
@@ -304,6 +336,30 @@ void BM_VectorEraseScattered10000(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The threads of this process other than the calling one that are not asleep (running or
+// ready to run, by their state in /proc/self/task).
+std::size_t OtherThreadsAwake() {
+  std::size_t awake = 0;
+  const std::string self = std::to_string(::gettid());
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  while (dirent const* entry = ::readdir(tasks)) {
+    const std::string tid = entry->d_name;
+    if (tid == "." || tid == ".." || tid == self) continue;
+    std::FILE* stat = std::fopen(("/proc/self/task/" + tid + "/stat").c_str(), "r");
+    if (stat == nullptr) continue;
+    char line[512] = {};
+    const std::size_t got = std::fread(line, 1, sizeof(line) - 1, stat);
+    std::fclose(stat);
+    // The state follows the command name's closing parenthesis.
+    const std::string text(line, got);
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R') ++awake;
+  }
+  ::closedir(tasks);
+  return awake;
+}
+
 // The first Ascent() and Descent() after one point was inserted at, or erased from, a
 // random place (second argument 0: inserted, 1: erased; the edit itself, with its
 // recomputation of the storage segment and the summary, is outside the timed part). Every
@@ -311,33 +367,62 @@ BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iteratio
 // from the leg lengths and altitudes that the storage segments keep, many of them at once
 // on the track library's batch workers; the batches before it are reused. The wall time
 // ("Time") is the one to read: "CPU" counts the calling thread alone.
-void BM_AscentAfterAnEdit(benchmark::State& state) {
+// The inserted point is a copy of the one it comes before (on SharedTrack, MakePoint of
+// its place). `worker_items`: the items of each timed call that the workers ran.
+// With `pause`, the edit before each timed call comes that long after the last ascent, so
+// that it finds the workers asleep and the track's data no longer in the caches, as a
+// user's edit does (seconds after the last one); `awake_threads` then counts, per edit,
+// the threads of the process but this one that were not asleep just before it (0 when
+// the workers sleep, as they must).
+void AscentAfterAnEdit(benchmark::State& state, gdb::Track_t const& shared,
+                       std::chrono::microseconds pause = std::chrono::microseconds{0}) {
   const int points = static_cast<int>(state.range(0));
   const bool erase = state.range(1) == 1;
-  gdb::Track_t track = SharedTrack(points);
+  gdb::Track_t track = shared;
   benchmark::DoNotOptimize(track.Ascent());
   const std::vector<std::size_t> places = Places(static_cast<std::size_t>(points), 256, 14);
   std::size_t next = 0;
+  std::size_t awake = 0;
+  std::size_t edits = 0;
+  std::size_t workerItems = 0;  // items of the timed calls that the workers ran
+  std::size_t calls = 0;
+  auto pauseFirst = [&] {
+    if (pause.count() == 0) return;
+    std::this_thread::sleep_for(pause);
+    awake += OtherThreadsAwake();
+    ++edits;
+  };
   for (auto _ : state) {
     state.PauseTiming();
     const std::size_t place = places[next++ % places.size()];
+    const gdb::Trackpoint_t extra = *(track.begin() + place);
     // An extra point, then (erasing) it is settled and erased again; inserting, it is
     // erased and settled after the timed part. The track keeps its size.
-    track.insert(track.begin() + place, MakePoint(static_cast<int>(place)));
+    if (!erase) pauseFirst();
+    track.insert(track.begin() + place, extra);
     if (erase) {
       benchmark::DoNotOptimize(track.Ascent());
+      pauseFirst();
       track.erase(track.begin() + place);
     }
+    const std::size_t onWorkers = gdb::BatchWorkers_t::ItemsOnWorkers();
     state.ResumeTiming();
     benchmark::DoNotOptimize(track.Ascent());
     benchmark::DoNotOptimize(track.Descent());
     state.PauseTiming();
+    workerItems += gdb::BatchWorkers_t::ItemsOnWorkers() - onWorkers;
+    ++calls;
     if (!erase) {
       track.erase(track.begin() + place);
       benchmark::DoNotOptimize(track.Ascent());
     }
     state.ResumeTiming();
   }
+  if (calls > 0) state.counters["worker_items"] = static_cast<double>(workerItems) / static_cast<double>(calls);
+  if (edits > 0) state.counters["awake_threads"] = static_cast<double>(awake) / static_cast<double>(edits);
+}
+void BM_AscentAfterAnEdit(benchmark::State& state) {
+  AscentAfterAnEdit(state, SharedTrack(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_AscentAfterAnEdit)
     ->Args({10000, 0})
@@ -346,6 +431,16 @@ BENCHMARK(BM_AscentAfterAnEdit)
     ->Args({1000000, 0})
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The same with the workers asleep before each edit: a pause of 5 ms before it (five times
+// the longest the workers wait for a call without sleeping), the case of a user who edits a
+// point and then looks. In BM_AscentAfterAnEdit the untimed ascent just before the timed
+// one (the settling of the extra point) leaves the workers just gone to sleep, on cores
+// not yet idle, and the track's profiles in the caches.
+void BM_AscentAfterAnEditWorkersAsleep(benchmark::State& state) {
+  AscentAfterAnEdit(state, SharedTrack(static_cast<int>(state.range(0))), std::chrono::milliseconds(5));
+}
+BENCHMARK(BM_AscentAfterAnEditWorkersAsleep)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 // The same in one process with the register width of the four-at-once profile pass as the
 // third argument (4: the copy of four doubles a register, 8: eight, where the processor has
@@ -379,6 +474,12 @@ BENCHMARK(BM_AscentAfterAnEditByLookAhead)
     ->Args({1000000, 1, 0})
     ->Args({1000000, 1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The same on a track of uneven legs (SharedUnevenTrack), as a recorded ride has.
+void BM_AscentAfterAnEditUnevenLegs(benchmark::State& state) {
+  AscentAfterAnEdit(state, SharedUnevenTrack(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_AscentAfterAnEditUnevenLegs)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 // The reference: the ascent and descent of the whole track computed again, every batch
 // (AscentDescentImpl over all points, as after an edit at the first point).
