@@ -1,16 +1,9 @@
 #include "MDB_MdrLabels.h"
 
-#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-// The in-order step of a record with its name in a 32-byte form (AVX2, chosen once when the
-// program loads, on processors that have it): x86-64 with GCC's or Clang's function attributes.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
-#define MDB_MDR_NAMES_AVX2 1
-#include <immintrin.h>
 #endif
 
 #include "MDB_Collation.h"
@@ -801,61 +794,13 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
 
 namespace mdb_mdr_labels {
 
-#if MDB_MDR_NAMES_AVX2
-// The 32 bytes of a name at p in one step (the name window holds them): when the first lane
-// that is not printable ASCII is the terminator, the name is stored (its bytes as they lie
-// under bytes, else widened to wide characters; the lanes after the terminator as they lie)
-// and its length returned; else 32 (nothing stored). Inlined into the callers compiled for
-// AVX2 (a function of that target, not forced inline, so that the callers of the template
-// that holds it need not be).
-alignas(32) constexpr uint8_t kName32Low[32] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-                                                0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-                                                0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
-alignas(32) constexpr uint8_t kName32Top[32] = {0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E,
-                                                0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E,
-                                                0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E, 0x5E};
-[[gnu::target("avx2")]] inline uint32_t Name32Avx2(uint8_t const* p, char* text, bool bytes) {
-  __m256i const v = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(p));
-  __m256i const t = _mm256_sub_epi8(v, _mm256_load_si256(reinterpret_cast<__m256i const*>(kName32Low)));
-  __m256i const top = _mm256_load_si256(reinterpret_cast<__m256i const*>(kName32Top));
-  auto const ok = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(t, top), t)));
-  if (ok == 0xFFFFFFFFu) return 32;
-  auto const j = static_cast<uint32_t>(__builtin_ctz(~ok));
-  if (p[j] != 0) return 32;
-  if (bytes) {
-    // Loaded again: the value kept in a register across the tests costs a realigned frame.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), _mm256_loadu_si256(reinterpret_cast<__m256i const*>(p)));
-    return j;
-  }
-  __m128i const* q = reinterpret_cast<__m128i const*>(p);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), _mm256_cvtepu8_epi32(_mm_loadl_epi64(q)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 32), _mm256_cvtepu8_epi32(_mm_loadl_epi64(
-                                                                     reinterpret_cast<__m128i const*>(p + 8))));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 64), _mm256_cvtepu8_epi32(_mm_loadl_epi64(
-                                                                     reinterpret_cast<__m128i const*>(p + 16))));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 96), _mm256_cvtepu8_epi32(_mm_loadl_epi64(
-                                                                     reinterpret_cast<__m128i const*>(p + 24))));
-  return j;
-}
-
-// Whether the processor has AVX2 (and the system keeps its registers), asked once; the form
-// the reads of a record with its name take (mdb_mdr_named_avx2 sets it for the tests).
-bool MdrNamesAvx2Cpu() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-bool const gMdrNamesAvx2Cpu = MdrNamesAvx2Cpu();
-std::atomic<bool> gMdrNamesAvx2{gMdrNamesAvx2Cpu};
-#endif
-
 // The common case of a name read in order, for the reads of a record with its name: the name
 // window holds the name's first 32 bytes and the name ends within them, printable, and the
 // buffer takes 32 characters (33 bytes of own text) and the label area 33 bytes from it. Then
 // nothing cuts the name, and the first step of StreamName with NameChunks (NameBytes) gives
 // its characters and terminator; they are stored here with the lanes after the terminator as
 // they lie (the buffer after the name is left). false: the full path decides (the buffer may
-// have been written). Avx2: the 32 bytes in one step (Name32Avx2); the same bytes stored.
-template <bool Avx2>
+// have been written).
 [[gnu::always_inline]] inline bool WindowName32(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
                                                 uint32_t size, uint32_t options) {
 #if defined(__SSE2__)
@@ -873,46 +818,35 @@ template <bool Avx2>
     uint64_t const pos = at - b.stream_start;
     if (pos >= b.stream_count || b.stream_count - pos < 32) return false;
     uint8_t const* p = b.stream + pos;
-    uint32_t j = 32;
-#if MDB_MDR_NAMES_AVX2
-    if constexpr (Avx2) {
-      j = Name32Avx2(p, text, mode == kNameBytes);
-      if (j == 32) return false;
-    }
-#endif
-    if constexpr (!Avx2) {
-      __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
-      __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
-      __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
-      __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
-      uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
-                          (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
-      if (ok == 0xFFFFFFFFu) return false;
-      j = static_cast<uint32_t>(__builtin_ctz(~ok));
-      if (p[j] != 0) return false;
-      if (mode == kNameBytes) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
-      } else {
-        __m128i const zero = _mm_setzero_si128();
-        auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
-          __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-          char* w = text + from * sizeof(wchar_t);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
-        };
-        store(x, 0);
-        store(y, 16);
-        // The byte at j is the terminator: its lane is the wide terminator already.
-      }
-    }
+    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
+    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
+    __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
+    uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
+                        (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
+    if (ok == 0xFFFFFFFFu) return false;
+    uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
+    if (p[j] != 0) return false;
     if (mode == kNameBytes) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
       uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
       text[j] = 0;
       text[limit] = 0;
       text[size - 1] = 0;
+    } else {
+      __m128i const zero = _mm_setzero_si128();
+      auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
+        __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        char* w = text + from * sizeof(wchar_t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_unpackhi_epi16(hi, zero));
+      };
+      store(x, 0);
+      store(y, 16);
+      // The byte at j is the terminator: its lane is the wide terminator already.
     }
     b.stream_next = static_cast<uint32_t>(at) + j + 1;
     return true;
@@ -931,7 +865,7 @@ template <uint8_t Kind, typename Record_t>
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   bool const indexed = Kind == 2 ? (wa->street.flags & 1) != 0 && (options & MDB_MDR_LBL_BEFORE_MARKER) == 0
                                  : (wa->city.flags & 0x8) != 0;
-  if (indexed && (WindowName32<false>(wa, record->lbl, text, size, raw) || FastIndexName(wa, record->lbl, text, size, raw, false))) {
+  if (indexed && (WindowName32(wa, record->lbl, text, size, raw) || FastIndexName(wa, record->lbl, text, size, raw, false))) {
     return MDB_OK;
   }
   return LabelOfKind(wa, record, Kind, text, size, options);
@@ -973,7 +907,6 @@ template <uint8_t Kind, typename Record_t>
 // A street record and its name in the in-order case whole (the record in its table's last
 // block, the name from the window, WindowName32), with no call: false when that case does
 // not hold (out and the text may have been written; the full path writes them again).
-template <bool Avx2>
 [[gnu::always_inline]] inline bool StreetNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out,
                                                       uint32_t n, char* text, uint32_t size, uint32_t options) {
   using namespace mdb_mdr_records;
@@ -985,11 +918,10 @@ template <bool Avx2>
   if (p == nullptr) return false;
   StreetFromBytes(wa, l, p, out);
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
-  return WindowName32<Avx2>(wa, out->lbl, text, size, raw);
+  return WindowName32(wa, out->lbl, text, size, raw);
 }
 
 // The same for a city record (its table's labels in the index: flags 0x8).
-template <bool Avx2>
 [[gnu::always_inline]] inline bool CityNamedInPlace(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n,
                                                     char* text, uint32_t size, uint32_t options) {
   using namespace mdb_mdr_records;
@@ -1003,7 +935,7 @@ template <bool Avx2>
   *out = MDB_mdr_ucity_type{};
   CityFromFields(wa, wa->city.flags, [&](int k) { return Field(l, p, k); }, out);
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
-  return WindowName32<Avx2>(wa, out->lbl, text, size, raw);
+  return WindowName32(wa, out->lbl, text, size, raw);
 }
 
 // The name of a record read with status s, as the combined reads give it: on a failed
@@ -1049,131 +981,26 @@ unsigned NameAfterRecord(MDB_mdr_work_area_type* wa, Record_t* record, unsigned 
 
 }  // namespace mdb_mdr_labels
 
-namespace mdb_mdr_labels {
-
-// The reads of a record with its name after their arguments' checks: the in-order step, else
-// the full path.
-template <bool Avx2>
-[[gnu::always_inline]] inline unsigned CityNamed(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n,
-                                                 void* text, uint32_t size, uint32_t options, unsigned* name_status) {
-  if (CityNamedInPlace<Avx2>(wa, city, n, static_cast<char*>(text), size, options)) {
+unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
+                                uint32_t size, uint32_t options, unsigned* name_status) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
+  if (CityNamedInPlace(wa, city, n, static_cast<char*>(text), size, options)) {
     *name_status = MDB_OK;
     return MDB_OK;
   }
   return CityNamedGeneral(wa, city, n, static_cast<char*>(text), size, options, name_status);
 }
 
-template <bool Avx2>
-[[gnu::always_inline]] inline unsigned StreetNamed(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street,
-                                                   uint32_t n, void* text, uint32_t size, uint32_t options,
-                                                   unsigned* name_status) {
-  if (StreetNamedInPlace<Avx2>(wa, street, n, static_cast<char*>(text), size, options)) {
+unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
+                                  uint32_t size, uint32_t options, unsigned* name_status) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;
+  if (StreetNamedInPlace(wa, street, n, static_cast<char*>(text), size, options)) {
     *name_status = MDB_OK;
     return MDB_OK;
   }
   return StreetNamedGeneral(wa, street, n, static_cast<char*>(text), size, options, name_status);
-}
-
-// The arguments checked, then CityNamed (StreetNamed): one function for the processors without
-// AVX2, one for those with it.
-[[gnu::noinline]] unsigned CityNamedSse(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
-                                        uint32_t size, uint32_t options, unsigned* name_status) {
-  if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
-  return CityNamed<false>(wa, city, n, text, size, options, name_status);
-}
-
-[[gnu::noinline]] unsigned StreetNamedSse(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n,
-                                          void* text, uint32_t size, uint32_t options, unsigned* name_status) {
-  if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;
-  return StreetNamed<false>(wa, street, n, text, size, options, name_status);
-}
-
-#if MDB_MDR_NAMES_AVX2
-[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] unsigned CityNamedAvx2(MDB_mdr_work_area_type* wa,
-                                                                            MDB_mdr_ucity_type* city, uint32_t n,
-                                                                            void* text, uint32_t size,
-                                                                            uint32_t options, unsigned* name_status) {
-  if (wa == nullptr || city == nullptr || name_status == nullptr) return MDB_FAIL;
-  return CityNamed<true>(wa, city, n, text, size, options, name_status);
-}
-
-// The in-order step of StreetNamedInPlace and WindowName32 with the tests that do not depend
-// on the record (the layout's and the name path's keys, the flags, the options, the file) in
-// one branch, as StreetNamed<true> takes it: the same conditions, so the same results.
-[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] unsigned StreetNamedAvx2(MDB_mdr_work_area_type* wa,
-                                                                              MDB_mdr_ustreet_type* street,
-                                                                              uint32_t n, void* text, uint32_t size,
-                                                                              uint32_t options,
-                                                                              unsigned* name_status) {
-  if (wa == nullptr || street == nullptr || name_status == nullptr) return MDB_FAIL;
-  using Buffer_t = mdb_mdr_read_buf_type;
-  mdb_mdr_records::Layout_t const& l = wa->street_layout;
-  mdb_mdr_name_path_type const& np = wa->name_path;
-  Buffer_t& b = wa->read_buf;
-  uint32_t const f = wa->street.flags;
-  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
-  uint32_t const differ = (l.key[0] ^ f) | (l.key[1] ^ wa->map_rnum_sz) | (l.key[2] ^ wa->lbl_sz) | (~f & 1) |
-                          (options & MDB_MDR_LBL_BEFORE_MARKER) | (l.ready ^ 1u) | l.bad | (np.options ^ raw) |
-                          (np.coding ^ wa->lbl.extra[0]) | (np.code_page ^ wa->code_page) | (np.ready ^ 1u);
-  char* const out = static_cast<char*>(text);
-  uint8_t const mode = np.fast;
-  if (differ == 0 && mode != 0 && out != nullptr && b.file == wa->file && n - 1 < wa->street.cnt &&
-      size >= (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) {
-    // Wraps for a record before the window: beyond its count then.
-    uint64_t const pos = mdb_mdr_records::RecordAt(wa->street, n) - b.rec_start;
-    if (pos < b.rec_count && b.rec_count - pos >= l.size) {
-      mdb_mdr_records::StreetFromBytes(wa, l, b.rec + pos, street);
-      uint32_t const offset = street->lbl;
-      uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
-      uint64_t const npos = at - b.stream_start;
-      if (offset < wa->lbl.sz && wa->lbl.sz - offset >= 33 && npos < b.stream_count && b.stream_count - npos >= 32) {
-        uint32_t const j = Name32Avx2(b.stream + npos, out, mode == kNameBytes);
-        if (j != 32) {
-          if (mode == kNameBytes) {
-            uint32_t const limit = (wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size) - 1;
-            out[j] = 0;
-            out[limit] = 0;
-            out[size - 1] = 0;
-          }
-          b.stream_next = static_cast<uint32_t>(at) + j + 1;
-          *name_status = MDB_OK;
-          return MDB_OK;
-        }
-      }
-    }
-  }
-  return StreetNamedGeneral(wa, street, n, out, size, options, name_status);
-}
-#endif
-
-}  // namespace mdb_mdr_labels
-
-unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* city, uint32_t n, void* text,
-                                uint32_t size, uint32_t options, unsigned* name_status) {
-  using namespace mdb_mdr_labels;
-#if MDB_MDR_NAMES_AVX2
-  if (gMdrNamesAvx2.load(std::memory_order_relaxed)) return CityNamedAvx2(wa, city, n, text, size, options, name_status);
-#endif
-  return CityNamedSse(wa, city, n, text, size, options, name_status);
-}
-
-unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
-                                  uint32_t size, uint32_t options, unsigned* name_status) {
-  using namespace mdb_mdr_labels;
-#if MDB_MDR_NAMES_AVX2
-  if (gMdrNamesAvx2.load(std::memory_order_relaxed)) return StreetNamedAvx2(wa, street, n, text, size, options, name_status);
-#endif
-  return StreetNamedSse(wa, street, n, text, size, options, name_status);
-}
-
-bool mdb_mdr_named_avx2(bool use) {
-#if MDB_MDR_NAMES_AVX2
-  mdb_mdr_labels::gMdrNamesAvx2.store(use && mdb_mdr_labels::gMdrNamesAvx2Cpu, std::memory_order_relaxed);
-  return use && mdb_mdr_labels::gMdrNamesAvx2Cpu;
-#else
-  (void)use;
-  return false;
-#endif
 }
 
 unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t size) {

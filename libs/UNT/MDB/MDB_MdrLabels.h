@@ -46,11 +46,6 @@ unsigned MDB_mdr_get_city_named(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* 
                                 uint32_t size, uint32_t options, unsigned* name_status);
 unsigned MDB_mdr_get_street_named(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* street, uint32_t n, void* text,
                                   uint32_t size, uint32_t options, unsigned* name_status);
-// Internal, for the tests of both forms: whether the reads of a record with its name take
-// their AVX2 form (chosen when the program loads, on processors that have it) or the SSE2 one;
-// use false chooses the SSE2 form, true the AVX2 form where the processor has it. Returns
-// whether the AVX2 form is taken now. Not to be called while another thread reads.
-bool mdb_mdr_named_avx2(bool use);
 // The index label at offset into text: the steps above for kind 6.
 unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options);
 // The word delimiter string: 0 copied with its terminator; 2 size bytes copied without it;

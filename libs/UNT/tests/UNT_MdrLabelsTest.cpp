@@ -553,10 +553,7 @@ namespace unt_mdr_labels_test {
 // order, backwards, in order with the options or the buffer size changing from one name to
 // the next, in order after a read elsewhere, and after another index was opened in the same
 // work area, each as the plain read without the blocks gives it, whole buffers compared.
-// Names read in order, backwards, elsewhere and with changing options and sizes, alone and
-// with their records, against the plain read (the reads of a record with its name in the
-// form chosen now).
-static void MdrNamesReadInOrderCheck() {
+TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
   auto product = [](uint32_t seed, uint32_t count, std::vector<std::string>* names) {
     std::mt19937 random(seed);
     for (uint32_t i = 0; i < count; ++i) {
@@ -751,18 +748,6 @@ static void MdrNamesReadInOrderCheck() {
       EXPECT_EQ(expected, std::string(text.data())) << i;
     }
   }
-}
-
-TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) { MdrNamesReadInOrderCheck(); }
-
-// The same with the SSE2 form of the reads of a record with its name, which processors with
-// AVX2 do not take otherwise.
-TEST(MdbMdrLabels, NamesReadInOrderAsThePlainReadSse2Form) {
-  struct Restore_t {
-    ~Restore_t() { mdb_mdr_named_avx2(true); }
-  } restore;
-  EXPECT_FALSE(mdb_mdr_named_avx2(false));
-  MdrNamesReadInOrderCheck();
 }
 
 // Names read in order up to the file's end, in a label area that a header makes longer than
