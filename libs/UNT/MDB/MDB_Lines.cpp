@@ -95,6 +95,19 @@ struct mdb_line_boxes_type {
   std::unordered_map<uint64_t, Heads_t> heads;
   uint64_t last_key = ~uint64_t{0};
   Group_t* last = nullptr;
+  // The access classes of the nearest-line candidates found in this tile (see
+  // mdb_kept_access_class), by the candidate's link, nearest point, options, vehicle kind and
+  // level: like the boxes, a pure function of the tile's bytes and these.
+  struct AccessKey_t {
+    uint64_t a = 0, b = 0;
+    bool operator==(AccessKey_t const&) const = default;
+  };
+  struct AccessHash_t {
+    std::size_t operator()(AccessKey_t const& k) const noexcept {
+      return static_cast<std::size_t>((k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full) ^ (k.b >> 29));
+    }
+  };
+  std::unordered_map<AccessKey_t, uint8_t, AccessHash_t> access;
   std::size_t held = 0;
   std::size_t line_bytes = 0;  // held by the decoded records
 };
@@ -617,6 +630,45 @@ uint32_t WidthOf(uint32_t code) {
 }
 
 }  // namespace mdb_lines
+
+namespace mdb_lines {
+thread_local bool tAccessOn = true;
+thread_local uint64_t tAccessHits = 0;
+// A bound on the access classes kept for one tile; past it they are dropped and learnt anew.
+constexpr std::size_t kMaxAccessClasses = std::size_t{1} << 14;
+
+mdb_line_boxes_type::AccessKey_t AccessKey(MDB_work_area_tag_type const* area, uint32_t link, scposn_type const& posn,
+                                           uint16_t options, uint8_t vehicle) {
+  return {uint64_t{link} << 32 | uint64_t{options} << 16 | uint64_t{area->cur_lvl} << 8 | vehicle,
+          uint64_t{static_cast<uint32_t>(posn.lat)} << 32 | static_cast<uint32_t>(posn.lon)};
+}
+}  // namespace mdb_lines
+
+bool mdb_kept_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t* access) {
+  using namespace mdb_lines;
+  if (!tAccessOn) return false;
+  mdb_line_boxes_type* const b = LineBoxes(area);
+  if (b == nullptr) return false;
+  auto const it = b->access.find(AccessKey(area, link, posn, options, vehicle));
+  if (it == b->access.end()) return false;
+  *access = it->second;
+  ++tAccessHits;
+  return true;
+}
+
+void mdb_keep_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t access) {
+  using namespace mdb_lines;
+  if (!tAccessOn) return;
+  mdb_line_boxes_type* const b = LineBoxes(area);
+  if (b == nullptr) return;
+  if (b->access.size() >= kMaxAccessClasses) b->access.clear();
+  b->access[AccessKey(area, link, posn, options, vehicle)] = access;
+}
+
+bool mdb_set_kept_access_classes(bool on) { return std::exchange(mdb_lines::tAccessOn, on); }
+uint64_t mdb_kept_access_class_hits() { return mdb_lines::tAccessHits; }
 
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
 bool mdb_set_kept_line_boxes(bool on) {

@@ -68,6 +68,18 @@ bool mdb_set_kept_line_boxes(bool on);
 bool mdb_set_kept_line_boxes_by_bytes(bool on);
 // How many openings on this thread took up the remembered boxes of an earlier one.
 uint64_t mdb_kept_line_boxes_adopted();
+// The access class of a nearest-line candidate kept with the open tile's remembered boxes
+// (so kept past the tile's closing with them), by the candidate's link and nearest point,
+// the read options, the vehicle kind and the area's level: false when none is kept.
+bool mdb_kept_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t* access);
+// Keeps the access class found for such a candidate.
+void mdb_keep_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t access);
+// Whether candidates' access classes are kept (on by default; the answers are the same
+// either way): sets it and returns the previous setting. How many were taken as kept.
+bool mdb_set_kept_access_classes(bool on);
+uint64_t mdb_kept_access_class_hits();
 // Whether the walk passes over a run of references whose remembered boxes all miss in one
 // step rather than one reference at a time (on by default; the walk's results and the state
 // it leaves are the same either way): sets it and returns the previous setting.
