@@ -678,10 +678,10 @@ uint64_t KeptLinesQueriesAsPlain(unt_track_grid::TrackGrid_t& grid, MDB_user_hnd
 // A tile's kept boxes are taken up through another host handle (as the route builder makes
 // new map references, so new handles, for every request) when the host vouches for the bytes
 // of every file the opening read being those of the kept tile's: the same unchanged files
-// reopened. Not when a file was changed since (marked as changed just before the reopening,
-// so that its times cannot vouch for it), nor when the tile lies in a disk image (whose files
-// the host never vouches for), not even an image of the same files: there only the same
-// handle's reopening takes them up. Every answer is that of the walk that decodes afresh.
+// reopened. Not for a copy of the files in another folder, nor when a file was changed since
+// (marked as changed just before the reopening, so that its times cannot vouch for it), nor
+// when the tile lies in a disk image (whose files the host never vouches for), not even an
+// image of the same files: there only the same handle's reopening takes them up. Every answer is that of the walk that decodes afresh.
 TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeAnotherHandleOnlyOverTheSameBytes) {
   unt_track_grid::TrackGrid_t grid(10, 10, 0x4000);
   ASSERT_EQ(0u, grid.Build());
@@ -694,6 +694,11 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeAnotherHandleOnlyOverTheSameB
   }
   std::string const image = (images.Path() / "map.img").string();
   WriteMapImage(image, files);
+  // The same files copied into another folder: the same bytes in other files, which the
+  // host's identities tell apart (other files may hold other bytes behind the same headers).
+  tlx::test::TempFolder_t copy("tlx_kept_lines_copy_");
+  for (auto const& entry : std::filesystem::directory_iterator(grid.Folder()))
+    std::filesystem::copy_file(entry.path(), copy.Path() / entry.path().filename());
   auto image_host = [&] {
     thr::CancelRequestedFunctor_t const never;
     glo::SmartPtr_t<dsk::Media_t> const medium(new mpl::FileMedia_t(base::string::FromUtf8(image), true, std::wstring(), never));
@@ -714,6 +719,10 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeAnotherHandleOnlyOverTheSameB
   for (int again = 0; again < 2; ++again) {
     auto const other = folder_host();
     EXPECT_EQ(1u, KeptLinesQueriesAsPlain(grid, other.Get(), random)) << again;
+  }
+  {
+    auto const copied = BundleHost(copy.Path());
+    EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, copied.Get(), random));
   }
   // The image's tile: its own handle's reopening only.
   auto const image1 = image_host(), image2 = image_host();
@@ -1023,7 +1032,9 @@ TEST(UntNearestLineBoxes, LinesReadByLocationAsDecodedAfresh) {
     std::vector<uint32_t> locations;
     for (WalkStep_t const& s : all)
       if (s.status == MDB_OK && (s.lctn & kMdbLctnRoadRef)) locations.push_back(s.lctn);
-    if (resolution == 24) ASSERT_GT(locations.size(), 200u);
+    if (resolution == 24) {
+      ASSERT_GT(locations.size(), 200u);
+    }
     std::shuffle(locations.begin(), locations.end(), std::mt19937(131));
     for (uint32_t const lctn : locations) {
       WalkStep_t got[2];
