@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DSK_Disk.h"
@@ -487,6 +488,28 @@ void ExpectSameLines(unsigned status, MDB_nrst_linfo_type const* plain, MDB_nrst
   }
 }
 
+// The nearest lines at p found twice: by the walk that decodes every line afresh, in a work
+// area of its own opened by `open` (so that it neither learns nor takes up anything) with the
+// area's boxes and filter, then by the area's walk with remembered boxes. Both statuses.
+template <class Open>
+std::pair<unsigned, unsigned> PlainAndRemembered(MDB_work_area_tag_type& area, Open const& open, scposn_type const& p,
+                                                 MDB_nrst_linfo_type* plain, MDB_nrst_linfo_type* fast, uint16_t slots,
+                                                 MDB_uline_type& plain_line, MDB_uline_type& fast_line) {
+  MDB_work_area_tag_type own;
+  MDB_create_work_area(&own);
+  EXPECT_EQ(MDB_OK, open(&own));
+  MDB_set_rsltn(&own, 24, 0);
+  own.srch_bbox = area.srch_bbox, own.excl_bbox = area.excl_bbox, own.line_filter = area.line_filter;
+  bool const was = mdb_set_line_boxes(false);
+  unsigned const want = mdb_get_nrst_lines(&own, &p, &plain_line, kRead, plain, slots, nullptr);
+  MDB_close(&own);
+  MDB_destroy_work_area(&own);
+  mdb_set_line_boxes(true);
+  unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, slots, nullptr);
+  mdb_set_line_boxes(was);
+  return {want, got};
+}
+
 TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   constexpr uint16_t kSlots = 6;
   unt_track_grid::TrackGrid_t coarse(10, 10, 0x4000), fine(14, 12, 0x2C00);
@@ -593,20 +616,9 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
       area.line_filter = q % 3 == 0 ? roads : none;
       MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
       MDB_uline_type plain_line, fast_line;
-      // The plain walk first, in a work area of its own, so that it neither learns nor
-      // takes up anything.
-      MDB_work_area_tag_type own;
-      MDB_create_work_area(&own);
-      ASSERT_EQ(MDB_OK, grid.OpenInto(&own));
-      MDB_set_rsltn(&own, 24, 0);
-      own.srch_bbox = area.srch_bbox, own.excl_bbox = area.excl_bbox, own.line_filter = area.line_filter;
-      bool const was = mdb_set_line_boxes(false);
-      unsigned const want = mdb_get_nrst_lines(&own, &p, &plain_line, kRead, plain, kSlots, nullptr);
-      MDB_close(&own);
-      MDB_destroy_work_area(&own);
-      mdb_set_line_boxes(true);
-      unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
-      mdb_set_line_boxes(was);
+      auto const [want, got] = PlainAndRemembered(
+          area, [&](MDB_work_area_tag_type* own) { return grid.OpenInto(own); }, p, plain, fast, kSlots, plain_line,
+          fast_line);
       ASSERT_EQ(want, got) << round << " " << q;
       found += want == MDB_OK;
       ASSERT_NO_FATAL_FAILURE(ExpectSameLines(want, plain, fast, kSlots, plain_line, fast_line)) << round << " " << q;
@@ -655,18 +667,9 @@ uint64_t KeptLinesQueriesAsPlain(unt_track_grid::TrackGrid_t& grid, MDB_user_hnd
     MDB_set_srch_bbox(&area, &p, metres(random) * 107, 0);
     MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
     MDB_uline_type plain_line, fast_line;
-    MDB_work_area_tag_type own;
-    MDB_create_work_area(&own);
-    EXPECT_EQ(MDB_OK, MDB_open(&own, grid.Name().c_str(), nullptr, host));
-    MDB_set_rsltn(&own, 24, 0);
-    own.srch_bbox = area.srch_bbox, own.excl_bbox = area.excl_bbox;
-    bool const was = mdb_set_line_boxes(false);
-    unsigned const want = mdb_get_nrst_lines(&own, &p, &plain_line, kRead, plain, kSlots, nullptr);
-    MDB_close(&own);
-    MDB_destroy_work_area(&own);
-    mdb_set_line_boxes(true);
-    unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
-    mdb_set_line_boxes(was);
+    auto const [want, got] = PlainAndRemembered(
+        area, [&](MDB_work_area_tag_type* own) { return MDB_open(own, grid.Name().c_str(), nullptr, host); }, p, plain,
+        fast, kSlots, plain_line, fast_line);
     EXPECT_EQ(want, got) << q;
     ExpectSameLines(want, plain, fast, kSlots, plain_line, fast_line);
   }
