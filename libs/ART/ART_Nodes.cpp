@@ -105,10 +105,6 @@ Node_t::Node_t(MDB_rte_node_id_type const& record, unsigned linkNumber, mpl::Map
 }
 
 mpl::Link_t::Position_t Node_t::PointOn(mpl::Link_t const& link) const {
-  // On the node's own link the map answers what it answered when the node was made (the same
-  // map, link and node): the point kept then.
-  if (link.Id() == mLinkNumber && mSegpoint.link == mLinkNumber && mSegpoint.node == mdb_rte_node_node(mRecord))
-    return art_nodes::StoredPoint(link, mSegpoint.line, mSegpoint.point);
   MDB_rte_aseg_info_tag_type const seg = mReference->Map().GetNodeSegpoint(link.Id(), mSegpoint.node);
   return art_nodes::StoredPoint(link, seg.line_ndx, seg.pnt_ndx);
 }

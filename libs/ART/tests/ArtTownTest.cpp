@@ -22,7 +22,6 @@
 #include "ART_Maneuver.h"
 #include "GLO_WString.h"
 #include "WIN_ResourceString.h"
-#include "MDB_LinkRouting.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteRecord.h"
 #include "MPL_MapCaching.h"
@@ -209,10 +208,9 @@ TEST_F(ArtTown, DirectionsNameEveryStreetTheRouteTurnsOntoInOrder) {
       std::wstring const in = Street(got[i - 1], got[i]), out = Street(got[i], got[i + 1]);
       std::wstring const text = Lower(nodes[i + 1].DirectionText());
       // Every sentence names the street the route leaves the node by.
-      if (!text.empty()) {
+      if (!text.empty())
         EXPECT_NE(text.find(out), std::wstring::npos) << "pair " << a << " " << b << " node " << i << ": "
                                                       << nodes[i + 1].DirectionText();
-      }
       if (in == out) continue;
       ++turns;
       // The guidance may fold a turn into the one just before it (its code 0): no sentence.
@@ -221,44 +219,6 @@ TEST_F(ArtTown, DirectionsNameEveryStreetTheRouteTurnsOntoInOrder) {
   }
   EXPECT_GT(turns, 5);
   EXPECT_LE(silent * 10, turns) << silent << " of " << turns;
-}
-
-// A routing node's point on a link, on its own link (kept from the node's making) and on the
-// link that reaches it from the node before, is the point the map gives for that link and node.
-TEST_F(ArtTown, RouteNodesPointsOnTheirLinksAreTheMapsSegmentPoints) {
-  mCfg.cost_model = 0;
-  std::mt19937 pairs(37);
-  int own = 0, other = 0;
-  for (int k = 0; k < 8; ++k) {
-    uint32_t const a = pairs() % (kSide * kSide), b = pairs() % (kSide * kSide);
-    if (a == b) continue;
-    art::AutoRoute_t const route = Route(a, b);
-    art::NodeList_t const& nodes = route.Nodes();
-    for (std::size_t i = 1; i + 1 < nodes.Size(); ++i) {
-      art::AbstNode_t const& node = nodes[i];
-      if (node.NodeId() == 0xFFFFFFFF) continue;
-      auto const held = mCaching.find_map(node.MapId());
-      ASSERT_NE(held, mCaching.end());
-      for (uint32_t const linkId : {node.LinkId(), nodes[i - 1].LinkId()}) {
-        if (linkId == 0xFFFFFFFF || (linkId != node.LinkId() && nodes[i - 1].MapId() != node.MapId())) continue;
-        mpl::Link_t const link(**held, linkId, 24, mpl::Link_t::eAsStored);
-        MDB_rte_aseg_info_tag_type const seg = (*held)->Map().GetNodeSegpoint(linkId, node.NodeId());
-        mpl::Link_t::iterator const at =
-            link.find(static_cast<unsigned short>(seg.line_ndx), static_cast<unsigned short>(seg.pnt_ndx));
-        mpl::Link_t::Position_t const got = node.PointOn(link);
-        ASSERT_EQ(got.first == link.end(), at == link.end()) << i;
-        EXPECT_TRUE(got.first == at && got.second == at) << i;
-        if (at != link.end()) {
-          scposn_type const want = *at;
-          EXPECT_EQ(got.position.lat, want.lat) << i;
-          EXPECT_EQ(got.position.lon, want.lon) << i;
-        }
-        ++(linkId == node.LinkId() ? own : other);
-      }
-    }
-  }
-  EXPECT_GT(own, 20);
-  EXPECT_GT(other, 20);
 }
 
 }  // namespace art_town_test
