@@ -20,6 +20,7 @@
 #include <queue>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,12 @@ struct Setup_t {
 
   Setup_t() {
     if (!product.ready) std::abort();
+    // The product's files just written: the map layer vouches for a file's bytes (and so
+    // lets what the engine kept of a tile serve a later opening of it through another
+    // handle) only once its last change lies two seconds back, as a user's maps do. Waited
+    // out here, outside the timed part, so that every request meets the files as a user's
+    // requests meet theirs, not only those made after the first two seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     uint32_t const w = product.Width(), n = w * product.Height();
     mb::routegrid::ToArrays(product.LatticeAdjacency(&at), first, to, length);
     std::mt19937 rnd(37);

@@ -185,10 +185,17 @@ glo::Optional_t<unsigned int> AutoRouteBuilder_t::RegionOf(geo::Position_t const
   for (auto const& entry : found) {
     unsigned int const region = entry.first;
     if (mCache.find_region(region) != mCache.end()) return region;
+    // A region made before in this request is decided on its noted facts where they suffice:
+    // left out, or (a whole map) handed back by Insert as held under another region.
+    if (mpl::MapCachingBase_t::RegionFacts_t const* facts = mCache.RegionFacts(region)) {
+      if (!Contains(facts->extents, position) || !facts->routeable) continue;
+      if (!facts->partial && mCache.find_region_or_held(region) != mCache.end()) return region;
+    }
     glo::AutoPtr<mpl::MapReference_t> reference;
     try {
       reference.reset(new mpl::MapReference_t(mCache, product, region, kResolution));
       reference->Load();
+      mCache.NoteRegionFacts(region, mpl::MapCachingBase_t::FactsOf(*reference));
     } catch (mpl::Exception_t const&) {
       continue;
     }
@@ -263,7 +270,8 @@ void AutoRouteBuilder_t::FinishLeg(gdb::Route_t::via_iterator via, gdb::Route_t:
 }
 
 mpl::Map_t const& AutoRouteBuilder_t::RegionMap(unsigned int region, uint16_t line) {
-  auto held = mCache.find_region(region);
+  // A region whose reference Insert handed back as held under another region is that map.
+  auto held = mCache.find_region_or_held(region);
   if (held == mCache.end()) {
     if (region == 0) ::base::except::Assert_t("libs/ART/impl/ART_AutoRouteBuilder", line);
     glo::AutoPtr<mpl::MapReference_t> reference(

@@ -49,6 +49,12 @@ void Describe(MDB_rte_map_info_type& info, mpl::Map_t const& map) {
   info.family_id = facts.family;
 }
 
+// Whether the find-maps callback takes a map it does not hold: of the search's series,
+// holding the position, routable, and partial or with clip regions.
+bool TakesNewMap(mpl::MapCachingBase_t::RegionFacts_t const& map, uint16_t series, geo::Position_t const& at) {
+  return map.series == series && map.extents.Contains(at) && map.routeable && (map.partial || map.clipRegions);
+}
+
 // The straight leg between two positions with its climbing.
 gdb::Path_t StraightLeg(geo::Position_t const& from, geo::Position_t const& to, mpl::MapFactory_t const& factory,
                         mpl::MapCaching_t& cache) {
@@ -144,9 +150,17 @@ uint8_t AutoRouteBuilderBase_t::RouteMapsCallback(uint8_t first, MDB_rte_map_inf
     std::snprintf(info.file_name, sizeof info.file_name, "%.11s", name.c_str());
     tdb::ProductDir_t const& directory = tdb::ProductDir();
     if (directory.Products().find(self->mProductId) == directory.Products().end()) return 1;
-    glo::AutoPtr<mpl::MapReference_t> made(
-        new mpl::MapReference_t(self->mCache, directory.FindProduct(self->mProductId), info.map_id, 24));
-    mpl::MapReference_t* const reference = *self->mCache.Insert(made, true);
+    // A map an earlier leg of the request met is held: Insert would hand it back, loaded.
+    mpl::MapReference_t* reference = nullptr;
+    auto const held = self->mCache.find_region(info.map_id);
+    if (held != self->mCache.end()) {
+      reference = *held;
+      reference->Load();
+    } else {
+      glo::AutoPtr<mpl::MapReference_t> made(
+          new mpl::MapReference_t(self->mCache, directory.FindProduct(self->mProductId), info.map_id, 24));
+      reference = *self->mCache.Insert(made, true);
+    }
     info.user_hndl = &reference->Map().UserHandle();
     art_auto_route_builder_base::Describe(info, reference->Map());
     *out = info;
@@ -175,6 +189,10 @@ uint8_t AutoRouteBuilderBase_t::FindMapsCallback(scposn_type const* position, RT
   for (auto const& entry : met) regions.insert(entry.first);
   std::set<uint32_t> knownIds;
   for (RTE_map_cache_node_type const* k = known; k != nullptr; k = k->next) knownIds.insert(k->map_id);
+  // The facts of the regions made before in this cache: a region left out (or handed back as
+  // held under another region) is not made again only to be decided on the same facts.
+  auto* const noted = dynamic_cast<mpl::MapCachingBase_t*>(cache);
+  using art_auto_route_builder_base::TakesNewMap;
   uint8_t opened = 0;
   for (unsigned int const regionId : regions) {
     mpl::MapReference_t const* reference = nullptr;
@@ -187,17 +205,30 @@ uint8_t AutoRouteBuilderBase_t::FindMapsCallback(scposn_type const* position, RT
       mpl::Map_t const& map = reference->Map();
       if (map.Series() != series || !map.Extents().Contains(at)) continue;
     } else {
-      try {
-        tdb::Product_t const& product = tdb::ProductDir().FindProduct(cache->MapFactory().ProductId());
-        glo::AutoPtr<mpl::MapReference_t> made(new mpl::MapReference_t(*cache, product, regionId, 24));
-        mpl::Map_t const& map = made->Map();
-        geo::Box_t const extents = map.Extents();
-        bool const inside = extents.Contains(at);
-        if (map.Series() != series || !inside || !map.IsRouteable() || !(map.IsPartial() || made->HasClipRegions()))
+      auto const* const facts = noted != nullptr ? noted->RegionFacts(regionId) : nullptr;
+      if (facts != nullptr && !TakesNewMap(*facts, series, at)) continue;
+      // Taken again: where Insert handed back the map held under another region, it would
+      // do so again (loading it).
+      mpl::MapReference_t const* elsewhere = nullptr;
+      if (facts != nullptr) {
+        mpl::MapCachingBase_t const& heldMaps = *noted;
+        auto const entry = heldMaps.find_region_or_held(regionId);
+        if (entry != heldMaps.end()) elsewhere = *entry;
+      }
+      if (elsewhere != nullptr) {
+        elsewhere->Load();
+        reference = elsewhere;
+      } else {
+        try {
+          tdb::Product_t const& product = tdb::ProductDir().FindProduct(cache->MapFactory().ProductId());
+          glo::AutoPtr<mpl::MapReference_t> made(new mpl::MapReference_t(*cache, product, regionId, 24));
+          mpl::MapCachingBase_t::RegionFacts_t const madeFacts = mpl::MapCachingBase_t::FactsOf(*made);
+          if (noted != nullptr) noted->NoteRegionFacts(regionId, madeFacts);
+          if (!TakesNewMap(madeFacts, series, at)) continue;
+          reference = *cache->Insert(made, true);
+        } catch (mpl::Exception_t const&) {
           continue;
-        reference = *cache->Insert(made, true);
-      } catch (mpl::Exception_t const&) {
-        continue;
+        }
       }
     }
     if (knownIds.count(reference->MapId()) || opened >= count) continue;

@@ -56,6 +56,7 @@ void MapCachingBase_t::Flush() {
   Sync();
   while (!mFirstLevel.empty()) MoveToSecondLevel(mFirstLevel.begin());
   mHeldElsewhere.clear();
+  mRegionFacts.clear();
 }
 
 void MapCachingBase_t::Clear() {
@@ -63,6 +64,7 @@ void MapCachingBase_t::Clear() {
   mFirstLevel.clear();
   DestroySecondLevel(nullptr);
   mHeldElsewhere.clear();
+  mRegionFacts.clear();
 }
 
 void MapCachingBase_t::Clear(unsigned int productId) {
@@ -70,6 +72,7 @@ void MapCachingBase_t::Clear(unsigned int productId) {
   mFirstLevel.clear();
   DestroySecondLevel(&productId);
   mHeldElsewhere.clear();
+  mRegionFacts.clear();
   if (mFactory.ProductId() == productId) mFactory.ChangeProduct(0);
 }
 
@@ -102,6 +105,36 @@ MapCachingIntf_t::const_iterator MapCachingBase_t::find_region_or_held(unsigned 
     if (known.productId == product && known.regionId == regionId) return find_map(known.mapId);
   }
   return end();
+}
+
+MapCachingBase_t::RegionFacts_t MapCachingBase_t::FactsOf(MapReference_t const& reference) {
+  Map_t const& map = reference.Map();
+  RegionFacts_t facts;
+  facts.series = map.Series();
+  facts.extents = map.Extents();
+  facts.routeable = map.IsRouteable();
+  facts.partial = map.IsPartial();
+  facts.clipRegions = reference.HasClipRegions();
+  return facts;
+}
+
+void MapCachingBase_t::NoteRegionFacts(unsigned int regionId, RegionFacts_t const& facts) {
+  unsigned int const product = mFactory.ProductId();
+  for (NotedFacts_t& known : mRegionFacts) {
+    if (known.productId == product && known.regionId == regionId) {
+      known.facts = facts;
+      return;
+    }
+  }
+  mRegionFacts.push_back({product, regionId, facts});
+}
+
+MapCachingBase_t::RegionFacts_t const* MapCachingBase_t::RegionFacts(unsigned int regionId) const {
+  unsigned int const product = mFactory.ProductId();
+  for (NotedFacts_t const& known : mRegionFacts) {
+    if (known.productId == product && known.regionId == regionId) return &known.facts;
+  }
+  return nullptr;
 }
 
 MapReference_t* MapCachingBase_t::UseRegionFromExternal(unsigned int regionId) {

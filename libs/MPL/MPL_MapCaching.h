@@ -93,6 +93,19 @@ class MapCachingBase_t : public MapCachingIntf_t {
   // otherwise make the region's reference only to have Insert hand back the held one
   // learns it here without opening the map again.
   const_iterator find_region_or_held(unsigned int regionId) const;
+  // What a region's map showed when a caller made the region's reference (series, extents,
+  // whether it routes, is partial or has clip regions), kept for the factory's product until
+  // the cache is flushed or cleared: a caller deciding again whether it wants a region it let
+  // go, or that Insert handed back as held under another region, reads them here instead of
+  // opening the map again. RegionFacts is null when none are noted.
+  struct RegionFacts_t {
+    uint8_t series = 0;
+    geo::Box_t extents;
+    bool routeable = false, partial = false, clipRegions = false;
+  };
+  static RegionFacts_t FactsOf(MapReference_t const& reference);
+  void NoteRegionFacts(unsigned int regionId, RegionFacts_t const& facts);
+  RegionFacts_t const* RegionFacts(unsigned int regionId) const;
 
   // The second level, newest first.
   std::list<MapReference_t*> const& SecondLevel() const { return mSecondLevel; }
@@ -117,6 +130,11 @@ class MapCachingBase_t : public MapCachingIntf_t {
     unsigned int productId, regionId, mapId;
   };
   std::vector<HeldElsewhere_t> mHeldElsewhere;
+  struct NotedFacts_t {
+    unsigned int productId, regionId;
+    RegionFacts_t facts;
+  };
+  std::vector<NotedFacts_t> mRegionFacts;
 };
 
 // The cache of route calculations and map views: a bounded list of open maps, oldest

@@ -190,6 +190,53 @@ TEST(MplMapCachingTest, RegionOfAMapHeldUnderAnotherRegionAnswersTheHeldEntry) {
   }
 }
 
+// The facts a caller notes of a region's map (to decide again on a region it let go without
+// opening its map again) are the map's own, answered for that region of the factory's
+// product only, the latest note holding, and forgotten by a flush and by either clear.
+TEST(MplMapCachingTest, NotedRegionFactsAreTheMapsAndLastUntilTheCacheIsFlushed) {
+  Fixture_t f;
+  mpl::MapCaching_t cache(f.factory, 4);
+  glo::AutoPtr<mpl::MapReference_t> made = f.Reference(cache, 7);
+  mpl::MapCachingBase_t::RegionFacts_t const facts = mpl::MapCachingBase_t::FactsOf(*made);
+  mpl::Map_t const& map = made->Map();
+  EXPECT_EQ(facts.series, map.Series());
+  EXPECT_EQ(facts.extents.North(), map.Extents().North());
+  EXPECT_EQ(facts.extents.West(), map.Extents().West());
+  EXPECT_FALSE(facts.extents.IsEmpty());
+  EXPECT_EQ(facts.routeable, map.IsRouteable());
+  EXPECT_EQ(facts.partial, map.IsPartial());
+  EXPECT_EQ(facts.clipRegions, made->HasClipRegions());
+  made.reset();
+  using Clear_t = void (*)(mpl::MapCaching_t&, unsigned int);
+  Clear_t const forgets[] = {[](mpl::MapCaching_t& c, unsigned int) { c.Flush(); },
+                             [](mpl::MapCaching_t& c, unsigned int) { c.Clear(); },
+                             [](mpl::MapCaching_t& c, unsigned int product) { c.Clear(product); }};
+  for (Clear_t const forget : forgets) {
+    unsigned int const product = f.first.product.ProductId();
+    f.factory.ChangeProduct(product);
+    EXPECT_EQ(cache.RegionFacts(7), nullptr);
+    cache.NoteRegionFacts(7, facts);
+    mpl::MapCachingBase_t::RegionFacts_t other = facts;
+    other.series = static_cast<uint8_t>(facts.series + 1);
+    cache.NoteRegionFacts(3, other);
+    ASSERT_NE(cache.RegionFacts(7), nullptr);
+    EXPECT_EQ(cache.RegionFacts(7)->series, facts.series);
+    EXPECT_EQ(cache.RegionFacts(3)->series, other.series);
+    cache.NoteRegionFacts(7, other);
+    EXPECT_EQ(cache.RegionFacts(7)->series, other.series);
+    EXPECT_EQ(cache.RegionFacts(8), nullptr);
+    // Another product's region of the same number is not answered from this product's note.
+    f.factory.ChangeProduct(f.second.product.ProductId());
+    EXPECT_EQ(cache.RegionFacts(7), nullptr);
+    f.factory.ChangeProduct(product);
+    EXPECT_NE(cache.RegionFacts(7), nullptr);
+    forget(cache, product);
+    f.factory.ChangeProduct(product);
+    EXPECT_EQ(cache.RegionFacts(7), nullptr);
+    EXPECT_EQ(cache.RegionFacts(3), nullptr);
+  }
+}
+
 TEST(MplMapCachingTest, LoadedListIsFirstInFirstOut) {
   Fixture_t f;
   mpl::MapCaching_t cache(f.factory, 2);

@@ -32,11 +32,20 @@
 // one's read leaves it), without stepping through the references or reading group headers.
 struct mdb_line_boxes_type {
   // What proves that a later opening is of the same tile, for taking these boxes up again
-  // after the tile was closed (see mdb_lines::Park): the host handle's number, never given to
-  // two handles, the tile's base and sort names within the host's maps database, and the
-  // headers the opening read of its files and the region file's size.
+  // after the tile was closed (see mdb_lines::Park): the same bytes behind the tile's files,
+  // known either by the host handle's number (never given to two handles: one handle opens
+  // the same files of one maps database again) or, through another handle, by the host's
+  // identities of every open file's bytes when the host vouches for each of them; and the
+  // tile's base and sort names, the headers the opening read of its files, their places in
+  // the files and the region file's size.
   struct Identity_t {
     uint64_t host = 0;
+    // The host's identities of the tile's files (tre, rgn, lbl, net, net2, nod, nod2; kind
+    // kNone for a file not open); bytes_known when every open one is vouched for.
+    static constexpr std::size_t kFiles = 7;
+    mdb_file_identity_type files[kFiles] = {};
+    bool bytes_known = false;
+    int32_t hdr_ofs[5] = {};
     char map_name[11] = {}, srt_name[11] = {};
     uint32_t map_id = 0, map_rev = 0, subdiv_ofs = 0, rgn_data_ofs = 0, rgn_data_sz = 0, lbl_data_sz = 0;
     uint32_t ext_ofs_ofs = 0, ext_ofs_flags = 0, rgn_flags = 0, disp_flags = 0, rgn_file_sz = 0;
@@ -86,6 +95,19 @@ struct mdb_line_boxes_type {
   std::unordered_map<uint64_t, Heads_t> heads;
   uint64_t last_key = ~uint64_t{0};
   Group_t* last = nullptr;
+  // The access classes of the nearest-line candidates found in this tile (see
+  // mdb_kept_access_class), by the candidate's link, nearest point, options, vehicle kind and
+  // level: like the boxes, a pure function of the tile's bytes and these.
+  struct AccessKey_t {
+    uint64_t a = 0, b = 0;
+    bool operator==(AccessKey_t const&) const = default;
+  };
+  struct AccessHash_t {
+    std::size_t operator()(AccessKey_t const& k) const noexcept {
+      return static_cast<std::size_t>((k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full) ^ (k.b >> 29));
+    }
+  };
+  std::unordered_map<AccessKey_t, uint8_t, AccessHash_t> access;
   std::size_t held = 0;
   std::size_t line_bytes = 0;  // held by the decoded records
 };
@@ -93,6 +115,9 @@ struct mdb_line_boxes_type {
 namespace mdb_lines {
 
 thread_local bool tParkOn = true;
+// Whether a tile's kept boxes may be taken up through another host handle, proved by the
+// host's identities of its files' bytes.
+thread_local bool tParkByBytes = true;
 thread_local uint64_t tParkAdopted = 0;
 // Bounds on what a thread keeps of closed tiles: tiles, boxes and bytes of decoded records.
 constexpr std::size_t kParkedTiles = 8;
@@ -119,8 +144,19 @@ bool SameNet(mdb_net_hdr_type const& a, mdb_net_hdr_type const& b) {
          a.tbl86_sz == b.tbl86_sz && std::memcmp(a.lvl_map, b.lvl_map, sizeof a.lvl_map) == 0;
 }
 
+// Whether the two openings read the same bytes: through one host handle, or through any
+// two whose host vouches for every file's bytes being the same.
+bool SameBytes(mdb_line_boxes_type::Identity_t const& a, mdb_line_boxes_type::Identity_t const& b) {
+  if (a.host == b.host) return true;
+  if (!tParkByBytes || !a.bytes_known || !b.bytes_known) return false;
+  for (std::size_t i = 0; i < mdb_line_boxes_type::Identity_t::kFiles; ++i)
+    if (!(a.files[i] == b.files[i])) return false;
+  return true;
+}
+
 bool SameIdentity(mdb_line_boxes_type::Identity_t const& a, mdb_line_boxes_type::Identity_t const& b) {
-  return a.host == b.host && std::memcmp(a.map_name, b.map_name, sizeof a.map_name) == 0 &&
+  return SameBytes(a, b) && std::memcmp(a.hdr_ofs, b.hdr_ofs, sizeof a.hdr_ofs) == 0 &&
+         std::memcmp(a.map_name, b.map_name, sizeof a.map_name) == 0 &&
          std::memcmp(a.srt_name, b.srt_name, sizeof a.srt_name) == 0 && a.map_id == b.map_id &&
          a.map_rev == b.map_rev && a.subdiv_ofs == b.subdiv_ofs && a.rgn_data_ofs == b.rgn_data_ofs &&
          a.rgn_data_sz == b.rgn_data_sz && a.lbl_data_sz == b.lbl_data_sz && a.ext_ofs_ofs == b.ext_ofs_ofs &&
@@ -139,6 +175,16 @@ mdb_line_boxes_type::Identity_t IdentityOf(MDB_work_area_tag_type const* area) {
   mdb_line_boxes_type::Identity_t id;
   if (area->tre_file == nullptr || area->rgn_file == nullptr) return id;
   id.host = mdb_host_serial(area->host);
+  mdb_file_type const files[mdb_line_boxes_type::Identity_t::kFiles] = {
+      area->tre_file, area->rgn_file, area->lbl_file, area->net_file, area->net_file2, area->nod.file, area->nod.file2};
+  id.bytes_known = true;
+  for (std::size_t i = 0; i < mdb_line_boxes_type::Identity_t::kFiles; ++i) {
+    if (files[i] == nullptr) continue;
+    id.files[i] = mdb_file_identity(files[i]);
+    if (id.files[i].kind != mdb_file_identity_type::kBytes) id.bytes_known = false;
+  }
+  id.hdr_ofs[0] = area->tre_hdr_ofs, id.hdr_ofs[1] = area->rgn_hdr_ofs, id.hdr_ofs[2] = area->lbl_hdr_ofs;
+  id.hdr_ofs[3] = area->net_hdr_ofs, id.hdr_ofs[4] = area->nod.hdr_ofs;
   std::memcpy(id.map_name, area->map_name, sizeof id.map_name);
   std::memcpy(id.srt_name, area->srt_name, sizeof id.srt_name);
   id.map_id = area->map_id, id.map_rev = area->map_rev, id.subdiv_ofs = area->subdiv_ofs;
@@ -161,9 +207,12 @@ mdb_line_boxes_type::Identity_t IdentityOf(MDB_work_area_tag_type const* area) {
 // function of the tile's file bytes, the read request and the level (the keys of the groups),
 // as the memory already relies on within one opening. The same host handle (its number is
 // never given to another handle) opening the same base and sort names opens the same files
-// of the same maps database; the headers compared in the identity are those the opening read.
-// Only the file handles differ, and the boxes hold none but the region file's, which Adopt
-// replaces.
+// of the same maps database; another handle's opening reads the same bytes when the host's
+// identity of every file it opened is that of the kept tile's file in the same role, each
+// vouched for by the host (a file of the computer, unchanged since it was opened for the kept
+// tile; never a file inside a disk image nor one changed too recently for its times to tell).
+// The headers compared in the identity are those the opening read. Only the file handles
+// differ, and the boxes hold none but the region file's, which Adopt replaces.
 void Park(mdb_line_boxes_type* boxes) {
   std::unique_ptr<mdb_line_boxes_type> owned(boxes);
   if (tParkGone || !tParkOn || boxes->identity.host == 0 || boxes->held > kParkedBoxes ||
@@ -582,12 +631,52 @@ uint32_t WidthOf(uint32_t code) {
 
 }  // namespace mdb_lines
 
+namespace mdb_lines {
+thread_local bool tAccessOn = true;
+thread_local uint64_t tAccessHits = 0;
+// A bound on the access classes kept for one tile; past it they are dropped and learnt anew.
+constexpr std::size_t kMaxAccessClasses = std::size_t{1} << 14;
+
+mdb_line_boxes_type::AccessKey_t AccessKey(MDB_work_area_tag_type const* area, uint32_t link, scposn_type const& posn,
+                                           uint16_t options, uint8_t vehicle) {
+  return {uint64_t{link} << 32 | uint64_t{options} << 16 | uint64_t{area->cur_lvl} << 8 | vehicle,
+          uint64_t{static_cast<uint32_t>(posn.lat)} << 32 | static_cast<uint32_t>(posn.lon)};
+}
+}  // namespace mdb_lines
+
+bool mdb_kept_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t* access) {
+  using namespace mdb_lines;
+  if (!tAccessOn) return false;
+  mdb_line_boxes_type* const b = LineBoxes(area);
+  if (b == nullptr) return false;
+  auto const it = b->access.find(AccessKey(area, link, posn, options, vehicle));
+  if (it == b->access.end()) return false;
+  *access = it->second;
+  ++tAccessHits;
+  return true;
+}
+
+void mdb_keep_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t access) {
+  using namespace mdb_lines;
+  if (!tAccessOn) return;
+  mdb_line_boxes_type* const b = LineBoxes(area);
+  if (b == nullptr) return;
+  if (b->access.size() >= kMaxAccessClasses) b->access.clear();
+  b->access[AccessKey(area, link, posn, options, vehicle)] = access;
+}
+
+bool mdb_set_kept_access_classes(bool on) { return std::exchange(mdb_lines::tAccessOn, on); }
+uint64_t mdb_kept_access_class_hits() { return mdb_lines::tAccessHits; }
+
 bool mdb_set_line_boxes(bool on) { return std::exchange(mdb_lines::tBoxesOn, on); }
 bool mdb_set_kept_line_boxes(bool on) {
   if (!on && !mdb_lines::tParkGone) mdb_lines::tParked.tiles.clear();
   return std::exchange(mdb_lines::tParkOn, on);
 }
 uint64_t mdb_kept_line_boxes_adopted() { return mdb_lines::tParkAdopted; }
+bool mdb_set_kept_line_boxes_by_bytes(bool on) { return std::exchange(mdb_lines::tParkByBytes, on); }
 uint64_t mdb_line_boxes_passed() { return mdb_lines::tBoxesPassed; }
 bool mdb_set_line_box_runs(bool on) { return std::exchange(mdb_lines::tRunsOn, on); }
 bool mdb_set_road_ref_heads(bool on) { return std::exchange(mdb_lines::tHeadsOn, on); }

@@ -57,12 +57,29 @@ bool mdb_set_line_boxes(bool on);
 // How many lines the walk on this thread has passed over by their remembered boxes.
 uint64_t mdb_line_boxes_passed();
 // Whether the boxes and lines remembered for a tile outlive its closing on this thread, so
-// that a later opening of the same tile through the same host handle takes them up (on by
-// default; the walk's results are the same either way; a few closed tiles are kept, within
-// bounds): sets it and returns the previous setting; switching it off drops what is kept.
+// that a later opening of the same tile through the same host handle takes them up, or one
+// through another handle when the host vouches for every file's bytes being those of the
+// earlier opening (mdb_file_identity) (on by default; the walk's results are the same either
+// way; a few closed tiles are kept, within bounds): sets it and returns the previous setting;
+// switching it off drops what is kept.
 bool mdb_set_kept_line_boxes(bool on);
+// Whether an opening through another host handle may take them up by the files' identities
+// (on by default; off keeps them to the same handle): sets it and returns the previous setting.
+bool mdb_set_kept_line_boxes_by_bytes(bool on);
 // How many openings on this thread took up the remembered boxes of an earlier one.
 uint64_t mdb_kept_line_boxes_adopted();
+// The access class of a nearest-line candidate kept with the open tile's remembered boxes
+// (so kept past the tile's closing with them), by the candidate's link and nearest point,
+// the read options, the vehicle kind and the area's level: false when none is kept.
+bool mdb_kept_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t* access);
+// Keeps the access class found for such a candidate.
+void mdb_keep_access_class(MDB_work_area_tag_type* area, uint32_t link, scposn_type const& posn, uint16_t options,
+                           uint8_t vehicle, uint8_t access);
+// Whether candidates' access classes are kept (on by default; the answers are the same
+// either way): sets it and returns the previous setting. How many were taken as kept.
+bool mdb_set_kept_access_classes(bool on);
+uint64_t mdb_kept_access_class_hits();
 // Whether the walk passes over a run of references whose remembered boxes all miss in one
 // step rather than one reference at a time (on by default; the walk's results and the state
 // it leaves are the same either way): sets it and returns the previous setting.

@@ -232,6 +232,9 @@ unsigned AccessClass(MDB_work_area_tag_type* area, uint16_t options, MDB_nrst_li
                      uint8_t* access) {
   *access = 2;
   if (c.lnk_ofs == kNone) return MDB_OK;  // no road: no way through for any vehicle
+  // A pure function of the tile's bytes, the link, the nearest point, the options and the
+  // kind: the start search of a leg meets the goal search's candidates of the leg before.
+  if (mdb_kept_access_class(area, c.lnk_ofs, c.posn, options, v, access)) return MDB_OK;
   MDB_rte_goal_type goal;
   mdb_initialize_goal_type(&goal, area->map_id);
   MDB_uline_type scratch;
@@ -270,6 +273,7 @@ unsigned AccessClass(MDB_work_area_tag_type* area, uint16_t options, MDB_nrst_li
   MDB_close_rte_nod_work_area(&nodes);
   if (status != MDB_OK) return status;
   *access = !any_all ? 0 : !any_full ? 1 : 2;
+  mdb_keep_access_class(area, c.lnk_ofs, c.posn, options, v, *access);
   return MDB_OK;
 }
 

@@ -6,21 +6,34 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "DSK_Disk.h"
 #include "MDB_Frame.h"
 #include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestLines.h"
 #include "MDB_Search.h"
+#include "MPL_FileMedia.h"
 #include "MPL_Filter.h"
+#include "MPL_HostPort.h"
+#include "MPL_MapsDatabase.h"
 #include "MTH_FixedPoint.h"
+#include "TLX_MapHost.h"
+#include "TLX_MapImage.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
 #include "TLX_MapTileFolder.h"
+#include "TLX_TestFolder.h"
 #include "UNT_ProgressStop.h"
 #include "UNT_TrackGrid.h"
 
@@ -475,6 +488,28 @@ void ExpectSameLines(unsigned status, MDB_nrst_linfo_type const* plain, MDB_nrst
   }
 }
 
+// The nearest lines at p found twice: by the walk that decodes every line afresh, in a work
+// area of its own opened by `open` (so that it neither learns nor takes up anything) with the
+// area's boxes and filter, then by the area's walk with remembered boxes. Both statuses.
+template <class Open>
+std::pair<unsigned, unsigned> PlainAndRemembered(MDB_work_area_tag_type& area, Open const& open, scposn_type const& p,
+                                                 MDB_nrst_linfo_type* plain, MDB_nrst_linfo_type* fast, uint16_t slots,
+                                                 MDB_uline_type& plain_line, MDB_uline_type& fast_line) {
+  MDB_work_area_tag_type own;
+  MDB_create_work_area(&own);
+  EXPECT_EQ(MDB_OK, open(&own));
+  MDB_set_rsltn(&own, 24, 0);
+  own.srch_bbox = area.srch_bbox, own.excl_bbox = area.excl_bbox, own.line_filter = area.line_filter;
+  bool const was = mdb_set_line_boxes(false);
+  unsigned const want = mdb_get_nrst_lines(&own, &p, &plain_line, kRead, plain, slots, nullptr);
+  MDB_close(&own);
+  MDB_destroy_work_area(&own);
+  mdb_set_line_boxes(true);
+  unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, slots, nullptr);
+  mdb_set_line_boxes(was);
+  return {want, got};
+}
+
 TEST(UntNearestLineBoxes, RememberedBoxesGiveTheAnswersOfDecodingEveryLine) {
   constexpr uint16_t kSlots = 6;
   unt_track_grid::TrackGrid_t coarse(10, 10, 0x4000), fine(14, 12, 0x2C00);
@@ -581,20 +616,9 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
       area.line_filter = q % 3 == 0 ? roads : none;
       MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
       MDB_uline_type plain_line, fast_line;
-      // The plain walk first, in a work area of its own, so that it neither learns nor
-      // takes up anything.
-      MDB_work_area_tag_type own;
-      MDB_create_work_area(&own);
-      ASSERT_EQ(MDB_OK, grid.OpenInto(&own));
-      MDB_set_rsltn(&own, 24, 0);
-      own.srch_bbox = area.srch_bbox, own.excl_bbox = area.excl_bbox, own.line_filter = area.line_filter;
-      bool const was = mdb_set_line_boxes(false);
-      unsigned const want = mdb_get_nrst_lines(&own, &p, &plain_line, kRead, plain, kSlots, nullptr);
-      MDB_close(&own);
-      MDB_destroy_work_area(&own);
-      mdb_set_line_boxes(true);
-      unsigned const got = mdb_get_nrst_lines(&area, &p, &fast_line, kRead, fast, kSlots, nullptr);
-      mdb_set_line_boxes(was);
+      auto const [want, got] = PlainAndRemembered(
+          area, [&](MDB_work_area_tag_type* own) { return grid.OpenInto(own); }, p, plain, fast, kSlots, plain_line,
+          fast_line);
       ASSERT_EQ(want, got) << round << " " << q;
       found += want == MDB_OK;
       ASSERT_NO_FATAL_FAILURE(ExpectSameLines(want, plain, fast, kSlots, plain_line, fast_line)) << round << " " << q;
@@ -622,6 +646,106 @@ TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeOnlyTheSameTileReopened) {
     MDB_destroy_work_area(&area);
   }
   EXPECT_EQ(adopted_off, mdb_kept_line_boxes_adopted());
+  mdb_set_kept_line_boxes(kept_was);
+}
+
+// Nearest-line queries at random places of the grid, through a new work area opened through
+// the host, each answered as the walk that decodes every line afresh answers it (through its
+// own work area, learning and taking up nothing); whether the opening took up kept boxes.
+uint64_t KeptLinesQueriesAsPlain(unt_track_grid::TrackGrid_t& grid, MDB_user_hndl_type_struct* host, std::mt19937& random) {
+  constexpr uint16_t kSlots = 4;
+  std::uniform_real_distribution<double> unit(-0.1, 1.1);
+  std::uniform_int_distribution<int32_t> metres(3, 600);
+  uint64_t const adopted = mdb_kept_line_boxes_adopted();
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  EXPECT_EQ(MDB_OK, MDB_open(&area, grid.Name().c_str(), nullptr, host));
+  MDB_set_rsltn(&area, 24, 0);
+  for (int q = 0; q < 12; ++q) {
+    scposn_type const p{unt_track_grid::TrackGrid_t::kLat + static_cast<int32_t>(unit(random) * 9 * grid.Step()),
+                        unt_track_grid::TrackGrid_t::kLon + static_cast<int32_t>(unit(random) * 9 * grid.Step())};
+    MDB_set_srch_bbox(&area, &p, metres(random) * 107, 0);
+    MDB_nrst_linfo_type plain[kSlots], fast[kSlots];
+    MDB_uline_type plain_line, fast_line;
+    auto const [want, got] = PlainAndRemembered(
+        area, [&](MDB_work_area_tag_type* own) { return MDB_open(own, grid.Name().c_str(), nullptr, host); }, p, plain,
+        fast, kSlots, plain_line, fast_line);
+    EXPECT_EQ(want, got) << q;
+    ExpectSameLines(want, plain, fast, kSlots, plain_line, fast_line);
+  }
+  MDB_close(&area);
+  MDB_destroy_work_area(&area);
+  return mdb_kept_line_boxes_adopted() - adopted;
+}
+
+// A tile's kept boxes are taken up through another host handle (as the route builder makes
+// new map references, so new handles, for every request) when the host vouches for the bytes
+// of every file the opening read being those of the kept tile's: the same unchanged files
+// reopened. Not for a copy of the files in another folder, nor when a file was changed since
+// (marked as changed just before the reopening, so that its times cannot vouch for it), nor
+// when the tile lies in a disk image (whose files the host never vouches for), not even an
+// image of the same files: there only the same handle's reopening takes them up. Every answer is that of the walk that decodes afresh.
+TEST(UntNearestLineBoxes, BoxesKeptPastClosingServeAnotherHandleOnlyOverTheSameBytes) {
+  unt_track_grid::TrackGrid_t grid(10, 10, 0x4000);
+  ASSERT_EQ(0u, grid.Build());
+  // The same files in a disk image, opened as two maps databases over two disks.
+  tlx::test::TempFolder_t images("tlx_kept_lines_image_");
+  std::vector<ImageFile_t> files;
+  for (auto const& entry : std::filesystem::directory_iterator(grid.Folder())) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.push_back({entry.path().filename().string(), Bytes(std::istreambuf_iterator<char>(in), {})});
+  }
+  std::string const image = (images.Path() / "map.img").string();
+  WriteMapImage(image, files);
+  // The same files copied into another folder: the same bytes in other files, which the
+  // host's identities tell apart (other files may hold other bytes behind the same headers).
+  tlx::test::TempFolder_t copy("tlx_kept_lines_copy_");
+  for (auto const& entry : std::filesystem::directory_iterator(grid.Folder()))
+    std::filesystem::copy_file(entry.path(), copy.Path() / entry.path().filename());
+  auto image_host = [&] {
+    thr::CancelRequestedFunctor_t const never;
+    glo::SmartPtr_t<dsk::Media_t> const medium(new mpl::FileMedia_t(base::string::FromUtf8(image), true, std::wstring(), never));
+    dsk::DiskPtr_t const disk(new dsk::Disk_t(medium, 64));
+    glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
+    host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseImage_t(disk)));
+    return host;
+  };
+  // Past the time within which the host cannot tell a change by the files' times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  bool const kept_was = mdb_set_kept_line_boxes(false);
+  mdb_set_kept_line_boxes(true);
+  std::mt19937 random(1370);
+  auto folder_host = [&] { return BundleHost(grid.Folder()); };
+  auto const first = folder_host();
+  EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, first.Get(), random));
+  // Other handles over the same unchanged files, one after another.
+  for (int again = 0; again < 2; ++again) {
+    auto const other = folder_host();
+    EXPECT_EQ(1u, KeptLinesQueriesAsPlain(grid, other.Get(), random)) << again;
+  }
+  {
+    auto const copied = BundleHost(copy.Path());
+    EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, copied.Get(), random));
+  }
+  // The image's tile: its own handle's reopening only.
+  auto const image1 = image_host(), image2 = image_host();
+  EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, image1.Get(), random));
+  EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, image2.Get(), random));
+  EXPECT_EQ(1u, KeptLinesQueriesAsPlain(grid, image2.Get(), random));
+  // Switched off, another handle finds nothing to take up.
+  bool const by_bytes_was = mdb_set_kept_line_boxes_by_bytes(false);
+  {
+    auto const other = folder_host();
+    EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, other.Get(), random));
+  }
+  mdb_set_kept_line_boxes_by_bytes(by_bytes_was);
+  // The tile's files marked as changed: another handle does not take the kept boxes up, the
+  // same handle's reopening still does.
+  for (auto const& entry : std::filesystem::directory_iterator(grid.Folder()))
+    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now());
+  auto const changed = folder_host();
+  EXPECT_EQ(0u, KeptLinesQueriesAsPlain(grid, changed.Get(), random));
+  EXPECT_EQ(1u, KeptLinesQueriesAsPlain(grid, changed.Get(), random));
   mdb_set_kept_line_boxes(kept_was);
 }
 
@@ -911,7 +1035,9 @@ TEST(UntNearestLineBoxes, LinesReadByLocationAsDecodedAfresh) {
     std::vector<uint32_t> locations;
     for (WalkStep_t const& s : all)
       if (s.status == MDB_OK && (s.lctn & kMdbLctnRoadRef)) locations.push_back(s.lctn);
-    if (resolution == 24) ASSERT_GT(locations.size(), 200u);
+    if (resolution == 24) {
+      ASSERT_GT(locations.size(), 200u);
+    }
     std::shuffle(locations.begin(), locations.end(), std::mt19937(131));
     for (uint32_t const lctn : locations) {
       WalkStep_t got[2];

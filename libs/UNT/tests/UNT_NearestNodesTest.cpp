@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MDB_Frame.h"
@@ -227,6 +228,63 @@ TEST_F(UntNearestNodes, VehicleAccessRanksAndRules) {
   mReq.cand = nullptr;
   ASSERT_EQ(MDB_OK, Nodes(&goal, &chosen));
   EXPECT_EQ(mRoad.netIds[kPineLink], goal.lnk);
+}
+
+// The access classes of the candidates, kept with the tile's remembered lines, are those
+// found afresh: for each vehicle kind (road vehicles, for which OAK ST is closed, and others)
+// at places over the tile, asked twice in the work area that holds the tile and once more
+// after the tile was closed and opened again into another work area; the kept ones are taken.
+TEST_F(UntNearestNodes, KeptAccessClassesAsFoundAfresh) {
+  struct Query_t {
+    scposn_type p;
+    uint8_t v;
+  };
+  std::vector<Query_t> queries;
+  for (int32_t dlat = 0; dlat <= 0x22000; dlat += 0x1100)
+    for (int32_t dlon = -0x800; dlon <= 0x8800; dlon += 0x880)
+      for (uint8_t v : {0, 3, 5, 6, 8, 9}) queries.push_back({At(dlat, dlon), v});
+  struct Found_t {
+    unsigned status;
+    uint32_t lnk, line;
+    uint32_t metric;
+    uint8_t access;
+    bool operator==(Found_t const&) const = default;
+  };
+  auto run = [&](MDB_work_area_tag_type* area, bool kept) {
+    bool const was = mdb_set_kept_access_classes(kept);
+    std::vector<Found_t> out;
+    for (Query_t const& q : queries) {
+      MDB_uline_type line;
+      MDB_nrst_linfo_type c[4];
+      MDB_set_srch_bbox(area, &q.p, 42800, 0);
+      unsigned const s = mdb_get_nrst_lines_ex(area, &q.p, &line, kRead, c, 4, nullptr, &q.v, nullptr);
+      for (int i = 0; i < 4; ++i)
+        out.push_back(s == MDB_OK ? Found_t{s, c[i].lnk_ofs, c[i].line_id, c[i].metric, c[i].access} : Found_t{s, 0, 0, 0, 0});
+    }
+    mdb_set_kept_access_classes(was);
+    return out;
+  };
+  std::vector<Found_t> const afresh = run(&Area(), false);
+  unsigned closed = 0, open = 0;
+  for (Found_t const& f : afresh) (f.access == 2 ? closed : open) += f.status == MDB_OK;
+  EXPECT_GT(closed, 50u);
+  EXPECT_GT(open, 50u);
+  uint64_t const hits = mdb_kept_access_class_hits();
+  EXPECT_EQ(afresh, run(&Area(), true));
+  EXPECT_EQ(afresh, run(&Area(), true));
+  uint64_t const in_area = mdb_kept_access_class_hits() - hits;
+  EXPECT_GT(in_area, queries.size());
+  std::string const name(Area().map_name);
+  MDB_close(&Area());
+  MDB_work_area_tag_type other;
+  MDB_create_work_area(&other);
+  ASSERT_EQ(MDB_OK, MDB_open(&other, name.c_str(), nullptr, mFolder.Host()));
+  other.cur_lvl = other.min_lvl;
+  uint64_t const reopened = mdb_kept_access_class_hits();
+  EXPECT_EQ(afresh, run(&other, true));
+  EXPECT_GT(mdb_kept_access_class_hits() - reopened, queries.size());
+  MDB_close(&other);
+  MDB_destroy_work_area(&other);
 }
 
 TEST_F(UntNearestNodes, NetworkLinesOfALinkListComeWhole) {

@@ -108,6 +108,9 @@ class TrackGrid_t {
 
   // Opens the built tile into a work area of the caller's (created by the caller; closed by it).
   unsigned OpenInto(MDB_work_area_tag_type* area) { return MDB_open(area, mName.c_str(), nullptr, mFolder.Host()); }
+  // The tile's base name and the folder its files were written into.
+  std::string const& Name() const { return mName; }
+  std::filesystem::path const& Folder() const { return mFolder.Path(); }
 
   uint32_t Node(uint32_t x, uint32_t y) const { return y * mW + x; }
   scposn_type Posn(uint32_t node) const { return {mGrid.nodes[node].lat, mGrid.nodes[node].lon}; }
