@@ -1146,7 +1146,7 @@ TEST_F(StepSources_t, ASignalledJunctionWaitsAtTheLight) {
       mCfg.turn_cost_factor = 8;
       mCfg.node_cost_factor = 4;
       mCfg.light_cost = light;
-      mCfg.sign_cost_2 = 1000;  // a sign's wait would show
+      mCfg.sign_cost_2 = 255;  // the largest sign wait: it would show
     });
   };
   struct Case_t {
