@@ -65,6 +65,11 @@ void mdb_adj_block_cache_clear();
 // that layouts give back their memory between reads); empties them and returns the
 // previous bound.
 std::size_t mdb_adj_block_cache_bound(std::size_t bytes);
+// Sets the most nodes this thread's block entries hold together before they are emptied (at
+// most the default; the tests make it small, so that the entries are emptied between reads,
+// which leaves the node layouts as they are); empties the entries and layouts and returns
+// the previous bound.
+uint32_t mdb_adj_block_entries_bound(uint32_t nodes);
 // The lists this thread found in its block entries and node layouts so far.
 uint64_t mdb_adj_block_cache_hits();
 // The reads of mdb_adj_block_node this thread served from its node layouts so far.
