@@ -482,6 +482,8 @@ struct Nodes_t {
   uint64_t lookups = 0;
   // The records mdb_adj_block_node_prefetch asked for.
   uint64_t prefetched = 0;
+  // The positions mdb_adj_block_node_posn found.
+  uint64_t posns = 0;
   // The identities of the last handles asked for (file, second file, count), so that a graph
   // the layouts cannot hold does not ask the host on every read.
   void const* id_file = nullptr;
@@ -1240,6 +1242,31 @@ void mdb_adj_block_node_prefetch(MDB_rte_nod_wa_type const* wa, uint32_t node_id
     if (at != 0) __builtin_prefetch(arena + at);
   }
 }
+
+bool mdb_adj_block_node_posn(MDB_rte_nod_wa_type const* wa, uint32_t node_id, scposn_type* posn) {
+  using namespace mdb_adj_block_cache;
+  Nodes_t* const t = tNodesAt;
+  MDB_nod_wa_type const* nod = &wa->nod;
+  if (!tUse || t == nullptr || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
+  uint32_t const generation = mdb_file_generation_count.load(std::memory_order_relaxed);
+  Layout_t* l = t->last;
+  if (l == nullptr || !AdjNodesIsFastKey(l->fast, wa, uint64_t{generation} << 32 | wa->map_id))
+    l = AdjNodesFindFor(*t, wa, generation);
+  if (l == nullptr) return false;
+  // Any variant's record: the position is the node record's, whatever filter read the list.
+  uint32_t const bucket = node_id >> l->shift;
+  if (bucket >= l->nheads) return false;
+  Unit_t const* const arena = l->arena.data();
+  for (uint32_t at = l->heads[bucket]; at != 0; at = MDB_ADJ_NODES_FIELD(next)(arena, at))
+    if (MDB_ADJ_NODES_FIELD(node_id)(arena, at) == node_id) {
+      *posn = scposn_type{MDB_ADJ_NODES_FIELD(lat)(arena, at), MDB_ADJ_NODES_FIELD(lon)(arena, at)};
+      ++t->posns;
+      return true;
+    }
+  return false;
+}
+
+uint64_t mdb_adj_block_node_posns() { return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->posns : 0; }
 
 uint64_t mdb_adj_block_node_prefetches() { return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->prefetched : 0; }
 
