@@ -10,7 +10,9 @@
 //   BM_PlainDijkstra: the reference in the same run, a Dijkstra over the same lattice held in
 //     plain arrays (the builder's own link lengths), from each pair's start node until its
 //     goal node is settled.
-// Counters: the routes found, the points read back, the nodes the Dijkstra settled.
+// Counters: the routes found, the points read back, a hash of every route (its distance and
+// time, and each point's link, node, map and position: equal hashes, the same routes), the
+// nodes the Dijkstra settled.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -139,19 +141,36 @@ Product_t& TheProduct() {
   return product;
 }
 
+// The routes' hash: FNV-1a over the totals and each point's link, node, map and position,
+// kept to 48 bits so that the counter's double holds it exactly.
+void HashWord(uint64_t& h, uint64_t word) {
+  for (int i = 0; i < 8; ++i, word >>= 8) h = (h ^ (word & 0xFF)) * 0x100000001B3u;
+}
+void HashRoute(uint64_t& h, art::AutoRoute_t const& route) {
+  HashWord(h, uint64_t{route.Distance()} << 32 | route.Time());
+  for (art::AbstNode_t const* node : route.Nodes()) {
+    geo::Position_t const at = node->Position();
+    HashWord(h, uint64_t{node->LinkId()} << 32 | node->NodeId());
+    HashWord(h, uint64_t{node->MapId()});
+    HashWord(h, uint64_t{static_cast<uint32_t>(at.Lat())} << 32 | static_cast<uint32_t>(at.Lon()));
+  }
+}
+
 void BM_CalcRoute(benchmark::State& state) {
   Product_t& p = TheProduct();
-  uint64_t routes = 0, points = 0;
+  uint64_t routes = 0, points = 0, hash = 0xCBF29CE484222325u;
   for (auto _ : state) {
+    hash = 0xCBF29CE484222325u;
     for (auto const& [a, b] : p.pairs) {
       art::AutoRoute_t const route = p.Route(a, b);
       routes += route.Nodes().Empty() ? 0 : 1;
       points += route.Nodes().Size();
-      benchmark::DoNotOptimize(route.Distance());
+      HashRoute(hash, route);
     }
   }
   state.counters["routes"] = benchmark::Counter(static_cast<double>(routes), benchmark::Counter::kAvgIterations);
   state.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
+  state.counters["route_hash"] = static_cast<double>(hash & 0xFFFFFFFFFFFFu);
 }
 BENCHMARK(BM_CalcRoute)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

@@ -253,6 +253,8 @@ struct Table_t {
 // read's arguments in saved registers. The libraries are linked into the programs, so these
 // always have a place in the thread's static block.
 [[gnu::tls_model("initial-exec")]] thread_local bool tUse = true;
+// The most nodes the entries hold together (the tests make it small).
+thread_local uint32_t tNodeTotal = kNodeTotal;
 thread_local bool tPack = true;
 thread_local uint64_t tHits = 0;
 thread_local std::unique_ptr<Table_t> tTable;
@@ -271,6 +273,21 @@ inline Table_t& AdjBlockTable() {
   if (tTableAt == nullptr) [[unlikely]]
     return AdjBlockTableMade();
   return *tTableAt;
+}
+
+// The block entries emptied (the node layouts keep what they hold: they are copies of their
+// own, and a table full of the entries of a large product would otherwise empty them with it,
+// so that a long search read every node of its tiles from the file again each time).
+void AdjBlockEmpty(Table_t& t) {
+  t.recs.clear();
+  t.whole.clear();
+  // The entries' node lists freed, so that what the table holds stays within its bounds.
+  if (t.nodes != 0)
+    for (uint32_t i = 0; i < kSets; ++i)
+      for (Block_t& b : t.sets[i].ways) std::vector<Node_t>().swap(b.nodes);
+  t.nodes = 0;
+  t.last = nullptr;
+  ++t.epoch;
 }
 
 uint64_t AdjBlockTag(Key_t const& k, uint32_t blk_id) {
@@ -310,11 +327,13 @@ inline void AdjBlockServe(Table_t const& t, Node_t const& n, MDB_adj_node_info_t
 // unchanged, or read while other files open and close, keeps its layout. Layouts are
 // replaced least recently used first, in the memory they hold; past the bound of their
 // bytes the least recently used give their memory back.
-constexpr uint32_t kLayouts = 16;
+constexpr uint32_t kLayouts = 32;
 constexpr uint32_t kVariants = 15;
 // Every layout's array and table of heads together, by default (a tile of 50,000 nodes takes
-// about 11 MB).
-constexpr std::size_t kLayoutBytes = std::size_t{24} << 20;
+// about 11 MB; a search over a product of 16 tiles of 6,400 nodes, 100,000 nodes, keeps about
+// 27 MB in 35 MB of arrays: under a smaller bound the least recently used tile gives its
+// layout back at every change of tile and reads its nodes from the file again).
+constexpr std::size_t kLayoutBytes = std::size_t{48} << 20;
 constexpr uint32_t kHeadsMax = 1u << 20;
 
 // What a node's reading depends on besides its filter and configuration, as words taken
@@ -463,6 +482,8 @@ struct Nodes_t {
   uint64_t lookups = 0;
   // The records mdb_adj_block_node_prefetch asked for.
   uint64_t prefetched = 0;
+  // The positions mdb_adj_block_node_posn found.
+  uint64_t posns = 0;
   // The identities of the last handles asked for (file, second file, count), so that a graph
   // the layouts cannot hold does not ask the host on every read.
   void const* id_file = nullptr;
@@ -823,17 +844,14 @@ bool mdb_adj_block_cache_pack(bool on) {
 void mdb_adj_block_cache_clear() {
   using namespace mdb_adj_block_cache;
   AdjNodesClear();
-  if (tTableAt == nullptr) return;
-  Table_t& t = *tTableAt;
-  t.recs.clear();
-  t.whole.clear();
-  // The entries' node lists freed, so that what the table holds stays within its bounds.
-  if (t.nodes != 0)
-    for (uint32_t i = 0; i < kSets; ++i)
-      for (Block_t& b : t.sets[i].ways) std::vector<Node_t>().swap(b.nodes);
-  t.nodes = 0;
-  t.last = nullptr;
-  ++t.epoch;
+  if (tTableAt != nullptr) AdjBlockEmpty(*tTableAt);
+}
+
+uint32_t mdb_adj_block_entries_bound(uint32_t nodes) {
+  uint32_t const was = mdb_adj_block_cache::tNodeTotal;
+  mdb_adj_block_cache_clear();
+  mdb_adj_block_cache::tNodeTotal = nodes == 0 ? 1 : nodes < mdb_adj_block_cache::kNodeTotal ? nodes : mdb_adj_block_cache::kNodeTotal;
+  return was;
 }
 
 std::size_t mdb_adj_block_cache_bound(std::size_t bytes) {
@@ -957,7 +975,7 @@ bool AdjBlockRead(Table_t& t, Key_t const& k, MDB_rte_nod_wa_type* wa, MDB_rte_c
   bool const packs = tPack && AdjBlockPack(recs, got, t.packed.get());
   std::size_t const bytes = (t.recs.size() + (packs ? got : 0)) * sizeof(Packed_t) +
                             (t.whole.size() + (packs ? 0 : got)) * sizeof(MDB_adj_node_info_type);
-  if (bytes > kRecordBytes || t.nodes >= kNodeTotal) mdb_adj_block_cache_clear();
+  if (bytes > kRecordBytes || t.nodes >= tNodeTotal) AdjBlockEmpty(t);
   if (b == nullptr || b->epoch != t.epoch) {
     if (tag == 0) tag = AdjBlockTag(k, blk->blk_id);
     uint32_t const set_at = static_cast<uint32_t>((tag >> 1) % kSets);
@@ -1224,6 +1242,31 @@ void mdb_adj_block_node_prefetch(MDB_rte_nod_wa_type const* wa, uint32_t node_id
     if (at != 0) __builtin_prefetch(arena + at);
   }
 }
+
+bool mdb_adj_block_node_posn(MDB_rte_nod_wa_type const* wa, uint32_t node_id, scposn_type* posn) {
+  using namespace mdb_adj_block_cache;
+  Nodes_t* const t = tNodesAt;
+  MDB_nod_wa_type const* nod = &wa->nod;
+  if (!tUse || t == nullptr || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
+  uint32_t const generation = mdb_file_generation_count.load(std::memory_order_relaxed);
+  Layout_t* l = t->last;
+  if (l == nullptr || !AdjNodesIsFastKey(l->fast, wa, uint64_t{generation} << 32 | wa->map_id))
+    l = AdjNodesFindFor(*t, wa, generation);
+  if (l == nullptr) return false;
+  // Any variant's record: the position is the node record's, whatever filter read the list.
+  uint32_t const bucket = node_id >> l->shift;
+  if (bucket >= l->nheads) return false;
+  Unit_t const* const arena = l->arena.data();
+  for (uint32_t at = l->heads[bucket]; at != 0; at = MDB_ADJ_NODES_FIELD(next)(arena, at))
+    if (MDB_ADJ_NODES_FIELD(node_id)(arena, at) == node_id) {
+      *posn = scposn_type{MDB_ADJ_NODES_FIELD(lat)(arena, at), MDB_ADJ_NODES_FIELD(lon)(arena, at)};
+      ++t->posns;
+      return true;
+    }
+  return false;
+}
+
+uint64_t mdb_adj_block_node_posns() { return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->posns : 0; }
 
 uint64_t mdb_adj_block_node_prefetches() { return mdb_adj_block_cache::tNodesAt != nullptr ? mdb_adj_block_cache::tNodesAt->prefetched : 0; }
 

@@ -48,6 +48,15 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
 // read only the layout and change nothing any read sees.
 void mdb_adj_block_node_prefetch_heads(MDB_rte_nod_wa_type const* wa, uint32_t const* node_ids, unsigned cnt);
 void mdb_adj_block_node_prefetch(MDB_rte_nod_wa_type const* wa, uint32_t node_id);
+// The node's position as the node read gives it (RTE_get_node_info without a calculation),
+// where wa's graph's layout holds the node under any filter: true with *posn written; false
+// with nothing written (no layout of the graph, or the node not in it). It reads only the
+// layout: a position asked for after files opened or closed anywhere, which empties the
+// tables keyed by the open-and-close count, is found here while the graph's files are
+// the same.
+bool mdb_adj_block_node_posn(MDB_rte_nod_wa_type const* wa, uint32_t node_id, scposn_type* posn);
+// The positions mdb_adj_block_node_posn found on this thread so far.
+uint64_t mdb_adj_block_node_posns();
 // Turns the two prefetches above on or off (on at first); returns the previous setting.
 bool mdb_adj_block_node_prefetch_enable(bool on);
 // The records mdb_adj_block_node_prefetch found and asked for on this thread so far.
@@ -65,6 +74,11 @@ void mdb_adj_block_cache_clear();
 // that layouts give back their memory between reads); empties them and returns the
 // previous bound.
 std::size_t mdb_adj_block_cache_bound(std::size_t bytes);
+// Sets the most nodes this thread's block entries hold together before they are emptied (at
+// most the default; the tests make it small, so that the entries are emptied between reads,
+// which leaves the node layouts as they are); empties the entries and layouts and returns
+// the previous bound.
+uint32_t mdb_adj_block_entries_bound(uint32_t nodes);
 // The lists this thread found in its block entries and node layouts so far.
 uint64_t mdb_adj_block_cache_hits();
 // The reads of mdb_adj_block_node this thread served from its node layouts so far.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "MDB_AdjBlockCache.h"
 #include "MDB_Frame.h"
 #include "MDB_G2s.h"
 #include "MDB_HostPort.h"
@@ -571,18 +572,23 @@ unsigned RTE_get_node_posn(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn
       return MDB_OK;
     }
   }
-  MDB_rte_node_block_type blk;
-  MDB_rte_node_info_type node;
-  node.node_id = node_id;
-  unsigned const s = RTE_get_node_info(nod_wa, &blk, &node, nullptr);
-  if (s != MDB_OK) return s;
-  *posn = node.posn;
+  // Where the thread's node layout of the graph holds the node (the table above misses after
+  // any file opened or closed, the layout not while the graph's files stay the same), the
+  // position is taken from it; else read.
+  if (!mdb_adj_block_node_posn(nod_wa, node_id, posn)) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    node.node_id = node_id;
+    unsigned const s = RTE_get_node_info(nod_wa, &blk, &node, nullptr);
+    if (s != MDB_OK) return s;
+    *posn = node.posn;
+  }
   if (slot != nullptr) {
     slot->file = file;
     slot->generation = generation;
     slot->node_id = node_id;
     slot->rsltn_bits = nod_wa->rsltn_bits;
-    slot->posn = node.posn;
+    slot->posn = *posn;
   }
   return MDB_OK;
 }

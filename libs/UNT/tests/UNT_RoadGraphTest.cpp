@@ -1561,7 +1561,7 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   compare(after, run_all(reversed, false, false));
   mdb_adj_block_cache_use(true);
   EXPECT_NE(before, run_all(w.nodeIds, true, false));
-  // Reads under 20 map ids (more graph keys than a thread keeps layouts for) in runs of 20,
+  // Reads under 40 map ids (more graph keys than a thread keeps layouts for) in runs of 10,
   // and under 23 configurations (more than a layout's variants) in runs of 15, with the
   // layouts' bytes bounded to a few blocks' lists and as they are, so that layouts are
   // replaced, outgrow their variants and are emptied between reads: each node read twice in
@@ -1580,14 +1580,14 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     };
     for (int pass = 0; pass < 2; ++pass)
       for (size_t i = 0; i < mixed.size(); ++i) {
-        Wa()->map_id = static_cast<uint32_t>(1 + (i / 20 + pass) % 20);
+        Wa()->map_id = static_cast<uint32_t>(1 + (i / 10 + pass) % 40);
         for (int again = 0; again < 2; ++again) compare(combined(mixed[i], setting(i), 30), separate(mixed[i], setting(i), 30));
         // The same node under the next map id: not the reading kept under this one.
-        Wa()->map_id = Wa()->map_id % 20 + 1;
+        Wa()->map_id = Wa()->map_id % 40 + 1;
         compare(combined(mixed[i], setting(i), 30), separate(mixed[i], setting(i), 30));
         if (i >= 40) {
           size_t const j = i - 40;
-          Wa()->map_id = static_cast<uint32_t>(1 + (j / 20 + pass) % 20);
+          Wa()->map_id = static_cast<uint32_t>(1 + (j / 10 + pass) % 40);
           compare(combined(mixed[j], setting(j), 30), separate(mixed[j], setting(j), 30));
         }
       }
@@ -1741,6 +1741,64 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
 // gives (the file path's cache of recent types emptied before each lookup, so that it
 // searches too), and over tables of rising starts the adjacency lists stay those read
 // through the file.
+// The block entries emptied when they are full (here after every few nodes) leave the node
+// layouts as they are: a long search over a large product fills the entries many times, and
+// every node it read before is still served from its layout afterwards, without a new layout
+// or a file read; every read as the separate reads give it.
+TEST_F(RoadGraph_t, FullBlockEntriesLeaveTheNodeLayouts) {
+  mb::road::Graph_t const g = mb::road::RandomPlanarGraph(400, 12);
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  // The node, its block header and its list read apart (the expansion's fallback), and in one.
+  auto separate = [&](uint32_t id, std::vector<MDB_adj_node_info_type>& recs, scposn_type& posn) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    Node(id, &blk, &node);
+    MDB_adj_node_info_type out[30];
+    uint8_t cnt = 0;
+    uint32_t end = 0;
+    MDB_rte_adj_filter_type filter;
+    ASSERT_EQ(MDB_rte_get_node_adj_list(Wa(), nullptr, nullptr, &node, &blk, out, 30, &cnt, &end, &filter), 0u);
+    recs.assign(out, out + cnt);
+    posn = node.posn;
+  };
+  auto combined = [&](uint32_t id, std::vector<MDB_adj_node_info_type>& recs, scposn_type& posn) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    node.node_id = id;
+    MDB_adj_node_info_type out[30];
+    uint8_t cnt = 0;
+    uint32_t end = 0;
+    ASSERT_TRUE(mdb_adj_block_node(Wa(), nullptr, 0, 0, &blk, &node, out, 30, &cnt, &end));
+    recs.assign(out, out + cnt);
+    posn = node.posn;
+  };
+  auto same = [&](uint32_t id) {
+    std::vector<MDB_adj_node_info_type> a, b;
+    scposn_type pa{}, pb{};
+    separate(id, a, pa);
+    combined(id, b, pb);
+    ASSERT_EQ(a.size(), b.size()) << id;
+    EXPECT_EQ(pa.lat, pb.lat);
+    EXPECT_EQ(pa.lon, pb.lon);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof a[i]), 0) << id << " " << i;
+  };
+  uint32_t const bound = mdb_adj_block_entries_bound(8);
+  for (uint32_t id : w.nodeIds) same(id);
+  uint64_t started = 0, found_again = 0;
+  mdb_adj_block_node_layouts(&started, &found_again);
+  uint64_t const hits = mdb_adj_block_node_hits();
+  for (uint32_t id : w.nodeIds) same(id);
+  uint64_t started_after = 0, found_after = 0;
+  mdb_adj_block_node_layouts(&started_after, &found_after);
+  EXPECT_EQ(mdb_adj_block_node_hits() - hits, w.nodeIds.size());
+  EXPECT_EQ(started_after, started);
+  mdb_adj_block_entries_bound(bound);
+}
+
 TEST_F(RoadGraph_t, BlockLinkTypeTableMatchesTheSearch) {
   // Links of twelve types, and a graph of one type (one record a block).
   for (bool const one_type : {false, true}) {

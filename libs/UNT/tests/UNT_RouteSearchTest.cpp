@@ -804,6 +804,28 @@ TEST_F(RouteSearch_t, KeptNodePositionsAnswerAsTheNodeReader) {
     open_other(&other, bits != 0 ? 0x5000 : 0x7000, bits != 0 ? "ROADC" : "ROADD", true);
     expect_as_read({&other}, "a graph opened in the closed one's place");
   }
+  // Positions the table does not hold (a single slot, met by the other graph's nodes in turn)
+  // taken from the node layouts of both graphs once their nodes were read; none of a node
+  // the graph's layout does not hold.
+  mdb_adj_block_cache_clear();
+  auto read_nodes = [&](MDB_rte_nod_wa_type* wa) {
+    for (uint32_t id : mWritten.nodeIds) {
+      MDB_rte_node_block_type blk;
+      MDB_rte_node_info_type node;
+      node.node_id = id;
+      MDB_adj_node_info_type recs[30];
+      uint8_t cnt = 0;
+      uint32_t end = 0;
+      ASSERT_TRUE(mdb_adj_block_node(wa, nullptr, 0, 0, &blk, &node, recs, 30, &cnt, &end));
+    }
+  };
+  read_nodes(&mWa);
+  scposn_type none{};
+  EXPECT_FALSE(mdb_adj_block_node_posn(&other, mWritten.nodeIds[1], &none)) << "no layout of that graph yet";
+  read_nodes(&other);
+  uint64_t const posns = mdb_adj_block_node_posns();
+  expect_as_read({&mWa, &other}, "positions from the node layouts");
+  EXPECT_GE(mdb_adj_block_node_posns() - posns, 2 * mWritten.nodeIds.size());
   rte_node_posn_cache_slot_bits(14);
   mdb_fclose(&other.nod.file);
   mdb_fclose(&other.nod.file2);
