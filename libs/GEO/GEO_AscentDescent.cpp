@@ -218,6 +218,18 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   return leg;
 }
 
+
+// The end of the one-pass walks below: even distances i to m - 1 of each lane by the plain
+// form from its leg k[lane], then the runs of `ahead` from `asked` on.
+[[gnu::always_inline]] inline void ResampleLanesRest(double const* const distances[4], double const* const altitudes[4],
+                                                     double const* const even[4], std::uint32_t i, std::uint32_t m,
+                                                     std::uint32_t const k[4], double* const resampled[4],
+                                                     AscentAhead_t const& ahead, std::size_t asked) {
+  for (int lane = 0; lane < 4; ++lane) {
+    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
+  }
+  AskAhead(ahead, asked, ahead.count);
+}
 #endif
 
 #if defined(GEO_ASCENT_DESCENT_WIDE) && !defined(__clang__)
@@ -302,10 +314,7 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
       k[lane] = ResampleRun(d, a, even[lane], i, 8, b, m, resampled[lane]);
     }
   }
-  for (int lane = 0; lane < 4; ++lane) {
-    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
-  }
-  AskAhead(ahead, asked, ahead.count);
+  ResampleLanesRest(distances, altitudes, even, i, m, k, resampled, ahead, asked);
 }
 #else
 // Only the copy for eight doubles a register calls it, and that copy is not compiled here.
@@ -394,10 +403,7 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
       k[lane] = ResampleRun(d, a, even[lane], i, 4, b, m, resampled[lane]);
     }
   }
-  for (int lane = 0; lane < 4; ++lane) {
-    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
-  }
-  AskAhead(ahead, asked, ahead.count);
+  ResampleLanesRest(distances, altitudes, even, i, m, k, resampled, ahead, asked);
 }
 #else
 // Only the copy for four doubles a register calls it, and that copy is not compiled here.

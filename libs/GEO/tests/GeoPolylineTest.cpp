@@ -276,6 +276,12 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
         pairs[lane].emplace_back(distance, altitude);
       }
     }
+    // Each profile in a block of exactly its length, so that a read past its end shows
+    // under AddressSanitizer.
+    for (int lane = 0; lane < 4; ++lane) {
+      distances[lane].shrink_to_fit();
+      altitudes[lane].shrink_to_fit();
+    }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
     for (const bool smooth : {false, true}) {
@@ -345,6 +351,12 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
         altitudes[lane].push_back(altitude);
         pairs[lane].emplace_back(distance, altitude);
       }
+    }
+    // Each profile in a block of exactly its length, so that a read past its end shows
+    // under AddressSanitizer.
+    for (int lane = 0; lane < 4; ++lane) {
+      distances[lane].shrink_to_fit();
+      altitudes[lane].shrink_to_fit();
     }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
