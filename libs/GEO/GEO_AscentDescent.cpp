@@ -544,8 +544,10 @@ template <bool Wide>
 }
 
 // AscentDescentArrays for four profiles of n pairs each, lane by lane the same passes;
-// the walks over the legs and the sums of the four run interleaved. `Widest`: the copy
-// compiled for eight doubles a register, which walks and interpolates in one pass.
+// the walks over the legs and the sums of the four run interleaved. The wide copies walk
+// and interpolate in one pass where all four profiles are in distance order: `Widest`, the
+// copy compiled for eight doubles a register, by ResampleLanesWidest, the one of four by
+// ResampleLanesWide.
 template <bool Wide, bool Widest = false>
 [[gnu::always_inline]] inline void AscentDescentLanesArrays(double const* const distances[4],
                                                             double const* const altitudes[4], std::size_t n,
