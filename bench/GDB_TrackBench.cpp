@@ -481,6 +481,43 @@ void BM_AscentAfterAnEditUnevenLegs(benchmark::State& state) {
 }
 BENCHMARK(BM_AscentAfterAnEditUnevenLegs)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
+// The four-profile pass alone (geo::AscentDescentLanes, smoothed, in the copy this
+// processor takes), as a batch item runs it: four profiles of 1,000 pairs held in the
+// cache, legs of 9.3 m times a random factor in [1 - j, 1 + j] (first argument: j in
+// hundredths), the altitudes a noisy climb. Time per call of the four.
+void BM_AscentProfilePass(benchmark::State& state) {
+  constexpr std::size_t kPairs = 1000;
+  const double jitter = static_cast<double>(state.range(0)) / 100.0;
+  std::mt19937 rng(9613);
+  std::uniform_real_distribution<double> factor(1.0 - jitter, 1.0 + jitter);
+  std::uniform_real_distribution<double> noise(-0.4, 0.4);
+  std::vector<double> distances[4];
+  std::vector<double> altitudes[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    double distance = 0.0;
+    double altitude = 200.0 + lane;
+    for (std::size_t i = 0; i < kPairs; ++i) {
+      distances[lane].push_back(distance);
+      altitudes[lane].push_back(altitude);
+      distance += 9.3 * factor(rng);
+      altitude += 0.05 + noise(rng);
+    }
+  }
+  double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
+  double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
+  geo::AscentWork_t work[4];
+  for (auto _ : state) {
+    double up[4];
+    double down[4];
+    bool ok[4];
+    geo::AscentDescentLanes(d, a, kPairs, true, up, down, ok, work);
+    benchmark::DoNotOptimize(up);
+    benchmark::DoNotOptimize(down);
+    benchmark::DoNotOptimize(ok);
+  }
+}
+BENCHMARK(BM_AscentProfilePass)->Arg(0)->Arg(5)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);
+
 // The reference: the ascent and descent of the whole track computed again, every batch
 // (AscentDescentImpl over all points, as after an edit at the first point).
 void BM_AscentFullRecomputation(benchmark::State& state) {

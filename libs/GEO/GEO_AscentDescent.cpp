@@ -113,62 +113,6 @@ namespace geo_ascent_descent {
   return i;
 }
 
-// The walk over the legs of four profiles of m pairs each, all in distance order, side by
-// side (see WalkLegsLanes below). Two even distances at a time, both from the leg before
-// them, j: the next eight pairs are compared with each at once. In distance order the
-// pairs before an even distance come first, so their number is the number of steps the
-// walk takes past j (the walk itself goes on from there when all eight are before it).
-// The chain of legs from one even distance to the next is thus one step for two.
-[[gnu::target("avx2")]] void WalkLegsLanesWide(double const* const distances[4], double const* const even[4],
-                                               std::uint32_t m, std::uint32_t* const legs[4]) {
-  std::uint32_t k[4] = {0, 0, 0, 0};
-  std::uint32_t i = 0;
-  for (; i + 2 <= m; i += 2) {
-#pragma GCC unroll 4
-    for (int lane = 0; lane < 4; ++lane) {
-      double const* d = distances[lane];
-      const double e0 = even[lane][i];
-      const double e1 = even[lane][i + 1];
-      std::uint32_t j = k[lane];
-      std::uint32_t j0 = j;
-      std::uint32_t j1 = j;
-      bool more = true;
-      if (j + 10 <= m) [[likely]] {
-        const __m256d lo = _mm256_loadu_pd(d + j + 1);
-        const __m256d hi = _mm256_loadu_pd(d + j + 5);
-        const __m256d v0 = _mm256_set1_pd(e0);
-        const __m256d v1 = _mm256_set1_pd(e1);
-        const unsigned b0 = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, v0, _CMP_LT_OQ))) |
-                            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, v0, _CMP_LT_OQ))) << 4;
-        const unsigned b1 = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, v1, _CMP_LT_OQ))) |
-                            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, v1, _CMP_LT_OQ))) << 4;
-        // At most 8 each (bit 8 of the complement is set).
-        j0 = j + static_cast<std::uint32_t>(__builtin_ctz(~b0));
-        j1 = j + static_cast<std::uint32_t>(__builtin_ctz(~b1));
-        more = j1 == j + 8;
-      }
-      if (more) [[unlikely]] {
-        while (j0 + 2 < m && d[j0 + 1] < e0) ++j0;
-        j1 = j0;
-        while (j1 + 2 < m && d[j1 + 1] < e1) ++j1;
-      }
-      legs[lane][i] = j0;
-      legs[lane][i + 1] = j1;
-      k[lane] = j1;
-    }
-  }
-  for (; i < m; ++i) {
-    for (int lane = 0; lane < 4; ++lane) {
-      double const* d = distances[lane];
-      const double e = even[lane][i];
-      std::uint32_t j = k[lane];
-      while (j + 2 < m && d[j + 1] < e) ++j;
-      legs[lane][i] = j;
-      k[lane] = j;
-    }
-  }
-}
-
 // The rises and falls of four profiles of n values each, the four lanes' sums in the four
 // lanes of a register: four values of each profile at a time, turned so that each
 // register holds one index of the four profiles. Every lane takes the operations of the
@@ -210,7 +154,6 @@ namespace geo_ascent_descent {
   _mm256_storeu_pd(down, downs);
 }
 #else
-void WalkLegsLanesWide(double const* const*, double const* const*, std::uint32_t, std::uint32_t* const*) {}
 void RisesAndFallsLanesWide(double const* const*, std::size_t, double*, double*) {}
 std::uint32_t InterpolateWide(double const*, double const*, double const*, std::uint32_t const*, double*,
                               std::uint32_t) {
@@ -261,13 +204,7 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   return a0 + (a1 - a0) * e;
 }
 
-#if defined(GEO_ASCENT_DESCENT_WIDE) && !defined(__clang__)
-// Eight doubles a register (AVX-512), where the processor has it. The functions compiled
-// for it keep every multiplication apart from its addition too (fp-contract off), since
-// AVX-512 has fused forms of its own. (GCC only: clang has no per-function switch for it.)
-#define GEO_ASCENT_DESCENT_WIDEST 1
-#define GEO_ASCENT_DESCENT_WIDEST_TARGET gnu::target("avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512")
-
+#ifdef GEO_ASCENT_DESCENT_WIDE
 // The scalar walk and interpolation of even distances i to i + count - 1 of one profile
 // from the leg `leg` on; returns the leg of the last one.
 [[gnu::always_inline]] inline std::uint32_t ResampleRun(double const* d, double const* a, double const* even,
@@ -280,6 +217,27 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
   }
   return leg;
 }
+
+
+// The end of the one-pass walks below: even distances i to m - 1 of each lane by the plain
+// form from its leg k[lane], then the runs of `ahead` from `asked` on.
+[[gnu::always_inline]] inline void ResampleLanesRest(double const* const distances[4], double const* const altitudes[4],
+                                                     double const* const even[4], std::uint32_t i, std::uint32_t m,
+                                                     std::uint32_t const k[4], double* const resampled[4],
+                                                     AscentAhead_t const& ahead, std::size_t asked) {
+  for (int lane = 0; lane < 4; ++lane) {
+    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
+  }
+  AskAhead(ahead, asked, ahead.count);
+}
+#endif
+
+#if defined(GEO_ASCENT_DESCENT_WIDE) && !defined(__clang__)
+// Eight doubles a register (AVX-512), where the processor has it. The functions compiled
+// for it keep every multiplication apart from its addition too (fp-contract off), since
+// AVX-512 has fused forms of its own. (GCC only: clang has no per-function switch for it.)
+#define GEO_ASCENT_DESCENT_WIDEST 1
+#define GEO_ASCENT_DESCENT_WIDEST_TARGET gnu::target("avx512f,avx512dq,avx512vl,avx512bw,prefer-vector-width=512")
 
 // The walk over the legs and the interpolation of four profiles of m pairs each, all in
 // distance order, in one pass: eight even distances of a lane at a time, from the leg k of
@@ -356,15 +314,101 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
       k[lane] = ResampleRun(d, a, even[lane], i, 8, b, m, resampled[lane]);
     }
   }
-  for (int lane = 0; lane < 4; ++lane) {
-    ResampleRun(distances[lane], altitudes[lane], even[lane], i, m - i, k[lane], m, resampled[lane]);
-  }
-  AskAhead(ahead, asked, ahead.count);
+  ResampleLanesRest(distances, altitudes, even, i, m, k, resampled, ahead, asked);
 }
 #else
 // Only the copy for eight doubles a register calls it, and that copy is not compiled here.
 void ResampleLanesWidest(double const* const*, double const* const*, double const* const*, std::uint32_t,
                          double* const*, AscentAhead_t const&);
+#endif
+
+#ifdef GEO_ASCENT_DESCENT_WIDE
+// The walk over the legs and the interpolation of four profiles of m pairs each, all in
+// distance order, in one pass, four doubles a register (the form of ResampleLanesWidest
+// above for AVX2): four even distances of a lane at a time, from the leg k of the one
+// before them. In distance order an even distance's leg is k plus the number of the next
+// eight pairs that lie before it (fewer than eight: the walk stops inside them). Those
+// numbers of the first and the last of the four (two compares each, a popcount) give the
+// first one's leg w and the last one's; where the four legs lie within w to w + 3 (on
+// even and on uneven legs alike: four even distances pass about four pairs), each one's
+// leg is found by halving over the four pairs after w (pair w + 2, then w + 1 or w + 3 by
+// that), and both ends of each leg, distances and altitudes, are taken by one permute of
+// a register loaded from w or w + 1: no gathers, no array of legs. The next four start
+// from the last one's leg: the only chain from one four to the next. Elsewhere (more than
+// three pairs between the first and the last one's legs, more than seven passed, the last
+// pairs of the profile) the walk and interpolation of the plain form for those four. Each
+// value takes the very operations of the plain form, lane by lane.
+[[gnu::target("avx2")]] void ResampleLanesWide(double const* const distances[4], double const* const altitudes[4],
+                                               double const* const even[4], std::uint32_t m,
+                                               double* const resampled[4], AscentAhead_t const& ahead) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d one = _mm256_set1_pd(1.0);
+  // The permute takes floats: double c of a register is the pair of floats (2c, 2c + 1).
+  // `pairs` is c = 0 in each lane; `plusTwo` and `plusOne` add 2 and 1 to c.
+  const __m256i pairs = _mm256_set1_epi64x(std::int64_t{1} << 32);
+  const __m256i plusTwo = _mm256_set1_epi64x(0x0000000400000004);
+  const __m256i plusOne = _mm256_set1_epi64x(0x0000000200000002);
+  std::uint32_t k[4] = {0, 0, 0, 0};
+  std::uint32_t i = 0;
+  std::size_t asked = 0;  // the runs of `ahead` asked for: one each eight even distances
+  for (; i + 4 <= m; i += 4) {
+    if ((i & 4) == 0 && asked < ahead.count) {
+      AskAhead(ahead, asked, asked + 1);
+      ++asked;
+    }
+#pragma GCC unroll 4
+    for (int lane = 0; lane < 4; ++lane) {
+      double const* d = distances[lane];
+      double const* a = altitudes[lane];
+      const std::uint32_t b = k[lane];
+      if (b + 9 <= m) [[likely]] {
+        // How many of pairs b + 1 to b + 8 lie before the first and the last of the four.
+        const __m256d lo = _mm256_loadu_pd(d + b + 1);
+        const __m256d hi = _mm256_loadu_pd(d + b + 5);
+        const __m256d first = _mm256_set1_pd(even[lane][i]);
+        const __m256d last = _mm256_set1_pd(even[lane][i + 3]);
+        const unsigned before = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, last, _CMP_LT_OQ))) |
+                                static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, last, _CMP_LT_OQ))) << 4;
+        const unsigned beforeFirst =
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, first, _CMP_LT_OQ))) |
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, first, _CMP_LT_OQ))) << 4;
+        const auto toLast = static_cast<std::uint32_t>(__builtin_popcount(before));
+        const std::uint32_t w = b + static_cast<std::uint32_t>(__builtin_popcount(beforeFirst));
+        if (before != 0xFFu && b + toLast <= w + 3 && w + 5 <= m) [[likely]] {
+          const __m256d e = _mm256_loadu_pd(even[lane] + i);
+          const __m256d pastTwo = _mm256_cmp_pd(_mm256_set1_pd(d[w + 2]), e, _CMP_LT_OQ);  // leg w + 2 or on
+          const __m256d probe = _mm256_blendv_pd(_mm256_set1_pd(d[w + 1]), _mm256_set1_pd(d[w + 3]), pastTwo);
+          const __m256d onePast = _mm256_cmp_pd(probe, e, _CMP_LT_OQ);
+          const __m256i c =
+              _mm256_or_si256(_mm256_or_si256(pairs, _mm256_and_si256(_mm256_castpd_si256(pastTwo), plusTwo)),
+                              _mm256_and_si256(_mm256_castpd_si256(onePast), plusOne));
+          // Pair w + c of the four from `from_`, lane by lane.
+#define GEO_ASCENT_DESCENT_PICK(from_) \
+  _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(from_)), c))
+          const __m256d d0 = GEO_ASCENT_DESCENT_PICK(d + w);
+          const __m256d d1 = GEO_ASCENT_DESCENT_PICK(d + w + 1);
+          const __m256d a0 = GEO_ASCENT_DESCENT_PICK(a + w);
+          const __m256d a1 = GEO_ASCENT_DESCENT_PICK(a + w + 1);
+#undef GEO_ASCENT_DESCENT_PICK
+          const __m256d f = _mm256_div_pd(_mm256_sub_pd(e, d0), _mm256_sub_pd(d1, d0));
+          // The two clamps as in ResampleLanesWidest: vminpd(1, f) is (1 < f ? 1 : f) and
+          // vmaxpd(0, t) is (0 > t ? 0 : t), NaN and -0.0 included.
+          const __m256d held = _mm256_max_pd(zero, _mm256_min_pd(one, f));
+          const __m256d weight = _mm256_blendv_pd(one, held, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
+          _mm256_storeu_pd(resampled[lane] + i, _mm256_add_pd(a0, _mm256_mul_pd(_mm256_sub_pd(a1, a0), weight)));
+          k[lane] = b + toLast;
+          continue;
+        }
+      }
+      k[lane] = ResampleRun(d, a, even[lane], i, 4, b, m, resampled[lane]);
+    }
+  }
+  ResampleLanesRest(distances, altitudes, even, i, m, k, resampled, ahead, asked);
+}
+#else
+// Only the copy for four doubles a register calls it, and that copy is not compiled here.
+void ResampleLanesWide(double const* const*, double const* const*, double const* const*, std::uint32_t,
+                       double* const*, AscentAhead_t const&);
 #endif
 
 // The leg of each even distance: the walk of the form over pairs (the last leg for the
@@ -500,8 +544,10 @@ template <bool Wide>
 }
 
 // AscentDescentArrays for four profiles of n pairs each, lane by lane the same passes;
-// the walks over the legs and the sums of the four run interleaved. `Widest`: the copy
-// compiled for eight doubles a register, which walks and interpolates in one pass.
+// the walks over the legs and the sums of the four run interleaved. The wide copies walk
+// and interpolate in one pass where all four profiles are in distance order: `Widest`, the
+// copy compiled for eight doubles a register, by ResampleLanesWidest, the one of four by
+// ResampleLanesWide.
 template <bool Wide, bool Widest = false>
 [[gnu::always_inline]] inline void AscentDescentLanesArrays(double const* const distances[4],
                                                             double const* const altitudes[4], std::size_t n,
@@ -548,11 +594,15 @@ template <bool Wide, bool Widest = false>
                 d[m - 1] - d[0] < std::numeric_limits<double>::infinity();
     }
     bool interpolated = false;
-    if constexpr (Widest) {
+    if constexpr (Wide) {
       if (ordered) {
         double* const resampled[4] = {work[0].Resampled.data(), work[1].Resampled.data(), work[2].Resampled.data(),
                                       work[3].Resampled.data()};
-        ResampleLanesWidest(distances, altitudes, even, m, resampled, ahead);
+        if constexpr (Widest) {
+          ResampleLanesWidest(distances, altitudes, even, m, resampled, ahead);
+        } else {
+          ResampleLanesWide(distances, altitudes, even, m, resampled, ahead);
+        }
         interpolated = true;
       }
     }
@@ -560,8 +610,6 @@ template <bool Wide, bool Widest = false>
     if (!interpolated) AskAhead(ahead, 0, ahead.count);
     if (interpolated) {
       // Walked and interpolated in one pass above.
-    } else if (ordered) {
-      WalkLegsLanesWide(distances, even, m, legs);
     } else if (all) {
       WalkLegsLanes(distances, even, m, legs);
     } else {

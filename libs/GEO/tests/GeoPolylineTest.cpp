@@ -276,6 +276,12 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
         pairs[lane].emplace_back(distance, altitude);
       }
     }
+    // Each profile in a block of exactly its length, so that a read past its end shows
+    // under AddressSanitizer.
+    for (int lane = 0; lane < 4; ++lane) {
+      distances[lane].shrink_to_fit();
+      altitudes[lane].shrink_to_fit();
+    }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
     for (const bool smooth : {false, true}) {
@@ -308,9 +314,11 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
 
 // The walk over the legs four lanes at once, with every lane in distance order (the case
 // the wide copies walk without branches), around the places where a copy's window of pairs
-// ends: clusters of 14 to 18 pairs at one distance or a hair apart (so that eight even
-// distances pass up to that many pairs), clusters at a profile's end, long legs that hold
-// many even distances, legs of no length at either end, lengths around the copies' steps.
+// ends: clusters of 6 to 10 and of 14 to 18 pairs at one distance or a hair apart (so that
+// four even distances pass up to ten pairs, around the window of the copy of four doubles a
+// register, and eight up to eighteen, around that of eight), clusters at a profile's end,
+// long legs that hold many even distances, legs of no length at either end, lengths around
+// the copies' steps.
 // Each lane against the form over pairs, bit for bit, in every width.
 TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
   std::mt19937 rng(9617);
@@ -330,7 +338,7 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
       const bool tiny = pick(1) == 0;
       for (std::size_t i = 0; i < n; ++i) {
         if (i > 0) {
-          if (cluster == 0 && (pick(25) == 0 || (i + 18 >= n && pick(3) == 0))) cluster = 14 + pick(4);
+          if (cluster == 0 && (pick(25) == 0 || (i + 18 >= n && pick(3) == 0))) cluster = (pick(1) == 0 ? 6 : 14) + pick(4);
           if (cluster > 0) {
             --cluster;
             distance += tiny ? pick(2) * 1e-9 : 0.0;
@@ -343,6 +351,12 @@ TEST(GeoAscentDescent, LanesInDistanceOrderWalkPastClustersOfPairs) {
         altitudes[lane].push_back(altitude);
         pairs[lane].emplace_back(distance, altitude);
       }
+    }
+    // Each profile in a block of exactly its length, so that a read past its end shows
+    // under AddressSanitizer.
+    for (int lane = 0; lane < 4; ++lane) {
+      distances[lane].shrink_to_fit();
+      altitudes[lane].shrink_to_fit();
     }
     double const* const d[4] = {distances[0].data(), distances[1].data(), distances[2].data(), distances[3].data()};
     double const* const a[4] = {altitudes[0].data(), altitudes[1].data(), altitudes[2].data(), altitudes[3].data()};
