@@ -65,7 +65,8 @@ Map_t::Map_t(Map_t const& other)
       mapInfo(other.mapInfo),
       metadataRead(other.metadataRead),
       treMapFlags(other.treMapFlags),
-      scaleResolution(other.scaleResolution) {}
+      scaleResolution(other.scaleResolution),
+      elevationData(other.elevationData) {}
 
 Map_t& Map_t::operator=(Map_t const& other) {
   if (this == &other) return *this;
@@ -79,6 +80,7 @@ Map_t& Map_t::operator=(Map_t const& other) {
   metadataRead = other.metadataRead;
   treMapFlags = other.treMapFlags;
   scaleResolution = other.scaleResolution;
+  elevationData = other.elevationData;
   return *this;
 }
 
@@ -89,6 +91,7 @@ void Map_t::Reset() {
   isOpen = false;
   mapInfo.MakeUnknown();
   metadataRead = false;
+  elevationData = -1;
   labelCache->clear();
   userHandle.Set(nullptr);
 }

@@ -429,6 +429,8 @@ class Map_t {
   std::wstring CountryName(unsigned int label, unsigned int flags) const;
 
  private:
+  // The search behind HaveElevationData, over every level.
+  bool FindElevationData() const;
   // The engine work area to hand on: none for a map without one.
   MDB_work_area_tag_type* EngineArea() const;
   // The steps every Open shares: a new work area and user handle before the engine opens
@@ -456,8 +458,17 @@ class Map_t {
   mutable uint32_t treMapFlags = 0;
   mutable uint8_t scaleResolution = 0;
   mutable std::vector<uint8_t> demBuffer;
+  // Whether the open map has elevation data (HaveElevationData): -1 not yet asked.
+  mutable int8_t elevationData = -1;
   std::unique_ptr<std::map<CacheKey_t, std::wstring>> labelCache = std::make_unique<std::map<CacheKey_t, std::wstring>>();
   mutable std::array<wchar_t, 151> labelBuffer{};
 };
+
+// Whether GetNodeSegpoint on this thread keeps the points it found by the open tile's number,
+// so that another reference to the same map over the same bytes takes them (on by default;
+// the answers are the same either way): sets it and returns the previous setting. How many
+// answers were taken as kept.
+bool SetKeptNodeSegpoints(bool on);
+uint64_t KeptNodeSegpointHits();
 
 }  // namespace mpl

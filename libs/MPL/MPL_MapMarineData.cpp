@@ -283,6 +283,14 @@ void Map_t::GetDemElevationRange(glo::Optional_t<int>& minimum, glo::Optional_t<
 bool Map_t::HaveElevationData() const {
   using namespace mpl_map_marine_data;
   RequireOpen(__LINE__);
+  // A property of the open map's files alone (its levels' contour lines and spot heights):
+  // asked once per opening, as the climbing of a route asks it for every point.
+  if (elevationData < 0) elevationData = FindElevationData() ? 1 : 0;
+  return elevationData != 0;
+}
+
+bool Map_t::FindElevationData() const {
+  using namespace mpl_map_marine_data;
   MDB_work_area_tag_type& wa = WorkArea();
   SearchStateSaver_t const saver(wa);
   wa.line_filter = AllContourLineFilter();

@@ -239,6 +239,40 @@ TEST(MplLinkNodes, ALinkFindsThePointsOfItsRoutingNodes) {
   }
   EXPECT_EQ(map.GetNodeSegpointIdx(link, nodeIds[4]), 2u);
   EXPECT_DEATH((void)map.GetNodeSegpointIdx(link, 0xFFFFFFFF), "");
+  // The points are kept by the tile's number: asked again after other files were opened and
+  // closed (which ends what the engine keeps by its count of opens and closes), the same
+  // points, taken as kept; the map of another tile with the same link and node ids, one node
+  // moved, answers with its own points.
+  auto points = [&](mpl::Map_t const& on) {
+    std::vector<int64_t> out;
+    for (uint32_t k : {2u, 3u, 4u, 5u}) {
+      MDB_rte_aseg_info_tag_type const at = on.GetNodeSegpoint(link, nodeIds[k]);
+      out.insert(out.end(), {at.link, at.node, at.line_ndx, at.pnt.lat, at.pnt.lon, at.pnt_ndx, at.node_pnt_ndx,
+                             at.node_cnt, at.spd_cls, at.dist});
+    }
+    return out;
+  };
+  std::vector<road::Node_t> moved = nodes;
+  moved[3].lat += 0x800;
+  linkgeo::RoadTile_t movedRoad = linkgeo::BuildRoadTile(moved, links);
+  movedRoad.tile.mapNumber = 0x5155;
+  Built_t movedBuilt = Build(movedRoad.tile);
+  movedBuilt.Truncate(".NET", 0);
+  movedBuilt.Patch(".NET", 0, movedRoad.net);
+  mpl_test::OpenedMap_t movedOpened(movedRoad.tile, movedBuilt);
+  ASSERT_EQ(movedRoad.netIds[2], link);
+  bool const keptWas = mpl::SetKeptNodeSegpoints(false);
+  std::vector<int64_t> const fresh = points(map), freshMoved = points(movedOpened.map);
+  EXPECT_NE(fresh, freshMoved);
+  mpl::SetKeptNodeSegpoints(true);
+  EXPECT_EQ(fresh, points(map));
+  { mpl_test::OpenedMap_t const elsewhere(road.tile, built); }
+  uint64_t const hits = mpl::KeptNodeSegpointHits();
+  EXPECT_EQ(fresh, points(map));
+  EXPECT_EQ(4u, mpl::KeptNodeSegpointHits() - hits);
+  EXPECT_EQ(freshMoved, points(movedOpened.map));
+  EXPECT_EQ(fresh, points(map));
+  mpl::SetKeptNodeSegpoints(keptWas);
   // The nearest place on the link to node 3's position is the node itself.
   MDB_uline_type line;
   MDB_nrst_linfo_type info;

@@ -159,6 +159,15 @@ TEST(MplMapDem, ElevationDataIsContourLinesOrSpotPoints) {
   EXPECT_TRUE(withContour.map.HaveElevationData());
   Opened_t withRoad(MakeTile(std::nullopt, {road}));
   EXPECT_FALSE(withRoad.map.HaveElevationData());
+  // The answer belongs to the opening: a copy of the map carries it, the same map object
+  // opened on the other tile answers for that one, and again for the first.
+  mpl::Map_t const copied = withContour.map;
+  EXPECT_TRUE(copied.HaveElevationData());
+  withContour.map.Open(0x00120001, withRoad.database, L"ELEV", L"");
+  EXPECT_FALSE(withContour.map.HaveElevationData());
+  EXPECT_FALSE(withContour.map.HaveElevationData());
+  withRoad.map.Open(0x00120001, withContour.database, L"ELEV", L"");
+  EXPECT_TRUE(withRoad.map.HaveElevationData());
 }
 
 TEST(MplMapDem, ElevationDataProbeLeavesTheSearchStateAsItWas) {

@@ -259,6 +259,65 @@ mdb_line_boxes_type* Adopt(MDB_work_area_tag_type const* area, mdb_line_boxes_ty
 
 }  // namespace mdb_lines
 
+namespace mdb_lines {
+
+// The tiles numbered on this thread (mdb_kept_tile_serial), the most recently met last, and
+// the last area asked about: while its files and the count of file opens and closes are the
+// same, it holds the same opening.
+constexpr std::size_t kNumberedTiles = 16;
+struct NumberedTile_t {
+  mdb_line_boxes_type::Identity_t identity;
+  uint64_t serial = 0;
+};
+struct LastNumbered_t {
+  void const* area = nullptr;
+  mdb_file_type tre = nullptr, rgn = nullptr, net = nullptr, nod = nullptr;
+  uint32_t generation = 0;
+  uint64_t serial = 0;
+};
+thread_local bool tSerialsOn = true;
+thread_local std::vector<NumberedTile_t> tNumbered;
+thread_local LastNumbered_t tLastNumbered;
+thread_local uint64_t tNextSerial = 0;
+
+}  // namespace mdb_lines
+
+uint64_t mdb_kept_tile_serial(MDB_work_area_tag_type const* area) {
+  using namespace mdb_lines;
+  if (!tSerialsOn || area == nullptr) return 0;
+  uint32_t const generation = mdb_file_generation();
+  LastNumbered_t& last = tLastNumbered;
+  if (last.area == area && last.generation == generation && last.tre == area->tre_file && last.rgn == area->rgn_file &&
+      last.net == area->net_file && last.nod == area->nod.file) [[likely]]
+    return last.serial;
+  mdb_line_boxes_type::Identity_t const id = IdentityOf(area);
+  uint64_t serial = 0;
+  if (id.host != 0) {
+    auto& tiles = tNumbered;
+    for (auto it = tiles.begin(); it != tiles.end(); ++it) {
+      if (!SameIdentity(it->identity, id)) continue;
+      NumberedTile_t met = std::move(*it);
+      tiles.erase(it);
+      serial = met.serial;
+      tiles.push_back(std::move(met));
+      break;
+    }
+    if (serial == 0) {
+      if (tiles.size() >= kNumberedTiles) tiles.erase(tiles.begin());
+      serial = ++tNextSerial;
+      tiles.push_back({id, serial});
+    }
+  }
+  last = {area, area->tre_file, area->rgn_file, area->net_file, area->nod.file, generation, serial};
+  return serial;
+}
+
+bool mdb_set_kept_tile_serials(bool on) {
+  mdb_lines::tLastNumbered = {};
+  if (!on) mdb_lines::tNumbered.clear();
+  return std::exchange(mdb_lines::tSerialsOn, on);
+}
+
 void mdb_free_line_boxes(MDB_work_area_tag_type* area) {
   mdb_line_boxes_type* const boxes = area->line_boxes;
   area->line_boxes = nullptr;

@@ -95,6 +95,16 @@ bool mdb_set_road_ref_heads(bool on);
 // setting. The count is of the reads answered so, on this thread.
 bool mdb_set_direct_kept_lines(bool on);
 uint64_t mdb_direct_kept_line_hits();
+// A number for the tile the area holds open, shared on this thread by every opening of the
+// same tile over the same bytes (the proof the kept boxes are taken up by: the same host
+// handle, or another handle whose host vouches for every file's bytes, with the same
+// headers), and never given to another tile: a key under which what is decoded from the tile
+// may be kept across its openings and work areas. 0 when none can be proved (no host handle,
+// a file of the tile not open) or when switched off; a few tiles are numbered at a time, one
+// dropped from them gets a new number when it is met again.
+uint64_t mdb_kept_tile_serial(MDB_work_area_tag_type const* area);
+// Whether tiles are numbered so (on by default): sets it and returns the previous setting.
+bool mdb_set_kept_tile_serials(bool on);
 // Reads the line that line->ual.lctn names, without filter or box test.
 unsigned MDB_get_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                       MDB_aux_info_tag_type* aux);

@@ -111,10 +111,15 @@ unsigned F2Lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
 }
 
 // The second-format link lines kept per thread: a direct-mapped table, made on first use.
-// A line is told by its tile (the work area, its two files and the host port's open-and-close
-// count), its link's node block and index there, its index along the link, the read options
-// and the lowest level (the level the lines are read at).
+// A line is told by its tile, its link's node block and index there, its index along the
+// link, the read options and the lowest level (the level the lines are read at). The tile is
+// its number (mdb_kept_tile_serial), the same for every opening of the same bytes, so that a
+// line read through one work area serves another over the same tile and a later opening of
+// it (a route's legs read back through a new reference to the map in every request); where
+// no number can be proved, the work area, its two files and the host port's open-and-close
+// count.
 struct LineKey_t {
+  uint64_t tile = 0;
   void const* area = nullptr;
   void const* net_file = nullptr;
   void const* nod_file = nullptr;
@@ -133,7 +138,7 @@ struct LineSlot_t {
   MDB_uline_type line;
 };
 
-constexpr uint32_t kLineSlots = 1024;
+constexpr uint32_t kLineSlots = 8192;
 thread_local bool tLinesOn = true;
 thread_local uint64_t tLineHits = 0;
 
@@ -141,7 +146,7 @@ LineSlot_t& Slot(LineKey_t const& key) {
   // The fields side by side, their bits mixed into the low ones that choose the slot (a line
   // is read in several forms one after another, and a link's node block differs in high bits).
   uint64_t h = (uint64_t{key.blk} << 40 | uint64_t{key.ndx} << 24 | uint64_t{key.line} << 16 | key.opts) ^
-               (reinterpret_cast<uintptr_t>(key.area) >> 4);
+               (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ key.tile << 52;
   h = mdb_slot_mix(h);
   return mdb_thread_slot<LineSlot_t, kLineSlots>(h);
 }
@@ -150,8 +155,10 @@ LineSlot_t& Slot(LineKey_t const& key) {
 // at the lowest level: 0 or 3 (no such line) kept, other answers read again every time.
 unsigned FetchF2(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts) {
   if (!tLinesOn) return mdb_fetch_link_geo_feature_frmt2(area, line, opts, nullptr);
-  LineKey_t const key{area,          area->net_file, area->nod.file, mdb_file_generation(), area->draw_blk,
-                      area->draw_lnk, area->draw_line, opts,         area->min_lvl};
+  uint64_t const tile = mdb_kept_tile_serial(area);
+  LineKey_t key{tile, area, area->net_file, area->nod.file, mdb_file_generation(), area->draw_blk, area->draw_lnk,
+                area->draw_line, opts, area->min_lvl};
+  if (tile != 0) key.area = key.net_file = key.nod_file = nullptr, key.generation = 0;
   LineSlot_t& slot = Slot(key);
   if (slot.used && slot.key == key) {
     ++tLineHits;

@@ -18,6 +18,7 @@
 
 #include "DSK_Disk.h"
 #include "MDB_Frame.h"
+#include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
@@ -1060,6 +1061,113 @@ TEST(UntNearestLineBoxes, LinesReadByLocationAsDecodedAfresh) {
   EXPECT_GT(mdb_direct_kept_line_hits() - hits, 200u);
   MDB_close(&area);
   MDB_destroy_work_area(&area);
+}
+
+}  // namespace unt_nearest_lines_test
+
+namespace unt_nearest_lines_test {
+
+// Every line of every link of the area's tile, each read with several options, as the values
+// that tell two readings apart (status, type, location, label, box, the link fields and
+// every point).
+std::vector<int64_t> LinkLinesOf(MDB_work_area_tag_type* area, std::vector<uint32_t> const& links) {
+  std::vector<int64_t> out;
+  area->cur_lvl = area->min_lvl;
+  for (uint32_t const link : links)
+    for (uint16_t const opts : {uint16_t{0}, uint16_t{0x101}, uint16_t{0x8101}}) {
+      MDB_ulnk_hdr_type h;
+      h.lnk_ofs = link;
+      out.push_back(MDB_get_lnk_hdr(area, &h, 0, nullptr, 0));
+      MDB_uline_type line;
+      unsigned s = MDB_get_lnk_1st_line(area, &h, &line, opts);
+      for (int n = 0; n < 4 && s == MDB_OK; ++n) {
+        out.insert(out.end(), {int64_t{line.ual.type}, int64_t{line.ual.lctn}, int64_t{line.ual.lbl},
+                               int64_t{line.ual.bbox.north}, int64_t{line.ual.bbox.west}, int64_t{line.net_off},
+                               int64_t{line.lnk_ndx}, int64_t{line.oneway}, int64_t{line.lnk_attr},
+                               static_cast<int64_t>(line.ual.pnts.size())});
+        for (scposn_type const& p : line.ual.pnts) out.insert(out.end(), {p.lat, p.lon});
+        s = MDB_get_lnk_next_line(area, &h, &line, opts);
+      }
+      out.push_back(s);
+    }
+  return out;
+}
+
+// A tile's number (under which its link lines are kept) is shared by every opening of the same
+// tile: through the same host handle, and through another handle over the same unchanged
+// files; never by another tile, nor by a copy of the same files in another folder (whose bytes
+// the host does not vouch for being those), nor by an opening of files changed since. The link
+// lines read through one work area serve another work area over the same tile (as a route is
+// read back through a map's own work area after the search read the same tile through its
+// own), each answer as decoded afresh; another tile with the same link ids gets its own lines.
+TEST(UntKeptTiles, OneNumberForTheSameBytesAndTheLinkLinesReadAsAfresh) {
+  unt_track_grid::TrackGrid_t grid(6, 5, 0x4000), other(6, 5, 0x2800);
+  ASSERT_EQ(0u, grid.Build());
+  ASSERT_EQ(0u, other.Build());
+  tlx::test::TempFolder_t copy("tlx_kept_tiles_copy_");
+  for (auto const& entry : std::filesystem::directory_iterator(grid.Folder()))
+    std::filesystem::copy_file(entry.path(), copy.Path() / entry.path().filename());
+  // Past the time within which the host cannot tell a change by the files' times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  std::vector<uint32_t> links;
+  for (uint32_t y = 0; y < 5; ++y)
+    for (uint32_t x = 0; x + 1 < 6; ++x) links.push_back(grid.NetId(grid.Node(x, y), grid.Node(x + 1, y)));
+  ASSERT_EQ(links.size(), 25u);
+  struct Opened_t {
+    MDB_work_area_tag_type area{};
+    Opened_t() { MDB_create_work_area(&area); }
+    ~Opened_t() {
+      MDB_close(&area);
+      MDB_destroy_work_area(&area);
+    }
+  };
+  auto const folder_host = BundleHost(grid.Folder()), copy_host = BundleHost(copy.Path());
+  Opened_t a, b, c, d, e;
+  ASSERT_EQ(MDB_OK, grid.OpenInto(&a.area));
+  ASSERT_EQ(MDB_OK, grid.OpenInto(&b.area));
+  ASSERT_EQ(MDB_OK, other.OpenInto(&c.area));
+  ASSERT_EQ(MDB_OK, MDB_open(&d.area, grid.Name().c_str(), nullptr, folder_host.Get()));
+  ASSERT_EQ(MDB_OK, MDB_open(&e.area, grid.Name().c_str(), nullptr, copy_host.Get()));
+  uint64_t const tile = mdb_kept_tile_serial(&a.area);
+  EXPECT_NE(0u, tile);
+  EXPECT_EQ(tile, mdb_kept_tile_serial(&b.area));
+  EXPECT_EQ(tile, mdb_kept_tile_serial(&d.area));
+  EXPECT_NE(tile, mdb_kept_tile_serial(&c.area));
+  EXPECT_NE(0u, mdb_kept_tile_serial(&c.area));
+  EXPECT_NE(tile, mdb_kept_tile_serial(&e.area));
+  EXPECT_EQ(tile, mdb_kept_tile_serial(&a.area));
+  // The answers decoded afresh, keeping nothing.
+  bool const memo_was = mdb_set_lnk_line_memo(false);
+  auto const fresh = LinkLinesOf(&a.area, links), fresh_other = LinkLinesOf(&c.area, links);
+  EXPECT_NE(fresh, fresh_other);
+  mdb_set_lnk_line_memo(true);
+  EXPECT_EQ(fresh, LinkLinesOf(&a.area, links));
+  // Through the other work areas over the same bytes every line is one kept (each link has
+  // one line here, read with three options).
+  for (Opened_t* through : {&b, &d}) {
+    uint64_t const hits = mdb_lnk_line_memo_hits();
+    EXPECT_EQ(fresh, LinkLinesOf(&through->area, links));
+    EXPECT_GE(mdb_lnk_line_memo_hits() - hits, 3 * links.size());
+  }
+  EXPECT_EQ(fresh_other, LinkLinesOf(&c.area, links));
+  EXPECT_EQ(fresh, LinkLinesOf(&e.area, links));
+  // A later opening of the same files through another handle, the first one closed.
+  MDB_close(&a.area);
+  ASSERT_EQ(MDB_OK, MDB_open(&a.area, grid.Name().c_str(), nullptr, folder_host.Get()));
+  EXPECT_EQ(tile, mdb_kept_tile_serial(&a.area));
+  // Files changed since: not the same bytes for another handle.
+  for (auto const& entry : std::filesystem::directory_iterator(grid.Folder()))
+    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now());
+  auto const changed_host = BundleHost(grid.Folder());
+  Opened_t f;
+  ASSERT_EQ(MDB_OK, MDB_open(&f.area, grid.Name().c_str(), nullptr, changed_host.Get()));
+  EXPECT_NE(tile, mdb_kept_tile_serial(&f.area));
+  // Switched off: no tile is numbered.
+  bool const serials_was = mdb_set_kept_tile_serials(false);
+  EXPECT_EQ(0u, mdb_kept_tile_serial(&a.area));
+  EXPECT_EQ(fresh, LinkLinesOf(&b.area, links));
+  mdb_set_kept_tile_serials(serials_was);
+  mdb_set_lnk_line_memo(memo_was);
 }
 
 }  // namespace unt_nearest_lines_test
