@@ -1043,9 +1043,10 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   return result;
 }
 
-// The compiled sets, smallest first, each holding the one before, and each one's searches.
-constexpr uint8_t kCostsJunctions = RTE_EXP_COSTS | RTE_EXP_JUNCTIONS;
-constexpr uint8_t kCompiledSets[] = {0, kCostsJunctions, kCostsJunctions | RTE_EXP_LEVELS, RTE_EXP_ALL};
+// The compiled sets, smallest first, each holding the one before (only those the searches of
+// the benchmarked paths choose: every instantiation is a copy of the whole expansion's code),
+// and each one's searches.
+constexpr uint8_t kCompiledSets[] = {0, RTE_EXP_ALL};
 int gForced = -1;
 thread_local uint64_t tSearches[RTE_EXP_ALL + 1] = {};
 
@@ -1097,10 +1098,6 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   switch (RTE_EXP_ALL & ~wa->exp_idle) {
     case 0:
       return ExpandRoot<0>(wa, srch);
-    case kCostsJunctions:
-      return ExpandRoot<kCostsJunctions>(wa, srch);
-    case kCostsJunctions | RTE_EXP_LEVELS:
-      return ExpandRoot<kCostsJunctions | RTE_EXP_LEVELS>(wa, srch);
     default:
       return ExpandRoot<RTE_EXP_ALL>(wa, srch);
   }

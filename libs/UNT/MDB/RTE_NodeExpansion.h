@@ -18,9 +18,10 @@ struct scposn_type;
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch);
 
 // Groups of the expansion's terms that a search's configuration may leave idle. The expansion
-// is compiled for a few sets of them (none; costs and junctions; costs, junctions and levels;
-// all), and a search runs the smallest compiled set that holds every group its configuration
-// uses: the left-out terms' tests and loads are gone, the answers the same.
+// is one template over them, compiled for the sets the searches choose (none of the groups, as
+// link-cost-only searches; all), and a search runs the smallest compiled set that holds every
+// group its configuration uses: the left-out terms' tests and loads are gone, the answers the
+// same.
 enum : uint8_t {
   // Turn costs, traffic control, junction traversal and road-change costs.
   RTE_EXP_JUNCTIONS = 1,

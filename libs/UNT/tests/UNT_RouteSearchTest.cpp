@@ -694,37 +694,39 @@ TEST_F(RouteSearch_t, IdleExpansionWorkPassedOverChangesNoSearchStep) {
   }
 }
 
-// The expansion is compiled for a few sets of its terms (none of the groups; time costs and
-// junction costs; with routing levels too; all), and a search runs the smallest set that holds every
-// group its configuration uses. Over a levelled grid with turn restrictions, speed records and
-// zones, each configuration of the table (one that leaves every group idle, then one or more
-// groups in use, and zone costs that every set keeps) runs the set it is expected to choose,
-// and gives, with that set and with every larger compiled one, the same steps and route as the
-// set of all terms, in buffers down to 48 KiB.
+// The expansion is compiled for sets of its groups of terms (none of them; all), and a search
+// runs the smallest set that holds every group its configuration uses. Over a levelled grid
+// with turn restrictions, speed records and zones, each configuration of the table (one that
+// leaves every group idle, zone costs that every set keeps, then each group in use) runs the
+// set it is expected to choose and gives, with it and with every larger compiled set, the same
+// steps and route as the set of all terms, in buffers down to 48 KiB; where a group is in use,
+// searches run with the set of none go otherwise (the table's configurations decide steps).
 TEST_F(RouteSearch_t, ExpansionsCompiledForIdleTermsAnswerAsTheWholeOne) {
   Open(RestrictedLevelledGrid());
-  constexpr uint8_t kJ = RTE_EXP_COSTS | RTE_EXP_JUNCTIONS, kJL = kJ | RTE_EXP_LEVELS, kAll = RTE_EXP_ALL;
+  constexpr uint8_t kAll = RTE_EXP_ALL;
   struct Config_t {
     char const* what;
     void (*set)(MDB_rte_cfg_type*);
     uint8_t chosen;  // the compiled set the search runs
+    bool decides = true;  // the groups in use decide steps on this grid
   } const configs[] = {
       {"link costs only", [](MDB_rte_cfg_type*) {}, 0},
       {"zone costs", [](MDB_rte_cfg_type* c) { c->env_zone_check = 1; c->env_zone_cost = 600; }, 0},
-      {"fastest", [](MDB_rte_cfg_type* c) { c->cost_model = 1; }, kJ},
-      {"fastest with zone costs", [](MDB_rte_cfg_type* c) { c->env_zone_check = 1; c->env_zone_cost = 600; c->cost_model = 1; }, kJ},
-      {"turn costs", [](MDB_rte_cfg_type* c) { c->turn_cost_factor = 3; c->cost_model = 1; }, kJ},
-      {"junction costs", [](MDB_rte_cfg_type* c) { c->node_cost_factor = 4; c->cost_model = 1; }, kJ},
-      {"road-change costs", [](MDB_rte_cfg_type* c) { c->ramp_cost = 40; }, kJ},
-      {"routing levels", [](MDB_rte_cfg_type* c) { c->max_lvl = 4; }, kJL},
+      {"fastest", [](MDB_rte_cfg_type* c) { c->cost_model = 1; }, kAll},
+      {"fastest with zone costs", [](MDB_rte_cfg_type* c) { c->env_zone_check = 1; c->env_zone_cost = 600; c->cost_model = 1; }, kAll},
+      {"turn costs", [](MDB_rte_cfg_type* c) { c->turn_cost_factor = 3; }, kAll},
+      {"junction costs", [](MDB_rte_cfg_type* c) { c->node_cost_factor = 4; c->cost_model = 1; }, kAll},
+      // No road of the grid changes class where shortest mode would charge it.
+      {"road-change costs", [](MDB_rte_cfg_type* c) { c->ramp_cost = 400; }, kAll, false},
+      {"routing levels", [](MDB_rte_cfg_type* c) { c->max_lvl = 4; }, kAll},
       {"fastest with levels", [](MDB_rte_cfg_type* c) {
          c->cost_model = 1; c->turn_cost_factor = 3; c->node_cost_factor = 4; c->ramp_cost = 2;
-         c->max_lvl = 4; c->lvl_opt = 1; c->lvl_penalty = 40; }, kJL},
+         c->max_lvl = 4; c->lvl_opt = 1; c->lvl_penalty = 40; }, kAll},
       {"avoided road classes", [](MDB_rte_cfg_type* c) { c->road_class_avoid[1] = 60; c->road_class_avoid[2] = 140; }, kAll},
       {"extra costs", [](MDB_rte_cfg_type* c) { c->extra_cost_on = 1; c->extra_cost_factor = 200; }, kAll},
       {"truck", [](MDB_rte_cfg_type* c) { c->vehicle_kind = 6; c->is_truck = 1; c->cost_model = 1; }, kAll},
   };
-  uint8_t const compiled[] = {0, kJ, kJL, kAll};
+  uint8_t const compiled[] = {0, kAll};
   auto runs = [](uint8_t set) { return rte_expansion_searches(set); };
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, int set) {
     rte_expansion_force(set);
@@ -738,7 +740,7 @@ TEST_F(RouteSearch_t, ExpansionsCompiledForIdleTermsAnswerAsTheWholeOne) {
     mCfg.max_lvl = 0;
     c.set(&mCfg);
     std::mt19937 rnd(23);
-    uint32_t routed = 0;
+    uint32_t routed = 0, differ = 0;
     uint64_t chosen_runs = 0;
     for (uint32_t const size : {0u, 80u << 10, 64u << 10, 48u << 10}) {
       SCOPED_TRACE(testing::Message() << "buffer " << size);
@@ -763,10 +765,20 @@ TEST_F(RouteSearch_t, ExpansionsCompiledForIdleTermsAnswerAsTheWholeOne) {
             SCOPED_TRACE(testing::Message() << "set " << unsigned{set});
             ExpectSameSteps(search(s, gl, size, set), whole);
           }
+        // Where the configuration uses a group, the set without any leaves out terms that
+        // decide steps: searches with it go otherwise.
+        if (c.chosen != 0) {
+          StepAnswer_t const bare = search(s, gl, size, 0);
+          differ += bare.rc != whole.rc || bare.stats.final_cost != whole.stats.final_cost ||
+                    bare.stats.closed_cnt != whole.stats.closed_cnt || bare.entries != whole.entries;
+        }
         routed += as_chosen.rc == 0;
       }
     }
     EXPECT_GT(chosen_runs, 0u) << "searches ran the chosen set";
+    if (c.chosen != 0 && c.decides) {
+      EXPECT_GT(differ, 0u) << "the groups in use decide steps";
+    }
     EXPECT_GT(routed, 20u);
   }
 }
