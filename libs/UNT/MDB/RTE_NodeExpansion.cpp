@@ -208,7 +208,7 @@ namespace rte_node_expansion {
 namespace {
 
 // The expansion, with the terms the search's configuration leaves idle left out at compile
-// time (F: the RTE_EXP_* terms kept; RTE_EXP_ALL keeps every one). Every instantiation answers
+// time (F: the RTE_EXP_* groups kept; RTE_EXP_ALL keeps every one). Every instantiation answers
 // as the one with all terms wherever rte_expansion_terms allows it.
 template <unsigned F>
 unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
@@ -332,7 +332,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   }
   // Speed corrections around the node, when the calculation has them (the correction
   // service's answer is not used).
-  if (kE && wa->spd_corr_on && cnt != 0 && rte_update_speed_correction_cache(wa) == MDB_OK) rte_apply_speed_corrections(wa);
+  if (kE && wa->spd_corr_on && cnt != 0 && rte_update_speed_correction_cache(wa) == MDB_OK)
+    rte_apply_speed_corrections(wa);
   int const in_ndx = FindIncoming(adjs, cnt, root);
   MDB_adj_node_info_type const* in_adj = in_ndx >= 0 ? &adjs[in_ndx] : nullptr;
   MDB_adj_node_info_type in_copy;
@@ -563,7 +564,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       continue;
     }
     if (own && restr_cost[i] == RTE_COST_PROHIBITED) continue;
-    bool const flagged = kL && cfg->lvl_opt && far_nod != nullptr && ((far_nod->nod.nod_flags >> 22) & 1) && ((attr >> 7) & 1);
+    bool const flagged =
+        kL && cfg->lvl_opt && far_nod != nullptr && ((far_nod->nod.nod_flags >> 22) & 1) && ((attr >> 7) & 1);
     if (flagged && srch->use_rte_levels) {
       Trace<kE>(wa, 15, &adj);
       continue;
@@ -941,8 +943,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         if (p > e->heur) e->heur = p;
       }
     }
-    bool const shortlink = len < (kE && cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u) &&
-                           type != 12 && !in_type12;
+    uint32_t const short_len = kE && cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u;
+    bool const shortlink = len < short_len && type != 12 && !in_type12;
     e->attr = (RoadClass(adj) & 7u) | (fwd ? 1u << 3 : 0u) | uint32_t{cat} << 5 | uint32_t{LinkDir(adj)} << 8 |
               (shortlink ? 1u << 9 : 0u) | uint32_t{(attr >> 5) & 1u} << 11 | uint32_t{step} << 12 |
               uint32_t{mph} << 15 | (type == 8 ? 1u << 16 : 0u) | (restricted_zone ? 1u << 17 : 0u) |
@@ -1064,8 +1066,8 @@ uint8_t rte_expansion_terms(RTE_wa_type const* wa) {
   if (cfg->lvl_opt || cfg->max_lvl != 0) t |= RTE_EXP_LEVELS;
   if (cfg->cost_model != 0) t |= RTE_EXP_COSTS;
   if (cfg->trk_first != nullptr || wa->detour_cfg != nullptr || wa->spd_corr_on || wa->budget_dist != 0 ||
-      wa->elev_cost || (wa->pref_links_on && wa->pref_links != nullptr) || (cfg->ptrail_on && cfg->ptrail_factor != 0) ||
-      cfg->is_truck || cfg->vehicle_kind == kTruck ||
+      wa->elev_cost || (wa->pref_links_on && wa->pref_links != nullptr) ||
+      (cfg->ptrail_on && cfg->ptrail_factor != 0) || cfg->is_truck || cfg->vehicle_kind == kTruck ||
       cfg->extra_cost_on || !rte_avoidance_cost_free(cfg) || wa->trace.on ||
       (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr))
     t |= RTE_EXP_EXTRAS;

@@ -713,7 +713,13 @@ TEST_F(RouteSearch_t, ExpansionsCompiledForIdleTermsAnswerAsTheWholeOne) {
       {"link costs only", [](MDB_rte_cfg_type*) {}, 0},
       {"zone costs", [](MDB_rte_cfg_type* c) { c->env_zone_check = 1; c->env_zone_cost = 600; }, 0},
       {"fastest", [](MDB_rte_cfg_type* c) { c->cost_model = 1; }, kAll},
-      {"fastest with zone costs", [](MDB_rte_cfg_type* c) { c->env_zone_check = 1; c->env_zone_cost = 600; c->cost_model = 1; }, kAll},
+      {"fastest with zone costs",
+       [](MDB_rte_cfg_type* c) {
+         c->env_zone_check = 1;
+         c->env_zone_cost = 600;
+         c->cost_model = 1;
+       },
+       kAll},
       {"turn costs", [](MDB_rte_cfg_type* c) { c->turn_cost_factor = 3; }, kAll},
       {"junction costs", [](MDB_rte_cfg_type* c) { c->node_cost_factor = 4; c->cost_model = 1; }, kAll},
       // No road of the grid changes class where shortest mode would charge it.
@@ -722,7 +728,12 @@ TEST_F(RouteSearch_t, ExpansionsCompiledForIdleTermsAnswerAsTheWholeOne) {
       {"fastest with levels", [](MDB_rte_cfg_type* c) {
          c->cost_model = 1; c->turn_cost_factor = 3; c->node_cost_factor = 4; c->ramp_cost = 2;
          c->max_lvl = 4; c->lvl_opt = 1; c->lvl_penalty = 40; }, kAll},
-      {"avoided road classes", [](MDB_rte_cfg_type* c) { c->road_class_avoid[1] = 60; c->road_class_avoid[2] = 140; }, kAll},
+      {"avoided road classes",
+       [](MDB_rte_cfg_type* c) {
+         c->road_class_avoid[1] = 60;
+         c->road_class_avoid[2] = 140;
+       },
+       kAll},
       {"extra costs", [](MDB_rte_cfg_type* c) { c->extra_cost_on = 1; c->extra_cost_factor = 200; }, kAll},
       {"truck", [](MDB_rte_cfg_type* c) { c->vehicle_kind = 6; c->is_truck = 1; c->cost_model = 1; }, kAll},
   };
