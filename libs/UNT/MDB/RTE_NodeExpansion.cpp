@@ -85,13 +85,14 @@ uint8_t ClassGroup(uint8_t road_class, bool marked, MDB_rte_nod_wa_type const* n
 
 uint32_t Sat(uint64_t v) { return v > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<uint32_t>(v); }
 
-// An estimate of h metres in the cost model's unit.
-uint32_t ConvertEstimate(RTE_wa_type const* wa, uint64_t h) {
-  MDB_rte_cfg_type const* cfg = wa->cfg;
-  if (cfg->cost_model == 2) return Sat(h * cfg->fuel_per_dist);
-  if (cfg->cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
+// An estimate of h metres in the unit of the cost model (the configuration's, or one the
+// expansion knows already).
+uint32_t ConvertEstimate(RTE_wa_type const* wa, uint8_t cost_model, uint64_t h) {
+  if (cost_model == 2) return Sat(h * wa->cfg->fuel_per_dist);
+  if (cost_model == 1) return Sat(((uint64_t{wa->dist_time} * h >> 9) + 1) >> 1);
   return Sat(h);
 }
+uint32_t ConvertEstimate(RTE_wa_type const* wa, uint64_t h) { return ConvertEstimate(wa, wa->cfg->cost_model, h); }
 
 // The incoming adjacency: the link the root arrived by, travelled back.
 int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entry_tag const* root) {
@@ -113,8 +114,9 @@ void NoteDroppedEntry(RTE_wa_type* wa) {
   if (wa->heap.free_cnt != 0 && wa->heap.free_cnt - 1 < wa->heap.low_water) wa->heap.low_water = wa->heap.free_cnt - 1;
 }
 
+template <bool kOn>
 void Trace(RTE_wa_type* wa, int event, MDB_adj_node_info_type const* adj) {
-  if (wa->trace.on && wa->trace.on_adj && wa->trace.fn) wa->trace.fn(event, adj, sizeof *adj);
+  if (kOn && wa->trace.on && wa->trace.on_adj && wa->trace.fn) wa->trace.fn(event, adj, sizeof *adj);
 }
 
 // Closes the root: updates the direction's best distance and stall count, sets its state and
@@ -202,9 +204,20 @@ unsigned rte_get_global_node_posn(RTE_wa_type* wa, uint32_t node_id, scposn_type
   return RTE_get_node_posn(nod, node_id & LocalMask(wa), out);
 }
 
-unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
-  using namespace rte_node_expansion;
+namespace rte_node_expansion {
+namespace {
+
+// The expansion, with the terms the search's configuration leaves idle left out at compile
+// time (F: the RTE_EXP_* groups kept; RTE_EXP_ALL keeps every one). Every instantiation answers
+// as the one with all terms wherever rte_expansion_terms allows it.
+template <unsigned F>
+unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
+  constexpr bool kJ = (F & RTE_EXP_JUNCTIONS) != 0;
+  constexpr bool kL = (F & RTE_EXP_LEVELS) != 0;
+  constexpr bool kE = (F & RTE_EXP_EXTRAS) != 0;
   MDB_rte_cfg_type const* cfg = wa->cfg;
+  // Without the costs group the search's costs are the links' lengths (cost model 0).
+  uint8_t const cost_model = (F & RTE_EXP_COSTS) != 0 ? cfg->cost_model : 0;
   RTE_olist_entry_tag* root = srch->olist.root;
   if (root == nullptr) return MDB_NONE;
   bool const fwd = srch == &wa->fwd;
@@ -231,8 +244,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // What an earlier arrival at the node read at this level, where the expansion reads only
   // that: not with detour avoidance or speed corrections (they reorder or change the list
   // first) nor on the forward straight run from the start (it reorders the list).
-  bool const memo_on = wa->detour_cfg == nullptr && !wa->spd_corr_on && !(fwd && wa->budget_dist != 0) &&
-                       rte_node_memo_armed(wa);
+  bool const memo_on =
+      (!kE || (wa->detour_cfg == nullptr && !wa->spd_corr_on && !(fwd && wa->budget_dist != 0))) &&
+      rte_node_memo_armed(wa);
   RTE_node_memo_type* memo = memo_on ? rte_node_memo_find(wa, nod, root->node_id & mask, lvl) : nullptr;
   MDB_rte_node_block_type blk;
   MDB_rte_node_info_type node;
@@ -264,7 +278,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   bool const in_cur_map = wa->stop_map >= 0 && slot == wa->stop_map;
 
   // Track following: beyond the allowed distance from the track the root closes unexpanded.
-  if (cfg->trk_first != nullptr && cfg->trk_max_dist != 0 && rte_get_trk_cost(wa, &node.posn) > cfg->trk_max_dist)
+  if (kE && cfg->trk_first != nullptr && cfg->trk_max_dist != 0 && rte_get_trk_cost(wa, &node.posn) > cfg->trk_max_dist)
     return CloseRoot(wa, srch, root, &node.posn, RTE_STATE_CLOSED);
 
   // The adjacency list at the level used.
@@ -305,7 +319,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // Main roads first, the others in their order: leaving a main road counts as a detour only
   // where the main road goes on from the node (the entry on it was made first).
   bool detour[kMaxAdjs] = {};
-  if (wa->detour_cfg != nullptr && cnt != 0) {
+  if (kE && wa->detour_cfg != nullptr && cnt != 0) {
     MDB_adj_node_info_type sorted[kMaxAdjs];
     uint8_t n = 0;
     for (int pass = 0; pass < 2; ++pass)
@@ -318,7 +332,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   }
   // Speed corrections around the node, when the calculation has them (the correction
   // service's answer is not used).
-  if (wa->spd_corr_on && cnt != 0 && rte_update_speed_correction_cache(wa) == MDB_OK) rte_apply_speed_corrections(wa);
+  if (kE && wa->spd_corr_on && cnt != 0 && rte_update_speed_correction_cache(wa) == MDB_OK)
+    rte_apply_speed_corrections(wa);
   int const in_ndx = FindIncoming(adjs, cnt, root);
   MDB_adj_node_info_type const* in_adj = in_ndx >= 0 ? &adjs[in_ndx] : nullptr;
   MDB_adj_node_info_type in_copy;
@@ -337,7 +352,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // makes every way out wait at the light, unless the root arrived over a link shorter than
   // 30 m.
   bool signalled = false;
-  if (wa->htf_cost && (node.node_flags & 0x80) != 0) {
+  if (kJ && wa->htf_cost && (node.node_flags & 0x80) != 0) {
     MDB_rte_node_ext_info_type ext;
     if (unsigned const s = MDB_rte_get_node_ext_info_frmt2(nod, node.node_id, &blk, &node, &ext, nullptr)) return s;
     signalled = (ext.xnode_flags & 0x80) != 0 && (ext.xflags & 0x80) != 0 && (ext.xbyte2 & 0x0E) != 0 &&
@@ -396,7 +411,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   }
   // The level controller's radii only choose the routing level, which the configuration caps;
   // capped at level 0, what it records decides nothing.
-  if (cfg->max_lvl != 0 || gIdleDone)
+  if (kL && (cfg->max_lvl != 0 || gIdleDone))
     rte_routing_level_controller_notify_of_closing_node(&srch->lvl_ctl, root, &node, adjs, cnt);
 
   // At a tile edge, the continuations in the neighbouring tile follow the node's own. A root
@@ -470,7 +485,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // Straight ahead: while the forward search still has distance to follow the road, one
   // adjacency is the continuation (moved to the front of the list).
   int cont = -1;
-  if (fwd && wa->budget_dist != 0) {
+  if (kE && fwd && wa->budget_dist != 0) {
     if (cnt > own_cnt) {
       cont = cnt - 1;
     } else if (in_ndx >= 0) {
@@ -511,11 +526,11 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // Whether a candidate may be merged into an open entry of its state before it is costed: only
   // where costing it could have no other effect (no trace hook, elevation read, learned
   // preferred links or preferred trails, no straight run from the start).
-  bool const early_merge = (wa->trace.on == 0 || wa->trace.fn == nullptr) && !wa->elev_cost &&
-                           !(wa->pref_links_on && wa->pref_links != nullptr) &&
-                           !(cfg->ptrail_on && cfg->ptrail_factor != 0) && cont < 0;
+  bool const early_merge = !kE || ((wa->trace.on == 0 || wa->trace.fn == nullptr) && !wa->elev_cost &&
+                                   !(wa->pref_links_on && wa->pref_links != nullptr) &&
+                                   !(cfg->ptrail_on && cfg->ptrail_factor != 0) && cont < 0);
   // Whether the configuration avoids nothing a way out's avoidance cost could charge for.
-  bool const avoid_free = !gIdleDone && rte_avoidance_cost_free(cfg);
+  bool const avoid_free = !kE || (!gIdleDone && rte_avoidance_cost_free(cfg));
   unsigned result = MDB_OK;
   // The cheapest priority of a main-road entry made here; all ones none.
   uint32_t best_detour = kAll;
@@ -531,10 +546,10 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     bool const exempt = (adj.adj_type_bits >> 12) & 1;
     // Filters.
     if (own && static_cast<int>(i) == in_pos && !cfg->allow_uturns && !(in_cur_map && in_cat > 4)) {
-      Trace(wa, 13, &adj);
+      Trace<kE>(wa, 13, &adj);
       continue;
     }
-    if (cont >= 0 && static_cast<int>(i) != cont && wa->budget_dist != 0) {
+    if (kE && cont >= 0 && static_cast<int>(i) != cont && wa->budget_dist != 0) {
       // The continuation reaching an end of the search's target ends the straight run.
       MDB_adj_node_info_type const& c = adjs[cont];
       MDB_rte_goal_type const* target = srch->goal;
@@ -545,13 +560,14 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       wa->excl_cnt = 0;
     }
     if (adj.adj_node == kAll) {
-      Trace(wa, 14, &adj);
+      Trace<kE>(wa, 14, &adj);
       continue;
     }
     if (own && restr_cost[i] == RTE_COST_PROHIBITED) continue;
-    bool const flagged = cfg->lvl_opt && far_nod != nullptr && ((far_nod->nod.nod_flags >> 22) & 1) && ((attr >> 7) & 1);
+    bool const flagged =
+        kL && cfg->lvl_opt && far_nod != nullptr && ((far_nod->nod.nod_flags >> 22) & 1) && ((attr >> 7) & 1);
     if (flagged && srch->use_rte_levels) {
-      Trace(wa, 15, &adj);
+      Trace<kE>(wa, 15, &adj);
       continue;
     }
     uint16_t const access_bits = static_cast<uint16_t>(((adj.adj_flags >> 17) & 0x3FF) | (adj.adj_type_bits & 0x3F) << 10);
@@ -567,7 +583,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       penalty = kAll;
       for (unsigned k = 0; k < 12; ++k)
         if (((access_bits >> k) & 1) == 0 && cfg->access_cost[k] < penalty) penalty = cfg->access_cost[k];
-      if (cfg->vehicle_kind == kTruck && far_nod != nullptr && far_nod->min_truck_lvl != 1 &&
+      if (kE && cfg->vehicle_kind == kTruck && far_nod != nullptr && far_nod->min_truck_lvl != 1 &&
           (access_bits & 0x140) == 0x40) {
         int64_t d = int64_t{node.posn.lat} - wa->goal_posn.lat;
         if (d < 0) d = -d;
@@ -577,7 +593,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         }
       }
     }
-    if (cfg->zone_border_check && cfg->vehicle_kind == kTruck) {
+    if (kE && cfg->zone_border_check && cfg->vehicle_kind == kTruck) {
       bool const zone = adj.adj_bits2 & 1;
       if (zone) penalty = closed ? 0 : penalty;
       bool const root_zone = (root->attr >> 25) & 1;
@@ -590,27 +606,27 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       continue;
     uint8_t const group = ClassGroup(lclass, (attr >> 5) & 1, far_nod);
     if (group != root_group && cfg->road_class_avoid[group] == 255 && !exempt) {
-      Trace(wa, 16, &adj);
+      Trace<kE>(wa, 16, &adj);
       continue;
     }
     if (srch->access_reached && closed && penalty == kAll) {
-      Trace(wa, 17, &adj);
+      Trace<kE>(wa, 17, &adj);
       continue;
     }
     bool const zone_kind = cfg->vehicle_kind == 0 || cfg->vehicle_kind == 6 || cfg->vehicle_kind == 10;
     bool const restricted_zone = zone_kind && ((adj.adj_flags >> 24) & 1);
     if (restricted_zone && ((root->attr >> 17) & 1) == 0) {
-      Trace(wa, 18, &adj);
+      Trace<kE>(wa, 18, &adj);
       continue;
     }
     if (((adj.adj_flags >> 27) & 1) && cfg->toll_factor == 255 && !exempt && !(cfg->avoid_list_on && avoid_mark[i])) {
-      Trace(wa, 19, &adj);
+      Trace<kE>(wa, 19, &adj);
       continue;
     }
     if ((type == 13 || type == 11) && cfg->avoid_ferries && !exempt) continue;
     if (cfg->marked_link_factor == 255 && ((attr >> 15) & 1)) continue;
     if (!pedestrian && (adj.adj_flags & (fwd ? 2u : 1u))) {
-      Trace(wa, 20, &adj);
+      Trace<kE>(wa, 20, &adj);
       continue;
     }
     uint32_t const link_id = adj.adj_link == kAll ? RTE_NO_LINK : (adj.adj_link & 0xFFFFFF);
@@ -624,8 +640,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     RTE_olist_entry_tag* held = nullptr;
     RTE_olist_place_type place;
     bool const looked = closed_seg == nullptr && early_merge && srch->access_reached &&
-                        (!cfg->lvl_opt || srch->use_rte_levels) && !(detour[i] && root->aux_cnt != 0) &&
-                        !(cfg->cost_model == 0 && wa->class_ratio[cat] != 0) &&
+                        (!kL || !cfg->lvl_opt || srch->use_rte_levels) && !(kE && detour[i] && root->aux_cnt != 0) &&
+                        !(cost_model == 0 && wa->class_ratio[cat] != 0) &&
                         !(!own && wa->stop_map >= 0 && edge_slot == wa->stop_map && !srch->jumps_released) &&
                         HeapHasBlock(wa);
     if (looked) {
@@ -647,7 +663,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
     }
     // Back onto a main road after leaving one: skipped when the main road led here anyway.
-    if (detour[i] && root->aux_cnt != 0) {
+    if (kE && detour[i] && root->aux_cnt != 0) {
       uint8_t avoid = 0;
       if (unsigned const r = rte_is_avoidable_detour(wa, srch, root, &adj, own ? slot : edge_slot, &far_pos, &avoid))
         return r;
@@ -659,19 +675,19 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     RTE_olist_entry_tag* e = rte_alloc_olist_entry(wa, srch);
     if (e == nullptr) return MDB_NO_ROOM;
     uint8_t preferred = 0;
-    if (cfg->is_truck) RTE_is_preferred(cfg, adj.adj_prfrd_mask, &node.posn, &wa->goal_posn, &preferred);
+    if (kE && cfg->is_truck) RTE_is_preferred(cfg, adj.adj_prfrd_mask, &node.posn, &wa->goal_posn, &preferred);
     uint32_t const len = adj.dist_m;
     uint8_t const step = SpeedStep(adj), mph = Units(adj);
     bool const ferry = type == 13 || type == 11;
     uint64_t b = 0;
-    if (cfg->cost_model == 0) {
+    if (cost_model == 0) {
       b = len;
     } else {
       uint8_t c = cat, st = step, u = mph;
       uint16_t xs = ExplicitSpeed(adj);
       if (flagged) c = in_cat, st = in_step, u = in_mph, xs = 0;
-      if (cfg->cost_model == 1 && lclass == 0 && st == 7 && adj.adj_byte == 0 && c > cfg->spd_cat_cap) c = cfg->spd_cat_cap;
-      if (cfg->cost_model == 1 && adj.adj_byte != 0 && !pedestrian) {
+      if (cost_model == 1 && lclass == 0 && st == 7 && adj.adj_byte == 0 && c > cfg->spd_cat_cap) c = cfg->spd_cat_cap;
+      if (cost_model == 1 && adj.adj_byte != 0 && !pedestrian) {
         uint32_t v = adj.adj_byte * (mph ? 4580u : 2850u) >> 10;
         if (v == 0) v = 1;
         b = ((uint64_t{len} * (10240u / v) >> 9) + 1) >> 1;
@@ -680,9 +696,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       } else {
         b = rte_link_time(wa, len, c, st, u, xs);
       }
-      if (cfg->cost_model == 1) {
+      if (cost_model == 1) {
         uint64_t const b0 = b;
-        if (lclass < cfg->max_lvl) b += b0 * (cfg->max_lvl - lclass) * cfg->lvl_penalty >> 8;
+        if (kL && lclass < cfg->max_lvl) b += b0 * (cfg->max_lvl - lclass) * cfg->lvl_penalty >> 8;
         // The highest road class met along the path before this node.
         uint8_t const met = static_cast<uint8_t>((root->attr >> 19) & 7);
         if (lclass < met && met <= cfg->class_penalty_max) b += b0 * (met - lclass) * cfg->class_penalty >> 8;
@@ -694,10 +710,10 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint64_t w = 0;
     if (closed && penalty != kAll) {
       w = penalty;
-      if (cfg->cost_model == 2) w *= RTE_fuel_get_consumption_rate(wa, cat, step, mph);
-      else if (cfg->cost_model == 0) w *= wa->class_speed10[cat];
+      if (cost_model == 2) w *= RTE_fuel_get_consumption_rate(wa, cat, step, mph);
+      else if (cost_model == 0) w *= wa->class_speed10[cat];
     }
-    if (local_access) w = 4 * b;
+    if (kE && local_access) w = 4 * b;
     if (in_cur_map && wa->maps.map_cnt >= 2) b = static_cast<uint32_t>(b) * uint32_t{cfg->expand_factor8} >> 3;
     uint32_t const base = Sat(b);
     uint8_t const grp_from = root_group;
@@ -706,29 +722,29 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
                                                      fwd ? 0 : 1, avoid_mark[i], nullptr, nullptr);
     if (v == RTE_COST_PROHIBITED) {
       rte_free_olist_entry(wa, srch, e);
-      Trace(wa, 21, &adj);
+      Trace<kE>(wa, 21, &adj);
       continue;
     }
     int64_t vv = v;
-    if (cfg->extra_cost_on && !exempt_mark[i]) vv += int64_t{cfg->extra_cost_factor} * base >> 5;
+    if (kE && cfg->extra_cost_on && !exempt_mark[i]) vv += int64_t{cfg->extra_cost_factor} * base >> 5;
     vv += static_cast<int64_t>(w);
 
     uint64_t t = 0;
     // Road change.
-    if (own) {
+    if (kJ && own) {
       bool const same = lclass == root_class && group == root_group && (type == 8) == in_type8 &&
                         ((attr >> 5) & 1) == ((root->attr >> 11) & 1);
       bool const mild = (!fwd || root_class <= 2) && !(!fwd && lclass > 2);
       if (!same && !mild) {
         uint64_t r = cfg->ramp_cost;
-        if (cfg->cost_model == 2) r *= RTE_fuel_get_consumption_rate(wa, cat, 7, 1);
-        if (cfg->cost_model == 0) r *= wa->class_speed10[cat];
+        if (cost_model == 2) r *= RTE_fuel_get_consumption_rate(wa, cat, 7, 1);
+        if (cost_model == 0) r *= wa->class_speed10[cat];
         t += r;
       } else if (link_id != root->link_id && (((attr >> 5) & 1) || lclass > 2) &&
                  (((root->attr >> 11) & 1) || root_class > 2)) {
         uint64_t r = cfg->ramp_cost / 2;
-        if (cfg->cost_model == 2) r *= RTE_fuel_get_consumption_rate(wa, cat, 7, 1);
-        if (cfg->cost_model == 0) r = cfg->ramp_cost >> (wa->class_speed10[cat] & 31);
+        if (cost_model == 2) r *= RTE_fuel_get_consumption_rate(wa, cat, 7, 1);
+        if (cost_model == 0) r = cfg->ramp_cost >> (wa->class_speed10[cat] & 31);
         t += r;
       }
     }
@@ -737,7 +753,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     // meets it waits at a sign (kind 2). The wait is paid with the turn or the junction
     // traversal below, once the root has a parent.
     uint64_t ctrl = 0;
-    if (wa->htf_cost && root->parent != nullptr && root->parent->node_id != kAll) {
+    if (kJ && wa->htf_cost && root->parent != nullptr && root->parent->node_id != kAll) {
       if (signalled) {
         ctrl = rte_get_traffic_light_cost(wa, nod, 1, in_class, lclass, node_class,
                                           in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128),
@@ -749,16 +765,16 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     // Turn.
     uint64_t turn = 0;
     uint8_t turn_d = 0;
-    if (cfg->turn_cost_factor != 0 && ((own && in_adj != nullptr) || (jumped && at_edge)) &&
+    if (kJ && cfg->turn_cost_factor != 0 && ((own && in_adj != nullptr) || (jumped && at_edge)) &&
         adj.heading != in_heading) {
       uint8_t uturn = 0;
-      turn = ctrl + RTE_get_turn_cost(wa, nod, cfg->cost_model, in_cat, cat, in_step, step, in_mph, mph, in_class, lclass,
+      turn = ctrl + RTE_get_turn_cost(wa, nod, cost_model, in_cat, cat, in_step, step, in_mph, mph, in_class, lclass,
                                in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128), adj.heading,
                                in_adj ? (in_adj->adj_flags & 3) != 0 : 0, (adj.adj_flags & 3) != 0, in_type12,
                                type == 12, 0, 0, fwd ? 0 : 1, own_cnt, &uturn);
       if (uturn && (cfg->is_truck || !(cfg->allow_uturns || (in_cur_map && in_cat > 4)))) {
         rte_free_olist_entry(wa, srch, e);
-        Trace(wa, 13, &adj);
+        Trace<kE>(wa, 13, &adj);
         continue;
       }
     }
@@ -769,7 +785,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
     // A sharp double turn over a short link: refused for a truck that may not turn round,
     // else charged as a multiple of the turn.
-    if (((root->attr >> 9) & 1) && turn != 0 && type != 12) {
+    if (kJ && ((root->attr >> 9) & 1) && turn != 0 && type != 12) {
       uint8_t const a = root->turn_angle, d = turn_d;
       bool const bit8 = far_nod != nullptr && ((far_nod->nod.nod_flags >> 8) & 1);
       auto in = [](uint8_t v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
@@ -789,13 +805,13 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
     // Junction traversal.
     uint64_t junction = 0;
-    if ((cfg->cost_model == 1 || cfg->cost_model == 2) && cfg->node_cost_factor != 0 && !in_cur_map && in_adj) {
+    if (kJ && (cost_model == 1 || cost_model == 2) && cfg->node_cost_factor != 0 && !in_cur_map && in_adj) {
       bool const truck12 = cfg->vehicle_kind == kTruck && cfg->is_truck == 1 && in_type12 && type == 12;
       if (truck12)
-        junction = rte_get_node_traversal_cost(wa, adjs, own_cnt, cfg->cost_model, in_adj->heading, adj.heading,
+        junction = rte_get_node_traversal_cost(wa, adjs, own_cnt, cost_model, in_adj->heading, adj.heading,
                                                in_class, lclass, in_cat, in_step, in_mph, cat, step, mph, fwd ? 0 : 1);
       else if (turn == 0 && !in_type12 && type != 12)
-        junction = ctrl + rte_get_node_traversal_cost(wa, adjs, own_cnt, cfg->cost_model, in_adj->heading, adj.heading,
+        junction = ctrl + rte_get_node_traversal_cost(wa, adjs, own_cnt, cost_model, in_adj->heading, adj.heading,
                                                in_class, lclass, in_cat, in_step, in_mph, cat, step, mph, fwd ? 0 : 1);
     }
     // Mode penalties.
@@ -804,30 +820,30 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       // the two highest road-class groups are avoided (there from a road above category 3,
       // at twelve times the time of the drop cost's metres).
       if (in_cat > cat + 1) {
-        if (cfg->cost_model == 0)
+        if (cost_model == 0)
           t += cfg->spd_drop_cost;
-        else if (cfg->cost_model == 1 && cfg->road_class_avoid[2] == 255 && cfg->road_class_avoid[3] == 255 &&
+        else if (cost_model == 1 && cfg->road_class_avoid[2] == 255 && cfg->road_class_avoid[3] == 255 &&
                  in_cat > 3)
           t += 12u * uint64_t{rte_link_time(wa, cfg->spd_drop_cost, cat, step, mph, ExplicitSpeed(adj))};
       }
-      if (cfg->cost_model == 0 && cfg->shortest_penalties) {
+      if (cost_model == 0 && cfg->shortest_penalties) {
         static uint8_t const kShortFactors[3] = {51, 51, 12};
-        if (lclass == 0 && in_class != 0) t += turn;
+        if (kJ && lclass == 0 && in_class != 0) t += turn;
         if (lclass == 0 && cat <= 2) t += uint64_t{base} * kShortFactors[cat] >> 8;
       }
-      if (cfg->cost_model == 0 && wa->class_ratio[cat] != 0)
+      if (cost_model == 0 && wa->class_ratio[cat] != 0)
         vv += (int64_t{wa->class_ratio[cat]} * base >> 7) - base;
-      if (cfg->vehicle_kind == kTruck && !preferred && !ferry) {
+      if (kE && cfg->vehicle_kind == kTruck && !preferred && !ferry) {
         static uint16_t const kLvl[3] = {460, 307, 153};
         static uint16_t const kCat[5] = {1024, 768, 384, 128, 64};
         if (lclass < 3) t += uint64_t{base} * kLvl[lclass] >> 8;
         if (cat < 5) t += uint64_t{base} * kCat[cat] >> 8;
       }
     }
-    if (cfg->cost_model == 0) turn = turn * 5 / 8;
+    if (kJ && cost_model == 0) turn = turn * 5 / 8;
     // The far node's elevation and the climb to it (in the sense of travel).
     int16_t elev = kNoElev;
-    if (wa->elev_cost && far_nod != nullptr) {
+    if (kE && wa->elev_cost && far_nod != nullptr) {
       int16_t v = kNoElev;
       unsigned const r = MDB_get_node_elev(far_nod, adj.adj_node, cfg->elev_kind, &v, nullptr, nullptr, nullptr);
       if (r == MDB_OK) {
@@ -838,13 +854,13 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
     }
     uint64_t climb = 0;
-    if (elev != kNoElev && root->elev != kNoElev && len != 0)
+    if (kE && elev != kNoElev && root->elev != kNoElev && len != 0)
       climb = fwd ? RTE_get_elevation_cost(wa, root->elev, elev, len, cat, step, mph, ExplicitSpeed(adj))
                   : RTE_get_elevation_cost(wa, elev, root->elev, len, cat, step, mph, ExplicitSpeed(adj));
     uint64_t sum = junction + (own ? restr_cost[i] : 0) + turn + t;
     // Learned preferred links lower the link's cost, or the whole step's after one.
     uint8_t pref_found = 0;
-    bool const pref = own && wa->pref_links_on && wa->pref_links != nullptr;
+    bool const pref = kE && own && wa->pref_links_on && wa->pref_links != nullptr;
     if (pref && (root->attr & kAttrPrefLink) == 0) {
       uint32_t q = base;
       rte_preferred_link_adjacency_cost(wa, nod, &node, &adj, i, 0, &far_pos, fwd ? 0 : 1, &q, &pref_found);
@@ -858,7 +874,7 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
     }
     // A preferred trail divides the step's cost and pays no climb.
-    bool const ptrails = cfg->ptrail_on && cfg->ptrail_factor != 0;
+    bool const ptrails = kE && cfg->ptrail_on && cfg->ptrail_factor != 0;
     uint8_t on_trail = 0;
     if (ptrails && wa->ptrail_wa != nullptr && far_nod != nullptr &&
         RTE_ptrail_adj_is_ptrail(wa->ptrail_wa, nod->map_id, node.node_id, adj.adj_node, link_id, node.posn.lat,
@@ -869,9 +885,9 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     else
       sum += climb;
     // A junction of minor roads only (three ways or more) costs a sign's wait.
-    if (wa->htf_cost && cnt >= 3 && node_class == 0 && cfg->cost_model != 0) {
+    if (kJ && wa->htf_cost && cnt >= 3 && node_class == 0 && cost_model != 0) {
       uint64_t j = cfg->sign_cost_2;
-      if (cfg->cost_model == 2) j *= RTE_fuel_get_consumption_rate(wa, 0, 0, 0);
+      if (cost_model == 2) j *= RTE_fuel_get_consumption_rate(wa, 0, 0, 0);
       if (in_adj != nullptr && adj.heading == in_heading)
         j = j * 3 >> 2;
       else if (cnt == 3)
@@ -880,13 +896,13 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
     uint64_t const step_sum = sum;
     sum += root->cost;
-    if (cfg->cost_model == 0 && sum > cfg->max_distance) {
+    if (cost_model == 0 && sum > cfg->max_distance) {
       rte_free_olist_entry(wa, srch, e);
       continue;
     }
     // Trucks: links off the preferred network, without the truck marker or below the
     // map's safe routing level cost more.
-    if (cfg->is_truck && own) {
+    if (kE && cfg->is_truck && own) {
       int64_t const av = static_cast<int64_t>(step_sum) + vv;
       uint64_t const a = av > 0 ? static_cast<uint64_t>(av) : 0;
       uint32_t const lat = static_cast<uint32_t>(node.posn.lat) - 596530426u;
@@ -919,16 +935,16 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     // trails; in fastest mode at least the partition heuristic when there is one.
     {
       uint64_t h = rte_octagonal_dist_m(&far_pos, fwd ? &wa->goal_posn : &wa->start_posn, wa->cos_lat);
-      if (cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
+      if (kE && cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
       if (ptrails) h = 0;
-      e->heur = ConvertEstimate(wa, h);
-      if (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
+      e->heur = ConvertEstimate(wa, cost_model, h);
+      if (kE && cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
         uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, wa->ppd_stats);
         if (p > e->heur) e->heur = p;
       }
     }
-    bool const shortlink = len < (cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u) &&
-                           type != 12 && !in_type12;
+    uint32_t const short_len = kE && cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u;
+    bool const shortlink = len < short_len && type != 12 && !in_type12;
     e->attr = (RoadClass(adj) & 7u) | (fwd ? 1u << 3 : 0u) | uint32_t{cat} << 5 | uint32_t{LinkDir(adj)} << 8 |
               (shortlink ? 1u << 9 : 0u) | uint32_t{(attr >> 5) & 1u} << 11 | uint32_t{step} << 12 |
               uint32_t{mph} << 15 | (type == 8 ? 1u << 16 : 0u) | (restricted_zone ? 1u << 17 : 0u) |
@@ -973,8 +989,8 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
         srch->no_heur_pending = 1;
       }
     }
-    if (cfg->lvl_opt && !flagged) srch->use_rte_levels = 1;
-    if (static_cast<int>(i) == cont && wa->budget_dist != 0) {
+    if (kL && cfg->lvl_opt && !flagged) srch->use_rte_levels = 1;
+    if (kE && static_cast<int>(i) == cont && wa->budget_dist != 0) {
       wa->budget_dist = len < wa->budget_dist ? wa->budget_dist - len : 0;
       if (wa->excl_cnt < 12) wa->excl_nodes[wa->excl_cnt++] = root->node_id;
       if (MDB_rte_stats_type* st = wa->stats) {
@@ -1027,6 +1043,66 @@ unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
   }
   return result;
+}
+
+// The compiled sets, smallest first, each holding the one before (only those the searches of
+// the benchmarked paths choose: every instantiation is a copy of the whole expansion's code),
+// and each one's searches.
+constexpr uint8_t kCompiledSets[] = {0, RTE_EXP_ALL};
+int gForced = -1;
+thread_local uint64_t tSearches[RTE_EXP_ALL + 1] = {};
+
+}  // namespace
+}  // namespace rte_node_expansion
+
+uint8_t rte_expansion_terms(RTE_wa_type const* wa) {
+  using namespace rte_node_expansion;
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  // With the idle work done anyway (tests), everything is kept.
+  if (gIdleDone) return RTE_EXP_ALL;
+  uint8_t t = 0;
+  if (cfg->turn_cost_factor != 0 || cfg->node_cost_factor != 0 || cfg->ramp_cost != 0 || wa->htf_cost)
+    t |= RTE_EXP_JUNCTIONS;
+  if (cfg->lvl_opt || cfg->max_lvl != 0) t |= RTE_EXP_LEVELS;
+  if (cfg->cost_model != 0) t |= RTE_EXP_COSTS;
+  if (cfg->trk_first != nullptr || wa->detour_cfg != nullptr || wa->spd_corr_on || wa->budget_dist != 0 ||
+      wa->elev_cost || (wa->pref_links_on && wa->pref_links != nullptr) ||
+      (cfg->ptrail_on && cfg->ptrail_factor != 0) || cfg->is_truck || cfg->vehicle_kind == kTruck ||
+      cfg->extra_cost_on || !rte_avoidance_cost_free(cfg) || wa->trace.on ||
+      (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr))
+    t |= RTE_EXP_EXTRAS;
+  return t;
+}
+
+uint8_t rte_expansion_choose(RTE_wa_type* wa) {
+  using namespace rte_node_expansion;
+  uint8_t set = RTE_EXP_ALL;
+  if (gForced >= 0) {
+    set = static_cast<uint8_t>(gForced);
+  } else {
+    uint8_t const t = rte_expansion_terms(wa);
+    for (uint8_t const c : kCompiledSets)
+      if ((t & ~c) == 0) {
+        set = c;
+        break;
+      }
+  }
+  wa->exp_idle = static_cast<uint8_t>(RTE_EXP_ALL & ~set);
+  ++tSearches[set];
+  return set;
+}
+
+void rte_expansion_force(int set) { rte_node_expansion::gForced = set; }
+uint64_t rte_expansion_searches(uint8_t set) { return set <= RTE_EXP_ALL ? rte_node_expansion::tSearches[set] : 0; }
+
+unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
+  using namespace rte_node_expansion;
+  switch (RTE_EXP_ALL & ~wa->exp_idle) {
+    case 0:
+      return ExpandRoot<0>(wa, srch);
+    default:
+      return ExpandRoot<RTE_EXP_ALL>(wa, srch);
+  }
 }
 
 unsigned rte_flip_reverse_entries(RTE_wa_type* wa, RTE_srch_wa_type* src, RTE_srch_wa_type* dst,

@@ -17,6 +17,35 @@ struct scposn_type;
 // root then stays open unless it was closed already).
 unsigned rte_olist_expand_root(RTE_wa_type* wa, RTE_srch_wa_type* srch);
 
+// Groups of the expansion's terms that a search's configuration may leave idle. The expansion
+// is one template over them, compiled for the sets the searches choose (none of the groups, as
+// link-cost-only searches; all), and a search runs the smallest compiled set that holds every
+// group its configuration uses: the left-out terms' tests and loads are gone, the answers the
+// same.
+enum : uint8_t {
+  // Turn costs, traffic control, junction traversal and road-change costs.
+  RTE_EXP_JUNCTIONS = 1,
+  // Routing levels: the level controller's records, level-flagged links, level penalties.
+  RTE_EXP_LEVELS = 2,
+  // Track following, detour avoidance, speed corrections, the straight run from the start,
+  // elevation, learned preferred links and preferred trails, truck terms, extra costs,
+  // avoidance costs, the trace hook and the partition estimate.
+  RTE_EXP_EXTRAS = 4,
+  // Costs in time or fuel (a cost model other than the links' lengths).
+  RTE_EXP_COSTS = 8,
+  RTE_EXP_ALL = 15,
+};
+// The groups the search of wa uses (its configuration and data sources as set up).
+uint8_t rte_expansion_terms(RTE_wa_type const* wa);
+// Chooses the compiled set the search of wa runs (wa->exp_idle then holds the groups it leaves
+// out) and returns it; called when a search loop starts, after everything its groups depend on
+// is set up. Outside a loop the expansion keeps all terms.
+uint8_t rte_expansion_choose(RTE_wa_type* wa);
+// Tests: every search runs the compiled set `set` (-1: as chosen). Set only while no search runs.
+void rte_expansion_force(int set);
+// Searches this thread ran with the compiled set `set`.
+uint64_t rte_expansion_searches(uint8_t set);
+
 // Work the configuration leaves without effect, passed over by the expansion: the search for a
 // border node's continuation in another tile where no other tile can be had, the level
 // controller's record of the closed nodes when the search stays on level 0 (its answer is then

@@ -368,8 +368,10 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
       explicit Indexed_t(RTE_wa_type* w) : wa(w) {
         rte_node_index_begin(w);
         rte_node_memo_begin(w);
+        rte_expansion_choose(w);
       }
       ~Indexed_t() {
+        wa->exp_idle = 0;
         rte_node_memo_end(wa);
         rte_node_index_end(wa);
       }

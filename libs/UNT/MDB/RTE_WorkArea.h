@@ -84,6 +84,10 @@ struct RTE_wa_type {
   // The routing graph of the map that the current map jump leads into; null when none.
   MDB_rte_nod_wa_type const* jump_nod = nullptr;
   uint8_t htf_cost = 0;  // traffic-control costs enabled
+  // The expansion's groups of terms the running search leaves out (RTE_EXP_* of
+  // RTE_NodeExpansion.h): none, except while a search loop runs with a smaller compiled set
+  // chosen for its configuration (0 keeps every term, also in a work area made by zeroing).
+  uint8_t exp_idle = 0;
   mdb_blk_heap_wa_type heap;  // 144-byte blocks
   uint32_t reserve;
   RTE_free_entry_avl free_slots;  // blocks with a free closed slot; its heap is &heap

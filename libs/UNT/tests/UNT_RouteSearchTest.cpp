@@ -447,14 +447,9 @@ void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
   EXPECT_EQ(dearer, 1u);
 }
 
-// The memory of what a node's expansion read at an earlier arrival changes no step of any
-// search: over a levelled grid with turn restrictions at some nodes (their matches follow the
-// path), a link-level speed record, block-level area speeds and environmental zones, each
-// route is searched with the memory and without it, in three configurations (link costs
-// only; with routing levels, so that one node is expanded at several levels; fastest with the
-// zone costs), and both give the same answer, cost, closed entries, open peak, list look-ups,
-// highest level and route entries.
-TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
+// A levelled 32 x 32 grid with turn restrictions at some nodes (their matches follow the path),
+// a link-level speed record, block-level area speeds and environmental zones.
+mb::road::Graph_t RestrictedLevelledGrid() {
   uint32_t const w = 32, h = 32;
   mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, 7, 11, w);
   auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
@@ -505,6 +500,18 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
     zone.attr = 1;
     g.blockRestrictions[b].push_back(zone);
   }
+  return g;
+}
+
+// The memory of what a node's expansion read at an earlier arrival changes no step of any
+// search: over a levelled grid with turn restrictions at some nodes (their matches follow the
+// path), a link-level speed record, block-level area speeds and environmental zones, each
+// route is searched with the memory and without it, in three configurations (link costs
+// only; with routing levels, so that one node is expanded at several levels; fastest with the
+// zone costs), and both give the same answer, cost, closed entries, open peak, list look-ups,
+// highest level and route entries.
+TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
+  mb::road::Graph_t const g = RestrictedLevelledGrid();
   Open(g);
   struct Config_t {
     char const* what;
@@ -684,6 +691,106 @@ TEST_F(RouteSearch_t, IdleExpansionWorkPassedOverChangesNoSearchStep) {
     EXPECT_EQ(top > 0, max_lvl > 0) << "the controller switched levels only where the search may";
     EXPECT_GT(n.routed, 60u);
     EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
+  }
+}
+
+// The expansion is compiled for sets of its groups of terms (none of them; all), and a search
+// runs the smallest set that holds every group its configuration uses. Over a levelled grid
+// with turn restrictions, speed records and zones, each configuration of the table (one that
+// leaves every group idle, zone costs that every set keeps, then each group in use) runs the
+// set it is expected to choose and gives, with it and with every larger compiled set, the same
+// steps and route as the set of all terms, in buffers down to 48 KiB; where a group is in use,
+// searches run with the set of none go otherwise (the table's configurations decide steps).
+TEST_F(RouteSearch_t, ExpansionsCompiledForIdleTermsAnswerAsTheWholeOne) {
+  Open(RestrictedLevelledGrid());
+  constexpr uint8_t kAll = RTE_EXP_ALL;
+  struct Config_t {
+    char const* what;
+    void (*set)(MDB_rte_cfg_type*);
+    uint8_t chosen;  // the compiled set the search runs
+    bool decides = true;  // the groups in use decide steps on this grid
+  } const configs[] = {
+      {"link costs only", [](MDB_rte_cfg_type*) {}, 0},
+      {"zone costs", [](MDB_rte_cfg_type* c) { c->env_zone_check = 1; c->env_zone_cost = 600; }, 0},
+      {"fastest", [](MDB_rte_cfg_type* c) { c->cost_model = 1; }, kAll},
+      {"fastest with zone costs",
+       [](MDB_rte_cfg_type* c) {
+         c->env_zone_check = 1;
+         c->env_zone_cost = 600;
+         c->cost_model = 1;
+       },
+       kAll},
+      {"turn costs", [](MDB_rte_cfg_type* c) { c->turn_cost_factor = 3; }, kAll},
+      {"junction costs", [](MDB_rte_cfg_type* c) { c->node_cost_factor = 4; c->cost_model = 1; }, kAll},
+      // No road of the grid changes class where shortest mode would charge it.
+      {"road-change costs", [](MDB_rte_cfg_type* c) { c->ramp_cost = 400; }, kAll, false},
+      {"routing levels", [](MDB_rte_cfg_type* c) { c->max_lvl = 4; }, kAll},
+      {"fastest with levels", [](MDB_rte_cfg_type* c) {
+         c->cost_model = 1; c->turn_cost_factor = 3; c->node_cost_factor = 4; c->ramp_cost = 2;
+         c->max_lvl = 4; c->lvl_opt = 1; c->lvl_penalty = 40; }, kAll},
+      {"avoided road classes",
+       [](MDB_rte_cfg_type* c) {
+         c->road_class_avoid[1] = 60;
+         c->road_class_avoid[2] = 140;
+       },
+       kAll},
+      {"extra costs", [](MDB_rte_cfg_type* c) { c->extra_cost_on = 1; c->extra_cost_factor = 200; }, kAll},
+      {"truck", [](MDB_rte_cfg_type* c) { c->vehicle_kind = 6; c->is_truck = 1; c->cost_model = 1; }, kAll},
+  };
+  uint8_t const compiled[] = {0, kAll};
+  auto runs = [](uint8_t set) { return rte_expansion_searches(set); };
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, int set) {
+    rte_expansion_force(set);
+    StepAnswer_t const a = SearchAnswer(s, gl, size);
+    rte_expansion_force(-1);
+    return a;
+  };
+  for (Config_t const& c : configs) {
+    SCOPED_TRACE(c.what);
+    LinkCostOnly();
+    mCfg.max_lvl = 0;
+    c.set(&mCfg);
+    std::mt19937 rnd(23);
+    uint32_t routed = 0, differ = 0;
+    uint64_t chosen_runs = 0;
+    for (uint32_t const size : {0u, 80u << 10, 64u << 10, 48u << 10}) {
+      SCOPED_TRACE(testing::Message() << "buffer " << size);
+      for (int i = 0; i < 15; ++i) {
+        uint32_t const ks = rnd() % mGraph.links.size(), kg = rnd() % mGraph.links.size();
+        if (ks == kg) continue;
+        SCOPED_TRACE(testing::Message() << "pair " << i);
+        MDB_rte_goal_type const s = End(ks, true), gl = End(kg, true);
+        uint64_t before[RTE_EXP_ALL + 1];
+        for (uint8_t k = 0; k <= RTE_EXP_ALL; ++k) before[k] = runs(k);
+        StepAnswer_t const as_chosen = search(s, gl, size, -1);
+        for (uint8_t k = 0; k <= RTE_EXP_ALL; ++k)
+          if (k != c.chosen) {
+            EXPECT_EQ(runs(k), before[k]) << "no search ran set " << unsigned{k};
+          }
+        chosen_runs += runs(c.chosen) - before[c.chosen];
+        StepAnswer_t const whole = search(s, gl, size, kAll);
+        ExpectSameSteps(as_chosen, whole);
+        EXPECT_EQ(as_chosen.stats.top_lvl, whole.stats.top_lvl);
+        for (uint8_t const set : compiled)
+          if ((c.chosen & ~set) == 0 && set != kAll && set != c.chosen) {
+            SCOPED_TRACE(testing::Message() << "set " << unsigned{set});
+            ExpectSameSteps(search(s, gl, size, set), whole);
+          }
+        // Where the configuration uses a group, the set without any leaves out terms that
+        // decide steps: searches with it go otherwise.
+        if (c.chosen != 0) {
+          StepAnswer_t const bare = search(s, gl, size, 0);
+          differ += bare.rc != whole.rc || bare.stats.final_cost != whole.stats.final_cost ||
+                    bare.stats.closed_cnt != whole.stats.closed_cnt || bare.entries != whole.entries;
+        }
+        routed += as_chosen.rc == 0;
+      }
+    }
+    EXPECT_GT(chosen_runs, 0u) << "searches ran the chosen set";
+    if (c.chosen != 0 && c.decides) {
+      EXPECT_GT(differ, 0u) << "the groups in use decide steps";
+    }
+    EXPECT_GT(routed, 20u);
   }
 }
 
