@@ -709,6 +709,25 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
     ++cut;
   }
   EXPECT_EQ(40u, cut);
+  // Short names (ending within the first 32 bytes that the in-order step tests in one go),
+  // read in order right after the name before them, with the label area ending inside them:
+  // ended at the cut as the full path ends them, never read on from the window.
+  uint32_t short_cut = 0;
+  for (uint32_t i = 1; i < n && short_cut < 40; ++i) {
+    std::string const& name = names[i];
+    if (name.size() < 2 || name.size() > 30 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      continue;
+    }
+    for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
+      named(i - 1, short_cut % 2 == 0, 256, keep, "before a short name's cut");
+      wa->lbl.sz = offsets[i] + 1 + short_cut % static_cast<uint32_t>(name.size() - 1);
+      named(i, short_cut % 2 == 0, 256, keep, "short name cut by the label area's end");
+      wa->lbl.sz = area;
+    }
+    ++short_cut;
+  }
+  EXPECT_EQ(40u, short_cut);
   named(n, false, 256, 0, "named past the table");
   named(n, true, 256, 0, "named past the table");
   EXPECT_GT(served_named, 6 * n);  // the window took the in-order reads
