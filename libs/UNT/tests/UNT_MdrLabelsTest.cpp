@@ -497,7 +497,9 @@ TEST(MdbMdrLabels, NameChecksFollowTheValuesTheyDependOn) {
           unsigned const plain_status = MDB_mdr_get_lbl(wa, record, kind, plain.data(), kSize, s.options);
           wa->read_buf.file = file;
           ASSERT_EQ(plain_status, block_status) << s.code_page << " " << s.coding << " " << i;
-          if (plain_status == 0) EXPECT_EQ(plain, got) << s.code_page << " " << s.options << " " << i;
+          if (plain_status == 0) {
+            EXPECT_EQ(plain, got) << s.code_page << " " << s.options << " " << i;
+          }
         }
       }
     }
@@ -536,9 +538,13 @@ TEST(MdbMdrLabels, NameRunningPastTheFileEnd) {
       unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, 0);
       wa->read_buf.file = file;
       EXPECT_EQ(plain_status, block_status) << beyond << " " << back;
-      if (plain_status == 0) EXPECT_EQ(plain, got) << beyond << " " << back;
+      if (plain_status == 0) {
+        EXPECT_EQ(plain, got) << beyond << " " << back;
+      }
       // Within the label area the name ends at its last byte.
-      if (beyond == 0) EXPECT_EQ(0u, block_status) << back;
+      if (beyond == 0) {
+        EXPECT_EQ(0u, block_status) << back;
+      }
     }
   }
 }
@@ -615,7 +621,9 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
       // The index's own text: its bytes after the terminator are not part of it (the plain
       // read leaves there what its first piece read).
       EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << what << " " << i << " " << size;
-      if (block_status == 0) EXPECT_EQ(0, got[size - 1]) << what << " " << i;
+      if (block_status == 0) {
+        EXPECT_EQ(0, got[size - 1]) << what << " " << i;
+      }
       return;
     }
     EXPECT_EQ(plain, got) << what << " " << i << " " << size << " " << options;
@@ -741,7 +749,7 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
   }
   uint32_t const options[] = {0u, unsigned{MDB_LBL_SECOND_ONLY}, 0u, unsigned{MDB_MDR_LBL_BASE_CHARS}, 0u,
                               unsigned{MDB_LBL_TITLE_CASE}, unsigned{MDB_MDR_LBL_NO_CONVERSION}, 0u,
-                              unsigned{MDB_MDR_LBL_NO_CONVERSION | MDB_LBL_SECOND_ONLY}};
+                              unsigned{MDB_MDR_LBL_NO_CONVERSION} | unsigned{MDB_LBL_SECOND_ONLY}};
   uint32_t const sizes[] = {256u, 7u, 1100u, 40u, 4u, 300u, 64u, 1u, 2u};
   for (uint32_t i = 0; i < n; ++i) same(i, 2, 256, options[i % 9], "options changing");
   for (uint32_t i = 0; i < n; ++i) same(i, 2, sizes[i % 9], 0, "sizes changing");
@@ -807,9 +815,15 @@ TEST(MdbMdrLabels, NamesReadInOrderToTheFileEnd) {
         unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, keep);
         wa->read_buf.file = file;
         ASSERT_EQ(plain_status, block_status) << beyond << " " << i;
-        if (plain_status == 0 && keep != 0) EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << i;
-        if (plain_status == 0 && keep == 0) EXPECT_EQ(plain, got) << beyond << " " << i;
-        if (i + 1 < starts.size()) EXPECT_EQ(0u, block_status) << i;
+        if (plain_status == 0 && keep != 0) {
+          EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << i;
+        }
+        if (plain_status == 0 && keep == 0) {
+          EXPECT_EQ(plain, got) << beyond << " " << i;
+        }
+        if (i + 1 < starts.size()) {
+          EXPECT_EQ(0u, block_status) << i;
+        }
       }
     }
   }
