@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,6 +140,58 @@ void BM_SequentialRead(benchmark::State& state) {
   }
 }
 
+// The ratio itself, both sides in every iteration: the open-and-read of the wide case, then
+// the sequential read, each timed on the thread's CPU clock. The machine's speed drifts over
+// seconds (a register-only loop on one core runs at anything from 1.2 to 2.6 billion steps a
+// second), so that two benchmarks run half a second apart see different machines; taken in
+// turns a few milliseconds apart, the two see the same one. Counters: each side's mean time
+// and the ratio of their sums.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+void BM_RatioInTurns(benchmark::State& state) {
+  Folder_t& folder = Index();
+  std::string const path = (folder.path / "BENCH.MDR").string();
+  std::vector<unsigned char> buffer(4096);
+  MDB_mdr_work_area_type wa;
+  MDB_init_mdr_work_area(&wa);
+  wchar_t name[64];
+  double read_ms = 0, sequential_ms = 0;
+  for (auto _ : state) {
+    double const t0 = ThreadMs();
+    if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
+    unsigned named = 0;
+    for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
+      MDB_mdr_ucity_type city;
+      MDB_mdr_get_city_named(&wa, &city, n, name, sizeof(name), 0, &named);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
+      MDB_mdr_ustreet_type street;
+      MDB_mdr_get_street_named(&wa, &street, n, name, sizeof(name), 0, &named);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    MDB_mdr_close(&wa);
+    double const t1 = ThreadMs();
+    {
+      fil::CachedReadFile_t file(std::wstring(path.begin(), path.end()), 128);
+      for (unsigned long at = 0; at < folder.size; at += buffer.size()) {
+        benchmark::DoNotOptimize(file.ReadAt(at, buffer.data(), buffer.size()));
+      }
+    }
+    double const t2 = ThreadMs();
+    read_ms += t1 - t0;
+    sequential_ms += t2 - t1;
+  }
+  auto const iterations = static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read_ms / iterations;
+  state.counters["sequential_ms"] = sequential_ms / iterations;
+  state.counters["ratio"] = sequential_ms > 0 ? read_ms / sequential_ms : 0;
+}
+
 // Alternating, so that the shared machine's load falls on both alike.
 BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
@@ -148,6 +201,7 @@ BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadOwnText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadSeparateCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatioInTurns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

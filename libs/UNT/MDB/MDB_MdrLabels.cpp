@@ -196,11 +196,18 @@ inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 
 // Under the no-conversion option (the product's map directory reads names so, converting
 // them itself) a printable name is copied as it lies, in any code page: kept as mode 2.
 constexpr uint8_t kNameWide = 1, kNameBytes = 2;
+[[gnu::noinline]] uint8_t NamePathDecide(MDB_mdr_work_area_type* wa, uint32_t options);
 [[gnu::always_inline]] inline uint8_t NamePathFast(MDB_mdr_work_area_type* wa, uint32_t options) {
-  mdb_mdr_name_path_type& np = wa->name_path;
+  mdb_mdr_name_path_type const& np = wa->name_path;
   if (np.ready && np.options == options && np.coding == wa->lbl.extra[0] && np.code_page == wa->code_page) {
     return np.fast;
   }
+  return NamePathDecide(wa, options);
+}
+
+// The decision of NamePathFast made again and kept under its key.
+uint8_t NamePathDecide(MDB_mdr_work_area_type* wa, uint32_t options) {
+  mdb_mdr_name_path_type& np = wa->name_path;
   np.options = options, np.coding = wa->lbl.extra[0], np.code_page = wa->code_page, np.ready = 1;
   uint32_t const flags = options & ~MDB_MDR_LBL_NO_CONVERSION;
   bool const plain = wa->lbl.extra[0] == 0 && (options & MDB_MDR_LBL_BASE_CHARS) == 0 && !OptionsChangePlainText(flags);
@@ -794,6 +801,16 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
 
 namespace mdb_mdr_labels {
 
+#if defined(__SSE2__)
+// The lanes of v that are printable ASCII (32 to 126) as mask bits: b + 0x60 as a signed
+// byte is below -33 exactly for those (32 gives -128, 126 gives -34, 127 gives -33; the
+// bytes below 32 and from 128 on give -32 and more).
+[[gnu::always_inline]] inline uint32_t PrintableLanes(__m128i v) {
+  __m128i const shifted = _mm_add_epi8(v, _mm_set1_epi8(0x60));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-33), shifted)));
+}
+#endif
+
 // The common case of a name read in order, for the reads of a record with its name: the name
 // window holds the name's first 32 bytes and the name ends within them, printable, and the
 // buffer takes 32 characters (33 bytes of own text) and the label area 33 bytes from it. Then
@@ -801,6 +818,9 @@ namespace mdb_mdr_labels {
 // its characters and terminator; they are stored here with the lanes after the terminator as
 // they lie (the buffer after the name is left). false: the full path decides (the buffer may
 // have been written).
+// With FileChecked the caller has found the read layer holding the open file's bytes (the
+// record window's test) and nothing has changed it since.
+template <bool FileChecked = false>
 [[gnu::always_inline]] inline bool WindowName32(MDB_mdr_work_area_type* wa, uint32_t offset, char* text,
                                                 uint32_t size, uint32_t options) {
 #if defined(__SSE2__)
@@ -809,8 +829,9 @@ namespace mdb_mdr_labels {
     uint8_t const mode = NamePathFast(wa, options);
     Buffer_t& b = wa->read_buf;
     // An empty window (count 0) after a close; the window holds the open file's bytes only.
-    if (mode == 0 || b.file != wa->file) return false;
-    if (offset >= wa->lbl.sz || wa->lbl.sz - offset < 33) return false;
+    if (mode == 0 || (!FileChecked && b.file != wa->file)) return false;
+    // 33 bytes of the label area from the name's start (in 64 bits: no wrap).
+    if (uint64_t{offset} + 33 > wa->lbl.sz) return false;
     if (size < (mode == kNameBytes ? 33u : 33u * sizeof(wchar_t))) return false;
     uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
     // Wraps for a name before the window: beyond its count then. Within it the name lies
@@ -820,13 +841,18 @@ namespace mdb_mdr_labels {
     uint8_t const* p = b.stream + pos;
     __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
     __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
-    __m128i const low = _mm_set1_epi8(0x20), top = _mm_set1_epi8(0x5E);
-    __m128i const t = _mm_sub_epi8(x, low), u = _mm_sub_epi8(y, low);
-    uint32_t const ok = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))) |
-                        (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(u, top), u))) << 16);
-    if (ok == 0xFFFFFFFFu) return false;
-    uint32_t const j = static_cast<uint32_t>(__builtin_ctz(~ok));
-    if (p[j] != 0) return false;
+    // The lanes that are printable and those that are the terminator, both from the bytes
+    // loaded (no load of the byte found: it would wait on the mask). The name ends within
+    // the 32 bytes, printable before its end, when the first lane that is not printable (the
+    // lowest clear bit of ok, the one bit ok + 1 keeps below the printable lanes) is a
+    // terminator; with every lane printable ok + 1 is 0.
+    __m128i const zero = _mm_setzero_si128();
+    uint32_t const ok = PrintableLanes(x) | (PrintableLanes(y) << 16);
+    uint32_t const nul = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero))) |
+                         (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, zero))) << 16);
+    uint32_t const end = (ok + 1u) & nul;
+    if (end == 0) return false;
+    uint32_t const j = static_cast<uint32_t>(__builtin_ctz(end));
     if (mode == kNameBytes) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(text), x);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), y);
@@ -835,7 +861,6 @@ namespace mdb_mdr_labels {
       text[limit] = 0;
       text[size - 1] = 0;
     } else {
-      __m128i const zero = _mm_setzero_si128();
       auto store = [&](__m128i v, uint32_t from) __attribute__((always_inline)) {
         __m128i const lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
         char* w = text + from * sizeof(wchar_t);
@@ -878,7 +903,8 @@ template <uint8_t Kind, typename Record_t>
 [[gnu::always_inline]] inline uint8_t const* RecordInPlace(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t,
                                                            mdb_mdr_rec_layout_type const& l, uint32_t n) {
   mdb_mdr_read_buf_type const& b = wa->read_buf;
-  if (n == 0 || n > t.cnt || l.bad || b.file != wa->file) return nullptr;
+  // n - 1 wraps for n 0: at or beyond every count then.
+  if (n - 1u >= t.cnt || l.bad || b.file != wa->file) return nullptr;
   // Wraps for a record before the window: beyond its count then.
   uint64_t const pos = mdb_mdr_records::RecordAt(t, n) - b.rec_start;
   if (pos >= b.rec_count || b.rec_count - pos < l.size) return nullptr;
@@ -918,7 +944,7 @@ template <uint8_t Kind, typename Record_t>
   if (p == nullptr) return false;
   StreetFromBytes(wa, l, p, out);
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
-  return WindowName32(wa, out->lbl, text, size, raw);
+  return WindowName32<true>(wa, out->lbl, text, size, raw);
 }
 
 // The same for a city record (its table's labels in the index: flags 0x8).
@@ -935,7 +961,7 @@ template <uint8_t Kind, typename Record_t>
   *out = MDB_mdr_ucity_type{};
   CityFromFields(wa, wa->city.flags, [&](int k) { return Field(l, p, k); }, out);
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
-  return WindowName32(wa, out->lbl, text, size, raw);
+  return WindowName32<true>(wa, out->lbl, text, size, raw);
 }
 
 // The name of a record read with status s, as the combined reads give it: on a failed

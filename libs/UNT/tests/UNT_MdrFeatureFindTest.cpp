@@ -68,7 +68,9 @@ struct Search_t {
 unsigned Nearest(Run_t& r, Search_t& s, std::string const& text, uint8_t cache = 0) {
   s.sws.name_len = static_cast<uint8_t>(text.size());
   unsigned const st = MDB_mdr_splfnd_nrst_feat(r.Wa(), text.c_str(), &s.sws, cache);
-  if (st == 0) EXPECT_EQ(std::string(s.name), r.Name(s.sws.current)) << text;
+  if (st == 0) {
+    EXPECT_EQ(std::string(s.name), r.Name(s.sws.current)) << text;
+  }
   return st;
 }
 
@@ -79,7 +81,9 @@ std::vector<uint32_t> Walk(Run_t& r, Search_t& s, std::string const& text, bool 
   while (st == 0 && out.size() < limit) {
     out.push_back(s.sws.current);
     st = forward ? MDB_mdr_splfnd_next_feat(r.Wa(), &s.sws) : MDB_mdr_splfnd_prev_feat(r.Wa(), &s.sws);
-    if (st == 0) EXPECT_EQ(std::string(s.name), r.Name(s.sws.current));
+    if (st == 0) {
+      EXPECT_EQ(std::string(s.name), r.Name(s.sws.current));
+    }
   }
   EXPECT_EQ(st, 3u) << text;
   return out;
@@ -610,7 +614,9 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
     unt_test::MdrFolder_t folder;
     ASSERT_EQ(folder.Open(Build(file), v.sort ? sortBytes : Bytes{}, v.sort), 0u);
     MDB_mdr_work_area_type* wa = &folder.Area();
-    if (v.sort) ASSERT_NE(wa->srt.file, nullptr);
+    if (v.sort) {
+      ASSERT_NE(wa->srt.file, nullptr);
+    }
 
     // Every answer of every search, in order.
     auto trace = [&] {
@@ -698,7 +704,9 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
     }
     // Most searches find something (the variant without index labels: its names are read
     // from the tiles, which these tests do not have).
-    if (std::string(v.what) != "no index labels") EXPECT_GT(found, plain.size() / 2);
+    if (std::string(v.what) != "no index labels") {
+      EXPECT_GT(found, plain.size() / 2);
+    }
     // Turned off again, the copy is let go.
     wa->feat_names_off = 0;
     wa->feat_mirror_off = 1;

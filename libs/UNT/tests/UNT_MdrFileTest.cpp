@@ -137,7 +137,9 @@ TEST(MdbMdrFile, HeaderOf700BytesIgnoresEverythingFrom620) {
     EXPECT_EQ(full ? 2u : 0u, wa.adr_fmt.cnt);
     EXPECT_EQ(full ? 5u : 0u, wa.lloc2_end);
     EXPECT_EQ(full, wa.bloom_delims != nullptr);
-    if (full) EXPECT_EQ(std::string(" "), wa.bloom_delims);
+    if (full) {
+      EXPECT_EQ(std::string(" "), wa.bloom_delims);
+    }
   }
 }
 
@@ -306,7 +308,9 @@ TEST(MdbMdrFile, OpensTheSortFileOnTheIndexSortIds) {
     MDB_mdr_work_area_type& wa = folder.Area();
     EXPECT_EQ(c.status == 0 && c.withSort, wa.srt.file != nullptr);
     EXPECT_EQ(c.status == 0, wa.file != nullptr);
-    if (c.status == 0 && c.withSort) EXPECT_EQ(1252, wa.srt.code_page);
+    if (c.status == 0 && c.withSort) {
+      EXPECT_EQ(1252, wa.srt.code_page);
+    }
   }
   // A sort name without its file fails the opening.
   unt_test::MdrFolder_t folder;
@@ -404,7 +408,9 @@ TEST(MdbMdrFile, BufferedReadsGiveTheFileBytes) {
     if (random() % 2 == 0) {
       bool const inside = at + count <= size;
       ASSERT_EQ(inside ? 0u : 1u, mdb_mdr_read(wa, at, got.data(), count)) << at << " " << count;
-      if (inside) ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, count)) << at << " " << count;
+      if (inside) {
+        ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, count)) << at << " " << count;
+      }
       continue;
     }
     // A text: up to its NUL or count bytes, all of which must lie in the file.
@@ -414,7 +420,9 @@ TEST(MdbMdrFile, BufferedReadsGiveTheFileBytes) {
     bool const inside = count == 0 || terminated || at + count <= size;  // nothing to read for 0
     uint64_t const copied = terminated ? end - at + 1 : count;
     ASSERT_EQ(inside ? 0u : 1u, mdb_mdr_read_text(wa, at, reinterpret_cast<char*>(got.data()), count)) << at;
-    if (inside) ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, copied)) << at << " " << count;
+    if (inside) {
+      ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, copied)) << at << " " << count;
+    }
   }
   // Closing empties the blocks: a new index of other bytes in the same work area reads its own.
   Bytes other = file;

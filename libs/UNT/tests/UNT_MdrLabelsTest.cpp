@@ -497,7 +497,9 @@ TEST(MdbMdrLabels, NameChecksFollowTheValuesTheyDependOn) {
           unsigned const plain_status = MDB_mdr_get_lbl(wa, record, kind, plain.data(), kSize, s.options);
           wa->read_buf.file = file;
           ASSERT_EQ(plain_status, block_status) << s.code_page << " " << s.coding << " " << i;
-          if (plain_status == 0) EXPECT_EQ(plain, got) << s.code_page << " " << s.options << " " << i;
+          if (plain_status == 0) {
+            EXPECT_EQ(plain, got) << s.code_page << " " << s.options << " " << i;
+          }
         }
       }
     }
@@ -536,9 +538,13 @@ TEST(MdbMdrLabels, NameRunningPastTheFileEnd) {
       unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, 0);
       wa->read_buf.file = file;
       EXPECT_EQ(plain_status, block_status) << beyond << " " << back;
-      if (plain_status == 0) EXPECT_EQ(plain, got) << beyond << " " << back;
+      if (plain_status == 0) {
+        EXPECT_EQ(plain, got) << beyond << " " << back;
+      }
       // Within the label area the name ends at its last byte.
-      if (beyond == 0) EXPECT_EQ(0u, block_status) << back;
+      if (beyond == 0) {
+        EXPECT_EQ(0u, block_status) << back;
+      }
     }
   }
 }
@@ -615,7 +621,9 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
       // The index's own text: its bytes after the terminator are not part of it (the plain
       // read leaves there what its first piece read).
       EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << what << " " << i << " " << size;
-      if (block_status == 0) EXPECT_EQ(0, got[size - 1]) << what << " " << i;
+      if (block_status == 0) {
+        EXPECT_EQ(0, got[size - 1]) << what << " " << i;
+      }
       return;
     }
     EXPECT_EQ(plain, got) << what << " " << i << " " << size << " " << options;
@@ -709,6 +717,25 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
     ++cut;
   }
   EXPECT_EQ(40u, cut);
+  // Short names (ending within the first 32 bytes that the in-order step tests in one go),
+  // read in order right after the name before them, with the label area ending inside them:
+  // ended at the cut as the full path ends them, never read on from the window.
+  uint32_t short_cut = 0;
+  for (uint32_t i = 1; i < n && short_cut < 40; ++i) {
+    std::string const& name = names[i];
+    if (name.size() < 2 || name.size() > 30 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      continue;
+    }
+    for (uint32_t keep : {0u, unsigned{MDB_MDR_LBL_NO_CONVERSION}}) {
+      named(i - 1, short_cut % 2 == 0, 256, keep, "before a short name's cut");
+      wa->lbl.sz = offsets[i] + 1 + short_cut % static_cast<uint32_t>(name.size() - 1);
+      named(i, short_cut % 2 == 0, 256, keep, "short name cut by the label area's end");
+      wa->lbl.sz = area;
+    }
+    ++short_cut;
+  }
+  EXPECT_EQ(40u, short_cut);
   named(n, false, 256, 0, "named past the table");
   named(n, true, 256, 0, "named past the table");
   EXPECT_GT(served_named, 6 * n);  // the window took the in-order reads
@@ -722,7 +749,7 @@ TEST(MdbMdrLabels, NamesReadInOrderAsThePlainRead) {
   }
   uint32_t const options[] = {0u, unsigned{MDB_LBL_SECOND_ONLY}, 0u, unsigned{MDB_MDR_LBL_BASE_CHARS}, 0u,
                               unsigned{MDB_LBL_TITLE_CASE}, unsigned{MDB_MDR_LBL_NO_CONVERSION}, 0u,
-                              unsigned{MDB_MDR_LBL_NO_CONVERSION | MDB_LBL_SECOND_ONLY}};
+                              unsigned{MDB_MDR_LBL_NO_CONVERSION} | unsigned{MDB_LBL_SECOND_ONLY}};
   uint32_t const sizes[] = {256u, 7u, 1100u, 40u, 4u, 300u, 64u, 1u, 2u};
   for (uint32_t i = 0; i < n; ++i) same(i, 2, 256, options[i % 9], "options changing");
   for (uint32_t i = 0; i < n; ++i) same(i, 2, sizes[i % 9], 0, "sizes changing");
@@ -788,9 +815,15 @@ TEST(MdbMdrLabels, NamesReadInOrderToTheFileEnd) {
         unsigned const plain_status = MDB_mdr_get_lbl(wa, &offset, 6, plain.data(), 120, keep);
         wa->read_buf.file = file;
         ASSERT_EQ(plain_status, block_status) << beyond << " " << i;
-        if (plain_status == 0 && keep != 0) EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << i;
-        if (plain_status == 0 && keep == 0) EXPECT_EQ(plain, got) << beyond << " " << i;
-        if (i + 1 < starts.size()) EXPECT_EQ(0u, block_status) << i;
+        if (plain_status == 0 && keep != 0) {
+          EXPECT_EQ(std::string(plain.data()), std::string(got.data())) << i;
+        }
+        if (plain_status == 0 && keep == 0) {
+          EXPECT_EQ(plain, got) << beyond << " " << i;
+        }
+        if (i + 1 < starts.size()) {
+          EXPECT_EQ(0u, block_status) << i;
+        }
       }
     }
   }

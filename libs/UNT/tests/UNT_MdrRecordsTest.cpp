@@ -65,13 +65,17 @@ void ExpectSpelling(mdr::Spelling_t const& w, MDB_mdr_uspelling_type const& r, b
   EXPECT_EQ(w.isBase ? w.locality : 0u, r.lloc) << n;
   EXPECT_EQ(w.isBase ? 0u : w.base, r.base) << n;
   EXPECT_EQ(w.cityFirst, r.city_first) << n;
-  if (country) EXPECT_EQ(w.stateFirst, r.state_first) << n;
+  if (country) {
+    EXPECT_EQ(w.stateFirst, r.state_first) << n;
+  }
   EXPECT_EQ(w.accPos, r.acc_pos) << n;
   EXPECT_EQ(w.isBase, r.is_base != 0) << n;
   EXPECT_EQ(w.everyLanguage, r.every_lang != 0) << n;
   EXPECT_EQ(w.language, r.lang) << n;
   EXPECT_EQ(w.finder, r.pcode_fndr) << n;
-  if (country) EXPECT_EQ(w.locality2, r.lloc2) << n;
+  if (country) {
+    EXPECT_EQ(w.locality2, r.lloc2) << n;
+  }
   EXPECT_EQ(w.content, r.content) << n;
 }
 
