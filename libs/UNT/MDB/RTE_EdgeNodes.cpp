@@ -319,20 +319,12 @@ unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type*
   uint32_t const ends[2] = {goal->node_a, goal->node_b};
   for (uint32_t end = 0; end < 2; ++end) {
     if (ends[end] == 0xFFFFFFFF) continue;
-    scposn_type at{};
+    MDB_rte_node_info_type node;
+    node.node_id = ends[end];
+    MDB_rte_node_block_type blk;
+    if (unsigned const s = RTE_get_node_info(wa, &blk, &node, calc)) return s;
     uint8_t level = 0;
-    if (calc == nullptr) {
-      // Through the thread's node layouts: a border node is met again after the map loader
-      // opened and closed tiles, which the other node tables do not outlast.
-      if (unsigned const s = RTE_get_node_posn_and_max_rte_lvl(wa, ends[end], &at, &level)) return s;
-    } else {
-      MDB_rte_node_info_type node;
-      node.node_id = ends[end];
-      MDB_rte_node_block_type blk;
-      if (unsigned const s = RTE_get_node_info(wa, &blk, &node, calc)) return s;
-      if (unsigned const s = RTE_get_node_max_rte_lvl(wa, calc, &blk, &node, &level)) return s;
-      at = node.posn;
-    }
+    if (unsigned const s = RTE_get_node_max_rte_lvl(wa, calc, &blk, &node, &level)) return s;
     if (level < min_level) continue;
     MDB_adj_node_info_type& rec = out[*cnt];
     rec = MDB_adj_node_info_type{};
@@ -344,8 +336,8 @@ unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type*
     uint32_t const speed = end == 0 ? (goal->flags >> 12) & 7 : (goal->flags >> 19) & 7;
     rec.adj_flags = uint32_t{level} << 11 | uint32_t{level} << 28 | speed << 14;
     if (end == 1 && goal->lnk != 0xFFFFFFFF) rec.adj_flags |= kMdbAdjForward;
-    int32_t const dlon = static_cast<int32_t>(static_cast<uint32_t>(at.lon) - static_cast<uint32_t>(posn->lon));
-    int32_t const dlat = static_cast<int32_t>(static_cast<uint32_t>(at.lat) - static_cast<uint32_t>(posn->lat));
+    int32_t const dlon = static_cast<int32_t>(static_cast<uint32_t>(node.posn.lon) - static_cast<uint32_t>(posn->lon));
+    int32_t const dlat = static_cast<int32_t>(static_cast<uint32_t>(node.posn.lat) - static_cast<uint32_t>(posn->lat));
     uint32_t const x = Abs(mdb_fxd_mul_s32(dlon, factor->cos_lat)), y = Abs(dlat);
     uint64_t const b = x > y ? x : y, sm = x > y ? y : x;
     uint64_t const oct = (7 * b / 4 + sm) / 2;

@@ -414,20 +414,6 @@ void ToFront(MDB_rte_node_info_type* slots, uint32_t at, MDB_rte_node_info_type 
   slots[0] = rec;
 }
 
-// The adjacencies a node's highest routing level is taken from, and that level: the largest of
-// the two levels of each.
-constexpr uint8_t kMaxLevelAdjs = 30;
-uint8_t MaxLevel(MDB_adj_node_info_type const* adjs, uint8_t count) {
-  uint8_t best = 0;
-  for (uint8_t i = 0; i < count; ++i) {
-    auto const a = static_cast<uint8_t>((adjs[i].adj_flags >> 11) & 7);
-    auto const b = static_cast<uint8_t>((adjs[i].adj_flags >> 28) & 7);
-    if (a > best) best = a;
-    if (b > best) best = b;
-  }
-  return best;
-}
-
 // The block that holds a node: from its id in the second format, from its record in the first.
 uint32_t BlockOf(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32_t node_id) {
   if (mdb_nod_is_frmt2(&nod_wa->nod)) return MDB_rte_get_node_blk_id(nod_wa, node_id, 0);
@@ -713,35 +699,18 @@ unsigned RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type* wa, 
     *level = static_cast<uint8_t>(node->node_flags & 7);
     return MDB_OK;
   }
-  MDB_adj_node_info_type adjs[rte_util::kMaxLevelAdjs];
+  MDB_adj_node_info_type adjs[30];
   uint8_t count = 0;
-  unsigned const s = RTE_get_node_adj_list(nod_wa, wa, node, block, 0, adjs, rte_util::kMaxLevelAdjs, &count, nullptr,
-                                           nullptr, nullptr, 1);
+  unsigned const s = RTE_get_node_adj_list(nod_wa, wa, node, block, 0, adjs, 30, &count, nullptr, nullptr, nullptr, 1);
   if (s != MDB_OK && s != MDB_NO_ROOM) return s;
-  *level = rte_util::MaxLevel(adjs, count);
-  return MDB_OK;
-}
-
-unsigned RTE_get_node_posn_and_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn_type* posn,
-                                           uint8_t* level) {
-  MDB_rte_node_block_type blk;
-  MDB_rte_node_info_type node;
-  node.node_id = node_id;
-  MDB_adj_node_info_type adjs[rte_util::kMaxLevelAdjs];
-  uint8_t count = 0;
-  // The combined read gives the node as RTE_get_node_info without a work area and its list
-  // over all levels as the reader without a configuration or link cache; a longer list than
-  // the level reads (not served) takes the separate reads, which cut it there.
-  if (mdb_adj_block_node(nod_wa, nullptr, 0, 1, &blk, &node, adjs, rte_util::kMaxLevelAdjs, &count, nullptr)) {
-    *posn = node.posn;
-    *level = rte_util::MaxLevel(adjs, count);
-    return MDB_OK;
+  uint8_t best = 0;
+  for (uint8_t i = 0; i < count; ++i) {
+    auto const a = static_cast<uint8_t>((adjs[i].adj_flags >> 11) & 7);
+    auto const b = static_cast<uint8_t>((adjs[i].adj_flags >> 28) & 7);
+    if (a > best) best = a;
+    if (b > best) best = b;
   }
-  if (unsigned const s = RTE_get_node_info(nod_wa, &blk, &node, nullptr)) return s;
-  uint8_t found = 0;
-  if (unsigned const s = RTE_get_node_max_rte_lvl(nod_wa, nullptr, &blk, &node, &found)) return s;
-  *posn = node.posn;
-  *level = found;
+  *level = best;
   return MDB_OK;
 }
 

@@ -211,14 +211,6 @@ unsigned RTE_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type* wa, MDB
 // adjacency reader's error (level not written).
 unsigned RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type* wa, MDB_rte_node_block_type* block,
                                   MDB_rte_node_info_type* node, uint8_t* level);
-// The node's position and highest routing level (local id), as RTE_get_node_info and then
-// RTE_get_node_max_rte_lvl give them without a work area: 0, or the reader's code (nothing
-// written). Read through the thread's node layout of the graph, which keeps the node from its
-// first read: the map loader opens and closes tiles' files between a search's continuations
-// across tile borders, which empties the tables keyed by the open-and-close count, so that a
-// border node met again would be read from the file again.
-unsigned RTE_get_node_posn_and_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, scposn_type* posn,
-                                           uint8_t* level);
 
 // The entry's ancestor just below the root of its search tree (the entry itself when it is
 // the root or a child of it).

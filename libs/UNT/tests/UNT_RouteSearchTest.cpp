@@ -52,15 +52,6 @@ uint32_t Metres(uint32_t units) { return static_cast<uint32_t>(((uint64_t{units}
 
 // The builder's weighted grid, some links one-way, plus an island of two nodes that no grid
 // node reaches.
-// The builder's weighted grid (its seed, one link in one_way_in one-way) whose every fourth row
-// and column is a level-1 road and every eighth a level-2 road.
-mb::road::Graph_t LevelledGrid(uint32_t w, uint32_t h, uint32_t seed, uint32_t one_way_in) {
-  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, seed, one_way_in, w);
-  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
-  for (mb::road::Link_t& l : g.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
-  return g;
-}
-
 mb::road::Graph_t WeightedGrid(uint32_t w, uint32_t h, uint32_t seed) {
   mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, seed, 9, w);
   uint32_t const island = w * h;
@@ -331,7 +322,9 @@ TEST_F(RouteSearch_t, RoutingLevelsKeepEveryRouteOnALevelledGrid) {
   // each node's own highest level instead keeps the fronts on the higher roads from the first
   // step (a node on a level-2 row expands only its level-2 links): routes up to half dearer.
   uint32_t const w = 32, h = 32;
-  mb::road::Graph_t net = LevelledGrid(w, h, 5, 0);
+  mb::road::Graph_t net = mb::road::WeightedGridGraph(w, h, 5, 0, w);
+  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+  for (mb::road::Link_t& l : net.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
   Open(net);
   LinkCostOnly();
   mCfg.max_lvl = 4;
@@ -463,7 +456,9 @@ void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
 // highest level and route entries.
 TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
   uint32_t const w = 32, h = 32;
-  mb::road::Graph_t g = LevelledGrid(w, h, 7, 11);
+  mb::road::Graph_t g = mb::road::WeightedGridGraph(w, h, 7, 11, w);
+  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+  for (mb::road::Link_t& l : g.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
   auto linkOf = [&](uint32_t a, uint32_t b) {
     for (uint32_t k = 0; k < g.links.size(); ++k)
       if (g.links[k].from == a && g.links[k].to == b) return k;
@@ -654,7 +649,9 @@ TEST_F(RouteSearch_t, NeighbourPrefetchesAndNotedPlacesChangeNoSearchStep) {
 // small enough to free dead ends, prune frontiers and move entries between blocks.
 TEST_F(RouteSearch_t, IdleExpansionWorkPassedOverChangesNoSearchStep) {
   uint32_t const w = 32;
-  mb::road::Graph_t net = LevelledGrid(w, w, 5, 0);
+  mb::road::Graph_t net = mb::road::WeightedGridGraph(w, w, 5, 0, w);
+  auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
+  for (mb::road::Link_t& l : net.links) l.level = l.to == l.from + 1 ? level(l.from / w) : level(l.from % w);
   Open(net);
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool on) {
     rte_expansion_idle_skips_enable(on);
@@ -850,56 +847,6 @@ TEST_F(RouteSearch_t, KeptNodePositionsAnswerAsTheNodeReader) {
     EXPECT_EQ(kept.peak_open, mStats.peak_open);
     EXPECT_EQ(kept.clist_lookups, mStats.clist_lookups);
   }
-}
-
-// The continuation across a tile border reads the border node of the next tile for its position
-// and highest level (RTE_get_node_posn_and_max_rte_lvl): through the graph's node layout, which
-// outlasts other files' opening and closing (the map loader's, between continuations), with the
-// answer of the node reader and the level reader on every node of a levelled grid.
-TEST_F(RouteSearch_t, BorderNodeReadsThroughTheLayoutsAnswerAsTheNodeReader) {
-  uint32_t const w = 24;
-  mb::road::Graph_t net = LevelledGrid(w, w, 5, 0);
-  Open(net);
-  mdb_adj_block_cache_clear();
-  auto expect_as_read = [&](char const* what) {
-    uint32_t differ = 0;
-    uint32_t levels[8] = {};
-    for (uint32_t id : mWritten.nodeIds) {
-      MDB_rte_node_block_type blk;
-      MDB_rte_node_info_type node;
-      node.node_id = id;
-      ASSERT_EQ(RTE_get_node_info(&mWa, &blk, &node, nullptr), 0u);
-      uint8_t want = 0xFF;
-      ASSERT_EQ(RTE_get_node_max_rte_lvl(&mWa, nullptr, &blk, &node, &want), 0u);
-      scposn_type at{};
-      uint8_t got = 0xFF;
-      ASSERT_EQ(RTE_get_node_posn_and_max_rte_lvl(&mWa, id, &at, &got), 0u);
-      differ += at.lat != node.posn.lat || at.lon != node.posn.lon || got != want;
-      ++levels[got & 7];
-    }
-    EXPECT_EQ(differ, 0u) << what;
-    EXPECT_TRUE(levels[0] != 0 && levels[1] != 0 && levels[2] != 0) << what << ": every level met";
-  };
-  uint64_t const first = mdb_adj_block_node_hits();
-  expect_as_read("read from the file and kept");
-  EXPECT_EQ(mdb_adj_block_node_hits(), first) << "nothing was held before";
-  // Another file opened and closed between the rounds, as the map loader opens and closes the
-  // tiles around a border node: the open-and-close count moves, which the node tables keyed by
-  // it do not outlast.
-  uint64_t started = 0, again = 0;
-  mdb_adj_block_node_layouts(&started, &again);
-  for (int round = 0; round < 2; ++round) {
-    mdb_file_type extra = nullptr;
-    ASSERT_EQ(mdb_fopen(mFolder.Host(), &extra, "ROADS.NOD"), 0u);
-    mdb_fclose(&extra);
-    uint64_t const before = mdb_adj_block_node_hits();
-    expect_as_read("served from the layout");
-    EXPECT_EQ(mdb_adj_block_node_hits() - before, mWritten.nodeIds.size()) << "every node from the layout";
-  }
-  uint64_t started_after = 0, again_after = 0;
-  mdb_adj_block_node_layouts(&started_after, &again_after);
-  EXPECT_EQ(started_after, started) << "no layout started again";
-  EXPECT_GE(again_after, again + 2) << "the layout found again after the count moved";
 }
 
 TEST_F(RouteSearch_t, StartAndGoalAtOneNodeMeetAtOnce) {
