@@ -15,10 +15,12 @@
 # --compile-only, as CI runs it: compiles the targets' own sources with clang and the same
 # flags in build/fuzz-check, without optimisation or debug information (clang's diagnostics
 # do not depend on them), and stops there: the libraries are neither compiled nor linked.
+# Without TARGETs the targets that link the same libraries are compiled together, a unit of
+# up to 16 at a time, each with its own program's include path; named TARGETs one by one.
 set -euo pipefail
 
 case ${1:-} in
-  -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
 esac
 COMPILE_ONLY=0
 if [ "${1:-}" = --compile-only ]; then
@@ -62,9 +64,14 @@ if [ "$COMPILE_ONLY" -eq 1 ]; then
   CHECK="$ROOT/build/fuzz-check"
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$CHECK" -G Ninja -DCMAKE_BUILD_TYPE= \
     -DTLX_FUZZ=ON -DTLX_BUILD_TESTS=OFF -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" >/dev/null
-  # The object file of each target's source; ninja makes the headers they need first.
-  objects=()
-  for t in "${TARGETS[@]}"; do objects+=("fuzz/CMakeFiles/fuzz_$t.dir/targets/$t.cpp.o"); done
+  # Every target: the check's unity units of the targets that share libraries (fuzz/CMakeLists.txt,
+  # fuzz_check). Targets named: the object file of each one's source. Ninja makes the headers
+  # they need first.
+  objects=(fuzz_check)
+  if [ $# -gt 0 ]; then
+    objects=()
+    for t in "${TARGETS[@]}"; do objects+=("fuzz/CMakeFiles/fuzz_$t.dir/targets/$t.cpp.o"); done
+  fi
   cmake --build "$CHECK" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" -- -k 0 "${objects[@]}"
   echo "fuzz.sh: ${#TARGETS[@]} fuzz targets compile"
   exit 0
