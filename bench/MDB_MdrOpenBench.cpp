@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BENCH_ThreadClock.h"
 #include "FIL_CachedReadFile.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrFile.h"
@@ -146,11 +146,7 @@ void BM_SequentialRead(benchmark::State& state) {
 // second), so that two benchmarks run half a second apart see different machines; taken in
 // turns a few milliseconds apart, the two see the same one. Counters: each side's mean time
 // and the ratio of their sums.
-double ThreadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+using bench::ThreadMs;
 
 void BM_RatioInTurns(benchmark::State& state) {
   Folder_t& folder = Index();

@@ -11,6 +11,8 @@
 //     with the calculation's link cache (32 headers, 32 link records), 2 the decoder alone.
 //   BM_GraphPlain: reference in the same run, a plain read of the sub-file's bytes plus a walk
 //     of the model's adjacency arrays (far node, link id and length of every adjacency).
+//   BM_RatioInTurns: the goal's ratio with both sides in every iteration: passes of the
+//     combined read (argument 0 above), then of the plain read, each on the thread's CPU clock.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_ThreadClock.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_AdjBlockCache.h"
 #include "MDB_HostPort.h"
@@ -83,6 +86,37 @@ Opened_t& Graph() {
   return opened;
 }
 
+// One pass of the combined read of the node, its block header and its list over every node
+// (the route search's expansion): the records read, their sums kept from the optimiser.
+uint64_t CombinedPass(Opened_t& o, MDB_adj_node_info_type* out) {
+  uint64_t sum = 0, records = 0;
+  for (uint32_t id : o.ids) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    node.node_id = id;
+    uint8_t count = 0;
+    uint32_t end = 0;
+    if (!mdb_adj_block_node(&o.wa, nullptr, 0, 0, &blk, &node, out, 16, &count, &end)) std::abort();
+    for (uint8_t i = 0; i < count; ++i) sum += out[i].adj_node + out[i].adj_link + out[i].dist;
+    records += count;
+  }
+  benchmark::DoNotOptimize(sum);
+  return records;
+}
+
+// One pass of the reference: the sub-file's bytes read plainly, then the model's adjacency
+// arrays walked.
+void PlainPass(Opened_t& o, std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(o.nodFile.c_str(), "rb");
+  if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+  std::fclose(f);
+  uint64_t sum = 0;
+  for (auto const& list : o.adjacency)
+    for (Adj_t const& a : list) sum += a.far + a.link + a.length;
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(bytes.data());
+}
+
 void BM_GraphAdjacency(benchmark::State& state) {
   Opened_t& o = Graph();
   uint64_t records = 0;
@@ -106,19 +140,12 @@ void BM_GraphAdjacency(benchmark::State& state) {
   // The records' room, made once (the readers write every record they count).
   MDB_adj_node_info_type out[16];
   for (auto _ : state) {
+    if (state.range(0) == 0) {
+      records += CombinedPass(o, out);
+      continue;
+    }
     uint64_t sum = 0;
     for (uint32_t id : o.ids) {
-      if (state.range(0) == 0) {
-        MDB_rte_node_block_type blk;
-        MDB_rte_node_info_type node;
-        node.node_id = id;
-        uint8_t count = 0;
-        uint32_t end = 0;
-        if (!mdb_adj_block_node(&o.wa, nullptr, 0, 0, &blk, &node, out, 16, &count, &end)) std::abort();
-        for (uint8_t i = 0; i < count; ++i) sum += out[i].adj_node + out[i].adj_link + out[i].dist;
-        records += count;
-        continue;
-      }
       MDB_rte_node_block_type blk;
       blk.blk_id = MDB_rte_get_node_blk_id(&o.wa, id, 0);
       if (mdb_get_node_block_header_cached_frmt2(&o.wa.nod, &blk) != MDB_OK) std::abort();
@@ -155,21 +182,54 @@ void BM_GraphAdjacency(benchmark::State& state) {
 void BM_GraphPlain(benchmark::State& state) {
   Opened_t& o = Graph();
   std::vector<uint8_t> bytes(std::filesystem::file_size(o.nodFile));
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(o.nodFile.c_str(), "rb");
-    if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-    std::fclose(f);
-    uint64_t sum = 0;
-    for (auto const& list : o.adjacency)
-      for (Adj_t const& a : list) sum += a.far + a.link + a.length;
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(bytes.data());
-  }
+  for (auto _ : state) PlainPass(o, bytes);
   state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+// Both sides in every iteration, each on the thread's CPU clock: the machine's speed drifts
+// over seconds, so that the two benchmarks above, run half a second apart, see different
+// machines; taken in turns a few milliseconds apart, the two see the same one. Each side runs
+// kPasses times in a row: its first pass follows the other side's passes, which have pushed
+// its data out of the caches (the served layout is about 10 MB, the reference's bytes, the
+// file's pages and the model's arrays about 7 MB), and the reference's passes come back to
+// its time alone only over several passes (about 0.96, 0.80, 0.70, 0.66 ms against 0.63 in
+// the benchmark above, in one process); the last pass finds its data about as the benchmarks
+// above do, each of which repeats one side. Counters: each side's mean time and the ratio of
+// their sums, of the last passes (served_ms, plain_ms, ratio: the measure of the benchmarks
+// above) and of the first (_after_other).
+void BM_RatioInTurns(benchmark::State& state) {
+  constexpr int kPasses = 6;
+  Opened_t& o = Graph();
+  std::vector<uint8_t> bytes(std::filesystem::file_size(o.nodFile));
+  MDB_adj_node_info_type out[16];
+  // Every node kept in its layout before the timing (the first pass reads the file).
+  CombinedPass(o, out);
+  double served[2] = {}, plain[2] = {};
+  auto const timed = [](double* ms, auto&& pass) {
+    for (int i = 0; i < kPasses; ++i) {
+      double const t0 = bench::ThreadMs();
+      pass();
+      double const t = bench::ThreadMs() - t0;
+      if (i == 0) ms[0] += t;
+      if (i == kPasses - 1) ms[1] += t;
+    }
+  };
+  for (auto _ : state) {
+    timed(served, [&] { CombinedPass(o, out); });
+    timed(plain, [&] { PlainPass(o, bytes); });
+  }
+  auto const iterations = static_cast<double>(state.iterations());
+  state.counters["served_ms"] = served[1] / iterations;
+  state.counters["plain_ms"] = plain[1] / iterations;
+  state.counters["ratio"] = plain[1] > 0 ? served[1] / plain[1] : 0;
+  state.counters["served_ms_after_other"] = served[0] / iterations;
+  state.counters["plain_ms_after_other"] = plain[0] / iterations;
+  state.counters["ratio_after_other"] = plain[0] > 0 ? served[0] / plain[0] : 0;
 }
 
 BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatioInTurns)->Unit(benchmark::kMillisecond);
 
 }  // namespace mdb_road_graph_bench
 

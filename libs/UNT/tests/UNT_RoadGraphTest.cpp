@@ -1442,10 +1442,16 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     MDB_rte_node_info_type node;
     node.node_id = id;
     node.blk_delta = 3;
-    MDB_adj_node_info_type recs[30] = {};
+    MDB_adj_node_info_type recs[30];
+    std::memset(static_cast<void*>(recs), 0xA5, sizeof recs);
     uint8_t cnt = 0;
     uint32_t end = 0;
     bool const ok = mdb_adj_block_node(Wa(), cfg, st.min_level, st.all_levels, &blk, &node, recs, max, &cnt, &end);
+    // The caller's room past the records it was given left as it was.
+    auto const* room = reinterpret_cast<unsigned char const*>(recs);
+    EXPECT_TRUE(std::all_of(room + std::size_t{cnt} * sizeof recs[0], room + sizeof recs,
+                            [](unsigned char b) { return b == 0xA5; }))
+        << "node " << id << " count " << unsigned{cnt};
     if (!ok) {
       // Nothing written: the caller's structures as they were.
       MDB_rte_node_block_type fresh;
@@ -1523,8 +1529,23 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
   mb::road::Graph_t shifted = mb::road::RandomPlanarGraph(300, 4);
   shifted.nodeShift = 1;
   shifted.nodesPerBlock = 80;
+  // A grid with two hubs linked to far nodes: lists of 12 and 19 records, and of 2 to 6
+  // beside them.
+  mb::road::Graph_t hubs = mb::road::GridGraph(10, 10, 5);
+  for (uint32_t n = 0; n < 100; n += 7)
+    for (uint32_t hub : {44u, 55u}) {
+      if (hub == 55 && n % 2 != 0) continue;
+      mb::road::Link_t k;
+      k.from = hub;
+      k.to = n;
+      k.netId = static_cast<uint32_t>(hubs.links.size()) * 3 + 7;
+      k.fromHeading = static_cast<uint8_t>(n * 17);
+      k.toHeading = static_cast<uint8_t>(n * 17 + 128);
+      k.length = 256 * (40 + n);
+      hubs.links.push_back(k);
+    }
   std::mt19937 rng(17);
-  for (mb::road::Graph_t const& g : {mb::road::GridGraph(10, 10, 5), planar, shifted}) {
+  for (mb::road::Graph_t const& g : {mb::road::GridGraph(10, 10, 5), planar, shifted, hubs}) {
     mb::road::Written_t const w = mb::road::BuildNod(g);
     ASSERT_EQ(OpenGraph(g), 0u);
     std::vector<uint32_t> in_order = w.nodeIds;
