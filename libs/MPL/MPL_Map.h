@@ -464,10 +464,10 @@ class Map_t {
   mutable std::array<wchar_t, 151> labelBuffer{};
 };
 
-// Whether GetNodeSegpoint on this thread keeps the points it found by the open tile's number,
-// so that another reference to the same map over the same bytes takes them (on by default;
-// the answers are the same either way): sets it and returns the previous setting. How many
-// answers were taken as kept.
+// Whether the node points GetNodeSegpoint finds on this thread are kept (by the engine, by
+// the open tile's number, so that another reference to the same map over the same bytes
+// takes them; on by default, the answers are the same either way): sets it and returns the
+// previous setting. How many answers were taken as kept.
 bool SetKeptNodeSegpoints(bool on);
 uint64_t KeptNodeSegpointHits();
 

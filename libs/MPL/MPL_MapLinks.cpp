@@ -3,7 +3,6 @@
 // services, and the entry points of points of interest.
 #include <cmath>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "BASE_Exception.h"
@@ -18,47 +17,12 @@
 #include "MDB_NextRoadSign.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Sublinks.h"
-#include "MDB_ThreadSlots.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
 #include "MPL_MapFeatures.h"
 #include "TDB_ProductDir.h"
 
 namespace mpl_map_links {
-
-// Where the routing nodes lie on their links, kept per thread by the open tile's number
-// (mdb_kept_tile_serial: the same for every opening of the same bytes), so that a route read
-// back through a map's own work area takes what an earlier reading of the same tile found,
-// in an earlier leg or request, through another reference to the same map. A point is a
-// pure function of the tile's bytes, the link, the node, the read options and the lowest
-// level (which the engine reads it at); with a filter active nothing is kept.
-struct SegpointKey_t {
-  uint64_t tile = 0;
-  uint32_t link = 0, node = 0;
-  uint8_t min_lvl = 0;
-  bool operator==(SegpointKey_t const&) const = default;
-};
-struct SegpointSlot_t {
-  SegpointKey_t key;
-  bool used = false;
-  MDB_rte_aseg_info_tag_type record;
-};
-constexpr uint32_t kSegpointSlots = 8192;
-thread_local bool tSegpointsOn = true;
-thread_local uint64_t tSegpointHits = 0;
-
-SegpointKey_t SegpointKey(MDB_work_area_tag_type const& area, uint32_t link, uint32_t node) {
-  return {mdb_kept_tile_serial(&area), link, node, area.min_lvl};
-}
-
-// The slot of the link's node in the open tile; null when nothing may be kept.
-SegpointSlot_t* KeptSegpoint(MDB_work_area_tag_type const& area, uint32_t link, uint32_t node) {
-  if (!tSegpointsOn || area.active_filter != nullptr) return nullptr;
-  uint64_t const tile = mdb_kept_tile_serial(&area);
-  if (tile == 0) return nullptr;
-  uint64_t const h = mdb_slot_mix(tile << 48 ^ uint64_t{link} << 24 ^ node);
-  return &mdb_thread_slot<SegpointSlot_t, kSegpointSlots>(h);
-}
 
 // Lines are read with every vertex.
 constexpr uint16_t kAllVertices = 257;
@@ -188,28 +152,18 @@ void Map_t::GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& state) {
 
 MDB_rte_aseg_info_tag_type Map_t::GetNodeSegpoint(unsigned int link, unsigned int node) const {
   BASE_ASSERT(isOpen);
-  MDB_work_area_tag_type& area = workArea->WorkArea();
-  mpl_map_links::SegpointSlot_t* const slot = mpl_map_links::KeptSegpoint(area, link, node);
-  if (slot != nullptr && slot->used && slot->key == mpl_map_links::SegpointKey(area, link, node)) {
-    ++mpl_map_links::tSegpointHits;
-    return slot->record;
-  }
   MDB_rte_aseg_info_tag_type record;
   record.link = link;
   record.node = node;
   MDB_uline_type scratch;
-  unsigned const status = MDB_get_node_segpoint(&area, &scratch, mpl_map_links::kAllVertices, &record);
+  unsigned const status = MDB_get_node_segpoint(&workArea->WorkArea(), &scratch, mpl_map_links::kAllVertices, &record);
   MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
-  if (slot != nullptr) {
-    slot->key = mpl_map_links::SegpointKey(area, link, node);
-    slot->record = record;
-    slot->used = true;
-  }
   return record;
 }
 
-bool SetKeptNodeSegpoints(bool on) { return std::exchange(mpl_map_links::tSegpointsOn, on); }
-uint64_t KeptNodeSegpointHits() { return mpl_map_links::tSegpointHits; }
+// The engine keeps the points by the open tile's number (MDB_get_node_segpoint).
+bool SetKeptNodeSegpoints(bool on) { return mdb_set_node_segpoint_memo(on); }
+uint64_t KeptNodeSegpointHits() { return mdb_node_segpoint_memo_hits(); }
 
 uint16_t Map_t::GetNodeSegpointIdx(unsigned int link, unsigned int node) const {
   BASE_ASSERT(isOpen);

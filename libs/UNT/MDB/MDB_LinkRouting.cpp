@@ -125,12 +125,18 @@ class NodeSteps_t {
   bool mFirst = true;
 };
 
-// The node segment points kept per thread: a direct-mapped table, made on first use.
+// The node segment points kept per thread: a direct-mapped table, made on first use. A point
+// is a pure function of the tile's bytes, the link, the node, the read options and the lowest
+// level, so where the tile has a number (mdb_kept_tile_serial: the same for every opening of
+// the same bytes, as a route read back through another reference to the same map in a later
+// request or leg meets it) that number keys it; elsewhere the work area, its files and the
+// count of file opens and closes do.
 struct SegPointKey_t {
   void const* area = nullptr;
   void const* net_file = nullptr;
   void const* nod_file = nullptr;
   uint32_t generation = 0;
+  uint64_t tile = 0;
   uint32_t link = 0, node = 0;
   uint16_t opts = 0;
   uint8_t min_lvl = 0;
@@ -144,13 +150,13 @@ struct SegPointSlot_t {
   MDB_uline_type line;
 };
 
-constexpr uint32_t kSegPointSlots = 2048;
+constexpr uint32_t kSegPointSlots = 8192;
 thread_local bool tSegPointsOn = true;
 thread_local uint64_t tSegPointHits = 0;
 
 SegPointSlot_t& SegPointSlot(SegPointKey_t const& key) {
   uint64_t h = (uint64_t{key.link} * 0x9E3779B97F4A7C15ull) ^ (uint64_t{key.node} * 0xC2B2AE3D27D4EB4Full) ^
-               (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ key.opts;
+               (reinterpret_cast<uintptr_t>(key.area) >> 4) ^ (key.tile * 0x165667B19E3779F9ull) ^ key.opts;
   h ^= h >> 31;
   return mdb_thread_slot<SegPointSlot_t, kSegPointSlots>(h);
 }
@@ -732,8 +738,11 @@ unsigned MDB_get_node_segpoint(MDB_work_area_tag_type* area, MDB_uline_type* lin
   using namespace mdb_link_routing;
   if (area == nullptr || line == nullptr || rec == nullptr || rec->link == kNone || rec->node == kNone) return MDB_FAIL;
   if (!tSegPointsOn) return NodeSegPoint(area, line, opts, rec);
-  SegPointKey_t const key{area, area->net_file, area->nod.file, mdb_file_generation(), rec->link, rec->node, opts,
-                          area->min_lvl};
+  uint64_t const tile = area->active_filter == nullptr ? mdb_kept_tile_serial(area) : 0;
+  SegPointKey_t const key = tile != 0
+                                ? SegPointKey_t{nullptr, nullptr, nullptr, 0, tile, rec->link, rec->node, opts, area->min_lvl}
+                                : SegPointKey_t{area,      area->net_file, area->nod.file, mdb_file_generation(), 0,
+                                                rec->link, rec->node,      opts,           area->min_lvl};
   SegPointSlot_t& slot = SegPointSlot(key);
   if (slot.used && slot.key == key) {
     // Every field a found point writes, and the line as the walk left it.
