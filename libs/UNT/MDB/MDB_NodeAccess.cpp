@@ -424,3 +424,9 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
   return mdb_node_access::F1List(nod_wa, link_cache, cfg, node_info, block, out, max, cnt, end_ofst, f);
 }
 
+uint8_t mdb_is_access_flag_set(uint8_t kind, uint16_t access_bits, uint16_t mask) {
+  if (kind < 16 && ((mask >> kind) & 1)) return static_cast<uint8_t>((access_bits >> kind) & 1);
+  if (kind == 4 || kind == 9) return 0;
+  if (kind == 11) return 1;
+  return static_cast<uint8_t>(access_bits & 1);
+}

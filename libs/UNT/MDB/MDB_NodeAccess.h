@@ -67,10 +67,4 @@ unsigned MDB_get_node_access_adjs(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id,
 
 // Whether vehicle kind `kind` may pass: bit kind of access_bits when the mask has that bit,
 // else the kind's default (kinds 4 and 9 no, kind 11 yes, the others as the car bit 0).
-// In line: the route search asks it for every way out of every node it expands.
-inline uint8_t mdb_is_access_flag_set(uint8_t kind, uint16_t access_bits, uint16_t mask) {
-  if (kind < 16 && ((mask >> kind) & 1)) return static_cast<uint8_t>((access_bits >> kind) & 1);
-  if (kind == 4 || kind == 9) return 0;
-  if (kind == 11) return 1;
-  return static_cast<uint8_t>(access_bits & 1);
-}
+uint8_t mdb_is_access_flag_set(uint8_t kind, uint16_t access_bits, uint16_t mask);

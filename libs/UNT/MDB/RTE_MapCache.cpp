@@ -287,16 +287,6 @@ MDB_rte_nod_wa_type* rte_get_map(RTE_map_cache_type* cache, int16_t ndx, uint8_t
                                  RTE_map_cache_stats_type* stats) {
   using namespace rte_map_cache;
   if (ndx < 0 || ndx >= cache->map_cnt) return nullptr;
-  // The tile asked for last, asked again (the route search asks for its node's tile at every
-  // expansion): already first in the list, its work area at hand and not to be reopened, so
-  // the list stays as it is and only the hit is counted.
-  if (RTE_map_cache_node_type const* const first = cache->node_list; first != nullptr && first->cache_ndx == ndx) {
-    MDB_rte_nod_wa_type* const held = cache->wa_tbl[ndx];
-    if (held != nullptr && !(reopen && AutoClose(held))) {
-      if (stats != nullptr) ++stats->hits;
-      return held;
-    }
-  }
   RTE_map_cache_node_type* node = rte_get_map_cache_node(cache, ndx);
   if (node != nullptr) Unlink(cache, node);
   MDB_rte_nod_wa_type* wa = cache->wa_tbl[ndx];

@@ -513,9 +513,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       cont = 0;
     }
   }
-  // Where the incoming adjacency stands after the exchange (without the extras' group the
-  // list is neither sorted for detours nor exchanged for the straight run: where it was).
-  int const in_pos = kE ? FindIncoming(adjs, own_cnt, root) : in_ndx;
+  // Where the incoming adjacency stands after the exchange.
+  int const in_pos = FindIncoming(adjs, own_cnt, root);
 
   uint8_t node_class = 0;
   for (uint8_t i = 0; i < cnt; ++i)
@@ -532,18 +531,6 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
                                    !(cfg->ptrail_on && cfg->ptrail_factor != 0) && cont < 0);
   // Whether the configuration avoids nothing a way out's avoidance cost could charge for.
   bool const avoid_free = !kE || (!gIdleDone && rte_avoidance_cost_free(cfg));
-  // What the configuration and the root give every way out alike, taken once: the calls in
-  // the loop below could change memory as far as the compiler knows, so each use would read
-  // the configuration again (the modulo of the step count a division per entry).
-  uint8_t const vehicle_kind = cfg->vehicle_kind;
-  bool const zone_kind = vehicle_kind == 0 || vehicle_kind == 6 || vehicle_kind == 10;
-  bool const mode_penalties = !pedestrian && vehicle_kind != 5;
-  bool const uturns_refused = !cfg->allow_uturns && !(in_cur_map && in_cat > 4);
-  unsigned const step_cnt_next = (((root->entry_flags & RTE_EF_STEP_CNT) >> RTE_EF_STEP_CNT_SHIFT) + 1u) %
-                                 (cfg->step_mod > 15 ? 15u : (cfg->step_mod == 0 ? 1u : cfg->step_mod));
-  auto const entry_flags = static_cast<uint16_t>((lvl & 7u) << RTE_EF_RTE_LVL_SHIFT |
-                                                 step_cnt_next << RTE_EF_STEP_CNT_SHIFT | (fwd ? 0u : RTE_EF_REV_DIR));
-  scposn_type const* const target_pos = fwd ? &wa->goal_posn : &wa->start_posn;
   unsigned result = MDB_OK;
   // The cheapest priority of a main-road entry made here; all ones none.
   uint32_t best_detour = kAll;
@@ -558,7 +545,7 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint8_t const cat = SpdCat(adj);
     bool const exempt = (adj.adj_type_bits >> 12) & 1;
     // Filters.
-    if (own && static_cast<int>(i) == in_pos && uturns_refused) {
+    if (own && static_cast<int>(i) == in_pos && !cfg->allow_uturns && !(in_cur_map && in_cat > 4)) {
       Trace<kE>(wa, 13, &adj);
       continue;
     }
@@ -586,7 +573,7 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint16_t const access_bits = static_cast<uint16_t>(((adj.adj_flags >> 17) & 0x3FF) | (adj.adj_type_bits & 0x3F) << 10);
     uint16_t const map_mask = far_nod != nullptr ? far_nod->nod.access_mask : 0;
     // The access bits mark the vehicle kinds the link is closed to.
-    bool closed = mdb_is_access_flag_set(vehicle_kind, access_bits, map_mask) != 0;
+    bool closed = mdb_is_access_flag_set(cfg->vehicle_kind, access_bits, map_mask) != 0;
     if (closed && !cfg->avoid_carpool &&
         ((map_mask & 0xFDF1) == (access_bits & map_mask) || (map_mask & 0xFDF5) == (access_bits & map_mask)))
       closed = false;
@@ -626,6 +613,7 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       Trace<kE>(wa, 17, &adj);
       continue;
     }
+    bool const zone_kind = cfg->vehicle_kind == 0 || cfg->vehicle_kind == 6 || cfg->vehicle_kind == 10;
     bool const restricted_zone = zone_kind && ((adj.adj_flags >> 24) & 1);
     if (restricted_zone && ((root->attr >> 17) & 1) == 0) {
       Trace<kE>(wa, 18, &adj);
@@ -827,7 +815,7 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
                                                in_class, lclass, in_cat, in_step, in_mph, cat, step, mph, fwd ? 0 : 1);
     }
     // Mode penalties.
-    if (mode_penalties) {
+    if (!pedestrian && cfg->vehicle_kind != 5) {
       // A drop of more than one speed category: in shortest mode, and in fastest mode when
       // the two highest road-class groups are avoided (there from a road above category 3,
       // at twelve times the time of the drop cost's metres).
@@ -939,11 +927,14 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     e->first_child = e->next_sibling = nullptr;
     e->cost = Sat(static_cast<uint64_t>(cost));
     e->elev = elev;
-    e->entry_flags = entry_flags;
+    unsigned const step_cnt_next = (((root->entry_flags & RTE_EF_STEP_CNT) >> RTE_EF_STEP_CNT_SHIFT) + 1u) %
+                                   (cfg->step_mod > 15 ? 15u : (cfg->step_mod == 0 ? 1u : cfg->step_mod));
+    e->entry_flags = static_cast<uint16_t>((lvl & 7u) << RTE_EF_RTE_LVL_SHIFT | step_cnt_next << RTE_EF_STEP_CNT_SHIFT |
+                                           (fwd ? 0u : RTE_EF_REV_DIR));
     // The estimate: straight-line distance plus the way back to the track, none with preferred
     // trails; in fastest mode at least the partition heuristic when there is one.
     {
-      uint64_t h = rte_octagonal_dist_m(&far_pos, target_pos, wa->cos_lat);
+      uint64_t h = rte_octagonal_dist_m(&far_pos, fwd ? &wa->goal_posn : &wa->start_posn, wa->cos_lat);
       if (kE && cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
       if (ptrails) h = 0;
       e->heur = ConvertEstimate(wa, cost_model, h);

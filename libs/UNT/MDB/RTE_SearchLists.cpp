@@ -324,18 +324,12 @@ inline void NoteInsert(RTE_closed_list_trp const* tree, uint32_t node) {
   if (d >= 0) Set(x, d, node);
 }
 
-// The direction (0, 1) whose own lists `lists` are, of the work area; -1 any other lists. Both
-// indexes answer only for a direction's own lists.
-inline int OwnDir(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists) {
-  if (wa == nullptr || lists == nullptr || lists != srch->clists) return -1;
-  return srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
-}
-
-// True when the index, armed for the work area, vouches that direction d's lists hold no
-// entry at the node.
-inline bool AbsentIn(RTE_wa_type const* wa, int d, uint32_t node) {
+// True when the index vouches that the direction's lists hold no entry at the node.
+inline bool Absent(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists, uint32_t node) {
   Index_t const* const x = tIndex;
-  if (x == nullptr || x->owner != wa || wa == nullptr) return false;
+  if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return false;
+  int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
+  if (d < 0) return false;
   uint32_t const h = Hash(node);
   return ((x->bits[d][h >> 6] >> (h & 63)) & 1) == 0;
 }
@@ -583,11 +577,12 @@ inline void NoteRemove(int d, RTE_clist_entry_tag const* e) {
   NoteOrderRemove(d, e);
 }
 
-// The table of direction d (its own lists; -1 none) when armed for the work area, else null.
-inline Table_t const* ForDir(RTE_wa_type const* wa, int d) {
+// The table of the direction when it answers for these lists of the work area, else null.
+inline Table_t const* For(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists) {
   Index_t const* const x = tIndex;
-  if (d < 0 || x == nullptr || x->owner != wa || wa == nullptr) return nullptr;
-  return &x->dir[d];
+  if (x == nullptr || x->owner != wa || wa == nullptr || lists == nullptr || lists != srch->clists) return nullptr;
+  int const d = srch == &wa->fwd ? 0 : srch == &wa->rev ? 1 : -1;
+  return d < 0 ? nullptr : &x->dir[d];
 }
 
 inline RTE_clist_entry_tag* FindSeg(Table_t const& t, RTE_seg_id_type const& key) {
@@ -888,9 +883,8 @@ RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
 
 RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id) {
   rte_search_lists::CountLookup(wa);
-  int const d = rte_node_index::OwnDir(wa, srch, srch->clists);
-  if (d >= 0 && rte_node_index::AbsentIn(wa, d, node_id)) return nullptr;
-  rte_seg_index::Table_t const* const t = rte_seg_index::ForDir(wa, d);
+  if (rte_node_index::Absent(wa, srch, srch->clists, node_id)) return nullptr;
+  rte_seg_index::Table_t const* const t = rte_seg_index::For(wa, srch, srch->clists);
   RTE_clist_entry_tag* const indexed = t != nullptr ? rte_seg_index::FirstAt(*t, node_id) : nullptr;
   if (t != nullptr && !rte_seg_index::tCheck) return indexed;
   RTE_seg_id_type const key{node_id, 0, 0};
@@ -912,11 +906,8 @@ RTE_clist_entry_tag* rte_clist_find_next_node(RTE_wa_type* wa, RTE_srch_wa_type*
 RTE_clist_entry_tag* RTE_clist_find_seg_in_lists(RTE_wa_type* wa, RTE_srch_wa_type* srch,
                                                  RTE_closed_list_trp* lists, RTE_seg_id_type const* key) {
   rte_search_lists::CountLookup(wa);
-  // Whose lists these are is asked once for both indexes (every way out of every expansion is
-  // looked up here).
-  int const d = rte_node_index::OwnDir(wa, srch, lists);
-  if (d >= 0 && rte_node_index::AbsentIn(wa, d, key->node_id)) return nullptr;
-  rte_seg_index::Table_t const* const t = rte_seg_index::ForDir(wa, d);
+  if (rte_node_index::Absent(wa, srch, lists, key->node_id)) return nullptr;
+  rte_seg_index::Table_t const* const t = rte_seg_index::For(wa, srch, lists);
   RTE_clist_entry_tag* const indexed = t != nullptr ? rte_seg_index::FindSeg(*t, *key) : nullptr;
   if (t != nullptr && !rte_seg_index::tCheck) return indexed;
   RTE_clist_entry_tag* const e = RTE_closed_list_search(&lists[key->node_id & srch->clist_mask], key, UTL_TRP_EQUAL);
