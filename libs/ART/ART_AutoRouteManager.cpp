@@ -5,6 +5,7 @@
 
 #include "ART_AutoRouterImpl.h"
 #include "ART_RouteDisplay.h"
+#include "BASE_System.h"
 
 namespace art {
 
@@ -51,7 +52,13 @@ class AutoRouteManager_t::QueueDisplay_t : public RouteDisplayIntf_t {
 AutoRouteManager_t::AutoRouteManager_t()
     : mQueueDisplay(std::make_unique<QueueDisplay_t>(*this)), mImpl(std::make_unique<AutoRouterImpl_t>()) {}
 
-AutoRouteManager_t::~AutoRouteManager_t() = default;
+AutoRouteManager_t::~AutoRouteManager_t() {
+  try {
+    Shutdown();
+  } catch (...) {
+    // A destructor does not throw: the worker's link goes with the impl all the same.
+  }
+}
 
 void AutoRouteManager_t::SetDisplay(glo::AutoPtr<RouteDisplayIntf_t> display) { mDisplay.reset(display.release()); }
 
@@ -137,14 +144,24 @@ bool AutoRouteManager_t::Pending(RouteCompletionIntf_t const& completion) const 
                      [&](Request_t const& waiting) { return waiting.completion == &completion; });
 }
 
-void AutoRouteManager_t::Shutdown() {
+bool AutoRouteManager_t::Shutdown(std::chrono::milliseconds bound) {
   mQueue.clear();
+  bool ended = true;
   if (mImpl) {
     mImpl->Abort();
+    // Destroying the impl releases its proxy of the worker, which ends the worker's loop;
+    // the thread then destroys the worker and its proxy of the impl on its own.
+    thr::ThreadEnd_t const worker = mImpl->WorkerThread();
     mImpl.reset();
+    ended = worker.WaitFor(bound);
+    if (!ended) {
+      base::system::Log(0, "The auto-route worker thread did not end within %lld ms of the shutdown",
+                        static_cast<long long>(bound.count()));
+    }
   }
   Idle();
   mDisplay.reset();
+  return ended;
 }
 
 AutoRouteManager_t& AutoRouteManager() {

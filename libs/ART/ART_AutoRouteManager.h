@@ -10,6 +10,7 @@
 // waiting request recalculates the vias of both.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -48,8 +49,12 @@ class AutoRouteManager_t {
   // Gives up the calculations whose result would go to the completion: its waiting
   // requests are dropped and a running one is aborted (a completion that goes away first).
   void Forget(RouteCompletionIntf_t const& completion);
-  // Stops and destroys the worker link and the display; a second call does nothing.
-  void Shutdown();
+  // Stops and destroys the worker link and the display, and waits up to `bound` until the
+  // worker thread has ended (a calculation ends at its next check for a cancel), so that
+  // nothing of it outlasts the caller's next steps (the process's exit). Answers whether it
+  // ended; when not, says so in the system log. A second call does nothing and answers true.
+  static constexpr std::chrono::milliseconds kShutdownBound{10000};
+  bool Shutdown(std::chrono::milliseconds bound = kShutdownBound);
 
   // Whether a calculation whose result goes to the completion is running or waits.
   bool Pending(RouteCompletionIntf_t const& completion) const;
@@ -84,7 +89,7 @@ class AutoRouteManager_t {
 };
 
 // The manager, made on first use on the calling thread (the caller's thread of every
-// calculation) and destroyed at process exit.
+// calculation) and destroyed at process exit (shut down there unless it was before).
 AutoRouteManager_t& AutoRouteManager();
 
 }  // namespace art

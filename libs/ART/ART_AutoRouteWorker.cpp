@@ -64,10 +64,10 @@ void AutoRouteWorker_t::CalculateRoute(void* const& route, void* const& waypoint
   }
 }
 
-void AutoRouteWorker_t::StartThread(AutoRouterImplIntf_t& impl) {
+thr::ThreadEnd_t AutoRouteWorker_t::StartThread(AutoRouterImplIntf_t& impl) {
   thr::Stack_t arguments;
   arguments << impl;
-  thr::StartThread(&AutoRouteWorker_t::ThreadEntryPoint, arguments);
+  return thr::StartThread(&AutoRouteWorker_t::ThreadEntryPoint, arguments);
 }
 
 void AutoRouteWorker_t::ThreadEntryPoint(thr::Stack_t& stack) {

@@ -16,6 +16,10 @@ class RoutePreferencesIntf_t;
 class RouteTrail_t;
 }  // namespace gdb
 
+namespace thr {
+class ThreadEnd_t;
+}
+
 namespace art {
 
 class AutoRouterImplIntf_t;
@@ -67,8 +71,8 @@ class AutoRouteWorker_t : public AutoRouteWorkerIntf_t, public thr::Object_t {
                       void* const& trail) override;
 
   // Starts the worker thread with the impl's address; the thread registers the worker
-  // with the impl and serves it until the impl lets go.
-  static void StartThread(AutoRouterImplIntf_t& impl);
+  // with the impl and serves it until the impl lets go. Answers the thread's end.
+  static thr::ThreadEnd_t StartThread(AutoRouterImplIntf_t& impl);
   static void ThreadEntryPoint(thr::Stack_t& stack);
 
   // The calculation that workers run from now on: a routing double that a test installs

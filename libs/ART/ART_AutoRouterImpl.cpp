@@ -73,7 +73,7 @@ void AutoRouterImpl_t::CalculateRoute(RouteDisplayIntf_t& display, RouteCompleti
 }
 
 void AutoRouterImpl_t::StartThread() {
-  AutoRouteWorker_t::StartThread(*this);
+  mWorkerThread = AutoRouteWorker_t::StartThread(*this);
   while (!mWorker) thr::ProcessMessageWithInfiniteWait();
 }
 

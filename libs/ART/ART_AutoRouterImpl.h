@@ -11,6 +11,7 @@
 #include "GLO_Exception.h"
 #include "GLO_SmartPtr.h"
 #include "THR_Object.h"
+#include "THR_Thread.h"
 
 namespace gdb {
 class Database_t;
@@ -76,6 +77,9 @@ class AutoRouterImpl_t : public AutoRouterImplIntf_t, public thr::Object_t {
 
   bool HasWorker() const { return static_cast<bool>(mWorker); }
   glo::SmartPtr_t<AutoRouteWorkerIntf_t> const& Worker() const { return mWorker; }
+  // The end of the worker thread (ended when none was started): the worker's loop ends
+  // when the impl goes, and an owner waits for this before the process may go on to exit.
+  thr::ThreadEnd_t const& WorkerThread() const { return mWorkerThread; }
   // Whether a request is running: its display and completion are set.
   bool Running() const { return mDisplay != nullptr; }
 
@@ -83,6 +87,7 @@ class AutoRouterImpl_t : public AutoRouterImplIntf_t, public thr::Object_t {
   void Clear();
 
   glo::SmartPtr_t<AutoRouteWorkerIntf_t> mWorker;
+  thr::ThreadEnd_t mWorkerThread;
   RouteDisplayIntf_t* mDisplay = nullptr;
   RouteCompletionIntf_t* mCompletion = nullptr;
   // The route copy the running request sent: a result that comes back with another one

@@ -1,6 +1,8 @@
 #include "THR_Thread.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,11 +17,46 @@
 
 namespace thr {
 
+struct ThreadEnd_t::State_t {
+  std::mutex mutex;
+  std::condition_variable condition;
+  bool ended = false;
+};
+
+bool ThreadEnd_t::Ended() const {
+  if (!mState) return true;
+  std::lock_guard<std::mutex> lock(mState->mutex);
+  return mState->ended;
+}
+
+bool ThreadEnd_t::WaitFor(std::chrono::milliseconds bound) const {
+  if (!mState) return true;
+  std::unique_lock<std::mutex> lock(mState->mutex);
+  return mState->condition.wait_for(lock, bound, [this] { return mState->ended; });
+}
+
 namespace {
 
 using Entry_t = void (*)(Stack_t&);
 
-void ThreadStart(std::vector<unsigned char> data) {
+// Signals the thread's end when the thread's own objects are destroyed. It is the
+// thread's first thread-local object, so its destructor runs after every other one.
+class ThrThreadEndSignal_t {
+ public:
+  ~ThrThreadEndSignal_t() {
+    if (!state) return;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->ended = true;
+    }
+    state->condition.notify_all();
+  }
+  std::shared_ptr<ThreadEnd_t::State_t> state;
+};
+
+void ThreadStart(std::vector<unsigned char> data, std::shared_ptr<ThreadEnd_t::State_t> end) {
+  thread_local ThrThreadEndSignal_t signal;
+  signal.state = std::move(end);
   try {
     Stack_t stack(data.data(), data.data() + data.size());
     data.clear();
@@ -41,14 +78,17 @@ void ThreadStart(std::vector<unsigned char> data) {
 
 }  // namespace
 
-void StartThread(void (*entry)(Stack_t&), Stack_t& arguments) {
+ThreadEnd_t StartThread(void (*entry)(Stack_t&), Stack_t& arguments) {
   arguments << reinterpret_cast<void*>(entry);
   std::vector<unsigned char> data = arguments.BytesToSend();
+  ThreadEnd_t end;
+  end.mState = std::make_shared<ThreadEnd_t::State_t>();
   try {
-    std::thread(ThreadStart, std::move(data)).detach();
+    std::thread(ThreadStart, std::move(data), end.mState).detach();
   } catch (const std::system_error& e) {
     BASE_THROW(Exception_t, base::string::FromUtf8(e.what()));
   }
+  return end;
 }
 
 void ProcessMessageWithNoWait() {

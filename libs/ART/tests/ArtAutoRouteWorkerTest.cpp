@@ -40,7 +40,7 @@ namespace art_auto_route_worker_test {
 using namespace std::chrono_literals;
 using thr::test::PumpUntil;
 
-enum Mode_t { eComplete, eHoldThirdLeg, eMediaRemoved, eError, eOther };
+enum Mode_t { eComplete, eHoldThirdLeg, eMediaRemoved, eError, eOther, eDeafFirstLeg };
 
 std::atomic<int> gMode{eComplete};
 std::atomic<int> gSeenProfile{-1};
@@ -48,6 +48,9 @@ std::atomic<unsigned> gSeenProduct{0};
 std::atomic<bool> gSeenPreferences{false};
 std::atomic<bool> gMoveWaypoint{true};
 std::atomic<int> gCalculations{0};
+// A calculation deaf to cancels holds in its first leg until this is set (bounded).
+std::atomic<bool> gDeafHeld{false};
+std::atomic<bool> gDeafRelease{false};
 
 gdb::WaypointId_t Key(std::wstring const& name) { return gdb::WaypointId_t(gdb::Name_t(name)); }
 geo::Position_t At(int step) { return geo::Position_t(100000 + step * 5000, 200000 + step * 3000); }
@@ -69,6 +72,11 @@ void Double(art::AutoRouterImplIntf_t& router, art::AutoRouteRequest_t& request,
   for (auto via = request.first; via != request.last && std::next(via) != route.via_end(); ++via) {
     ++leg;
     router.SegmentChanged(L"leg " + std::to_wstring(leg));
+    if (gMode.load() == eDeafFirstLeg && leg == 1) {
+      gDeafHeld.store(true);
+      auto const deadline = std::chrono::steady_clock::now() + 10s;
+      while (!gDeafRelease.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    }
     if (gMode.load() == eHoldThirdLeg && leg == 3) {
       // Waits for the cancel, bounded: thr::Delay unwinds with glo::Terminate_t.
       thr::Delay(5000, cancel);
@@ -346,11 +354,35 @@ TEST_F(ArtAutoRouteWorker, AShutdownEndsTheWorkerAndASecondDoesNothing) {
   ASSERT_TRUE(Ended());
   std::wstring const port =
       dynamic_cast<thr::Proxy_t&>(*manager.Impl()->Worker()).Reference().RemotePort().Name();
-  manager.Shutdown();
+  thr::ThreadEnd_t const worker = manager.Impl()->WorkerThread();
+  EXPECT_FALSE(worker.Ended());
+  // The shutdown returns once the worker thread has ended: nothing of it (its proxy of the
+  // impl, its port) is left to run into the process's exit.
+  EXPECT_TRUE(manager.Shutdown());
+  EXPECT_TRUE(worker.Ended());
+  EXPECT_FALSE(thr::MessagePort_t::IsRegistered(port));
   EXPECT_EQ(manager.Impl(), nullptr);
   EXPECT_EQ(manager.Display(), nullptr);
-  manager.Shutdown();
-  ASSERT_TRUE(PumpUntil([&] { return !thr::MessagePort_t::IsRegistered(port); }));
+  EXPECT_TRUE(manager.Shutdown());
+}
+
+// A calculation that does not look for the cancel keeps the worker thread past the wait's
+// bound: the shutdown says so and returns; the thread ends once the calculation does.
+TEST_F(ArtAutoRouteWorker, AShutdownWaitsForTheWorkerOnlyUpToItsBound) {
+  gMode.store(eDeafFirstLeg);
+  gDeafHeld.store(false);
+  gDeafRelease.store(false);
+  gdb::Route_t route = Straight(db, L"ab");
+  Completion_t completion(route, db);
+  manager.CalculateRoute(completion, route, db, route.via_begin(), route.via_end(), 1);
+  ASSERT_TRUE(PumpUntil([] { return gDeafHeld.load(); }));
+  thr::ThreadEnd_t const worker = manager.Impl()->WorkerThread();
+  EXPECT_FALSE(manager.Shutdown(50ms));
+  EXPECT_EQ(manager.Impl(), nullptr);
+  EXPECT_FALSE(worker.Ended());
+  gDeafRelease.store(true);
+  EXPECT_TRUE(worker.WaitFor(5000ms));
+  EXPECT_TRUE(manager.Shutdown());
 }
 
 TEST(ArtRouteWaypoints, PositionsOfTheCopies) {

@@ -27,6 +27,7 @@
 #include "GDB_WaypointId.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
+#include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 
 namespace gdb::oldtrackrecordstest {
@@ -120,8 +121,7 @@ TEST(GdbOldTrackRecords, AFileOfManyMegabytesHoldsTheBytesOfTheWriteInMemory) {
   tlx::test::TempFolder_t folder("gdboldtracks");
   std::filesystem::path const file = folder.Path() / "gro\u00df.gdb";
   SaveRecordFile(db, base::string::FromUtf8(file.string()), DocInfo());
-  std::ifstream in(file, std::ios::binary);
-  Bytes const saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes const saved = gdbtest::FileBytes(file);
   EXPECT_TRUE(saved == expected.Buffer());
 }
 

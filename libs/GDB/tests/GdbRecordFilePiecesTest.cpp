@@ -33,6 +33,7 @@
 #include "GdbManyWaypoints.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
+#include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 
 namespace gdb::recordfilepiecestest {
@@ -154,10 +155,7 @@ TEST(GdbRecordFilePieces, AFailedSaveLeavesTheFileItReplaces) {
   Database_t good(Name_t(L"Pieces"), 10);
   Fill(good, -1, -1);
   SaveRecordFile(good, path, DatabaseInfo());
-  auto const read = [&] {
-    std::ifstream file(folder.Path() / "Daten \u00e4.gdb", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-  };
+  auto const read = [&] { return gdbtest::FileBytes(folder.Path() / "Daten \u00e4.gdb"); };
   Bytes const before = read();
   ASSERT_FALSE(before.empty());
   Database_t bad(Name_t(L"Pieces"), 10);
@@ -190,8 +188,7 @@ TEST(GdbRecordFilePieces, AFileOfManyMegabytesHoldsTheRecordsWrittenInTurn) {
   expected.write(records.data(), records.size());
   ASSERT_GT(expected.Buffer().size(), std::size_t{8} << 20);
   SaveRecordFile(db, base::string::FromUtf8(file.string()), DatabaseInfo());
-  std::ifstream in(file, std::ios::binary);
-  Bytes const saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes const saved = gdbtest::FileBytes(file);
   ASSERT_GT(saved.size(), expected.Buffer().size());
   EXPECT_TRUE(std::equal(expected.Buffer().begin(), expected.Buffer().end(), saved.begin()));
   Database_t loaded(Name_t(L"Loaded"), 10);
@@ -226,10 +223,7 @@ TEST(GdbRecordFilePieces, TracksWrittenOnTheWorkersKeepTheirSideFiles) {
       files += entry.is_regular_file();
     return files;
   };
-  auto const read = [&] {
-    std::ifstream file(folder.Path() / "data.gdb", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-  };
+  auto const read = [&] { return gdbtest::FileBytes(folder.Path() / "data.gdb"); };
   // The first save writes every track's side file from the workers.
   SaveRecordFile(db, path, DatabaseInfo());
   EXPECT_EQ(segmentFiles(), static_cast<std::size_t>(kTracks + 1));

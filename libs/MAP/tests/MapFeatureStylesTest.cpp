@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "BASE_Utf.h"
@@ -163,8 +164,26 @@ TEST_F(MapFeatureStyles, TheMergedLookupsSymbolIsThePlainTablesIndexForEveryType
   EXPECT_EQ(differences, 0u);
 }
 
+// Death tests in forked children of this process, for this test only: its 34 cases then
+// cost a fork each instead of a fresh start of the whole test program. Each child fails
+// from the same caches as the process made them (the threadsafe style would make them again
+// in a new process the same way); the suite runs before the other tests, with no other
+// thread running.
+class MapFeatureStylesForkedDeaths_t {
+ public:
+  MapFeatureStylesForkedDeaths_t() : mStyle(GTEST_FLAG_GET(death_test_style)) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+  ~MapFeatureStylesForkedDeaths_t() { GTEST_FLAG_SET(death_test_style, mStyle); }
+  MapFeatureStylesForkedDeaths_t(MapFeatureStylesForkedDeaths_t const&) = delete;
+  MapFeatureStylesForkedDeaths_t& operator=(MapFeatureStylesForkedDeaths_t const&) = delete;
+
+ private:
+  std::string mStyle;
+};
+
 TEST(MapFeatureStylesDeathTest, StyleNumbersWithoutARowFailAsTheSeparateLookupsDo) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  MapFeatureStylesForkedDeaths_t const forked;
   tdb::ProductSelection_t selection;
   map::Scale_t scale(826.0);
   BrushCache_t brushes(selection, scale);

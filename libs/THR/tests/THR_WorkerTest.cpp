@@ -1,11 +1,13 @@
 // The whole worker pattern over message ports: a worker thread is started with its
 // owner's address, registers itself with the owner synchronously, reports progress to
-// a reporter on the owner's thread, is cancelled, and ends when its owner drops it.
+// a reporter on the owner's thread, is cancelled, and ends when its owner drops it; the
+// end of a started thread, which comes after the thread's own objects are gone.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GLO_Exception.h"
@@ -178,7 +180,7 @@ TEST(ThrWorker, StartRegisterReportCancelAndEnd) {
 
   thr::Stack_t arguments;
   arguments << *owner;
-  thr::StartThread(WorkerEntry, arguments);
+  thr::ThreadEnd_t const end = thr::StartThread(WorkerEntry, arguments);
 
   // The worker registered itself synchronously; the owner holds a proxy of it and the
   // worker's proxy of the owner holds the owner.
@@ -209,6 +211,49 @@ TEST(ThrWorker, StartRegisterReportCancelAndEnd) {
   owner->mWorker.Set(nullptr);
   ASSERT_TRUE(PumpUntil([&] { return gWorkerEntryReturned.load() && owner->ReferenceCount() == 0; }));
   ASSERT_TRUE(PumpUntil([&] { return !thr::MessagePort_t::IsRegistered(workerPort); }));
+  // Nothing of the thread outlasts the test.
+  EXPECT_TRUE(end.WaitFor(5000ms));
+}
+
+// ---- The end of a thread -----------------------------------------------------------------
+
+std::atomic<bool> gEndGo{false};
+std::atomic<bool> gEndLingererGone{false};
+
+// A thread-local object of the thread whose destruction takes a while: the thread has not
+// ended before it is gone.
+struct ThrEndLingerer_t {
+  ~ThrEndLingerer_t() {
+    std::this_thread::sleep_for(30ms);
+    gEndLingererGone.store(true);
+  }
+  int touched = 0;
+};
+
+void LingeringEntry(thr::Stack_t&) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!gEndGo.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  thread_local ThrEndLingerer_t lingerer;
+  ++lingerer.touched;
+}
+
+TEST(ThrThreadEnd, ComesAfterTheEntryAndTheThreadsOwnObjects) {
+  thr::test::Watchdog_t watchdog;
+  const thr::ThreadEnd_t none;
+  EXPECT_TRUE(none.Ended());
+  EXPECT_TRUE(none.WaitFor(0ms));
+
+  gEndGo.store(false);
+  gEndLingererGone.store(false);
+  thr::Stack_t arguments;
+  const thr::ThreadEnd_t end = thr::StartThread(LingeringEntry, arguments);
+  const thr::ThreadEnd_t copy = end;
+  EXPECT_FALSE(end.Ended());
+  EXPECT_FALSE(copy.WaitFor(20ms));
+  gEndGo.store(true);
+  ASSERT_TRUE(copy.WaitFor(5000ms));
+  EXPECT_TRUE(end.Ended());
+  EXPECT_TRUE(gEndLingererGone.load());
 }
 
 }  // namespace thr_workertest

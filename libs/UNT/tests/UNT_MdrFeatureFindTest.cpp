@@ -65,6 +65,32 @@ struct Search_t {
   }
 };
 
+// One answer of a search as the trace records it: the search (its flag set, group set,
+// filter and text by number), the step, and the state the step left: the status, the
+// cursor's numbers and those of each group entry, and the name buffer's bytes. Kept as
+// numbers and compared field by field; text only to describe a difference.
+struct TracedAnswer_t {
+  uint32_t flags = 0;
+  std::size_t groupSet = 0;
+  int filter = 0;
+  std::size_t text = 0;
+  int step = 0;
+  bool throws = false;
+  unsigned status = 0;
+  std::vector<long long> numbers;
+  std::string name;
+  bool operator==(TracedAnswer_t const&) const = default;
+};
+
+std::string Describe(TracedAnswer_t const& a, std::vector<std::string> const& texts) {
+  std::string out = std::to_string(a.flags) + "/" + std::to_string(a.groupSet) + "/" + std::to_string(a.filter) + "/" +
+                    texts.at(a.text);
+  if (a.throws) return out + " throws";
+  out += "/" + std::to_string(a.step) + ": " + std::to_string(a.status);
+  for (long long n : a.numbers) out += " " + std::to_string(n);
+  return out + " " + a.name;
+}
+
 unsigned Nearest(Run_t& r, Search_t& s, std::string const& text, uint8_t cache = 0) {
   s.sws.name_len = static_cast<uint8_t>(text.size());
   unsigned const st = MDB_mdr_splfnd_nrst_feat(r.Wa(), text.c_str(), &s.sws, cache);
@@ -620,7 +646,7 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
 
     // Every answer of every search, in order.
     auto trace = [&] {
-      std::vector<std::string> out;
+      std::vector<TracedAnswer_t> out;
       uint32_t const flagSets[] = {0,
                                    MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_CLAMP,
                                    MDB_FEAT_SWS_BEFORE | MDB_FEAT_SWS_WRAP,
@@ -637,6 +663,11 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
         for (auto const& groups : groupSets) {
           for (int filter = 0; filter < 4; ++filter) {
             for (std::string const& text : texts) {
+              TracedAnswer_t search;
+              search.flags = flags;
+              search.groupSet = static_cast<std::size_t>(&groups - groupSets.data());
+              search.filter = filter;
+              search.text = static_cast<std::size_t>(&text - texts.data());
               Search_t s(flags, groups);
               // Bytes past a name show what the search leaves in the buffer.
               std::memset(s.name, 'x', sizeof s.name);
@@ -648,29 +679,26 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
                 s.sws.k_second = product.countryLabels.size() > 1 ? product.countryLabels[1] : 0;
               }
               s.sws.name_len = static_cast<uint8_t>(text.size());
-              std::string const search = std::to_string(flags) + "/" + std::to_string(&groups - groupSets.data()) +
-                                         "/" + std::to_string(filter) + "/" + text;
               // A name that only a map tile holds makes the map layer throw: both paths alike.
               try {
                 unsigned st = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s.sws, (flags & 1) ? 1 : 0);
                 for (int step = 0; step < 14; ++step) {
-                  std::string line = std::to_string(st) + " " + std::to_string(s.sws.current) + " " +
-                                     std::to_string(s.sws.current_group) + " " + std::to_string(s.sws.nearest) + " " +
-                                     std::to_string(s.sws.range_first) + " " + std::to_string(s.sws.range_last) + " " +
-                                     std::to_string(s.sws.match_count) + " " + std::to_string(s.sws.feature_count) +
-                                     " " + std::string(s.name, s.sws.name_size);
+                  TracedAnswer_t& answer = out.emplace_back(search);
+                  answer.step = step;
+                  answer.status = st;
+                  answer.numbers = {s.sws.current,     s.sws.current_group, s.sws.nearest,      s.sws.range_first,
+                                    s.sws.range_last, s.sws.match_count,   s.sws.feature_count};
                   for (MDB_mdr_feat_grp_sws_type const& e : s.groups) {
-                    line += " [" + std::to_string(e.position) + " " + std::to_string(e.feature) + " " +
-                            std::to_string(e.run_start) + " " + std::to_string(e.run_count) + " " +
-                            std::to_string(e.type_code) + " " + std::to_string(e.subtype) + " " +
-                            std::to_string(e.exhausted) + "]";
+                    answer.numbers.insert(answer.numbers.end(), {e.position, e.feature, e.run_start, e.run_count,
+                                                                 e.type_code, e.subtype, e.exhausted});
                   }
-                  out.push_back(search + "/" + std::to_string(step) + ": " + line);
+                  answer.name.assign(s.name, s.sws.name_size);
                   if (st != 0 && st != 3) break;
                   st = step < 9 ? MDB_mdr_splfnd_next_feat(wa, &s.sws) : MDB_mdr_splfnd_prev_feat(wa, &s.sws);
                 }
               } catch (...) {
-                out.push_back(search + " throws");
+                out.push_back(search);
+                out.back().throws = true;
               }
             }
           }
@@ -683,24 +711,21 @@ TEST(UntMdrFeatureFind, CopyInMemoryAnswersAsTheFileDoes) {
     // area leaves a zero).
     wa->feat_mirror_off = 1;
     wa->feat_names_off = 1;
-    std::vector<std::string> const plain = trace();
+    std::vector<TracedAnswer_t> const plain = trace();
     ASSERT_EQ(wa->feat_mirror, nullptr);
     ASSERT_EQ(wa->feat_names, nullptr);
     wa->feat_mirror_off = 0;
-    std::vector<std::string> const kept = trace();
+    std::vector<TracedAnswer_t> const kept = trace();
     ASSERT_NE(wa->feat_mirror, nullptr);
     EXPECT_GT(mdb_mdr_feat_mirror_bytes(wa), uint64_t{2500} * 16);
     EXPECT_EQ(mdb_mdr_feat_mirror_direct(wa), v.direct);
     ASSERT_EQ(kept.size(), plain.size());
     std::size_t found = 0;
     for (std::size_t i = 0; i < plain.size(); ++i) {
-      found += plain[i].find(": 0 ") != std::string::npos;
-      if (kept[i] != plain[i]) {
-        std::size_t k = 0;
-        while (k < kept[i].size() && k < plain[i].size() && kept[i][k] == plain[i][k]) ++k;
-        ADD_FAILURE() << "answer " << i << " differs at byte " << k << " of " << plain[i].substr(0, 40);
-      }
-      ASSERT_EQ(kept[i], plain[i]) << "answer " << i << " after " << (i > 0 ? plain[i - 1] : std::string());
+      found += !plain[i].throws && plain[i].status == 0;
+      if (kept[i] == plain[i]) continue;
+      FAIL() << "answer " << i << " differs: " << Describe(kept[i], texts) << "\n against "
+             << Describe(plain[i], texts) << "\n after " << (i > 0 ? Describe(plain[i - 1], texts) : std::string());
     }
     // Most searches find something (the variant without index labels: its names are read
     // from the tiles, which these tests do not have).
