@@ -25,6 +25,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # fields of classes whose every user is still to come.
   list(APPEND TLX_WARNINGS -Wno-unused-private-field)
 endif()
+# GCC in its ISO mode (-std=c++20) never fuses a multiplication and an addition into one
+# rounding; clang does within an expression where the target has FMA (and LLVM takes
+# "avx512f" to include it, so the AVX-512 paths of functions compiled for that target would
+# round differently from the product's). The tests compare such paths with the plain ones bit
+# for bit: every build computes as the product does.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-ffp-contract=off)
+endif()
+
 # Test code: the tests of copy and move assignment assign objects to themselves on purpose,
 # which clang's -Wall reports, and a fixture's helper named Setup (with arguments) hides the
 # argument-less Setup() that GoogleTest declares only to catch a misspelt SetUp().
