@@ -132,18 +132,13 @@ def split_command(command, source):
 
 
 def forced_precompiled(build, directory, command):
-    """The precompiled headers (as ninja names them) that the command's forced includes load
-    (GCC's H.gch beside a forced include H, clang's -include-pch)."""
+    """The precompiled headers (as ninja names them) that the command's forced includes load."""
     found = []
-    # clang's are handed to its front end: -Xclang -include-pch -Xclang H.pch.
-    words = [word for word in command if word != "-Xclang"]
-    for flag, value in zip(words, words[1:]):
+    for flag, value in zip(command, command[1:]):
         if flag == "-include":
             gch = os.path.join(directory, value) + ".gch"
             if os.path.exists(gch):
                 found.append(os.path.relpath(gch, build))
-        elif flag == "-include-pch":
-            found.append(os.path.relpath(os.path.join(directory, value), build))
     return found
 
 
