@@ -1,14 +1,46 @@
 # Build helpers shared by every library of the tree.
 #
 # The test build is what CI pays for on every change, so its settings are chosen for compile
-# time (figures in bench/README.md, "Build"): libraries and test code at -O0 with the
-# sanitizers (the few libraries whose tests run their code hard at -O1), line tables only
+# time (figures in bench/README.md, "Build"): clang rather than GCC (scripts/test-build.cmake;
+# the product, its benchmarks and the ThreadSanitizer build compile with GCC), libraries and
+# test code at -O0 with the sanitizers (the few libraries whose tests run their code hard at -O1), line tables only
 # (-g1), lld, optional unity translation units, and one process per test program shard
 # instead of one per test.
 
 include(CheckLinkerFlag)
 
 set(TLX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Clang's -Wextra also warns on designated initializers that leave fields to their defaults
+  # (`{.name = ..., .kind = ...}`), which GCC's does not: the tree names only the fields that
+  # differ from a struct's defaults on purpose.
+  list(APPEND TLX_WARNINGS -Wno-missing-field-initializers)
+  # The tree's assertion (base::except::Assert_t) is a [[noreturn]] constructor that ends the
+  # process; clang does not take such a constructor as the end of a path, so it reports every
+  # function that ends in one (an accessor that must not be called, a switch's default) as
+  # returning nothing or as a [[noreturn]] function that returns. GCC does take it and keeps
+  # both warnings in the product's and the ThreadSanitizer build; UBSan's return check stays.
+  list(APPEND TLX_WARNINGS -Wno-return-type -Wno-invalid-noreturn)
+  # Private fields that nothing reads yet: reserved words of a record's layout and the work
+  # fields of classes whose every user is still to come.
+  list(APPEND TLX_WARNINGS -Wno-unused-private-field)
+endif()
+# GCC in its ISO mode (-std=c++20) never fuses a multiplication and an addition into one
+# rounding; clang does within an expression where the target has FMA (and LLVM takes
+# "avx512f" to include it, so the AVX-512 paths of functions compiled for that target would
+# round differently from the product's). The tests compare such paths with the plain ones bit
+# for bit: every build computes as the product does.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-ffp-contract=off)
+endif()
+
+# Test code: the tests of copy and move assignment assign objects to themselves on purpose,
+# which clang's -Wall reports, and a fixture's helper named Setup (with arguments) hides the
+# argument-less Setup() that GoogleTest declares only to catch a misspelt SetUp().
+set(TLX_TEST_WARNINGS ${TLX_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND TLX_TEST_WARNINGS -Wno-self-assign-overloaded -Wno-overloaded-virtual)
+endif()
 
 option(TLX_UNITY "Compile the libraries and their tests as unity translation units" OFF)
 set(TLX_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit")
@@ -188,7 +220,7 @@ function(tlx_test_support)
     return()
   endif()
   add_library(tlx_test_support OBJECT "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestProcess.cpp")
-  target_compile_options(tlx_test_support PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION})
+  target_compile_options(tlx_test_support PRIVATE ${TLX_TEST_WARNINGS} ${TLX_TEST_OPTIMIZATION})
   target_include_directories(tlx_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(tlx_test_support PUBLIC GTest::gtest)
 endfunction()
@@ -213,7 +245,7 @@ function(tlx_test_pch_host)
     return()
   endif()
   add_library(tlx_test_pch OBJECT "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestPch.cpp")
-  target_compile_options(tlx_test_pch PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION}
+  target_compile_options(tlx_test_pch PRIVATE ${TLX_TEST_WARNINGS} ${TLX_TEST_OPTIMIZATION}
                                               ${CMAKE_CXX_COMPILE_OPTIONS_PIC})
   target_link_libraries(tlx_test_pch PRIVATE GTest::gmock GTest::gtest)
   target_precompile_headers(tlx_test_pch PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
@@ -235,7 +267,7 @@ endfunction()
 function(tlx_test_program TARGET LIB)
   tlx_test_support()
   add_executable(${TARGET} ${ARGN})
-  target_compile_options(${TARGET} PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION})
+  target_compile_options(${TARGET} PRIVATE ${TLX_TEST_WARNINGS} ${TLX_TEST_OPTIMIZATION})
   target_link_libraries(${TARGET} PRIVATE ${LIB} tlx_test_support GTest::gmock GTest::gtest_main)
   if(TLX_TEST_PCH)
     tlx_test_pch_host()

@@ -8,9 +8,17 @@ fails. This check compiles every source file of a unity unit on its own, with th
 its unit from the build's compile_commands.json, syntax only (no code generation), in
 parallel. Run it after the build: generated headers must exist.
 
-The first file of a unit is skipped (nothing comes before it, so the unit already compiled it
-as it stands alone), and so is a file whose last check passed with the same compiler, flags,
-text and headers: the headers are those the build recorded for the file's unit (ninja's
+The product's own files (libraries, tools and the two programs: everything outside tests/,
+fuzz/ and bench/) are compiled with the product's compiler, GCC (that of scripts/run.sh; the
+--product-compiler option), where the test build compiles them with another one (clang): so
+every product file is still compiled by GCC in CI, also those of the libraries that the
+ThreadSanitizer build does not reach (the user interface, the programs). Those files are
+checked all, the first file of a unit and the files the test build compiles on their own
+included. Test code is checked with the unit's own compiler and its precompiled header.
+
+The first file of a test unit is skipped (nothing comes before it, so the unit already
+compiled it as it stands alone), and so is a file whose last check passed with the same
+compiler, flags, text and headers: the headers are those the build recorded for the file's unit (ninja's
 dependency log), a superset of those the file reads alone, and, for a unit that loads a
 precompiled header through a forced include (the test programs' GoogleTest and GoogleMock),
 the files that header was compiled from. A file is compiled with its unit's flags, the
@@ -96,8 +104,9 @@ def write_marker(path, keys):
     os.replace(temporary, path)
 
 
-def split_command(command):
-    """The unit's compile command as the compiler's words and the object it writes."""
+def split_command(command, source):
+    """The unit's compile command as the compiler's words and the object it writes (without
+    the unit's source file, `source`)."""
     words = shlex.split(command)
     # A launcher may come first: ccache, possibly through `env` with its settings.
     if os.path.basename(words[0]) == "env":
@@ -116,7 +125,7 @@ def split_command(command):
         if word in ("-o", "-MF", "-MT", "-MQ"):
             skip = word
             continue
-        if word == "-c" or word.startswith("-MD") or UNIT_RE.search(word):
+        if word == "-c" or word.startswith("-MD") or UNIT_RE.search(word) or word == source:
             continue
         out.append(word)
     return out, obj
@@ -131,6 +140,17 @@ def forced_precompiled(build, directory, command):
             if os.path.exists(gch):
                 found.append(os.path.relpath(gch, build))
     return found
+
+
+def is_product(member):
+    """Whether a source file (named from the tree's top) is the product's own code."""
+    parts = member.split("/")
+    return parts[0] not in ("tests", "fuzz", "bench") and "tests" not in parts
+
+
+def compiler_family(compiler):
+    """GCC or clang, from a compiler's name."""
+    return "clang" if "clang" in os.path.basename(compiler) else "gcc"
 
 
 def unit_dependencies(build, objects):
@@ -191,6 +211,9 @@ def main():
                         help="do not read the committed marker (what a tree without one would pay)")
     parser.add_argument("--marker", metavar="FILE",
                         help=f"the marker to read and write (default: {MARKER} of the tree)")
+    parser.add_argument("--product-compiler", metavar="CXX", default=os.environ.get("TLX_PRODUCT_CXX", "g++"),
+                        help="the compiler of the product's own files where the build uses another one "
+                        "(default: $TLX_PRODUCT_CXX, else g++)")
     parser.add_argument("--record-marker", action="store_true",
                         help="after a check in which every file passed, write the keys of all of them to the "
                         "marker (refresh it so before landing: see below)")
@@ -218,14 +241,27 @@ def main():
         if ignored:
             print(f"check-standalone: {ignored} lines of {marker_path} are not keys; ignored", file=sys.stderr)
 
+    product_compiler = args.product_compiler
+    product_family = compiler_family(product_compiler)
     units = []
     for entry in entries:
-        if not UNIT_RE.search(entry["file"]):
-            continue
-        with open(entry["file"]) as f:
-            members = INCLUDE_RE.findall(f.read())
-        command, obj = split_command(entry["command"])
-        units.append((entry["directory"], command, obj, members))
+        path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        command, obj = split_command(entry["command"], entry["file"])
+        if UNIT_RE.search(entry["file"]):
+            with open(path) as f:
+                members = INCLUDE_RE.findall(f.read())
+            first = 1
+        elif path.startswith(top + "/") and not path.startswith(build + "/"):
+            # A file the build compiles on its own: checked only as product code under GCC.
+            members = [os.path.relpath(path, top)]
+            first = 1
+        else:
+            continue  # generated code (Qt's moc output, schema bindings)
+        if members and is_product(members[0]) and compiler_family(command[0]) != product_family:
+            command = [product_compiler] + command[1:]
+            first = 0
+        if members[first:]:
+            units.append((entry["directory"], command, obj, members, first))
     if not units:
         print(f"check-standalone: no unity translation units in {database} (configure with TLX_UNITY=ON)",
               file=sys.stderr)
@@ -234,15 +270,15 @@ def main():
     hasher = Hasher_t()
     # A unit that takes a precompiled header (-include H, with H.gch built beside it) does not
     # list the header's own files among its dependencies: those recorded for H.gch count too.
-    precompiled = {obj: forced_precompiled(build, directory, command) for directory, command, obj, _ in units}
+    precompiled = {obj: forced_precompiled(build, directory, command) for directory, command, obj, _, _ in units}
     deps = {} if args.no_cache else unit_dependencies(
-        build, {obj for _, _, obj, _ in units if obj} | {gch for gchs in precompiled.values() for gch in gchs})
+        build, {obj for _, _, obj, _, _ in units if obj} | {gch for gchs in precompiled.values() for gch in gchs})
     compilers = {}
     jobs, total, remembered, from_marker = [], 0, 0, 0
     # The keys of the files that pass, as far as known before compiling (for --record-marker).
     passed_keys = set()
     unkeyed = 0
-    for directory, command, obj, members in units:
+    for directory, command, obj, members, first in units:
         if obj not in deps and not args.no_cache:
             deps[obj] = None  # not built: no record of its headers, so always checked
         if not args.no_cache and deps[obj] is not None:
@@ -277,7 +313,7 @@ def main():
                 unit_key.update(hasher.file(path).encode())
         else:
             unit_key = None
-        for member in members[1:]:
+        for member in members[first:]:
             total += 1
             source = os.path.join(top, member)
             stamp = key = None

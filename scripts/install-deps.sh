@@ -24,6 +24,9 @@ done
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld util-linux
+  # the sanitized test build's compiler and its runtimes (AddressSanitizer, UBSan; libFuzzer
+  # for the fuzz build)
+  clang libclang-rt-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   # the locale sources and localedef: the tests generate a locale with a decimal comma

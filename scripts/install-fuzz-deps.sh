@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the fuzz build needs beyond scripts/install-deps.sh: clang and its
-# compiler runtime, which holds libFuzzer and the sanitizer runtimes. Idempotent and
-# non-interactive; CI does not need it.
+# Installs what the fuzz build needs: clang and its compiler runtime, which holds libFuzzer
+# and the sanitizer runtimes (scripts/install-deps.sh installs them too, for the sanitized
+# test build). Idempotent and non-interactive.
 set -euo pipefail
 case ${1:-} in
   -h|--help) echo "usage: scripts/install-fuzz-deps.sh"; sed -n '2,4s/^# \{0,1\}//p' "$0"; exit 0 ;;

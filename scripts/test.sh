@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds every library with AddressSanitizer and UBSan, and
+# Sets up a fresh machine, builds every library with clang, AddressSanitizer and UBSan, and
 # runs all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,13 +11,13 @@ usage: scripts/test.sh
 
 What CI runs: installs the Debian packages the build needs (scripts/install-deps.sh), checks
 that no widely included header pulls in a heavy third-party header, builds everything with
-AddressSanitizer and UBSan in build/test, checks that every source file compiles on its own
-(as the release build of scripts/run.sh compiles it; files whose key is in the committed
+clang, AddressSanitizer and UBSan in build/test (scripts/test-build.cmake), checks that every
+source file compiles on its own (as the release build of scripts/run.sh compiles it: the
+product's files with GCC, the release build's compiler; files whose key is in the committed
 marker scripts/standalone-passed.txt passed before and are skipped: refresh it before landing
 with `python3 scripts/check-standalone.py --record-marker build/test`), runs every test with
-CTest, compiles the fuzz targets with clang (scripts/fuzz.sh --compile-only, installing
-clang), then builds and runs the threading tests under ThreadSanitizer in build/tsan. Uses
-every core.
+CTest, compiles the fuzz targets with clang (scripts/fuzz.sh --compile-only), then builds
+and runs the threading tests with GCC under ThreadSanitizer in build/tsan. Uses every core.
 USAGE
     exit 0 ;;
   "") ;;
@@ -35,7 +35,8 @@ build=build/test
 cmake -C scripts/test-build.cmake -S . -B "$build" -G Ninja
 cmake --build "$build" -j "$jobs"
 # The unity build compiles a few files as one; the release build compiles them one by one.
-# Every file must compile on its own (syntax only; files unchanged since they last passed
+# Every file must compile on its own (syntax only; the product's files with GCC, the release
+# build's compiler, which the build above does not use; files unchanged since they last passed
 # are skipped: those in this machine's cache and those in the committed marker,
 # scripts/standalone-passed.txt, which `check-standalone.py --record-marker` refreshes).
 python3 scripts/check-standalone.py -j "$jobs" "$build"

@@ -18,9 +18,9 @@ namespace ak {
 struct Error_t;
 }
 namespace av {
-class AudioMix_t;
+struct AudioMix_t;
 class MutableComposition_t;
-class VideoComposition_t;
+struct VideoComposition_t;
 }
 namespace cg {
 class Image_t;

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     if (!stream.good()) return 0;
     std::size_t points = 0;
     for (gdb::Trackpoint_t const& point : track) points += point.NewSegment ? 1 : 0;
+    (void)points;
     track.RecalcStats();
     track.RecalcMetaData();
     (void)track.TrackLine();

@@ -59,9 +59,10 @@ class TimeSpan_t {
 // Whole seconds since 1970-01-01 00:00:00 UTC; never negative.
 class Time_t {
  public:
-  enum DateFormatFlag_t { eNoDate = 0, eShortDate = 1, eLongDate = 2 };
-  // Any value other than 0 and 1 acts as eMediumTime (with seconds).
-  enum TimeFormatFlag_t { eNoTime = 0, eShortTime = 1, eMediumTime = 2 };
+  // Any value other than 0 and 1 acts as eLongDate and eMediumTime (with seconds); the types
+  // are fixed to int, so that every such value is one of the type's own.
+  enum DateFormatFlag_t : int { eNoDate = 0, eShortDate = 1, eLongDate = 2 };
+  enum TimeFormatFlag_t : int { eNoTime = 0, eShortTime = 1, eMediumTime = 2 };
 
   // The current time of the system clock.
   Time_t();

@@ -24,7 +24,7 @@
 namespace geo {
 class Semidiff_t;
 class Box_t;
-class Circle_t;
+struct Circle_t;
 class Position_t;
 }  // namespace geo
 

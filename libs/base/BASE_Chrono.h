@@ -28,13 +28,14 @@ enum HourFlag_t {
   eHoursAlways = 1,
 };
 
-// Date and time styles of StringFromTime; a value above 1 takes the longer style.
-enum DateFormatFlag_t {
+// Date and time styles of StringFromTime; a value above 1 takes the longer style (the types
+// are fixed to int, so that every such value is one of the type's own).
+enum DateFormatFlag_t : int {
   eNoDate = 0,
   eShortDate = 1,
   eLongDate = 2,
 };
-enum TimeFormatFlag_t {
+enum TimeFormatFlag_t : int {
   eNoTime = 0,
   eShortTime = 1,
   eMediumTime = 2,  // with seconds

@@ -309,11 +309,12 @@ std::optional<std::string> UserAppSupportPath() {
 bool IsAppSandboxed() { return std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr; }
 
 void Log(LogLevel level, const char* format, ...) {
+  const char* pattern = format != nullptr ? format : "";  // not const: the compiler would check "" as a format
   std::vector<char> buffer(512);
   for (;;) {
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(buffer.data(), buffer.size(), format ? format : "", args);
+    const int length = std::vsnprintf(buffer.data(), buffer.size(), pattern, args);
     va_end(args);
     if (length < 0) {
       buffer[0] = '\0';

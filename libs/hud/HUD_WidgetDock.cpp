@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "BASE_String.h"
 #include "BASE_Utf.h"
@@ -409,7 +410,9 @@ std::wstring LocalizedCategory(const std::wstring& category) {
 std::list<std::wstring> WidgetDock_t::UnresolvedWidgetFileNames() const {
   std::list<std::wstring> names;
   for (const UnresolvedWidget_t& entry : mUnresolved) {
-    const Json::Value* name = entry.object->isObject() ? entry.object->find("filename", "filename" + 8) : nullptr;
+    static constexpr std::string_view cKey = "filename";
+    const Json::Value* name =
+        entry.object->isObject() ? entry.object->find(cKey.data(), cKey.data() + cKey.size()) : nullptr;
     names.push_back(name != nullptr && name->isString() ? base::string::FromUtf8(name->asString()) : std::wstring());
   }
   return names;

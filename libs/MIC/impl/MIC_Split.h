@@ -17,7 +17,7 @@ class Database_t;
 }
 namespace gdx {
 class Device_t;
-struct ImgFileInfo_t;
+class ImgFileInfo_t;
 }  // namespace gdx
 namespace win {
 class UniqueDeviceId_t;

@@ -86,7 +86,10 @@ TEST(ProDefaults, OneSharedInstanceOfTheRightClassPerActivity) {
                           {pro::DirtBiking, typeid(pro::DirtBikeRoutePreferences_t)},
                           {pro::RV, typeid(pro::RVRoutePreferences_t)},
                           {pro::OffRoading, typeid(pro::OffRoadRoutePreferences_t)}};
-  for (Case_t const& c : cases) EXPECT_EQ(typeid(pro::DefaultRoutePreferences(c.type)), c.cls) << c.type;
+  for (Case_t const& c : cases) {
+    gdb::RoutePreferencesIntf_t const& preferences = pro::DefaultRoutePreferences(c.type);
+    EXPECT_EQ(typeid(preferences), c.cls) << c.type;
+  }
 }
 
 TEST(ProDefaults, SpeedsOfTheFiveCategories) {

@@ -60,8 +60,8 @@ TEST_F(SqlUntrustedFileTest, StatementsThatCorruptTheFileAreRefused) {
   sql::Database_t db(base::string::FromUtf8(mPath));
   db.ExecuteBatch("create table t (a); insert into t values (1);");
   const char* const refused[] = {
-      "PRAGMA writable_schema = ON;"
-      " UPDATE sqlite_master SET sql = 'create table t (a, b, c)' WHERE name = 't';",
+      ("PRAGMA writable_schema = ON;"
+       " UPDATE sqlite_master SET sql = 'create table t (a, b, c)' WHERE name = 't';"),
       "PRAGMA writable_schema = 1; DELETE FROM sqlite_master;",
       "PRAGMA schema_version = 99;",
       "PRAGMA main.journal_mode = OFF;",

@@ -51,7 +51,7 @@ class LinkRoute_t : public unt_restriction_graph::RestrictionGraph_t {
     std::vector<uint64_t>& full = mFull;
     std::fill(fast.begin(), fast.end(), kScribble);
     std::fill(full.begin(), full.end(), kScribble);
-    MDB_rte_stats_type fast_stats{}, full_stats{};
+    MDB_rte_stats_type fast_stats = MDB_rte_stats_type(), full_stats = MDB_rte_stats_type();  // padding zeroed too
     Events_t fast_events, full_events;
     fast_events.answer = full_events.answer = progress == 2 ? 0 : 1;
     args.cfg = &cfg;

@@ -184,7 +184,8 @@ TEST_F(HudBuiltInGauges, TextInkStaysInsideThePanelsWithTheWidestValues) {
   constexpr int cMargin = 40;  // room around the gauge to see ink that leaves it
   constexpr int cInset = 2;
   const hud::ValueDataMap_t values = LongValues();
-  for (auto& [name, widget] : BuiltInGauges()) {
+  for (auto& [name, gauge] : BuiltInGauges()) {
+    auto& widget = gauge;  // a plain reference: lambdas below capture it (clang 14 cannot capture a binding)
     ASSERT_NE(widget, nullptr) << name;
     const T kind = KindOf(*widget);
     widget->Track(ride->Track());

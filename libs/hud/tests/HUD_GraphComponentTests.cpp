@@ -289,7 +289,7 @@ class HudGraphComponent : public testing::Test {
     return bitmap;
   }
 
-  const Units_t units;
+  const Units_t units{};
 };
 
 TEST_F(HudGraphComponent, DrawsTheLineAndItsFillThroughTheBitmap) {

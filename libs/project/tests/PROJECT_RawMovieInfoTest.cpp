@@ -367,7 +367,7 @@ TEST_F(RecordFixture, TrackIsReadOnceAndGetsAnAutomaticOffset) {
   // The camera clock ran on local time (UTC+2): the movie starts 2 h "late"; the track
   // starts 20 s before the movie.
   const long trackStart = kCreationSeconds - 7200 - 20;
-  reader->tracks[L"gpx:" + log] = [trackStart] { return project_test::MakeTrack(trackStart, 100); };
+  reader->tracks[L"gpx:" + log] = [=] { return project_test::MakeTrack(trackStart, 100); };
   record->setGpsFileUrl(log);
   EXPECT_EQ(record->track()->PointCount(), 100u);
   EXPECT_EQ(record->trackTimeOffset(), 20.0);

@@ -253,7 +253,8 @@ TEST(AvOverlayBlend, EachFrameShowsOnlyItsOwnDrawing) {
     context.AddRect({{width / 3.0, height / 3.0}, {width / 3.0, height / 3.0}});
     context.FillPath();
   };
-  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{131, 67}, {64, 64}, {200, 129}}) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{131, 67}, {64, 64}, {200, 129}}) {
+    const int width = w, height = h;  // plain variables: the lambdas below capture them (clang 14 cannot)
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     av::SampleBuffer_t sample;
     sample.yuv = MakeFrame(width, height);

@@ -66,7 +66,7 @@ TEST(AvTime, OverflowHalvesTheTimescaleThenGivesInfinity) {
   EXPECT_TRUE(sum.IsNumeric());
   EXPECT_LT(sum.timescale, kNano);
   EXPECT_TRUE(sum.HasBeenRounded());
-  EXPECT_NEAR(sum.Seconds(), 2.0 * kMax64 / kNano, 1e-6 * kMax64 / kNano);
+  EXPECT_NEAR(sum.Seconds(), 2.0 * static_cast<double>(kMax64) / kNano, 1e-6 * static_cast<double>(kMax64) / kNano);
 
   EXPECT_TRUE(av::Add(T(kMax64, 1), T(kMax64, 1)).IsPositiveInfinity());
   EXPECT_TRUE(av::Subtract(T(-kMax64, 1), T(kMax64, 1)).IsNegativeInfinity());

@@ -243,7 +243,7 @@ TEST_F(ClipInfoDialog, RecordingDateIsTheLocalTimeWhereTheLogStartsElseTheCreati
   Clip_t clip;
   clip.log = true;
   auto record = Record(clip);
-  (*reader).tracks[L"gpx:" + logPath] = [start] { return project_test::MakeTrack(start, 5); };
+  (*reader).tracks[L"gpx:" + logPath] = [=] { return project_test::MakeTrack(start, 5); };
   tlx::test::FakeTimeZone_t zone(-5 * 3600);
   controller = Controller_t::initWithRawMovie(record);
   EXPECT_EQ(controller->recordingDateText(),

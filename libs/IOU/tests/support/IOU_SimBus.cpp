@@ -336,13 +336,13 @@ class Ops_t : public UsbOps_t {
   int32_t ReadPipeAsync(uint8_t pipeRef, unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {
     if (!mUnit) return iou_simbus::kNoDevice;
     ++mBus.transfers;
-    mReads.emplace_back(pipeRef, buffer, size, std::move(done), false);
+    mReads.push_back({pipeRef, buffer, size, std::move(done), false});
     return gcUsbSuccess;
   }
   int32_t WritePipeAsync(uint8_t pipeRef, const unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {
     if (!mUnit) return iou_simbus::kNoDevice;
     ++mBus.transfers;
-    mWrites.emplace_back(pipeRef, buffer, size, std::move(done), false);
+    mWrites.push_back({pipeRef, buffer, size, std::move(done), false});
     return gcUsbSuccess;
   }
   int32_t AbortPipe(uint8_t pipeRef) override {
