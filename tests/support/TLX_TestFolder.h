@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,19 +63,25 @@ class TempFolder_t {
   }
 
   // The bytes of `name`; empty when it can't be read.
-  Bytes ReadFile(std::string const& name) const {
-    std::ifstream in(mFolder / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::string ReadTextFile(std::string const& name) const {
-    std::ifstream in(mFolder / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  Bytes ReadFile(std::string const& name) const { return ReadWhole<Bytes>(mFolder / name); }
+  std::string ReadTextFile(std::string const& name) const { return ReadWhole<std::string>(mFolder / name); }
 
  protected:
   std::filesystem::path const mFolder;
 
  private:
+  // Reads a file in blocks: a file of many megabytes read a character at a time through a
+  // stream iterator costs seconds in the sanitized build.
+  template <class Buffer_t>
+  static Buffer_t ReadWhole(std::filesystem::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    Buffer_t buffer;
+    std::vector<char> block(std::size_t{1} << 16);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+      buffer.insert(buffer.end(), block.data(), block.data() + in.gcount());
+    return buffer;
+  }
+
   static std::filesystem::path Make(std::string const& prefix) {
     char const* tmp = std::getenv("TMPDIR");
     std::filesystem::path const base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";

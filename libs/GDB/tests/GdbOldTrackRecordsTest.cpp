@@ -27,7 +27,6 @@
 #include "GDB_WaypointId.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
-#include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 
 namespace gdb::oldtrackrecordstest {
@@ -121,7 +120,7 @@ TEST(GdbOldTrackRecords, AFileOfManyMegabytesHoldsTheBytesOfTheWriteInMemory) {
   tlx::test::TempFolder_t folder("gdboldtracks");
   std::filesystem::path const file = folder.Path() / "gro\u00df.gdb";
   SaveRecordFile(db, base::string::FromUtf8(file.string()), DocInfo());
-  Bytes const saved = gdbtest::FileBytes(file);
+  Bytes const saved = folder.ReadFile("gro\u00df.gdb");
   EXPECT_TRUE(saved == expected.Buffer());
 }
 

@@ -33,7 +33,6 @@
 #include "GdbManyWaypoints.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
-#include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 
 namespace gdb::recordfilepiecestest {
@@ -155,7 +154,7 @@ TEST(GdbRecordFilePieces, AFailedSaveLeavesTheFileItReplaces) {
   Database_t good(Name_t(L"Pieces"), 10);
   Fill(good, -1, -1);
   SaveRecordFile(good, path, DatabaseInfo());
-  auto const read = [&] { return gdbtest::FileBytes(folder.Path() / "Daten \u00e4.gdb"); };
+  auto const read = [&] { return folder.ReadFile("Daten \u00e4.gdb"); };
   Bytes const before = read();
   ASSERT_FALSE(before.empty());
   Database_t bad(Name_t(L"Pieces"), 10);
@@ -188,7 +187,7 @@ TEST(GdbRecordFilePieces, AFileOfManyMegabytesHoldsTheRecordsWrittenInTurn) {
   expected.write(records.data(), records.size());
   ASSERT_GT(expected.Buffer().size(), std::size_t{8} << 20);
   SaveRecordFile(db, base::string::FromUtf8(file.string()), DatabaseInfo());
-  Bytes const saved = gdbtest::FileBytes(file);
+  Bytes const saved = folder.ReadFile("gro\u00df.gdb");
   ASSERT_GT(saved.size(), expected.Buffer().size());
   EXPECT_TRUE(std::equal(expected.Buffer().begin(), expected.Buffer().end(), saved.begin()));
   Database_t loaded(Name_t(L"Loaded"), 10);
@@ -223,7 +222,7 @@ TEST(GdbRecordFilePieces, TracksWrittenOnTheWorkersKeepTheirSideFiles) {
       files += entry.is_regular_file();
     return files;
   };
-  auto const read = [&] { return gdbtest::FileBytes(folder.Path() / "data.gdb"); };
+  auto const read = [&] { return folder.ReadFile("data.gdb"); };
   // The first save writes every track's side file from the workers.
   SaveRecordFile(db, path, DatabaseInfo());
   EXPECT_EQ(segmentFiles(), static_cast<std::size_t>(kTracks + 1));

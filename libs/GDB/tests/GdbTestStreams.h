@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,16 +17,6 @@
 namespace gdbtest {
 
 using Bytes = std::vector<unsigned char>;
-
-// The bytes of a file, read in one piece (a file of many megabytes read a byte at a time
-// through a stream iterator costs seconds in the sanitized build).
-inline Bytes FileBytes(std::filesystem::path const& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes bytes(static_cast<std::size_t>(std::filesystem::file_size(path)));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
 
 // A geodata header of the given versions (the build record of the running program).
 inline doc::Info_t Info(unsigned short dataVersion, unsigned short headerVersion = 102) {
