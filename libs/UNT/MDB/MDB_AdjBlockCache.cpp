@@ -659,13 +659,20 @@ inline bool AdjNodesIsKey(GraphKey_t const& k, MDB_rte_nod_wa_type const* wa, ui
   return diff == 0;
 }
 
-// count records copied out from the layout's array (48 bytes each, two at a time).
+// count records copied out from the layout's array (48 bytes each, three 16-byte moves),
+// one a turn: fewer registers and set-up than two a turn.
 inline void AdjNodesCopy(Unit_t const* from, uint32_t count, MDB_adj_node_info_type* out) {
+  static_assert(sizeof(MDB_adj_node_info_type) == kAdjUnits * sizeof(Unit_t));
+  // The caller's records need not lie on 16 bytes: they are written as bytes.
   auto* to = reinterpret_cast<unsigned char*>(out);
-  auto const* at = reinterpret_cast<unsigned char const*>(from);
-  constexpr std::size_t kRec = sizeof(MDB_adj_node_info_type);
-  for (; count >= 2; count -= 2, at += 2 * kRec, to += 2 * kRec) std::memcpy(to, at, 2 * kRec);
-  if (count != 0) std::memcpy(to, at, kRec);
+  Unit_t const* const end = from + std::size_t{count} * kAdjUnits;
+#pragma GCC unroll 1
+  for (; from != end; from += kAdjUnits, to += sizeof(MDB_adj_node_info_type)) {
+    Unit_t const a = from[0], b = from[1], c = from[2];
+    std::memcpy(to, &a, sizeof a);
+    std::memcpy(to + 16, &b, sizeof b);
+    std::memcpy(to + 32, &c, sizeof c);
+  }
 }
 
 // The position rounded to n bits, as mdb_rte_round_posn gives it (here where it inlines).
@@ -1046,10 +1053,12 @@ namespace {
 // The combined read of a node not served from its layout: the block header, the node record
 // and the list read from the file as the separate reads read them, and kept when nothing was
 // opened or closed meanwhile.
-[[gnu::noinline]] bool AdjNodesReadAndKeep(Nodes_t& t, MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg,
-                                           uint8_t min_level, uint8_t all_levels, uint32_t generation, uint64_t variant,
-                                           MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node,
-                                           MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+[[gnu::noinline]] bool AdjNodesReadAndKeep(Nodes_t& t, MDB_rte_nod_wa_type* wa, MDB_adj_node_read_type const& rd,
+                                           uint32_t generation, uint64_t variant) {
+  MDB_rte_cfg_type const* const cfg = rd.cfg;
+  uint8_t const min_level = rd.min_level, all_levels = rd.all_levels;
+  MDB_rte_node_block_type* const blk = rd.blk;
+  MDB_rte_node_info_type* const node = rd.node;
   MDB_nod_wa_type* nod = &wa->nod;
   MDB_rte_node_block_type rb;
   rb.blk_ndx = blk->blk_ndx;
@@ -1070,10 +1079,10 @@ namespace {
                     all_levels, recs, 255, &got, &end))
     return false;
   if (generation == mdb_file_generation()) AdjNodesKeep(t, wa, AdjNodesKey(wa, generation), variant, rn, rb, recs, got, end);
-  if (got > max) return false;
-  std::memcpy(static_cast<void*>(out), recs, std::size_t{got} * sizeof(MDB_adj_node_info_type));
-  *cnt = got;
-  if (end_ofst != nullptr) *end_ofst = end;
+  if (got > rd.max) return false;
+  std::memcpy(static_cast<void*>(rd.out), recs, std::size_t{got} * sizeof(MDB_adj_node_info_type));
+  *rd.cnt = got;
+  if (rd.end_ofst != nullptr) *rd.end_ofst = end;
   *blk = rb;
   *node = rn;
   return true;
@@ -1091,8 +1100,7 @@ namespace {
 // everything written; false with nothing written (not held, or more records than max).
 // Where the last read of l left off is tested first, then the node's bucket.
 inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa, uint64_t variant,
-                          MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
-                          uint8_t max, uint8_t* cnt, uint32_t* end_ofst, bool* held) {
+                          MDB_adj_node_read_type const& rd, bool* held) {
   uint32_t v = l.last_v;
   if (variant != l.last_variant) {
     v = 0;
@@ -1101,6 +1109,7 @@ inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa
     l.last_variant = variant;
     l.last_v = v;
   }
+  MDB_rte_node_info_type* const node = rd.node;
   uint32_t const id = node->node_id;
   Unit_t const* const arena = l.arena.data();
   auto const is = [&](uint32_t at) {
@@ -1117,8 +1126,9 @@ inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa
   }
   *held = true;
   uint8_t const count = MDB_ADJ_NODES_FIELD(count)(arena, at);
-  if (count > max) return false;
+  if (count > rd.max) return false;
   Unit_t const* const header = arena + MDB_ADJ_NODES_FIELD(block)(arena, at);
+  MDB_rte_node_block_type* const blk = rd.blk;
   uint32_t const blk_ndx = blk->blk_ndx;
   std::memcpy(static_cast<void*>(blk), header, sizeof *blk);
   blk->blk_ndx = blk_ndx;
@@ -1129,10 +1139,10 @@ inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa
   node->node_flags = MDB_ADJ_NODES_FIELD(node_flags)(arena, at);
   node->blk_id = AdjNodesField<uint32_t, offsetof(MDB_rte_node_block_type, blk_id)>(header, 0);
   node->rnd_posn = AdjNodesRound(posn, wa->rsltn_bits, l.round_bits);
-  // The records copied 96 bytes at a time, then the last one.
-  AdjNodesCopy(arena + at + kRecUnits, count, out);
-  *cnt = count;
-  if (end_ofst != nullptr) *end_ofst = MDB_ADJ_NODES_FIELD(end)(arena, at);
+  // The records copied, one a turn.
+  AdjNodesCopy(arena + at + kRecUnits, count, rd.out);
+  *rd.cnt = count;
+  if (rd.end_ofst != nullptr) *rd.end_ofst = MDB_ADJ_NODES_FIELD(end)(arena, at);
   l.follow = MDB_ADJ_NODES_FIELD(follow)(arena, at);
   ++t.hits;
   return true;
@@ -1140,32 +1150,28 @@ inline bool AdjNodesServe(Nodes_t& t, Layout_t& l, MDB_rte_nod_wa_type const* wa
 
 // A read the last layout used does not serve at once: the layout of the read's graph found
 // (again), the node served from it, or read from the file and kept.
-[[gnu::noinline]] bool AdjNodesNotAtOnce(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level,
-                                         uint8_t all_levels, MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node,
-                                         MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+[[gnu::noinline]] bool AdjNodesNotAtOnce(MDB_rte_nod_wa_type* wa, MDB_adj_node_read_type const& rd) {
   MDB_nod_wa_type const* nod = &wa->nod;
   if (!tUse || nod->file == nullptr || !mdb_nod_is_frmt2(nod)) return false;
   uint32_t const generation = mdb_file_generation_count.load(std::memory_order_relaxed);
-  uint64_t const variant = AdjNodesVariant(cfg, min_level, all_levels);
+  uint64_t const variant = AdjNodesVariant(rd.cfg, rd.min_level, rd.all_levels);
   Nodes_t& t = AdjNodes();
   Layout_t* l = t.last;
   if (l == nullptr || !AdjNodesIsKey(l->key, wa, uint64_t{generation} << 32 | wa->map_id))
     l = AdjNodesFindFor(t, wa, generation);
   if (l != nullptr) {
     bool held = false;
-    if (AdjNodesServe(t, *l, wa, variant, blk, node, out, max, cnt, end_ofst, &held)) return true;
+    if (AdjNodesServe(t, *l, wa, variant, rd, &held)) return true;
     // Held with more records than max: not served, as the separate reads would not be.
     if (held) return false;
   }
-  return AdjNodesReadAndKeep(t, wa, cfg, min_level, all_levels, generation, variant, blk, node, out, max, cnt, end_ofst);
+  return AdjNodesReadAndKeep(t, wa, rd, generation, variant);
 }
 
 }  // namespace
 }  // namespace mdb_adj_block_cache
 
-bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
-                        MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
-                        uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+bool mdb_adj_block_node_read(MDB_rte_nod_wa_type* wa, MDB_adj_node_read_type const* rd) {
   using namespace mdb_adj_block_cache;
   // The one check: the layout last used is this graph key's (file, second file,
   // open-and-close count, map, graph fields), the read's variant is in it and the node is
@@ -1180,10 +1186,10 @@ bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, ui
     uint64_t const gen_map = AdjNodesGenMap(wa);
     bool held = false;
     if (AdjNodesIsFastKey(l.fast, wa, gen_map) &&
-        AdjNodesServe(*t, l, wa, AdjNodesVariant(cfg, min_level, all_levels), blk, node, out, max, cnt, end_ofst, &held))
+        AdjNodesServe(*t, l, wa, AdjNodesVariant(rd->cfg, rd->min_level, rd->all_levels), *rd, &held))
       return true;
   }
-  return AdjNodesNotAtOnce(wa, cfg, min_level, all_levels, blk, node, out, max, cnt, end_ofst);
+  return AdjNodesNotAtOnce(wa, *rd);
 }
 
 namespace mdb_adj_block_cache {

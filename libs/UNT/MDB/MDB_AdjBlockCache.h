@@ -38,9 +38,26 @@ bool mdb_adj_block_list(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, MD
 // without the look-up. A layout
 // outlives opens and closes of files: it serves a graph whose files' bytes the host names
 // the same (mdb_file_identity), at the same place, map id and graph fields.
-bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level, uint8_t all_levels,
-                        MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node, MDB_adj_node_info_type* out,
-                        uint8_t max, uint8_t* cnt, uint32_t* end_ofst);
+// The read's filter, its node and where it writes, passed to it as one record: the read
+// then takes each only where it needs it, and hands them on whole when it cannot serve the
+// node at once (ten separate arguments put four on the stack and kept the rest in saved
+// registers around the read's check).
+struct MDB_adj_node_read_type {
+  MDB_rte_cfg_type const* cfg;
+  MDB_rte_node_block_type* blk;
+  MDB_rte_node_info_type* node;
+  MDB_adj_node_info_type* out;
+  uint8_t* cnt;
+  uint32_t* end_ofst;
+  uint8_t min_level, all_levels, max;
+};
+bool mdb_adj_block_node_read(MDB_rte_nod_wa_type* wa, MDB_adj_node_read_type const* rd);
+inline bool mdb_adj_block_node(MDB_rte_nod_wa_type* wa, MDB_rte_cfg_type const* cfg, uint8_t min_level,
+                               uint8_t all_levels, MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node,
+                               MDB_adj_node_info_type* out, uint8_t max, uint8_t* cnt, uint32_t* end_ofst) {
+  MDB_adj_node_read_type const rd{cfg, blk, node, out, cnt, end_ofst, min_level, all_levels, max};
+  return mdb_adj_block_node_read(wa, &rd);
+}
 // Ask the processor ahead for what a later mdb_adj_block_node of wa's graph reads, where the
 // layout last used is that graph's: for nodes the search will read soon the records at their
 // buckets' heads (_prefetch_heads), and for the next one the record after the last served and

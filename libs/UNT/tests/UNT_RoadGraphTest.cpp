@@ -1433,6 +1433,7 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     ok = ok && MDB_rte_get_node_adj_list(Wa(), nullptr, cfg, &node, &blk, recs, max, &cnt, &end, &filter) == 0;
     return values(ok, blk, node, recs, cnt, end);
   };
+  std::size_t combined_reads = 0;
   auto combined = [&](uint32_t id, Setting_t const& st, uint8_t max) {
     MDB_rte_cfg_type c;
     MDB_rte_cfg_type const* cfg = config(st.cfg, &c);
@@ -1442,14 +1443,20 @@ TEST_F(RoadGraph_t, CombinedNodeReadMatchesSeparateReads) {
     MDB_rte_node_info_type node;
     node.node_id = id;
     node.blk_delta = 3;
-    MDB_adj_node_info_type recs[30];
-    std::memset(static_cast<void*>(recs), 0xA5, sizeof recs);
+    // The records' room as callers give it: on every third read 4 bytes past a 16-byte
+    // boundary (the records' own alignment), as the route search's raw room may lie.
+    ++combined_reads;
+    constexpr std::size_t kRoom = 30 * sizeof(MDB_adj_node_info_type);
+    alignas(16) unsigned char raw[kRoom + 16];
+    unsigned char* const room = raw + (combined_reads % 3 == 0 ? alignof(MDB_adj_node_info_type) : 0);
+    static_assert(alignof(MDB_adj_node_info_type) == 4);
+    auto* const recs = reinterpret_cast<MDB_adj_node_info_type*>(room);
+    std::memset(room, 0xA5, kRoom);
     uint8_t cnt = 0;
     uint32_t end = 0;
     bool const ok = mdb_adj_block_node(Wa(), cfg, st.min_level, st.all_levels, &blk, &node, recs, max, &cnt, &end);
     // The caller's room past the records it was given left as it was.
-    auto const* room = reinterpret_cast<unsigned char const*>(recs);
-    EXPECT_TRUE(std::all_of(room + std::size_t{cnt} * sizeof recs[0], room + sizeof recs,
+    EXPECT_TRUE(std::all_of(room + std::size_t{cnt} * sizeof recs[0], room + kRoom,
                             [](unsigned char b) { return b == 0xA5; }))
         << "node " << id << " count " << unsigned{cnt};
     if (!ok) {
