@@ -140,8 +140,8 @@ class RoadGraph_t : public ::testing::Test {
 
 // A node record whose list is given: flag byte 0x00 (12-bit deltas, zero), list bytes.
 Bytes PlainNode(Bytes const& list) {
-  Bytes b = {0x00, 0x00, 0x00, 0x00};
-  b.insert(b.end(), list.begin(), list.end());
+  Bytes b(4 + list.size(), 0x00);
+  std::copy(list.begin(), list.end(), b.begin() + 4);
   return b;
 }
 
