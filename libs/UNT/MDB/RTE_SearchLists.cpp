@@ -429,6 +429,7 @@ thread_local bool tEnabled = true;
 thread_local uint64_t tHits = 0;
 thread_local bool tCheck = false;
 thread_local uint64_t tMismatches = 0;
+thread_local uint64_t tOrdered = 0;
 
 inline uint32_t Home(Table_t const& t, uint32_t node) {
   return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
@@ -796,12 +797,13 @@ void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* src
   }
 }
 
-RTE_clist_entry_tag* const* rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
-                                                  size_t* count) {
+bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
+                           RTE_clist_entry_tag* const** entries, size_t* count) {
   using namespace rte_seg_index;
+  *entries = nullptr;
   *count = 0;
   Table_t const* const t = For(wa, srch, srch->clists);
-  if (t == nullptr || list > srch->clist_mask) return nullptr;
+  if (t == nullptr || list > srch->clist_mask) return false;
   Order_t const& v = tIndex->order[t == &tIndex->dir[0] ? 0 : 1][list];
   if (tCheck) {
     size_t i = 0;
@@ -809,15 +811,17 @@ RTE_clist_entry_tag* const* rte_clist_index_order(RTE_wa_type const* wa, RTE_src
          e = rte_search_lists::Closed::Next(e), ++i)
       if (i >= v.size() || v.entries[i] != e) {
         ++tMismatches;
-        return nullptr;
+        return false;
       }
     if (i != v.size()) {
       ++tMismatches;
-      return nullptr;
+      return false;
     }
   }
+  *entries = v.entries.data();
   *count = v.size();
-  return v.entries.data();
+  tOrdered += v.size();
+  return true;
 }
 
 void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch) {
@@ -842,6 +846,7 @@ uint64_t rte_clist_index_hits() { return rte_seg_index::tHits; }
 uint64_t rte_clist_index_placements() { return rte_seg_index::tPlaced; }
 void rte_clist_index_check(bool on) { rte_seg_index::tCheck = on; }
 uint64_t rte_clist_index_mismatches() { return rte_seg_index::tMismatches; }
+uint64_t rte_clist_index_ordered() { return rte_seg_index::tOrdered; }
 
 bool rte_node_index_armed(RTE_wa_type const* wa) {
   return wa != nullptr && rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa;

@@ -289,14 +289,14 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
 // The entries of the direction's closed list `list` in the list's order (the order of a walk
 // over its tree), from the index by segment while it is armed for the work area's loop, so that
 // a walk over all of a direction's entries reads an array whose later entries it can ask for
-// ahead instead of climbing the trees; null when the index cannot vouch for them. With the
+// ahead instead of climbing the trees; false when the index cannot vouch for them. With the
 // index's check on, the array is compared with the tree's walk first (a difference is counted
-// and answered with null).
-RTE_clist_entry_tag* const* rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
-                                                  size_t* count);
-// Every entry the index holds for the direction was freed without the index being told entry
-// by entry (the finish): its table and orders are emptied, and it stays armed for what the
-// lists hold from then on.
+// and answered with false).
+bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
+                           RTE_clist_entry_tag* const** entries, size_t* count);
+// The direction's lists were emptied and their entries freed without the index being told
+// entry by entry (the finish): its table and orders are emptied too, and it stays armed for
+// what the lists take from then on.
 void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
 // For tests: the index by segment on or off for this thread's later loops (on by default);
 // look-ups it answered on this thread; and a check that has every look-up and insert it
@@ -307,6 +307,8 @@ uint64_t rte_clist_index_hits();
 uint64_t rte_clist_index_placements();
 void rte_clist_index_check(bool on);
 uint64_t rte_clist_index_mismatches();
+// Entries handed out in rte_clist_index_order's arrays on this thread.
+uint64_t rte_clist_index_ordered();
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

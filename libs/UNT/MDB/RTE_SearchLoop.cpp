@@ -319,7 +319,7 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   RTE_clist_entry_tag* const* orders[256];
   size_t sizes[256];
   bool indexed = count <= 256;
-  for (uint32_t i = 0; indexed && i < count; ++i) indexed = (orders[i] = rte_clist_index_order(wa, srch, i, &sizes[i])) != nullptr;
+  for (uint32_t i = 0; indexed && i < count; ++i) indexed = rte_clist_index_order(wa, srch, i, &orders[i], &sizes[i]);
   constexpr size_t kAhead = 8;
   if (indexed) {
     for (uint32_t i = 0; i < count; ++i)
@@ -380,8 +380,6 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       }
       srch->clists[i].root = nullptr;
     }
-    // The index held exactly the entries just freed.
-    rte_clist_index_forget(wa, srch);
   } else {
     for (uint32_t i = 0; i < count; ++i) {
       for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr;) {
@@ -392,6 +390,8 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       srch->clists[i].root = nullptr;
     }
   }
+  // The index, where it is armed, still holds the entries just freed.
+  rte_clist_index_forget(wa, srch);
   // The kept entries go back.
   for (uint32_t i = 0; i < count; ++i)
     MDB_utl_assert_impl(RTE_closed_list_is_empty(&srch->clists[i]) != 0, rte_search_loop::kSource, __LINE__);
