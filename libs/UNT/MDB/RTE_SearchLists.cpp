@@ -1,6 +1,7 @@
 #include "RTE_SearchLists.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -376,47 +377,23 @@ constexpr uint32_t kKeptSlots = 1u << 16;
 // its in-order neighbours there by a binary search and hangs the new entry at the free link
 // between them, which is where the tree's own walk from the root ends.
 // The key is held as its node and from-node in one word, the node above, and its link, so that
-// the binary search compares two numbers a step instead of three fields. Keys and entries are
-// two arrays: the binary search reads the keys alone, and the finish walks the entries in the
-// list's order without the trees.
-struct Key_t {
+// the binary search compares two numbers a step instead of three fields.
+struct Item_t {
   uint64_t nodes;
   uint32_t link;
+  RTE_clist_entry_tag* entry;
 };
 
 inline uint64_t ItemNodes(RTE_seg_id_type const& key) { return uint64_t{key.node_id} << 32 | key.from_node_id; }
-inline Key_t MakeKey(RTE_seg_id_type const& key) { return Key_t{ItemNodes(key), key.link_id & RTE_NO_LINK}; }
-
-struct Order_t {
-  std::vector<Key_t> keys;
-  std::vector<RTE_clist_entry_tag*> entries;  // entries[i] holds keys[i]
-  size_t size() const { return keys.size(); }
-  void clear() {
-    keys.clear();
-    entries.clear();
-  }
-  // Strong: when the second array finds no room, the first is as it was.
-  void insert(size_t at, Key_t key, RTE_clist_entry_tag* e) {
-    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), key);
-    try {
-      entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), e);
-    } catch (...) {
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at));
-      throw;
-    }
-  }
-  void push_back(Key_t key, RTE_clist_entry_tag* e) { insert(size(), key, e); }
-  void erase(size_t at) {
-    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at));
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-};
+inline Item_t MakeItem(RTE_seg_id_type const& key, RTE_clist_entry_tag* e) {
+  return Item_t{ItemNodes(key), key.link_id & RTE_NO_LINK, e};
+}
 
 constexpr uint32_t kMaxLists = 256;
 
 struct Index_t {
   Table_t dir[2];
-  Order_t order[2][kMaxLists];
+  std::vector<Item_t> order[2][kMaxLists];
   RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
 };
 
@@ -500,14 +477,14 @@ inline uint32_t ListMask(int d) {
 }
 
 // The first item whose key is not below the key.
-inline size_t LowerBound(Order_t const& v, RTE_seg_id_type const& key) {
+inline size_t LowerBound(std::vector<Item_t> const& v, RTE_seg_id_type const& key) {
   uint64_t const nodes = ItemNodes(key);
   uint32_t const link = key.link_id & RTE_NO_LINK;
-  Key_t const* const items = v.keys.data();
+  Item_t const* const items = v.data();
   size_t lo = 0, len = v.size();
   while (len != 0) {
     size_t const half = len / 2;
-    Key_t const& m = items[lo + half];
+    Item_t const& m = items[lo + half];
     bool const below = m.nodes < nodes || (m.nodes == nodes && m.link < link);
     lo = below ? lo + half + 1 : lo;
     len = below ? len - half - 1 : half;
@@ -516,11 +493,11 @@ inline size_t LowerBound(Order_t const& v, RTE_seg_id_type const& key) {
 }
 
 // The item of the entry in its list's order, or -1 (the key as it is now, else a scan).
-inline int64_t ItemOf(Order_t const& v, RTE_clist_entry_tag const* e) {
+inline int64_t ItemOf(std::vector<Item_t> const& v, RTE_clist_entry_tag const* e) {
   size_t const p = LowerBound(v, rte_entry_key(e));
-  if (p < v.size() && v.entries[p] == e) return static_cast<int64_t>(p);
+  if (p < v.size() && v[p].entry == e) return static_cast<int64_t>(p);
   for (size_t i = 0; i < v.size(); ++i)
-    if (v.entries[i] == e) return static_cast<int64_t>(i);
+    if (v[i].entry == e) return static_cast<int64_t>(i);
   return -1;
 }
 
@@ -532,18 +509,18 @@ thread_local uint64_t tPlaced = 0;
 // tree exactly one of the two is free).
 RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
   using rte_search_lists::Closed;
-  Order_t& v = tIndex->order[d][e->node_id & ListMask(d)];
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
   RTE_seg_id_type const key = rte_entry_key(e);
   size_t const p = LowerBound(v, key);
   RTE_clist_entry_tag* dup = nullptr;
   RTE_clist_entry_tag* parent = nullptr;
   bool left = false;
   bool placed = true;
-  if (p < v.size() && v.keys[p].nodes == ItemNodes(key) && v.keys[p].link == (key.link_id & RTE_NO_LINK)) {
-    dup = v.entries[p];
+  if (p < v.size() && v[p].nodes == ItemNodes(key) && v[p].link == (key.link_id & RTE_NO_LINK)) {
+    dup = v[p].entry;
   } else {
-    RTE_clist_entry_tag* const pred = p != 0 ? v.entries[p - 1] : nullptr;
-    RTE_clist_entry_tag* const succ = p < v.size() ? v.entries[p] : nullptr;
+    RTE_clist_entry_tag* const pred = p != 0 ? v[p - 1].entry : nullptr;
+    RTE_clist_entry_tag* const succ = p < v.size() ? v[p].entry : nullptr;
     if (pred != nullptr && pred->tright == nullptr) {
       parent = pred;
     } else if (succ != nullptr && succ->tleft == nullptr) {
@@ -568,7 +545,7 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
   Closed::Hang(&tree->root, e, parent, left);
   ++tPlaced;
   try {
-    v.insert(p, MakeKey(key), e);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), MakeItem(key, e));
   } catch (...) {
     Off();
   }
@@ -576,10 +553,10 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
 }
 
 void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
-  Order_t& v = tIndex->order[d][e->node_id & ListMask(d)];
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
   int64_t const i = ItemOf(v, e);
   if (i < 0) return Off();
-  v.erase(static_cast<size_t>(i));
+  v.erase(v.begin() + i);
 }
 
 // The direction of the armed loop whose closed lists hold the tree: 0, 1, or -1.
@@ -655,8 +632,8 @@ uint32_t CountAll(RTE_srch_wa_type const* srch) {
 void Clear(Index_t* x, int d) {
   Table_t* const t = &x->dir[d];
   if (t->tidy && t->count <= (t->mask + 1) / 8) {
-    for (Order_t const& v : x->order[d])
-      for (Key_t const& item : v.keys)
+    for (std::vector<Item_t> const& v : x->order[d])
+      for (Item_t const& item : v)
         for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr; i = (i + 1) & t->mask)
           t->slots[i].entry = nullptr;
   } else {
@@ -669,14 +646,14 @@ void Clear(Index_t* x, int d) {
 // Fills the direction's table and orders from its lists; false when the orders found no room.
 bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
   Table_t* const t = &x->dir[d];
-  for (Order_t& v : x->order[d]) v.clear();
+  for (std::vector<Item_t>& v : x->order[d]) v.clear();
   if (srch->clists == nullptr) return true;
   try {
     for (uint32_t i = 0; i <= srch->clist_mask; ++i)
       for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
            e = rte_search_lists::Closed::Next(e)) {
         Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
-        x->order[d][i].push_back(MakeKey(rte_entry_key(e)), e);
+        x->order[d][i].push_back(MakeItem(rte_entry_key(e), e));
       }
   } catch (...) {
     return false;
@@ -757,10 +734,10 @@ void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* 
     for (uint32_t i = Home(t, now->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
       if (t.slots[i].entry == old) {
         t.slots[i].entry = now;
-        Order_t& v = tIndex->order[d][now->node_id & ListMask(d)];
+        std::vector<Item_t>& v = tIndex->order[d][now->node_id & ListMask(d)];
         int64_t const k = ItemOf(v, old);
         if (k < 0) return Off();
-        v.entries[static_cast<size_t>(k)] = now;
+        v[static_cast<size_t>(k)].entry = now;
         return;
       }
   }
@@ -798,18 +775,17 @@ void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* src
 }
 
 bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
-                           RTE_clist_entry_tag* const** entries, size_t* count) {
+                           RTE_clist_order_type* order) {
   using namespace rte_seg_index;
-  *entries = nullptr;
-  *count = 0;
+  *order = RTE_clist_order_type{};
   Table_t const* const t = For(wa, srch, srch->clists);
   if (t == nullptr || list > srch->clist_mask) return false;
-  Order_t const& v = tIndex->order[t == &tIndex->dir[0] ? 0 : 1][list];
+  std::vector<Item_t> const& v = tIndex->order[t == &tIndex->dir[0] ? 0 : 1][list];
   if (tCheck) {
     size_t i = 0;
     for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[list].root); e != nullptr;
          e = rte_search_lists::Closed::Next(e), ++i)
-      if (i >= v.size() || v.entries[i] != e) {
+      if (i >= v.size() || v[i].entry != e) {
         ++tMismatches;
         return false;
       }
@@ -818,8 +794,9 @@ bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, 
       return false;
     }
   }
-  *entries = v.entries.data();
-  *count = v.size();
+  if (!v.empty())
+    *order = RTE_clist_order_type{reinterpret_cast<unsigned char const*>(v.data()) + offsetof(Item_t, entry), v.size(),
+                                  sizeof(Item_t)};
   tOrdered += v.size();
   return true;
 }
@@ -836,7 +813,7 @@ void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
   } else {
     Clear(tIndex, d);
   }
-  for (Order_t& v : tIndex->order[d]) v.clear();
+  for (std::vector<Item_t>& v : tIndex->order[d]) v.clear();
   // Both empty: every entry of the table is an item of the orders again.
   tIndex->dir[d].tidy = true;
 }

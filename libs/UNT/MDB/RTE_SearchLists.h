@@ -291,9 +291,19 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
 // a walk over all of a direction's entries reads an array whose later entries it can ask for
 // ahead instead of climbing the trees; false when the index cannot vouch for them. With the
 // index's check on, the array is compared with the tree's walk first (a difference is counted
-// and answered with false).
+// and answered with false). The array is the index's own items, an entry's pointer in each.
+struct RTE_clist_order_type {
+  unsigned char const* at = nullptr;  // the first entry's pointer, `stride` bytes before the next one's
+  size_t count = 0;
+  size_t stride = 0;
+  RTE_clist_entry_tag* operator[](size_t i) const {
+    RTE_clist_entry_tag* e;
+    __builtin_memcpy(&e, at + i * stride, sizeof e);
+    return e;
+  }
+};
 bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
-                           RTE_clist_entry_tag* const** entries, size_t* count);
+                           RTE_clist_order_type* order);
 // The direction's lists were emptied and their entries freed without the index being told
 // entry by entry (the finish): its table and orders are emptied too, and it stays armed for
 // what the lists take from then on.

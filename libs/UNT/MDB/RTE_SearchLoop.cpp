@@ -316,18 +316,19 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   // it holds them: each pass then asks for the entries a few steps ahead instead of waiting for
   // each in turn along the trees' links. Else each tree is flattened into a chain along its
   // right links and the passes follow the chains: the same entries in the same order.
-  RTE_clist_entry_tag* const* orders[256];
-  size_t sizes[256];
+  RTE_clist_order_type orders[256];
   bool indexed = count <= 256;
-  for (uint32_t i = 0; indexed && i < count; ++i) indexed = rte_clist_index_order(wa, srch, i, &orders[i], &sizes[i]);
+  for (uint32_t i = 0; indexed && i < count; ++i) indexed = rte_clist_index_order(wa, srch, i, &orders[i]);
   constexpr size_t kAhead = 8;
   if (indexed) {
-    for (uint32_t i = 0; i < count; ++i)
-      for (size_t j = 0; j < sizes[i]; ++j) {
-        if (j + kAhead < sizes[i]) __builtin_prefetch(orders[i][j + kAhead], 1);
-        RTE_clist_entry_tag* const e = orders[i][j];
+    for (uint32_t i = 0; i < count; ++i) {
+      RTE_clist_order_type const& order = orders[i];
+      for (size_t j = 0; j < order.count; ++j) {
+        if (j + kAhead < order.count) __builtin_prefetch(order[j + kAhead], 1);
+        RTE_clist_entry_tag* const e = order[j];
         e->tparent = e;
       }
+    }
   } else {
     for (uint32_t i = 0; i < count; ++i) srch->clists[i].root = rte_search_loop::ReleaseChain(srch->clists[i].root);
   }
@@ -351,10 +352,10 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   };
   if (indexed) {
     for (uint32_t i = 0; i < count; ++i) {
-      RTE_clist_entry_tag* const* const order = orders[i];
-      for (size_t j = 0; j < sizes[i]; ++j) {
-        if (j + 2 * kAhead < sizes[i]) __builtin_prefetch(order[j + 2 * kAhead]);
-        if (j + kAhead < sizes[i]) {
+      RTE_clist_order_type const& order = orders[i];
+      for (size_t j = 0; j < order.count; ++j) {
+        if (j + 2 * kAhead < order.count) __builtin_prefetch(order[j + 2 * kAhead]);
+        if (j + kAhead < order.count) {
           RTE_clist_entry_tag const* const ahead = order[j + kAhead];
           __builtin_prefetch(ahead->parent);
           __builtin_prefetch(ahead->first_child);
@@ -369,9 +370,9 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (top_list != nullptr) RTE_closed_list_insert(top_list, top);
   if (indexed) {
     for (uint32_t i = 0; i < count; ++i) {
-      RTE_clist_entry_tag* const* const order = orders[i];
-      for (size_t j = 0; j < sizes[i]; ++j) {
-        if (j + kAhead < sizes[i]) {
+      RTE_clist_order_type const& order = orders[i];
+      for (size_t j = 0; j < order.count; ++j) {
+        if (j + kAhead < order.count) {
           auto const* const ahead = reinterpret_cast<char const*>(order[j + kAhead]);
           __builtin_prefetch(ahead, 1);
           __builtin_prefetch(ahead + 64, 1);
