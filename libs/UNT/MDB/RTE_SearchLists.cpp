@@ -1,6 +1,7 @@
 #include "RTE_SearchLists.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -405,6 +406,7 @@ thread_local bool tEnabled = true;
 thread_local uint64_t tHits = 0;
 thread_local bool tCheck = false;
 thread_local uint64_t tMismatches = 0;
+thread_local uint64_t tOrdered = 0;
 
 inline uint32_t Home(Table_t const& t, uint32_t node) {
   return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
@@ -772,11 +774,56 @@ void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* src
   }
 }
 
+bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
+                           RTE_clist_order_type* order) {
+  using namespace rte_seg_index;
+  *order = RTE_clist_order_type{};
+  Table_t const* const t = For(wa, srch, srch->clists);
+  if (t == nullptr || list > srch->clist_mask) return false;
+  std::vector<Item_t> const& v = tIndex->order[t == &tIndex->dir[0] ? 0 : 1][list];
+  if (tCheck) {
+    size_t i = 0;
+    for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[list].root); e != nullptr;
+         e = rte_search_lists::Closed::Next(e), ++i)
+      if (i >= v.size() || v[i].entry != e) {
+        ++tMismatches;
+        return false;
+      }
+    if (i != v.size()) {
+      ++tMismatches;
+      return false;
+    }
+  }
+  if (!v.empty())
+    *order = RTE_clist_order_type{reinterpret_cast<unsigned char const*>(v.data()) + offsetof(Item_t, entry), v.size(),
+                                  sizeof(Item_t)};
+  tOrdered += v.size();
+  return true;
+}
+
+void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch) {
+  using namespace rte_seg_index;
+  Table_t const* const t = For(wa, srch, srch->clists);
+  if (t == nullptr) return;
+  int const d = t == &tIndex->dir[0] ? 0 : 1;
+  // A table past the size kept from loop to loop is made small again here rather than cleared
+  // (the next loop's start would make it small again anyway).
+  if (t->mask + 1 > kKeptSlots) {
+    if (!Alloc(&tIndex->dir[d], kMinSlots)) return Off();
+  } else {
+    Clear(tIndex, d);
+  }
+  for (std::vector<Item_t>& v : tIndex->order[d]) v.clear();
+  // Both empty: every entry of the table is an item of the orders again.
+  tIndex->dir[d].tidy = true;
+}
+
 void rte_clist_index_enable(bool on) { rte_seg_index::tEnabled = on; }
 uint64_t rte_clist_index_hits() { return rte_seg_index::tHits; }
 uint64_t rte_clist_index_placements() { return rte_seg_index::tPlaced; }
 void rte_clist_index_check(bool on) { rte_seg_index::tCheck = on; }
 uint64_t rte_clist_index_mismatches() { return rte_seg_index::tMismatches; }
+uint64_t rte_clist_index_ordered() { return rte_seg_index::tOrdered; }
 
 bool rte_node_index_armed(RTE_wa_type const* wa) {
   return wa != nullptr && rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa;

@@ -4,6 +4,7 @@
 // which live in the caller's buffer; nothing here allocates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "RTE_LevelController.h"
@@ -285,6 +286,28 @@ void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* 
 // The direction's lists were replaced whole (their trees copied from other lists): the index
 // by segment takes their entries again.
 void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
+// The entries of the direction's closed list `list` in the list's order (the order of a walk
+// over its tree), from the index by segment while it is armed for the work area's loop, so that
+// a walk over all of a direction's entries reads an array whose later entries it can ask for
+// ahead instead of climbing the trees; false when the index cannot vouch for them. With the
+// index's check on, the array is compared with the tree's walk first (a difference is counted
+// and answered with false). The array is the index's own items, an entry's pointer in each.
+struct RTE_clist_order_type {
+  unsigned char const* at = nullptr;  // the first entry's pointer, `stride` bytes before the next one's
+  size_t count = 0;
+  size_t stride = 0;
+  RTE_clist_entry_tag* operator[](size_t i) const {
+    RTE_clist_entry_tag* e;
+    __builtin_memcpy(&e, at + i * stride, sizeof e);
+    return e;
+  }
+};
+bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
+                           RTE_clist_order_type* order);
+// The direction's lists were emptied and their entries freed without the index being told
+// entry by entry (the finish): its table and orders are emptied too, and it stays armed for
+// what the lists take from then on.
+void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
 // For tests: the index by segment on or off for this thread's later loops (on by default);
 // look-ups it answered on this thread; and a check that has every look-up and insert it
 // answers also walk the tree, counting the answers (and places) that differ.
@@ -294,6 +317,8 @@ uint64_t rte_clist_index_hits();
 uint64_t rte_clist_index_placements();
 void rte_clist_index_check(bool on);
 uint64_t rte_clist_index_mismatches();
+// Entries handed out in rte_clist_index_order's arrays on this thread.
+uint64_t rte_clist_index_ordered();
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

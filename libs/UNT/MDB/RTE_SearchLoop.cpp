@@ -306,42 +306,93 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       e = static_cast<RTE_clist_entry_tag*>(e->parent);
     }
   }
-  // Everything else goes, in three passes over the lists that read no key: each tree is first
-  // flattened into a chain along its right links, every entry of it marked as going (its tree
-  // parent pointing at itself, which no entry in a tree has); then whatever stays (the kept
-  // entries, entries of no list here) drops its links to the going entries; then the chains are
-  // freed. The one kept entry whose parent goes is the top of the kept path: losing its parent
-  // changes its key, so it leaves its scratch list before and goes back in after.
-  for (uint32_t i = 0; i < count; ++i) srch->clists[i].root = rte_search_loop::ReleaseChain(srch->clists[i].root);
+  // Everything else goes, in three passes over the lists that read no key: every entry of them
+  // is first marked as going (its tree parent pointing at itself, which no entry in a tree
+  // has); then whatever stays (the kept entries, entries of no list here) drops its links to
+  // the going entries; then the going entries are freed, list by list in each list's order.
+  // The one kept entry whose parent goes is the top of the kept path: losing its parent changes
+  // its key, so it leaves its scratch list before and goes back in after.
+  // The going entries are read from the index by segment's arrays of each list's entries where
+  // it holds them: each pass then asks for the entries a few steps ahead instead of waiting for
+  // each in turn along the trees' links. Else each tree is flattened into a chain along its
+  // right links and the passes follow the chains: the same entries in the same order.
+  RTE_clist_order_type orders[256];
+  bool indexed = count <= 256;
+  for (uint32_t i = 0; indexed && i < count; ++i) indexed = rte_clist_index_order(wa, srch, i, &orders[i]);
+  constexpr size_t kAhead = 8;
+  if (indexed) {
+    for (uint32_t i = 0; i < count; ++i) {
+      RTE_clist_order_type const& order = orders[i];
+      for (size_t j = 0; j < order.count; ++j) {
+        if (j + kAhead < order.count) __builtin_prefetch(order[j + kAhead], 1);
+        RTE_clist_entry_tag* const e = order[j];
+        e->tparent = e;
+      }
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) srch->clists[i].root = rte_search_loop::ReleaseChain(srch->clists[i].root);
+  }
   RTE_closed_list_trp* top_list = nullptr;
   if (top != nullptr && top->parent != nullptr &&
       rte_search_loop::ReleaseGoing(static_cast<RTE_clist_entry_tag const*>(top->parent))) {
     top_list = ListOf(srch, keep, top->node_id);
     RTE_closed_list_remove(top_list, top);
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr; e = e->tright) {
-      auto* const p = static_cast<RTE_clist_entry_tag*>(e->parent);
-      if (p != nullptr && !rte_search_loop::ReleaseGoing(p)) UnlinkChild(p, e);
-      for (RTE_list_entry_base_tag* c = e->first_child; c != nullptr;) {
-        RTE_list_entry_base_tag* const next = c->next_sibling;
-        if (!rte_search_loop::ReleaseGoing(static_cast<RTE_clist_entry_tag const*>(c))) {
-          c->parent = nullptr;
-          c->next_sibling = nullptr;
+  auto const drop_links = [](RTE_clist_entry_tag* e) {
+    auto* const p = static_cast<RTE_clist_entry_tag*>(e->parent);
+    if (p != nullptr && !rte_search_loop::ReleaseGoing(p)) UnlinkChild(p, e);
+    for (RTE_list_entry_base_tag* c = e->first_child; c != nullptr;) {
+      RTE_list_entry_base_tag* const next = c->next_sibling;
+      if (!rte_search_loop::ReleaseGoing(static_cast<RTE_clist_entry_tag const*>(c))) {
+        c->parent = nullptr;
+        c->next_sibling = nullptr;
+      }
+      c = next;
+    }
+  };
+  if (indexed) {
+    for (uint32_t i = 0; i < count; ++i) {
+      RTE_clist_order_type const& order = orders[i];
+      for (size_t j = 0; j < order.count; ++j) {
+        if (j + 2 * kAhead < order.count) __builtin_prefetch(order[j + 2 * kAhead]);
+        if (j + kAhead < order.count) {
+          RTE_clist_entry_tag const* const ahead = order[j + kAhead];
+          __builtin_prefetch(ahead->parent);
+          __builtin_prefetch(ahead->first_child);
         }
-        c = next;
+        drop_links(order[j]);
       }
     }
+  } else {
+    for (uint32_t i = 0; i < count; ++i)
+      for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr; e = e->tright) drop_links(e);
   }
   if (top_list != nullptr) RTE_closed_list_insert(top_list, top);
-  for (uint32_t i = 0; i < count; ++i) {
-    for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr;) {
-      RTE_clist_entry_tag* const next = e->tright;
-      rte_free_closed_entry(wa, e);
-      e = next;
+  if (indexed) {
+    for (uint32_t i = 0; i < count; ++i) {
+      RTE_clist_order_type const& order = orders[i];
+      for (size_t j = 0; j < order.count; ++j) {
+        if (j + kAhead < order.count) {
+          auto const* const ahead = reinterpret_cast<char const*>(order[j + kAhead]);
+          __builtin_prefetch(ahead, 1);
+          __builtin_prefetch(ahead + 64, 1);
+        }
+        rte_free_closed_entry(wa, order[j]);
+      }
+      srch->clists[i].root = nullptr;
     }
-    srch->clists[i].root = nullptr;
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr;) {
+        RTE_clist_entry_tag* const next = e->tright;
+        rte_free_closed_entry(wa, e);
+        e = next;
+      }
+      srch->clists[i].root = nullptr;
+    }
   }
+  // The index, where it is armed, still holds the entries just freed.
+  rte_clist_index_forget(wa, srch);
   // The kept entries go back.
   for (uint32_t i = 0; i < count; ++i)
     MDB_utl_assert_impl(RTE_closed_list_is_empty(&srch->clists[i]) != 0, rte_search_loop::kSource, __LINE__);
@@ -361,22 +412,26 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
 unsigned RTE_calc_route(RTE_wa_type* wa) {
   using namespace rte_search_loop;
   unsigned r = 0;
+  // The index by node covers this loop's lists only, up to the end of the finish, which frees
+  // their entries through it; the memory of the nodes' expansions covers this loop's
+  // configuration. Both are dropped on every way out of them.
+  struct Indexed_t {
+    explicit Indexed_t(RTE_wa_type* w) : wa(w) { rte_node_index_begin(w); }
+    ~Indexed_t() { rte_node_index_end(wa); }
+    RTE_wa_type* wa;
+  } const indexed(wa);
   {
-    // The index by node covers this loop's lists only, and the memory of the nodes' expansions
-    // this loop's configuration: both are dropped on every way out of it.
-    struct Indexed_t {
-      explicit Indexed_t(RTE_wa_type* w) : wa(w) {
-        rte_node_index_begin(w);
+    struct Memo_t {
+      explicit Memo_t(RTE_wa_type* w) : wa(w) {
         rte_node_memo_begin(w);
         rte_expansion_choose(w);
       }
-      ~Indexed_t() {
+      ~Memo_t() {
         wa->exp_idle = 0;
         rte_node_memo_end(wa);
-        rte_node_index_end(wa);
       }
       RTE_wa_type* wa;
-    } const indexed(wa);
+    } const memo(wa);
     r = Loop(wa);
   }
   if (r != 0) return r;
@@ -398,6 +453,7 @@ unsigned RTE_calc_route(RTE_wa_type* wa) {
     release_clist_entries(wa, &wa->fwd);
     release_clist_entries(wa, &wa->rev);
   }
+  rte_node_index_end(wa);
   wa->validate_lists = validate;
   while (!RTE_free_entry_is_empty(&wa->free_slots)) {
     if (rte_clist_defrag_block(wa) != 0) break;

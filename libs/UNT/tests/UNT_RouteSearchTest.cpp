@@ -576,29 +576,44 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
 // as the trees do: a search with the index off takes the same steps, and with the check on
 // each answer and place it gives is compared with the tree's walk. The small buffers make the search free dead ends, prune its
 // frontiers and move entries between blocks while the index follows them.
+// The finish frees a search's closed entries reading them from the index's arrays of each
+// list's entries (asked for ahead) where the index holds them, and along the trees flattened
+// into chains where it does not: both free the same entries in the same order and leave the
+// same links, so that the buffer after each search is the same to the byte, and the gap
+// searches and later attempts that allocate from what the finish left take the same steps.
+// With the check on, each list's array is compared with the tree's walk first.
 TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
-  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked) {
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked,
+                    std::vector<uint64_t>* buffer) {
     rte_clist_index_enable(indexed);
     rte_clist_index_check(checked);
     StepAnswer_t const a = SearchAnswer(s, gl, size);
     rte_clist_index_enable(true);
     rte_clist_index_check(false);
+    *buffer = mBuf;
     return a;
   };
   uint64_t const hits_before = rte_clist_index_hits(), mismatches_before = rte_clist_index_mismatches();
-  uint64_t const placed_before = rte_clist_index_placements();
+  uint64_t const placed_before = rte_clist_index_placements(), ordered_before = rte_clist_index_ordered();
+  uint32_t buffers_differ = 0;
   PairCounts_t const n = OverSmallBufferPairs(31, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
     // With the index's own answers, without the index, and with each of its answers checked.
-    StepAnswer_t const with = search(s, gl, size, true, false), without = search(s, gl, size, false, false);
-    search(s, gl, size, true, true);
+    std::vector<uint64_t> with_buffer, without_buffer, checked_buffer;
+    StepAnswer_t const with = search(s, gl, size, true, false, &with_buffer);
+    StepAnswer_t const without = search(s, gl, size, false, false, &without_buffer);
+    StepAnswer_t const checked = search(s, gl, size, true, true, &checked_buffer);
     ExpectSameSteps(with, without);
+    ExpectSameSteps(checked, without);
+    buffers_differ += with_buffer != without_buffer || checked_buffer != without_buffer;
     return with;
   });
   EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered as the trees";
+  EXPECT_EQ(buffers_differ, 0u) << "the buffers after the searches are the same";
   EXPECT_GT(rte_clist_index_hits(), hits_before) << "the index answered look-ups";
   EXPECT_GT(rte_clist_index_placements(), placed_before) << "the index placed inserts";
+  EXPECT_GT(rte_clist_index_ordered() - ordered_before, 10000u) << "the finishes freed from the arrays";
   EXPECT_GT(n.routed, 60u);
   EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
   std::printf("routed %u, defragmented %u, pruned hard %u\n", n.routed, n.defragged, n.pruned);
