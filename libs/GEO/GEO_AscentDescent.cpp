@@ -361,10 +361,9 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
 // four start from the last one's leg (w and the count of the compare with the last one):
 // the only chain from one four to the next. Elsewhere (pair w + 4 before the last one,
 // the last pairs of the profile) the walk and interpolation of the plain form for those
-// four. Each value takes
-// the very operations of the plain form, lane by lane. (Counting the legs instead of
-// halving over them takes fewer instructions a four, and the pass is bound by their
-// number, not by its chains.)
+// four. Each value takes the very operations of the plain form, lane by lane. (Counting
+// the legs instead of halving over them takes fewer instructions a four, and the pass is
+// bound by their number, not by its chains.)
 [[gnu::target("avx2")]] void ResampleLanesWide(double const* const distances[4], double const* const altitudes[4],
                                                double const* const even[4], std::uint32_t m,
                                                double* const resampled[4], AscentAhead_t const& ahead) {
