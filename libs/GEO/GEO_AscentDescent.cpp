@@ -323,31 +323,53 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
 #endif
 
 #ifdef GEO_ASCENT_DESCENT_WIDE
+// The interpolation of four even distances e[0..3] of one profile over the legs w + c
+// (c: the permute's index of each, as ResampleLanesWide finds it), stored at out[0..3].
+[[gnu::target("avx2"), gnu::always_inline]] inline void InterpolateFoundWide(double const* d, double const* a,
+                                                                             double const* e, std::uint32_t w,
+                                                                             __m256i c, double* out) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d one = _mm256_set1_pd(1.0);
+  // Pair w + c of the four from `from_`, lane by lane.
+#define GEO_ASCENT_DESCENT_PICK(from_) \
+  _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(from_)), c))
+  const __m256d d0 = GEO_ASCENT_DESCENT_PICK(d + w);
+  const __m256d d1 = GEO_ASCENT_DESCENT_PICK(d + w + 1);
+  const __m256d a0 = GEO_ASCENT_DESCENT_PICK(a + w);
+  const __m256d a1 = GEO_ASCENT_DESCENT_PICK(a + w + 1);
+#undef GEO_ASCENT_DESCENT_PICK
+  const __m256d f = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(e), d0), _mm256_sub_pd(d1, d0));
+  // The two clamps as in ResampleLanesWidest: vminpd(1, f) is (1 < f ? 1 : f) and
+  // vmaxpd(0, t) is (0 > t ? 0 : t), NaN and -0.0 included.
+  const __m256d held = _mm256_max_pd(zero, _mm256_min_pd(one, f));
+  const __m256d weight = _mm256_blendv_pd(one, held, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
+  _mm256_storeu_pd(out, _mm256_add_pd(a0, _mm256_mul_pd(_mm256_sub_pd(a1, a0), weight)));
+}
+
 // The walk over the legs and the interpolation of four profiles of m pairs each, all in
 // distance order, in one pass, four doubles a register (the form of ResampleLanesWidest
-// above for AVX2): four even distances of a lane at a time, from the leg k of the one
-// before them. In distance order an even distance's leg is k plus the number of the next
-// eight pairs that lie before it (fewer than eight: the walk stops inside them). Those
-// numbers of the first and the last of the four (two compares each, a popcount) give the
-// first one's leg w and the last one's; where the four legs lie within w to w + 3 (on
-// even and on uneven legs alike: four even distances pass about four pairs), each one's
-// leg is found by halving over the four pairs after w (pair w + 2, then w + 1 or w + 3 by
-// that), and both ends of each leg, distances and altitudes, are taken by one permute of
-// a register loaded from w or w + 1: no gathers, no array of legs. The next four start
-// from the last one's leg: the only chain from one four to the next. Elsewhere (more than
-// three pairs between the first and the last one's legs, more than seven passed, the last
-// pairs of the profile) the walk and interpolation of the plain form for those four. Each
-// value takes the very operations of the plain form, lane by lane.
+// above for AVX2): four even distances of a lane at a time, from the leg b of the one
+// before them. In distance order an even distance's leg is b plus the number of the pairs
+// after b that lie before it (the walk stops at the first that does not), and the same
+// holds from any leg w at or before it. Here w is b and the number of pairs b + 1 to
+// b + 4 before the first one (its leg, or b + 4 where all four are); where pair w + 4 does
+// not lie before the last one, all four legs lie within w to w + 3 (on even and on uneven
+// legs alike: four even distances pass about four pairs), and each one's leg is w and the
+// number of pairs w + 1 to w + 3 before it: three compares with one value each, their
+// masks added. Both ends of each leg, distances and altitudes, are then taken by one
+// permute of a register loaded from w or w + 1: no gathers, no array of legs. The next
+// four start from the last one's leg (w and the count of the compare with the last one):
+// the only chain from one four to the next. Elsewhere (pair w + 4 before the last one,
+// the last pairs of the profile) the walk and interpolation of the plain form for those
+// four. Each value takes the very operations of the plain form, lane by lane. (Counting
+// the legs instead of halving over them takes fewer instructions a four, and the pass is
+// bound by their number, not by its chains.)
 [[gnu::target("avx2")]] void ResampleLanesWide(double const* const distances[4], double const* const altitudes[4],
                                                double const* const even[4], std::uint32_t m,
                                                double* const resampled[4], AscentAhead_t const& ahead) {
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d one = _mm256_set1_pd(1.0);
   // The permute takes floats: double c of a register is the pair of floats (2c, 2c + 1).
-  // `pairs` is c = 0 in each lane; `plusTwo` and `plusOne` add 2 and 1 to c.
+  // `pairs` is c = 0 in each lane.
   const __m256i pairs = _mm256_set1_epi64x(std::int64_t{1} << 32);
-  const __m256i plusTwo = _mm256_set1_epi64x(0x0000000400000004);
-  const __m256i plusOne = _mm256_set1_epi64x(0x0000000200000002);
   std::uint32_t k[4] = {0, 0, 0, 0};
   std::uint32_t i = 0;
   std::size_t asked = 0;  // the runs of `ahead` asked for: one each eight even distances
@@ -360,43 +382,28 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
     for (int lane = 0; lane < 4; ++lane) {
       double const* d = distances[lane];
       double const* a = altitudes[lane];
+      double const* e4 = even[lane] + i;
       const std::uint32_t b = k[lane];
       if (b + 9 <= m) [[likely]] {
-        // How many of pairs b + 1 to b + 8 lie before the first and the last of the four.
-        const __m256d lo = _mm256_loadu_pd(d + b + 1);
-        const __m256d hi = _mm256_loadu_pd(d + b + 5);
-        const __m256d first = _mm256_set1_pd(even[lane][i]);
-        const __m256d last = _mm256_set1_pd(even[lane][i + 3]);
-        const unsigned before = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, last, _CMP_LT_OQ))) |
-                                static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, last, _CMP_LT_OQ))) << 4;
-        const unsigned beforeFirst =
-            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(lo, first, _CMP_LT_OQ))) |
-            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(hi, first, _CMP_LT_OQ))) << 4;
-        const auto toLast = static_cast<std::uint32_t>(__builtin_popcount(before));
+        // w: b and the number of pairs b + 1 to b + 4 before the first one.
+        const unsigned beforeFirst = static_cast<unsigned>(
+            _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(d + b + 1), _mm256_set1_pd(e4[0]), _CMP_LT_OQ)));
         const std::uint32_t w = b + static_cast<std::uint32_t>(__builtin_popcount(beforeFirst));
-        if (before != 0xFFu && b + toLast <= w + 3 && w + 5 <= m) [[likely]] {
-          const __m256d e = _mm256_loadu_pd(even[lane] + i);
-          const __m256d pastTwo = _mm256_cmp_pd(_mm256_set1_pd(d[w + 2]), e, _CMP_LT_OQ);  // leg w + 2 or on
-          const __m256d probe = _mm256_blendv_pd(_mm256_set1_pd(d[w + 1]), _mm256_set1_pd(d[w + 3]), pastTwo);
-          const __m256d onePast = _mm256_cmp_pd(probe, e, _CMP_LT_OQ);
-          const __m256i c =
-              _mm256_or_si256(_mm256_or_si256(pairs, _mm256_and_si256(_mm256_castpd_si256(pastTwo), plusTwo)),
-                              _mm256_and_si256(_mm256_castpd_si256(onePast), plusOne));
-          // Pair w + c of the four from `from_`, lane by lane.
-#define GEO_ASCENT_DESCENT_PICK(from_) \
-  _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(from_)), c))
-          const __m256d d0 = GEO_ASCENT_DESCENT_PICK(d + w);
-          const __m256d d1 = GEO_ASCENT_DESCENT_PICK(d + w + 1);
-          const __m256d a0 = GEO_ASCENT_DESCENT_PICK(a + w);
-          const __m256d a1 = GEO_ASCENT_DESCENT_PICK(a + w + 1);
-#undef GEO_ASCENT_DESCENT_PICK
-          const __m256d f = _mm256_div_pd(_mm256_sub_pd(e, d0), _mm256_sub_pd(d1, d0));
-          // The two clamps as in ResampleLanesWidest: vminpd(1, f) is (1 < f ? 1 : f) and
-          // vmaxpd(0, t) is (0 > t ? 0 : t), NaN and -0.0 included.
-          const __m256d held = _mm256_max_pd(zero, _mm256_min_pd(one, f));
-          const __m256d weight = _mm256_blendv_pd(one, held, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
-          _mm256_storeu_pd(resampled[lane] + i, _mm256_add_pd(a0, _mm256_mul_pd(_mm256_sub_pd(a1, a0), weight)));
-          k[lane] = b + toLast;
+        // Pairs w + 1 to w + 4 before the last one: all four legs lie within w to w + 3
+        // unless pair w + 4 does.
+        const unsigned beforeLast = static_cast<unsigned>(
+            _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(d + w + 1), _mm256_set1_pd(e4[3]), _CMP_LT_OQ)));
+        if (beforeLast < 8u) [[likely]] {
+          const __m256d e = _mm256_loadu_pd(e4);
+          // Each one's leg: w and the number of pairs w + 1 to w + 3 before it (each
+          // compare's lanes all ones where true: their sum is minus that number).
+          const __m256i past = _mm256_add_epi32(
+              _mm256_add_epi32(_mm256_castpd_si256(_mm256_cmp_pd(_mm256_set1_pd(d[w + 1]), e, _CMP_LT_OQ)),
+                               _mm256_castpd_si256(_mm256_cmp_pd(_mm256_set1_pd(d[w + 2]), e, _CMP_LT_OQ))),
+              _mm256_castpd_si256(_mm256_cmp_pd(_mm256_set1_pd(d[w + 3]), e, _CMP_LT_OQ)));
+          const __m256i c = _mm256_sub_epi32(pairs, _mm256_add_epi32(past, past));
+          InterpolateFoundWide(d, a, e4, w, c, resampled[lane] + i);
+          k[lane] = w + static_cast<std::uint32_t>(__builtin_popcount(beforeLast));
           continue;
         }
       }
