@@ -14,8 +14,8 @@ cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
 
 build=${1:-build/tsan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTLX_TSAN=ON -DTLX_SANITIZE=OFF \
-  -DTLX_BUILD_TESTS=ON -DTLX_UNITY=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DTLX_TSAN=ON -DTLX_SANITIZE=OFF -DTLX_BUILD_TESTS=ON -DTLX_UNITY=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tsan_tests
 # Two tests a core where the cores are few, as scripts/test.sh runs its tests: these wait too.
 # A program that fails is run once more, as there: a report that does not come again (a race
