@@ -1,11 +1,11 @@
 # Build helpers shared by every library of the tree.
 #
 # The test build is what CI pays for on every change, so its settings are chosen for compile
-# time (figures in bench/README.md, "Build"): clang rather than GCC (scripts/test-build.cmake;
-# the product, its benchmarks and the ThreadSanitizer build compile with GCC), libraries and
-# test code at -O0 with the sanitizers (the few libraries whose tests run their code hard at -O1), line tables only
-# (-g1), lld, optional unity translation units, and one process per test program shard
-# instead of one per test.
+# time (figures in bench/README.md, "Build"): clang rather than GCC (scripts/test-build.cmake,
+# and the ThreadSanitizer build of scripts/tsan-tests.sh; the product and its benchmarks
+# compile with GCC), libraries and test code at -O0 with the sanitizers (the few libraries
+# whose tests run their code hard at -O1), line tables only (-g1), lld, optional unity
+# translation units, and one process per test program shard instead of one per test.
 
 include(CheckLinkerFlag)
 
@@ -19,7 +19,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # process; clang does not take such a constructor as the end of a path, so it reports every
   # function that ends in one (an accessor that must not be called, a switch's default) as
   # returning nothing or as a [[noreturn]] function that returns. GCC does take it and keeps
-  # both warnings in the product's and the ThreadSanitizer build; UBSan's return check stays.
+  # both warnings in the product's build; UBSan's return check stays in the test build.
   list(APPEND TLX_WARNINGS -Wno-return-type -Wno-invalid-noreturn)
   # Private fields that nothing reads yet: reserved words of a record's layout and the work
   # fields of classes whose every user is still to come.
