@@ -1,11 +1,11 @@
 # Build helpers shared by every library of the tree.
 #
 # The test build is what CI pays for on every change, so its settings are chosen for compile
-# time (figures in bench/README.md, "Build"): clang rather than GCC (scripts/test-build.cmake;
-# the product, its benchmarks and the ThreadSanitizer build compile with GCC), libraries and
-# test code at -O0 with the sanitizers (the few libraries whose tests run their code hard at -O1), line tables only
-# (-g1), lld, optional unity translation units, and one process per test program shard
-# instead of one per test.
+# time (figures in bench/README.md, "Build"): clang rather than GCC (scripts/test-build.cmake,
+# and the ThreadSanitizer build of scripts/tsan-tests.sh; the product and its benchmarks
+# compile with GCC), libraries and test code at -O0 with the sanitizers (the few libraries
+# whose tests run their code hard at -O1), line tables only (-g1), lld, optional unity
+# translation units, and one process per test program shard instead of one per test.
 
 include(CheckLinkerFlag)
 
@@ -19,7 +19,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # process; clang does not take such a constructor as the end of a path, so it reports every
   # function that ends in one (an accessor that must not be called, a switch's default) as
   # returning nothing or as a [[noreturn]] function that returns. GCC does take it and keeps
-  # both warnings in the product's and the ThreadSanitizer build; UBSan's return check stays.
+  # both warnings in the product's build; UBSan's return check stays in the test build.
   list(APPEND TLX_WARNINGS -Wno-return-type -Wno-invalid-noreturn)
   # Private fields that nothing reads yet: reserved words of a record's layout and the work
   # fields of classes whose every user is still to come.
@@ -55,14 +55,20 @@ set(TLX_TEST_SHARDS 2 CACHE STRING "CTest entries per test program that has no S
 # file:line, at a fraction of the full debug information's size and compile time.
 set(TLX_DEBUG_INFO -g1 CACHE STRING "Debug information flag of sanitized builds (-g for a debugger)")
 
-# Under AddressSanitizer and UBSan, -O1 costs about twice the compile time of -O0 (a large
-# library unit: 55 s against 28 s of CPU; under ThreadSanitizer 17 s against 13 s) and pays
-# off only where the tests run much of the library's own code in tight loops. Those libraries
-# are listed here and keep -O1 in the sanitized builds; the others compile at -O0, as the
-# test code does. The media layer stays optimised: its tests composite whole frames pixel
-# by pixel.
-set(TLX_SANITIZE_OPTIMIZED_LIBRARIES av CACHE STRING
-  "Libraries compiled at -O1 in the sanitized builds (the others at -O0)")
+# Under AddressSanitizer and UBSan, -O1 costs two to three times the compile time of -O0
+# (clang: the map engine 69 s against 201 s of CPU, the geodata database 89 s against 245 s;
+# under ThreadSanitizer GCC took 17 s against 13 s for a large unit) and pays off only where
+# the tests run much of the library's own code in tight loops. Those libraries are listed
+# here and keep -O1; the others compile at -O0, as the test code does. The media layer stays
+# optimised in both sanitized builds: its tests composite whole frames pixel by pixel. The
+# map engine (UNT) is optimised in the AddressSanitizer build: its tests spend about half of
+# the largest test program's CPU in its route searches and tile reads, and at -O1 that
+# program takes 288 s of CPU instead of 469 s; its threading test under ThreadSanitizer
+# takes 2 s, which pays for no extra compile (bench/README.md, "Build").
+set(TLX_SANITIZE_OPTIMIZED_LIBRARIES av UNT CACHE STRING
+  "Libraries compiled at -O1 in the AddressSanitizer build (the others at -O0)")
+set(TLX_TSAN_OPTIMIZED_LIBRARIES av CACHE STRING
+  "Libraries compiled at -O1 in the ThreadSanitizer build (the others at -O0)")
 if(TLX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -198,7 +204,9 @@ function(tlx_library NAME)
   add_library(${NAME} STATIC ${A_SOURCES})
   target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${NAME} PRIVATE ${TLX_WARNINGS})
-  if((TLX_SANITIZE OR TLX_TSAN) AND NOT NAME IN_LIST TLX_SANITIZE_OPTIMIZED_LIBRARIES)
+  if(TLX_SANITIZE AND NOT NAME IN_LIST TLX_SANITIZE_OPTIMIZED_LIBRARIES)
+    target_compile_options(${NAME} PRIVATE -O0)
+  elseif(TLX_TSAN AND NOT NAME IN_LIST TLX_TSAN_OPTIMIZED_LIBRARIES)
     target_compile_options(${NAME} PRIVATE -O0)
   endif()
   if(A_PUBLIC)

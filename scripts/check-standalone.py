@@ -11,10 +11,12 @@ parallel. Run it after the build: generated headers must exist.
 The product's own files (libraries, tools and the two programs: everything outside tests/,
 fuzz/ and bench/) are compiled with the product's compiler, GCC (that of scripts/run.sh; the
 --product-compiler option), where the test build compiles them with another one (clang): so
-every product file is still compiled by GCC in CI, also those of the libraries that the
-ThreadSanitizer build does not reach (the user interface, the programs). Those files are
-checked all, the first file of a unit and the files the test build compiles on their own
-included. Test code is checked with the unit's own compiler and its precompiled header.
+every product file is compiled by GCC in CI: no other build there uses GCC (the
+ThreadSanitizer build compiles with clang too). Those files are checked all, the first file
+of a unit and the files the test build compiles on their own included, and so is the code the
+build generates for the libraries (the FIT profile table, the protobuf messages, the XML
+schema bindings; not Qt's moc output). Test code is checked with the unit's own compiler and
+its precompiled header.
 
 The first file of a test unit is skipped (nothing comes before it, so the unit already
 compiled it as it stands alone), and so is a file whose last check passed with the same
@@ -148,6 +150,26 @@ def is_product(member):
     return parts[0] not in ("tests", "fuzz", "bench") and "tests" not in parts
 
 
+BUILT = "<build>/"
+
+
+def is_generated_product(generated):
+    """Whether a source file the build generates (named from the build folder) is the product's
+    own code: the libraries' tables and message and schema bindings, generated from the tree's
+    own files. Not Qt's moc output (the meta-object code of the user interface's classes) nor
+    the precompiled header's stub of the test programs."""
+    parts = generated.split("/")
+    return is_product(generated) and "CMakeFiles" not in parts and not any(
+        part.endswith("_autogen") for part in parts)
+
+
+def member_path(member, top, build):
+    """The path of a unit's member: below the tree's top, or (generated code) the build folder."""
+    if member.startswith(BUILT):
+        return os.path.join(build, member[len(BUILT):])
+    return os.path.join(top, member)
+
+
 def compiler_family(compiler):
     """GCC or clang, from a compiler's name."""
     return "clang" if "clang" in os.path.basename(compiler) else "gcc"
@@ -255,8 +277,13 @@ def main():
             # A file the build compiles on its own: checked only as product code under GCC.
             members = [os.path.relpath(path, top)]
             first = 1
+        elif path.startswith(build + "/") and is_generated_product(os.path.relpath(path, build)):
+            # Code the build generates for a library (named from the build folder): checked
+            # only as product code under GCC, as a file of the tree compiled on its own is.
+            members = [BUILT + os.path.relpath(path, build)]
+            first = 1
         else:
-            continue  # generated code (Qt's moc output, schema bindings)
+            continue  # Qt's moc output, the precompiled header's stub, the fuzz replay's table
         if members and is_product(members[0]) and compiler_family(command[0]) != product_family:
             command = [product_compiler] + command[1:]
             first = 0
@@ -315,7 +342,7 @@ def main():
             unit_key = None
         for member in members[first:]:
             total += 1
-            source = os.path.join(top, member)
+            source = member_path(member, top, build)
             stamp = key = None
             if unit_key is not None:
                 digest = unit_key.copy()

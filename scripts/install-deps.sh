@@ -24,8 +24,8 @@ done
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld util-linux
-  # the sanitized test build's compiler and its runtimes (AddressSanitizer, UBSan; libFuzzer
-  # for the fuzz build)
+  # the sanitized test builds' compiler and its runtimes (AddressSanitizer, UBSan,
+  # ThreadSanitizer; libFuzzer for the fuzz build)
   clang libclang-rt-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds every library with clang, AddressSanitizer and UBSan, and
-# runs all tests.
+# runs all tests (the threading tests also with clang under ThreadSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,7 @@ product's files with GCC, the release build's compiler; files whose key is in th
 marker scripts/standalone-passed.txt passed before and are skipped: refresh it before landing
 with `python3 scripts/check-standalone.py --record-marker build/test`), runs every test with
 CTest, compiles the fuzz targets with clang (scripts/fuzz.sh --compile-only), then builds
-and runs the threading tests with GCC under ThreadSanitizer in build/tsan. Uses every core.
+and runs the threading tests with clang under ThreadSanitizer in build/tsan. Uses every core.
 USAGE
     exit 0 ;;
   "") ;;
