@@ -140,8 +140,13 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
     std::vector<uint32_t> entries;
   };
   StepAnswer_t SearchAnswer(MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    return SearchAnswerAt(&s, &gl, size);
+  }
+  // The same with the ends where the caller keeps them: the work area in the buffer holds
+  // their addresses, so searches whose buffers are compared byte for byte pass the same ones.
+  StepAnswer_t SearchAnswerAt(MDB_rte_goal_type* s, MDB_rte_goal_type* gl, uint32_t size) {
     std::fill(mBuf.begin(), mBuf.end(), 0);
-    StepAnswer_t a{Find(&s, &gl, size), mStats, {}};
+    StepAnswer_t a{Find(s, gl, size), mStats, {}};
     if (a.rc == 0) {
       MDB_rte_type const* r = Route();
       a.entries = {r->dist, r->time, r->fuel, r->node_cost};
@@ -567,7 +572,9 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
       top = std::max(top, with.stats.top_lvl);
     }
     EXPECT_GT(routed, 30u);
-    if (c.max_lvl != 0) EXPECT_GT(top, 0u) << "routes rose to higher levels";
+    if (c.max_lvl != 0) {
+      EXPECT_GT(top, 0u) << "routes rose to higher levels";
+    }
   }
   EXPECT_GT(rte_node_memo_hits(), hits_before) << "later arrivals took kept expansions";
 }
@@ -585,11 +592,16 @@ TEST_F(RouteSearch_t, KeptExpansionsChangeNoSearchStep) {
 TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   Open(WeightedGrid(40, 40, 5));
   LinkCostOnly();
+  // The ends are copied to the same two places for every search: the work area in the buffer
+  // keeps their addresses.
+  MDB_rte_goal_type start_at{}, goal_at{};
   auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked,
                     std::vector<uint64_t>* buffer) {
     rte_clist_index_enable(indexed);
     rte_clist_index_check(checked);
-    StepAnswer_t const a = SearchAnswer(s, gl, size);
+    start_at = s;
+    goal_at = gl;
+    StepAnswer_t const a = SearchAnswerAt(&start_at, &goal_at, size);
     rte_clist_index_enable(true);
     rte_clist_index_check(false);
     *buffer = mBuf;
@@ -918,7 +930,9 @@ TEST_F(RouteSearch_t, KeptNodePositionsAnswerAsTheNodeReader) {
     rte_node_posn_cache_slot_bits(bits);
     uint64_t const hits = rte_node_posn_cache_hits();
     for (int round = 0; round < 2; ++round) expect_as_read({&mWa, &other}, "two graphs");
-    if (bits != 0) EXPECT_GT(rte_node_posn_cache_hits(), hits + mWritten.nodeIds.size()) << "answered kept";
+    if (bits != 0) {
+      EXPECT_GT(rte_node_posn_cache_hits(), hits + mWritten.nodeIds.size()) << "answered kept";
+    }
     // Another graph in the second one's place, its first node read right after the second
     // graph's (the new file's handle may be the closed one's).
     scposn_type p{};
