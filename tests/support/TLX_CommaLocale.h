@@ -17,7 +17,9 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "TLX_Sanitizers.h"
+
+#if defined(TLX_TEST_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -28,11 +30,11 @@ namespace tlx_commalocale {
 // setlocale with LOCPATH set keeps a copy of the path the leak checker cannot reach (the C
 // library's, not ours): what it allocates is left out of the leak report.
 inline char* SetLocale(const char* name) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TLX_TEST_ASAN)
   __lsan_disable();
 #endif
   char* const result = std::setlocale(LC_ALL, name);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TLX_TEST_ASAN)
   __lsan_enable();
 #endif
   return result;
@@ -59,15 +61,15 @@ class CommaLocale_t {
       return;
     }
     try {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TLX_TEST_ASAN)
       __lsan_disable();
 #endif
       std::locale::global(std::locale(kName));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TLX_TEST_ASAN)
       __lsan_enable();
 #endif
     } catch (const std::runtime_error& e) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TLX_TEST_ASAN)
       __lsan_enable();
 #endif
       tlx_commalocale::SetLocale("C");

@@ -23,19 +23,15 @@
 #include "AV_VideoComposition.h"
 #include "CG_Image.h"
 #include "FND_RunLoop.h"
+#include "TLX_Sanitizers.h"
 #include "TLX_TestFolder.h"
 
 namespace av_player_tests {
 
 // Under ThreadSanitizer decoding runs many times slower than real time, so frames come late
 // and are dropped by design: there the playback test checks the threads and the end of
-// playback, not the pacing. (GCC tells of ThreadSanitizer by a macro, clang by a feature.)
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define AV_PLAYER_TESTS_UNDER_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(AV_PLAYER_TESTS_UNDER_TSAN)
+// playback, not the pacing.
+#if defined(TLX_TEST_TSAN)
 constexpr bool kRealTimeDecoding = false;
 #else
 constexpr bool kRealTimeDecoding = true;

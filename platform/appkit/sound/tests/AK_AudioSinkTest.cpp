@@ -34,6 +34,7 @@
 #include "AV_Player.h"
 #include "CG_Image.h"
 #include "FND_RunLoop.h"
+#include "TLX_Sanitizers.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
@@ -273,7 +274,7 @@ struct Tap_t : av::AudioOutput_t {
 // PulseAudio's null sink reports it in uneven steps, so a wall-clock wait for it is not a
 // measure of the delay.
 TEST_F(AkAudioSink, AMixChangeIsHeardWithinATenthOfASecond) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(TLX_TEST_TSAN)
   GTEST_SKIP() << "no timing under ThreadSanitizer";
 #endif
   const std::string path = Tone("6");
