@@ -257,14 +257,16 @@ TEST(AsyncHttpRequest, TheTimeOutCountsIdleTimeOnly) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3400));
 
   // A slow but steady peer: the whole transfer takes well beyond the time-out, yet it
-  // completes. The body is far larger than the socket buffers, so bytes keep moving. The
-  // time-out leaves room for the peer's process to be held up a while on a loaded machine.
-  constexpr size_t kSlowBytes = size_t{24} << 20;
-  t::Sink_t slow({"--rate", "4000000"});
+  // completes. The body is far larger than the socket buffers, so bytes keep moving; after
+  // the last is written, what still waits in the buffers (the sink keeps its own small) is
+  // read in well under a second, while nothing moves. The time-out (whole seconds) leaves
+  // room for the peer's process to be held up a while on a loaded machine.
+  constexpr size_t kSlowBytes = size_t{48} << 20;
+  t::Sink_t slow({"--rate", "8000000"});
   ASSERT_GT(slow.Port(), 0);
   auto steady = AsyncHttpRequest_t::Create("PUT", slow.Url("/up"));
   steady->SetBody(std::string(kSlowBytes, 'b'));
-  steady->SetIdleTimeout(2.5);
+  steady->SetIdleTimeout(3.0);
   const auto start = std::chrono::steady_clock::now();
   const t::Outcome_t completed = t::Run(steady);
   ASSERT_TRUE(completed.done);

@@ -9,6 +9,7 @@ names a new video."""
 import argparse
 import hashlib
 import http.server
+import socket
 import sys
 import time
 
@@ -67,7 +68,18 @@ def main():
         do_POST = take_body
         do_PATCH = take_body
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Sink)
+    class Server(http.server.ThreadingHTTPServer):
+        def server_bind(self):
+            # A slow peer keeps its receive buffer small (an eighth of a second of its
+            # rate), as the kernel would otherwise let it grow to many seconds of bytes:
+            # the sender would then finish writing long before the peer has read, and
+            # wait on a silent connection for the peer to catch up. Accepted connections
+            # take the listening socket's buffer size.
+            if args.rate:
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, max(65536, args.rate // 8))
+            super().server_bind()
+
+    server = Server(("127.0.0.1", 0), Sink)
     sys.stdout.write("PORT %d\n" % server.server_address[1])
     sys.stdout.flush()
     server.serve_forever()
