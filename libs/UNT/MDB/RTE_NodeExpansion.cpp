@@ -1,7 +1,6 @@
 #include "RTE_NodeExpansion.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -106,18 +105,17 @@ int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entr
   return -1;
 }
 
-// The link id and a detour depth of 0 of a new entry in one store of their word: the new entry's
-// memory is then only written (the link id's bits written alone first read the word, and waited
-// for the entry's line). The two share their word with the link id in the low 24 bits.
-struct LinkWordLayout_t {
-  uint32_t link_id : 24;
-  uint32_t aux_cnt : 8;
-};
-static_assert(std::bit_cast<uint32_t>(LinkWordLayout_t{0x123456, 0x78}) == 0x78123456u);
+// The link id and a detour depth of 0 of a new entry in one store of their word (the bytes
+// between the node id and the cost): the new entry's memory is then only written (the link id's
+// bits written alone first read the word, and waited for the entry's line).
 static_assert(offsetof(RTE_list_entry_base_tag, cost) == 2 * sizeof(uint32_t));
 void SetLinkAndNoDepth(RTE_list_entry_base_tag* e, uint32_t link_id) {
-  uint32_t const word = link_id & 0xFFFFFF;
-  std::memcpy(reinterpret_cast<unsigned char*>(e) + sizeof(uint32_t), &word, sizeof word);
+  RTE_list_entry_base_tag w{};
+  w.link_id = link_id;
+  w.aux_cnt = 0;
+  constexpr size_t kAt = sizeof(uint32_t);
+  std::memcpy(reinterpret_cast<unsigned char*>(e) + kAt, reinterpret_cast<unsigned char const*>(&w) + kAt,
+              sizeof(uint32_t));
 }
 
 // The entry heap can hand out a block without reclaiming memory.
