@@ -1,7 +1,5 @@
 #include "RTE_NodeExpansion.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -103,19 +101,6 @@ int FindIncoming(MDB_adj_node_info_type const* adjs, uint8_t cnt, RTE_olist_entr
   for (uint8_t i = 0; i < cnt; ++i)
     if ((adjs[i].adj_link & 0xFFFFFF) == root->link_id && LinkDir(adjs[i]) != dir) return i;
   return -1;
-}
-
-// The link id and a detour depth of 0 of a new entry in one store of their word (the bytes
-// between the node id and the cost): the new entry's memory is then only written (the link id's
-// bits written alone first read the word, and waited for the entry's line).
-static_assert(offsetof(RTE_list_entry_base_tag, cost) == 2 * sizeof(uint32_t));
-void SetLinkAndNoDepth(RTE_list_entry_base_tag* e, uint32_t link_id) {
-  RTE_list_entry_base_tag w{};
-  w.link_id = link_id;
-  w.aux_cnt = 0;
-  constexpr size_t kAt = sizeof(uint32_t);
-  std::memcpy(reinterpret_cast<unsigned char*>(e) + kAt, reinterpret_cast<unsigned char const*>(&w) + kAt,
-              sizeof(uint32_t));
 }
 
 // The entry heap can hand out a block without reclaiming memory.
@@ -235,10 +220,6 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   uint8_t const cost_model = (F & RTE_EXP_COSTS) != 0 ? cfg->cost_model : 0;
   RTE_olist_entry_tag* root = srch->olist.root;
   if (root == nullptr) return MDB_NONE;
-  // The root's parent is read when the root closes (and before, only at a tile edge or where
-  // the node has restriction records of its own): asked for now, so that its miss overlaps
-  // the expansion instead of stalling it.
-  if (!rte_prefetch::gOff && root->parent != nullptr) __builtin_prefetch(root->parent);
   bool const fwd = srch == &wa->fwd;
   uint32_t const mask = LocalMask(wa);
   int16_t const slot = SlotOf(wa, root->node_id);
@@ -292,10 +273,7 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (unsigned const s = RTE_get_node_info(nod, &blk, &node, nullptr)) return s;
   }
   bool const at_edge = (node.node_flags & 8) != 0;
-  // Whether the root came over a map jump (its parent stands in another tile); without the
-  // junctions' group it decides something only at a tile edge, and the parent is not read
-  // elsewhere.
-  bool const jumped = (kJ || at_edge) && root->parent != nullptr && root->parent->node_id != kAll &&
+  bool const jumped = root->parent != nullptr && root->parent->node_id != kAll &&
                       SlotOf(wa, root->parent->node_id) != slot;
   bool const in_cur_map = wa->stop_map >= 0 && slot == wa->stop_map;
 
@@ -383,22 +361,15 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   bool const in_type8 = in_adj ? LinkType(*in_adj) == 8 : ((root->attr >> 16) & 1) != 0;
 
   // Restrictions of the node's own adjacencies.
-  // Only the node's own ways out (below the count read) have a restriction cost: only they are
-  // set to none, the first eight in two plain stores (a clear of the whole array, or of a
-  // counted part, is a string store, slow to start, at every expansion).
-  uint32_t restr_cost[kMaxAdjs];
-  static constexpr uint32_t kNoCosts[8] = {};
-  std::memcpy(restr_cost, kNoCosts, sizeof kNoCosts);
-  if (cnt > 8) std::fill_n(restr_cost + 8, cnt - 8, 0u);
+  uint32_t restr_cost[kMaxAdjs] = {};
   uint8_t zone_mark[kMaxAdjs] = {}, group_mark[kMaxAdjs] = {}, exempt_mark[kMaxAdjs] = {}, avoid_mark[kMaxAdjs] = {};
+  // The root's previous node: the one its parent stands on (a restriction's third node from
+  // the far end).
+  uint32_t const prev_node = root->parent != nullptr ? root->parent->node_id : kAll;
   // A node without restriction records of its own: its ways out get the same speeds and zone
   // marks from its block and graph records at every arrival; only the zone crossings' costs
   // follow the arriving entry.
   bool const own_records = (node.node_flags & 0x10) != 0 && list_end != 0;
-  // The root's previous node: the one its parent stands on (a restriction's third node from
-  // the far end). Only the node's own restriction records compare it, so the parent is read
-  // only where there are some.
-  uint32_t const prev_node = own_records && root->parent != nullptr ? root->parent->node_id : kAll;
   if (memo != nullptr && memo->fixed) {
     for (uint8_t i = 0; i < cnt; ++i) {
       adjs[i].adj_flags = memo->flags[i];
@@ -418,25 +389,23 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
                                     avoid_mark);
     if (s != MDB_OK) return s;
     if (memo_on && memo == nullptr) {
+      RTE_node_memo_type reads;
       uint32_t flags[kMaxAdjs];
       uint8_t attr_lo[kMaxAdjs];
       for (uint8_t i = 0; i < cnt; ++i) {
         flags[i] = adjs[i].adj_flags;
         attr_lo[i] = adjs[i].adj_attr_lo;
       }
-      // Every field given, so that the record is not first cleared whole and then overwritten.
-      RTE_node_memo_type const reads{.node = node,
-                                     .blk = blk,
-                                     .list_end = list_end,
-                                     .list_status = list_status,
-                                     .cnt = cnt,
-                                     .fixed = static_cast<uint8_t>(own_records ? 0 : 1),
-                                     .far_known = 0,
-                                     .adjs = read,
-                                     .flags = flags,
-                                     .attr_lo = attr_lo,
-                                     .zone = zone_mark,
-                                     .far = nullptr};
+      reads.node = node;
+      reads.blk = blk;
+      reads.list_end = list_end;
+      reads.list_status = list_status;
+      reads.cnt = cnt;
+      reads.fixed = own_records ? 0 : 1;
+      reads.adjs = read;
+      reads.flags = flags;
+      reads.attr_lo = attr_lo;
+      reads.zone = zone_mark;
       memo = rte_node_memo_store(wa, nod, lvl, reads);
     }
   }
@@ -565,12 +534,6 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   unsigned result = MDB_OK;
   // The cheapest priority of a main-road entry made here; all ones none.
   uint32_t best_detour = kAll;
-  // Every entry made here takes the level used, the step count one on from the root's and the
-  // direction: the same flag word for all of them.
-  unsigned const step_cnt_next = (((root->entry_flags & RTE_EF_STEP_CNT) >> RTE_EF_STEP_CNT_SHIFT) + 1u) %
-                                 (cfg->step_mod > 15 ? 15u : (cfg->step_mod == 0 ? 1u : cfg->step_mod));
-  auto const entry_flags = static_cast<uint16_t>((lvl & 7u) << RTE_EF_RTE_LVL_SHIFT |
-                                                 step_cnt_next << RTE_EF_STEP_CNT_SHIFT | (fwd ? 0u : RTE_EF_REV_DIR));
   for (uint8_t i = 0; i < cnt && result == MDB_OK; ++i) {
     MDB_adj_node_info_type const& adj = adjs[i];
     bool const own = i < own_cnt;
@@ -957,29 +920,31 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     int64_t cost = static_cast<int64_t>(Sat(sum)) + vv;
     if (cost < 0) cost = 0;
 
-    // The estimate: straight-line distance plus the way back to the track, none with preferred
-    // trails; in fastest mode at least the partition heuristic when there is one.
-    uint32_t heur = 0;
-    {
-      uint64_t h = rte_octagonal_dist_m(&far_pos, fwd ? &wa->goal_posn : &wa->start_posn, wa->cos_lat);
-      if (kE && cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
-      if (ptrails) h = 0;
-      heur = ConvertEstimate(wa, cost_model, h);
-      if (kE && cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
-        uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, wa->ppd_stats);
-        if (p > heur) heur = p;
-      }
-    }
-    uint32_t const short_len = kE && cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u;
-    bool const shortlink = len < short_len && type != 12 && !in_type12;
     e->node_id = far_slot | adj.adj_node;
-    SetLinkAndNoDepth(e, link_id);
+    e->link_id = link_id;
+    e->aux_cnt = 0;
     e->parent = root;
     e->first_child = e->next_sibling = nullptr;
     e->cost = Sat(static_cast<uint64_t>(cost));
     e->elev = elev;
-    e->entry_flags = entry_flags;
-    e->heur = heur;
+    unsigned const step_cnt_next = (((root->entry_flags & RTE_EF_STEP_CNT) >> RTE_EF_STEP_CNT_SHIFT) + 1u) %
+                                   (cfg->step_mod > 15 ? 15u : (cfg->step_mod == 0 ? 1u : cfg->step_mod));
+    e->entry_flags = static_cast<uint16_t>((lvl & 7u) << RTE_EF_RTE_LVL_SHIFT | step_cnt_next << RTE_EF_STEP_CNT_SHIFT |
+                                           (fwd ? 0u : RTE_EF_REV_DIR));
+    // The estimate: straight-line distance plus the way back to the track, none with preferred
+    // trails; in fastest mode at least the partition heuristic when there is one.
+    {
+      uint64_t h = rte_octagonal_dist_m(&far_pos, fwd ? &wa->goal_posn : &wa->start_posn, wa->cos_lat);
+      if (kE && cfg->trk_first != nullptr) h += rte_get_trk_cost(wa, &far_pos);
+      if (ptrails) h = 0;
+      e->heur = ConvertEstimate(wa, cost_model, h);
+      if (kE && cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr) {
+        uint32_t const p = MDB_ppd_heuristic(&far_pos, fwd ? 1 : 0, wa->ppd_wa, wa->ppd_stats);
+        if (p > e->heur) e->heur = p;
+      }
+    }
+    uint32_t const short_len = kE && cfg->is_truck ? (cfg->length_cm / 50u > 30u ? cfg->length_cm / 50u : 30u) : 30u;
+    bool const shortlink = len < short_len && type != 12 && !in_type12;
     e->attr = (RoadClass(adj) & 7u) | (fwd ? 1u << 3 : 0u) | uint32_t{cat} << 5 | uint32_t{LinkDir(adj)} << 8 |
               (shortlink ? 1u << 9 : 0u) | uint32_t{(attr >> 5) & 1u} << 11 | uint32_t{step} << 12 |
               uint32_t{mph} << 15 | (type == 8 ? 1u << 16 : 0u) | (restricted_zone ? 1u << 17 : 0u) |
