@@ -465,7 +465,7 @@ void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
 }
 
 // A hub of sixteen spokes whose ends a ring joins: arriving at the hub from one of the first
-// four spokes, the turns into the other spokes but the opposite one are banned, so that the
+// seven spokes, the turns into the other spokes but the opposite one are banned, so that the
 // hub's ways out (more than eight: the counts of most nodes stay below) are prohibited at some
 // arrivals and free at the others, which must not inherit anything of the earlier ones.
 TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
