@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <memory>
 #include <vector>
@@ -206,7 +207,48 @@ class RouteSearch_t : public unt_restriction_graph::RestrictionGraph_t {
   void ExpectFastestRoutesMatchDijkstra(uint8_t max_lvl);
   // The "no straight on" restriction through the middle node of a w x w grid.
   void ExpectNoStraightOnHolds(uint32_t w);
+
+  // Where the route ends of the restriction tests stand on their links: near the middle.
+  uint32_t Half(uint32_t k) const { return mGraph.links[k].length / 2 / 256 * 256; }
+  // The oracle of routes under banned turns: the metres of the cheapest route from the end at
+  // Half(ks) of link ks to the one at Half(kg) of link kg over directed links (state 2k runs
+  // from `from` to `to`, 2k + 1 back), without U-turns, never from state a into state b for a
+  // pair (a, b) of `banned`. All ones: no route.
+  uint64_t BannedTurnsOracle(uint32_t ks, uint32_t kg, std::set<std::pair<uint32_t, uint32_t>> const& banned) const;
 };
+
+uint64_t RouteSearch_t::BannedTurnsOracle(uint32_t ks, uint32_t kg,
+                                         std::set<std::pair<uint32_t, uint32_t>> const& banned) const {
+  auto const links = static_cast<uint32_t>(mGraph.links.size());
+  uint64_t const none = std::numeric_limits<uint64_t>::max();
+  auto node = [&](uint32_t st) { return st & 1 ? mGraph.links[st / 2].from : mGraph.links[st / 2].to; };
+  auto tail = [&](uint32_t st) { return st & 1 ? mGraph.links[st / 2].to : mGraph.links[st / 2].from; };
+  std::vector<uint64_t> d(2 * links, none);
+  d[2 * ks] = Metres(mGraph.links[ks].length - Half(ks));
+  d[2 * ks + 1] = Metres(Half(ks));
+  std::vector<bool> done(2 * links);
+  for (;;) {
+    uint32_t best = X;
+    for (uint32_t st = 0; st < 2 * links; ++st)
+      if (!done[st] && d[st] != none && (best == X || d[st] < d[best])) best = st;
+    if (best == X) break;
+    done[best] = true;
+    for (uint32_t nx = 0; nx < 2 * links; ++nx) {
+      if (nx / 2 == best / 2 || tail(nx) != node(best) || banned.count({best, nx}) != 0) continue;
+      uint64_t const c = d[best] + Metres(mGraph.links[nx / 2].length);
+      if (c < d[nx]) d[nx] = c;
+    }
+  }
+  uint64_t want = none;
+  mb::road::Link_t const& l = mGraph.links[kg];
+  for (uint32_t st = 0; st < 2 * links; ++st) {
+    if (d[st] == none || st / 2 == kg || (node(st) != l.from && node(st) != l.to)) continue;
+    bool const from_side = node(st) == l.from;
+    if (banned.count({st, from_side ? 2 * kg : 2 * kg + 1}) != 0) continue;
+    want = std::min(want, d[st] + Metres(from_side ? Half(kg) : l.length - Half(kg)));
+  }
+  return want;
+}
 
 TEST_F(RouteSearch_t, LinkCostOnlyRoutesMatchDijkstra) {
   uint32_t const w = 24, h = 24;
@@ -387,40 +429,10 @@ void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
   Open(g);
   LinkCostOnly();
   uint32_t const links = static_cast<uint32_t>(mGraph.links.size());
-  auto half = [&](uint32_t k) { return mGraph.links[k].length / 2 / 256 * 256; };
-  // The oracle: states are directed links (2k + 1 runs from `to` back to `from`); a state's
-  // distance is that of its end node.
-  auto oracle = [&](uint32_t ks, uint32_t kg) {
-    auto node = [&](uint32_t st) { return st & 1 ? mGraph.links[st / 2].from : mGraph.links[st / 2].to; };
-    auto tail = [&](uint32_t st) { return st & 1 ? mGraph.links[st / 2].to : mGraph.links[st / 2].from; };
-    std::vector<uint64_t> d(2 * links, std::numeric_limits<uint64_t>::max());
-    d[2 * ks] = Metres(mGraph.links[ks].length - half(ks));
-    d[2 * ks + 1] = Metres(half(ks));
-    std::vector<bool> done(2 * links);
-    for (;;) {
-      uint32_t best = X;
-      for (uint32_t st = 0; st < 2 * links; ++st)
-        if (!done[st] && d[st] != std::numeric_limits<uint64_t>::max() && (best == X || d[st] < d[best])) best = st;
-      if (best == X) break;
-      done[best] = true;
-      for (uint32_t nx = 0; nx < 2 * links; ++nx) {
-        if (nx / 2 == best / 2 || tail(nx) != node(best)) continue;
-        if (best == 2 * la && nx == 2 * lb) continue;  // the restriction
-        uint64_t const c = d[best] + Metres(mGraph.links[nx / 2].length);
-        if (c < d[nx]) d[nx] = c;
-      }
-    }
-    uint64_t want = std::numeric_limits<uint64_t>::max();
-    for (uint32_t st = 0; st < 2 * links; ++st) {
-      if (d[st] == std::numeric_limits<uint64_t>::max() || st / 2 == kg) continue;
-      mb::road::Link_t const& l = mGraph.links[kg];
-      if (node(st) != l.from && node(st) != l.to) continue;
-      bool const from_side = node(st) == l.from;
-      if (st == 2 * la && kg == lb && from_side) continue;  // onto B from A at node c
-      want = std::min(want, d[st] + Metres(from_side ? half(kg) : l.length - half(kg)));
-    }
-    return want;
-  };
+  auto half = [&](uint32_t k) { return Half(k); };
+  // Along A into B at node c.
+  std::set<std::pair<uint32_t, uint32_t>> const banned{{2 * la, 2 * lb}};
+  auto oracle = [&](uint32_t ks, uint32_t kg) { return BannedTurnsOracle(ks, kg, banned); };
   std::map<uint32_t, uint32_t> model;
   for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i) model[mWritten.nodeIds[i]] = i;
   uint32_t dearer = 0;
@@ -450,6 +462,81 @@ void RouteSearch_t::ExpectNoStraightOnHolds(uint32_t w) {
       }
     }
   EXPECT_EQ(dearer, 1u);
+}
+
+// A hub of sixteen spokes whose ends a ring joins: arriving at the hub from one of the first
+// seven spokes, the turns into the other spokes but the opposite one are banned, so that the
+// hub's ways out (more than eight: the counts of most nodes stay below) are prohibited at some
+// arrivals and free at the others, which must not inherit anything of the earlier ones.
+TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
+  constexpr uint32_t kSpokes = 16;
+  constexpr uint32_t kBanned = 7;
+  constexpr double kPi = 3.14159265358979323846;
+  mb::road::Graph_t g;
+  int32_t const lat0 = 0x10000000, lon0 = 0x08000000;
+  g.nodes.push_back({lat0, lon0, {}});
+  for (uint32_t j = 0; j < kSpokes; ++j) {
+    double const a = 2 * kPi * j / kSpokes;
+    g.nodes.push_back({lat0 + static_cast<int32_t>(std::lround(0x40000 * std::cos(a))) / 16 * 16,
+                       lon0 + static_cast<int32_t>(std::lround(0x40000 * std::sin(a))) / 16 * 16, {}});
+  }
+  auto heading = [&](uint32_t from, uint32_t to) {
+    double const a = std::atan2(double(g.nodes[to].lon - g.nodes[from].lon), double(g.nodes[to].lat - g.nodes[from].lat));
+    return static_cast<uint8_t>(static_cast<int>(std::lround(a * 128 / kPi)) & 255);
+  };
+  auto join = [&](uint32_t from, uint32_t to) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+    k.speedCat = 4;
+    k.fromHeading = heading(from, to);
+    k.toHeading = heading(to, from);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+  };
+  for (uint32_t j = 1; j <= kSpokes; ++j) join(0, j);                 // spoke link j - 1
+  for (uint32_t j = 1; j <= kSpokes; ++j) join(j, j % kSpokes + 1);  // ring links
+  g.nodesPerBlock = 32;
+  std::set<std::pair<uint32_t, uint32_t>> banned;
+  for (uint32_t i = 1; i <= kBanned; ++i)
+    for (uint32_t j = 1; j <= kSpokes; ++j) {
+      if (j == i || j == (i + kSpokes / 2 - 1) % kSpokes + 1) continue;
+      mb::road::Restriction_t r;
+      r.type = 5;
+      r.nodes = {i, 0, j};
+      r.links = {i - 1, j - 1};
+      r.alsoListedAt = {0};
+      g.restrictions.push_back(r);
+      // In along spoke link i - 1 (run backwards), out along spoke link j - 1.
+      banned.insert({2 * (i - 1) + 1, 2 * (j - 1)});
+    }
+  Open(g);
+  LinkCostOnly();
+  {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    uint32_t end = 0;
+    uint8_t ways = 0;
+    Node(0, &blk, &node, &end, nullptr, &ways);
+    ASSERT_EQ(ways, kSpokes) << "every spoke is a way out of the hub";
+  }
+  auto const links = static_cast<uint32_t>(mGraph.links.size());
+  uint32_t dearer = 0;
+  // Routes that start on a link of a banned arrival are left out: whether a ban holds for a
+  // route that did not pass the ban's first node is not what this asks.
+  for (uint32_t ks = kBanned; ks < links; ++ks)
+    for (uint32_t kg = 0; kg < links; ++kg) {
+      if (ks == kg) continue;
+      SCOPED_TRACE(testing::Message() << "from link " << ks << " to link " << kg);
+      MDB_rte_goal_type s = End(ks, true, Half(ks)), gl = End(kg, true, Half(kg));
+      ASSERT_EQ(Find(&s, &gl), 0u);
+      uint64_t const want = BannedTurnsOracle(ks, kg, banned);
+      EXPECT_GE(uint64_t{mStats.final_cost} + 3, want);
+      EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(want) + 3);
+      dearer += want > BannedTurnsOracle(ks, kg, {}) + 3;
+    }
+  EXPECT_GT(dearer, 10u) << "the banned turns make detours";
 }
 
 // A levelled 32 x 32 grid with turn restrictions at some nodes (their matches follow the path),
