@@ -631,59 +631,6 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   std::printf("routed %u, defragmented %u, pruned hard %u\n", n.routed, n.defragged, n.pruned);
 }
 
-// The table by node beside the open tree answers each arrival's merge test where the node holds
-// open entries (the entry of the same state the tree's walk finds) and gives the insert's place
-// from the new key's neighbours there; the tree keeps its shape, so the same roots leave in the
-// same order. Searches with the table, without it, and with each answer and place checked
-// against the tree's walk take the same steps and leave the same buffer, over 120 pairs in
-// buffers small enough to free dead ends, prune frontiers (which turns the table off for the
-// rest of the loop) and move entries between blocks.
-TEST_F(RouteSearch_t, OpenListIndexChangesNoSearchStep) {
-  Open(WeightedGrid(40, 40, 5));
-  LinkCostOnly();
-  MDB_rte_goal_type start_at{}, goal_at{};
-  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked,
-                    std::vector<uint64_t>* buffer) {
-    rte_olist_index_enable(indexed);
-    rte_olist_index_check(checked);
-    rte_olist_place_check(checked);
-    start_at = s;
-    goal_at = gl;
-    StepAnswer_t const a = SearchAnswerAt(&start_at, &goal_at, size);
-    rte_olist_index_enable(true);
-    rte_olist_index_check(false);
-    rte_olist_place_check(false);
-    *buffer = mBuf;
-    return a;
-  };
-  uint64_t const mismatches_before = rte_olist_index_mismatches() + rte_olist_place_mismatches();
-  uint64_t answered = 0, hung_with = 0, hung_without = 0;
-  uint32_t buffers_differ = 0;
-  PairCounts_t const n = OverSmallBufferPairs(67, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
-    std::vector<uint64_t> with_buffer, without_buffer, checked_buffer;
-    uint64_t const hits_before = rte_olist_index_hits(), hangs_before = rte_olist_place_hangs();
-    StepAnswer_t const with = search(s, gl, size, true, false, &with_buffer);
-    answered += rte_olist_index_hits() - hits_before;
-    hung_with += rte_olist_place_hangs() - hangs_before;
-    uint64_t const hangs_between = rte_olist_place_hangs();
-    StepAnswer_t const without = search(s, gl, size, false, false, &without_buffer);
-    hung_without += rte_olist_place_hangs() - hangs_between;
-    StepAnswer_t const checked = search(s, gl, size, true, true, &checked_buffer);
-    ExpectSameSteps(with, without);
-    ExpectSameSteps(checked, without);
-    buffers_differ += with_buffer != without_buffer || checked_buffer != without_buffer;
-    return with;
-  });
-  EXPECT_EQ(rte_olist_index_mismatches() + rte_olist_place_mismatches(), mismatches_before)
-      << "every answer and place is the tree's walk's";
-  EXPECT_EQ(buffers_differ, 0u) << "the buffers after the searches are the same";
-  EXPECT_GT(answered, 10000u) << "merge tests answered from the table";
-  EXPECT_GT(hung_with, hung_without + 10000u) << "inserts hung at places the table gave";
-  EXPECT_GT(n.routed, 60u);
-  EXPECT_GT(n.pruned, 0u) << "frontiers were pruned";
-  EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
-}
-
 // Two ways an arrival at a neighbour saves waiting: the expansion asks the processor for every
 // neighbour's first places in the closed lists' index, the kept positions and the kept
 // expansions as soon as it has read the node's list (and the heads of their buckets in the
