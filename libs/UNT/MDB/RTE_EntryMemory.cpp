@@ -629,8 +629,6 @@ RTE_clist_entry_tag* transfer_list_entry_children(RTE_clist_entry_tag* from, RTE
 
 bool rte_clist_prune_frontier(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool aggressive) {
   using namespace rte_entry_memory;
-  // Open entries whose parents go change their keys in place below.
-  rte_olist_index_off(wa);
   uint32_t const count = srch->clist_mask + 1;
   RTE_closed_list_trp* const scratch = wa->tmp_clists;
   for (uint32_t i = 0; i < count; ++i) {

@@ -264,14 +264,10 @@ inline void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
 
 // Same state as a new entry of key `add` and attribute bits `attr`: the same link, and the same
 // previous node, or (the new entry having a link) the same link direction bit.
-// The previous node is read only where the link is the same, or given (`from`, its node id).
-inline bool SameStateFrom(RTE_olist_entry_tag const* old, uint32_t from, RTE_seg_id_type const& add, uint32_t attr) {
-  if (old->link_id != (add.link_id & RTE_NO_LINK)) return false;
-  if (from == add.from_node_id) return true;
-  return (add.link_id & RTE_NO_LINK) != RTE_NO_LINK && ((old->attr ^ attr) & RTE_ATTR_LINK_DIR) == 0;
-}
 inline bool SameState(RTE_olist_entry_tag const* old, RTE_seg_id_type const& add, uint32_t attr) {
-  return old->link_id == (add.link_id & RTE_NO_LINK) && SameStateFrom(old, rte_entry_key(old).from_node_id, add, attr);
+  if (old->link_id != (add.link_id & RTE_NO_LINK)) return false;
+  if (rte_entry_key(old).from_node_id == add.from_node_id) return true;
+  return (add.link_id & RTE_NO_LINK) != RTE_NO_LINK && ((old->attr ^ attr) & RTE_ATTR_LINK_DIR) == 0;
 }
 
 inline void CountLookup(RTE_wa_type* wa) {
@@ -341,97 +337,6 @@ inline bool Absent(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, RTE_clos
 
 }  // namespace rte_node_index
 
-namespace rte_entry_table {
-
-// Entries by node in an open-addressing table (linear probing on the node id, the link id kept
-// in the slot), the shared part of the closed lists' index and the open list's.
-template <class E>
-struct Slot_t {
-  uint32_t node;
-  uint32_t link;  // the closed lists: the entry's link id as inserted; the open list: its previous node
-  E* entry;       // null: empty
-};
-
-template <class E>
-struct Table_t {
-  std::unique_ptr<Slot_t<E>[]> slots;
-  uint32_t mask = 0;  // capacity - 1
-  uint32_t count = 0;
-  // Every entry of the table is an item of the direction's orders and the other way round
-  // (false once the index went off during a loop, when the two may differ; the closed lists').
-  bool tidy = false;
-};
-
-// At most 2^21 slots (32 MiB) a direction: room for a million entries, what a 64 MiB search
-// buffer holds; a search past that is answered by the trees alone.
-constexpr uint32_t kMinSlots = 1u << 10;
-constexpr uint32_t kMaxSlots = 1u << 21;
-
-template <class E>
-inline uint32_t Home(Table_t<E> const& t, uint32_t node) {
-  return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
-}
-
-template <class E>
-bool Alloc(Table_t<E>* t, uint32_t cap) {
-  std::unique_ptr<Slot_t<E>[]> fresh(new (std::nothrow) Slot_t<E>[cap]);
-  if (fresh == nullptr) return false;
-  std::memset(static_cast<void*>(fresh.get()), 0, sizeof(Slot_t<E>) * cap);
-  t->slots = std::move(fresh);
-  t->mask = cap - 1;
-  t->count = 0;
-  return true;
-}
-
-template <class E>
-inline void Place(Table_t<E>* t, uint32_t node, uint32_t link, E* e) {
-  uint32_t i = Home(*t, node);
-  while (t->slots[i].entry != nullptr) i = (i + 1) & t->mask;
-  t->slots[i] = {node, link, e};
-  ++t->count;
-}
-
-// Room for one more at a load of at most a half; false when the table cannot grow.
-template <class E>
-inline bool Reserve(Table_t<E>* t) {
-  if ((t->count + 1) * 2 <= t->mask + 1) return true;
-  uint32_t const cap = (t->mask + 1) * 2;
-  if (cap > kMaxSlots) return false;
-  std::unique_ptr<Slot_t<E>[]> old = std::move(t->slots);
-  uint32_t const old_cap = t->mask + 1;
-  if (!Alloc(t, cap)) {
-    t->slots = std::move(old);
-    return false;
-  }
-  for (uint32_t i = 0; i < old_cap; ++i)
-    if (old[i].entry != nullptr) Place(t, old[i].node, old[i].link, old[i].entry);
-  return true;
-}
-
-// The slot holding the entry, or -1.
-template <class E>
-inline int64_t Find(Table_t<E> const& t, E const* e) {
-  for (uint32_t i = Home(t, e->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
-    if (t.slots[i].entry == e) return i;
-  return -1;
-}
-
-// Empties slot i, moving later slots of the run back so that no probe stops short.
-template <class E>
-inline void Erase(Table_t<E>* t, uint32_t i) {
-  for (uint32_t j = (i + 1) & t->mask; t->slots[j].entry != nullptr; j = (j + 1) & t->mask) {
-    uint32_t const k = Home(*t, t->slots[j].node);
-    bool const stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    t->slots[i] = t->slots[j];
-    i = j;
-  }
-  t->slots[i].entry = nullptr;
-  --t->count;
-}
-
-}  // namespace rte_entry_table
-
 namespace rte_seg_index {
 
 // Closed entries by node beside the closed trees, for the search loop running on this thread:
@@ -445,17 +350,25 @@ namespace rte_seg_index {
 // out first); its key's other parts are read from the entry at each look-up, as the tree
 // reads them. Whatever the table cannot vouch for (no room, an entry it does not hold) turns
 // it off for the rest of the loop, and the trees answer alone.
-using Slot_t = rte_entry_table::Slot_t<RTE_clist_entry_tag>;
-using Table_t = rte_entry_table::Table_t<RTE_clist_entry_tag>;
-using rte_entry_table::Alloc;
-using rte_entry_table::Erase;
-using rte_entry_table::Find;
-using rte_entry_table::Home;
-using rte_entry_table::kMaxSlots;
-using rte_entry_table::kMinSlots;
-using rte_entry_table::Place;
-using rte_entry_table::Reserve;
+struct Slot_t {
+  uint32_t node;
+  uint32_t link;              // the entry's link id as inserted: a look-up by segment skips others
+  RTE_clist_entry_tag* entry;  // null: empty
+};
 
+struct Table_t {
+  std::unique_ptr<Slot_t[]> slots;
+  uint32_t mask = 0;  // capacity - 1
+  uint32_t count = 0;
+  // Every entry of the table is an item of the direction's orders and the other way round
+  // (false once the index went off during a loop, when the two may differ).
+  bool tidy = false;
+};
+
+// At most 2^21 slots (32 MiB) a direction: room for a million entries, what a 64 MiB search
+// buffer holds; a search past that is answered by the trees alone.
+constexpr uint32_t kMinSlots = 1u << 10;
+constexpr uint32_t kMaxSlots = 1u << 21;
 // A table up to this size (1 MiB) is kept from loop to loop: the next loop of a similar
 // search then does not grow it again by doubling, placing every entry anew each time.
 constexpr uint32_t kKeptSlots = 1u << 16;
@@ -494,6 +407,63 @@ thread_local uint64_t tHits = 0;
 thread_local bool tCheck = false;
 thread_local uint64_t tMismatches = 0;
 thread_local uint64_t tOrdered = 0;
+
+inline uint32_t Home(Table_t const& t, uint32_t node) {
+  return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
+}
+
+bool Alloc(Table_t* t, uint32_t cap) {
+  std::unique_ptr<Slot_t[]> fresh(new (std::nothrow) Slot_t[cap]);
+  if (fresh == nullptr) return false;
+  std::memset(static_cast<void*>(fresh.get()), 0, sizeof(Slot_t) * cap);
+  t->slots = std::move(fresh);
+  t->mask = cap - 1;
+  t->count = 0;
+  return true;
+}
+
+inline void Place(Table_t* t, uint32_t node, uint32_t link, RTE_clist_entry_tag* e) {
+  uint32_t i = Home(*t, node);
+  while (t->slots[i].entry != nullptr) i = (i + 1) & t->mask;
+  t->slots[i] = {node, link, e};
+  ++t->count;
+}
+
+// Room for one more at a load of at most a half; false when the table cannot grow.
+inline bool Reserve(Table_t* t) {
+  if ((t->count + 1) * 2 <= t->mask + 1) return true;
+  uint32_t const cap = (t->mask + 1) * 2;
+  if (cap > kMaxSlots) return false;
+  std::unique_ptr<Slot_t[]> old = std::move(t->slots);
+  uint32_t const old_cap = t->mask + 1;
+  if (!Alloc(t, cap)) {
+    t->slots = std::move(old);
+    return false;
+  }
+  for (uint32_t i = 0; i < old_cap; ++i)
+    if (old[i].entry != nullptr) Place(t, old[i].node, old[i].link, old[i].entry);
+  return true;
+}
+
+// The slot holding the entry, or -1.
+inline int64_t Find(Table_t const& t, RTE_clist_entry_tag const* e) {
+  for (uint32_t i = Home(t, e->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
+    if (t.slots[i].entry == e) return i;
+  return -1;
+}
+
+// Empties slot i, moving later slots of the run back so that no probe stops short.
+inline void Erase(Table_t* t, uint32_t i) {
+  for (uint32_t j = (i + 1) & t->mask; t->slots[j].entry != nullptr; j = (j + 1) & t->mask) {
+    uint32_t const k = Home(*t, t->slots[j].node);
+    bool const stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    t->slots[i] = t->slots[j];
+    i = j;
+  }
+  t->slots[i].entry = nullptr;
+  --t->count;
+}
 
 void Off() {
   tIndex->owner = nullptr;
@@ -729,165 +699,6 @@ void Begin(RTE_wa_type* wa) {
 
 }  // namespace rte_seg_index
 
-namespace rte_olist_index {
-
-// Open entries by node beside each direction's open tree, for the search loop running on this
-// thread: a table per direction holding every entry of the tree, kept in step with every insert
-// and removal while the loop runs. The merge test of an arrival reads the entries at its node
-// from the table instead of walking the tree from its root down to the node (in a tree of a
-// thousand entries some sixteen dependent steps, two cache lines an entry), and where the node
-// holds entries, the new key's in-order neighbours among them give the insert's place as well.
-// The tree keeps its shape, so its roots and the order of its ties stay as they are. Where the
-// node holds no open entry the tree is walked as before (that walk gives the place). An
-// entry's previous node is kept in its slot (the slot's link field) when it goes in, so that the
-// look-up reads no parent; an open entry's parent changes only where the frontier pruning drops
-// it (its key changes in place), so the pruning turns the table off for the rest of the loop,
-// as does a table that cannot grow or an entry it does not hold.
-using Table_t = rte_entry_table::Table_t<RTE_olist_entry_tag>;
-
-struct Index_t {
-  Table_t dir[2];
-  RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
-};
-
-thread_local std::unique_ptr<Index_t> tStorage;
-thread_local Index_t* tIndex = nullptr;
-thread_local bool tEnabled = true;
-thread_local bool tCheck = false;
-thread_local uint64_t tHits = 0;
-thread_local uint64_t tMismatches = 0;
-
-// A table up to this size (64 KiB) is kept from loop to loop and cleared whole at the next.
-constexpr uint32_t kKeptSlots = 1u << 12;
-
-inline void Off() {
-  if (tIndex != nullptr) tIndex->owner = nullptr;
-}
-
-// The direction of the armed loop whose open tree this is: 0, 1, or -1.
-inline int DirOf(RTE_open_list_trp const* tree) {
-  Index_t const* const x = tIndex;
-  if (x == nullptr || x->owner == nullptr) return -1;
-  return tree == &x->owner->fwd.olist ? 0 : tree == &x->owner->rev.olist ? 1 : -1;
-}
-
-inline void NoteInsert(RTE_open_list_trp const* tree, RTE_olist_entry_tag* e) {
-  int const d = DirOf(tree);
-  if (d < 0) return;
-  Table_t* const t = &tIndex->dir[d];
-  if (!rte_entry_table::Reserve(t)) return Off();
-  rte_entry_table::Place(t, e->node_id, rte_entry_key(e).from_node_id, e);
-}
-
-inline void NoteRemove(RTE_open_list_trp const* tree, RTE_olist_entry_tag const* e) {
-  int const d = DirOf(tree);
-  if (d < 0) return;
-  Table_t* const t = &tIndex->dir[d];
-  int64_t const i = rte_entry_table::Find(*t, e);
-  if (i < 0) return Off();
-  rte_entry_table::Erase(t, static_cast<uint32_t>(i));
-}
-
-// The direction's table when it answers for this direction of the armed loop, else null.
-inline Table_t const* For(RTE_srch_wa_type const* srch) {
-  Index_t const* const x = tIndex;
-  if (x == nullptr || x->owner == nullptr) return nullptr;
-  return srch == &x->owner->fwd ? &x->dir[0] : srch == &x->owner->rev ? &x->dir[1] : nullptr;
-}
-
-// From the node's entries in the table: the one of the same state that the tree's walk finds
-// (the first of the node, in key order, in that state), and where there is none, the place an
-// insert of the key takes: below its in-order predecessor on the right where that link is free,
-// else below its successor on the left (in a search tree exactly one of the two is free); a
-// neighbour at another node is reached down the subtree of the node's first or last entry.
-// False where the node holds no open entry.
-bool AtNode(Table_t const& t, RTE_seg_id_type const& key, uint32_t attr, RTE_olist_entry_tag** same,
-            RTE_olist_place_type* place) {
-  using rte_search_lists::CompareSeg;
-  RTE_olist_entry_tag* found = nullptr;
-  RTE_olist_entry_tag* pred = nullptr;
-  RTE_olist_entry_tag* succ = nullptr;
-  RTE_seg_id_type found_key{}, pred_key{}, succ_key{};
-  for (uint32_t i = rte_entry_table::Home(t, key.node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask) {
-    if (t.slots[i].node != key.node_id) continue;
-    RTE_olist_entry_tag* const e = t.slots[i].entry;
-    RTE_seg_id_type const k{key.node_id, t.slots[i].link, e->link_id};
-    if (rte_search_lists::SameStateFrom(e, k.from_node_id, key, attr) && (found == nullptr || CompareSeg(k, found_key) < 0)) {
-      found = e;
-      found_key = k;
-    }
-    int const c = CompareSeg(k, key);
-    if (c < 0 && (pred == nullptr || CompareSeg(k, pred_key) > 0)) {
-      pred = e;
-      pred_key = k;
-    } else if (c > 0 && (succ == nullptr || CompareSeg(k, succ_key) < 0)) {
-      succ = e;
-      succ_key = k;
-    }
-  }
-  if (pred == nullptr && succ == nullptr && found == nullptr) return false;
-  *same = found;
-  place->known = 0;
-  if (found != nullptr) return true;
-  if (pred != nullptr && pred->tright == nullptr) {
-    place->parent = pred;
-    place->left = 0;
-  } else if (succ != nullptr && succ->tleft == nullptr) {
-    place->parent = succ;
-    place->left = 1;
-  } else if (succ == nullptr) {
-    // Above the node's last entry, whose right subtree holds the successor: its least entry.
-    RTE_olist_entry_tag* n = pred->tright;
-    while (n->tleft != nullptr) n = n->tleft;
-    place->parent = n;
-    place->left = 1;
-  } else if (pred == nullptr) {
-    // Below the node's first entry, whose left subtree holds the predecessor: its greatest.
-    RTE_olist_entry_tag* n = succ->tleft;
-    while (n->tright != nullptr) n = n->tright;
-    place->parent = n;
-    place->left = 0;
-  } else {
-    return true;  // two neighbours without a free link: not a search tree; the walk decides
-  }
-  place->known = 1;
-  return true;
-}
-
-void Begin(RTE_wa_type* wa) {
-  if (!tEnabled) return Off();
-  if (tIndex == nullptr) {
-    tStorage.reset(new (std::nothrow) Index_t);
-    tIndex = tStorage.get();
-    if (tIndex == nullptr) return;
-  }
-  Index_t* const x = tIndex;
-  x->owner = nullptr;
-  RTE_open_list_trp const* const trees[2] = {&wa->fwd.olist, &wa->rev.olist};
-  for (int d = 0; d < 2; ++d) {
-    uint32_t held = 0;
-    for (RTE_olist_entry_tag* e = rte_search_lists::Open::Least(trees[d]->root); e != nullptr;
-         e = rte_search_lists::Open::Next(e))
-      ++held;
-    uint32_t cap = rte_entry_table::kMinSlots;
-    while (cap < 2 * held && cap < rte_entry_table::kMaxSlots) cap *= 2;
-    if (cap < 2 * held) return;
-    Table_t* const t = &x->dir[d];
-    if (t->slots == nullptr || t->mask + 1 < cap || t->mask + 1 > std::max(4 * cap, kKeptSlots)) {
-      if (!rte_entry_table::Alloc(t, cap)) return;
-    } else {
-      std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(t->slots[0]) * (t->mask + 1));
-      t->count = 0;
-    }
-    for (RTE_olist_entry_tag* e = rte_search_lists::Open::Least(trees[d]->root); e != nullptr;
-         e = rte_search_lists::Open::Next(e))
-      rte_entry_table::Place(t, e->node_id, rte_entry_key(e).from_node_id, e);
-  }
-  x->owner = wa;
-}
-
-}  // namespace rte_olist_index
-
 void rte_node_index_begin(RTE_wa_type* wa) {
   using namespace rte_node_index;
   if (tIndex == nullptr) {
@@ -907,22 +718,12 @@ void rte_node_index_begin(RTE_wa_type* wa) {
         Set(x, d, e->node_id);
   }
   rte_seg_index::Begin(wa);
-  rte_olist_index::Begin(wa);
 }
 
 void rte_node_index_end(RTE_wa_type const* wa) {
   if (rte_node_index::tIndex != nullptr && rte_node_index::tIndex->owner == wa) rte_node_index::tIndex->owner = nullptr;
   if (rte_seg_index::tIndex != nullptr && rte_seg_index::tIndex->owner == wa) rte_seg_index::tIndex->owner = nullptr;
-  if (rte_olist_index::tIndex != nullptr && rte_olist_index::tIndex->owner == wa) rte_olist_index::Off();
 }
-
-void rte_olist_index_off(RTE_wa_type const* wa) {
-  if (rte_olist_index::tIndex != nullptr && rte_olist_index::tIndex->owner == wa) rte_olist_index::Off();
-}
-void rte_olist_index_enable(bool on) { rte_olist_index::tEnabled = on; }
-void rte_olist_index_check(bool on) { rte_olist_index::tCheck = on; }
-uint64_t rte_olist_index_hits() { return rte_olist_index::tHits; }
-uint64_t rte_olist_index_mismatches() { return rte_olist_index::tMismatches; }
 
 void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* now) {
   using namespace rte_seg_index;
@@ -971,9 +772,6 @@ void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* src
     rte_seg_index::Table_t const& t = x->dir[d];
     for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&t.slots[rte_seg_index::Home(t, node_ids[i])]);
   }
-  // The merge tests of the ways out read the open list's table at the same nodes.
-  if (rte_olist_index::Table_t const* const t = rte_olist_index::For(srch))
-    for (unsigned i = 0; i < cnt; ++i) __builtin_prefetch(&t->slots[rte_entry_table::Home(*t, node_ids[i])]);
 }
 
 bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t list,
@@ -1036,12 +834,9 @@ int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) { ret
 void RTE_open_list_init(RTE_open_list_trp* tree) { tree->root = nullptr; }
 int RTE_open_list_is_empty(RTE_open_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
 RTE_olist_entry_tag* RTE_open_list_insert(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  RTE_olist_entry_tag* const held = rte_search_lists::Open::Insert(&tree->root, entry);
-  if (held == entry) rte_olist_index::NoteInsert(tree, entry);
-  return held;
+  return rte_search_lists::Open::Insert(&tree->root, entry);
 }
 RTE_olist_entry_tag* RTE_open_list_remove(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
-  rte_olist_index::NoteRemove(tree, entry);
   return rte_search_lists::Open::Remove(&tree->root, entry);
 }
 RTE_olist_entry_tag* RTE_open_list_search(RTE_open_list_trp const* tree, RTE_seg_id_type const* key,
@@ -1196,13 +991,9 @@ void rte_olist_place_check(bool on) { rte_olist_place::tCheck = on; }
 uint64_t rte_olist_place_mismatches() { return rte_olist_place::tMismatches; }
 uint64_t rte_olist_place_hangs() { return rte_olist_place::tHangs; }
 
-namespace rte_search_lists {
-
-// The merge test's walk down the tree: the open entry of the same state at the key's node (the
-// first of the node, in key order, in that state), and the place of the key's insert where the
-// node holds no open entry.
-RTE_olist_entry_tag* WalkSameState(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr,
-                                   RTE_olist_place_type* place) {
+RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RTE_seg_id_type const& key,
+                                                      uint32_t attr, RTE_olist_place_type* place) {
+  using namespace rte_search_lists;
   place->known = 0;
   // The walk of find_first_node's search (the least key from (node, 0, 0) on), with the last
   // entry passed and the side taken from it.
@@ -1240,40 +1031,6 @@ RTE_olist_entry_tag* WalkSameState(RTE_srch_wa_type* srch, RTE_seg_id_type const
   return nullptr;
 }
 
-}  // namespace rte_search_lists
-
-RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RTE_seg_id_type const& key,
-                                                      uint32_t attr, RTE_olist_place_type* place) {
-  using namespace rte_search_lists;
-  if (rte_olist_index::Table_t const* const t = rte_olist_index::For(srch)) {
-    RTE_olist_entry_tag* same = nullptr;
-    RTE_olist_place_type at;
-    if (rte_olist_index::AtNode(*t, key, attr, &same, &at)) {
-      ++rte_olist_index::tHits;
-      if (!rte_olist_place::tOn) at.known = 0;
-      if (rte_olist_index::tCheck) {
-        // The tree's answer, and the insert's place as its walk finds it.
-        RTE_olist_entry_tag* const walked = WalkSameState(srch, key, attr, place);
-        bool differs = walked != same;
-        if (!differs && same == nullptr && at.known) {
-          RTE_olist_entry_tag* parent = nullptr;
-          RTE_olist_entry_tag* dup = nullptr;
-          bool left = false;
-          Open::Where(srch->olist.root, key, &parent, &left, &dup);
-          differs = dup != nullptr || parent != at.parent || left != (at.left != 0);
-        }
-        if (differs) {
-          ++rte_olist_index::tMismatches;
-          return walked;
-        }
-      }
-      *place = at;
-      return same;
-    }
-  }
-  return WalkSameState(srch, key, attr, place);
-}
-
 RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
                                                   RTE_olist_entry_tag* old, RTE_olist_place_type const& place) {
   using namespace rte_search_lists;
@@ -1295,7 +1052,6 @@ RTE_olist_entry_tag* rte_olist_merge_entry_placed(RTE_wa_type* wa, RTE_srch_wa_t
   entry->tleft = nullptr;
   entry->tright = nullptr;
   Open::Hang(&srch->olist.root, entry, parent, left);
-  rte_olist_index::NoteInsert(&srch->olist, entry);
   ++rte_olist_place::tHangs;
   Trace(wa, 6, entry, sizeof *entry);
   return entry;

@@ -251,17 +251,6 @@ void rte_olist_place_enable(bool on);
 void rte_olist_place_check(bool on);
 uint64_t rte_olist_place_mismatches();
 uint64_t rte_olist_place_hangs();
-// For tests: the open list's index by node (armed with the closed lists' index for a loop) on or
-// off for this thread's later loops (on by default); merge tests it answered on this thread; and
-// a check that has every answer it gives also found by the tree's walk, counting the answers and
-// places that differ (the walk's are then used).
-void rte_olist_index_enable(bool on);
-void rte_olist_index_check(bool on);
-uint64_t rte_olist_index_hits();
-uint64_t rte_olist_index_mismatches();
-// The frontier pruning changes open entries' keys in place: the open list's index stands down
-// for the rest of the work area's loop.
-void rte_olist_index_off(RTE_wa_type const* wa);
 // The open entry that a new entry of this key and attribute bits would be merged with (the
 // first of its node, in key order, in the same state), or null.
 RTE_olist_entry_tag* rte_olist_find_same_state(RTE_srch_wa_type* srch, RTE_seg_id_type const& key, uint32_t attr);
@@ -286,8 +275,7 @@ void rte_node_index_end(RTE_wa_type const* wa);
 // Whether the index is armed for the work area's lists now.
 bool rte_node_index_armed(RTE_wa_type const* wa);
 // Asks the processor for the places a later look-up of the node in the direction's closed
-// lists reads first (the node's bit and its home slot of the index by segment), and its home
-// slot of the open list's index, which the merge test reads, so that an
+// lists reads first (the node's bit and its home slot of the index by segment), so that an
 // expansion can ask for every neighbour's places at once when it has read the node's list
 // instead of waiting for each in turn. Reads and writes nothing the search sees.
 void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t const* node_ids,
