@@ -270,37 +270,6 @@ inline bool SameState(RTE_olist_entry_tag const* old, RTE_seg_id_type const& add
   return (add.link_id & RTE_NO_LINK) != RTE_NO_LINK && ((old->attr ^ attr) & RTE_ATTR_LINK_DIR) == 0;
 }
 
-// The place an insert of a key takes between its in-order neighbours in the open tree (either
-// may be unknown or none, not both): below the predecessor on the right where that link is
-// free, else below the successor on the left (in a search tree exactly one of the two is free);
-// a neighbour not given is reached down the subtree of the other. Not known where neither link
-// is free (not a search tree: the insert then walks).
-inline void PlaceBetween(RTE_olist_entry_tag* pred, RTE_olist_entry_tag* succ, RTE_olist_place_type* place) {
-  place->known = 0;
-  if (pred != nullptr && pred->tright == nullptr) {
-    place->parent = pred;
-    place->left = 0;
-  } else if (succ != nullptr && succ->tleft == nullptr) {
-    place->parent = succ;
-    place->left = 1;
-  } else if (succ == nullptr && pred != nullptr) {
-    // The successor is the least entry of the predecessor's right subtree.
-    RTE_olist_entry_tag* n = pred->tright;
-    while (n->tleft != nullptr) n = n->tleft;
-    place->parent = n;
-    place->left = 1;
-  } else if (pred == nullptr && succ != nullptr) {
-    // The predecessor is the greatest entry of the successor's left subtree.
-    RTE_olist_entry_tag* n = succ->tleft;
-    while (n->tright != nullptr) n = n->tright;
-    place->parent = n;
-    place->left = 0;
-  } else {
-    return;
-  }
-  place->known = 1;
-}
-
 inline void CountLookup(RTE_wa_type* wa) {
   if (wa != nullptr && wa->stats != nullptr) ++wa->stats->clist_lookups;
 }
@@ -1027,12 +996,10 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
   using namespace rte_search_lists;
   place->known = 0;
   // The walk of find_first_node's search (the least key from (node, 0, 0) on), with the last
-  // entry passed and the side taken from it, and the last entry it passed on the right: the
-  // greatest key below (node, 0, 0), the in-order predecessor of the node's entries.
+  // entry passed and the side taken from it.
   RTE_seg_id_type const first{key.node_id, 0, 0};
   RTE_olist_entry_tag* candidate = nullptr;
   RTE_olist_entry_tag* last = nullptr;
-  RTE_olist_entry_tag* below = nullptr;
   bool left = false;
   bool exact = false;
   for (RTE_olist_entry_tag* n = srch->olist.root; n != nullptr;) {
@@ -1048,7 +1015,6 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
       candidate = n;
       n = n->tleft;
     } else {
-      below = n;
       n = n->tright;
     }
   }
@@ -1060,21 +1026,8 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
     }
     return nullptr;
   }
-  // The node's entries in key order; where none is in the same state, every one of them was
-  // passed, and the new key's in-order neighbours are among them or next to them: the
-  // predecessor the walk passed (where the new key is below all of the node's entries) and the
-  // entry after the node's last one.
-  bool const note = rte_olist_place::tOn;
-  RTE_olist_entry_tag* pred = exact ? nullptr : below;
-  RTE_olist_entry_tag* succ = nullptr;
-  RTE_olist_entry_tag* old = candidate;
-  for (; old != nullptr && old->node_id == key.node_id; old = Open::Next(old)) {
+  for (RTE_olist_entry_tag* old = candidate; old != nullptr && old->node_id == key.node_id; old = Open::Next(old))
     if (SameState(old, key, attr)) return old;
-    if (note && succ == nullptr) (CompareKey(key, old) > 0 ? pred : succ) = old;
-  }
-  if (!note) return nullptr;
-  if (succ == nullptr) succ = old;
-  PlaceBetween(pred, succ, place);
   return nullptr;
 }
 

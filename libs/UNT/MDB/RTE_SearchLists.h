@@ -225,18 +225,15 @@ RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch
 RTE_olist_entry_tag* rte_olist_merge_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry,
                                            RTE_olist_entry_tag* old);
 // Where an insert into the open tree would hang a new entry (its tree parent, null in an empty
-// tree, and the side), known when the look-up below finds no entry to merge with. Where the node
-// of its key holds no open entry, the look-up's walk passes the same entries as the insert's walk
-// would (every entry it meets is at another node, so the key of the node alone orders them alike)
-// and ends at the same free link; where it holds entries, the look-up passed all of them, and the
-// new key's in-order neighbours (among them, the predecessor its walk passed, or the entry after
-// the node's last) give the free link between them.
+// tree, and the side), known when the node of its key holds no open entry: the walk of the look-up
+// below then passes the same entries as the insert's walk would (every entry it meets is at
+// another node, so the key of the node alone orders them alike) and ends at the same free link.
 struct RTE_olist_place_type {
   RTE_olist_entry_tag* parent = nullptr;
   uint8_t left = 0;
   uint8_t known = 0;
 };
-// rte_olist_find_same_state, noting the place when it finds no entry to merge with.
+// rte_olist_find_same_state, noting the place when the node holds no open entry.
 RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RTE_seg_id_type const& key,
                                                       uint32_t attr, RTE_olist_place_type* place);
 // rte_olist_merge_entry with the place noted by that look-up (the open list unchanged since):
