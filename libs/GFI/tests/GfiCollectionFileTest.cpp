@@ -177,7 +177,11 @@ TEST(GfiCollectionFile, ReadOverAnEarlierCollectionGivesTheKeysOfAFreshRead) {
   auto track = [](int list, std::wstring const& name, int type) {
     return Frame('T', Record().I32(list).Name(name, kVersion).I32(type).Done());
   };
-  Bytes const later = Cat({Header(kVersion), ListRecord(kVersion, 0, L"A", 0), ListRecord(kVersion, 1, L"B", 0),
+  // The file holds its My Collection record, so what is written after reading it does not
+  // depend on the clock: a file without one gets a new My Collection, modified at the time of
+  // the read, and two reads a second apart write it differently.
+  Bytes const later = Cat({Header(kVersion), FolderRecord(kVersion, -1, L"My Collection", -1, {{0, 0}, {0, 1}}, 0),
+                           ListRecord(kVersion, 0, L"A", 0), ListRecord(kVersion, 1, L"B", 0),
                            WptRecord(kVersion, 0, L"  padded name \t", 0), WptRecord(kVersion, 0, L"w"),
                            WptRecord(kVersion, 1, L"A much longer waypoint name than before", 1),
                            WptRecord(kVersion, 1, L"Stra\u00dfe \u00e4", 0), route(0, L"r", 0),
