@@ -444,7 +444,6 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
 [[gnu::target("avx2"), gnu::always_inline]] inline void InterpolateFoundWide(double const* d, double const* a,
                                                                              __m256d e, std::uint32_t w,
                                                                              __m256i c, double* out) {
-  const __m256d zero = _mm256_setzero_pd();
   const __m256d one = _mm256_set1_pd(1.0);
   // Pair w + c of the four from `from_`, lane by lane.
 #define GEO_ASCENT_DESCENT_PICK(from_) \
@@ -454,11 +453,14 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
   const __m256d a0 = GEO_ASCENT_DESCENT_PICK(a + w);
   const __m256d a1 = GEO_ASCENT_DESCENT_PICK(a + w + 1);
 #undef GEO_ASCENT_DESCENT_PICK
+  // The fraction needs no clamps here: the walk gives each even distance e its leg in
+  // distance order, so d0 <= e <= d1 (d0 is a pair before e, or the first pair or the
+  // leg the walk came from; d1 is not before e), all finite (the span is). On a leg of
+  // some length 0 <= e - d0 <= d1 - d0 rounded alike, and their quotient lies in [+0, 1]
+  // (e - d0 is +0 where e is d0), where the plain form's clamps give it as it is; on a leg
+  // of no length the plain form takes 1, as the choice below does.
   const __m256d f = _mm256_div_pd(_mm256_sub_pd(e, d0), _mm256_sub_pd(d1, d0));
-  // The two clamps as in ResampleLanesWidest: vminpd(1, f) is (1 < f ? 1 : f) and
-  // vmaxpd(0, t) is (0 > t ? 0 : t), NaN and -0.0 included.
-  const __m256d held = _mm256_max_pd(zero, _mm256_min_pd(one, f));
-  const __m256d weight = _mm256_blendv_pd(one, held, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
+  const __m256d weight = _mm256_blendv_pd(one, f, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
   _mm256_storeu_pd(out, _mm256_add_pd(a0, _mm256_mul_pd(_mm256_sub_pd(a1, a0), weight)));
 }
 
