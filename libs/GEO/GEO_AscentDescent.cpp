@@ -808,20 +808,8 @@ template <bool Wide, bool Widest = false>
   }
   // Where all four are resampled, the copy of four doubles a register smooths them and
   // sums the rises and falls in one pass.
-  if constexpr (Wide && !Widest) {
-    if (all) {
-      double ups[4];
-      double downs[4];
-      SmoothedRisesAndFallsLanesWide(resampled, n, ups, downs);
-      for (int lane = 0; lane < 4; ++lane) {
-        ascent[lane] = ups[lane];
-        descent[lane] = downs[lane];
-        ok[lane] = true;
-      }
-      return;
-    }
-  }
-  for (int lane = 0; lane < 4; ++lane) {
+  const bool smoothedInSums = Wide && !Widest && all;
+  for (int lane = 0; lane < 4 && !smoothedInSums; ++lane) {
     if (!resample[lane]) continue;
     SmoothResampled(resampled[lane], n, even[lane]);
     profile[lane] = even[lane];
@@ -830,7 +818,11 @@ template <bool Wide, bool Widest = false>
   if (Wide) {
     double ups[4];
     double downs[4];
-    RisesAndFallsLanesWide(profile, n, ups, downs);
+    if (smoothedInSums) {
+      SmoothedRisesAndFallsLanesWide(resampled, n, ups, downs);
+    } else {
+      RisesAndFallsLanesWide(profile, n, ups, downs);
+    }
     for (int lane = 0; lane < 4; ++lane) {
       ascent[lane] = ups[lane];
       descent[lane] = downs[lane];
