@@ -153,8 +153,124 @@ namespace geo_ascent_descent {
   _mm256_storeu_pd(up, ups);
   _mm256_storeu_pd(down, downs);
 }
+
+// The Savitzky-Golay pass and the rises and falls of four resampled profiles of n values
+// each (n at least 5) in one pass, the smoothed values kept in registers: the profiles'
+// values four indices at a time, turned (4x4) so that each register holds one index of the
+// four profiles, each smoothed value computed from the five around it in those registers,
+// then added to the sums. Every lane takes the operations of SmoothResampled and of the
+// sums below in their order (the two values at either end stay as they are). Apart, the
+// smoothing's loop is bound by its divisions while the sums' loop leaves the divider idle.
+// A step's rise is max(step, 0) and its fall min(0, step): vmaxpd(x, y) is (x > y ? x : y)
+// and vminpd(x, y) (x < y ? x : y), so a step above zero is added to the rises and +0.0
+// taken from the falls, and any other (zero, below zero, NaN) adds +0.0 to the rises and
+// is taken from the falls, as in the form over pairs: the masks of RisesAndFallsLanesWide
+// in two instructions instead of three.
+[[gnu::target("avx2")]] void SmoothedRisesAndFallsLanesWide(double* const resampled[4], std::size_t n,
+                                                           double up[4], double down[4]) {
+  double const* r0 = resampled[0];
+  double const* r1 = resampled[1];
+  double const* r2 = resampled[2];
+  double const* r3 = resampled[3];
+  __m256d ups = _mm256_setzero_pd();
+  __m256d downs = _mm256_setzero_pd();
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d minusThree = _mm256_set1_pd(-3.0);
+  const __m256d twelve = _mm256_set1_pd(12.0);
+  const __m256d seventeen = _mm256_set1_pd(17.0);
+  const __m256d three = _mm256_set1_pd(3.0);
+  const __m256d thirtyFive = _mm256_set1_pd(35.0);
+  // (Macros, not lambdas: a lambda would not be compiled for AVX2.)
+#define GEO_ASCENT_DESCENT_COLUMN(j_) _mm256_set_pd(r3[j_], r2[j_], r1[j_], r0[j_])
+#define GEO_ASCENT_DESCENT_SMOOTH(t0_, t1_, t2_, t3_, t4_)                                                         \
+  _mm256_div_pd(                                                                                                  \
+      _mm256_sub_pd(                                                                                              \
+          _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(minusThree, t0_), _mm256_mul_pd(twelve, t1_)), \
+                                      _mm256_mul_pd(seventeen, t2_)),                                             \
+                        _mm256_mul_pd(twelve, t3_)),                                                              \
+          _mm256_mul_pd(three, t4_)),                                                                             \
+      thirtyFive)
+#define GEO_ASCENT_DESCENT_ADD(value_)                                   \
+  do {                                                                   \
+    const __m256d value = (value_);                                      \
+    const __m256d step = _mm256_sub_pd(value, previous);                 \
+    ups = _mm256_add_pd(ups, _mm256_max_pd(step, zero));                 \
+    downs = _mm256_sub_pd(downs, _mm256_min_pd(zero, step));             \
+    previous = value;                                                    \
+  } while (false)
+  // The four values of each profile from index j on, turned: c0_ holds index j of the
+  // four, c1_ index j + 1, ...
+#define GEO_ASCENT_DESCENT_TURN(j_, c0_, c1_, c2_, c3_)                 \
+  do {                                                                  \
+    const __m256d v0 = _mm256_loadu_pd(r0 + (j_));                      \
+    const __m256d v1 = _mm256_loadu_pd(r1 + (j_));                      \
+    const __m256d v2 = _mm256_loadu_pd(r2 + (j_));                      \
+    const __m256d v3 = _mm256_loadu_pd(r3 + (j_));                      \
+    const __m256d t0 = _mm256_unpacklo_pd(v0, v1);                      \
+    const __m256d t1 = _mm256_unpackhi_pd(v0, v1);                      \
+    const __m256d t2 = _mm256_unpacklo_pd(v2, v3);                      \
+    const __m256d t3 = _mm256_unpackhi_pd(v2, v3);                      \
+    c0_ = _mm256_permute2f128_pd(t0, t2, 0x20);                         \
+    c1_ = _mm256_permute2f128_pd(t1, t3, 0x20);                         \
+    c2_ = _mm256_permute2f128_pd(t0, t2, 0x31);                         \
+    c3_ = _mm256_permute2f128_pd(t1, t3, 0x31);                         \
+  } while (false)
+  // Values 0 and 1 stay.
+  __m256d previous = GEO_ASCENT_DESCENT_COLUMN(0);
+  GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_COLUMN(1));
+  // Smoothed values j + 2 to j + 5 from indices j to j + 7: a holds j to j + 3, b the next.
+  std::size_t j = 0;
+  if (n >= 8) {
+    __m256d a0, a1, a2, a3;
+    GEO_ASCENT_DESCENT_TURN(0, a0, a1, a2, a3);
+    for (; j + 8 <= n; j += 4) {
+      __m256d b0, b1, b2, b3;
+      GEO_ASCENT_DESCENT_TURN(j + 4, b0, b1, b2, b3);
+      GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_SMOOTH(a0, a1, a2, a3, b0));
+      GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_SMOOTH(a1, a2, a3, b0, b1));
+      GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_SMOOTH(a2, a3, b0, b1, b2));
+      GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_SMOOTH(a3, b0, b1, b2, b3));
+      a0 = b0;
+      a1 = b1;
+      a2 = b2;
+      a3 = b3;
+    }
+  }
+  // The smoothed values left (up to n - 3), then the last two, which stay.
+  for (std::size_t i = j + 2; i + 2 < n; ++i) {
+    GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_SMOOTH(GEO_ASCENT_DESCENT_COLUMN(i - 2), GEO_ASCENT_DESCENT_COLUMN(i - 1),
+                                                     GEO_ASCENT_DESCENT_COLUMN(i), GEO_ASCENT_DESCENT_COLUMN(i + 1),
+                                                     GEO_ASCENT_DESCENT_COLUMN(i + 2)));
+  }
+  GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_COLUMN(n - 2));
+  GEO_ASCENT_DESCENT_ADD(GEO_ASCENT_DESCENT_COLUMN(n - 1));
+#undef GEO_ASCENT_DESCENT_TURN
+#undef GEO_ASCENT_DESCENT_ADD
+#undef GEO_ASCENT_DESCENT_SMOOTH
+#undef GEO_ASCENT_DESCENT_COLUMN
+  _mm256_storeu_pd(up, ups);
+  _mm256_storeu_pd(down, downs);
+}
+
+// Whether each of four profiles of m pairs (m at least 2) is in distance order: every
+// pair's distance at or after the one before (false where one is NaN).
+[[gnu::target("avx2")]] bool InOrderLanesWide(double const* const distances[4], std::uint32_t m) {
+  __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  bool inOrder = true;
+  for (int lane = 0; lane < 4; ++lane) {
+    double const* d = distances[lane];
+    std::uint32_t k = 1;
+    for (; k + 4 <= m; k += 4) {
+      all = _mm256_and_pd(all, _mm256_cmp_pd(_mm256_loadu_pd(d + k), _mm256_loadu_pd(d + k - 1), _CMP_GE_OQ));
+    }
+    for (; k < m; ++k) inOrder = inOrder && d[k] >= d[k - 1];
+  }
+  return inOrder && _mm256_movemask_pd(all) == 0xF;
+}
 #else
 void RisesAndFallsLanesWide(double const* const*, std::size_t, double*, double*) {}
+void SmoothedRisesAndFallsLanesWide(double* const*, std::size_t, double*, double*) {}
+bool InOrderLanesWide(double const* const*, std::uint32_t) { return false; }
 std::uint32_t InterpolateWide(double const*, double const*, double const*, std::uint32_t const*, double*,
                               std::uint32_t) {
   return 0;
@@ -206,7 +322,7 @@ std::uint32_t InterpolateWide(double const*, double const*, double const*, std::
 
 #ifdef GEO_ASCENT_DESCENT_WIDE
 // The scalar walk and interpolation of even distances i to i + count - 1 of one profile
-// from the leg `leg` on; returns the leg of the last one.
+// from the leg `leg` on (even[t] into resampled[t]); returns the leg of the last one.
 [[gnu::always_inline]] inline std::uint32_t ResampleRun(double const* d, double const* a, double const* even,
                                                        std::uint32_t i, std::uint32_t count, std::uint32_t leg,
                                                        std::uint32_t m, double* resampled) {
@@ -323,12 +439,11 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
 #endif
 
 #ifdef GEO_ASCENT_DESCENT_WIDE
-// The interpolation of four even distances e[0..3] of one profile over the legs w + c
+// The interpolation of four even distances e of one profile over the legs w + c
 // (c: the permute's index of each, as ResampleLanesWide finds it), stored at out[0..3].
 [[gnu::target("avx2"), gnu::always_inline]] inline void InterpolateFoundWide(double const* d, double const* a,
-                                                                             double const* e, std::uint32_t w,
+                                                                             __m256d e, std::uint32_t w,
                                                                              __m256i c, double* out) {
-  const __m256d zero = _mm256_setzero_pd();
   const __m256d one = _mm256_set1_pd(1.0);
   // Pair w + c of the four from `from_`, lane by lane.
 #define GEO_ASCENT_DESCENT_PICK(from_) \
@@ -338,11 +453,14 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
   const __m256d a0 = GEO_ASCENT_DESCENT_PICK(a + w);
   const __m256d a1 = GEO_ASCENT_DESCENT_PICK(a + w + 1);
 #undef GEO_ASCENT_DESCENT_PICK
-  const __m256d f = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(e), d0), _mm256_sub_pd(d1, d0));
-  // The two clamps as in ResampleLanesWidest: vminpd(1, f) is (1 < f ? 1 : f) and
-  // vmaxpd(0, t) is (0 > t ? 0 : t), NaN and -0.0 included.
-  const __m256d held = _mm256_max_pd(zero, _mm256_min_pd(one, f));
-  const __m256d weight = _mm256_blendv_pd(one, held, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
+  // The fraction needs no clamps here: the walk gives each even distance e its leg in
+  // distance order, so d0 <= e <= d1 (d0 is a pair before e, or the first pair or the
+  // leg the walk came from; d1 is not before e), all finite (the span is). On a leg of
+  // some length 0 <= e - d0 <= d1 - d0 rounded alike, and their quotient lies in [+0, 1]
+  // (e - d0 is +0 where e is d0), where the plain form's clamps give it as it is; on a leg
+  // of no length the plain form takes 1, as the choice below does.
+  const __m256d f = _mm256_div_pd(_mm256_sub_pd(e, d0), _mm256_sub_pd(d1, d0));
+  const __m256d weight = _mm256_blendv_pd(one, f, _mm256_cmp_pd(d1, d0, _CMP_GT_OQ));
   _mm256_storeu_pd(out, _mm256_add_pd(a0, _mm256_mul_pd(_mm256_sub_pd(a1, a0), weight)));
 }
 
@@ -363,38 +481,59 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
 // the last pairs of the profile) the walk and interpolation of the plain form for those
 // four. Each value takes the very operations of the plain form, lane by lane. (Counting
 // the legs instead of halving over them takes fewer instructions a four, and the pass is
-// bound by their number, not by its chains.)
+// bound by their number, not by its chains.) The even distances are computed along the
+// walk, by the operations of EvenDistances on the same values (the same doubles): apart,
+// their pass was bound by its divisions while the walk leaves the divider idle most of the
+// time; here the two overlap. The last even distance, the last pair's, is the plain form's
+// with the fours after the last whole one.
 [[gnu::target("avx2")]] void ResampleLanesWide(double const* const distances[4], double const* const altitudes[4],
-                                               double const* const even[4], std::uint32_t m,
-                                               double* const resampled[4], AscentAhead_t const& ahead) {
+                                               std::uint32_t m, double* const resampled[4],
+                                               AscentAhead_t const& ahead) {
   // The permute takes floats: double c of a register is the pair of floats (2c, 2c + 1).
   // `pairs` is c = 0 in each lane.
   const __m256i pairs = _mm256_set1_epi64x(std::int64_t{1} << 32);
+  // The lanes' pointers copied here: read through the arrays, each would be loaded twice
+  // in every step.
+  double const* const dl[4] = {distances[0], distances[1], distances[2], distances[3]};
+  double const* const al[4] = {altitudes[0], altitudes[1], altitudes[2], altitudes[3]};
+  double* const rl[4] = {resampled[0], resampled[1], resampled[2], resampled[3]};
+  // Each lane's first distance and span, and the number of steps, as EvenDistances takes them.
+  double start[4];
+  double span[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    start[lane] = distances[lane][0];
+    span[lane] = distances[lane][m - 1] - start[lane];
+  }
+  const double stepsValue = static_cast<double>(m - 1);
+  const __m256d steps = _mm256_set1_pd(stepsValue);
+  const __m256d four = _mm256_set1_pd(4.0);
+  __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);  // i to i + 3
   std::uint32_t k[4] = {0, 0, 0, 0};
   std::uint32_t i = 0;
   std::size_t asked = 0;  // the runs of `ahead` asked for: one each eight even distances
-  for (; i + 4 <= m; i += 4) {
+  // The last even distance is the last pair's, not computed: the fours before it here.
+  for (; i + 4 < m; i += 4, index = _mm256_add_pd(index, four)) {
     if ((i & 4) == 0 && asked < ahead.count) {
       AskAhead(ahead, asked, asked + 1);
       ++asked;
     }
 #pragma GCC unroll 4
     for (int lane = 0; lane < 4; ++lane) {
-      double const* d = distances[lane];
-      double const* a = altitudes[lane];
-      double const* e4 = even[lane] + i;
+      double const* d = dl[lane];
+      double const* a = al[lane];
+      const __m256d e = _mm256_add_pd(_mm256_set1_pd(start[lane]),
+                                      _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(span[lane]), index), steps));
       const std::uint32_t b = k[lane];
       if (b + 9 <= m) [[likely]] {
         // w: b and the number of pairs b + 1 to b + 4 before the first one.
-        const unsigned beforeFirst = static_cast<unsigned>(
-            _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(d + b + 1), _mm256_set1_pd(e4[0]), _CMP_LT_OQ)));
+        const unsigned beforeFirst = static_cast<unsigned>(_mm256_movemask_pd(
+            _mm256_cmp_pd(_mm256_loadu_pd(d + b + 1), _mm256_broadcastsd_pd(_mm256_castpd256_pd128(e)), _CMP_LT_OQ)));
         const std::uint32_t w = b + static_cast<std::uint32_t>(__builtin_popcount(beforeFirst));
         // Pairs w + 1 to w + 4 before the last one: all four legs lie within w to w + 3
         // unless pair w + 4 does.
-        const unsigned beforeLast = static_cast<unsigned>(
-            _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(d + w + 1), _mm256_set1_pd(e4[3]), _CMP_LT_OQ)));
+        const unsigned beforeLast = static_cast<unsigned>(_mm256_movemask_pd(
+            _mm256_cmp_pd(_mm256_loadu_pd(d + w + 1), _mm256_permute4x64_pd(e, 0xFF), _CMP_LT_OQ)));
         if (beforeLast < 8u) [[likely]] {
-          const __m256d e = _mm256_loadu_pd(e4);
           // Each one's leg: w and the number of pairs w + 1 to w + 3 before it (each
           // compare's lanes all ones where true: their sum is minus that number).
           const __m256i past = _mm256_add_epi32(
@@ -402,20 +541,31 @@ void ResampleLanesWidest(double const* const*, double const* const*, double cons
                                _mm256_castpd_si256(_mm256_cmp_pd(_mm256_set1_pd(d[w + 2]), e, _CMP_LT_OQ))),
               _mm256_castpd_si256(_mm256_cmp_pd(_mm256_set1_pd(d[w + 3]), e, _CMP_LT_OQ)));
           const __m256i c = _mm256_sub_epi32(pairs, _mm256_add_epi32(past, past));
-          InterpolateFoundWide(d, a, e4, w, c, resampled[lane] + i);
+          InterpolateFoundWide(d, a, e, w, c, rl[lane] + i);
           k[lane] = w + static_cast<std::uint32_t>(__builtin_popcount(beforeLast));
           continue;
         }
       }
-      k[lane] = ResampleRun(d, a, even[lane], i, 4, b, m, resampled[lane]);
+      double e4[4];
+      _mm256_storeu_pd(e4, e);
+      k[lane] = ResampleRun(d, a, e4, 0, 4, b, m, rl[lane] + i);
     }
   }
-  ResampleLanesRest(distances, altitudes, even, i, m, k, resampled, ahead, asked);
+  // The rest by the plain form, the even distances as EvenDistances computes them.
+  for (int lane = 0; lane < 4; ++lane) {
+    double const* d = dl[lane];
+    std::uint32_t leg = k[lane];
+    for (std::uint32_t t = i; t < m; ++t) {
+      const double e = t + 1 == m ? d[m - 1] : start[lane] + span[lane] * static_cast<double>(t) / stepsValue;
+      leg = ResampleRun(d, al[lane], &e, 0, 1, leg, m, rl[lane] + t);
+    }
+  }
+  AskAhead(ahead, asked, ahead.count);
 }
 #else
 // Only the copy for four doubles a register calls it, and that copy is not compiled here.
-void ResampleLanesWide(double const* const*, double const* const*, double const* const*, std::uint32_t,
-                       double* const*, AscentAhead_t const&);
+void ResampleLanesWide(double const* const*, double const* const*, std::uint32_t, double* const*,
+                       AscentAhead_t const&);
 #endif
 
 // The leg of each even distance: the walk of the form over pairs (the last leg for the
@@ -554,7 +704,9 @@ template <bool Wide>
 // the walks over the legs and the sums of the four run interleaved. The wide copies walk
 // and interpolate in one pass where all four profiles are in distance order: `Widest`, the
 // copy compiled for eight doubles a register, by ResampleLanesWidest, the one of four by
-// ResampleLanesWide.
+// ResampleLanesWide, which also computes the even distances along the way; where all four
+// are resampled, the one of four then smooths them and sums their rises and falls in one
+// pass (SmoothedRisesAndFallsLanesWide).
 template <bool Wide, bool Widest = false>
 [[gnu::always_inline]] inline void AscentDescentLanesArrays(double const* const distances[4],
                                                             double const* const altitudes[4], std::size_t n,
@@ -577,9 +729,52 @@ template <bool Wide, bool Widest = false>
     work[lane].Even.resize(n);
     work[lane].Resampled.resize(n);
     even[lane] = work[lane].Even.data();
-    EvenDistances(distances[lane], n, even[lane]);
   }
-  if (n <= 0x7fffffff) {
+  const bool all = resample[0] && resample[1] && resample[2] && resample[3];
+  // The wide copies walk and interpolate in one pass where every profile is resampled and
+  // all four are in distance order: the pairs and the even distances (which are, but for
+  // the last one, taken from the last pair, and for a span of no finite length; the last
+  // but one as EvenDistances gives it).
+  bool ordered = false;
+  if constexpr (Wide) {
+    if (all && n <= 0x7fffffff) {
+      const auto m = static_cast<std::uint32_t>(n);
+      ordered = InOrderLanesWide(distances, m);
+      for (int lane = 0; ordered && lane < 4; ++lane) {
+        double const* d = distances[lane];
+        const double span = d[m - 1] - d[0];
+        ordered = d[m - 1] >= d[0] + span * static_cast<double>(m - 2) / static_cast<double>(m - 1) &&
+                  span < std::numeric_limits<double>::infinity();
+      }
+    }
+  }
+  double* const resampled[4] = {resample[0] ? work[0].Resampled.data() : nullptr,
+                                resample[1] ? work[1].Resampled.data() : nullptr,
+                                resample[2] ? work[2].Resampled.data() : nullptr,
+                                resample[3] ? work[3].Resampled.data() : nullptr};
+  // The copy of four doubles a register computes the even distances along its walk; every
+  // other pass reads them from the arrays.
+  bool interpolated = false;
+  if constexpr (Wide && !Widest) {
+    if (ordered) {
+      ResampleLanesWide(distances, altitudes, static_cast<std::uint32_t>(n), resampled, ahead);
+      interpolated = true;
+    }
+  }
+  for (int lane = 0; lane < 4 && !interpolated; ++lane) {
+    if (resample[lane]) EvenDistances(distances[lane], n, even[lane]);
+  }
+  if constexpr (Widest) {
+    if (ordered) {
+      ResampleLanesWidest(distances, altitudes, even, static_cast<std::uint32_t>(n), resampled, ahead);
+      interpolated = true;
+    }
+  }
+  // Where no walk above paced them, the lines ahead are asked for at once.
+  if (!interpolated) AskAhead(ahead, 0, ahead.count);
+  if (interpolated) {
+    // Walked and interpolated in one pass above.
+  } else if (n <= 0x7fffffff) {
     const auto m = static_cast<std::uint32_t>(n);
     std::uint32_t* legs[4];
     for (int lane = 0; lane < 4; ++lane) {
@@ -588,70 +783,46 @@ template <bool Wide, bool Widest = false>
       work[lane].Legs.resize(n);
       legs[lane] = work[lane].Legs.data();
     }
-    // The walks side by side where every profile is resampled; the wide form of them also
-    // needs the pairs and the even distances in order (the even distances are, but for
-    // the last one, taken from the last pair, and for a span of no finite length).
-    const bool all = resample[0] && resample[1] && resample[2] && resample[3];
-    bool ordered = Wide && all;
-    for (int lane = 0; ordered && lane < 4; ++lane) {
-      double const* d = distances[lane];
-      unsigned inOrder = 1;
-      for (std::uint32_t k = 1; k < m; ++k) inOrder &= d[k] >= d[k - 1] ? 1u : 0u;
-      ordered = inOrder != 0 && even[lane][m - 1] >= even[lane][m - 2] &&
-                d[m - 1] - d[0] < std::numeric_limits<double>::infinity();
-    }
-    bool interpolated = false;
-    if constexpr (Wide) {
-      if (ordered) {
-        double* const resampled[4] = {work[0].Resampled.data(), work[1].Resampled.data(), work[2].Resampled.data(),
-                                      work[3].Resampled.data()};
-        if constexpr (Widest) {
-          ResampleLanesWidest(distances, altitudes, even, m, resampled, ahead);
-        } else {
-          ResampleLanesWide(distances, altitudes, even, m, resampled, ahead);
-        }
-        interpolated = true;
-      }
-    }
-    // Where the walk above did not pace them, the lines ahead are asked for at once.
-    if (!interpolated) AskAhead(ahead, 0, ahead.count);
-    if (interpolated) {
-      // Walked and interpolated in one pass above.
-    } else if (all) {
+    // The walks side by side where every profile is resampled.
+    if (all) {
       WalkLegsLanes(distances, even, m, legs);
     } else {
       for (int lane = 0; lane < 4; ++lane) {
         if (resample[lane]) WalkLegs(distances[lane], even[lane], m, legs[lane]);
       }
     }
-    for (int lane = 0; lane < 4 && !interpolated; ++lane) {
-      if (!resample[lane]) continue;
-      InterpolateLegs<Wide>(distances[lane], altitudes[lane], even[lane], legs[lane], work[lane].Resampled.data(),
-                            m);
-    }
-  } else {
-    AskAhead(ahead, 0, ahead.count);
     for (int lane = 0; lane < 4; ++lane) {
       if (!resample[lane]) continue;
-      double* resampled = work[lane].Resampled.data();
+      InterpolateLegs<Wide>(distances[lane], altitudes[lane], even[lane], legs[lane], resampled[lane], m);
+    }
+  } else {
+    for (int lane = 0; lane < 4; ++lane) {
+      if (!resample[lane]) continue;
       std::size_t j = 0;
       for (std::size_t i = 0; i < n; ++i) {
         const double d = even[lane][i];
         while (j + 2 < n && distances[lane][j + 1] < d) ++j;
-        resampled[i] = Interpolate(distances[lane], altitudes[lane], d, j);
+        resampled[lane][i] = Interpolate(distances[lane], altitudes[lane], d, j);
       }
     }
   }
-  for (int lane = 0; lane < 4; ++lane) {
+  // Where all four are resampled, the copy of four doubles a register smooths them and
+  // sums the rises and falls in one pass.
+  const bool smoothedInSums = Wide && !Widest && all;
+  for (int lane = 0; lane < 4 && !smoothedInSums; ++lane) {
     if (!resample[lane]) continue;
-    SmoothResampled(work[lane].Resampled.data(), n, even[lane]);
+    SmoothResampled(resampled[lane], n, even[lane]);
     profile[lane] = even[lane];
   }
   // Rises and falls as above, the four lanes' sums side by side.
   if (Wide) {
     double ups[4];
     double downs[4];
-    RisesAndFallsLanesWide(profile, n, ups, downs);
+    if (smoothedInSums) {
+      SmoothedRisesAndFallsLanesWide(resampled, n, ups, downs);
+    } else {
+      RisesAndFallsLanesWide(profile, n, ups, downs);
+    }
     for (int lane = 0; lane < 4; ++lane) {
       ascent[lane] = ups[lane];
       descent[lane] = downs[lane];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "BASE_Exception.h"
@@ -237,7 +238,8 @@ void PoisonAscentWork(geo::AscentWork_t work[4]) {
 // pairs: the same length in every lane, each lane a profile of its own kind (legs of no
 // length, in runs long enough that the walk passes many pairs at once, long legs that
 // hold many even distances, a profile over no distance or one out of distance order in
-// some lanes only), with and without smoothing and the wide passes. Lanes of equal
+// some lanes only, now and then an altitude that is not a number or is infinite), with and
+// without smoothing and the wide passes. Lanes of equal
 // inputs would hide a swap: every lane's profile differs.
 TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
   std::mt19937 rng(96);
@@ -275,6 +277,16 @@ TEST(GeoAscentDescent, LanesGiveEachLaneTheDoublesOfItsPairs) {
         altitudes[lane].push_back(altitude);
         pairs[lane].emplace_back(distance, altitude);
       }
+    }
+    // Now and then an altitude that is not a number or is infinite (a rise or fall of NaN,
+    // and infinity less infinity, go to the falls), in one lane.
+    if (n >= 3 && round % 25 == 7) {
+      altitudes[round % 4][n / 3] = std::numeric_limits<double>::quiet_NaN();
+      pairs[round % 4][n / 3].second = altitudes[round % 4][n / 3];
+    }
+    if (n >= 3 && round % 25 == 19) {
+      altitudes[(round / 25) % 4][n / 2] = std::numeric_limits<double>::infinity();
+      pairs[(round / 25) % 4][n / 2].second = altitudes[(round / 25) % 4][n / 2];
     }
     // Each profile in a block of exactly its length, so that a read past its end shows
     // under AddressSanitizer.
