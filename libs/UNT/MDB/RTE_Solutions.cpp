@@ -118,10 +118,10 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
     if (st != MDB_OK) return st;
     uint8_t restricted = 0;
     for (uint32_t p = RTE_SOL_MEET; p-- > lo && !restricted;)
-      if (unsigned const r = rte_is_path_restricted(wa, nodes, p, hi - 1, 1, &restricted, &path_cost, sol.meet_node))
+      if (unsigned const r = rte_is_path_restricted_at(wa, nodes, p, hi - 1, 1, &restricted, &path_cost, RTE_SOL_MEET))
         return r;
     for (uint32_t q = RTE_SOL_MEET + 1; q < hi && !restricted; ++q)
-      if (unsigned const r = rte_is_path_restricted(wa, nodes, q, lo, 1, &restricted, &path_cost, sol.meet_node))
+      if (unsigned const r = rte_is_path_restricted_at(wa, nodes, q, lo, 1, &restricted, &path_cost, RTE_SOL_MEET))
         return r;
     if (restricted) return MDB_OK;
   }

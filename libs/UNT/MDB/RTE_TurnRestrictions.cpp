@@ -431,16 +431,15 @@ unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const
   return s == MDB_NONE || s == MDB_OK ? MDB_OK : s;
 }
 
-unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
-                                uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
-                                uint32_t target_node) {
+unsigned rte_is_path_restricted_at(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
+                                   uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
+                                   uint32_t target_pos) {
   using namespace rte_turn_restrictions;
   MDB_rte_cfg_type const* cfg = wa->cfg;
   uint32_t const lo = from < to ? from : to, hi = from < to ? to : from;
   uint32_t const n = hi - lo + 1;
   if (n > 64) return MDB_FAIL;
   uint32_t nodes[64], maps[64];
-  uint32_t target = kAll;
   uint32_t const mask = LocalMask(wa);
   for (uint32_t k = 0; k < n; ++k) {
     uint32_t const id = node_ids[lo + k];
@@ -451,8 +450,8 @@ unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint3
     nodes[k] = id & mask;
     RTE_map_cache_node_type const* info = rte_get_map_cache_node(&wa->maps, static_cast<int16_t>(id >> cfg->node_index_bits));
     maps[k] = info != nullptr ? info->map_id : kAll;
-    if (id == target_node) target = k;
   }
+  uint32_t const target = target_pos >= lo && target_pos <= hi ? target_pos - lo : kAll;
   uint32_t cost = 0;
   unsigned const s = RTE_is_generic_path_restricted(nodes, maps, n, from < to ? 1 : 0, skip_two_node, restricted_out,
                                                     &cost, target, target, cfg, &wa->goal_posn, wa->cos_lat, wa,
@@ -460,4 +459,14 @@ unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint3
   cost = rte_convert_restriction_cost(wa, cost);
   if (cost > *cost_out) *cost_out = cost;
   return s;
+}
+
+unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
+                                uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
+                                uint32_t target_node) {
+  uint32_t const lo = from < to ? from : to, hi = from < to ? to : from;
+  uint32_t target = rte_turn_restrictions::kAll;
+  for (uint32_t k = lo; k <= hi && k - lo < 64; ++k)
+    if (node_ids[k] == target_node && target_node != rte_turn_restrictions::kAll) target = k;
+  return rte_is_path_restricted_at(wa, node_ids, from, to, skip_two_node, restricted_out, cost_out, target);
 }

@@ -513,6 +513,10 @@ TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
     }
   Open(g);
   LinkCostOnly();
+  // Every meeting accepted at the hub counts towards the search's stop after a number of
+  // solutions; sixteen ways give many, and the default would end some searches before the
+  // cheapest detour round the ring meets. The bans are what this asks, not that stop.
+  mCfg.max_solutions = 250;
   {
     MDB_rte_node_block_type blk;
     MDB_rte_node_info_type node;
@@ -523,9 +527,11 @@ TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
   }
   auto const links = static_cast<uint32_t>(mGraph.links.size());
   uint32_t dearer = 0;
-  // Routes that start on a link of a banned arrival are left out: whether a ban holds for a
-  // route that did not pass the ban's first node is not what this asks.
-  for (uint32_t ks = kBanned; ks < links; ++ks)
+  // A route that starts on a banned arrival's link and heads for the hub is held to the ban
+  // as well: the driver arrives along that link. Its other end lies at the hub too, so the
+  // joined path of a meeting at the hub names the hub twice; the ban must be matched at the
+  // meeting's own passage.
+  for (uint32_t ks = 0; ks < links; ++ks)
     for (uint32_t kg = 0; kg < links; ++kg) {
       if (ks == kg) continue;
       SCOPED_TRACE(testing::Message() << "from link " << ks << " to link " << kg);
