@@ -268,27 +268,137 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
   return MDB_OK;
 }
 
+// One half of the restriction window, filled from the meeting outwards one position a step;
+// `end` as the caller reads it: forward, the outermost filled position; reverse, the position
+// just past the outermost one.
+struct WindowHalf_t {
+  uint32_t* nodes;
+  uint32_t* links;
+  int step;  // -1 forward (positions 29 down to 0), +1 reverse (31 up to 61)
+  int end;
+
+  // The link between the node at pos and the next one outwards.
+  uint32_t& LinkOut(int pos) { return links[step < 0 ? pos - 1 : pos]; }
+  bool Filled(int pos) const { return step < 0 ? pos >= end : pos < end; }
+  // Puts node between the node at inner and the next one outwards, both joined to it by
+  // link: the outer part, nodes and links, moves one position outwards, its outermost node
+  // dropping off the window's edge, and the end moves with it unless it is at the edge.
+  void Insert(int inner, uint32_t node, uint32_t link) {
+    int const at = inner + step;
+    int const last = static_cast<int>(RTE_SOL_WINDOW) - 1;
+    if (step < 0) {
+      // Filled: end .. inner; link k joins nodes k and k + 1.
+      for (int p = end > 0 ? end - 1 : 0; p < at; ++p) {
+        nodes[p] = nodes[p + 1];
+        links[p] = links[p + 1];
+      }
+      if (end > 0) --end;
+    } else {
+      // Filled: inner .. end - 1; link k joins nodes k and k + 1.
+      for (int p = end <= last ? end : last; p > at; --p) {
+        nodes[p] = nodes[p - 1];
+        links[p - 1] = links[p - 2];
+      }
+      if (end <= last) ++end;
+    }
+    nodes[at] = node;
+    LinkOut(inner) = link;
+  }
+};
+
+// The node reached from `outer` along `link` towards `inner` (local ids of one map), read as
+// the adjacency between them or, failing that, as the first step along the link in the
+// opposite sense of the inner node's adjacency towards the outer one; dir receives that sense.
+unsigned FirstStepTowards(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod, uint32_t outer, uint32_t inner, uint32_t link,
+                          MDB_adj_node_info_type* out, uint8_t* dir) {
+  unsigned s = RTE_get_node_adjacency(wa, nod, outer, inner, link, false, out);
+  if (s != MDB_NONE) {
+    *dir = static_cast<uint8_t>((out->adj_flags >> 2) & 1);
+    return s;
+  }
+  MDB_adj_node_info_type back;
+  s = RTE_get_node_adjacency(wa, nod, inner, outer, link, false, &back);
+  if (s == MDB_NONE) return MDB_FAIL;
+  if (s != MDB_OK) return s;
+  *dir = static_cast<uint8_t>(((back.adj_flags >> 2) & 1) ^ 1);
+  s = RTE_get_node_adjacency_along_link(wa, nod, outer, link, *dir, out);
+  return s == MDB_NONE ? MDB_FAIL : s;
+}
+
+// Completes the filled half along its links from the meeting outwards: a node that a link
+// passes between two window nodes of one map without a junction of the path is put into the
+// window between them.
+unsigned CompleteAlongLinks(RTE_wa_type* wa, WindowHalf_t* h) {
+  uint32_t const mask = Mask(wa);
+  for (int inner = static_cast<int>(RTE_SOL_MEET); h->Filled(inner + h->step);) {
+    int const outer_pos = inner + h->step;
+    uint32_t const in_id = h->nodes[inner], out_id = h->nodes[outer_pos], link = h->LinkOut(inner);
+    if (in_id == kAll || out_id == kAll || link == kAll || (link & 0xFFFFFF) == RTE_NO_LINK ||
+        Slot(wa, in_id) != Slot(wa, out_id)) {
+      inner = outer_pos;
+      continue;
+    }
+    MDB_rte_nod_wa_type* nod = RTE_get_map(wa, Slot(wa, in_id), 1);
+    if (nod == nullptr) return MDB_FAIL;
+    uint32_t const hi_bits = in_id & ~mask;
+    MDB_adj_node_info_type adj;
+    uint8_t dir = 0;
+    if (unsigned const s = FirstStepTowards(wa, nod, out_id & mask, in_id & mask, link, &adj, &dir)) return s;
+    // The nodes passed, each put next to the inner node; a walk that does not come back to it
+    // within the window's length is a broken link.
+    unsigned passed = 0;
+    while ((adj.adj_node & mask) != (in_id & mask)) {
+      if (++passed >= RTE_SOL_WINDOW) return MDB_FAIL;
+      uint32_t const node = adj.adj_node & mask;
+      h->Insert(inner, hi_bits | node, link);
+      unsigned const s = RTE_get_node_adjacency_along_link(wa, nod, node, link, dir, &adj);
+      if (s != MDB_OK) return s == MDB_NONE ? MDB_FAIL : s;
+    }
+    inner += h->step * static_cast<int>(passed + 1);
+  }
+  return MDB_OK;
+}
+
 }  // namespace rte_solutions
 
 unsigned fill_solution_restriction_list(RTE_wa_type* wa, uint8_t fwd, RTE_list_entry_base_tag const* entry,
                                         uint32_t* links, uint32_t* nodes, uint32_t* end) {
-  (void)wa;
+  using namespace rte_solutions;
   int const step = fwd ? -1 : 1;
+  RTE_srch_wa_type const* srch = fwd ? &wa->fwd : &wa->rev;
   int pos = static_cast<int>(RTE_SOL_MEET);
   nodes[pos] = entry->node_id;
   RTE_list_entry_base_tag const* e = entry;
-  for (;;) {
-    int const next = pos + step;
-    if (next < 0 || next >= static_cast<int>(RTE_SOL_WINDOW)) break;  // the window is full
+  auto inside = [](int p) { return p >= 0 && p < static_cast<int>(RTE_SOL_WINDOW); };
+  auto link_at = [&](int inner) -> uint32_t& { return links[fwd ? inner - 1 : inner]; };
+  bool complete = false;
+  while (!complete && inside(pos + step)) {
     RTE_list_entry_base_tag const* p = e->parent;
-    if (p == nullptr || (e->entry_flags & (RTE_EF_CUT_ABOVE | RTE_EF_SEG_START)) != 0) return MDB_NONE;
-    nodes[next] = p->node_id;
-    links[fwd ? next : pos] = e->link_id == RTE_NO_LINK ? rte_solutions::kAll : e->link_id;
-    pos = next;
-    if (rte_entry_state(p) == RTE_STATE_ANCHOR) break;
+    if (p == nullptr || (e->entry_flags & RTE_EF_CUT_ABOVE) != 0) break;
+    link_at(pos) = e->link_id == RTE_NO_LINK ? kAll : e->link_id;
+    pos += step;
+    nodes[pos] = p->node_id;
+    if ((e->entry_flags & RTE_EF_SEG_START) != 0) {
+      // The parent is the anchor at the segment's from-node; the path before it stands in
+      // the direction's history of previous adjacencies, nearest first, until an empty
+      // record.
+      complete = true;
+      for (RTE_prev_adj_type const& r : srch->prev_adjs) {
+        if (r.node_id == kAll || !inside(pos + step)) break;
+        uint32_t const l = r.link_id[0] | uint32_t{r.link_id[1]} << 8 | uint32_t{r.link_id[2]} << 16;
+        link_at(pos) = l == 0xFFFFFF ? kAll : l;
+        pos += step;
+        nodes[pos] = r.node_id;
+      }
+      break;
+    }
+    if (rte_entry_state(p) == RTE_STATE_ANCHOR) complete = true;
     e = p;
   }
-  *end = static_cast<uint32_t>(fwd ? pos : pos + 1);
+  if (!complete && inside(pos + step)) return MDB_NONE;
+  WindowHalf_t h{nodes, links, step, fwd ? pos : pos + 1};
+  if (unsigned const s = CompleteAlongLinks(wa, &h)) return s;
+  *end = static_cast<uint32_t>(h.end);
   return MDB_OK;
 }
 

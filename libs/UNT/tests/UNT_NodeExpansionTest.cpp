@@ -1422,4 +1422,133 @@ TEST_F(StepSources_t, APreferredTrailDividesTheStepAndDropsTheEstimate) {
   EXPECT_GT(plain.at(3).heur, 0u);
 }
 
+// A forward half whose open entry starts on a given segment: past the anchor at the segment's
+// from-node the half goes on with the direction's previous adjacencies, nearest first, up to
+// the first empty record, and counts as complete there.
+TEST_F(Meetings_t, WindowHalfFromASegmentStartGoesOnInTheHistory) {
+  Use(unt_restriction_graph::Row(6));
+  RTE_clist_entry_tag* fa = mSearch->Closed(Id(2), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_olist_entry_tag* f3 = mSearch->Open(Id(3), fa, Net(2), 10);
+  f3->entry_flags |= RTE_EF_SEG_START;
+  auto record = [](RTE_prev_adj_type* r, uint32_t node, uint32_t link) {
+    r->node_id = node;
+    for (int i = 0; i < 3; ++i) r->link_id[i] = static_cast<uint8_t>(link >> (8 * i));
+  };
+  for (RTE_prev_adj_type& r : W()->fwd.prev_adjs) record(&r, X, 0xFFFFFF);
+  record(&W()->fwd.prev_adjs[0], Id(1), Net(1));
+  record(&W()->fwd.prev_adjs[1], Id(0), Net(0));
+  uint32_t nodes[RTE_SOL_WINDOW], links[RTE_SOL_WINDOW - 1];
+  for (uint32_t& v : nodes) v = X;
+  for (uint32_t& v : links) v = X;
+  uint32_t lo = 0;
+  ASSERT_EQ(fill_solution_restriction_list(W(), 1, f3, links, nodes, &lo), 0u);
+  EXPECT_EQ(lo, 27u);
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(nodes[27 + k], Id(k)) << k;
+  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(links[27 + k], Net(k)) << k;
+  EXPECT_EQ(nodes[26], X) << "nothing past the history's last record";
+}
+
+// Two window nodes that no adjacency over their link joins, in either sense (node 2 lies
+// between them on one network link, but the lists hold only its single stretches): the half
+// cannot be completed along its links and the fill fails with 1.
+TEST_F(Meetings_t, WindowHalfOverAPairNoAdjacencyJoinsFails) {
+  mb::road::Graph_t g = unt_restriction_graph::Row(5);
+  g.links[2].netId = g.links[1].netId;
+  Use(g);
+  RTE_clist_entry_tag* fa = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_olist_entry_tag* f3 = mSearch->Open(Id(3), fa, Net(1), 10);
+  uint32_t nodes[RTE_SOL_WINDOW], links[RTE_SOL_WINDOW - 1];
+  for (uint32_t& v : nodes) v = X;
+  for (uint32_t& v : links) v = X;
+  uint32_t lo = 0;
+  EXPECT_EQ(fill_solution_restriction_list(W(), 1, f3, links, nodes, &lo), 1u);
+}
+
+// A row whose links a and a + 1 are the two stretches of one network link, with a secondary
+// adjacency at node `at` (a or a + 2) that reaches the other end over it directly: node a + 1
+// lies between them without a junction, and the other end has no such adjacency back.
+mb::road::Graph_t RowPassingANode(uint32_t n, uint32_t a, uint32_t at) {
+  mb::road::Graph_t g = unt_restriction_graph::Row(n);
+  g.links[a + 1].netId = g.links[a].netId;
+  g.continuations.push_back({at, at == a ? a : a + 1, at == a ? a + 2 : a});
+  return g;
+}
+
+// A half whose link passes a node between two window nodes: the node is put between them,
+// in the forward half (node 3 inner, node 1 outer, node 2 passed; reading back from node 3)
+// as in the reverse half, whose outermost node then drops off the window's edge.
+TEST_F(Meetings_t, WindowHalfHoldsTheNodeItsLinkPasses) {
+  uint32_t nodes[RTE_SOL_WINDOW], links[RTE_SOL_WINDOW - 1];
+  auto clear = [&] {
+    for (uint32_t& v : nodes) v = X;
+    for (uint32_t& v : links) v = X;
+  };
+  {
+    Use(RowPassingANode(5, 1, 3));
+    MDB_adj_node_info_type adj;
+    ASSERT_EQ(Adjacency(W(), Id(3), Id(1), Net(1), &adj), 0u) << "the secondary adjacency is written";
+    ASSERT_NE(Adjacency(W(), Id(1), Id(3), Net(1), &adj), 0u);
+    RTE_clist_entry_tag* fa = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    RTE_olist_entry_tag* f3 = mSearch->Open(Id(3), fa, Net(1), 10);
+    clear();
+    uint32_t lo = 0;
+    ASSERT_EQ(fill_solution_restriction_list(W(), 1, f3, links, nodes, &lo), 0u);
+    EXPECT_EQ(lo, 28u);
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(nodes[28 + k], Id(1 + k)) << k;
+    EXPECT_EQ(links[28], Net(1));
+    EXPECT_EQ(links[29], Net(1));
+    EXPECT_EQ(nodes[27], X);
+  }
+  {
+    // Reverse: nodes 0 .. 32 without 21 fill positions 30 .. 61 exactly (node 22 reached
+    // from node 20 over the link that passes 21); node 21 goes in at position 51 and node 32
+    // drops out.
+    Use(RowPassingANode(33, 20, 20));
+    RTE_list_entry_base_tag* p = mSearch->Closed(Id(32), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+    for (uint32_t k = 32; k-- > 0;) {
+      if (k == 21) continue;
+      p = mSearch->Closed(Id(k), p, Net(k), RTE_STATE_CLOSED, &W()->rev);
+    }
+    clear();
+    uint32_t hi = 0;
+    ASSERT_EQ(fill_solution_restriction_list(W(), 0, p, links, nodes, &hi), 0u);
+    EXPECT_EQ(hi, RTE_SOL_WINDOW);
+    for (uint32_t k = 0; k < 32; ++k) EXPECT_EQ(nodes[30 + k], Id(k)) << k;
+    for (uint32_t k = 0; k < 31; ++k) EXPECT_EQ(links[30 + k], Net(k)) << k;
+  }
+}
+
+// A ban from the passed node 2 through the meeting at node 3 onto node 4: the forward half
+// starts on the segment from node 1 to node 3, over the link that passes node 2, so only the
+// completed window names the ban's first node before the meeting. The meeting is refused
+// with the ban and accepted without it.
+TEST_F(Meetings_t, BanFromAPassedNodeThroughTheMeetingHolds) {
+  for (bool const ban : {true, false}) {
+    SCOPED_TRACE(ban ? "banned" : "free");
+    mb::road::Graph_t g = RowPassingANode(5, 1, 3);
+    g.nodFlags |= 2;
+    if (ban) {
+      mb::road::Restriction_t r;
+      r.type = 5;
+      r.nodes = {2, 3, 4};
+      r.links = {2, 3};
+      r.alsoListedAt = {3};
+      g.restrictions.push_back(r);
+    }
+    Use(g);
+    for (RTE_prev_adj_type& p : W()->fwd.prev_adjs) {
+      p.node_id = X;
+      p.link_id[0] = p.link_id[1] = p.link_id[2] = 0xFF;
+    }
+    RTE_clist_entry_tag* ra = mSearch->Closed(Id(4), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+    RTE_clist_entry_tag* c = mSearch->Closed(Id(3), ra, Net(3), RTE_STATE_CLOSED, &W()->rev);
+    c->cost = 50;
+    RTE_clist_entry_tag* fa = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+    RTE_olist_entry_tag* e = mSearch->Open(Id(3), fa, Net(1), 100);
+    e->entry_flags |= RTE_EF_SEG_START;
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, ban ? 0u : 1u);
+  }
+}
+
 }  // namespace unt_node_expansion_test

@@ -60,6 +60,7 @@ struct Entry_t {
   uint32_t link;  // model link
   bool forward;
   uint32_t far;   // model node
+  bool continues = false;  // a secondary entry: goes on along the previous entry's link
 };
 
 struct Block_t {
@@ -115,6 +116,13 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     if (k.length % (1u << kDistShift) != 0) throw std::invalid_argument("link length not a multiple of 256");
     entries[k.from].push_back({l, true, k.to});
     entries[k.to].push_back({l, false, k.from});
+  }
+  for (Continuation_t const& c : g.continuations) {
+    if (c.at >= n || c.far >= n || c.link >= g.links.size()) throw std::invalid_argument("bad continuation");
+    std::vector<Entry_t>& list = entries[c.at];
+    auto it = std::find_if(list.begin(), list.end(), [&](Entry_t const& e) { return e.link == c.link; });
+    if (it == list.end()) throw std::invalid_argument("a continuation needs its node's entry over the link");
+    list.insert(it + 1, Entry_t{c.link, it->forward, c.far, true});
   }
   // The first model link of each network link stands for it in the records.
   std::map<uint32_t, uint32_t> firstOfNet;
@@ -251,12 +259,15 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           Link_t const& k = g.links[en.link];
           // Self-contained entry: last, kind, link index follows (forced on the first entry,
           // where the stored bit would halve the heading width), level.
-          uint32_t b0 = (e + 1 == list.size() ? 0x80u : 0u) | (en.forward ? 0x40u : 0u) | (e == 0 ? 0u : 0x20u) |
-                        (k.level & 7u);
+          // A secondary entry keeps the previous entry's link and heading.
+          uint32_t b0 = (e + 1 == list.size() ? 0x80u : 0u) | (en.forward ? 0x40u : 0u) |
+                        (e == 0 || en.continues ? 0u : 0x20u) | (k.level & 7u);
           w.Put(b0, 8);
-          w.Put(b.ndx.at(en.link), 8);
-          w.Put(en.forward ? k.fromHeading : k.toHeading, 8);
-          if (en.forward) w.Put(k.shapeAfter ? 1 : 0, 1);  // first forward entry of its link group
+          if (!en.continues) {
+            w.Put(b.ndx.at(en.link), 8);
+            w.Put(en.forward ? k.fromHeading : k.toHeading, 8);
+            if (en.forward) w.Put(k.shapeAfter ? 1 : 0, 1);  // first forward entry of its link group
+          }
           PutLength(w, k.length >> kDistShift);
           uint32_t r;
           if (widths[node][e] == 8) {

@@ -95,9 +95,17 @@ struct HighRestriction_t {
   Bytes payload;
 };
 
+// A secondary adjacency: in the list of model node `at`, right after its entry over model
+// link `link`, one more entry in the same sense along the same network link that reaches the
+// farther model node `far` (the link's length stands for its length).
+struct Continuation_t {
+  uint32_t at = 0, link = 0, far = 0;
+};
+
 struct Graph_t {
   std::vector<Node_t> nodes;
   std::vector<Link_t> links;
+  std::vector<Continuation_t> continuations;
   std::vector<Restriction_t> restrictions;
   uint8_t format = 2;  // 1 writes blocks, nodes and link records only (no adjacency lists)
   uint32_t nodesPerBlock = 16;
