@@ -336,6 +336,58 @@ TEST_F(RoadGraph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
   EXPECT_EQ(type.end, 1u);
 }
 
+TEST_F(RoadGraph_t, GoldenSecondarySelfContainedEntry) {
+  // Node A (flags 0x60) with two forward entries over link index 0, the second carrying on
+  // along the same link to a farther node (as the test map builder writes a link that passes
+  // a node). Entry 1: header 0x40 (bit 5 clear on the first entry, forced after), link index
+  // 0, heading 0x20, first-forward marker 1, length prefix 0b1010 (seven bits: 5) and four
+  // bits 0, node reference 0x0D0 (relative, delta 13) and two bits 0. Entry 2: header 0xC0
+  // (last, forward, no link index: the same kind, so no heading either), no marker (not the
+  // first forward entry of its group), length prefix 0b0110 (3) and four bits 0, node
+  // reference 0x130 (delta 19) and two bits 0.
+  Bytes data = {0x60, 0x00, 0x00, 0x00, 0x40, 0x00, 0x20, 0x15, 0xA0, 0x01, 0x6C, 0x00, 0x13};
+  // Nodes B at 13 and C at 19: stubs, at A's position.
+  Bytes const stub = {0x60, 0x00, 0x00, 0x00, 0x90, 0x40};
+  data.insert(data.end(), stub.begin(), stub.end());
+  data.insert(data.end(), stub.begin(), stub.end());
+  // Block header at 25, as in the entry above: one link (id 0x12345678), one type (3).
+  Bytes const hdr = {0x60, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x80, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {25})), 0u);
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  Node(0, &blk, &node);
+  MDB_adj_node_info_type out[4];
+  uint8_t count = 0;
+  // A secondary entry at the level of the record before it is kept only when all are kept.
+  MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, 4, &count);
+  req.aw_keep_all = 1;
+  ASSERT_EQ(MDB_rte_get_node_adj_list_frmt2(&mWa, &req, nullptr), 0u);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(out[0].adj_node, 13u);
+  EXPECT_EQ(out[0].adj_link, 0x12345678u);
+  EXPECT_EQ(out[0].heading, 0x20);
+  EXPECT_EQ(out[0].dist, 5u << 8);
+  EXPECT_EQ(out[0].adj_bits & 1, 1);  // first-forward marker
+  EXPECT_EQ(out[0].adj_flags & (kMdbAdjForward | kMdbAdjSecondary), kMdbAdjForward);
+  EXPECT_EQ(out[0].adj_primary_ordinal, 0);
+  // The second takes the link and the heading of the first, its length adds on to the
+  // first's (no heading came between), and it is secondary to node B.
+  EXPECT_EQ(out[1].adj_node, 19u);
+  EXPECT_EQ(out[1].adj_link, 0x12345678u);
+  EXPECT_EQ(out[1].heading, 0x20);
+  EXPECT_EQ(out[1].dist, (5u + 3u) << 8);
+  EXPECT_EQ(out[1].adj_bits & 1, 0);
+  EXPECT_EQ(out[1].adj_flags & (kMdbAdjForward | kMdbAdjSecondary), kMdbAdjForward | kMdbAdjSecondary);
+  EXPECT_EQ(out[1].primary_node, 13u);
+  EXPECT_EQ(out[1].adj_primary_ordinal, 1);
+  // Without keeping all, the secondary entry at the first's level is left out.
+  req = Request(Nod(), blk, node, out, 4, &count);
+  ASSERT_EQ(MDB_rte_get_node_adj_list_frmt2(&mWa, &req, nullptr), 0u);
+  EXPECT_EQ(count, 1u);
+}
+
 TEST_F(RoadGraph_t, GoldenCompletedEntries) {
   // Lists without self-contained entries. Node A at 0: code 6 (forward, link index 0, node
   // reference 0x040: relative, delta 8, one bit 0), so heading and length come from the
