@@ -184,6 +184,11 @@ struct RTE_prev_adj_type {
   uint32_t map_id;
 };
 static_assert(sizeof(RTE_prev_adj_type) == 12);
+// A history record's link id; all ones (0xFFFFFFFF) when the record holds none.
+inline uint32_t rte_prev_adj_link(RTE_prev_adj_type const& r) {
+  uint32_t const l = r.link_id[0] | uint32_t{r.link_id[1]} << 8 | uint32_t{r.link_id[2]} << 16;
+  return l == 0xFFFFFF ? 0xFFFFFFFFu : l;
+}
 
 constexpr unsigned RTE_PREV_ADJ_CNT = 29;
 

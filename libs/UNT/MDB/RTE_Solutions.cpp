@@ -118,10 +118,10 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
     if (st != MDB_OK) return st;
     uint8_t restricted = 0;
     for (uint32_t p = RTE_SOL_MEET; p-- > lo && !restricted;)
-      if (unsigned const r = rte_is_path_restricted_at(wa, nodes, p, hi - 1, 1, &restricted, &path_cost, RTE_SOL_MEET))
+      if (unsigned const r = rte_is_path_restricted(wa, nodes, p, hi - 1, 1, &restricted, &path_cost, RTE_SOL_MEET))
         return r;
     for (uint32_t q = RTE_SOL_MEET + 1; q < hi && !restricted; ++q)
-      if (unsigned const r = rte_is_path_restricted_at(wa, nodes, q, lo, 1, &restricted, &path_cost, RTE_SOL_MEET))
+      if (unsigned const r = rte_is_path_restricted(wa, nodes, q, lo, 1, &restricted, &path_cost, RTE_SOL_MEET))
         return r;
     if (restricted) return MDB_OK;
   }
@@ -370,12 +370,12 @@ unsigned fill_solution_restriction_list(RTE_wa_type* wa, uint8_t fwd, RTE_list_e
   nodes[pos] = entry->node_id;
   RTE_list_entry_base_tag const* e = entry;
   auto inside = [](int p) { return p >= 0 && p < static_cast<int>(RTE_SOL_WINDOW); };
-  auto link_at = [&](int inner) -> uint32_t& { return links[fwd ? inner - 1 : inner]; };
+  WindowHalf_t h{nodes, links, step, 0};
   bool complete = false;
   while (!complete && inside(pos + step)) {
     RTE_list_entry_base_tag const* p = e->parent;
     if (p == nullptr || (e->entry_flags & RTE_EF_CUT_ABOVE) != 0) break;
-    link_at(pos) = e->link_id == RTE_NO_LINK ? kAll : e->link_id;
+    h.LinkOut(pos) = e->link_id == RTE_NO_LINK ? kAll : e->link_id;
     pos += step;
     nodes[pos] = p->node_id;
     if ((e->entry_flags & RTE_EF_SEG_START) != 0) {
@@ -385,8 +385,7 @@ unsigned fill_solution_restriction_list(RTE_wa_type* wa, uint8_t fwd, RTE_list_e
       complete = true;
       for (RTE_prev_adj_type const& r : srch->prev_adjs) {
         if (r.node_id == kAll || !inside(pos + step)) break;
-        uint32_t const l = r.link_id[0] | uint32_t{r.link_id[1]} << 8 | uint32_t{r.link_id[2]} << 16;
-        link_at(pos) = l == 0xFFFFFF ? kAll : l;
+        h.LinkOut(pos) = rte_prev_adj_link(r);
         pos += step;
         nodes[pos] = r.node_id;
       }
@@ -396,7 +395,7 @@ unsigned fill_solution_restriction_list(RTE_wa_type* wa, uint8_t fwd, RTE_list_e
     e = p;
   }
   if (!complete && inside(pos + step)) return MDB_NONE;
-  WindowHalf_t h{nodes, links, step, fwd ? pos : pos + 1};
+  h.end = fwd ? pos : pos + 1;
   if (unsigned const s = CompleteAlongLinks(wa, &h)) return s;
   *end = static_cast<uint32_t>(h.end);
   return MDB_OK;

@@ -50,10 +50,9 @@ struct Path_t {
           unsigned const j = k - i - 1;
           if (j >= RTE_PREV_ADJ_CNT) return false;
           RTE_prev_adj_type const& p = srch->prev_adjs[j];
-          uint32_t const l16 = p.link_id[0] | uint32_t{p.link_id[1]} << 8;
           if (p.node_id == kAll || p.map_id != map_id) return false;
           *node = p.node_id & mask;
-          *link = (l16 == 0xFFFF && p.link_id[2] == 0xFF) ? kAll : (l16 | uint32_t{p.link_id[2]} << 16);
+          *link = rte_prev_adj_link(p);
           return true;
         }
       }
@@ -431,9 +430,9 @@ unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const
   return s == MDB_NONE || s == MDB_OK ? MDB_OK : s;
 }
 
-unsigned rte_is_path_restricted_at(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
-                                   uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
-                                   uint32_t target_pos) {
+unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
+                                uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
+                                uint32_t target_pos) {
   using namespace rte_turn_restrictions;
   MDB_rte_cfg_type const* cfg = wa->cfg;
   uint32_t const lo = from < to ? from : to, hi = from < to ? to : from;
@@ -459,14 +458,4 @@ unsigned rte_is_path_restricted_at(RTE_wa_type* wa, uint32_t const* node_ids, ui
   cost = rte_convert_restriction_cost(wa, cost);
   if (cost > *cost_out) *cost_out = cost;
   return s;
-}
-
-unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
-                                uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
-                                uint32_t target_node) {
-  uint32_t const lo = from < to ? from : to, hi = from < to ? to : from;
-  uint32_t target = rte_turn_restrictions::kAll;
-  for (uint32_t k = lo; k <= hi && k - lo < 64; ++k)
-    if (node_ids[k] == target_node && target_node != rte_turn_restrictions::kAll) target = k;
-  return rte_is_path_restricted_at(wa, node_ids, from, to, skip_two_node, restricted_out, cost_out, target);
 }

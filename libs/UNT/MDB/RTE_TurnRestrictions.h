@@ -95,16 +95,12 @@ unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const
                                         RTE_wa_type* wa, RTE_open_map_cb_type open_map, void* open_map_data);
 // The same over positions from..to (inclusive, either order) of a path of global node ids:
 // the ids are split into node and map, the check runs from `from`, and the cost comes back
-// in the cost model's unit. target_node, when found on the path, is the position that a
-// record must contain to count, and be an inner node of for its cost.
+// in the cost model's unit. target_pos, a position of node_ids (outside from..to: none), is
+// the place that a record must contain to count, and be an inner node of for its cost. It is
+// a place, not a node id: a path can name one node twice (a joined path ends at the far end
+// of a route end's link, and that can be a junction the route passed: start on one link of a
+// junction, goal on another, the fronts meeting there), and a record counts only when it
+// contains the passage asked about, not another one of the same node.
 unsigned rte_is_path_restricted(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
                                 uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
-                                uint32_t target_node);
-// The same with the target given as a position of node_ids (outside from..to: none). A path
-// can name one node twice: a joined path ends at the far end of a route end's link, and that
-// can be a junction the route passed (start on one link of a junction, goal on another, the
-// fronts meeting there). Where the caller knows which passage it asks about, the position says
-// it: a record counts only when it contains that passage, not another one of the same node.
-unsigned rte_is_path_restricted_at(RTE_wa_type* wa, uint32_t const* node_ids, uint32_t from, uint32_t to,
-                                   uint8_t skip_two_node, uint8_t* restricted_out, uint32_t* cost_out,
-                                   uint32_t target_pos);
+                                uint32_t target_pos);
