@@ -499,7 +499,6 @@ RTE_olist_entry_tag* rte_alloc_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* sr
     if (block == nullptr) return nullptr;
   }
   ++srch->olist_cnt;
-  block = rte_olist_place_in_block(block, wa->olist_entry_size, wa->heap.blk_sz);
   if (wa->olist_entry_size > sizeof(RTE_olist_entry_tag))
     std::memset(static_cast<uint8_t*>(block) + sizeof(RTE_olist_entry_tag), 0,
                 wa->olist_entry_size - sizeof(RTE_olist_entry_tag));

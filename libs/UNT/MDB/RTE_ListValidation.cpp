@@ -31,14 +31,14 @@ bool CheckEntry(RTE_srch_wa_type const* srch, RTE_closed_list_trp const* lists, 
   RTE_seg_id_type const key = rte_entry_key(e);
   uint32_t const priority = rte_clist_priority(e);
   if (e->tleft != nullptr) {
-    if (rte_compare_seg_id(rte_entry_key(rte_tleft(e)), key) >= 0) return false;
-    if (rte_clist_priority(rte_tleft(e)) < priority) return false;
+    if (rte_compare_seg_id(rte_entry_key(e->tleft), key) >= 0) return false;
+    if (rte_clist_priority(e->tleft) < priority) return false;
   }
   if (e->tright != nullptr) {
-    if (rte_compare_seg_id(rte_entry_key(rte_tright(e)), key) <= 0) return false;
-    if (rte_clist_priority(rte_tright(e)) < priority) return false;
+    if (rte_compare_seg_id(rte_entry_key(e->tright), key) <= 0) return false;
+    if (rte_clist_priority(e->tright) < priority) return false;
   }
-  if (e->tparent != nullptr && rte_clist_priority(rte_tparent(e)) > priority) return false;
+  if (e->tparent != nullptr && rte_clist_priority(e->tparent) > priority) return false;
   return true;
 }
 
@@ -56,20 +56,20 @@ bool validate_clist_entry_and_children(RTE_wa_type*, RTE_srch_wa_type* srch, RTE
     if (!rte_list_validation::CheckEntry(srch, lists, e, index)) return false;
     if (e->tleft != nullptr) {
       if (e->tleft->tparent != e) return false;
-      e = rte_tleft(e);
+      e = e->tleft;
       continue;
     }
     if (e->tright != nullptr) {
       if (e->tright->tparent != e) return false;
-      e = rte_tright(e);
+      e = e->tright;
       continue;
     }
     for (;;) {
       if (e == entry) return true;
-      RTE_clist_entry_tag const* p = rte_tparent(e);
+      RTE_clist_entry_tag const* p = e->tparent;
       if (p->tleft == e && p->tright != nullptr) {
         if (p->tright->tparent != p) return false;
-        e = rte_tright(p);
+        e = p->tright;
         break;
       }
       e = p;

@@ -69,25 +69,10 @@ template <class T>
 struct Treap {
   using E = typename T::E;
 
-  static E* Left(E const* e) { return rte_tleft(e); }
-  static E* Right(E const* e) { return rte_tright(e); }
-  static E* Up(E const* e) { return rte_tparent(e); }
-
-  // Makes x the child of p on the given side, or the root where p is null.
-  static void Attach(E** root, E* p, bool left, E* x) {
-    if (p == nullptr) {
-      *root = x;
-    } else if (left) {
-      p->tleft = x;
-    } else {
-      p->tright = x;
-    }
-  }
-
   // Lifts x above its tree parent.
   static void RotateUp(E** root, E* x) {
-    E* p = Up(x);
-    E* g = Up(p);
+    E* p = x->tparent;
+    E* g = p->tparent;
     if (p->tleft == x) {
       p->tleft = x->tright;
       if (x->tright != nullptr) x->tright->tparent = p;
@@ -99,19 +84,25 @@ struct Treap {
     }
     p->tparent = x;
     x->tparent = g;
-    Attach(root, g, g != nullptr && g->tleft == p, x);
+    if (g == nullptr) {
+      *root = x;
+    } else if (g->tleft == p) {
+      g->tleft = x;
+    } else {
+      g->tright = x;
+    }
   }
 
   // Climbs while strictly cheaper than the tree parent: equal priorities keep their order.
   static void Climb(E** root, E* e) {
-    while (e->tparent != nullptr && T::Priority(e) < T::Priority(Up(e))) RotateUp(root, e);
+    while (e->tparent != nullptr && T::Priority(e) < T::Priority(e->tparent)) RotateUp(root, e);
   }
 
   // The child that goes up when e moves down: the left one when strictly cheaper than the right
   // one or alone, else the right one.
   static E* Lifted(E* e) {
-    E* l = Left(e);
-    E* r = Right(e);
+    E* l = e->tleft;
+    E* r = e->tright;
     return (l != nullptr && (r == nullptr || T::Priority(l) < T::Priority(r))) ? l : r;
   }
 
@@ -122,15 +113,18 @@ struct Treap {
   static E* Insert(E** root, E* e) {
     RTE_seg_id_type const key = rte_entry_key(e);
     E* parent = nullptr;
-    bool left = false;
-    for (E* n = *root; n != nullptr;) {
-      parent = n;
+    E** link = root;
+    while (*link != nullptr) {
+      parent = *link;
       int const c = CompareKey(key, parent);
       if (c == 0) return parent;
-      left = c < 0;
-      n = left ? Left(parent) : Right(parent);
+      link = c < 0 ? &parent->tleft : &parent->tright;
     }
-    Hang(root, e, parent, left);
+    e->tleft = nullptr;
+    e->tright = nullptr;
+    e->tparent = parent;
+    *link = e;
+    Climb(root, e);
     return e;
   }
 
@@ -148,7 +142,7 @@ struct Treap {
       }
       *parent = n;
       *left = c < 0;
-      n = c < 0 ? Left(n) : Right(n);
+      n = c < 0 ? n->tleft : n->tright;
     }
   }
 
@@ -156,14 +150,20 @@ struct Treap {
     e->tleft = nullptr;
     e->tright = nullptr;
     e->tparent = parent;
-    Attach(root, parent, left, e);
+    if (parent == nullptr) {
+      *root = e;
+    } else if (left) {
+      parent->tleft = e;
+    } else {
+      parent->tright = e;
+    }
     Climb(root, e);
   }
 
   // Takes e out by rotating it down to a leaf, the lifted child going up at each step.
   static E* RemoveByRotations(E** root, E* e) {
     while (e->tleft != nullptr || e->tright != nullptr) RotateUp(root, Lifted(e));
-    E* p = Up(e);
+    E* p = e->tparent;
     if (p == nullptr) {
       if (*root == e) *root = nullptr;
     } else if (p->tleft == e) {
@@ -181,14 +181,11 @@ struct Treap {
   // each entry of the two spines read once and its priority computed once, where each rotation
   // rewrote six links and computed both children's priorities again.
   static E* Remove(E** root, E* e) {
-    E* l = Left(e);
-    E* r = Right(e);
+    E* l = e->tleft;
+    E* r = e->tright;
     if ((l == nullptr && r == nullptr) || !tJoinRemoval) return RemoveByRotations(root, e);
-    E* up = Up(e);
-    // The root held as a link of the head's type, so that the join writes the root's place and
-    // a child link alike; it goes back to the tree's head at the end.
-    RTE_list_entry_base_tag* top = *root;
-    RTE_list_entry_base_tag** link = up == nullptr ? &top : (up->tleft == e ? &up->tleft : &up->tright);
+    E* up = e->tparent;
+    E** link = up == nullptr ? root : (up->tleft == e ? &up->tleft : &up->tright);
     if (l != nullptr && r != nullptr) {
       uint32_t pl = T::Priority(l);
       uint32_t pr = T::Priority(r);
@@ -198,7 +195,7 @@ struct Treap {
           l->tparent = up;
           up = l;
           link = &l->tright;
-          l = Right(l);
+          l = l->tright;
           if (l == nullptr) break;
           pl = T::Priority(l);
         } else {
@@ -206,7 +203,7 @@ struct Treap {
           r->tparent = up;
           up = r;
           link = &r->tleft;
-          r = Left(r);
+          r = r->tleft;
           if (r == nullptr) break;
           pr = T::Priority(r);
         }
@@ -215,7 +212,6 @@ struct Treap {
     E* const rest = l != nullptr ? l : r;
     *link = rest;
     if (rest != nullptr) rest->tparent = up;
-    *root = static_cast<E*>(top);
     e->tparent = nullptr;
     e->tleft = nullptr;
     e->tright = nullptr;
@@ -228,30 +224,30 @@ struct Treap {
       int const c = CompareKey(key, n);
       if (c == 0) {
         if (kind & UTL_TRP_EQUAL) return n;
-        n = (kind & UTL_TRP_LESS) ? Left(n) : (kind & UTL_TRP_GREATER) ? Right(n) : nullptr;
+        n = (kind & UTL_TRP_LESS) ? n->tleft : (kind & UTL_TRP_GREATER) ? n->tright : nullptr;
       } else if (c < 0) {
         if (kind & UTL_TRP_GREATER) candidate = n;
-        n = Left(n);
+        n = n->tleft;
       } else {
         if (kind & UTL_TRP_LESS) candidate = n;
-        n = Right(n);
+        n = n->tright;
       }
     }
     return candidate;
   }
 
   static E* Least(E* n) {
-    while (n != nullptr && n->tleft != nullptr) n = Left(n);
+    while (n != nullptr && n->tleft != nullptr) n = n->tleft;
     return n;
   }
 
   static E* Next(E* e) {
     if (e == nullptr) return nullptr;
-    if (e->tright != nullptr) return Least(Right(e));
-    E* p = Up(e);
+    if (e->tright != nullptr) return Least(e->tright);
+    E* p = e->tparent;
     while (p != nullptr && p->tright == e) {
       e = p;
-      p = Up(p);
+      p = p->tparent;
     }
     return p;
   }
@@ -1017,9 +1013,9 @@ RTE_olist_entry_tag* rte_olist_find_same_state_placed(RTE_srch_wa_type* srch, RT
     left = c < 0;
     if (c < 0) {
       candidate = n;
-      n = rte_tleft(n);
+      n = n->tleft;
     } else {
-      n = rte_tright(n);
+      n = n->tright;
     }
   }
   if (candidate == nullptr || candidate->node_id != key.node_id) {

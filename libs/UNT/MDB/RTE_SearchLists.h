@@ -47,81 +47,40 @@ constexpr unsigned RTE_STATE_ANCHOR = 4;      // synthetic parent of a start ent
 constexpr uint32_t RTE_ATTR_NO_HEUR = 1u << 4;  // the estimate stays out of the open-list priority
 constexpr uint32_t RTE_ATTR_LINK_DIR = 1u << 8;
 
-// The head shared by open and closed entries; closing copies exactly this. What a step of a
-// tree walk, an insert's climb or a removal's join reads lies in its first 48 bytes: the node
-// id (the key's first field) and the link, the tree links, then the flags (the closed lists'
-// priority) and cost, estimate and attributes (the open list's). An open entry is placed in its
-// heap block so that it starts a 64-byte line (rte_olist_place_in_block): each of its steps
-// then reads one line, the parent (the key's from-node) included. The child-list links, read
-// by other work, come last.
+// The head shared by open and closed entries; closing copies exactly this.
 struct RTE_list_entry_base_tag {
   uint32_t node_id;  // global node id: map slot in the high bits, node within the map below
   uint32_t link_id : 24;
   uint32_t aux_cnt : 8;  // avoid-detour depth
-  // Links of the tree the entry is in (open or closed, by its state); an entry's own kind
-  // reads them through rte_tleft, rte_tright and rte_tparent.
-  RTE_list_entry_base_tag* tleft;
-  RTE_list_entry_base_tag* tright;
-  RTE_list_entry_base_tag* tparent;
-  uint16_t entry_flags;
-  int16_t elev;   // 0x8000 unknown
-  uint32_t cost;  // accumulated cost from the direction's origin
-  uint32_t heur;  // open entries: estimated remaining cost to the direction's target
-  uint32_t attr;
+  uint32_t cost;         // accumulated cost from the direction's origin
   RTE_list_entry_base_tag* parent;
   RTE_list_entry_base_tag* first_child;
   RTE_list_entry_base_tag* next_sibling;  // newest first
+  uint16_t entry_flags;
+  int16_t elev;  // 0x8000 unknown
+  uint32_t attr;
 };
 
 struct RTE_olist_entry_tag : RTE_list_entry_base_tag {
+  uint32_t heur;  // estimated remaining cost to the direction's target
+  RTE_olist_entry_tag* tparent;
+  RTE_olist_entry_tag* tleft;
+  RTE_olist_entry_tag* tright;
   uint8_t turn_angle;
   uint8_t node_lvl;
 };
 
-struct RTE_clist_entry_tag : RTE_list_entry_base_tag {};
-
-// An entry's tree links as its own kind (both kinds link only their own kind).
-template <class E>
-inline E* rte_tleft(E const* e) {
-  return static_cast<E*>(e->tleft);
-}
-template <class E>
-inline E* rte_tright(E const* e) {
-  return static_cast<E*>(e->tright);
-}
-template <class E>
-inline E* rte_tparent(E const* e) {
-  return static_cast<E*>(e->tparent);
-}
+struct RTE_clist_entry_tag : RTE_list_entry_base_tag {
+  RTE_clist_entry_tag* tleft;
+  RTE_clist_entry_tag* tright;
+  RTE_clist_entry_tag* tparent;
+};
 
 // Block size of the entry heap: one open entry, or two closed ones, a block.
 constexpr uint32_t RTE_HEAP_BLK_SIZE = 144;
 static_assert(sizeof(RTE_olist_entry_tag) <= RTE_HEAP_BLK_SIZE);
 static_assert(2 * sizeof(RTE_clist_entry_tag) <= RTE_HEAP_BLK_SIZE);
 static_assert(sizeof(RTE_free_entry_t) <= sizeof(RTE_clist_entry_tag));
-// The fields of a tree step, an insert's climb and a removal's join, and the key's parent link
-// (on a build of 8-byte pointers, where the offsets below are the layout's).
-static_assert(sizeof(void*) != 8 || (offsetof(RTE_list_entry_base_tag, node_id) == 0 && offsetof(RTE_list_entry_base_tag, tleft) == 8 &&
-              offsetof(RTE_list_entry_base_tag, tright) == 16 && offsetof(RTE_list_entry_base_tag, tparent) == 24 &&
-              offsetof(RTE_list_entry_base_tag, entry_flags) == 32 && offsetof(RTE_list_entry_base_tag, cost) == 36 &&
-              offsetof(RTE_list_entry_base_tag, heur) == 40 && offsetof(RTE_list_entry_base_tag, attr) == 44 &&
-              offsetof(RTE_list_entry_base_tag, parent) + sizeof(void*) <= 64));
-// An open entry starting a line anywhere in its block: the block's room past the entry covers
-// the largest shift (a block 8-aligned starts at most 56 bytes before the next line).
-static_assert(sizeof(RTE_olist_entry_tag) + 56 <= RTE_HEAP_BLK_SIZE);
-// The closed slots stay two a block, so the smallest buffers hold as many entries as before.
-static_assert(sizeof(void*) != 8 || sizeof(RTE_clist_entry_tag) == RTE_HEAP_BLK_SIZE / 2);
-
-// Where in a heap block of `block_size` bytes an open entry of `entry_size` bytes goes: at the
-// first 64-byte line of the block when the entry fits there, else at the block's start. A
-// free of the entry's address frees its block (the heap takes any address inside a block).
-inline void* rte_olist_place_in_block(void* block, uint32_t entry_size, uint32_t block_size) {
-  auto const shift = static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(block) & 63u);
-  uint32_t const size = entry_size > sizeof(RTE_olist_entry_tag) ? entry_size : sizeof(RTE_olist_entry_tag);
-  return shift % alignof(RTE_olist_entry_tag) == 0 && shift + size <= block_size
-             ? static_cast<unsigned char*>(block) + shift
-             : block;
-}
 
 inline unsigned rte_child_cnt(RTE_list_entry_base_tag const* e) { return e->entry_flags & RTE_EF_CHILD_CNT; }
 inline void rte_set_child_cnt(RTE_list_entry_base_tag* e, unsigned n) {

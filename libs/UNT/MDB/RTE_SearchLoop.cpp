@@ -102,21 +102,17 @@ RTE_closed_list_trp* ListOf(RTE_srch_wa_type const* srch, RTE_closed_list_trp* l
 // bounded number of times) and marks each entry as going: its tree parent points at itself.
 RTE_clist_entry_tag* ReleaseChain(RTE_clist_entry_tag* root) {
   RTE_clist_entry_tag* head = nullptr;
-  RTE_clist_entry_tag* tail = nullptr;
+  RTE_clist_entry_tag** link = &head;
   for (RTE_clist_entry_tag* rest = root; rest != nullptr;) {
-    if (RTE_clist_entry_tag* const l = rte_tleft(rest)) {
+    if (RTE_clist_entry_tag* const l = rest->tleft) {
       rest->tleft = l->tright;
       l->tright = rest;
       rest = l;
     } else {
       rest->tparent = rest;
-      if (tail == nullptr) {
-        head = rest;
-      } else {
-        tail->tright = rest;
-      }
-      tail = rest;
-      rest = rte_tright(rest);
+      *link = rest;
+      link = &rest->tright;
+      rest = rest->tright;
     }
   }
   return head;
@@ -369,7 +365,7 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     }
   } else {
     for (uint32_t i = 0; i < count; ++i)
-      for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr; e = rte_tright(e)) drop_links(e);
+      for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr; e = e->tright) drop_links(e);
   }
   if (top_list != nullptr) RTE_closed_list_insert(top_list, top);
   if (indexed) {
@@ -388,7 +384,7 @@ void release_clist_entries(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   } else {
     for (uint32_t i = 0; i < count; ++i) {
       for (RTE_clist_entry_tag* e = srch->clists[i].root; e != nullptr;) {
-        RTE_clist_entry_tag* const next = rte_tright(e);
+        RTE_clist_entry_tag* const next = e->tright;
         rte_free_closed_entry(wa, e);
         e = next;
       }

@@ -176,9 +176,8 @@ unsigned RTE_init_clist_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_
     if (unsigned const s = Elevation(wa, RTE_get_map(wa, slot, 1), seg->node_id & mask, nullptr, nullptr, &elev))
       return s;
   }
-  void* const block = mdb_blk_heap_alloc(&wa->heap);
-  if (block == nullptr) return MDB_NO_ROOM;
-  auto* e = static_cast<RTE_olist_entry_tag*>(rte_olist_place_in_block(block, wa->olist_entry_size, wa->heap.blk_sz));
+  auto* e = static_cast<RTE_olist_entry_tag*>(mdb_blk_heap_alloc(&wa->heap));
+  if (e == nullptr) return MDB_NO_ROOM;
   RTE_clist_entry_tag* anchor = rte_alloc_closed_entry(wa);
   if (anchor == nullptr) {
     mdb_blk_heap_free(&wa->heap, e);

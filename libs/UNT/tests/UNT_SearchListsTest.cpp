@@ -14,8 +14,8 @@ using unt_search_fixture::Search_t;
 
 TEST(RteSearchLists, RecordSizesOnThisBuild) {
   // Held in the entry heap's 144-byte blocks: one open entry, or two closed ones.
-  EXPECT_EQ(72u, sizeof(RTE_list_entry_base_tag));
-  EXPECT_EQ(80u, sizeof(RTE_olist_entry_tag));
+  EXPECT_EQ(48u, sizeof(RTE_list_entry_base_tag));
+  EXPECT_EQ(88u, sizeof(RTE_olist_entry_tag));
   EXPECT_EQ(72u, sizeof(RTE_clist_entry_tag));
   EXPECT_EQ(16u, sizeof(RTE_closed_list_trp));
 }
@@ -303,8 +303,8 @@ void ExpectJoinedRemovalsAsRotations(uint32_t seed, void (*set_priority)(E*, uns
     for (int i = 0; i < kEntries; ++i) {
       E const& a = ways[0][i];
       E const& b = ways[1][i];
-      if (index(0, rte_tleft(&a)) != index(1, rte_tleft(&b)) || index(0, rte_tright(&a)) != index(1, rte_tright(&b)) ||
-          index(0, rte_tparent(&a)) != index(1, rte_tparent(&b)))
+      if (index(0, a.tleft) != index(1, b.tleft) || index(0, a.tright) != index(1, b.tright) ||
+          index(0, a.tparent) != index(1, b.tparent))
         return false;
     }
     return true;
@@ -383,9 +383,9 @@ TEST(RteSearchLists, TheClosedIndexPlacesParallelLinksAndHeldKeysAsTheTree) {
     };
     std::vector<int> shape{at(s->fwd.clists[5].root)};
     for (RTE_clist_entry_tag const* e : made) {
-      shape.push_back(at(rte_tleft(e)));
-      shape.push_back(at(rte_tright(e)));
-      shape.push_back(at(rte_tparent(e)));
+      shape.push_back(at(e->tleft));
+      shape.push_back(at(e->tright));
+      shape.push_back(at(e->tparent));
     }
     return shape;
   };
