@@ -955,7 +955,11 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     e->turn_angle = own ? turn_d : root->turn_angle;
     e->node_lvl = 0;
 
-    // A closed segment reached more cheaply is repaired in place.
+    // A closed segment reached more cheaply is repaired in place. The closed entry is looked up
+    // again: making the new entry may have reclaimed memory (a full heap moves closed entries
+    // into other blocks and frees dead ends), and the entry found above may have moved or gone,
+    // its old block perhaps the very one that now holds the new entry.
+    if (closed_seg != nullptr) closed_seg = RTE_clist_find_seg(wa, srch, &key);
     if (closed_seg != nullptr) {
       if (e->cost >= closed_seg->cost) {
         rte_free_olist_entry(wa, srch, e);

@@ -409,6 +409,42 @@ TEST_F(Expansion_t, NewEntriesCostTheLinkAndTheTurn) {
   }
 }
 
+TEST_F(Expansion_t, AClosedSegmentMovedWhileTheEntryIsMadeIsRepairedWhereItWentTo) {
+  // The heap is full when the expansion makes its entry towards a dearer closed segment (east
+  // over B): making it moves that closed entry, alone in the highest half-used block, into a
+  // free slot of a lower block and hands the emptied block out for the new entry. The repair
+  // then finds the closed entry where it went and gives it the cheaper cost.
+  Setup(Junction(), 5);
+  RTE_clist_entry_tag* at_junction = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);  // block 1
+  Arrive(0, 1, 0, &W()->fwd, 1000);  // its anchor in block 1, the entry block 2
+  RTE_clist_entry_tag* f = mSearch->Closed(Id(3), at_junction, Net(2), RTE_STATE_CHECKPOINT);  // block 3
+  RTE_clist_entry_tag* g = mSearch->Closed(Id(0), at_junction, Net(0), RTE_STATE_CHECKPOINT);
+  RTE_clist_entry_tag* h = mSearch->Closed(Id(3), f, Net(2), RTE_STATE_CHECKPOINT);  // block 4
+  RTE_clist_entry_tag* i = mSearch->Closed(Id(0), g, Net(0), RTE_STATE_CHECKPOINT);
+  RTE_clist_entry_tag* east = mSearch->Closed(Id(2), at_junction, Net(1), RTE_STATE_CHECKPOINT);  // block 5
+  ASSERT_NE(nullptr, east);
+  east->cost = 50000;
+  ASSERT_EQ(0u, W()->heap.free_cnt);
+  ASSERT_NE(nullptr, h);
+  // Two lower blocks with a free slot: one takes the moved entry, the other the repair's.
+  for (RTE_clist_entry_tag* e : {i, g}) {
+    rte_search_lists::UnlinkChild(e->parent, e);
+    rte_search_lists::DecrementChildCount(e->parent);
+    rte_clist_remove_entry(W(), &W()->fwd, e);
+    rte_free_closed_entry(W(), e);
+  }
+  uint8_t const* const east_block = reinterpret_cast<uint8_t const*>(east);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+  EXPECT_GE(mSearch->stats.defrag_calls, 1u);
+  RTE_seg_id_type const key{Id(2), Id(1), Net(1)};
+  RTE_clist_entry_tag const* now = RTE_clist_find_seg(W(), &W()->fwd, &key);
+  ASSERT_NE(nullptr, now);
+  EXPECT_NE(east_block, reinterpret_cast<uint8_t const*>(now)) << "moved out of its block";
+  EXPECT_LT(now->cost, 50000u) << "repaired to the cost over the junction";
+  EXPECT_GT(now->cost, 1000u);
+  EXPECT_TRUE(rte_validate_clists(W(), false));
+}
+
 TEST_F(Expansion_t, RestrictedEntryZoneIsEnteredNever) {
   // Link C (to node 3) lies in a restricted-entry zone (access bit 7).
   mb::road::Graph_t g = Junction();
