@@ -320,8 +320,11 @@ thread_local uint64_t tBlockLinksBuilt = 0;
 
 BlockLinksSlot_t* BlockLinks(MDB_work_area_tag_type* area, uint32_t blk_ndx) {
   BlockLinksKey_t const key{area, area->net_file, area->nod.file, mdb_file_generation(), blk_ndx};
-  uint64_t const h = mdb_slot_mix(uint64_t{blk_ndx} * 0x9E3779B97F4A7C15ull ^ (reinterpret_cast<uintptr_t>(area) >> 4) ^
-                                  uint64_t{key.generation} << 40);
+  // The blocks of one tile take consecutive slots from a place drawn by the tile: a walk over a
+  // tile's blocks (the route search's, a test's) never has two of its first 128 blocks put each
+  // other out, whatever the work area's address.
+  uint64_t const h =
+      mdb_slot_mix((reinterpret_cast<uintptr_t>(area) >> 4) ^ uint64_t{key.generation} << 40) + blk_ndx;
   BlockLinksSlot_t& slot = mdb_thread_slot<BlockLinksSlot_t, kBlockLinksSlots>(h);
   if (slot.used && slot.key == key) return &slot;
   slot.used = false;
