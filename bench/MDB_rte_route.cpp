@@ -8,6 +8,16 @@
 //   BM_BoostDijkstra / BM_BoostAStar: references in the same run, Boost.Graph over the model
 //     held in plain arrays (A* with the straight-line metres as its estimate).
 // Argument 0 the grid, 1 the planar network.
+// Turn bans on a map with secondary adjacencies: the test map builder's express grid of
+// 40 x 40 nodes (rows of two-stretch level-1 links whose west nodes' secondary entries pass
+// the odd columns' nodes), 400 random pairs, link costs only with routing level 1:
+//   BM_BannedRoute/0: without restrictions; /1 with bans at every third span (turns at a span's
+//     ends that name the passed node, and runs through it), the graph flagged as holding path
+//     restrictions, so that every meeting fills and checks its restriction window; /2 the same
+//     bans without the flag, so that meetings skip the window (the expansions hold the bans as
+//     in /1; a meeting may join a banned sequence): /1 against /2 is the window's own time.
+//     Counters: routes per second, closed entries per route, the routes dearer than without
+//     bans, a hash of the costs in pair order.
 // The partition estimate in fastest mode over a 316 x 316 weighted grid (99,856 nodes) whose
 // every fourth row and column is a level-1 road and every eighth a level-2 road, 200 pairs:
 //   BM_PpdAStar: the reference, A* over the link times held in plain arrays (straight-line
@@ -238,6 +248,122 @@ void BM_BoostAStar(benchmark::State& state) {
 BENCHMARK(BM_EngineRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BoostDijkstra)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BoostAStar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The express grid of the banned-route case, with or without its bans.
+struct BannedOpened_t {
+  static constexpr uint32_t kSide = 40;
+  // mode 0 no bans, 1 bans in a graph flagged as holding path restrictions, 2 bans unflagged.
+  explicit BannedOpened_t(int mode) {
+    std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_banned_bench_XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path = templ;
+    uint32_t const w = kSide;
+    // Blocks of two rows (an even one and the odd one above it): every ban's nodes in one.
+    graph = road::ExpressGridGraph(w, w, 41, 2 * w);
+    auto at = [w](uint32_t x, uint32_t y) { return y * w + x; };
+    auto link_of = [&](uint32_t a, uint32_t b) {
+      for (uint32_t k = 0; k < graph.links.size(); ++k)
+        if ((graph.links[k].from == a && graph.links[k].to == b) || (graph.links[k].from == b && graph.links[k].to == a))
+          return k;
+      std::abort();
+    };
+    if (mode != 0) {
+      if (mode == 1) graph.nodFlags |= 2;
+      for (uint32_t y = 0; y < w; ++y)
+        for (uint32_t x = 0; x + 2 < w; x += 2) {
+          uint32_t const span = (y * w + x) / 2;
+          if (span % 3 != 0) continue;
+          uint32_t const a = at(x, y), m = at(x + 1, y), b = at(x + 2, y);
+          bool const even = y % 2 == 0;
+          std::vector<uint32_t> nodes;
+          switch (span / 3 % 4) {
+            case 0: if (even) nodes = {m, b, at(x + 2, y + 1)}; break;
+            case 1: if (even) nodes = {at(x + 2, y + 1), b, m}; break;
+            case 2: if (!even) nodes = {at(x, y - 1), a, m}; break;
+            default: if (even) nodes = {a, m, b, at(x + 2, y + 1)}; break;
+          }
+          if (nodes.empty()) continue;
+          road::Restriction_t r;
+          r.type = 5;
+          r.nodes = nodes;
+          for (size_t i = 0; i + 1 < nodes.size(); ++i) r.links.push_back(link_of(nodes[i], nodes[i + 1]));
+          for (size_t i = 1; i + 1 < nodes.size(); ++i) r.alsoListedAt.push_back(nodes[i]);
+          graph.restrictions.push_back(r);
+        }
+    }
+    written = road::BuildNod(graph);
+    Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = graph;
+    Build(tile).Write(path.string());
+    host = BundleHost(path);
+    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
+    wa.map_id = 1;
+    std::mt19937 rnd(43);
+    while (pairs.size() < 400) {
+      uint32_t const a = rnd() % graph.links.size(), b = rnd() % graph.links.size();
+      if (a != b) pairs.push_back({a, b});
+    }
+    tlx::mapbuild::routegrid::LinkCostOnly(cfg);
+    cfg.map_slot_cnt = 4;
+    // Level 1, where the searches step over the passed nodes.
+    cfg.max_lvl = 1;
+    buf.resize((size_t{64} << 20) / 8);
+  }
+  ~BannedOpened_t() {
+    mdb_fclose(&wa.nod.file);
+    mdb_fclose(&wa.nod.file2);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  uint32_t Route(size_t i, MDB_rte_stats_type* stats) {
+    MDB_rte_goal_type s = LinkEnd(graph, written, wa.map_id, pairs[i].first);
+    MDB_rte_goal_type g = LinkEnd(graph, written, wa.map_id, pairs[i].second);
+    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), static_cast<uint32_t>(buf.size() * 8), &cfg, stats,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  std::filesystem::path path;
+  road::Graph_t graph;
+  road::Written_t written;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  MDB_rte_nod_wa_type wa{};
+  MDB_rte_cfg_type cfg{};
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  std::vector<uint64_t> buf;
+};
+
+void BM_BannedRoute(benchmark::State& state) {
+  int const mode = static_cast<int>(state.range(0));
+  // The costs without bans (from the run of /0 in the same process), for the count of routes
+  // the bans made dearer.
+  static std::vector<uint32_t> free_costs;
+  BannedOpened_t o(mode);
+  std::vector<uint32_t> costs(o.pairs.size(), 0);
+  uint64_t closed = 0;
+  size_t routed = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < o.pairs.size(); ++i) {
+      MDB_rte_stats_type stats{};
+      if (o.Route(i, &stats) != 0) continue;
+      ++routed;
+      costs[i] = stats.final_cost;
+      closed += stats.closed_cnt;
+    }
+  }
+  if (mode == 0) free_costs = costs;
+  uint64_t hash = 1469598103934665603ull;
+  for (uint32_t c : costs) hash = (hash ^ c) * 1099511628211ull;
+  size_t dearer = 0;
+  for (size_t i = 0; i < costs.size() && i < free_costs.size(); ++i) dearer += costs[i] > free_costs[i];
+  state.counters["routes_per_s"] = benchmark::Counter(double(routed), benchmark::Counter::kIsRate);
+  state.counters["closed_per_route"] = routed ? double(closed) / double(routed) : 0;
+  state.counters["routed"] = double(routed);
+  state.counters["dearer"] = double(dearer);
+  state.counters["cost_hash"] = double(hash >> 12);
+}
+
+BENCHMARK(BM_BannedRoute)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The partition estimate's graph: one speed category (4), two-way links, routing levels on a
 // sub-grid, and a partition heuristic file over it listed as the family's side file.

@@ -545,6 +545,201 @@ TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
   EXPECT_GT(dearer, 10u) << "the banned turns make detours";
 }
 
+// The test map builder's express grid (rows of two-stretch links whose west nodes' secondary
+// entries pass the odd columns' nodes) with its size and a look-up of its links.
+struct ExpressGrid_t {
+  ExpressGrid_t(uint32_t w, uint32_t h, uint32_t seed) : g(mb::road::ExpressGridGraph(w, h, seed, w * h)), w(w), h(h) {}
+  uint32_t At(uint32_t x, uint32_t y) const { return y * w + x; }
+  // The model link between two neighbouring nodes (either way); X when none.
+  uint32_t LinkOf(uint32_t a, uint32_t b) const {
+    for (uint32_t k = 0; k < g.links.size(); ++k)
+      if ((g.links[k].from == a && g.links[k].to == b) || (g.links[k].from == b && g.links[k].to == a)) return k;
+    return X;
+  }
+  mb::road::Graph_t g;
+  uint32_t w, h;
+};
+
+// The metres of the cheapest route from the end hs units along link ks to the one hg units
+// along link kg over directed links (2k runs from `from` to `to`, 2k + 1 back), without
+// U-turns on a link, never along a banned sequence of three or four nodes (a turn into a
+// link, or a run through two junctions, that the bans name as nodes). All ones: no route.
+uint64_t SequenceBansOracle(mb::road::Graph_t const& g, uint32_t ks, uint32_t kg, uint32_t hs, uint32_t hg,
+                            std::vector<std::vector<uint32_t>> const& bans, bool ends) {
+  auto const links = static_cast<uint32_t>(g.links.size());
+  uint32_t const none_link = 2 * links;  // no link before the start's
+  auto head = [&](uint32_t st) { return st & 1 ? g.links[st / 2].from : g.links[st / 2].to; };
+  auto tail = [&](uint32_t st) { return st & 1 ? g.links[st / 2].to : g.links[st / 2].from; };
+  // A step from link state cur (after prev) into nx is banned when the nodes it passes end a ban.
+  // With `ends`, bans of four nodes also hold where the route's path is not known beyond its
+  // ends: when the route's first step passes the ban's last three nodes (the driver may have
+  // come along its first link) or its last step the first three (and go on along its last).
+  auto banned = [&](uint32_t prev, uint32_t cur, uint32_t nx) {
+    for (std::vector<uint32_t> const& b : bans) {
+      if (b.size() == 3 && b[0] == tail(cur) && b[1] == head(cur) && b[2] == head(nx)) return true;
+      if (b.size() != 4) continue;
+      if (prev != none_link && b[0] == tail(prev) && b[1] == tail(cur) && b[2] == head(cur) && b[3] == head(nx))
+        return true;
+      if (ends && prev == none_link && b[1] == tail(cur) && b[2] == head(cur) && b[3] == head(nx)) return true;
+      if (ends && nx / 2 == kg && b[0] == tail(cur) && b[1] == head(cur) && b[2] == head(nx)) return true;
+    }
+    return false;
+  };
+  uint64_t const none = std::numeric_limits<uint64_t>::max();
+  // State: (link before, link) as prev * (2 links + 1) + cur.
+  uint32_t const width = 2 * links + 1;
+  std::map<uint64_t, uint64_t> d;
+  std::set<std::pair<uint64_t, uint64_t>> open;
+  auto relax = [&](uint32_t prev, uint32_t cur, uint64_t c) {
+    uint64_t const key = uint64_t{prev} * width + cur;
+    auto it = d.find(key);
+    if (it != d.end() && it->second <= c) return;
+    if (it != d.end()) open.erase({it->second, key});
+    d[key] = c;
+    open.insert({c, key});
+  };
+  relax(none_link, 2 * ks, Metres(g.links[ks].length - hs));
+  relax(none_link, 2 * ks + 1, Metres(hs));
+  uint64_t want = none;
+  mb::road::Link_t const& l = g.links[kg];
+  std::vector<std::vector<uint32_t>> leaving(g.nodes.size());
+  for (uint32_t st = 0; st < 2 * links; ++st) leaving[tail(st)].push_back(st);
+  while (!open.empty()) {
+    auto const [c, key] = *open.begin();
+    open.erase(open.begin());
+    auto const prev = static_cast<uint32_t>(key / width), cur = static_cast<uint32_t>(key % width);
+    for (uint32_t nx : leaving[head(cur)]) {
+      if (nx / 2 == cur / 2 || banned(prev, cur, nx)) continue;
+      if (nx / 2 == kg) {
+        want = std::min(want, c + Metres(nx == 2 * kg ? hg : l.length - hg));
+        continue;
+      }
+      relax(cur, nx, c + Metres(g.links[nx / 2].length));
+    }
+  }
+  return want;
+}
+
+// Whole route searches over the express grid (9 x 5) with turn bans that name the nodes the
+// secondary entries pass: arriving at a span's east node from the passed node and turning
+// north, or the other way round; arriving at a span's west node from the south and going on
+// east towards the passed node (held at the west node through the secondary entry's primary
+// node); running on from a span's west node through the passed node and the east node, then
+// turning north (four nodes); and plain turns at an odd column. The fronts climb to level 1
+// and step over the passed nodes, and where they meet next to a ban the joined path must hold
+// it. Against the oracle above over 600 random pairs of links (some from an island link that
+// no other reaches), the search finds a route exactly when the oracle does, never along a
+// banned sequence (the route's nodes with the passed ones put back) and at the oracle's cost:
+// within 1 % and a few metres (each link's metres are rounded on their own, and at level 1
+// the search passes over a level-0 road that may be a little shorter), and no lower.
+TEST_F(RouteSearch_t, BansThroughPassedNodesHoldOnAnExpressGrid) {
+  ExpressGrid_t const eg(9, 5, 3);
+  mb::road::Graph_t g = eg.g;
+  g.nodFlags |= 2;
+  std::vector<std::vector<uint32_t>> bans;
+  uint32_t const w = eg.w, h = eg.h;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x + 2 < w; x += 2) {
+      uint32_t const a = eg.At(x, y), m = eg.At(x + 1, y), b = eg.At(x + 2, y);
+      uint32_t const v = (x / 2 + y) % 4;
+      if (y + 1 < h && v == 0) bans.push_back({m, b, eg.At(x + 2, y + 1)});
+      if (y + 1 < h && v == 1) bans.push_back({eg.At(x + 2, y + 1), b, m});
+      if (y > 0 && v == 2) bans.push_back({eg.At(x, y - 1), a, m});
+      if (y + 1 < h && v == 3) bans.push_back({a, m, b, eg.At(x + 2, y + 1)});
+    }
+  for (uint32_t y = 1; y + 1 < h; y += 2) bans.push_back({eg.At(3, y - 1), eg.At(3, y), eg.At(4, y)});
+  for (std::vector<uint32_t> const& b : bans) {
+    mb::road::Restriction_t r;
+    r.type = 5;
+    r.nodes = b;
+    for (uint32_t i = 0; i + 1 < b.size(); ++i) r.links.push_back(eg.LinkOf(b[i], b[i + 1]));
+    for (uint32_t i = 1; i + 1 < b.size(); ++i) r.alsoListedAt.push_back(b[i]);
+    g.restrictions.push_back(r);
+  }
+  // The island: two nodes south of the grid, one link.
+  uint32_t const island = static_cast<uint32_t>(g.nodes.size());
+  g.nodes.push_back({0x10000000 - 0x10000, 0x08000000, {}});
+  g.nodes.push_back({0x10000000 - 0x10000, 0x08004000, {}});
+  {
+    mb::road::Link_t k;
+    k.from = island;
+    k.to = island + 1;
+    k.netId = 7;
+    k.speedCat = 4;
+    k.fromHeading = 64;
+    k.toHeading = 192;
+    k.length = mb::road::ModelLength(g.nodes[island], g.nodes[island + 1]) / 256 * 256 + 256;
+    g.links.push_back(k);
+  }
+  g.nodesPerBlock = static_cast<uint32_t>(g.nodes.size());
+  Open(g);
+  LinkCostOnly();
+  mCfg.max_lvl = 1;
+  // Every meeting accepted counts towards the stop after a number of solutions (as at the hub).
+  mCfg.max_solutions = 250;
+  std::map<uint32_t, uint32_t> model;
+  for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i) model[mWritten.nodeIds[i]] = i;
+  auto const links = static_cast<uint32_t>(mGraph.links.size());
+  uint32_t passed = 0, dearer = 0, none = 0, at_ends = 0;
+  uint8_t top = 0;
+  std::mt19937 rnd(17);
+  for (uint32_t pair = 0; pair < 600; ++pair) {
+    uint32_t const ks = pair < 12 ? links - 1 : rnd() % links;
+    uint32_t const kg = rnd() % links;
+    if (ks == kg) continue;
+    SCOPED_TRACE(testing::Message() << "from link " << ks << " to link " << kg);
+    MDB_rte_goal_type s = End(ks, true, Half(ks)), gl = End(kg, true, Half(kg));
+    // Where a ban of four nodes reaches past a route end, the search holds it in the
+    // expansion (the way beyond the end is not known) but not where the fronts meet at the
+    // end itself (the joined path names the nodes it has): the cost lies between the
+    // oracle that holds such bans and the one that does not.
+    uint64_t const want = SequenceBansOracle(mGraph, ks, kg, Half(ks), Half(kg), bans, false);
+    uint64_t const most = SequenceBansOracle(mGraph, ks, kg, Half(ks), Half(kg), bans, true);
+    uint32_t const rc = Find(&s, &gl);
+    if (want == std::numeric_limits<uint64_t>::max()) {
+      EXPECT_EQ(rc, 3u) << "no route";
+      ++none;
+      continue;
+    }
+    ASSERT_EQ(rc, 0u);
+    top = std::max(top, mStats.top_lvl);
+    EXPECT_GE(uint64_t{mStats.final_cost} + 3, want);
+    EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(most) + 3);
+    dearer += want > SequenceBansOracle(mGraph, ks, kg, Half(ks), Half(kg), {}, false) + 3;
+    at_ends += most > want + 3;
+    // The nodes passed, with the passed nodes of secondary steps put back, the start link's
+    // far node before and the goal link's after.
+    MDB_rte_type const* rte = Route();
+    ASSERT_GE(rte->link_cnt, 1u);
+    std::vector<uint32_t> path;
+    for (uint32_t i = 0; i < rte->link_cnt; ++i) {
+      uint32_t const n = model.at(mdb_rte_node_node(rte->links[i]));
+      if (!path.empty() && eg.LinkOf(path.back(), n) == X) {
+        uint32_t const between = (path.back() + n) / 2;
+        ASSERT_TRUE(n / w == path.back() / w && std::max(n, path.back()) - std::min(n, path.back()) == 2)
+            << "entries " << i - 1 << " and " << i << " are neither neighbours nor a span apart";
+        path.push_back(between);
+        ++passed;
+      }
+      path.push_back(n);
+    }
+    mb::road::Link_t const &a = mGraph.links[ks], &b = mGraph.links[kg];
+    path.insert(path.begin(), path.front() == a.from ? a.to : a.from);
+    path.push_back(path.back() == b.from ? b.to : b.from);
+    for (std::vector<uint32_t> const& ban : bans)
+      for (size_t i = 0; i + ban.size() <= path.size(); ++i)
+        EXPECT_FALSE(std::equal(ban.begin(), ban.end(), path.begin() + static_cast<std::ptrdiff_t>(i)))
+            << "along the ban from node " << ban[0] << " at " << i;
+  }
+  EXPECT_EQ(top, 1u) << "the fronts climbed to level 1";
+  EXPECT_GT(passed, 10u) << "routes stepped over passed nodes";
+  EXPECT_GT(dearer, 10u) << "the bans make detours";
+  EXPECT_GT(at_ends, 0u) << "bans reach past route ends";
+  EXPECT_GT(none, 10u) << "the island's pairs";
+  std::printf("express grid: %u steps over passed nodes, %u detours, %u pairs with bans past their ends\n", passed,
+              dearer, at_ends);
+}
+
 // A levelled 32 x 32 grid with turn restrictions at some nodes (their matches follow the path),
 // a link-level speed record, block-level area speeds and environmental zones.
 mb::road::Graph_t RestrictedLevelledGrid() {

@@ -61,6 +61,8 @@ struct Entry_t {
   bool forward;
   uint32_t far;   // model node
   bool continues = false;  // a secondary entry: goes on along the previous entry's link
+  uint32_t length = 0;     // a secondary entry's stored length (0: the link's)
+  std::optional<uint8_t> level = std::nullopt;  // a secondary entry's level (default: the link's)
 };
 
 struct Block_t {
@@ -120,9 +122,12 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
   for (Continuation_t const& c : g.continuations) {
     if (c.at >= n || c.far >= n || c.link >= g.links.size()) throw std::invalid_argument("bad continuation");
     std::vector<Entry_t>& list = entries[c.at];
+    if (c.length % (1u << kDistShift) != 0) throw std::invalid_argument("continuation length not a multiple of 256");
     auto it = std::find_if(list.begin(), list.end(), [&](Entry_t const& e) { return e.link == c.link; });
     if (it == list.end()) throw std::invalid_argument("a continuation needs its node's entry over the link");
-    list.insert(it + 1, Entry_t{c.link, it->forward, c.far, true});
+    bool const forward = it->forward;
+    while (it + 1 != list.end() && (it + 1)->continues && (it + 1)->link == c.link) ++it;
+    list.insert(it + 1, Entry_t{c.link, forward, c.far, true, c.length, c.level});
   }
   // The first model link of each network link stands for it in the records.
   std::map<uint32_t, uint32_t> firstOfNet;
@@ -260,15 +265,16 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           // Self-contained entry: last, kind, link index follows (forced on the first entry,
           // where the stored bit would halve the heading width), level.
           // A secondary entry keeps the previous entry's link and heading.
+          uint8_t const level = en.continues ? en.level.value_or(k.level) : k.entryLevel.value_or(k.level);
           uint32_t b0 = (e + 1 == list.size() ? 0x80u : 0u) | (en.forward ? 0x40u : 0u) |
-                        (e == 0 || en.continues ? 0u : 0x20u) | (k.level & 7u);
+                        (e == 0 || en.continues ? 0u : 0x20u) | (level & 7u);
           w.Put(b0, 8);
           if (!en.continues) {
             w.Put(b.ndx.at(en.link), 8);
             w.Put(en.forward ? k.fromHeading : k.toHeading, 8);
             if (en.forward) w.Put(k.shapeAfter ? 1 : 0, 1);  // first forward entry of its link group
           }
-          PutLength(w, k.length >> kDistShift);
+          PutLength(w, (en.continues && en.length != 0 ? en.length : k.length) >> kDistShift);
           uint32_t r;
           if (widths[node][e] == 8) {
             auto it = std::find(b.ext.begin(), b.ext.end(), en.far);
@@ -708,6 +714,47 @@ Graph_t WeightedGridGraph(uint32_t w, uint32_t h, uint32_t seed, uint32_t one_wa
       uint32_t const i = y * w + x;
       if (x + 1 < w) link(i, i + 1, 64);
       if (y + 1 < h) link(i, i + w, 0);
+    }
+  g.nodesPerBlock = nodes_per_block;
+  return g;
+}
+
+Graph_t ExpressGridGraph(uint32_t w, uint32_t h, uint32_t seed, uint32_t nodes_per_block) {
+  std::mt19937 rng(seed);
+  Graph_t g;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      g.nodes.push_back({static_cast<int32_t>(0x10000000 + y * 0x4000), static_cast<int32_t>(0x08000000 + x * 0x4000), {}});
+  auto join = [&](uint32_t from, uint32_t to, uint32_t net, uint8_t level) {
+    Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = net;
+    k.speedCat = 4;
+    k.level = level;
+    k.fromHeading = ModelHeading(g.nodes[from], g.nodes[to]);
+    k.toHeading = ModelHeading(g.nodes[to], g.nodes[from]);
+    k.length = (ModelLength(g.nodes[from], g.nodes[to]) / 256 + 1 + rng() % 4) * 256;
+    g.links.push_back(k);
+    return static_cast<uint32_t>(g.links.size() - 1);
+  };
+  uint32_t net = 10;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x + 1 < w; x += 2) {
+      uint32_t const i = y * w + x;
+      uint32_t const first = join(i, i + 1, net, 1);
+      g.links[first].entryLevel = 0;
+      if (x + 2 < w) {
+        uint32_t const second = join(i + 1, i + 2, net, 1);
+        g.links[second].entryLevel = 0;
+        g.continuations.push_back({i, first, i + 2, g.links[second].length, 1});
+      }
+      net += 3;
+    }
+  for (uint32_t y = 0; y + 1 < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      join(y * w + x, (y + 1) * w + x, net, x % 2 == 0 ? 1 : 0);
+      net += 3;
     }
   g.nodesPerBlock = nodes_per_block;
   return g;

@@ -63,6 +63,10 @@ struct Link_t {
   uint8_t geoFlags = 0;
   // The link's toll flag (bit 7 of its record's head bits).
   bool toll = false;
+  // The level its two adjacency entries carry (default: the link's level): a link of a
+  // higher level may reach nodes of a lower one, whose entries a search at the link's level
+  // passes over where a secondary entry goes on beyond them.
+  std::optional<uint8_t> entryLevel = std::nullopt;
 };
 
 // A link-level restriction over a path of nodes of one block (2 to 32; the first node's
@@ -96,10 +100,14 @@ struct HighRestriction_t {
 };
 
 // A secondary adjacency: in the list of model node `at`, right after its entry over model
-// link `link`, one more entry in the same sense along the same network link that reaches the
-// farther model node `far` (the link's length stands for its length).
+// link `link` (and after the secondary entries over it given before), one more entry in the
+// same sense along the same network link that reaches the farther model node `far`. Its
+// stored length adds on to the entry's before it (0: the link's length stands for it); its
+// level defaults to the link's.
 struct Continuation_t {
   uint32_t at = 0, link = 0, far = 0;
+  uint32_t length = 0;
+  std::optional<uint8_t> level = std::nullopt;
 };
 
 struct Graph_t {
@@ -165,6 +173,15 @@ Graph_t RandomPlanarGraph(uint32_t count, uint32_t seed);
 // jitter, links east and north 1 to 8 length units of 256 longer than the straight line;
 // every one_way_in-th link on average one-way (0: none); blocks of nodes_per_block nodes.
 Graph_t WeightedGridGraph(uint32_t w, uint32_t h, uint32_t seed, uint32_t one_way_in, uint32_t nodes_per_block);
+
+// A w x h grid (node y * w + x, 0x4000 semicircles apart, one speed category, two-way)
+// whose rows are level-1 roads of network links two stretches long, from each even column
+// to the next, each stretch's entries at level 0: at a span's west node a secondary entry
+// goes on over its first stretch to its east node, so that a search at level 1 passes the
+// odd column's node without a junction of its path. Columns are single links, level 1 at
+// even columns and level 0 at odd ones. Lengths 1 to 4 units of 256 above the straight
+// line; blocks of nodes_per_block nodes; reproducible.
+Graph_t ExpressGridGraph(uint32_t w, uint32_t h, uint32_t seed, uint32_t nodes_per_block);
 
 // The model's heading of the step from a to b (256 steps a turn, clockwise from north) and
 // its flat length in distance units, computed in floating point.
