@@ -3,6 +3,7 @@
 // data-version gate of the reader with what reading it must give.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -66,9 +67,11 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
 
 inline Bytes Frame(unsigned char type, Bytes const& payload) {
   auto const n = static_cast<std::uint32_t>(payload.size());
-  Bytes framed{static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n >> 16),
-               static_cast<unsigned char>(n >> 24), type};
-  framed.insert(framed.end(), payload.begin(), payload.end());
+  // The payload's length (4 bytes), its type, then the payload.
+  Bytes framed(5 + payload.size());
+  for (int i = 0; i < 4; ++i) framed[i] = static_cast<unsigned char>(n >> (8 * i));
+  framed[4] = type;
+  std::copy(payload.begin(), payload.end(), framed.begin() + 5);
   return framed;
 }
 
@@ -77,9 +80,9 @@ class Record {
  public:
   template <class T>
   Record& Put(T value) {
-    unsigned char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    mBytes.insert(mBytes.end(), raw, raw + sizeof(T));
+    std::size_t const at = mBytes.size();
+    mBytes.resize(at + sizeof(T));
+    std::memcpy(mBytes.data() + at, &value, sizeof(T));
     return *this;
   }
   Record& I32(std::int32_t v) { return Put(v); }
