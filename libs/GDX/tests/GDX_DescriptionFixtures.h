@@ -33,9 +33,9 @@ struct Update_t {
   std::string partNumber;
   int major = 1;
   int minor = 0;
-  std::optional<std::string> description;
-  std::optional<std::string> path;
-  std::optional<std::string> fileName;
+  std::optional<std::string> description{};
+  std::optional<std::string> path{};
+  std::optional<std::string> fileName{};
 };
 
 struct Description_t {
