@@ -249,7 +249,7 @@ TEST_F(UntLinkGeometry, HandRecordSignModesAndMarks) {
     Area().draw_blk = blk, Area().draw_lnk = static_cast<uint8_t>(ndx), Area().draw_line = 0;
     MDB_uline_type l;
     EXPECT_EQ(i == 1 ? MDB_OK : MDB_NONE, mdb_fetch_link_geo_feature_frmt2(&Area(), &l, 0x7FFF, nullptr)) << i;
-    if (i == 1) EXPECT_EQ(3u, l.ual.pnts.size());
+    if (i == 1) { EXPECT_EQ(3u, l.ual.pnts.size()); }
   }
   Area().cur_lvl = Area().min_lvl;
 
