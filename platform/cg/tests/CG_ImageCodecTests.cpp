@@ -21,11 +21,11 @@ cg::Pixel_t At(const cg::Image_t& image, int x, int y) { return cg::UnpackPixel(
 cg::Image_t Decode(const std::vector<uint8_t>& bytes) { return cg::DecodeImage(bytes.data(), bytes.size()); }
 
 TEST(CgImageCodec, EveryPngColourTypeBecomesPremultipliedPixels) {
-  PngFixture_t grey{2, 1, PngFixture_t::Kind_t::grey, {0, 200}, {}, {}};
-  PngFixture_t rgb{2, 1, PngFixture_t::Kind_t::rgb, {10, 20, 30, 250, 128, 0}, {}, {}};
-  PngFixture_t palette{2, 1, PngFixture_t::Kind_t::palette, {1, 0}, {255, 0, 0, 0, 0, 255}, {}};
+  PngFixture_t grey{2, 1, PngFixture_t::Kind_t::grey, {0, 200}};
+  PngFixture_t rgb{2, 1, PngFixture_t::Kind_t::rgb, {10, 20, 30, 250, 128, 0}};
+  PngFixture_t palette{2, 1, PngFixture_t::Kind_t::palette, {1, 0}, {255, 0, 0, 0, 0, 255}};
   PngFixture_t paletteAlpha{2, 1, PngFixture_t::Kind_t::palette, {1, 0}, {255, 0, 0, 0, 0, 255}, {255, 0}};
-  PngFixture_t rgba{2, 1, PngFixture_t::Kind_t::rgba, {200, 100, 50, 128, 9, 9, 9, 0}, {}, {}};
+  PngFixture_t rgba{2, 1, PngFixture_t::Kind_t::rgba, {200, 100, 50, 128, 9, 9, 9, 0}};
 
   cg::Image_t g = Decode(grey.Bytes());
   EXPECT_EQ(At(g, 0, 0), (cg::Pixel_t{0, 0, 0, 255}));
@@ -81,7 +81,7 @@ TEST(CgImageCodec, JpegDecodesOpaque) {
 }
 
 TEST(CgImageCodec, DamagedOrForeignDataIsUndecodableAndMissingFilesUnreadable) {
-  PngFixture_t rgb{4, 4, PngFixture_t::Kind_t::rgb, std::vector<uint8_t>(48, 7), {}, {}};
+  PngFixture_t rgb{4, 4, PngFixture_t::Kind_t::rgb, std::vector<uint8_t>(48, 7)};
   std::vector<uint8_t> png = rgb.Bytes();
   std::vector<uint8_t> jpeg = SolidJpeg(8, 8, 1, 2, 3);
   const std::vector<std::vector<uint8_t>> bad = {
@@ -100,13 +100,13 @@ TEST(CgImageCodec, DamagedOrForeignDataIsUndecodableAndMissingFilesUnreadable) {
   }
   EXPECT_THROW(cg::DecodePNG(jpeg.data(), jpeg.size()), cg::ImageError_t);
   // A width beyond what the drawing layer can hold.
-  PngFixture_t wide{40000, 1, PngFixture_t::Kind_t::grey, std::vector<uint8_t>(40000, 0), {}, {}};
+  PngFixture_t wide{40000, 1, PngFixture_t::Kind_t::grey, std::vector<uint8_t>(40000, 0)};
   png = wide.Bytes();
   EXPECT_THROW(Decode(png), cg::ImageError_t);
 
   // A few bytes of header claiming 20000 x 20000 pixels (each side allowed, 1.6 GB in all)
   // are refused before anything that size is allocated.
-  PngFixture_t one{1, 1, PngFixture_t::Kind_t::grey, std::vector<uint8_t>(1, 0), {}, {}};
+  PngFixture_t one{1, 1, PngFixture_t::Kind_t::grey, std::vector<uint8_t>(1, 0)};
   png = one.Bytes();
   for (int offset : {16, 20}) {
     png[offset] = 0;
