@@ -56,8 +56,8 @@ struct Description_t {
   std::string deviceExtensions;
 
   std::string E(const std::string& name) const { return prefix.empty() ? name : prefix + ":" + name; }
-  std::string Open(const std::string& name) const { return "<" + E(name) + ">"; }
-  std::string Close(const std::string& name) const { return "</" + E(name) + ">"; }
+  std::string Open(const std::string& name) const { return std::string("<").append(E(name)).append(">"); }
+  std::string Close(const std::string& name) const { return std::string("</").append(E(name)).append(">"); }
   std::string Leaf(const std::string& name, const std::string& text) const {
     return Open(name) + text + Close(name);
   }
