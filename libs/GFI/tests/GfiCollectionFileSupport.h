@@ -75,14 +75,14 @@ inline Bytes Frame(unsigned char type, Bytes const& payload) {
   return framed;
 }
 
-// Little-endian fields, byte by byte.
+// Little-endian fields, byte by byte (gathered as text, handed out as bytes).
 class Record {
  public:
   template <class T>
   Record& Put(T value) {
-    std::size_t const at = mBytes.size();
-    mBytes.resize(at + sizeof(T));
-    std::memcpy(mBytes.data() + at, &value, sizeof(T));
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    mBytes.append(raw, sizeof(T));
     return *this;
   }
   Record& I32(std::int32_t v) { return Put(v); }
@@ -93,8 +93,7 @@ class Record {
   Record& F64(double v) { return Put(v); }
   // The bytes as given, then NUL.
   Record& Text(std::string const& bytes) {
-    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
-    mBytes.push_back(0);
+    mBytes.append(bytes).append(1, '\0');
     return *this;
   }
   // A name form: UTF-8 from data version 109, Windows Latin 1 below.
@@ -105,13 +104,13 @@ class Record {
     return Text(latin);
   }
   Record& Raw(Bytes const& bytes) {
-    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
+    mBytes.append(bytes.begin(), bytes.end());
     return *this;
   }
-  Bytes Done() const { return mBytes; }
+  Bytes Done() const { return Bytes(mBytes.begin(), mBytes.end()); }
 
  private:
-  Bytes mBytes;
+  std::string mBytes;
 };
 
 // A folder record of the version's form, open, modified at 1000000000, no trip data.
