@@ -48,9 +48,10 @@ struct Volumes {
     out.close();
     // 20,000 files in 200 folders of two levels, a fifth of them ".gpx".
     for (int i = 0; i < kTreeFiles; ++i) {
-      const fs::path dir = folder / "B" / "Talvex" / ("d" + std::to_string(i % 20)) / ("e" + std::to_string(i % 200));
+      const fs::path dir = folder / "B" / "Talvex" / std::string("d").append(std::to_string(i % 20)) /
+                           std::string("e").append(std::to_string(i % 200));
       if (i < 200) fs::create_directories(dir);
-      std::ofstream(dir / ("f" + std::to_string(i) + (i % 5 == 0 ? ".gpx" : ".fit")));
+      std::ofstream(dir / std::string("f").append(std::to_string(i)).append(i % 5 == 0 ? ".gpx" : ".fit"));
     }
   }
   ~Volumes() { fs::remove_all(folder); }

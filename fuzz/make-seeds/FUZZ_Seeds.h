@@ -3,7 +3,10 @@
 // use. Every maker may use the scratch folder for files it needs on the way.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +19,18 @@ using Seeds_t = std::vector<std::pair<std::string, SeedBytes_t>>;
 
 inline SeedBytes_t BytesOf(std::string const& text) { return SeedBytes_t(text.begin(), text.end()); }
 
-// One byte of options before a payload, as the targets that take options read it.
-inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) {
-  SeedBytes_t bytes{options};
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
+// The leading bytes, then the payload (sized at once: growing a buffer of known size draws
+// false bounds reports from GCC 12).
+template <class Payload>
+SeedBytes_t Prefixed(std::initializer_list<uint8_t> head, Payload const& payload) {
+  SeedBytes_t bytes(head.size() + payload.size());
+  std::copy(head.begin(), head.end(), bytes.begin());
+  std::copy(payload.begin(), payload.end(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size()));
   return bytes;
 }
+
+// One byte of options before a payload, as the targets that take options read it.
+inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) { return Prefixed({options}, payload); }
 
 Seeds_t GdbTrackSeeds();
 Seeds_t GfiOutlineItemSeeds();

@@ -83,7 +83,7 @@ Seeds_t ArtRouteRecordSeeds() {
   j.jump_posn = {grid.nodes[3].lat, grid.nodes[3].lon};
   Seeds_t seeds;
   for (uint8_t flags : {uint8_t{1}, uint8_t{2}, uint8_t{3 | 4 << 2}}) {
-    std::string const suffix = "-" + std::to_string(flags);
+    std::string const suffix = std::string("-").append(std::to_string(flags));
     seeds.emplace_back("walk" + suffix, bytes(walk, {}, flags));
     seeds.emplace_back("ends" + suffix, bytes(ends, {}, flags));
     seeds.emplace_back("jump" + suffix, bytes(jump, {j, j}, flags));

@@ -28,9 +28,8 @@ SeedBytes_t Payload(unsigned kind, unsigned short data, unsigned short header, T
   doc::Output_t out(stream, gdbtest::Info(data, header), L"");
   gdb::SetTextEncoding(out);
   value.Write(out);
-  SeedBytes_t bytes{static_cast<uint8_t>(data - 100), static_cast<uint8_t>((kind << 1) | (header > 101 ? 1u : 0u))};
-  bytes.insert(bytes.end(), stream.Buffer().begin(), stream.Buffer().end());
-  return bytes;
+  return tlx::fuzz::Prefixed(
+      {static_cast<uint8_t>(data - 100), static_cast<uint8_t>((kind << 1) | (header > 101 ? 1u : 0u))}, stream.Buffer());
 }
 
 }  // namespace seeds_gdb_old_items
@@ -80,9 +79,8 @@ Seeds_t GdbOldItemsSeeds() {
   for (unsigned short v : {125, 126, 127, 143}) {
     std::string const at = "-v" + std::to_string(v);
     auto option = [&](unsigned kind, unsigned short header, gdbtest::Bytes const& payload) {
-      SeedBytes_t bytes{static_cast<uint8_t>(v - 100), static_cast<uint8_t>((kind << 1) | (header > 101 ? 1u : 0u))};
-      bytes.insert(bytes.end(), payload.begin(), payload.end());
-      return bytes;
+      return tlx::fuzz::Prefixed(
+          {static_cast<uint8_t>(v - 100), static_cast<uint8_t>((kind << 1) | (header > 101 ? 1u : 0u))}, payload);
     };
     seeds.emplace_back("ground-overlay" + at, option(6, 102, GroundPayload(ground, v)));
     seeds.emplace_back("tile" + at, option(6, 102, GroundPayload(tile, v)));

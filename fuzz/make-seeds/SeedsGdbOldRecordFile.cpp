@@ -24,9 +24,8 @@ SeedBytes_t File(gdb::Database_t const& db, unsigned short data, unsigned short 
   bin::stringstream stream;
   doc::Output_t out(stream, gdbtest::Info(data, header), L"");
   db.write(out);
-  SeedBytes_t bytes{static_cast<uint8_t>(data - 100), static_cast<uint8_t>(header > 101 ? 1u : 0u)};
-  bytes.insert(bytes.end(), stream.Buffer().begin(), stream.Buffer().end());
-  return bytes;
+  return tlx::fuzz::Prefixed({static_cast<uint8_t>(data - 100), static_cast<uint8_t>(header > 101 ? 1u : 0u)},
+                             stream.Buffer());
 }
 
 }  // namespace seeds_gdb_old_record_file

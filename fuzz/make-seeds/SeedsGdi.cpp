@@ -33,9 +33,7 @@ SeedBytes_t Stream(const gdi::CoreGraphicsImage_t& image, gdi::ImageType_t type,
 }
 
 SeedBytes_t WithFirst(uint8_t first, const SeedBytes_t& bytes) {
-  SeedBytes_t seed{first};
-  seed.insert(seed.end(), bytes.begin(), bytes.end());
-  return seed;
+  return tlx::fuzz::Prefixed({first}, bytes);
 }
 
 }  // namespace seeds_gdi

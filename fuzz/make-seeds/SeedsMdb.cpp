@@ -35,8 +35,7 @@ Seeds_t MdbAreasSeeds() {
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     mapbuild::Built_t const built = mapbuild::Build(tiles[i]);
     mapbuild::Bytes const& rgn = built.SubFile(".RGN");
-    SeedBytes_t bytes(1, static_cast<SeedBytes_t::value_type>(i));
-    bytes.insert(bytes.end(), rgn.begin(), rgn.end());
+    SeedBytes_t bytes = tlx::fuzz::Prefixed({static_cast<uint8_t>(i)}, rgn);
     seeds.emplace_back("areas" + std::to_string(i), bytes);
     // Cut inside the feature data.
     bytes.resize(bytes.size() * 2 / 3);
@@ -119,9 +118,9 @@ Seeds_t MdbPointTypeIndexSeeds() {
   Seeds_t seeds;
   for (uint16_t size : {sample.recordSize, uint16_t{12}}) {
     mapbuild::Bytes const index = mapbuild::PointTypeIndex(sample.records, sample.widths, size);
-    SeedBytes_t bytes{static_cast<uint8_t>(sample.widths), static_cast<uint8_t>(sample.widths >> 8),
-                      static_cast<uint8_t>(size)};
-    bytes.insert(bytes.end(), index.begin(), index.end());
+    SeedBytes_t bytes = tlx::fuzz::Prefixed(
+        {static_cast<uint8_t>(sample.widths), static_cast<uint8_t>(sample.widths >> 8), static_cast<uint8_t>(size)},
+        index);
     seeds.emplace_back("pti" + std::to_string(size), bytes);
     bytes.resize(bytes.size() / 2 + 3);
     seeds.emplace_back("pti" + std::to_string(size) + "-cut", bytes);

@@ -19,6 +19,11 @@ namespace map_find_near {
 // Failed requests name the header that declares them.
 constexpr char const kSource[] = "libs/MAP/MAP_FindNear.h";
 
+// Ends the process for a request these results never answer. A plain function, so that the
+// compiler sees the member templates calling it never return (inside a template GCC does not
+// see that the temporary's constructor never returns, and would take the call for a fall-through).
+[[noreturn]] void Unanswered(uint16_t line) { ::base::except::Assert_t(kSource, line); }
+
 bool IsRoad(uint32_t c) { return (c >= 1 && c <= 6) || (c >= 8 && c <= 11); }
 bool IsDepthContour(uint32_t c) { return c == 24 || c == 25 || c == 26 || c == 39; }
 bool IsElevationContour(uint32_t c) { return c == 21 || c == 22 || c == 23; }
@@ -80,11 +85,11 @@ bool MapFeatureNearestResult_t<Feature>::HasProperties() const {
 }
 template <class Feature>
 gdi::CoreGraphicsImage_t const& MapFeatureNearestResult_t<Feature>::Image() const {
-  ::base::except::Assert_t(map_find_near::kSource, 37);
+  map_find_near::Unanswered(37);
 }
 template <class Feature>
 gdi::Rect_t MapFeatureNearestResult_t<Feature>::ImageRect() const {
-  ::base::except::Assert_t(map_find_near::kSource, 38);
+  map_find_near::Unanswered(38);
 }
 
 template <>

@@ -471,7 +471,7 @@ std::vector<Nearest_t::NearestPoint_t> Nearest_t::NearestPointList(mpl::Filter_t
       for (std::size_t i = 0; i < slots.size(); ++i) {
         MDB_nrst_pinfo_type const& slot = slots[i];
         if (slot.point_id == 0 || slot.distance > radius) break;
-        NearestPoint_t found;
+        NearestPoint_t& found = result.emplace_back();
         found.point = map.Point(i == 0 ? first.lctn : slot.point_id);
         found.distance = slot.distance;
         MDB_upnt_type const& r = found.point.record;
@@ -506,7 +506,6 @@ std::vector<Nearest_t::NearestPoint_t> Nearest_t::NearestPointList(mpl::Filter_t
               found.height.IsKnown() ? HeightText(found.height, 1) : DepthText(found.depth, 1);
           if (text.IsKnown()) found.name += L" - " + text.Value();
         }
-        result.push_back(std::move(found));
       }
     }
     if (outer >= radius) break;
@@ -629,7 +628,7 @@ std::vector<Nearest_t::NearestArea_t> Nearest_t::NearestAreaList(mpl::Filter_t c
       static_cast<mpl::Criteria_t&>(criteria) = map.AreaCriteria();
       criteria.position = mCircle.Center;
       for (mpl::Area_t const& area : map.FindNrstAreas(criteria)) {
-        NearestArea_t found;
+        NearestArea_t& found = result.emplace_back();
         found.area = area;
         found.name = AreaName(area, map);
         mdb_ual_type_tag const& r = area.record;
@@ -638,7 +637,6 @@ std::vector<Nearest_t::NearestArea_t> Nearest_t::NearestAreaList(mpl::Filter_t c
         found.info.tmapId = GlobalId(kAreaIdKind, map.Id(), centre, r.lctn);
         found.depth = map.GetAreaDepth(area);
         found.height = map.GetAreaHeight(area);
-        result.push_back(std::move(found));
       }
     }
   }

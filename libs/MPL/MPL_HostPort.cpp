@@ -243,11 +243,8 @@ unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t co
     if (hook != nullptr && hook->cb != nullptr) hook->cb(buffer, hook->ctx);
     return MDB_OK;
   } catch (base::except::Exception_t const&) {
-    // File-layer failures (a position past the end) as well as the map layer's own.
-    return MDB_FAIL;
-  } catch (base::file::Exception_t const&) {
-    // An offset beyond the end of the file (a position read from a damaged file): the
-    // bytes are not there.
+    // File-layer failures (an offset beyond the end of the file, a position read from a
+    // damaged file: the bytes are not there) as well as the map layer's own.
     return MDB_FAIL;
   }
 }
@@ -275,9 +272,7 @@ uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
       default: return 0xFFFFFFFFu;
     }
   } catch (base::except::Exception_t const&) {
-    return 0xFFFFFFFFu;
-  } catch (base::file::Exception_t const&) {
-    return 0xFFFFFFFFu;  // a position beyond the end of the file
+    return 0xFFFFFFFFu;  // a position beyond the end of the file, among others
   }
   return mpl_host_port::Position(file);
 }

@@ -309,7 +309,7 @@ char const* mdb_get_icon_txt(uint8_t code, uint8_t flag) {
     case 6:
       if (flag) {
         std::string& out = IconBuffer().GetInstance();
-        out = " ";
+        out.assign(1, ' ');
         return out.c_str();
       }
       key = "IDS_MPL_222";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "BASE_Exception.h"
 #include "BIN_Stream.h"
@@ -64,7 +65,10 @@ bin::istream& operator>>(bin::istream& in, mdb_ual_type_tag& area) {
   in >> type >> subtype >> location >> label >> area.bbox >> area.pnts;
   if (!in.good()) return in;
   area.type = type, area.subtype = subtype, area.lctn = location, area.lbl = label;
-  std::memset(&area.lcl_flds, 0, sizeof area.lcl_flds);
+  // Members not kept in the stream are zeroed (not set to the local fields' defaults, which
+  // mark absent fields); byte-wise, which the plain-data type allows.
+  static_assert(std::is_trivially_copyable_v<MDB_lcl_field_type>);
+  std::memset(static_cast<void*>(&area.lcl_flds), 0, sizeof area.lcl_flds);
   area.tz_ref = 0;
   area.pnt_data = 0;
   return in;

@@ -20,7 +20,8 @@ Transaction_t::Transaction_t() {
   // Counted across the process; atomic so that connections on several threads never
   // race on it.
   static std::atomic<int> theId{0};
-  mName = "T" + std::to_string(++theId);
+  mName.assign(1, 'T');
+  mName += std::to_string(++theId);
 }
 
 DatabaseIntf_t::~DatabaseIntf_t() = default;

@@ -313,7 +313,7 @@ std::optional<std::string> PathVolume(const std::string* path) {
       bestSource = win_folders::Unescape(source, false);
     }
   }
-  if (best.empty()) best = "/";
+  if (best.empty()) best.assign(1, '/');
   const std::string label = win_folders::LabelOf(bestSource);
   if (!label.empty()) return label;
   if (best == "/") return best;

@@ -186,7 +186,9 @@ std::string NSURLAdditions::uniqueFileUrl(const std::string& fileUrl) {
 // ---- The multiple-values placeholder ----
 
 std::string MultipleTokenString::multipleTokenString() {
-  return "<" + base::string::ToUtf8(win::ResourceString(L"glo", L"IDS_GLO_MULTIPLE", __FILE__, __LINE__)) + ">";
+  return std::string("<")
+      .append(base::string::ToUtf8(win::ResourceString(L"glo", L"IDS_GLO_MULTIPLE", __FILE__, __LINE__)))
+      .append(">");
 }
 
 bool MultipleTokenString::isMultipleTokenString(const std::string& text) {

@@ -214,7 +214,7 @@ std::string Replace(const std::string& string, const std::vector<std::string>& a
                     unsigned line) {
   std::string result = string;
   for (size_t i = 0; i < array.size(); ++i) {
-    const std::string placeholder = "{" + std::to_string(i) + "}";
+    const std::string placeholder = std::string("{").append(std::to_string(i)).append("}");
     bool found = false;
     size_t pos = result.find(placeholder);
     while (pos != std::string::npos) {

@@ -10,7 +10,10 @@ namespace av {
 
 std::string Error_t::Text() const {
   std::string text = base::string::ToUtf8(localizedDescription);
-  if (!localizedFailureReason.empty()) text += " " + base::string::ToUtf8(localizedFailureReason);
+  if (!localizedFailureReason.empty()) {
+    text += ' ';
+    text += base::string::ToUtf8(localizedFailureReason);
+  }
   text += " (" + domain + " " + std::to_string(code) + ")";
   if (underlyingError != nullptr) text += "; underneath: " + underlyingError->Text();
   return text;

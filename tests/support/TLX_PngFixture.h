@@ -19,8 +19,8 @@ struct PngFixture_t {
   Kind_t kind = Kind_t::rgba;
   // Samples row by row: 1 (grey, palette index), 3 (rgb) or 4 (rgba) bytes a pixel.
   std::vector<uint8_t> samples;
-  std::vector<uint8_t> palette;       // r, g, b per entry
-  std::vector<uint8_t> transparency;  // alpha per palette entry (tRNS), may be empty
+  std::vector<uint8_t> palette{};       // r, g, b per entry
+  std::vector<uint8_t> transparency{};  // alpha per palette entry (tRNS), may be empty
 
   std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -20,7 +20,7 @@ namespace tlx::test {
 struct SpawnOptions_t {
   const std::string* input = nullptr;  // written to the program's standard input (else /dev/null)
   std::string* output = nullptr;       // receives its standard output (else it is discarded)
-  std::string outputFile;              // or: standard output goes to this file, replaced
+  std::string outputFile{};            // or: standard output goes to this file, replaced
   bool mergeErrors = false;            // standard error goes where standard output goes
 };
 

@@ -375,7 +375,7 @@ TEST_F(ImportFixture, TheBarFollowsTheBytesWithinOneLargeFile) {
   int between = 0;
   for (size_t i = 0; i < page.bar.size(); ++i) {
     if (page.bar[i] > 0 && page.bar[i] < 1) ++between;
-    if (i > 0 && page.bar[i - 1] > 0) EXPECT_GE(page.bar[i], page.bar[i - 1]);
+    if (i > 0 && page.bar[i - 1] > 0) { EXPECT_GE(page.bar[i], page.bar[i - 1]); }
   }
   EXPECT_GT(between, 0);
   EXPECT_EQ(page.bar.back(), 1.0);

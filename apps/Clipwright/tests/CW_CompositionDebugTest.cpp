@@ -226,7 +226,7 @@ TEST(CompositionDebugRenderer, LayerRecordsStackFromTheRowAndAreColouredByTrack)
     EXPECT_DOUBLE_EQ(rowY, 177 - h);
     ASSERT_EQ(canvas.boxes.size(), layers);
     // Boxes are inset by 1 point vertically.
-    if (layers == 1) EXPECT_DOUBLE_EQ(canvas.boxes[0].rect.origin.y - 1, rowY);
+    if (layers == 1) { EXPECT_DOUBLE_EQ(canvas.boxes[0].rect.origin.y - 1, rowY); }
     if (layers == 3) {
       EXPECT_DOUBLE_EQ(canvas.boxes[0].rect.origin.y - 1, rowY + h);
       EXPECT_DOUBLE_EQ(canvas.boxes[1].rect.origin.y, canvas.boxes[0].rect.origin.y - h - 4);

@@ -559,7 +559,7 @@ TEST_F(ExportTest, DebugRecordStepsInOrder) {
         << step;
     reads += step == "Reading Next Buffer";
     writes += step == "Writing Buffer";
-    if (step == "Writing Buffer") EXPECT_EQ(steps[i - 1], "Reading Next Buffer");
+    if (step == "Writing Buffer") { EXPECT_EQ(steps[i - 1], "Reading Next Buffer"); }
   }
   EXPECT_GE(writes, 30);  // every video frame at least
   EXPECT_GE(reads, writes);
@@ -614,7 +614,7 @@ TEST_F(ExportTest, DocksReceiveEachFramesValues) {
       const auto got = seen[i].values.find(type);
       ASSERT_NE(got, seen[i].values.end()) << static_cast<int>(type);
       EXPECT_EQ(got->second.value.has_value(), value.value.has_value()) << static_cast<int>(type);
-      if (value.value && got->second.value) EXPECT_DOUBLE_EQ(got->second.value.value(), value.value.value());
+      if (value.value && got->second.value) { EXPECT_DOUBLE_EQ(got->second.value.value(), value.value.value()); }
     }
   }
   EXPECT_EQ(docks.size(), 1u) << "one pair of dock copies per export";

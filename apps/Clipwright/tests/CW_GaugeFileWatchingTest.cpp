@@ -157,7 +157,7 @@ TEST_F(GaugeFiles, DeletionTargetsStayInsideTheProgramsFolders) {
   // A built-in gauge is never deleted.
   for (const auto& [key, items] : manager->catalogue()) {
     for (const auto& item : items) {
-      if (!item->isCustomGauge() && !item->isDownloadedGauge()) EXPECT_FALSE(cw::GaugeDeletionTarget(*item));
+      if (!item->isCustomGauge() && !item->isDownloadedGauge()) { EXPECT_FALSE(cw::GaugeDeletionTarget(*item)); }
     }
   }
 }

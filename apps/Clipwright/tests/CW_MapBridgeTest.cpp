@@ -29,7 +29,7 @@ class Recorder_t : public cw::MapBridgeTargetIntf_t {
   void markerPositionChangedToLat(double lat, double lon) override {
     calls.push_back("marker " + std::to_string(lat) + " " + std::to_string(lon));
   }
-  void mapDidInitialize() override { calls.push_back("mapDidInitialize"); }
+  void mapDidInitialize() override { calls.emplace_back("mapDidInitialize"); }
   void setMarkerDraggable(bool draggable) override { calls.push_back(draggable ? "draggable yes" : "draggable no"); }
   void mapTypeChanged(const std::string& type) override { calls.push_back("type " + type); }
 };

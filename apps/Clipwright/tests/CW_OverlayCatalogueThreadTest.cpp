@@ -35,7 +35,7 @@ class OverlayCatalogueThreads : public testing::Test {
     const fs::path folder = base::string::ToUtf8(hud::CustomTemplatesPath());
     fs::create_directories(folder);
     for (int i = 0; i < count; ++i) {
-      std::ofstream(folder / ("T" + std::to_string(i) + ".cwt"))
+      std::ofstream(folder / std::string("T").append(std::to_string(i)).append(".cwt"))
           << "{\"name\": \"T" << i << "\", \"widgets\": [{\"filename\": \"Classic.cwg\", \"origin\": "
           << "{\"x\": {\"fromEdge\": \"min\", \"offset\": 1}, \"y\": {\"fromEdge\": \"min\", \"offset\": 1}}}]}";
     }

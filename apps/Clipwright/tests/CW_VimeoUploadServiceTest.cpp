@@ -368,7 +368,7 @@ TEST_F(VimeoServiceTest, TheNameIsReadOnceAndKeptUntilSignOut) {
     std::lock_guard<std::mutex> lock(mutex);
     script.me = HttpReply_t(200, R"({"name":"error"})");
   }
-  service->auth().SetTokens(oauth::Tokens_t{"tok2"});
+  service->auth().SetTokens(oauth::Tokens_t{"tok2", "", "", "", ""});
   ask();
   EXPECT_EQ(names, (std::vector<std::optional<std::wstring>>{L"Ann Rider", L"Ann Rider", std::nullopt}));
   EXPECT_EQ(codes, (std::vector<long>{0, 0, cUploadServiceFetchUserInfoParseFailed}));
@@ -385,7 +385,7 @@ TEST_F(VimeoServiceTest, ValidationSignsOutOnlyWhenTheSiteRejectsTheSignIn) {
   };
   // The sign-in restored from the keychain.
   oauth::Authentication_t stored(L"Vimeo Service", "", "", "", "");
-  stored.SetTokens(oauth::Tokens_t{"kept"});
+  stored.SetTokens(oauth::Tokens_t{"kept", "", "", "", ""});
   stored.SaveToKeychain(cVimeoKeychainItemName, keychain);
   service = std::make_unique<VimeoUploadService>(&delegate, &keychain);
   ASSERT_TRUE(service->isLoggedIn());

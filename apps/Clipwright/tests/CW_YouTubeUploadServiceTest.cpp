@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AK_Error.h"
@@ -327,8 +328,12 @@ TEST_F(YouTubeServiceTest, TheVideoCarriesTheFormsAnswers) {
     const auto posts = RequestsBy("POST");
     ASSERT_EQ(posts.size(), before + 1);
     // The JSON writer keeps "é" as UTF-8 bytes.
-    std::string expected = c.body;
-    for (size_t at; (at = expected.find("\\u00e9")) != std::string::npos;) expected.replace(at, 6, "\xC3\xA9");
+    std::string expected;
+    std::string_view rest = c.body;
+    for (size_t at; (at = rest.find("\\u00e9")) != std::string_view::npos; rest.remove_prefix(at + 6)) {
+      expected.append(rest.substr(0, at)).append("\xC3\xA9");
+    }
+    expected.append(rest);
     EXPECT_EQ(posts.back().body, expected);
   }
 }

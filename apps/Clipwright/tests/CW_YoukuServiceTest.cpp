@@ -208,7 +208,7 @@ TEST_F(YoukuServiceTest, ThePagesReportsBecomeTheUploadPagesOutcomes) {
     ASSERT_TRUE(service->isUploadInProgress());
     service->handleBridgeCall(c.operation, c.arguments);
     EXPECT_EQ(delegate.events, std::vector<std::string>{c.event});
-    if (std::string(c.operation) != "StartExportVideo") EXPECT_FALSE(service->isUploadInProgress());
+    if (std::string(c.operation) != "StartExportVideo") { EXPECT_FALSE(service->isUploadInProgress()); }
     if (c.code) {
       ASSERT_TRUE(delegate.lastError);
       EXPECT_EQ(delegate.lastError->domain, L"com.talvex.clipwright.upload.service");

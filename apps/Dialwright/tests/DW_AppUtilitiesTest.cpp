@@ -55,8 +55,10 @@ TEST(OlyViewFromFile, ContentDecidesTheKindAndTheExtensionOnlyForEmptyContent) {
     std::string error;
     const auto view = app::OlyViewFromFile(path, error);
     EXPECT_EQ(KindOf(view.get()), c.kind);
-    if (auto* gauge = dynamic_cast<hud::EditableWidget_t*>(view.get())) EXPECT_EQ(gauge->Group().Children().size(), c.components);
-    if (auto* dock = dynamic_cast<hud::WidgetDock_t*>(view.get())) EXPECT_EQ(dock->Widgets().size(), c.components);
+    if (auto* gauge = dynamic_cast<hud::EditableWidget_t*>(view.get())) {
+      EXPECT_EQ(gauge->Group().Children().size(), c.components);
+    }
+    if (auto* dock = dynamic_cast<hud::WidgetDock_t*>(view.get())) { EXPECT_EQ(dock->Widgets().size(), c.components); }
     if (c.kind != Kind_t::none && c.components > 0) {
       EXPECT_EQ(error, "");
     }

@@ -76,8 +76,10 @@ inline std::vector<std::string> Dump(gdb::Database_t const& db) {
   }
   for (auto it = db.rte_begin(); it != db.rte_end(); ++it) {
     std::string vias;
-    for (auto via = it->second.via_begin(); via != it->second.via_end(); ++via)
-      vias += (vias.empty() ? "" : ",") + Narrow(via->via.WaypointId().NameRef().Str());
+    for (auto via = it->second.via_begin(); via != it->second.via_end(); ++via) {
+      if (!vias.empty()) vias += ',';
+      vias += Narrow(via->via.WaypointId().NameRef().Str());
+    }
     lines.push_back("rte " + Narrow(it->first.NameRef().Str()) + " " + vias);
   }
   for (auto it = db.trk_begin(); it != db.trk_end(); ++it) {

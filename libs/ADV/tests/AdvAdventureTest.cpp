@@ -263,7 +263,7 @@ TEST_F(AdvAdventure, WriteFailuresKeepThePreviousFile) {
 
 TEST_F(AdvAdventure, FolderWithoutAKnownMainTrack) {
   for (int tracks : {1, 2}) {
-    std::string const id = "f" + std::to_string(tracks);
+    std::string const id = std::string("f").append(std::to_string(tracks));
     {
       Adventure_t adventure(TrackKey(L"A"), TrackOf(4), L"", id);
       if (tracks == 2) adventure.Database().trk_insert(TrackKey(L"B"), TrackOf(5));

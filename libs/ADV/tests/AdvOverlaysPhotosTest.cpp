@@ -143,7 +143,7 @@ TEST_F(AdvOverlaysPhotos, OverlaysComeIntoTheAdventuresFolders) {
   std::size_t overlays = 0;
   for (auto o = db.kovl_begin(); o != db.kovl_end(); ++o) {
     ++overlays;
-    if (o->first.Name().Str() != L"Sky") EXPECT_EQ(o->second.FolderPath(), mFolder.PathOf("src/other") + L"/");
+    if (o->first.Name().Str() != L"Sky") { EXPECT_EQ(o->second.FolderPath(), mFolder.PathOf("src/other") + L"/"); }
   }
   EXPECT_EQ(overlays, 2u);
 

@@ -140,7 +140,7 @@ TEST_F(AdvPublishFiles, OnlyOverlaysADeviceCanShowArePublished) {
   std::vector<std::uint8_t> heavy = small;
   heavy.resize(3145729, 0);  // bytes after the picture's end leave it readable
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> many;
-  for (int i = 0; i < 101; ++i) many.emplace_back("t" + std::to_string(i) + ".jpg", small);
+  for (int i = 0; i < 101; ++i) many.emplace_back(std::string("t").append(std::to_string(i)).append(".jpg"), small);
   AddOverlay(adventure, L"Many", many);
   AddOverlay(adventure, L"Wide", {{"big.jpg", Jpeg(1025, 1025)}});
   AddOverlay(adventure, L"Png", {{"map.png", cg::EncodePNG(cg::Image_t(8, 8))}});

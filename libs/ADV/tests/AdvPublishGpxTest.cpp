@@ -214,7 +214,7 @@ TEST_F(AdvPublishGpx, RoutesBecomeTracksAlongTheirLegsOnTheCallingThread) {
   for (std::size_t i = 1; i < points.size(); ++i) {
     EXPECT_FALSE(points[i].Time.IsKnown()) << i;
     // The last point is the newest one, kept whatever its spacing.
-    if (i + 1 < points.size()) EXPECT_GE(Metres(points[i - 1].Position, points[i].Position), 2.9) << i;
+    if (i + 1 < points.size()) { EXPECT_GE(Metres(points[i - 1].Position, points[i].Position), 2.9) << i; }
   }
   // Altitudes are the heights of the positions kept (odd queries answer 101, 103, ...).
   EXPECT_TRUE(points.front().Altitude.IsKnown());
@@ -238,7 +238,7 @@ TEST_F(AdvPublishGpx, RoutesBecomeTracksAlongTheirLegsOnTheCallingThread) {
                                    back->trk_find(TrackKey(L"M"))->second.end()),
             5u);
   auto const directTrack = back->trk_find(TrackKey(L"Direct"));
-  if (directTrack != back->trk_end()) EXPECT_TRUE(directTrack->second.empty());
+  if (directTrack != back->trk_end()) { EXPECT_TRUE(directTrack->second.empty()); }
   // Routes are kept without their nodes.
   std::string const text = ReadFile(adventure.PublishFolderPath() + L"adventure.gpx");
   EXPECT_EQ(text.find("rpt"), std::string::npos);

@@ -104,7 +104,8 @@ TEST_F(AdvUndoScript, RandomScriptsUndoAndRedoToEveryState) {
     std::string const id = "script-" + std::to_string(seed);
     glo::SmartPtr_t<Adventure_t> const adventure(new Adventure_t(TrackKey(L"Main"), TrackOf(50, 0), L"", id));
     Manager().Add(id, adventure);
-    std::wstring const photo = mFolder.MakeTextFile("p" + std::to_string(seed) + ".jpg", "jpeg");
+    std::string const photoName = std::string("p").append(std::to_string(seed)).append(".jpg");
+    std::wstring const photo = mFolder.MakeTextFile(photoName, "jpeg");
     adventure->ClearUndoJournal();
     std::wstring const startFile = mFolder.PathOf("start-" + std::to_string(seed) + ".adv");
     adventure->WriteAdvFile(startFile);

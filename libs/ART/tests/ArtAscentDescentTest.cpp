@@ -97,7 +97,7 @@ TEST(ArtAscentDescent, AltitudeTakesTheBaseMapHeldUnderRegionZeroWithoutOpeningI
     for (std::size_t i = 0; i < at.size(); ++i) {
       glo::Optional_t<double> const again = Altitude(at[i], product.factory, cache);
       ASSERT_EQ(again.IsKnown(), first[i].IsKnown()) << i;
-      if (again.IsKnown()) EXPECT_EQ(again.Value(), first[i].Value()) << i;
+      if (again.IsKnown()) { EXPECT_EQ(again.Value(), first[i].Value()) << i; }
     }
   }
   EXPECT_EQ(mdb_file_generation(), files);

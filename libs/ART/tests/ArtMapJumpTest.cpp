@@ -135,8 +135,9 @@ TEST_F(ArtMapJump, RoutesAcrossTileBordersAsThePlainDijkstra) {
     EXPECT_GE(maps.size(), 2u);
     EXPECT_EQ(exits, changes);
     // The tiles beyond the base map came into the cache.
-    for (uint32_t id : maps)
-      if (id != 1) EXPECT_NE(mCache.find_map(id), mCache.end()) << id;
+    for (uint32_t id : maps) {
+      if (id != 1) { EXPECT_NE(mCache.find_map(id), mCache.end()) << id; }
+    }
   }
 }
 
@@ -161,7 +162,7 @@ TEST_F(ArtMapJump, TheLegFromAMapJumpExitIsStraight) {
     // A route point's path is its leg to the next point.
     gdb::Path_t const& leg = node->Path();
     if (nodes[i].Maneuver().Turn() != 20) {
-      if (i > 0) EXPECT_NE(leg.Type(), straight) << "point " << i << " on a link";
+      if (i > 0) { EXPECT_NE(leg.Type(), straight) << "point " << i << " on a link"; }
       continue;
     }
     ++jumps;

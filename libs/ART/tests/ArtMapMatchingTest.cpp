@@ -53,7 +53,9 @@ class ArtMapMatching : public ::testing::Test {
       Subdivision_t& s = tile.subdivisions.front();
       s.points.clear();
       int n = 0;
-      for (auto const& [lon, lat] : offsets) s.points.push_back({t, labels.Add("P" + std::to_string(n++)), lon, lat, 0});
+      for (auto const& [lon, lat] : offsets) {
+        s.points.push_back({t, labels.Add(std::string("P").append(std::to_string(n++))), lon, lat, 0});
+      }
       Feature_t harbour;
       harbour.type = 0x13;
       harbour.subtype = 0x08;

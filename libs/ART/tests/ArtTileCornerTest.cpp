@@ -93,8 +93,9 @@ class TilesRoute_t {
         uint32_t const n = mProduct.LatticeNode(nodes[i].MapId(), nodes[i].NodeId());
         if (n != kNone && (got.empty() || got.back() != n)) got.push_back(n);
       }
-      if (i + 1 < nodes.Size() && nodes[i].MapId() != nodes[i + 1].MapId())
+      if (i + 1 < nodes.Size() && nodes[i].MapId() != nodes[i + 1].MapId()) {
         EXPECT_EQ(nodes[i].Maneuver().Turn(), 20u) << "point " << i << " before a change of map";
+      }
     }
     EXPECT_GE(got.size(), 2u);
     if (got.size() < 2) return maps;

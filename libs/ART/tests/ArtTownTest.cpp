@@ -208,9 +208,10 @@ TEST_F(ArtTown, DirectionsNameEveryStreetTheRouteTurnsOntoInOrder) {
       std::wstring const in = Street(got[i - 1], got[i]), out = Street(got[i], got[i + 1]);
       std::wstring const text = Lower(nodes[i + 1].DirectionText());
       // Every sentence names the street the route leaves the node by.
-      if (!text.empty())
+      if (!text.empty()) {
         EXPECT_NE(text.find(out), std::wstring::npos) << "pair " << a << " " << b << " node " << i << ": "
                                                       << nodes[i + 1].DirectionText();
+      }
       if (in == out) continue;
       ++turns;
       // The guidance may fold a turn into the one just before it (its code 0): no sentence.

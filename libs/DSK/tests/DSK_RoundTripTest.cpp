@@ -19,7 +19,7 @@ void WriteTree(std::mt19937& random, dsk::DiskPtr_t& disk, dsk::Directory_t dire
   fs::create_directories(host);
   const int entries = 1 + static_cast<int>(random() % 6);
   for (int i = 0; i < entries; ++i) {
-    const std::string name = "N" + std::to_string(counter++) + (random() % 2 ? ".DAT" : "");
+    const std::string name = std::string("N").append(std::to_string(counter++)).append(random() % 2 ? ".DAT" : "");
     if (depth < 3 && random() % 4 == 0) {
       dsk::Directory_t sub = directory.CreateDirectory(dsk_test::Wide(name));
       WriteTree(random, disk, sub, host / name, depth + 1, counter);
@@ -60,11 +60,12 @@ TEST(DskRoundTripTest, RandomTreesReadBackByBothReaders) {
                               true)
             ->FormatForUserData();
         dsk::Directory_t root = disk->GetPartition(p)->RootDirectory();
+        const fs::path expected = folder.Path() / "expected" / std::string("p").append(std::to_string(p));
         if (seed == 3) {
           dsk::SuspendedFlush_t guard(root);
-          WriteTree(random, disk, root, folder.Path() / "expected" / ("p" + std::to_string(p)), 0, counter);
+          WriteTree(random, disk, root, expected, 0, counter);
         } else {
-          WriteTree(random, disk, root, folder.Path() / "expected" / ("p" + std::to_string(p)), 0, counter);
+          WriteTree(random, disk, root, expected, 0, counter);
         }
       }
     }

@@ -178,11 +178,11 @@ inline void ExpectTreeMatches(const dsk::Directory_t& directory, const fs::path&
 
 inline void ExpectImageMatches(dsk::Disk_t& disk, const fs::path& expected) {
   std::size_t partitions = 0;
-  while (fs::exists(expected / ("p" + std::to_string(partitions)))) ++partitions;
+  while (fs::exists(expected / std::string("p").append(std::to_string(partitions)))) ++partitions;
   ASSERT_EQ(disk.PartitionCount(), partitions);
   for (std::size_t i = 0; i < partitions; ++i) {
-    ExpectTreeMatches(disk.GetPartition(i)->RootDirectory(), expected / ("p" + std::to_string(i)),
-                      "p" + std::to_string(i) + "/");
+    ExpectTreeMatches(disk.GetPartition(i)->RootDirectory(), expected / std::string("p").append(std::to_string(i)),
+                      std::string("p").append(std::to_string(i)).append("/"));
   }
 }
 

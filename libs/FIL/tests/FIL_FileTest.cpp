@@ -78,7 +78,7 @@ TEST_F(FilFile, OpenModesSetSizeAndPosition) {
   };
   int n = 0;
   for (Case const& c : cases) {
-    std::string name = "f" + std::to_string(n++);
+    std::string name = std::string("f").append(std::to_string(n++));
     if (c.existing) MakeFile(name, Pattern(10));
     File_t f(PathOf(name), c.mode);
     SCOPED_TRACE(name);

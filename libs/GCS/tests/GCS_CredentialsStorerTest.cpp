@@ -139,7 +139,7 @@ TEST_F(GcsCredentialsStorer, ADamagedItemGivesNothingAndStays) {
 
 TEST_F(GcsCredentialsStorer, ClearingRemovesTheItemAndTheUserNameOnly) {
   mStorer.StoreCredentials(Alice());
-  mStorer.StoreHarborlogCredentials({L"Skipper", L"harbour"});
+  mStorer.StoreHarborlogCredentials({L"Skipper", L"harbour", L"", L"", L""});
   mStorer.ClearStoredCredentials();
   EXPECT_EQ(Secret(gcMyTalvexService, "ALICE"), "(none)");
   EXPECT_EQ(Default(gcMyTalvexUserNameKey), "(none)");
@@ -178,7 +178,7 @@ TEST_F(GcsCredentialsStorer, HarborlogKeepsTheBarePasswordUnderTheNameAsStored) 
 TEST_F(GcsCredentialsStorer, WithoutAKeyringNothingIsStored) {
   mKeychain.SetUnavailable(true);
   mStorer.StoreCredentials(Alice());
-  mStorer.StoreHarborlogCredentials({L"Skipper", L"harbour"});
+  mStorer.StoreHarborlogCredentials({L"Skipper", L"harbour", L"", L"", L""});
   EXPECT_EQ(Default(gcMyTalvexUserNameKey), "(none)");
   EXPECT_EQ(Default(gcMyTalvexDisplayNameKey), "(none)");
   EXPECT_EQ(Default(gcHarborlogUserNameKey), "(none)");
@@ -328,7 +328,7 @@ TEST(GcsRealKeyringSession, StoreReadClearAndFetch) {
   EXPECT_NE(status, 0);
   EXPECT_FALSE(fnd::UserDefaults_t::Standard().StringForKey(gcMyTalvexUserNameKey).has_value());
 
-  storer.StoreHarborlogCredentials({L"Skipper", L"harbour"});
+  storer.StoreHarborlogCredentials({L"Skipper", L"harbour", L"", L"", L""});
   EXPECT_EQ(SecretTool("Harborlog", "Skipper"), "harbour");
 
   // Kept for the outer test's look at the files.

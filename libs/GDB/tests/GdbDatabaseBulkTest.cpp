@@ -31,7 +31,10 @@ glo::SmartPtr_t<VehicleIntf_t> Car(std::wstring const& name, bool isDefault = fa
 template <class Key>
 std::string Names(std::set<Key> const& keys) {
   std::string text;
-  for (Key const& key : keys) text += (text.empty() ? "" : ",") + Narrow(key.Name().Str());
+  for (Key const& key : keys) {
+    if (!text.empty()) text += ',';
+    text += Narrow(key.Name().Str());
+  }
   return text;
 }
 

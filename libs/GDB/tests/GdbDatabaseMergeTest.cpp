@@ -514,7 +514,7 @@ TEST_F(GdbDatabaseMergeAdopt, PhotosAreCopiedIntoThePhotoFolderWithoutOverwritin
     EXPECT_EQ(db.wpt_find(WptKey(L"P"))->second.PhotoPath(), expected);
     EXPECT_EQ(db.wpt_find(WptKey(L"Q"))->second.PhotoPath(), expected);
     EXPECT_EQ(Read(expected), c.existing == 1 ? "kept bytes" : "photo bytes");
-    if (c.existing == 2) EXPECT_EQ(Read(there), "kept bytes");
+    if (c.existing == 2) { EXPECT_EQ(Read(there), "kept bytes"); }
     EXPECT_EQ(db.wpt_find(WptKey(L"Inside"))->second.PhotoPath(), Root() + L"inside.jpg");
   }
 }

@@ -42,7 +42,7 @@ std::map<unsigned, std::vector<std::string>> Stacks(Database_t const& db) {
   for (auto const& [number, names] : stacks) {
     WaypointStack_t const* stack = db.stk_find(number);
     EXPECT_NE(stack, nullptr) << number;
-    if (stack != nullptr) EXPECT_EQ(stack->Members().size(), names.size()) << number;
+    if (stack != nullptr) { EXPECT_EQ(stack->Members().size(), names.size()) << number; }
   }
   return stacks;
 }

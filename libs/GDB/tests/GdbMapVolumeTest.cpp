@@ -198,7 +198,7 @@ TEST_F(WorkspacePaths, StoredRelativeInFolderDocumentsOnly) {
 }
 
 TEST_F(WorkspacePaths, PathsThatClimbOutAreRefused) {
-  for (std::string const& stored : {"../../etc/passwd", "GeotaggedPhotos/../../x", "a\\..\\..\\b", ".."}) {
+  for (char const* stored : {"../../etc/passwd", "GeotaggedPhotos/../../x", "a\\..\\..\\b", ".."}) {
     SCOPED_TRACE(stored);
     EXPECT_EQ(ReadPath(Text(stored), Dir(documents)), L"");
     EXPECT_EQ(ReadPath(Text(stored), Dir(documents), 165), L"");

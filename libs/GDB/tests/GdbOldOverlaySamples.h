@@ -49,16 +49,17 @@ inline Bytes BoxBytes(geo::Box_t const& box, unsigned short v, unsigned short he
   return Written(geo::BoxWithAlt_t(box), v, header);
 }
 
-// An old ground-overlay record: a KML ground overlay, or a raster tile when `tile`.
+// An old ground-overlay record: a KML ground overlay, or a raster tile when `tile`. Samples
+// name their key and leave the rest to these defaults.
 struct Ground_t {
   std::string key;
   std::string image = "img.png";
-  std::optional<int32_t> drawOrder;
-  std::optional<std::array<double, 5>> latLon;  // north, south, east, west, rotation
+  std::optional<int32_t> drawOrder{};
+  std::optional<std::array<double, 5>> latLon{};  // north, south, east, west, rotation
   bool tile = false;
   int32_t state = 0;
   uint64_t fileSize = 0;
-  std::optional<uint32_t> altitudeMode;
+  std::optional<uint32_t> altitudeMode{};
 };
 
 inline Bytes GroundPayload(Ground_t const& g, unsigned short v) {
@@ -82,10 +83,10 @@ inline Bytes GroundPayload(Ground_t const& g, unsigned short v) {
 // An old overlay-file record: a KML overlay, or a raster-tile overlay when it has a folder.
 struct File_t {
   std::string key;
-  std::vector<std::string> grounds;
-  std::optional<std::string> folder;  // the raster metadata's first text
+  std::vector<std::string> grounds{};
+  std::optional<std::string> folder{};  // the raster metadata's first text
   bool finished = true;
-  std::vector<std::pair<uint32_t, std::string>> layers;
+  std::vector<std::pair<uint32_t, std::string>> layers{};
   bool opaqueEntry = false;
   geo::Box_t box = Box(1, 1, 0, 0);
 };

@@ -530,7 +530,7 @@ std::vector<int32_t> LoadedDrawOrders(std::vector<std::optional<int32_t>> const&
   std::vector<Record_t> records;
   File_t overlay{"K"};
   for (size_t i = 0; i < orders.size(); ++i) {
-    Ground_t g{"g" + std::to_string(i + 1)};
+    Ground_t g{std::string("g").append(std::to_string(i + 1))};
     g.drawOrder = orders[i];
     g.latLon = std::array<double, 5>{1, 0, 1, 0, 0};
     records.push_back(G(g, v));

@@ -287,13 +287,13 @@ TEST(GdbTrackCaches, TimeIndexFollowsEveryEdit) {
 template <class V>
 void ExpectSameOptional(glo::Optional_t<V> const& a, glo::Optional_t<V> const& b, char const* what) {
   ASSERT_EQ(a.IsKnown(), b.IsKnown()) << what;
-  if (a.IsKnown()) EXPECT_TRUE(a.Value() == b.Value()) << what;
+  if (a.IsKnown()) { EXPECT_TRUE(a.Value() == b.Value()) << what; }
 }
 
 void ExpectSameSpan(glo::Optional_t<glo::TimeSpan_t> const& a, glo::Optional_t<glo::TimeSpan_t> const& b,
                     char const* what) {
   ASSERT_EQ(a.IsKnown(), b.IsKnown()) << what;
-  if (a.IsKnown()) EXPECT_EQ(a.Value().Seconds(), b.Value().Seconds()) << what;
+  if (a.IsKnown()) { EXPECT_EQ(a.Value().Seconds(), b.Value().Seconds()) << what; }
 }
 
 void ExpectSameStats(gdb::TrackSegment_t::Stats_t const& a, gdb::TrackSegment_t::Stats_t const& b) {
@@ -446,7 +446,7 @@ TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
     EXPECT_EQ(track.ContainsAnyHeartRateInfo(), fresh.ContainsAnyHeartRateInfo());
     EXPECT_EQ(track.ContainsAnyDepthInfo(), fresh.ContainsAnyDepthInfo());
 
-    if (step % 4 == 0) EXPECT_EQ(Frames(track), Frames(fresh));
+    if (step % 4 == 0) { EXPECT_EQ(Frames(track), Frames(fresh)); }
     ExpectSameLine(track.TrackLine(), gdb::BuildTrackLine(track.Segments()));
     if (testing::Test::HasFailure()) return;
   }

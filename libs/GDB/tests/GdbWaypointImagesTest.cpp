@@ -288,7 +288,7 @@ TEST(GdbWaypointImages, ChangeCustomSymbolIdNeverReplacesAFileOutsideTheSwap) {
     EXPECT_EQ(names, c.after) << c.name;
     for (const std::string& name : c.others) {
       auto found = files.find(name);
-      if (found != files.end()) EXPECT_EQ(found->second, "the user's " + name) << c.name;
+      if (found != files.end()) { EXPECT_EQ(found->second, "the user's " + name) << c.name; }
     }
   }
 }

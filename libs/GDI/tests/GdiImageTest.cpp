@@ -3,6 +3,7 @@
 // identify), decoding from streams and bytes, and resources of the bundle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -244,9 +245,9 @@ TEST(GdiImage, BrokenStreamsLeaveTheImageEmptyAndTheStreamBad) {
   const std::vector<uint8_t> whole = counted.Buffer();
 
   auto length = [](int32_t n, std::vector<uint8_t> rest) {
-    std::vector<uint8_t> b(4);
+    std::vector<uint8_t> b(4 + rest.size());
     std::memcpy(b.data(), &n, 4);
-    b.insert(b.end(), rest.begin(), rest.end());
+    std::copy(rest.begin(), rest.end(), b.begin() + 4);
     return b;
   };
   const std::vector<std::vector<uint8_t>> broken = {

@@ -33,9 +33,9 @@ struct Update_t {
   std::string partNumber;
   int major = 1;
   int minor = 0;
-  std::optional<std::string> description;
-  std::optional<std::string> path;
-  std::optional<std::string> fileName;
+  std::optional<std::string> description{};
+  std::optional<std::string> path{};
+  std::optional<std::string> fileName{};
 };
 
 struct Description_t {
@@ -56,8 +56,8 @@ struct Description_t {
   std::string deviceExtensions;
 
   std::string E(const std::string& name) const { return prefix.empty() ? name : prefix + ":" + name; }
-  std::string Open(const std::string& name) const { return "<" + E(name) + ">"; }
-  std::string Close(const std::string& name) const { return "</" + E(name) + ">"; }
+  std::string Open(const std::string& name) const { return std::string("<").append(E(name)).append(">"); }
+  std::string Close(const std::string& name) const { return std::string("</").append(E(name)).append(">"); }
   std::string Leaf(const std::string& name, const std::string& text) const {
     return Open(name) + text + Close(name);
   }

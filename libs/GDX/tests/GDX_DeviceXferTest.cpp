@@ -111,7 +111,7 @@ TEST_F(GdxDeviceXfer, FindFilesOneFolderAndRecursiveSearches) {
   // 50 levels counting the searched folder: a file in the 50th is found, in the 51st not.
   fs::path deep = At("deep");
   for (int level = 1; level <= 51; ++level) {
-    WriteAll(deep / ("f" + std::to_string(level) + ".txt"), "x");
+    WriteAll(deep / std::string("f").append(std::to_string(level)).append(".txt"), "x");
     deep /= "d";
   }
   found.clear();

@@ -32,7 +32,7 @@ TEST(GdxInvalidXmlDevice, SalvagesThePartNumberInsideTheModelElement) {
   };
   int n = 0;
   for (const auto& c : cases) {
-    const std::wstring path = folder.MakeTextFile("d" + std::to_string(n++) + ".xml", c.text);
+    const std::wstring path = folder.MakeTextFile(std::string("d").append(std::to_string(n++)).append(".xml"), c.text);
     EXPECT_EQ(gdx::PartNumberFromInvalidXml(path), c.expected) << c.text;
   }
   EXPECT_EQ(gdx::PartNumberFromInvalidXml(folder.PathOf("missing.xml")), L"");

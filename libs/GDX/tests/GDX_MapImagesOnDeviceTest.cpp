@@ -237,7 +237,7 @@ TEST_F(GdxMapImagesOnDevice, OverwritingAskTwiceOnlyForPreprogrammedImages) {
       EXPECT_EQ(answers.asked[0], std::make_pair(win::ResourceString(L"gdx", L"IDS_GDX_43"), 0x134u));
       EXPECT_NE(answers.asked[0].first, L"IDS_GDX_43");
     }
-    if (c.asked > 1) EXPECT_EQ(answers.asked[1].first, win::ResourceString(L"gdx", L"IDS_GDX_42"));
+    if (c.asked > 1) { EXPECT_EQ(answers.asked[1].first, win::ResourceString(L"gdx", L"IDS_GDX_42")); }
   }
 }
 

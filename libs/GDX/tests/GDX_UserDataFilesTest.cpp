@@ -397,7 +397,7 @@ TEST_F(GdxPvnFileTest, RecordsAndFailures) {
     auto db = NewDatabase();
     EXPECT_EQ(Read(c.file, *db), c.read);
     EXPECT_EQ(db->Maps().size(), c.maps);
-    if (!c.label.empty()) EXPECT_EQ(db->Volume().Label(), c.label);
+    if (!c.label.empty()) { EXPECT_EQ(db->Volume().Label(), c.label); }
   }
   // The volume record's flag is the automatic label.
   auto volume = NewDatabase();

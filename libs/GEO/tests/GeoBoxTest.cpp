@@ -253,7 +253,7 @@ TEST(GeoBox, PredicatesAndUnionAgreeWithAGridModel) {
     const bool corners = ga.south <= gb.south && gb.north <= ga.north && la[2 * gb.west] &&
                          la[(2 * (gb.west + gb.width)) % 128];
     ASSERT_EQ(a.Contains(b), corners) << round;
-    if (ga.south <= gb.south && gb.north <= ga.north && (lb & ~la).none()) ASSERT_TRUE(a.Contains(b)) << round;
+    if (ga.south <= gb.south && gb.north <= ga.north && (lb & ~la).none()) { ASSERT_TRUE(a.Contains(b)) << round; }
 
     // The union holds both and is as narrow as the narrowest range that does.
     const Box_t u = a.Union(b);
@@ -271,7 +271,7 @@ TEST(GeoBox, PredicatesAndUnionAgreeWithAGridModel) {
     ASSERT_EQ(u.North(), std::max(a.North(), b.North()));
     ASSERT_EQ(u.South(), std::min(a.South(), b.South()));
     for (int half = 0; half < 128; ++half) {
-      if (la[half] || lb[half]) ASSERT_TRUE(u.Contains(GridPosition(u.South() / kStep, half))) << round;
+      if (la[half] || lb[half]) { ASSERT_TRUE(u.Contains(GridPosition(u.South() / kStep, half))) << round; }
     }
 
     // The intersection holds every common point.

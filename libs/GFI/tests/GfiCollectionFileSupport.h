@@ -3,6 +3,7 @@
 // data-version gate of the reader with what reading it must give.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -66,20 +67,22 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
 
 inline Bytes Frame(unsigned char type, Bytes const& payload) {
   auto const n = static_cast<std::uint32_t>(payload.size());
-  Bytes framed{static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n >> 16),
-               static_cast<unsigned char>(n >> 24), type};
-  framed.insert(framed.end(), payload.begin(), payload.end());
+  // The payload's length (4 bytes), its type, then the payload.
+  Bytes framed(5 + payload.size());
+  for (int i = 0; i < 4; ++i) framed[i] = static_cast<unsigned char>(n >> (8 * i));
+  framed[4] = type;
+  std::copy(payload.begin(), payload.end(), framed.begin() + 5);
   return framed;
 }
 
-// Little-endian fields, byte by byte.
+// Little-endian fields, byte by byte (gathered as text, handed out as bytes).
 class Record {
  public:
   template <class T>
   Record& Put(T value) {
-    unsigned char raw[sizeof(T)];
+    char raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));
-    mBytes.insert(mBytes.end(), raw, raw + sizeof(T));
+    mBytes.append(raw, sizeof(T));
     return *this;
   }
   Record& I32(std::int32_t v) { return Put(v); }
@@ -90,8 +93,7 @@ class Record {
   Record& F64(double v) { return Put(v); }
   // The bytes as given, then NUL.
   Record& Text(std::string const& bytes) {
-    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
-    mBytes.push_back(0);
+    mBytes.append(bytes).append(1, '\0');
     return *this;
   }
   // A name form: UTF-8 from data version 109, Windows Latin 1 below.
@@ -102,13 +104,13 @@ class Record {
     return Text(latin);
   }
   Record& Raw(Bytes const& bytes) {
-    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
+    mBytes.append(bytes.begin(), bytes.end());
     return *this;
   }
-  Bytes Done() const { return mBytes; }
+  Bytes Done() const { return Bytes(mBytes.begin(), mBytes.end()); }
 
  private:
-  Bytes mBytes;
+  std::string mBytes;
 };
 
 // A folder record of the version's form, open, modified at 1000000000, no trip data.

@@ -83,7 +83,7 @@ TEST_F(GfiImportMerge, ImportedFilesAreNamedAfterTheFile) {
   ASSERT_EQ(::chdir((mFolder.Path() / "data").c_str()), 0);
   Database_t bare;
   bare.ImportFile(L"Trip.gdb", false);
-  if (previous != nullptr) EXPECT_EQ(::chdir(previous), 0);
+  if (previous != nullptr) { EXPECT_EQ(::chdir(previous), 0); }
   EXPECT_EQ(ListNames(bare), (std::vector<std::wstring>{L"Trip.gdb"}));
   EXPECT_TRUE(mQuestions.told.empty());
 }

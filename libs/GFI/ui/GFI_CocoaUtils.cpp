@@ -114,7 +114,8 @@ void PutU32(std::string& out, std::uint32_t value) {
 
 class Reader_t {
  public:
-  explicit Reader_t(std::string bytes) : mBytes(std::move(bytes)) {}
+  // Reads the bytes from the given place on; they must outlive the reader.
+  Reader_t(const std::string& bytes, std::size_t at) : mBytes(bytes), mAt(at) {}
   bool U8(std::uint8_t& value) {
     if (mAt + 1 > mBytes.size()) return false;
     value = static_cast<std::uint8_t>(mBytes[mAt++]);
@@ -174,8 +175,8 @@ class Reader_t {
     return true;
   }
 
-  std::string mBytes;
-  std::size_t mAt = 0;
+  const std::string& mBytes;
+  std::size_t mAt;
 };
 
 }  // namespace gfi_cocoa_utils
@@ -201,7 +202,7 @@ void ArchiveName(std::string& out, const std::wstring& name) {
 std::unique_ptr<GFICocoaItem> GFICocoaUtils::itemWithArchive(const std::string& bytes) {
   if (bytes.size() < 6 || bytes.size() > gcMaxArchiveSize) return nullptr;
   if (bytes.compare(0, 4, gfi_cocoa_utils::gcMagic, 4) != 0) return nullptr;
-  gfi_cocoa_utils::Reader_t in(bytes.substr(4));
+  gfi_cocoa_utils::Reader_t in(bytes, 4);
   std::uint8_t version = 0;
   std::uint8_t item = 0;
   if (!in.U8(version) || version != gfi_cocoa_utils::gcVersion || !in.U8(item)) return nullptr;

@@ -20,7 +20,7 @@ TEST(HexValueDump, RowsPaddingAndTextColumn) {
   // 16 bytes: letters, a blank, control and high bytes and a symbol ("~"), which are not
   // printable in ASCII and show as ".", punctuation and digits; then one byte more on a
   // second line.
-  const std::string sixteen = std::string("Ab \x01\x7f\xc3!9", 8) + "xyz{}~.,";
+  const std::string sixteen("Ab \x01\x7f\xc3!9xyz{}~.,", 16);
   const std::wstring fullRow = L"0000: 41 62 20 01 7f c3 21 39 78 79 7a 7b 7d 7e 2e 2c   ";
   const struct {
     std::string bytes;

@@ -186,6 +186,14 @@ class SmartPtrCounters : public ::testing::Test {};
 using Counters = ::testing::Types<glo::RefCounter_t, glo::ThreadSafeRefCounter_t>;
 TYPED_TEST_SUITE(SmartPtrCounters, Counters);
 
+// These two tests read an object's count after some of its references were given up. With the
+// plain counter inlined, GCC cannot tell the count stays above zero, so it takes each release
+// for a possible delete and the next read for a use after free; the sanitizer build checks
+// that no such use happens.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TYPED_TEST(SmartPtrCounters, CountsAndDeletesWithTheLastReference) {
   using S = Shared_t<TypeParam>;
   std::atomic<int> deletions{0};
@@ -241,6 +249,10 @@ TYPED_TEST(SmartPtrCounters, ACounterInsideItsObjectDeletesTheWholeObject) {
   alone.Set(nullptr);
   EXPECT_EQ(deletions.load(), 2);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(SmartPtr, ThreadSafeCounterUnderConcurrentCopies) {
   using S = Shared_t<glo::ThreadSafeRefCounter_t>;

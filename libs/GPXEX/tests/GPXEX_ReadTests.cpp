@@ -201,8 +201,8 @@ TEST_F(GpxRead, FailuresNameTheirReason) {
       } catch (const gpxex::InvalidGpxFile_t& e) {
         EXPECT_EQ(e.Line(), line) << row.what << " " << reader << " " << base::string::ToUtf8(e.Message());
         EXPECT_EQ(e.File(), "libs/GPXEX/impl/GPXEX_DocumentFactory");
-        if (row.emptyText && line != 353) EXPECT_TRUE(e.Message().empty()) << row.what;
-        if (!row.emptyText) EXPECT_FALSE(e.Message().empty()) << row.what;
+        if (row.emptyText && line != 353) { EXPECT_TRUE(e.Message().empty()) << row.what; }
+        if (!row.emptyText) { EXPECT_FALSE(e.Message().empty()) << row.what; }
       }
     };
     check([](const std::wstring& p) { gpxex::ReadDocument(p); }, row.readDocument, "ReadDocument");

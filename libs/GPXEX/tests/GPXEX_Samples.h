@@ -30,7 +30,7 @@ inline Point_t SamplePoint(size_t i) {
   const long seconds = 10 * 3600 + static_cast<long>(i);
   const long day = 1 + seconds / 86400;
   const long rest = seconds % 86400;
-  char time[32];
+  char time[96];  // room for any long in every field
   std::snprintf(time, sizeof time, "2014-06-%02ldT%02ld:%02ld:%02ldZ", day, rest / 3600, rest / 60 % 60, rest % 60);
   return {47.5 + 0.00001 * static_cast<double>(i), 8.5 + 0.000015 * static_cast<double>(i),
           400.0 + static_cast<double>(i % 50) * 0.5, time};

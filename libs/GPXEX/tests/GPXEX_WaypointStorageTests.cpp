@@ -54,7 +54,8 @@ std::string Entry(const gdb::wpt_iterator& it) {
 std::string Entries(const gdb::Database_t& database) {
   std::string text;
   for (gdb::wpt_iterator it = database.wpt_begin(); it != database.wpt_end(); ++it) {
-    text += (text.empty() ? "" : " ") + Entry(it);
+    if (!text.empty()) text += ' ';
+    text += Entry(it);
   }
   return text;
 }

@@ -61,7 +61,7 @@ TEST(IoaCandidatesTest, ARowStandsForItsVersionUpToTheNextRow) {
                                              {77, 355, 0, 350}, {9999, 100, 1, 0}}) {
     ioa::Candidates_t::Candidate_t candidate;
     EXPECT_EQ(ioa::NoPcpCandidates().FindBest(c.product, c.version, candidate), c.result) << c.product << " " << c.version;
-    if (c.result == 0) EXPECT_EQ(candidate.softwareVersion, c.row);
+    if (c.result == 0) { EXPECT_EQ(candidate.softwareVersion, c.row); }
   }
   ioa::Candidates_t::Candidate_t candidate;
   ASSERT_EQ(ioa::NoPcpCandidates().FindBest(29, 399, candidate), 0);

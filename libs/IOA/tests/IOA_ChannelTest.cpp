@@ -2,6 +2,7 @@
 // unit over the USB link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -234,9 +235,11 @@ TEST_F(GftpTest, ServingStaysInsideTheFolder) {
   std::size_t next = 0;
   auto request = [&unit, &requests, &next] {
     const auto& [kind, name] = requests[next++];
-    Bytes_t data = {static_cast<unsigned char>(kind), 0, 0, 0, 10, 0};
-    data.insert(data.end(), name.begin(), name.end());
-    data.push_back(0);
+    // The kind, 10 at byte 4, then the name and its NUL.
+    Bytes_t data(6 + name.size() + 1, 0);
+    data[0] = static_cast<unsigned char>(kind);
+    data[4] = 10;
+    std::copy(name.begin(), name.end(), data.begin() + 6);
     unit.SendLater(50, 89, data);
   };
   std::vector<uint16_t> errors;

@@ -241,7 +241,7 @@ TEST_F(IogChannelTest, A301PiecesAreNumberedAfterTheHeaderAndMadeUnique) {
     std::vector<std::wstring> names;
     for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
       names.push_back(it->first.NameRef().Str());
-      if (it->first.NameRef().Str() != L"Ride" || !row.existing) EXPECT_EQ(it->second.PointCount(), 2u);
+      if (it->first.NameRef().Str() != L"Ride" || !row.existing) { EXPECT_EQ(it->second.PointCount(), 2u); }
     }
     EXPECT_EQ(names, row.names) << row.existing;
   }

@@ -112,11 +112,11 @@ TEST(IogMapWaypointTest, ReadingChecksMarkersAttributesAndCodes) {
   d109->AcceptFrame(FrameOf(Generated("109 color=31 attr=0x7F")));
   EXPECT_EQ(d109->colorCode, 31u);
   Make(108)->AcceptFrame(FrameOf(Generated("108 attr=0")));
-  for (const std::string& thrown : {"109 attr=0x80", "109 attr=0x6F", "110 attr=0x70", "110 marker=2", "109 marker=0"}) {
+  for (const char* thrown : {"109 attr=0x80", "109 attr=0x6F", "110 attr=0x70", "110 marker=2", "109 marker=0"}) {
     EXPECT_THROW(Make(std::stoi(thrown))->AcceptFrame(FrameOf(Generated(thrown))), glo::CommunicationsError_t)
         << thrown;
   }
-  for (const std::string& bad : {"110 cls=2", "109 cls=1", "109 color=20", "109 dspl=3", "108 dspl=3", "108 color=16",
+  for (const char* bad : {"110 cls=2", "109 cls=1", "109 color=20", "109 dspl=3", "108 dspl=3", "108 color=16",
                                  "108 cls=0x47"}) {
     EXPECT_THROW(Make(std::stoi(bad))->AcceptFrame(FrameOf(Generated(bad))), iol::BadFrame_t) << bad;
   }

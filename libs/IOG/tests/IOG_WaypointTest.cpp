@@ -151,7 +151,7 @@ TEST(IogWaypointTest, SymbolsDisplayCodesAndProximities) {
 }
 
 TEST(IogWaypointTest, CodesOutsideTheirRangesAreBadFrames) {
-  for (const std::string& arguments : {"103 W 0 0 '' sym=16", "103 W 0 0 '' dspl=3", "107 W 0 0 '' color=4",
+  for (const char* arguments : {"103 W 0 0 '' sym=16", "103 W 0 0 '' dspl=3", "107 W 0 0 '' color=4",
                                        "403 W 0 0 '' dspl=3", "104 W 0 0 '' dspl=2"}) {
     const Bytes_t bytes = Generated(arguments);
     EXPECT_THROW(Make(std::stoi(arguments))->AcceptFrame(FrameOf(bytes)), iol::BadFrame_t) << arguments;

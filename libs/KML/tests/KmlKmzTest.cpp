@@ -115,7 +115,8 @@ TEST_F(KmlKmz, ArchivesWrittenAtOnceAreBothWhole) {
   WriteBytes(Own() / "Trail" / "files" / "map.png", ReadBytes(Fixtures() / "lone" / "map.png"));
   kml::GroundOverlayMap_t map;
   for (int i = 0; i < 20; ++i) {
-    map.emplace(gdb::KmlGroundOverlayId_t("k" + std::to_string(i)), Overlay(W(Own() / "Trail" / "files" / "map.png")));
+    map.emplace(gdb::KmlGroundOverlayId_t(std::string("k").append(std::to_string(i))),
+                Overlay(W(Own() / "Trail" / "files" / "map.png")));
   }
   std::string docs[2];
   for (int round = 0; round < 5; ++round) {

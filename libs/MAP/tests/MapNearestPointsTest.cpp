@@ -110,8 +110,10 @@ TEST_F(MapNearestPoints, RingsFindEveryPointWithinTheRadiusOnce) {
   std::mt19937 rng(32113);
   std::uniform_int_distribution<int> offset(-0x60, 0x60);
   std::vector<Placed_t> placed;
-  for (int i = 0; i < 80; ++i)
-    placed.push_back({static_cast<int16_t>(offset(rng)), static_cast<int16_t>(offset(rng)), "P" + std::to_string(i)});
+  for (int i = 0; i < 80; ++i) {
+    std::string name = std::string("P").append(std::to_string(i));
+    placed.push_back({static_cast<int16_t>(offset(rng)), static_cast<int16_t>(offset(rng)), std::move(name)});
+  }
   Make(placed);
   mpl::Filter_t const every(mpl::Filter_t::Exclusive);
   for (uint32_t radius : {30u, 1000u, 0x20u * kUnit, 0x50u * kUnit}) {

@@ -235,7 +235,7 @@ TEST(MdrTrimmerCity, BodyFlagWidthsFromPrefixesAndSuffixes) {
     };
     street("", "ASH", "");
     for (unsigned k = 0; k < c.prefixes; ++k) street(std::string(1, static_cast<char>('A' + k)), "ELM", "");
-    for (unsigned k = 0; k < c.suffixes; ++k) street("", "OAK", "S" + std::to_string(10 + k));
+    for (unsigned k = 0; k < c.suffixes; ++k) street("", "OAK", std::string("S").append(std::to_string(10 + k)));
     OpenMdr_t src(mb::BuildWithRecordNumbers(p));
     ASSERT_EQ(src.status, 0u);
     mdr::Trimmer_t t(src.wa);

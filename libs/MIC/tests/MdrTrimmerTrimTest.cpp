@@ -364,7 +364,7 @@ std::size_t CheckTrim(OpenMdr_t& src, std::vector<uint32_t> const& ids, bool all
   {
     mdr::Trimmer_t estimating(src.wa);
     EXPECT_GE(estimating.EstimateSize(ids), written.size());
-    if (all) EXPECT_DOUBLE_EQ(estimating.mKeptMapRatio, 1.0);
+    if (all) { EXPECT_DOUBLE_EQ(estimating.mKeptMapRatio, 1.0); }
   }
   OpenMdr_t out(written, "OUT");
   EXPECT_EQ(out.status, 0u);

@@ -74,7 +74,7 @@ void CheckCompanion(std::wstring const& stem, uint16_t familyId, std::vector<uin
   for (uint32_t k = 1; k <= wa.city_lloc.cnt; ++k) {
     MDB_mdr_ustreet_type street;
     ASSERT_EQ(MDB_mdr_get_lloc_rec(&wa, &street, k, 1, 0, nullptr), 0u);
-    if (street.map_lbl & 0x800000) EXPECT_TRUE(cityBits[k - 1]) << k;
+    if (street.map_lbl & 0x800000) { EXPECT_TRUE(cityBits[k - 1]) << k; }
   }
   for (std::size_t i = wa.city_lloc.cnt; i < cityBits.size(); ++i) EXPECT_FALSE(cityBits[i]) << i;
 }

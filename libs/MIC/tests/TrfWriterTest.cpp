@@ -91,7 +91,7 @@ TEST(TrfWriter, MapInfoSizeCodings) {
     uint32_t const word = bytes[1] | uint32_t{bytes[2]} << 8;
     EXPECT_EQ((word >> 11) & 0xF, c.code);
     EXPECT_EQ(word & 0x87FF, c.flags | 0x8000u);  // the other bits as they were
-    if (c.extra) EXPECT_EQ(bytes[3], c.ext);
+    if (c.extra) { EXPECT_EQ(bytes[3], c.ext); }
     std::size_t const first = 3 + (c.extra ? 1 : 0);
     EXPECT_EQ(bytes[first] & 1, 0);             // not the last
     EXPECT_EQ(bytes[first + c.size] & 1, 1);    // the last

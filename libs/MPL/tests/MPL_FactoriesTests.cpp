@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "DSK_Media.h"
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "MPL_Exception.h"

@@ -110,7 +110,7 @@ TEST(MplOpenMapsDbStrategyTest, MissingAndBrokenImagesGiveTheirErrors) {
   // The lower layers' errors of broken images pass out; none crashes.
   EXPECT_THROW(factory.OpenMapsDatabase(0x00120001u, L"00000004", L""), glo::Exception_t);
   EXPECT_THROW(factory.OpenMapsDatabase(0x00120001u, L"00000005", L"").FindAllMaps(), glo::Exception_t);
-  if (::geteuid() != 0) EXPECT_THROW(factory.OpenMapsDatabase(0x00120001u, L"00000006", L""), glo::Exception_t);
+  if (::geteuid() != 0) { EXPECT_THROW(factory.OpenMapsDatabase(0x00120001u, L"00000006", L""), glo::Exception_t); }
   EXPECT_THROW(factory.OpenMapsDatabase(0x0012FFFFu, L"00000003", L""), mpl::MapException_t);
 }
 

@@ -29,7 +29,8 @@ TEST(MplMapIndexThreadTest, FamiliesSwitchWhileOtherThreadsLookUpAndIterate) {
   for (uint16_t const family : families) {
     MapIndexFile_t file;
     for (uint32_t id = 1; id <= 40; ++id) file.records.push_back({id, uint32_t(family) << 16 | 1, family * 1000u + id});
-    std::wstring const path = folder.MakeFile("F" + std::to_string(family) + ".MDX", BuildMapIndexFile(file));
+    std::string const name = std::string("F").append(std::to_string(family)).append(".MDX");
+    std::wstring const path = folder.MakeFile(name, BuildMapIndexFile(file));
     tdb::ProductDir().AddProduct(
         tdb::Family_t(family, L"Family", tdb::eBundle, tdb::eLocalFileSystem, {}, path, {}, {}, {}),
         tdb::Product_t(uint32_t(family) << 16 | 1));

@@ -125,7 +125,7 @@ TEST(MplMenus, EveryGroupHasItsEntries) {
       EXPECT_EQ(composite->Children().size(), size) << group;
       // The "All" entry (or the first entry of the offshore services) holds every leaf.
       auto const* all = composite->Children().begin()->second->Composite();
-      if (all != nullptr) EXPECT_EQ(all->Children().size(), size - 1) << group;
+      if (all != nullptr) { EXPECT_EQ(all->Children().size(), size - 1) << group; }
     }
   }
   auto const* cities = mpl::MdbSearchParameters().Root().Children().at(Items_t(201))->Leaf();

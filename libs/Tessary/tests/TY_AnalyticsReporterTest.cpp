@@ -368,7 +368,7 @@ TEST(TyAnalyticsReporterConsent, AStartWithoutConsentAsksNoServer) {
   if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP();
   usgtest::PrivateCaches();
   const std::string partNumber =
-      "A" + base::string::ToUtf8(base::system::AppMetaData().PartNumber()).substr(1);
+      std::string("A").append(base::string::ToUtf8(base::system::AppMetaData().PartNumber()).substr(1));
   usgtest::UpdateService_t service(usgtest::PermissionAnswer(partNumber, 0));
   Dispatch_t dispatch;
   usg::AppAnalyticsReg().Set(false);

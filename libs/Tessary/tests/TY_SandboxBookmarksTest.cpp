@@ -128,7 +128,7 @@ TEST_F(SandboxBookmarksTest, FilesAreKeptOncePerSchemeAndPathAndWrittenInOrder) 
                              options),
             0);
   std::string expected = "['Devices', 'Files']\nDevices " + Hex(store.deviceBookmarks()[0]) + "\nFiles";
-  for (const Bookmark_t& bookmark : store.fileBookmarks()) expected += " " + Hex(bookmark);
+  for (const Bookmark_t& bookmark : store.fileBookmarks()) expected.append(" ").append(Hex(bookmark));
   EXPECT_EQ(listed, expected + "\n");
   // Only the file itself in its folder (no temporary left behind).
   EXPECT_EQ(std::distance(fs::directory_iterator(mSupport / "Bookmarks"), fs::directory_iterator()), 1);

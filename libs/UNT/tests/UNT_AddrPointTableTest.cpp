@@ -31,7 +31,7 @@ struct Listed_t {
   explicit Listed_t(std::vector<Bytes> const& files) {
     std::vector<std::wstring> names;
     for (size_t i = 0; i < files.size(); ++i)
-      names.push_back(folder.MakeFile("F" + std::to_string(i) + ".SID", files[i]));
+      names.push_back(folder.MakeFile(std::string("F").append(std::to_string(i)).append(".SID"), files[i]));
     list.List(names);
   }
   mpl::SidFileManager_t& Manager() { return list.Manager(); }

@@ -2,6 +2,7 @@
 // network sub-file of a bare header with the bytes after it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -33,12 +34,11 @@ inline Bytes Pack(std::vector<std::pair<uint32_t, uint32_t>> const& fields, bool
 
 // A 100-byte network header (no tables), the payload at offset 100, then 8 zero bytes.
 inline Bytes NetWith(Bytes const& payload) {
-  Bytes h(100, 0);
+  Bytes h(100 + payload.size() + 8, 0);
   h[0] = 100;
   std::memcpy(h.data() + 2, "TALVEX NET", 10);
   h[12] = 1;
-  h.insert(h.end(), payload.begin(), payload.end());
-  h.resize(h.size() + 8, 0);
+  std::copy(payload.begin(), payload.end(), h.begin() + 100);
   return h;
 }
 

@@ -533,7 +533,7 @@ TEST_F(TownJumps_t, JumpKindsSnapIntoTheMapEntered) {
     // Kinds 1 and 3: on to the east town's node 5 and north from it; 2 and 4: east from node 4.
     ASSERT_EQ(into_next ? Build(5, 10, 9, 15) : Build(), 0u);
     ASSERT_EQ(mRte.trans_cnt, 1u);
-    if (c.asked) EXPECT_EQ(mSeriesAsks, c.kind == 3 ? 1 : 0) << "asked for only when a series map is opened";
+    if (c.asked) { EXPECT_EQ(mSeriesAsks, c.kind == 3 ? 1 : 0) << "asked for only when a series map is opened"; }
     MDB_rte_jump_type const& t = mTrans[0];
     uint8_t const turn = rte_get_turn_maneuver(static_cast<uint8_t>((t.jump_flags & kRteNlTurnAngle) << 2));
     ASSERT_EQ(mRte.cnt, 5u) << "an entry inserted at the jump";

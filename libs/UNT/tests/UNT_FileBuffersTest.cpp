@@ -17,7 +17,8 @@ class MdbFileBuffers : public tlx::test::TempFolderTest_t {
   MdbFileBuffers() : TempFolderTest_t("tlx_mdb_bits_") {}
   // A file of the bytes, as the engine holds it.
   mdb_file_type File(Bytes const& bytes) {
-    mFiles.push_back(std::make_unique<fil::CachedReadFile_t>(MakeFile("f" + std::to_string(mFiles.size()), bytes), 4));
+    std::string const name = std::string("f").append(std::to_string(mFiles.size()));
+    mFiles.push_back(std::make_unique<fil::CachedReadFile_t>(MakeFile(name, bytes), 4));
     return mFiles.back().get();
   }
 

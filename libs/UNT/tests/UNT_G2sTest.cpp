@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -203,9 +204,14 @@ TEST(MdbMph, EveryByteCounts) {
 // Generated tables of the lookup forms over random key sets, a key of length 0 among them:
 // every key is found at its own index below the key count, the one the generator gave it.
 TEST(MdbMph, GeneratedTablesPlaceEveryKey) {
+  // Byte-wise order, compared as text (the order of the vectors' own comparison).
+  auto const before = [](Bytes const& a, Bytes const& b) {
+    return std::string_view(reinterpret_cast<char const*>(a.data()), a.size()) <
+           std::string_view(reinterpret_cast<char const*>(b.data()), b.size());
+  };
   std::mt19937 rng(2026);
   for (uint32_t n : {1u, 2u, 3u, 7u, 64u, 333u, 1000u, 5000u}) {
-    std::set<Bytes> unique{Bytes()};
+    std::set<Bytes, decltype(before)> unique({Bytes()}, before);
     while (unique.size() < n) {
       Bytes k(rng() % 24);
       for (auto& b : k) b = static_cast<uint8_t>(rng());
@@ -216,8 +222,8 @@ TEST(MdbMph, GeneratedTablesPlaceEveryKey) {
     for (uint8_t kind : {3, 4}) {
       SCOPED_TRACE(testing::Message() << n << " keys, kind " << int{kind});
       g2s::Mph_t const m = g2s::BuildMph(keys, kind, MDB_mph_lookup, n);
-      Bytes file(13, 0xEE);  // the header at an offset other than 0
-      file.insert(file.end(), m.bytes.begin(), m.bytes.end());
+      Bytes file(13 + m.bytes.size(), 0xEE);  // the header at an offset other than 0
+      std::copy(m.bytes.begin(), m.bytes.end(), file.begin() + 13);
       MemFile_t f(file);
       MDB_mph_wa_type wa;
       ASSERT_EQ(MDB_mph_open_wa(&f, 13, 1, 41, &wa), MDB_OK);

@@ -348,7 +348,7 @@ TEST(UntGeometry, StreamsOfEveryLengthReadBack) {
         ASSERT_EQ(r.pnts[k].lat, want.lat) << k;
         ASSERT_EQ(r.pnts[k].lon, want.lon) << k;
       }
-      if (extended) EXPECT_EQ(r.lbl, 0x123456u);
+      if (extended) { EXPECT_EQ(r.lbl, 0x123456u); }
     }
   }
 }

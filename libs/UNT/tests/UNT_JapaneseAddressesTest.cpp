@@ -143,7 +143,7 @@ TEST_F(UntJapan, PrefectureSearch) {
       got.push_back(s.current);
       st = MDB_splfnd_nxt_prefecture(&A(), &s);
     }
-    if (!(c.flags & MDB_JPN_SWS_WRAP)) EXPECT_EQ(st, MDB_NONE) << c.text;
+    if (!(c.flags & MDB_JPN_SWS_WRAP)) { EXPECT_EQ(st, MDB_NONE) << c.text; }
     EXPECT_EQ(got, c.sequence) << c.text;
   }
   MDB_prefecture_sws_type s;
@@ -179,7 +179,7 @@ TEST_F(UntJapan, CityAndHousingAreaSearch) {
       st = MDB_splfnd_nxt_prefecture_city(&A(), &s);
     }
     EXPECT_EQ(got, c.names) << c.prefecture << " " << c.text;
-    if (!(c.flags & MDB_JPN_SWS_WRAP)) EXPECT_EQ(st, MDB_NONE) << c.prefecture << " " << c.text;
+    if (!(c.flags & MDB_JPN_SWS_WRAP)) { EXPECT_EQ(st, MDB_NONE) << c.prefecture << " " << c.text; }
   }
   // Housing areas of city 1 without sort keys: label B searched, label A shown.
   MDB_housing_area_sws_type h;

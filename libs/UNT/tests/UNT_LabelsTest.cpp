@@ -558,7 +558,7 @@ TEST_F(UntHuffmanLabels, GeneratedLabelsOfEveryEncodingMatchThePlainDecoders) {
       ASSERT_EQ(Read(refs[i], whole, 0, 152, &end), 0u) << i;
       ASSERT_EQ(whole, texts[i]) << i;
       uint32_t const next = i + 1 < texts.size() ? refs[i + 1] : static_cast<uint32_t>(section.Data().size());
-      if (encoding != 6) ASSERT_EQ(end, Start() - 1 + next) << i;
+      if (encoding != 6) { ASSERT_EQ(end, Start() - 1 + next) << i; }
       // Cut to the buffer: the text's first size - 1 bytes.
       for (uint32_t size : {7u, 2u}) {
         std::string text;

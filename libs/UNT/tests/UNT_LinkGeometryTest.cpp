@@ -4,6 +4,7 @@
 // records assembled by hand from the record layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,11 +189,11 @@ TEST(UntLinkGeometryGolden, AdjacencyCountTables) {
   };
   for (Case const& c : cases) {
     Bytes const reading = ReadingOrder(c.bits);
-    Bytes net(100, 0);
+    Bytes net(100 + reading.size(), 0);
     net[0] = 100;
     std::memcpy(net.data() + 2, "TALVEX NET", 10);
     net[12] = 1;
-    net.insert(net.end(), reading.rbegin(), reading.rend());
+    std::copy(reading.rbegin(), reading.rend(), net.begin() + 100);
     Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
     Built_t built = Build(t);
     built.Truncate(".NET", 0);
@@ -249,7 +250,7 @@ TEST_F(UntLinkGeometry, HandRecordSignModesAndMarks) {
     Area().draw_blk = blk, Area().draw_lnk = static_cast<uint8_t>(ndx), Area().draw_line = 0;
     MDB_uline_type l;
     EXPECT_EQ(i == 1 ? MDB_OK : MDB_NONE, mdb_fetch_link_geo_feature_frmt2(&Area(), &l, 0x7FFF, nullptr)) << i;
-    if (i == 1) EXPECT_EQ(3u, l.ual.pnts.size());
+    if (i == 1) { EXPECT_EQ(3u, l.ual.pnts.size()); }
   }
   Area().cur_lvl = Area().min_lvl;
 

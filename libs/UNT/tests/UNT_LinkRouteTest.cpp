@@ -246,7 +246,7 @@ TEST_F(LinkRoute_t, SmallBuffersAnswerAsTheFinder) {
     for (uint32_t size = least - 600; size < least + 4000; size += 4) {
       bool const took = Compare(args, cfg, true, 0, size, 0);
       if (took && first_taken == 0) first_taken = size;
-      if (size < least) EXPECT_FALSE(took) << size;
+      if (size < least) { EXPECT_FALSE(took) << size; }
     }
     EXPECT_GT(first_taken, 0u) << "answered once the room suffices";
     EXPECT_LT(first_taken, least + 1200u) << "the room the shortcut asks for is near the finder's";

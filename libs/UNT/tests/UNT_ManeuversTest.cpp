@@ -344,7 +344,7 @@ TEST(JunctionTopology, TJunctionOnADualCarriageway) {
                                                        0, &in_out, &out, &ndx),
               c.result)
         << c.what;
-    if (c.result) EXPECT_EQ(ndx, c.out_ndx) << c.what;
+    if (c.result) { EXPECT_EQ(ndx, c.out_ndx) << c.what; }
   }
 }
 

@@ -230,7 +230,7 @@ TEST_F(UntMarineRouting, WriterRoundTrip) {
       int32_t h = 0;
       auto const b = std::find_if(l.bridges.begin(), l.bridges.end(), [&](mar::Bridge_t const& x) { return x.node == n; });
       EXPECT_EQ(b == l.bridges.end() ? MDB_NONE : MDB_OK, mdb_mar_read_bridge_height(&mWa, n, &h));
-      if (b != l.bridges.end()) EXPECT_EQ(b->height, h);
+      if (b != l.bridges.end()) { EXPECT_EQ(b->height, h); }
     }
   }
 }

@@ -86,8 +86,8 @@ std::string Describe(TracedAnswer_t const& a, std::vector<std::string> const& te
   std::string out = std::to_string(a.flags) + "/" + std::to_string(a.groupSet) + "/" + std::to_string(a.filter) + "/" +
                     texts.at(a.text);
   if (a.throws) return out + " throws";
-  out += "/" + std::to_string(a.step) + ": " + std::to_string(a.status);
-  for (long long n : a.numbers) out += " " + std::to_string(n);
+  out.append("/").append(std::to_string(a.step)).append(": ").append(std::to_string(a.status));
+  for (long long n : a.numbers) out.append(" ").append(std::to_string(n));
   return out + " " + a.name;
 }
 

@@ -268,7 +268,7 @@ TEST(MdbMdrLabels, FlaggedCityTakesItsStateThroughItsRegionSpelling) {
 TEST(MdbMdrLabels, NamesReadAsTheFullCleanUpGivesThem) {
   std::vector<std::string> const names = {
       "PLAIN NAME", "A\x1D" "B", "C\x1E" "D", "E\x1B" "F", "G\x1C" "H\x1F" "I", "CAF\xC9 \xE9T\xC9",
-      "A\x08" "B\x7F" "C", "\x02" "SHIELD", std::string(100, 'L'), std::string(90, 'M') + "\xE9\xE9", "", "Z"};
+      "A\x08" "B\x7F" "C", "\x02" "SHIELD", std::string(100, 'L'), std::string(90, 'M').append("\xE9\xE9"), "", "Z"};
   for (uint16_t code_page : {1252, 65001}) {
     mdr::Product_t p;
     p.mapIds = {1};

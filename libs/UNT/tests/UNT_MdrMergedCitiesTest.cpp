@@ -29,7 +29,7 @@ struct Merged_t {
   // "c<city number> NAME" or "f NAME" for the current entry.
   std::string Entry() const {
     if (m.finder_current) return std::string("f ") + finder;
-    return "c" + std::to_string(m.city_search.current) + " " + city;
+    return std::string("c").append(std::to_string(m.city_search.current)).append(" ").append(city);
   }
 };
 

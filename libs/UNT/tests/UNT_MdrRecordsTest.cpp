@@ -475,7 +475,7 @@ TEST(MdbMdrRecordLayouts, StoredFieldsUnpack) {
   feats.recSize = 7, feats.flags = 0x800;
   f.tables[167] = feats;
   mdr::Table_t labels;
-  for (uint8_t i = 1; i <= 5; ++i) labels.data.insert(labels.data.end(), {i, 0, 0x80, static_cast<uint8_t>(0x40 | i)});
+  labels.data = {1, 0, 0x80, 0x41, 2, 0, 0x80, 0x42, 3, 0, 0x80, 0x43, 4, 0, 0x80, 0x44, 5, 0, 0x80, 0x45};
   labels.recSize = 4;
   f.tables[498] = labels;
   // City locality: bit-packed (both flags), 32-bit fields from bit 4 of the table.

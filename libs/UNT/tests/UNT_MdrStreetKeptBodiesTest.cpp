@@ -102,12 +102,13 @@ std::vector<std::string> Trace(MDB_mdr_work_area_type* wa, std::vector<std::stri
       unsigned s = MDB_mdr_splfnd_nrst_street(wa, text.c_str(), &sws, w.options);
       std::string line = text + " " + std::to_string(w.flags) + ":";
       for (int step = 0; step < 26; ++step) {
-        line += " " + std::to_string(s);
+        line.append(" ").append(std::to_string(s));
         if (s != 0) break;
-        line += " " + std::string(name) + " " + std::to_string(sws.current) + "x" + std::to_string(sws.match_count) +
-                " m" + std::to_string(sws.map) + " l" + std::to_string(sws.label) + " n" +
-                std::to_string(sws.nearest) + " [" + std::to_string(sws.range_first) + "," +
-                std::to_string(sws.range_last) + "]";
+        line.append(" ").append(name).append(" ").append(std::to_string(sws.current));
+        line.append("x").append(std::to_string(sws.match_count)).append(" m").append(std::to_string(sws.map));
+        line.append(" l").append(std::to_string(sws.label)).append(" n").append(std::to_string(sws.nearest));
+        line.append(" [").append(std::to_string(sws.range_first)).append(",");
+        line.append(std::to_string(sws.range_last)).append("]");
         s = w.back ? MDB_mdr_splfnd_prev_street(wa, &sws) : MDB_mdr_splfnd_nxt_street(wa, &sws);
       }
       out.push_back(line);
@@ -128,7 +129,7 @@ std::vector<std::string> Trace(MDB_mdr_work_area_type* wa, std::vector<std::stri
     for (int step = 0; step < 12 && (s[0] == 0 || s[1] == 0); ++step) {
       for (int k = 0; k < 2; ++k) {
         if (s[k] != 0) continue;
-        line += " " + std::string(names[k]) + " " + std::to_string(sws[k].current);
+        line.append(" ").append(names[k]).append(" ").append(std::to_string(sws[k].current));
         s[k] = MDB_mdr_splfnd_nxt_street(wa, &sws[k]);
         if (s[k] != 0) line += " end" + std::to_string(s[k]);
       }
@@ -194,15 +195,16 @@ TEST(MdbMdrStreetKeptBodies, AnswersAsTheFileAlone) {
       for (uint32_t n = 1; n <= wa->street.cnt; ++n) {
         MDB_mdr_ustreet_type e;
         std::string line = std::to_string(MDB_mdr_get_street(wa, &e, n));
-        line += " " + std::to_string(e.map) + " " + std::to_string(e.map_lbl) + " " + std::to_string(e.lbl) + " " +
-                std::to_string(e.byte) + " " + std::to_string(e.flag) + " " + std::to_string(e.low) + " " +
-                std::to_string(e.high);
+        for (auto const field : {uint64_t{e.map}, uint64_t{e.map_lbl}, uint64_t{e.lbl}, uint64_t{e.byte},
+                                 uint64_t{e.flag}, uint64_t{e.low}, uint64_t{e.high}}) {
+          line.append(" ").append(std::to_string(field));
+        }
         for (uint32_t options : {0x800006u, 0x800004u, 0u}) {
           for (uint32_t size : {151u, 7u}) {
             char text[151];
             std::memset(text, 0x5A, sizeof text);
             unsigned const s = MDB_mdr_get_lbl(wa, &e, options == 0x800006u ? 8 : 2, text, size, options);
-            line += " " + std::to_string(s) + ":" + std::string(text, size);
+            line.append(" ").append(std::to_string(s)).append(":").append(std::string(text, size));
           }
         }
         if (pass == 0) {

@@ -95,7 +95,7 @@ TEST(NamedTrails, OnlyTheFirst64DatabasesAreUsed) {
   std::string const first = t.Make("t0.db", unt_test::TrailSchema() + Trail(1, 0, 1, 0, 1, "x"));
   t.Register(first);
   for (int i = 1; i < 65; ++i) {
-    std::filesystem::path const copy = t.Path() / ("t" + std::to_string(i) + ".db");
+    std::filesystem::path const copy = t.Path() / (std::string("t").append(std::to_string(i)).append(".db"));
     std::filesystem::copy_file(first, copy);
     t.Register(copy.string());
   }

@@ -80,7 +80,7 @@ class UntNearestPoints : public ::testing::Test {
   unsigned Query(scposn_type const& at, std::vector<MDB_nrst_pinfo_type>& slots, MDB_nrst_pnt_input_type const* o) {
     MDB_upnt_type point;
     unsigned const s = MDB_get_nrst_pnts(&folder.Area(), &at, &point, slots.data(), static_cast<uint16_t>(slots.size()), o);
-    if (s == 0) EXPECT_EQ(point.lctn, slots[0].point_id);
+    if (s == 0) { EXPECT_EQ(point.lctn, slots[0].point_id); }
     return s;
   }
   static MDB_nrst_pnt_input_type ByName(char const* pattern, char* buffer, uint16_t size) {

@@ -677,7 +677,7 @@ TEST_F(Expansion_t, ReadingNodesWholeFromTheBlockEntriesClosesTheSameEntries) {
         t.push_back(c->attr);
       }
     // With the entries on, every arrival is served whole.
-    if (entries) EXPECT_GE(mdb_adj_block_node_hits() - whole, steps);
+    if (entries) { EXPECT_GE(mdb_adj_block_node_hits() - whole, steps); }
     mdb_adj_block_cache_use(was);
     return t;
   };

@@ -23,7 +23,8 @@ struct Listed_t {
     std::vector<std::wstring> names;
     for (size_t i = 0; i < files.size(); ++i) {
       tlx::mapbuild::ppd::Bytes const b = tlx::mapbuild::ppd::Build(files[i]);
-      names.push_back(folder.MakeFile("P" + std::to_string(i) + ".SID", tlx::test::Bytes(b.begin(), b.end())));
+      std::string const name = std::string("P").append(std::to_string(i)).append(".SID");
+      names.push_back(folder.MakeFile(name, tlx::test::Bytes(b.begin(), b.end())));
     }
     Manager().LoadFileList(tlx::mapbuild::SideFileFamily(names));
   }

@@ -251,7 +251,7 @@ TEST_F(MdbRouteCosts, NodeTraversal) {
 TEST_F(MdbRouteCosts, NodeTraversalOverABuilderGraph) {
   namespace mb = tlx::mapbuild;
   mb::road::Graph_t g;
-  g.nodes = {{0, 0}, {4096, 0}, {-4096, 0}, {0, 4096}, {0, -4096}};
+  g.nodes = {{0, 0, {}}, {4096, 0, {}}, {-4096, 0, {}}, {0, 4096, {}}, {0, -4096, {}}};
   struct Arm_t {
     uint8_t heading, cat, road_class;
     bool one_way;

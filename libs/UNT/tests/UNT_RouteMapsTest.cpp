@@ -640,7 +640,7 @@ TEST_F(Product_t, BorderNodesInTheirEdgeTables) {
     uint32_t id = 0;
     bool const border = i != 4;  // the middle node of the 3 x 3 square
     ASSERT_EQ(RTE_find_edge_node(wa, &posn, &id, 0), border ? 0u : 3u) << i;
-    if (border) EXPECT_EQ(id, centre.nodeIds[i]);
+    if (border) { EXPECT_EQ(id, centre.nodeIds[i]); }
   }
   // Without its precision bits the position is not listed.
   mb::road::Node_t const p = mProduct.At(centre.gx[0], centre.gy[0]);

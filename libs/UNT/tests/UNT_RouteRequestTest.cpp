@@ -157,7 +157,7 @@ TEST(RouteRequest, RepeatsAfterADetourAndAnExhaustedBuffer) {
 
 TEST(RouteRequest, BuffersOfFourGibibytesAreRefused) {
   int ud = 0;
-  char buf[8];
+  char buf[8] = {};
   EXPECT_EQ(rte_check_route_request(buf, 1u << 20, 500, &ud), 0u);
   EXPECT_EQ(rte_check_route_request(buf, 0xFFFFFFFFull, 500, &ud), 0u);
   EXPECT_EQ(rte_check_route_request(buf, 0x100000000ull, 500, &ud), 1u);

@@ -305,7 +305,7 @@ class SearchModel {
           ASSERT_EQ(c.state, rte_entry_state(e));
           ASSERT_EQ(c.cost, e->cost);
           ASSERT_EQ(c.parent.has_value(), e->parent != nullptr);
-          if (c.parent) ASSERT_EQ(*c.parent, KeyOf(e->parent));
+          if (c.parent) { ASSERT_EQ(*c.parent, KeyOf(e->parent)); }
         }
         ASSERT_EQ(want, got) << "list " << i;
         seen += got.size();

@@ -33,7 +33,7 @@ struct Read_t {
     char* text = nullptr;
     unsigned const s = mdb_sid_get_header_str(&wa, position, &text);
     std::string const result = s == 0 ? std::string(text) : "<" + std::to_string(s) + ">";
-    if (s != 0) EXPECT_EQ(text, nullptr);
+    if (s != 0) { EXPECT_EQ(text, nullptr); }
     std::free(text);
     return result;
   }
@@ -185,11 +185,11 @@ TEST(UntMapIds, EveryKindComesBackFromItsBits) {
     EXPECT_EQ(out.map_id, c.in.map_id);
     EXPECT_EQ(out.val_a, c.kind == 13 ? c.in.val_a & ~0xFFu : c.in.val_a);
     EXPECT_EQ(out.val_b, c.kind == 13 || c.kind == 31 || c.kind == 33 ? (c.in.val_b + 128) & ~0xFFu : c.in.val_b);
-    if (c.kind != 33) EXPECT_EQ(out.feat_ref, c.in.feat_ref);
-    if (c.kind == 33) EXPECT_EQ(mdb_tmap_id_val_c(out), (mdb_tmap_id_val_c(c.in) + 128) & ~0xFFu);
+    if (c.kind != 33) { EXPECT_EQ(out.feat_ref, c.in.feat_ref); }
+    if (c.kind == 33) { EXPECT_EQ(mdb_tmap_id_val_c(out), (mdb_tmap_id_val_c(c.in) + 128) & ~0xFFu); }
     for (int i = 0; i < 8; ++i) {
       bool const valC = (c.kind == 43 || c.kind == 44 || c.kind == 33) && i < 4;
-      if (!valC) EXPECT_EQ(out.x[i], c.in.x[i]) << "x" << i;
+      if (!valC) { EXPECT_EQ(out.x[i], c.in.x[i]) << "x" << i; }
     }
     for (int i = 0; i < 10; ++i) EXPECT_EQ(out.f[i], c.in.f[i]) << "f" << i;
   }

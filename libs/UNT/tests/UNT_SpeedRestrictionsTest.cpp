@@ -27,7 +27,7 @@ TEST(SpeedLimits, SpeedsFromCodes) {
   for (Case_t const& c : cases) {
     uint8_t v = 0;
     EXPECT_EQ(MDB_get_speed_lmt(c.cat, c.step, c.mph, &v), c.result) << int{c.cat} << "/" << int{c.step};
-    if (c.result == 0) EXPECT_EQ(v, c.speed) << int{c.cat} << "/" << int{c.step};
+    if (c.result == 0) { EXPECT_EQ(v, c.speed) << int{c.cat} << "/" << int{c.step}; }
   }
   EXPECT_EQ(MDB_get_speed_lmt(4, 2, 0, nullptr), 1u);
 }

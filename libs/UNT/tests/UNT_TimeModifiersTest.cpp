@@ -18,7 +18,8 @@ class MdbTimeModifiers : public tlx::test::TempFolderTest_t {
  protected:
   MdbTimeModifiers() : TempFolderTest_t("tlx_mdb_dtm_") {}
   mdb_file_type File(Bytes const& bytes) {
-    mFiles.push_back(std::make_unique<fil::CachedReadFile_t>(MakeFile("f" + std::to_string(mFiles.size()), bytes), 4));
+    std::string const name = std::string("f").append(std::to_string(mFiles.size()));
+    mFiles.push_back(std::make_unique<fil::CachedReadFile_t>(MakeFile(name, bytes), 4));
     return mFiles.back().get();
   }
   // Reads one list from the start of the bytes.

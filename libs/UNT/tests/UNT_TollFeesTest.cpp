@@ -120,7 +120,7 @@ TEST_F(UntTollFees, TimeOfDayDayMaskAndVehicle) {
   for (Case const& c : cases) {
     EXPECT_EQ(c.status, Fee(c.hour, c.minute, 0, c.vehicle)) << c.hour << ":" << c.minute;
     EXPECT_EQ(c.fee, fee) << c.hour << ":" << c.minute;
-    if (c.status == 0) EXPECT_EQ(978u, currency);
+    if (c.status == 0) { EXPECT_EQ(978u, currency); }
   }
 }
 

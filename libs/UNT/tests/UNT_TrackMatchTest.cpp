@@ -526,7 +526,7 @@ TEST_F(TrackMatch_t, SmallBuffersGiveNoRoomOrShorterStretchesNeverAnOverrun) {
     if (c.rc != 0) continue;
     EXPECT_GT(CountKind(*mReq.rte, 22), 1u) << "the stretches end early";
     uint32_t detours = 0;
-    if (c.kib == 128) EXPECT_EQ(WithoutDetours(*mReq.rte, links, &detours), links);
+    if (c.kib == 128) { EXPECT_EQ(WithoutDetours(*mReq.rte, links, &detours), links); }
   }
 }
 

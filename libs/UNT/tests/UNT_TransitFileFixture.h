@@ -33,7 +33,7 @@ class TransitFolder_t : public tlx::test::TempFolder_t {
   // Writes the bytes as a new file and opens it into wa (closing the one before).
   unsigned Open(tlx::mapbuild::transit::Bytes const& bytes) {
     MDB_close_multimodal_wa(&wa);
-    std::string const name = "T" + std::to_string(mCount++) + ".MMR";
+    std::string const name = std::string("T").append(std::to_string(mCount++)).append(".MMR");
     MakeFile(name, tlx::test::Bytes(bytes.begin(), bytes.end()));
     mLast = name;
     return OpenInto(&wa);

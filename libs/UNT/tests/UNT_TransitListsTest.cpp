@@ -285,7 +285,7 @@ TEST(TransitLists, ClosedListFilterAnswersAsTheTree) {
     Entry const* const a = rte_multimodal_clist_search(&plain, &key);
     Entry const* const b = rte_multimodal_clist_search(&filtered, &key);
     ASSERT_EQ(a == nullptr, b == nullptr) << step;
-    if (a != nullptr) EXPECT_EQ(a - entries.data(), b - copies.data());
+    if (a != nullptr) { EXPECT_EQ(a - entries.data(), b - copies.data()); }
   }
   // A key never inserted is answered from its clear bit alone, even on a broken tree.
   RTE_multi_closed_list_avl empty;

@@ -309,7 +309,7 @@ TEST_F(TransitSearch, MeetingLimitProgressAndCancel) {
   ASSERT_EQ(Calc(0, 3), MDB_OK);
   auto const meet = std::find(log.kinds.begin(), log.kinds.end(), 3) - log.kinds.begin();
   for (size_t i = meet + 1; i + 1 < log.percents.size(); ++i) {
-    if (log.kinds[i] == 7 && log.kinds[i + 1] == 7) EXPECT_LE(log.percents[i], log.percents[i + 1]);
+    if (log.kinds[i] == 7 && log.kinds[i + 1] == 7) { EXPECT_LE(log.percents[i], log.percents[i + 1]); }
   }
   // A cancel answered at the first report ends the search with 1 and no solution.
   log = Log_t();

@@ -93,10 +93,11 @@ inline void PrivateCaches() {
 inline std::string PermissionAnswer(const std::string& partNumber, int files) {
   std::string updates;
   for (int i = 0; i < files; ++i) {
-    updates += "<Update><Version><VersionMajor>99</VersionMajor><VersionMinor>" + std::to_string(i) +
-               "</VersionMinor><BuildMajor>0</BuildMajor><BuildMinor>0</BuildMinor><BuildType>Release</BuildType>"
-               "</Version><ChangeDescriptionFile>x</ChangeDescriptionFile><UpdateFile><Location>"
-               "https://example.invalid/App.deb</Location><Size>1</Size></UpdateFile></Update>";
+    updates.append("<Update><Version><VersionMajor>99</VersionMajor><VersionMinor>")
+        .append(std::to_string(i))
+        .append("</VersionMinor><BuildMajor>0</BuildMajor><BuildMinor>0</BuildMinor><BuildType>Release</BuildType>"
+                "</Version><ChangeDescriptionFile>x</ChangeDescriptionFile><UpdateFile><Location>"
+                "https://example.invalid/App.deb</Location><Size>1</Size></UpdateFile></Update>");
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Responses "
          "xmlns=\"http://www.talvex.com/xmlschemas/PcSoftwareUpdate/v2\"><Response><RequestedPartNumber>" +

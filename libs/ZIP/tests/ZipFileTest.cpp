@@ -32,8 +32,8 @@ class Recorder_t : public zip::ProgressMonitorIntf_t {
     mEvents.push_back("CheckingComplete " + std::to_string(count) + " " + std::to_string(total));
   }
   void Processing() override { mEvents.push_back("Processing"); }
-  void ProcessingComplete() override { mEvents.push_back("ProcessingComplete"); }
-  void ProcessingFailed() override { mEvents.push_back("ProcessingFailed"); }
+  void ProcessingComplete() override { mEvents.emplace_back("ProcessingComplete"); }
+  void ProcessingFailed() override { mEvents.emplace_back("ProcessingFailed"); }
   void FileStarting(std::wstring const& name, unsigned long long bytes) override {
     ++mStarted;
     mEvents.push_back("FileStarting " + N(name) + " " + std::to_string(bytes));

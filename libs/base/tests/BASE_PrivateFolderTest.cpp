@@ -61,7 +61,7 @@ TEST(PrivateFolder, OnlyAFolderOfTheUsersOwnServes) {
     fs::remove_all(path);
     c.make();
     EXPECT_EQ(c.serves, bfp::MakePrivateFolder(path.string()));
-    if (c.serves) EXPECT_EQ(0700, OwnFolderMode(path));
+    if (c.serves) { EXPECT_EQ(0700, OwnFolderMode(path)); }
     // What cannot serve is left as it was, and nothing appears where a link pointed.
     EXPECT_FALSE(fs::exists(folder.Path() / "nowhere"));
   }

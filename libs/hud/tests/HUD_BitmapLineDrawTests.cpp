@@ -126,7 +126,9 @@ class RecordingRenderer_t : public graphics::RenderIntf_t {
   }
   void FillPath(const graphics::PointList_t& points) override {
     std::string call = "FillPath";
-    for (const Point_t& p : points) call += " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+    for (const Point_t& p : points) {
+      call.append(" ").append(std::to_string(int(p.x))).append(",").append(std::to_string(int(p.y)));
+    }
     calls.push_back(call);
   }
   void TranslateContext(float, float) override {}

@@ -57,7 +57,7 @@ TEST(AppFolders, DataDatabaseAndMoviesFolders) {
   unsetenv("XDG_CONFIG_HOME");
   // Without $HOME the user database's home folder counts; only a user without one has none.
   const std::optional<std::wstring> fromPasswd = app::UserMoviesPath();
-  if (fromPasswd) EXPECT_EQ(fromPasswd->substr(fromPasswd->size() - 15), L"/Videos/Talvex/");
+  if (fromPasswd) { EXPECT_EQ(fromPasswd->substr(fromPasswd->size() - 15), L"/Videos/Talvex/"); }
   setenv("HOME", oldHome.c_str(), 1);
   if (oldConfig.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }

@@ -18,14 +18,14 @@ namespace project_samples {
 struct ClipRecordFile_t {
   std::string name;
   double created = 1622888430;  // seconds since 1970
-  std::string movie;            // the movie's file name; the name + ".MP4" when empty
+  std::string movie{};          // the movie's file name; the name + ".MP4" when empty
   // The folder of a movie outside the library (written as "MovieBasePath"); empty: the
   // movie lies in the library folder.
-  std::string movieBasePath;
+  std::string movieBasePath{};
   bool isNew = false;
   bool looseRecord = false;           // the record file lies directly in the records folder
   bool logBeside = false;             // a "track.gpx" beside the record, as a clip's log is
-  std::vector<uint8_t> thumbnailPng;  // written as "thumb.png" beside the record when given
+  std::vector<uint8_t> thumbnailPng{};  // written as "thumb.png" beside the record when given
 };
 
 // The clip folder name of the n-th record of a test: "00000000-0000-4000-8000-<n in 12

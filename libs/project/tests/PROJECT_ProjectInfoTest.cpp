@@ -82,7 +82,7 @@ struct Project : ::testing::Test {
       EXPECT_EQ(clips[i]->transitionOut()->fadeOutClip(), clips[i]) << i;
       EXPECT_EQ(clips[i]->transitionIn()->fadeOutClip(), i > 0 ? clips[i - 1] : nullptr) << i;
       EXPECT_EQ(clips[i]->transitionOut()->fadeInClip(), i + 1 < clips.size() ? clips[i + 1] : nullptr) << i;
-      if (i > 0) EXPECT_EQ(clips[i]->transitionIn(), clips[i - 1]->transitionOut()) << i;
+      if (i > 0) { EXPECT_EQ(clips[i]->transitionIn(), clips[i - 1]->transitionOut()) << i; }
     }
   }
 };
@@ -137,7 +137,7 @@ TEST_F(Project, SaveAndReopenKeepsEverything) {
     EXPECT_EQ(back->titlesManager().TitleWidgets().size(), loadMedia ? 1u : 0u);
     EXPECT_EQ(back->widgetDock() != nullptr, loadMedia);
     // The project's own gauges come from its dock file, not from the template.
-    if (loadMedia) EXPECT_EQ(back->widgetDock()->Name(), L"Own gauges");
+    if (loadMedia) { EXPECT_EQ(back->widgetDock()->Name(), L"Own gauges"); }
   }
 }
 
@@ -383,7 +383,7 @@ TEST_F(Project, SampleProjectsReadAndSaveAlike) {
       for (const auto& clip : project->clips()) EXPECT_FALSE(clip->transitionIn() || clip->transitionOut());
     }
     // Clips cut from one imported movie share its record.
-    if (sample.name == "full") EXPECT_EQ(project->clips()[0]->rawMovieInfo(), project->clips()[2]->rawMovieInfo());
+    if (sample.name == "full") { EXPECT_EQ(project->clips()[0]->rawMovieInfo(), project->clips()[2]->rawMovieInfo()); }
     const fnd::PlistDictionary_t saved = project->serializableDictionary();
     auto back = ProjectInfo::initWithInfoBytes(fnd::SerializePropertyList(V::Dictionary(saved), fnd::PlistFormat_t::kXml),
                                                path, false);

@@ -559,9 +559,11 @@ TEST_F(RecordFixture, SampleRecordsReadBackTheSameAfterSaving) {
     ASSERT_TRUE(record) << name;
     const std::wstring clipFolder = app::DeletingLastPathComponent(info);
     for (const std::wstring& log : {record->gpsFileUrl(), record->kavoGpxFileUrl()}) {
-      if (!log.empty()) EXPECT_EQ(app::DeletingLastPathComponent(log), clipFolder) << name;
+      if (!log.empty()) { EXPECT_EQ(app::DeletingLastPathComponent(log), clipFolder) << name; }
     }
-    if (!record->kavoFitFileUrl().empty()) EXPECT_TRUE(win::IsPathWithinFolder(record->kavoFitFileUrl(), app::AppFITPath()));
+    if (!record->kavoFitFileUrl().empty()) {
+      EXPECT_TRUE(win::IsPathWithinFolder(record->kavoFitFileUrl(), app::AppFITPath()));
+    }
     record->serialize();
     auto back = RawMovieInfo::initWithInfoFile(info);
     ASSERT_TRUE(back) << name;

@@ -369,7 +369,7 @@ void ExpectSameAsFresh(ProjectInfo& project, const std::vector<std::shared_ptr<R
     const auto lapsA = a->Extensions().GetExtension<telemetry::LapsData_t>(0);
     const auto lapsB = b->Extensions().GetExtension<telemetry::LapsData_t>(0);
     EXPECT_EQ(lapsA == nullptr, lapsB == nullptr) << what << " " << when;
-    if (lapsA && lapsB) EXPECT_EQ(lapsA->Laps().size(), lapsB->Laps().size()) << what << " " << when;
+    if (lapsA && lapsB) { EXPECT_EQ(lapsA->Laps().size(), lapsB->Laps().size()) << what << " " << when; }
   };
   sameTrack(project.track(), fresh->track(), "project track");
   sameTrack(project.backgroundTrack(), fresh->backgroundTrack(), "background track");
@@ -391,7 +391,9 @@ void ExpectSameAsFresh(ProjectInfo& project, const std::vector<std::shared_ptr<R
       ASSERT_TRUE(values->count(type)) << movie << " " << when;
       const auto& got = values->at(type).value;
       ASSERT_EQ(got.has_value(), value.value.has_value()) << static_cast<int>(type) << " at " << movie << " " << when;
-      if (got.has_value()) EXPECT_EQ(got.value(), value.value.value()) << static_cast<int>(type) << " at " << movie << " " << when;
+      if (got.has_value()) {
+        EXPECT_EQ(got.value(), value.value.value()) << static_cast<int>(type) << " at " << movie << " " << when;
+      }
     }
   }
 }

@@ -145,8 +145,8 @@ TEST(Popover, StaysOnTheScreenOfAMaximisedWindow) {
     popover.showRelativeToRect(bounds, button, edge);
     const QRect shown(popover.window()->pos(), popover.window()->size());
     EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
-    if (edge == ak::RectEdge_t::MaxY) EXPECT_EQ(shown.top(), origin.y() + 24);  // below the button
-    if (edge == ak::RectEdge_t::MinX) EXPECT_EQ(shown.left(), origin.x() + 80);  // right of it
+    if (edge == ak::RectEdge_t::MaxY) { EXPECT_EQ(shown.top(), origin.y() + 24); }  // below the button
+    if (edge == ak::RectEdge_t::MinX) { EXPECT_EQ(shown.left(), origin.x() + 80); }  // right of it
     popover.close();
   }
 }

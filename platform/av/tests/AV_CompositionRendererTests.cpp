@@ -161,7 +161,12 @@ TEST(AvCompositionRenderer, CameraClipsCrossFadeAgreesWithFfmpegsXfadeAt1080p) {
                         {R(2, 1), {VideoCompositionLayerInstruction_t(tracks[1]->trackID())}}};
   const std::vector<int> compared = {0, 28, 29, 30, 31, 45, 59, 60, 89};
   std::string select;
-  for (const int index : compared) select += (select.empty() ? "" : "+") + ("eq(n\\," + std::to_string(index) + ")");
+  for (const int index : compared) {
+    if (!select.empty()) select += '+';
+    select += "eq(n\\,";
+    select += std::to_string(index);
+    select += ')';
+  }
   const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
       {"-i", Movie("camera1.mp4"), "-i", Movie("camera2.mp4"), "-filter_complex",
        "[0:v]format=bgra,format=gbrp[a];[1:v]format=bgra,format=gbrp[b];"

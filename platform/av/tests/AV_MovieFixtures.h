@@ -22,21 +22,21 @@ struct MovieSpec_t {
   std::string seconds = "1";
   bool video = true;
   bool audio = false;
-  std::string creationTime;  // "2021-06-05T10:20:30Z"
-  std::string title;
+  std::string creationTime{};  // "2021-06-05T10:20:30Z"
+  std::string title{};
   int rotate = 0;          // the "rotate" value ffmpeg is given when it writes the display matrix
   bool bFrames = false;    // pictures stored out of display order
   bool fastStart = false;  // the movie's index before its data
   int keyInterval = 12;
-  std::string videoFilter;  // applied to the test pattern ("hflip", "vflip")
+  std::string videoFilter{};  // applied to the test pattern ("hflip", "vflip")
   int frequency = 440;      // of the tone
   int crf = 30;             // the picture quality (lower is better)
   // Encoded like camera footage instead: "libx264" or "libx265" at this preset with up to
   // `maxBFrames` pictures stored out of order (CABAC on). Empty: the quick settings above.
-  std::string cameraCodec;
+  std::string cameraCodec{};
   std::string cameraPreset = "medium";
   int maxBFrames = 3;
-  std::string colorMatrix;  // the matrix the stream is tagged with ("bt709"); empty: none
+  std::string colorMatrix{};  // the matrix the stream is tagged with ("bt709"); empty: none
 };
 
 // Writes the movie (an MP4 file, or M4A for sound only); false when ffmpeg failed.

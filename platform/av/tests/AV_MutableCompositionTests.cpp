@@ -47,8 +47,17 @@ std::string Describe(const MutableCompositionTrack_t& track) {
       return v;
     };
     if (!text.empty()) text += " ";
-    text += s.isEmpty() ? std::string("-") : sec(s.timeMapping.source.start) + "+" + sec(s.timeMapping.source.duration);
-    text += ">" + sec(s.timeMapping.target.start) + "+" + sec(s.timeMapping.target.duration);
+    if (s.isEmpty()) {
+      text += '-';
+    } else {
+      text += sec(s.timeMapping.source.start);
+      text += '+';
+      text += sec(s.timeMapping.source.duration);
+    }
+    text += '>';
+    text += sec(s.timeMapping.target.start);
+    text += '+';
+    text += sec(s.timeMapping.target.duration);
   }
   return text;
 }

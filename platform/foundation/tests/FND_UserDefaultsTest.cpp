@@ -228,8 +228,13 @@ TEST(UserDefaults, ConcurrentWritersKeepEveryKey) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&defaults, t] {
-      for (int i = 0; i < 20; ++i)
-        defaults.SetObject(PlistValue_t::Integer(i), "T" + std::to_string(t) + "_" + std::to_string(i));
+      for (int i = 0; i < 20; ++i) {
+        std::string key = "T";
+        key += std::to_string(t);
+        key += '_';
+        key += std::to_string(i);
+        defaults.SetObject(PlistValue_t::Integer(i), key);
+      }
     });
   for (auto& th : threads) th.join();
   fnd::UserDefaults_t reread(defaults.Folder(), "threads");

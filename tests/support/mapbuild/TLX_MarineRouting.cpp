@@ -136,15 +136,15 @@ std::vector<uint32_t> WrittenOrder(Layer_t const& layer) {
 
 Bytes BuildMarFile(Mar_t const& mar) {
   using namespace tlx_marine_routing;
-  Bytes out(53, 0);
+  // The 53-byte header, then the layer table of 92 bytes a layer, then the layers' data.
+  uint32_t const table = 53;
+  Bytes out(table + 92 * mar.layers.size(), 0);
   out[0] = 53;
   std::memcpy(out.data() + 2, "TALVEX MAR", 10);
   out[12] = static_cast<uint8_t>(mar.version), out[13] = static_cast<uint8_t>(mar.version >> 8);
-  uint32_t const table = 53;
   Set(out, 21, mar.base + table);
   Set(out, 29, 92);
   Set(out, 37, static_cast<uint32_t>(92 * mar.layers.size()));
-  out.resize(table + 92 * mar.layers.size(), 0);
   for (size_t i = 0; i < mar.layers.size(); ++i) {
     Layer_t const& l = mar.layers[i];
     LayerData_t const d = Lay(l, static_cast<uint32_t>(out.size()));

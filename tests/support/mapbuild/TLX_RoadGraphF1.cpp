@@ -1,5 +1,6 @@
 #include "TLX_RoadGraphF1.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -97,7 +98,9 @@ std::vector<uint8_t> BuildF1Nod(F1Graph_t& g) {
   g.externalId = kExternal;
   g.listEnd = kData + 5 + listLen;
 
-  Bytes b(kData, 0);
+  // The header, then the node data.
+  Bytes b(kData + data.size(), 0);
+  std::copy(data.begin(), data.end(), b.begin() + kData);
   Put(b, 0, 127, 2);
   std::memcpy(b.data() + 2, "TALVEX NOD", 10);
   Put(b, 12, 1, 2);
@@ -108,7 +111,6 @@ std::vector<uint8_t> BuildF1Nod(F1Graph_t& g) {
   Put(b, 35, g.rushHour.empty() ? 5 : 6, 2);
   Put(b, 47, 38, 2);
   Put(b, 127 + 26, 0x3FF, 2);
-  b.insert(b.end(), data.begin(), data.end());
   return b;
 }
 

@@ -17,14 +17,14 @@ void Le(Bytes& b, uint64_t v, unsigned width) {
 unsigned Width(uint32_t measure) { return measure < 0x100 ? 1 : measure <= 0xFFFF ? 2 : measure <= 0xFFFFFF ? 3 : 4; }
 
 Bytes CountryRecord(File_t const& f, Country_t const& c) {
-  Bytes r;
-  Le(r, c.extended | uint32_t{c.table & 0x3Fu} << 8 | uint32_t{c.country & 0xFu} << 14 |
+  // Three bytes of codes, then the extents packed least significant bit first.
+  std::size_t const start = 3;
+  Bytes r(start + (4u * f.coordinateBits + 7) / 8, 0);
+  PutAt(r, 0,
+        c.extended | uint32_t{c.table & 0x3Fu} << 8 | uint32_t{c.country & 0xFu} << 14 |
             uint32_t{(c.infoBits - 1u) & 0x1Fu} << 18,
-     3);
-  // Extents packed least significant bit first.
+        3);
   unsigned bit = 0;
-  std::size_t const start = r.size();
-  r.resize(start + (4u * f.coordinateBits + 7) / 8, 0);
   for (uint32_t e : c.extent) {
     for (unsigned i = 0; i < f.coordinateBits; ++i, ++bit) {
       if ((e >> i) & 1) r[start + bit / 8] = static_cast<uint8_t>(r[start + bit / 8] | 1u << (bit % 8));

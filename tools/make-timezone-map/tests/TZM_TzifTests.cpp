@@ -51,7 +51,7 @@ TEST(TzmTzif, OffsetsAgreeWithZdumpAroundEveryTransition) {
     EXPECT_GE(tzif.version, 2);
     EXPECT_FALSE(tzif.footer.empty());
     for (Line_t const& l : lines) EXPECT_EQ(tzif.OffsetAt(l.utc), l.offset) << l.utc;
-    if (std::string(zone) != "Asia/Kolkata") EXPECT_GT(lines.size(), 2u);
+    if (std::string(zone) != "Asia/Kolkata") { EXPECT_GT(lines.size(), 2u); }
   }
 }
 

@@ -124,7 +124,7 @@ TEST(ClipLibraryThumbnails, ScrollingShowsTheClipsInViewAndKeepsTheSelection) {
         const ak::Rect_t frame = grid.frameForItemAtIndex(i);
         const QRect area(int(frame.origin.x), grid.view()->height() - int(frame.origin.y + frame.size.height),
                          int(frame.size.width), int(frame.size.height));
-        if (visible.intersects(area)) EXPECT_NE(cell, nullptr) << i;
+        if (visible.intersects(area)) { EXPECT_NE(cell, nullptr) << i; }
         if (!cell) continue;
         EXPECT_EQ(grid.representedObjectForView(cell), page.clipItems()[i].get()) << i;
         EXPECT_EQ(cell->geometry(), area) << i;

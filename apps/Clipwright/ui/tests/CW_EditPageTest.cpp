@@ -281,7 +281,7 @@ TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
     SpinUntil([&] { return Library().secondaryView() == segment && (segment == 0 || ShowsPanel(segment)); });
     EXPECT_EQ(Library().secondaryView(), segment);
     EXPECT_EQ(window->selectedSegment(), segment);
-    if (segment != 0) EXPECT_TRUE(ShowsPanel(segment));
+    if (segment != 0) { EXPECT_TRUE(ShowsPanel(segment)); }
   }
   // The music panel shows the edited project; the trim panel opens on the selected clip.
   EXPECT_EQ(page->musicPanel().projectInfo(), project);

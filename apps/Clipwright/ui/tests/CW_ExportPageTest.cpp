@@ -255,7 +255,9 @@ TEST_F(ExportPageTest, FrameRateChoices) {
                                             {{"30"}, {60, 30}, "eE", ntsc30}}) {
     SCOPED_TRACE(c.rates.front());
     std::vector<std::shared_ptr<RawMovieInfo>> records;
-    for (const std::string& rate : c.rates) records.push_back(Record("f" + std::to_string(n++), 160, 120, rate));
+    for (const std::string& rate : c.rates) {
+      records.push_back(Record(std::string("f").append(std::to_string(n++)), 160, 120, rate));
+    }
     page->prepareExportForProject(ProjectInfo::initWithRawMovieInfos(records), std::string(), nullptr, {}, nullptr);
     std::vector<long> tags;
     for (const auto& cell : page->frameRateCells()) tags.push_back(cell.tag);

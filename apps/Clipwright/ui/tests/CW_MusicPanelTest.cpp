@@ -143,7 +143,7 @@ class MusicPanelTest : public ::testing::Test {
       tlx::test::SongSpec_t spec;
       spec.codec = "aac";
       spec.seconds = std::to_string(seconds[i]);
-      const std::string name = "t" + std::to_string(i) + ".m4a";
+      const std::string name = std::string("t").append(std::to_string(i)).append(".m4a");
       ASSERT_TRUE(tlx::test::MakeSong((Root() / name).string(), spec));
       project->addMusicInfo(MusicInfo::initWithMusicFilePath(base::string::FromUtf8(name), project->rootPath()));
     }
@@ -442,7 +442,7 @@ TEST_F(MusicImportPanelTest, ElevenFilesAskFirstAndNoneSaySo) {
   fs::create_directories(mFolder.Path() / "many");
   std::vector<std::wstring> many;
   for (int i = 0; i < 11; ++i) {
-    std::ofstream(mFolder.Path() / "many" / ("x" + std::to_string(i) + ".mp4")) << "x";
+    std::ofstream(mFolder.Path() / "many" / std::string("x").append(std::to_string(i)).append(".mp4")) << "x";
   }
   panel->findMusicAtUrls({base::string::FromUtf8((mFolder.Path() / "many").string())});
   QMessageBox* box = WaitForAlert();

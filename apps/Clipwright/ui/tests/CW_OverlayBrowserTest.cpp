@@ -321,7 +321,7 @@ TEST_F(OverlayBrowser, DownloadsQueueFollowTheirItemsAndReachTheCatalogue) {
 }
 
 TEST_F(OverlayBrowser, GuidsThatAreNoPlainNameAreRefusedBeforeAnyRequest) {
-  for (const std::wstring& guid : {L"", L"..", L".", L"a/b", L"../x", L"a\\b"}) {
+  for (const wchar_t* guid : {L"", L"..", L".", L"a/b", L"../x", L"a\\b"}) {
     EXPECT_FALSE(OverlayBrowserViewController::isPlainFolderName(guid)) << base::string::ToUtf8(guid);
   }
   EXPECT_TRUE(OverlayBrowserViewController::isPlainFolderName(L"6F1C-77A0"));

@@ -235,7 +235,7 @@ TEST_F(PlaybackViewFixture, TheMapPaneFollowsTheTrackExceptInTheEditPlayer) {
     MakeReady();
     EXPECT_EQ(playback->splitView().secondaryIsSubview(), c.present) << c.mode << " " << c.track;
     EXPECT_EQ(playback->controls().mapToggleButton()->isEnabled(), c.present) << c.mode << " " << c.track;
-    if (c.present) EXPECT_NEAR(Divider(), playback->optimalMovieViewWidth(), 1);
+    if (c.present) { EXPECT_NEAR(Divider(), playback->optimalMovieViewWidth(), 1); }
     app.edit = nullptr;
     playback.reset();
   }

@@ -151,7 +151,7 @@ TEST_F(TransitionsPanel, ADragGivesOneRebuildAndOneStepHalfASecondAfterTheReleas
   EXPECT_EQ(player.movieSets, 0);
   // The step comes half a second after the last event, not before.
   Pump(std::chrono::milliseconds(300));
-  if (sinceLast.elapsed() < 450) EXPECT_EQ(UndoSteps(), 0u);
+  if (sinceLast.elapsed() < 450) { EXPECT_EQ(UndoSteps(), 0u); }
   ASSERT_TRUE(PumpUntil([&] { return UndoSteps() > 0; }));
   EXPECT_GE(sinceLast.elapsed(), 500);
   EXPECT_EQ(UndoSteps(), 1u);

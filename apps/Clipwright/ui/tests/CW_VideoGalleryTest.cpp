@@ -288,7 +288,7 @@ TEST_F(VideoGallery, NeighboursFollowTheGalleryOrderAndTheEditedProjectIsTheLive
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(std::count(all.begin(), all.end(), b), 1);
   for (const auto& project : all) {
-    if (project != b) EXPECT_NE(project->infoPath(), b->infoPath());
+    if (project != b) { EXPECT_NE(project->infoPath(), b->infoPath()); }
   }
   // No project uses a template here.
   EXPECT_TRUE(gallery->getProjectInfosUsingTemplate(L"Speed.cwk").empty());
@@ -434,7 +434,7 @@ class MissingClipRecoveryTest : public VideoGallery {
     project_test::MakeMovie(movie);
     auto info = RawMovieInfo::initWithMovieFile(base::string::FromUtf8(movie.string()));
     EXPECT_NE(info, nullptr);
-    if (info) EXPECT_TRUE(info->serialize());
+    if (info) { EXPECT_TRUE(info->serialize()); }
     return info;
   }
   // Picks the file in the next locating panel.

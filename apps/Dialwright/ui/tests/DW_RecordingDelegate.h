@@ -33,18 +33,18 @@ class RecordingDelegate_t : public app::AppDelegateIntf_t {
   RecordingDelegate_t& operator=(const RecordingDelegate_t&) = delete;
 
   void displayErrorMessage(const std::string& message) override { calls.push_back("displayErrorMessage:" + message); }
-  void closeErrorPopover() override { calls.push_back("closeErrorPopover"); }
+  void closeErrorPopover() override { calls.emplace_back("closeErrorPopover"); }
   bool isLoadFileInProgress() const override { return loading; }
-  void updateBackgroundColorWellDefault() override { calls.push_back("updateBackgroundColorWellDefault"); }
-  void updateAccentColorWellDefault() override { calls.push_back("updateAccentColorWellDefault"); }
-  void updateAccent2ColorWellDefault() override { calls.push_back("updateAccent2ColorWellDefault"); }
+  void updateBackgroundColorWellDefault() override { calls.emplace_back("updateBackgroundColorWellDefault"); }
+  void updateAccentColorWellDefault() override { calls.emplace_back("updateAccentColorWellDefault"); }
+  void updateAccent2ColorWellDefault() override { calls.emplace_back("updateAccent2ColorWellDefault"); }
   RenderView* renderView() override { return preview; }
   bool promptToSaveChanges() override {
-    calls.push_back("promptToSaveChanges");
+    calls.emplace_back("promptToSaveChanges");
     return cancelSave;
   }
   void openFileUrl(const std::optional<std::string>& path) override { calls.push_back("openFileUrl:" + path.value_or("")); }
-  void createIntervalsElement() override { calls.push_back("createIntervalsElement"); }
+  void createIntervalsElement() override { calls.emplace_back("createIntervalsElement"); }
   app::ElementsTableIntf_t* elementsTableViewController() override { return tableOverride ? tableOverride : &table; }
 
   std::vector<std::string> calls;

@@ -31,7 +31,7 @@ std::map<std::string, Bytes> ReadImage(const Bytes& image) {
   dsk::DiskPtr_t disk(new dsk::Disk_t(glo::SmartPtr_t<dsk::Media_t>(new dsk_test::MemoryMedia_t(image, true)), 64));
   std::map<std::string, Bytes> files;
   for (unsigned long p = 0; p < disk->PartitionCount(); ++p) {
-    ReadTree(disk->GetPartition(p)->RootDirectory(), "p" + std::to_string(p) + "/", files);
+    ReadTree(disk->GetPartition(p)->RootDirectory(), std::string("p").append(std::to_string(p)).append("/"), files);
   }
   return files;
 }

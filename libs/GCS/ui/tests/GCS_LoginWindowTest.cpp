@@ -165,7 +165,7 @@ TEST(GcsLoginWindow, TheLinksOpenTheAccountSites) {
 class FakeWindow_t : public LoginGuiControllerIntf_t {
  public:
   explicit FakeWindow_t(std::vector<std::string>& events) : mEvents(events) {}
-  void ShowAuthWindow() override { mEvents.push_back("window: login form"); }
+  void ShowAuthWindow() override { mEvents.emplace_back("window: login form"); }
   void CredentialsInvalid(std::wstring const&) override {}
   void ShowDisplayNameWindow() override {}
   void DisplayNameInvalid(std::wstring const&) override {}

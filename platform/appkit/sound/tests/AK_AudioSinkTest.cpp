@@ -152,7 +152,7 @@ class AkAudioSink : public ::testing::Test {
     av_movie_fixtures::MovieSpec_t spec;
     spec.width = 320, spec.height = 240, spec.rate = "30", spec.seconds = seconds, spec.audio = true;
     const std::string path = (folder->Path() / ("tone" + seconds + ".mp4")).string();
-    if (!std::filesystem::exists(path)) EXPECT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
+    if (!std::filesystem::exists(path)) { EXPECT_TRUE(av_movie_fixtures::MakeMovie(spec, path)); }
     return path;
   }
   static std::shared_ptr<av::PlayerItem_t> Open(av::Player_t& player, const std::string& path) {
