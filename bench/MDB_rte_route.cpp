@@ -87,12 +87,24 @@ MDB_rte_goal_type LinkEnd(road::Graph_t const& graph, road::Written_t const& wri
   return e;
 }
 
-struct Opened_t {
-  explicit Opened_t(int kind) {
-    std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_route_bench_XXXXXX").string();
+// A routing graph written as a tile into a folder of its own and opened, with its pairs of
+// end links and a buffer: what every case below routes over.
+struct RoutedTile_t {
+  explicit RoutedTile_t(char const* stem) {
+    std::string templ = (std::filesystem::temp_directory_path() / stem).string();
     if (!mkdtemp(templ.data())) std::abort();
     path = templ;
-    graph = kind == 0 ? road::WeightedGridGraph(100, 100, 5, 0, 25) : road::RandomPlanarGraph(50000, 17);
+  }
+  RoutedTile_t(RoutedTile_t const&) = delete;
+  RoutedTile_t& operator=(RoutedTile_t const&) = delete;
+  ~RoutedTile_t() {
+    mdb_fclose(&wa.nod.file);
+    mdb_fclose(&wa.nod.file2);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  // Writes the graph as the tile "ROADS" of the folder and opens its routing graph.
+  void Open() {
     written = road::BuildNod(graph);
     Tile_t tile;
     tile.name = "ROADS";
@@ -101,6 +113,30 @@ struct Opened_t {
     host = BundleHost(path);
     if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
     wa.map_id = 1;
+  }
+  MDB_rte_goal_type End(uint32_t k) const { return LinkEnd(graph, written, wa.map_id, k); }
+  // Routes pair i in the first `size` bytes of the buffer (0: all of it).
+  uint32_t Route(size_t i, MDB_rte_stats_type* stats, uint32_t size = 0) {
+    MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
+    uint32_t const bytes = size ? size : static_cast<uint32_t>(buf.size() * 8);
+    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), bytes, &cfg, stats, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  std::filesystem::path path;
+  road::Graph_t graph;
+  road::Written_t written;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  MDB_rte_nod_wa_type wa{};
+  MDB_rte_cfg_type cfg{};
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  std::vector<uint64_t> buf;
+};
+
+struct Opened_t : RoutedTile_t {
+  explicit Opened_t(int kind) : RoutedTile_t("mdb_rte_route_bench_XXXXXX") {
+    graph = kind == 0 ? road::WeightedGridGraph(100, 100, 5, 0, 25) : road::RandomPlanarGraph(50000, 17);
+    Open();
     bgp = std::make_unique<G>(graph.nodes.size());
     G& bg = *bgp;
     for (road::Link_t const& l : graph.links) {
@@ -121,29 +157,7 @@ struct Opened_t {
     cfg.map_slot_cnt = 4;
     buf.resize((size_t{64} << 20) / 8);
   }
-  ~Opened_t() {
-    mdb_fclose(&wa.nod.file);
-    mdb_fclose(&wa.nod.file2);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  MDB_rte_goal_type End(uint32_t k) const { return LinkEnd(graph, written, wa.map_id, k); }
-  uint32_t Route(size_t i, uint32_t size, MDB_rte_stats_type* stats) {
-    MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
-    uint32_t const bytes = size ? size : static_cast<uint32_t>(buf.size() * 8);
-    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), bytes, &cfg, stats, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  }
-  std::filesystem::path path;
-  road::Graph_t graph;
-  road::Written_t written;
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
-  MDB_rte_nod_wa_type wa{};
-  MDB_rte_cfg_type cfg{};
   std::unique_ptr<G> bgp;
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  std::vector<uint64_t> buf;
 };
 
 Opened_t& Graph(int kind) {
@@ -177,7 +191,7 @@ void BM_EngineRoute(benchmark::State& state) {
   for (auto _ : state) {
     for (size_t i = 0; i < o.pairs.size(); ++i) {
       MDB_rte_stats_type stats{};
-      if (o.Route(i, 0, &stats) != 0) continue;
+      if (o.Route(i, &stats) != 0) continue;
       ++routed;
       hash = (hash ^ stats.final_cost) * 1099511628211ull;
       hash = (hash ^ stats.closed_cnt) * 1099511628211ull;
@@ -197,7 +211,7 @@ void BM_EngineRoute(benchmark::State& state) {
   while (hi - lo > 4096) {
     uint32_t const mid = lo + (hi - lo) / 2;
     MDB_rte_stats_type stats{};
-    (o.Route(0, mid, &stats) == 0 ? hi : lo) = mid;
+    (o.Route(0, &stats, mid) == 0 ? hi : lo) = mid;
   }
   size_t const n = std::min(routed, o.pairs.size());
   state.counters["routes_per_s"] = benchmark::Counter(double(routed), benchmark::Counter::kIsRate);
@@ -250,13 +264,10 @@ BENCHMARK(BM_BoostDijkstra)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_BoostAStar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The express grid of the banned-route case, with or without its bans.
-struct BannedOpened_t {
+struct BannedOpened_t : RoutedTile_t {
   static constexpr uint32_t kSide = 40;
   // mode 0 no bans, 1 bans in a graph flagged as holding path restrictions, 2 bans unflagged.
-  explicit BannedOpened_t(int mode) {
-    std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_banned_bench_XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path = templ;
+  explicit BannedOpened_t(int mode) : RoutedTile_t("mdb_rte_banned_bench_XXXXXX") {
     uint32_t const w = kSide;
     // Blocks of two rows (an even one and the odd one above it): every ban's nodes in one.
     graph = road::ExpressGridGraph(w, w, 41, 2 * w);
@@ -291,14 +302,7 @@ struct BannedOpened_t {
           graph.restrictions.push_back(r);
         }
     }
-    written = road::BuildNod(graph);
-    Tile_t tile;
-    tile.name = "ROADS";
-    tile.roadGraph = graph;
-    Build(tile).Write(path.string());
-    host = BundleHost(path);
-    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
-    wa.map_id = 1;
+    Open();
     std::mt19937 rnd(43);
     while (pairs.size() < 400) {
       uint32_t const a = rnd() % graph.links.size(), b = rnd() % graph.links.size();
@@ -310,27 +314,6 @@ struct BannedOpened_t {
     cfg.max_lvl = 1;
     buf.resize((size_t{64} << 20) / 8);
   }
-  ~BannedOpened_t() {
-    mdb_fclose(&wa.nod.file);
-    mdb_fclose(&wa.nod.file2);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  uint32_t Route(size_t i, MDB_rte_stats_type* stats) {
-    MDB_rte_goal_type s = LinkEnd(graph, written, wa.map_id, pairs[i].first);
-    MDB_rte_goal_type g = LinkEnd(graph, written, wa.map_id, pairs[i].second);
-    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), static_cast<uint32_t>(buf.size() * 8), &cfg, stats,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  }
-  std::filesystem::path path;
-  road::Graph_t graph;
-  road::Written_t written;
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
-  MDB_rte_nod_wa_type wa{};
-  MDB_rte_cfg_type cfg{};
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  std::vector<uint64_t> buf;
 };
 
 void BM_BannedRoute(benchmark::State& state) {
@@ -367,23 +350,13 @@ BENCHMARK(BM_BannedRoute)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 
 // The partition estimate's graph: one speed category (4), two-way links, routing levels on a
 // sub-grid, and a partition heuristic file over it listed as the family's side file.
-struct PpdOpened_t {
+struct PpdOpened_t : RoutedTile_t {
   static constexpr uint32_t kSide = 316;
-  PpdOpened_t() {
-    std::string templ = (std::filesystem::temp_directory_path() / "mdb_rte_ppd_bench_XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path = templ;
+  PpdOpened_t() : RoutedTile_t("mdb_rte_ppd_bench_XXXXXX") {
     graph = road::WeightedGridGraph(kSide, kSide, 29, 0, 25);
     auto level = [](uint32_t line) { return static_cast<uint8_t>(line % 8 == 0 ? 2 : line % 4 == 0 ? 1 : 0); };
     for (road::Link_t& l : graph.links) l.level = l.to == l.from + 1 ? level(l.from / kSide) : level(l.from % kSide);
-    written = road::BuildNod(graph);
-    Tile_t tile;
-    tile.name = "ROADS";
-    tile.roadGraph = graph;
-    Build(tile).Write(path.string());
-    host = BundleHost(path);
-    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
-    wa.map_id = 1;
+    Open();
     tlx::mapbuild::routegrid::LinkCostOnly(cfg);
     cfg.map_slot_cnt = 4;
     cfg.cost_model = 1;
@@ -422,32 +395,11 @@ struct PpdOpened_t {
     }
     buf.resize((size_t{64} << 20) / 8);
   }
-  ~PpdOpened_t() {
-    listed.List({});
-    mdb_fclose(&wa.nod.file);
-    mdb_fclose(&wa.nod.file2);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  MDB_rte_goal_type End(uint32_t k) const { return LinkEnd(graph, written, wa.map_id, k); }
-  uint32_t Route(size_t i, MDB_rte_stats_type* stats) {
-    MDB_rte_goal_type s = End(pairs[i].first), g = End(pairs[i].second);
-    return MDB_find_route(&wa, &s, &wa, &g, nullptr, buf.data(), static_cast<uint32_t>(buf.size() * 8), &cfg, stats,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  }
-  std::filesystem::path path;
-  road::Graph_t graph;
-  road::Written_t written;
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  ~PpdOpened_t() { listed.List({}); }
   tlx::mapbuild::SideFileList_t listed;
-  MDB_rte_nod_wa_type wa{};
-  MDB_rte_cfg_type cfg{};
   std::unique_ptr<G> bgp;
   double per_metre = 0;
   uint32_t partitions = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  std::vector<uint64_t> buf;
   // Per pair: the reference's cost, and each engine run's (0: no route).
   std::vector<double> reference;
   std::vector<uint32_t> costs[3];
