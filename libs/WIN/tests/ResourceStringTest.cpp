@@ -4,6 +4,7 @@
 
 #include "BASE_Exception.h"
 #include "FND_Bundle.h"
+#include "FND_UserDefaults.h"
 #include "GLO_Blackbox.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,10 @@ class ResourceTest : public testing::Test {
     WriteFile(mFolder / "Bad.txt", "ab\xFF");
     fs::create_directories(mFolder / "Folder.txt");
     setenv("LANGUAGE", "de_DE", 1);
+    // The process's defaults take their domain from the main bundle at their first use: made
+    // here with the program's own bundle, not with this one, which has no identifier and
+    // would leave them on another domain for the rest of the process.
+    fnd::UserDefaults_t::Standard();
     fnd::Bundle_t::ResetMainForTesting(mFolder.string());
   }
   void TearDown() override {
