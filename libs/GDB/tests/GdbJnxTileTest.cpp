@@ -21,6 +21,7 @@
 #include "GDB_JnxTile.h"
 #include "GDB_OldOverlay.h"
 #include "GdbJnxSamples.h"
+#include "GdbRootWorkspace.h"
 #include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Workspace.h"
@@ -62,10 +63,7 @@ char Colour(cg::Image_t const& image, int x, int y) {
 class JnxTiles : public testing::Test {
  protected:
   // One workspace for the whole program: the tiles' root is fetched once per process.
-  static tlx::test::TempFolder_t& Workspace() {
-    static tlx::test::TempFolder_t folder("jnxtiles");
-    return folder;
-  }
+  static tlx::test::TempFolder_t& Workspace() { return gdbtest::RootWorkspace(); }
   static std::wstring Root() { return base::string::FromUtf8(Workspace().Path().string()) + L"/"; }
 
   void SetUp() override {

@@ -38,6 +38,7 @@
 #include "GdbFakeProfileManager.h"
 #include "GdbOldOverlaySamples.h"
 #include "GdbOldRecordSamples.h"
+#include "GdbRootWorkspace.h"
 #include "GdbTestStreams.h"
 #include "GEO_Box.h"
 #include "GEO_BoxWithAlt.h"
@@ -190,6 +191,11 @@ Bytes Kept(Record_t const& record, unsigned short v) {
 
 class GdbOldImport : public testing::Test {
  protected:
+  // An import repairs tile paths under the tiles' root and so fixes it for the process: in
+  // the workspace the tile tests share, not in the default one.
+  void SetUp() override { win::SetAppWorkspace(base::string::FromUtf8(gdbtest::RootWorkspace().Path().string()) + L"/"); }
+  void TearDown() override { win::UseDefaultAppWorkspace(); }
+
   FakeProfileManager_t mProfiles;
   FakeProfileManager_t::Installed_t mInstalled{mProfiles};
 };

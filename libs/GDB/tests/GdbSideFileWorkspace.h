@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "BASE_Utf.h"
+#include "GDB_SideFileFolders.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Workspace.h"
 
@@ -22,7 +24,19 @@ class SideFileWorkspace_t : public testing::Test {
   // The workspace folder with its trailing "/".
   static std::wstring Root() { return base::string::FromUtf8(Workspace().Path().string()) + L"/"; }
 
-  void SetUp() override { win::SetAppWorkspace(Root()); }
+  // Every test starts with empty side-file folders, whatever ran before it in the process:
+  // a file an earlier test left there would answer this test's lookups (the photo repair
+  // takes any photo of the name in the photo folder).
+  void SetUp() override {
+    win::SetAppWorkspace(Root());
+    for (wchar_t const* folder :
+         {gdb::gcJnxOverlaysFolder, gdb::gcKmlOverlaysFolder, gdb::gcGeotaggedPhotosFolder, gdb::gcRecordedSonarFolder}) {
+      std::error_code error;
+      for (auto const& entry : std::filesystem::directory_iterator(Workspace().Path() / folder, error)) {
+        std::filesystem::remove_all(entry.path(), error);
+      }
+    }
+  }
   void TearDown() override { win::UseDefaultAppWorkspace(); }
 
   // A folder of the running test below the workspace (made when missing).

@@ -354,21 +354,25 @@ TEST_F(MapImageList, ThreadsSharingAListMakeEachImageOnce) {
 }
 
 TEST_F(MapImageList, TheSymbolLookupAsksTheListFirst) {
-  Chart_t const chart(0x00120001, {}, 0x4738);
-  map::ImageList_t& list = map::ImageBroadcaster().GetMapImageList();
-  EXPECT_EQ(map::LookupSymbolImage(chart.map, Point(0x0016, 0x05), list), 45);
-  mpl::Point_t light = Point(0x0101, 0x00);
-  light.aux.aux_class = 7;
-  light.aux.data.light.lt_colour = 2;
-  EXPECT_EQ(map::LookupSymbolImage(chart.map, light, list), 116);
-  int const buoy = map::LookupSymbolImage(chart.map, Buoy(0x16, 5, 3), list);
-  EXPECT_GE(buoy, 293);
-  map::Symbol_t const symbol(chart.map, Buoy(0x16, 5, 3), list);
-  EXPECT_EQ(symbol.Index(), buoy);
-  ASSERT_TRUE(symbol.Image().Get());
-  EXPECT_EQ(symbol.Size().width, kPictureWidth);
-  EXPECT_EQ(symbol.Size().height, kPictureHeight);
-  EXPECT_EQ(symbol.Image().Get(), list.ImageItem(static_cast<unsigned long>(buoy)).Get());
+  // On a thread of its own: a thread's image list loads the fixed images at its first use,
+  // and the main thread's may have been made by an earlier test from another bundle.
+  std::thread([&] {
+    Chart_t const chart(0x00120001, {}, 0x4738);
+    map::ImageList_t& list = map::ImageBroadcaster().GetMapImageList();
+    EXPECT_EQ(map::LookupSymbolImage(chart.map, Point(0x0016, 0x05), list), 45);
+    mpl::Point_t light = Point(0x0101, 0x00);
+    light.aux.aux_class = 7;
+    light.aux.data.light.lt_colour = 2;
+    EXPECT_EQ(map::LookupSymbolImage(chart.map, light, list), 116);
+    int const buoy = map::LookupSymbolImage(chart.map, Buoy(0x16, 5, 3), list);
+    EXPECT_GE(buoy, 293);
+    map::Symbol_t const symbol(chart.map, Buoy(0x16, 5, 3), list);
+    EXPECT_EQ(symbol.Index(), buoy);
+    ASSERT_TRUE(symbol.Image().Get());
+    EXPECT_EQ(symbol.Size().width, kPictureWidth);
+    EXPECT_EQ(symbol.Size().height, kPictureHeight);
+    EXPECT_EQ(symbol.Image().Get(), list.ImageItem(static_cast<unsigned long>(buoy)).Get());
+  }).join();
 }
 
 TEST_F(MapImageList, EachThreadHasItsOwnListsAndTheTrailListIsShared) {

@@ -163,27 +163,32 @@ class MplMapFactory : public tlx::test::TempFolderTest_t {
 
 TEST_F(MplMapFactory, OneThreadSharesOneFactoryAndTheLastHandleEndsIt) {
   uint32_t const product = AddProduct(1);
-  {
-    mpl::MapFactory_t const first = mpl::MapFactory();
-    mpl::MapFactory_t second = mpl::MapFactory();
-    EXPECT_EQ(&mpl::MapFactoryImpl(first), &mpl::MapFactoryImpl(second));
-    second.ChangeProduct(product);
-    EXPECT_EQ(first.ProductId(), product);
-    mpl::MapFactory_t const unique = mpl::UniqueMapFactory();
-    EXPECT_NE(&mpl::MapFactoryImpl(unique), &mpl::MapFactoryImpl(first));
-    EXPECT_NE(&mpl::MapFactoryImpl(mpl::UniqueMapFactory()), &mpl::MapFactoryImpl(unique));
-    EXPECT_EQ(unique.ProductId(), 0u);
-    mpl::MapFactoryImpl_t const* other = nullptr;
-    std::thread([&] {
-      mpl::MapFactory_t const there = mpl::MapFactory();
-      other = &mpl::MapFactoryImpl(there);
-      EXPECT_EQ(there.ProductId(), 0u);
-    }).join();
-    EXPECT_NE(other, &mpl::MapFactoryImpl(first));
-  }
-  mpl::MapFactory_t const fresh = mpl::MapFactory();
-  EXPECT_EQ(fresh.ProductId(), 0u);
-  EXPECT_FALSE(fresh.HasBaseMap());
+  // On a thread of its own: the main thread's shared factory may still be held by what an
+  // earlier test left there (the thread's directory map cache keeps a handle), so that its
+  // last handle would not be the test's.
+  std::thread([&] {
+    {
+      mpl::MapFactory_t const first = mpl::MapFactory();
+      mpl::MapFactory_t second = mpl::MapFactory();
+      EXPECT_EQ(&mpl::MapFactoryImpl(first), &mpl::MapFactoryImpl(second));
+      second.ChangeProduct(product);
+      EXPECT_EQ(first.ProductId(), product);
+      mpl::MapFactory_t const unique = mpl::UniqueMapFactory();
+      EXPECT_NE(&mpl::MapFactoryImpl(unique), &mpl::MapFactoryImpl(first));
+      EXPECT_NE(&mpl::MapFactoryImpl(mpl::UniqueMapFactory()), &mpl::MapFactoryImpl(unique));
+      EXPECT_EQ(unique.ProductId(), 0u);
+      mpl::MapFactoryImpl_t const* other = nullptr;
+      std::thread([&] {
+        mpl::MapFactory_t const there = mpl::MapFactory();
+        other = &mpl::MapFactoryImpl(there);
+        EXPECT_EQ(there.ProductId(), 0u);
+      }).join();
+      EXPECT_NE(other, &mpl::MapFactoryImpl(first));
+    }
+    mpl::MapFactory_t const fresh = mpl::MapFactory();
+    EXPECT_EQ(fresh.ProductId(), 0u);
+    EXPECT_FALSE(fresh.HasBaseMap());
+  }).join();
 }
 
 TEST_F(MplMapFactory, TheCurrentProductKeepsItsBaseMapAndAnotherClosesIt) {

@@ -364,10 +364,22 @@ TEST(OlyValueDataMap, DecorationOfEveryEntry) {
             hud::ValueData_t::ValueStringForType(pace.value, pace.minimum, pace.maximum, T::pace, L"-"));
 }
 
-TEST(OlyValueDataMap, IconsLoadOnceTheDrawingLayerIsThere) {
+// Loaded icons stay cached for the process, and an earlier test may have loaded them: the
+// failed load without the drawing layer is seen in a fresh process only. CTest runs this
+// alone (ALONE in the library's CMakeLists.txt); in company it skips.
+TEST(OlyValueDataMapAlone, IconsLoadOnceTheDrawingLayerIsThere) {
+  if (testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP() << "runs alone";
   hud::DestroyGraphicsFactory();
   // Without the drawing layer the load fails (logged) and the map is still built.
   EXPECT_FALSE(Build({}).at(T::heartRate).icon);
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  const hud::ValueDataMap_t map = Build({});
+  hud::DestroyGraphicsFactory();
+  // The failed load was not kept.
+  EXPECT_TRUE(map.at(T::heartRate).icon);
+}
+
+TEST(OlyValueDataMap, IconsOfTheTypesThatHaveThemAreLoadedAndShared) {
   hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
   const hud::ValueDataMap_t map = Build({});
   hud::DestroyGraphicsFactory();

@@ -285,6 +285,8 @@ TEST_F(TyAnalyticsReporterSend, AFailedSendKeepsTheFileAndTheNextStartSendsItFir
 TEST_F(TyAnalyticsReporterSend, EmptyAnd57ByteFilesAreFramedAsUuencodeBase64) {
   Dispatch_t dispatch;
   usg::AppUsageDatabase().Close();
+  // The files are written here, not by the database, which makes its folder when it opens.
+  std::filesystem::create_directories(std::filesystem::path(Path()).parent_path());
   std::ofstream(Path(), std::ios::binary | std::ios::trunc).flush();
   Reporter().sendUsageReportIfExistsWithWait(true);
   std::ofstream(Path(), std::ios::binary | std::ios::trunc) << std::string(57, 'x');

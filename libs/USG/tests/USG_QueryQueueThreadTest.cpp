@@ -257,8 +257,10 @@ TEST_F(QueryQueue, AnUnknownTableIsLoggedWithTheSourcePosition) {
 }
 
 TEST_F(QueryQueue, ADatabaseThatCannotBeOpenedIsLoggedAndTheQueueGoesOn) {
-  // A folder where the file would be.
+  // A folder where the file would be (its own folder is made first: the database makes it
+  // when it opens, and no database may have opened yet in this process).
   const std::string path = base::string::ToUtf8(usg::DatabaseFilePath());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::filesystem::create_directory(path);
   mQueue.Start();
   const size_t start = LogLength();

@@ -3,7 +3,9 @@
 #include "WIN_ResourceString.h"
 
 #include "BASE_Exception.h"
+#include "BASE_System.h"
 #include "FND_Bundle.h"
+#include "FND_UserDefaults.h"
 #include "GLO_Blackbox.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,11 @@ class ResourceTest : public testing::Test {
     WriteFile(mFolder / "Bad.txt", "ab\xFF");
     fs::create_directories(mFolder / "Folder.txt");
     setenv("LANGUAGE", "de_DE", 1);
+    // The process's defaults and the program's names are taken from the main bundle at their
+    // first use: made here with the program's own bundle, not with this one, which has no
+    // identifier or names and would leave them wrong for the rest of the process.
+    fnd::UserDefaults_t::Standard();
+    base::system::AppMetaData();
     fnd::Bundle_t::ResetMainForTesting(mFolder.string());
   }
   void TearDown() override {

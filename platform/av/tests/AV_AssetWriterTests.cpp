@@ -196,6 +196,9 @@ TEST_F(AvExportTest, ACancelFromAnotherThreadStopsWithinAFewFramesAndKeepsTheEar
 }
 
 TEST_F(AvExportTest, AWriteThatRunsOutOfRoomFailsWithItsPosixNumber) {
+  // The source movie is made on its first use in the process: made here before the limit,
+  // so that only the export's writes run into it.
+  const MutableComposition_t composition = av_export_movies::CompositionOf(Movie("ride20.mp4"));
   // The file-size limit makes the writes fail with "file too large" (27) instead of a signal.
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
@@ -206,8 +209,7 @@ TEST_F(AvExportTest, AWriteThatRunsOutOfRoomFailsWithItsPosixNumber) {
   limit.rlim_cur = 48 * 1024;
   setrlimit(RLIMIT_FSIZE, &limit);
   av_export_loop::Options_t options;
-  const auto outcome =
-      av_export_loop::Export(av_export_movies::CompositionOf(Movie("ride20.mp4")), Out("full.mp4"), options);
+  const auto outcome = av_export_loop::Export(composition, Out("full.mp4"), options);
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &before, nullptr);
   ASSERT_TRUE(outcome.ended);

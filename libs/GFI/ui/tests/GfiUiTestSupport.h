@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BASE_Utf.h"
+#include "GDB_Database.h"
 #include "GFI_AppDatabase.h"
 #include "GFI_Items.h"
 #include "GFI_ListCriteria.h"
@@ -23,9 +24,10 @@ namespace gfiuitest {
 inline std::string Narrow(std::wstring const& text) { return base::string::ToUtf8(text); }
 
 // The data store with an empty collection (My Collection holding Unlisted Data only, unless
-// told otherwise) and empty undo histories.
+// told otherwise), no items left by an earlier test, and empty undo histories.
 inline gfi::AppDatabase_t& FreshStore(bool withUnlisted = true) {
   gfi::AppDatabase_t& store = gfi::AppDatabase();
+  store.GeoDatabase().clear();
   store.ResetListData();
   if (withUnlisted) store.GetUnlistedDataList();
   store.TransactionComplete();
