@@ -110,7 +110,11 @@ TEST_F(AnalyticsPermission, ARetrievalStillRunningAfterTenSecondsForbidsForTheRu
   ASSERT_TRUE(usgtest::WaitFor([&] { return !controller.IsRetrieving(); }));
   EXPECT_EQ(controller.GetUpdateListSize(), 0);
   EXPECT_FALSE(controller.AllowAppAnalytics());
-  EXPECT_FALSE(usg::AppUsageReportController_t(L"A06-B1234-00").AllowAppAnalytics());
+  usg::AppUsageReportController_t another(L"A06-B1234-00");
+  EXPECT_FALSE(another.AllowAppAnalytics());
+  // Its own retrieval ends before the test does: a thread still asking the service when the
+  // process ends would read what the process's exit has already destroyed.
+  ASSERT_TRUE(usgtest::WaitFor([&] { return !another.IsRetrieving(); }));
 }
 
 TEST(AnalyticsSettings, EachStoresItsDefaultWhenFirstUsed) {
