@@ -335,4 +335,61 @@ TEST(RouteResult, MovingARouteRebasesItsPointersAndSizesItsBlock) {
   EXPECT_EQ(up->links[1].dist, 8u);
 }
 
+// A finished route whose guidance records and toll-zone lists lie far above its entries, moved
+// down and up by distances at which the source and destination blocks are apart, overlap
+// slightly, or overlap so that one piece's destination covers the other piece's source: every
+// byte of the header, transition records, entries, zone lists and records lands where the
+// whole block's move puts it. Where the blocks lie apart, the free room between the entries
+// and the stored data is not written at the destination.
+TEST(RouteResult, MovingARouteKeepsEveryStoredByteAndLeavesItsFreeRoom) {
+  constexpr std::ptrdiff_t kSrc = 6000;
+  constexpr std::size_t kHead = 112 + 20 + 3 * 48;  // header, one transition record, three entries
+  constexpr std::size_t kData = 2700;               // the zone lists, then two guidance records
+  constexpr std::size_t kSize = kData + 8 + 2 * 68;
+  struct Case_t {
+    std::ptrdiff_t delta;
+    bool apart;
+  };
+  for (Case_t const c : {Case_t{-6000, true}, Case_t{-2504, false}, Case_t{-16, false}, Case_t{16, false},
+                         Case_t{2504, false}, Case_t{6000, true}}) {
+    SCOPED_TRACE(c.delta);
+    alignas(8) static uint8_t buf[16384];
+    std::memset(buf, 0x11, sizeof buf);
+    uint8_t* const src = buf + kSrc;
+    auto* rte = new (src) MDB_rte_type{};
+    rte->trans_cnt = 1;
+    rte->trans = src + 112;
+    rte->links = reinterpret_cast<MDB_rte_node_id_type*>(src + 132);
+    rte->link_cnt = 3;
+    rte->dist = 4321;
+    rte->zone_cnt = 1;
+    rte->zone_ids = reinterpret_cast<uint32_t*>(src + kData);
+    rte->zone_entries = reinterpret_cast<uint32_t*>(src + kData + 4);
+    rte->mnvr_cnt = 2;
+    rte->mnvrs = src + kData + 8;
+    // Every byte after the header a value of its offset; the free room a filler of its own.
+    for (std::size_t i = 112; i < kSize; ++i) src[i] = static_cast<uint8_t>(i * 7 + 3);
+    std::memset(src + kHead, 0xEE, kData - kHead);
+    ASSERT_EQ(mdb_rte_size(rte), kSize);
+    std::vector<uint8_t> const before(src, src + kSize);
+
+    uint8_t* const dst = src + c.delta;
+    MDB_rte_type* const moved = mdb_move_rte(dst, rte);
+    ASSERT_EQ(static_cast<void*>(moved), static_cast<void*>(dst));
+    EXPECT_EQ(moved->dist, 4321u);
+    EXPECT_EQ(moved->link_cnt, 3u);
+    EXPECT_EQ(moved->trans, dst + 112);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(moved->links), dst + 132);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(moved->zone_ids), dst + kData);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(moved->zone_entries), dst + kData + 4);
+    EXPECT_EQ(moved->mnvrs, dst + kData + 8);
+    EXPECT_EQ(mdb_rte_size(moved), kSize);
+    for (std::size_t i = 112; i < kHead; ++i) ASSERT_EQ(dst[i], before[i]) << "head byte " << i;
+    for (std::size_t i = kData; i < kSize; ++i) ASSERT_EQ(dst[i], before[i]) << "stored byte " << i;
+    if (c.apart) {
+      for (std::size_t i = kHead; i < kData; ++i) ASSERT_EQ(dst[i], 0x11) << "free room byte " << i;
+    }
+  }
+}
+
 }  // namespace unt_route_result_test
