@@ -8,12 +8,14 @@
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
+#include "FND_RunLoop.h"
 #include "THR_Cancel.h"
 #include "UPD_PcSoftwareUpdate.h"
 #include "UPD_ServerSession.h"
 #include "UPD_Settings.h"
 #include "UPD_Update.h"
 #include "USG_Clock.h"
+#include "USG_ExitGate.h"
 #include "WIN_DebugServer.h"
 #include "WIN_Language.h"
 #include "WIN_RegKey.h"
@@ -87,9 +89,9 @@ upd::Update_t* NewUpdate(const std::wstring& partNumber, const base::system::App
   return new upd::Update_t(answer.responses.front(), partNumber);
 }
 
-// The retrieval thread's body: the answer, or nothing (logged) on any failure.
-void Retrieve(const std::shared_ptr<usg::AppUsageReportController_t::Retrieval_t>& retrieval,
-              const std::wstring& partNumber, const base::system::AppMetaData_t& metaData) {
+// The retrieval: the answer, or nothing (logged) on any failure.
+void Fetch(usg::AppUsageReportController_t::Retrieval_t* retrieval, const std::wstring& partNumber,
+           const base::system::AppMetaData_t& metaData) {
   {
     std::lock_guard<std::mutex> lock(retrieval->mutex);
     retrieval->update.reset();
@@ -113,6 +115,23 @@ void Retrieve(const std::shared_ptr<usg::AppUsageReportController_t::Retrieval_t
     Log(L"AppUsageReportController_t::RetrieveSettingInternalThreadFunc GOT EXCEPTION: " + partNumber + L"\n");
     retrieval->retrieving.store(false, std::memory_order_release);
   }
+}
+
+// The retrieval thread's body. Nobody waits for it at quit: it works behind the exit gate,
+// which parks it in its network wait when the process ends, so that an answer arriving
+// while the exit destroys the process's statics is not read.
+void Retrieve(std::shared_ptr<usg::AppUsageReportController_t::Retrieval_t> retrieval,
+              const std::wstring& partNumber, const base::system::AppMetaData_t& metaData) {
+  const std::shared_ptr<fnd::RunLoop_t> networkLoop = fnd::RunLoop_t::CurrentRef();
+  const usg::exit_gate::Pass_t pass(networkLoop);
+  if (pass.Admitted()) {
+    Fetch(retrieval.get(), partNumber, metaData);
+  } else {
+    retrieval->retrieving.store(false, std::memory_order_release);
+  }
+  // The controller may be gone: the last holder frees the answer, which needs the XML
+  // layer, before the pass ends.
+  retrieval.reset();
 }
 
 }  // namespace usg_app_analytics_reg
@@ -177,6 +196,7 @@ AppUsageReportController_t::~AppUsageReportController_t() {
 }
 
 void AppUsageReportController_t::RetrieveSetting() {
+  exit_gate::Arm();
   std::lock_guard<std::mutex> lock(mRetrieval->mutex);
   if (mRetrieval->retrieving.exchange(true)) return;
   // A finished earlier retrieval's thread has ended (or is about to): release it.

@@ -7,6 +7,7 @@
 #include "BASE_Utf.h"
 #include "SQL_Exception.h"
 #include "USG_DevicesInfoData.h"
+#include "USG_ExitGate.h"
 #include "USG_UsageTables.h"
 #include "WIN_DebugServer.h"
 
@@ -232,6 +233,7 @@ QueryQueueManager_t::~QueryQueueManager_t() {
 }
 
 void QueryQueueManager_t::Start() {
+  exit_gate::Arm();
   std::lock_guard<std::mutex> lock(mThreadMutex);
   if (mIsRunning.exchange(true)) return;
   // A worker that was stopped but not joined yet ends by itself.
@@ -280,16 +282,22 @@ void QueryQueueManager_t::ProcessQueue() {
   while (mIsRunning) {
     QueryItem_t item;
     mQueue.wait_and_get(item);
-    switch (item.first) {
-      case InsertAction: ProcessInsertQuery(item.second); break;
-      case DeleteAction: ProcessDeleteQuery(item.second); break;
-      case UpdateAction: ProcessUpdateQuery(item.second); break;
-      case LoadAction: ProcessLoadQuery(item.second); break;
-      case StopAction: break;
-      case PauseAction: {
-        auto* gate = dynamic_cast<WorkerHold_t::Gate_t*>(item.second.get());
-        if (gate != nullptr) gate->Reached();
-        break;
+    if (item.first == PauseAction) {
+      auto* gate = dynamic_cast<WorkerHold_t::Gate_t*>(item.second.get());
+      if (gate != nullptr) gate->Reached();
+    } else if (item.first != StopAction) {
+      // The database and the debug log are statics that the process's exit destroys: once
+      // the process is ending no item is begun, and the exit waits briefly for the one at
+      // hand.
+      const exit_gate::Pass_t pass;
+      if (!pass.Admitted()) return;
+      switch (item.first) {
+        case InsertAction: ProcessInsertQuery(item.second); break;
+        case DeleteAction: ProcessDeleteQuery(item.second); break;
+        case UpdateAction: ProcessUpdateQuery(item.second); break;
+        case LoadAction: ProcessLoadQuery(item.second); break;
+        case StopAction:
+        case PauseAction: break;
       }
     }
     item = QueryItem_t();

@@ -3,10 +3,13 @@
 // buttons. Test files only (brings the Qt headers).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -78,5 +81,48 @@ inline void AnswerNextAlert(std::shared_ptr<SeenAlert_t> seen, int index, int li
   });
   poll->start(5);
 }
+
+// A listener of a test program: an application-modal message box that has waited `limitMs`
+// for an answer fails the running test and is closed, so an alert no test expected cannot
+// hold the program for ever. Appended once per program to GoogleTest's listeners.
+class UnansweredAlertGuard_t : public ::testing::EmptyTestEventListener {
+ public:
+  explicit UnansweredAlertGuard_t(int limitMs) : mLimitMs(limitMs) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    mTimer = new QTimer;
+    QObject::connect(mTimer, &QTimer::timeout, [this] { Check(); });
+    mTimer->start(250);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    delete mTimer;
+    mTimer = nullptr;
+    mBox = nullptr;
+  }
+
+ private:
+  void Check() {
+    QMessageBox* box = VisibleMessageBox();
+    if (box == nullptr || box->windowModality() != Qt::ApplicationModal) {
+      mBox = nullptr;
+      return;
+    }
+    if (box != mBox) {
+      mBox = box;
+      mSince.start();
+      return;
+    }
+    if (mSince.elapsed() < mLimitMs) return;
+    ADD_FAILURE() << "An alert waited " << mLimitMs / 1000 << " s for an answer: \"" << box->text().toStdString()
+                  << "\" (" << box->informativeText().toStdString() << ")";
+    mBox = nullptr;
+    box->reject();
+  }
+
+  int mLimitMs;
+  QTimer* mTimer = nullptr;
+  QPointer<QMessageBox> mBox;
+  QElapsedTimer mSince;
+};
 
 }  // namespace tlx::test

@@ -2,7 +2,10 @@
 // asked of the update service on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "USG_AppAnalyticsReg.h"
@@ -112,9 +115,41 @@ TEST_F(AnalyticsPermission, ARetrievalStillRunningAfterTenSecondsForbidsForTheRu
   EXPECT_FALSE(controller.AllowAppAnalytics());
   usg::AppUsageReportController_t another(L"A06-B1234-00");
   EXPECT_FALSE(another.AllowAppAnalytics());
-  // Its own retrieval ends before the test does: a thread still asking the service when the
-  // process ends would read what the process's exit has already destroyed.
+  // Its own retrieval ends within the test, answered by this test's service.
   ASSERT_TRUE(usgtest::WaitFor([&] { return !another.IsRetrieving(); }));
+}
+
+// The service of a child process that ends while its retrieval waits: it lives through the
+// exit.
+UpdateService_t* gLateService = nullptr;
+
+// In a child process: a retrieval waits for the service, and the process ends; the service
+// answers as the exit begins. Ends the process with 0, or with the failed step's number.
+void EndWhileARetrievalWaits() {
+  // Runs last at exit, once the exit has destroyed the static objects made below: keeps the
+  // process alive long enough for a retrieval thread that goes on to read them.
+  std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+  gLateService = new UpdateService_t(usgtest::PermissionAnswer("A06-B1234-00", 0));
+  {
+    // A whole retrieval first makes what reading an answer uses.
+    usg::AppUsageReportController_t first(L"A06-B1234-00");
+    if (!usgtest::WaitFor([&] { return !first.IsRetrieving(); })) std::_Exit(2);
+    if (first.GetUpdateListSize() != 0) std::_Exit(3);
+  }
+  gLateService->Hold();
+  // Like the program's controller: made once, destroyed at exit.
+  static usg::AppUsageReportController_t waiting(L"A06-B1234-00");
+  if (!usgtest::WaitFor([] { return gLateService->RequestCount() == 2; })) std::_Exit(4);
+  // Registered last, so the first thing the exit runs: the answer comes as the exit begins.
+  std::atexit([] { gLateService->Release(); });
+  std::exit(0);
+}
+
+// The sanitizer ends the child with an error when the retrieval thread reads what the exit
+// has destroyed.
+TEST(AnalyticsPermissionDeathTest, ARetrievalStillWaitingWhenTheProcessEndsReadsNothingTheExitDestroys) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndWhileARetrievalWaits(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AnalyticsSettings, EachStoresItsDefaultWhenFirstUsed) {

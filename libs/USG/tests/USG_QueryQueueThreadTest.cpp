@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -281,6 +282,26 @@ TEST_F(QueryQueue, ADatabaseThatCannotBeOpenedIsLoggedAndTheQueueGoesOn) {
   ASSERT_TRUE(WaitFor([&] { return mQueue.QueueSize() == 0; }));
   EXPECT_EQ(next->mQueryStatus.load(), 1);
   EXPECT_EQ(next->mQueryResult, 1);
+}
+
+// In a child process: the process ends while the process's worker writes a long queue.
+// Ends the process with 0, or with the failed step's number.
+void EndWhileTheWorkerWrites() {
+  // Runs last at exit, once the exit has destroyed the database object the worker made:
+  // keeps the process alive long enough for a worker that goes on to use it.
+  std::atexit([] { std::this_thread::sleep_for(300ms); });
+  usgtest::PrivateCaches();
+  usg::QueryQueueManager_t& queue = usg::QueryQueueManager();
+  for (int i = 0; i < 2000; ++i) queue.EnqueueQuery(usg::InsertAction, Event(L"e" + std::to_wstring(i)));
+  queue.Start();
+  if (!WaitFor([&] { return queue.QueueSize() < 1990; })) std::_Exit(2);
+  std::exit(0);
+}
+
+// The sanitizer ends the child with an error when the worker uses what the exit destroyed.
+TEST(QueryQueueDeathTest, TheProcessEndingWhileTheWorkerWritesLeavesItNothingDestroyedToUse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndWhileTheWorkerWrites(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace usg_query_queue_test

@@ -39,6 +39,7 @@
 #include "AV_Time.h"
 #include "AK_Error.h"
 #include "BASE_Utf.h"
+#include "CW_AppDataFolder.h"
 #include "CW_AppDelegate.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_EditClipsViewController.h"
@@ -108,6 +109,9 @@ class EditPageTest : public ::testing::Test {
   void SetUp() override {
     if (const char* old = std::getenv("XDG_DATA_HOME")) oldData = old;
     ::setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    // The program's data folder is found once per process: the page starts from an empty
+    // one, whatever records earlier tests left there.
+    ASSERT_FALSE(cw_app_data_folder::EmptyAppDataFolder().empty());
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cw::MainWindowController::cDidShowSaveNoteKey);
     AppDelegate::Settings_t settings;
     settings.terminate = [](int) {};
@@ -436,11 +440,15 @@ TEST_F(EditPageTest, TheGaugesTabListsTheBuiltInGaugesAndOneDroppedOnThePreviewI
     for (int row = 0; row < rows; ++row) {
       panel.selectRow(row);
       Spin(5);
-      const std::pair<const OverlayOptionsViewController::GaugeItems_t*, GUICollectionView*> grids[] = {
-          {&panel.largeGauges(), panel.largeGaugesView()},
-          {&panel.mediumGauges(), panel.mediumGaugesView()},
-          {&panel.smallGauges(), panel.smallGaugesView()},
-          {&panel.graphGauges(), panel.graphsCollectionView()}};
+      // The grids of the tab shown: the other tab's grids keep what they listed last (the
+      // panel is the program's one, so an earlier test may have filled them), out of sight.
+      using Grid_t = std::pair<const OverlayOptionsViewController::GaugeItems_t*, GUICollectionView*>;
+      const std::vector<Grid_t> grids =
+          tab == OverlayOptionsViewController::kGaugesTab
+              ? std::vector<Grid_t>{{&panel.largeGauges(), panel.largeGaugesView()},
+                                    {&panel.mediumGauges(), panel.mediumGaugesView()},
+                                    {&panel.smallGauges(), panel.smallGaugesView()}}
+              : std::vector<Grid_t>{{&panel.graphGauges(), panel.graphsCollectionView()}};
       for (const auto& [items, grid] : grids) {
         ASSERT_EQ(grid->count(), items->size()) << row;
         for (const auto& item : *items) listed.insert(item->relativePath());

@@ -57,6 +57,12 @@ class ImportPage : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(Narrow(app::AppRawMovieInfosPath()), ignored);
   }
+  // The records folder is the process's: the records of movies this test's folder held would
+  // meet a later test as a library whose videos are all missing.
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(Narrow(app::AppRawMovieInfosPath()), ignored);
+  }
 
   // A camera with `count` movies recorded a minute apart, named as given.
   std::shared_ptr<Device> Camera(const std::string& folder, int count, const std::string& name) {

@@ -94,6 +94,11 @@ class PreferencesPage : public ::testing::Test {
   }
   void TearDown() override {
     page.reset();
+    // The records folder is the process's (found once, whatever XDG_DATA_HOME says later):
+    // the records of this test's movies, gone with its folder, would meet a later test as a
+    // library whose videos are all missing.
+    std::error_code ignored;
+    fs::remove_all(records, ignored);
     app::SetActionManager(nullptr);
     measurement::InstallUserUnits(nullptr);
     for (const char* key : kKeys) Defaults().RemoveObject(key);

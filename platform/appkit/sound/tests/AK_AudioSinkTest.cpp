@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAudioDevice>
 #include <QCoreApplication>
+#include <QMediaDevices>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +92,12 @@ class PulseServer_t {
   }
   bool Ready() const { return mReady; }
   std::string Address() const { return "unix:" + mSocket; }
+  // Runs pactl on this server with the arguments; its output, and its exit status in `status`.
+  std::string Pactl(const std::vector<std::string>& arguments, int* status = nullptr) const {
+    std::vector<std::string> command = {"env", "PULSE_SERVER=" + Address(), "timeout", "5", "pactl"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return tlx::test::SpawnOutput(command, status);
+  }
 
  private:
   std::string mSocket;
@@ -144,8 +152,23 @@ class AkAudioSink : public ::testing::Test {
     server = nullptr;
     folder = nullptr;
   }
+  // Each test plays into a null sink made for it (under one name, the server's default): a
+  // null sink that has played a stream before times the next one about 0.2 s ahead of real
+  // time, so a test would be timed by what an earlier test left in the sink. The sound
+  // engine keeps the default device it found first, so the name stays the same.
   void SetUp() override {
     if (!server->Ready()) GTEST_SKIP() << "No private PulseAudio server started here (is pulseaudio installed?)";
+    const std::string name = "ak_test_sink";
+    int status = 1;
+    const std::string module = server->Pactl({"load-module", "module-null-sink", "sink_name=" + name}, &status);
+    ASSERT_EQ(status, 0) << module;
+    mSinkModule = module.substr(0, module.find_first_of("\r\n"));
+    server->Pactl({"set-default-sink", name}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(RunUntil([&] { return QMediaDevices::defaultAudioOutput().id().toStdString() == name; }, 5));
+  }
+  void TearDown() override {
+    if (!mSinkModule.empty()) server->Pactl({"unload-module", mSinkModule});
   }
   // A tone movie of that many seconds.
   static std::string Tone(const std::string& seconds) {
@@ -169,6 +192,7 @@ class AkAudioSink : public ::testing::Test {
   static tlx::test::TempFolder_t* folder;
   static PulseServer_t* server;
   static QCoreApplication* application;
+  std::string mSinkModule;
 };
 
 tlx::test::TempFolder_t* AkAudioSink::folder = nullptr;

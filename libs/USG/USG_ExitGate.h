@@ -1,0 +1,45 @@
+// Keeps the library's background threads (the permission retrieval, the usage worker) off
+// what the process's exit destroys. Those threads are not waited for at quit; once the exit
+// has begun, destroying static objects that the threads read, a thread still at work would
+// read freed memory.
+//
+// The gate closes when the exit begins: on the thread that ends the process, before any
+// static object is destroyed (when that thread is the main thread and the gate was touched
+// there; else, as a fallback, among the exit's handlers). Closing, it waits a short while for
+// work under way, and it parks for good every thread that waits on the network: the answer
+// that wakes such a thread later finds it blocked, touching nothing. No work begins after the
+// gate has closed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace fnd {
+class RunLoop_t;
+}
+
+namespace usg::exit_gate {
+
+// Prepares the gate's closing at exit. Called on the threads that start background work
+// (the program's main thread among them), before the work starts.
+void Arm();
+
+// A piece of background work that reads the process's statics, admitted while the gate is
+// open. `networkLoop` is the run loop the thread waits on for the network, or null: at exit
+// such a thread is parked on that loop as soon as it runs it. Admission refused (the process
+// is ending) gives a pass that is not Admitted(): the caller then touches nothing more.
+class Pass_t {
+ public:
+  explicit Pass_t(std::shared_ptr<fnd::RunLoop_t> networkLoop = nullptr);
+  // Ends the work: the last thing the thread does with the process's statics.
+  ~Pass_t();
+  Pass_t(const Pass_t&) = delete;
+  Pass_t& operator=(const Pass_t&) = delete;
+
+  bool Admitted() const { return mTicket != 0; }
+
+ private:
+  uint64_t mTicket;
+};
+
+}  // namespace usg::exit_gate
