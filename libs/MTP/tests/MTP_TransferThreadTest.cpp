@@ -1,6 +1,6 @@
 // Transfers that meet other threads: a send started on the main thread runs on a thread of its
-// own while another thread reads its progress, and two units move files through the one
-// controller at once.
+// own while another thread reads its progress, two units move files through the one
+// controller at once, and a unit is forgotten by the controller while a send to it runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -137,6 +137,44 @@ TEST(MtpTransferThreads, TwoUnitsMoveFilesThroughTheOneControllerAtOnce) {
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_TRUE(workerFailures.empty()) << workerFailures.front();
   EXPECT_EQ(controller.GetMtpDrives().size(), 2u);
+}
+
+// Forgotten by a device search on a worker while a send to it runs: the search does not wait
+// for the send, the send keeps the unit's open device until it ends and completes (under a
+// sanitizer, a device freed under it fails here), and the unit is opened afresh for the next
+// request.
+TEST(MtpTransferThreads, AUnitForgottenDuringASendStaysOpenUntilTheSendEnds) {
+  sim::Host_t host;
+  auto unit = host.Add(sim::MakeTalvexUnit("usb:1-1", "<Device/>"));
+  Controller_t controller(host);
+  Folder_t local;
+  const std::string bytes = Pattern(4u << 20, 3);
+  std::vector<Object_t> storages;
+  controller.GetStorages(L"usb:1-1", storages);
+  ASSERT_EQ(storages.size(), 2u);
+  for (Object_t& s : storages) s.parentPath = std::wstring(local.path.begin(), local.path.end());
+  Tree_t tree;
+  ASSERT_TRUE(controller.ScanFileSystem(L"usb:1-1", storages[1], tree));
+  const std::wstring file = local.File("long.bin");
+  std::ofstream(Narrowed(file), std::ios::binary) << bytes;
+  thr::PhasedProgress_t<thr::TransferPhase_t> progress{1u << 30};
+  unsigned atRemoval = 0;
+  std::thread search([&] {
+    while (progress.Completed() == 0) std::this_thread::yield();
+    controller.DeviceRemoved(L"usb:1-1");
+    atRemoval = progress.Completed();
+  });
+  const thr::CancelRequestedFunctor_t cancel;
+  const bool sent = controller.SendFile(L"usb:1-1", tree, storages[1], file, storages[1].Path() + L"/Talvex/long.bin",
+                                        progress, cancel);
+  search.join();
+  EXPECT_TRUE(sent);
+  EXPECT_LT(atRemoval, bytes.size());
+  const uint32_t handle = unit->Find(0x00020001, L"Talvex/long.bin");
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(unit->Get(handle)->data->size(), bytes.size());
+  EXPECT_TRUE(controller.IsTalvexMtpDevice(L"usb:1-1"));
+  EXPECT_EQ(controller.ObjectSize({L"usb:1-1", std::to_wstring(handle)}), bytes.size());
 }
 
 }  // namespace mtp::mtp_transfer_thread_test
