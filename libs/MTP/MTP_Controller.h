@@ -36,6 +36,9 @@ class Controller_t {
   Controller_t(const Controller_t&) = delete;
   Controller_t& operator=(const Controller_t&) = delete;
 
+  // The unit's cache object, made when there is none; it stays valid until DeviceRemoved. (The
+  // controller's own requests hold the object while they run, so that a unit forgotten
+  // meanwhile by another thread is freed only after them.)
   CachedDevice_t& GetDevice(const std::wstring& device);
   std::map<std::wstring, std::wstring> GetMtpDrives();
   bool IsTalvexMtpDevice(const std::wstring& device);
@@ -67,14 +70,16 @@ class Controller_t {
   void CreateDummyFile(const Object_t& object) const;
 
  private:
-  // The unit's cache object when it is open, else null.
-  CachedDevice_t* OpenDevice(const std::wstring& device);
+  // The unit's cache object (made when there is none), held for the caller.
+  std::shared_ptr<CachedDevice_t> Cached(const std::wstring& device);
+  // The same when it is open, else null.
+  std::shared_ptr<CachedDevice_t> OpenDevice(const std::wstring& device);
 
   UsbHost_t& Host();
 
   UsbHost_t* mHost;
   win::CriticalSection_t mLock;
-  std::map<std::wstring, std::unique_ptr<CachedDevice_t>> mDevices;
+  std::map<std::wstring, std::shared_ptr<CachedDevice_t>> mDevices;
 };
 
 Controller_t& Controller();

@@ -1,11 +1,8 @@
 // The USB transport against the simulated bus: session start, packet sizes, zero-length
 // packets, reassembly, refused buffers, time-outs, the error latch; discovery and the
-// attach and detach notices.
+// notifier's preconditions (its notices across threads: IOU_NotifierThreadTest.cpp).
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "FND_RunLoop.h"
 #include "GLO_Exception.h"
 #include "IOU_Exception.h"
 #include "IOU_FindDevices.h"
@@ -213,47 +210,9 @@ TEST_F(UsbLinkTest, FindsOnlyMatchingUnits) {
 struct Heard_t {
   std::vector<std::string> attached;
   std::vector<std::string> detached;
-  std::vector<std::thread::id> threads;
 };
 
-void OnAttach(std::string path, void* user) {
-  auto* heard = static_cast<Heard_t*>(user);
-  heard->attached.push_back(path);
-  heard->threads.push_back(std::this_thread::get_id());
-}
-void OnDetach(std::string path, void* user) {
-  auto* heard = static_cast<Heard_t*>(user);
-  heard->detached.push_back(path);
-  heard->threads.push_back(std::this_thread::get_id());
-}
-
-void Spin(std::function<bool()> done) {
-  fnd::RunLoop_t::Current().RunUntil(done, fnd::RunLoopClock_t::now() + std::chrono::seconds(5));
-}
-
-TEST_F(UsbLinkTest, TheNotifierReportsAttachedUnitsAtOnceAndLaterEventsOnItsThread) {
-  mBus.Add("usb:1-1");
-  mBus.Add("usb:1-2");
-  mBus.Add("usb:1-3", 3, 1, 0x1234);
-  Heard_t heard;
-  iou::Notifier_t notifier(mBus);
-  notifier.SetDetachCallback(&OnDetach, &heard);
-  notifier.SetAttachCallback(&OnAttach, &heard);
-  EXPECT_EQ(heard.attached, (std::vector<std::string>{"usb:1-1", "usb:1-2"}));
-  // Events from another thread arrive on the notifier's own.
-  std::thread plugger([this] {
-    mBus.Add("usb:2-1", 7);  // the maker's, another product: reported
-    mBus.Add("usb:2-2", 3, 1, 0x1234);
-    mBus.Unplug("usb:2-2");  // another vendor's: reported as removed
-    mBus.Unplug("usb:1-1");
-  });
-  plugger.join();
-  Spin([&] { return heard.detached.size() == 2 && heard.attached.size() == 3; });
-  EXPECT_EQ(heard.attached, (std::vector<std::string>{"usb:1-1", "usb:1-2", "usb:2-1"}));
-  EXPECT_EQ(heard.detached, (std::vector<std::string>{"usb:2-2", "usb:1-1"}));
-  for (std::thread::id id : heard.threads) EXPECT_EQ(id, std::this_thread::get_id());
-  EXPECT_EQ(iou::FindAllTalvexDevices(mBus), (std::vector<std::string>{"usb:1-2"}));
-}
+void OnAttach(std::string path, void* user) { static_cast<Heard_t*>(user)->attached.push_back(path); }
 
 TEST(IouNotifierDeathTest, CallbacksAreSetOnceAndNeverNull) {
   iou::sim::Bus_t bus;

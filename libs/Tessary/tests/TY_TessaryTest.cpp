@@ -8,8 +8,11 @@
 #include <thread>
 #include <cwctype>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BASE_Utf.h"
 #include "TY_AppUsageDBManager.h"
@@ -88,6 +91,27 @@ std::string ReadWhenThere(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// How many processes named `name` this process has started that are still running or that
+// no one has reaped yet.
+int ChildrenNamed(const std::string& name) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    // "pid (name) state parent ..."
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > line.size()) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long parent = 0;
+    if (line.compare(open + 1, close - open - 1, name) == 0 && rest >> state >> parent && parent == getpid()) ++count;
+  }
+  return count;
+}
+
 TEST(TyWebFetcherLauncher, StartsTheInstalledUpdaterWithItsArguments) {
   tlx::test::TempFolder_t folder("tywebfetcher.");
   const std::filesystem::path script = StandIn(folder.Path());
@@ -107,6 +131,9 @@ TEST(TyWebFetcherLauncher, StartsTheInstalledUpdaterWithItsArguments) {
   }
   usg::AppAnalyticsReg().Set(false);
   win::SettingsKey().Delete(TYWebFetcherLauncher::cUpdaterPathSetting);
+  // Each updater that ended was reaped by the launcher's own thread: none is left a zombie.
+  for (int i = 0; i < 1000 && ChildrenNamed("webfetcher") > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ChildrenNamed("webfetcher"), 0);
 }
 
 TEST(TyWebFetcherLauncher, AMissingUpdaterIsToldWithItsDownloadPage) {

@@ -16,25 +16,19 @@
 #include "NETWORK_Http.h"
 #include "OAUTH_Authentication.h"
 #include "OAUTH_SignIn.h"
+#include "OAUTH_SignInFixture.h"
 #include "OAUTH_TokenSamples.h"
 #include "TLX_HttpServer.h"
-#include "TLX_PrivateKeyring.h"
 #include "TLX_TestFolder.h"
 
 namespace {
 
+using oauth_signin_test::kItem;
+using oauth_signin_test::kRedirect;
+using oauth_signin_test::MakeAuth;
+using oauth_signin_test::SignInTest;
+
 using oauth::Redirect_t;
-
-constexpr char kRedirect[] = "http://results.example.invalid/oauth/done";
-constexpr char kItem[] = "Kavo: Test";
-
-std::shared_ptr<oauth::Authentication_t> MakeAuth(const std::string& tokenUrl, const std::string& clientId = "cid") {
-  auto auth = std::make_shared<oauth::Authentication_t>(L"Test Service", tokenUrl, kRedirect, clientId, "csecret");
-  auth->SetScope("public upload edit");
-  auth->SetAuthorizationParameter("state", "FIXED-STATE");
-  auth->SetAuthorizationParameter("display", "popup");
-  return auth;
-}
 
 TEST(OAuthAuthentication, AuthorizationAddressCarriesTheClientAndAFreshState) {
   auto auth = MakeAuth("http://127.0.0.1:1/token");
@@ -128,54 +122,6 @@ TEST(OAuthAuthentication, RefreshIsDueNearExpiryWithARefreshToken) {
   const std::string body = auth->RefreshRequestBody();
   EXPECT_EQ(body, "grant_type=refresh_token&refresh_token=r&client_id=cid&client_secret=csecret");
 }
-
-// --- One sign-in against a loopback token endpoint --------------------------------------
-
-class SignInTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mKeychain = std::make_shared<kc::MemoryKeychain_t>();
-    kc::SetKeychain(mKeychain);
-    mServer = std::make_unique<tlx::test::HttpServer_t>([this](const tlx::test::HttpRequest_t&) { return mReply; });
-    mTokenUrl = "http://127.0.0.1:" + std::to_string(mServer->Port()) + "/oauth/access_token";
-  }
-  void TearDown() override {
-    oauth::SignIn_t::SetKeyringUnavailableNotice(nullptr);
-    kc::SetKeychain(nullptr);
-  }
-
-  oauth::SignIn_t::Options_t Options() {
-    oauth::SignIn_t::Options_t options;
-    options.authorizationPage = "http://127.0.0.1:" + std::to_string(mServer->Port()) + "/oauth/authorize";
-    options.keychainItemName = kItem;
-    options.clientIdSettingName = L"TestClientId";
-    options.factory = &mFactory;
-    return options;
-  }
-
-  // Runs the loop until the sign-in's completion has run.
-  void Wait() {
-    fnd::RunLoop_t::Current().RunUntil([this] { return mDone; },
-                                      fnd::RunLoopClock_t::now() + std::chrono::seconds(40));
-    ASSERT_TRUE(mDone);
-  }
-  oauth::SignIn_t::Completion_t Completion() {
-    return [this](std::shared_ptr<oauth::Authentication_t>, std::optional<oauth::Error_t> error) {
-      mDone = true;
-      mError = error;
-    };
-  }
-  std::string RedirectWith(const std::string& query) { return std::string(kRedirect) + "?" + query; }
-
-  std::shared_ptr<kc::MemoryKeychain_t> mKeychain;
-  network::Factory_t mFactory;
-  tlx::test::HttpReply_t mReply{200, R"({"access_token":"tok-123","token_type":"bearer","scope":"public upload edit"})",
-                                {{"Content-Type", "application/json"}}};
-  std::unique_ptr<tlx::test::HttpServer_t> mServer;
-  std::string mTokenUrl;
-  bool mDone = false;
-  std::optional<oauth::Error_t> mError;
-};
 
 TEST_F(SignInTest, CodeIsExchangedAndTheSignInKeptInTheKeychain) {
   auto auth = MakeAuth(mTokenUrl);
@@ -397,63 +343,6 @@ TEST_F(SignInTest, RefreshRenewsTheAccessTokenAndKeepsTheRefreshToken) {
   Wait();
   ASSERT_TRUE(error);
   EXPECT_EQ(mServer->RequestCount(), 2u);
-}
-
-// The sign-in kept in a real keyring: this program runs itself again in a private session
-// (TLX_PrivateKeyring.h), where RealKeyringSignInSession signs in, restores and removes.
-TEST(RealKeyringSignIn, KeptRestoredAndRemovedUnderItsItemName) {
-  if (!tlx::test::PrivateKeyringAvailable()) GTEST_SKIP() << "no dbus-run-session or gnome-keyring-daemon";
-  tlx::test::TempFolder_t folder;
-  const std::filesystem::path home = folder.Path() / "home";
-  std::string output;
-  const int status =
-      tlx::test::RunInPrivateKeyringSession("SignInTest.RealKeyringSession", home, folder.Path() / "run", output);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-  EXPECT_EQ(output.find("tok-real-5e8b"), std::string::npos);
-  bool sawKeyring = false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
-    if (!entry.is_regular_file()) continue;
-    if (entry.path().extension() == ".keyring") sawKeyring = true;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.find("tok-real-5e8b"), std::string::npos) << entry.path();
-  }
-  EXPECT_TRUE(sawKeyring);
-}
-
-TEST_F(SignInTest, RealKeyringSession) {
-  if (!tlx::test::InPrivateKeyringSession()) GTEST_SKIP() << "runs inside RealKeyringSignIn's private session";
-  tlx::test::KeyringDaemon_t daemon;
-  ASSERT_TRUE(daemon.Started());
-  ASSERT_TRUE(daemon.WaitUntilServing());
-  kc::SetKeychain(nullptr);  // the Secret Service
-  std::string probe;
-  kc::Status_t answer = kc::Status_t::kUnavailable;
-  for (int i = 0; i < 200 && answer == kc::Status_t::kUnavailable; ++i) {
-    answer = kc::Keychain().Find("Kavo: Probe", probe);
-    if (answer == kc::Status_t::kUnavailable) fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(answer, kc::Status_t::kNotFound);
-
-  mReply.body = R"({"access_token":"tok-real-5e8b","scope":"public upload edit"})";
-  auto auth = MakeAuth(mTokenUrl);
-  oauth::SignIn_t::Options_t options = Options();
-  options.keychainItemName = "Kavo: Vimeo";
-  oauth::SignIn_t signIn(auth, options);
-  ASSERT_TRUE(signIn.Begin(Completion()));
-  signIn.WillLoad(RedirectWith("code=abc&state=" + signIn.State()));
-  Wait();
-  EXPECT_FALSE(mError);
-
-  auto restored = MakeAuth(mTokenUrl);
-  ASSERT_TRUE(restored->LoadFromKeychain("Kavo: Vimeo"));
-  EXPECT_EQ(restored->AccessToken(), "tok-real-5e8b");
-  EXPECT_EQ(restored->TokenResponseParameters().at("scope"), "public upload edit");
-  EXPECT_EQ(oauth::Authentication_t::RemoveFromKeychain("Kavo: Vimeo"), kc::Status_t::kOk);
-  EXPECT_FALSE(MakeAuth(mTokenUrl)->LoadFromKeychain("Kavo: Vimeo"));
-  // Kept again for the outer test's look at the keyring file.
-  EXPECT_EQ(auth->SaveToKeychain("Kavo: Vimeo"), kc::Status_t::kOk);
 }
 
 // Signed in without a keyring, with a failed sign-in beside it: the access token reaches no

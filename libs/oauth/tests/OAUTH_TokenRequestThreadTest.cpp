@@ -1,0 +1,118 @@
+// Token requests meeting the threads around them: requests let go of or cancelled while their
+// answers come, a sign-in destroyed while its code is exchanged, and a request whose starting
+// thread (with its run loop) ends before the answer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FND_RunLoop.h"
+#include "NETWORK_Http.h"
+#include "OAUTH_Authentication.h"
+#include "OAUTH_SignIn.h"
+#include "OAUTH_SignInFixture.h"
+#include "TLX_HttpServer.h"
+
+namespace oauth_token_request_thread_test {
+
+using oauth_signin_test::MakeAuth;
+using oauth_signin_test::SignInTest;
+
+constexpr char kGrant[] = R"({"access_token":"tok-thread","token_type":"bearer"})";
+
+void SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  fnd::RunLoop_t::Current().RunUntil(done, fnd::RunLoopClock_t::now() + limit);
+}
+// Waits with the run loop left alone, so that no answer is delivered meanwhile.
+void WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A request whose object is let go still completes; a cancelled one never does, however its
+// cancel and its answer's delivery fall.
+TEST(OAuthTokenRequestThreads, RequestsLetGoOfOrCancelledWhileTheirAnswersCome) {
+  tlx::test::HttpServer_t server(
+      [](const tlx::test::HttpRequest_t&) { return tlx::test::HttpReply_t(200, kGrant, {{"Content-Type", "application/json"}}); });
+  server.ServeConcurrently();
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/token";
+  network::Factory_t factory;
+  constexpr int kRequests = 12;
+  int completed = 0;
+  int cancelledCompleted = 0;
+  std::vector<std::shared_ptr<oauth::TokenRequest_t>> cancelled;
+  for (int i = 0; i < kRequests; ++i) {
+    const bool cancel = i % 2 == 1;
+    auto request = oauth::TokenRequest_t::Start(
+        factory, url, "grant_type=authorization_code&code=" + std::to_string(i),
+        [&, cancel](std::optional<oauth::Tokens_t> tokens, std::optional<oauth::Error_t> error) {
+          if (cancel) ++cancelledCompleted;
+          ++completed;
+          EXPECT_TRUE(tokens && tokens->accessToken == "tok-thread");
+          EXPECT_FALSE(error);
+        });
+    if (!cancel) continue;  // let go of at once
+    // Cancelled at once, after a moment, or once its answer is on the way.
+    if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (i % 3 == 1) {
+      WaitUntil([&] { return server.RequestCount() >= static_cast<size_t>(i + 1); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    request->Cancel();
+    cancelled.push_back(request);
+  }
+  SpinUntil([&] { return completed == kRequests / 2 && server.RequestCount() == kRequests; }, std::chrono::seconds(30));
+  // The answers of the cancelled requests may still be on their way to this loop.
+  fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(200));
+  EXPECT_EQ(server.RequestCount(), static_cast<size_t>(kRequests));
+  EXPECT_EQ(completed, kRequests / 2);
+  EXPECT_EQ(cancelledCompleted, 0);
+}
+
+// The window goes with its sign-in while the code is being exchanged: the answer that still
+// comes finds nothing to call and keeps nothing.
+TEST_F(SignInTest, ASignInDestroyedWhileItsTokenAnswerComesCompletesNothing) {
+  mReply.holdBodyMs = 100;
+  auto auth = MakeAuth(mTokenUrl);
+  int completions = 0;
+  {
+    oauth::SignIn_t signIn(auth, Options());
+    ASSERT_TRUE(signIn.Begin([&](std::shared_ptr<oauth::Authentication_t>, std::optional<oauth::Error_t>) { ++completions; }));
+    EXPECT_TRUE(signIn.WillLoad(RedirectWith("code=abc&state=" + signIn.State())));
+    WaitUntil([&] { return mServer->RequestCount() == 1; });
+  }
+  fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(400));
+  EXPECT_EQ(mServer->RequestCount(), 1u);
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(auth->CanAuthorize());
+  EXPECT_EQ(mKeychain->Count(), 0u);
+}
+
+// Started on a thread that ends (and its run loop with it) before the answer: the completion
+// never runs, and what it holds is let go once the request's own thread is done.
+TEST(OAuthTokenRequestThreads, ARequestOutlivingItsThreadsRunLoopLetsGoOfItsCompletion) {
+  tlx::test::HttpServer_t server([](const tlx::test::HttpRequest_t&) {
+    return tlx::test::HttpReply_t(200, kGrant, {{"Content-Type", "application/json"}}, 100);
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/token";
+  network::Factory_t factory;
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  std::atomic<bool> ran{false};
+  std::thread starter([&, held = std::move(held)]() mutable {
+    oauth::TokenRequest_t::Start(factory, url, "grant_type=refresh_token&refresh_token=r",
+                                 [&ran, held](std::optional<oauth::Tokens_t>, std::optional<oauth::Error_t>) { ran = true; });
+    held.reset();
+  });
+  starter.join();
+  for (int i = 0; i < 1000 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace oauth_token_request_thread_test
