@@ -126,8 +126,10 @@ TEST(TyWebFetcherLauncher, StartsTheInstalledUpdaterWithItsArguments) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "args"));
     // Its output (more than a pipe holds) goes nowhere that could block it.
-    EXPECT_EQ(ReadWhenThere(folder.Path() / "args"),
-              std::string("/analytics\n") + (consent ? "1" : "0") + "\n/unit\nId=18446744073709551615\n");
+    std::string expected = "/analytics\n";
+    expected += consent ? "1" : "0";
+    expected += "\n/unit\nId=18446744073709551615\n";
+    EXPECT_EQ(ReadWhenThere(folder.Path() / "args"), expected);
   }
   usg::AppAnalyticsReg().Set(false);
   win::SettingsKey().Delete(TYWebFetcherLauncher::cUpdaterPathSetting);
