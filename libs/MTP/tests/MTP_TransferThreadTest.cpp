@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,7 +25,10 @@ struct Folder_t {
     char pattern[] = "/tmp/mtp-thread-test-XXXXXX";
     path = mkdtemp(pattern);
   }
-  ~Folder_t() { std::system(("rm -rf '" + path + "'").c_str()); }
+  ~Folder_t() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
   std::wstring File(const std::string& name) const {
     const std::string full = path + "/" + name;
     return std::wstring(full.begin(), full.end());
@@ -45,21 +49,30 @@ std::string Pattern(size_t size, int seed) {
   return bytes;
 }
 
+// The unit's storages, their local paths in `local`, and the scanned tree of its card.
+struct CardScan_t {
+  std::vector<Object_t> storages;
+  Tree_t tree;
+  bool Make(Controller_t& controller, const std::wstring& device, const Folder_t& local) {
+    controller.GetStorages(device, storages);
+    if (storages.size() != 2) return false;
+    for (Object_t& s : storages) s.parentPath = std::wstring(local.path.begin(), local.path.end());
+    return controller.ScanFileSystem(device, storages[1], tree);
+  }
+};
+
 // Sends the bytes to the unit's card as "Talvex/<name>" and reads them back.
 std::string SendAndReceive(Controller_t& controller, sim::Unit_t& unit, const std::wstring& device,
                            const Folder_t& local, const std::string& name, const std::string& bytes,
                            thr::PhasedProgress_t<thr::TransferPhase_t>& progress) {
-  std::vector<Object_t> storages;
-  controller.GetStorages(device, storages);
-  if (storages.size() != 2) return "no storages";
-  for (Object_t& s : storages) s.parentPath = std::wstring(local.path.begin(), local.path.end());
-  Tree_t tree;
-  if (!controller.ScanFileSystem(device, storages[1], tree)) return "no scan";
+  CardScan_t card;
+  if (!card.Make(controller, device, local)) return "no storages or no scan";
+  const std::vector<Object_t>& storages = card.storages;
   const std::wstring file = local.File(name + ".out");
   std::ofstream(Narrowed(file), std::ios::binary) << bytes;
   const thr::CancelRequestedFunctor_t cancel;
   const std::wstring target = storages[1].Path() + L"/Talvex/" + std::wstring(name.begin(), name.end());
-  if (!controller.SendFile(device, tree, storages[1], file, target, progress, cancel)) return "not sent";
+  if (!controller.SendFile(device, card.tree, storages[1], file, target, progress, cancel)) return "not sent";
   const uint32_t handle = unit.Find(0x00020001, L"Talvex/" + std::wstring(name.begin(), name.end()));
   if (handle == 0) return "not on the unit";
   const std::wstring back = local.File(name + ".in");
@@ -86,12 +99,10 @@ TEST(MtpTransferThreads, ProgressReadByAnotherThreadDuringASendFromTheMainThread
     }
   });
   unit->ResetCounters();
-  std::vector<Object_t> storages;
-  controller.GetStorages(L"usb:1-1", storages);
-  ASSERT_EQ(storages.size(), 2u);
-  for (Object_t& s : storages) s.parentPath = std::wstring(local.path.begin(), local.path.end());
-  Tree_t tree;
-  ASSERT_TRUE(controller.ScanFileSystem(L"usb:1-1", storages[1], tree));
+  CardScan_t card;
+  ASSERT_TRUE(card.Make(controller, L"usb:1-1", local));
+  const std::vector<Object_t>& storages = card.storages;
+  Tree_t& tree = card.tree;
   const std::wstring file = local.File("big.bin");
   std::ofstream(Narrowed(file), std::ios::binary) << bytes;
   const thr::CancelRequestedFunctor_t cancel;
@@ -149,12 +160,10 @@ TEST(MtpTransferThreads, AUnitForgottenDuringASendStaysOpenUntilTheSendEnds) {
   Controller_t controller(host);
   Folder_t local;
   const std::string bytes = Pattern(4u << 20, 3);
-  std::vector<Object_t> storages;
-  controller.GetStorages(L"usb:1-1", storages);
-  ASSERT_EQ(storages.size(), 2u);
-  for (Object_t& s : storages) s.parentPath = std::wstring(local.path.begin(), local.path.end());
-  Tree_t tree;
-  ASSERT_TRUE(controller.ScanFileSystem(L"usb:1-1", storages[1], tree));
+  CardScan_t card;
+  ASSERT_TRUE(card.Make(controller, L"usb:1-1", local));
+  const std::vector<Object_t>& storages = card.storages;
+  Tree_t& tree = card.tree;
   const std::wstring file = local.File("long.bin");
   std::ofstream(Narrowed(file), std::ios::binary) << bytes;
   thr::PhasedProgress_t<thr::TransferPhase_t> progress{1u << 30};
