@@ -105,17 +105,19 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
 # seeds come from the disk-image generator, the map product readers, whose seeds come from
 # the map product generator (one run writes the seeds of both), the ADM reader, whose seeds
 # come from the ADM fixture generator, and the PVN reader, whose seeds come from the PVN
-# fixture script.
+# fixture script. The update manifest and dispatch reply readers have only the hand-written
+# seeds of fuzz/seeds/.
 FIT_SEEDED=(fit_decode fitex_telemetry fitex_read)
 KML_SEEDED=(kml_read kml_kmz)
 DSK_SEEDED=(dsk_image)
 TDB_SEEDED=(tdb_product_file tdb_bundle)
 ADM_SEEDED=(adm_file)
 PVN_SEEDED=(gdx_pvn_file)
+HAND_SEEDED=(upd_manifest usg_dispatch_reply)
 SEEDED=()
 for t in "${TARGETS[@]}"; do
   printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" "${DSK_SEEDED[@]}" "${TDB_SEEDED[@]}" "${ADM_SEEDED[@]}" \
-    "${PVN_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t")
+    "${PVN_SEEDED[@]}" "${HAND_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t")
 done
 if [ ${#SEEDED[@]} -gt 0 ]; then "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${SEEDED[@]}"; fi
 for t in "${FIT_SEEDED[@]}"; do
@@ -150,8 +152,8 @@ done
 run_one() {
   local t="$1"
   mkdir -p "$BUILD/corpus/$t" "$BUILD/crashes/$t"
-  local inputs=("$BUILD/corpus/$t" "$BUILD/seeds/$t")
-  for extra in "$ROOT/fuzz/seeds/$t" "$ROOT/fuzz/regressions/$t"; do
+  local inputs=("$BUILD/corpus/$t")
+  for extra in "$BUILD/seeds/$t" "$ROOT/fuzz/seeds/$t" "$ROOT/fuzz/regressions/$t"; do
     if [ -d "$extra" ]; then inputs+=("$extra"); fi
   done
   # New inputs go to the first folder only: the others are read, never written.

@@ -4,9 +4,10 @@
 // grid town's first and last node), then the map-jump records (20 bytes each) and the route
 // entries (48 bytes each) as the engine lays them out. The town is the route tests' 4 x 3
 // grid, opened as a map of an installed product and held in a map cache. An entry's link is
-// taken modulo the map's links (or kept as "none" after an entry with a link), its map id is
-// the map's or 0, and a map-jump byte carries the target its code requires, as the engine
-// writes them; everything else is as given. The reading ends with a route, the map library's
+// taken modulo the map's links (or kept as "none" after an entry with a link; a bare position,
+// with neither link nor node nor map, has none), its map id is the map's or 0, positions lie
+// between the poles (a latitude beyond one is halved), and a map-jump byte carries the target
+// its code requires, as the engine writes them; everything else is as given. The reading ends with a route, the map library's
 // error or the routing map error, never a crash.
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   bool const firstLeg = data[2] & 1, withGoals = data[2] & 2;
   std::size_t const need = 3 + jumps * kMdbRteTransSize + count * sizeof(MDB_rte_node_id_type);
   if (size < need) return 0;
+  // The engine's positions lie between the poles.
+  auto between_poles = [](scposn_type& p) {
+    if (p.lat > 0x40000000 || p.lat < -0x40000000) p.lat /= 2;
+  };
   std::vector<MDB_rte_jump_type> trans(jumps);
   if (jumps) std::memcpy(trans.data(), data + 3, jumps * kMdbRteTransSize);
+  for (MDB_rte_jump_type& t : trans) between_poles(t.jump_posn);
   std::vector<MDB_rte_node_id_type> links(count);
   if (count) std::memcpy(links.data(), data + 3 + jumps * kMdbRteTransSize, count * sizeof(MDB_rte_node_id_type));
   uint32_t const linkCount = static_cast<uint32_t>(town.road.netIds.size());
@@ -65,10 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   for (MDB_rte_node_id_type& e : links) {
     // The engine names the map of the search or none, and a link of the map or none after one.
     e.map_id = e.map_id & 1 ? town.map.Id() : 0;
+    between_poles(e.posn);
     uint32_t link = mdb_rte_node_link(e);
     if (link != kMdbRteNoLink || !haveLink) link = town.road.netIds[link % linkCount];
     mdb_rte_set_node_link(&e, link);
-    haveLink = true;
+    // A bare position carries no link for the entries after it.
+    haveLink = !(link == kMdbRteNoLink && mdb_rte_node_node(e) == kMdbRteNoLink && e.map_id == 0);
     unsigned const turn = e.mnvr & kMdbRteKindMask;
     if (turn == 20 || turn == 21) {
       // A map jump carries its target, and only a route with map-jump records has one.

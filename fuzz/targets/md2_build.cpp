@@ -1,6 +1,8 @@
 // Bytes as a first-layout search index: opened by the engine (its Huffman table loaded), then
 // its companion city index built into the scratch folder. A file or mdr::Exception_t may come
-// out; never a crash or a read outside the input. A built file's header length and table
+// out, and the map layer's error when a label names a map of a family that is not installed
+// (the index builder's callers take it as any other failure); never a crash or a read outside
+// the input. A built file's header length and table
 // descriptors lie inside the file.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "BASE_Utf.h"
 #include "MDR_Exception.h"
 #include "MDR_Md2Builder.h"
+#include "MPL_Exception.h"
 #include "TLX_FuzzSupport.h"
 #include "mdr_fuzz_index.h"
 
@@ -28,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     }, nullptr);
     built = true;
   } catch (mdr::Exception_t const&) {
+  } catch (mpl::MapException_t const&) {
   }
   MDB_mdr_close(&index.wa);
   if (!built) return 0;

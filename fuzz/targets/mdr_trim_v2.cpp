@@ -1,7 +1,9 @@
 // Bytes as a second-layout search index (bit 1 of the map-id flags is forced on): opened by
 // the engine, its size estimated and then trimmed to its first and last maps into the
 // scratch folder. A trimmed index, mdr::Assert_t, mdr::Exception_t or mdr::Abort_t may come
-// out; never a crash, a read outside the input or a write outside the output.
+// out, and the map layer's error when a label names a map of a family that is not installed
+// (as for the first layout); never a crash, a read outside the input or a write outside the
+// output.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "MDB_MdrRecords.h"
 #include "MDR_Exception.h"
 #include "MDR_Trimmer.h"
+#include "MPL_Exception.h"
 #include "TLX_FuzzSupport.h"
 #include "mdr_fuzz_index.h"
 
@@ -34,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     }, nullptr);
   } catch (mdr::Exception_t const&) {
   } catch (mdr::Abort_t const&) {
+  } catch (mpl::MapException_t const&) {
   }
   MDB_mdr_close(&index.wa);
   return 0;

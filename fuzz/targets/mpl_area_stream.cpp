@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     tlx::fuzz::Check(points.front().lat == 1 && points.front().lon == 2, "reading appends");
     tlx::fuzz::Check(points.capacity() <= 2 + left / 8, "no reserve beyond the bytes left");
     if (!in.good()) {
-      tlx::fuzz::Check((points.size() - 1) * 8 + 4 <= left, "only delivered points");
+      // A count cut short delivers nothing; after a whole count, only whole points.
+      tlx::fuzz::Check(points.size() == 1 || (points.size() - 1) * 8 + 4 <= left, "only delivered points");
       break;
     }
     points.erase(points.begin());

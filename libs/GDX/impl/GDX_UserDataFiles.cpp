@@ -445,6 +445,9 @@ void ReadPvnFile(bin::istream& in, gdb::Database_t& database) {
       gdb::Map_t map(mapId, gdb::Name_t(win::ToWide(name, encoding)), productId, win::ToWide(first, encoding),
                      win::ToWide(second, encoding));
       map.Numbers() = numbers;
+      // A map listed twice, or one the database already holds, cannot be inserted: the read
+      // fails as for a damaged record instead of letting the database's error escape.
+      if (database.Maps().count(map) != 0) return fail();
       database.map_insert(map);
       any = true;
     }

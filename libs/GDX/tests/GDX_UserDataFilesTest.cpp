@@ -423,6 +423,18 @@ TEST_F(GdxPvnFileTest, RecordsAndFailures) {
   }
 }
 
+// A map record naming a map the database already holds (here: the same file read twice)
+// fails the read like a damaged record, with the maps removed, and throws nothing.
+TEST_F(GdxPvnFileTest, AMapAlreadyHeldFailsTheRead) {
+  auto db = NewDatabase();
+  ASSERT_TRUE(Read("maps.pvn", *db));
+  ASSERT_EQ(db->Maps().size(), 2u);
+  bool read = true;
+  EXPECT_NO_THROW(read = Read("maps.pvn", *db));
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(db->Maps().empty());
+}
+
 // A map's texts are decoded in the code page of its installed product.
 TEST_F(GdxPvnFileTest, MapTextsInTheProductsCodePage) {
   tdb::SetProductReader([] {

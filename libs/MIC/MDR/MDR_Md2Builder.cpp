@@ -181,7 +181,8 @@ void builder_t::progress(body_step_t& step) {
   if (m_callback == nullptr || m_total == 0) return;
   ++m_processed;
   float const share = static_cast<float>(m_processed) / static_cast<float>(m_total);
-  unsigned const percent = static_cast<unsigned>(static_cast<double>(share) * 100.0) & 0xFFu;
+  // More steps than the tables' counts promised (a damaged index) stay at 100.
+  unsigned const percent = share >= 1.0f ? 100u : static_cast<unsigned>(static_cast<double>(share) * 100.0);
   if (percent == step.last_percent) return;
   step.last_percent = percent;
   if (!m_callback(static_cast<unsigned char>(percent), m_user))

@@ -114,6 +114,9 @@ void Trimmer_t::pack_v2_feature_tbls(unsigned int& pos) {
     if (MDB_mdr_get_feat_grp_rec(wa, &grp, groups[g]) != 0) MDR_THROW("");
     uint32_t idx = 0;
     MDR_ASSERT(!mFeatRnums->empty() && find_old_rnum_idx(*mFeatRnums, grp.feature, idx));
+    // A source record shorter than the fields its table's flags name is a damaged table:
+    // those fields would be read past the record.
+    if (srcRec < mOldMapIdxSz + firstW + secondW + cityW + nameW + flagW + (parentW == 0 ? extraW : 0)) MDR_THROW("");
     ReadFileBytes(static_cast<int>(mOldHdr.u32(167) + (grp.feature - 1) * srcRec), src.data(), srcRec);
     unsigned at = 0;
     auto const srcMap = static_cast<uint32_t>(V::Get(&src[at], mOldMapIdxSz));

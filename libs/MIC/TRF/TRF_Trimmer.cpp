@@ -30,8 +30,12 @@ uint32_t Trimmer_t::EstimateSize(std::vector<uint32_t> const& ids) {
   uint32_t const b = TRF_Reader_t::GetInfoBytesForMapId(wa, ids);
   uint32_t const s = mdb_fseek(wa->file, 0, 2);
   if (wa->info_data_size == 0 || s == 0xFFFFFFFFu) return 0;
-  auto const estimate = static_cast<uint32_t>(static_cast<double>(b) / wa->info_data_size * s);
-  return static_cast<uint32_t>(static_cast<float>(estimate) * 1.1f);
+  // The selected maps' share of the information bytes is at most all of them (a damaged
+  // map table may claim more), and the padded estimate is held in 32 bits.
+  double const share = static_cast<double>(std::min(b, wa->info_data_size)) / wa->info_data_size;
+  auto const estimate = static_cast<uint32_t>(share * s);
+  float const padded = static_cast<float>(estimate) * 1.1f;
+  return padded >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(padded);
 }
 
 void Trimmer_t::GetMapIds(std::vector<uint32_t>& ids) { TRF_Reader_t::GetMapIdList(wa, ids); }

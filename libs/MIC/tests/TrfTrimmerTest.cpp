@@ -278,6 +278,23 @@ TEST(TrfTrimmer, EstimateBoundsTheWrittenSize) {
   }
 }
 
+// A header whose information size is smaller than what the map table gives a selected map
+// (a damaged file; for the last map the remainder even runs below 0): the estimate stays
+// within the whole file, padded.
+TEST(TrfTrimmer, EstimateOfADamagedInformationSizeStaysWithinTheFile) {
+  fam::Family_t const f = fam::MakeFamily(fam::FamilyCounts_t{2, 300, 10, 77});
+  OpenTrf_t src(fam::BuildFamily(f));
+  uint64_t const file = std::filesystem::file_size(src.folder.Path() / "SOURCE.TRF");
+  trf::Trimmer_t trimmer(src.wa);
+  src.wa->info_data_size = 1;
+  for (uint32_t id : {f.mapIds.front(), f.mapIds.back()}) {
+    SCOPED_TRACE(id);
+    uint64_t const estimate = trimmer.EstimateSize({id});
+    EXPECT_GT(estimate, 0u);
+    EXPECT_LE(estimate, file * 11 / 10 + 1);
+  }
+}
+
 TEST(TrfTrimmer, GoldenFileTrimmedToItsSecondMap) {
   OpenTrf_t src(trf_test_support::GoldenFile());
   trf::Trimmer_t trimmer(src.wa);

@@ -1,5 +1,6 @@
 #include "MDB_Dem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -561,20 +562,34 @@ unsigned MDB_dem_get_area_elev_range(MDB_work_area_tag_type* area, MDB_bbox_type
   Cell_t const last = Locate(*l, se.row, se.column);
   uint32_t const r0 = first.tile / l->cols, r1 = last.tile / l->cols;
   uint32_t const c0 = first.tile % l->cols, c1 = last.tile % l->cols;
-  // Across the east edge of a layer spanning the circle the columns wrap.
-  uint32_t const ncols = c1 >= c0 ? c1 - c0 + 1 : l->cols - c0 + c1 + 1;
+  // Only the tiles whose records lie inside the file can be read: a damaged header may claim
+  // billions of tiles in a small file, and the walk over them would not end in any useful time.
+  uint64_t readable = uint64_t{l->rows} * l->cols;
+  if (dem->tiles == nullptr) {
+    uint64_t const first_end = uint64_t{l->tbl_off} + TileRecordBytes(l->rec_flags);
+    readable = dem->dem_size < first_end ? 0 : std::min<uint64_t>(readable, (dem->dem_size - first_end) / l->rec_size + 1);
+  }
+  // Across the east edge of a layer spanning the circle the columns wrap: the columns from
+  // c0 to the east edge, then from the west edge to c1.
+  bool const wraps = c1 < c0;
+  uint32_t const spans[2][2] = {{c0, wraps ? l->cols - 1 : c1}, {0, c1}};
   bool any = false;
   int32_t hi = 0, lo = 0;
   for (uint32_t r = r0; r <= r1; ++r) {
-    for (uint32_t i = 0; i < ncols; ++i) {
-      uint32_t const c = (c0 + i) % l->cols;
-      TileRecord_t rec;
-      if (ReadTileRecord(dem, *l, r * l->cols + c, &rec) != MDB_OK) continue;
-      int32_t const top = mdb_dem_to_elevation(dem, int32_t{rec.base} + rec.max_diff);
-      int32_t const bottom = mdb_dem_to_elevation(dem, rec.base);
-      if (!any || top > hi) hi = top;
-      if (!any || bottom < lo) lo = bottom;
-      any = true;
+    uint64_t const row = uint64_t{r} * l->cols;
+    if (row >= readable) break;
+    uint64_t const in_row = readable - row;  // the readable columns of this row: below it
+    for (int span = 0; span < (wraps ? 2 : 1); ++span) {
+      uint64_t const end = std::min<uint64_t>(spans[span][1], in_row - 1);
+      for (uint64_t c = spans[span][0]; c <= end; ++c) {
+        TileRecord_t rec;
+        if (ReadTileRecord(dem, *l, static_cast<uint32_t>(row + c), &rec) != MDB_OK) continue;
+        int32_t const top = mdb_dem_to_elevation(dem, int32_t{rec.base} + rec.max_diff);
+        int32_t const bottom = mdb_dem_to_elevation(dem, rec.base);
+        if (!any || top > hi) hi = top;
+        if (!any || bottom < lo) lo = bottom;
+        any = true;
+      }
     }
   }
   if (!any) return MDB_NONE;

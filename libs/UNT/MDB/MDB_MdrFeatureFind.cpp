@@ -366,6 +366,12 @@ bool BuildMirror(MDB_mdr_work_area_type* wa, FeatureMirror_t* m) {
                    (uint64_t{entries} + 1) * (sizeof(MirrorEntry_t) + sizeof(MirrorEntryFeature_t) + sizeof(uint32_t)) +
                    (uint64_t{headers} + 1) * sizeof(MirrorHeader_t) + ndx + tndx + tlist;
   if (bytes > kMirrorLimit) return false;
+  // The records the copy reads one by one lie inside the file: a damaged header may claim
+  // millions of them in a small file, and the failed reads of them all would hold the
+  // search for minutes.
+  uint32_t const file = mdb_fseek(wa->file, 0, 2);
+  auto inside = [file](mdb_mdr_tbl_type const& t) { return uint64_t{t.ofs} + uint64_t{t.cnt} * t.rec_sz <= file; };
+  if (file == 0xFFFFFFFFu || !inside(wa->feat) || !inside(wa->feat_grp) || !inside(wa->feat_hdr)) return false;
   try {
     m->features.resize(uint64_t{count} + 1);
     m->names.resize(uint64_t{count} + 1);

@@ -463,9 +463,15 @@ unsigned mdb_mdr_read_text(MDB_mdr_work_area_type const* wa, uint64_t offset, ch
   if (!Buffered(wa)) {
     // Most texts are short: a first piece usually holds the terminator.
     uint32_t const first = count < kFirstTextPiece ? count : kFirstTextPiece;
-    if (unsigned const s = mdb_mdr_read(wa, offset, text, first)) return s;
-    if (first < count && std::memchr(text, 0, first) == nullptr) {
-      return mdb_mdr_read(wa, offset + first, text + first, count - first);
+    if (mdb_mdr_read(wa, offset, text, first) == MDB_OK) {
+      if (first == count || std::memchr(text, 0, first) != nullptr) return MDB_OK;
+      if (mdb_mdr_read(wa, offset + first, text + first, count - first) == MDB_OK) return MDB_OK;
+    }
+    // A piece that passes the file's end (a text near it): byte by byte up to the
+    // terminator, as the blocks read it, failing only where a byte is missing.
+    for (uint32_t i = 0; i < count; ++i) {
+      if (unsigned const s = mdb_mdr_read(wa, offset + i, text + i, 1)) return s;
+      if (text[i] == 0) return MDB_OK;
     }
     return MDB_OK;
   }

@@ -1,6 +1,7 @@
 #include "MDB_MdrStreets.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "MDB_Collation.h"
 #include "MDB_MdrFile.h"
@@ -413,7 +414,10 @@ unsigned MDB_mdr_find_exact_city_matches(MDB_mdr_work_area_type* wa, uint32_t n,
     *count = hi - lo + 1;
     return status;
   }
-  auto* x = new ExactCity_t{};
+  // Owned here: a label read that fails with the map layer's error (a map not installed)
+  // leaves through the search.
+  std::unique_ptr<ExactCity_t> const owned(new ExactCity_t{});
+  ExactCity_t* const x = owned.get();
   x->wa = wa, x->n = n, x->labels = wa->lbl.sz != 0, x->status = MDB_OK;
   unsigned status = CityKeys(wa, n, c, x->labels, &x->city, &x->state, &x->country, x->name);
   if (status == MDB_OK) {
@@ -430,6 +434,5 @@ unsigned MDB_mdr_find_exact_city_matches(MDB_mdr_work_area_type* wa, uint32_t n,
       *count = matches > 0 ? static_cast<uint32_t>(matches) : 1;
     }
   }
-  delete x;
   return status;
 }

@@ -24,6 +24,7 @@ struct MDB_rte_natural_guidance_route_info_type {
   MDB_rte_natural_guidance_node_type ng_slots[4];
   uint16_t ng_entry = 0;
   uint8_t ng_cnt = 0;
+  uint8_t ng_rsrvd = 0;  // the record's last byte: named, so that a copied record carries no stray byte
 };
 static_assert(sizeof(MDB_rte_natural_guidance_route_info_type) == 68, "a landmark record is 68 bytes");
 

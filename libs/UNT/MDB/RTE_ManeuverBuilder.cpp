@@ -960,6 +960,10 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
   uint8_t jump_inc = 0;
   // The bearing a jump into another product keeps for its second half.
   uint8_t jump_kept = 0;
+  // The nodes of the current run of quiet nodes merged away along one link. The walk along
+  // a link is fixed by its node, link and direction, so a node met again in one run is a
+  // damaged graph whose link leads round in a circle: the walk would never end.
+  std::vector<uint32_t> merged_run;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
     MDB_rte_node_id_type* e = &rte->entries[i];
     bool const last = i + 1 == rte->cnt;
@@ -1009,6 +1013,7 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
           ++rte->trans_cnt;
         }
       }
+      merged_run.clear();
       continue;
     }
     // The second half of a jump into another product: its turn goes into the jump's
@@ -1031,6 +1036,7 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
       in_sign = 0;
       prev_node = node;
       prev_len = e->dist;
+      merged_run.clear();
       continue;
     }
     if (!last) {
@@ -1302,11 +1308,14 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
       if (e->road_class == p.road_class && !rte_entry_is_jump(p) && Type(e->mnvr) == 0 &&
           !(e->nl_flags & kRteNlLaneMask) && !(e->nl_flags & kRteNlJcv) &&
           compare_elevations(e->lnk_attr, p.lnk_attr, cfg) == 0) {
+        if (std::find(merged_run.begin(), merged_run.end(), node) != merged_run.end()) return 1;
+        merged_run.push_back(node);
         rte_merge_into_previous(rte, i);
         if (list.lm_pending) --list.lm_pending;
         merged = true;
       }
     }
+    if (!merged) merged_run.clear();
     if (!merged && i > 0) {
       uint8_t const t = Type(e->mnvr);
       MDB_rte_node_id_type& p = rte->entries[i - 1];

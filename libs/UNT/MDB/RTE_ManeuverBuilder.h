@@ -120,6 +120,7 @@ unsigned rte_separate_equal_headings(MDB_rte_nod_wa_type* g, scposn_type const* 
                                      uint8_t cnt);
 
 // Builds the manoeuvres of the route in place. 0; 1 a map or a link not at hand, the first
-// entry's node not on the start link, a route link missing from its node's adjacency list;
-// 2 no room for an inserted entry; readers' errors.
+// entry's node not on the start link, a route link missing from its node's adjacency list,
+// a link whose quiet nodes lead round in a circle; 2 no room for an inserted entry; readers'
+// errors.
 unsigned rte_build_maneuvers(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte);

@@ -901,6 +901,13 @@ TEST_F(BuilderRoute_t, TurnAtAJunctionOfThree) {
   EXPECT_EQ(Types()[1], RTE_MNVR_LEFT);
 }
 
+TEST_F(BuilderRoute_t, ALinkLeadingRoundInACircleEndsTheBuild) {
+  // Link 0x900 leaves node 0 for node 1, and node 1 for node 0 again (a damaged graph): the
+  // walk along it over quiet nodes towards node 3 never arrives, and the build says so.
+  Write(4, {{2, 0, 0, 1, 1}, {0, 1, 0, 1, 1, false, 0x900}, {1, 0, 0, 1, 1, false, 0x900}, {3, 2, 0, 1, 1}});
+  EXPECT_EQ(Build(0, {1}, 3), 1u);
+}
+
 TEST_F(BuilderRoute_t, TurnsInTheCurrentMapOntoOrOffFastRoads) {
   struct Case {
     uint8_t spd_in, spd_out;

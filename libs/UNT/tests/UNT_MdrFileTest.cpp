@@ -387,6 +387,23 @@ TEST(MdbMdrFile, WriterPutsDescriptorsAtTheirOffsets) {
   EXPECT_EQ(std::string(", "), folder.Area().bloom_delims);
 }
 
+// A text read at `at` of at most count bytes: up to its NUL or count bytes, all of which
+// must lie in the file.
+void SameText(MDB_mdr_work_area_type const* wa, Bytes const& file, uint64_t at, uint32_t count) {
+  uint64_t const size = file.size();
+  std::vector<uint8_t> got(count + 1, 0xEE);
+  uint64_t end = at;
+  while (end < at + count && end < size && file[end] != 0) ++end;
+  bool const terminated = end < at + count && end < size;
+  bool const inside = count == 0 || terminated || at + count <= size;  // nothing to read for 0
+  uint64_t const copied = terminated ? end - at + 1 : count;
+  ASSERT_EQ(inside ? 0u : 1u, mdb_mdr_read_text(wa, at, reinterpret_cast<char*>(got.data()), count))
+      << at << " " << count;
+  if (inside) {
+    ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, copied)) << at << " " << count;
+  }
+}
+
 // Reads of an open index come from small blocks the work area keeps: random reads and
 // text reads of every size, across block ends, at the file's end and past it, interleaved
 // so that blocks are replaced, give what the file's bytes give read directly.
@@ -413,16 +430,20 @@ TEST(MdbMdrFile, BufferedReadsGiveTheFileBytes) {
       }
       continue;
     }
-    // A text: up to its NUL or count bytes, all of which must lie in the file.
-    uint64_t end = at;
-    while (end < at + count && end < size && file[end] != 0) ++end;
-    bool const terminated = end < at + count && end < size;
-    bool const inside = count == 0 || terminated || at + count <= size;  // nothing to read for 0
-    uint64_t const copied = terminated ? end - at + 1 : count;
-    ASSERT_EQ(inside ? 0u : 1u, mdb_mdr_read_text(wa, at, reinterpret_cast<char*>(got.data()), count)) << at;
-    if (inside) {
-      ASSERT_EQ(0, std::memcmp(got.data(), file.data() + at, copied)) << at << " " << count;
+    ASSERT_NO_FATAL_FAILURE(SameText(wa, file, at, count));
+  }
+  // Without the blocks (read straight from the file) texts read alike, also one that ends
+  // before the file's end while its first piece of bytes would pass it.
+  {
+    MDB_mdr_work_area_type* direct = &folder.Area();
+    mdb_file_type const file_kept = direct->read_buf.file;
+    direct->read_buf.file = nullptr;
+    for (int i = 0; i < 3000; ++i) {
+      uint64_t const at = random() % 2 == 0 ? size - random() % 120 : random() % (size + 100);
+      uint32_t const count = random() % 8 == 0 ? random() % 1200 : random() % 96;
+      ASSERT_NO_FATAL_FAILURE(SameText(direct, file, at, count));
     }
+    direct->read_buf.file = file_kept;
   }
   // Closing empties the blocks: a new index of other bytes in the same work area reads its own.
   Bytes other = file;
