@@ -5,10 +5,11 @@
 // entries (48 bytes each) as the engine lays them out. The town is the route tests' 4 x 3
 // grid, opened as a map of an installed product and held in a map cache. An entry's link is
 // taken modulo the map's links (or kept as "none" after an entry with a link; a bare position,
-// with neither link nor node nor map, has none), its map id is the map's or 0, positions lie
-// between the poles (a latitude beyond one is halved), and a map-jump byte carries the target
-// its code requires, as the engine writes them; everything else is as given. The reading ends with a route, the map library's
-// error or the routing map error, never a crash.
+// with neither link nor node nor map, has none), its map id is the map's or 0 (an arrival record
+// with a link or a node has the map's), positions lie between the poles (a latitude beyond one
+// is halved), and a map-jump byte carries the target its code requires, as the engine writes
+// them; everything else is as given. The reading ends with a route, the map library's error or
+// the routing map error, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     uint32_t link = mdb_rte_node_link(e);
     if (link != kMdbRteNoLink || !haveLink) link = town.road.netIds[link % linkCount];
     mdb_rte_set_node_link(&e, link);
+    // The engine writes an arrival record (byte 23) with map id 0 only as a bare position; one
+    // with a link or a node names the map it lies on.
+    bool const bare = link == kMdbRteNoLink && mdb_rte_node_node(e) == kMdbRteNoLink;
+    if ((e.mnvr & kMdbRteKindMask) == 23 && !bare) e.map_id = town.map.Id();
     // A bare position carries no link for the entries after it.
     haveLink = !(link == kMdbRteNoLink && mdb_rte_node_node(e) == kMdbRteNoLink && e.map_id == 0);
     unsigned const turn = e.mnvr & kMdbRteKindMask;

@@ -1319,7 +1319,8 @@ unsigned feat_srch(Context_t* c, int32_t low, int32_t high, uint32_t* count, int
     if (unsigned const s = mdb_mdr_get_splfnd_tbl(wa, byte >> 5, wa->feat.cnt, &table)) return s;
     uint32_t s = 0, n = 0;
     if (unsigned const e = mdb_mdr_accel_srch(wa, &table, &s, &n, nullptr, c->key, c->key_len, false)) return e;
-    if (s == 0) return MDB_FAIL;
+    // A table entry that starts at feature 0 or runs past the feature table is damage.
+    if (s == 0 || int64_t{s} - 1 + n > int64_t{wa->feat.cnt}) return MDB_FAIL;
     if (((table.hdr >> 8) & 0xFu) + 1 >= c->key_len) {
       *count = n;
       *position = static_cast<int32_t>(s - 1);

@@ -427,6 +427,37 @@ TEST(UntMdrFeatureFind, LocalityFiltersOfIndexCities) {
 // too long to be kept, searched with a full name buffer and with one too small for most
 // names, with and without a map filter and groups; the kept names and records serve the
 // second and third rounds.
+TEST(UntMdrFeatureFind, AccelerationRangePastTheTableIsRefused) {
+  // A damaged acceleration table whose "D" entry starts past the 24 features makes the "C"
+  // entry's range run past the feature table: the search refuses it as an unreadable record
+  // instead of handing out a name range the caller would read past.
+  FeatureProduct_t fp = FeatureProduct(Features(), FeatureIndexOptions_t{0, false, 1});
+  std::vector<AccelEntry_t>& entries = fp.product.accel.at(0).entries;
+  auto const d = std::find_if(entries.begin(), entries.end(), [](AccelEntry_t const& e) { return e.prefix == "D"; });
+  ASSERT_NE(d, entries.end());
+  d->record = 40;
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(Layout(fp.product))), 0u);
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  wa->feat_mirror_off = 1;  // the table is read from the file, where the acceleration table serves
+  wa->feat_names_off = 1;
+  ASSERT_EQ(wa->feat.cnt, 24u);
+  for (auto const& [text, status] : {std::pair<char const*, unsigned>{"C", 1u}, {"B", 0u}, {"A", 0u}}) {
+    Search_t s(MDB_FEAT_SWS_PREFIX);
+    s.sws.name_len = static_cast<uint8_t>(std::strlen(text));
+    EXPECT_EQ(MDB_mdr_splfnd_nrst_feat(wa, text, &s.sws, 0), status) << text;
+    if (status != 0) continue;
+    // The sound entries still give the names beginning with the text.
+    std::vector<int32_t> wanted;
+    for (std::size_t i = 0; i < fp.sorted.size(); ++i) {
+      if (fp.sorted[i].name.rfind(text, 0) == 0) wanted.push_back(static_cast<int32_t>(i));
+    }
+    ASSERT_FALSE(wanted.empty());
+    EXPECT_EQ(s.sws.range_first, wanted.front()) << text;
+    EXPECT_EQ(s.sws.range_last, wanted.back()) << text;
+  }
+}
+
 TEST(UntMdrFeatureFind, KeptNamesAndRecordsAnswerAsTheFileDoes) {
   uint32_t seed = 7;
   auto next = [&seed] {
