@@ -3,11 +3,14 @@
 // waypoints D100 to D110 (D109 also in its form for units that route automatically), D150
 // to D152, D154, D155, the proximity waypoints D400 and D403, the waypoint category record
 // D120): read into the record, or a bad frame; a record read writes back to bytes that read
-// as the same record. A waypoint becomes a geodata waypoint and its device name (or the
-// user-data error of a latitude beyond a pole) whose own record carries the same position.
-// A track point becomes a geodata track point (or the user-data error of a latitude beyond
-// a pole) whose own record carries the same position and time; a route link becomes a leg
-// that goes back unchanged; headers become their keys and tracks and make records again.
+// as the same record (a record whose variable identifier is longer than the 63 bytes it
+// writes may read back shorter, as reading drops the spaces and underscores the cut may end
+// with; that record then writes back as itself). A waypoint becomes a geodata waypoint and
+// its device name (or the user-data error of a latitude beyond a pole) whose own record
+// carries the same position. A track point becomes a geodata track point (or the user-data
+// error of a latitude beyond a pole) whose own record carries the same position and time; a
+// route link becomes a leg that goes back unchanged; headers become their keys and tracks
+// and make records again.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -18,8 +21,10 @@
 #include "WIN_Encoding.h"
 
 #include "GLO_Exception.h"
+#include "IOG_D105Wpt.h"
 #include "IOG_D120WptCat.h"
 #include "IOG_Exception.h"
+#include "IOG_IoString.h"
 #include "IOG_Makers.h"
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
@@ -30,6 +35,27 @@
 
 namespace iog_records {
 
+// Whether a variable identifier is longer than the 63 bytes its record writes of it. The
+// cut may end in spaces or underscores, which reading removes, so the record written reads
+// back with an identifier shorter than the one it held.
+bool IsCut(const iog::IdentVariableIoString_t& identifier) {
+  return iog::CutText(identifier.Text(), 63) != bin::EncodeText(identifier.Text(), win::SystemEncoding());
+}
+
+// The record read from the written bytes writes them again; only a record whose identifier
+// was cut may write fewer, and the record those read as then writes them again.
+template <class Make>
+void ReadsBack(Make make, const iol::Frame_t& written, bool cut) {
+  const auto reread = make();
+  reread->AcceptFrame(written);
+  const iol::Frame_t again = reread->ProduceFrame();
+  if (again.Bytes() == written.Bytes()) return;
+  tlx::fuzz::Check(cut && again.Size() < written.Size(), "a written record reads back as itself");
+  const auto third = make();
+  third->AcceptFrame(again);
+  tlx::fuzz::Check(third->ProduceFrame().Bytes() == again.Bytes(), "a record read from a cut identifier reads back as itself");
+}
+
 // Read, written back to bytes that read as the same record, or a bad frame.
 template <class Record_t>
 bool ReadsAndWritesBack(Record_t& record, uint16_t id, uint8_t const* data, std::size_t size) {
@@ -39,10 +65,9 @@ bool ReadsAndWritesBack(Record_t& record, uint16_t id, uint8_t const* data, std:
   } catch (const iol::BadFrame_t&) {
     return false;
   }
-  const iol::Frame_t written = record.ProduceFrame();
-  Record_t reread;
-  reread.AcceptFrame(written);
-  tlx::fuzz::Check(reread.ProduceFrame().Bytes() == written.Bytes(), "a written record reads back as itself");
+  bool cut = false;
+  if constexpr (std::is_same_v<Record_t, iog::D202RteHdr_t>) cut = IsCut(record.identifier);
+  ReadsBack([] { return std::make_unique<Record_t>(); }, record.ProduceFrame(), cut);
   return true;
 }
 
@@ -119,9 +144,8 @@ void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
   const iol::Frame_t written = record->ProduceFrame();
   // Texts are written up to their NUL; the fixed records write what they read.
   tlx::fuzz::Check(written.Size() <= frame.Size(), "a record writes no more than it read");
-  const std::unique_ptr<iog::Waypoint_t> reread = make();
-  reread->AcceptFrame(written);
-  tlx::fuzz::Check(reread->ProduceFrame().Bytes() == written.Bytes(), "a written record reads back as itself");
+  const auto* variable = dynamic_cast<const iog::D105Wpt_t*>(record.get());
+  ReadsBack(make, written, variable != nullptr && IsCut(variable->identifier));
   std::string name;
   gdb::WaypointId_t key;
   gdb::Waypoint_t waypoint;

@@ -57,16 +57,6 @@ int WaypointTypeOf(const std::wstring& text) {
   return kUserType;
 }
 
-// A time of the document as UTC; nothing for a time the conversion rejects (before 1970).
-glo::Optional_t<glo::Time_t> Time(const XsdDateTime_t& value) {
-  glo::Optional_t<glo::Time_t> time;
-  try {
-    time.Value(DateTimeConvert(value));
-  } catch (const base::except::OutOfRange_t&) {
-  }
-  return time;
-}
-
 const ElementSequence_t* Extensions(const gpx11::wptType& wpt) {
   return wpt.extensions() ? &wpt.extensions()->any() : nullptr;
 }
@@ -222,7 +212,7 @@ std::pair<gdb::WaypointId_t, gdb::Waypoint_t> Document11_t::GdbWaypoint(const gp
   // Setting the position stamps the waypoint: without a time of its own it was made now.
   waypoint.UpdateTimeStamp();
   if (wpt.time()) {
-    glo::Optional_t<glo::Time_t> time = im::Time(*wpt.time());
+    glo::Optional_t<glo::Time_t> time = ImportedTime(*wpt.time());
     if (time.IsKnown() && time.Value() < im::EarliestWaypointTime()) time = glo::Optional_t<glo::Time_t>();
     waypoint.CreationTime(time);
   }
@@ -264,7 +254,7 @@ void Document11_t::GdbWaypointExtensions(std::pair<gdb::WaypointId_t, gdb::Waypo
     im::ReadCommonDetails(*v1, data);
     im::ReadAddress(*v1, data);
     if (v1->Samples()) data.Samples(static_cast<int>(*v1->Samples()));
-    if (v1->Expiration()) data.ExpirationTime(im::Time(*v1->Expiration()));
+    if (v1->Expiration()) data.ExpirationTime(ImportedTime(*v1->Expiration()));
     data.UpdateTimeStamp();
   } else if (auto v3 = FindExtension<gpxx3::WaypointExtension_t>(*extensions, gcGpxx3Namespace, gcGpxxWptExtName); v3.get()) {
     im::ReadCommonDetails(*v3, data);

@@ -76,15 +76,6 @@ geo::Position_t LastPosition(const gdb::Route_t& route, const gdb::DatabaseWaypo
   return positions.Position(last.via.WaypointId());
 }
 
-glo::Optional_t<glo::Time_t> Time(const XsdDateTime_t& value) {
-  glo::Optional_t<glo::Time_t> time;
-  try {
-    time.Value(DateTimeConvert(value));
-  } catch (const base::except::OutOfRange_t&) {
-  }
-  return time;
-}
-
 // Whether some profile's preferences already calculate the mode.
 bool UsesCalcType(pro::ProfileManagerIntf_t& manager, int id, gdb::RoutePreferencesIntf_t::CalcType_t mode) {
   return manager.Preferences(id).CalcType() == mode;
@@ -118,8 +109,8 @@ void Document11_t::ReadRoute(gdb::Database_t& database, const gpx11::rteType& rt
     if (rtept.extensions()) {
       const ElementSequence_t& extensions = rtept.extensions()->any();
       if (auto vp = FindExtension<trpx1::ViaPointExtension_t>(extensions, gcTrpx1Namespace, gcTrpViaPointExtName); vp.get()) {
-        if (vp->DepartureTime()) via.DepartureTime(ir::Time(*vp->DepartureTime()));
-        if (vp->ArrivalTime()) via.ArrivalTime(ir::Time(*vp->ArrivalTime()));
+        if (vp->DepartureTime()) via.DepartureTime(ImportedTime(*vp->DepartureTime()));
+        if (vp->ArrivalTime()) via.ArrivalTime(ImportedTime(*vp->ArrivalTime()));
         if (vp->StopDuration()) via.StopDuration(glo::Optional_t<glo::TimeSpan_t>(TimeSpanConvert(*vp->StopDuration())));
         if (vp->CalculationMode()) {
           const std::wstring mode = *vp->CalculationMode();

@@ -80,13 +80,9 @@ gdb::Trackpoint_t Document11_t::GdbTrackPt(const gpx11::wptType& trkpt) const {
   point.Position.LatDegrees(static_cast<double>(trkpt.lat()));
   point.Position.LonDegrees(static_cast<double>(trkpt.lon()));
   if (trkpt.ele()) point.Altitude = static_cast<double>(*trkpt.ele());
-  if (trkpt.time()) {
-    try {
-      point.Time = DateTimeConvert(*trkpt.time());
-    } catch (const base::except::OutOfRange_t&) {
-      // A time before the start of the time scale: the point stays, without a time.
-    }
-  }
+  // A time the point cannot keep (before 1970, or beyond what its record stores) leaves the
+  // point in the track without a time.
+  if (trkpt.time()) point.Time = ImportedTime(*trkpt.time());
   if (trkpt.extensions()) ApplyTrackPointSensors(gpxex_document11trackpoints::Sensors(*trkpt.extensions()), point);
   return point;
 }

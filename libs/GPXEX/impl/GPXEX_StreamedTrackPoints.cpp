@@ -390,13 +390,9 @@ bool PlaceTrackPoint(double lat, double lon, gdb::Trackpoint_t& point) {
 void FinishTrackPoint(const std::optional<double>& ele, const XsdDateTime_t* time, const TrackPointSensors_t& sensors,
                       gdb::Trackpoint_t& point) {
   if (ele) point.Altitude = *ele;
-  if (time != nullptr) {
-    try {
-      point.Time = DateTimeConvert(*time);
-    } catch (const base::except::OutOfRange_t&) {
-      // A time before the start of the time scale: the point stays, without a time.
-    }
-  }
+  // A time the point cannot keep (before 1970, or beyond what its record stores) leaves the
+  // point without a time.
+  if (time != nullptr) point.Time = ImportedTime(*time);
   ApplyTrackPointSensors(sensors, point);
 }
 

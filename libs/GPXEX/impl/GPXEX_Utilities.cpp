@@ -1,6 +1,7 @@
 #include "impl/GPXEX_Utilities.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -168,6 +169,16 @@ glo::Time_t DateTimeConvert(const XsdDateTime_t& value) {
   // The time scale starts in 1970: an earlier time has no value in it.
   if (seconds < 0) throw base::except::OutOfRange_t("libs/GPXEX/impl/GPXEX_Utilities", __LINE__, std::wstring());
   return glo::Time_t(static_cast<long>(seconds));
+}
+
+glo::Optional_t<glo::Time_t> ImportedTime(const XsdDateTime_t& value) {
+  glo::Optional_t<glo::Time_t> time;
+  try {
+    const glo::Time_t converted = DateTimeConvert(value);
+    if (converted.Seconds() <= INT32_MAX) time.Value(converted);
+  } catch (const base::except::OutOfRange_t&) {
+  }
+  return time;
 }
 
 XsdDateTime_t DateTimeConvert(const glo::Time_t& value) {

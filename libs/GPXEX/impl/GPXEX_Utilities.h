@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "GLO_Optional.h"
 #include "GLO_Time.h"
 #include "XML_IStream.h"
 #include "XML_String.h"
@@ -127,6 +128,11 @@ bool VerifyGpx11(const xml::OptXercesString_t& namespaceUri);
 // An XML Schema dateTime as UTC: the seconds cut to whole seconds, a time zone
 // subtracted. A time before 1970 throws base::except::OutOfRange_t.
 glo::Time_t DateTimeConvert(const XsdDateTime_t& value);
+// A time of the document as it enters the imported geodata: the converted time, or no time
+// when the conversion rejects it (before 1970) or when it lies beyond what the geodata
+// records store (signed 32-bit seconds, up to 2038-01-19 03:14:07 UTC), so that an
+// imported document can always be saved.
+glo::Optional_t<glo::Time_t> ImportedTime(const XsdDateTime_t& value);
 // The UTC date and whole-second time with a zero time zone (written with "Z").
 XsdDateTime_t DateTimeConvert(const glo::Time_t& value);
 // An XML Schema duration in seconds, the fraction kept: a year counts 365.242 days and a

@@ -18,6 +18,7 @@
 #include "GPXEX_ImportSamples.h"
 #include "GPXEX_Symbol.h"
 #include "GPXEX_TestSupport.h"
+#include "GdbDatabaseTestSupport.h"
 #include "GdbFakeProfileManager.h"
 #include "THR_Cancel.h"
 #include "XML_Lib.h"
@@ -369,6 +370,46 @@ TEST_F(GpxImport, UnrepresentableValuesAreDroppedAndTheRestIsRead) {
   const gdb::rte_iterator moon = mDatabase.rte_find(gdb::RouteId_t(gdb::Name_t(L"Moon")));
   ASSERT_NE(moon, mDatabase.rte_end());
   EXPECT_FALSE((*moon).second.Segments().front().via.DepartureTime().IsKnown());
+}
+
+// Times after the last second the geodata records store (2038-01-19 03:14:07 UTC) are
+// dropped where they enter the imported items, so that the imported database saves.
+TEST_F(GpxImport, TimesBeyondTheStoredRangeAreDroppedAndTheDatabaseSaves) {
+  const std::string late = "2100-03-01T00:00:00Z";
+  const std::string document = gpxtest::ImportDocument(
+      gpxtest::Wpt("lat=\"46.1\" lon=\"7.1\"",
+                   "<time>" + late + "</time><name>Late</name><extensions><wptx1:WaypointExtension>"
+                   "<wptx1:Expiration>" + late + "</wptx1:Expiration></wptx1:WaypointExtension></extensions>") +
+      "<rte><name>Later</name>" +
+      gpxtest::Rtept("L1", "lat=\"46.3\" lon=\"7.3\"",
+                     "<trp:ViaPoint><trp:DepartureTime>" + late + "</trp:DepartureTime><trp:ArrivalTime>" + late +
+                         "</trp:ArrivalTime></trp:ViaPoint>") +
+      "</rte>\n<trk><name>Log</name><trkseg>"
+      "<trkpt lat=\"47.5\" lon=\"8.5\"><time>2038-01-19T03:14:07Z</time></trkpt>"
+      "<trkpt lat=\"47.6\" lon=\"8.5\"><time>5546-06-01T10:00:28Z</time></trkpt>"
+      "</trkseg></trk>\n");
+  gdbtest::FakeProfileManager_t profiles;
+  const gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
+  SetSegmentHandling(0);
+  const glo::Time_t before;
+  Import(document, mDatabase);
+
+  const gdb::Waypoint_t waypoint = Waypoint(mDatabase, L"Late");
+  // Without a time it can keep, the waypoint is stamped as one made now.
+  ASSERT_TRUE(waypoint.CreationTime().IsKnown());
+  EXPECT_LE(before.Seconds(), waypoint.CreationTime().Value().Seconds());
+  EXPECT_LE(waypoint.CreationTime().Value().Seconds(), glo::Time_t().Seconds());
+  EXPECT_FALSE(waypoint.ExpirationTime().IsKnown());
+  const gdb::rte_iterator route = mDatabase.rte_find(gdb::RouteId_t(gdb::Name_t(L"Later")));
+  ASSERT_NE(route, mDatabase.rte_end());
+  EXPECT_FALSE((*route).second.Segments().front().via.DepartureTime().IsKnown());
+  EXPECT_FALSE((*route).second.Segments().front().via.ArrivalTime().IsKnown());
+  ASSERT_NE(mDatabase.trk_begin(), mDatabase.trk_end());
+  const gdb::Track_t& track = (*mDatabase.trk_begin()).second;
+  ASSERT_EQ(gdb::Track_t::distance(track.begin(), track.end()), 2u);
+  EXPECT_EQ(track.begin()->Time.Value().Seconds(), 2147483647L);
+  EXPECT_FALSE((++track.begin())->Time.IsKnown());
+  EXPECT_NO_THROW(gdbtest::Dump(mDatabase));
 }
 
 TEST_F(GpxImport, ACancelledReadStoresNothingMore) {

@@ -149,6 +149,8 @@ TEST_F(GpxTrackpoint, ReadsPositionElevationAndTime) {
       Trkpt("", "lat=\"-33.25\" lon=\"190\"", "<ele>-12.5</ele><time>2014-06-01T12:00:00+02:00</time>"),
       Trkpt("", "lat=\"10\" lon=\"20\"", "<time>1970-01-01T00:30:00+01:00</time>"),
       Trkpt("", "lat=\"91\" lon=\"0\""),
+      Trkpt("", "lat=\"10\" lon=\"20\"", "<time>2038-01-19T03:14:07Z</time>"),
+      Trkpt("", "lat=\"10\" lon=\"20\"", "<time>2038-01-19T04:14:08+01:00</time>"),
   });
   const auto& points = gpx->trk()[0].trkseg()[0].trkpt();
 
@@ -167,6 +169,10 @@ TEST_F(GpxTrackpoint, ReadsPositionElevationAndTime) {
   EXPECT_FALSE(second.Altitude.IsKnown());
 
   EXPECT_THROW(mDocument.GdbTrackPt(points[2]), base::except::OutOfRange_t);
+
+  // The last second the point's record stores is kept; one later is dropped.
+  EXPECT_EQ(mDocument.GdbTrackPt(points[3]).Time.Value().Seconds(), 2147483647L);
+  EXPECT_FALSE(mDocument.GdbTrackPt(points[4]).Time.IsKnown());
 }
 
 TEST_F(GpxTrackpoint, PointBeyondAPoleIsLeftOutOfItsSegment) {
