@@ -4,11 +4,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 
 #include "AV_AssetReader.h"
 #include "AV_AssetWriter.h"
+#include "AV_FFmpegInput.h"
+#include "AV_MediaError.h"
 #include "AV_MutableComposition.h"
 
 namespace av {
@@ -21,6 +26,37 @@ Error_t SessionError(const std::wstring& what) {
   cause.code = 1;
   cause.localizedDescription = what;
   return UnknownError(what, std::move(cause));
+}
+
+// How far the stated end of the sound may lie past the end of its data before the export
+// stops at the data's end (sound tracks end within a frame or two of their stated length).
+constexpr double kDataSlackSeconds = 0.1;
+
+// The end, in seconds of the asset's timeline, of the last packet of the stream: where its
+// sound data really ends. A damaged header can state a length of hours for a file of a few
+// frames; the export would then write hours of silence. Found by reading the packets
+// without decoding them. Nothing when the stream has no packet.
+std::optional<double> DataEndSeconds(const std::string& path, int streamIndex) {
+  const std::unique_ptr<ffmpeg::Input_t> input = ffmpeg::Input_t::OpenFile(path);
+  AVFormatContext* format = input->Format();
+  if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format->nb_streams) return std::nullopt;
+  const AVRational base = format->streams[streamIndex]->time_base;
+  if (base.num <= 0 || base.den <= 0) return std::nullopt;
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  if (packet == nullptr) throw std::bad_alloc();
+  std::optional<double> end;
+  while (av_read_frame(format, packet.get()) >= 0) {
+    if (packet->stream_index == streamIndex) {
+      const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+      if (at != AV_NOPTS_VALUE) {
+        const double seconds = (static_cast<double>(at) + static_cast<double>(std::max<int64_t>(0, packet->duration))) *
+                               base.num / base.den;
+        end = end ? std::max(*end, seconds) : seconds;
+      }
+    }
+    av_packet_unref(packet.get());
+  }
+  return end;
 }
 
 // The mix's ramps of the source track, moved onto the composition track that starts the
@@ -86,6 +122,20 @@ struct AssetExportSession_t::Impl_t {
     TimeRange_t range = source.timeRange;
     if (Compare(range.duration, gcTimeZero) == 0) range = TimeRange_t::Make(gcTimeZero, asset->duration());
     if (timeRange) range = *timeRange;
+    // The range ends where the sound's data ends, when that is well before its stated end.
+    std::optional<double> dataEnd;
+    try {
+      dataEnd = aaes::DataEndSeconds(asset->path(), source.streamIndex);
+    } catch (const MediaError_t& failure) {
+      return End(AssetExportSessionStatus_t::failed, UnknownError(L"The sound could not be read.", MediaErrorCause(failure)));
+    }
+    const double rangeStart = GetSeconds(range.start);
+    if (!dataEnd || *dataEnd <= rangeStart) {
+      return End(AssetExportSessionStatus_t::failed, aaes::SessionError(L"The sound could not be read."));
+    }
+    if (GetSeconds(GetEnd(range)) > *dataEnd + aaes::kDataSlackSeconds) {
+      range.duration = Time_t::MakeWithSeconds(*dataEnd - rangeStart, 1000000);
+    }
 
     MutableComposition_t composition;
     MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::audio);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -173,6 +175,40 @@ TEST_F(AssetExportSessionTest, CancelBeforeStartStillCompletesOnce) {
   RunToEnd(*session);
   EXPECT_EQ(session->status(), AssetExportSessionStatus_t::cancelled);
   EXPECT_EQ(Names(), (std::vector<std::string>{"s.mp3"}));
+}
+
+// A damaged MP3 whose frame-count header states about 120 hours for a quarter of a second of
+// sound: the export ends at the end of the data, with a short file, instead of encoding
+// hours of silence.
+TEST_F(AssetExportSessionTest, SoundStatedFarLongerThanItsDataEndsWithTheData) {
+  tlx::test::SongSpec_t spec;
+  spec.seconds = "0.25";
+  const std::string source = Out("short.mp3");
+  ASSERT_TRUE(tlx::test::MakeSong(source, spec));
+  std::string bytes;
+  {
+    std::ifstream in(source, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::size_t header = bytes.find("Xing");
+  if (header == std::string::npos) header = bytes.find("Info");
+  ASSERT_NE(header, std::string::npos) << "the encoder writes a frame-count header";
+  ASSERT_NE(bytes[header + 7] & 1, 0) << "the header holds a frame count";
+  for (int i = 0; i < 4; ++i) bytes[header + 8 + i] = i == 0 ? '\0' : '\xff';  // 16.7 million frames
+  {
+    std::ofstream out(source, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  auto asset = std::make_shared<const Asset_t>(source);
+  ASSERT_GT(GetSeconds(asset->duration()), 3600.0) << "the stated length is hours";
+
+  auto session = AssetExportSession_t::Make(asset, gcAssetExportPresetAppleM4A);
+  session->setOutputURL(Out("short.m4a"));
+  RunToEnd(*session);
+  ASSERT_EQ(session->status(), AssetExportSessionStatus_t::completed) << (session->error() ? session->error()->Text() : "");
+  auto probe = tlx::test::ProbeSong(Out("short.m4a"));
+  EXPECT_EQ(probe["streams.stream.0.codec_name"], "aac");
+  EXPECT_NEAR(std::stod(probe["format.duration"]), 0.25, 0.1);
 }
 
 }  // namespace av_asset_export_session_tests
