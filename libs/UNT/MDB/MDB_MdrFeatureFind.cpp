@@ -763,7 +763,8 @@ bool Locality(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MDB_
   if (kind == 0) return true;
   uint32_t const flags = wa->feat.flags;
   uint32_t const width = ((flags >> 2) & 3) + 2;
-  uint32_t const top = 1u << (8 * width - 1);
+  // A 5-byte field's top bit lies above the 32-bit value: computed in 64 bits.
+  uint64_t const top = uint64_t{1} << (8 * width - 1);
   bool const index_city = (flags & 1) != 0 && (f.city & top) != 0;
   if (kind == 1) {
     if ((flags & 1) == 0 || (flags & 0x10) == 0) {
@@ -771,11 +772,11 @@ bool Locality(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MDB_
       return false;
     }
     if (!index_city) return false;
-    uint32_t const c = f.city & (top - 1);
+    uint32_t const c = static_cast<uint32_t>(f.city & (top - 1));
     return c >= sws->k_second && c <= sws->l_number;
   }
   if (kind == 2 && sws->n_last != 0 && index_city) {
-    uint32_t const c = f.city & (top - 1);
+    uint32_t const c = static_cast<uint32_t>(f.city & (top - 1));
     return c >= sws->n_first && c <= sws->n_last;
   }
   uint32_t city = 0, state = 0, country = 0;
