@@ -67,8 +67,6 @@ void Close() {
   });
 }
 
-void CloseAtExit() { Close(); }
-
 // A thread-local object of the main thread: the exit destroys it before any static object.
 struct ExitSentinel_t {
   ExitSentinel_t() = default;
@@ -87,7 +85,7 @@ void Arm() {
   static std::once_flag registered;
   std::call_once(registered, [] {
     ueg::TheGate();
-    std::atexit(ueg::CloseAtExit);
+    std::atexit(ueg::Close);
   });
   if (::gettid() == ::getpid()) {
     thread_local ueg::ExitSentinel_t sentinel;

@@ -908,6 +908,24 @@ unsigned rte_mnvr_current_map_turns(rte_mnvr_build_type const* b, RTE_mnvr_route
 
 namespace rte_maneuver_builder {
 
+// A run of merged nodes, checked for coming back to a node (Brent's cycle test).
+struct MergedRun_t {
+  uint32_t kept = 0xFFFFFFFFu;
+  uint32_t steps = 0;
+  uint32_t power = 1;
+  void Clear() { *this = MergedRun_t{}; }
+  // Whether the run, now at `node`, has come back to a node it passed.
+  bool Repeats(uint32_t node) {
+    if (node == kept) return true;
+    if (++steps == power) {
+      kept = node;
+      power *= 2;
+      steps = 0;
+    }
+    return false;
+  }
+};
+
 unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, TollZones_t* zones) {
   MDB_rte_cfg_type const* cfg = b->cfg;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
@@ -960,10 +978,12 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
   uint8_t jump_inc = 0;
   // The bearing a jump into another product keeps for its second half.
   uint8_t jump_kept = 0;
-  // The nodes of the current run of quiet nodes merged away along one link. The walk along
-  // a link is fixed by its node, link and direction, so a node met again in one run is a
-  // damaged graph whose link leads round in a circle: the walk would never end.
-  std::vector<uint32_t> merged_run;
+  // The current run of quiet nodes merged away along one link. The walk along a link is fixed
+  // by its node, link and direction, so a run that comes back to a node is a damaged graph
+  // whose link leads round in a circle: the walk would never end. Told by Brent's test (a
+  // node kept at each power of two of the run's steps and compared with the nodes after it),
+  // in constant room and one comparison a merged node, however long the run.
+  MergedRun_t merged_run;
   for (uint32_t i = 0; i < rte->cnt; ++i) {
     MDB_rte_node_id_type* e = &rte->entries[i];
     bool const last = i + 1 == rte->cnt;
@@ -1013,7 +1033,7 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
           ++rte->trans_cnt;
         }
       }
-      merged_run.clear();
+      merged_run.Clear();
       continue;
     }
     // The second half of a jump into another product: its turn goes into the jump's
@@ -1036,7 +1056,7 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
       in_sign = 0;
       prev_node = node;
       prev_len = e->dist;
-      merged_run.clear();
+      merged_run.Clear();
       continue;
     }
     if (!last) {
@@ -1308,14 +1328,13 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
       if (e->road_class == p.road_class && !rte_entry_is_jump(p) && Type(e->mnvr) == 0 &&
           !(e->nl_flags & kRteNlLaneMask) && !(e->nl_flags & kRteNlJcv) &&
           compare_elevations(e->lnk_attr, p.lnk_attr, cfg) == 0) {
-        if (std::find(merged_run.begin(), merged_run.end(), node) != merged_run.end()) return 1;
-        merged_run.push_back(node);
+        if (merged_run.Repeats(node)) return 1;
         rte_merge_into_previous(rte, i);
         if (list.lm_pending) --list.lm_pending;
         merged = true;
       }
     }
-    if (!merged) merged_run.clear();
+    if (!merged) merged_run.Clear();
     if (!merged && i > 0) {
       uint8_t const t = Type(e->mnvr);
       MDB_rte_node_id_type& p = rte->entries[i - 1];
