@@ -275,56 +275,36 @@ void Field::SetUINT32ZValue(uint32_t value, uint8_t index, uint16_t) { SetLittle
 
 namespace fit_field {
 
+// The element in `raw`; false when it is the type's invalid value.
+template <typename Value_t>
+bool TakeRaw(Value_t value, Value_t invalid, double& raw) {
+  raw = value;
+  return value != invalid;
+}
+
 // The raw integer element of an integer-typed field, or false when it has no value.
 bool RawInteger(const Field& field, uint8_t typeNum, uint8_t index, double& raw) {
   switch (typeNum) {
     case cNumEnum:
     case cNumUint8:
-    case cNumByte: {
-      const uint8_t v = field.GetUINT8Value(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != uint8Invalid;
-    }
-    case cNumSint8: {
-      const int8_t v = field.GetSINT8Value(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != sint8Invalid;
-    }
-    case cNumUint8z: {
-      const uint8_t v = field.GetUINT8ZValue(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != uint8zInvalid;
-    }
-    case cNumSint16: {
-      const int16_t v = field.GetSINT16Value(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != sint16Invalid;
-    }
-    case cNumUint16: {
-      const uint16_t v = field.GetUINT16Value(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != uint16Invalid;
-    }
-    case cNumUint16z: {
-      const uint16_t v = field.GetUINT16ZValue(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != uint16zInvalid;
-    }
-    case cNumSint32: {
-      const int32_t v = field.GetSINT32Value(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != sint32Invalid;
-    }
-    case cNumUint32: {
-      const uint32_t v = field.GetUINT32Value(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != uint32Invalid;
-    }
-    case cNumUint32z: {
-      const uint32_t v = field.GetUINT32ZValue(index, SUBFIELD_INDEX_MAIN_FIELD);
-      raw = v;
-      return v != uint32zInvalid;
-    }
+    case cNumByte:
+      return TakeRaw<uint8_t>(field.GetUINT8Value(index, SUBFIELD_INDEX_MAIN_FIELD), uint8Invalid, raw);
+    case cNumSint8:
+      return TakeRaw<int8_t>(field.GetSINT8Value(index, SUBFIELD_INDEX_MAIN_FIELD), sint8Invalid, raw);
+    case cNumUint8z:
+      return TakeRaw<uint8_t>(field.GetUINT8ZValue(index, SUBFIELD_INDEX_MAIN_FIELD), uint8zInvalid, raw);
+    case cNumSint16:
+      return TakeRaw<int16_t>(field.GetSINT16Value(index, SUBFIELD_INDEX_MAIN_FIELD), sint16Invalid, raw);
+    case cNumUint16:
+      return TakeRaw<uint16_t>(field.GetUINT16Value(index, SUBFIELD_INDEX_MAIN_FIELD), uint16Invalid, raw);
+    case cNumUint16z:
+      return TakeRaw<uint16_t>(field.GetUINT16ZValue(index, SUBFIELD_INDEX_MAIN_FIELD), uint16zInvalid, raw);
+    case cNumSint32:
+      return TakeRaw<int32_t>(field.GetSINT32Value(index, SUBFIELD_INDEX_MAIN_FIELD), sint32Invalid, raw);
+    case cNumUint32:
+      return TakeRaw<uint32_t>(field.GetUINT32Value(index, SUBFIELD_INDEX_MAIN_FIELD), uint32Invalid, raw);
+    case cNumUint32z:
+      return TakeRaw<uint32_t>(field.GetUINT32ZValue(index, SUBFIELD_INDEX_MAIN_FIELD), uint32zInvalid, raw);
     default:
       return false;
   }

@@ -57,6 +57,12 @@ std::wstring Registry_t::Choose(win::ConstRegValue_t<std::wstring> const& value,
   return mIsRelease || mIsBeta ? releaseDefault : otherDefault;
 }
 
+std::wstring Registry_t::ChooseOnAdventureServer(win::ConstRegValue_t<std::wstring> const& value,
+                                                 std::wstring const& path) const {
+  using namespace gcs_registry;
+  return Choose(value, cAdventureServer + path, cAdventureTestServer + path);
+}
+
 std::wstring Registry_t::RasterDownloadURL() const {
   using namespace gcs_registry;
   return Choose(mRasterDownloadURL, std::wstring(cMapsProduction) + cMapServicePath,
@@ -64,27 +70,19 @@ std::wstring Registry_t::RasterDownloadURL() const {
 }
 
 std::wstring Registry_t::AdventuresURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-adventures/protected/create";
-  return Choose(mAdventuresURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mAdventuresURL, L"/gcs-adventures/protected/create");
 }
 
 std::wstring Registry_t::AdventuresAuthURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/request_credentials";
-  return Choose(mAdventuresAuthURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mAdventuresAuthURL, L"/gcs-file-share/protected/request_credentials");
 }
 
 std::wstring Registry_t::AdventuresFileUploadURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/upload";
-  return Choose(mAdventuresFileUploadURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mAdventuresFileUploadURL, L"/gcs-file-share/protected/upload");
 }
 
 std::wstring Registry_t::AdventuresSearchURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-adventures/search";
-  return Choose(mAdventuresSearchURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mAdventuresSearchURL, L"/gcs-adventures/search");
 }
 
 std::wstring Registry_t::AdventuresDownloadURL() const {
@@ -94,33 +92,23 @@ std::wstring Registry_t::AdventuresDownloadURL() const {
 }
 
 std::wstring Registry_t::AdventuresValidateTokensURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/fileUpload.jsp";
-  return Choose(mAdventuresValidateTokensURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mAdventuresValidateTokensURL, L"/gcs-file-share/protected/fileUpload.jsp");
 }
 
 std::wstring Registry_t::GcsFileShareListURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/list";
-  return Choose(mGcsFileShareListURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mGcsFileShareListURL, L"/gcs-file-share/protected/list");
 }
 
 std::wstring Registry_t::GcsFileShareDeleteURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/delete";
-  return Choose(mGcsFileShareDeleteURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mGcsFileShareDeleteURL, L"/gcs-file-share/protected/delete");
 }
 
 std::wstring Registry_t::GcsFileShareUploadURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/upload";
-  return Choose(mGcsFileShareUploadURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mGcsFileShareUploadURL, L"/gcs-file-share/protected/upload");
 }
 
 std::wstring Registry_t::GcsFileShareDownloadURL() const {
-  using namespace gcs_registry;
-  const std::wstring path = L"/gcs-file-share/protected/download";
-  return Choose(mGcsFileShareDownloadURL, cAdventureServer + path, cAdventureTestServer + path);
+  return ChooseOnAdventureServer(mGcsFileShareDownloadURL, L"/gcs-file-share/protected/download");
 }
 
 std::wstring Registry_t::GcsHarborlogURL() const {

@@ -48,6 +48,9 @@ class Registry_t {
   // build type.
   std::wstring Choose(win::ConstRegValue_t<std::wstring> const& value, std::wstring const& releaseDefault,
                       std::wstring const& otherDefault) const;
+  // The same with the path on the adventure server as the release default and on its test
+  // server as the other.
+  std::wstring ChooseOnAdventureServer(win::ConstRegValue_t<std::wstring> const& value, std::wstring const& path) const;
 
   bool mIsRelease;
   bool mIsBeta;

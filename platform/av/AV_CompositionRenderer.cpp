@@ -266,9 +266,7 @@ bool PassesThrough(const std::vector<ffmpeg::LayerFrame_t>& layers, int width, i
       std::fabs(t.d * height - height) > 1e-3) {
     return false;
   }
-  const int colorspace =
-      frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace : SWS_CS_DEFAULT;
-  const int* own = sws_getCoefficients(colorspace);
+  const int* own = sws_getCoefficients(ffmpeg::SwsColorspace(frame));
   const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
   return std::equal(own, own + 4, bt601);
 }

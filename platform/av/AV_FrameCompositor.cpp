@@ -17,14 +17,7 @@ extern "C" {
 
 namespace av::ffmpeg {
 
-namespace av_frame_compositor {
-
-constexpr double kPixelSlack = 1e-3;
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-
-bool NearInteger(double v) { return std::fabs(v - std::round(v)) < kPixelSlack; }
-
-bool FullRange(const AVFrame* frame) {
+bool IsFullRange(const AVFrame* frame) {
   switch (frame->format) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
@@ -37,10 +30,16 @@ bool FullRange(const AVFrame* frame) {
   }
 }
 
-// The colour matrix swscale is told for the frame.
-int ColorspaceOf(const AVFrame* frame) {
+int SwsColorspace(const AVFrame* frame) {
   return frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace : SWS_CS_DEFAULT;
 }
+
+namespace av_frame_compositor {
+
+constexpr double kPixelSlack = 1e-3;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+
+bool NearInteger(double v) { return std::fabs(v - std::round(v)) < kPixelSlack; }
 
 // The opacity as a weight of 0 to 256.
 unsigned Weight(float opacity) {
@@ -89,8 +88,8 @@ struct FrameCompositor_t::Impl_t {
 
   SwsContext* ConverterFor(const AVFrame* frame, int width, int height) {
     using namespace av_frame_compositor;
-    const int colorspace = ColorspaceOf(frame);
-    const int fullRange = FullRange(frame) ? 1 : 0;
+    const int colorspace = SwsColorspace(frame);
+    const int fullRange = IsFullRange(frame) ? 1 : 0;
     Converter_t* slot = &converters[0];
     for (Converter_t& c : converters) {
       if (c.context != nullptr && c.srcWidth == frame->width && c.srcHeight == frame->height &&
@@ -133,8 +132,8 @@ struct FrameCompositor_t::Impl_t {
     // where the processor has it: the same pixels as swscale's, give or take one step of
     // rounding, in about half the time.
     if (frame->format == AV_PIX_FMT_YUV420P && width == frame->width && height == frame->height &&
-        !FullRange(frame) && FastYuv420ToRgb32Available()) {
-      const int* weights = sws_getCoefficients(ColorspaceOf(frame));
+        !IsFullRange(frame) && FastYuv420ToRgb32Available()) {
+      const int* weights = sws_getCoefficients(SwsColorspace(frame));
       const YuvMatrix_t matrix{weights[0], weights[1], weights[2], weights[3]};
       const uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
       const int strides[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};

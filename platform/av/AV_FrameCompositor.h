@@ -18,6 +18,13 @@ class Image_t;
 
 namespace av::ffmpeg {
 
+// Whether the frame's samples span the full range (0 to 255) rather than video range: the
+// JPEG-range pixel formats and frames marked as full range.
+bool IsFullRange(const AVFrame* frame);
+// The colour matrix swscale is told for the frame: the frame's own, or swscale's default
+// when the frame names none that swscale knows.
+int SwsColorspace(const AVFrame* frame);
+
 struct LayerFrame_t {
   const AVFrame* frame = nullptr;
   cg::AffineTransform_t transform;

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "AV_Asset.h"
 #include "AV_CompositionRenderer.h"
+#include "AV_FrameCompositor.h"
 #include "AV_MutableComposition.h"
 #include "AV_VideoComposition.h"
 #include "AV_VideoDecoder.h"
@@ -47,19 +48,6 @@ int OrientationOf(const cg::AffineTransform_t& t) {
     if (e.a == a && e.b == b && e.c == c && e.d == d) return e.orientation;
   }
   return cg::gcUprightOrientation;
-}
-
-bool FullRange(const AVFrame* frame) {
-  switch (frame->format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-      return true;
-    default:
-      return frame->color_range == AVCOL_RANGE_JPEG;
-  }
 }
 
 }  // namespace av_image_generator
@@ -99,10 +87,9 @@ struct ImageGenerator_t::Impl_t {
     if (scaler == nullptr) {
       av_image_generator::Fail(MediaError_t::Kind_t::noFrame, "The movie's picture format cannot be converted", Name());
     }
-    const int colorspace = frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace
-                                                                                             : SWS_CS_DEFAULT;
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), av_image_generator::FullRange(frame) ? 1 : 0,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(ffmpeg::SwsColorspace(frame)),
+                             ffmpeg::IsFullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16,
+                             1 << 16);
     cg::Image_t image(storedWidth, storedHeight);
     uint8_t* planes[4] = {image.Data(), nullptr, nullptr, nullptr};
     int strides[4] = {image.Stride(), 0, 0, 0};

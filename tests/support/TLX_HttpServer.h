@@ -62,20 +62,26 @@ struct HttpReply_t {
   bool noAnswer = false;
 };
 
+// A socket listening on 127.0.0.1 at a port the system picks, which goes to `port`.
+inline int ListenOnLoopback(int& port) {
+  const int listening = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  listen(listening, 16);
+  return listening;
+}
+
 class HttpServer_t {
  public:
   using Handler_t = std::function<HttpReply_t(const HttpRequest_t&)>;
 
   explicit HttpServer_t(Handler_t handler) : mHandler(std::move(handler)) {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
-    listen(mSocket, 16);
+    mSocket = ListenOnLoopback(mPort);
     mThread = std::thread([this] { Serve(); });
   }
   ~HttpServer_t() {

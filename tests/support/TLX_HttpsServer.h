@@ -27,15 +27,7 @@ class HttpsServer_t {
   HttpsServer_t(std::string const& folder, HttpServer_t::Handler_t handler) : mBackend(std::move(handler)) {
     mCertificateFile = folder + "/loopback-cert.pem";
     MakeCertificate();
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
-    listen(mSocket, 16);
+    mSocket = ListenOnLoopback(mPort);
     mThread = std::thread([this] { Serve(); });
   }
   ~HttpsServer_t() {

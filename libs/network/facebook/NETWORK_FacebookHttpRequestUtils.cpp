@@ -2,11 +2,10 @@
 
 #include <json/json.h>
 
-#include <mutex>
-
 #include "BASE_Hex.h"
 #include "BASE_String.h"
 #include "NETWORK_JsonReply.h"
+#include "NETWORK_ServiceBaseUrls.h"
 
 namespace network::facebook {
 
@@ -22,28 +21,15 @@ constexpr char theNameKey[] = "name";
 constexpr char theVerifiedKey[] = "verified";
 constexpr char theIdKey[] = "id";
 
-struct BaseUrls_t {
-  std::mutex lock;
-  std::wstring graph = cDefaultGraphBaseUrl;
-  std::wstring video = cDefaultVideoUploadBaseUrl;
-};
-
-BaseUrls_t& BaseUrls() {
-  static BaseUrls_t urls;
+// The graph's and the video upload's base addresses.
+network::ServiceBaseUrls_t& BaseUrls() {
+  static network::ServiceBaseUrls_t urls(cDefaultGraphBaseUrl, cDefaultVideoUploadBaseUrl);
   return urls;
 }
 
-std::wstring GraphBaseUrl() {
-  BaseUrls_t& urls = BaseUrls();
-  std::lock_guard<std::mutex> guard(urls.lock);
-  return urls.graph;
-}
+std::wstring GraphBaseUrl() { return BaseUrls().First(); }
 
-std::wstring VideoBaseUrl() {
-  BaseUrls_t& urls = BaseUrls();
-  std::lock_guard<std::mutex> guard(urls.lock);
-  return urls.video;
-}
+std::wstring VideoBaseUrl() { return BaseUrls().Second(); }
 
 std::wstring scUserInfoUrl() { return GraphBaseUrl() + L"/me"; }
 std::wstring scUploadUrl() { return VideoBaseUrl() + L"/me/videos"; }
@@ -81,10 +67,7 @@ std::wstring DispositionLine(const std::wstring& rest) {
 namespace nfhru = network_facebook_http_request_utils;
 
 void SetBaseUrls(const std::wstring& graphBaseUrl, const std::wstring& videoUploadBaseUrl) {
-  nfhru::BaseUrls_t& urls = nfhru::BaseUrls();
-  std::lock_guard<std::mutex> guard(urls.lock);
-  urls.graph = graphBaseUrl.empty() ? std::wstring(cDefaultGraphBaseUrl) : graphBaseUrl;
-  urls.video = videoUploadBaseUrl.empty() ? std::wstring(cDefaultVideoUploadBaseUrl) : videoUploadBaseUrl;
+  nfhru::BaseUrls().Set(graphBaseUrl, videoUploadBaseUrl);
 }
 
 std::wstring VideoUploadUserInfoUri(const std::wstring& token, const std::wstring& clientId) {

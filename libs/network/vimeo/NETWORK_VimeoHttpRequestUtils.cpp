@@ -6,12 +6,12 @@
 #include <cwctype>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "BASE_String.h"
 #include "NETWORK_JsonReply.h"
+#include "NETWORK_ServiceBaseUrls.h"
 
 namespace network::vimeo {
 
@@ -40,38 +40,22 @@ constexpr char kTrue[] = "true";
 constexpr wchar_t kVideosUri[] = L"/videos";
 constexpr wchar_t kVideoTicketRequestQuery[] = L"type=streaming";
 
-struct BaseUrls_t {
-  std::mutex lock;
-  std::wstring api = cDefaultApiBaseUrl;
-  std::wstring site = cDefaultSiteBaseUrl;
-};
-
-BaseUrls_t& BaseUrls() {
-  static BaseUrls_t urls;
+// The API's and the site's base addresses.
+network::ServiceBaseUrls_t& BaseUrls() {
+  static network::ServiceBaseUrls_t urls(cDefaultApiBaseUrl, cDefaultSiteBaseUrl);
   return urls;
 }
 
-std::wstring ApiBaseUrl() {
-  BaseUrls_t& urls = BaseUrls();
-  std::lock_guard<std::mutex> guard(urls.lock);
-  return urls.api;
-}
+std::wstring ApiBaseUrl() { return BaseUrls().First(); }
 
-std::wstring SiteBaseUrl() {
-  BaseUrls_t& urls = BaseUrls();
-  std::lock_guard<std::mutex> guard(urls.lock);
-  return urls.site;
-}
+std::wstring SiteBaseUrl() { return BaseUrls().Second(); }
 
 }  // namespace network_vimeo_http_request_utils
 
 namespace nvhru = network_vimeo_http_request_utils;
 
 void SetBaseUrls(const std::wstring& apiBaseUrl, const std::wstring& siteBaseUrl) {
-  nvhru::BaseUrls_t& urls = nvhru::BaseUrls();
-  std::lock_guard<std::mutex> guard(urls.lock);
-  urls.api = apiBaseUrl.empty() ? std::wstring(cDefaultApiBaseUrl) : apiBaseUrl;
-  urls.site = siteBaseUrl.empty() ? std::wstring(cDefaultSiteBaseUrl) : siteBaseUrl;
+  nvhru::BaseUrls().Set(apiBaseUrl, siteBaseUrl);
 }
 
 std::wstring cUserInfoUrl() { return nvhru::ApiBaseUrl() + L"/me"; }

@@ -195,29 +195,34 @@ TEST(AvCompositionRenderer, CameraClipsCrossFadeAgreesWithFfmpegsXfadeAt1080p) {
   std::printf("1080p cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
 }
 
-// Pictures shown whole at their own size are converted to RGB by the colour matrix they are
-// tagged with: within one step of the exact conversion (the matrix's own weights in floating
-// point, from the YUV samples ffmpeg decodes) and close to ffmpeg's own conversion, whose
-// fast path is off by up to three steps. Widths that do not fill whole 16-pixel steps too.
+// Pictures shown whole at their own size are converted to RGB by the colour matrix and the
+// sample range they are tagged with: within one step of the exact conversion (the matrix's
+// own weights in floating point, from the YUV samples ffmpeg decodes) and close to ffmpeg's
+// own conversion, whose fast path is off by up to three steps. Widths that do not fill
+// whole 16-pixel steps too.
 TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
   struct Case_t {
     const char* name;
     int width, height;
     const char* matrix;
-    double kr, kb;  // the luma weights of red and blue
+    double kr, kb;           // the luma weights of red and blue
+    bool fullRange = false;  // samples of 0 to 255 (as the decoder gives them: YUVJ 4:2:0)
   };
   const Case_t cases[] = {
       {"untagged (BT.601)", 320, 240, "", 0.299, 0.114},
       {"BT.709", 320, 240, "bt709", 0.2126, 0.0722},
       {"BT.2020", 320, 240, "bt2020nc", 0.2627, 0.0593},
       {"width 16n + 10, odd rows of chroma", 330, 246, "bt709", 0.2126, 0.0722},
+      {"full range (BT.601)", 320, 240, "", 0.299, 0.114, true},
   };
   const tlx::test::TempFolder_t folder("av_convert_");
   for (const Case_t& c : cases) {
     SCOPED_TRACE(c.name);
     av_movie_fixtures::MovieSpec_t spec;
     spec.width = c.width, spec.height = c.height, spec.colorMatrix = c.matrix, spec.crf = 18;
-    const std::string path = (folder.Path() / (std::to_string(c.width) + c.matrix + ".mp4")).string();
+    if (c.fullRange) spec.colorRange = "pc";
+    const std::string path =
+        (folder.Path() / (std::to_string(c.width) + c.matrix + (c.fullRange ? "pc" : "") + ".mp4")).string();
     ASSERT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
     const Asset_t clip(path);
     MutableComposition_t composition;
@@ -233,7 +238,7 @@ TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
       return tlx::test::SpawnOutput(Ffmpeg({"-i", path, "-vf", std::string("select=eq(n\\,10)") + filter, "-frames:v",
                                             "1", "-f", "rawvideo", "-pix_fmt", format, "-"}));
     };
-    const std::string yuv = frame10("yuv420p", "");
+    const std::string yuv = frame10(c.fullRange ? "yuvj420p" : "yuv420p", "");
     const std::string bgra = frame10("bgra", ",format=bgra");
     const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
     ASSERT_EQ(yuv.size(), std::size_t(c.width) * c.height + 2 * std::size_t(cw) * ch);
@@ -243,9 +248,10 @@ TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
     double largest = 0;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const double l = (luma[y * c.width + x] - 16) * 255.0 / 219;
-        const double u = (cb[(y / 2) * cw + x / 2] - 128) * 255.0 / 224;
-        const double v = (cr[(y / 2) * cw + x / 2] - 128) * 255.0 / 224;
+        const double lumaScale = c.fullRange ? 1.0 : 255.0 / 219, chromaScale = c.fullRange ? 1.0 : 255.0 / 224;
+        const double l = (luma[y * c.width + x] - (c.fullRange ? 0 : 16)) * lumaScale;
+        const double u = (cb[(y / 2) * cw + x / 2] - 128) * chromaScale;
+        const double v = (cr[(y / 2) * cw + x / 2] - 128) * chromaScale;
         const double red = l + 2 * (1 - c.kr) * v, blue = l + 2 * (1 - c.kb) * u;
         const double green = (l - c.kr * red - c.kb * blue) / (1 - c.kr - c.kb);
         const uint32_t p = frame.Row(y)[x];
@@ -256,8 +262,9 @@ TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
         }
       }
     }
-    // swscale, which converts where the processor lacks the vector conversion, is off by up to three.
-    EXPECT_LE(largest, ffmpeg::FastYuv420ToRgb32Available() ? 1.0 : 3.0);
+    // swscale, which converts where the processor lacks the vector conversion and every
+    // full-range picture, is off by up to three.
+    EXPECT_LE(largest, ffmpeg::FastYuv420ToRgb32Available() && !c.fullRange ? 1.0 : 3.0);
     EXPECT_GE(Psnr(frame, bgra), 45);
   }
 }

@@ -72,6 +72,7 @@ TEST(AvImageGenerator, ThumbnailsMatchFfmpegsOwnScaling) {
       {"848x480@120.mp4", 0.5, 400, 707, 60},
       {"848x480@120.mp4", 0.1, 200, 353, 12},
       {"848x480@120.mp4", 0.0, 60, 106, 0},
+      {"848x480@120 full range.mp4", 0.5, 200, 353, 60},
   };
   for (const Case_t& c : cases) {
     SCOPED_TRACE(std::string(c.movie) + " " + std::to_string(c.height));

@@ -37,6 +37,7 @@ struct MovieSpec_t {
   std::string cameraPreset = "medium";
   int maxBFrames = 3;
   std::string colorMatrix{};  // the matrix the stream is tagged with ("bt709"); empty: none
+  std::string colorRange{};   // the sample range it is tagged with ("pc": full range); empty: none
 };
 
 // Writes the movie (an MP4 file, or M4A for sound only); false when ffmpeg failed.
@@ -64,6 +65,7 @@ inline bool MakeMovie(const MovieSpec_t& spec, const std::string& path) {
     if (spec.cameraCodec == "libx265") command.insert(command.end(), {"-x265-params", "log-level=error", "-tag:v", "hvc1"});
   }
   if (spec.video && !spec.colorMatrix.empty()) command.insert(command.end(), {"-colorspace", spec.colorMatrix});
+  if (spec.video && !spec.colorRange.empty()) command.insert(command.end(), {"-color_range", spec.colorRange});
   if (spec.audio) command.insert(command.end(), {"-c:a", "aac", "-b:a", "48k"});
   std::vector<std::string> metadata;
   if (!spec.creationTime.empty()) metadata.insert(metadata.end(), {"-metadata", "creation_time=" + spec.creationTime});

@@ -30,6 +30,8 @@ inline const std::map<std::string, MovieSpec_t>& Specs() {
     m = {};
     m.width = 848, m.height = 480, m.rate = "120";
     s["848x480@120.mp4"] = m;
+    m.colorRange = "pc";  // samples of 0 to 255
+    s["848x480@120 full range.mp4"] = m;
     m = {};
     m.rate = "30000/1001", m.audio = true, m.bFrames = true;
     s["320x240@29.97.mp4"] = m;
