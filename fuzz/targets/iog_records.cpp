@@ -9,8 +9,8 @@
 // its device name (or the user-data error of a latitude beyond a pole) whose own record
 // carries the same position. A track point becomes a geodata track point (or the user-data
 // error of a latitude beyond a pole) whose own record carries the same position and time; a
-// route link becomes a leg that goes back unchanged; headers become their keys and tracks
-// and make records again.
+// route link becomes a leg that goes back unchanged (class 255, which has no path type, as a
+// direct leg of class 3); headers become their keys and tracks and make records again.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -97,7 +97,11 @@ void Header(uint8_t const* data, std::size_t size) {
     record.ProduceGdbPath(path);
     Record_t back;
     back.AcceptGdbPath(path);
-    tlx::fuzz::Check(back.ProduceFrame().Bytes() == record.ProduceFrame().Bytes(), "a link goes back unchanged");
+    // Link class 255 is readable but has no path type of its own: it becomes a direct leg,
+    // which goes back as class 3; every other field goes back unchanged.
+    Record_t expected = record;
+    if (expected.classCode.Code() == 255) expected.classCode.SetCode(3);
+    tlx::fuzz::Check(back.ProduceFrame().Bytes() == expected.ProduceFrame().Bytes(), "a link goes back unchanged");
   }
 }
 

@@ -23,6 +23,7 @@
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 #include "TUI_MessageBox.h"
+#include "WIN_DebugServer.h"
 #include "WIN_Encoding.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SizeText.h"
@@ -89,11 +90,19 @@ Gps_t::Gps_t() = default;
 Gps_t::~Gps_t() = default;
 
 void Gps_t::Init(const ioa::Protocols_t& protocols, const ioa::ProductData_t& productData,
-                 const CapabilitiesFinderList_t& finders) {
+                 const CapabilitiesFinderList_t& finders, win::DebugServer_t* log) {
+  auto note = [log](const char* text) {
+    if (log != nullptr) log->PrintStr(text);
+  };
+  note("\ngdx::Gps_t: Inside Init start Find Capabilities");
   FindCapabilities(finders, protocols, mCapabilities);
+  note("\ngdx::Gps_t: Inside Init done Find Capabilities");
   if (&productData != &mProductData) mProductData = productData;
+  note("\ngdx::Gps_t: Inside Init start Legacy Avd Products");
   if (ioa::LegacyAvdProducts().count(mProductData.ProductId()) != 0) mCapabilities.insert(Capability_t::AvdInformation);
+  note("\ngdx::Gps_t: Inside Init done Legacy Avd Products Start bio::Screens test");
   mCapabilities.insert(Capability_t::SendUpdates);
+  note("\ngdx::Gps_t: done Init");
 }
 
 std::wstring Gps_t::ModelDescription() const {

@@ -31,6 +31,9 @@ class ProgressDlgIntf_t;
 namespace iol {
 class Link_t;
 }
+namespace win {
+class DebugServer_t;
+}
 
 namespace gdx {
 
@@ -128,9 +131,10 @@ class Gps_t : public Device_t {
   int16_t ModelVersion() const { return mProductData.SoftwareVersion(); }
 
  protected:
-  // Called once by the concrete unit after it has read the unit.
+  // Called once by the concrete unit after it has read the unit. A debug log, when given,
+  // gets a line before and after each step.
   void Init(const ioa::Protocols_t& protocols, const ioa::ProductData_t& productData,
-            const CapabilitiesFinderList_t& finders);
+            const CapabilitiesFinderList_t& finders, win::DebugServer_t* log = nullptr);
   // The unit lock: two of the operations that take it never talk to the unit at once.
   win::CriticalSection_t& UnitLock() const { return mUnitLock; }
 

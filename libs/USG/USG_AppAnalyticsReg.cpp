@@ -10,12 +10,12 @@
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "THR_Cancel.h"
+#include "THR_ExitGate.h"
 #include "UPD_PcSoftwareUpdate.h"
 #include "UPD_ServerSession.h"
 #include "UPD_Settings.h"
 #include "UPD_Update.h"
 #include "USG_Clock.h"
-#include "USG_ExitGate.h"
 #include "WIN_DebugServer.h"
 #include "WIN_Language.h"
 #include "WIN_RegKey.h"
@@ -123,7 +123,7 @@ void Fetch(usg::AppUsageReportController_t::Retrieval_t* retrieval, const std::w
 void Retrieve(std::shared_ptr<usg::AppUsageReportController_t::Retrieval_t> retrieval,
               const std::wstring& partNumber, const base::system::AppMetaData_t& metaData) {
   const std::shared_ptr<fnd::RunLoop_t> networkLoop = fnd::RunLoop_t::CurrentRef();
-  const usg::exit_gate::Pass_t pass(networkLoop);
+  const thr::exit_gate::Pass_t pass(networkLoop);
   if (pass.Admitted()) {
     Fetch(retrieval.get(), partNumber, metaData);
   } else {
@@ -196,7 +196,7 @@ AppUsageReportController_t::~AppUsageReportController_t() {
 }
 
 void AppUsageReportController_t::RetrieveSetting() {
-  exit_gate::Arm();
+  thr::exit_gate::Arm();
   std::lock_guard<std::mutex> lock(mRetrieval->mutex);
   if (mRetrieval->retrieving.exchange(true)) return;
   // A finished earlier retrieval's thread has ended (or is about to): release it.

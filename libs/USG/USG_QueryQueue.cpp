@@ -6,8 +6,8 @@
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "SQL_Exception.h"
+#include "THR_ExitGate.h"
 #include "USG_DevicesInfoData.h"
-#include "USG_ExitGate.h"
 #include "USG_UsageTables.h"
 #include "WIN_DebugServer.h"
 
@@ -233,7 +233,7 @@ QueryQueueManager_t::~QueryQueueManager_t() {
 }
 
 void QueryQueueManager_t::Start() {
-  exit_gate::Arm();
+  thr::exit_gate::Arm();
   std::lock_guard<std::mutex> lock(mThreadMutex);
   if (mIsRunning.exchange(true)) return;
   // A worker that was stopped but not joined yet ends by itself.
@@ -289,7 +289,7 @@ void QueryQueueManager_t::ProcessQueue() {
       // The database and the debug log are statics that the process's exit destroys: once
       // the process is ending no item is begun, and the exit waits briefly for the one at
       // hand.
-      const exit_gate::Pass_t pass;
+      const thr::exit_gate::Pass_t pass;
       if (!pass.Admitted()) return;
       switch (item.first) {
         case InsertAction: ProcessInsertQuery(item.second); break;

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -512,6 +513,8 @@ size_t WriteFileBody(char* data, size_t size, size_t count, void* user) {
 }  // namespace network_http
 
 void InitTransferLibrary() { network_http::GlobalInit(); }
+
+void ReleaseThreadTlsState() { OPENSSL_thread_stop(); }
 
 bool DownloadToFile(std::string const& address, std::string const& path, TlsOptions_t const& tls,
                     unsigned long long limitBytes, unsigned stallSeconds, std::string* error) {

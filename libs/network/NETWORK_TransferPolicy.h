@@ -14,6 +14,13 @@ namespace network {
 // Sets up the transfer library for the process (once; later calls do nothing).
 void InitTransferLibrary();
 
+// Frees what the TLS library keeps for the calling thread (its random generators, its error
+// queue). The library frees that itself only when the thread ends, which for a detached
+// thread may come after the process's exit has cleaned the library up, losing it and racing
+// the cleanup: such a thread calls this once its transfers are done, while the exit still
+// waits for it. A later transfer on the thread sets the state up again.
+void ReleaseThreadTlsState();
+
 // Applies the policy to a transfer-library handle (a CURL*) for `address`; `errorBuffer`
 // (CURL_ERROR_SIZE bytes) receives the library's error texts.
 void ApplyTransferPolicy(void* handle, const std::string& address, const TlsOptions_t& tls, char* errorBuffer);

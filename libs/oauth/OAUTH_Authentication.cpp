@@ -13,7 +13,9 @@
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "NETWORK_Http.h"
+#include "NETWORK_TransferPolicy.h"
 #include "NET_UriParam.h"
+#include "THR_ExitGate.h"
 
 namespace oauth {
 namespace oauth_authentication {
@@ -222,6 +224,43 @@ struct TokenRequest_t::State_t {
   Completion_t completion;
 };
 
+namespace oauth_authentication {
+
+// One token request on its thread: the transfer, then the answer read and its completion
+// posted to the loop of the thread that started it.
+void Exchange(const std::shared_ptr<TokenRequest_t::State_t>& state,
+              const std::shared_ptr<fnd::RunLoop_t>& loop, network::HttpRequestIntf_t* http) {
+  std::unique_ptr<network::HttpResponseIntf_t> response;
+  if (http) response = http->SendSynchronously(kTokenTimeoutSeconds);
+  std::optional<Tokens_t> tokens;
+  std::optional<Error_t> error;
+  if (!response || response->StatusCode() == 0) {
+    error = Failure("The sign-in could not reach the token endpoint.");
+  } else {
+    const TokenAnswer_t answer = ParseTokenAnswer(response->Data(), Now());
+    if (response->StatusCode() == 200 && answer.tokens) {
+      tokens = answer.tokens;
+    } else {
+      std::string reason = "HTTP status " + std::to_string(response->StatusCode());
+      if (!answer.error.empty()) reason += ", " + answer.error;
+      if (!answer.errorDescription.empty()) reason += ": " + answer.errorDescription;
+      error = Failure("The token endpoint refused the sign-in.", reason);
+    }
+  }
+  loop->Post([state, tokens, error] {
+    TokenRequest_t::Completion_t completion;
+    {
+      std::lock_guard<std::mutex> guard(state->lock);
+      if (state->cancelled) return;
+      completion = std::move(state->completion);
+      state->completion = nullptr;
+    }
+    if (completion) completion(tokens, error);
+  });
+}
+
+}  // namespace oauth_authentication
+
 std::shared_ptr<TokenRequest_t> TokenRequest_t::Start(const network::FactoryIntf_t& factory,
                                                       const std::string& tokenUrl, const std::string& body,
                                                       Completion_t completion) {
@@ -231,34 +270,18 @@ std::shared_ptr<TokenRequest_t> TokenRequest_t::Start(const network::FactoryIntf
   std::shared_ptr<fnd::RunLoop_t> loop = fnd::RunLoop_t::CurrentRef();
   std::shared_ptr<network::HttpRequestIntf_t> http =
       factory.CreateHttpRequest(tokenUrl, network::HttpMethod_t::Post, body);
-  std::thread([state = request->mState, loop, http] {
-    std::optional<Tokens_t> tokens;
-    std::optional<Error_t> error;
-    std::unique_ptr<network::HttpResponseIntf_t> response;
-    if (http) response = http->SendSynchronously(oauth_authentication::kTokenTimeoutSeconds);
-    if (!response || response->StatusCode() == 0) {
-      error = oauth_authentication::Failure("The sign-in could not reach the token endpoint.");
-    } else {
-      const TokenAnswer_t answer = ParseTokenAnswer(response->Data(), Now());
-      if (response->StatusCode() == 200 && answer.tokens) {
-        tokens = answer.tokens;
-      } else {
-        std::string reason = "HTTP status " + std::to_string(response->StatusCode());
-        if (!answer.error.empty()) reason += ", " + answer.error;
-        if (!answer.errorDescription.empty()) reason += ": " + answer.errorDescription;
-        error = oauth_authentication::Failure("The token endpoint refused the sign-in.", reason);
-      }
-    }
-    loop->Post([state, tokens, error] {
-      Completion_t completion;
-      {
-        std::lock_guard<std::mutex> guard(state->lock);
-        if (state->cancelled) return;
-        completion = std::move(state->completion);
-        state->completion = nullptr;
-      }
-      if (completion) completion(tokens, error);
-    });
+  thr::exit_gate::Arm();
+  // Nobody waits for this thread at quit: it works behind the exit gate, which waits a short
+  // while for the transfer when the process ends. What the request holds, and what the TLS
+  // library keeps for the thread, go while the pass lasts: the completion's captures may need
+  // what the exit destroys, and the exit cleans the TLS library up.
+  std::thread([state = request->mState, loop, http]() mutable {
+    const thr::exit_gate::Pass_t pass;
+    if (pass.Admitted()) oauth_authentication::Exchange(state, loop, http.get());
+    state.reset();
+    loop.reset();
+    http.reset();
+    network::ReleaseThreadTlsState();
   }).detach();
   return request;
 }

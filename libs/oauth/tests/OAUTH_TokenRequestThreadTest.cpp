@@ -1,10 +1,12 @@
 // Token requests meeting the threads around them: requests let go of or cancelled while their
-// answers come, a sign-in destroyed while its code is exchanged, and a request whose starting
-// thread (with its run loop) ends before the answer.
+// answers come, a sign-in destroyed while its code is exchanged, a request whose starting
+// thread (with its run loop) ends before the answer, and one still waiting when the process
+// ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@
 #include "OAUTH_SignIn.h"
 #include "OAUTH_SignInFixture.h"
 #include "TLX_HttpServer.h"
+#include "TLX_HttpsServer.h"
+#include "TLX_TestFolder.h"
 
 namespace oauth_token_request_thread_test {
 
@@ -113,6 +117,54 @@ TEST(OAuthTokenRequestThreads, ARequestOutlivingItsThreadsRunLoopLetsGoOfItsComp
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(server.RequestCount(), 1u);
   EXPECT_FALSE(ran);
+}
+
+// The token endpoint of a child process that ends while its request waits: it lives through
+// the exit.
+tlx::test::HttpsServer_t* gLateEndpoint = nullptr;
+
+// In a child process: a token request over TLS waits for its answer, and the process ends;
+// the answer comes while the exit runs. Ends the process with 0, or with the failed step's
+// number.
+void EndWhileATokenRequestWaits() {
+  // Runs last at exit, once the exit has destroyed the static objects made below: keeps the
+  // process alive long enough for a request thread that goes on to read them.
+  std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); });
+  static std::atomic<int> requests{0};
+  static const tlx::test::TempFolder_t folder("oauth_exit_");
+  gLateEndpoint = new tlx::test::HttpsServer_t(folder.Path().string(), [](const tlx::test::HttpRequest_t&) {
+    // The second answer's body comes a while after the exit has begun.
+    const int hold = ++requests == 1 ? 0 : 400;
+    return tlx::test::HttpReply_t(200, kGrant, {{"Content-Type", "application/json"}}, hold);
+  });
+  auto* factory = new network::Factory_t(network::TlsOptions_t{gLateEndpoint->CertificateFile()});
+  const std::string url = gLateEndpoint->Url("/token");
+  {
+    // A whole request first makes what reading an answer uses.
+    bool done = false;
+    bool granted = false;
+    oauth::TokenRequest_t::Start(*factory, url, "grant_type=refresh_token&refresh_token=r",
+                                 [&](std::optional<oauth::Tokens_t> tokens, std::optional<oauth::Error_t>) {
+                                   done = true;
+                                   granted = tokens.has_value();
+                                 });
+    SpinUntil([&] { return done; }, std::chrono::seconds(20));
+    if (!done) std::_Exit(2);
+    if (!granted) std::_Exit(3);
+  }
+  oauth::TokenRequest_t::Start(*factory, url, "grant_type=refresh_token&refresh_token=r",
+                               [](std::optional<oauth::Tokens_t>, std::optional<oauth::Error_t>) {});
+  WaitUntil([] { return requests.load() == 2; });
+  if (requests.load() != 2) std::_Exit(4);
+  std::exit(0);
+}
+
+// The child fails when the request's thread goes on through the exit: inside the TLS
+// library once the exit has cleaned it up (the leak checker then finds the transfer's TLS
+// objects lost, or the transfer fails), then reading the answer with what the exit destroyed.
+TEST(OAuthTokenRequestDeathTest, ARequestStillWaitingWhenTheProcessEndsReadsNothingTheExitDestroys) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndWhileATokenRequestWaits(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace oauth_token_request_thread_test

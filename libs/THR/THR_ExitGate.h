@@ -1,14 +1,16 @@
-// Keeps the library's background threads (the permission retrieval, the usage worker) off
-// what the process's exit destroys. Those threads are not waited for at quit; once the exit
-// has begun, destroying static objects that the threads read, a thread still at work would
-// read freed memory.
+// Keeps the program's detached background threads (the usage data's permission retrieval
+// and worker, the sign-in's token requests) off what the process's exit destroys. Those
+// threads are not waited for at quit; once the exit has begun, destroying static objects
+// that the threads read (and cleaning up the TLS library under a transfer), a thread still
+// at work would read freed memory.
 //
 // The gate closes when the exit begins: on the thread that ends the process, before any
 // static object is destroyed (when that thread is the main thread and the gate was touched
 // there; else, as a fallback, among the exit's handlers). Closing, it waits a short while for
-// work under way, and it parks for good every thread that waits on the network: the answer
-// that wakes such a thread later finds it blocked, touching nothing. No work begins after the
-// gate has closed.
+// work under way, and it parks for good every thread that waits on the network in a run
+// loop: the answer that wakes such a thread later finds it blocked, touching nothing. (A
+// thread inside a blocking transfer has no such wait: it is only waited for, that short
+// while.) No work begins after the gate has closed.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ namespace fnd {
 class RunLoop_t;
 }
 
-namespace usg::exit_gate {
+namespace thr::exit_gate {
 
 // Prepares the gate's closing at exit. Called on the threads that start background work
 // (the program's main thread among them), before the work starts.
@@ -42,4 +44,4 @@ class Pass_t {
   uint64_t mTicket;
 };
 
-}  // namespace usg::exit_gate
+}  // namespace thr::exit_gate

@@ -1,4 +1,4 @@
-#include "USG_ExitGate.h"
+#include "THR_ExitGate.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 
 #include "FND_RunLoop.h"
 
-namespace usg_exit_gate {
+namespace thr_exit_gate {
 
 // How long the exit waits for work under way (a database write, the reading of an answer)
 // and for threads to reach their network wait. Nothing that waits on the network is waited
@@ -75,35 +75,35 @@ struct ExitSentinel_t {
   ~ExitSentinel_t() { Close(); }
 };
 
-}  // namespace usg_exit_gate
+}  // namespace thr_exit_gate
 
-namespace usg::exit_gate {
+namespace thr::exit_gate {
 
-namespace ueg = usg_exit_gate;
+namespace teg = thr_exit_gate;
 
 void Arm() {
   static std::once_flag registered;
   std::call_once(registered, [] {
-    ueg::TheGate();
-    std::atexit(ueg::Close);
+    teg::TheGate();
+    std::atexit(teg::Close);
   });
   if (::gettid() == ::getpid()) {
-    thread_local ueg::ExitSentinel_t sentinel;
+    thread_local teg::ExitSentinel_t sentinel;
     static_cast<void>(&sentinel);
   }
 }
 
 Pass_t::Pass_t(std::shared_ptr<fnd::RunLoop_t> networkLoop) : mTicket(0) {
-  ueg::Gate_t& gate = ueg::TheGate();
+  teg::Gate_t& gate = teg::TheGate();
   std::lock_guard<std::mutex> lock(gate.mutex);
   if (gate.closed) return;
   mTicket = ++gate.lastTicket;
-  gate.work.emplace(mTicket, ueg::Work_t{std::move(networkLoop), false});
+  gate.work.emplace(mTicket, teg::Work_t{std::move(networkLoop), false});
 }
 
 Pass_t::~Pass_t() {
   if (mTicket == 0) return;
-  ueg::Gate_t& gate = ueg::TheGate();
+  teg::Gate_t& gate = teg::TheGate();
   {
     std::lock_guard<std::mutex> lock(gate.mutex);
     gate.work.erase(mTicket);
@@ -111,4 +111,4 @@ Pass_t::~Pass_t() {
   gate.changed.notify_all();
 }
 
-}  // namespace usg::exit_gate
+}  // namespace thr::exit_gate
