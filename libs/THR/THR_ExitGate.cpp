@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct Gate_t {
   std::mutex mutex;
   std::condition_variable changed;
   bool closed = false;
+  std::atomic<bool> closing{false};  // `closed`, read without the lock
   uint64_t lastTicket = 0;
   std::map<uint64_t, Work_t> work;
 };
@@ -54,6 +56,7 @@ void Close() {
   std::unique_lock<std::mutex> lock(gate.mutex);
   if (gate.closed) return;
   gate.closed = true;
+  gate.closing.store(true);
   for (auto& [ticket, work] : gate.work) {
     if (!work.loop) continue;
     const uint64_t parked = ticket;
@@ -92,6 +95,8 @@ void Arm() {
     static_cast<void>(&sentinel);
   }
 }
+
+bool Closing() { return teg::TheGate().closing.load(std::memory_order_relaxed); }
 
 Pass_t::Pass_t(std::shared_ptr<fnd::RunLoop_t> networkLoop) : mTicket(0) {
   teg::Gate_t& gate = teg::TheGate();

@@ -8,9 +8,10 @@
 // static object is destroyed (when that thread is the main thread and the gate was touched
 // there; else, as a fallback, among the exit's handlers). Closing, it waits a short while for
 // work under way, and it parks for good every thread that waits on the network in a run
-// loop: the answer that wakes such a thread later finds it blocked, touching nothing. (A
-// thread inside a blocking transfer has no such wait: it is only waited for, that short
-// while.) No work begins after the gate has closed.
+// loop: the answer that wakes such a thread later finds it blocked, touching nothing. A
+// thread inside a blocking transfer has no such wait: the transfer asks Closing() and stops
+// early, so that the thread ends its work within that short while. No work begins after the
+// gate has closed.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,10 @@ namespace thr::exit_gate {
 // Prepares the gate's closing at exit. Called on the threads that start background work
 // (the program's main thread among them), before the work starts.
 void Arm();
+
+// True once the exit has begun closing the gate. A blocking transfer asks it while it waits
+// and stops when it turns true (the process is ending: the answer would be read by nobody).
+bool Closing();
 
 // A piece of background work that reads the process's statics, admitted while the gate is
 // open. `networkLoop` is the run loop the thread waits on for the network, or null: at exit

@@ -18,6 +18,7 @@
 
 #include "BASE_String.h"
 #include "FND_RunLoop.h"
+#include "THR_ExitGate.h"
 
 namespace network {
 
@@ -177,6 +178,10 @@ class HttpRequest_t : public HttpRequestIntf_t {
     body.limit = mLimit;
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    // The transfer stops when the process's exit begins: a background thread waiting here
+    // would otherwise go on inside the TLS library while the exit cleans it up.
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &StopAtExit);
     const CURLcode result = curl_easy_perform(curl.get());
     if (result != CURLE_OK || body.tooLarge) return std::make_unique<HttpResponse_t>(0, std::string());
     long status = 0;
@@ -191,6 +196,11 @@ class HttpRequest_t : public HttpRequestIntf_t {
   }
 
  private:
+  static int StopAtExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    // A non-zero answer stops the transfer at once.
+    return thr::exit_gate::Closing() ? 1 : 0;
+  }
+
   static const char* MethodName(HttpMethod_t method) {
     switch (method) {
       case HttpMethod_t::Get: return "GET";

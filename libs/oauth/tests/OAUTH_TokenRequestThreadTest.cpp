@@ -123,18 +123,25 @@ TEST(OAuthTokenRequestThreads, ARequestOutlivingItsThreadsRunLoopLetsGoOfItsComp
 // the exit.
 tlx::test::HttpsServer_t* gLateEndpoint = nullptr;
 
+// How long the second answer's body waits after its headers, and how long the exit's last
+// step keeps the process alive afterwards.
+int gAnswerHoldMs = 0;
+int gLastStepMs = 0;
+
 // In a child process: a token request over TLS waits for its answer, and the process ends;
 // the answer comes while the exit runs. Ends the process with 0, or with the failed step's
 // number.
-void EndWhileATokenRequestWaits() {
+void EndWhileATokenRequestWaits(int answerHoldMs, int lastStepMs) {
+  gAnswerHoldMs = answerHoldMs;
+  gLastStepMs = lastStepMs;
   // Runs last at exit, once the exit has destroyed the static objects made below: keeps the
   // process alive long enough for a request thread that goes on to read them.
-  std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); });
+  std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(gLastStepMs)); });
   static std::atomic<int> requests{0};
   static const tlx::test::TempFolder_t folder("oauth_exit_");
   gLateEndpoint = new tlx::test::HttpsServer_t(folder.Path().string(), [](const tlx::test::HttpRequest_t&) {
     // The second answer's body comes a while after the exit has begun.
-    const int hold = ++requests == 1 ? 0 : 400;
+    const int hold = ++requests == 1 ? 0 : gAnswerHoldMs;
     return tlx::test::HttpReply_t(200, kGrant, {{"Content-Type", "application/json"}}, hold);
   });
   auto* factory = new network::Factory_t(network::TlsOptions_t{gLateEndpoint->CertificateFile()});
@@ -164,7 +171,15 @@ void EndWhileATokenRequestWaits() {
 // objects lost, or the transfer fails), then reading the answer with what the exit destroyed.
 TEST(OAuthTokenRequestDeathTest, ARequestStillWaitingWhenTheProcessEndsReadsNothingTheExitDestroys) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(EndWhileATokenRequestWaits(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(EndWhileATokenRequestWaits(400, 1000), ::testing::ExitedWithCode(0), "");
+}
+
+// An answer that would come only after the exit has stopped waiting for work under way (a
+// couple of seconds): the transfer itself stops when the exit begins, so the thread's work
+// ends while the exit still waits, and nothing runs on inside the TLS library.
+TEST(OAuthTokenRequestDeathTest, ARequestWaitingLongerThanTheExitWaitsStopsItsTransfer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndWhileATokenRequestWaits(2600, 1800), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace oauth_token_request_thread_test
