@@ -128,10 +128,11 @@ endif()
 # are compiled to GCC's intermediate code and optimised together with the rest of each program
 # when it is linked, so that calls between their files (the route search's lists and its node
 # expansion are spread over many small functions in many files) can be inlined and specialised
-# across file borders. The link then runs the back end over those libraries' code in as many
-# parallel jobs as there are processors (GCC's -flto=auto, which their objects carry).
+# across file borders. The link then runs the back end over those libraries' code in
+# TLX_LTO_JOBS parallel jobs ("auto": one per processor the build may use).
 option(TLX_LTO "Link-time optimisation of the libraries in TLX_LTO_LIBRARIES in Release builds (GCC)" ON)
 set(TLX_LTO_LIBRARIES UNT ART CACHE STRING "Libraries compiled for link-time optimisation when TLX_LTO is in effect")
+set(TLX_LTO_JOBS auto CACHE STRING "Parallel back-end jobs of a link-time optimised link (-flto=JOBS)")
 set(TLX_LTO_ACTIVE OFF)
 if(TLX_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
    AND NOT TLX_SANITIZE AND NOT TLX_TSAN AND NOT TLX_FUZZ)
@@ -141,7 +142,7 @@ if(TLX_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STR
     set(TLX_LTO_ACTIVE ON)
     # Every program may link one of those libraries: each link optimises what it holds of
     # them (a program without such code links as before).
-    add_link_options(-flto=auto)
+    add_link_options("-flto=${TLX_LTO_JOBS}")
   else()
     message(STATUS "link-time optimisation is not supported here; building without it")
   endif()
