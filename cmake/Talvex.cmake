@@ -124,41 +124,11 @@ if(tlx_source_from_build)
   add_compile_options("-ffile-prefix-map=${tlx_source_from_build}/=")
 endif()
 
-# Link-time optimisation of the Release build (GCC): the libraries named in TLX_LTO_LIBRARIES
-# are compiled to GCC's intermediate code and optimised together with the rest of each program
-# when it is linked, so that calls between their files (the route search's lists and its node
-# expansion are spread over many small functions in many files) can be inlined and specialised
-# across file borders. The link then runs the back end over those libraries' code in
-# TLX_LTO_JOBS parallel jobs ("auto": one per processor the build may use).
-option(TLX_LTO "Link-time optimisation of the libraries in TLX_LTO_LIBRARIES in Release builds (GCC)" ON)
-set(TLX_LTO_LIBRARIES UNT ART CACHE STRING "Libraries compiled for link-time optimisation when TLX_LTO is in effect")
-set(TLX_LTO_JOBS auto CACHE STRING "Parallel back-end jobs of a link-time optimised link (-flto=JOBS)")
-set(TLX_LTO_ACTIVE OFF)
-if(TLX_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
-   AND NOT TLX_SANITIZE AND NOT TLX_TSAN AND NOT TLX_FUZZ)
-  include(CheckIPOSupported)
-  check_ipo_supported(RESULT tlx_ipo_supported OUTPUT tlx_ipo_output LANGUAGES C CXX)
-  if(tlx_ipo_supported)
-    set(TLX_LTO_ACTIVE ON)
-    # Every program may link one of those libraries: each link optimises what it holds of
-    # them (a program without such code links as before).
-    add_link_options("-flto=${TLX_LTO_JOBS}")
-  else()
-    message(STATUS "link-time optimisation is not supported here; building without it")
-  endif()
-endif()
-
-# lld links in about a third of the time of the default linker. It cannot read GCC's
-# intermediate code, so link-time optimised builds link with gold, which reads it through
-# GCC's linker plugin.
+# lld links in about a third of the time of the default linker.
 set(TLX_LINKER lld CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
-set(TLX_LTO_LINKER gold CACHE STRING "Linker for -fuse-ld= when link-time optimisation is in effect")
-if(TLX_LTO_ACTIVE)
-  set(TLX_LINKER "${TLX_LTO_LINKER}")
-endif()
 if(TLX_LINKER)
-  check_linker_flag(CXX "-fuse-ld=${TLX_LINKER}" TLX_HAVE_LINKER_${TLX_LINKER})
-  if(TLX_HAVE_LINKER_${TLX_LINKER})
+  check_linker_flag(CXX "-fuse-ld=${TLX_LINKER}" TLX_HAVE_LINKER)
+  if(TLX_HAVE_LINKER)
     add_link_options("-fuse-ld=${TLX_LINKER}")
   else()
     message(STATUS "linker ${TLX_LINKER} not found; using the compiler's default")
@@ -248,9 +218,6 @@ function(tlx_library NAME)
   # The core libraries call into each other both ways (errors, crash buffer, text);
   # let the static linker pass over such a group more than once.
   set_property(TARGET ${NAME} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
-  if(TLX_LTO_ACTIVE AND NAME IN_LIST TLX_LTO_LIBRARIES)
-    set_property(TARGET ${NAME} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
-  endif()
   tlx_unity(${NAME})
 endfunction()
 
