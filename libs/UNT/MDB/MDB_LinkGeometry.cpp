@@ -696,15 +696,16 @@ class Decoder_t {
         if (lead) {
           // The lead-in ends on the node: rebuild its points backwards from it.
           Node();
-          std::vector<scposn_type> rebuilt(stored.size());
+          // Room for the lead-in's points is made in place before they are computed (the
+          // node stays the line's last point), then filled from the node backwards.
           scposn_type after = pts.back();
+          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(first), stored.size(), scposn_type{});
           for (size_t i = stored.size(); i-- > 0;) {
             scposn_type p{Add(Clear0(after.lat), -int64_t{Clear0(stored[i].lat)}), Add(after.lon, -int64_t{stored[i].lon})};
             if (stored[i].lat & 1) p.lat = static_cast<int32_t>(static_cast<uint32_t>(p.lat) | 1u);
-            rebuilt[i] = p;
+            pts[first + i] = p;
             after = p;
           }
-          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(first), rebuilt.begin(), rebuilt.end());
           for (size_t i = 0; i < pts.size(); ++i) Grow(&mLine->ual.bbox, pts[i], i == 0);
           lead = false;
           advance = false;
