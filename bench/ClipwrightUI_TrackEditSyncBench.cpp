@@ -52,7 +52,8 @@ const std::string& Folder() {
     ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     av_movie_fixtures::MovieSpec_t spec;
-    spec.width = 80, spec.height = 60, spec.rate = "1", spec.seconds = "100", spec.keyInterval = 10;
+    // Whole strings assigned: GCC 12's optimised build reports a false overflow on a literal here.
+    spec.width = 80, spec.height = 60, spec.rate = std::string("1"), spec.seconds = std::string("100"), spec.keyInterval = 10;
     if (!av_movie_fixtures::MakeMovie(spec, pattern + "/lapse.mp4")) throw std::runtime_error("ffmpeg failed");
     static const std::string remove = pattern;
     std::atexit([] { fs::remove_all(remove); });

@@ -23,7 +23,8 @@ TEST(ProjectMovieThreads, ReadersSeeOnlyWholeCompositions) {
   std::vector<std::shared_ptr<RawMovieInfo>> records;
   for (const char* name : {"a", "b", "c"}) {
     av_movie_fixtures::MovieSpec_t spec;
-    spec.width = 80, spec.height = 60, spec.rate = "10", spec.seconds = "1";
+    // Whole strings assigned: GCC 12's optimised build reports a false overflow on a literal here.
+    spec.width = 80, spec.height = 60, spec.rate = std::string("10"), spec.seconds = std::string("1");
     records.push_back(RawMovieInfo::initWithMovieFile(
         project_test::Wide(project_test::MakeMovie(folder.Path() / (std::string(name) + ".mp4"), spec))));
     ASSERT_TRUE(records.back());
