@@ -157,7 +157,10 @@ run_one() {
     if [ -d "$extra" ]; then inputs+=("$extra"); fi
   done
   # New inputs go to the first folder only: the others are read, never written.
-  "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # -handle_xfsz=0: a target that caps the size of the files it writes ignores the signal of
+  # a write past the cap (the write fails instead); libFuzzer's own handler would take it as a
+  # crash, also when the cap is reached by the run's log, which is written under the same cap.
+  "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -handle_xfsz=0 \
     -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$t/" "${inputs[@]}" >"$BUILD/logs/$t.log" 2>&1 || true
 }
 

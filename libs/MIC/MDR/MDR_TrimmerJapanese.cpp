@@ -261,6 +261,15 @@ uint32_t Trimmer_t::pack_japan_addr_tbls(uint32_t pos) {
       mTempFiles.push_back(path);
     }
   }
+  // The last level's entry, read first, is the directory's end: a directory reaching past the
+  // source file fails that read, and is taken as such before room is made for its entries.
+  uint32_t const here = mdb_ftell(mMdrFile);
+  uint32_t const fileSize = mdb_fseek(mMdrFile, 0, 2);
+  mdb_fseek(mMdrFile, static_cast<int32_t>(here), 0);
+  if (fileSize == 0xFFFFFFFFu || uint64_t{dirOfs} + uint64_t{levels} * entrySize > fileSize) {
+    for (auto& f : files) f->close();
+    return absent();
+  }
   // Levels from the last to the first; entries and their further bytes collected in level order.
   std::vector<std::pair<MDB_mdr_packed_japan_addr_dir_type, std::vector<uint8_t>>> dir(levels);
   uint32_t p = pos;

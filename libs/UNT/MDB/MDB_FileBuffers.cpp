@@ -24,7 +24,10 @@ unsigned Fill(mdb_fbuf_type* fbuf) {
   if (d <= 0) d = 1;
   uint8_t* const at = fbuf->data + (fbuf->buf_size - d);
   unsigned const status = mdb_fread(fbuf->file, fbuf->next_pos, at, static_cast<uint32_t>(d), nullptr);
-  fbuf->next_pos += d;
+  // The position moves on also when the read failed; a fill at the last representable
+  // position (a failing one: no file reaches it) stays there instead of wrapping.
+  int64_t const next = int64_t{fbuf->next_pos} + d;
+  fbuf->next_pos = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
   fbuf->fill_cnt = static_cast<uint8_t>(d);
   fbuf->buf_idx = status == MDB_OK ? static_cast<uint8_t>(fbuf->buf_size - d) : fbuf->buf_size;
   return status;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
@@ -13,7 +15,6 @@ namespace mdb_mdr_street_bodies {
 constexpr uint32_t kBody = 0x800006;
 constexpr uint32_t kPrefixText = 0x820004;
 constexpr uint32_t kSuffixText = 0x840004;
-constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
 bool Unrestricted(uint32_t r) { return r == 0 || r == 0xFFFFFFFFu; }
 
@@ -249,12 +250,11 @@ unsigned get_first_prefix_suffix(MDB_mdr_work_area_type* wa, uint32_t n, MDB_mdr
       size = std::max(size, (prefix ? e.low : e.high) + 1);
     }
   }
-  std::free(ps->codes_memory);
-  ps->codes_memory = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(size, 1)));
+  // The entries that pass, as (code, record number) pairs: the table then takes room for the
+  // codes the group carries, not for every code up to the largest one (which a damaged entry
+  // may put near 2^32).
   ps->code_count = 0;
-  if (ps->codes_memory == nullptr) return MDB_FAIL;
-  ps->codes = ps->codes_memory;
-  for (uint32_t i = 0; i < size; ++i) ps->codes[i] = kEmpty;
+  std::vector<std::pair<uint32_t, uint32_t>> passing;
   bool const sameOther = (ps->flags & MDB_MDR_PS_SAME_OTHER_PART) != 0;
   for (uint32_t i = g1; i <= g2; ++i) {
     MDB_mdr_ustreet_type e;
@@ -264,12 +264,18 @@ unsigned get_first_prefix_suffix(MDB_mdr_work_area_type* wa, uint32_t n, MDB_mdr
     }
     uint32_t const c = prefix ? e.low : e.high;
     uint32_t const other = prefix ? e.high : e.low, baseOther = prefix ? base.high : base.low;
-    if (c < size && ps->codes[c] == kEmpty && (!sameOther || other == baseOther) && Kept(ps->maps, ps->map_count, e.map))
-      ps->codes[c] = i;
+    if (c < size && (!sameOther || other == baseOther) && Kept(ps->maps, ps->map_count, e.map)) passing.emplace_back(c, i);
   }
-  for (uint32_t i = 0; i < size; ++i) {
-    if (ps->codes[i] != kEmpty) ps->codes[ps->code_count++] = ps->codes[i];
-  }
+  // In code order, the first entry with each code.
+  std::sort(passing.begin(), passing.end());
+  passing.erase(std::unique(passing.begin(), passing.end(), [](auto const& a, auto const& b) { return a.first == b.first; }),
+                passing.end());
+  std::free(ps->codes_memory);
+  ps->codes_memory = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<std::size_t>(passing.size(), 1)));
+  ps->code_count = 0;
+  if (ps->codes_memory == nullptr) return MDB_FAIL;
+  ps->codes = ps->codes_memory;
+  for (auto const& [code, record] : passing) ps->codes[ps->code_count++] = record;
   if (ps->code_count == 0) {
     ps->codes = nullptr;
     return MDB_FAIL;

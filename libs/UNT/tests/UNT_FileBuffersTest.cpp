@@ -197,6 +197,13 @@ TEST_F(MdbFileBuffers, RecordBuffer) {
   ASSERT_EQ(MDB_OK, mdb_fbuf_fetch(&fbuf, out, 4, nullptr));
   EXPECT_EQ(599 & 0xFF, out[3]);
   EXPECT_EQ(MDB_FAIL, mdb_fbuf_fetch(&fbuf, out, 1, nullptr));
+
+  // A position a damaged record names at the top of the signed range: the fetch fails,
+  // again and again, and the position does not wrap.
+  ASSERT_EQ(MDB_OK, mdb_fbuf_seek(&fbuf, INT32_MAX));
+  EXPECT_EQ(MDB_FAIL, mdb_fbuf_fetch(&fbuf, out, 1, nullptr));
+  EXPECT_EQ(MDB_FAIL, mdb_fbuf_fetch(&fbuf, out, 1, nullptr));
+  EXPECT_EQ(INT32_MAX, fbuf.next_pos);
 }
 
 }  // namespace
