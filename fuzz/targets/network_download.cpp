@@ -3,8 +3,6 @@
 // Nothing may throw or hang; the request always gives a response with a body no larger
 // than the answer limit allows (counted after decompression), the downloader reports
 // exactly once, and an answer of another status leaves the partial file as it was.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include "FND_RunLoop.h"
 #include "NETWORK_Http.h"
 #include "TLX_FuzzSupport.h"
+#include "TLX_HttpServer.h"
 
 namespace network_download_fuzz {
 
@@ -29,15 +28,7 @@ namespace network_download_fuzz {
 class RawServer_t {
  public:
   RawServer_t() {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
-    listen(mSocket, 16);
+    mSocket = tlx::test::ListenOnLoopback(mPort);
     std::thread([this] { Serve(); }).detach();
   }
   void Answer(std::string bytes) {
