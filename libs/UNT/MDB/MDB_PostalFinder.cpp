@@ -186,10 +186,14 @@ unsigned MDB_get_pcode_fndr_info(MDB_work_area_tag_type* area, uint32_t record, 
     uint32_t width = 0;
     bool const counts = (flags & 0x1000) != 0;
     if (counts) width = in.Get((flags & 0x2000) ? 8 : 4);
-    for (uint32_t e = 0; e <= entry && !in.Overrun(); ++e) {
+    // A failed read ends the walk: past it every bit reads as zero, and a count of up to
+    // 2^32 items of zero size would be walked one by one to the end of a section whose
+    // size reaches past the file.
+    for (uint32_t e = 0; e <= entry && !in.Overrun() && in.Status() == MDB_OK; ++e) {
       uint32_t const items = counts ? (width ? in.Get(width > 32 ? 32 : width) : 0) : 1;
       if (e < entry) {
-        for (uint32_t i = 0; i < items && !in.Overrun(); ++i) in.Skip(uint64_t{ItemSize(in)} * 8);
+        for (uint32_t i = 0; i < items && !in.Overrun() && in.Status() == MDB_OK; ++i)
+          in.Skip(uint64_t{ItemSize(in)} * 8);
         continue;
       }
       ext->item_cnt = items;
