@@ -35,11 +35,13 @@
 
 namespace iog_records {
 
-// Whether a variable identifier is longer than the 63 bytes its record writes of it. The
-// cut may end in spaces or underscores, which reading removes, so the record written reads
-// back with an identifier shorter than the one it held.
+// Whether the record written of a variable identifier may read back with a shorter one: the
+// identifier is longer than the 63 bytes its record writes of it (the cut may end in spaces
+// or underscores, which reading removes), or it ends in a space that reading kept (reading
+// removes trailing spaces, then trailing underscores, once: "A _" reads as "A ").
 bool IsCut(const iog::IdentVariableIoString_t& identifier) {
-  return iog::CutText(identifier.Text(), 63) != bin::EncodeText(identifier.Text(), win::SystemEncoding());
+  return iog::CutText(identifier.Text(), 63) != bin::EncodeText(identifier.Text(), win::SystemEncoding()) ||
+         iog::TrimIdentifier(identifier.Text()) != identifier.Text();
 }
 
 // The record read from the written bytes writes them again; only a record whose identifier
