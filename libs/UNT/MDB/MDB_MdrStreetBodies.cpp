@@ -238,18 +238,12 @@ unsigned get_first_prefix_suffix(MDB_mdr_work_area_type* wa, uint32_t n, MDB_mdr
     }
   }
   ps->group_first = g1, ps->group_last = g2;
-  // The code table: the first entry of the group with each code.
-  uint32_t size = 0;
+  // The code table: the first entry of the group with each code, codes below `size`. Codes of
+  // fewer than 9 bits are bounded by their width; wider ones by one past the group's largest
+  // code, which every code of the group but 0xFFFFFFFF (whose bound wraps to 0) lies below, so
+  // that bound is taken without reading the group twice.
   unsigned const bits = prefix ? k : m;
-  if (bits < 9) {
-    size = 1u << bits;
-  } else {
-    for (uint32_t i = g1; i <= g2; ++i) {
-      MDB_mdr_ustreet_type e;
-      if (unsigned const s = Read(wa, ps->list_kind, ps->block_form, ps->block, &e, i)) return s;
-      size = std::max(size, (prefix ? e.low : e.high) + 1);
-    }
-  }
+  uint32_t const size = bits < 9 ? 1u << bits : 0xFFFFFFFFu;
   // The entries that pass, as (code, record number) pairs: the table then takes room for the
   // codes the group carries, not for every code up to the largest one (which a damaged entry
   // may put near 2^32).
