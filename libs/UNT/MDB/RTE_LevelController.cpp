@@ -86,26 +86,36 @@ uint32_t routing_level_controller_get_connection_cost(rte_routing_level_controll
 void routing_level_controller_update_search_radius(rte_routing_level_controller_tag* ctl, uint8_t level) {
   using namespace rte_level_controller;
   MDB_utl_assert_impl(level < RTE_ROUTING_LEVEL_CNT, kFile, __LINE__);
-  ctl->radius[level] = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
   uint32_t const count = ctl->conn_cnt[level];
   uint32_t const needed = ctl->needed[level];
   // The level's stored costs, read in place (the slots the accessor checks: the slice lies
   // inside the table, as the construction asserts, and count never exceeds needed).
   uint32_t const* const slice = ctl->conn_cost + ctl->slice_start[level];
   MDB_utl_assert_impl(ctl->slice_start[level] + count <= RTE_ROUTING_LEVEL_COST_SLOTS, kFile, __LINE__);
-  for (uint32_t k = 0; k < count; ++k) {
-    uint32_t const a = slice[k];
+  // The costs are tried from the largest down, k = 0, 1, ..., with n = count - k of them at or
+  // below the k-th; the first k that fails ends the trial and the radius is the cost before
+  // it. Failing only gets more likely as k grows: n falls, and the covered share
+  // (min(maximum, a) / a summed over the sectors) can only grow as a falls, so the estimate
+  // n / share falls too (the fixed-point steps keep that order). So the first failing k is
+  // found by halving instead of trying every cost, each try summing the 32 sectors.
+  //
+  // k passes without the share while n is at least the needed count (the share is at most 1,
+  // so the estimate is never below n), and fails once n is below a third of it.
+  uint32_t const third = needed / 3;
+  // From lo on n is below the needed count; from hi on below a third of it (or past the last
+  // cost).
+  uint32_t hi = std::min(count >= third ? count - third + 1 : 0, count);
+  uint32_t lo = std::min(count >= needed ? count - needed + 1 : 0, hi);
+  while (lo < hi) {
+    uint32_t const k = lo + (hi - lo) / 2;
     uint32_t const n = count - k;
-    if (n < needed / 3) break;
-    // n over the covered share: the connections to expect over all directions. The share is
-    // at most 1, so the estimate is never below n: with n at the needed count it passes
-    // without the share being computed.
-    if (n < needed) {
-      auto const estimate = static_cast<uint32_t>(mdb_fxd_div_s32(static_cast<int32_t>(n), Coverage(ctl, a)));
-      if (estimate < needed) break;
-    }
-    ctl->radius[level] = a;
+    auto const estimate = static_cast<uint32_t>(mdb_fxd_div_s32(static_cast<int32_t>(n), Coverage(ctl, slice[k])));
+    if (estimate < needed)
+      hi = k;
+    else
+      lo = k + 1;
   }
+  ctl->radius[level] = lo == 0 ? RTE_ROUTING_LEVEL_RADIUS_UNKNOWN : slice[lo - 1];
 }
 
 void rte_routing_level_controller_notify_of_closing_node(rte_routing_level_controller_tag* ctl,

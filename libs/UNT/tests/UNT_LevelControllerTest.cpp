@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -180,28 +181,33 @@ TEST_F(LevelController, LevelForNodeCountsReachedRadii) {
   EXPECT_EQ(LevelAt(400), 4);
 }
 
+// A level's radius by the rule itself: its stored costs tried from the largest down, each
+// with the connections at or below it scaled up by the uncovered share of the 32 sectors,
+// until one no longer meets the needed count.
+uint32_t PlainRadius(rte_routing_level_controller_tag const& c, unsigned level) {
+  uint32_t radius = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
+  uint32_t const count = c.conn_cnt[level];
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t const a = c.conn_cost[c.slice_start[level] + k];
+    uint32_t const n = count - k;
+    uint64_t sum = 0;
+    for (uint32_t m : c.sector_max) sum += std::min(m, a);
+    uint64_t const whole = 32 * uint64_t{a};
+    int64_t const coverage = whole == 0 || sum >= whole ? 0x7FFFFFFF : int64_t((sum << 31) / whole);
+    int64_t const estimate = n < coverage ? (int64_t{n} << 31) / coverage : 0x7FFFFFFF;
+    if (estimate < c.needed[level] || n < c.needed[level] / 3) break;
+    radius = a;
+  }
+  return radius;
+}
+
 // The radii against a plain model of the rule: after every closing of a random search (costs
 // mostly growing, positions all around the origin or only on one side, connections to random
 // higher levels), each level's radius is the smallest of its stored costs, tried from the
 // largest down, at which the connections scaled up by the uncovered share of the 32 sectors
 // still meet the needed count.
 TEST_F(LevelController, RadiiFollowThePlainRuleOverRandomSearches) {
-  auto model = [](rte_routing_level_controller_tag const& c, unsigned level) {
-    uint32_t radius = RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
-    uint32_t const count = c.conn_cnt[level];
-    for (uint32_t k = 0; k < count; ++k) {
-      uint32_t const a = c.conn_cost[c.slice_start[level] + k];
-      uint32_t const n = count - k;
-      uint64_t sum = 0;
-      for (uint32_t m : c.sector_max) sum += std::min(m, a);
-      uint64_t const whole = 32 * uint64_t{a};
-      int64_t const coverage = whole == 0 || sum >= whole ? 0x7FFFFFFF : int64_t((sum << 31) / whole);
-      int64_t const estimate = n < coverage ? (int64_t{n} << 31) / coverage : 0x7FFFFFFF;
-      if (estimate < c.needed[level] || n < c.needed[level] / 3) break;
-      radius = a;
-    }
-    return radius;
-  };
+  auto const model = PlainRadius;
   std::mt19937 rnd(7);
   unsigned known = 0;
   for (int search = 0; search < 12; ++search) {
@@ -225,6 +231,40 @@ TEST_F(LevelController, RadiiFollowThePlainRuleOverRandomSearches) {
     }
   }
   EXPECT_GT(known, 1000u) << "radii were learned";
+}
+
+// The radius of any state, not only those a search reaches: sector maxima of every size
+// (none, far beyond the costs, costs near the top of the range, where 32 x a needs more than
+// 32 bits), slices with long runs of equal costs and a cost 0, each level at every count.
+TEST_F(LevelController, RadiusOfAnyStateFollowsThePlainRule) {
+  std::mt19937 rnd(11);
+  unsigned known = 0, mid = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Make(round % 2 ? RTE_ROUTING_LEVEL_SWITCHING_AVOID_HIGHWAYS : RTE_ROUTING_LEVEL_SWITCHING_STANDARD);
+    uint32_t const scale = round % 5 == 4 ? 0xFFFFFFFFu : 1u + rnd() % 100000;
+    for (uint32_t& m : mCtl.sector_max) {
+      switch (rnd() % 4) {
+        case 0: m = 0; break;
+        case 1: m = scale; break;
+        default: m = static_cast<uint32_t>(rnd() % (uint64_t{scale} + 1)); break;
+      }
+    }
+    auto const level = static_cast<uint8_t>(rnd() % 4);
+    uint32_t const count = rnd() % (mCtl.needed[level] + 1);
+    uint32_t* slice = mCtl.conn_cost + mCtl.slice_start[level];
+    for (uint32_t k = 0; k < count; ++k)
+      slice[k] = rnd() % 3 == 0 && k > 0 ? slice[k - 1] : static_cast<uint32_t>(rnd() % (uint64_t{scale} + 1));
+    std::sort(slice, slice + count, std::greater<>());
+    if (count > 0 && rnd() % 4 == 0) slice[count - 1] = 0;
+    mCtl.conn_cnt[level] = count;
+    routing_level_controller_update_search_radius(&mCtl, level);
+    uint32_t const want = PlainRadius(mCtl, level);
+    ASSERT_EQ(mCtl.radius[level], want) << round << " level " << int{level} << " count " << count;
+    known += want != RTE_ROUTING_LEVEL_RADIUS_UNKNOWN;
+    mid += count > 0 && want != RTE_ROUTING_LEVEL_RADIUS_UNKNOWN && want != slice[count - 1] && want != slice[0];
+  }
+  EXPECT_GT(known, 300u);
+  EXPECT_GT(mid, 100u) << "radii that end inside the slice";
 }
 
 }  // namespace unt_level_controller_test
