@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cctype>
+#include <exception>
 #include <utility>
 
 #include "AK_Error.h"
@@ -88,16 +89,25 @@ std::string YoukuJsonArray(const Json::Value& values) {
   return Json::writeString(builder, values);
 }
 
+// A JSON text from the page or the service; false when it does not parse, also when it
+// nests deeper than the reader's limit, past which the reader throws.
+bool YoukuParse(const std::string& text, bool collectComments, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = collectComments;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // The first argument of a bridge call as text: a text as it is, a number or truth value in
 // its JSON form; nothing for none, null, an array or an object.
 std::optional<std::string> YoukuTextArgument(const std::string& argumentsJson) {
   Json::Value arguments;
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(argumentsJson.data(), argumentsJson.data() + argumentsJson.size(), &arguments, &errors))
-    return std::nullopt;
+  if (!YoukuParse(argumentsJson, false, arguments)) return std::nullopt;
   if (!arguments.isArray() || arguments.empty()) return std::nullopt;
   const Json::Value& first = arguments[0u];
   if (first.isString()) return first.asString();
@@ -147,11 +157,7 @@ std::vector<std::string> YoukuBridgeOperationNames() {
 std::optional<std::wstring> YoukuUserNameFromAnswer(const std::string& body) {
   if (body.empty()) return std::nullopt;
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = true;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return std::nullopt;
+  if (!YoukuParse(body, true, root)) return std::nullopt;
   if (!root.isObject()) return std::nullopt;
   const Json::Value name = root.get("name", Json::Value("unknown"));
   if (!name.isString()) return std::nullopt;

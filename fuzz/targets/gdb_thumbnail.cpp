@@ -65,12 +65,19 @@ void CheckSideFile(gdb::Thumbnail_t const& t, std::wstring const& folder) {
                    "a side file lies in the thumbnail folder");
 }
 
+// The largest picture sent through the other document forms below. A record may hold any
+// picture the decoder takes (up to 2^27 pixels, 512 MiB), and writing one holds two more
+// copies of its size: a few kilobytes of such a record would pass the run's memory limit by
+// the target's own copies. Thumbnails are made at most 128 pixels a side.
+constexpr long long kLargestExercisedPixels = 1LL << 22;
+
 // What a thumbnail with a picture does on its way through the other document forms: it
 // travels inline with the same pixels, gets its own file when copied, and its clean-up
 // touches its own file alone.
 void Exercise(gdb::Thumbnail_t& t, fs::path const& scratch) {
   if (!t.HasImage()) return;
   const gdb::Thumbnail_t::Picture_t picture = t.Image();
+  if (static_cast<long long>(picture->Width()) * picture->Height() > kLargestExercisedPixels) return;
   const gdb::Thumbnail_t inlined = ReadBack(Written(t, L""), L"");
   tlx::fuzz::Check(SamePixels(inlined.Image(), picture), "an inline picture keeps its pixels");
   const std::wstring folder = FolderText(scratch);

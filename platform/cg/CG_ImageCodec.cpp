@@ -164,6 +164,14 @@ Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
   }
   jpeg_mem_src(&job->info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&job->info, TRUE);
+  // A progressive (or otherwise multi-scan) JPEG is decoded from coefficients of the whole
+  // stored picture, whatever the scale of the output: a header of a few bytes would make a
+  // reduced decode hold gigabytes. Its stored size is bounded as an output size is.
+  if (jpeg_has_multiple_scans(&job->info) &&
+      static_cast<long long>(job->info.image_width) * job->info.image_height > MaxDecodedPixels) {
+    jpeg_destroy_decompress(&job->info);
+    cg_imagecodec::Undecodable("JPEG image size is not supported");
+  }
   if (longerSideAtLeast > 0) {
     // The smallest of libjpeg's eighths (1/8 to 7/8) whose longer side still reaches the
     // wanted size: the caller's final scale then starts from as few pixels as possible.

@@ -39,6 +39,8 @@ Image_t DecodePNG(const uint8_t* bytes, size_t size);
 // With `longerSideAtLeast` above 0, a JPEG image may come out at one to seven eighths of
 // its size, decoded that way by libjpeg: the smallest such size whose longer side keeps at
 // least that many pixels. A thumbnail of a large photo then never holds all its pixels.
+// A progressive JPEG is decoded from the coefficients of its whole stored picture, so it is
+// refused when its stored size passes MaxDecodedPixels, however much the output is reduced.
 Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);
 // PNG or JPEG, told apart by their signatures.
 Image_t DecodeImage(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);

@@ -12,7 +12,9 @@
 namespace tlx::test {
 
 // `row` holds width * 3 bytes (R, G, B per pixel); every line of the picture is that row.
-inline std::vector<uint8_t> MakeJpeg(int width, int height, std::vector<uint8_t> row, int quality = 75) {
+// A progressive JPEG has libjpeg's usual sequence of scans.
+inline std::vector<uint8_t> MakeJpeg(int width, int height, std::vector<uint8_t> row, int quality = 75,
+                                     bool progressive = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -26,6 +28,7 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, std::vector<uint8_t>
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW rows[1] = {row.data()};

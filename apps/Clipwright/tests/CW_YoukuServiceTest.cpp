@@ -188,6 +188,8 @@ TEST_F(YoukuServiceTest, ThePagesReportsBecomeTheUploadPagesOutcomes) {
     long code;
     std::wstring reason;
   };
+  // Nested deeper than the JSON reader's limit, past which it throws.
+  const std::string deep = std::string(2000, '[') + std::string(2000, ']');
   const std::vector<Case_t> cases = {
       {"StartExportVideo", "[]", "export", 0, L""},
       {"UploadComplete", R"(["XMTIzNDU2"])", "complete", 0, L""},
@@ -199,6 +201,7 @@ TEST_F(YoukuServiceTest, ThePagesReportsBecomeTheUploadPagesOutcomes) {
       {"UploadFailed", "[404]", "failed", cUploadServiceFailedUpload, L"404"},
       {"UploadFailed", R"([{"a":1}])", "failed", cUploadServiceFailedUpload, L""},
       {"ValidationFailed", "not json", "invalid", cUploadServiceFailedValidation, L""},
+      {"UploadFailed", deep.c_str(), "failed", cUploadServiceFailedUpload, L""},
   };
   for (const Case_t& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + c.arguments);
@@ -420,6 +423,8 @@ TEST(YoukuUserName, TheNameMemberDecides) {
       {"// note\n{\"name\":\"C\"}", L"C"},
   };
   for (const Case_t& c : cases) EXPECT_EQ(YoukuUserNameFromAnswer(c.body), c.name) << c.body;
+  // Nested deeper than the JSON reader's limit, past which it throws: no name.
+  EXPECT_EQ(YoukuUserNameFromAnswer("{\"a\":" + std::string(2000, '[') + std::string(2000, ']') + "}"), std::nullopt);
 }
 
 TEST_F(YoukuServiceTest, TheUserNameComesFromTheUserInformationAnswerWhenItArrives) {

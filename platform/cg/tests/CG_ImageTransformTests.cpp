@@ -2,6 +2,8 @@
 // upright, scaled to fit, loaded from a file, and PNG data with its resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ std::vector<std::string> Letters(const cg::Image_t& image) {
 }
 
 // A JPEG whose left half is red and right half blue (every row the same).
-std::vector<uint8_t> RedBlueJpeg(int width, int height) {
+std::vector<uint8_t> RedBlueJpeg(int width, int height, bool progressive = false) {
   std::vector<uint8_t> row;
   for (int x = 0; x < width; ++x) {
     if (x < width / 2) {
@@ -40,7 +42,7 @@ std::vector<uint8_t> RedBlueJpeg(int width, int height) {
       row.insert(row.end(), {0, 0, 255});
     }
   }
-  return tlx::test::MakeJpeg(width, height, row, 95);
+  return tlx::test::MakeJpeg(width, height, row, 95, progressive);
 }
 
 bool IsRed(cg::Pixel_t p) { return p.r > 200 && p.g < 60 && p.b < 60 && p.a == 255; }
@@ -177,6 +179,31 @@ TEST(CgImageFile, ReducedDecodeIsTheSmallestEighthThatReachesTheSize) {
   const cg::Image_t reduced = cg::DecodeJPEG(odd.data(), odd.size(), 376);
   EXPECT_EQ(reduced.Width(), 376);
   EXPECT_EQ(reduced.Height(), 125);
+}
+
+TEST(CgImageFile, ProgressiveJpegIsBoundedByItsStoredSizeAlsoWhenReduced) {
+  std::vector<uint8_t> jpeg = RedBlueJpeg(800, 600, true);
+  const cg::Image_t reduced = cg::DecodeJPEG(jpeg.data(), jpeg.size(), 100);
+  EXPECT_EQ(reduced.Width(), 100);
+  EXPECT_EQ(reduced.Height(), 75);
+  EXPECT_TRUE(IsRed(At(reduced, 1, 37)));
+  EXPECT_TRUE(IsBlue(At(reduced, 98, 37)));
+
+  // The same frame header claiming 16384 x 8193 pixels, just over the limit: the reduced
+  // output would be 2048 x 1025, but the decoder would hold the whole picture's
+  // coefficients. Refused before any room is made for them.
+  size_t frame = 0;
+  while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC2)) ++frame;
+  ASSERT_LT(frame + 9, jpeg.size());
+  const uint8_t sides[4] = {8193 >> 8, 8193 & 0xFF, 16384 >> 8, 16384 & 0xFF};
+  std::copy(sides, sides + 4, jpeg.begin() + static_cast<std::ptrdiff_t>(frame) + 5);
+  try {
+    cg::DecodeJPEG(jpeg.data(), jpeg.size(), 128);
+    ADD_FAILURE() << "a progressive header beyond the limit was decoded";
+  } catch (const cg::ImageError_t& e) {
+    EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::undecodable);
+    EXPECT_STREQ(e.what(), "JPEG image size is not supported");
+  }
 }
 
 TEST(CgImageFile, PngRecordsItsResolution) {
