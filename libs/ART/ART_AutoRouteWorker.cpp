@@ -79,7 +79,11 @@ void AutoRouteWorker_t::ThreadEntryPoint(thr::Stack_t& stack) {
     glo::SmartPtr_t<AutoRouteWorkerIntf_t> registered(worker.Get());
     impl->RegisterartAutoRouteWorker(registered);
     registered.Set(nullptr);
-    worker->RunLoop();
+    // The registration waits for the impl's answer and handles this thread's messages
+    // meanwhile, so the first request may run, and a shutdown release the impl's proxy of
+    // the worker, before the loop starts. With no proxy left nothing comes any more: the
+    // loop, which waits for a message before it looks at the count, would never end.
+    if (worker->ReferenceCount() != 0) worker->RunLoop();
   }
   impl.Set(nullptr);
 }

@@ -156,7 +156,9 @@ struct VolumeReads_t {
     if (unplugAfter >= 0 && filesRead.load() >= unplugAfter) {
       BASE_THROW(gdx::CommunicationsError_t, L"The device was disconnected.");
     }
-    EXPECT_TRUE(app::ImportGpxFileToDatabase(path, database.GeoDatabase(), cancel)) << Narrow(path);
+    // A read that the cancel cut short (its panel destroyed meanwhile) answers false.
+    const bool read = app::ImportGpxFileToDatabase(path, database.GeoDatabase(), cancel);
+    EXPECT_TRUE(read || cancel()) << Narrow(path);
     ++filesRead;
   }
 };

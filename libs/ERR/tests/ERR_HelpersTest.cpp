@@ -17,6 +17,7 @@
 #include "GLO_Exception.h"
 #include "TDB_ProductDir.h"
 #include "TLX_RecordingDesktop.h"
+#include "WIN_DebugServer.h"
 #include "WIN_Desktop.h"
 
 namespace {
@@ -80,6 +81,10 @@ TEST(ErrProducts, TheFeedbackMailOpensAMailtoAddress) {
 
 TEST(ErrAlerts, AnAlertWritesThePendingReportAndTheLogLine) {
   gLog.clear();
+  // The process-wide log installs its own sinks when it is first built, which the first error
+  // of the process does (the exception below, when no test before this one made an error):
+  // built first, it leaves this test's sink in place.
+  win::DebugServer();
   base::except::SetDebugTextSink([](const std::wstring& text) { gLog.push_back(text); });
   const std::string pending = err::PendingReportPath(base::system::AppMetaData().ProductName());
   std::filesystem::remove(pending);

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "AK_Window.h"
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "CW_AppDelegate.h"
 #include "CW_ClipInfoWindowController.h"
+#include "CW_DatabaseMigration.h"
 #include "CW_EditClipsViewController.h"
 #include "CW_MainWindowController.h"
+#include "FND_UserDefaults.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ClipRecordFiles.h"
@@ -35,6 +38,16 @@ namespace ppt = project_project_test;
 
 class AppLibraryHostTest : public ::testing::Test {
  protected:
+  // The first delegate of a process that never noted a version migrates the records of
+  // older versions, folders named without ".localized" among them: the test's own records,
+  // when no delegate started before in the process. The running version is noted, as the
+  // program notes it at its first start.
+  void SetUp() override {
+    fnd::UserDefaults_t::Standard().SetObject(
+        fnd::PlistValue_t::String(
+            base::string::ToUtf8(base::system::StringFromVersion(base::system::AppMetaData().Version()))),
+        app::cLastRanAppVersionKey);
+  }
   void TearDown() override {
     // The data folder is the process' own: what the test wrote there goes again.
     std::error_code ignored;

@@ -201,6 +201,10 @@ struct MovieViewEditing : ::testing::Test {
     cw::SetMovieViewLinks({});
     cw::SetOverlayLinks(savedOverlayLinks);
     usg::SetAnalyticsCollector(nullptr);
+    // The delegate stays installed until the fixture ends: it must not hand out the player
+    // destroyed here to what the events below reach (a gauge file change refreshes the
+    // edit player's gauges).
+    app.edit = nullptr;
     view.reset();
     edit.reset();
     ProcessEvents();
