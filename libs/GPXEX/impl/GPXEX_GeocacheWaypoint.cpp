@@ -85,6 +85,10 @@ class Builder_t {
 
 std::wstring GeocacheRatingText(float rating) {
   const float doubled = 2.0f * rating;
+  // Beyond the range of a 32-bit count of halves a float is a whole number already, and NaN
+  // and the infinities have no nearest half: such a rating (a file can hold any) is written
+  // as it is rather than converted out of range.
+  if (!(std::fabs(doubled) < 2147483648.0f)) return gpxex_geocachewaypoint::General(static_cast<double>(rating));
   const double rounded = doubled >= 0.0f ? static_cast<double>(doubled) + 0.5 : static_cast<double>(doubled) - 0.5;
   const auto halves = static_cast<int32_t>(rounded);
   return gpxex_geocachewaypoint::General(static_cast<float>(halves * 0.5));

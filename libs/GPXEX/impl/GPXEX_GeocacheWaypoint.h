@@ -15,7 +15,9 @@
 namespace gpxex {
 
 // A rating brought to the nearest half (halves away from zero) in general notation with
-// six significant digits: 2.3 gives "2.5", 2.2 gives "2", -1.3 gives "-1.5".
+// six significant digits: 2.3 gives "2.5", 2.2 gives "2", -1.3 gives "-1.5". A rating
+// beyond the range of a 32-bit count of halves (a whole number), NaN or an infinity is
+// written as it is: 3e9 gives "3e+09", NaN "nan".
 std::wstring GeocacheRatingText(float rating);
 // A coordinate in semicircles as degrees in general notation with six significant digits.
 std::wstring GeocachePositionText(geo::Semicircle_t semicircles);

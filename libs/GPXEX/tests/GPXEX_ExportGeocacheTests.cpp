@@ -30,6 +30,17 @@ TEST(GpxExportGeocache, RatingsGoToTheNearestHalfAwayFromZero) {
   for (const auto& [rating, text] : cases) EXPECT_EQ(gpxex::GeocacheRatingText(rating), text) << rating;
 }
 
+// A rating read from a file can be any float. Beyond the range of a 32-bit count of halves a
+// float is a whole number already and is written as it is; so are NaN and the infinities.
+TEST(GpxExportGeocache, RatingsBeyondTheRangeOfHalvesAreWrittenAsTheyAre) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::pair<float, const wchar_t*> cases[] = {
+      {3.0e9f, L"3e+09"}, {-3.0e9f, L"-3e+09"}, {1.0e30f, L"1e+30"}, {inf, L"inf"}, {-inf, L"-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), L"nan"},
+  };
+  for (const auto& [rating, text] : cases) EXPECT_EQ(gpxex::GeocacheRatingText(rating), text) << rating;
+}
+
 TEST(GpxExportGeocache, PositionsHaveSixSignificantDigits) {
   geo::Position_t position;
   position.LatDegrees(47.6062095);
