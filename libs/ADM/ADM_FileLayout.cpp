@@ -352,6 +352,16 @@ void WriteFixedSizeString(fil::FileIntf_t& file, std::wstring const& text, uint1
   if (width) file.Write(bytes.data(), width);
 }
 
+uint64_t FixedSizeStringBytes(std::wstring const& text) {
+  return win::ToNarrow(text, win::SystemEncoding()).size();
+}
+
+void WidenTextField(Descriptor_t& descriptor, std::wstring const& text, const char* source, uint16_t line) {
+  const uint64_t bytes = FixedSizeStringBytes(text);
+  if (bytes > 65535) throw base::except::OutOfRange_t(source, line, L"text too long for its field");
+  if (bytes > descriptor.Width) descriptor.Width = static_cast<uint16_t>(bytes);
+}
+
 void VerifySizesEqual(uint64_t expected, uint16_t found, const char* source, uint16_t line) {
   if (expected != found) throw InvalidFileFormat_t(source, line);
 }

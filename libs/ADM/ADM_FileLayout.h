@@ -165,6 +165,13 @@ struct TrkListHeaderRecord_t : TwoTableListHeaderRecord_t {
 std::wstring ReadFixedSizeString(fil::FileIntf_t& file, uint16_t width);
 // The text encoded in the system encoding, cut or padded with NUL bytes to `width`.
 void WriteFixedSizeString(fil::FileIntf_t& file, std::wstring const& text, uint16_t width);
+// The bytes the text takes in a text field: its length in the system encoding, where a
+// character may take more than one byte. A writer makes each text field this wide for its
+// longest text, so that no text is cut (a cut character would spoil the whole text).
+uint64_t FixedSizeStringBytes(std::wstring const& text);
+// Widens the text field to hold the text; a text of more than 65,535 bytes throws
+// base::except::OutOfRange_t from (source, line).
+void WidenTextField(Descriptor_t& descriptor, std::wstring const& text, const char* source, uint16_t line);
 
 // Throws adm::InvalidFileFormat_t from (source, line) when the widths differ.
 void VerifySizesEqual(uint64_t expected, uint16_t found, const char* source, uint16_t line);

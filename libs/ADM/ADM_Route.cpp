@@ -93,8 +93,7 @@ gdb::RouteId_t Route_t::ProduceGdbRouteId() const { return gdb::RouteId_t(gdb::N
 void Route_t::UpdateDTableStringSizes(DescriptorTable_t& headerTable, DescriptorTable_t& waypointTable) const {
   for (Descriptor_t& d : headerTable.Descriptors()) {
     if (d.Field != 200) continue;
-    if (mName.size() > 65535) throw base::except::OutOfRange_t(adm_route::gcSource, 189, L"route name");
-    if (mName.size() > d.Width) d.Width = static_cast<uint16_t>(mName.size());
+    WidenTextField(d, mName, adm_route::gcSource, 189);
   }
   for (Waypoint_t const& waypoint : mWaypoints) waypoint.UpdateDTableStringSizes(waypointTable);
 }

@@ -236,8 +236,7 @@ std::vector<std::pair<gdb::TrackId_t, gdb::Track_t>> Track_t::ProduceGdbTracks()
 void Track_t::UpdateDTableStringSizes(DescriptorTable_t& headerTable, DescriptorTable_t&) const {
   for (Descriptor_t& d : headerTable.Descriptors()) {
     if (d.Field != 300) continue;
-    if (mName.size() > 65535) throw base::except::OutOfRange_t(adm_track::gcTrackSource, 259, L"track name");
-    if (mName.size() > d.Width) d.Width = static_cast<uint16_t>(mName.size());
+    WidenTextField(d, mName, adm_track::gcTrackSource, 259);
   }
 }
 

@@ -32,8 +32,7 @@ const DisplayPair_t mcDisplayArray[] = {{DisplayOption_t::eSymbolOnly, gdb::gcSy
 bool IsMapType(gdb::WaypointType_t const& type) { return type.Type() >= 8 && type.Type() <= 12; }
 
 void Widen(Descriptor_t& descriptor, std::wstring const& text, uint16_t line) {
-  if (text.size() > 65535) throw base::except::OutOfRange_t(gcSource, line, L"text too long for its field");
-  if (text.size() > descriptor.Width) descriptor.Width = static_cast<uint16_t>(text.size());
+  WidenTextField(descriptor, text, gcSource, line);
 }
 
 }  // namespace adm_waypoint

@@ -325,6 +325,50 @@ TEST_F(AdmFileTest, DatabaseWrittenAndReadBackIsEqual) {
   EXPECT_EQ(t->second.Color(), gdb::Color_t(10));
 }
 
+TEST_F(AdmFileTest, TextsOfSeveralBytesPerCharacterReadBackWhole) {
+  // The text fields hold the texts in the system encoding, where a character may take more
+  // than one byte: each field is as wide as its longest text's bytes, so none is cut.
+  auto source = adm_test::NewDatabase();
+  gdb::Waypoint_t cafe(geo::Position_t(1000, 2000));
+  cafe.Description(L"Stra\u00DFe 5, 3 \u20AC");
+  source->wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"Caf\u00E9")), cafe);
+  source->wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"\u00C5s")), gdb::Waypoint_t(geo::Position_t(3000, 4000)));
+  gdb::Route_t route;
+  for (const wchar_t* name : {L"Caf\u00E9", L"\u00C5s"})
+    route.push_back(gdb::RouteWaypoint_t(gdb::WaypointId_t(gdb::Name_t(name)), gdb::Path_t()), gdb::Path_t(), true);
+  gdb::RouteId_t routeKey(gdb::Name_t(L"Tour \u00E0 pied"));
+  source->rte_insert(routeKey, route);
+  gdb::Track_t track;
+  gdb::Trackpoint_t point;
+  point.Position = geo::Position_t(10, 20);
+  track.push_back(point, true);
+  source->trk_insert(gdb::TrackId_t(gdb::Name_t(L"Lauf \u00FCber den Berg"), gdb::TrackType_t::Type_t(0)), track);
+  source->transaction_complete();
+
+  WriteAll(*source);
+  Read({"u.wpt", "r.rte", "t.trk"});
+  std::vector<std::wstring> waypoints;
+  for (auto it = db->wpt_begin(); it != db->wpt_end(); ++it) waypoints.push_back(it->first.NameRef().Str());
+  EXPECT_EQ(waypoints, (std::vector<std::wstring>{L"Caf\u00E9", L"\u00C5s"}));
+  auto stored = db->wpt_find(gdb::WaypointId_t(gdb::Name_t(L"Caf\u00E9")));
+  ASSERT_NE(stored, db->wpt_end());
+  EXPECT_EQ(stored->second.Description(), L"Stra\u00DFe 5, 3 \u20AC");
+  ASSERT_NE(db->rte_begin(), db->rte_end());
+  EXPECT_EQ(db->rte_begin()->first.NameRef().Str(), L"Tour \u00E0 pied");
+  std::vector<std::wstring> vias;
+  for (auto via = db->rte_begin()->second.via_begin(); via != db->rte_begin()->second.via_end(); ++via)
+    vias.push_back(via->via.WaypointId().NameRef().Str());
+  EXPECT_EQ(vias, (std::vector<std::wstring>{L"Caf\u00E9", L"\u00C5s"}));
+  ASSERT_NE(db->trk_begin(), db->trk_end());
+  EXPECT_EQ(db->trk_begin()->first.NameRef().Str(), L"Lauf \u00FCber den Berg");
+
+  // The widths are the texts' bytes: "Café" takes five.
+  fil::File_t file(folder.PathOf("u.wpt"), fil::FileIntf_t::eOpenForRead);
+  const adm::DescriptorTable_t table(file, 37, 10);
+  EXPECT_EQ(table.Descriptors()[3], adm::Descriptor_t(20, 5));
+  EXPECT_EQ(table.Descriptors()[4], adm::Descriptor_t(21, 16));
+}
+
 TEST_F(AdmFileTest, FailedWriteLeavesAFileReadersRefuse) {
   auto source = adm_test::NewDatabase();
   gdb::Track_t big;

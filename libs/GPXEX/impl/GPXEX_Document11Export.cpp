@@ -182,7 +182,9 @@ std::unique_ptr<gdb::Database_t> SailRaceCopy(const gdb::Database_t& database) {
                                                                 {scStartingLineStopPrefix, line.second}};
     for (const auto& [prefix, position] : ends) {
       gdb::WaypointId_t key(gdb::Name_t(prefix + name), gdb::WaypointType_t(), false);
-      copy->wpt_unique_key(key);
+      // A free name stays whole: making it unique would also cut it to the waypoint name
+      // length, and a cut name no longer leads the reader back to its track.
+      if (copy->wpt_find(key) != copy->wpt_end()) copy->wpt_unique_key(key);
       gdb::Waypoint_t waypoint;
       waypoint.Position(position);
       waypoint.UpdateTimeStamp();

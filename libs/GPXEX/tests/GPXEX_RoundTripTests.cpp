@@ -131,6 +131,11 @@ TEST_F(GpxRoundTrip, SailRaceStartingLinesGoOutAsWaypointsAndComeBackAsLines) {
   gdb::Track_t race = RideTrack();
   race.StartingLine({At(46.999, 7.999), At(46.999, 8.001)});
   mDatabase.trk_insert(TrackKey(L"Regatta"), race);
+  // A name that fills more than the waypoint name length (32) with the line's prefix: the
+  // line's waypoints carry it whole, else they would not find their track again.
+  const std::wstring longName = L"Regatta on the lake, second day";
+  ASSERT_GT(longName.size() + 4, mDatabase.WaypointNameLength());
+  mDatabase.trk_insert(TrackKey(longName), race);
   mDatabase.trk_insert(TrackKey(L"Harbour"), RideTrack());
   gdb::Waypoint_t buoy(At(47.01, 8.02));
   buoy.Symbol(gdb::gcWaypointSymbol);
@@ -142,15 +147,18 @@ TEST_F(GpxRoundTrip, SailRaceStartingLinesGoOutAsWaypointsAndComeBackAsLines) {
   std::vector<std::wstring> waypoints;
   for (gdb::wpt_iterator it = mBack->wpt_begin(); it != mBack->wpt_end(); ++it) waypoints.push_back(it->first.Name().Str());
   EXPECT_EQ(waypoints, std::vector<std::wstring>{L"Buoy"});
-  const gdb::trk_iterator back = mBack->trk_find(TrackKey(L"Regatta"));
-  ASSERT_NE(back, mBack->trk_end());
-  ASSERT_TRUE(back->second.StartingLine().IsKnown());
-  EXPECT_TRUE(back->second.StartingLine().Value().first.Equals(At(46.999, 7.999)));
-  EXPECT_TRUE(back->second.StartingLine().Value().second.Equals(At(46.999, 8.001)));
+  for (const std::wstring& name : {std::wstring(L"Regatta"), longName}) {
+    SCOPED_TRACE(base::string::ToUtf8(name));
+    const gdb::trk_iterator back = mBack->trk_find(TrackKey(name));
+    ASSERT_NE(back, mBack->trk_end());
+    ASSERT_TRUE(back->second.StartingLine().IsKnown());
+    EXPECT_TRUE(back->second.StartingLine().Value().first.Equals(At(46.999, 7.999)));
+    EXPECT_TRUE(back->second.StartingLine().Value().second.Equals(At(46.999, 8.001)));
+    EXPECT_EQ(mBack->trk_find(TrackKey(L"SR_" + name)), mBack->trk_end());
+  }
   const gdb::trk_iterator harbour = mBack->trk_find(TrackKey(L"Harbour"));
   ASSERT_NE(harbour, mBack->trk_end());
   EXPECT_FALSE(harbour->second.StartingLine().IsKnown());
-  EXPECT_EQ(mBack->trk_find(TrackKey(L"SR_Regatta")), mBack->trk_end());
 }
 
 TEST_F(GpxRoundTrip, WaypointDetailsComeBackInEveryMode) {
