@@ -717,9 +717,14 @@ void ExportViewController::progressCancelButtonClicked(QAbstractButton* sender) 
     return !run->finished;
   };
   if (running()) {
-    mExportWorkQueue->post([run] {
+    mExportWorkQueue->post([this, run] {
       if (run->reader && run->reader->status() == av::AssetReaderStatus_t::reading) run->reader->cancelReading();
       if (run->writer && run->writer->status() == av::AssetWriterStatus_t::writing) run->writer->cancelWriting();
+      // A cancelled writer asks its inputs for nothing more: when the frame loops were waiting
+      // for it (the encoder is behind), no loop comes back to end the run, so it ends here as a
+      // cancel and its temporary files go. A run the page has given up as stalled ends when
+      // its blocked pass wakes.
+      if (!run->abandoned.load()) finish(run, nullptr);
     });
   }
   auto reading = [&run, &running] {

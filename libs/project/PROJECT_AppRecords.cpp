@@ -215,7 +215,10 @@ bool RemoveMovieInfo(const std::wstring& recordPath) {
   if (recordPath.empty()) return false;
   const std::wstring folder = DeletingLastPathComponent(recordPath);
   if (folder.empty()) return false;
-  const std::string path = base::file::platform::SystemPath(folder);
+  std::string path = base::file::platform::SystemPath(folder);
+  // Without its closing "/": a link to a folder is then looked at as the link itself (with
+  // the "/" the system resolves it and the folder it points to would be emptied).
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   base::file::platform::ItemInfo_t info;
   if (path.empty() || !base::file::platform::Stat(path, false, info) || !info.isDirectory || info.isLink) return false;
   std::error_code error;

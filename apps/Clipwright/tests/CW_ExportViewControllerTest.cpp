@@ -317,6 +317,35 @@ TEST_F(ExportTest, NothingIsWrittenAfterACancel) {
   }
 }
 
+// The cancel button, pressed while full-HD frames are being written into a folder that was
+// there before (the encoder is then behind, and the frame loops are mostly waiting for it):
+// the run ends as a cancel, exactly once, and nothing of it (movie, GPX file, temporary
+// folder) stays in that folder, whose own file does.
+TEST_F(ExportTest, TheCancelButtonLeavesNothingOfTheRunBehind) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("big", Spec(1920, 1080, "10", true))});
+  const fs::path folder = fs::path(exports) / "Kept";
+  fs::create_directories(folder);
+  std::ofstream(folder / "notes.txt") << "mine";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Outcome_t outcome;
+    auto controller = Controller(project, "Kept", cg::Size_t{1920, 1080}, kRate30, outcome);
+    std::atomic<int> frames{0};
+    controller->setFrameObserverForTesting([&](double) { ++frames; });
+    controller->writeFiles();
+    while (frames.load() < 10 + 10 * round) {
+      fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(1));
+    }
+    controller->progressCancelButtonClicked(nullptr);
+    ASSERT_TRUE(outcome.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(outcome.error, nullptr);
+    fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(200));
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(controller->isExporting());
+    EXPECT_EQ(av_export_movies::FolderNames(folder), std::vector<std::string>{"notes.txt"});
+  }
+}
+
 // Failures before anything is written and at injected points end the run once with the
 // right code and leave nothing behind.
 TEST_F(ExportTest, FailuresEndTheRunOnce) {

@@ -121,6 +121,15 @@ TEST(RemoveMovieInfo, DeletesTheRecordsFolderOnly) {
   EXPECT_TRUE(fs::exists(folder.Path() / "Records" / "B.localized" / "movie.plist"));
   EXPECT_FALSE(app::RemoveMovieInfo(L""));
   EXPECT_FALSE(app::RemoveMovieInfo(folder.PathOf("Records/missing/movie.plist")));
+  // A record folder that is a link to a folder elsewhere: neither the link nor anything
+  // in the folder it points to is deleted.
+  folder.MakeTextFile("Elsewhere/movie.plist", "x");
+  folder.MakeTextFile("Elsewhere/keep.txt", "x");
+  fs::create_directory_symlink(folder.Path() / "Elsewhere", folder.Path() / "Records" / "L.localized");
+  EXPECT_FALSE(app::RemoveMovieInfo(folder.PathOf("Records/L.localized/movie.plist")));
+  EXPECT_TRUE(fs::is_symlink(folder.Path() / "Records" / "L.localized"));
+  EXPECT_TRUE(fs::exists(folder.Path() / "Elsewhere" / "keep.txt"));
+  EXPECT_TRUE(fs::exists(folder.Path() / "Elsewhere" / "movie.plist"));
 }
 
 TEST(AllowedExtensions, MusicIncludesMp4) {
