@@ -143,6 +143,12 @@ bool IsPlainUnitId(const std::wstring& id) {
   return true;
 }
 
+// The camera is set, has a path, and the path's text begins with the camera's path.
+bool IsOnCamera(const Device* camera, const std::wstring& url) {
+  if (!camera || camera->devicePath().empty()) return false;
+  return Utf8(url).compare(0, camera->devicePath().size(), camera->devicePath()) == 0;
+}
+
 std::wstring WithoutExtension(const std::wstring& name) {
   const std::wstring extension = app::PathExtension(name);
   return extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
@@ -285,10 +291,7 @@ bool ClipImportRun::isUrlSupported(const std::wstring& url) {
 }
 
 bool ClipImportRun::isFileUrlOnDevice(const std::wstring& url) const {
-  const std::shared_ptr<Device> camera = device();
-  if (!camera || camera->devicePath().empty()) return false;
-  const std::string path = cw_clip_import_run::Utf8(url);
-  return path.compare(0, camera->devicePath().size(), camera->devicePath()) == 0;
+  return cw_clip_import_run::IsOnCamera(device().get(), url);
 }
 
 bool ClipImportRun::isFileUrlInClipLibrary(const std::wstring& url) {
@@ -424,6 +427,11 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
   mTotalFilesSize = totalSize;
   mTotalCopiedSize = 0;
   bool anyFromCamera = false;
+  // The camera the run started with decides which files are camera files for the whole
+  // run: when the page drops it or takes another camera meanwhile, the files still to come
+  // from it are copied (or skipped when they cannot be read), never recorded in place on a
+  // volume that is going away.
+  const std::shared_ptr<Device> camera = device();
   try {
     // The movies the library already has records of: a movie imported again (the same
     // folder chosen twice, or a copy found identical in the library) keeps its one record.
@@ -439,7 +447,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
     }
     for (size_t n = 1; n <= total; ++n) {
       const std::wstring& url = urls[n - 1];
-      const bool onCamera = isFileUrlOnDevice(url);
+      const bool onCamera = cw_clip_import_run::IsOnCamera(camera.get(), url);
       const bool copy = onCamera || alwaysCopy;
       if (onCamera) anyFromCamera = true;
       if (mIsCancelled) {
@@ -455,8 +463,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       });
 
       std::optional<std::wstring> gps;
-      const std::shared_ptr<Device> camera = device();
-      if (onCamera && camera) {
+      if (onCamera) {
         if (auto log = camera->gpxFileForMovieFile(cw_clip_import_run::Utf8(url), &mCancelRequested)) {
           gps = cw_clip_import_run::WidePath(*log);
         }
@@ -473,7 +480,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
         }
         target = *placed;
       }
-      if (camera && onCamera) {
+      if (onCamera) {
         ++mImportedDeviceClipsCount;
       } else {
         ++mImportedNonDeviceClipsCount;

@@ -133,6 +133,26 @@ TEST_F(ImportFixture, ACameraRunImportsEveryClipWithItsLogsAndAnnouncesIt) {
   EXPECT_EQ(marked, 0);
 }
 
+// The page takes another camera while a run goes on (the first one went away and a second
+// one is mounted): the files still to come from the first camera are copied like the ones
+// before, not recorded in place on its volume.
+TEST_F(ImportFixture, ACameraTakenByThePageDuringARunStillGetsItsFilesCopied) {
+  const std::vector<std::string> movies = Camera(3);
+  const fs::path otherRoot = folder.Path() / "CAM2";
+  MakeCameraMovies(otherRoot, 1, true, "67890");
+  page.onCount = [&](const std::wstring& text) {
+    if (text == L"(1/3)") run->setDevice(std::make_shared<Device>(otherRoot.string()));
+  };
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"CLIP0000.MP4", "CLIP0001.MP4", "CLIP0002.MP4"}));
+  ASSERT_EQ(notes.records.size(), 3u);
+  for (const auto& record : notes.records) {
+    EXPECT_EQ(fs::path(Narrow(record->moviePath())).parent_path(), libraryFolder) << Narrow(record->moviePath());
+  }
+  EXPECT_EQ(usage.rows.back().second, L"3|0");
+}
+
 TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
   for (const char* name : {"a/one.MP4", "a/two.mp4", "a/notes.txt", "a/.hidden.mp4", "a/three.Mp4", "a/.h/four.mp4",
                            "a/b/five.mp4"}) {
