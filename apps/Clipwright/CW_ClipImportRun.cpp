@@ -432,26 +432,31 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
   // from it are copied (or skipped when they cannot be read), never recorded in place on a
   // volume that is going away.
   const std::shared_ptr<Device> camera = device();
+  // The files not imported, named to the user at the end of the run (on the main thread,
+  // with the summary: nothing of the run is touched after its last hand-over).
+  std::vector<std::wstring> notImported;
+  const auto reportNotImported = [this](const std::vector<std::wstring>& urls) {
+    if (!mIsAppTerminating) cw_clip_import_run::ShowNotImported(mPage, urls);
+  };
+  // The file being imported (from 1), and whether the end of the run has been handed to
+  // the main thread.
+  size_t n = 0;
+  bool handedOver = false;
   try {
     // The movies the library already has records of: a movie imported again (the same
     // folder chosen twice, or a copy found identical in the library) keeps its one record.
-    // The files not imported, named to the user at the end of the run (on the main thread,
-    // with the summary: nothing of the run is touched after its last hand-over).
-    std::vector<std::wstring> notImported;
-    const auto reportNotImported = [this](const std::vector<std::wstring>& urls) {
-      if (!mIsAppTerminating) cw_clip_import_run::ShowNotImported(mPage, urls);
-    };
     std::set<std::wstring> recorded;
     for (const std::shared_ptr<RawMovieInfo>& record : app::RawMovieInfosAtPath(app::AppRawMovieInfosPath())) {
       recorded.insert(app::StandardizePath(record->moviePath()));
     }
-    for (size_t n = 1; n <= total; ++n) {
+    for (n = 1; n <= total; ++n) {
       const std::wstring& url = urls[n - 1];
       const bool onCamera = cw_clip_import_run::IsOnCamera(camera.get(), url);
       const bool copy = onCamera || alwaysCopy;
       if (onCamera) anyFromCamera = true;
       if (mIsCancelled) {
         notImported.insert(notImported.end(), urls.begin() + static_cast<std::ptrdiff_t>(n - 1), urls.end());
+        handedOver = true;
         OnMain([this, &notImported, &reportNotImported] {
           videoImportComplete();
           reportNotImported(notImported);
@@ -517,6 +522,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
         notification::DefaultCenter().PostNotification(cVideoImported, std::make_shared<ImportedVideoInfo_t>(record));
       });
     }
+    handedOver = true;
     OnMain([this, anyFromCamera, &notImported, &reportNotImported] {
       videoImportComplete();
       SetBar(false, false, 1);
@@ -531,12 +537,28 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       reportNotImported(notImported);
     });
   } catch (const std::exception& e) {
-    // The main thread is blocked waiting for this run (its owner goes away): stop here.
     mProgress.reset();
     win::Log(L"WARNING: the clip import stopped: " + cw_clip_import_run::Wide(e.what()));
   } catch (...) {
     mProgress.reset();
     win::Log(L"WARNING: the clip import stopped");
+  }
+  if (handedOver) return;
+  // An error stopped the run before its end (a clip record, its thumbnail or its FIT match
+  // threw): it ends as a cancelled one does, so that the page leaves its progress state and a
+  // quit is not kept waiting, and the user is told which files were not imported. When the
+  // main thread is blocked waiting for this run (its owner goes away), the hop fails at once
+  // and the run just stops.
+  if (n >= 1 && n <= total) {
+    notImported.insert(notImported.end(), urls.begin() + static_cast<std::ptrdiff_t>(n - 1), urls.end());
+  }
+  try {
+    OnMain([this, &notImported, &reportNotImported] {
+      videoImportComplete();
+      reportNotImported(notImported);
+    });
+  } catch (...) {
+    win::Log(L"WARNING: the end of the stopped clip import could not be shown");
   }
 }
 

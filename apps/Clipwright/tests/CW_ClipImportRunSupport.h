@@ -120,6 +120,7 @@ struct FakeFitSheet_t : app::FitMatchSheetControllerIntf_t {
   void matchRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
     std::lock_guard<std::mutex> guard(lock);
     matched.push_back(info->gpsFileUrl());
+    if (throwOnMatch) throw std::runtime_error("the FIT index cannot be written");
   }
   void addMetadataForFitFileAtPath(const std::wstring& path) override {
     std::unique_lock<std::mutex> guard(lock);
@@ -138,6 +139,7 @@ struct FakeFitSheet_t : app::FitMatchSheetControllerIntf_t {
   std::condition_variable changed;
   bool open = true;
   bool throwOnIndex = false;
+  bool throwOnMatch = false;
   int calls = 0;
   std::vector<std::wstring> matched, indexed;
 };

@@ -153,6 +153,22 @@ TEST_F(ImportFixture, ACameraTakenByThePageDuringARunStillGetsItsFilesCopied) {
   EXPECT_EQ(usage.rows.back().second, L"3|0");
 }
 
+// An error while a clip's record is made (here the FIT match of its camera log throws, as
+// when the FIT folder's index cannot be written) ends the run as a cancel does: the page
+// leaves its progress state, "VideoImportComplete" comes, and the files are named.
+TEST_F(ImportFixture, AnErrorWhileMakingARecordEndsTheRunAndNamesTheFilesNotImported) {
+  const std::vector<std::string> movies = Camera(2);
+  fitSheet.throwOnMatch = true;
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) >= 1; }, std::chrono::seconds(20)));
+  EXPECT_FALSE(run->isImporting());
+  EXPECT_EQ(notes.Count(cVideoImported), 0);
+  ASSERT_TRUE(RunUntil([&] { return !page.sheets.empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"clips_not_imported"));
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, L"CLIP0000.MP4\nCLIP0001.MP4"));
+}
+
 TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
   for (const char* name : {"a/one.MP4", "a/two.mp4", "a/notes.txt", "a/.hidden.mp4", "a/three.Mp4", "a/.h/four.mp4",
                            "a/b/five.mp4"}) {
