@@ -505,7 +505,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       }
       record->setName(cw_clip_import_run::WithoutExtension(name));
       record->setOriginalMovieFileName(name);
-      if (gps) LinkCameraLog(record, *gps);
+      const bool logLinked = gps && LinkCameraLog(record, *gps);
       // The thumbnail goes into the clip folder before the record file, which is the last
       // thing written: a folder with a record file is a whole clip.
       {
@@ -518,6 +518,25 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       }
       record->thumbnail();
       app::ReportRawMovieInfoUpdate(record);
+      if (!cw_clip_import_run::Exists(cw_clip_import_run::Utf8(record->infoPath()))) {
+        // The record file was not written (a full disk, or no action manager saving): the
+        // clip is not in the library. It is neither counted nor announced, and its camera
+        // files are not offered for removal, so that the camera keeps the movie and the log
+        // whose only other copies lie in a clip folder without a record.
+        win::Log(L"WARNING: the clip record of " + url + L" was not saved; the clip is not imported");
+        if (onCamera) {
+          --mImportedDeviceClipsCount;
+        } else {
+          --mImportedNonDeviceClipsCount;
+        }
+        {
+          std::lock_guard<std::mutex> guard(mTransferredLock);
+          mTransferredMovieUrls.pop_back();
+          if (logLinked) mTransferredGpsUrls.pop_back();
+        }
+        notImported.push_back(url);
+        continue;
+      }
       OnMain([record] {
         notification::DefaultCenter().PostNotification(cVideoImported, std::make_shared<ImportedVideoInfo_t>(record));
       });
@@ -605,7 +624,7 @@ std::optional<std::wstring> ClipImportRun::PlaceInLibrary(const std::wstring& so
   return std::nullopt;
 }
 
-void ClipImportRun::LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log) {
+bool ClipImportRun::LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log) {
   namespace run = cw_clip_import_run;
   const std::wstring gpx = record->defaultGpxFileUrl();
   const std::wstring kavo = record->defaultKavoGpxFileUrl();
@@ -623,13 +642,14 @@ void ClipImportRun::LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, c
     win::Log(L"WARNING: the camera GPS log " + log + L" could not be copied into the clip folder: " + run::Wide(error));
     ::unlink(run::Utf8(gpx).c_str());
     ::unlink(run::Utf8(kavo).c_str());
-    return;
+    return false;
   }
   // Linking the log asks the FIT match sheet for the clip's FIT file.
   record->setGpsFileUrl(gpx);
   record->setKavoGpxFileUrl(kavo);
   std::lock_guard<std::mutex> guard(mTransferredLock);
   mTransferredGpsUrls.push_back(log);
+  return true;
 }
 
 // ---- Progress and the end of a run ----

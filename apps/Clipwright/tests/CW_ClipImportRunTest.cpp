@@ -169,6 +169,26 @@ TEST_F(ImportFixture, AnErrorWhileMakingARecordEndsTheRunAndNamesTheFilesNotImpo
             win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, L"CLIP0000.MP4\nCLIP0001.MP4"));
 }
 
+// A record file that is not written (a full disk) leaves the clip out of the library: it
+// is neither announced nor counted, and its camera movie and GPS log stay on the camera.
+TEST_F(ImportFixture, AClipWhoseRecordIsNotSavedIsNotImportedAndKeepsItsCameraFiles) {
+  const std::vector<std::string> movies = Camera(2);
+  actions.failSaves = true;
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(notes.Count(cVideoImported), 0);
+  EXPECT_TRUE(usage.rows.empty());
+  EXPECT_EQ(page.removeHidden, true);
+  EXPECT_TRUE(run->transferredMovieUrls().empty());
+  EXPECT_TRUE(run->transferredGpsUrls().empty());
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, L"CLIP0000.MP4\nCLIP0001.MP4"));
+  run->removeTransferredFilesFromDevice();
+  for (const std::string& movie : movies) EXPECT_TRUE(fs::exists(movie)) << movie;
+  EXPECT_TRUE(fs::exists(cameraRoot / "GPX" / "TRACK0000.gpx"));
+}
+
 TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
   for (const char* name : {"a/one.MP4", "a/two.mp4", "a/notes.txt", "a/.hidden.mp4", "a/three.Mp4", "a/.h/four.mp4",
                            "a/b/five.mp4"}) {
