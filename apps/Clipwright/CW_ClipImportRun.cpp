@@ -143,6 +143,12 @@ bool IsPlainUnitId(const std::wstring& id) {
   return true;
 }
 
+// The camera is set, has a path, and the path's text begins with the camera's path.
+bool IsOnCamera(const Device* camera, const std::wstring& url) {
+  if (!camera || camera->devicePath().empty()) return false;
+  return Utf8(url).compare(0, camera->devicePath().size(), camera->devicePath()) == 0;
+}
+
 std::wstring WithoutExtension(const std::wstring& name) {
   const std::wstring extension = app::PathExtension(name);
   return extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
@@ -285,10 +291,7 @@ bool ClipImportRun::isUrlSupported(const std::wstring& url) {
 }
 
 bool ClipImportRun::isFileUrlOnDevice(const std::wstring& url) const {
-  const std::shared_ptr<Device> camera = device();
-  if (!camera || camera->devicePath().empty()) return false;
-  const std::string path = cw_clip_import_run::Utf8(url);
-  return path.compare(0, camera->devicePath().size(), camera->devicePath()) == 0;
+  return cw_clip_import_run::IsOnCamera(device().get(), url);
 }
 
 bool ClipImportRun::isFileUrlInClipLibrary(const std::wstring& url) {
@@ -424,26 +427,36 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
   mTotalFilesSize = totalSize;
   mTotalCopiedSize = 0;
   bool anyFromCamera = false;
+  // The camera the run started with decides which files are camera files for the whole
+  // run: when the page drops it or takes another camera meanwhile, the files still to come
+  // from it are copied (or skipped when they cannot be read), never recorded in place on a
+  // volume that is going away.
+  const std::shared_ptr<Device> camera = device();
+  // The files not imported, named to the user at the end of the run (on the main thread,
+  // with the summary: nothing of the run is touched after its last hand-over).
+  std::vector<std::wstring> notImported;
+  const auto reportNotImported = [this](const std::vector<std::wstring>& urls) {
+    if (!mIsAppTerminating) cw_clip_import_run::ShowNotImported(mPage, urls);
+  };
+  // The file being imported (from 1), and whether the end of the run has been handed to
+  // the main thread.
+  size_t n = 0;
+  bool handedOver = false;
   try {
     // The movies the library already has records of: a movie imported again (the same
     // folder chosen twice, or a copy found identical in the library) keeps its one record.
-    // The files not imported, named to the user at the end of the run (on the main thread,
-    // with the summary: nothing of the run is touched after its last hand-over).
-    std::vector<std::wstring> notImported;
-    const auto reportNotImported = [this](const std::vector<std::wstring>& urls) {
-      if (!mIsAppTerminating) cw_clip_import_run::ShowNotImported(mPage, urls);
-    };
     std::set<std::wstring> recorded;
     for (const std::shared_ptr<RawMovieInfo>& record : app::RawMovieInfosAtPath(app::AppRawMovieInfosPath())) {
       recorded.insert(app::StandardizePath(record->moviePath()));
     }
-    for (size_t n = 1; n <= total; ++n) {
+    for (n = 1; n <= total; ++n) {
       const std::wstring& url = urls[n - 1];
-      const bool onCamera = isFileUrlOnDevice(url);
+      const bool onCamera = cw_clip_import_run::IsOnCamera(camera.get(), url);
       const bool copy = onCamera || alwaysCopy;
       if (onCamera) anyFromCamera = true;
       if (mIsCancelled) {
         notImported.insert(notImported.end(), urls.begin() + static_cast<std::ptrdiff_t>(n - 1), urls.end());
+        handedOver = true;
         OnMain([this, &notImported, &reportNotImported] {
           videoImportComplete();
           reportNotImported(notImported);
@@ -455,8 +468,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       });
 
       std::optional<std::wstring> gps;
-      const std::shared_ptr<Device> camera = device();
-      if (onCamera && camera) {
+      if (onCamera) {
         if (auto log = camera->gpxFileForMovieFile(cw_clip_import_run::Utf8(url), &mCancelRequested)) {
           gps = cw_clip_import_run::WidePath(*log);
         }
@@ -473,7 +485,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
         }
         target = *placed;
       }
-      if (camera && onCamera) {
+      if (onCamera) {
         ++mImportedDeviceClipsCount;
       } else {
         ++mImportedNonDeviceClipsCount;
@@ -493,7 +505,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       }
       record->setName(cw_clip_import_run::WithoutExtension(name));
       record->setOriginalMovieFileName(name);
-      if (gps) LinkCameraLog(record, *gps);
+      const bool logLinked = gps && LinkCameraLog(record, *gps);
       // The thumbnail goes into the clip folder before the record file, which is the last
       // thing written: a folder with a record file is a whole clip.
       {
@@ -506,10 +518,30 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       }
       record->thumbnail();
       app::ReportRawMovieInfoUpdate(record);
+      if (!cw_clip_import_run::Exists(cw_clip_import_run::Utf8(record->infoPath()))) {
+        // The record file was not written (a full disk, or no action manager saving): the
+        // clip is not in the library. It is neither counted nor announced, and its camera
+        // files are not offered for removal, so that the camera keeps the movie and the log
+        // whose only other copies lie in a clip folder without a record.
+        win::Log(L"WARNING: the clip record of " + url + L" was not saved; the clip is not imported");
+        if (onCamera) {
+          --mImportedDeviceClipsCount;
+        } else {
+          --mImportedNonDeviceClipsCount;
+        }
+        {
+          std::lock_guard<std::mutex> guard(mTransferredLock);
+          mTransferredMovieUrls.pop_back();
+          if (logLinked) mTransferredGpsUrls.pop_back();
+        }
+        notImported.push_back(url);
+        continue;
+      }
       OnMain([record] {
         notification::DefaultCenter().PostNotification(cVideoImported, std::make_shared<ImportedVideoInfo_t>(record));
       });
     }
+    handedOver = true;
     OnMain([this, anyFromCamera, &notImported, &reportNotImported] {
       videoImportComplete();
       SetBar(false, false, 1);
@@ -524,12 +556,28 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       reportNotImported(notImported);
     });
   } catch (const std::exception& e) {
-    // The main thread is blocked waiting for this run (its owner goes away): stop here.
     mProgress.reset();
     win::Log(L"WARNING: the clip import stopped: " + cw_clip_import_run::Wide(e.what()));
   } catch (...) {
     mProgress.reset();
     win::Log(L"WARNING: the clip import stopped");
+  }
+  if (handedOver) return;
+  // An error stopped the run before its end (a clip record, its thumbnail or its FIT match
+  // threw): it ends as a cancelled one does, so that the page leaves its progress state and a
+  // quit is not kept waiting, and the user is told which files were not imported. When the
+  // main thread is blocked waiting for this run (its owner goes away), the hop fails at once
+  // and the run just stops.
+  if (n >= 1 && n <= total) {
+    notImported.insert(notImported.end(), urls.begin() + static_cast<std::ptrdiff_t>(n - 1), urls.end());
+  }
+  try {
+    OnMain([this, &notImported, &reportNotImported] {
+      videoImportComplete();
+      reportNotImported(notImported);
+    });
+  } catch (...) {
+    win::Log(L"WARNING: the end of the stopped clip import could not be shown");
   }
 }
 
@@ -576,7 +624,7 @@ std::optional<std::wstring> ClipImportRun::PlaceInLibrary(const std::wstring& so
   return std::nullopt;
 }
 
-void ClipImportRun::LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log) {
+bool ClipImportRun::LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log) {
   namespace run = cw_clip_import_run;
   const std::wstring gpx = record->defaultGpxFileUrl();
   const std::wstring kavo = record->defaultKavoGpxFileUrl();
@@ -594,13 +642,14 @@ void ClipImportRun::LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, c
     win::Log(L"WARNING: the camera GPS log " + log + L" could not be copied into the clip folder: " + run::Wide(error));
     ::unlink(run::Utf8(gpx).c_str());
     ::unlink(run::Utf8(kavo).c_str());
-    return;
+    return false;
   }
   // Linking the log asks the FIT match sheet for the clip's FIT file.
   record->setGpsFileUrl(gpx);
   record->setKavoGpxFileUrl(kavo);
   std::lock_guard<std::mutex> guard(mTransferredLock);
   mTransferredGpsUrls.push_back(log);
+  return true;
 }
 
 // ---- Progress and the end of a run ----

@@ -176,7 +176,9 @@ class ClipImportRun : public ApplicationTerminationDelegate {
   // Copies (or finds) the movie in the library folder; the path there, or none when the
   // clip is skipped.
   std::optional<std::wstring> PlaceInLibrary(const std::wstring& source, const std::wstring& name);
-  void LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log);
+  // Copies the camera's GPS log into the record's folder and links it; false when it could
+  // not be copied (nothing linked).
+  bool LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log);
   void OnMain(const std::function<void()>& work);
   // Reports to the application delegate when a quit has come and nothing runs any more.
   void ReportReadyIfDone();

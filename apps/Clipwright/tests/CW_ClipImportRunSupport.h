@@ -100,7 +100,8 @@ struct SavingActionManager_t : app::ActionManagerIntf_t {
   SavingActionManager_t() { app::SetActionManager(this); }
   ~SavingActionManager_t() override { app::SetActionManager(nullptr); }
   void didUpdateRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
-    info->serialize();
+    // A save that fails, as on a full disk, writes nothing.
+    if (!failSaves) info->serialize();
     std::lock_guard<std::mutex> guard(lock);
     ++saves;
   }
@@ -111,6 +112,7 @@ struct SavingActionManager_t : app::ActionManagerIntf_t {
   void didUpdateTitlesForProject(const std::shared_ptr<ProjectInfo>&) override {}
   std::mutex lock;
   int saves = 0;
+  std::atomic<bool> failSaves{false};
 };
 
 // Remembers what it was asked; the FIT transfer's calls can be held up by a gate.
@@ -120,6 +122,7 @@ struct FakeFitSheet_t : app::FitMatchSheetControllerIntf_t {
   void matchRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
     std::lock_guard<std::mutex> guard(lock);
     matched.push_back(info->gpsFileUrl());
+    if (throwOnMatch) throw std::runtime_error("the FIT index cannot be written");
   }
   void addMetadataForFitFileAtPath(const std::wstring& path) override {
     std::unique_lock<std::mutex> guard(lock);
@@ -138,6 +141,7 @@ struct FakeFitSheet_t : app::FitMatchSheetControllerIntf_t {
   std::condition_variable changed;
   bool open = true;
   bool throwOnIndex = false;
+  bool throwOnMatch = false;
   int calls = 0;
   std::vector<std::wstring> matched, indexed;
 };

@@ -133,6 +133,62 @@ TEST_F(ImportFixture, ACameraRunImportsEveryClipWithItsLogsAndAnnouncesIt) {
   EXPECT_EQ(marked, 0);
 }
 
+// The page takes another camera while a run goes on (the first one went away and a second
+// one is mounted): the files still to come from the first camera are copied like the ones
+// before, not recorded in place on its volume.
+TEST_F(ImportFixture, ACameraTakenByThePageDuringARunStillGetsItsFilesCopied) {
+  const std::vector<std::string> movies = Camera(3);
+  const fs::path otherRoot = folder.Path() / "CAM2";
+  MakeCameraMovies(otherRoot, 1, true, "67890");
+  page.onCount = [&](const std::wstring& text) {
+    if (text == L"(1/3)") run->setDevice(std::make_shared<Device>(otherRoot.string()));
+  };
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"CLIP0000.MP4", "CLIP0001.MP4", "CLIP0002.MP4"}));
+  ASSERT_EQ(notes.records.size(), 3u);
+  for (const auto& record : notes.records) {
+    EXPECT_EQ(fs::path(Narrow(record->moviePath())).parent_path(), libraryFolder) << Narrow(record->moviePath());
+  }
+  EXPECT_EQ(usage.rows.back().second, L"3|0");
+}
+
+// An error while a clip's record is made (here the FIT match of its camera log throws, as
+// when the FIT folder's index cannot be written) ends the run as a cancel does: the page
+// leaves its progress state, "VideoImportComplete" comes, and the files are named.
+TEST_F(ImportFixture, AnErrorWhileMakingARecordEndsTheRunAndNamesTheFilesNotImported) {
+  const std::vector<std::string> movies = Camera(2);
+  fitSheet.throwOnMatch = true;
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) >= 1; }, std::chrono::seconds(20)));
+  EXPECT_FALSE(run->isImporting());
+  EXPECT_EQ(notes.Count(cVideoImported), 0);
+  ASSERT_TRUE(RunUntil([&] { return !page.sheets.empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"clips_not_imported"));
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, L"CLIP0000.MP4\nCLIP0001.MP4"));
+}
+
+// A record file that is not written (a full disk) leaves the clip out of the library: it
+// is neither announced nor counted, and its camera movie and GPS log stay on the camera.
+TEST_F(ImportFixture, AClipWhoseRecordIsNotSavedIsNotImportedAndKeepsItsCameraFiles) {
+  const std::vector<std::string> movies = Camera(2);
+  actions.failSaves = true;
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(notes.Count(cVideoImported), 0);
+  EXPECT_TRUE(usage.rows.empty());
+  EXPECT_EQ(page.removeHidden, true);
+  EXPECT_TRUE(run->transferredMovieUrls().empty());
+  EXPECT_TRUE(run->transferredGpsUrls().empty());
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, L"CLIP0000.MP4\nCLIP0001.MP4"));
+  run->removeTransferredFilesFromDevice();
+  for (const std::string& movie : movies) EXPECT_TRUE(fs::exists(movie)) << movie;
+  EXPECT_TRUE(fs::exists(cameraRoot / "GPX" / "TRACK0000.gpx"));
+}
+
 TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
   for (const char* name : {"a/one.MP4", "a/two.mp4", "a/notes.txt", "a/.hidden.mp4", "a/three.Mp4", "a/.h/four.mp4",
                            "a/b/five.mp4"}) {
