@@ -4,11 +4,14 @@
 // exclusive of another type, at a point and over the world, each three times (the later walks
 // from the thread's kept records and kept steps). Only status codes 0 to 3 may
 // come out, each walk ends, and every returned area has a vertex list within its request.
+// Then the background query with a hint over a row of points gives the status of the query
+// without at every point.
 #include <cstddef>
 #include <cstdint>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_Areas.h"
+#include "MDB_Nearest.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
@@ -49,6 +52,19 @@ void Walk(MDB_work_area_tag_type& area) {
   }
 }
 
+// The background query along a row of points with a hint, each answer against the query without.
+void Background(MDB_work_area_tag_type& area) {
+  mdb_clip_poly_hint_type* const hint = mdb_new_clip_poly_hint(0x400 * 256);
+  for (int i = 0; i < 24; ++i) {
+    scposn_type const p{(i % 5 - 2) * 0x300 * 256, (i - 12) * 0x100 * 256};
+    mdb_ual_type_tag plain, hinted;
+    unsigned const s = MDB_get_nrst_clip_poly(&area, &p, &plain, 257, nullptr);
+    tlx::fuzz::Check(s == mdb_get_nrst_clip_poly_hinted(&area, &p, &hinted, 257, nullptr, hint),
+                     "the hinted background query answers as the query without");
+  }
+  mdb_free_clip_poly_hint(hint);
+}
+
 }  // namespace mdb_areas_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -69,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   MDB_work_area_tag_type area;
   MDB_create_work_area(&area);
   try {
-    if (MDB_open(&area, "AREAS", nullptr, host.Get()) == MDB_OK) Walk(area);
+    if (MDB_open(&area, "AREAS", nullptr, host.Get()) == MDB_OK) {
+      Walk(area);
+      Background(area);
+    }
   } catch (mpl::Exception_t const&) {
   }
   MDB_close(&area);

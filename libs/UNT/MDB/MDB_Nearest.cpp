@@ -6,6 +6,8 @@
 
 #include "MDB_Areas.h"
 #include "MDB_Fields.h"
+#include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MDB_MapInfo.h"
 #include "MTH_FixedPoint.h"
 
@@ -233,53 +235,181 @@ unsigned MDB_get_nrst_area(MDB_work_area_tag_type* area, scposn_type const* posi
   return MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
 }
 
+namespace mdb_nearest {
+
+// The resolution in bits of the tile's most detailed level, which the background query asks for.
+uint8_t ClipBits(MDB_work_area_tag_type const* area) {
+  return area->min_lvl < 9 ? area->lvl_use_bits[area->min_lvl] : 24;
+}
+
+// The background query's settings for its walk, made by the constructor (the most detailed
+// level, the square of half-size 2^(32 - bits) around the position with no exclusion box, the
+// background types as the area filter, no building-height filter) and the caller's query
+// settings put back by the destructor: the level with its boxes, the three type filters and the
+// further restrictions (region content mask, building-height filter). The filters are kept by
+// copy (the walk may change them) except the area filter, which is replaced, and all three are
+// put back by moving the kept ones: the nearest-road step of a track conversion asks this for
+// every track point.
+class ClipSettings_t {
+ public:
+  ClipSettings_t(MDB_work_area_tag_type* area, scposn_type const* position)
+      : mArea(area),
+        mLevel(area->cur_lvl),
+        mSearch(area->srch_bbox),
+        mExclusion(area->excl_bbox),
+        mActive(area->active_filter),
+        mPoints(area->point_filter),
+        mLines(area->line_filter),
+        mAreas(std::move(area->area_filter)),
+        mRegionMask(area->rgn_fltr_mask),
+        mBuildingFilter(area->bldg_fltr_on),
+        mBuildingHeight(area->bldg_min_hgt) {
+    uint8_t const bits = ClipBits(area);
+    MDB_set_rsltn(area, bits, 0);
+    int32_t const half = bits >= 2 && bits <= 32 ? static_cast<int32_t>(std::min<int64_t>(int64_t{1} << (32 - bits), 0x3FFFFFFF))
+                                                 : 0x3FFFFFFF;
+    MDB_set_srch_bbox(area, position, half, 0);
+    // The background polygon types, made once.
+    static mpl::Filter_t const kBackground = [] {
+      mpl::Filter_t f(mpl::Filter_t::Inclusive);
+      for (uint16_t type : {uint16_t{0x4B}, uint16_t{0x8D}}) {
+        mpl::FilterElement_t background(type, 0);
+        background.All();
+        f.insert(background);
+      }
+      return f;
+    }();
+    area->area_filter = kBackground;
+    area->bldg_fltr_on = 0;
+  }
+  ~ClipSettings_t() {
+    mArea->cur_lvl = mLevel;
+    mArea->srch_bbox = mSearch;
+    mArea->excl_bbox = mExclusion;
+    mArea->active_filter = mActive;
+    mArea->point_filter = std::move(mPoints);
+    mArea->line_filter = std::move(mLines);
+    mArea->area_filter = std::move(mAreas);
+    mArea->rgn_fltr_mask = mRegionMask;
+    mArea->bldg_fltr_on = mBuildingFilter;
+    mArea->bldg_min_hgt = mBuildingHeight;
+  }
+  ClipSettings_t(ClipSettings_t const&) = delete;
+  ClipSettings_t& operator=(ClipSettings_t const&) = delete;
+
+ private:
+  MDB_work_area_tag_type* mArea;
+  uint8_t mLevel;
+  MDB_bbox_type mSearch, mExclusion;
+  mpl::Filter_t const* mActive;
+  mpl::Filter_t mPoints, mLines, mAreas;
+  uint32_t mRegionMask;
+  uint8_t mBuildingFilter;
+  uint32_t mBuildingHeight;
+};
+
+}  // namespace mdb_nearest
+
 unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
                                 uint16_t options, MDB_aux_info_tag_type* aux) {
-  // The query settings: the level with its boxes, the three type filters and the further
-  // restrictions (region content mask, building-height filter).
+  mdb_nearest::ClipSettings_t const settings(area, position);
+  return MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
+}
+
+struct mdb_clip_poly_hint_type {
+  int32_t margin = 0;
+  // The key of the walk the box was walked with: the work area, its tile (files, sections and
+  // the host port's open-and-close count), the level the query walks and the read options.
+  bool valid = false;
+  MDB_work_area_tag_type const* area = nullptr;
+  mdb_file_type rgn_file = nullptr, tre_file = nullptr;
+  uint32_t rgn_data_ofs = 0, subdiv_ofs = 0, generation = 0, map_id = 0;
+  uint16_t subdiv_cnt = 0, options = 0;
+  uint8_t level = 0;
+  MDB_bbox_type box{};
+  // Whether the walk of the box met no background area at all.
+  bool none = false;
+  uint64_t skips = 0, walks = 0;
+};
+
+namespace mdb_nearest {
+
+bool ClipHintKeyed(mdb_clip_poly_hint_type const& h, MDB_work_area_tag_type const* area, uint16_t options,
+                   uint8_t level) {
+  return h.valid && h.area == area && h.rgn_file == area->rgn_file && h.tre_file == area->tre_file &&
+         h.rgn_data_ofs == area->rgn_data_ofs && h.subdiv_ofs == area->subdiv_ofs &&
+         h.subdiv_cnt == area->subdiv_cnt && h.map_id == area->map_id && h.generation == mdb_file_generation() &&
+         h.level == level && h.options == options;
+}
+
+void ClipHintKey(mdb_clip_poly_hint_type* h, MDB_work_area_tag_type const* area, uint16_t options, uint8_t level) {
+  h->area = area;
+  h->rgn_file = area->rgn_file, h->tre_file = area->tre_file;
+  h->rgn_data_ofs = area->rgn_data_ofs, h->subdiv_ofs = area->subdiv_ofs, h->subdiv_cnt = area->subdiv_cnt;
+  h->map_id = area->map_id;
+  h->generation = mdb_file_generation();
+  h->level = level;
+  h->options = options;
+}
+
+// Whether a box neither reaches a pole's clamp nor spans the 180-degree meridian: the plain
+// boxes whose containment of a point the held box answers.
+bool PlainBox(MDB_bbox_type const& b, scposn_type const& centre, int32_t margin) {
+  return int64_t{b.north} - b.south == 2 * int64_t{margin} && b.north < (1 << 30) && b.south > -(1 << 30) &&
+         b.west < centre.lon && centre.lon < b.east;
+}
+
+}  // namespace mdb_nearest
+
+mdb_clip_poly_hint_type* mdb_new_clip_poly_hint(int32_t margin) {
+  auto* hint = new mdb_clip_poly_hint_type;
+  hint->margin = margin;
+  return hint;
+}
+void mdb_free_clip_poly_hint(mdb_clip_poly_hint_type* hint) { delete hint; }
+uint64_t mdb_clip_poly_hint_skips(mdb_clip_poly_hint_type const* hint) { return hint ? hint->skips : 0; }
+uint64_t mdb_clip_poly_hint_walks(mdb_clip_poly_hint_type const* hint) { return hint ? hint->walks : 0; }
+
+unsigned mdb_get_nrst_clip_poly_hinted(MDB_work_area_tag_type* area, scposn_type const* position,
+                                       mdb_ual_type_tag* record, uint16_t options, MDB_aux_info_tag_type* aux,
+                                       mdb_clip_poly_hint_type* hint) {
+  using namespace mdb_nearest;
+  if (hint == nullptr || area == nullptr || area->srch_prg_cb != nullptr || hint->margin <= 0)
+    return MDB_get_nrst_clip_poly(area, position, record, options, aux);
+  // The level the query walks, as its set-up chooses it.
+  uint8_t const saved_level = area->cur_lvl;
+  MDB_set_rsltn(area, ClipBits(area), 0);
   uint8_t const level = area->cur_lvl;
-  MDB_bbox_type const search = area->srch_bbox;
-  MDB_bbox_type const exclusion = area->excl_bbox;
-  // The filters are kept by copy (the walk may change them) except the area filter, which is
-  // replaced, and all three are put back by moving the kept ones: the nearest-road step of a
-  // track conversion asks this for every track point.
-  mpl::Filter_t const* const active = area->active_filter;
-  mpl::Filter_t points = area->point_filter;
-  mpl::Filter_t lines = area->line_filter;
-  mpl::Filter_t areas = std::move(area->area_filter);
-  uint32_t const region_mask = area->rgn_fltr_mask;
-  uint8_t const building_filter = area->bldg_fltr_on;
-  uint32_t const building_height = area->bldg_min_hgt;
-
-  uint8_t const bits = area->min_lvl < 9 ? area->lvl_use_bits[area->min_lvl] : 24;
-  MDB_set_rsltn(area, bits, 0);
-  int32_t const half = bits >= 2 && bits <= 32 ? static_cast<int32_t>(std::min<int64_t>(int64_t{1} << (32 - bits), 0x3FFFFFFF))
-                                               : 0x3FFFFFFF;
-  MDB_set_srch_bbox(area, position, half, 0);
-  // The background polygon types, made once.
-  static mpl::Filter_t const kBackground = [] {
-    mpl::Filter_t f(mpl::Filter_t::Inclusive);
-    for (uint16_t type : {uint16_t{0x4B}, uint16_t{0x8D}}) {
-      mpl::FilterElement_t background(type, 0);
-      background.All();
-      f.insert(background);
+  area->cur_lvl = saved_level;
+  if (ClipHintKeyed(*hint, area, options, level)) {
+    uint8_t inside = 0;
+    MDB_pnt_in_bbx(&hint->box, position, &inside);
+    if (inside) {
+      if (!hint->none) return MDB_get_nrst_clip_poly(area, position, record, options, aux);
+      // An area whose polygon holds the position has a box that holds it, so it meets the held
+      // box, and its subdivision meets it too: the walk of the held box would have met it.
+      ++hint->skips;
+      return MDB_NONE;
     }
-    return f;
-  }();
-  area->area_filter = kBackground;
-  area->bldg_fltr_on = 0;
-
-  unsigned const status = MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
-
-  area->cur_lvl = level;
-  area->srch_bbox = search;
-  area->excl_bbox = exclusion;
-  area->active_filter = active;
-  area->point_filter = std::move(points);
-  area->line_filter = std::move(lines);
-  area->area_filter = std::move(areas);
-  area->rgn_fltr_mask = region_mask;
-  area->bldg_fltr_on = building_filter;
-  area->bldg_min_hgt = building_height;
-  return status;
+  }
+  hint->valid = false;
+  {
+    // The walk of the wider box with the query's own settings and the wider box in place of
+    // its square; a walk that fails leaves no box held.
+    ClipSettings_t const settings(area, position);
+    MDB_set_srch_bbox(area, position, hint->margin, 0);
+    MDB_bbox_type const wide = area->srch_bbox;
+    if (PlainBox(wide, *position, hint->margin)) {
+      ++hint->walks;
+      mdb_ual_type_tag scratch;
+      unsigned const s = MDB_get_1st_area(area, &scratch, options, nullptr);
+      if (s == MDB_OK || s == MDB_NONE) {
+        ClipHintKey(hint, area, options, level);
+        hint->box = wide;
+        hint->none = s == MDB_NONE;
+        hint->valid = true;
+      }
+    }
+  }
+  return MDB_get_nrst_clip_poly(area, position, record, options, aux);
 }

@@ -76,3 +76,23 @@ unsigned MDB_get_nrst_area(MDB_work_area_tag_type* area, scposn_type const* posi
 // restrictions are restored afterwards.
 unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
                                 uint16_t options, MDB_aux_info_tag_type* aux);
+
+// The background query of a track's points, one after the other, with what the query before it
+// learnt as a hint. On a query outside the held box (or of another work area, tile, level or
+// read options) the hint walks the background areas of a box around the position wider than
+// the query's square by the hint's margin, with the query's own settings otherwise, and holds
+// whether that walk met any. A later query whose position lies inside that box, when the walk
+// met none, is answered 3 without reading: an area whose polygon holds the position has a box
+// that holds it and lies in a subdivision that holds it, so the walk would have met it. Every
+// other query runs MDB_get_nrst_clip_poly, as does any query with a progress callback. A query
+// answered without reading leaves the record as it was (the walk's own answer 3 leaves it as
+// its last read did).
+struct mdb_clip_poly_hint_type;
+mdb_clip_poly_hint_type* mdb_new_clip_poly_hint(int32_t margin);
+void mdb_free_clip_poly_hint(mdb_clip_poly_hint_type* hint);
+// Queries answered without reading, and wider walks made.
+uint64_t mdb_clip_poly_hint_skips(mdb_clip_poly_hint_type const* hint);
+uint64_t mdb_clip_poly_hint_walks(mdb_clip_poly_hint_type const* hint);
+unsigned mdb_get_nrst_clip_poly_hinted(MDB_work_area_tag_type* area, scposn_type const* position,
+                                       mdb_ual_type_tag* record, uint16_t options, MDB_aux_info_tag_type* aux,
+                                       mdb_clip_poly_hint_type* hint);

@@ -62,6 +62,10 @@ thread_local uint64_t tLinesHintReplays = 0;
 // set-up, and how many steps of the last conversion on this thread did.
 thread_local bool tLinkRoutesOn = true;
 thread_local uint64_t tLinkRoutes = 0;
+// Whether the coverage queries start from what the walk around the points before them found,
+// and how many of the last conversion's queries were answered without reading.
+thread_local bool tClipHintOn = true;
+thread_local uint64_t tClipHintSkips = 0;
 // The held lines' box is wider than a query's by this many search radii on each side.
 constexpr uint32_t kHintMargins = 2;
 
@@ -93,6 +97,11 @@ struct mdb_trk_matcher_t {
     void operator()(mdb_nrst_lines_hint_type* hint) const { mdb_free_nrst_lines_hint(hint); }
   };
   std::unique_ptr<mdb_nrst_lines_hint_type, HintFree_t> lines_hint;
+  // Whether a box around the last coverage query holds no background area.
+  struct ClipHintFree_t {
+    void operator()(mdb_clip_poly_hint_type* hint) const { mdb_free_clip_poly_hint(hint); }
+  };
+  std::unique_ptr<mdb_clip_poly_hint_type, ClipHintFree_t> clip_hint;
   mpl::Filter_t roads{mpl::Filter_t::Inclusive};
   MDB_bbox_type query_box{};
   trk_alt_t alts[kTrkMaxAlternatives];
@@ -583,6 +592,8 @@ bool mdb_trk_set_lines_hint(bool on) { return std::exchange(mdb_track_matcher::t
 uint64_t mdb_trk_lines_hint_replays() { return mdb_track_matcher::tLinesHintReplays; }
 bool mdb_trk_set_link_routes(bool on) { return std::exchange(mdb_track_matcher::tLinkRoutesOn, on); }
 uint64_t mdb_trk_link_routes() { return mdb_track_matcher::tLinkRoutes; }
+bool mdb_trk_set_clip_hint(bool on) { return std::exchange(mdb_track_matcher::tClipHintOn, on); }
+uint64_t mdb_trk_clip_hint_skips() { return mdb_track_matcher::tClipHintSkips; }
 
 unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* map, scposn_type const* posn,
                              uint8_t heading, uint32_t index, uint32_t* found) {
@@ -607,9 +618,21 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
     inside = true;
   } else {
     mdb_ual_type_tag clip;
-    ++m->poly_reads;
-    ++tPolyReads;
-    unsigned const got = MDB_get_nrst_clip_poly(area, posn, &clip, kLineRead, nullptr);
+    // Consecutive track points lie close: where a walk of a box around the points before found
+    // no background area, the query has the same answer (none) without reading.
+    if (tClipHintOn && m->clip_hint == nullptr) {
+      m->clip_hint.reset(
+          mdb_new_clip_poly_hint(static_cast<int32_t>(std::min<uint32_t>(radius, INT32_MAX / 8) * (kHintMargins + 1))));
+    }
+    mdb_clip_poly_hint_type* const hint = tClipHintOn ? m->clip_hint.get() : nullptr;
+    uint64_t const skipped = mdb_clip_poly_hint_skips(hint);
+    unsigned const got = mdb_get_nrst_clip_poly_hinted(area, posn, &clip, kLineRead, nullptr, hint);
+    if (mdb_clip_poly_hint_skips(hint) != skipped) {
+      tClipHintSkips = mdb_clip_poly_hint_skips(hint);
+    } else {
+      ++m->poly_reads;
+      ++tPolyReads;
+    }
     if (got != MDB_OK && got != MDB_NONE) return got;
     inside = got == MDB_OK && !clip.pnts.empty() &&
              MDB_pnt_in_polygon(clip.pnts.data(), static_cast<uint32_t>(clip.pnts.size()), clip.bbox, posn) == 1;
@@ -740,6 +763,7 @@ unsigned MDB_trk_2_arte_opt(MDB_rte_srch_wa_type* search, scposn_type* points, u
   tPolyReads = 0;
   tLinesHintReplays = 0;
   tLinkRoutes = 0;
+  tClipHintSkips = 0;
   m->steps.ud = m.get();
   RTE_find_route_args_type& args = m->step_args;
   args.start_nod = &search->start_nod_wa;

@@ -60,3 +60,9 @@ uint64_t mdb_trk_lines_hint_replays();
 // this thread that did.
 bool mdb_trk_set_link_routes(bool on);
 uint64_t mdb_trk_link_routes();
+// Whether the coverage queries of a conversion start from what a walk around the track points
+// before them found (mdb_get_nrst_clip_poly_hinted; on by default, the same answers either
+// way): sets it and returns the previous setting. The count is of the queries of the last
+// conversion on this thread answered without reading.
+bool mdb_trk_set_clip_hint(bool on);
+uint64_t mdb_trk_clip_hint_skips();

@@ -4,6 +4,7 @@
 // background polygon of the most detailed level with every query setting restored.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "MDB_Nearest.h"
 #include "MDB_Search.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_TrackGrid.h"
 
 namespace unt_nearest_areas_test {
 
@@ -277,6 +279,111 @@ TEST(NearestAreasClip, BackgroundOfTheMostDetailedLevelWithEverySettingRestored)
   EXPECT_EQ(before.cur_lvl, a.cur_lvl);
   EXPECT_TRUE(before.area_filter.Equals(a.area_filter));
   MDB_destroy_work_area(&before);
+}
+
+// The background query with a hint answers as the query without: random walks of positions
+// (short steps, and jumps anywhere) over three tiles opened in turn into one work area with one
+// hint per margin kept across them: the two-level tile above (background areas of both kinds
+// among other areas), a street grid without background areas and the same grid with a clip
+// area, at the same coordinates. Status, record and every query setting are compared; the
+// hinted queries must have been answered without reading somewhere.
+TEST(NearestAreasClip, HintedQueriesAnswerAsTheQueryWithout) {
+  TileFolder_t folder;
+  Built_t const two = Build(TwoLevels());
+  folder.Place(two);
+  unt_track_grid::TrackGrid_t open(6, 5, 0x4000), clipped(6, 5, 0x4000);
+  clipped.Clip(1, 1, 2, 3, 0x2000);
+  ASSERT_EQ(0u, open.Build());
+  ASSERT_EQ(0u, clipped.Build());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  // Where the positions lie: the triangle, the square north-east of it and the other area
+  // around them; the grid's clip area and the streets east and north of it.
+  scposn_type const grid_corner{unt_track_grid::TrackGrid_t::kLat, unt_track_grid::TrackGrid_t::kLon - 0x2000};
+  struct Place_t {
+    scposn_type south_west;
+    int32_t extent;
+  } const places[] = {{At(-0x600, -0x600), 0x1300 * 256}, {grid_corner, 5 * 0x4000}, {grid_corner, 5 * 0x4000}};
+  mdb_clip_poly_hint_type* hints[] = {mdb_new_clip_poly_hint(0x1000), mdb_new_clip_poly_hint(0x8000),
+                                      mdb_new_clip_poly_hint(0x40000)};
+  std::mt19937 random(2812);
+  uint64_t found = 0, none = 0;
+  for (int round = 0; round < 4; ++round) {
+    int const t = round % 3;
+    MDB_init_work_area(&area);
+    if (t == 0) {
+      ASSERT_EQ(MDB_OK, MDB_open(&area, two.Name().c_str(), nullptr, folder.Host()));
+    } else {
+      ASSERT_EQ(MDB_OK, (t == 1 ? open : clipped).OpenInto(&area));
+    }
+    // Query settings of the caller's own, to be kept.
+    area.cur_lvl = area.max_lvl > area.min_lvl + 1 ? static_cast<uint8_t>(area.min_lvl + 1) : area.min_lvl;
+    area.srch_bbox = {0x20000000, 0x20000000, -0x20000000, -0x20000000};
+    area.excl_bbox = {5, 5, -5, -5};
+    area.point_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+    area.point_filter.insert(0x2F, 3);
+    area.line_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+    area.line_filter.insert(0x01, 0);
+    area.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+    area.area_filter.insert(0x4B, 0);
+    area.bldg_fltr_on = 1;
+    area.bldg_min_hgt = 77;
+    area.rgn_fltr_mask = 0x5;
+    MDB_work_area_tag_type before;
+    MDB_create_work_area(&before);
+    MDB_copy_work_area(&before, &area);
+    Place_t const& tile = places[t];
+    std::uniform_int_distribution<int32_t> anywhere(0, tile.extent), step(-tile.extent / 40, tile.extent / 40);
+    scposn_type p{tile.south_west.lat + anywhere(random), tile.south_west.lon + anywhere(random)};
+    for (int i = 0; i < 900; ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " query " << i);
+      if (i % 60 == 59) {
+        p = {tile.south_west.lat + anywhere(random), tile.south_west.lon + anywhere(random)};
+      } else {
+        p.lat += step(random);
+        p.lon += step(random);
+      }
+      mdb_clip_poly_hint_type* const hint = hints[(i / 300) % 3];
+      mdb_ual_type_tag plain, hinted;
+      unsigned const s = MDB_get_nrst_clip_poly(&area, &p, &plain, kRead, nullptr);
+      ASSERT_EQ(s, mdb_get_nrst_clip_poly_hinted(&area, &p, &hinted, kRead, nullptr, hint));
+      if (s == MDB_OK) {
+        ++found;
+        EXPECT_EQ(plain.type, hinted.type);
+        EXPECT_EQ(plain.lctn, hinted.lctn);
+        EXPECT_TRUE(SameBox(plain.bbox, hinted.bbox));
+        ASSERT_EQ(plain.pnts.size(), hinted.pnts.size());
+        for (std::size_t k = 0; k < plain.pnts.size(); ++k) {
+          EXPECT_EQ(plain.pnts[k].lat, hinted.pnts[k].lat);
+          EXPECT_EQ(plain.pnts[k].lon, hinted.pnts[k].lon);
+        }
+      } else {
+        ++none;
+      }
+      ASSERT_EQ(before.cur_lvl, area.cur_lvl);
+      ASSERT_TRUE(SameBox(before.srch_bbox, area.srch_bbox));
+      ASSERT_TRUE(SameBox(before.excl_bbox, area.excl_bbox));
+      ASSERT_TRUE(before.area_filter.Equals(area.area_filter));
+      ASSERT_TRUE(before.point_filter.Equals(area.point_filter));
+      ASSERT_TRUE(before.line_filter.Equals(area.line_filter));
+      ASSERT_EQ(before.bldg_fltr_on, area.bldg_fltr_on);
+      ASSERT_EQ(before.bldg_min_hgt, area.bldg_min_hgt);
+      ASSERT_EQ(before.rgn_fltr_mask, area.rgn_fltr_mask);
+    }
+    MDB_destroy_work_area(&before);
+    MDB_close(&area);
+  }
+  EXPECT_GT(found, 200u);
+  EXPECT_GT(none, 1000u);
+  uint64_t skips = 0, walks = 0;
+  for (mdb_clip_poly_hint_type* hint : hints) {
+    skips += mdb_clip_poly_hint_skips(hint);
+    walks += mdb_clip_poly_hint_walks(hint);
+    mdb_free_clip_poly_hint(hint);
+  }
+  EXPECT_GT(skips, 500u) << "queries answered without reading";
+  EXPECT_GT(walks, 100u);
+  MDB_destroy_work_area(&area);
 }
 
 // A strip one unit high, n vertices: east along latitude 0, back west along latitude 1.

@@ -352,6 +352,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     mdb_set_direct_kept_lines(on);
     mdb_trk_set_lines_hint(on);
     mdb_trk_set_link_routes(on);
+    mdb_trk_set_clip_hint(on);
   };
   auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   uint32_t rnd = 12345;
@@ -387,6 +388,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     set_kept(true);
     EXPECT_EQ(route(track), plain);
     EXPECT_GT(mdb_trk_lines_hint_replays(), 400u) << "nearest-road queries started from the lines held";
+    EXPECT_GT(mdb_trk_clip_hint_skips(), 400u) << "coverage queries answered without reading";
     EXPECT_EQ(route(track), plain);
   }
   EXPECT_GT(mdb_lnk_line_memo_hits(), hits);
@@ -420,6 +422,8 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
     mdb_set_road_ref_heads(on);
     // The steps on one link answered without the route finder's set-up.
     mdb_trk_set_link_routes(on);
+    // The coverage queries answered without reading where no background area is near.
+    mdb_trk_set_clip_hint(on);
   };
   auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   // A grid of its own, built with every read plain (the builder reads the engine's link
@@ -655,6 +659,38 @@ TEST_F(TrackMatchClip_t, QueriesInsideTheCachedPolygonReadNoPolygonAgain) {
   ASSERT_EQ(Convert(across), 0u);
   EXPECT_EQ(LinkSequence(*mReq.rte), sClipped->Links(east));
   EXPECT_GT(mdb_trk_clip_poly_reads(), 10u);
+}
+
+// The coverage queries answered without reading where a walk around the points before found
+// no background area give the routes of the queries read every time: tracks over the grid with
+// the clip area (a snake over every row, in and out of the area and past it, the approaches of
+// the tests above, and the snake moved 40 m off the streets in runs), routes compared node for
+// node with the hint on and off.
+TEST_F(TrackMatchClip_t, CoverageQueriesAnsweredWithoutReadingGiveTheSameRoutes) {
+  std::vector<uint32_t> snake;
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t k = 0; k < 8; ++k) snake.push_back(sClipped->Node(y % 2 ? 7 - k : k, y));
+  std::vector<std::vector<scposn_type>> tracks;
+  tracks.push_back(sClipped->Walk(snake, 1200, 5.0, 21));
+  auto off = tracks.back();
+  for (size_t i = 0; i < off.size(); ++i)
+    if ((i / 80) % 3 == 1) off[i] = {(off[i].lat + 40 * 107) & ~63, (off[i].lon - 40 * 107) & ~63};
+  tracks.push_back(off);
+  tracks.push_back(Approach(1, 300));
+  tracks.push_back(Approach(5, 60));
+  tracks.push_back(Approach(2, 500));
+  uint64_t skips = 0;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    SCOPED_TRACE("track " + std::to_string(t));
+    mdb_trk_set_clip_hint(false);
+    auto const plain = RouteRecord(tracks[t]);
+    uint32_t const reads = mdb_trk_clip_poly_reads();
+    mdb_trk_set_clip_hint(true);
+    EXPECT_EQ(RouteRecord(tracks[t]), plain);
+    skips += mdb_trk_clip_hint_skips();
+    EXPECT_EQ(mdb_trk_clip_poly_reads() + mdb_trk_clip_hint_skips(), reads);
+  }
+  EXPECT_GT(skips, 300u);
 }
 
 }  // namespace unt_track_match_test
