@@ -194,6 +194,16 @@ bool TrimmedTrackEmpty(ClipInfo& clip) {
   return info == nullptr || info->mTrack == nullptr || info->mTrack->PointCount() == 0;
 }
 
+// A track time offset in milliseconds, floor(1000 * seconds). An offset below zero (a
+// trackpoint after the end of a clip whose track starts only after the clip has ended) or
+// beyond the 32 bits of the index field has no value there: the entry then carries no
+// offset, as entries where the movie has no track do.
+glo::Optional_t<uint32_t> TrackTimeOffsetMilliseconds(double seconds) {
+  const double milliseconds = std::floor(1000 * seconds);
+  if (!(milliseconds >= 0 && milliseconds <= static_cast<double>(UINT32_MAX))) return glo::Optional_t<uint32_t>();
+  return glo::Optional_t<uint32_t>(static_cast<uint32_t>(milliseconds));
+}
+
 }  // namespace cw_export_view_controller
 
 using namespace cw_export_view_controller;
@@ -514,8 +524,7 @@ void ExportViewController::addMovieTimeIndexToTrack(gdb::Track_t& track) {
       const double seconds = static_cast<double>(points[static_cast<std::size_t>(pointIndex)]->Time.Value().Seconds() -
                                                  segmentStart) +
                              mProject->trackpointOffsetAtIndex(f - 1);
-      track.AddMovieTimeIndex(entryTime, glo::Optional_t<uint32_t>(static_cast<uint32_t>(std::floor(1000 * seconds))),
-                              j - 1);
+      track.AddMovieTimeIndex(entryTime, TrackTimeOffsetMilliseconds(seconds), j - 1);
     }
     if (i > 0 && i - 1 < clips.size()) movieTime = movieTime + clips[i - 1]->trimmedDuration();
     const uint32_t end = app::ConvertToMilliseconds(movieTime);
@@ -532,8 +541,7 @@ void ExportViewController::addMovieTimeIndexToTrack(gdb::Track_t& track) {
     if (app::ConvertToMilliseconds(movieTime) < g) {
       track.AddMovieTimeIndex(app::ConvertToMilliseconds(movieTime), glo::Optional_t<uint32_t>(), j);
     }
-    track.AddMovieTimeIndex(
-        g, glo::Optional_t<uint32_t>(static_cast<uint32_t>(std::floor(1000 * mProject->trackpointOffsetAtIndex(f)))), j);
+    track.AddMovieTimeIndex(g, TrackTimeOffsetMilliseconds(mProject->trackpointOffsetAtIndex(f)), j);
     segmentStart = points[f]->Time.IsKnown() ? points[f]->Time.Value().Seconds() : 0;
     ++j;
     ++i;

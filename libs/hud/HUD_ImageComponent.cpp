@@ -151,7 +151,9 @@ std::unique_ptr<Json::Value> ImageComponent_t::JsonRepresentation() const {
   if (!json) json = std::make_unique<Json::Value>(Json::objectValue);
   (*json)[gcComponentTypeKey] = "image";
   if (mAutoImageType) (*json)[cAutoImageTypeKey] = base::string::ToUtf8(AutoImageTypeString());
-  (*json)[cImagePathKey] = base::string::ToUtf8(mImagePath);
+  // The value's icon comes from no file: an icon picture without a file name leaves the
+  // key out, which reads back the same without the empty-path message.
+  if (!mAutoImageType || !mImagePath.empty()) (*json)[cImagePathKey] = base::string::ToUtf8(mImagePath);
   if (mIsLogo) (*json)[cIsLogoKey] = true;
   return json;
 }

@@ -14,7 +14,10 @@
 
 #include "BASE_ChkPtr.h"
 #include "GRAPHICS_RenderIntf.h"
+#include "HUD_AnimationStripManipulation.h"
 #include "HUD_GraphPoints.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_Widget.h"
 #include "HUD_WidgetDock.h"
 #include "MEASUREMENT_Units.h"
 
@@ -285,6 +288,23 @@ class Pipeline_t {
 
 bool HasWidgets(const std::unique_ptr<WidgetDock_t>& dock) { return dock && !dock->Widgets().empty(); }
 
+// An animation strip keeps its frame from one draw to the next, and copies of a dock share
+// their manipulations: its frames must be drawn one after the other, in frame order.
+bool HasAnimationStrips(const std::unique_ptr<WidgetDock_t>& dock) {
+  if (!dock) return false;
+  bool found = false;
+  for (const WidgetDock_t::WidgetInfo_t& info : dock->Widgets()) {
+    if (!info.Widget()) continue;
+    info.Widget()->Group().ExecuteOnAllComponents([&found](Component_t& component) {
+      for (const auto& manipulation : component.Manipulations()) {
+        if (dynamic_cast<const AnimationStripManipulation_t*>(manipulation.get()) != nullptr) found = true;
+      }
+      return true;
+    });
+  }
+  return found;
+}
+
 }  // namespace hud_overlaysequence
 
 std::wstring OverlayFramePath(const std::wstring& directory, uint64_t frameNumber) {
@@ -319,6 +339,7 @@ void OverlaySequence_t::Export(const graphics::FactoryIntf_t& factory, const std
 
   unsigned threads = mDrawingThreads;
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, cMaxAutomaticThreads);
+  if (HasAnimationStrips(gauges) || HasAnimationStrips(titles)) threads = 1;
   // No more threads than frames.
   const double frames = std::ceil(duration * frameRate) + 1;
   if (frames < threads) threads = static_cast<unsigned>(std::max(1.0, frames));

@@ -279,6 +279,9 @@ std::unique_ptr<Json::Value> TrackLineComponent_t::JsonRepresentation() const {
   (*json)[gcComponentTypeKey] = "trackLine";
   (*json)[cPaddingKey] = mPadding;
   (*json)[cThicknessKey] = mThickness;
+  // Written so that a saved gauge keeps the line's colour; a colour style that the
+  // template sets replaces it again when the gauge is read.
+  (*json)[cTrackColorKey] = ValueFromGfxColor(mTrackColor);
   if (!mKnobComponents.empty()) {
     Json::Value knobs(Json::arrayValue);
     for (const std::shared_ptr<Component_t>& knob : mKnobComponents) {

@@ -509,6 +509,21 @@ TEST_F(ExportTest, GpxWithMovieTimeIndex) {
     expectIndex(*other, *withEmpty,
                 {{0, std::nullopt, 0}, {5000, std::nullopt, 0}, {5000, 500, 0}, {25000, 20500, 0}});
   }
+  {
+    // A clip trimmed to end before its track starts (the track starts 8 s into the movie,
+    // the clip keeps its first 5 s): its one trackpoint lies after the clip's end, its
+    // offset would be negative, so the clip's entries carry none, like an empty clip's.
+    auto late = projects.Record(10, *project_telemetry_support::Log(1600003000, 12), -8, "late");
+    auto lateProject = ProjectInfo::initWithRawMovieInfos(
+        {late, projects.Record(20, *project_telemetry_support::Log(1600004000, 22), 0.5, "d")});
+    ASSERT_TRUE(lateProject);
+    lateProject->clips()[0]->trimRightAtPercentage(0.5);
+    lateProject->clipsChanged();
+    Outcome_t unused;
+    auto other = Controller(lateProject, "Late", cg::Size_t{80, 60}, 10, unused);
+    expectIndex(*other, *lateProject,
+                {{0, std::nullopt, 0}, {5000, std::nullopt, 0}, {5000, 500, 1}, {25000, 20500, 1}});
+  }
 
   controller->writeFiles();
   ASSERT_TRUE(outcome.Wait());

@@ -26,6 +26,7 @@
 #include "HUD_TestComponents.h"
 #include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
 #include "TLX_CommaLocale.h"
 
 namespace hud_gaugewriting_tests {
@@ -130,6 +131,32 @@ TEST_F(HudGaugeWriting, AWrittenGaugeReadsBackWithItsPictures) {
   EXPECT_TRUE(oly::WriteWidget(*again, Wide(folder.Path() / "third"), L"g.cwg"));
   EXPECT_TRUE(fs::exists(folder.Path() / "third" / "pics" / "row.png"));
   EXPECT_FALSE(fs::exists(folder.Path() / "third" / "logo"));
+}
+
+// Every gauge the programs ship, written and read back, gives the gauge that was written,
+// and reads as cleanly as the shipped file did.
+TEST_F(HudGaugeWriting, EveryBuiltInGaugeReadsBackAsWritten) {
+  const fs::path resources = fs::path(tlx::test::SourceDir()) / "resources";
+  std::vector<fs::path> files = {resources / "SpecialWidgets" / "Classic.cwg"};
+  for (const auto& entry : fs::directory_iterator(resources / "Widgets")) {
+    if (entry.path().extension() == ".cwg") files.push_back(entry.path());
+  }
+  ASSERT_GT(files.size(), 5u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::wstring errors;
+    auto gauge = Open(file, &errors);
+    EXPECT_EQ(errors, L"");
+    const fs::path target = folder.Path() / "shipped" / file.stem();
+    ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(target), L"g.cwg"));
+    auto reread = Open(target / "g.cwg", &errors);
+    EXPECT_EQ(errors, L"");
+    auto json = gauge->JsonRepresentation();
+    auto again = reread->JsonRepresentation();
+    json->removeMember("thumbnailPath");
+    again->removeMember("thumbnailPath");
+    EXPECT_TRUE(SameJson(*again, *json)) << again->toStyledString();
+  }
 }
 
 TEST_F(HudGaugeWriting, FolderSpellingsGiveOneFilePath) {

@@ -106,6 +106,26 @@ TEST_F(HudImageComponent, LoadsBesideTheGaugeAndFollowsAMovedFolder) {
   EXPECT_EQ(errors, L"Unknown auto image type: 'Icon'\n");
 }
 
+// The value's icon needs no picture file: its JSON reads back the same and without a
+// message; a plain picture without a file keeps its (empty) name and its message.
+TEST_F(HudImageComponent, AnIconPictureReadsBackWithoutMessages) {
+  const Json::Value icon = ParseJson(
+      R"({"type": "image", "autoImageType": "icon", "frame": {"x": 0, "y": 0, "width": 30, "height": 6}})");
+  std::wstringstream errors;
+  const hud::ImageComponent_t image(icon, Wide(gauge) + L"/", errors);
+  EXPECT_EQ(errors.str(), L"");
+  const Json::Value written = *image.JsonRepresentation();
+  EXPECT_EQ(written["autoImageType"], "icon");
+  std::wstringstream again;
+  const hud::ImageComponent_t reread(written, Wide(gauge) + L"/", again);
+  EXPECT_EQ(again.str(), L"");
+  EXPECT_TRUE(hud::test::SameJson(*reread.JsonRepresentation(), written));
+
+  const hud::ImageComponent_t plain(ParseJson(R"({"type": "image"})"), Wide(gauge) + L"/", errors);
+  const Json::Value plainJson = *plain.JsonRepresentation();
+  EXPECT_EQ(plainJson["imagePath"], "");
+}
+
 TEST_F(HudImageComponent, PictureNamesNeverLeaveTheGaugesFolder) {
   // Names that climb out or start at the root are refused when read: the component keeps
   // no name and draws nothing, even from a gauge read without a folder of its own.

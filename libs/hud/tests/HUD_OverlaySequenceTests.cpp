@@ -9,12 +9,15 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "GRAPHICS_Factory.h"
 #include "HUD_DemoRide.h"
 #include "HUD_OverlayFakes.h"
+#include "HUD_TestComponents.h"
+#include "HUD_Widget.h"
 #include "HUD_TitleWidget.h"
 #include "HUD_TitlesManager.h"
 #include "HUD_WidgetDockFile.h"
@@ -273,6 +276,42 @@ TEST_P(HudOverlaySequence, WhereTheClipHidesItsOverlaysOnlyTitlesAreDrawn) {
     }
     source.times.clear();
   }
+}
+
+// An animation strip steps with the movie time, keeping its frame between draws: its
+// frames come out as one drawing of the docks in frame order gives them, whatever the
+// number of drawing threads.
+TEST_P(HudOverlaySequence, AnAnimationStripStepsAsInOneDrawingInFrameOrder) {
+  const Json::Value json = hud::test::ParseJson(R"({
+    "frame": {"x": 0, "y": 0, "width": 200, "height": 40},
+    "components": [{
+      "type": "text", "textValue": "0123456789", "fontSize": 30, "fontFamily": "DejaVu Sans Mono",
+      "frame": {"x": 0, "y": 0, "width": 200, "height": 40},
+      "manipulations": [{"type": "animationStrip", "numberOfFrames": 10, "minFramesPerSecond": 3,
+                         "maxFramesPerSecond": 40, "frameRect": {"x": 0, "y": 0, "width": 20, "height": 40}}]}]})");
+  std::wstringstream errors;
+  auto gauge = std::make_shared<hud::Widget_t>(json, L"/", errors);
+  source.gauges = std::make_unique<hud::WidgetDock_t>();
+  source.gauges->AddWidget(gauge, hud::ValueDataType_t::speed);
+  settings.resolution = base::graphics::Size_t(480, 270);
+  settings.duration = 1.5;
+  settings.frameRate = 30;
+  Export();
+  const size_t frames = source.times.size();
+  ASSERT_EQ(WrittenFrames(settings.directory), FrameNames(frames));
+  // One copy of the docks drawn frame after frame, with the same values.
+  auto gauges = source.GetGaugesDock();
+  std::set<int> shown;
+  for (uint64_t n = 1; n <= frames; ++n) {
+    SCOPED_TRACE(n);
+    const double t = source.times.at(n - 1);
+    gauges->ValueDataMap(source.GetValueDataMapAtTime(t));
+    const cg::Image_t direct = hud::test::DrawDocks(gauges.get(), nullptr, settings.resolution);
+    EXPECT_LE(hud::test::LargestDifference(hud::test::ReadFrame(settings.directory, n), direct), 1);
+    shown.insert(hud::test::Painted(direct));
+  }
+  // The strip did step: its frames show different digits.
+  EXPECT_GT(shown.size(), 3u);
 }
 
 // The drawing layer's writer, raising the cancel flag while it writes one frame's file.

@@ -184,16 +184,19 @@ TEST(HudTrackLine, PaletteRecoloursTheLineOfItsStyleAndEveryKnob) {
   EXPECT_EQ(track.KnobComponents()[0]->Color().ARGB(), red.ARGB());
 }
 
-TEST(HudTrackLine, JsonKeepsKnobsButNotTheTrackColour) {
+TEST(HudTrackLine, JsonKeepsKnobsAndTheTrackColour) {
   std::wstringstream errors;
   const TrackLineComponent_t track(Parse(gcTrackLineWithKnobs), L"/", errors);
   const Json::Value json = *track.JsonRepresentation();
   EXPECT_EQ(json["type"].asString(), "trackLine");
   EXPECT_EQ(json["padding"].asDouble(), 3);
   EXPECT_EQ(json["thickness"].asDouble(), 2.5);
-  EXPECT_FALSE(json.isMember("trackColor"));
   ASSERT_EQ(json["trackKnobComponents"].size(), 2u);
   EXPECT_EQ(json["trackKnobComponents"][0]["type"].asString(), "text");
+  // The line's colour survives a save: the written JSON reads back with it.
+  std::wstringstream again;
+  const TrackLineComponent_t reread(json, L"/", again);
+  EXPECT_EQ(reread.TrackColor().ARGB(), Color_t(10, 20, 30, 255).ARGB());
 
   // Unknown keys are reported by the factory; the empty kind comes from its name alone.
   std::wstringstream unknown;
