@@ -90,9 +90,6 @@ struct mdb_line_boxes_type {
   // header before it; complete once the group after the last was found missing.
   struct Heads_t {
     std::vector<Cursor_t> heads;
-    // The references in the groups up to and including each one (running counts), for
-    // finding a reference's group by a binary search.
-    std::vector<uint32_t> ends;
     bool complete = false;
   };
   std::unordered_map<uint64_t, Heads_t> heads;
@@ -883,8 +880,6 @@ mdb_line_boxes_type::Heads_t const* LinesGroupHeads(MDB_work_area_tag_type* area
   mdb_line_boxes_type::Heads_t& h = boxes->heads[key];
   if (h.complete) return &h;
   h.heads.clear();
-  h.ends.clear();
-  uint32_t total = 0;
   for (uint32_t group = 0; group < 256; ++group) {
     unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group));
     if (s == MDB_NONE) break;
@@ -892,9 +887,6 @@ mdb_line_boxes_type::Heads_t const* LinesGroupHeads(MDB_work_area_tag_type* area
     mdb_line_boxes_type::Entry_t e;
     KeepCursor(&e, area);
     h.heads.push_back(e.after);
-    // At most 256 groups of at most 3 x 65,535 references: the sum stays far below 2^32.
-    total += e.after.count;
-    h.ends.push_back(total);
   }
   h.complete = true;
   return &h;
@@ -924,11 +916,9 @@ unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
       // The group is found first and its header's cursor set once: each header read sets
       // every field of the cursor, so the last one read is all the search leaves.
       if (h->heads.empty()) return MDB_NONE;
-      // The first group whose running count reaches the number holds the reference (the
-      // running counts never fall, so groups without references are passed over as a
-      // walk through the groups would pass them).
-      auto const g = static_cast<std::size_t>(std::lower_bound(h->ends.begin(), h->ends.end(), number) - h->ends.begin());
-      uint32_t const before = g == 0 ? 0 : h->ends[g - 1];
+      uint32_t before = 0;
+      std::size_t g = 0;
+      while (g < h->heads.size() && before + h->heads[g].count < number) before += h->heads[g++].count;
       bool const held = g < h->heads.size();
       mdb_line_boxes_type::Entry_t e;
       e.after = h->heads[held ? g : h->heads.size() - 1];
