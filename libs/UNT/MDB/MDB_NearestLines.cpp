@@ -516,6 +516,10 @@ unsigned mdb_get_nrst_lines_hinted(MDB_work_area_tag_type* area, scposn_type con
                                    uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
                                    mdb_nrst_lines_hint_type* hint) {
   using namespace mdb_nearest_lines;
+  // Without a record of the caller's, the walks run on one of their own.
+  MDB_uline_type own;
+  bool const wants_line = line != nullptr;
+  if (!wants_line) line = &own;
   auto full = [&] { return mdb_get_nrst_lines_ex(area, position, line, options, results, n, nullptr, nullptr, nullptr); };
   if (hint == nullptr || area->srch_prg_cb != nullptr || n == 0) return full();
   int32_t const k = LongitudeScale(position->lat);
@@ -584,7 +588,12 @@ unsigned mdb_get_nrst_lines_hinted(MDB_work_area_tag_type* area, scposn_type con
   }
   if (filled == 0) return MDB_NONE;
   // The full walk ends holding the first result's line, read again unless the walk's last
-  // step left it there; either way the record MDB_get_line reads for it.
+  // step left it there; either way the record MDB_get_line reads for it. A caller that takes
+  // no record has no use for that read: besides the record, it only leaves the work area's
+  // loaded subdivision, road-reference cursor and drawing position at that line, and every
+  // reader loads the subdivision it reads from and sets the cursor and the drawing position
+  // before it uses them.
+  if (!wants_line) return MDB_OK;
   MDB_init_line(line, results[0].line_id);
   return MDB_get_line(area, line, options, nullptr);
 }

@@ -106,6 +106,8 @@ unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* pos
 // order against the search box as it narrows, so the results (ties included: the later of
 // equal lines first) and the line record returned are those of mdb_get_nrst_lines. Any other
 // query runs the full walk, and a query outside the held box walks the wider box anew first.
+// line may be null when the caller takes no line record: the results are the same, and a
+// query answered from the held lines then does not read the first result's line again.
 struct mdb_nrst_lines_hint_type;
 mdb_nrst_lines_hint_type* mdb_new_nrst_lines_hint(int32_t margin);
 void mdb_free_nrst_lines_hint(mdb_nrst_lines_hint_type* hint);

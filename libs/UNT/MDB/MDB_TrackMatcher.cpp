@@ -66,6 +66,9 @@ thread_local uint64_t tLinkRoutes = 0;
 // and how many of the last conversion's queries were answered without reading.
 thread_local bool tClipHintOn = true;
 thread_local uint64_t tClipHintSkips = 0;
+// Whether the nearest-road queries leave the line record out (the step reads the candidates'
+// links itself and uses the record only as scratch).
+thread_local bool tNoLineRecordOn = true;
 // The held lines' box is wider than a query's by this many search radii on each side.
 constexpr uint32_t kHintMargins = 2;
 
@@ -594,6 +597,7 @@ bool mdb_trk_set_link_routes(bool on) { return std::exchange(mdb_track_matcher::
 uint64_t mdb_trk_link_routes() { return mdb_track_matcher::tLinkRoutes; }
 bool mdb_trk_set_clip_hint(bool on) { return std::exchange(mdb_track_matcher::tClipHintOn, on); }
 uint64_t mdb_trk_clip_hint_skips() { return mdb_track_matcher::tClipHintSkips; }
+bool mdb_trk_set_no_line_record(bool on) { return std::exchange(mdb_track_matcher::tNoLineRecordOn, on); }
 
 unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* map, scposn_type const* posn,
                              uint8_t heading, uint32_t index, uint32_t* found) {
@@ -653,8 +657,11 @@ unsigned find_nrst_node_segs(mdb_trk_matcher_t* m, MDB_rte_map_info_type const* 
   if (tLinesHintOn && m->lines_hint == nullptr) {
     m->lines_hint.reset(mdb_new_nrst_lines_hint(static_cast<int32_t>(std::min<uint32_t>(radius, INT32_MAX / 8) * kHintMargins)));
   }
-  unsigned rc = mdb_get_nrst_lines_hinted(area, posn, &uline, kLineRead, lines, kTrkMaxAlternatives,
-                                          tLinesHintOn ? m->lines_hint.get() : nullptr);
+  // The step does not read the query's line record (uline is scratch for the nearest-node
+  // reads below), so a query answered from the held lines need not read the first result's
+  // line again.
+  unsigned rc = mdb_get_nrst_lines_hinted(area, posn, tNoLineRecordOn ? nullptr : &uline, kLineRead, lines,
+                                          kTrkMaxAlternatives, tLinesHintOn ? m->lines_hint.get() : nullptr);
   if (m->lines_hint != nullptr) tLinesHintReplays = mdb_nrst_lines_hint_replays(m->lines_hint.get());
   if (rc != MDB_OK && rc != MDB_NONE) return rc;
   // Inside a detailed map's polygon with no road near: the continuation starts over.

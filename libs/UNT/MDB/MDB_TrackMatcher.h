@@ -66,3 +66,7 @@ uint64_t mdb_trk_link_routes();
 // conversion on this thread answered without reading.
 bool mdb_trk_set_clip_hint(bool on);
 uint64_t mdb_trk_clip_hint_skips();
+// Whether the nearest-road queries of a conversion take no line record (on by default, the
+// same answers either way: a query answered from the held lines then does not read the first
+// result's line again): sets it and returns the previous setting.
+bool mdb_trk_set_no_line_record(bool on);

@@ -956,20 +956,30 @@ TEST(UntNearestLineHint, HintedQueriesAnswerAsTheFullWalk) {
     auto ask = [&](scposn_type const& p, int32_t radius, int32_t inner, uint16_t n) {
       MDB_set_srch_bbox(&area, &p, radius, inner);
       MDB_bbox_type const box = area.srch_bbox;
-      MDB_nrst_linfo_type plain[6], hinted[6];
+      MDB_nrst_linfo_type plain[6], hinted[6], bare[6];
       MDB_uline_type plain_line, hinted_line;
       bool const hinted_first = queries % 2 == 0;
-      unsigned got = 0, want = 0;
+      unsigned got = 0, want = 0, bare_got = 0;
+      // The query without a line record, first, between or last.
+      int const bare_at = static_cast<int>(queries % 3);
+      auto ask_bare = [&] { bare_got = mdb_get_nrst_lines_hinted(&area, &p, nullptr, kRead, bare, n, hint); };
+      if (bare_at == 0) ask_bare();
       if (hinted_first) got = mdb_get_nrst_lines_hinted(&area, &p, &hinted_line, kRead, hinted, n, hint);
+      if (bare_at == 1) ask_bare();
       want = mdb_get_nrst_lines(&area, &p, &plain_line, kRead, plain, n, nullptr);
       if (!hinted_first) got = mdb_get_nrst_lines_hinted(&area, &p, &hinted_line, kRead, hinted, n, hint);
+      if (bare_at == 2) ask_bare();
       EXPECT_TRUE(SameBox(box, area.srch_bbox));
       ++queries;
       if (want != got) return testing::AssertionFailure() << "status " << want << " " << got;
+      if (want != bare_got) return testing::AssertionFailure() << "status without a record " << want << " " << bare_got;
       for (uint16_t i = 0; i < n; ++i) {
         if (!SameResult(plain[i], hinted[i]))
           return testing::AssertionFailure() << "slot " << i << " line " << plain[i].line_id << " " << hinted[i].line_id
                                              << " metric " << plain[i].metric << " " << hinted[i].metric;
+        if (!SameResult(plain[i], bare[i]))
+          return testing::AssertionFailure() << "slot " << i << " without a record: line " << plain[i].line_id << " "
+                                             << bare[i].line_id << " metric " << plain[i].metric << " " << bare[i].metric;
       }
       if (want == MDB_OK) {
         ++found;

@@ -353,6 +353,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutes) {
     mdb_trk_set_lines_hint(on);
     mdb_trk_set_link_routes(on);
     mdb_trk_set_clip_hint(on);
+    mdb_trk_set_no_line_record(on);
   };
   auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   uint32_t rnd = 12345;
@@ -424,6 +425,7 @@ TEST_F(TrackMatch_t, KeptReadsGiveTheSameRoutesOnAndBesideTheStreetsWithJumps) {
     mdb_trk_set_link_routes(on);
     // The coverage queries answered without reading where no background area is near.
     mdb_trk_set_clip_hint(on);
+    mdb_trk_set_no_line_record(on);
   };
   auto route = [&](std::vector<scposn_type> track) { return RouteRecord(track); };
   // A grid of its own, built with every read plain (the builder reads the engine's link
