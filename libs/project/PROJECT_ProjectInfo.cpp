@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <sstream>
 
 #include "AV_Asset.h"
@@ -49,6 +50,15 @@ std::optional<std::wstring> NonEmptyString(const fnd::PlistDictionary_t& d, cons
   const std::string* text = it->second.GetString();
   if (!text || text->empty()) return std::nullopt;
   return Wide(*text);
+}
+
+// A number that is true: a boolean true, or an integer or real other than zero (a file
+// written by another program may hold the flag as the number 1).
+bool IsTrueNumber(const fnd::PlistValue_t& value) {
+  if (const bool* flag = value.GetBoolean()) return *flag;
+  if (const int64_t* integer = value.GetInteger()) return *integer != 0;
+  if (const double* real = value.GetReal()) return *real != 0 && !std::isnan(*real);
+  return false;
 }
 
 void PutString(fnd::PlistDictionary_t& d, const char* key, const std::optional<std::wstring>& value) {
@@ -156,8 +166,7 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoDictionary(const fnd::Plis
     project->mTemplateFilename = ppi::Wide(*it->second.GetString());
   }
   if (auto it = d.find("DidSetActivityStartTime"); it != d.end()) {
-    const bool* flag = it->second.GetBoolean();
-    project->mDidSetActivityStart = flag && *flag;
+    project->mDidSetActivityStart = ppi::IsTrueNumber(it->second);
   }
   if (loadMedia) {
     project->loadWidgetDock();

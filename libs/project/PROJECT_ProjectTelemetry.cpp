@@ -25,6 +25,7 @@
 #include "PROJECT_GdbTrackDescription.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TrackLogReader.h"
+#include "PROJECT_TransitionInfo.h"
 #include "TELEMETRY_Laps.h"
 #include "WIN_SystemInfo.h"
 
@@ -838,9 +839,16 @@ av::Time_t ProjectInfo::originalFrameTime(av::Time_t time, const std::shared_ptr
 }
 
 av::Time_t ProjectInfo::scaledTimeForOriginalMovieTime(av::Time_t time) {
+  // Each clip's start on both timelines: clips joined by a real transition overlap by its
+  // length on both, as in the clips' places in the movie and on the original timeline.
   av::Time_t original = av::gcTimeZero;
   av::Time_t scaled = av::gcTimeZero;
   for (const auto& clip : mClips) {
+    const auto in = clip->transitionIn();
+    if (in && in->hasTransition() && in->fadeOutClip()) {
+      original = av::Subtract(original, in->durationTime());
+      scaled = av::Subtract(scaled, in->durationTime());
+    }
     const av::Time_t duration = clip->originalTrimmedDuration();
     if (av::Compare(time, av::Add(original, duration)) <= 0) {
       return av::Add(scaled, av::MultiplyByFloat64(av::Subtract(time, original), 1.0 / clip->playbackRate()));

@@ -617,8 +617,9 @@ std::optional<double> RawMovieInfo::autoTrackOffset(const gdb::Track_t* track) {
   const double movieStart = std::trunc(*created);
   const double duration = movieDurationSeconds();
   if (std::isnan(duration)) return std::nullopt;
-  // The movie's span on the track's clock is kept as the record always derived it.
-  const double span = duration / recordedRate();
+  // The movie's span on the track's clock: movie seconds times the recorded rate are track
+  // seconds (a time-lapse movie spans more of the track than it lasts, a slow-motion one less).
+  const double span = duration * recordedRate();
   const glo::Optional_t<double> offset =
       kav::TrackOffsetFromMovie(glo::Time_t(static_cast<long>(movieStart)), glo::TimeSpan_t(span),
                                 track->StartTime().Value(), track->TotalElapsedTime().Value(), zone);

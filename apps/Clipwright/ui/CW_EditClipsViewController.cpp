@@ -372,9 +372,10 @@ bool EditClipsViewController::insertRawMovie(const std::shared_ptr<RawMovieInfo>
   if (!made) return false;
   const std::shared_ptr<ClipInfo> inserted = mProjectInfo->insertClip(made, index);
   if (!inserted) return false;
-  mProjectInfo->timeAdded(inserted->timeRangeInMovie().start, inserted->trimmedDuration());
   reloadData();
-  didUpdateProjectWithUndoStr(L"action_add_clip_undo", L"action_add_clip_redo");
+  didUpdateProjectWithUndoStr(L"action_add_clip_undo", L"action_add_clip_redo", [&] {
+    mProjectInfo->timeAdded(inserted->timeRangeInMovie().start, inserted->trimmedDuration());
+  });
   notification::DefaultCenter().PostNotification(cProjectDurationChanged, std::make_shared<notification::Info_t>(nullptr));
   return true;
 }
@@ -383,18 +384,19 @@ void EditClipsViewController::removeSelectedClipFromProjectInfo() {
   const std::set<size_t> selected = selectionIndexes();
   if (selected.empty()) return;
   const size_t index = *selected.begin();
-  if (index >= ecvc::ClipCount(mProjectInfo)) return;
-  const std::shared_ptr<ClipInfo>& clip = mProjectInfo->clips()[index];
-  mProjectInfo->timeRemoved(clip->timeRangeInMovie().start, clip->trimmedDuration());
-  removeClipAtIndexFromProjectInfo(index);
+  removeClipAtIndex(index, true);
 }
 
 void EditClipsViewController::imageBrowserRemoveItemsAtIndexes(const std::set<size_t>&) {
   removeSelectedClipFromProjectInfo();
 }
 
-void EditClipsViewController::removeClipAtIndexFromProjectInfo(size_t index) {
+void EditClipsViewController::removeClipAtIndexFromProjectInfo(size_t index) { removeClipAtIndex(index, false); }
+
+void EditClipsViewController::removeClipAtIndex(size_t index, bool titlesFollow) {
   if (!mProjectInfo || index >= ecvc::ClipCount(mProjectInfo)) return;
+  const av::Time_t removedStart = mProjectInfo->clips()[index]->timeRangeInMovie().start;
+  const av::Time_t removedLength = mProjectInfo->clips()[index]->trimmedDuration();
   const std::set<size_t> before = selectionIndexes();
   mProjectInfo->removeClipsAtIndexes({index});
   reloadData();
@@ -414,7 +416,9 @@ void EditClipsViewController::removeClipAtIndexFromProjectInfo(size_t index) {
       if (alive.lock()) goToStartTimeForSelClip();
     });
   }
-  didUpdateProjectWithUndoStr(L"action_remove_clip_undo", L"action_remove_clip_redo");
+  didUpdateProjectWithUndoStr(L"action_remove_clip_undo", L"action_remove_clip_redo", [&] {
+    if (titlesFollow) mProjectInfo->timeRemoved(removedStart, removedLength);
+  });
   notification::DefaultCenter().PostNotification(cProjectDurationChanged, std::make_shared<notification::Info_t>(nullptr));
 }
 
@@ -446,11 +450,11 @@ bool EditClipsViewController::imageBrowserMoveItemsAtIndexes(const std::set<size
   mProjectInfo->insertClips(taken, destinations);
   reloadData();
   const size_t newIndex = *destinations.begin();
-  if (newIndex < ecvc::ClipCount(mProjectInfo)) {
-    const av::Time_t newStart = mProjectInfo->clips()[newIndex]->timeRangeInMovie().start;
-    mProjectInfo->timeMoved(oldStart, newStart, duration);
-  }
-  didUpdateProjectWithUndoStr(L"action_move_clip_undo", L"action_move_clip_redo");
+  const bool placed = newIndex < ecvc::ClipCount(mProjectInfo);
+  const av::Time_t newStart = placed ? mProjectInfo->clips()[newIndex]->timeRangeInMovie().start : av::gcTimeZero;
+  didUpdateProjectWithUndoStr(L"action_move_clip_undo", L"action_move_clip_redo", [&] {
+    if (placed) mProjectInfo->timeMoved(oldStart, newStart, duration);
+  });
   std::weak_ptr<bool> alive = mAlive;
   fnd::RunLoop_t::Main().Post([this, alive, destinations] {
     if (alive.lock()) projectReorderSelectionHelper(destinations);
@@ -469,13 +473,16 @@ void EditClipsViewController::projectReorderSelectionHelper(const std::set<size_
   }
 }
 
-void EditClipsViewController::didUpdateProjectWithUndoStr(const wchar_t* undoKey, const wchar_t* redoKey) {
+void EditClipsViewController::didUpdateProjectWithUndoStr(const wchar_t* undoKey, const wchar_t* redoKey,
+                                                          const std::function<void()>& moveTitles) {
   if (mHost) {
     mHost->refreshMovie();
     if (ActionManager* manager = mHost->actionManager()) {
-      manager->didUpdateProjectInfo(mProjectInfo, ecvc::Text(undoKey), ecvc::Text(redoKey));
+      const ActionManager::Paths_t titles{mProjectInfo->projectTitlesUrl()};
+      manager->didUpdateProjectInfo(mProjectInfo, &titles, ecvc::Text(undoKey), ecvc::Text(redoKey));
     }
   }
+  if (moveTitles) moveTitles();
   if (mHost) mHost->updateTimelineOverlayForProjectInfo(mProjectInfo);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -153,7 +154,12 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t,
   struct Views_t;
   void loadView();
   void selectionChanged(bool moveToStart);
-  void didUpdateProjectWithUndoStr(const wchar_t* undoKey, const wchar_t* redoKey);
+  // Records the edit (the project file and the titles file as last saved) and saves the
+  // project; then runs `moveTitles`, the movie-time edit that moves the titles and saves
+  // them, so that the step's snapshot holds the titles as they were before the edit.
+  void didUpdateProjectWithUndoStr(const wchar_t* undoKey, const wchar_t* redoKey,
+                                   const std::function<void()>& moveTitles = {});
+  void removeClipAtIndex(size_t index, bool titlesFollow);
   void rawMovieChanged(const std::wstring& infoPath);
   void rebuildClipIndex();
   void activateTrimForSelectedClip();

@@ -348,7 +348,7 @@ TEST_F(Project, LoadingRules) {
   ASSERT_TRUE(fnd::WritePropertyListFile(
       Narrow(path),
       V::Dictionary({{"Name", V::String("P")}, {"YouTubeId", V::String("")}, {"VimeoId", V::Integer(4)},
-                     {"DidSetActivityStartTime", V::Integer(1)}, {"MusicTracks", V::Array({V::String("x"), V::Dictionary({})})}}),
+                     {"DidSetActivityStartTime", V::String("YES")}, {"MusicTracks", V::Array({V::String("x"), V::Dictionary({})})}}),
       fnd::PlistFormat_t::kXml));
   auto project = ProjectInfo::initWithInfoFile(path, false);
   ASSERT_TRUE(project);
@@ -357,6 +357,18 @@ TEST_F(Project, LoadingRules) {
   EXPECT_FALSE(project->didSetActivityStart());
   EXPECT_TRUE(project->musicInfos().empty());
   EXPECT_FALSE(project->templateFilename());
+  // The activity-start flag is true for any number that is true, false for anything else.
+  const std::vector<std::pair<std::optional<fnd::PlistValue_t>, bool>> flags = {
+      {V::Boolean(true), true}, {V::Integer(1), true}, {V::Real(1.0), true}, {V::Boolean(false), false},
+      {V::Integer(0), false},   {V::String("1"), false}, {std::nullopt, false}};
+  for (const auto& [value, expected] : flags) {
+    fnd::PlistDictionary_t file{{"Name", V::String("P")}};
+    if (value) file["DidSetActivityStartTime"] = *value;
+    ASSERT_TRUE(fnd::WritePropertyListFile(Narrow(path), V::Dictionary(std::move(file)), fnd::PlistFormat_t::kXml));
+    auto flagged = ProjectInfo::initWithInfoFile(path, false);
+    ASSERT_TRUE(flagged);
+    EXPECT_EQ(flagged->didSetActivityStart(), expected) << (value ? static_cast<int>(value->Type()) : -1);
+  }
   // Not a property list, or no file at all.
   std::ofstream(Narrow(path)) << "<plist><dict><key>Name";
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false));

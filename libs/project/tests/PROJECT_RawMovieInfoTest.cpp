@@ -390,6 +390,48 @@ TEST_F(RecordFixture, TrackIsReadOnceAndGetsAnAutomaticOffset) {
   EXPECT_TRUE(record->track()->empty());
 }
 
+// The movie covers its duration times the recorded rate on the track's clock: a time-lapse
+// movie far more, a slow-motion one far less. The automatic offset is found only for a
+// track that overlaps that span.
+TEST_F(RecordFixture, AutomaticOffsetUsesTheMoviesSpanOnTheTracksClock) {
+  project_test::InstalledReader_t reader;
+  tlx::test::FakeTimeZone_t zone(0);
+  struct Case {
+    const char* id;
+    double recordedFrameRate;  // played at 30 frames a second, for 60 s
+    long trackAfterMovie;      // the track's start after the movie's, seconds
+    std::optional<double> offset;
+  };
+  const Case cases[] = {
+      {"lapse", 2, 600, -600.0},  // 60 s at rate 15: 900 s of track time
+      {"lapse-past", 2, 950, 0.0},
+      {"slow", 120, 10, -10.0},   // 60 s at rate 0.25: 15 s of track time
+      {"slow-past", 120, 20, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    fnd::PlistDictionary_t d;
+    d["Name"] = fnd::PlistValue_t::String("Clip");
+    d["GpsFilePath"] = fnd::PlistValue_t::String("track.gpx");
+    d["CreationDate"] = fnd::PlistValue_t::Date(fnd::PlistDate_t{static_cast<double>(kCreationSeconds)});
+    fnd::PlistDictionary_t duration;
+    duration["MovieTimeValue"] = fnd::PlistValue_t::Integer(60);
+    duration["MovieTimeScale"] = fnd::PlistValue_t::Integer(1);
+    d["MovieDuration"] = fnd::PlistValue_t::Dictionary(std::move(duration));
+    d["PlaybackFrameRate"] = fnd::PlistValue_t::Real(30);
+    d["RecordedFrameRate"] = fnd::PlistValue_t::Real(c.recordedFrameRate);
+    const std::wstring info = WriteRecord(c.id, d);
+    const std::wstring log = app::AppRawMovieInfosPath() + Wide(c.id) + L"/track.gpx";
+    std::ofstream(Narrow(log)) << "<gpx/>";
+    const long start = kCreationSeconds + c.trackAfterMovie;
+    reader->tracks[L"gpx:" + log] = [=] { return project_test::MakeTrack(start, 2000); };
+    auto record = RawMovieInfo::initWithInfoFile(info);
+    ASSERT_TRUE(record);
+    record->track();
+    EXPECT_EQ(record->trackTimeOffset(), c.offset);
+  }
+}
+
 TEST_F(RecordFixture, MovieTimeAndTrackpointsMapBothWays) {
   project_test::InstalledReader_t reader;
   fnd::PlistDictionary_t d;

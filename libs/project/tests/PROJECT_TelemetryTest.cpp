@@ -25,6 +25,7 @@
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
 #include "PROJECT_TrackLogReader.h"
+#include "PROJECT_TransitionInfo.h"
 #include "TELEMETRY_Laps.h"
 #include "THR_Cancel.h"
 #include "TLX_FakeTimeZone.h"
@@ -542,6 +543,26 @@ TEST_F(Telemetry, OriginalAndScaledTimelines) {
   // timeline.
   EXPECT_DOUBLE_EQ(Seconds(project->originalFrameTime(At(11), nullptr)), 12);
   EXPECT_DOUBLE_EQ(Seconds(project->originalFrameTime(At(4), nullptr)), 4);
+
+  // With a cross-fade of 1 s the fast clip starts at 9 s in the movie and on the original
+  // timeline; a movie time outside the overlap goes to the original timeline and back.
+  {
+    const auto& clips = project->clips();
+    auto fade = TransitionInfoFactory::sharedFactory().createWithFadeOutClip(clips[0], clips[1], 1, 1.0f);
+    clips[0]->setTransitionOut(fade);
+    clips[1]->setTransitionIn(fade);
+    project->clipsChanged();
+    ASSERT_DOUBLE_EQ(Seconds(clips[1]->timeRangeInMovie().start), 9);
+    for (const double movie : {4.0, 11.0, 13.5}) {
+      const av::Time_t original = project->originalFrameTime(At(movie), nullptr);
+      EXPECT_DOUBLE_EQ(Seconds(project->scaledTimeForOriginalMovieTime(original)), movie) << movie;
+    }
+    EXPECT_DOUBLE_EQ(Seconds(project->scaledTimeForOriginalMovieTime(At(13))), 11);
+    EXPECT_EQ(Seconds(project->scaledTimeForOriginalMovieTime(At(19.5))), 0);
+    clips[0]->setTransitionOut(nullptr);
+    clips[1]->setTransitionIn(nullptr);
+    project->clipsChanged();
+  }
 
   // The first point lies 0.7655 s before clip A's start; the third at 1.2345 s.
   EXPECT_EQ(project->trackpointOffsetAtIndex(0), 0);  // not built yet

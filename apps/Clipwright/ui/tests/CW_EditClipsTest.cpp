@@ -19,6 +19,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +40,7 @@
 #include "HUD_TitleWidget.h"
 #include "HUD_WidgetDock.h"
 #include "NOTIFICATION_Center.h"
+#include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ClipPreviewImage.h"
@@ -273,6 +276,45 @@ TEST_F(EditClips, TitlesOverAMovedClipTravelWithIt) {
   std::multiset<double> starts;
   for (const auto& widget : manager.TitleWidgets()) starts.insert(widget->Description().displayTime.start);
   EXPECT_EQ(starts, (std::multiset<double>{30.0, 52.0}));
+}
+
+// Removing or moving a clip moves the titles after it; the undo step of the edit holds the
+// titles file as it was, so undoing the edit puts the titles back and redoing moves them again.
+TEST_F(EditClips, UndoOfAClipEditPutsTheTitlesBack) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  app::SetActionManager(manager.get());
+  const auto contents = [this] {
+    std::ifstream in(fs::path(base::string::StringWithWString(project->projectTitlesUrl())), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+      {"remove", [this] {
+         strip.setSelectionIndexes({0});
+         strip.removeSelectedClipFromProjectInfo();
+       }},
+      {"move", [this] { ASSERT_TRUE(strip.imageBrowserMoveItemsAtIndexes({0}, 3)); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    Show({10, 20, 30});
+    auto& titles = project->titlesManager();
+    for (double start : {2.0, 40.0}) {
+      titles.AddTitleWidget(*project->titlesDock(), std::make_shared<hud::TitleWidget_t>(hud::TitleDescription_t(
+          L"t", L"serif", 20, base::graphics::Color_t(1, 2, 3, 255), base::graphics::HorizontalAlignment_t::center,
+          {start, 1.0, 0.0})));
+    }
+    project->serializeTitles();
+    const std::string before = contents();
+    edit();
+    Drain();
+    const std::string after = contents();
+    ASSERT_NE(after, before) << "the titles moved and were saved";
+    manager->undoManager()->Undo();
+    EXPECT_EQ(contents(), before);
+    manager->undoManager()->Redo();
+    EXPECT_EQ(contents(), after);
+  }
+  app::SetActionManager(nullptr);
 }
 
 TEST_F(EditClips, DropEventsInsertRecordsAtTheGapUnderThePointer) {
