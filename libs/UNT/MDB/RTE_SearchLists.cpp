@@ -401,8 +401,9 @@ constexpr uint32_t kRunCap = 32;
 // Items a run takes when an array is split into runs, so that the next inserts into it need no
 // split at once.
 constexpr uint32_t kRunFill = 24;
-// The longest array kept as one; longer ones are split into runs (settable for the tests).
-constexpr size_t kFlatMax = 128;
+// The longest array kept as one; longer ones are split into runs (settable for the tests). The
+// lists of most searches stay below it and keep the one array's path.
+constexpr size_t kFlatMax = 256;
 
 struct Run_t {
   uint32_t count;
@@ -415,18 +416,29 @@ struct Head_t {
   uint32_t run;  // its place among the direction's runs
 };
 
-struct Order_t {
-  std::vector<Item_t> flat;   // the items, while the list is held as one array
-  std::vector<Head_t> heads;  // not empty: the items are in these runs, in this order, and flat is empty
-};
-
 struct Index_t {
   Table_t dir[2];
-  Order_t order[2][kMaxLists];
+  // A list's items while it is held as one array; else its runs' heads, in order (the list's
+  // bit in in_runs set, its array empty).
+  std::vector<Item_t> order[2][kMaxLists];
+  std::vector<Head_t> heads[2][kMaxLists];
+  uint64_t in_runs[2][kMaxLists / 64] = {};
   std::vector<Run_t> runs[2];       // the runs of each direction's lists
   std::vector<uint32_t> spare[2];   // runs of no list
   RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
 };
+
+// One list's order as the index holds it.
+struct Order_t {
+  std::vector<Item_t>& flat;
+  std::vector<Head_t>& heads;
+  uint64_t& word;
+  uint64_t bit;
+  bool InRuns() const { return (word & bit) != 0; }
+};
+inline Order_t OrderOf(Index_t* x, int d, uint32_t list) {
+  return {x->order[d][list], x->heads[d][list], x->in_runs[d][list >> 6], uint64_t{1} << (list & 63)};
+}
 
 // The index is owned by tSegStorage and reached through the plain pointer: a thread-local with
 // a destructor is reached through a call that checks its initialisation, which the look-up of
@@ -535,8 +547,8 @@ struct Spot_t {
   uint32_t head;
 };
 
-inline Spot_t FindSpot(Index_t* x, int d, Order_t& o, uint64_t nodes, uint32_t link) {
-  if (o.heads.empty()) {
+inline Spot_t FindSpot(Index_t* x, int d, Order_t const& o, uint64_t nodes, uint32_t link) {
+  if (!o.InRuns()) {
     Item_t* const items = o.flat.data();
     return {items, o.flat.size(), LowerBound(items, o.flat.size(), nodes, link), kNoHead};
   }
@@ -585,7 +597,7 @@ uint32_t NewRun(Index_t* x, int d) {
 }
 
 // The list's array, when longer than tFlatMax, taken into runs of kRunFill items (may throw).
-void SplitIntoRuns(Index_t* x, int d, Order_t& o) {
+void SplitIntoRuns(Index_t* x, int d, Order_t const& o) {
   if (o.flat.size() <= tFlatMax) return;
   size_t const n = o.flat.size();
   size_t const fill = tRunCap == kRunCap ? kRunFill : std::max<size_t>(1, tRunCap * 3 / 4);
@@ -605,12 +617,13 @@ void SplitIntoRuns(Index_t* x, int d, Order_t& o) {
   }
   o.heads = std::move(heads);
   o.flat.clear();
+  o.word |= o.bit;
   ++tSplits;
 }
 
 // The list's runs taken back into one array (may throw).
-void JoinRuns(Index_t* x, int d, Order_t& o) {
-  if (o.heads.empty()) return;
+void JoinRuns(Index_t* x, int d, Order_t const& o) {
+  if (!o.InRuns()) return;
   std::vector<Item_t> flat;
   size_t n = 0;
   for (Head_t const& h : o.heads) n += x->runs[d][h.run].count;
@@ -622,15 +635,11 @@ void JoinRuns(Index_t* x, int d, Order_t& o) {
   for (Head_t const& h : o.heads) x->spare[d].push_back(h.run);
   o.heads.clear();
   o.flat = std::move(flat);
+  o.word &= ~o.bit;
 }
 
-// Puts the item at the spot (may throw; the order is then as before).
-void InsertAt(Index_t* x, int d, Order_t& o, Spot_t s, Item_t const& item) {
-  if (s.head == kNoHead) {
-    o.flat.insert(o.flat.begin() + static_cast<std::ptrdiff_t>(s.pos), item);
-    if (o.flat.size() > tFlatMax) SplitIntoRuns(x, d, o);
-    return;
-  }
+// Puts the item at a spot in one of the list's runs (may throw; the order is then as before).
+void InsertAt(Index_t* x, int d, Order_t const& o, Spot_t s, Item_t const& item) {
   uint32_t h = s.head;
   uint32_t ri = o.heads[h].run;
   if (x->runs[d][ri].count >= tRunCap) {
@@ -659,7 +668,7 @@ void InsertAt(Index_t* x, int d, Order_t& o, Spot_t s, Item_t const& item) {
 }
 
 // Takes out the item at the spot, which holds one.
-void EraseAt(Index_t* x, int d, Order_t& o, Spot_t const& s) {
+void EraseAt(Index_t* x, int d, Order_t const& o, Spot_t const& s) {
   if (s.head == kNoHead) {
     o.flat.erase(o.flat.begin() + static_cast<std::ptrdiff_t>(s.pos));
     return;
@@ -671,6 +680,7 @@ void EraseAt(Index_t* x, int d, Order_t& o, Spot_t const& s) {
   if (r.count == 0) {
     o.heads.erase(o.heads.begin() + s.head);
     x->spare[d].push_back(ri);
+    if (o.heads.empty()) o.word &= ~o.bit;
   } else if (s.pos == 0) {
     SetHeadKey(&o.heads[s.head], r.items[0]);
   }
@@ -678,11 +688,11 @@ void EraseAt(Index_t* x, int d, Order_t& o, Spot_t const& s) {
 
 // The spot of the entry's item (the key as it is now, else a scan over the list's items); its
 // count is 0 when the list holds no item of the entry.
-Spot_t SpotOf(Index_t* x, int d, Order_t& o, RTE_clist_entry_tag const* e) {
+Spot_t SpotOf(Index_t* x, int d, Order_t const& o, RTE_clist_entry_tag const* e) {
   RTE_seg_id_type const key = rte_entry_key(e);
   Spot_t s = FindSpot(x, d, o, ItemNodes(key), key.link_id & RTE_NO_LINK);
   if (s.pos < s.count && s.items[s.pos].entry == e) return s;
-  if (o.heads.empty()) {
+  if (!o.InRuns()) {
     for (size_t i = 0; i < o.flat.size(); ++i)
       if (o.flat[i].entry == e) return {o.flat.data(), o.flat.size(), i, kNoHead};
   } else {
@@ -698,7 +708,7 @@ Spot_t SpotOf(Index_t* x, int d, Order_t& o, RTE_clist_entry_tag const* e) {
 // Every item of the list, in order.
 template <class F>
 void ForEachItem(Index_t const* x, int d, Order_t const& o, F&& f) {
-  if (o.heads.empty()) {
+  if (!o.InRuns()) {
     for (Item_t const& item : o.flat) f(item);
     return;
   }
@@ -710,10 +720,11 @@ void ForEachItem(Index_t const* x, int d, Order_t const& o, F&& f) {
 
 // Every list of the direction empty, its runs given back.
 void EmptyOrders(Index_t* x, int d) {
-  for (Order_t& o : x->order[d]) {
-    o.flat.clear();
-    o.heads.clear();
+  for (uint32_t i = 0; i < kMaxLists; ++i) {
+    x->order[d][i].clear();
+    x->heads[d][i].clear();
   }
+  for (uint64_t& w : x->in_runs[d]) w = 0;
   x->runs[d].clear();
   x->spare[d].clear();
 }
@@ -727,7 +738,7 @@ thread_local uint64_t tPlaced = 0;
 RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
   using rte_search_lists::Closed;
   Index_t* const x = tIndex;
-  Order_t& o = x->order[d][e->node_id & ListMask(d)];
+  Order_t const o = OrderOf(x, d, e->node_id & ListMask(d));
   RTE_seg_id_type const key = rte_entry_key(e);
   uint64_t const nodes = ItemNodes(key);
   uint32_t const link = key.link_id & RTE_NO_LINK;
@@ -767,7 +778,12 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
   Closed::Hang(&tree->root, e, parent, left);
   ++tPlaced;
   try {
-    InsertAt(x, d, o, spot, Item_t{nodes, link, e});
+    if (spot.head == kNoHead) {
+      o.flat.insert(o.flat.begin() + static_cast<std::ptrdiff_t>(spot.pos), Item_t{nodes, link, e});
+      if (o.flat.size() > tFlatMax) SplitIntoRuns(x, d, o);
+    } else {
+      InsertAt(x, d, o, spot, Item_t{nodes, link, e});
+    }
   } catch (...) {
     Off();
   }
@@ -776,7 +792,7 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
 
 void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
   Index_t* const x = tIndex;
-  Order_t& o = x->order[d][e->node_id & ListMask(d)];
+  Order_t const o = OrderOf(x, d, e->node_id & ListMask(d));
   Spot_t const s = SpotOf(x, d, o, e);
   if (s.items == nullptr) return Off();
   EraseAt(x, d, o, s);
@@ -855,8 +871,8 @@ uint32_t CountAll(RTE_srch_wa_type const* srch) {
 void Clear(Index_t* x, int d) {
   Table_t* const t = &x->dir[d];
   if (t->tidy && t->count <= (t->mask + 1) / 8) {
-    for (Order_t const& o : x->order[d])
-      ForEachItem(x, d, o, [t](Item_t const& item) {
+    for (uint32_t list = 0; list < kMaxLists; ++list)
+      ForEachItem(x, d, OrderOf(x, d, list), [t](Item_t const& item) {
         for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr;
              i = (i + 1) & t->mask)
           t->slots[i].entry = nullptr;
@@ -878,9 +894,9 @@ bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
       for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
            e = rte_search_lists::Closed::Next(e)) {
         Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
-        x->order[d][i].flat.push_back(MakeItem(rte_entry_key(e), e));
+        x->order[d][i].push_back(MakeItem(rte_entry_key(e), e));
       }
-      SplitIntoRuns(x, d, x->order[d][i]);
+      SplitIntoRuns(x, d, OrderOf(x, d, i));
     }
   } catch (...) {
     return false;
@@ -961,7 +977,7 @@ void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* 
     for (uint32_t i = Home(t, now->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
       if (t.slots[i].entry == old) {
         t.slots[i].entry = now;
-        Order_t& o = tIndex->order[d][now->node_id & ListMask(d)];
+        Order_t const o = OrderOf(tIndex, d, now->node_id & ListMask(d));
         Spot_t const at = SpotOf(tIndex, d, o, old);
         if (at.items == nullptr) return Off();
         at.items[at.pos].entry = now;
@@ -1008,7 +1024,7 @@ bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, 
   Table_t const* const t = For(wa, srch, srch->clists);
   if (t == nullptr || list > srch->clist_mask) return false;
   int const d = t == &tIndex->dir[0] ? 0 : 1;
-  Order_t& o = tIndex->order[d][list];
+  Order_t const o = OrderOf(tIndex, d, list);
   // The finish reads each list as one array: a list held in runs is joined first (the finish
   // empties the orders after it).
   try {
