@@ -720,40 +720,34 @@ void ForEachItem(Index_t const* x, int d, Order_t const& o, F&& f) {
 
 // Every list of the direction empty, its runs given back.
 void EmptyOrders(Index_t* x, int d) {
-  for (uint32_t i = 0; i < kMaxLists; ++i) {
-    x->order[d][i].clear();
-    x->heads[d][i].clear();
+  for (std::vector<Item_t>& v : x->order[d]) v.clear();
+  for (uint32_t w = 0; w < kMaxLists / 64; ++w) {
+    for (uint64_t bits = x->in_runs[d][w]; bits != 0; bits &= bits - 1)
+      x->heads[d][w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))].clear();
+    x->in_runs[d][w] = 0;
   }
-  for (uint64_t& w : x->in_runs[d]) w = 0;
   x->runs[d].clear();
   x->spare[d].clear();
 }
 
 thread_local uint64_t tPlaced = 0;
 
-// Inserts as the tree's insert does, its place found from the list's order: an entry of the
-// same key is answered as held; else the new entry hangs as the right child of its in-order
-// predecessor when that link is free, else as the left child of its successor (in a search
-// tree exactly one of the two is free).
-RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
+// The tree's insert of the entry, with the key's in-order neighbours in the list's order given
+// (dup: the item of the same key, else pred and succ around it, null where none): an entry of the
+// same key is answered as held; else the new entry hangs as the right child of its predecessor
+// when that link is free, else as the left child of its successor (in a search tree exactly one
+// of the two is free), which is where the tree's walk from the root ends. *hung tells that it
+// hung there and the order is to take its item; a place the order cannot vouch for (or the
+// check's walk differs from) turns the index off and the tree's walk inserts.
+[[gnu::always_inline]] inline RTE_clist_entry_tag* HangFromOrder(RTE_closed_list_trp* tree, RTE_clist_entry_tag* e,
+                                          RTE_seg_id_type const& key, RTE_clist_entry_tag* dup,
+                                          RTE_clist_entry_tag* pred, RTE_clist_entry_tag* succ, bool* hung) {
   using rte_search_lists::Closed;
-  Index_t* const x = tIndex;
-  Order_t const o = OrderOf(x, d, e->node_id & ListMask(d));
-  RTE_seg_id_type const key = rte_entry_key(e);
-  uint64_t const nodes = ItemNodes(key);
-  uint32_t const link = key.link_id & RTE_NO_LINK;
-  Spot_t const spot = FindSpot(x, d, o, nodes, link);
-  Item_t const* const at = At(x, d, o, spot);
-  RTE_clist_entry_tag* dup = nullptr;
+  *hung = false;
   RTE_clist_entry_tag* parent = nullptr;
   bool left = false;
   bool placed = true;
-  if (at != nullptr && at->nodes == nodes && at->link == link) {
-    dup = at->entry;
-  } else {
-    Item_t const* const before = Before(x, d, o, spot);
-    RTE_clist_entry_tag* const pred = before != nullptr ? before->entry : nullptr;
-    RTE_clist_entry_tag* const succ = at != nullptr ? at->entry : nullptr;
+  if (dup == nullptr) {
     if (pred != nullptr && pred->tright == nullptr) {
       parent = pred;
     } else if (succ != nullptr && succ->tleft == nullptr) {
@@ -777,22 +771,78 @@ RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_ta
   if (dup != nullptr) return dup;
   Closed::Hang(&tree->root, e, parent, left);
   ++tPlaced;
-  try {
-    if (spot.head == kNoHead) {
-      o.flat.insert(o.flat.begin() + static_cast<std::ptrdiff_t>(spot.pos), Item_t{nodes, link, e});
-      if (o.flat.size() > tFlatMax) SplitIntoRuns(x, d, o);
-    } else {
-      InsertAt(x, d, o, spot, Item_t{nodes, link, e});
-    }
-  } catch (...) {
-    Off();
-  }
+  *hung = true;
   return e;
+}
+
+// Insert for a list held in runs.
+RTE_clist_entry_tag* InsertInRuns(Index_t* x, int d, uint32_t list, RTE_closed_list_trp* tree,
+                                  RTE_clist_entry_tag* e) {
+  Order_t const o = OrderOf(x, d, list);
+  RTE_seg_id_type const key = rte_entry_key(e);
+  uint64_t const nodes = ItemNodes(key);
+  uint32_t const link = key.link_id & RTE_NO_LINK;
+  Spot_t const spot = FindSpot(x, d, o, nodes, link);
+  Item_t const* const at = At(x, d, o, spot);
+  Item_t const* const before = Before(x, d, o, spot);
+  bool const same = at != nullptr && at->nodes == nodes && at->link == link;
+  bool hung = false;
+  RTE_clist_entry_tag* const held =
+      HangFromOrder(tree, e, key, same ? at->entry : nullptr, before != nullptr ? before->entry : nullptr,
+                    at != nullptr ? at->entry : nullptr, &hung);
+  if (hung) {
+    try {
+      InsertAt(x, d, o, spot, Item_t{nodes, link, e});
+    } catch (...) {
+      Off();
+    }
+  }
+  return held;
+}
+
+// Inserts as the tree's insert does, its place found from the list's order.
+RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
+  Index_t* const x = tIndex;
+  uint32_t const list = e->node_id & ListMask(d);
+  if (((x->in_runs[d][list >> 6] >> (list & 63)) & 1) != 0) return InsertInRuns(x, d, list, tree, e);
+  std::vector<Item_t>& v = x->order[d][list];
+  RTE_seg_id_type const key = rte_entry_key(e);
+  uint64_t const nodes = ItemNodes(key);
+  uint32_t const link = key.link_id & RTE_NO_LINK;
+  size_t const p = LowerBound(v.data(), v.size(), nodes, link);
+  bool const same = p < v.size() && v[p].nodes == nodes && v[p].link == link;
+  bool hung = false;
+  RTE_clist_entry_tag* const held = HangFromOrder(tree, e, key, same ? v[p].entry : nullptr,
+                                                  p != 0 ? v[p - 1].entry : nullptr,
+                                                  p < v.size() ? v[p].entry : nullptr, &hung);
+  if (hung) {
+    try {
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), Item_t{nodes, link, e});
+      if (v.size() > tFlatMax) SplitIntoRuns(x, d, OrderOf(x, d, list));
+    } catch (...) {
+      Off();
+    }
+  }
+  return held;
 }
 
 void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
   Index_t* const x = tIndex;
-  Order_t const o = OrderOf(x, d, e->node_id & ListMask(d));
+  uint32_t const list = e->node_id & ListMask(d);
+  Order_t const o = OrderOf(x, d, list);
+  if (!o.InRuns()) {
+    // As the one array's removal always was.
+    std::vector<Item_t>& v = x->order[d][list];
+    RTE_seg_id_type const key = rte_entry_key(e);
+    size_t p = LowerBound(v.data(), v.size(), ItemNodes(key), key.link_id & RTE_NO_LINK);
+    if (p >= v.size() || v[p].entry != e) {
+      for (p = 0; p < v.size() && v[p].entry != e; ++p) {
+      }
+      if (p == v.size()) return Off();
+    }
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(p));
+    return;
+  }
   Spot_t const s = SpotOf(x, d, o, e);
   if (s.items == nullptr) return Off();
   EraseAt(x, d, o, s);
@@ -871,12 +921,20 @@ uint32_t CountAll(RTE_srch_wa_type const* srch) {
 void Clear(Index_t* x, int d) {
   Table_t* const t = &x->dir[d];
   if (t->tidy && t->count <= (t->mask + 1) / 8) {
-    for (uint32_t list = 0; list < kMaxLists; ++list)
-      ForEachItem(x, d, OrderOf(x, d, list), [t](Item_t const& item) {
-        for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr;
-             i = (i + 1) & t->mask)
-          t->slots[i].entry = nullptr;
-      });
+    auto const empty_run = [t](Item_t const& item) {
+      for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr;
+           i = (i + 1) & t->mask)
+        t->slots[i].entry = nullptr;
+    };
+    bool any_runs = false;
+    for (uint64_t const w : x->in_runs[d]) any_runs |= w != 0;
+    for (uint32_t list = 0; list < kMaxLists; ++list) {
+      if (any_runs && ((x->in_runs[d][list >> 6] >> (list & 63)) & 1) != 0) {
+        ForEachItem(x, d, OrderOf(x, d, list), empty_run);
+      } else {
+        for (Item_t const& item : x->order[d][list]) empty_run(item);
+      }
+    }
   } else {
     std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
   }
@@ -896,7 +954,7 @@ bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
         Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
         x->order[d][i].push_back(MakeItem(rte_entry_key(e), e));
       }
-      SplitIntoRuns(x, d, OrderOf(x, d, i));
+      if (x->order[d][i].size() > tFlatMax) SplitIntoRuns(x, d, OrderOf(x, d, i));
     }
   } catch (...) {
     return false;
@@ -1027,11 +1085,13 @@ bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, 
   Order_t const o = OrderOf(tIndex, d, list);
   // The finish reads each list as one array: a list held in runs is joined first (the finish
   // empties the orders after it).
-  try {
-    JoinRuns(tIndex, d, o);
-  } catch (...) {
-    Off();
-    return false;
+  if (o.InRuns()) {
+    try {
+      JoinRuns(tIndex, d, o);
+    } catch (...) {
+      Off();
+      return false;
+    }
   }
   std::vector<Item_t> const& v = o.flat;
   if (tCheck) {
