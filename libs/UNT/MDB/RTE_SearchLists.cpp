@@ -391,54 +391,11 @@ inline Item_t MakeItem(RTE_seg_id_type const& key, RTE_clist_entry_tag* e) {
 
 constexpr uint32_t kMaxLists = 256;
 
-// A list's order is one array while it is short. A long one is held as runs of at most kRunCap
-// items, each run's first key in an array of heads: an insert searches the heads (a few lines
-// that every insert into the list reads, so they stay near the processor), then the one run
-// the key falls into, and moves the items of that run alone, where one long array moved half
-// of its items at every insert (on a product of many tiles, lists of several hundred items).
-// A run that fills is split in two halves; an emptied run goes back to the direction's spares.
-constexpr uint32_t kRunCap = 32;
-// Items a run takes when an array is split into runs, so that the next inserts into it need no
-// split at once.
-constexpr uint32_t kRunFill = 24;
-// The longest array kept as one; longer ones are split into runs (settable for the tests). The
-// lists of most searches stay below it and keep the one array's path.
-constexpr size_t kFlatMax = 256;
-
-struct Run_t {
-  uint32_t count;
-  Item_t items[kRunCap];
-};
-
-struct Head_t {
-  uint64_t nodes;  // the run's first key
-  uint32_t link;
-  uint32_t run;  // its place among the direction's runs
-};
-
 struct Index_t {
   Table_t dir[2];
-  // A list's items while it is held as one array; else its runs' heads, in order (the list's
-  // bit in in_runs set, its array empty).
   std::vector<Item_t> order[2][kMaxLists];
-  std::vector<Head_t> heads[2][kMaxLists];
-  uint64_t in_runs[2][kMaxLists / 64] = {};
-  std::vector<Run_t> runs[2];       // the runs of each direction's lists
-  std::vector<uint32_t> spare[2];   // runs of no list
   RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
 };
-
-// One list's order as the index holds it.
-struct Order_t {
-  std::vector<Item_t>& flat;
-  std::vector<Head_t>& heads;
-  uint64_t& word;
-  uint64_t bit;
-  bool InRuns() const { return (word & bit) != 0; }
-};
-inline Order_t OrderOf(Index_t* x, int d, uint32_t list) {
-  return {x->order[d][list], x->heads[d][list], x->in_runs[d][list >> 6], uint64_t{1} << (list & 63)};
-}
 
 // The index is owned by tSegStorage and reached through the plain pointer: a thread-local with
 // a destructor is reached through a call that checks its initialisation, which the look-up of
@@ -519,13 +476,12 @@ inline uint32_t ListMask(int d) {
   return d == 0 ? wa->fwd.clist_mask : wa->rev.clist_mask;
 }
 
-thread_local size_t tFlatMax = kFlatMax;
-thread_local uint32_t tRunCap = kRunCap;
-thread_local uint64_t tSplits = 0;
-
-// The first of the n items whose key is not below the key.
-inline size_t LowerBound(Item_t const* items, size_t n, uint64_t nodes, uint32_t link) {
-  size_t lo = 0, len = n;
+// The first item whose key is not below the key.
+inline size_t LowerBound(std::vector<Item_t> const& v, RTE_seg_id_type const& key) {
+  uint64_t const nodes = ItemNodes(key);
+  uint32_t const link = key.link_id & RTE_NO_LINK;
+  Item_t const* const items = v.data();
+  size_t lo = 0, len = v.size();
   while (len != 0) {
     size_t const half = len / 2;
     Item_t const& m = items[lo + half];
@@ -536,218 +492,35 @@ inline size_t LowerBound(Item_t const* items, size_t n, uint64_t nodes, uint32_t
   return lo;
 }
 
-constexpr uint32_t kNoHead = 0xFFFFFFFF;
-
-// Where a key stands in a list's order: the array or run holding the place and the first item
-// there whose key is not below the key (head: the run's head, kNoHead in an array).
-struct Spot_t {
-  Item_t* items;
-  size_t count;
-  size_t pos;
-  uint32_t head;
-};
-
-inline Spot_t FindSpot(Index_t* x, int d, Order_t const& o, uint64_t nodes, uint32_t link) {
-  if (!o.InRuns()) {
-    Item_t* const items = o.flat.data();
-    return {items, o.flat.size(), LowerBound(items, o.flat.size(), nodes, link), kNoHead};
-  }
-  // The last head whose key is not above the key (the first head when every one is above).
-  Head_t const* const heads = o.heads.data();
-  size_t lo = 0, len = o.heads.size();
-  while (len != 0) {
-    size_t const half = len / 2;
-    Head_t const& m = heads[lo + half];
-    bool const not_above = m.nodes < nodes || (m.nodes == nodes && m.link <= link);
-    lo = not_above ? lo + half + 1 : lo;
-    len = not_above ? len - half - 1 : half;
-  }
-  uint32_t const h = lo == 0 ? 0 : static_cast<uint32_t>(lo - 1);
-  Run_t& r = x->runs[d][heads[h].run];
-  return {r.items, r.count, LowerBound(r.items, r.count, nodes, link), h};
-}
-
-// The items before and at a spot in the whole list's order (null: none).
-inline Item_t const* Before(Index_t const* x, int d, Order_t const& o, Spot_t const& s) {
-  if (s.pos != 0) return &s.items[s.pos - 1];
-  if (s.head == kNoHead || s.head == 0) return nullptr;
-  Run_t const& r = x->runs[d][o.heads[s.head - 1].run];
-  return &r.items[r.count - 1];
-}
-inline Item_t const* At(Index_t const* x, int d, Order_t const& o, Spot_t const& s) {
-  if (s.pos < s.count) return &s.items[s.pos];
-  if (s.head == kNoHead || s.head + 1 >= o.heads.size()) return nullptr;
-  return &x->runs[d][o.heads[s.head + 1].run].items[0];
-}
-
-inline void SetHeadKey(Head_t* h, Item_t const& first) {
-  h->nodes = first.nodes;
-  h->link = first.link;
-}
-
-// A run of no list (may throw when the direction's runs cannot grow).
-uint32_t NewRun(Index_t* x, int d) {
-  if (!x->spare[d].empty()) {
-    uint32_t const r = x->spare[d].back();
-    x->spare[d].pop_back();
-    return r;
-  }
-  x->runs[d].emplace_back();
-  return static_cast<uint32_t>(x->runs[d].size() - 1);
-}
-
-// The list's array, when longer than tFlatMax, taken into runs of kRunFill items (may throw).
-void SplitIntoRuns(Index_t* x, int d, Order_t const& o) {
-  if (o.flat.size() <= tFlatMax) return;
-  size_t const n = o.flat.size();
-  size_t const fill = tRunCap == kRunCap ? kRunFill : std::max<size_t>(1, tRunCap * 3 / 4);
-  std::vector<Head_t> heads;
-  heads.reserve(n / fill + 1);
-  try {
-    for (size_t at = 0; at < n; at += fill) {
-      uint32_t const ri = NewRun(x, d);
-      Run_t& r = x->runs[d][ri];
-      r.count = static_cast<uint32_t>(std::min<size_t>(fill, n - at));
-      std::memcpy(static_cast<void*>(r.items), o.flat.data() + at, r.count * sizeof(Item_t));
-      heads.push_back({r.items[0].nodes, r.items[0].link, ri});
-    }
-  } catch (...) {
-    for (Head_t const& h : heads) x->spare[d].push_back(h.run);
-    throw;
-  }
-  o.heads = std::move(heads);
-  o.flat.clear();
-  o.word |= o.bit;
-  ++tSplits;
-}
-
-// The list's runs taken back into one array (may throw).
-void JoinRuns(Index_t* x, int d, Order_t const& o) {
-  if (!o.InRuns()) return;
-  std::vector<Item_t> flat;
-  size_t n = 0;
-  for (Head_t const& h : o.heads) n += x->runs[d][h.run].count;
-  flat.reserve(n);
-  for (Head_t const& h : o.heads) {
-    Run_t const& r = x->runs[d][h.run];
-    flat.insert(flat.end(), r.items, r.items + r.count);
-  }
-  for (Head_t const& h : o.heads) x->spare[d].push_back(h.run);
-  o.heads.clear();
-  o.flat = std::move(flat);
-  o.word &= ~o.bit;
-}
-
-// Puts the item at a spot in one of the list's runs (may throw; the order is then as before).
-void InsertAt(Index_t* x, int d, Order_t const& o, Spot_t s, Item_t const& item) {
-  uint32_t h = s.head;
-  uint32_t ri = o.heads[h].run;
-  if (x->runs[d][ri].count >= tRunCap) {
-    // A full run gives its upper half to a new run after it.
-    o.heads.reserve(o.heads.size() + 1);
-    uint32_t const ni = NewRun(x, d);
-    Run_t& r = x->runs[d][ri];
-    Run_t& n = x->runs[d][ni];
-    uint32_t const half = r.count / 2;
-    n.count = r.count - half;
-    std::memcpy(static_cast<void*>(n.items), r.items + half, n.count * sizeof(Item_t));
-    r.count = half;
-    o.heads.insert(o.heads.begin() + h + 1, Head_t{n.items[0].nodes, n.items[0].link, ni});
-    ++tSplits;
-    if (s.pos > half) {
-      h += 1;
-      ri = ni;
-      s.pos -= half;
-    }
-  }
-  Run_t& r = x->runs[d][ri];
-  std::memmove(static_cast<void*>(r.items + s.pos + 1), r.items + s.pos, (r.count - s.pos) * sizeof(Item_t));
-  r.items[s.pos] = item;
-  ++r.count;
-  if (s.pos == 0) SetHeadKey(&o.heads[h], r.items[0]);
-}
-
-// Takes out the item at the spot, which holds one.
-void EraseAt(Index_t* x, int d, Order_t const& o, Spot_t const& s) {
-  if (s.head == kNoHead) {
-    o.flat.erase(o.flat.begin() + static_cast<std::ptrdiff_t>(s.pos));
-    return;
-  }
-  uint32_t const ri = o.heads[s.head].run;
-  Run_t& r = x->runs[d][ri];
-  std::memmove(static_cast<void*>(r.items + s.pos), r.items + s.pos + 1, (r.count - s.pos - 1) * sizeof(Item_t));
-  --r.count;
-  if (r.count == 0) {
-    o.heads.erase(o.heads.begin() + s.head);
-    x->spare[d].push_back(ri);
-    if (o.heads.empty()) o.word &= ~o.bit;
-  } else if (s.pos == 0) {
-    SetHeadKey(&o.heads[s.head], r.items[0]);
-  }
-}
-
-// The spot of the entry's item (the key as it is now, else a scan over the list's items); its
-// count is 0 when the list holds no item of the entry.
-Spot_t SpotOf(Index_t* x, int d, Order_t const& o, RTE_clist_entry_tag const* e) {
-  RTE_seg_id_type const key = rte_entry_key(e);
-  Spot_t s = FindSpot(x, d, o, ItemNodes(key), key.link_id & RTE_NO_LINK);
-  if (s.pos < s.count && s.items[s.pos].entry == e) return s;
-  if (!o.InRuns()) {
-    for (size_t i = 0; i < o.flat.size(); ++i)
-      if (o.flat[i].entry == e) return {o.flat.data(), o.flat.size(), i, kNoHead};
-  } else {
-    for (uint32_t h = 0; h < o.heads.size(); ++h) {
-      Run_t& r = x->runs[d][o.heads[h].run];
-      for (uint32_t i = 0; i < r.count; ++i)
-        if (r.items[i].entry == e) return {r.items, r.count, i, h};
-    }
-  }
-  return {nullptr, 0, 0, kNoHead};
-}
-
-// Every item of the list, in order.
-template <class F>
-void ForEachItem(Index_t const* x, int d, Order_t const& o, F&& f) {
-  if (!o.InRuns()) {
-    for (Item_t const& item : o.flat) f(item);
-    return;
-  }
-  for (Head_t const& h : o.heads) {
-    Run_t const& r = x->runs[d][h.run];
-    for (uint32_t i = 0; i < r.count; ++i) f(r.items[i]);
-  }
-}
-
-// Every list of the direction empty, its runs given back.
-void EmptyOrders(Index_t* x, int d) {
-  for (std::vector<Item_t>& v : x->order[d]) v.clear();
-  for (uint32_t w = 0; w < kMaxLists / 64; ++w) {
-    for (uint64_t bits = x->in_runs[d][w]; bits != 0; bits &= bits - 1)
-      x->heads[d][w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))].clear();
-    x->in_runs[d][w] = 0;
-  }
-  x->runs[d].clear();
-  x->spare[d].clear();
+// The item of the entry in its list's order, or -1 (the key as it is now, else a scan).
+inline int64_t ItemOf(std::vector<Item_t> const& v, RTE_clist_entry_tag const* e) {
+  size_t const p = LowerBound(v, rte_entry_key(e));
+  if (p < v.size() && v[p].entry == e) return static_cast<int64_t>(p);
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i].entry == e) return static_cast<int64_t>(i);
+  return -1;
 }
 
 thread_local uint64_t tPlaced = 0;
 
-// The tree's insert of the entry, with the key's in-order neighbours in the list's order given
-// (dup: the item of the same key, else pred and succ around it, null where none): an entry of the
-// same key is answered as held; else the new entry hangs as the right child of its predecessor
-// when that link is free, else as the left child of its successor (in a search tree exactly one
-// of the two is free), which is where the tree's walk from the root ends. *hung tells that it
-// hung there and the order is to take its item; a place the order cannot vouch for (or the
-// check's walk differs from) turns the index off and the tree's walk inserts.
-[[gnu::always_inline]] inline RTE_clist_entry_tag* HangFromOrder(RTE_closed_list_trp* tree, RTE_clist_entry_tag* e,
-                                          RTE_seg_id_type const& key, RTE_clist_entry_tag* dup,
-                                          RTE_clist_entry_tag* pred, RTE_clist_entry_tag* succ, bool* hung) {
+// Inserts as the tree's insert does, its place found from the list's order: an entry of the
+// same key is answered as held; else the new entry hangs as the right child of its in-order
+// predecessor when that link is free, else as the left child of its successor (in a search
+// tree exactly one of the two is free).
+RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
   using rte_search_lists::Closed;
-  *hung = false;
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
+  RTE_seg_id_type const key = rte_entry_key(e);
+  size_t const p = LowerBound(v, key);
+  RTE_clist_entry_tag* dup = nullptr;
   RTE_clist_entry_tag* parent = nullptr;
   bool left = false;
   bool placed = true;
-  if (dup == nullptr) {
+  if (p < v.size() && v[p].nodes == ItemNodes(key) && v[p].link == (key.link_id & RTE_NO_LINK)) {
+    dup = v[p].entry;
+  } else {
+    RTE_clist_entry_tag* const pred = p != 0 ? v[p - 1].entry : nullptr;
+    RTE_clist_entry_tag* const succ = p < v.size() ? v[p].entry : nullptr;
     if (pred != nullptr && pred->tright == nullptr) {
       parent = pred;
     } else if (succ != nullptr && succ->tleft == nullptr) {
@@ -771,81 +544,19 @@ thread_local uint64_t tPlaced = 0;
   if (dup != nullptr) return dup;
   Closed::Hang(&tree->root, e, parent, left);
   ++tPlaced;
-  *hung = true;
+  try {
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), MakeItem(key, e));
+  } catch (...) {
+    Off();
+  }
   return e;
 }
 
-// Insert for a list held in runs.
-RTE_clist_entry_tag* InsertInRuns(Index_t* x, int d, uint32_t list, RTE_closed_list_trp* tree,
-                                  RTE_clist_entry_tag* e) {
-  Order_t const o = OrderOf(x, d, list);
-  RTE_seg_id_type const key = rte_entry_key(e);
-  uint64_t const nodes = ItemNodes(key);
-  uint32_t const link = key.link_id & RTE_NO_LINK;
-  Spot_t const spot = FindSpot(x, d, o, nodes, link);
-  Item_t const* const at = At(x, d, o, spot);
-  Item_t const* const before = Before(x, d, o, spot);
-  bool const same = at != nullptr && at->nodes == nodes && at->link == link;
-  bool hung = false;
-  RTE_clist_entry_tag* const held =
-      HangFromOrder(tree, e, key, same ? at->entry : nullptr, before != nullptr ? before->entry : nullptr,
-                    at != nullptr ? at->entry : nullptr, &hung);
-  if (hung) {
-    try {
-      InsertAt(x, d, o, spot, Item_t{nodes, link, e});
-    } catch (...) {
-      Off();
-    }
-  }
-  return held;
-}
-
-// Inserts as the tree's insert does, its place found from the list's order.
-RTE_clist_entry_tag* Insert(int d, RTE_closed_list_trp* tree, RTE_clist_entry_tag* e) {
-  Index_t* const x = tIndex;
-  uint32_t const list = e->node_id & ListMask(d);
-  if (((x->in_runs[d][list >> 6] >> (list & 63)) & 1) != 0) return InsertInRuns(x, d, list, tree, e);
-  std::vector<Item_t>& v = x->order[d][list];
-  RTE_seg_id_type const key = rte_entry_key(e);
-  uint64_t const nodes = ItemNodes(key);
-  uint32_t const link = key.link_id & RTE_NO_LINK;
-  size_t const p = LowerBound(v.data(), v.size(), nodes, link);
-  bool const same = p < v.size() && v[p].nodes == nodes && v[p].link == link;
-  bool hung = false;
-  RTE_clist_entry_tag* const held = HangFromOrder(tree, e, key, same ? v[p].entry : nullptr,
-                                                  p != 0 ? v[p - 1].entry : nullptr,
-                                                  p < v.size() ? v[p].entry : nullptr, &hung);
-  if (hung) {
-    try {
-      v.insert(v.begin() + static_cast<std::ptrdiff_t>(p), Item_t{nodes, link, e});
-      if (v.size() > tFlatMax) SplitIntoRuns(x, d, OrderOf(x, d, list));
-    } catch (...) {
-      Off();
-    }
-  }
-  return held;
-}
-
 void NoteOrderRemove(int d, RTE_clist_entry_tag const* e) {
-  Index_t* const x = tIndex;
-  uint32_t const list = e->node_id & ListMask(d);
-  Order_t const o = OrderOf(x, d, list);
-  if (!o.InRuns()) {
-    // As the one array's removal always was.
-    std::vector<Item_t>& v = x->order[d][list];
-    RTE_seg_id_type const key = rte_entry_key(e);
-    size_t p = LowerBound(v.data(), v.size(), ItemNodes(key), key.link_id & RTE_NO_LINK);
-    if (p >= v.size() || v[p].entry != e) {
-      for (p = 0; p < v.size() && v[p].entry != e; ++p) {
-      }
-      if (p == v.size()) return Off();
-    }
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(p));
-    return;
-  }
-  Spot_t const s = SpotOf(x, d, o, e);
-  if (s.items == nullptr) return Off();
-  EraseAt(x, d, o, s);
+  std::vector<Item_t>& v = tIndex->order[d][e->node_id & ListMask(d)];
+  int64_t const i = ItemOf(v, e);
+  if (i < 0) return Off();
+  v.erase(v.begin() + i);
 }
 
 // The direction of the armed loop whose closed lists hold the tree: 0, 1, or -1.
@@ -921,20 +632,10 @@ uint32_t CountAll(RTE_srch_wa_type const* srch) {
 void Clear(Index_t* x, int d) {
   Table_t* const t = &x->dir[d];
   if (t->tidy && t->count <= (t->mask + 1) / 8) {
-    auto const empty_run = [t](Item_t const& item) {
-      for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr;
-           i = (i + 1) & t->mask)
-        t->slots[i].entry = nullptr;
-    };
-    bool any_runs = false;
-    for (uint64_t const w : x->in_runs[d]) any_runs |= w != 0;
-    for (uint32_t list = 0; list < kMaxLists; ++list) {
-      if (any_runs && ((x->in_runs[d][list >> 6] >> (list & 63)) & 1) != 0) {
-        ForEachItem(x, d, OrderOf(x, d, list), empty_run);
-      } else {
-        for (Item_t const& item : x->order[d][list]) empty_run(item);
-      }
-    }
+    for (std::vector<Item_t> const& v : x->order[d])
+      for (Item_t const& item : v)
+        for (uint32_t i = Home(*t, static_cast<uint32_t>(item.nodes >> 32)); t->slots[i].entry != nullptr; i = (i + 1) & t->mask)
+          t->slots[i].entry = nullptr;
   } else {
     std::memset(static_cast<void*>(t->slots.get()), 0, sizeof(Slot_t) * (t->mask + 1));
   }
@@ -945,17 +646,15 @@ void Clear(Index_t* x, int d) {
 // Fills the direction's table and orders from its lists; false when the orders found no room.
 bool PlaceAll(Index_t* x, int d, RTE_srch_wa_type const* srch) {
   Table_t* const t = &x->dir[d];
-  EmptyOrders(x, d);
+  for (std::vector<Item_t>& v : x->order[d]) v.clear();
   if (srch->clists == nullptr) return true;
   try {
-    for (uint32_t i = 0; i <= srch->clist_mask; ++i) {
+    for (uint32_t i = 0; i <= srch->clist_mask; ++i)
       for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[i].root); e != nullptr;
            e = rte_search_lists::Closed::Next(e)) {
         Place(t, e->node_id, e->link_id & RTE_NO_LINK, e);
         x->order[d][i].push_back(MakeItem(rte_entry_key(e), e));
       }
-      if (x->order[d][i].size() > tFlatMax) SplitIntoRuns(x, d, OrderOf(x, d, i));
-    }
   } catch (...) {
     return false;
   }
@@ -1035,10 +734,10 @@ void rte_clist_index_moved(RTE_clist_entry_tag const* old, RTE_clist_entry_tag* 
     for (uint32_t i = Home(t, now->node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask)
       if (t.slots[i].entry == old) {
         t.slots[i].entry = now;
-        Order_t const o = OrderOf(tIndex, d, now->node_id & ListMask(d));
-        Spot_t const at = SpotOf(tIndex, d, o, old);
-        if (at.items == nullptr) return Off();
-        at.items[at.pos].entry = now;
+        std::vector<Item_t>& v = tIndex->order[d][now->node_id & ListMask(d)];
+        int64_t const k = ItemOf(v, old);
+        if (k < 0) return Off();
+        v[static_cast<size_t>(k)].entry = now;
         return;
       }
   }
@@ -1081,19 +780,7 @@ bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, 
   *order = RTE_clist_order_type{};
   Table_t const* const t = For(wa, srch, srch->clists);
   if (t == nullptr || list > srch->clist_mask) return false;
-  int const d = t == &tIndex->dir[0] ? 0 : 1;
-  Order_t const o = OrderOf(tIndex, d, list);
-  // The finish reads each list as one array: a list held in runs is joined first (the finish
-  // empties the orders after it).
-  if (o.InRuns()) {
-    try {
-      JoinRuns(tIndex, d, o);
-    } catch (...) {
-      Off();
-      return false;
-    }
-  }
-  std::vector<Item_t> const& v = o.flat;
+  std::vector<Item_t> const& v = tIndex->order[t == &tIndex->dir[0] ? 0 : 1][list];
   if (tCheck) {
     size_t i = 0;
     for (RTE_clist_entry_tag* e = rte_search_lists::Closed::Least(srch->clists[list].root); e != nullptr;
@@ -1126,17 +813,12 @@ void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
   } else {
     Clear(tIndex, d);
   }
-  EmptyOrders(tIndex, d);
+  for (std::vector<Item_t>& v : tIndex->order[d]) v.clear();
   // Both empty: every entry of the table is an item of the orders again.
   tIndex->dir[d].tidy = true;
 }
 
 void rte_clist_index_enable(bool on) { rte_seg_index::tEnabled = on; }
-void rte_clist_index_run_sizes(size_t flat_max, uint32_t run_cap) {
-  rte_seg_index::tFlatMax = flat_max;
-  rte_seg_index::tRunCap = std::clamp<uint32_t>(run_cap, 2, rte_seg_index::kRunCap);
-}
-uint64_t rte_clist_index_splits() { return rte_seg_index::tSplits; }
 uint64_t rte_clist_index_hits() { return rte_seg_index::tHits; }
 uint64_t rte_clist_index_placements() { return rte_seg_index::tPlaced; }
 void rte_clist_index_check(bool on) { rte_seg_index::tCheck = on; }

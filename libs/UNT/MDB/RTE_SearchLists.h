@@ -324,11 +324,6 @@ void rte_clist_index_check(bool on);
 uint64_t rte_clist_index_mismatches();
 // Entries handed out in rte_clist_index_order's arrays on this thread.
 uint64_t rte_clist_index_ordered();
-// For tests: the longest list order held as one array (past it, a list's order is held as runs
-// with their first keys beside them), the most items a run holds (2 to 32), and the splits on
-// this thread (arrays into runs, full runs in two).
-void rte_clist_index_run_sizes(size_t flat_max, uint32_t run_cap);
-uint64_t rte_clist_index_splits();
 
 // Child lists, shared by the list and memory code.
 namespace rte_search_lists {

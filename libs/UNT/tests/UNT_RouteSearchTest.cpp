@@ -919,49 +919,6 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   std::printf("routed %u, defragmented %u, pruned hard %u\n", n.routed, n.defragged, n.pruned);
 }
 
-// The same with each closed list's order in the index held as runs of at most four items once
-// it holds more than six (at the search's own sizes only the lists of long searches over many
-// tiles are split): with the runs, without the index and with every place and order checked
-// against the trees, the searches take the same steps and leave the same buffers.
-TEST_F(RouteSearch_t, ClosedListOrdersHeldInRunsChangeNoSearchStep) {
-  Open(WeightedGrid(40, 40, 5));
-  LinkCostOnly();
-  MDB_rte_goal_type start_at{}, goal_at{};
-  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked,
-                    std::vector<uint64_t>* buffer) {
-    rte_clist_index_enable(indexed);
-    rte_clist_index_check(checked);
-    rte_clist_index_run_sizes(6, 4);
-    start_at = s;
-    goal_at = gl;
-    StepAnswer_t const a = SearchAnswerAt(&start_at, &goal_at, size);
-    rte_clist_index_run_sizes(128, 32);
-    rte_clist_index_enable(true);
-    rte_clist_index_check(false);
-    *buffer = mBuf;
-    return a;
-  };
-  uint64_t const mismatches_before = rte_clist_index_mismatches(), splits_before = rte_clist_index_splits();
-  uint64_t const ordered_before = rte_clist_index_ordered();
-  uint32_t buffers_differ = 0;
-  PairCounts_t const n = OverSmallBufferPairs(37, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
-    std::vector<uint64_t> with_buffer, without_buffer, checked_buffer;
-    StepAnswer_t const with = search(s, gl, size, true, false, &with_buffer);
-    StepAnswer_t const without = search(s, gl, size, false, false, &without_buffer);
-    StepAnswer_t const checked = search(s, gl, size, true, true, &checked_buffer);
-    ExpectSameSteps(with, without);
-    ExpectSameSteps(checked, without);
-    buffers_differ += with_buffer != without_buffer || checked_buffer != without_buffer;
-    return with;
-  });
-  EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the runs placed and ordered as the trees";
-  EXPECT_EQ(buffers_differ, 0u) << "the buffers after the searches are the same";
-  EXPECT_GT(rte_clist_index_splits() - splits_before, 1000u) << "orders were held in runs";
-  EXPECT_GT(rte_clist_index_ordered() - ordered_before, 10000u) << "the finishes freed from the joined runs";
-  EXPECT_GT(n.routed, 60u);
-  EXPECT_GT(n.defragged, 0u) << "entries were moved between blocks";
-}
-
 // Two ways an arrival at a neighbour saves waiting: the expansion asks the processor for every
 // neighbour's first places in the closed lists' index, the kept positions and the kept
 // expansions as soon as it has read the node's list (and the heads of their buckets in the

@@ -48,9 +48,7 @@ class SearchModel {
  public:
   // indexed: the index of closed entries by node is armed for the work area, as the search loop
   // arms it, so that every look-up by node or segment goes through it.
-  // orders: the index's order of each closed list is also compared with the model's keys, at
-  // every eighth comparison.
-  explicit SearchModel(bool indexed = false, bool orders = false) : s_(40000), indexed_(indexed), orders_(orders) {
+  explicit SearchModel(bool indexed = false) : s_(40000), indexed_(indexed) {
     s_->validate_lists = 1;
     // A road graph: each node joined to a few others; a link joins one pair of nodes.
     for (uint32_t n = 0; n < kNodes; ++n) {
@@ -313,20 +311,6 @@ class SearchModel {
         seen += got.size();
       }
       ASSERT_EQ(model_[d].closed.size(), seen);
-      if (orders_ && compares_ % 8 == 0) {
-        for (uint32_t i = 0; i <= srch->clist_mask; ++i) {
-          std::vector<Key> want;
-          for (auto const& [k, c] : model_[d].closed) {
-            if ((std::get<0>(k) & srch->clist_mask) == i) want.push_back(k);
-          }
-          RTE_clist_order_type order;
-          ASSERT_TRUE(rte_clist_index_order(s_.wa.get(), srch, i, &order)) << "list " << i;
-          std::vector<Key> got;
-          for (size_t j = 0; j < order.count; ++j) got.push_back(KeyOf(order[j]));
-          ASSERT_EQ(want, got) << "the index's order of list " << i;
-        }
-        ++orders_compared_;
-      }
       // Look-ups by node find an entry exactly where the model holds one (the nodes of both
       // directions and some never used), at every fourth comparison.
       if (compares_ % 4 != 0) continue;
@@ -368,7 +352,6 @@ class SearchModel {
   }
 
   size_t peak_ = 0;
-  unsigned orders_compared_ = 0;  // comparisons that read every list's order from the index
   struct {
     size_t kept, replaced, dead_ends, frontier_dropped, frontier_cut, defragged;
   } counts_{};
@@ -376,7 +359,6 @@ class SearchModel {
  private:
   Search_t s_;
   bool indexed_;
-  bool orders_;
   unsigned compares_ = 0;
   std::mt19937 rng_{20261220};
   std::map<uint32_t, std::set<uint32_t>> adj_;
@@ -409,32 +391,6 @@ TEST(RteSearchListsProperty, TheIndexByNodeFollowsEveryStep) {
   EXPECT_GT(model.counts_.frontier_dropped, 20u);
   EXPECT_GT(model.counts_.defragged, 20u);
   EXPECT_TRUE(model.Indexed());
-}
-
-TEST(RteSearchListsProperty, TheClosedListsOrdersHeldInRunsFollowEveryStep) {
-  // The same steps with each closed list's order in the index held as runs of at most two
-  // items once it holds more than two (the search's own sizes only split lists of more than a
-  // hundred entries): every insert's place is checked against the tree's walk, and the order of
-  // each list (read back as one array, which joins its runs) against the model's keys; the runs
-  // split, empty and join again through dead-end and frontier pruning and defragmentation.
-  uint64_t const mismatches_before = rte_clist_index_mismatches(), splits_before = rte_clist_index_splits();
-  rte_clist_index_run_sizes(2, 2);
-  rte_clist_index_check(true);
-  unsigned compared = 0;
-  {
-    SearchModel model(true, true);
-    model.Run(4000);
-    compared = model.orders_compared_;
-    EXPECT_GT(model.counts_.frontier_dropped, 20u);
-    EXPECT_GT(model.counts_.defragged, 20u);
-    EXPECT_GT(model.counts_.dead_ends, 20u);
-    EXPECT_TRUE(model.Indexed());
-  }
-  rte_clist_index_check(false);
-  rte_clist_index_run_sizes(128, 32);
-  EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "every place and order as the trees give it";
-  EXPECT_GT(rte_clist_index_splits() - splits_before, 100u) << "orders were held in runs";
-  EXPECT_GT(compared, 50u);
 }
 
 }  // namespace
