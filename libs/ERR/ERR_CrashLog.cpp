@@ -15,6 +15,7 @@
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "ERR_AE1.h"
+#include "FND_AtomicFile.h"
 #include "FND_RegularFile.h"
 #include "GLO_CrashHandler.h"
 #include "WIN_Folders.h"
@@ -250,7 +251,12 @@ bool CrashLogToXmlConverter(const std::wstring& partNumber, const std::wstring& 
   error1.application.build.version =
       ae1::Version_t(numbers.Major(), numbers.Minor(), numbers.Build(), numbers.Revision());
   const std::string xml = ClientError_t(error1).Xml();
-  return cl::WriteFileAtomically(pending, xml);
+  // The report carries the crash report's text, which the crash folder keeps to the user:
+  // the pending file is the user's alone too, as the reporter makes it.
+  std::string message;
+  if (fnd::WriteFileAtomically(pending, xml, &message, 0600)) return true;
+  win::Log("Error report not written: " + message);
+  return false;
 }
 
 }  // namespace err

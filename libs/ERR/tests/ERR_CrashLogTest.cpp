@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <utime.h>
 
@@ -97,8 +98,12 @@ TEST_F(ErrCrashLog, ARealCrashIsOfferedOnceAndAgainAfterReportLater) {
   EXPECT_FALSE(fs::exists(Marker()));
   EXPECT_TRUE(err::DetectCrashLogAtStart());
 
-  // Converted: the crash text in Extra, line 0, the user's fields and the given application.
+  // Converted: the crash text in Extra, line 0, the user's fields and the given application,
+  // in a file that only the user may read, as the crash report itself, whatever the umask.
+  const mode_t mask = umask(022);
   ASSERT_TRUE(Convert());
+  umask(mask);
+  EXPECT_EQ(fs::status(Pending()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   const std::string xml = ReadAll(Pending());
   EXPECT_TRUE(errtest::XmllintValid(xml)) << xml;
   const xml::WildcardPtr_t root = errtest::Read(xml);
