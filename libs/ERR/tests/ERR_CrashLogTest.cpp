@@ -169,6 +169,20 @@ TEST_F(ErrCrashLog, APreparedReportWinsOverTheCrashAndARefusedPartNumberKeepsIt)
   EXPECT_EQ(ReadAll(Pending()), prepared);
 }
 
+// Pasted terminal output and the like: the characters the document cannot hold become "?",
+// every other character of the user's texts is kept, and the report is written.
+TEST_F(ErrCrashLog, CharactersTheReportCannotHoldDoNotLoseIt) {
+  WriteFile(Pending(), "");
+  const std::wstring description = std::wstring(L"red \x1b[31mÄ\x01\tok\n") + wchar_t(0xFFFE) + wchar_t(0xD800);
+  ASSERT_TRUE(err::CrashLogToXmlConverter(L"006-A0000-00", L"Clipwright", L"2.9.1.1234", L"", 0,
+                                          L"me\x02@example.invalid", description, {}));
+  const xml::WildcardPtr_t root = errtest::Read(ReadAll(Pending()));
+  ASSERT_TRUE(root.Get() != nullptr);
+  const err::ClientError_t record(root.Make<ae1::ErrorReport_t>().errors.at(0));
+  EXPECT_EQ(record.UserDescription(), std::optional<std::wstring>(L"red ?[31mÄ?\tok\n??"));
+  EXPECT_EQ(record.UserEmail(), std::optional<std::wstring>(L"me?@example.invalid"));
+}
+
 TEST_F(ErrCrashLog, NothingToSendWithoutMarkerOrCrashFile) {
   EXPECT_FALSE(Convert());
   WriteFile(Reports() / (Product() + "_1.crash"), "x");
