@@ -15,6 +15,7 @@
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "ERR_AE1.h"
+#include "FND_AtomicFile.h"
 #include "FND_RegularFile.h"
 #include "GLO_CrashHandler.h"
 #include "WIN_Folders.h"
@@ -155,6 +156,20 @@ base::system::Version_t ReadVersion(const std::wstring& text) {
   return base::system::Version_t(parts[0], parts[1], parts[2], parts[3]);
 }
 
+// The text with every character that an XML document cannot hold (control characters
+// other than tab, line feed and carriage return, surrogates, U+FFFE, U+FFFF, and values
+// beyond U+10FFFF) replaced by "?": a report the user wrote must not fail to be written for
+// a character pasted with it.
+std::wstring XmlHoldable(std::wstring text) {
+  for (wchar_t& c : text) {
+    const auto code = static_cast<uint32_t>(c);
+    const bool holdable = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+    if (!holdable) c = L'?';
+  }
+  return text;
+}
+
 }  // namespace err_crashlog
 
 namespace err {
@@ -241,8 +256,8 @@ bool CrashLogToXmlConverter(const std::wstring& partNumber, const std::wstring& 
     if (!bytes) return false;
     record.Set(file.c_str(), line, CrashTextFromBytes(*bytes), std::string(), Files_t());
   }
-  if (!userEmail.empty()) record.UserEmail(userEmail);
-  if (!userDescription.empty()) record.UserDescription(userDescription);
+  if (!userEmail.empty()) record.UserEmail(cl::XmlHoldable(userEmail));
+  if (!userDescription.empty()) record.UserDescription(cl::XmlHoldable(userDescription));
 
   ae1::Error_t error1 = record.Get();
   error1.application.name = ae1::Token_t(applicationName);
@@ -250,7 +265,12 @@ bool CrashLogToXmlConverter(const std::wstring& partNumber, const std::wstring& 
   error1.application.build.version =
       ae1::Version_t(numbers.Major(), numbers.Minor(), numbers.Build(), numbers.Revision());
   const std::string xml = ClientError_t(error1).Xml();
-  return cl::WriteFileAtomically(pending, xml);
+  // The report carries the crash report's text, which the crash folder keeps to the user:
+  // the pending file is the user's alone too, as the reporter makes it.
+  std::string message;
+  if (fnd::WriteFileAtomically(pending, xml, &message, 0600)) return true;
+  win::Log("Error report not written: " + message);
+  return false;
 }
 
 }  // namespace err

@@ -23,9 +23,10 @@ void DeleteExistingCrashLog(const std::wstring& applicationName);
 // Writes the pending report: a prepared report (the pending file exists) gets a fresh
 // record of fileName:lineNumber with the files attached; otherwise the crash report the
 // marker names becomes the record's text. The application's name, part number and version
-// ("a.b.c.d") are the given ones. False when there is nothing to send or the folder cannot
-// be made. A part number off the pattern throws base::except::OutOfRange_t before the
-// pending file is touched.
+// ("a.b.c.d") are the given ones; characters XML cannot hold in the e-mail and the
+// description become "?". The file is written readable by the user alone. False when there
+// is nothing to send or the file or its folder cannot be made. A part number off the
+// pattern throws base::except::OutOfRange_t before the pending file is touched.
 bool CrashLogToXmlConverter(const std::wstring& partNumber, const std::wstring& applicationName,
                             const std::wstring& version, const std::wstring& fileName, int lineNumber,
                             const std::wstring& userEmail, const std::wstring& userDescription,

@@ -85,7 +85,9 @@ upd::Update_t* NewUpdate(const std::wstring& partNumber, const base::system::App
   upd::ServerSession_t session;
   const thr::CancelRequestedFunctor_t neverCancel;
   const updpc2::Responses_t answer = session.PostUpdateRequestsNoProgress(document, neverCancel);
-  if (answer.responses.size() != 1) ::base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+  // An answer of the network, not a fault of the program: refused as an invalid answer,
+  // so that the retrieval ends without one instead of ending the process.
+  if (answer.responses.size() != 1) BASE_THROW(upd::InvalidResponse_t, partNumber, std::string(), std::string());
   return new upd::Update_t(answer.responses.front(), partNumber);
 }
 

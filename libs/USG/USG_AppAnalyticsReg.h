@@ -71,8 +71,8 @@ class AppUsageReportController_t {
   // The number of update files in the held answer; 1 without an answer.
   int GetUpdateListSize() const;
   // One request to the update service; the caller owns the answer. Throws the session's
-  // errors, base::except::Assert_t when the answer holds other than one Response and
-  // upd::InvalidResponse_t for a Response of another part number.
+  // errors, and upd::InvalidResponse_t when the answer holds other than one Response or a
+  // Response of another part number.
   upd::Update_t* NewUsageReporterUpdate() const;
 
   const std::wstring& PartNumber() const { return mPartNumber; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <utime.h>
 
@@ -97,8 +98,12 @@ TEST_F(ErrCrashLog, ARealCrashIsOfferedOnceAndAgainAfterReportLater) {
   EXPECT_FALSE(fs::exists(Marker()));
   EXPECT_TRUE(err::DetectCrashLogAtStart());
 
-  // Converted: the crash text in Extra, line 0, the user's fields and the given application.
+  // Converted: the crash text in Extra, line 0, the user's fields and the given application,
+  // in a file that only the user may read, as the crash report itself, whatever the umask.
+  const mode_t mask = umask(022);
   ASSERT_TRUE(Convert());
+  umask(mask);
+  EXPECT_EQ(fs::status(Pending()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   const std::string xml = ReadAll(Pending());
   EXPECT_TRUE(errtest::XmllintValid(xml)) << xml;
   const xml::WildcardPtr_t root = errtest::Read(xml);
@@ -162,6 +167,20 @@ TEST_F(ErrCrashLog, APreparedReportWinsOverTheCrashAndARefusedPartNumberKeepsIt)
 
   EXPECT_THROW(Convert(L"006-a0000-00"), base::except::OutOfRange_t);
   EXPECT_EQ(ReadAll(Pending()), prepared);
+}
+
+// Pasted terminal output and the like: the characters the document cannot hold become "?",
+// every other character of the user's texts is kept, and the report is written.
+TEST_F(ErrCrashLog, CharactersTheReportCannotHoldDoNotLoseIt) {
+  WriteFile(Pending(), "");
+  const std::wstring description = std::wstring(L"red \x1b[31mÄ\x01\tok\n") + wchar_t(0xFFFE) + wchar_t(0xD800);
+  ASSERT_TRUE(err::CrashLogToXmlConverter(L"006-A0000-00", L"Clipwright", L"2.9.1.1234", L"", 0,
+                                          L"me\x02@example.invalid", description, {}));
+  const xml::WildcardPtr_t root = errtest::Read(ReadAll(Pending()));
+  ASSERT_TRUE(root.Get() != nullptr);
+  const err::ClientError_t record(root.Make<ae1::ErrorReport_t>().errors.at(0));
+  EXPECT_EQ(record.UserDescription(), std::optional<std::wstring>(L"red ?[31mÄ?\tok\n??"));
+  EXPECT_EQ(record.UserEmail(), std::optional<std::wstring>(L"me?@example.invalid"));
 }
 
 TEST_F(ErrCrashLog, NothingToSendWithoutMarkerOrCrashFile) {

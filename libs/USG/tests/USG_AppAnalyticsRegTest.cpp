@@ -61,8 +61,17 @@ TEST_F(AnalyticsPermission, AnswersOfTheService) {
     bool allowed;
     int listSize;
   };
+  // The Responses document with its Response elements doubled, or with none.
+  const std::string one = usgtest::PermissionAnswer("A06-B1234-00", 0);
+  const size_t first = one.find("<Response>");
+  const size_t last = one.find("</Responses>");
+  const std::string response = one.substr(first, last - first);
+  const std::string none = one.substr(0, first) + one.substr(last);
+  const std::string two = one.substr(0, first) + response + response + one.substr(last);
   const std::vector<Case_t> cases = {
       {"no update file", usgtest::PermissionAnswer("A06-B1234-00", 0), 200, true, 0},
+      {"no Response", none, 200, false, 1},
+      {"two Responses", two, 200, false, 1},
       {"one update file", usgtest::PermissionAnswer("A06-B1234-00", 1), 200, false, 1},
       {"an answer for another part number", usgtest::PermissionAnswer("A06-B9999-00", 0), 200, false, 1},
       {"a refused request", "400 Bad Request", 200, false, 1},
