@@ -157,8 +157,10 @@ Track_t::Track_t(Track100to143_t const& old) : Track_t() {
     for (; point != segment.end(); ++point) push_back(*point);
   }
   mPointCount = old.pointCount;
-  mSummaryValid = false;
-  mStatsValid = false;
+  // The summary (distance, box, times, point count) comes with the track: the database
+  // lists and stores it as it stands, without asking for the statistics first.
+  RecalcStats();
+  RecalcMetaData();
 }
 
 }  // namespace gdb

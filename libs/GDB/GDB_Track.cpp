@@ -132,11 +132,16 @@ Track_t::Track_t(const_iterator first, const_iterator last) : Track_t() {
   if (first != last && !first.IsEnd()) {
     // The points go straight into storage segments of the size DeFrag would cut one long
     // segment into (each later one led by an overlap copy), so a long range costs one pass
-    // instead of a recount of the rest at every cut.
+    // instead of a recount of the rest at every cut. Where the storage segments keep the
+    // recording segments (nothing is cut then), a point that begins a recording segment
+    // begins a storage segment of its own, as push_back places it, so that the copy
+    // measures its distance, times and time offsets as the range it came from.
     const bool cut = !gdb_track::KeepsRecordingSegments();
     mSegments.emplace_back();
     for (const_iterator it = first; it != last && !it.IsEnd(); ++it) {
-      if (cut && mSegments.back().size() >= mcSegmentSize) {
+      if (!cut && it->NewSegment && !mSegments.back().empty()) {
+        mSegments.emplace_back();
+      } else if (cut && mSegments.back().size() >= mcSegmentSize) {
         mSegments.emplace_back(gdb_track::OverlapCopy(mSegments.back().points().back()));
       }
       mSegments.back().push_back(*it);

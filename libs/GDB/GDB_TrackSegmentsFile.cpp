@@ -106,6 +106,14 @@ uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments
     point.Position = positions[i];
     point.Read(in);
     if (!s.good()) return 0;
+    if (point.NewSegment && i != 0) {
+      // A point that begins a recording segment begins a storage segment without an
+      // overlap copy, as it did when the track was built: no leg joins it to the point
+      // before, so the distance and times of the track read back as they were written.
+      fresh.emplace_back();
+      fresh.back().push_back(point);
+      continue;
+    }
     gdb_track_segments_file::AppendChunked(fresh, point);
   }
   segments = std::move(fresh);

@@ -44,7 +44,8 @@ uint64_t VisiblePointCount(StorageSegments_t const& segments);
 void WritePointsBlock(doc::Output_t& out, StorageSegments_t const& segments);
 
 // Reads a points block against the line into fresh storage segments of at most 100
-// points (later ones led by an overlap copy). Returns the number of points read; 0, with
+// points (later ones led by an overlap copy; a point with NewSegment after the first
+// leads one of its own instead, as push_back places it). Returns the number of points read; 0, with
 // the segments empty, when the stream failed, the line is empty or the count is 0. A
 // line with fewer positions than the count, or a damaged record, fails the stream.
 uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments_t& segments);

@@ -538,6 +538,29 @@ TEST_F(GdbOldRecord, TrackPointsGoIntoSegmentsOfAHundred) {
   }
 }
 
+TEST_F(GdbOldRecord, AConvertedTrackCarriesItsSummaryIntoItsRecord) {
+  // The summary a database lists and stores for a track read from an old record comes
+  // with the conversion: a record written from the new track holds it, without anything
+  // having asked for the statistics first.
+  Track_t const original = gdb_old_samples::SensorTrack(250);
+  Track100to143_t back;
+  ASSERT_TRUE(ReadAll(WrittenAll(119, 102, Track100to143_t(original)), 119, 102, back));
+  Track_t const made(back);
+  Bytes const record = WrittenAll(188, 102, made);
+  Track_t read;
+  ASSERT_TRUE(ReadAll(record, 188, 102, read));
+  for (Track_t const* track : {&made, static_cast<Track_t const*>(&read)}) {
+    EXPECT_DOUBLE_EQ(track->Distance(), original.Distance());
+    EXPECT_GT(track->Distance(), 0.0);
+    EXPECT_TRUE(track->Bounds() == original.Bounds());
+    EXPECT_TRUE(track->StartTime().Equal(original.StartTime()));
+    EXPECT_TRUE(track->TotalElapsedTime().Equal(original.TotalElapsedTime()));
+    EXPECT_TRUE(track->AverageSpeed().Equal(original.AverageSpeed()));
+    EXPECT_DOUBLE_EQ(track->Area(), original.Area());
+    EXPECT_EQ(track->PointCount(), 250u);
+  }
+}
+
 TEST_F(GdbOldRecord, TrackDescriptionFromVersion112) {
   Track_t track = gdb_old_samples::SensorTrack(3);
   track.Description(L"morning");

@@ -945,4 +945,36 @@ TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
   ExpectSamePoints(fromFile, expected);
 }
 
+
+TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
+  // Two recordings 1000 points apart in place and 600 s apart in time, the second one
+  // starting a storage segment of its own: the gap between them is no leg of the track.
+  Track_t track;
+  for (int i = 0; i < 30; ++i) track.push_back(Point(i));
+  for (int i = 1000; i < 1150; ++i) {
+    Trackpoint_t p = Point(i);
+    p.Time.Value(glo::Time_t(kT0 + i - 1000 + 630));
+    p.NewSegment = i == 1000;
+    track.push_back(p);
+  }
+  track.RecalcStats();
+  const std::vector<Trackpoint_t> expected = PointsOf(track);
+  const double distance = track.Stats().Distance;
+  const double elapsed = track.Stats().ElapsedTime.Value().Seconds();
+  ASSERT_EQ(track.PerformanceSegmentsCount(), 2u);
+  ASSERT_EQ(elapsed, 29.0 + 149.0);
+
+  Folder_t folder;
+  for (std::wstring const& where : {std::wstring(), folder.Text()}) {
+    Track_t read;
+    ASSERT_TRUE(ReadRecord(read, Record(track, where), where));
+    ExpectSamePoints(read, expected);
+    EXPECT_EQ(read.PerformanceSegmentsCount(), 2u);
+    EXPECT_EQ(read.PointCount(), 180u);
+    EXPECT_DOUBLE_EQ(read.Stats().Distance, distance);
+    EXPECT_EQ(read.Stats().ElapsedTime.Value().Seconds(), elapsed);
+    EXPECT_TRUE((read.begin() + 30)->NewSegment);
+  }
+}
+
 }  // namespace gdbtrackstreamtest

@@ -226,6 +226,34 @@ TEST(GdbTrack, DeFragNeededAndDeFrag) {
   gdb::SetSegmentHandlingSource(nullptr);
 }
 
+TEST(GdbTrack, ACopyOfARangeKeepsItsRecordingSegmentsWhereTheyAreKept) {
+  // With "SegmentHandling" 2 the storage segments keep the recording segments: a copy of
+  // a range across a recording break (here 1000 points away and 2000 s later) measures
+  // the range and its time offsets as the track it came from does, without the gap.
+  gdb::SetSegmentHandlingSource(&KeepSegments);
+  Track_t source = Pushed(150);
+  for (int i = 0; i < 150; ++i) source.push_back(Point(1150 + i, i == 0));
+  source.RecalcStats();
+  const Track_t::const_iterator first = source.begin() + 120;
+  const Track_t::const_iterator last = source.begin() + 200;
+  const TrackSegment_t::Stats_t range = source.Stats(first, last);
+
+  const Track_t copy(first, last);
+  std::vector<int> ids = Range(120, 30);
+  for (int id = 1150; id < 1200; ++id) ids.push_back(id);
+  EXPECT_EQ(Visited(copy), ids);
+  EXPECT_EQ(copy.PointCount(), 80u);
+  EXPECT_EQ(Sizes(copy), (std::vector<std::size_t>{30, 50}));
+  EXPECT_DOUBLE_EQ(copy.Stats().Distance, range.Distance);
+  EXPECT_EQ(copy.Stats().ElapsedTime.Value().Seconds(), range.ElapsedTime.Value().Seconds());
+  EXPECT_EQ(range.ElapsedTime.Value().Seconds(), 29 * 2 + 49 * 2);
+  // 70 s into the copy: 58 s to the break, then 12 s into the second recording.
+  const Track_t::const_iterator at = copy.PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t(70.0));
+  ASSERT_TRUE(at != copy.end());
+  EXPECT_EQ(Id(*at), 1156);
+  gdb::SetSegmentHandlingSource(nullptr);
+}
+
 TEST(GdbTrack, EraseRanges) {
   Track_t t = Pushed(250);
   Track_t::iterator next = t.erase(t.begin());
