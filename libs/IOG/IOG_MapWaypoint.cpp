@@ -50,7 +50,16 @@ void MapWaypoint_t::ClearMapIdentity() {
 }
 
 void MapWaypoint_t::EnforceConstraints() {
-  if (identifier.size() > 50) identifier.resize(50);
+  // Cut by bytes, but never inside a character: the system encoding may take several bytes
+  // for one, and a split one would make the whole name unreadable when it comes back.
+  if (identifier.size() > 50) {
+    const std::wstring text = bin::DecodeText(identifier, win::SystemEncoding());
+    if (text.empty()) {
+      identifier.resize(50);
+    } else {
+      identifier = CutText(text, 50);
+    }
+  }
   comment = iog_mapwaypoint::Cut(comment, 50);
   facility = iog_mapwaypoint::Cut(facility, 30);
   city = iog_mapwaypoint::Cut(city, 24);

@@ -158,6 +158,12 @@ TEST(IogMapWaypointTest, FieldLimitsAndClassRules) {
   EXPECT_EQ(user->id, 0xFFFFFFFFu);
   EXPECT_EQ(user->extendedId, gdb::ExtFeatureId_t());
   EXPECT_EQ(user->colorCode, 8u);
+  // The cut never splits a character of several bytes: the name comes back readable.
+  user->AcceptGdbWaypoint(Key(std::wstring(49, L'n') + L"\u00e9x", 0), full);
+  EXPECT_EQ(user->identifier, std::string(49, 'n'));
+  std::unique_ptr<iog::MapWaypoint_t> back = Make(110);
+  back->AcceptFrame(user->ProduceFrame());
+  EXPECT_EQ(Produce(*back).name, std::string(49, 'n'));
 
   std::unique_ptr<iog::MapWaypoint_t> address = Make(110);
   address->AcceptGdbWaypoint(Key(L"A", 11), full);
