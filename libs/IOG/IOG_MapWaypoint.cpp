@@ -117,7 +117,11 @@ void MapWaypoint_t::AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::W
   if (mKind == eD110) {
     temperature = FloatOf(given.Temperature());
     const glo::Optional_t<glo::Time_t>& stamp = given.CreationTime();
-    if (stamp.IsKnown() && !(stamp.Value() < glo::GpsEpoch())) time = glo::GpsTime_t(stamp.Value()).Value();
+    // A time beyond the 32-bit field goes as no time rather than ending the transfer.
+    if (stamp.IsKnown() && !(stamp.Value() < glo::GpsEpoch()) &&
+        (stamp.Value() - glo::GpsEpoch()).Seconds() <= 4294967295.0) {
+      time = glo::GpsTime_t(stamp.Value()).Value();
+    }
     categories = given.CategoryBits();
   }
 }

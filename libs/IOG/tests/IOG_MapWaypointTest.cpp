@@ -135,6 +135,12 @@ TEST(IogMapWaypointTest, UnsetValuesAndTimes) {
   record->AcceptGdbWaypoint(Key(L"E", 0), early);
   EXPECT_EQ(record->time, 0xFFFFFFFFu);
   EXPECT_EQ(record->altitude, 1.0e25f);
+  // A time beyond what the field holds goes as no time; the waypoint still goes.
+  gdb::Waypoint_t late;
+  const glo::TimeSpan_t half(2147483647.0);
+  late.CreationTime(glo::GpsEpoch() + half + half + glo::TimeSpan_t(2.0));
+  record->AcceptGdbWaypoint(Key(L"L", 0), late);
+  EXPECT_EQ(record->time, 0xFFFFFFFFu);
 }
 
 TEST(IogMapWaypointTest, FieldLimitsAndClassRules) {
