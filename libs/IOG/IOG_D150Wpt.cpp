@@ -65,7 +65,7 @@ void D150Wpt_t::ProduceGdbWaypoint(std::string& deviceName, gdb::WaypointId_t& k
 
 void D150Wpt_t::Read(bin::istream& in) {
   // The identifier keeps its spaces.
-  identifier.FixedIoString_t::Read(in);
+  identifier.Read(in);
   country.Read(in);
   classCode.Read(in);
   in >> latitude >> longitude >> altitude;

@@ -40,11 +40,6 @@ void FixedIoString_t::Write(bin::ostream& out) const {
   out.BinOutput(bytes.data(), bytes.size());
 }
 
-void IdentFixedIoString_t::Read(bin::istream& in) {
-  FixedIoString_t::Read(in);
-  RemoveSpaces();
-}
-
 void IdentFixedIoString_t::RemoveSpaces() { mText.erase(std::remove(mText.begin(), mText.end(), L' '), mText.end()); }
 
 void IdentVariableIoString_t::Read(bin::istream& in) {

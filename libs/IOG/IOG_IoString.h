@@ -31,11 +31,11 @@ class FixedIoString_t {
   std::wstring mText;
 };
 
-// As FixedIoString_t; reading also removes every space.
+// As FixedIoString_t, with the removal of every space for the records whose identifiers
+// hold none; reading keeps them, the record decides.
 class IdentFixedIoString_t : public FixedIoString_t {
  public:
   using FixedIoString_t::FixedIoString_t;
-  void Read(bin::istream& in) override;
   void RemoveSpaces();
 };
 

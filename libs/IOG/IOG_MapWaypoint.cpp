@@ -50,7 +50,16 @@ void MapWaypoint_t::ClearMapIdentity() {
 }
 
 void MapWaypoint_t::EnforceConstraints() {
-  if (identifier.size() > 50) identifier.resize(50);
+  // Cut by bytes, but never inside a character: the system encoding may take several bytes
+  // for one, and a split one would make the whole name unreadable when it comes back.
+  if (identifier.size() > 50) {
+    const std::wstring text = bin::DecodeText(identifier, win::SystemEncoding());
+    if (text.empty()) {
+      identifier.resize(50);
+    } else {
+      identifier = CutText(text, 50);
+    }
+  }
   comment = iog_mapwaypoint::Cut(comment, 50);
   facility = iog_mapwaypoint::Cut(facility, 30);
   city = iog_mapwaypoint::Cut(city, 24);
@@ -108,7 +117,11 @@ void MapWaypoint_t::AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::W
   if (mKind == eD110) {
     temperature = FloatOf(given.Temperature());
     const glo::Optional_t<glo::Time_t>& stamp = given.CreationTime();
-    if (stamp.IsKnown() && !(stamp.Value() < glo::GpsEpoch())) time = glo::GpsTime_t(stamp.Value()).Value();
+    // A time beyond the 32-bit field goes as no time rather than ending the transfer.
+    if (stamp.IsKnown() && !(stamp.Value() < glo::GpsEpoch()) &&
+        (stamp.Value() - glo::GpsEpoch()).Seconds() <= 4294967295.0) {
+      time = glo::GpsTime_t(stamp.Value()).Value();
+    }
     categories = given.CategoryBits();
   }
 }

@@ -83,8 +83,8 @@ void D100Wpt_t::ProduceGdbWaypoint(std::string& deviceName, gdb::WaypointId_t& k
 }
 
 void D100Wpt_t::Read(bin::istream& in) {
-  // The plain fixed read keeps spaces; removing them is this record's choice.
-  identifier.FixedIoString_t::Read(in);
+  // Reading keeps spaces; removing them is this record's choice.
+  identifier.Read(in);
   if (!mKeepSpaces) identifier.RemoveSpaces();
   in >> latitude >> longitude >> spare;
   comment.Read(in);

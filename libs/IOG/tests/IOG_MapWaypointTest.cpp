@@ -135,6 +135,12 @@ TEST(IogMapWaypointTest, UnsetValuesAndTimes) {
   record->AcceptGdbWaypoint(Key(L"E", 0), early);
   EXPECT_EQ(record->time, 0xFFFFFFFFu);
   EXPECT_EQ(record->altitude, 1.0e25f);
+  // A time beyond what the field holds goes as no time; the waypoint still goes.
+  gdb::Waypoint_t late;
+  const glo::TimeSpan_t half(2147483647.0);
+  late.CreationTime(glo::GpsEpoch() + half + half + glo::TimeSpan_t(2.0));
+  record->AcceptGdbWaypoint(Key(L"L", 0), late);
+  EXPECT_EQ(record->time, 0xFFFFFFFFu);
 }
 
 TEST(IogMapWaypointTest, FieldLimitsAndClassRules) {
@@ -158,6 +164,12 @@ TEST(IogMapWaypointTest, FieldLimitsAndClassRules) {
   EXPECT_EQ(user->id, 0xFFFFFFFFu);
   EXPECT_EQ(user->extendedId, gdb::ExtFeatureId_t());
   EXPECT_EQ(user->colorCode, 8u);
+  // The cut never splits a character of several bytes: the name comes back readable.
+  user->AcceptGdbWaypoint(Key(std::wstring(49, L'n') + L"\u00e9x", 0), full);
+  EXPECT_EQ(user->identifier, std::string(49, 'n'));
+  std::unique_ptr<iog::MapWaypoint_t> back = Make(110);
+  back->AcceptFrame(user->ProduceFrame());
+  EXPECT_EQ(Produce(*back).name, std::string(49, 'n'));
 
   std::unique_ptr<iog::MapWaypoint_t> address = Make(110);
   address->AcceptGdbWaypoint(Key(L"A", 11), full);

@@ -48,7 +48,8 @@ TEST(IogRouteHeaderTest, ACommentIsUpperCasedCutPaddedAndNamesTheRoute) {
   gdb::RouteId_t key;
   bool active = true;
   read.ProduceGdbRouteId(name, key, active);
-  EXPECT_EQ(name, "MYROUTE");
+  // The comment keeps its spaces: a route sent as "My Route" comes back as "MY ROUTE".
+  EXPECT_EQ(name, "MY ROUTE");
   EXPECT_FALSE(key.AutoNamed());
   EXPECT_TRUE(key.NameRef().Str().empty());
   EXPECT_FALSE(active);
