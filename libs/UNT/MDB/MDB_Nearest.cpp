@@ -316,16 +316,31 @@ unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const*
   return MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
 }
 
+void mdb_tile_walk_key_take(mdb_tile_walk_key_type* key, MDB_work_area_tag_type const* area, uint16_t options,
+                            uint8_t level) {
+  key->area = area;
+  key->rgn_file = area->rgn_file, key->tre_file = area->tre_file;
+  key->rgn_data_ofs = area->rgn_data_ofs, key->subdiv_ofs = area->subdiv_ofs, key->subdiv_cnt = area->subdiv_cnt;
+  key->map_id = area->map_id;
+  key->generation = mdb_file_generation();
+  key->level = level;
+  key->options = options;
+}
+
+bool mdb_tile_walk_key_matches(mdb_tile_walk_key_type const& key, MDB_work_area_tag_type const* area,
+                               uint16_t options, uint8_t level) {
+  return key.area == area && key.rgn_file == area->rgn_file && key.tre_file == area->tre_file &&
+         key.rgn_data_ofs == area->rgn_data_ofs && key.subdiv_ofs == area->subdiv_ofs &&
+         key.subdiv_cnt == area->subdiv_cnt && key.map_id == area->map_id && key.generation == mdb_file_generation() &&
+         key.level == level && key.options == options;
+}
+
 struct mdb_clip_poly_hint_type {
   int32_t margin = 0;
   // The key of the walk the box was walked with: the work area, its tile (files, sections and
   // the host port's open-and-close count), the level the query walks and the read options.
   bool valid = false;
-  MDB_work_area_tag_type const* area = nullptr;
-  mdb_file_type rgn_file = nullptr, tre_file = nullptr;
-  uint32_t rgn_data_ofs = 0, subdiv_ofs = 0, generation = 0, map_id = 0;
-  uint16_t subdiv_cnt = 0, options = 0;
-  uint8_t level = 0;
+  mdb_tile_walk_key_type key;
   MDB_bbox_type box{};
   // Whether the walk of the box met no background area at all.
   bool none = false;
@@ -336,20 +351,11 @@ namespace mdb_nearest {
 
 bool ClipHintKeyed(mdb_clip_poly_hint_type const& h, MDB_work_area_tag_type const* area, uint16_t options,
                    uint8_t level) {
-  return h.valid && h.area == area && h.rgn_file == area->rgn_file && h.tre_file == area->tre_file &&
-         h.rgn_data_ofs == area->rgn_data_ofs && h.subdiv_ofs == area->subdiv_ofs &&
-         h.subdiv_cnt == area->subdiv_cnt && h.map_id == area->map_id && h.generation == mdb_file_generation() &&
-         h.level == level && h.options == options;
+  return h.valid && mdb_tile_walk_key_matches(h.key, area, options, level);
 }
 
 void ClipHintKey(mdb_clip_poly_hint_type* h, MDB_work_area_tag_type const* area, uint16_t options, uint8_t level) {
-  h->area = area;
-  h->rgn_file = area->rgn_file, h->tre_file = area->tre_file;
-  h->rgn_data_ofs = area->rgn_data_ofs, h->subdiv_ofs = area->subdiv_ofs, h->subdiv_cnt = area->subdiv_cnt;
-  h->map_id = area->map_id;
-  h->generation = mdb_file_generation();
-  h->level = level;
-  h->options = options;
+  mdb_tile_walk_key_take(&h->key, area, options, level);
 }
 
 // Whether a box neither reaches a pole's clamp nor spans the 180-degree meridian: the plain

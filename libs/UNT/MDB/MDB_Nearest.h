@@ -77,6 +77,25 @@ unsigned MDB_get_nrst_area(MDB_work_area_tag_type* area, scposn_type const* posi
 unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
                                 uint16_t options, MDB_aux_info_tag_type* aux);
 
+// The tile and settings a query hint's walk was made under: the work area, its tile (files,
+// sections and the host port's open-and-close count), the level walked and the read options. A
+// hint answers from what it holds only while the key still matches.
+namespace fil {
+class FileIntf_t;
+}
+struct mdb_tile_walk_key_type {
+  MDB_work_area_tag_type const* area = nullptr;
+  fil::FileIntf_t* rgn_file = nullptr;
+  fil::FileIntf_t* tre_file = nullptr;
+  uint32_t rgn_data_ofs = 0, subdiv_ofs = 0, generation = 0, map_id = 0;
+  uint16_t subdiv_cnt = 0, options = 0;
+  uint8_t level = 0;
+};
+void mdb_tile_walk_key_take(mdb_tile_walk_key_type* key, MDB_work_area_tag_type const* area, uint16_t options,
+                            uint8_t level);
+bool mdb_tile_walk_key_matches(mdb_tile_walk_key_type const& key, MDB_work_area_tag_type const* area,
+                               uint16_t options, uint8_t level);
+
 // The background query of a track's points, one after the other, with what the query before it
 // learnt as a hint. On a query outside the held box (or of another work area, tile, level or
 // read options) the hint walks the background areas of a box around the position wider than

@@ -429,11 +429,7 @@ struct mdb_nrst_lines_hint_type {
   int32_t margin = 0;
   bool valid = false;
   // What the held lines were walked under.
-  MDB_work_area_tag_type const* area = nullptr;
-  mdb_file_type rgn_file = nullptr, tre_file = nullptr;
-  uint32_t rgn_data_ofs = 0, subdiv_ofs = 0, generation = 0, map_id = 0;
-  uint16_t subdiv_cnt = 0, options = 0;
-  uint8_t level = 0;
+  mdb_tile_walk_key_type key;
   MDB_bbox_type box{}, excl{};
   uint32_t clusivity = 0;
   std::vector<std::pair<uint16_t, uint32_t>> filter;  // the line filter's types and subtype masks
@@ -463,22 +459,13 @@ bool HintSameFilter(mdb_nrst_lines_hint_type const& h, mpl::Filter_t const& f) {
 
 bool HintFits(mdb_nrst_lines_hint_type const& h, MDB_work_area_tag_type const* area, uint16_t options,
               MDB_bbox_type const& box) {
-  return h.valid && h.area == area && h.rgn_file == area->rgn_file && h.tre_file == area->tre_file &&
-         h.rgn_data_ofs == area->rgn_data_ofs && h.subdiv_ofs == area->subdiv_ofs && h.subdiv_cnt == area->subdiv_cnt &&
-         h.map_id == area->map_id && h.generation == mdb_file_generation() && h.level == area->cur_lvl &&
-         h.options == options && HintSameBox(h.excl, area->excl_bbox) && box.south >= h.box.south &&
+  return h.valid && mdb_tile_walk_key_matches(h.key, area, options, area->cur_lvl) && HintSameBox(h.excl, area->excl_bbox) && box.south >= h.box.south &&
          box.north <= h.box.north && box.west >= h.box.west && box.east <= h.box.east &&
          HintSameFilter(h, area->line_filter);
 }
 
 void HintKey(mdb_nrst_lines_hint_type* h, MDB_work_area_tag_type const* area, uint16_t options) {
-  h->area = area;
-  h->rgn_file = area->rgn_file, h->tre_file = area->tre_file;
-  h->rgn_data_ofs = area->rgn_data_ofs, h->subdiv_ofs = area->subdiv_ofs, h->subdiv_cnt = area->subdiv_cnt;
-  h->map_id = area->map_id;
-  h->generation = mdb_file_generation();
-  h->level = area->cur_lvl;
-  h->options = options;
+  mdb_tile_walk_key_take(&h->key, area, options, area->cur_lvl);
   h->excl = area->excl_bbox;
   h->clusivity = area->line_filter.Clusivity();
   h->filter.clear();
