@@ -201,8 +201,8 @@ class UserSmartList_t : public List_t {
   void ClearCriterias();
   // Brings every rule's cached data up to date (the list-name rule's members).
   void UpdateSmartListData() const;
-  // Hands a list's new name to every rule.
-  void UpdateSmartListName(std::wstring const& newName) const;
+  // Hands a list's new name to the rules that name the list by its former name.
+  void UpdateSmartListName(std::wstring const& formerName, std::wstring const& newName) const;
 
   // The rules combined: with none, the match mode; otherwise the first rule that decides.
   bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& item) const;

@@ -309,7 +309,7 @@ class ListWptCategoryCriteria_t : public ListCriteria_t {
   using ListCriteria_t::Wants;
   bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) const override;
   std::wstring ListName() const override { return mListText; }
-  void UpdateListName(std::wstring const& newName) override { mListText = newName; }
+  // A list's new name is no concern of a category rule: its text names the category.
   ListCriteriaType_t CriteriaType() const override { return CriteriaWptCategory; }
   void Write(doc::Output_t& out) const override;
   virtual std::wstring CategoryName() const { return mCategory; }

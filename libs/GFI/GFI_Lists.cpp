@@ -415,7 +415,7 @@ void Database_t::RenameList(int id, std::wstring const& name, glo::Optional_t<Li
   list.Name(gdb::Name_t(name));
   // A rule that names a list follows it to its new name.
   for (auto const& entry : mTables->lists) {
-    if (entry.second->IsSmart()) static_cast<UserSmartList_t const&>(*entry.second).UpdateSmartListName(name);
+    if (entry.second->IsSmart()) static_cast<UserSmartList_t const&>(*entry.second).UpdateSmartListName(formerName, name);
   }
   StartTransaction();
   gfi_lists::Record<RenameList_t>(*mDatabase, *this, id, formerName, formerType);

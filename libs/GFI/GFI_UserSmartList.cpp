@@ -34,8 +34,12 @@ void UserSmartList_t::UpdateSmartListData() const {
   for (auto const& criteria : mCriteria) criteria->UpdateSmartListContents();
 }
 
-void UserSmartList_t::UpdateSmartListName(std::wstring const& newName) const {
-  for (auto const& criteria : mCriteria) criteria->UpdateListName(newName);
+void UserSmartList_t::UpdateSmartListName(std::wstring const& formerName, std::wstring const& newName) const {
+  // A rule that names another list, or a list that is gone, keeps its name.
+  gdb::Name_t const former(formerName);
+  for (auto const& criteria : mCriteria) {
+    if (gdb::Name_t(criteria->ListName()).Equals(former)) criteria->UpdateListName(newName);
+  }
 }
 
 template <class Key, class Item>

@@ -192,6 +192,29 @@ TEST_F(GfiLists, RenamingListsAndUndo) {
   EXPECT_THROW(db.RenameList(unlisted, L"My Collection"), NameExistsError_t);
 }
 
+// A list's new name reaches the rules that name lists; a category rule keeps its own text,
+// through the rename, its undo and a move that renames for a clash.
+TEST_F(GfiLists, RenamingAListLeavesCategoryRuleTextsAlone) {
+  const int smart = db.AddList(List_t(gdb::Name_t(L"S"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {CreateListCriteriaForWptCategoryAndComparison(L"peak", CategoryIs)});
+  db.TransactionComplete();
+  auto const& rules = static_cast<UserSmartList_t const&>(db.GetList(smart)).Criteria();
+  const std::wstring text = rules[0]->ListName();
+  ASSERT_NE(text.find(L"peak"), std::wstring::npos);
+  const int list = NewList(L"A");
+  db.RenameList(list, L"B");
+  db.TransactionComplete();
+  EXPECT_EQ(rules[0]->ListName(), text);
+  db.Undo();
+  EXPECT_EQ(rules[0]->ListName(), text);
+  const int f = NewFolder(L"F");
+  ListIn(L"A", f);
+  db.MoveListToIndexInFolder(list, f, -1);
+  db.TransactionComplete();
+  ASSERT_EQ(db.GetList(list).Name().Str(), L"A 2");
+  EXPECT_EQ(rules[0]->ListName(), text);
+}
+
 TEST_F(GfiLists, RenamingATripFolderRenamesItsDayRoutes) {
   gdb::Database_t& geo = db.GeoDatabase();
   const int trip = db.AddFolder(Folder_t(gdb::Name_t(L"Alps"), Folder_t::TripFolder));

@@ -202,6 +202,28 @@ TEST_F(GfiSmartList, ListNameRuleFollowsItsList) {
   EXPECT_TRUE(db.ListWants(hikes + 5 == smart ? smart : -1, WptKey(L"p1"), gdb::Waypoint_t(At(0))));
 }
 
+// A rule whose list is gone keeps its name: another list's rename is not its list's.
+TEST_F(GfiSmartList, ListNameRuleOfARemovedListIgnoresOtherRenames) {
+  InsertWpt(db.GeoDatabase(), L"p1", 1);
+  InsertWpt(db.GeoDatabase(), L"p2", 2);
+  const int hikes = db.AddList(List_t(gdb::Name_t(L"Hikes"), List_t::PlainList));
+  const int shop = db.AddList(List_t(gdb::Name_t(L"Groceries"), List_t::PlainList));
+  db.AddWaypointToList(WptKey(L"p1"), hikes);
+  db.AddWaypointToList(WptKey(L"p2"), shop);
+  auto rule = CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaListName, db, CompareEqual,
+                                                                    gdb::Symbol_t(0), gdb::Name_t(L"Hikes"));
+  const int smart = db.AddList(List_t(gdb::Name_t(L"Follow"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {rule});
+  db.TransactionComplete();
+  db.RemoveList(hikes, false);
+  db.TransactionComplete();
+  db.RenameList(shop, L"Shops");
+  db.TransactionComplete();
+  EXPECT_EQ(rule->ListName(), L"Hikes");
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p2"), smart));
+  EXPECT_FALSE(db.ListWants(smart, WptKey(L"p2"), db.GeoDatabase().wpt_find(WptKey(L"p2"))->second));
+}
+
 TEST_F(GfiSmartList, UnlistedDataFollowsTransactions) {
   const int unlisted = db.GetUnlistedDataList();
   db.TransactionComplete();
