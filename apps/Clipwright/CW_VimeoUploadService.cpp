@@ -355,7 +355,7 @@ void VimeoUploadService::transferFinished(const network::AsyncHttpError_t& error
   getBytesUploadedWithHandler([this](uint64_t received, UploadError_t verifyError) {
     const bool verified = !verifyError;
     const bool complete = verified && uploadFileSize() <= received;
-    afterVerification(verified, complete);
+    afterVerification(verified, complete, verifyError);
   });
 }
 
@@ -396,11 +396,19 @@ void VimeoUploadService::closeUploadTicketWithHandler(
   });
 }
 
-void VimeoUploadService::afterVerification(bool verified, bool complete) {
-  closeUploadTicketWithHandler([this, verified, complete](const std::optional<std::string>& videoId, UploadError_t) {
-    if (!verified) {
+void VimeoUploadService::afterVerification(bool verified, bool complete, UploadError_t verifyError) {
+  closeUploadTicketWithHandler([this, verified, complete, verifyError](const std::optional<std::string>& videoId,
+                                                                       UploadError_t) {
+    if (!verified && videoId) {
+      // The site named a video on closing the ticket: the movie is there, only the count of
+      // its bytes could not be read.
       resetConnection();
       if (mDelegate) mDelegate->uploadCompleteWithVideoId(std::nullopt);
+    } else if (!verified) {
+      // Neither the count of bytes nor a video came back: nothing shows that the movie
+      // arrived, so the upload is not reported as done (the page would drop the export).
+      resetConnection();
+      if (mDelegate) mDelegate->uploadFailedWithError(verifyError);
     } else if (complete) {
       updateVideoMetadataForVideoId(videoId.value_or(std::string()), [this, videoId](UploadError_t error) {
         resetConnection();

@@ -88,7 +88,8 @@ class VimeoUploadService final : public VimeoUploadServiceInterface {
   void getBytesUploadedWithHandler(std::function<void(uint64_t, UploadError_t)> handler);
   void closeUploadTicketWithHandler(std::function<void(const std::optional<std::string>&, UploadError_t)> handler);
   void updateVideoMetadataForVideoId(const std::string& videoId, std::function<void(UploadError_t)> handler);
-  void afterVerification(bool verified, bool complete);
+  // `verifyError` is the verification's failure (null when it answered).
+  void afterVerification(bool verified, bool complete, UploadError_t verifyError);
   void resetConnection();
 
   VimeoUploadServiceDelegate* mDelegate = nullptr;

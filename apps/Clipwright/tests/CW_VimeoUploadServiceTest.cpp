@@ -204,6 +204,12 @@ TEST_F(VimeoServiceTest, EachFailureRowEndsAsTheSiteAnswered) {
        {"POST"}, "failed", cUploadServiceUploadTicketParseFailed},
       {"verification not 308", [](Script_t& s) { s.verify = HttpReply_t(200, ""); },
        {"POST", "PUT", "PUT", "DELETE"}, "complete", 0},
+      {"verification not 308 and no video named",
+       [](Script_t& s) {
+         s.verify = HttpReply_t(200, "");
+         s.close = HttpReply_t(200, "");
+       },
+       {"POST", "PUT", "PUT", "DELETE"}, "failed", cUploadServiceVerifyUploadInvalidResponse},
       {"range short of the file",
        [](Script_t& s) {
          s.verifyRangeFromBody = false;
