@@ -393,6 +393,8 @@ TEST_F(FacebookServiceTest, TheEndOfAnUploadFollowsWhatArrivedBeforeIt) {
   const std::vector<Row_t> rows = {
       {"no id after the whole body", HttpReply_t(200, "{\"success\":true}"), SIZE_MAX, "complete", 0},
       {"closed without an answer after the whole body", silent, SIZE_MAX, "complete", 0},
+      {"a refusal after the whole body", HttpReply_t(400, R"({"error":{"message":"Invalid video"}})"), SIZE_MAX,
+       "failed", cUploadServiceResponseParseFailed},
       {"an answer without id before the whole body", HttpReply_t(400, "{}"), 4096, "failed",
        cUploadServiceResponseParseFailed},
       {"a connection lost before the whole body", silent, 4096, "failed", cUploadUrlErrorNetworkConnectionLost},
