@@ -61,6 +61,13 @@ void Log(const char* format, const char* operation, const UploadError_t& error) 
   win::Log(line);
 }
 
+// The scheme, host and port of an address ("https://host:443"); empty without a scheme.
+std::wstring Origin(const std::wstring& url) {
+  const size_t scheme = url.find(L"://");
+  if (scheme == std::wstring::npos) return {};
+  return url.substr(0, url.find_first_of(L"/?#", scheme + 3));
+}
+
 std::wstring PrivacyView(PrivacyTag_t tag) {
   if (tag == cPrivacyTagPublic) return network::vimeo::cVideoUploadPrivacyValueAnyone;
   if (tag == cPrivacyTagFriends) return network::vimeo::cVideoUploadPrivacyValuePeopleIFollow;
@@ -162,6 +169,14 @@ std::vector<PrivacyTag_t> VimeoUploadService::privacyTags() {
 VimeoUploadService::Request_t VimeoUploadService::NewRequest(const std::wstring& method, const std::wstring& address) {
   Request_t request = network::AsyncHttpRequest_t::Create(ToUtf8(method), ToUtf8(address));
   addAuthHeaderToUrlRequest(*request);
+  return request;
+}
+
+VimeoUploadService::Request_t VimeoUploadService::NewUploadLinkRequest(const std::wstring& method) {
+  Request_t request = network::AsyncHttpRequest_t::Create(ToUtf8(method), ToUtf8(mUploadLinkSecure));
+  const bool secure = mUploadLinkSecure.rfind(L"https://", 0) == 0;
+  const bool ownHost = Origin(mUploadLinkSecure) == Origin(network::vimeo::cUserInfoUrl());
+  if (secure || ownHost) addAuthHeaderToUrlRequest(*request);
   return request;
 }
 
@@ -316,7 +331,7 @@ void VimeoUploadService::openUploadTicketWithHandler(std::function<void(UploadEr
 
 void VimeoUploadService::startTransfer() {
   const uint64_t size = uploadFileSize();
-  Request_t request = NewRequest(network::vimeo::cVideoUploadHttpRequestMethod, mUploadLinkSecure);
+  Request_t request = NewUploadLinkRequest(network::vimeo::cVideoUploadHttpRequestMethod);
   request->SetIdleTimeout(network::vimeo::cVideoUploadHttpRequestTimeoutSeconds);
   request->AddHeader(ToUtf8(network::vimeo::cContentLengthLabel), std::to_string(size));
   request->AddHeader(ToUtf8(network::vimeo::cContentTypeLabel), ToUtf8(network::vimeo::cMp4VideoContentType));
@@ -360,7 +375,7 @@ void VimeoUploadService::transferFinished(const network::AsyncHttpError_t& error
 }
 
 void VimeoUploadService::getBytesUploadedWithHandler(std::function<void(uint64_t, UploadError_t)> handler) {
-  Request_t request = NewRequest(network::vimeo::cVideoUploadVerifyRequestMethod, mUploadLinkSecure);
+  Request_t request = NewUploadLinkRequest(network::vimeo::cVideoUploadVerifyRequestMethod);
   request->AddHeader(ToUtf8(network::vimeo::cContentLengthLabel), "0");
   std::wstring name;
   std::wstring value;

@@ -75,6 +75,9 @@ class VimeoUploadService final : public VimeoUploadServiceInterface {
   using Completion_t = std::function<void(const network::AsyncHttpResponse_t&, UploadError_t transportError)>;
 
   Request_t NewRequest(const std::wstring& method, const std::wstring& address);
+  // A request to the ticket's upload link: it carries the sign-in only over HTTPS or to the
+  // API's own host, never in the clear to an address the answer named.
+  Request_t NewUploadLinkRequest(const std::wstring& method);
   // Starts a one-shot request; its completion runs unless the upload was cancelled since.
   void Send(const Request_t& request, bool uploadStep, Completion_t completion);
   void addAuthHeaderToUrlRequest(network::AsyncHttpRequest_t& request) const;
