@@ -272,7 +272,16 @@ void FacebookUploadService::uploadFileAtUrl(const std::string& fileUrl) {
   const std::wstring prefix = network::facebook::VideoUploadHttpRequestBodyPrefix(
       title, description, fileName, privacy, network::facebook::cMp4VideoContentType);
   mMultiStreamWriter->addData(ToUtf8(prefix));
-  mMultiStreamWriter->addFileURL(fileUrl);
+  if (!mMultiStreamWriter->addFileURL(fileUrl)) {
+    // Without the movie the body would hold the form fields alone: nothing is sent.
+    resetConnection();
+    mUploadInProgress = false;
+    if (mDelegate) {
+      mDelegate->uploadFailedWithError(cfus::ServiceError(cUploadServiceFailedUpload, cfus::Text("upload_failed"),
+                                                          cfus::Text("failed_to_read_file")));
+    }
+    return;
+  }
   mMultiStreamWriter->addData(ToUtf8(network::facebook::VideoUploadHttpRequestBodySuffix()));
 
   // The first body, and a new one from the first part whenever the transport must send the

@@ -452,6 +452,17 @@ TEST_F(FacebookServiceTest, ACancelDuringTheBodyReportsOnlyTheCancel) {
   EXPECT_LT(delegate.progress.back().first, delegate.progress.back().second);
 }
 
+TEST_F(FacebookServiceTest, AMovieThatCannotBeReadIsNotSent) {
+  service->uploadFileAtUrl("file://" + (folder.Path() / "gone.mp4").string());
+  ASSERT_EQ(delegate.events, std::vector<std::string>{"failed"});
+  ASSERT_TRUE(delegate.lastError);
+  EXPECT_EQ(delegate.lastError->code, cUploadServiceFailedUpload);
+  EXPECT_EQ(delegate.lastError->localizedFailureReason, L"The file could not be read.");
+  EXPECT_FALSE(service->isUploadInProgress());
+  Spin(100);
+  EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST_F(FacebookServiceTest, TextsHoldingTheBoundaryLineAreNotSent) {
   const std::string path = MakeFile("movie");
   delegate.description = L"line one\r\n--" + std::wstring(24, L'-') + L"\r\nContent-Disposition: form-data; name=\"x\"";
