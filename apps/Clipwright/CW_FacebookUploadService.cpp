@@ -272,7 +272,16 @@ void FacebookUploadService::uploadFileAtUrl(const std::string& fileUrl) {
   const std::wstring prefix = network::facebook::VideoUploadHttpRequestBodyPrefix(
       title, description, fileName, privacy, network::facebook::cMp4VideoContentType);
   mMultiStreamWriter->addData(ToUtf8(prefix));
-  mMultiStreamWriter->addFileURL(fileUrl);
+  if (!mMultiStreamWriter->addFileURL(fileUrl)) {
+    // Without the movie the body would hold the form fields alone: nothing is sent.
+    resetConnection();
+    mUploadInProgress = false;
+    if (mDelegate) {
+      mDelegate->uploadFailedWithError(cfus::ServiceError(cUploadServiceFailedUpload, cfus::Text("upload_failed"),
+                                                          cfus::Text("failed_to_read_file")));
+    }
+    return;
+  }
   mMultiStreamWriter->addData(ToUtf8(network::facebook::VideoUploadHttpRequestBodySuffix()));
 
   // The first body, and a new one from the first part whenever the transport must send the
@@ -304,16 +313,19 @@ void FacebookUploadService::didSendBodyData(uint64_t totalBytesWritten) {
 }
 
 void FacebookUploadService::connectionDidFinishLoading(const network::AsyncHttpResponse_t& response) {
-  // Only the reply's body decides, whatever the status.
+  // A video id in the reply's body means the video is there, whatever the status.
   std::wstring videoId;
   const bool found = network::facebook::VideoUploadParseHttpRequestResponse(cfus::ReplyText(response.body), videoId);
   const bool allDataUploaded = mAllDataUploaded;
+  // Without an id, a refusal (a status outside 2xx) is a failure even after the whole body
+  // went out: reported as done, the page would call the video online and drop the export.
+  const bool refused = response.status < 200 || response.status > 299;
   resetConnection();
   mUploadInProgress = false;
   if (!mDelegate) return;
   if (found) {
     mDelegate->uploadCompleteWithVideoId(ToUtf8(videoId));
-  } else if (allDataUploaded) {
+  } else if (allDataUploaded && !refused) {
     mDelegate->uploadCompleteWithVideoId(std::nullopt);
   } else {
     mDelegate->uploadFailedWithError(cfus::ServiceError(cUploadServiceResponseParseFailed, cfus::Text("upload_failed")));

@@ -61,6 +61,13 @@ void Log(const char* format, const char* operation, const UploadError_t& error) 
   win::Log(line);
 }
 
+// The scheme, host and port of an address ("https://host:443"); empty without a scheme.
+std::wstring Origin(const std::wstring& url) {
+  const size_t scheme = url.find(L"://");
+  if (scheme == std::wstring::npos) return {};
+  return url.substr(0, url.find_first_of(L"/?#", scheme + 3));
+}
+
 std::wstring PrivacyView(PrivacyTag_t tag) {
   if (tag == cPrivacyTagPublic) return network::vimeo::cVideoUploadPrivacyValueAnyone;
   if (tag == cPrivacyTagFriends) return network::vimeo::cVideoUploadPrivacyValuePeopleIFollow;
@@ -162,6 +169,14 @@ std::vector<PrivacyTag_t> VimeoUploadService::privacyTags() {
 VimeoUploadService::Request_t VimeoUploadService::NewRequest(const std::wstring& method, const std::wstring& address) {
   Request_t request = network::AsyncHttpRequest_t::Create(ToUtf8(method), ToUtf8(address));
   addAuthHeaderToUrlRequest(*request);
+  return request;
+}
+
+VimeoUploadService::Request_t VimeoUploadService::NewUploadLinkRequest(const std::wstring& method) {
+  Request_t request = network::AsyncHttpRequest_t::Create(ToUtf8(method), ToUtf8(mUploadLinkSecure));
+  const bool secure = mUploadLinkSecure.rfind(L"https://", 0) == 0;
+  const bool ownHost = Origin(mUploadLinkSecure) == Origin(network::vimeo::cUserInfoUrl());
+  if (secure || ownHost) addAuthHeaderToUrlRequest(*request);
   return request;
 }
 
@@ -316,7 +331,7 @@ void VimeoUploadService::openUploadTicketWithHandler(std::function<void(UploadEr
 
 void VimeoUploadService::startTransfer() {
   const uint64_t size = uploadFileSize();
-  Request_t request = NewRequest(network::vimeo::cVideoUploadHttpRequestMethod, mUploadLinkSecure);
+  Request_t request = NewUploadLinkRequest(network::vimeo::cVideoUploadHttpRequestMethod);
   request->SetIdleTimeout(network::vimeo::cVideoUploadHttpRequestTimeoutSeconds);
   request->AddHeader(ToUtf8(network::vimeo::cContentLengthLabel), std::to_string(size));
   request->AddHeader(ToUtf8(network::vimeo::cContentTypeLabel), ToUtf8(network::vimeo::cMp4VideoContentType));
@@ -355,12 +370,12 @@ void VimeoUploadService::transferFinished(const network::AsyncHttpError_t& error
   getBytesUploadedWithHandler([this](uint64_t received, UploadError_t verifyError) {
     const bool verified = !verifyError;
     const bool complete = verified && uploadFileSize() <= received;
-    afterVerification(verified, complete);
+    afterVerification(verified, complete, verifyError);
   });
 }
 
 void VimeoUploadService::getBytesUploadedWithHandler(std::function<void(uint64_t, UploadError_t)> handler) {
-  Request_t request = NewRequest(network::vimeo::cVideoUploadVerifyRequestMethod, mUploadLinkSecure);
+  Request_t request = NewUploadLinkRequest(network::vimeo::cVideoUploadVerifyRequestMethod);
   request->AddHeader(ToUtf8(network::vimeo::cContentLengthLabel), "0");
   std::wstring name;
   std::wstring value;
@@ -396,11 +411,19 @@ void VimeoUploadService::closeUploadTicketWithHandler(
   });
 }
 
-void VimeoUploadService::afterVerification(bool verified, bool complete) {
-  closeUploadTicketWithHandler([this, verified, complete](const std::optional<std::string>& videoId, UploadError_t) {
-    if (!verified) {
+void VimeoUploadService::afterVerification(bool verified, bool complete, UploadError_t verifyError) {
+  closeUploadTicketWithHandler([this, verified, complete, verifyError](const std::optional<std::string>& videoId,
+                                                                       UploadError_t) {
+    if (!verified && videoId) {
+      // The site named a video on closing the ticket: the movie is there, only the count of
+      // its bytes could not be read.
       resetConnection();
       if (mDelegate) mDelegate->uploadCompleteWithVideoId(std::nullopt);
+    } else if (!verified) {
+      // Neither the count of bytes nor a video came back: nothing shows that the movie
+      // arrived, so the upload is not reported as done (the page would drop the export).
+      resetConnection();
+      if (mDelegate) mDelegate->uploadFailedWithError(verifyError);
     } else if (complete) {
       updateVideoMetadataForVideoId(videoId.value_or(std::string()), [this, videoId](UploadError_t error) {
         resetConnection();

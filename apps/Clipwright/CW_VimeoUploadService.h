@@ -75,6 +75,9 @@ class VimeoUploadService final : public VimeoUploadServiceInterface {
   using Completion_t = std::function<void(const network::AsyncHttpResponse_t&, UploadError_t transportError)>;
 
   Request_t NewRequest(const std::wstring& method, const std::wstring& address);
+  // A request to the ticket's upload link: it carries the sign-in only over HTTPS or to the
+  // API's own host, never in the clear to an address the answer named.
+  Request_t NewUploadLinkRequest(const std::wstring& method);
   // Starts a one-shot request; its completion runs unless the upload was cancelled since.
   void Send(const Request_t& request, bool uploadStep, Completion_t completion);
   void addAuthHeaderToUrlRequest(network::AsyncHttpRequest_t& request) const;
@@ -88,7 +91,8 @@ class VimeoUploadService final : public VimeoUploadServiceInterface {
   void getBytesUploadedWithHandler(std::function<void(uint64_t, UploadError_t)> handler);
   void closeUploadTicketWithHandler(std::function<void(const std::optional<std::string>&, UploadError_t)> handler);
   void updateVideoMetadataForVideoId(const std::string& videoId, std::function<void(UploadError_t)> handler);
-  void afterVerification(bool verified, bool complete);
+  // `verifyError` is the verification's failure (null when it answered).
+  void afterVerification(bool verified, bool complete, UploadError_t verifyError);
   void resetConnection();
 
   VimeoUploadServiceDelegate* mDelegate = nullptr;

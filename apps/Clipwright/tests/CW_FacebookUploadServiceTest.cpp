@@ -393,6 +393,8 @@ TEST_F(FacebookServiceTest, TheEndOfAnUploadFollowsWhatArrivedBeforeIt) {
   const std::vector<Row_t> rows = {
       {"no id after the whole body", HttpReply_t(200, "{\"success\":true}"), SIZE_MAX, "complete", 0},
       {"closed without an answer after the whole body", silent, SIZE_MAX, "complete", 0},
+      {"a refusal after the whole body", HttpReply_t(400, R"({"error":{"message":"Invalid video"}})"), SIZE_MAX,
+       "failed", cUploadServiceResponseParseFailed},
       {"an answer without id before the whole body", HttpReply_t(400, "{}"), 4096, "failed",
        cUploadServiceResponseParseFailed},
       {"a connection lost before the whole body", silent, 4096, "failed", cUploadUrlErrorNetworkConnectionLost},
@@ -448,6 +450,17 @@ TEST_F(FacebookServiceTest, ACancelDuringTheBodyReportsOnlyTheCancel) {
             0);
   EXPECT_FALSE(service->isUploadInProgress());
   EXPECT_LT(delegate.progress.back().first, delegate.progress.back().second);
+}
+
+TEST_F(FacebookServiceTest, AMovieThatCannotBeReadIsNotSent) {
+  service->uploadFileAtUrl("file://" + (folder.Path() / "gone.mp4").string());
+  ASSERT_EQ(delegate.events, std::vector<std::string>{"failed"});
+  ASSERT_TRUE(delegate.lastError);
+  EXPECT_EQ(delegate.lastError->code, cUploadServiceFailedUpload);
+  EXPECT_EQ(delegate.lastError->localizedFailureReason, L"The file could not be read.");
+  EXPECT_FALSE(service->isUploadInProgress());
+  Spin(100);
+  EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(FacebookServiceTest, TextsHoldingTheBoundaryLineAreNotSent) {

@@ -186,6 +186,22 @@ TEST_F(VimeoServiceTest, AWholeShareSendsTheFiveStepsAndNamesTheVideo) {
   EXPECT_NE(std::find(delegate.events.begin(), delegate.events.end(), "indeterminate"), delegate.events.end());
 }
 
+TEST_F(VimeoServiceTest, TheSignInGoesInTheClearOnlyToTheApisOwnHost) {
+  // The same loopback server under another host name: an address the ticket named that is
+  // neither HTTPS nor the API's host.
+  std::string link = server.Url("/upload?ticket_id=abc");
+  link.replace(link.find("127.0.0.1"), 9, "localhost");
+  script.ticket.body = "{\"complete_uri\":\"/users/1/uploads/77\",\"upload_link_secure\":\"" + link + "\"}";
+  service->uploadFileAtUrl(MakeFile("abcdef"));
+  RunUntilDone();
+  ASSERT_EQ(delegate.events.back(), "complete");
+  const std::vector<HttpRequest_t> requests = server.Requests();
+  ASSERT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT", "PUT", "DELETE", "PATCH"}));
+  EXPECT_EQ(requests[1].body, "abcdef");
+  for (size_t i : {size_t{1}, size_t{2}}) EXPECT_EQ(requests[i].headers.count("authorization"), 0u) << i;
+  for (size_t i : {size_t{0}, size_t{3}, size_t{4}}) EXPECT_EQ(requests[i].headers.at("authorization"), "bearer tok");
+}
+
 struct FailureRow_t {
   const char* name;
   std::function<void(Script_t&)> change;
@@ -204,6 +220,12 @@ TEST_F(VimeoServiceTest, EachFailureRowEndsAsTheSiteAnswered) {
        {"POST"}, "failed", cUploadServiceUploadTicketParseFailed},
       {"verification not 308", [](Script_t& s) { s.verify = HttpReply_t(200, ""); },
        {"POST", "PUT", "PUT", "DELETE"}, "complete", 0},
+      {"verification not 308 and no video named",
+       [](Script_t& s) {
+         s.verify = HttpReply_t(200, "");
+         s.close = HttpReply_t(200, "");
+       },
+       {"POST", "PUT", "PUT", "DELETE"}, "failed", cUploadServiceVerifyUploadInvalidResponse},
       {"range short of the file",
        [](Script_t& s) {
          s.verifyRangeFromBody = false;
