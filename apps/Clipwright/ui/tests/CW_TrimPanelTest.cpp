@@ -595,6 +595,24 @@ TEST_F(TrimPanelTest, TheTrimPopUpFollowsTheKnobAndTheWindow) {
   EXPECT_FALSE(panel->trimPopUp()->window()->isVisible());
 }
 
+TEST_F(TrimPanelTest, NotesAtEitherEndOfTheSliderStayInsideItsArea) {
+  auto project = Project({10});
+  panel->activateForProjectInfo(project, project->clips()[0]);
+  QApplication::processEvents();
+  QWidget* area = panel->views().mTrimSlider->view()->parentWidget();
+  const ak::Rect_t bounds =
+      ak::ConvertWindowRectToScreen(area->window(), ak::ConvertRectToWindow(area, ak::Bounds(area)));
+  for (double at : {0.0, 10.0 - 1e-9}) {
+    Tick(at);
+    const GUIPopUpWindowController* before = panel->notePopUp();
+    panel->trimLeftClicked();
+    ASSERT_TRUE(Spin([&] { return panel->notePopUp() != before && panel->noteIsOpen(); })) << at;
+    const ak::Rect_t frame = panel->notePopUp()->windowRect();
+    EXPECT_GE(frame.MinX(), bounds.MinX() + 10 - 1e-6) << at;
+    EXPECT_LE(frame.MaxX(), bounds.MaxX() - 10 + 1e-6) << at;
+  }
+}
+
 TEST_F(TrimPanelTest, PopUpFramesStayInsideTheSlidersArea) {
   const ak::Rect_t bounds = ak::MakeRect(100, 0, 400, 30);
   const struct {
