@@ -599,7 +599,12 @@ void TrimOptionsViewController::updateTrackEditView() {
 
 cw::TrackEditPanelIntf_t* TrimOptionsViewController::trackEditViewController() { return mTrackEditViewController.get(); }
 
-void TrimOptionsViewController::setIsAdjustingTrack(bool adjusting) { mIsAdjustingTrack = adjusting; }
+void TrimOptionsViewController::setIsAdjustingTrack(bool adjusting) {
+  mIsAdjustingTrack = adjusting;
+  // The players watch this: once the adjusting ends their map shows the whole source again.
+  notification::DefaultCenter().PostNotification(cw::cIsAdjustingTrackChangedNotification,
+                                                 std::make_shared<notification::Info_t>(this));
+}
 
 // ---- Speed, volume, rotation and the overlay switch ----
 

@@ -223,9 +223,14 @@ TEST_F(TrimPanelTest, ClearingIsOfferedOnlyInEditModeWhileNotAligning) {
   EXPECT_FALSE(panel->clearTrimEnabled()) << "no active clip";
   panel->activateForProjectInfo(project, clip);
   EXPECT_TRUE(panel->clearTrimEnabled());
+  int told = 0;
+  notification::DefaultCenter().AddObserver(cw::cIsAdjustingTrackChangedNotification, &told,
+                                            [&told](const notification::Center_t::InfoPtr_t&) { ++told; });
   panel->setIsAdjustingTrack(true);
   EXPECT_FALSE(panel->clearTrimEnabled());
   panel->setIsAdjustingTrack(false);
+  notification::DefaultCenter().RemoveObserver(&told);
+  EXPECT_EQ(told, 2) << "the players hear of both changes";
   app.editMode = false;
   EXPECT_FALSE(panel->clearTrimEnabled());
 }
