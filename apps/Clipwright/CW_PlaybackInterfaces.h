@@ -128,6 +128,10 @@ class MapViewIntf_t {
 // Posted by a map (sender: its web view, mapWebView) when its page is ready for tracks.
 inline constexpr char cMapDidInitializeNotification[] = "MapDidInitialize";
 
+// Posted by the trim panel (sender: the panel) each time it is told that a clip's track is
+// or is no longer being adjusted; the players then show their own source on the map again.
+inline constexpr char cIsAdjustingTrackChangedNotification[] = "IsAdjustingTrackChanged";
+
 // The edit playback page around the player: its primary area and the split between the
 // movie and the map.
 class PlaybackPageIntf_t {

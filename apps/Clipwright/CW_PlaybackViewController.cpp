@@ -72,6 +72,9 @@ PlaybackViewController::PlaybackViewController(PlayerFactory_t makePlayer, bool 
                                                 if (auto self = weak.lock(); self && *self) (*self)->statsTracksChanged();
                                               });
                                             });
+  // The trim panel started or stopped adjusting a clip's track: the map's source changes.
+  notification::DefaultCenter().AddObserver(cw::cIsAdjustingTrackChangedNotification, this,
+                                            [this](const auto&) { isAdjustingTrackChanged(); });
   // The page of this player's own map is ready for tracks: the map gets its movie again.
   notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, this, [this](const auto& info) {
     if (info && mMapViewController && mMapViewController->mapWebView() &&

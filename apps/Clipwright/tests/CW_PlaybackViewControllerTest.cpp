@@ -13,6 +13,7 @@
 #include "FND_RunLoop.h"
 #include "GDB_Track.h"
 #include "KAV_ClipTrackInfo.h"
+#include "NOTIFICATION_Center.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -454,6 +455,25 @@ TEST_F(Tick, WhileATrackIsAdjustedNoLapsAndTheDurationIsUnsetWhileSettingTheStar
   // The map shows the adjusted clip's own segment meanwhile.
   EXPECT_GT(map.segments, 0);
   (void)hadElapsed;
+}
+
+TEST_F(Tick, WhenTheTrimPanelStopsAdjustingATrackTheMapShowsTheSourceAgain) {
+  auto tell = [] {
+    notification::DefaultCenter().PostNotification(cw::cIsAdjustingTrackChangedNotification,
+                                                   std::make_shared<notification::Info_t>(nullptr));
+  };
+  player().setTime(At(5));
+  panels.trim.adjusting = true;
+  app.clip = project->clips()[0];
+  map.movieInfos.clear();
+  tell();
+  EXPECT_TRUE(map.movieInfos.empty()) << "the adjusted clip's track stays on the map";
+  panels.trim.adjusting = false;
+  const int positions = map.positions;
+  tell();
+  ASSERT_EQ(map.movieInfos.size(), 1u);
+  EXPECT_EQ(map.movieInfos.back(), project.get());
+  EXPECT_GT(map.positions, positions) << "and the marker follows the project's track";
 }
 
 TEST_F(Tick, MapTrackTimeSubtractsAddsThenMultipliesByTheRate) {

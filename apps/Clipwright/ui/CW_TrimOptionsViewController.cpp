@@ -599,7 +599,12 @@ void TrimOptionsViewController::updateTrackEditView() {
 
 cw::TrackEditPanelIntf_t* TrimOptionsViewController::trackEditViewController() { return mTrackEditViewController.get(); }
 
-void TrimOptionsViewController::setIsAdjustingTrack(bool adjusting) { mIsAdjustingTrack = adjusting; }
+void TrimOptionsViewController::setIsAdjustingTrack(bool adjusting) {
+  mIsAdjustingTrack = adjusting;
+  // The players watch this: once the adjusting ends their map shows the whole source again.
+  notification::DefaultCenter().PostNotification(cw::cIsAdjustingTrackChangedNotification,
+                                                 std::make_shared<notification::Info_t>(this));
+}
 
 // ---- Speed, volume, rotation and the overlay switch ----
 
@@ -837,7 +842,7 @@ void TrimOptionsViewController::showNote(const std::wstring& text, const base::g
   v.mTrimNoteView = note;
   v.mTrimNoteText = label;
   const ak::Point_t point = calloutPoint();
-  const ak::Rect_t frame = popUpFrameForCalloutPoint(point, ak::Size_t{width, height}, ak::Rect_t{});
+  const ak::Rect_t frame = popUpFrameForCalloutPoint(point, ak::Size_t{width, height}, sliderAreaOnScreen());
   mNoteController = std::make_unique<GUIPopUpWindowController>(note, frame, point, v.view->window(), true);
   if (background) mNoteController->setBackgroundColor(*background);
   mNoteController->showWindowWithoutAnimation();
@@ -854,6 +859,11 @@ ak::Point_t TrimOptionsViewController::calloutPoint() const {
                                      knob.size.height);
   const ak::Rect_t screen = ak::ConvertWindowRectToScreen(slider->window(), ak::ConvertRectToWindow(slider, up));
   return ak::Point_t{screen.origin.x + screen.size.width / 2, screen.origin.y + screen.size.height - 2};
+}
+
+ak::Rect_t TrimOptionsViewController::sliderAreaOnScreen() const {
+  QWidget* superview = mViews->mTrimSlider->view()->parentWidget();
+  return ak::ConvertWindowRectToScreen(superview->window(), ak::ConvertRectToWindow(superview, ak::Bounds(superview)));
 }
 
 ak::Rect_t TrimOptionsViewController::popUpFrameForCalloutPoint(const ak::Point_t& point, const ak::Size_t& size,
@@ -883,10 +893,8 @@ void TrimOptionsViewController::updateTrimPopUp() {
   Views_t& v = *mViews;
   if (!v.view || !v.view->isVisible() || !mClipInfo) return;
   if (!mTrimOptionsPopUp) initTrimPopUp();
-  QWidget* superview = v.mTrimSlider->view()->parentWidget();
-  const ak::Rect_t superUp = ak::ConvertWindowRectToScreen(superview->window(), ak::ConvertRectToWindow(superview, ak::Bounds(superview)));
   const ak::Point_t point = calloutPoint();
-  const ak::Rect_t frame = popUpFrameForCalloutPoint(point, mTrimOptionsPopUpSize, superUp);
+  const ak::Rect_t frame = popUpFrameForCalloutPoint(point, mTrimOptionsPopUpSize, sliderAreaOnScreen());
   if (point.x > frame.MinX() && point.x < frame.MaxX()) mTrimOptionsPopUp->setWindowRect(frame);
   mTrimOptionsPopUp->setCalloutPoint(point);
   mTrimOptionsPopUp->updatePopUp();

@@ -115,6 +115,7 @@ class TrimOptionsViewController : public cw::TrimPanelIntf_t, private GUIScrubbe
   std::wstring noteText() const;
   bool noteIsOpen() const;
   GUIPopUpWindowController* trimPopUp() const { return mTrimOptionsPopUp.get(); }
+  GUIPopUpWindowController* notePopUp() const { return mNoteController.get(); }
   void updateTrimPopUp();
   // The frame of a pop-up of that content size at the callout point (screen coordinates),
   // kept 10 points inside the trim slider's area `bounds`.
@@ -136,6 +137,8 @@ class TrimOptionsViewController : public cw::TrimPanelIntf_t, private GUIScrubbe
   void showNote(const std::wstring& text, const base::graphics::Color_t* background, const base::graphics::Color_t* textColor);
   void initTrimPopUp();
   ak::Point_t calloutPoint() const;
+  // The trim slider's area (its superview) on the screen, which pop-ups and notes keep inside.
+  ak::Rect_t sliderAreaOnScreen() const;
   void turnMovie(bool alsoTrack);
   void toggleOverlays();
   void usage(const wchar_t* event) const;

@@ -223,9 +223,14 @@ TEST_F(TrimPanelTest, ClearingIsOfferedOnlyInEditModeWhileNotAligning) {
   EXPECT_FALSE(panel->clearTrimEnabled()) << "no active clip";
   panel->activateForProjectInfo(project, clip);
   EXPECT_TRUE(panel->clearTrimEnabled());
+  int told = 0;
+  notification::DefaultCenter().AddObserver(cw::cIsAdjustingTrackChangedNotification, &told,
+                                            [&told](const notification::Center_t::InfoPtr_t&) { ++told; });
   panel->setIsAdjustingTrack(true);
   EXPECT_FALSE(panel->clearTrimEnabled());
   panel->setIsAdjustingTrack(false);
+  notification::DefaultCenter().RemoveObserver(&told);
+  EXPECT_EQ(told, 2) << "the players hear of both changes";
   app.editMode = false;
   EXPECT_FALSE(panel->clearTrimEnabled());
 }
@@ -593,6 +598,24 @@ TEST_F(TrimPanelTest, TheTrimPopUpFollowsTheKnobAndTheWindow) {
   EXPECT_NEAR(panel->trimPopUp()->calloutPoint().x, late.x + 40, 1);
   panel->deactivate();
   EXPECT_FALSE(panel->trimPopUp()->window()->isVisible());
+}
+
+TEST_F(TrimPanelTest, NotesAtEitherEndOfTheSliderStayInsideItsArea) {
+  auto project = Project({10});
+  panel->activateForProjectInfo(project, project->clips()[0]);
+  QApplication::processEvents();
+  QWidget* area = panel->views().mTrimSlider->view()->parentWidget();
+  const ak::Rect_t bounds =
+      ak::ConvertWindowRectToScreen(area->window(), ak::ConvertRectToWindow(area, ak::Bounds(area)));
+  for (double at : {0.0, 10.0 - 1e-9}) {
+    Tick(at);
+    const GUIPopUpWindowController* before = panel->notePopUp();
+    panel->trimLeftClicked();
+    ASSERT_TRUE(Spin([&] { return panel->notePopUp() != before && panel->noteIsOpen(); })) << at;
+    const ak::Rect_t frame = panel->notePopUp()->windowRect();
+    EXPECT_GE(frame.MinX(), bounds.MinX() + 10 - 1e-6) << at;
+    EXPECT_LE(frame.MaxX(), bounds.MaxX() - 10 + 1e-6) << at;
+  }
 }
 
 TEST_F(TrimPanelTest, PopUpFramesStayInsideTheSlidersArea) {
