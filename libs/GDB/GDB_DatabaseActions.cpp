@@ -79,7 +79,15 @@ void WptErase_t::Cleanup() {
 void RteInsert_t::Undo() const { Database().rte_erase(StoredKey()); }
 void RteUpdate_t::Undo() const { Database().rte_update_noAutoname(StoredKey(), StoredItem()); }
 void RteErase_t::Undo() const { Database().rte_insert_noAutoname(StoredKey(), StoredItem()); }
-void RteChangeKey_t::Undo() const { Database().rte_change_key_noAutoname(NewKey(), OldKey()); }
+void RteChangeKey_t::Undo() const {
+  // Renaming a waypoint at an end of an automatically named route renames the route too,
+  // and records that as an action of its own after the waypoint's. Played back in the
+  // other order (a redo), the waypoint's rename has renamed the route already: then the
+  // route stands under the old key and this rename has nothing left to do.
+  Database_t const& database = Database();
+  if (database.rte_find(NewKey()) == database.rte_end() && database.rte_find(OldKey()) != database.rte_end()) return;
+  Database().rte_change_key_noAutoname(NewKey(), OldKey());
+}
 
 void TrkInsert_t::Undo() const { Database().trk_erase(StoredKey()); }
 void TrkUpdate_t::Undo() const { Database().trk_update(StoredKey(), StoredItem()); }

@@ -386,6 +386,9 @@ void Database_t::read(doc::Input_t& in) {
   std::deque<Record_t> records;
   bool endSeen = false;
   bool accepted = false;
+  // The extension data the latest extension record left; growing the deque keeps it in
+  // place.
+  Extensions_t const* pendingExtensions = nullptr;
   bin::istream& stream = in.Stream();
   for (;;) {
     bin::record_t record(0);
@@ -493,11 +496,12 @@ void Database_t::read(doc::Input_t& in) {
         break;
       }
       case 'E': {
-        // Read over a copy of the database's extension data, which it replaces when the
-        // file is applied.
-        Extensions_t extensions = t.extensions;
+        // Read over a copy of the extension data as the records before it leave it (the
+        // database's, or that of an earlier extension record of the file), which it
+        // replaces when the file is applied.
+        Extensions_t extensions = pendingExtensions != nullptr ? *pendingExtensions : t.extensions;
         extensions.Read(body);
-        records.emplace_back(std::move(extensions));
+        pendingExtensions = &std::get<Extensions_t>(records.emplace_back(std::move(extensions)));
         break;
       }
       case 'X': {

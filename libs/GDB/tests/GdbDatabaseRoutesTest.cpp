@@ -85,6 +85,32 @@ TEST(GdbDatabaseRoutes, AutomaticNamesComeFromTheEndPointsAndAreNumberedWhenTake
   }
 }
 
+TEST(GdbDatabaseRoutes, RenamingAnEndWaypointOfAnAutoNamedRouteUndoesAndRedoes) {
+  // The rename records the waypoint's key change and then the route's new automatic name;
+  // undo and redo play them back in opposite orders and must both arrive.
+  Database_t db = WithWaypoints();
+  RouteId_t key;
+  db.rte_insert(key, RouteThrough(db, {L"A", L"M"}));
+  db.transaction_complete();
+  std::string const before = Dump(db);
+  journal::Journal_t undo;
+  journal::Journal_t redo;
+  db.record_to(&undo);
+  db.wpt_change_key(WptKey(L"A"), WptKey(L"Alpha"));
+  db.transaction_complete();
+  std::string const after = Dump(db);
+  ASSERT_NE(db.rte_find(RteKey(base::string::FromUtf8(AutoName(L"Alpha", L"M")))), db.rte_end());
+  for (int round = 0; round < 2; ++round) {
+    db.record_to(&redo);
+    db.playback_from(undo);
+    EXPECT_EQ(Dump(db), before);
+    db.record_to(&undo);
+    db.playback_from(redo);
+    EXPECT_EQ(Dump(db), after);
+  }
+  db.record_to(nullptr);
+}
+
 TEST(GdbDatabaseRoutes, ARouteThroughAReadOnlyWaypointGetsAWritableCopyAnnouncedOnlyAsTheRoute) {
   Database_t db = WithWaypoints();
   db.SetReadOnly();

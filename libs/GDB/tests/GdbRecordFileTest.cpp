@@ -461,6 +461,25 @@ TEST_F(GdbRecordFile, ExtensionRecordIsReadAtAnyVersion) {
   EXPECT_TRUE(db.Extensions().ContainsExtension<RouteTrail_t>(2));
 }
 
+TEST_F(GdbRecordFile, ExtensionRecordsAddUp) {
+  // Each extension record adds to what the database and the records before it hold.
+  auto const payload = [](int index) {
+    Extensions_t extensions;
+    extensions.AddOrReplaceExtension(std::make_shared<RouteTrail_t>(L"Trail", 7, index), index);
+    Writer_t writer(188);
+    extensions.Write(writer.Out());
+    return writer.Data();
+  };
+  Database_t db = NewDb();
+  db.Extensions().AddOrReplaceExtension(std::make_shared<RouteTrail_t>(L"Held", 1, 1), 1);
+  ReadBody(db, Join({{'W', WaypointPayload(L"A", Waypoint_t(Pos(0)), 0, 188)}, {'E', payload(2)}, {'E', payload(3)},
+                     End()}),
+           188);
+  EXPECT_TRUE(db.Extensions().ContainsExtension<RouteTrail_t>(1));
+  EXPECT_TRUE(db.Extensions().ContainsExtension<RouteTrail_t>(2));
+  EXPECT_TRUE(db.Extensions().ContainsExtension<RouteTrail_t>(3));
+}
+
 // ---- Saves ---------------------------------------------------------------------------
 
 TEST(GdbRecordFileDeathTest, AVehicleWithoutRecordTypeCannotBeWritten) {
