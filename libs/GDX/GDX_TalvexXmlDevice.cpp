@@ -263,7 +263,8 @@ bool TalvexXmlDevice_t::IsReadableFilePath(const std::wstring& path) const {
     const tx::Parts_t place = tx::Split(location);
     if (tx::LowerAscii(place.extension) != tx::LowerAscii(file.extension)) continue;
     if (place.name == L"*") {
-      if (file.folder.rfind(place.folder, 0) == 0) return true;
+      // The folder test follows ".." in the path: "GPX/../../x.gpx" is not below "GPX/".
+      if (win::IsPathWithinFolder(full, place.folder)) return true;
     } else if (full == location) {
       return true;
     }

@@ -109,6 +109,10 @@ TEST_F(GdxMassStorage, ReadableFilesMapsAndBaseMaps) {
   EXPECT_TRUE(unit->IsReadableFilePath(L"Talvex/GPX/sub/b.gpx"));
   EXPECT_FALSE(unit->IsReadableFilePath(L"Talvex/GPX/c.fit"));
   EXPECT_FALSE(unit->IsReadableFilePath(L"Talvex/other.gpx"));
+  // A path that climbs out of the readable folder, or off the unit, is not readable.
+  EXPECT_FALSE(unit->IsReadableFilePath(L"Talvex/GPX/../other.gpx"));
+  EXPECT_FALSE(unit->IsReadableFilePath(L"Talvex/GPX/sub/../../../../outside.gpx"));
+  EXPECT_TRUE(unit->IsReadableFilePath(L"Talvex/GPX/sub/../a.GPX"));
 
   WriteAll(At(root, "Talvex/gmapsupp.img"), "m");
   WriteAll(At(root, "Map/europe.IMG"), "m");
