@@ -167,6 +167,10 @@ std::wstring UnzipDestinationPath(const std::wstring& path, const std::wstring& 
 }
 
 std::wstring KmzFileImportPath(const std::wstring& path, const std::wstring& root) {
+  // The copy's folder is named by the file's base name, which the import takes as its entry's
+  // key: a name the import refuses (such as "...kmz", whose base name is "..") is refused here
+  // already, before a copy under it could land outside the root.
+  kml_import::PlainBaseName(path);
   const base::file::Path_t file(path);
   return win::NormalizePath(root + file.BaseName() + L"/" + file.BaseExtension());
 }

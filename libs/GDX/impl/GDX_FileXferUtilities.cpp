@@ -223,8 +223,8 @@ void SendKmlOverlayFile(const DeviceXferIntf_t& xfer, const gdb::KmlOverlayDataI
 void ReceiveKmlOverlayFile(const DeviceXferIntf_t& xfer, gdb::Database_t& db, const thr::CancelRequested_t& cancel,
                            TransferProgress_t& progress, const std::wstring& devicePath,
                            const std::wstring& cacheFolder) {
-  const std::wstring local = kml::KmzFileImportPath(devicePath, cacheFolder);
   try {
+    const std::wstring local = kml::KmzFileImportPath(devicePath, cacheFolder);
     SyncDeviceFileToCacheFile(xfer, devicePath, local, cancel, progress);
     kml::ImportImagery(local, gdb::gcKmlOverlaysFolder, db, cacheFolder, {local});
   } catch (const glo::CommunicationsError_t&) {

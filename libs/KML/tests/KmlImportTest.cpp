@@ -115,6 +115,11 @@ TEST_F(KmlImport, ADeviceImportKeepsTheArchiveAndTheImagesUsed) {
   const std::wstring archive = kml::KmzFileImportPath(W(Fixtures() / "kmz" / "Trail.kmz"), root);
   EXPECT_EQ(archive, W(Own() / "device" / "Trail" / "Trail.kmz"));
   EXPECT_EQ(kml::UnzipDestinationPath(W(Fixtures() / "kmz" / "Trail.kmz"), root), W(Own() / "device" / "Trail") + L"/");
+  // A name whose base name leaves the root ("...kmz" has "..") gets no import path at all.
+  for (const char* name : {"...kmz", "..kmz"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(kml::KmzFileImportPath(W(Own() / "unit" / name), root), kml::InvalidKmlFile_t);
+  }
   WriteBytes(U(archive), ReadBytes(Fixtures() / "kmz" / "Trail.kmz"));
   gdb::Database_t db = NewDatabase();
   const kml::ImportFileSuccessStatus_t status =
