@@ -295,6 +295,9 @@ class TransactionWorker_t {
       fill += read;
     }
     flush();
+    // A phase that ended at a short packet before its announced total lost bytes on the way:
+    // the transfer failed, whatever the response says.
+    if (received < total) return gcUsbError;
     if (data) data->SetData(phase);
     return gcUsbOk;
   }

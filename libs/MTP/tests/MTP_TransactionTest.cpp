@@ -135,16 +135,22 @@ TEST(MtpTransaction, SilenceAndUnpluggingFail) {
   EXPECT_THROW(o.Manager().PerformTransaction(u), Exception_t);
 }
 
-TEST(MtpTransaction, AShortDataPhaseEndsAtTheShortPacket) {
+TEST(MtpTransaction, AShortDataPhaseEndsAtTheShortPacketAndFails) {
   Opened_t o;
   std::vector<uint8_t> content(5000, 0x5A);
   const uint32_t handle = o.unit->AddFile(0x00010001, 0, L"s.bin", content);
   o.unit->shortDataPhases = 1;
+  // The unit announces the whole object, sends half and then answers OK: the bytes that
+  // never came make the transfer a failure, and no data phase is handed on.
   DataTransaction_t t(TransactionBase_t::FromDevice, gcMtpOpGetObject, handle);
-  o.Manager().PerformTransaction(t);
-  ASSERT_TRUE(t.HasData());
-  EXPECT_LT(t.GetData().bytes.size(), content.size());
-  EXPECT_EQ(t.Response().code, gcMtpRespOk);
+  EXPECT_THROW(o.Manager().PerformTransaction(t), Exception_t);
+  EXPECT_FALSE(t.HasData());
+  // The next transaction runs normally.
+  DataTransaction_t u(TransactionBase_t::FromDevice, gcMtpOpGetObject, handle);
+  o.Manager().PerformTransaction(u);
+  ASSERT_TRUE(u.HasData());
+  EXPECT_EQ(u.GetData().bytes, content);
+  EXPECT_EQ(u.Response().code, gcMtpRespOk);
 }
 
 TEST(MtpTransaction, MainThreadTransactionsRunOnAThreadOfTheirOwn) {
