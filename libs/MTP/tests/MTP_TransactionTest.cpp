@@ -1,6 +1,10 @@
 // The transaction layer and the data sets against the simulated unit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "BASE_Exception.h"
 #include "MTP_Constants.h"
 #include "MTP_DataSet.h"
@@ -88,6 +92,43 @@ TEST(MtpTransaction, DataOutOfWholePacketsEndsWithAZeroLengthPacket) {
       EXPECT_EQ(o.unit->zeroLengthPacketsReceived, (size + 12) % packet == 0 ? 1 : 0);
     }
   }
+}
+
+TEST(MtpTransaction, DataOutOnPipesOfPacketsSmallerThanTheHeader) {
+  const std::string local = "/tmp/mtp-small-packets-" + std::to_string(::getpid()) + ".bin";
+  for (uint16_t out : {8, 16, 64}) {
+    Opened_t o(64);
+    o.unit->outPacketSize = out;
+    o.device.reset();  // reopened with the new pipe
+    o.device = std::make_unique<CachedDevice_t>(L"usb:1-1", o.host);
+    for (size_t size : {size_t(0), size_t(3), size_t(4), size_t(500), size_t(4100)}) {
+      o.unit->ResetCounters();
+      std::vector<uint8_t> content(size);
+      for (size_t i = 0; i < size; ++i) content[i] = static_cast<uint8_t>(i * 7 + out);
+      std::FILE* f = std::fopen(local.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      if (size) std::fwrite(content.data(), 1, size, f);
+      std::fclose(f);
+      DataTransaction_t info(TransactionBase_t::ToDevice, gcMtpOpSendObjectInfo, 0x00010001u, 0u);
+      std::vector<uint8_t> bytes;
+      ObjectInfo_t(0x00010001, 0, std::wstring(local.begin(), local.end()), L"p.bin").GetData(bytes);
+      info.Data(bytes);
+      o.Manager().PerformTransaction(info);
+      ASSERT_EQ(info.Response().code, gcMtpRespOk) << out << " " << size;
+      FileTransaction_t send(std::wstring(local.begin(), local.end()), TransactionBase_t::ToDevice,
+                             gcMtpOpSendObject);
+      o.Manager().PerformTransaction(send);
+      EXPECT_EQ(send.Response().code, gcMtpRespOk) << out << " " << size;
+      EXPECT_EQ(o.unit->shortPacketsInData, 0) << out << " " << size;
+      EXPECT_EQ(o.unit->missingZeroLengthPackets, 0) << out << " " << size;
+      // Read back, the object is the bytes sent.
+      DataTransaction_t back(TransactionBase_t::FromDevice, gcMtpOpGetObject, info.Response().params[2]);
+      o.Manager().PerformTransaction(back);
+      ASSERT_TRUE(back.HasData());
+      EXPECT_EQ(back.GetData().bytes, content) << out << " " << size;
+    }
+  }
+  std::remove(local.c_str());
 }
 
 TEST(MtpTransaction, AnErrorAnsweredAtOnceGivesTheResponseAndNoData) {
