@@ -191,7 +191,10 @@ class TransactionWorker_t {
     mtp_transaction::Put16(packet.bytes + 4, gcUsbOpTypeData);
     mtp_transaction::Put16(packet.bytes + 6, mTransaction->Operation().code);
     mtp_transaction::Put32(packet.bytes + 8, mTransaction->Operation().transactionId);
-    uint32_t first = std::min<uint32_t>(total, mOutMax);
+    // The first write holds the whole header: on a pipe whose packets are smaller than it,
+    // as many whole packets as the header needs (a short packet would end the transfer).
+    const uint32_t firstMax = (gcBulkDataHeaderSize + mOutMax - 1u) / mOutMax * mOutMax;
+    uint32_t first = std::min<uint32_t>(total, firstMax);
     uint64_t sent = 0;  // payload bytes
     uint32_t firstPayload = first - 12;
     if (source(0, packet.bytes + 12, firstPayload) != firstPayload) return gcUsbError;
@@ -295,6 +298,9 @@ class TransactionWorker_t {
       fill += read;
     }
     flush();
+    // A phase that ended at a short packet before its announced total lost bytes on the way:
+    // the transfer failed, whatever the response says.
+    if (received < total) return gcUsbError;
     if (data) data->SetData(phase);
     return gcUsbOk;
   }

@@ -283,6 +283,9 @@ TEST(MtpTransfer, ReadsDownloadsAndQueries) {
   u.controller.ReceiveFile({L"usb:1-1", key}, local, u.progress, u.cancel);
   EXPECT_EQ(ReadAll(local), std::string(content.begin(), content.end()));
   EXPECT_THROW(u.controller.ReceiveFile({L"usb:1-1", L"999"}, local, u.progress, u.cancel), glo::CommunicationsError_t);
+  u.unit->shortDataPhases = 1;  // half the object comes, then an OK response
+  EXPECT_THROW(u.controller.ReceiveFile({L"usb:1-1", key}, local, u.progress, u.cancel), glo::CommunicationsError_t);
+  EXPECT_EQ(u.controller.Read({L"usb:1-1", key}, 5, 10, buffer), 10u);  // the unit answers whole again
   EXPECT_EQ(u.controller.BytesAvailable(L"usb:1-1", L"65537"), 2ull << 30);
   EXPECT_EQ(u.controller.TotalDiskSpace(L"usb:1-1", L"65537"), 8ull << 30);
 }

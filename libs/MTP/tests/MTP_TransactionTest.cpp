@@ -1,6 +1,10 @@
 // The transaction layer and the data sets against the simulated unit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "BASE_Exception.h"
 #include "MTP_Constants.h"
 #include "MTP_DataSet.h"
@@ -90,6 +94,43 @@ TEST(MtpTransaction, DataOutOfWholePacketsEndsWithAZeroLengthPacket) {
   }
 }
 
+TEST(MtpTransaction, DataOutOnPipesOfPacketsSmallerThanTheHeader) {
+  const std::string local = "/tmp/mtp-small-packets-" + std::to_string(::getpid()) + ".bin";
+  for (uint16_t out : {8, 16, 64}) {
+    Opened_t o(64);
+    o.unit->outPacketSize = out;
+    o.device.reset();  // reopened with the new pipe
+    o.device = std::make_unique<CachedDevice_t>(L"usb:1-1", o.host);
+    for (size_t size : {size_t(0), size_t(3), size_t(4), size_t(500), size_t(4100)}) {
+      o.unit->ResetCounters();
+      std::vector<uint8_t> content(size);
+      for (size_t i = 0; i < size; ++i) content[i] = static_cast<uint8_t>(i * 7 + out);
+      std::FILE* f = std::fopen(local.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      if (size) std::fwrite(content.data(), 1, size, f);
+      std::fclose(f);
+      DataTransaction_t info(TransactionBase_t::ToDevice, gcMtpOpSendObjectInfo, 0x00010001u, 0u);
+      std::vector<uint8_t> bytes;
+      ObjectInfo_t(0x00010001, 0, std::wstring(local.begin(), local.end()), L"p.bin").GetData(bytes);
+      info.Data(bytes);
+      o.Manager().PerformTransaction(info);
+      ASSERT_EQ(info.Response().code, gcMtpRespOk) << out << " " << size;
+      FileTransaction_t send(std::wstring(local.begin(), local.end()), TransactionBase_t::ToDevice,
+                             gcMtpOpSendObject);
+      o.Manager().PerformTransaction(send);
+      EXPECT_EQ(send.Response().code, gcMtpRespOk) << out << " " << size;
+      EXPECT_EQ(o.unit->shortPacketsInData, 0) << out << " " << size;
+      EXPECT_EQ(o.unit->missingZeroLengthPackets, 0) << out << " " << size;
+      // Read back, the object is the bytes sent.
+      DataTransaction_t back(TransactionBase_t::FromDevice, gcMtpOpGetObject, info.Response().params[2]);
+      o.Manager().PerformTransaction(back);
+      ASSERT_TRUE(back.HasData());
+      EXPECT_EQ(back.GetData().bytes, content) << out << " " << size;
+    }
+  }
+  std::remove(local.c_str());
+}
+
 TEST(MtpTransaction, AnErrorAnsweredAtOnceGivesTheResponseAndNoData) {
   Opened_t o;
   DataTransaction_t t(TransactionBase_t::FromDevice, gcMtpOpGetObjectInfo, 999u);
@@ -135,16 +176,22 @@ TEST(MtpTransaction, SilenceAndUnpluggingFail) {
   EXPECT_THROW(o.Manager().PerformTransaction(u), Exception_t);
 }
 
-TEST(MtpTransaction, AShortDataPhaseEndsAtTheShortPacket) {
+TEST(MtpTransaction, AShortDataPhaseEndsAtTheShortPacketAndFails) {
   Opened_t o;
   std::vector<uint8_t> content(5000, 0x5A);
   const uint32_t handle = o.unit->AddFile(0x00010001, 0, L"s.bin", content);
   o.unit->shortDataPhases = 1;
+  // The unit announces the whole object, sends half and then answers OK: the bytes that
+  // never came make the transfer a failure, and no data phase is handed on.
   DataTransaction_t t(TransactionBase_t::FromDevice, gcMtpOpGetObject, handle);
-  o.Manager().PerformTransaction(t);
-  ASSERT_TRUE(t.HasData());
-  EXPECT_LT(t.GetData().bytes.size(), content.size());
-  EXPECT_EQ(t.Response().code, gcMtpRespOk);
+  EXPECT_THROW(o.Manager().PerformTransaction(t), Exception_t);
+  EXPECT_FALSE(t.HasData());
+  // The next transaction runs normally.
+  DataTransaction_t u(TransactionBase_t::FromDevice, gcMtpOpGetObject, handle);
+  o.Manager().PerformTransaction(u);
+  ASSERT_TRUE(u.HasData());
+  EXPECT_EQ(u.GetData().bytes, content);
+  EXPECT_EQ(u.Response().code, gcMtpRespOk);
 }
 
 TEST(MtpTransaction, MainThreadTransactionsRunOnAThreadOfTheirOwn) {

@@ -142,7 +142,7 @@ class Handle_t : public UsbDevice_t {
     const uint8_t count = mUnit->hasBulkOut ? 3 : 2;
     if (pipeRef == 0 || pipeRef > count) return gcUsbBadArgument;
     if (pipeRef == 1) p = {PipeDirection_t::In, 1, TransferType_t::Bulk, mUnit->packetSize, 0};
-    else if (pipeRef == 2 && mUnit->hasBulkOut) p = {PipeDirection_t::Out, 2, TransferType_t::Bulk, mUnit->packetSize, 0};
+    else if (pipeRef == 2 && mUnit->hasBulkOut) p = {PipeDirection_t::Out, 2, TransferType_t::Bulk, mUnit->OutPacketSize(), 0};
     else p = {PipeDirection_t::In, 3, TransferType_t::Interrupt, 64, 8};
     return gcUsbOk;
   }
@@ -239,7 +239,7 @@ void Unit_t::ResetCounters() {
   transactionIds.clear();
   readThreads.clear();
   bulkInReads = bulkOutWrites = 0;
-  zeroLengthPacketsReceived = missingZeroLengthPackets = 0;
+  zeroLengthPacketsReceived = missingZeroLengthPackets = shortPacketsInData = 0;
 }
 
 int32_t Unit_t::Read(uint8_t* buffer, uint32_t size, uint32_t& read) {
@@ -315,9 +315,10 @@ int32_t Unit_t::Write(const uint8_t* buffer, uint32_t size) {
   }
   mDataIn.insert(mDataIn.end(), buffer, buffer + size);
   const uint32_t total = At32(mDataIn, 0);
+  if (size % OutPacketSize() != 0 && (mDataIn.size() < 12 || mDataIn.size() < total)) ++shortPacketsInData;
   if (mDataIn.size() >= 12 && mDataIn.size() >= total) {
     mExpectData = false;
-    if (total % packetSize == 0) {
+    if (total % OutPacketSize() == 0) {
       mAwaitZlp = true;
     } else {
       Execute();

@@ -47,6 +47,8 @@ class Unit_t {
   std::string path;
   uint16_t vendorId;
   uint16_t packetSize;
+  uint16_t outPacketSize = 0;  // the bulk-out pipe's own packet size when not 0
+  uint16_t OutPacketSize() const { return outPacketSize ? outPacketSize : packetSize; }
   std::wstring product = L"Talvex Trail 5";
   std::wstring interfaceName = L"MTP";
   bool hasBulkOut = true;
@@ -82,6 +84,9 @@ class Unit_t {
   std::vector<std::thread::id> readThreads;  // of the first 64 reads since the last reset
   int opens = 0, claims = 0, resets = 0, clears = 0;
   int zeroLengthPacketsReceived = 0;
+  // Data writes that ended in a short packet before the container was whole (the bus
+  // would have ended the transfer there).
+  int shortPacketsInData = 0;
   int missingZeroLengthPackets = 0;  // reads while the unit still waited for one
   uint64_t bulkInReads = 0, bulkOutWrites = 0;
   bool sessionOpen = false;
