@@ -736,7 +736,8 @@ void AppDelegate::delegateReadyForApplicationTerminate(ApplicationTerminationDel
 }
 bool AppDelegate::delegatesAllowApplicationTerminate() { return mQuit->delegatesAllowApplicationTerminate(); }
 
-void AppDelegate::requestQuit() { mQuit->mainWindowShouldClose(); }
+void AppDelegate::requestQuit() { mQuit->requestQuit(); }
+void AppDelegate::mainWindowShouldClose() { mQuit->mainWindowShouldClose(); }
 
 QWidget* AppDelegate::appTerminateWindow() const {
   return mAppTerminateWindow && mAppTerminateWindow->isVisible() ? mAppTerminateWindow.get() : nullptr;

@@ -175,6 +175,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   bool isConnectedToInternet() override;
   void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) override;
   void requestQuit() override;
+  void mainWindowShouldClose() override;
 
   // ---- ClipLibraryHostIntf_t ----
   bool isMainWindowVisible() const override;

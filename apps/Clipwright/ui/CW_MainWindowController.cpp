@@ -345,7 +345,7 @@ MainWindowController::MainWindowController(MainWindowHostIntf_t* host, bool hide
   d.window->setMinimumSize(cwmwc::kMinWindowWidth, cwmwc::kMinWindowHeight);
   d.window->resize(cwmwc::kMinWindowWidth, cwmwc::kMinWindowHeight);
   d.window->onClose = [this] {
-    if (mImpl->host) mImpl->host->requestQuit();
+    if (mImpl->host) mImpl->host->mainWindowShouldClose();
   };
   d.window->onResize = [this] { frameChanged(); };
 

@@ -174,8 +174,11 @@ class MainWindowHostIntf_t {
   virtual void welcomeViewWasPopped() = 0;
   virtual bool isConnectedToInternet() = 0;
   virtual void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) = 0;
-  // The quit (menu and the window's close button); the window stays until it is granted.
+  // The Quit command: a quit request negotiated with the busy parts.
   virtual void requestQuit() = 0;
+  // The main window's close button: the undo history is cleared, then a quit is requested;
+  // the window stays until the quit is granted.
+  virtual void mainWindowShouldClose() { requestQuit(); }
 };
 
 class MainWindowController {

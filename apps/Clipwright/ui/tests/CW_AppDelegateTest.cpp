@@ -2,6 +2,7 @@
 // in place of the FIT match and the camera scan.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -28,6 +29,8 @@
 #include "MEASUREMENT_UserUnits.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipRecordFiles.h"
+#include "PROJECT_ProjectActionManager.h"
+#include "PROJECT_ProjectUndoManager.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 #include "TY_AnalyticsReporter.h"
@@ -227,6 +230,49 @@ TEST_F(AppDelegateTest, ClosingTheWindowWaitsForABusyPartAndThenEndsWithStatusZe
   EXPECT_EQ(app.appTerminateWindow(), nullptr);
   EXPECT_FALSE(app.mainWindowController()->window()->isVisible());
   app.removeApplicationTerminateDelegate(&busy);
+}
+
+// A terminate delegate of the test that refuses every quit (as an export the user has not
+// agreed to cut short does).
+struct Refusing_t : ApplicationTerminationDelegate {
+  int asked = 0;
+  bool applicationCanTerminate() override {
+    ++asked;
+    return false;
+  }
+  bool readyForApplicationTerminate() override { return true; }
+};
+
+TEST_F(AppDelegateTest, TheQuitCommandKeepsTheUndoHistoryAndOnlyTheWindowsCloseClearsIt) {
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.mainWindowController()->window()->show();
+  Spin(50);
+  ASSERT_NE(app.actionManager(), nullptr);
+  std::shared_ptr<app::UndoManager_t> undo = app.actionManager()->undoManager();
+  ASSERT_NE(undo, nullptr);
+  const fs::path edited = folder.Path() / "edited.txt";
+  std::ofstream(edited) << "edit";
+  ASSERT_TRUE(undo->PushAction(base::string::FromUtf8(edited.string()), L"u", L"r"));
+  Refusing_t refusing;
+  app.addApplicationTerminateDelegate(&refusing);
+
+  // The Quit command, refused: the user goes on working with the history intact.
+  QAction* quit = app.mainWindowController()->action("quit");
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  EXPECT_EQ(refusing.asked, 1);
+  EXPECT_TRUE(terminations.empty());
+  EXPECT_EQ(undo->UndoCount(), 1u);
+
+  // The window's close clears the history before it asks.
+  app.mainWindowController()->window()->close();
+  Spin(50);
+  EXPECT_EQ(refusing.asked, 2);
+  EXPECT_TRUE(terminations.empty());
+  EXPECT_TRUE(app.mainWindowController()->window()->isVisible());
+  EXPECT_TRUE(undo->UndoIsEmpty());
+  app.removeApplicationTerminateDelegate(&refusing);
 }
 
 TEST_F(AppDelegateTest, WithNothingBusyTheQuitEndsAtOnceWithoutASheet) {
