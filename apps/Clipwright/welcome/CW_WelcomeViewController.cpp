@@ -117,7 +117,10 @@ WelcomeViewController::WelcomeViewController(WelcomeHostIntf_t* host)
 
   auto* bottom = new QHBoxLayout();
   mAnalyticsCheckbox = new QCheckBox(QStringLiteral("Send anonymous usage data to help improve Clipwright"), mView);
-  mAnalyticsCheckbox->setChecked(true);
+  // The box shows the choice stored in "AllowAppAnalytics", off until the user has allowed
+  // usage data: leaving the page stores the box, so a box that started on would give a consent
+  // the user never gave, or take back a "no" given on an earlier run.
+  mAnalyticsCheckbox->setChecked(usg::AppAnalyticsReg().Get());
   auto* privacy = button(QStringLiteral("Privacy statement"), "PrivacyButton", mView);
   privacy->setFlat(true);
   bottom->addStretch(1);

@@ -142,8 +142,10 @@ TEST_F(WelcomePage, SkipWhileLoadingLeavesThePopUpHiddenAndStopsALateStart) {
 }
 
 TEST_F(WelcomePage, LeavingStoresTheUsageChoiceAndSendsTheOptOutOnce) {
+  usg::AppAnalyticsReg().Set(false);
   Open();
-  EXPECT_TRUE(page->mAnalyticsCheckbox->isChecked());
+  EXPECT_FALSE(page->mAnalyticsCheckbox->isChecked());
+  page->mAnalyticsCheckbox->setChecked(true);
   page->viewWasPopped();
   EXPECT_TRUE(usg::AppAnalyticsReg().Get());
   EXPECT_EQ(host.optOuts, 0);
@@ -154,6 +156,20 @@ TEST_F(WelcomePage, LeavingStoresTheUsageChoiceAndSendsTheOptOutOnce) {
   EXPECT_EQ(host.optOuts, 1);
   page->importClicked();
   EXPECT_EQ(host.imports, 1);
+}
+
+// The box starts as the stored choice: a "yes" given on an earlier run is shown again, and so
+// is a "no", which leaving the page then keeps.
+TEST_F(WelcomePage, TheUsageBoxStartsAsTheStoredChoice) {
+  usg::AppAnalyticsReg().Set(true);
+  Open();
+  EXPECT_TRUE(page->mAnalyticsCheckbox->isChecked());
+  page.reset();
+  usg::AppAnalyticsReg().Set(false);
+  Open();
+  EXPECT_FALSE(page->mAnalyticsCheckbox->isChecked());
+  page->viewWasPopped();
+  EXPECT_FALSE(usg::AppAnalyticsReg().Get());
 }
 
 TEST_F(WelcomePage, InTheSandboxTheUsageBoxStartsOff) {
