@@ -174,7 +174,7 @@ class MainWindowHostIntf_t {
   virtual void welcomeViewWasPopped() = 0;
   virtual bool isConnectedToInternet() = 0;
   virtual void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) = 0;
-  // The Quit command: a quit request negotiated with the busy parts.
+  // The Quit command: a quit request negotiated with the pages and services still at work.
   virtual void requestQuit() = 0;
   // The main window's close button: the undo history is cleared, then a quit is requested;
   // the window stays until the quit is granted.
