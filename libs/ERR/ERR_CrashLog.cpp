@@ -21,6 +21,7 @@
 #include "WIN_Folders.h"
 #include "WIN_SystemInfo.h"
 #include "XML_OStream.h"
+#include "XML_String.h"
 
 namespace err_crashlog {
 
@@ -85,30 +86,6 @@ std::optional<std::string> ReadCrashReport(const std::string& folder, const std:
   return bytes;
 }
 
-// Writes the bytes to a temporary file beside the path and renames it over the path.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
-  }
-  return true;
-}
-
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return text;
@@ -162,10 +139,7 @@ base::system::Version_t ReadVersion(const std::wstring& text) {
 // a character pasted with it.
 std::wstring XmlHoldable(std::wstring text) {
   for (wchar_t& c : text) {
-    const auto code = static_cast<uint32_t>(c);
-    const bool holdable = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-    if (!holdable) c = L'?';
+    if (!xml::IsXmlCharacter(c)) c = L'?';
   }
   return text;
 }
@@ -218,7 +192,7 @@ bool DetectCrashLogAtStart() {
     fs::remove(marker, error);
   }
   fs::create_directories(fs::path(marker).parent_path(), error);
-  return cl::WriteFileAtomically(marker, chosen);
+  return fnd::WriteFileAtomically(marker, chosen);
 }
 
 void DeleteExistingCrashLog(const std::wstring& /*applicationName*/) {

@@ -1,8 +1,16 @@
 #include "XML_String.h"
 
+#include <cstdint>
+
 #include "BASE_Utf.h"
 
 namespace xml {
+
+bool IsXmlCharacter(wchar_t c) {
+  const auto code = static_cast<uint32_t>(c);
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
 
 std::wstring XercesToWide(const XMLCh* text) {
   if (text == nullptr) return std::wstring();

@@ -9,6 +9,10 @@
 
 namespace xml {
 
+// Whether XML 1.0 allows the character in a document: tab, line feed, carriage return and
+// every code point from U+0020 on except the surrogates, U+FFFE and U+FFFF.
+bool IsXmlCharacter(wchar_t c);
+
 // The parser library's text: UTF-16 code units.
 using XercesString_t = std::basic_string<XMLCh>;
 

@@ -32,6 +32,7 @@
 #include "XML_FileUtilities.h"
 #include "XML_IStream.h"
 #include "XML_Reader.h"
+#include "XML_String.h"
 #include "XML_SchemaList.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_Exception.h"
@@ -157,13 +158,6 @@ glo::AutoPtr<Document11_t> Parse(const std::wstring& path) {
   return BuildDocument(reader);
 }
 
-// Whether XML 1.0 allows the character in a document.
-bool IsXmlCharacter(wchar_t c) {
-  const auto code = static_cast<uint32_t>(c);
-  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
 // Reads the file back, drops every character that XML does not allow and parses the
 // clean copy as GPX 1.1. `parseError` is the message of the parse that stopped.
 glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::wstring& parseError) {
@@ -176,7 +170,7 @@ glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::w
   }
 
   std::wstring text = base::string::FromUtf8(bytes);
-  std::erase_if(text, [](wchar_t c) { return !IsXmlCharacter(c); });
+  std::erase_if(text, [](wchar_t c) { return !xml::IsXmlCharacter(c); });
   const std::string cleaned = base::string::ToUtf8(text);
 
   win::SmartTempFile_t copy(L"gpx", 0);
