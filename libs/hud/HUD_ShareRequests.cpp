@@ -16,15 +16,19 @@ namespace hud_sharerequests {
 
 const char* TypeValue(SearchType type) { return type == SearchType::TemplateSearch ? "template" : "gauge"; }
 
-Json::Value Parse(std::string const& body) {
+// The parsed body; a body that does not parse whole may leave what was read before the
+// fault in the root, so the caller learns whether parsing succeeded.
+Json::Value Parse(std::string const& body, bool* parsed = nullptr) {
   Json::Value root;
   Json::Reader reader;
+  bool ok = false;
   try {
-    reader.parse(body, root, true);  // an unreadable body leaves a null root
+    ok = reader.parse(body, root, true);  // an unreadable body leaves a null root
   } catch (const Json::RuntimeError&) {
     // The parser throws for an answer nested deeper than its stack limit: unreadable too.
     root = Json::Value();
   }
+  if (parsed != nullptr) *parsed = ok;
   return root;
 }
 
@@ -106,8 +110,11 @@ ServerResult_t ReadTemplateSearchAnswer(network::HttpResponseIntf_t const* respo
 std::string ReadPayloadAnswer(unsigned status, std::string const& body) {
   if (status != 200) return std::string();
   try {
-    const Json::Value root = hud_sharerequests::Parse(body);
-    if (!root.isObject()) return std::string();
+    // A cut-off or broken answer gives no address, even when a whole address was read
+    // before the fault.
+    bool parsed = false;
+    const Json::Value root = hud_sharerequests::Parse(body, &parsed);
+    if (!parsed || !root.isObject()) return std::string();
     Json::Value const& payload = root[cPayloadKey];
     return payload.isString() ? payload.asString() : std::string();
   } catch (...) {

@@ -142,6 +142,9 @@ TEST(ShareRequests, PayloadAnswers) {
       {200, R"({"other": "x"})", ""},
       {200, R"(["payload"])", ""},
       {200, "garbage", ""},
+      // A cut-off answer is no answer, even when the address in it came through whole.
+      {200, R"({"payload": "https://host/b.zip")", ""},
+      {200, R"({"payload": "https://host/b.zip", )", ""},
       {500, R"({"payload": "https://host/b.zip"})", ""},
   };
   for (const auto& [status, body, address] : cases) EXPECT_EQ(address, ReadPayloadAnswer(status, body)) << body;
