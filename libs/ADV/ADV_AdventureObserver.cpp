@@ -221,15 +221,10 @@ void Adventure_t::trk_insert(gdb::TrackId_t const& key, gdb::Track_t const& trac
 void Adventure_t::trk_update(gdb::TrackId_t const& key, gdb::Track_t const& track) {
   if (NamesMainTrack(key)) {
     CalculateTrackProperties();
-    WaypointOrder_t order;
-    for (WaypointOrderItem_t const& item : mWaypointOrder->get<WaypointOrderByIndexTag_t>()) {
-      auto const found = mDatabase->wpt_find(item.mWptId);
-      std::uint32_t const distance =
-          found == mDatabase->wpt_end() ? item.mOrder
-                                        : static_cast<std::uint32_t>(FindDistanceIntoTrack(found->second, track));
-      order.insert(WaypointOrderItem_t{distance, item.mWptId});
-    }
-    *mWaypointOrder = std::move(order);
+    // The whole order is measured again against the changed track, from the database's
+    // waypoints: entries of waypoints no longer in the database go, and every waypoint
+    // of the database gets its entry.
+    *mWaypointOrder = CalculateWaypointOrder(track);
     mBroadcaster.MetadataUpdated(*this, MetadataType_t::WaypointOrder);
   }
   mBroadcaster.trk_update(key, track);

@@ -205,6 +205,30 @@ TEST_F(AdvContent, BulkEraseAndNonUserWaypoints) {
   EXPECT_TRUE(adventure.WaypointOrder().empty());
 }
 
+TEST_F(AdvContent, AnUpdatedMainTrackMeasuresEveryWaypointAgain) {
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c6b");
+  gdb::Waypoint_t const near(geo::Position_t(536870912 + 3000, 134217728));
+  adventure.AddWaypoint(Key(L"W"), near);
+  adventure.AddWaypoint(Key(L"Fuel", 5), near);
+  ASSERT_EQ(adventure.WaypointOrder().size(), 1u);
+
+  // The track now starts further back: every waypoint of the database is placed along it.
+  gdb::Track_t longer = TrackOf(5);
+  gdb::Trackpoint_t before = *longer.begin();
+  before.Position = geo::Position_t(536870912 - 5000, 134217728);
+  longer.insert(longer.begin(), before);
+  adventure.Database().trk_update(TrackKey(L"M"), longer);
+
+  auto const& byIndex = adventure.WaypointOrder().get<WaypointOrderByIndexTag_t>();
+  std::vector<std::wstring> names;
+  for (WaypointOrderItem_t const& item : byIndex) names.push_back(item.mWptId.Name().Str());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Fuel", L"W"}));
+  std::uint32_t const expected = static_cast<std::uint32_t>(adventure.FindDistanceIntoMainTrack(near));
+  EXPECT_GT(expected, 0u);
+  EXPECT_EQ(adventure.OrderForWaypoint(Key(L"W")), expected);
+  EXPECT_EQ(adventure.OrderForWaypoint(Key(L"Fuel", 5)), expected);
+}
+
 TEST_F(AdvContent, ADeletedAdventureFollowsItsDatabaseSilently) {
   Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c7");
   adventure.IsDeleted(true);
