@@ -94,6 +94,23 @@ std::uint64_t Adventure_t::FindDistanceIntoMainTrack(gdb::Waypoint_t const& wayp
   return FindDistanceIntoTrack(waypoint, found->second);
 }
 
+glo::Optional_t<double> Adventure_t::FindDistanceIntoMainTrackByTime(glo::TimeSpan_t const& offset) const {
+  auto const found = mDatabase->trk_find(mMetadata.MainTrackId());
+  BASE_ASSERT(found != mDatabase->trk_end());
+  gdb::Track_t const& track = found->second;
+  auto const point = track.PointAtOrGreaterThanTimeOffset(offset);
+  if (point == track.end()) return glo::Optional_t<double>();
+  return glo::Optional_t<double>(track.Stats(track.begin(), point).Distance);
+}
+
+glo::Optional_t<glo::TimeSpan_t> Adventure_t::FindTimeIntoMainTrackByDistance(double distance) const {
+  auto const found = mDatabase->trk_find(mMetadata.MainTrackId());
+  BASE_ASSERT(found != mDatabase->trk_end());
+  glo::Optional_t<double> const seconds = found->second.FindTimeIntoTrackByDistance(distance);
+  if (!seconds.IsKnown()) return glo::Optional_t<glo::TimeSpan_t>();
+  return glo::Optional_t<glo::TimeSpan_t>(glo::TimeSpan_t(seconds.Value()));
+}
+
 // ---- Other operations ----
 
 bool Adventure_t::Equals(Adventure_t const& other) const {

@@ -168,6 +168,36 @@ TEST_F(AdvContent, TracksAndTheMainTrack) {
   EXPECT_NE(log.find("Error: Attempted to update nonexistant annotation waypoint"), std::string::npos);
 }
 
+TEST_F(AdvContent, DistancesAndTimesAlongTheMainTrack) {
+  // Five points a minute apart, the same distance apart. The distance by time runs up to
+  // the point before the first one at or past the offset.
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c4t");
+  struct Case {
+    double seconds;
+    double legs;
+  };
+  glo::Optional_t<double> const one = adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(61.0));
+  ASSERT_TRUE(one.IsKnown());
+  double const leg = one.Value();
+  EXPECT_GT(leg, 9.0);
+  for (Case const& c : {Case{0.0, 0.0}, Case{60.0, 0.0}, Case{120.0, 1.0}, Case{121.0, 2.0}, Case{239.0, 3.0}}) {
+    glo::Optional_t<double> const metres = adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(c.seconds));
+    ASSERT_TRUE(metres.IsKnown()) << c.seconds;
+    EXPECT_NEAR(metres.Value(), c.legs * leg, 1e-6) << c.seconds;
+  }
+  EXPECT_FALSE(adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(241.0)).IsKnown());
+
+  EXPECT_EQ(adventure.FindTimeIntoMainTrackByDistance(0.0).Value().Seconds(), 0.0);
+  EXPECT_NEAR(adventure.FindTimeIntoMainTrackByDistance(1.5 * leg).Value().Seconds(), 90.0, 0.1);
+  EXPECT_FALSE(adventure.FindTimeIntoMainTrackByDistance(5.0 * leg).IsKnown());
+
+  AdventureMetadata_t metadata = adventure.Metadata();
+  metadata.MainTrackId(TrackKey(L"Gone"));
+  adventure.Metadata(metadata, MetadataType_t::MainTrack);
+  EXPECT_DEATH(adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(0.0)), "");
+  EXPECT_DEATH(adventure.FindTimeIntoMainTrackByDistance(0.0), "");
+}
+
 TEST_F(AdvContent, CoverPhotoFollowsErasures) {
   Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c5");
   adventure.AddPhoto(L"C", geo::Position_t(1, 1), Photo("c.jpg"), L"");
