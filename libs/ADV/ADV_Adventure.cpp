@@ -283,6 +283,13 @@ void Adventure_t::CoverPhotoId(glo::Optional_t<gdb::WaypointId_t> const& id) {
 void Adventure_t::Metadata(AdventureMetadata_t const& metadata, MetadataType_t const& type) {
   AdventureMetadata_t const old = mMetadata;
   mMetadata = metadata;
+  if (old.MainTrackId().Name().Str() != mMetadata.MainTrackId().Name().Str()) {
+    // Another main track (an undone or redone main track change): the figures and the
+    // waypoint order follow it, as when the main track is chosen.
+    CalculateTrackProperties();
+    auto const track = mDatabase->trk_find(mMetadata.MainTrackId());
+    if (track != mDatabase->trk_end()) *mWaypointOrder = CalculateWaypointOrder(track->second);
+  }
   mBroadcaster.MetadataUpdated(*this, type);
   mDatabase->StartTransaction();
   if (journal::Journal_t* journal = mDatabase->RecordJournal()) journal->push(MetadataChanged_t(mId, old, type));

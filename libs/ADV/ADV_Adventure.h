@@ -360,6 +360,12 @@ class Adventure_t : private gdb::StdObserver_t,
   static std::uint64_t FindDistanceIntoTrackByLocation(geo::Position_t const& position, gdb::Track_t const& track);
   // 0 when the main track is missing.
   std::uint64_t FindDistanceIntoMainTrack(gdb::Waypoint_t const& waypoint) const;
+  // Metres along the main track up to its first point at least `offset` after the track's
+  // start; unset past its end. Without a main track base::except::Assert_t.
+  glo::Optional_t<double> FindDistanceIntoMainTrackByTime(glo::TimeSpan_t const& offset) const;
+  // Time from the main track's start at which it has covered `distance` metres; unset past
+  // its end or without times. Without a main track base::except::Assert_t.
+  glo::Optional_t<glo::TimeSpan_t> FindTimeIntoMainTrackByDistance(double distance) const;
 
  private:
   // The common start of the constructors that do not copy.

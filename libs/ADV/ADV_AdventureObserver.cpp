@@ -94,6 +94,23 @@ std::uint64_t Adventure_t::FindDistanceIntoMainTrack(gdb::Waypoint_t const& wayp
   return FindDistanceIntoTrack(waypoint, found->second);
 }
 
+glo::Optional_t<double> Adventure_t::FindDistanceIntoMainTrackByTime(glo::TimeSpan_t const& offset) const {
+  auto const found = mDatabase->trk_find(mMetadata.MainTrackId());
+  BASE_ASSERT(found != mDatabase->trk_end());
+  gdb::Track_t const& track = found->second;
+  auto const point = track.PointAtOrGreaterThanTimeOffset(offset);
+  if (point == track.end()) return glo::Optional_t<double>();
+  return glo::Optional_t<double>(track.Stats(track.begin(), point).Distance);
+}
+
+glo::Optional_t<glo::TimeSpan_t> Adventure_t::FindTimeIntoMainTrackByDistance(double distance) const {
+  auto const found = mDatabase->trk_find(mMetadata.MainTrackId());
+  BASE_ASSERT(found != mDatabase->trk_end());
+  glo::Optional_t<double> const seconds = found->second.FindTimeIntoTrackByDistance(distance);
+  if (!seconds.IsKnown()) return glo::Optional_t<glo::TimeSpan_t>();
+  return glo::Optional_t<glo::TimeSpan_t>(glo::TimeSpan_t(seconds.Value()));
+}
+
 // ---- Other operations ----
 
 bool Adventure_t::Equals(Adventure_t const& other) const {
@@ -221,15 +238,10 @@ void Adventure_t::trk_insert(gdb::TrackId_t const& key, gdb::Track_t const& trac
 void Adventure_t::trk_update(gdb::TrackId_t const& key, gdb::Track_t const& track) {
   if (NamesMainTrack(key)) {
     CalculateTrackProperties();
-    WaypointOrder_t order;
-    for (WaypointOrderItem_t const& item : mWaypointOrder->get<WaypointOrderByIndexTag_t>()) {
-      auto const found = mDatabase->wpt_find(item.mWptId);
-      std::uint32_t const distance =
-          found == mDatabase->wpt_end() ? item.mOrder
-                                        : static_cast<std::uint32_t>(FindDistanceIntoTrack(found->second, track));
-      order.insert(WaypointOrderItem_t{distance, item.mWptId});
-    }
-    *mWaypointOrder = std::move(order);
+    // The whole order is measured again against the changed track, from the database's
+    // waypoints: entries of waypoints no longer in the database go, and every waypoint
+    // of the database gets its entry.
+    *mWaypointOrder = CalculateWaypointOrder(track);
     mBroadcaster.MetadataUpdated(*this, MetadataType_t::WaypointOrder);
   }
   mBroadcaster.trk_update(key, track);

@@ -15,11 +15,11 @@ std::unique_ptr<gdb::Database_t> NewDatabase() {
 }
 
 // The device name the track carries in the database; empty when the track is missing or
-// names no device. The geodata track of this system records no device name, so every
-// present track gives the empty text as well.
+// names no device.
 std::wstring DeviceNameFromTrack(gdb::Database_t const& database, gdb::TrackId_t const& id) {
-  if (database.trk_find(id) == database.trk_end()) return std::wstring();
-  return std::wstring();
+  auto const found = database.trk_find(id);
+  if (found == database.trk_end() || !found->second.DeviceName().IsKnown()) return std::wstring();
+  return found->second.DeviceName().Value();
 }
 
 }  // namespace adventurerecipe

@@ -168,6 +168,36 @@ TEST_F(AdvContent, TracksAndTheMainTrack) {
   EXPECT_NE(log.find("Error: Attempted to update nonexistant annotation waypoint"), std::string::npos);
 }
 
+TEST_F(AdvContent, DistancesAndTimesAlongTheMainTrack) {
+  // Five points a minute apart, the same distance apart. The distance by time runs up to
+  // the point before the first one at or past the offset.
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c4t");
+  struct Case {
+    double seconds;
+    double legs;
+  };
+  glo::Optional_t<double> const one = adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(61.0));
+  ASSERT_TRUE(one.IsKnown());
+  double const leg = one.Value();
+  EXPECT_GT(leg, 9.0);
+  for (Case const& c : {Case{0.0, 0.0}, Case{60.0, 0.0}, Case{120.0, 1.0}, Case{121.0, 2.0}, Case{239.0, 3.0}}) {
+    glo::Optional_t<double> const metres = adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(c.seconds));
+    ASSERT_TRUE(metres.IsKnown()) << c.seconds;
+    EXPECT_NEAR(metres.Value(), c.legs * leg, 1e-6) << c.seconds;
+  }
+  EXPECT_FALSE(adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(241.0)).IsKnown());
+
+  EXPECT_EQ(adventure.FindTimeIntoMainTrackByDistance(0.0).Value().Seconds(), 0.0);
+  EXPECT_NEAR(adventure.FindTimeIntoMainTrackByDistance(1.5 * leg).Value().Seconds(), 90.0, 0.1);
+  EXPECT_FALSE(adventure.FindTimeIntoMainTrackByDistance(5.0 * leg).IsKnown());
+
+  AdventureMetadata_t metadata = adventure.Metadata();
+  metadata.MainTrackId(TrackKey(L"Gone"));
+  adventure.Metadata(metadata, MetadataType_t::MainTrack);
+  EXPECT_DEATH(adventure.FindDistanceIntoMainTrackByTime(glo::TimeSpan_t(0.0)), "");
+  EXPECT_DEATH(adventure.FindTimeIntoMainTrackByDistance(0.0), "");
+}
+
 TEST_F(AdvContent, CoverPhotoFollowsErasures) {
   Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c5");
   adventure.AddPhoto(L"C", geo::Position_t(1, 1), Photo("c.jpg"), L"");
@@ -203,6 +233,30 @@ TEST_F(AdvContent, BulkEraseAndNonUserWaypoints) {
   }
   EXPECT_EQ(erasures, (std::vector<std::string>{"wpt_erase W1", "wpt_erase W2", "wpt_erase W3", "bulk_erase"}));
   EXPECT_TRUE(adventure.WaypointOrder().empty());
+}
+
+TEST_F(AdvContent, AnUpdatedMainTrackMeasuresEveryWaypointAgain) {
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c6b");
+  gdb::Waypoint_t const near(geo::Position_t(536870912 + 3000, 134217728));
+  adventure.AddWaypoint(Key(L"W"), near);
+  adventure.AddWaypoint(Key(L"Fuel", 5), near);
+  ASSERT_EQ(adventure.WaypointOrder().size(), 1u);
+
+  // The track now starts further back: every waypoint of the database is placed along it.
+  gdb::Track_t longer = TrackOf(5);
+  gdb::Trackpoint_t before = *longer.begin();
+  before.Position = geo::Position_t(536870912 - 5000, 134217728);
+  longer.insert(longer.begin(), before);
+  adventure.Database().trk_update(TrackKey(L"M"), longer);
+
+  auto const& byIndex = adventure.WaypointOrder().get<WaypointOrderByIndexTag_t>();
+  std::vector<std::wstring> names;
+  for (WaypointOrderItem_t const& item : byIndex) names.push_back(item.mWptId.Name().Str());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Fuel", L"W"}));
+  std::uint32_t const expected = static_cast<std::uint32_t>(adventure.FindDistanceIntoMainTrack(near));
+  EXPECT_GT(expected, 0u);
+  EXPECT_EQ(adventure.OrderForWaypoint(Key(L"W")), expected);
+  EXPECT_EQ(adventure.OrderForWaypoint(Key(L"Fuel", 5)), expected);
 }
 
 TEST_F(AdvContent, ADeletedAdventureFollowsItsDatabaseSilently) {

@@ -230,6 +230,31 @@ TEST_F(AdvUndoScript, RandomScriptsUndoAndRedoToEveryState) {
   }
 }
 
+TEST_F(AdvUndoScript, UndoingAMainTrackChangeMeasuresTheEarlierTrackAgain) {
+  glo::SmartPtr_t<Adventure_t> const adventure(new Adventure_t(TrackKey(L"Main"), TrackOf(50, 0), L"", "main"));
+  Manager().Add("main", adventure);
+  adventure->AddTrack(TrackKey(L"Short"), TrackOf(5, 40000));
+  adventure->AddWaypoint(gdb::WaypointId_t(gdb::Name_t(L"W")), gdb::Waypoint_t(geo::Position_t(536870912 + 45000, 134217728)));
+  adventure->TransactionComplete();
+  adventure->ClearUndoJournal();
+  std::uint32_t const distance = adventure->Distance();
+  std::wstring const before = State(*adventure);
+
+  adventure->MainTrackId(TrackKey(L"Short"));
+  adventure->TransactionComplete();
+  ASSERT_NE(adventure->Distance(), distance);
+  std::wstring const changed = State(*adventure);
+  ASSERT_NE(changed, before);
+  std::uint32_t const shortDistance = adventure->Distance();
+
+  adventure->Undo();
+  EXPECT_EQ(adventure->Distance(), distance);
+  EXPECT_EQ(State(*adventure), before);
+  adventure->Redo();
+  EXPECT_EQ(adventure->Distance(), shortDistance);
+  EXPECT_EQ(State(*adventure), changed);
+}
+
 TEST_F(AdvUndoScript, UndoWithNothingToUndoOrJournalingOff) {
   glo::SmartPtr_t<Adventure_t> const adventure(new Adventure_t(TrackKey(L"Main"), TrackOf(5, 0), L"", "quiet"));
   Manager().Add("quiet", adventure);

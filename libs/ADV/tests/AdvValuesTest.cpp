@@ -147,6 +147,20 @@ TEST(AdvValues, RecipesSortByScoreThenName) {
   AdventureRecipe_t const copied(source, gdb::TrackId_t(gdb::Name_t(L"T"), gdb::TrackType_t::Type_t(0)));
   EXPECT_EQ(copied.DeviceName(), L"");
   EXPECT_NE(&copied.Database(), &source);
+
+  // The device that recorded the main track names the recipe's device, from the source
+  // database, from a new main track id and when first asked for.
+  gdb::Track_t recorded;
+  recorded.DeviceName(glo::Optional_t<std::wstring>(std::wstring(L"Edge 1040")));
+  source.trk_insert(gdb::TrackId_t(gdb::Name_t(L"R"), gdb::TrackType_t::Type_t(0)), recorded);
+  EXPECT_EQ(AdventureRecipe_t(source, gdb::TrackId_t(gdb::Name_t(L"R"), gdb::TrackType_t::Type_t(0))).DeviceName(),
+            L"Edge 1040");
+  AdventureRecipe_t moved(source, gdb::TrackId_t(gdb::Name_t(L"T"), gdb::TrackType_t::Type_t(0)));
+  moved.MainTrackId(gdb::TrackId_t(gdb::Name_t(L"R"), gdb::TrackType_t::Type_t(0)));
+  EXPECT_EQ(moved.DeviceName(), L"Edge 1040");
+  AdventureRecipe_t asked(gdb::TrackId_t(gdb::Name_t(L"R"), gdb::TrackType_t::Type_t(0)));
+  asked.Database().trk_insert(gdb::TrackId_t(gdb::Name_t(L"R"), gdb::TrackType_t::Type_t(0)), recorded);
+  EXPECT_EQ(asked.DeviceName(), L"Edge 1040");
 }
 
 TEST(AdvValues, WaypointScores) {
