@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "DW_ElementPanelFactory.h"
 #include "DW_ElementViewControllers.h"
@@ -532,12 +533,24 @@ void ElementsTableViewController::deleteSelectedComponent() {
   if (mContainsGroupComponent || row < 0 || row >= static_cast<int>(mRowViewControllers.size())) return;
   hud::EditableWidget_t* gauge = currentWidget();
   if (!gauge) return;
-  const long a = mRowViewControllers[static_cast<size_t>(row)]->componentListIndex();
-  const int times = intervalPanel(row) ? intervalPanel(row)->intervalsCount() : 1;
-  for (int i = 0; i < times; ++i) {
-    if (a < 0 || a >= static_cast<long>(gauge->Group().Children().size())) break;
-    gauge->Group().DeleteComponent(static_cast<size_t>(a));
-    gauge->NeedsDisplay(true);
+  if (IntervalElementPanel* interval = intervalPanel(row)) {
+    // Each marking of the row by itself: markings added one after another need not lie
+    // side by side in the list, and whatever lies between them is another element.
+    for (const auto& marking : interval->intervalComponentPtrs()) {
+      const std::shared_ptr<hud::TextComponent_t> locked = marking.lock();
+      if (!locked) continue;
+      const auto& children = gauge->Group().Children();
+      const auto found = std::find(children.begin(), children.end(), locked);
+      if (found == children.end()) continue;
+      gauge->Group().DeleteComponent(static_cast<size_t>(std::distance(children.begin(), found)));
+      gauge->NeedsDisplay(true);
+    }
+  } else {
+    const long a = mRowViewControllers[static_cast<size_t>(row)]->componentListIndex();
+    if (a >= 0 && a < static_cast<long>(gauge->Group().Children().size())) {
+      gauge->Group().DeleteComponent(static_cast<size_t>(a));
+      gauge->NeedsDisplay(true);
+    }
   }
   mSelectedRow = row > 0 ? row - 1 : 0;
   reloadElementsTable();
