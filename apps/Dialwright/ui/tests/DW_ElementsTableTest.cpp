@@ -229,6 +229,27 @@ TEST_F(ElementsTableTest, MovesKeepIntervalBlocksWholeAndTheMovedRowSelected) {
   }
 }
 
+TEST_F(ElementsTableTest, MovingAnIntervalRowGathersItsMarkingsBesideTheTarget) {
+  // Rows [C, interval, A] over the list [A, I0, C, I1].
+  const struct {
+    bool up;
+    Order_t order;
+    int selected;
+  } cases[] = {
+      {false, {"I0", "I1", "A", "C"}, 2},  // down onto A: the block below A, C stays above it
+      {true, {"A", "C", "I0", "I1"}, 0},   // up onto C: the block above C
+  };
+  for (const auto& c : cases) {
+    Load(cSplitMarkings);
+    mTable.selectRowExtendingSelection(1);
+    c.up ? mTable.moveSelectedElementUp() : mTable.moveSelectedElementDown();
+    Settle(60);
+    EXPECT_EQ(Order(), c.order) << c.up;
+    EXPECT_EQ(mTable.elements()[static_cast<size_t>(c.selected)], "interval") << c.up;
+    EXPECT_EQ(mTable.tableSelectedRow(), c.selected) << c.up;
+  }
+}
+
 TEST_F(ElementsTableTest, DragsMoveTheFirstRowAboveTheDropRowAndRefuseTheRest) {
   Load();
   const QString type = QString::fromStdString(win::PasteboardDraggingData());
