@@ -217,8 +217,10 @@ bool ValidateInputData(const std::wstring& name, const BundleAlert_t& alert) {
     alert(L"Name cannot be empty", std::nullopt);
     return false;
   }
-  // The name becomes a folder beside others in the output folder: it must stay one.
-  if (name == L"." || name == L".." || name.find(L'/') != std::wstring::npos ||
+  // The name becomes a folder beside others in the output folder: it must stay one. The
+  // gauge writer takes "\\" for a separator as well, so a name holding one would put the
+  // gauge's files into other folders, outside the bundle or even the output folder.
+  if (name == L"." || name == L".." || name.find_first_of(L"/\\") != std::wstring::npos ||
       name.find(L'\0') != std::wstring::npos) {
     alert(L"Name is not a valid folder name.", std::nullopt);
     return false;

@@ -91,7 +91,7 @@ using BundleAlert_t = std::function<void(const std::wstring& message, const std:
 // The tags split at every ",", each trimmed of white space and line breaks; empty pieces
 // stay. No text: no tags.
 std::vector<std::wstring> ParseTags(const std::optional<std::wstring>& tags);
-// The name is not empty and can name one folder: no "/", no NUL, not "." or "..".
+// The name is not empty and can name one folder: no "/" or "\\", no NUL, not "." or "..".
 bool ValidateInputData(const std::wstring& name, const BundleAlert_t& alert);
 bool ValidateOutputFolder(const std::wstring& path, const BundleAlert_t& alert);
 

@@ -147,6 +147,9 @@ TEST_F(UploadBundleTest, ChecksComeInTheirOrderAndWriteNothing) {
       {L"..", out, L"Name is not a valid folder name."},
       {L".", out, L"Name is not a valid folder name."},
       {L"a/b", out, L"Name is not a valid folder name."},
+      // The gauge writer reads "\\" as "/": the gauge would land beside the output folder.
+      {L"..\\x", out, L"Name is not a valid folder name."},
+      {L"a\\b", out, L"Name is not a valid folder name."},
       {std::wstring(L"a\0b", 3), out, L"Name is not a valid folder name."},
       {L"B", "", L"Output folder is empty."},
       {L"B", "/no/such/folder", L"Output folder does not exist."},
@@ -164,6 +167,8 @@ TEST_F(UploadBundleTest, ChecksComeInTheirOrderAndWriteNothing) {
   }
   EXPECT_TRUE(fs::is_empty(mFolder.Path() / "out"));
   EXPECT_FALSE(fs::exists(mFolder.Path() / "temp"));
+  EXPECT_FALSE(fs::exists(mFolder.Path() / "x"));
+  EXPECT_FALSE(fs::exists(mFolder.Path() / "out" / "a"));
 }
 
 TEST_F(UploadBundleTest, GaugeThumbnailsKeepToTheirWidthLimits) {

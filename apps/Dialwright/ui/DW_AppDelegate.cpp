@@ -711,6 +711,8 @@ bool AppDelegate::promptToSaveChanges() {
   });
   ak::RunModalUntil([&] { return done; });
   if (code == ak::kAlertFirstButtonReturn) {
+    // A template is shown, never saved: Save writes nothing and whatever asked goes on.
+    if (!mRenderView->isWidget()) return false;
     // A save that fails keeps the edits: it counts as Cancel for whatever asked.
     return !saveFile();
   }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "DW_ElementPanelFactory.h"
 #include "DW_ElementViewControllers.h"
@@ -507,11 +508,30 @@ void ElementsTableViewController::moveElementFromTableIndex(int from, int to) {
   const long a = mRowViewControllers[static_cast<size_t>(from)]->componentListIndex();
   long b = mRowViewControllers[static_cast<size_t>(to)]->componentListIndex();
   if (IntervalElementPanel* moved = intervalPanel(from)) {
-    const int n = moved->intervalsCount();
-    if (from < to) {
-      for (int i = 0; i < n; ++i) moveListIndex(*gauge, a + i, b + i);
-    } else {
-      for (int i = 0; i < n; ++i) moveListIndex(*gauge, a, b);
+    // The markings go one by one beside the target's element, each found where it lies
+    // now: markings added one after another need not lie side by side, and moving them by
+    // the first one's index would move the elements between them instead. Down the table
+    // the block lands below the target's element, up the table above it, in its order.
+    const auto& children = gauge->Group().Children();
+    if (b < 0 || b >= static_cast<long>(children.size())) return;
+    const std::shared_ptr<hud::Component_t> target = *std::next(children.begin(), b);
+    auto indexOf = [&children](const hud::Component_t* component) {
+      const auto found = std::find_if(children.begin(), children.end(),
+                                      [component](const auto& child) { return child.get() == component; });
+      return found == children.end() ? -1L : static_cast<long>(std::distance(children.begin(), found));
+    };
+    std::vector<std::weak_ptr<hud::TextComponent_t>> markings = moved->intervalComponentPtrs();
+    if (from > to) std::reverse(markings.begin(), markings.end());
+    for (const auto& marking : markings) {
+      const std::shared_ptr<hud::TextComponent_t> locked = marking.lock();
+      const long at = locked ? indexOf(locked.get()) : -1;
+      const long beside = indexOf(target.get());
+      if (at < 0 || beside < 0) continue;
+      if (from < to) {
+        moveListIndex(*gauge, at, at < beside ? beside - 1 : beside);
+      } else {
+        moveListIndex(*gauge, at, at < beside ? beside : beside + 1);
+      }
     }
   } else {
     // Up the table onto an interval row: land above the whole block of markings, so they
@@ -532,12 +552,24 @@ void ElementsTableViewController::deleteSelectedComponent() {
   if (mContainsGroupComponent || row < 0 || row >= static_cast<int>(mRowViewControllers.size())) return;
   hud::EditableWidget_t* gauge = currentWidget();
   if (!gauge) return;
-  const long a = mRowViewControllers[static_cast<size_t>(row)]->componentListIndex();
-  const int times = intervalPanel(row) ? intervalPanel(row)->intervalsCount() : 1;
-  for (int i = 0; i < times; ++i) {
-    if (a < 0 || a >= static_cast<long>(gauge->Group().Children().size())) break;
-    gauge->Group().DeleteComponent(static_cast<size_t>(a));
-    gauge->NeedsDisplay(true);
+  if (IntervalElementPanel* interval = intervalPanel(row)) {
+    // Each marking of the row by itself: markings added one after another need not lie
+    // side by side in the list, and whatever lies between them is another element.
+    for (const auto& marking : interval->intervalComponentPtrs()) {
+      const std::shared_ptr<hud::TextComponent_t> locked = marking.lock();
+      if (!locked) continue;
+      const auto& children = gauge->Group().Children();
+      const auto found = std::find(children.begin(), children.end(), locked);
+      if (found == children.end()) continue;
+      gauge->Group().DeleteComponent(static_cast<size_t>(std::distance(children.begin(), found)));
+      gauge->NeedsDisplay(true);
+    }
+  } else {
+    const long a = mRowViewControllers[static_cast<size_t>(row)]->componentListIndex();
+    if (a >= 0 && a < static_cast<long>(gauge->Group().Children().size())) {
+      gauge->Group().DeleteComponent(static_cast<size_t>(a));
+      gauge->NeedsDisplay(true);
+    }
   }
   mSelectedRow = row > 0 ? row - 1 : 0;
   reloadElementsTable();

@@ -534,6 +534,22 @@ TEST_F(DelegateTest, QuittingWithUnsavedChangesAsksAndEachAnswerDoesItsPart) {
   EXPECT_FALSE(delegate.saveButton()->isEnabled());
 }
 
+TEST_F(DelegateTest, SaveInTheQuestionOfATemplateWritesNothingAndLetsTheQuitGoOn) {
+  AppDelegate& delegate = Start();
+  const std::string path = Template("gone.cwt");
+  delegate.openFileUrl(path);
+  ASSERT_TRUE(delegate.renderView()->isWidgetDock());
+  // Moved away by another program: the document counts as modified.
+  fs::remove(path);
+  delegate.promptToHandleCwgFileChange();
+  ASSERT_TRUE(delegate.saveButton()->isEnabled());
+  auto question = AnswerAlert(0);  // Save
+  delegate.terminate();
+  EXPECT_TRUE(question->seen);
+  EXPECT_EQ(mTerminations, 1);
+  EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(DelegateTest, AFailedSaveIsShownAndStopsTheQuitThatAskedForIt) {
   AppDelegate& delegate = Start();
   const std::string path = Gauge("refused.cwg");

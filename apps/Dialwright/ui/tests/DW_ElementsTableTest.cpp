@@ -62,6 +62,17 @@ const char* const cNested = R"({
   ]
 })";
 
+// Markings added one after another with a text between them: [A, I0, C, I1].
+const char* const cSplitMarkings = R"({
+  "frame": {"x": 0, "y": 0, "width": 300, "height": 200},
+  "components": [
+    {"type": "text", "frame": {"x": 10, "y": 10, "width": 80, "height": 30}, "textValue": "A"},
+    {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 100, "y": 10, "width": 30, "height": 20}, "textValue": "I0"},
+    {"type": "text", "frame": {"x": 10, "y": 60, "width": 80, "height": 30}, "textValue": "C"},
+    {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 140, "y": 10, "width": 30, "height": 20}, "textValue": "I1"}
+  ]
+})";
+
 const char* const cEmpty = R"({"frame": {"x": 0, "y": 0, "width": 120, "height": 60}, "components": []})";
 
 using Order_t = std::vector<std::string>;
@@ -218,6 +229,27 @@ TEST_F(ElementsTableTest, MovesKeepIntervalBlocksWholeAndTheMovedRowSelected) {
   }
 }
 
+TEST_F(ElementsTableTest, MovingAnIntervalRowGathersItsMarkingsBesideTheTarget) {
+  // Rows [C, interval, A] over the list [A, I0, C, I1].
+  const struct {
+    bool up;
+    Order_t order;
+    int selected;
+  } cases[] = {
+      {false, {"I0", "I1", "A", "C"}, 2},  // down onto A: the block below A, C stays above it
+      {true, {"A", "C", "I0", "I1"}, 0},   // up onto C: the block above C
+  };
+  for (const auto& c : cases) {
+    Load(cSplitMarkings);
+    mTable.selectRowExtendingSelection(1);
+    c.up ? mTable.moveSelectedElementUp() : mTable.moveSelectedElementDown();
+    Settle(60);
+    EXPECT_EQ(Order(), c.order) << c.up;
+    EXPECT_EQ(mTable.elements()[static_cast<size_t>(c.selected)], "interval") << c.up;
+    EXPECT_EQ(mTable.tableSelectedRow(), c.selected) << c.up;
+  }
+}
+
 TEST_F(ElementsTableTest, DragsMoveTheFirstRowAboveTheDropRowAndRefuseTheRest) {
   Load();
   const QString type = QString::fromStdString(win::PasteboardDraggingData());
@@ -278,6 +310,16 @@ TEST_F(ElementsTableTest, DeletingSelectsTheRowAbove) {
   mTable.deleteSelectedComponent();
   EXPECT_EQ(Order(), (Order_t{"B", "I0", "I1", "D"}));
   EXPECT_EQ(mTable.tableSelectedRow(), 2);
+  Settle();
+}
+
+TEST_F(ElementsTableTest, DeletingAnIntervalRowRemovesItsMarkingsAndNothingBetweenThem) {
+  Load(cSplitMarkings);
+  ASSERT_EQ(mTable.elements(), (std::vector<std::string>{"text", "interval", "text"}));
+  mTable.selectRowExtendingSelection(1);
+  mTable.deleteSelectedComponent();
+  EXPECT_EQ(Order(), (Order_t{"A", "C"}));
+  EXPECT_EQ(mTable.tableSelectedRow(), 0);
   Settle();
 }
 
