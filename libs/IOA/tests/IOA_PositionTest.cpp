@@ -201,7 +201,9 @@ TEST_F(AlmanacTransferTest, ASatelliteNumberOutsideTheAlmanacIsABadFrameAndKeeps
     EXPECT_THROW(numbered.GetAlmanac(almanac), iol::BadFrame_t) << satellite;
     EXPECT_EQ(almanac[17].week, 40) << satellite;
     for (std::size_t slot = 0; slot < ioa::Almanac_t::kSlots; ++slot) {
-      if (slot != 17) EXPECT_EQ(almanac[slot].week, 0) << satellite << " slot " << slot;
+      if (slot != 17) {
+        EXPECT_EQ(almanac[slot].week, 0) << satellite << " slot " << slot;
+      }
     }
   }
 }
