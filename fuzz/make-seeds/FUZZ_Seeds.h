@@ -40,6 +40,7 @@ Seeds_t IolFramesSeeds();
 Seeds_t MtpDatasetsSeeds();
 Seeds_t MtpResponsesSeeds();
 Seeds_t IoaProductDataSeeds();
+Seeds_t IoaAnswersSeeds();
 Seeds_t IogRecordsSeeds();
 Seeds_t GdxDeviceTextsSeeds();
 Seeds_t AdvMetadataFileSeeds();

@@ -138,6 +138,7 @@ constexpr Maker_t kMakers[] = {
     {"mtp_datasets", &tlx::fuzz::MtpDatasetsSeeds},
     {"mtp_responses", &tlx::fuzz::MtpResponsesSeeds},
     {"ioa_product_data", &tlx::fuzz::IoaProductDataSeeds},
+    {"ioa_answers", &tlx::fuzz::IoaAnswersSeeds},
     {"iog_records", &tlx::fuzz::IogRecordsSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},

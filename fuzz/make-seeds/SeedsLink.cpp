@@ -2,6 +2,13 @@
 // buffers of the transport tests (whole packets, a packet of exactly 4096 bytes, one longer
 // than a read, refused buffers) and the identification packets of the channel tests.
 #include "FUZZ_Seeds.h"
+#include "IOA_ChannelPackets.h"
+#include "IOA_FileSender.h"
+#include "IOA_Gftp.h"
+#include "IOA_InitFixData.h"
+#include "IOA_Packet.h"
+#include "IOA_Position.h"
+#include "IOA_TmapRgnInfo.h"
 #include "IOG_D105Wpt.h"
 #include "IOG_D150Wpt.h"
 #include "IOG_D120WptCat.h"
@@ -81,6 +88,88 @@ Seeds_t IoaProductDataSeeds() {
   }
   iou::sim::PutText(region, "third");
   seeds.emplace_back("inventory", WithOptions(3, region));
+  return seeds;
+}
+
+Seeds_t IoaAnswersSeeds() {
+  // Each answer as its own packet writes it, with the values of the channel tests.
+  auto seed = [](uint8_t kind, const iol::Packet_t& packet, SeedBytes_t head = {}) {
+    const iol::Frame_t frame = packet.ProduceFrame();
+    head.insert(head.begin(), kind);
+    head.insert(head.end(), frame.Bytes().begin(), frame.Bytes().end());
+    return head;
+  };
+  Seeds_t seeds;
+  ioa::TimeData_t time;
+  time.month = 12;
+  time.day = 29;
+  time.year = 2026;
+  time.hour = 14;
+  time.minute = 5;
+  time.second = 59;
+  seeds.emplace_back("time", seed(0, time));
+  ioa::UnitIdPacket_t id;
+  id.unitId = 3456789012u;
+  seeds.emplace_back("unit-id", seed(1, id));
+  ioa::UnitNamePacket_t name;
+  name.name = L"Trail Unit";
+  seeds.emplace_back("unit-name", seed(2, name));
+  ioa::RgnProgressPacket_t progress;
+  progress.processed = 65536;
+  progress.second = 1 << 20;
+  progress.third = 1;
+  seeds.emplace_back("checksum-progress", seed(3, progress));
+  ioa::RgnSize_t regionSize;
+  regionSize.size = 1 << 22;
+  regionSize.region = 3;
+  seeds.emplace_back("region-size", seed(4, regionSize));
+  ioa::RgnChecksum_t checksum;
+  checksum.region = 3;
+  checksum.value = 0x0000000100000002ull;
+  checksum.checksum = 0xCAFEF00Du;
+  seeds.emplace_back("checksum", seed(5, checksum));
+  ioa::DeviceDisconnectTimeout_t disconnect;
+  disconnect.timeout = 30000;
+  seeds.emplace_back("disconnect-timeout", seed(6, disconnect));
+  ioa::InitFixData_t fix;
+  fix.first = 1;
+  fix.second = 2;
+  fix.value = 300;
+  seeds.emplace_back("init-fix", seed(7, fix));
+  ioa::TmapRgnInfo_t info;
+  info.regionId = 3;
+  info.mapLimit = 2025;
+  info.mapSpace = 1 << 24;
+  info.status = 1;
+  seeds.emplace_back("region-info", seed(8, info));
+  ioa::RgnStatus_t status;
+  status.status = 3;
+  seeds.emplace_back("region-status", seed(9, status));
+  seeds.emplace_back("gftp-request", seed(10, ioa::GftpRequest_t(0, ioa::GftpFileSpec_t{0, 10, L"PLOTVANE.PVN"})));
+  ioa::GftpData_t block;
+  block.sequence = 1;
+  block.data.assign(254, 0x5A);
+  seeds.emplace_back("gftp-block", seed(11, block));
+  ioa::GftpError_t error(2);
+  error.text = L"no such file";
+  seeds.emplace_back("gftp-error", seed(12, error));
+  seeds.emplace_back("gftp-ack", seed(13, ioa::Packet_t<91, unsigned int>(100000)));
+  ioa::PvtData_t pvt(111, 264);
+  pvt.altitude = 100.5f;
+  pvt.fix = 6;
+  pvt.timeOfWeek = 0.5;
+  pvt.latitude = 0.5;
+  pvt.longitude = -1.25;
+  pvt.height = 20.25f;
+  pvt.leapSeconds = 18;
+  pvt.weekStartDays = 7;
+  seeds.emplace_back("position-listed-unit", seed(14, pvt, {111, 0, 8, 1}));
+  pvt.fix = 3;
+  seeds.emplace_back("position", seed(14, pvt, {7, 0, 0, 0}));
+  ioa::AlmanacEntry_t entry(1023, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, true, 17, true, 3);
+  seeds.emplace_back("almanac-d551", seed(15, entry, {3}));
+  const ioa::AlmanacEntry_t bare(12, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0, false, 0);
+  seeds.emplace_back("almanac-d500", seed(15, bare, {0}));
   return seeds;
 }
 

@@ -108,6 +108,14 @@ class TimeoutGuard_t {
   win::Duration_t mTimeout;
 };
 
+// The unit's map list, fetched into the file at path, read into the database. A unit that
+// keeps no map list leaves the file empty (the file transfer takes the missing file as no
+// error): it lists no maps. A list that is there but cannot be read is an error.
+void ReadMapList(const std::wstring& path, gdb::Database_t& database) {
+  if (win::FileSize(path) == 0) return;
+  if (!ReadPvnFile(path, database)) BASE_THROW(glo::Exception_t, L"The unit's map list cannot be read.");
+}
+
 bool IsRegionFile(const std::wstring& path) {
   if (path.size() < 4) return false;
   std::wstring extension = path.substr(path.size() - 4);
@@ -225,7 +233,7 @@ void Gps_t::ReceiveSupplementalMaps(gdb::Database_t& database, const thr::Cancel
   progress.Phase(gm::Phase(gm::kPhaseMapList), 2);
   channel.GetMaps(list.Path(), progress);
   progress.Increment(1);
-  if (!ReadPvnFile(list.Path(), database)) BASE_THROW(glo::Exception_t, L"The unit's map list cannot be read.");
+  gm::ReadMapList(list.Path(), database);
   progress.Increment(1);
   database.transaction_complete();
   progress.Phase(gm::Phase(gm::kPhaseFinished), 0);
@@ -240,7 +248,7 @@ bool Gps_t::ReceiveMapStep(gdb::Database_t& database, iog::Channel_t& channel, T
   progress.Phase(gm::Phase(gm::kPhaseMapList), 2);
   channel.GetMaps(list.Path(), progress);
   progress.Increment(1);
-  if (!ReadPvnFile(list.Path(), database)) BASE_THROW(glo::Exception_t, L"The unit's map list cannot be read.");
+  gm::ReadMapList(list.Path(), database);
   progress.Increment(1);
   return true;
 }

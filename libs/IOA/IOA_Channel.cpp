@@ -184,10 +184,12 @@ void Channel_t::GetAlmanac(Almanac_t& almanac) {
       GetPacket(entry);
       std::size_t slot = i;
       if (entry.hasSatellite) {
-        // Taken as a signed byte: 32 to 255 lie outside the almanac.
-        const int number = static_cast<signed char>(entry.satellite);
-        BASE_ASSERT(number >= 0 && number < static_cast<int>(Almanac_t::kSlots));
-        slot = static_cast<std::size_t>(number);
+        // A satellite number of 32 or more names no slot: the unit's entry is a bad frame,
+        // and the slots filled before it stay filled.
+        if (entry.satellite >= Almanac_t::kSlots) {
+          throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), entry.ProduceFrame());
+        }
+        slot = entry.satellite;
       } else {
         entry.satellite = static_cast<uint8_t>(i);
       }

@@ -368,7 +368,10 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
   }
   // Lines "map ID PRODUCT [SERIES]"; a file starting "UNREADABLE" cannot be read.
   bool ReadPvnFile(const std::wstring& localPath, gdb::Database_t& database) override {
-    std::istringstream lines(ReadAll(N(localPath)));
+    const std::string content = ReadAll(N(localPath));
+    // As the real reader: an empty file is a failed read.
+    if (content.empty()) return false;
+    std::istringstream lines(content);
     std::string kind;
     uint32_t id = 0, product = 0;
     std::string line;

@@ -248,6 +248,25 @@ TEST_F(GdxLinkUnitMaps, StatusFourAsksOncePerCallAndNeverWhenReceiving) {
   EXPECT_EQ(sim.regionsCompleted.size(), sent);
 }
 
+TEST_F(GdxLinkUnitMaps, AUnitWithoutAMapListListsNoMapsAndAnUnreadableListStillFails) {
+  const auto device = Device();
+  ASSERT_EQ(sim.files.count("PLOTVANE.PVN"), 0u);
+  AddMaps(1);
+  device->ReceiveSupplementalMaps(database, cancel, progress, box);
+  EXPECT_TRUE(database.Maps().empty());
+  EXPECT_EQ(progress.phases.back(), std::make_pair(16, 0u));
+  gdb::Database_t received{gdb::Name_t(L"received"), 10};
+  device->ReceiveDatabase(received, mapsOnly, cancel, progress, box);
+  EXPECT_TRUE(received.Maps().empty());
+  EXPECT_EQ(progress.phases.back(), std::make_pair(16, 0u));
+  EXPECT_TRUE(box.asked.empty());
+
+  const std::string unreadable = "UNREADABLE\n";
+  sim.files["PLOTVANE.PVN"] = Bytes_t(unreadable.begin(), unreadable.end());
+  EXPECT_THROW(device->ReceiveSupplementalMaps(database, cancel, progress, box), glo::Exception_t);
+  EXPECT_THROW(device->ReceiveDatabase(received, mapsOnly, cancel, progress, box), glo::Exception_t);
+}
+
 TEST_F(GdxLinkUnitMaps, AReadyImageOfExactlyTheMapSpaceIsSent) {
   info.mapSpace = 3000;
   const auto device = Device();

@@ -192,6 +192,22 @@ TEST_F(AlmanacTransferTest, ANumberedUnitsEntriesGoToTheirSlotsAndACountOfZeroSt
   EXPECT_EQ(almanac[17].week, 40);
 }
 
+TEST_F(AlmanacTransferTest, ASatelliteNumberOutsideTheAlmanacIsABadFrameAndKeepsTheSlotsFilledBefore) {
+  ioa::Channel_t& numbered = Open(550);
+  for (int satellite : {32, 200, 255}) {
+    Answer({Generated("almanac 17 40 0 0 0 0 0 0 0 0 0 0 -"),
+            Generated("almanac " + std::to_string(satellite) + " 41 0 0 0 0 0 0 0 0 0 0 -")});
+    ioa::Almanac_t almanac;
+    EXPECT_THROW(numbered.GetAlmanac(almanac), iol::BadFrame_t) << satellite;
+    EXPECT_EQ(almanac[17].week, 40) << satellite;
+    for (std::size_t slot = 0; slot < ioa::Almanac_t::kSlots; ++slot) {
+      if (slot != 17) {
+        EXPECT_EQ(almanac[slot].week, 0) << satellite << " slot " << slot;
+      }
+    }
+  }
+}
+
 TEST_F(AlmanacTransferTest, TooManyEntriesOrAWrongEndFail) {
   ioa::Channel_t& channel = Open(500);
   mUnit->hook = [](iou::sim::Unit_t& unit, const iou::sim::Frame_t& frame) {
