@@ -11,6 +11,7 @@
 #include "BASE_String.h"
 #include "BASE_System.h"
 #include "BASE_TaskPool.h"
+#include "CW_PlaybackInterfaces.h"
 #include "DEV_VolumeMonitor.h"
 #include "FITEX_ReadFitFiles.h"
 #include "FND_RunLoop.h"
@@ -24,6 +25,7 @@
 #include "GFI_Database.h"
 #include "GLO_Exception.h"
 #include "IOU_Notifier.h"
+#include "NOTIFICATION_Center.h"
 #include "PROJECT_ImportGpxFile.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "THR_Cancel.h"
@@ -172,10 +174,20 @@ SelectGpsLogViewController::SelectGpsLogViewController(AppDelegateTermination& a
       win::Log(std::string("WARNING: the GPS log panel cannot watch USB units: ") + e.what());
     }
   }
+  // The map's page ignores what it is told before it is ready: once it is, the selected
+  // log is shown again. Only the notice of this panel's own map counts.
+  notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, this,
+                                            [this](const notification::Center_t::InfoPtr_t& info) {
+                                              if (info && mMap && mMap->mapWebView() &&
+                                                  info->Sender() == mMap->mapWebView()) {
+                                                mapWebViewDidInitialize();
+                                              }
+                                            });
   mAppDelegate.addApplicationTerminateDelegate(this);
 }
 
 SelectGpsLogViewController::~SelectGpsLogViewController() {
+  notification::DefaultCenter().RemoveObserver(this);
   mAppDelegate.removeApplicationTerminateDelegate(this);
   mShared->controller = nullptr;
   for (auto& [cancel, source] : mCancelFunctorToSource) cancel->Set();

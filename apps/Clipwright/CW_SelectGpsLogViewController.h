@@ -98,6 +98,9 @@ class SelectGpsLogMapIntf_t {
   // Shows the track (an empty track clears the map).
   virtual void updateForTrack(const gdb::Track_t& track) = 0;
   virtual void hideMarker() = 0;
+  // The web view that shows the map's page: the sender of its "MapDidInitialize" notice.
+  // None for a map without a page of its own.
+  virtual const void* mapWebView() const { return nullptr; }
 };
 
 class SelectGpsLogViewController : public ApplicationTerminationDelegate, public cw::GpsLogChooserIntf_t {
@@ -205,6 +208,9 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate, public
   void updateGpsLogs();
   // Shows the selected log on the map, or clears the map.
   void updateMap();
+  // The map's page became ready for tracks: what was shown before it was ready (and so
+  // dropped) is shown again.
+  void mapWebViewDidInitialize() { updateMap(); }
 
   // Row heights; 0 for a sources row out of range.
   double heightOfSourceRow(int row) const;

@@ -597,6 +597,7 @@ class SelectGpsLogMap_t : public SelectGpsLogMapViewIntf_t {
   QWidget* widget() override { return mMap.view(); }
   void updateForTrack(const gdb::Track_t& track) override { mMap.updateForTrack(&track); }
   void hideMarker() override { mMap.hideMarker(); }
+  const void* mapWebView() const override { return mMap.mapWebView(); }
 
  private:
   MapViewController mMap;

@@ -389,6 +389,8 @@ struct FakeView_t : SelectGpsLogViewIntf_t {
 struct FakeMap_t : SelectGpsLogMapIntf_t {
   void updateForTrack(const gdb::Track_t& track) override { shownPoints.push_back(static_cast<int>(gdb::Track_t::distance(track.begin(), track.end()))); }
   void hideMarker() override { ++markerHidden; }
+  // The map stands for its own page.
+  const void* mapWebView() const override { return this; }
   std::vector<int> shownPoints;
   int markerHidden = 0;
 };

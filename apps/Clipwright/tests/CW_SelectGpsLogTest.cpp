@@ -20,6 +20,7 @@
 #include "IOM_Volumes.h"
 #include "impl/GDX_Drives.h"
 #include "CW_GpsLogSource.h"
+#include "CW_PlaybackInterfaces.h"
 #include "CW_SelectGpsLogViewController.h"
 #include "FND_RunLoop.h"
 #include "GDX_DeviceFiles.h"
@@ -30,6 +31,7 @@
 #include "GDB_Track.h"
 #include "IOU_Notifier.h"
 #include "IOU_UsbOps.h"
+#include "NOTIFICATION_Center.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
@@ -783,6 +785,27 @@ TEST_F(SelectGpsLogPanelTest, DeviceRowsFollowTheirDevices) {
   mPanel->updateDeviceSources();
   Settle();
   EXPECT_EQ(mPanel->selectedSource(), mPanel->noDevicesSource());
+}
+
+// The map's page drops what it is told before it is ready: the first opening's log is
+// shown again when the panel's own map says its page is ready, not when another map does.
+TEST_F(SelectGpsLogPanelTest, TheMapShowsTheSelectedLogAgainOnceItsPageIsReady) {
+  const fs::path root = mFolder.Path() / "ONE";
+  WriteFile(root / "GPX" / "a.gpx", Gpx({{"Only"}}));
+  mFinder->devices = {glo::SmartPtr_t<gdx::Device_t>(new DescribedUnit_t(root, L"Quill", {{L"GPSData", "GPX"}}))};
+  Open(Record("clip", {}));
+  mPanel->selectGpsLogRow(0);
+  ASSERT_EQ(mMap.shownPoints.back(), 3);
+  mMap.shownPoints.clear();
+  const int hidden = mMap.markerHidden;
+  int otherPage = 0;
+  notification::DefaultCenter().PostNotification(cw::cMapDidInitializeNotification,
+                                                 std::make_shared<notification::Info_t>(&otherPage));
+  EXPECT_TRUE(mMap.shownPoints.empty());
+  notification::DefaultCenter().PostNotification(
+      cw::cMapDidInitializeNotification, std::make_shared<notification::Info_t>(const_cast<void*>(mMap.mapWebView())));
+  EXPECT_EQ(mMap.shownPoints, std::vector<int>{3});
+  EXPECT_EQ(mMap.markerHidden, hidden + 1);
 }
 
 TEST_F(SelectGpsLogPanelTest, AddHandsBackACopyOfAFitFileOrAWrittenGpxFile) {

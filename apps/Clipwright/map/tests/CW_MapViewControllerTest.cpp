@@ -469,6 +469,24 @@ TEST_F(MapView, TheLogChoosersMapMayLoseItsViewToTheWindow) {
   map.reset();
 }
 
+// The log chooser's map names its own page as the sender of the page's ready notice, which
+// the chooser waits for to show its selected log.
+TEST_F(MapView, TheLogChoosersMapIsTheSenderOfItsPagesReadyNotice) {
+  std::unique_ptr<SelectGpsLogMapViewIntf_t> map = MakeSelectGpsLogMap();
+  void* sender = nullptr;
+  int observer = 0;
+  notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, &observer,
+                                            [&sender](const notification::Center_t::InfoPtr_t& info) {
+                                              if (info) sender = info->Sender();
+                                            });
+  map->updateForTrack(TrackWithGaps(4, {}));
+  const bool ready = WaitFor([&sender] { return sender != nullptr; });
+  notification::DefaultCenter().RemoveObserver(&observer);
+  ASSERT_TRUE(ready);
+  EXPECT_NE(map->mapWebView(), nullptr);
+  EXPECT_EQ(sender, map->mapWebView());
+}
+
 // The program's own pages implement every command and, without a key in the settings,
 // say so instead of fetching anything.
 TEST_F(MapView, TheProgramsOwnPagesImplementTheCommandsAndNeedAKey) {
