@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapRoads.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_TrackGrid.h"
 
 namespace unt_nearest_nodes_test {
 
@@ -521,6 +523,121 @@ TEST_F(UntNearestNodes, SearchRingsWidenToTheLimit) {
   EXPECT_EQ(box.east, Area().srch_bbox.east);
   EXPECT_EQ(level, Area().cur_lvl);
   Area().srch_prg_cb = nullptr;
+}
+
+// The nearest-node step's kept links and goals over a grid of more streets than their tables
+// hold (24 x 24 junctions, 1,104 streets), asked along random walks, at random places, in turn
+// between two and then three far streets (whose entries may fall on one slot) and again at the
+// first walk's points once the tables were filled over: every answer with the kept candidates
+// equals the one read afresh, in request forms that differ in what the keys hold (access rule,
+// side flag, start) and in the search limit. A second grid open in a second work area at the
+// same time is asked in between, along its streets of the same numbers as the first grid's
+// (their links may have the same offsets and map id, and so fall on the same slots).
+TEST(UntNearestNodesKept, TwoOpenGridsAnswerAsReadAfresh) {
+  unt_track_grid::TrackGrid_t big(24, 24, 0x4000), small(9, 7, 0x2C00);
+  ASSERT_EQ(0u, big.Build());
+  ASSERT_EQ(0u, small.Build());
+  MDB_rte_cfg_type cfg;
+  MDB_init_route_config(&cfg);
+  MDB_work_area_tag_type areas[2];
+  for (int i = 0; i < 2; ++i) {
+    MDB_create_work_area(&areas[i]);
+    MDB_init_work_area(&areas[i]);
+    ASSERT_EQ(MDB_OK, (i == 0 ? big : small).OpenInto(&areas[i]));
+    areas[i].cur_lvl = areas[i].min_lvl;
+  }
+  struct Form_t {
+    uint8_t check_access, side_flag, is_start, keep_on_link;
+    uint32_t limit;
+  } const forms[] = {{0, 0, 0, 0, 50}, {1, 0, 0, 0, 400}, {0, 1, 1, 1, 1000}, {1, 1, 0, 1, 50}};
+  std::mt19937 rng(3030);
+  auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  // A point a fraction along street k of a grid, moved up to 8 m off it.
+  auto on_street = [&](unt_track_grid::TrackGrid_t const& g, uint32_t k, double f) {
+    auto const [a, b] = g.Ends(k);
+    scposn_type const p = g.Posn(a), q = g.Posn(b);
+    return scposn_type{static_cast<int32_t>(p.lat + f * (q.lat - p.lat)) + static_cast<int32_t>(pick(1713)) - 856,
+                       static_cast<int32_t>(p.lon + f * (q.lon - p.lon)) + static_cast<int32_t>(pick(1713)) - 856};
+  };
+  struct Ask_t {
+    scposn_type posn;
+    int grid;
+  };
+  std::vector<Ask_t> asks;
+  std::vector<Ask_t> first_walk;
+  for (uint32_t walk = 0; walk < 4; ++walk) {
+    // A random walk of 40 streets that never turns straight back, eight points a street.
+    uint32_t x = pick(24), y = pick(24), px = 24, py = 24;
+    std::vector<uint32_t> path{big.Node(x, y)};
+    while (path.size() < 41) {
+      int const dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+      uint32_t const d = pick(4);
+      int const nx = static_cast<int>(x) + dx[d], ny = static_cast<int>(y) + dy[d];
+      if (nx < 0 || ny < 0 || nx >= 24 || ny >= 24) continue;
+      if (static_cast<uint32_t>(nx) == px && static_cast<uint32_t>(ny) == py) continue;
+      px = x, py = y, x = static_cast<uint32_t>(nx), y = static_cast<uint32_t>(ny);
+      path.push_back(big.Node(x, y));
+    }
+    for (scposn_type const& p : big.Walk(path, 320, 6.0, walk + 1)) asks.push_back({p, 0});
+    if (walk == 0) first_walk = asks;
+  }
+  // Random places over the grid and a little past it.
+  scposn_type const lo = big.Posn(big.Node(0, 0)), hi = big.Posn(big.Node(23, 23));
+  for (int i = 0; i < 300; ++i) {
+    double const fy = pick(1201) / 1000.0 - 0.1, fx = pick(1201) / 1000.0 - 0.1;
+    asks.push_back(
+        {{static_cast<int32_t>(lo.lat + fy * (hi.lat - lo.lat)), static_cast<int32_t>(lo.lon + fx * (hi.lon - lo.lon))},
+         0});
+  }
+  // Two streets in turn, then three.
+  for (int round = 0; round < 4; ++round) {
+    uint32_t const k[3] = {pick(big.LinkCount()), pick(big.LinkCount()), pick(big.LinkCount())};
+    for (int i = 0; i < 24; ++i) asks.push_back({on_street(big, k[i % 2], pick(1000) / 1000.0), 0});
+    for (int i = 0; i < 36; ++i) asks.push_back({on_street(big, k[i % 3], pick(1000) / 1000.0), 0});
+  }
+  // Streets of the same numbers in both grids, in turn.
+  for (int i = 0; i < 400; ++i) {
+    uint32_t const k = pick(small.LinkCount());
+    double const f = pick(1000) / 1000.0;
+    asks.push_back({on_street(big, k, f), 0});
+    asks.push_back({on_street(small, k, f), 1});
+  }
+  asks.insert(asks.end(), first_walk.begin(), first_walk.end());
+  uint64_t const hits = mdb_kept_goals_hits();
+  size_t found = 0;
+  {
+    mdb_nrst_goal_scope_t const scope(&cfg);
+    for (size_t i = 0; i < asks.size(); ++i) {
+      // The form changes every 50 asks, as from one conversion to the next.
+      Form_t const& f = forms[i / 50 % 4];
+      MDB_rte_start_info_type req;
+      req.cfg = &cfg;
+      req.posn = asks[i].posn;
+      req.srch_limit = f.limit;
+      req.check_access = f.check_access;
+      req.side_flag = f.side_flag;
+      req.is_start = f.is_start;
+      req.keep_on_link = f.keep_on_link;
+      auto ask = [&](bool kept) {
+        bool const was = mdb_set_kept_goals(kept);
+        MDB_uline_type line;
+        MDB_rte_goal_type goal;
+        MDB_nrst_linfo_type chosen;
+        unsigned const s = MDB_get_nrst_nodes(&areas[asks[i].grid], &req, &line, kRead, &chosen, &goal);
+        mdb_set_kept_goals(was);
+        return Fields(s, goal, chosen);
+      };
+      auto const plain = ask(false);
+      ASSERT_EQ(ask(true), plain) << "ask " << i << " grid " << asks[i].grid;
+      found += plain[0] == MDB_OK;
+    }
+  }
+  for (MDB_work_area_tag_type& area : areas) {
+    MDB_close(&area);
+    MDB_destroy_work_area(&area);
+  }
+  EXPECT_GT(found, asks.size() * 3 / 4);
+  EXPECT_GT(mdb_kept_goals_hits(), hits + asks.size() / 2);
 }
 
 }  // namespace unt_nearest_nodes_test
