@@ -16,6 +16,9 @@ constexpr int64_t kDaySeconds = 86400;
 // The bytes of a zone record read in one host read: its fields and rules are then read from
 // them (a record with more rules reads the rest field by field).
 constexpr uint32_t kRecordBytes = 256;
+// The last byte a host read can reach: its offsets are signed 32-bit, and a negative one
+// reads at the file's current position, wherever an earlier read left it.
+constexpr uint32_t kLastReadable = 0x7FFFFFFFu;
 
 // Reads little-endian fields one after the other from a file, never past a limit: the end
 // of the time-zone table, so that a damaged record cannot reach into other data.
@@ -173,12 +176,14 @@ unsigned get_timezone_info(MDB_work_area_tag_type const* wa, uint32_t zone_ref, 
   *answer = ZoneAnswer_t{};
   // The zone reference: a 1- or 2-byte offset into the time-zone table.
   uint32_t const width = ((wa->rgn_flags >> 8) & 3) + 1;
-  if (width > 2 || zone_ref == 0xFFFFFFFFu || wa->rgn_file == nullptr || wa->lbl_file == nullptr) return MDB_FAIL;
+  if (width > 2 || zone_ref == 0xFFFFFFFFu || zone_ref > kLastReadable - width || wa->rgn_file == nullptr ||
+      wa->lbl_file == nullptr)
+    return MDB_FAIL;
   uint8_t refBytes[2] = {};
   if (mdb_fread(wa->rgn_file, static_cast<int32_t>(zone_ref), refBytes, width, nullptr) != MDB_OK) return MDB_FAIL;
   uint32_t const offset = width == 1 ? refBytes[0] : uint32_t{refBytes[0]} | uint32_t{refBytes[1]} << 8;
   mdb_lbl_rec_type const& table = wa->lbl_recs[kLblTimeZoneTable];
-  if (offset >= table.sz || uint64_t{table.ofs} + table.sz > 0xFFFFFFFFu) return MDB_FAIL;
+  if (offset >= table.sz || uint64_t{table.ofs} + table.sz > kLastReadable) return MDB_FAIL;
   bool const noDates = (table.flags & 1) != 0;
   Cursor_t in(wa->lbl_file, table.ofs + offset, table.ofs + table.sz);
   mdb_read_span_scope const record(wa->lbl_file, table.ofs + offset, kRecordBytes, table.ofs + table.sz);

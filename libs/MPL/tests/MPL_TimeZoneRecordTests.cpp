@@ -9,6 +9,8 @@
 #include <string>
 
 #include "MDB_Dates.h"
+#include "MDB_Frame.h"
+#include "MDB_HostPort.h"
 #include "MPL_TimeZoneRecord.h"
 #include "MPL_ZoneAreaCache.h"
 #include "MPL_ZdumpTransitions.h"
@@ -328,6 +330,33 @@ TEST(MplZoneRecords, DamagedReferencesAndRecordsAreReadErrors) {
     mpl::ZoneAnswer_t const a = tile.At(0, Utc(2021, 6, 1), &status);
     EXPECT_EQ(status, 1u);
     EXPECT_EQ(a.standardMinutes, 60);
+  }
+  {
+    // A table, or a zone reference, placed by a damaged header beyond 2 GB: no bytes there,
+    // a read error (not a read at the file's current position, where other data stands).
+    ZoneTile_t tile(table.bytes, {0});
+    unsigned status = 9;
+    mpl::ZoneAnswer_t a = tile.At(0, Utc(2021, 6, 1), &status);
+    ASSERT_EQ(status, 0u);
+    ASSERT_TRUE(a.found);
+    mdb_lbl_rec_type& zones = tile.Area()->lbl_recs[mpl::kLblTimeZoneTable];
+    uint32_t const ofs = zones.ofs;
+    // Both files stand at their start, so that a read at the current position would find
+    // bytes.
+    auto rewind = [&tile] {
+      uint8_t first = 0;
+      ASSERT_EQ(mdb_fread(tile.Area()->lbl_file, 0, &first, 1, nullptr), 0u);
+      ASSERT_EQ(mdb_fread(tile.Area()->rgn_file, 0, &first, 1, nullptr), 0u);
+    };
+    zones.ofs = 0x80000000u + ofs;
+    rewind();
+    a = tile.At(0, Utc(2021, 6, 1), &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_FALSE(a.found);
+    zones.ofs = ofs;
+    rewind();
+    EXPECT_EQ(mpl::get_timezone_info(tile.Area(), 0x80000000u + tile.Ref(0), Internal(Utc(2021, 6, 1)), &a), 1u);
+    EXPECT_FALSE(a.found);
   }
 }
 
