@@ -237,6 +237,10 @@ uint64_t mdb_file_serial(mdb_file_type file) {
 
 unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook) {
   if (file == nullptr) return MDB_FAIL;
+  // The engine reads on from the last read with -1 only. Any other negative offset is a
+  // position of 2 GB or more taken from a damaged file: no file here reaches it, and reading
+  // on from wherever the handle stands would hand the engine unrelated bytes as that data.
+  if (offset < -1) return MDB_FAIL;
   try {
     if (offset >= 0) file->AbsoluteSeek(static_cast<unsigned long>(offset));
     if (file->Read(buffer, count) < count) return MDB_FAIL;

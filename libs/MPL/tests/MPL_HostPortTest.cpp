@@ -66,6 +66,15 @@ TEST_F(MplHostPort, ReadsContinueAndShortReadsFail) {
   ASSERT_EQ(MDB_OK, mdb_fread(mFile, -1, buffer, 2, nullptr));
   EXPECT_EQ('f', buffer[0]);
   EXPECT_EQ('g', buffer[1]);
+  // Only -1 reads on: a position of 2 GB or more (from a damaged file) reads nothing, and
+  // the handle stays where it was.
+  for (const int32_t beyond : {static_cast<int32_t>(0x80000000u), -2}) {
+    buffer[0] = 0;
+    EXPECT_EQ(MDB_FAIL, mdb_fread(mFile, beyond, buffer, 1, nullptr)) << beyond;
+    EXPECT_EQ(0, buffer[0]);
+  }
+  ASSERT_EQ(MDB_OK, mdb_fread(mFile, -1, buffer, 1, nullptr));
+  EXPECT_EQ('h', buffer[0]);
   EXPECT_EQ(MDB_FAIL, mdb_fread(mFile, 16, buffer, 16, &hook));
   EXPECT_EQ(std::string("qrstuvwxyz"), std::string(buffer, 10));
   EXPECT_EQ(1, hooked);
