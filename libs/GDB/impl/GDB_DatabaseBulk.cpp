@@ -46,7 +46,11 @@ bool Database_t::bulk_erase(std::set<WaypointId_t> const& waypoints, std::set<Ro
     if (found == t.routes.end()) continue;
     RouteId_t key = found->first;
     Route_t const route = found->second;
-    if (PerformRouteErase(key, route, remaining) != 0) {
+    // The waypoints a route owns go only with the route: a read-only route stays, and so
+    // must the waypoints it still names.
+    std::set<WaypointId_t> owned;
+    if (PerformRouteErase(key, route, owned) != 0) {
+      remaining.insert(owned.begin(), owned.end());
       if (recording) local.push(RteErase_t(*this, key, route));
       erasedRoutes.insert(key);
     }

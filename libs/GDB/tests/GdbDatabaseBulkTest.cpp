@@ -207,6 +207,23 @@ TEST(GdbDatabaseBulk, ARouteAndItsOnlyUserWaypointGoTogether) {
   EXPECT_TRUE(observer.log.empty());
 }
 
+TEST(GdbDatabaseBulk, AKeptReadOnlyRouteKeepsTheWaypointsItOwns) {
+  Database_t db = BulkSample();
+  db.SetReadOnly();
+  BulkObserver_t observer(db);
+  // R and S are read-only and stay; M1 and M2, which they alone use, stay with them.
+  EXPECT_FALSE(db.bulk_erase({}, {RteKey(L"R"), RteKey(L"S")}, {}, {}, {}));
+  EXPECT_NE(db.rte_find(RteKey(L"R")), db.rte_end());
+  EXPECT_NE(db.wpt_find(WptKey(L"M1")), db.wpt_end());
+  EXPECT_NE(db.wpt_find(WptKey(L"M2")), db.wpt_end());
+  for (std::string const& line : observer.log) EXPECT_EQ(line.rfind("bulk_erase", 0), std::string::npos) << line;
+
+  // Once writable, the route takes the map-type waypoint it alone used along.
+  db.ClearReadOnly();
+  EXPECT_TRUE(db.bulk_erase({}, {RteKey(L"R")}, {}, {}, {}));
+  EXPECT_EQ(observer.log.back(), "bulk_erase W[M1] R[R] T[] K[] J[] G[]");
+}
+
 TEST(GdbDatabaseBulk, ErasedWaypointsLeaveTheirStacks) {
   Database_t db = NewDb();
   for (int i = 0; i < 3; ++i) {
