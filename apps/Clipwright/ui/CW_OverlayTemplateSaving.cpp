@@ -1,14 +1,13 @@
 // The overlay panel's Save Template and template delete: the project's gauges kept as a
 // template of the user's own with a thumbnail, and deleting a user or downloaded template
 // after giving every project that shows it unchanged its own copy of the gauges.
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
 #include <iostream>
 #include <sstream>
 
+#include "AK_Alert.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "CG_Context.h"
@@ -156,10 +155,9 @@ void OverlayOptionsViewController::saveTemplateForProjectInfo(const std::shared_
     if (mTemplateDialogs && mTemplateDialogs->alert) {
       mTemplateDialogs->alert(Text(L"the_template_failed_to_save"));
     } else {
-      auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdWString(Text(L"the_template_failed_to_save")),
-                                  QString(), QMessageBox::Ok, view()->window());
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
+      auto alert = ak::Alert_t::MakeLegacy(Text(L"the_template_failed_to_save"), std::nullopt, std::nullopt, std::nullopt,
+                                           std::wstring());
+      alert->beginSheetModalForWidget(view()->window(), nullptr);
     }
     return;
   }
@@ -196,13 +194,9 @@ void OverlayOptionsViewController::deleteCustomTemplate(const std::shared_ptr<Ov
     mTemplateDialogs->confirmDelete(message, informative, answer);
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdWString(message), QString::fromStdWString(informative),
-                              QMessageBox::NoButton, view()->window());
-  QAbstractButton* remove = box->addButton(QString::fromStdWString(Text(L"delete")), QMessageBox::AcceptRole);
-  box->addButton(QString::fromStdWString(Text(L"cancel")), QMessageBox::RejectRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(box, &QMessageBox::finished, box, [box, remove, answer](int) { answer(box->clickedButton() == remove); });
-  box->open();
+  // The question is the alert's message, shown in its body: a window title may go unseen.
+  auto alert = ak::Alert_t::MakeLegacy(message, Text(L"delete"), Text(L"cancel"), std::nullopt, informative);
+  alert->beginSheetModalForWidget(view()->window(), [answer](long code) { answer(code == ak::kAlertDefaultReturn); });
 }
 
 void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayTemplateItem>& item,

@@ -38,6 +38,7 @@
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
+#include "TLX_AlertDriver.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_overlay_template_saving_test {
@@ -286,6 +287,55 @@ TEST_F(TemplateSaving, TheProgramsTemplatesAndTheirNamesakesCannotBeDeleted) {
   Panel().deleteCustomTemplate(namesake);
   EXPECT_TRUE(questions.empty());
   EXPECT_TRUE(fs::exists(fs::path(Utf8(hud::CustomTemplatesPath())) / "classic.cwt"));
+}
+
+TEST_F(TemplateSaving, ThePanelsOwnAlertsShowTheirMessageInTheirBody) {
+  // Without installed dialogs the panel shows its own sheets; the user reads the message in
+  // the alert's body, as the tests' alert driver does.
+  Panel().setTemplateDialogs(TemplateDialogs_t());
+  EditedGauges(project);
+  const fs::path folder = fs::path(Utf8(hud::CustomTemplatesPath())).parent_path();
+  fs::remove_all(folder);
+  {
+    std::ofstream blocker(folder);
+  }
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Locked"));
+  fs::remove(folder);
+  fs::create_directories(folder);
+  ProcessEvents();
+  QMessageBox* box = tlx::test::VisibleMessageBox();
+  ASSERT_NE(box, nullptr);
+  tlx::test::SeenAlert_t seen;
+  tlx::test::Describe(box, seen);
+  EXPECT_EQ(seen.message, base::string::Resource(L"Clipwright", L"the_template_failed_to_save", __FILE__, __LINE__));
+  EXPECT_TRUE(seen.informative.empty());
+  EXPECT_EQ(seen.buttons.size(), 1u);
+  box->accept();
+  ProcessEvents();
+
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Doomed"));
+  ASSERT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+  const auto item = Item(L"Doomed");
+  ASSERT_TRUE(item);
+  Panel().deleteCustomTemplate(item);
+  ProcessEvents();
+  box = tlx::test::VisibleMessageBox();
+  ASSERT_NE(box, nullptr);
+  tlx::test::Describe(box, seen);
+  EXPECT_EQ(seen.message, base::string::FromUtf8(base::string::Resource(
+                              "Clipwright", "are_you_sure_you_want_to_delete_the_custom_template_param", __FILE__,
+                              __LINE__, std::string("Doomed"))));
+  EXPECT_EQ(seen.informative, base::string::Resource(L"Clipwright", L"this_will_not_alter_the_overlays_in_any_of_your_videos",
+                                                     __FILE__, __LINE__));
+  const std::vector<std::wstring> buttons{base::string::Resource(L"Clipwright", L"delete", __FILE__, __LINE__),
+                                          base::string::Resource(L"Clipwright", L"cancel", __FILE__, __LINE__)};
+  EXPECT_EQ(seen.buttons, buttons);
+  EXPECT_TRUE(Item(L"Doomed")) << "nothing goes before the answer";
+  ASSERT_EQ(seen.defaultIndex, 0);
+  box->defaultButton()->click();
+  ProcessEvents();
+  EXPECT_FALSE(Item(L"Doomed"));
+  EXPECT_TRUE(UserFiles(".cwt").empty());
 }
 
 }  // namespace cw_overlay_template_saving_test
