@@ -229,9 +229,13 @@ void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayT
     }
     win::RemoveFile(temporary);
   }
+  // The users are read afresh from their folders: the selected project is one of them when
+  // its project file is.
   std::shared_ptr<ProjectInfo> selected = delegate ? delegate->selectedProjectInfo() : nullptr;
   if (delegate && delegate->isInEditMode() && selected &&
-      std::find(users.begin(), users.end(), selected) != users.end()) {
+      std::any_of(users.begin(), users.end(), [&selected](const std::shared_ptr<ProjectInfo>& user) {
+        return user == selected || (user && user->infoPath() == selected->infoPath());
+      })) {
     selected->loadWidgetDock();
   }
   if (item->widgetDock() != nullptr && !item->widgetDock()->ThumbnailPath().empty()) {

@@ -254,6 +254,26 @@ TEST_F(TemplateSaving, DeletingATemplateKeepsTheGaugesOfTheProjectsThatUseIt) {
   EXPECT_FALSE(project->widgetDockIsTemplate());
 }
 
+TEST_F(TemplateSaving, DeletingReloadsTheSelectedProjectKnownOnlyByItsFolder) {
+  // The projects that use a template come read afresh from disk, as the editor lists them:
+  // the selected project among them still reloads its gauges from its own new file.
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Gone"));
+  const auto item = Item(L"Gone");
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(project->widgetDockIsTemplate());
+  ASSERT_FALSE(project->widgetDock()->ThumbnailPath().empty());
+  std::shared_ptr<ProjectInfo> fresh = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_TRUE(fresh);
+  ASSERT_NE(fresh, project);
+  users.users = {fresh};
+  const hud::WidgetDock_t* before = project->widgetDock().get();
+  Panel().deleteCustomTemplate(item);
+  EXPECT_FALSE(project->widgetDockIsTemplate());
+  EXPECT_NE(project->widgetDock().get(), before) << "the selected project reloaded its gauges";
+  EXPECT_TRUE(project->widgetDock()->ThumbnailPath().empty()) << "from its own file, not the deleted template";
+}
+
 TEST_F(TemplateSaving, ADownloadedTemplateLowersOnlyTheDownloadedCount) {
   EditedGauges(project);
   hud::WidgetDock_t dock(*project->widgetDock());
