@@ -135,11 +135,29 @@ void OverlayOptionsViewController::saveTemplateForProjectInfo(const std::shared_
     win::EnsureValidPath(folder);
   } catch (const std::exception&) {
   }
-  const std::wstring templateName = win::UniqueFileName(stem + L".cwt", folder);
+  auto failed = [this] {
+    if (mTemplateDialogs && mTemplateDialogs->alert) {
+      mTemplateDialogs->alert(Text(L"the_template_failed_to_save"));
+    } else {
+      auto alert = ak::Alert_t::MakeLegacy(Text(L"the_template_failed_to_save"), std::nullopt, std::nullopt, std::nullopt,
+                                           std::wstring());
+      alert->beginSheetModalForWidget(view()->window(), nullptr);
+    }
+  };
+  // A short stem whose numbered variants are all taken has no free name left: the save
+  // fails as a failed write does, before the dock is touched.
+  std::wstring templateName, thumbnailName;
+  try {
+    templateName = win::UniqueFileName(stem + L".cwt", folder);
+    thumbnailName = win::UniqueFileName(stem + L".png", folder);
+  } catch (const std::exception&) {
+    failed();
+    return;
+  }
   const std::wstring templatePath = win::NormalizePath(folder + templateName);
   dock.Name(displayName);
   dock.Category(L"Custom");
-  const std::wstring thumbnailPath = win::NormalizePath(folder + win::UniqueFileName(stem + L".png", folder));
+  const std::wstring thumbnailPath = win::NormalizePath(folder + thumbnailName);
   if (writeThumbnailForWidgetDock(&dock, thumbnailPath)) {
     dock.ThumbnailPath(thumbnailPath);
   } else {
@@ -152,13 +170,7 @@ void OverlayOptionsViewController::saveTemplateForProjectInfo(const std::shared_
     written = false;
   }
   if (!written) {
-    if (mTemplateDialogs && mTemplateDialogs->alert) {
-      mTemplateDialogs->alert(Text(L"the_template_failed_to_save"));
-    } else {
-      auto alert = ak::Alert_t::MakeLegacy(Text(L"the_template_failed_to_save"), std::nullopt, std::nullopt, std::nullopt,
-                                           std::wstring());
-      alert->beginSheetModalForWidget(view()->window(), nullptr);
-    }
+    failed();
     return;
   }
   view();

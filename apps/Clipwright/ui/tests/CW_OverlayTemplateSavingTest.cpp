@@ -214,6 +214,25 @@ TEST_F(TemplateSaving, AFailedWriteShowsTheAlertAndChangesNothing) {
   EXPECT_FALSE(project->widgetDockIsTemplate());
 }
 
+TEST_F(TemplateSaving, AStemWithoutAFreeNumberedNameFailsLikeAFailedWrite) {
+  // "?" is saved under the stem "_": with "_.cwt" and "1.cwt" to "9.cwt" taken, no name of
+  // that length is left.
+  EditedGauges(project);
+  const fs::path folder = Utf8(hud::CustomTemplatesPath());
+  for (const char* taken : {"_", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+    std::ofstream(folder / (std::string(taken) + ".cwt")) << "taken";
+  }
+  const auto before = OverlayCatalogue::allTemplates()->size();
+  const auto templateBefore = project->templateFilename();
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"?"));
+  EXPECT_EQ(alerts, std::vector<std::wstring>{base::string::Resource(L"Clipwright", L"the_template_failed_to_save",
+                                                                      __FILE__, __LINE__)});
+  EXPECT_EQ(OverlayCatalogue::allTemplates()->size(), before);
+  EXPECT_EQ(project->templateFilename(), templateBefore);
+  EXPECT_EQ(UserFiles(".cwt").size(), 10u);
+  EXPECT_TRUE(UserFiles(".png").empty());
+}
+
 TEST_F(TemplateSaving, CancellingTheNameChangesNothing) {
   EditedGauges(project);
   const auto before = OverlayCatalogue::allTemplates()->size();
