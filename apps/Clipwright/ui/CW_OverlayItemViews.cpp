@@ -5,7 +5,6 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +19,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "AK_Alert.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "CW_GaugeFileActions.h"
@@ -57,10 +57,8 @@ void ShowAlert(QWidget* over, const std::wstring& message) {
     dialogs->alert(message);
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdWString(message), QString(), QMessageBox::Ok,
-                              over ? over->window() : nullptr);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  auto alert = ak::Alert_t::MakeLegacy(message, std::nullopt, std::nullopt, std::nullopt, std::wstring());
+  alert->beginSheetModalForWidget(over ? over->window() : nullptr, nullptr);
 }
 
 }  // namespace cw_overlay_item_views
@@ -259,13 +257,12 @@ void OverlayGaugesCollectionItemView::deleteGauge() {
     return;
   }
   const std::wstring first = gauge->isDownloadedGauge() ? Text(L"IDS_CRL_42", L"crl") : Text(L"move_to_trash");
-  auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdWString(message), QString(), QMessageBox::NoButton,
-                              window);
-  QAbstractButton* act = box->addButton(QString::fromStdWString(first), QMessageBox::AcceptRole);
-  box->addButton(QString::fromStdWString(Text(L"IDS_CRL_CANCEL", L"crl")), QMessageBox::RejectRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(box, &QMessageBox::finished, box, [box, act, remove](int) { remove(box->clickedButton() == act); });
-  box->open();
+  // The question is the alert's message, shown in its body: a window title may go unseen.
+  auto alert = ak::Alert_t::Make();
+  alert->setMessageText(message);
+  alert->addButtonWithTitle(first);
+  alert->addButtonWithTitle(Text(L"IDS_CRL_CANCEL", L"crl"));
+  alert->beginSheetModalForWidget(window, [remove](long code) { remove(code == ak::kAlertFirstButtonReturn); });
 }
 
 // ---- Template cell ----

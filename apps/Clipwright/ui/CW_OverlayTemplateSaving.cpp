@@ -1,14 +1,13 @@
 // The overlay panel's Save Template and template delete: the project's gauges kept as a
 // template of the user's own with a thumbnail, and deleting a user or downloaded template
 // after giving every project that shows it unchanged its own copy of the gauges.
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
 #include <iostream>
 #include <sstream>
 
+#include "AK_Alert.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "CG_Context.h"
@@ -136,11 +135,29 @@ void OverlayOptionsViewController::saveTemplateForProjectInfo(const std::shared_
     win::EnsureValidPath(folder);
   } catch (const std::exception&) {
   }
-  const std::wstring templateName = win::UniqueFileName(stem + L".cwt", folder);
+  auto failed = [this] {
+    if (mTemplateDialogs && mTemplateDialogs->alert) {
+      mTemplateDialogs->alert(Text(L"the_template_failed_to_save"));
+    } else {
+      auto alert = ak::Alert_t::MakeLegacy(Text(L"the_template_failed_to_save"), std::nullopt, std::nullopt, std::nullopt,
+                                           std::wstring());
+      alert->beginSheetModalForWidget(view()->window(), nullptr);
+    }
+  };
+  // A short stem whose numbered variants are all taken has no free name left: the save
+  // fails as a failed write does, before the dock is touched.
+  std::wstring templateName, thumbnailName;
+  try {
+    templateName = win::UniqueFileName(stem + L".cwt", folder);
+    thumbnailName = win::UniqueFileName(stem + L".png", folder);
+  } catch (const std::exception&) {
+    failed();
+    return;
+  }
   const std::wstring templatePath = win::NormalizePath(folder + templateName);
   dock.Name(displayName);
   dock.Category(L"Custom");
-  const std::wstring thumbnailPath = win::NormalizePath(folder + win::UniqueFileName(stem + L".png", folder));
+  const std::wstring thumbnailPath = win::NormalizePath(folder + thumbnailName);
   if (writeThumbnailForWidgetDock(&dock, thumbnailPath)) {
     dock.ThumbnailPath(thumbnailPath);
   } else {
@@ -153,14 +170,7 @@ void OverlayOptionsViewController::saveTemplateForProjectInfo(const std::shared_
     written = false;
   }
   if (!written) {
-    if (mTemplateDialogs && mTemplateDialogs->alert) {
-      mTemplateDialogs->alert(Text(L"the_template_failed_to_save"));
-    } else {
-      auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdWString(Text(L"the_template_failed_to_save")),
-                                  QString(), QMessageBox::Ok, view()->window());
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
-    }
+    failed();
     return;
   }
   view();
@@ -196,13 +206,9 @@ void OverlayOptionsViewController::deleteCustomTemplate(const std::shared_ptr<Ov
     mTemplateDialogs->confirmDelete(message, informative, answer);
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdWString(message), QString::fromStdWString(informative),
-                              QMessageBox::NoButton, view()->window());
-  QAbstractButton* remove = box->addButton(QString::fromStdWString(Text(L"delete")), QMessageBox::AcceptRole);
-  box->addButton(QString::fromStdWString(Text(L"cancel")), QMessageBox::RejectRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(box, &QMessageBox::finished, box, [box, remove, answer](int) { answer(box->clickedButton() == remove); });
-  box->open();
+  // The question is the alert's message, shown in its body: a window title may go unseen.
+  auto alert = ak::Alert_t::MakeLegacy(message, Text(L"delete"), Text(L"cancel"), std::nullopt, informative);
+  alert->beginSheetModalForWidget(view()->window(), [answer](long code) { answer(code == ak::kAlertDefaultReturn); });
 }
 
 void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayTemplateItem>& item,
@@ -235,9 +241,13 @@ void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayT
     }
     win::RemoveFile(temporary);
   }
+  // The users are read afresh from their folders: the selected project is one of them when
+  // its project file is.
   std::shared_ptr<ProjectInfo> selected = delegate ? delegate->selectedProjectInfo() : nullptr;
   if (delegate && delegate->isInEditMode() && selected &&
-      std::find(users.begin(), users.end(), selected) != users.end()) {
+      std::any_of(users.begin(), users.end(), [&selected](const std::shared_ptr<ProjectInfo>& user) {
+        return user == selected || (user && user->infoPath() == selected->infoPath());
+      })) {
     selected->loadWidgetDock();
   }
   if (item->widgetDock() != nullptr && !item->widgetDock()->ThumbnailPath().empty()) {

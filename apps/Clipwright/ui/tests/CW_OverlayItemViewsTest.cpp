@@ -43,6 +43,7 @@
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
+#include "TLX_AlertDriver.h"
 #include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
@@ -271,6 +272,31 @@ TEST_F(ItemViews, CloneAndEditStartTheDesignerWithTheGaugeFile) {
             (std::vector<std::wstring>{L"dialwright_launched/gauge_cloned", L"dialwright_launched/gauge_cloned",
                                        L"dialwright_launched/gauge_edited"}));
   fnd::UserDefaults_t::Standard().RemoveObject(cw::cGaugeDesignerPathDefaultsKey);
+}
+
+TEST_F(ItemViews, TheGaugeDeleteQuestionShowsItsMessageAndCancelKeepsTheFile) {
+  // Without installed dialogs the view asks through its own sheet: the question is in its
+  // body, the trash button first.
+  Panel().setTemplateDialogs(TemplateDialogs_t());
+  const fs::path custom = Utf8(hud::CustomWidgetsPath());
+  fx::WriteText(custom / "Kept.cwg", fx::TextGauge(200, 50, {"speed"}));
+  QWidget* cell = CellOf(W(custom / "Kept.cwg"));
+  ASSERT_TRUE(cell);
+  OverlayGaugesCollectionItemView::fromView(cell)->deleteGauge();
+  ProcessEvents();
+  QMessageBox* box = tlx::test::VisibleMessageBox();
+  ASSERT_NE(box, nullptr);
+  tlx::test::SeenAlert_t seen;
+  tlx::test::Describe(box, seen);
+  EXPECT_EQ(seen.message,
+            base::string::Resource(L"Clipwright", L"are_you_sure_you_want_to_delete_this_gauge", __FILE__, __LINE__));
+  const std::vector<std::wstring> buttons{base::string::Resource(L"Clipwright", L"move_to_trash", __FILE__, __LINE__),
+                                          base::string::Resource(L"crl", L"IDS_CRL_CANCEL", __FILE__, __LINE__)};
+  ASSERT_EQ(seen.buttons, buttons);
+  box->buttons()[1]->click();
+  ProcessEvents();
+  EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+  EXPECT_TRUE(fs::exists(custom / "Kept.cwg"));
 }
 
 TEST_F(ItemViews, DeleteOnABuiltInTemplateIsUsedUpAndDoesNothing) {

@@ -38,6 +38,7 @@
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
+#include "TLX_AlertDriver.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_overlay_template_saving_test {
@@ -213,6 +214,25 @@ TEST_F(TemplateSaving, AFailedWriteShowsTheAlertAndChangesNothing) {
   EXPECT_FALSE(project->widgetDockIsTemplate());
 }
 
+TEST_F(TemplateSaving, AStemWithoutAFreeNumberedNameFailsLikeAFailedWrite) {
+  // "?" is saved under the stem "_": with "_.cwt" and "1.cwt" to "9.cwt" taken, no name of
+  // that length is left.
+  EditedGauges(project);
+  const fs::path folder = Utf8(hud::CustomTemplatesPath());
+  for (const char* taken : {"_", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+    std::ofstream(folder / (std::string(taken) + ".cwt")) << "taken";
+  }
+  const auto before = OverlayCatalogue::allTemplates()->size();
+  const auto templateBefore = project->templateFilename();
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"?"));
+  EXPECT_EQ(alerts, std::vector<std::wstring>{base::string::Resource(L"Clipwright", L"the_template_failed_to_save",
+                                                                      __FILE__, __LINE__)});
+  EXPECT_EQ(OverlayCatalogue::allTemplates()->size(), before);
+  EXPECT_EQ(project->templateFilename(), templateBefore);
+  EXPECT_EQ(UserFiles(".cwt").size(), 10u);
+  EXPECT_TRUE(UserFiles(".png").empty());
+}
+
 TEST_F(TemplateSaving, CancellingTheNameChangesNothing) {
   EditedGauges(project);
   const auto before = OverlayCatalogue::allTemplates()->size();
@@ -253,6 +273,26 @@ TEST_F(TemplateSaving, DeletingATemplateKeepsTheGaugesOfTheProjectsThatUseIt) {
   EXPECT_FALSE(project->widgetDockIsTemplate());
 }
 
+TEST_F(TemplateSaving, DeletingReloadsTheSelectedProjectKnownOnlyByItsFolder) {
+  // The projects that use a template come read afresh from disk, as the editor lists them:
+  // the selected project among them still reloads its gauges from its own new file.
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Gone"));
+  const auto item = Item(L"Gone");
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(project->widgetDockIsTemplate());
+  ASSERT_FALSE(project->widgetDock()->ThumbnailPath().empty());
+  std::shared_ptr<ProjectInfo> fresh = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_TRUE(fresh);
+  ASSERT_NE(fresh, project);
+  users.users = {fresh};
+  const hud::WidgetDock_t* before = project->widgetDock().get();
+  Panel().deleteCustomTemplate(item);
+  EXPECT_FALSE(project->widgetDockIsTemplate());
+  EXPECT_NE(project->widgetDock().get(), before) << "the selected project reloaded its gauges";
+  EXPECT_TRUE(project->widgetDock()->ThumbnailPath().empty()) << "from its own file, not the deleted template";
+}
+
 TEST_F(TemplateSaving, ADownloadedTemplateLowersOnlyTheDownloadedCount) {
   EditedGauges(project);
   hud::WidgetDock_t dock(*project->widgetDock());
@@ -286,6 +326,55 @@ TEST_F(TemplateSaving, TheProgramsTemplatesAndTheirNamesakesCannotBeDeleted) {
   Panel().deleteCustomTemplate(namesake);
   EXPECT_TRUE(questions.empty());
   EXPECT_TRUE(fs::exists(fs::path(Utf8(hud::CustomTemplatesPath())) / "classic.cwt"));
+}
+
+TEST_F(TemplateSaving, ThePanelsOwnAlertsShowTheirMessageInTheirBody) {
+  // Without installed dialogs the panel shows its own sheets; the user reads the message in
+  // the alert's body, as the tests' alert driver does.
+  Panel().setTemplateDialogs(TemplateDialogs_t());
+  EditedGauges(project);
+  const fs::path folder = fs::path(Utf8(hud::CustomTemplatesPath())).parent_path();
+  fs::remove_all(folder);
+  {
+    std::ofstream blocker(folder);
+  }
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Locked"));
+  fs::remove(folder);
+  fs::create_directories(folder);
+  ProcessEvents();
+  QMessageBox* box = tlx::test::VisibleMessageBox();
+  ASSERT_NE(box, nullptr);
+  tlx::test::SeenAlert_t seen;
+  tlx::test::Describe(box, seen);
+  EXPECT_EQ(seen.message, base::string::Resource(L"Clipwright", L"the_template_failed_to_save", __FILE__, __LINE__));
+  EXPECT_TRUE(seen.informative.empty());
+  EXPECT_EQ(seen.buttons.size(), 1u);
+  box->accept();
+  ProcessEvents();
+
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Doomed"));
+  ASSERT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+  const auto item = Item(L"Doomed");
+  ASSERT_TRUE(item);
+  Panel().deleteCustomTemplate(item);
+  ProcessEvents();
+  box = tlx::test::VisibleMessageBox();
+  ASSERT_NE(box, nullptr);
+  tlx::test::Describe(box, seen);
+  EXPECT_EQ(seen.message, base::string::FromUtf8(base::string::Resource(
+                              "Clipwright", "are_you_sure_you_want_to_delete_the_custom_template_param", __FILE__,
+                              __LINE__, std::string("Doomed"))));
+  EXPECT_EQ(seen.informative, base::string::Resource(L"Clipwright", L"this_will_not_alter_the_overlays_in_any_of_your_videos",
+                                                     __FILE__, __LINE__));
+  const std::vector<std::wstring> buttons{base::string::Resource(L"Clipwright", L"delete", __FILE__, __LINE__),
+                                          base::string::Resource(L"Clipwright", L"cancel", __FILE__, __LINE__)};
+  EXPECT_EQ(seen.buttons, buttons);
+  EXPECT_TRUE(Item(L"Doomed")) << "nothing goes before the answer";
+  ASSERT_EQ(seen.defaultIndex, 0);
+  box->defaultButton()->click();
+  ProcessEvents();
+  EXPECT_FALSE(Item(L"Doomed"));
+  EXPECT_TRUE(UserFiles(".cwt").empty());
 }
 
 }  // namespace cw_overlay_template_saving_test
