@@ -47,6 +47,7 @@ Seeds_t GcsTokenAnswerSeeds() {
   const std::pair<const char*, const char*> answers[] = {
       {"tokens", gcs::answers::kTokens},
       {"tokens-in-second", gcs::answers::kTokensInSecondResponse},
+      {"tokens-without-password", gcs::answers::kTokensWithoutPassword},
       {"service-error", gcs::answers::kServiceError},
   };
   Seeds_t seeds;

@@ -141,6 +141,8 @@ TEST_F(GcsAuthenticationService, TokenAnswersThatGiveNoCredentials) {
       {"gzip answer", HttpReply_t(200, protoc::Gzip(TokenAnswer()), {{"Content-Encoding", "gzip"}}), "fetched"},
       {"bad gzip", HttpReply_t(200, "\x01\x02 no gzip", {{"Content-Encoding", "gzip"}}), "error 1"},
       {"credentials in the second response", HttpReply_t(200, secondOnly), "error 1"},
+      {"no token password", HttpReply_t(200, protoc::Encode(answers::kTokensWithoutPassword)), "error 1"},
+      {"no token user name", HttpReply_t(200, protoc::Encode(answers::kTokensWithoutUserName)), "error 1"},
       {"no service response", HttpReply_t(200, ""), "error 1"},
       {"status 401", HttpReply_t(401, TokenAnswer()), "error 1"},
       {"status 500", HttpReply_t(500, TokenAnswer()), "error 1"},
