@@ -48,6 +48,7 @@ Seeds_t GcsTokenAnswerSeeds() {
       {"tokens", gcs::answers::kTokens},
       {"tokens-in-second", gcs::answers::kTokensInSecondResponse},
       {"tokens-without-password", gcs::answers::kTokensWithoutPassword},
+      {"tokens-without-account-name", gcs::answers::kTokensWithoutAccountName},
       {"service-error", gcs::answers::kServiceError},
   };
   Seeds_t seeds;

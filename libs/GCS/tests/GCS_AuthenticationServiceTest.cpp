@@ -130,6 +130,17 @@ TEST_F(GcsAuthenticationService, FetchPostsTheBareEnvelopeWithBasicCredentialsAn
   EXPECT_EQ(post.headers.at("authorization"), "Basic YWxpY2U6cGE1NXdvcmQ=");  // alice:pa55word
 }
 
+TEST_F(GcsAuthenticationService, AnAnswerWithoutTheAccountNameKeepsTheTypedNameUpperCased) {
+  Answer(HttpReply_t(200, protoc::Encode(answers::kTokensWithoutAccountName)));
+  mService->FetchTokens({L"alice", L"pa55word"});
+  ASSERT_TRUE(mCallback.WaitFor(1));
+  EXPECT_EQ(mCallback.events, std::vector<std::string>{"fetched"});
+  EXPECT_EQ(mCallback.last.mUserName, L"ALICE");
+  EXPECT_EQ(mCallback.last.mPassword, L"pa55word");
+  EXPECT_EQ(mCallback.last.mTokenUserName, L"TOKUSER");
+  EXPECT_EQ(mCallback.last.mTokenPassword, L"tokpass1");
+}
+
 TEST_F(GcsAuthenticationService, TokenAnswersThatGiveNoCredentials) {
   struct Case_t {
     const char* name;
