@@ -47,6 +47,8 @@ Seeds_t GcsTokenAnswerSeeds() {
   const std::pair<const char*, const char*> answers[] = {
       {"tokens", gcs::answers::kTokens},
       {"tokens-in-second", gcs::answers::kTokensInSecondResponse},
+      {"tokens-without-password", gcs::answers::kTokensWithoutPassword},
+      {"tokens-without-account-name", gcs::answers::kTokensWithoutAccountName},
       {"service-error", gcs::answers::kServiceError},
   };
   Seeds_t seeds;

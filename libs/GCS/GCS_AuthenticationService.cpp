@@ -142,8 +142,11 @@ void AuthenticationService_t::Complete(bool success, std::map<std::wstring, std:
   gcs_authenticationservice::WipeBytes(mResponse);
   if (!decoded) gcs_authenticationservice::WipeText(body);
 
+  // Parsed as a whole: a credentials answer without its token user name or token password
+  // does not parse, so it can never pass for new tokens.
   CSM::Proto::TransactionResponse response;
-  if (response.ParsePartialFromString(body)) LogTransactionResponse(response);
+  const bool parsed = ParseTransactionResponse(body, response);
+  if (parsed) LogTransactionResponse(response);
   gcs_authenticationservice::WipeText(body);
 
   const State_t state = mState;
@@ -155,12 +158,15 @@ void AuthenticationService_t::Complete(bool success, std::map<std::wstring, std:
       mCallback.TokensNotValid(mCredentials);
     }
   } else if (state == FetchingTokens) {
-    if (decoded && response.service_response_size() > 0 &&
+    if (decoded && parsed && response.service_response_size() > 0 &&
         response.service_response(0).has_request_credentials_response()) {
       const auto& answer = response.service_response(0).request_credentials_response();
       Credentials_t credentials = mCredentials;
-      credentials.mUserName =
-          glo::toupperstr(base::string::FromUtf8(answer.mytalvex_username()), win::Utf8Encoding());
+      // The account's name as the server knows it; an answer without one keeps the typed
+      // name, upper-cased alike, so the account is still named and remembered under it.
+      const std::wstring userName =
+          answer.has_mytalvex_username() ? base::string::FromUtf8(answer.mytalvex_username()) : mCredentials.mUserName;
+      credentials.mUserName = glo::toupperstr(userName, win::Utf8Encoding());
       credentials.mTokenUserName = base::string::FromUtf8(answer.username());
       credentials.mTokenPassword = base::string::FromUtf8(answer.password());
       response.Clear();

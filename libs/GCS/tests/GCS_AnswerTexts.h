@@ -31,6 +31,14 @@ inline constexpr char kSearchWithIncompleteEntry[] =
 inline constexpr char kTokens[] =
     "service_response { request_credentials_response { username: \"TOKUSER\" password: \"tokpass1\" "
     "mytalvex_username: \"al\\303\\251ce\" } }";
+// A credentials answer that does not name the account.
+inline constexpr char kTokensWithoutAccountName[] =
+    "service_response { request_credentials_response { username: \"TOKUSER\" password: \"tokpass1\" } }";
+// Credentials answers that lack a required token field (protoc encodes them with a warning).
+inline constexpr char kTokensWithoutPassword[] =
+    "service_response { request_credentials_response { username: \"TOKUSER\" mytalvex_username: \"al\" } }";
+inline constexpr char kTokensWithoutUserName[] =
+    "service_response { request_credentials_response { password: \"tokpass1\" mytalvex_username: \"al\" } }";
 inline constexpr char kTokensInSecondResponse[] =
     "service_response { } service_response { request_credentials_response { username: \"T\" password: \"P\" } }";
 // Adventure service answers of the adventure client's tests.

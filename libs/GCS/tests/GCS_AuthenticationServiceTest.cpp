@@ -130,6 +130,17 @@ TEST_F(GcsAuthenticationService, FetchPostsTheBareEnvelopeWithBasicCredentialsAn
   EXPECT_EQ(post.headers.at("authorization"), "Basic YWxpY2U6cGE1NXdvcmQ=");  // alice:pa55word
 }
 
+TEST_F(GcsAuthenticationService, AnAnswerWithoutTheAccountNameKeepsTheTypedNameUpperCased) {
+  Answer(HttpReply_t(200, protoc::Encode(answers::kTokensWithoutAccountName)));
+  mService->FetchTokens({L"alice", L"pa55word"});
+  ASSERT_TRUE(mCallback.WaitFor(1));
+  EXPECT_EQ(mCallback.events, std::vector<std::string>{"fetched"});
+  EXPECT_EQ(mCallback.last.mUserName, L"ALICE");
+  EXPECT_EQ(mCallback.last.mPassword, L"pa55word");
+  EXPECT_EQ(mCallback.last.mTokenUserName, L"TOKUSER");
+  EXPECT_EQ(mCallback.last.mTokenPassword, L"tokpass1");
+}
+
 TEST_F(GcsAuthenticationService, TokenAnswersThatGiveNoCredentials) {
   struct Case_t {
     const char* name;
@@ -141,6 +152,8 @@ TEST_F(GcsAuthenticationService, TokenAnswersThatGiveNoCredentials) {
       {"gzip answer", HttpReply_t(200, protoc::Gzip(TokenAnswer()), {{"Content-Encoding", "gzip"}}), "fetched"},
       {"bad gzip", HttpReply_t(200, "\x01\x02 no gzip", {{"Content-Encoding", "gzip"}}), "error 1"},
       {"credentials in the second response", HttpReply_t(200, secondOnly), "error 1"},
+      {"no token password", HttpReply_t(200, protoc::Encode(answers::kTokensWithoutPassword)), "error 1"},
+      {"no token user name", HttpReply_t(200, protoc::Encode(answers::kTokensWithoutUserName)), "error 1"},
       {"no service response", HttpReply_t(200, ""), "error 1"},
       {"status 401", HttpReply_t(401, TokenAnswer()), "error 1"},
       {"status 500", HttpReply_t(500, TokenAnswer()), "error 1"},

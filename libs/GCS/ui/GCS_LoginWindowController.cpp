@@ -76,6 +76,7 @@ std::wstring HarborlogSiteUrl() {
 GCSLoginWindowController::GCSLoginWindowController(gcs::LoginGuiControllerCallbackIntf_t* client) : mClient(client) {}
 
 GCSLoginWindowController::~GCSLoginWindowController() {
+  mCloseRequested = true;  // a dialog closed from here on tells nobody
   closePopup();
   mFormCompleteObserver = nullptr;
   if (mDialog && mCloseFilter) mDialog->removeEventFilter(mCloseFilter);
@@ -174,6 +175,14 @@ void GCSLoginWindowController::loadWindow() {
                    [this](QString const& text) { setDisplayName(text.toStdWString()); });
   QObject::connect(mCheckboxLabel, &QCheckBox::toggled, mDialog,
                    [this](bool checked) { mShouldRememberCredentials = checked; });
+  // Escape and the window manager's close both end in the dialog's reject: to the client
+  // they are the Cancel button, so a login never waits on a window that is gone. A close
+  // the client asked for itself is not reported back.
+  QObject::connect(mDialog, &QDialog::rejected, mDialog, [this] {
+    if (mCloseRequested) return;
+    windowWillClose();
+    cancelClicked();
+  });
   QObject::connect(mLoginButton, &QPushButton::clicked, mDialog, [this] { loginClicked(); });
   QObject::connect(mCancelButton, &QPushButton::clicked, mDialog, [this] { cancelClicked(); });
   awakeFromNib();
@@ -317,11 +326,14 @@ void GCSLoginWindowController::displayErrorMessage(const std::wstring& text) {
 }
 
 void GCSLoginWindowController::close() {
+  const bool requested = mCloseRequested;
+  mCloseRequested = true;
   if (mDialog && mDialog->isVisible()) {
     mDialog->close();
   } else {
     windowWillClose();
   }
+  mCloseRequested = requested;
 }
 
 void GCSLoginWindowController::windowWillClose() {

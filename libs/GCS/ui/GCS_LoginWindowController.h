@@ -46,7 +46,8 @@ class GCSLoginWindowController {
   void displayErrorMessage(const std::wstring& text);
   void loginClicked();
   void cancelClicked();
-  // Closes the window: the fields are emptied and the modal session ends.
+  // Closes the window: the fields are emptied and the modal session ends. Escape and the
+  // window manager's close instead tell the client, as the Cancel button does.
   void close();
 
   const std::wstring& username() const { return mUsername; }
@@ -134,5 +135,7 @@ class GCSLoginWindowController {
   bool mModalRunning = false;
   bool mLastFormComplete = false;
   bool mClosing = false;
+  // Set while close() (or the destructor) closes the dialog: not the user's cancel.
+  bool mCloseRequested = false;
   bool mUpdatingFields = false;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,6 +143,44 @@ TEST(GcsLoginWindow, LoginSendsTheTypedCredentialsAndErrorsShowInTheBubble) {
             (std::vector<std::string>{"login alice/pa55word remember", "login alice/pa55word forget", "cancel"}));
   EXPECT_TRUE(window.username().empty());
   EXPECT_TRUE(window.password().empty());
+}
+
+// Escape and the window's own close act as Cancel: the client hears of it once, so a
+// login manager never waits for a window that is gone. The client's own close does not.
+TEST(GcsLoginWindow, EscapeAndTheWindowsCloseCancelLikeTheCancelButton) {
+  Client_t client;
+  GCSLoginWindowController window(&client);
+  const std::vector<std::pair<const char*, std::function<void()>>> closes = {
+      {"escape",
+       [&] {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(window.window(), &escape);
+       }},
+      {"window closed", [&] { window.window()->close(); }},
+  };
+  for (const auto& entry : closes) {
+    const char* name = entry.first;
+    const std::function<void()>& closeIt = entry.second;
+    for (bool displayNameForm : {false, true}) {
+      client.events.clear();
+      bool hidden = false;
+      QTimer::singleShot(0, [&] {
+        if (displayNameForm) window.showDisplayNameWindow();
+        window.setUsername(L"alice");
+        closeIt();
+        hidden = !window.window()->isVisible();
+        if (!hidden) window.close();
+      });
+      window.showAuthWindow();
+      EXPECT_TRUE(hidden) << name;
+      EXPECT_EQ(client.events, std::vector<std::string>{"cancel"}) << name << " " << displayNameForm;
+      EXPECT_FALSE(window.isModalSessionRunning()) << name;
+      EXPECT_TRUE(window.username().empty()) << name;
+    }
+  }
+  client.events.clear();
+  InsideModal(window, [&] { window.showAuthWindow(); }, [] {});
+  EXPECT_TRUE(client.events.empty());
 }
 
 TEST(GcsLoginWindow, TheLinksOpenTheAccountSites) {
