@@ -193,7 +193,13 @@ void BootRecord_t::Read(bin::istream& in) {
 
 void BootRecord_t::Write(bin::ostream& out) const {
   std::string label = base::string::ToUtf8(mLabel);
-  if (label.size() > mcLabelLength) label.resize(mcLabelLength);
+  if (label.size() > mcLabelLength) {
+    // Cut at a character boundary: a character whose bytes do not all fit is left out
+    // whole, so that the label reads back as text.
+    std::size_t n = mcLabelLength;
+    while (n > 0 && (static_cast<unsigned char>(label[n]) & 0xC0) == 0x80) --n;
+    label.resize(n);
+  }
   label.resize(mcLabelLength, ' ');
   out << mFirstDirectorySector;
   out.write(DSK_FirstImageSector::kBootTag, 6);
