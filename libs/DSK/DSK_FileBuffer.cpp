@@ -242,8 +242,11 @@ void IFileBufStream_t::ignore_string() {
 
 int IFileBufStream_t::peek() {
   if (!mFile.IsOpen() || !good() || eof() || mPosition >= mFile.Size()) return -1;
+  // Read, not copied out directly: a size beyond the listed blocks (a damaged directory)
+  // is refused there instead of reading past the block list.
   unsigned char c = 0;
-  mFile.CopyOut(mPosition, &c, 1);
+  uint64_t position = mPosition;
+  mFile.Read(&c, 1, position);
   return c;
 }
 

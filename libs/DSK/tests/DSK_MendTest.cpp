@@ -13,6 +13,7 @@
 #include "DSK_PartitionParams.h"
 #include "DSK_PrivPartition.h"
 #include "DSK_TestSupport.h"
+#include "FIL_Exception.h"
 
 namespace dsk_mend_test {
 
@@ -117,6 +118,26 @@ TEST(DskMendTest, FirstSectorAndBlockZeroStayInStep) {
   EXPECT_EQ(0, std::memcmp(image.media->Data().data(), image.disk->Impl().Partition(0).Cache().GetBlock(0).Bytes(), 512));
   EXPECT_EQ(image.Read(L"A.BIN", image.Root(0)), Pattern(5000, 20));
   EXPECT_EQ(image.Read(L"B.BIN", image.Root(1)), Pattern(5000, 21));
+}
+
+// A file whose size reaches beyond its listed blocks (a damaged directory record): a look
+// ahead into the missing blocks is refused like a read, it never reads past the block list.
+TEST(DskMendTest, PeekBeyondTheListedBlocksIsRefused) {
+  Image image(1 << 20);
+  image.Partition(L"U", 1000);
+  image.Write(L"S.BIN", Pattern(600, 3), image.Root());
+  const std::vector<uint16_t> blocks = image.Root().Impl()->GetFileBuffer(L"S.BIN")->Blocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  // The same first block, but a size of four blocks.
+  dsk::FileBuffer_t damaged(L"D.BIN", false, true, 2048, {blocks[0]}, image.Priv(), nullptr);
+  damaged.Open(dsk::FileBuffer_t::eRead);
+  dsk::IFileBufStream_t start(damaged, 0);
+  EXPECT_EQ(start.peek(), Pattern(600, 3)[0]);
+  for (const unsigned long at : {512ul, 1024ul, 2047ul}) {
+    dsk::IFileBufStream_t in(damaged, at);
+    EXPECT_THROW(in.peek(), fil::BadFilePosition_t) << at;
+  }
+  damaged.Close();
 }
 
 }  // namespace dsk_mend_test
