@@ -140,4 +140,53 @@ TEST(DskMendTest, PeekBeyondTheListedBlocksIsRefused) {
   damaged.Close();
 }
 
+// The directory record of a file in the medium's bytes (the root of the first partition).
+std::size_t RecordOf(Bytes& bytes, const char* field) {
+  for (std::size_t at = 8 * 512; at + 512 <= bytes.size(); at += 512) {
+    if (bytes[at] == 1 && std::memcmp(&bytes[at + 1], field, 11) == 0) return at;
+  }
+  ADD_FAILURE() << field << " not found";
+  return 0;
+}
+
+void SetBlock(Bytes& bytes, std::size_t record, unsigned slot, uint16_t block) {
+  bytes[record + 32 + 2 * slot] = static_cast<unsigned char>(block);
+  bytes[record + 33 + 2 * slot] = static_cast<unsigned char>(block >> 8);
+}
+
+// A damaged image may list one block in two files, or twice in one file: removing such a
+// file and writing on keeps the image usable, and the block stays with the file that
+// still lists it.
+TEST(DskMendTest, BlocksListedMoreThanOnceAreFreedByTheirLastListing) {
+  Image image(1 << 20);
+  image.Partition(L"U", 1000);
+  image.Write(L"A.BIN", Pattern(1000, 1), image.Root());
+  image.Write(L"B.BIN", Pattern(1000, 2), image.Root());
+  image.Write(L"C.BIN", Pattern(1000, 3), image.Root());
+  const uint64_t emptySpace = image.disk->GetPartition(0)->AvailableSpace() + 6 * 512;
+  const std::vector<uint16_t> a = image.Root().Impl()->GetFileBuffer(L"A.BIN")->Blocks();
+  const std::vector<uint16_t> c = image.Root().Impl()->GetFileBuffer(L"C.BIN")->Blocks();
+  image.disk = dsk::DiskPtr_t();
+  Bytes& bytes = image.media->Data();
+  SetBlock(bytes, RecordOf(bytes, "B       BIN"), 0, a[0]);  // B's first block is A's
+  SetBlock(bytes, RecordOf(bytes, "C       BIN"), 1, c[0]);  // C lists its first block twice
+  image.Reopen();
+  dsk::Directory_t root = image.Root();
+  Bytes b = Pattern(1000, 1);
+  const Bytes b2 = Pattern(1000, 2);
+  std::copy(b2.begin() + 512, b2.end(), b.begin() + 512);
+  EXPECT_EQ(image.Read(L"B.BIN", root), b);
+
+  root.RemoveFile(L"A.BIN");
+  EXPECT_EQ(image.Read(L"B.BIN", root), b);  // the shared block keeps its bytes
+  root.RemoveFile(L"C.BIN");
+  image.Write(L"D.BIN", Pattern(3000, 4), root);  // takes freed blocks, not B's
+  EXPECT_EQ(image.Read(L"B.BIN", root), b);
+  root.RemoveFile(L"B.BIN");
+  root.RemoveFile(L"D.BIN");
+  image.Reopen();
+  EXPECT_EQ(image.Root().NumFiles(), 1u);
+  EXPECT_EQ(image.disk->GetPartition(0)->AvailableSpace(), emptySpace);
+}
+
 }  // namespace dsk_mend_test
