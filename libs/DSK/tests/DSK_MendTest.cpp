@@ -189,4 +189,39 @@ TEST(DskMendTest, BlocksListedMoreThanOnceAreFreedByTheirLastListing) {
   EXPECT_EQ(image.disk->GetPartition(0)->AvailableSpace(), emptySpace);
 }
 
+// A damaged image whose partition descriptor the reader takes but that has no
+// cylinder/head/sector form (its last sector lies beyond 0x7FFFFF, the fields wrap onto
+// it): writing files into it works, the first sector is not written again (that is
+// refused as a malformed image), and closing the disk does not end the program.
+TEST(DskMendTest, FirstSectorThatCannotBeWrittenAgainIsRefused) {
+  glo::SmartPtr_t<MemoryMedia_t> media(new MemoryMedia_t());
+  {
+    dsk::DiskPtr_t disk(new dsk::Disk_t(glo::SmartPtr_t<dsk::Media_t>(media), 8, dsk::Geometry_t(32, 256, 1024)));
+    disk->CreatePartition(L"U", dsk::PartitionParams_t(uint16_t{2048}, 0), true)->FormatForUserData();
+  }
+  Bytes& bytes = media->Data();
+  // Sector count 0x800001; the end triplet head 255, sector 33, cylinder 1023 reads as
+  // sector (1023 x 8192) + (255 x 32) + 32 = 0x800000.
+  const unsigned char end[3] = {0xFF, 0xE1, 0xFF};
+  std::memcpy(&bytes[446 + 5], end, 3);
+  const unsigned char count[4] = {0x01, 0x00, 0x80, 0x00};
+  std::memcpy(&bytes[446 + 12], count, 4);
+  const Bytes firstSector(bytes.begin(), bytes.begin() + 512);
+  {
+    dsk::DiskPtr_t disk(new dsk::Disk_t(glo::SmartPtr_t<dsk::Media_t>(media), 8));
+    dsk::Directory_t root = disk->GetPartition(0)->RootDirectory();
+    {
+      dsk::File_t file(L"A.BIN", root, dsk::File_t::eWrite, disk);
+      const Bytes data = Pattern(3000, 5);
+      file.Write(data.data(), data.size());
+    }
+    EXPECT_THROW(disk->Impl().Write1stSectorOfPartition(0), dsk::BadStream_t);
+    disk->Version(512);
+  }
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 512), firstSector);
+  dsk::DiskPtr_t disk(new dsk::Disk_t(glo::SmartPtr_t<dsk::Media_t>(media), 8));
+  dsk::File_t file(L"A.BIN", disk->GetPartition(0)->RootDirectory(), dsk::File_t::eRead, disk);
+  EXPECT_EQ(dsk_test::ReadWhole(file), Pattern(3000, 5));
+}
+
 }  // namespace dsk_mend_test
