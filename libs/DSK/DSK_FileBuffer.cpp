@@ -160,7 +160,8 @@ void FileBuffer_t::Truncate(uint64_t length) {
   if (length == mSize) return;
   BASE_ASSERT(mMode == eWrite && length <= mSize);
   const uint64_t offset = length & mBlockMask;
-  if (offset != 0) {
+  // A size beyond the listed blocks (a damaged directory) has no block to fill there.
+  if (offset != 0 && (length >> mBlockExponent) < mBlocks.size()) {
     const uint16_t block = mBlocks[length >> mBlockExponent];
     mPartition.ReadBlock(block, mScratch.data());
     std::memset(mScratch.data() + offset, gcNoData, mBlockSize - offset);

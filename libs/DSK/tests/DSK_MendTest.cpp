@@ -224,4 +224,32 @@ TEST(DskMendTest, FirstSectorThatCannotBeWrittenAgainIsRefused) {
   EXPECT_EQ(dsk_test::ReadWhole(file), Pattern(3000, 5));
 }
 
+// Cutting a file whose size reaches beyond its listed blocks at a position inside the
+// missing ones: nothing past the block list is touched, the size becomes the position.
+TEST(DskMendTest, CuttingBeyondTheListedBlocks) {
+  Image image(1 << 20);
+  image.Partition(L"U", 1000);
+  image.Write(L"S.BIN", Pattern(600, 3), image.Root());
+  image.disk = dsk::DiskPtr_t();
+  Bytes& bytes = image.media->Data();
+  const std::size_t record = RecordOf(bytes, "S       BIN");
+  const unsigned char size[4] = {0x00, 0x08, 0x00, 0x00};  // 2048 bytes in two blocks
+  std::memcpy(&bytes[record + 12], size, 4);
+  image.Reopen();
+  dsk::Directory_t root = image.Root();
+  {
+    dsk::File_t file(L"S.BIN", root, dsk::File_t::eAppend, image.disk);
+    EXPECT_EQ(file.Size(), 2048u);
+    file.AbsoluteSeek(1500);
+    file.Truncate();
+    EXPECT_EQ(file.Size(), 1500u);
+  }
+  image.Reopen();
+  dsk::File_t file(L"S.BIN", image.Root(), dsk::File_t::eRead, image.disk);
+  EXPECT_EQ(file.Size(), 1500u);
+  Bytes head(600);
+  file.Read(head.data(), head.size());
+  EXPECT_EQ(head, Pattern(600, 3));
+}
+
 }  // namespace dsk_mend_test
