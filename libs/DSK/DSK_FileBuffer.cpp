@@ -160,7 +160,8 @@ void FileBuffer_t::Truncate(uint64_t length) {
   if (length == mSize) return;
   BASE_ASSERT(mMode == eWrite && length <= mSize);
   const uint64_t offset = length & mBlockMask;
-  if (offset != 0) {
+  // A size beyond the listed blocks (a damaged directory) has no block to fill there.
+  if (offset != 0 && (length >> mBlockExponent) < mBlocks.size()) {
     const uint16_t block = mBlocks[length >> mBlockExponent];
     mPartition.ReadBlock(block, mScratch.data());
     std::memset(mScratch.data() + offset, gcNoData, mBlockSize - offset);
@@ -242,8 +243,11 @@ void IFileBufStream_t::ignore_string() {
 
 int IFileBufStream_t::peek() {
   if (!mFile.IsOpen() || !good() || eof() || mPosition >= mFile.Size()) return -1;
+  // Read, not copied out directly: a size beyond the listed blocks (a damaged directory)
+  // is refused there instead of reading past the block list.
   unsigned char c = 0;
-  mFile.CopyOut(mPosition, &c, 1);
+  uint64_t position = mPosition;
+  mFile.Read(&c, 1, position);
   return c;
 }
 

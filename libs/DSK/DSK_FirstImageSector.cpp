@@ -19,6 +19,8 @@ constexpr char kCarriedBlock[6] = {'D', 'S', 'K', 'I', 'M', 'G'};
 // block is held in memory whole.
 constexpr uint8_t kLargestBlockExponent = 24;
 
+void Fail() { BASE_THROW(BadStream_t); }
+
 // A cylinder/head/sector triplet of a partition descriptor.
 struct Position_t {
   uint8_t head = 0;
@@ -30,15 +32,18 @@ struct Position_t {
     const uint32_t sector = sectorAndHighCylinder & 0x3F;
     return cylinder * geometry.SectorsPerCylinder() + static_cast<uint32_t>(head) * geometry.Sectors() + sector - 1;
   }
+  // The descriptors this system makes always fit their geometry; one read from a damaged
+  // image may not (the reader takes the triplets as they come), so a sector that has no
+  // triplet is a malformed image, refused when the first sector would be written again.
   static Position_t From(uint32_t number, const Geometry_t& geometry) {
-    BASE_ASSERT(number <= 0x7FFFFF);
+    if (number > 0x7FFFFF) Fail();
     const uint32_t perCylinder = geometry.SectorsPerCylinder();
-    BASE_ASSERT(perCylinder != 0);
+    if (perCylinder == 0) Fail();
     const uint32_t cylinder = number / perCylinder;
-    BASE_ASSERT(cylinder < geometry.Cylinders());
+    if (cylinder >= geometry.Cylinders()) Fail();
     const uint32_t head = (number % perCylinder) / geometry.Sectors();
     const uint32_t sector = (number % perCylinder) % geometry.Sectors() + 1;
-    BASE_ASSERT(sector < 64);
+    if (sector >= 64) Fail();
     Position_t p;
     p.head = static_cast<uint8_t>(head);
     p.sectorAndHighCylinder = static_cast<uint8_t>(((cylinder >> 2) & 0xC0) | sector);
@@ -48,8 +53,6 @@ struct Position_t {
   void Read(bin::istream& in) { in >> head >> sectorAndHighCylinder >> lowCylinder; }
   void Write(bin::ostream& out) const { out << head << sectorAndHighCylinder << lowCylinder; }
 };
-
-void Fail() { BASE_THROW(BadStream_t); }
 
 // Reads the sector at the byte offset; a short read leaves zeros.
 void ReadSector(Media_t& media, uint64_t offset, unsigned char* sector) {
@@ -193,7 +196,13 @@ void BootRecord_t::Read(bin::istream& in) {
 
 void BootRecord_t::Write(bin::ostream& out) const {
   std::string label = base::string::ToUtf8(mLabel);
-  if (label.size() > mcLabelLength) label.resize(mcLabelLength);
+  if (label.size() > mcLabelLength) {
+    // Cut at a character boundary: a character whose bytes do not all fit is left out
+    // whole, so that the label reads back as text.
+    std::size_t n = mcLabelLength;
+    while (n > 0 && (static_cast<unsigned char>(label[n]) & 0xC0) == 0x80) --n;
+    label.resize(n);
+  }
   label.resize(mcLabelLength, ' ');
   out << mFirstDirectorySector;
   out.write(DSK_FirstImageSector::kBootTag, 6);

@@ -11,6 +11,7 @@
 #include "DSK_DirectoryImpl.h"
 #include "DSK_Exception.h"
 #include "DSK_FileBuffer.h"
+#include "DSK_Media.h"
 #include "DSK_PartitionParams.h"
 #include "FIL_Exception.h"
 
@@ -51,6 +52,7 @@ std::unique_ptr<PrivPartition_t> PrivPartition_t::Create(DiskImpl_t& disk, unsig
 
 void PrivPartition_t::ResetFreeMap() {
   mFree.assign(mBoot.BlockCount(), true);
+  mExtraListings.assign(mBoot.BlockCount(), 0);
   mDirectoryBlocks.assign(mBoot.BlockCount(), false);
   mNextFree = 0;
 }
@@ -137,11 +139,21 @@ uint16_t PrivPartition_t::AllocateBlock() {
 
 void PrivPartition_t::AllocateBlock(uint16_t n) {
   if (n >= mFree.size()) BASE_THROW(BadImageHeader_t);
+  if (!mFree[n]) {
+    if (mExtraListings[n] < std::numeric_limits<uint16_t>::max()) ++mExtraListings[n];
+    return;
+  }
   mFree[n] = false;
 }
 
 void PrivPartition_t::ReleaseBlock(uint16_t n) {
   BASE_ASSERT(BlockIsAllocated(n));
+  if (mExtraListings[n] != 0) {
+    // Refused on a read-only medium like the filler below, before anything changes.
+    if (mDisk.Media().IsReadOnly()) BASE_THROW(fil::BadFile_t, std::wstring());
+    --mExtraListings[n];
+    return;
+  }
   // The filler first: on a read-only medium this fails before anything changes.
   const std::vector<unsigned char> filler(BlockSize(), gcNoData);
   mCache->WriteBlock(n, filler.data());
@@ -229,6 +241,7 @@ uint16_t PrivPartition_t::ShrinkToUsedBlocks() {
   const uint16_t cut = static_cast<uint16_t>(mFree.size() - keep);
   if (cut == 0) return 0;
   mFree.resize(keep);
+  mExtraListings.resize(keep);
   mDirectoryBlocks.resize(keep);
   mNextFree = std::min<uint32_t>(mNextFree, keep);
   mBoot.SetBlockCount(static_cast<uint16_t>(keep));

@@ -47,8 +47,11 @@ class PrivPartition_t : public Partition_t, public glo::NonCopyable_t {
   // The first free block from the hint upwards (dsk::DiskFull_t when there is none).
   uint16_t AllocateBlock();
   // Marks a block of a directory being read allocated (dsk::BadImageHeader_t outside).
+  // A damaged image may list one block more than once (in two files, or twice in one):
+  // each listing is counted.
   void AllocateBlock(uint16_t n);
-  // Frees an allocated block and fills it with 0xFF.
+  // Gives up one listing of an allocated block; the last one frees it and fills it with
+  // 0xFF, so that a block another file still lists stays allocated and keeps its bytes.
   void ReleaseBlock(uint16_t n);
   // Records that a directory's file uses the blocks; false when one of them belongs to
   // another directory already (a damaged image whose directories would loop).
@@ -81,6 +84,8 @@ class PrivPartition_t : public Partition_t, public glo::NonCopyable_t {
   std::unique_ptr<FileBuffer_t> mRootFile;
   std::unique_ptr<DirectoryImpl_t> mRoot;
   std::vector<bool> mFree;
+  // Listings beyond the first of each allocated block (see AllocateBlock).
+  std::vector<uint16_t> mExtraListings;
   std::vector<bool> mDirectoryBlocks;
   uint32_t mNextFree = 0;
 };

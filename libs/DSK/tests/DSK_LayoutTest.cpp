@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "BASE_Utf.h"
 #include "BIN_MemStream.h"
 #include "DSK_Cache.h"
 #include "DSK_Exception.h"
@@ -116,6 +117,35 @@ TEST(DskLayoutTest, FirstSectorRoundTrip) {
   EXPECT_EQ(back.UnpartitionedSectors(), 640u - 240u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(sector + 16), 6), "DSKIMG");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(sector + 65), 6), "TALVEX");
+}
+
+// A label is held in 50 bytes of UTF-8: a longer one loses whole characters only, and the
+// field keeps its blank padding.
+TEST(DskLayoutTest, LongLabelsAreCutAtACharacterBoundary) {
+  const dsk::Geometry_t geometry(16, 4, 10);
+  const struct {
+    std::wstring label;
+    std::wstring expected;
+  } cases[] = {
+      {std::wstring(49, L'A') + L"\u00E9", std::wstring(49, L'A')},                 // 2 bytes over the edge
+      {std::wstring(48, L'B') + L"\u20AC", std::wstring(48, L'B')},                 // 3 bytes from byte 48
+      {std::wstring(47, L'C') + L"\u20ACZ", std::wstring(47, L'C') + L"\u20AC"},   // ends exactly at 50
+      {std::wstring(25, L'\u00E9') + L"x", std::wstring(25, L'\u00E9')},
+  };
+  for (const auto& c : cases) {
+    dsk::FirstImageSector_t first(geometry);
+    first.Boot() = dsk::BootRecord_t(100, c.label, geometry, 0);
+    first.AppendPartition(200, true);
+    unsigned char sector[512];
+    first.Write(sector);
+    const dsk::FirstImageSector_t back(sector, 0);
+    EXPECT_EQ(back.Boot().Label(), c.expected);
+    // The two parts of the field (record bytes 9-28 and 37-66) hold no byte of a cut character.
+    const std::string bytes = std::string(reinterpret_cast<char*>(sector + 64 + 9), 20) +
+                              std::string(reinterpret_cast<char*>(sector + 64 + 37), 30);
+    const std::string wanted = base::string::ToUtf8(c.expected);
+    EXPECT_EQ(bytes, wanted + std::string(50 - wanted.size(), ' '));
+  }
 }
 
 // Each damaged first sector is refused with dsk::BadStream_t.
