@@ -9,6 +9,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
 #include "MDB_LinkPois.h"
+#include "MDB_PointFields.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
@@ -47,11 +48,21 @@ bool Accepts(MDB_work_area_tag_type const* area, uint16_t type, uint8_t subtype)
   return area->active_filter == nullptr || area->active_filter->has(type, subtype);
 }
 
-// The filter's answer. A refused stadium point is kept, when the map's stadium flags are
-// set, for its external information to decide; this build reads no external information,
-// and a point without it is dropped, so the filter's answer stands.
+// The filter's answer.
 bool Passes(MDB_work_area_tag_type const* area, MDB_upnt_type const* point) {
   return Accepts(area, point->type, point->subtype);
+}
+
+// The filter's answer for a point read with its fields: a stadium point the filter refuses
+// is decided, when the map's stadium flags are set, by its external information, and
+// dropped without it.
+unsigned Decide(MDB_work_area_tag_type* area, MDB_upnt_type const* point, bool* kept) {
+  *kept = Passes(area, point);
+  if (*kept || !mdb_pnt_needs_external_info_check(area, point) || point->lcl_flds.pos_d == kNone) return MDB_OK;
+  uint8_t keep = 0;
+  if (unsigned const s = mdb_pnt_is_in_filter_with_external_info(area, area->active_filter, point, &keep)) return s;
+  *kept = keep != 0;
+  return MDB_OK;
 }
 
 unsigned Load(MDB_work_area_tag_type* area, uint16_t subdivision) {
@@ -69,6 +80,35 @@ unsigned Load(MDB_work_area_tag_type* area, uint16_t subdivision) {
 unsigned mdb_pnt_needs_external_info_check(MDB_work_area_tag_type const* area, MDB_upnt_type const* point) {
   if (area == nullptr || point == nullptr) return 0;
   return point->type == 0x10D && point->subtype == 22 && mdb_stadium_flags(area) != 0 ? 1 : 0;
+}
+
+unsigned mdb_pnt_is_in_filter_with_external_info(MDB_work_area_tag_type* area, mpl::Filter_t const* filter,
+                                                 MDB_upnt_type const* point, uint8_t* keep) {
+  using namespace mdb_ext_points;
+  if (area == nullptr || point == nullptr || keep == nullptr) return MDB_FAIL;
+  *keep = 0;
+  MDB_utl_assert_impl(point->lcl_flds.pos_d != kNone, "libs/UNT/MDB/mdb_aux_get_pnt", __LINE__);
+  if (point->lcl_flds.pos_d == kNone) return MDB_FAIL;
+  if (filter == nullptr || filter->has(point->type, point->subtype)) {
+    *keep = 1;
+    return MDB_OK;
+  }
+  if (!mdb_pnt_needs_external_info_check(area, point)) return MDB_OK;
+  MDB_external_info_sws_type walk;
+  if (unsigned const s = MDB_get_lcl_pnt_extrnal_info(area, point->lcl_flds.pos_d, &walk.info)) return s;
+  uint32_t count = 0;
+  mdb_stadium_row_type const* const rows = mdb_stadium_rows(&count);
+  unsigned s = MDB_get_1st_external_record(area, &walk);
+  for (; s == MDB_OK; s = MDB_get_nxt_external_record(area, &walk)) {
+    if (walk.ext_kind != 3) continue;
+    for (uint32_t r = 0; r < count; ++r) {
+      if (((walk.ext_value >> rows[r].bit) & 1) && filter->has(rows[r].type, rows[r].subtype)) {
+        *keep = 1;
+        return MDB_OK;
+      }
+    }
+  }
+  return s == MDB_NONE ? MDB_OK : s;
 }
 
 unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_info_tag_type* aux) {
@@ -122,12 +162,15 @@ unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
     if (!link) ++area->xpnt_count;
     bool kept = false;
     bool pending = false;
+    bool external = false;
     if (wanted) {
       point->type = static_cast<uint16_t>(0x100 + h[0]);
       point->subtype = static_cast<uint8_t>(h[1] & 0x1F);
       point->posn = Position(area, S16(h + 2), S16(h + 4));
       pending = overrides && (h[1] & 0x40) != 0;
       kept = pending || Passes(area, point);
+      // A refused stadium point is kept for its external information to decide.
+      if (!kept && mdb_pnt_needs_external_info_check(area, point)) kept = external = true;
     }
     bool const reading = wanted && kept;
     auto pos = static_cast<uint32_t>(at + kHeader);
@@ -165,7 +208,9 @@ unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
         point->type = static_cast<uint16_t>(0x100 + (value & 0xFF));
         point->subtype = static_cast<uint8_t>((value >> 8) & 0x1F);
       }
-      kept = Passes(area, point);
+    }
+    if (reading && (pending || external)) {
+      if (unsigned const s = Decide(area, point, &kept)) return s;
     }
     uint64_t const next = uint64_t{cursor.cur} + (pos - at);
     if (next > end) return MDB_FAIL;

@@ -21,6 +21,13 @@ struct MDB_aux_info_tag_type;
 unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_info_tag_type* aux);
 // 1 for a stadium point (type 0x10D, subtype 22) when the map's stadium flags are set.
 unsigned mdb_pnt_needs_external_info_check(MDB_work_area_tag_type const* area, MDB_upnt_type const* point);
+// The filter's answer (none: every point passes) for a point that has external information
+// (its local field 11); a stadium point the filter refuses passes when its external record
+// of kind 3 has the bit of a stadium row set whose type and subtype the filter accepts. 0
+// with *keep set; 1 for a missing argument or a point without external information; or a
+// read status.
+unsigned mdb_pnt_is_in_filter_with_external_info(MDB_work_area_tag_type* area, mpl::Filter_t const* filter,
+                                                 MDB_upnt_type const* point, uint8_t* keep);
 
 struct MDB_upinfo_tag_type;
 

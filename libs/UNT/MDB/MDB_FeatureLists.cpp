@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -35,11 +36,7 @@ struct Out_t {
 };
 
 // The stadium rows: extended point type, subtype, bit of the stadium flags.
-struct Stadium_t {
-  uint16_t type;
-  uint8_t subtype;
-  uint8_t bit;
-};
+using Stadium_t = mdb_stadium_row_type;
 constexpr Stadium_t kStadiums[3] = {{0x10D, 24, 0}, {0x10D, 25, 1}, {0x10D, 26, 2}};
 
 uint32_t StadiumFlags(MDB_work_area_tag_type const* area) { return mdb_stadium_flags(area); }
@@ -190,6 +187,11 @@ unsigned MDB_get_pnt_flist(MDB_work_area_tag_type* area, uint16_t* types, uint16
                            uint16_t* filter_count) {
   return mdb_feature_lists::GetList(area, mdb_feature_lists::kPoints, types, capacity, count, masks, filters,
                                     filter_capacity, filter_count);
+}
+
+mdb_stadium_row_type const* mdb_stadium_rows(uint32_t* count) {
+  if (count != nullptr) *count = static_cast<uint32_t>(std::size(mdb_feature_lists::kStadiums));
+  return mdb_feature_lists::kStadiums;
 }
 
 uint32_t mdb_stadium_flags(MDB_work_area_tag_type const* area) {

@@ -32,6 +32,16 @@ unsigned mdb_type_in_map(uint16_t type, uint32_t subtypes, uint16_t const* types
 
 // The stadium flags: the low 3 bits of the u32 at offset 14 of the RGN extended header.
 uint32_t mdb_stadium_flags(MDB_work_area_tag_type const* area);
+// The stadium rows: an extended point type and subtype that a stadium point (type 0x10D,
+// subtype 22) stands for, and the bit that stands for the row in the stadium flags and in
+// a stadium point's external record of kind 3.
+struct mdb_stadium_row_type {
+  uint16_t type;
+  uint8_t subtype;
+  uint8_t bit;
+};
+// The rows (*count of them).
+mdb_stadium_row_type const* mdb_stadium_rows(uint32_t* count);
 // Whether the map's function flags leave the extended point type switched on.
 unsigned mdb_map_func_is_pnt_enabled(MDB_work_area_tag_type const* area, uint16_t type);
 

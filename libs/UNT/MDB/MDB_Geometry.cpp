@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MDB_AuxGeometry.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
 #include "MPL_Filter.h"
@@ -886,9 +887,23 @@ unsigned mdb_aux_get_common(MDB_work_area_tag_type* area, MDB_finfo_type* sectio
         kept = keep != 0;
       }
     }
-    if (wanted && kept) {
-      // Huffman-coded geometry has no reader in this build.
-      if (area->rgn_flags & 0x1E) return MDB_FAIL;
+    // Huffman-coded geometry (a table named by RGN flags bits 1-4) in place of the bitstream.
+    bool const huffman = (area->rgn_flags & 0x1E) != 0;
+    if (wanted && kept && huffman) {
+      if (count == 0) {
+        record->bbox = {static_cast<int32_t>(0xBFFFFFFFu), 0, static_cast<int32_t>(0xBFFFFFFFu), 0};
+      } else {
+        // The first vertex, then the stream's (which also refines the first at the most
+        // detailed level); an area's stream has no header.
+        SinglePoint(record, first);
+        if (count != 1 || area->refn_bits != 0) {
+          if (unsigned const s = mdb_fetch_aux_huff_geo_frmt2(area, static_cast<uint32_t>(geometry_at), area->rgn_bits,
+                                                              area->refn_bits, geometry, record,
+                                                              count == 1 ? uint16_t{1} : request, is_area))
+            return s;
+        }
+      }
+    } else if (wanted && kept) {
       if (count == 0) {
         record->bbox = {static_cast<int32_t>(0xBFFFFFFFu), 0, static_cast<int32_t>(0xBFFFFFFFu), 0};
       } else if (count == 1) {
@@ -900,7 +915,8 @@ unsigned mdb_aux_get_common(MDB_work_area_tag_type* area, MDB_finfo_type* sectio
     }
     // The refinement cursor steps past every record's block, whether or not its vertices
     // were asked, so that records read in any order and with any vertex request stay in step.
-    if (area->refn_bits != 0) {
+    // Huffman-coded geometry carries its own extra resolution and has no block.
+    if (area->refn_bits != 0 && !huffman) {
       uint32_t const block = refinement->cur;
       uint32_t at_block = ExtraResolutionArea(area) + block, length = 0;
       uint32_t const start = at_block;

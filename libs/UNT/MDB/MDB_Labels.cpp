@@ -1194,10 +1194,11 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
         }
       }
     }
-    // One map stores a time after five of its labels that is not part of the name.
+    // One map stores a time after five of its labels that is not part of the name, whatever
+    // object the label is read through.
     if (area->map_id == 0x00200181u) {
       for (uint32_t r : {1420u, 4636u, 4706u, 4827u, 5320u}) {
-        if (kind == 5 && reference == r) {
+        if (reference == r) {
           char* c = std::strchr(work, 'C');
           if (c && c != work && std::strlen(c) > 4 && c[4] == ':') c[-1] = 0;
         }

@@ -210,6 +210,53 @@ TEST(UntExtPointsMore, StadiumPoints) {
   EXPECT_EQ(mdb_pnt_needs_external_info_check(&folder.Area(), &stadium), 0u);
 }
 
+// Stadium points (0x10D/22) the filter refuses, decided by their external record (local
+// field 11) of kind 3: the record's bits 0, 1 and 2 stand for the rows 0x10D/24, 25 and 26.
+TEST(UntExtPointsMore, StadiumPointsByTheirExternalRecord) {
+  Tile_t t = FullTile("STADIUMS", {{0, false, 24, 1}});
+  t.year = 2005;
+  t.mapNumber = 0x1358;
+  t.rgnFlags |= 1;
+  // Point field 11 only, of variable size, each record starting with a local mask.
+  t.extPointTable[1] = (1u << 10) | (1u << 29);
+  t.extPointTable[2] = 3;
+  Subdivision_t a;
+  a.halfWidth = a.halfHeight = 0x1000;
+  // The field: its length 7, a two-byte header (one record, 8-bit kinds), kind 3, value.
+  auto external = [](uint8_t value) {
+    ExtPoint_t p = X(0x0D, 22, 1, 1);
+    p.localFields = {0x03, 0x0F, 0x48, 0x00, 0x03, value, 0x00, 0x00, 0x00};
+    return p;
+  };
+  ExtPoint_t bare = X(0x0D, 22, 2, 2);  // no external information
+  a.extPoints = {external(0x02), external(0x05), bare, X(0x0D, 25, 3, 3)};
+  t.subdivisions = {a};
+  Built_t built = Build(t);
+  built.Patch(".RGN", t.rgnHeaderLength + 14, {0x07});  // the stadium flags: all three rows
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(built), 0u);
+  MDB_work_area_tag_type& wa = folder.Area();
+  wa.srch_bbox = {0x2000 * 256, 0x2000 * 256, -0x2000 * 256, -0x2000 * 256};
+  wa.point_filter.make_inclusive();
+  wa.point_filter.insert(mpl::FilterElement_t(0x10D, 25));
+  constexpr uint32_t kX = 0x10000 | kMdbLctnExt;
+  unsigned last = 0;
+  std::vector<Got_t> got = Walk(wa, &last);
+  EXPECT_EQ(last, MDB_NONE);
+  // Bit 1 set: kept; bits 0 and 2 (rows 24 and 26), or no external record: dropped.
+  EXPECT_EQ(got, (std::vector<Got_t>{{0x10D, 22, kX | 1, 0}, {0x10D, 25, kX | 4, 0}}));
+  // Each stadium point passes by a row whose bit it has and whose pair the filter accepts.
+  wa.point_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+  wa.point_filter.insert(mpl::FilterElement_t(0x10D, 24));
+  wa.point_filter.insert(mpl::FilterElement_t(0x10D, 25));
+  got = Walk(wa, &last);
+  EXPECT_EQ(got, (std::vector<Got_t>{{0x10D, 22, kX | 1, 0}, {0x10D, 22, kX | 2, 0}, {0x10D, 25, kX | 4, 0}}));
+  wa.point_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+  wa.point_filter.insert(mpl::FilterElement_t(0x10D, 26));
+  got = Walk(wa, &last);
+  EXPECT_EQ(got, (std::vector<Got_t>{{0x10D, 22, kX | 2, 0}}));
+}
+
 TEST(UntExtPointsMore, DamagedSections) {
   Tile_t t = ExtTile();
   Built_t built = Build(t);

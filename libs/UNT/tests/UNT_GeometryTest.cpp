@@ -7,6 +7,8 @@
 
 #include "MDB_Areas.h"
 #include "MDB_Geometry.h"
+#include "MDB_Lines.h"
+#include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
 
 namespace {
@@ -266,6 +268,63 @@ TEST(UntGeometry, ExtendedLabelWithTopByteOf0x40OrMoreReadsAsZero) {
     EXPECT_EQ(r.lbl, want[item - 1]) << item;
     EXPECT_EQ(r.type, 0x8D);
   }
+}
+
+// A map whose extended geometry is Huffman-coded (RGN flags bits 1-4 name the table): the
+// line's stream starts with a header (both sign modes 0, no extra values), the area's has
+// none. Deltas (3, -5) and (2, 0) in level units, then the pair (0, 0) that ends them; a sign
+// bit (1 negative) follows each magnitude that is not 0.
+TEST(UntGeometry, HuffmanCodedExtendedLinesAndAreas) {
+  Huffman_t const table = linkgeo::DeltaTable();
+  auto code = [&table](uint32_t symbol) {
+    std::string bits;
+    for (uint32_t i = table.CodeLength(symbol); i-- > 0;) bits += ((table.Code(symbol) >> i) & 1) ? '1' : '0';
+    return bits;
+  };
+  auto pack = [](std::string const& bits) {  // most significant bit first
+    Bytes out((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+      if (bits[i] == '1') out[i / 8] = static_cast<uint8_t>(out[i / 8] | 0x80u >> (i % 8));
+    return out;
+  };
+  std::string const deltas = code(3) + "0" + code(5) + "1" + code(2) + "0" + code(0) + code(0) + code(0);
+  Subdivision_t sub = Centre();
+  Feature_t line = Extended(0x05, {{1, 2}});
+  line.rawStream = pack("000" + deltas);
+  Feature_t polygon = Extended(0x0D, {{1, 2}});
+  polygon.rawStream = pack(deltas);
+  sub.extLines = {line};
+  sub.extAreas = {polygon};
+  Tile_t t = OneSubdivision(sub);
+  t.huffmanTables = table.Record();
+  t.rgnFlags |= 1u << 1;  // the first table
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(t)), MDB_OK);
+  std::vector<scposn_type> const want = {At(sub, 1, 2), At(sub, 4, -3), At(sub, 6, -3)};
+  auto check = [&want](mdb_ual_type_tag const& r) {
+    ASSERT_EQ(r.pnts.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(r.pnts[k].lat, want[k].lat) << k;
+      EXPECT_EQ(r.pnts[k].lon, want[k].lon) << k;
+    }
+    EXPECT_EQ(r.bbox.north, want[0].lat);
+    EXPECT_EQ(r.bbox.south, want[1].lat);
+    EXPECT_EQ(r.bbox.east, want[2].lon);
+    EXPECT_EQ(r.bbox.west, want[0].lon);
+  };
+  MDB_uline_type road;
+  road.ual.lctn = (1u << 16) | kMdbLctnExt | 1;
+  ASSERT_EQ(MDB_get_line(&folder.Area(), &road, 0x7FFF, nullptr), MDB_OK);
+  EXPECT_EQ(road.ual.type, 0x45);
+  check(road.ual);
+  mdb_ual_type_tag r;
+  ASSERT_EQ(ReadOne(folder, &r, 0x7FFF, true), MDB_OK);
+  EXPECT_EQ(r.type, 0x8D);
+  check(r);
+  // One vertex asked: the first, without reading the stream.
+  ASSERT_EQ(ReadOne(folder, &r, 1, true), MDB_OK);
+  ASSERT_EQ(r.pnts.size(), 1u);
+  EXPECT_EQ(r.pnts[0].lon, want[0].lon);
 }
 
 TEST(UntGeometry, ExtendedReaderKeepsRefinementInStepWhateverTheOrderAndRequest) {

@@ -12,6 +12,7 @@
 #include <vector>
 #include <string>
 
+#include "MDB_Geometry.h"
 #include "MDB_Huffman.h"
 #include "MDB_Labels.h"
 #include "MDB_Text.h"
@@ -308,6 +309,31 @@ TEST_F(UntLabels, FailedWideReadsGiveAnEmptyWideText) {
     EXPECT_NE(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, wide, sizeof wide, flags, nullptr), 0u);
     EXPECT_EQ(wide[0], 0) << flags;
   }
+}
+
+// Map 2097537 stores a time after five of its labels (1420 among them): the text ends
+// before the "C" that has a ':' four bytes on, whatever object the label is read for.
+TEST_F(UntLabels, TheTimesAfterFiveLabelsOfOneMap) {
+  std::string const text = "MAIN C 10:00";
+  Bytes data(1440, 0);
+  std::copy(text.begin(), text.end(), data.begin() + 1420);
+  std::copy(text.begin(), text.end(), data.begin() + 100);
+  Tile_t tile = LabelTile(9, data);
+  tile.mapNumber = 0x00200181;
+  Open(tile);
+  auto read = [this](void* object, uint8_t kind) {
+    char buffer[152] = {};
+    EXPECT_EQ(MDB_get_lbl_id_ex(&folder.Area(), object, kind, buffer, sizeof buffer, MDB_LBL_MAP_CODE_PAGE, nullptr),
+              0u);
+    return std::string(buffer);
+  };
+  uint32_t reference = 1420;
+  EXPECT_EQ(read(&reference, 5), "MAIN");
+  mdb_ual_type_tag polygon;
+  polygon.lbl = 1420;
+  EXPECT_EQ(read(&polygon, 0), "MAIN");
+  reference = 100;
+  EXPECT_EQ(read(&reference, 5), text);
 }
 
 TEST_F(UntLabels, GenericLabelsAndTitleCase) {
