@@ -35,9 +35,12 @@ void UserSmartList_t::UpdateSmartListData() const {
 }
 
 void UserSmartList_t::UpdateSmartListName(std::wstring const& formerName, std::wstring const& newName) const {
-  // A rule that names another list, or a list that is gone, keeps its name.
+  // A rule that names another list, or a list that is gone, keeps its name. Only list-name
+  // rules follow a list; the others are not asked for their display names, which some
+  // cannot make (data type 5 of older files, a comparison beyond the table).
   gdb::Name_t const former(formerName);
   for (auto const& criteria : mCriteria) {
+    if (criteria->CriteriaType() != CriteriaListName) continue;
     if (gdb::Name_t(criteria->ListName()).Equals(former)) criteria->UpdateListName(newName);
   }
 }

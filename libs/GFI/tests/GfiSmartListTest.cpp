@@ -224,6 +224,34 @@ TEST_F(GfiSmartList, ListNameRuleOfARemovedListIgnoresOtherRenames) {
   EXPECT_FALSE(db.ListWants(smart, WptKey(L"p2"), db.GeoDatabase().wpt_find(WptKey(L"p2"))->second));
 }
 
+// Rules whose display name cannot be made (data type 5 of older files, a comparison beyond
+// the table) do not stand in the way of renaming a list: the rename is made, recorded and
+// followed by the list-name rule of the same smart list.
+TEST_F(GfiSmartList, RenameIsNotStoppedByRulesWithoutAName) {
+  InsertWpt(db.GeoDatabase(), L"p1", 1);
+  const int hikes = db.AddList(List_t(gdb::Name_t(L"Hikes"), List_t::PlainList));
+  db.AddWaypointToList(WptKey(L"p1"), hikes);
+  auto follow = CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaListName, db, CompareEqual,
+                                                                      gdb::Symbol_t(0), gdb::Name_t(L"Hikes"));
+  const UserSmartList_t::Criteria_t rules = {
+      CreateListCriteriaForUserDataType(UserKmlOverlaysUnnamed),
+      CreateListCriteriaForGeocache(CriteriaGeoTerrain, db, StatusFound, Comparison_t(7), gdb::GeocacheType_t(0),
+                                    2.0f, gdb::GeocacheSize_t(0), 1.0f, 1.0f),
+      follow};
+  ASSERT_THROW(rules[0]->ListName(), base::except::OutOfRange_t);
+  ASSERT_THROW(rules[1]->ListName(), base::except::OutOfRange_t);
+  const int smart = db.AddList(List_t(gdb::Name_t(L"Mixed"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, rules, false);
+  db.TransactionComplete();
+  db.ClearUndoJournal();
+  EXPECT_NO_THROW(db.RenameList(hikes, L"Walks"));
+  db.TransactionComplete();
+  EXPECT_EQ(db.GetList(hikes).Name().Str(), L"Walks");
+  EXPECT_GT(db.UndoJournal().size(), 0u);
+  EXPECT_EQ(follow->ListName(), L"Walks");
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), smart));
+}
+
 TEST_F(GfiSmartList, UnlistedDataFollowsTransactions) {
   const int unlisted = db.GetUnlistedDataList();
   db.TransactionComplete();
