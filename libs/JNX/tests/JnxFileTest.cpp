@@ -165,6 +165,23 @@ TEST_F(JnxRead, OldSupplementalBlocks) {
   }
 }
 
+TEST_F(JnxRead, OldSupplementalBlockIsRefusedWithoutChangingTheFile) {
+  // A file from elsewhere: a map product's provider id and no supplemental layer entries.
+  jnx_test_files::FixtureOptions_t options;
+  options.suppVersion = 7;
+  options.providerId = 12345;
+  const Bytes bytes = jnx_test_files::HandFile(options);
+  const std::wstring path = Write(bytes);
+  jnx::File_t file;
+  file.Read(path);
+  EXPECT_THROW(file.HideFailedDownloads(), jnx::InvalidFileException_t);
+  file.CloseFile();
+  EXPECT_EQ(ReadBytes(path), bytes);
+  jnx::File_t again;
+  again.ReadHeader(path, false);
+  EXPECT_EQ(again.Header().mProviderId, 12345u);
+}
+
 TEST_F(JnxRead, OpaqueBlockRightAfterTheLayerTable) {
   // Insert 788 bytes after the layer table and point the header at them.
   Bytes bytes = jnx_test_files::HandFile();
