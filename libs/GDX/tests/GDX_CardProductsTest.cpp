@@ -129,6 +129,8 @@ TEST_F(GdxCardProducts, StartUpRemovesTheOlderCacheOfThisProgramOnly) {
   const fs::path own = fs::path(base::string::ToUtf8(win::AppDataPath(product))) / "CardProductCache";
   // A folder of that name beside the program's folders, not in it.
   const fs::path beside = fs::path(base::string::ToUtf8(win::AppDataPath(L"CardProductCache")));
+  // Never touch a folder of that name that the test did not make.
+  if (fs::exists(beside)) GTEST_SKIP() << "a folder " << beside << " exists already";
   for (const fs::path& folder : {own, beside}) {
     fs::create_directories(folder);
     std::ofstream(folder / "00000001.card") << "old";
