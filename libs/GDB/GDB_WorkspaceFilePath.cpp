@@ -6,6 +6,7 @@
 #include "BASE_FsPath.h"
 #include "DOC_Document.h"
 #include "GDB_Versioned.h"
+#include "WIN_FileOps.h"
 #include "WIN_Workspace.h"
 
 namespace gdb {
@@ -102,6 +103,27 @@ bool RemoveWorkspaceFile(std::wstring const& path) {
   const fs::file_status status = fs::symlink_status(file, error);
   if (error || !(fs::is_regular_file(status) || fs::is_symlink(status))) return false;
   return fs::remove(file, error) && !error;
+}
+
+bool RemoveWorkspaceFolder(std::wstring const& folder, std::wstring const& workspace) {
+  namespace fs = std::filesystem;
+  if (folder.empty() || workspace.empty() || HoldsParentReference(folder)) return false;
+  fs::path target = base::file::FsPath(folder);
+  if (!target.is_absolute()) return false;
+  std::error_code error;
+  // Compared without trailing separators, so that "<workspace>/" is the workspace itself.
+  const auto resolved = [&error](fs::path path) {
+    path = fs::weakly_canonical(path, error);
+    while (!path.has_filename() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
+    return path;
+  };
+  const fs::path root = resolved(base::file::FsPath(workspace));
+  if (error) return false;
+  const fs::path inner = resolved(target);
+  if (error || inner == root || !gdb_workspace_file_path::IsWithin(inner, root)) return false;
+  if (!fs::is_directory(fs::symlink_status(target, error)) || error) return false;
+  win::RemoveFolderAndContents(folder);
+  return true;
 }
 
 }  // namespace gdb

@@ -47,4 +47,11 @@ bool HoldsParentReference(std::wstring const& path);
 // something was removed. Never throws for the file's sake.
 bool RemoveWorkspaceFile(std::wstring const& path);
 
+// Deletes the folder at the absolute path with all its contents when it lies below the
+// workspace folder given (compared after resolving links, with no ".." component): never
+// the workspace itself, nor a folder outside it whose path merely holds the workspace's.
+// True when the folder was removed; false, and nothing touched, otherwise. A failed
+// removal throws as win::RemoveFolderAndContents does.
+bool RemoveWorkspaceFolder(std::wstring const& folder, std::wstring const& workspace);
+
 }  // namespace gdb

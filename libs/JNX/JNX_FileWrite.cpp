@@ -126,6 +126,13 @@ void File_t::WriteTileTable(FileWriter_t& writer, const TileMap_t& tiles, bool c
 
 void File_t::WriteHeader(FileWriter_t& writer) {
   bin::fstream& out = writer.Stream();
+  // A layer without a supplemental entry (a block older than version 8) has no place in
+  // the file for its supplemental table: such files are refused, not repaired, and
+  // refused before anything is written, so that a file rewritten in place stays as it was.
+  for (const auto& [number, tiles] : mTiles) {
+    if (mLayers.count(number) == 0 || mSupplemental.mSupplementalLayers.count(number) == 0)
+      BASE_THROW(InvalidFileException_t, mPath);
+  }
   PrepareHeader();
   mHeader.Write(writer);
   if (!out.good()) ThrowWrite(__FILE__, __LINE__);
@@ -142,12 +149,6 @@ void File_t::WriteHeader(FileWriter_t& writer) {
         if (tile->Info() && tile->IsComplete() == complete) infos.push_back(tile->Info());
       }
     }
-  }
-  // A layer without a supplemental entry (a block older than version 8) has no place in
-  // the file for its supplemental table: such files are refused, not repaired.
-  for (const auto& [number, tiles] : mTiles) {
-    if (mLayers.count(number) == 0 || mSupplemental.mSupplementalLayers.count(number) == 0)
-      BASE_THROW(InvalidFileException_t, mPath);
   }
   try {
     mSupplemental.Write(writer);

@@ -10,6 +10,7 @@
 #include "GDB_Database.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxTile.h"
+#include "GDB_WorkspaceFilePath.h"
 #include "JNX_File.h"
 #include "WIN_DebugServer.h"
 #include "WIN_Error.h"
@@ -222,12 +223,13 @@ bool CompactOverlay(gdb::Database_t& database, const gdb::JnxOverlayDataId_t& ke
     overlay.JnxFilePath(target);
     database.jovl_update_with_compact_version(key, overlay);
   }
-  // The tiles' image folder goes once the file holds them, if it lies in the workspace.
+  // The tiles' image folder goes once the file holds them, if it lies below the
+  // workspace: a tile image at the workspace's top must not take the whole workspace
+  // with it, nor may a folder elsewhere whose path holds the workspace's go.
   static const std::wstring workspace = win::AppWorkspace();
   const base::file::Path_t imagePath(tiles.begin()->second.ImagePath());
   const std::wstring imageFolder = imagePath.Prefix() + imagePath.Folder();
-  if (!workspace.empty() && win::DirectoryExists(imageFolder) && imageFolder.find(workspace) != std::wstring::npos)
-    win::RemoveFolderAndContents(imageFolder);
+  if (win::DirectoryExists(imageFolder)) gdb::RemoveWorkspaceFolder(imageFolder, workspace);
   return true;
 }
 

@@ -271,4 +271,29 @@ TEST_F(WorkspacePaths, DeletionsStayInsideTheWorkspace) {
   EXPECT_FALSE(gdb::RemoveWorkspaceFile(inside));  // gone already
 }
 
+TEST_F(WorkspacePaths, FolderDeletionsStayBelowTheWorkspace) {
+  const fs::path root = workspace.Path();
+  const std::wstring ws = Dir(workspace);
+  const std::wstring kept = workspace.MakeTextFile("GcsOverlays/B/t2", "b");
+  workspace.MakeTextFile("GcsOverlays/A/t1", "a");
+  // A folder elsewhere whose path holds the workspace's path.
+  const fs::path echo = fs::path(documents.Path().string() + root.string()) / "GcsOverlays";
+  fs::create_directories(echo);
+  fs::create_directory_symlink(documents.Path(), root / "linked");
+
+  for (const std::wstring& refused :
+       {ws, ws.substr(0, ws.size() - 1), ws + L".", base::string::FromUtf8(echo.string()) + L"/", ws + L"linked/",
+        ws + L"GcsOverlays/A/../B/", std::wstring(L"GcsOverlays/A/"), ws + L"GcsOverlays/none/"}) {
+    SCOPED_TRACE(base::string::ToUtf8(refused));
+    EXPECT_FALSE(gdb::RemoveWorkspaceFolder(refused, ws));
+  }
+  EXPECT_TRUE(fs::exists(root / "GcsOverlays" / "A" / "t1"));
+  EXPECT_TRUE(fs::exists(echo));
+  EXPECT_TRUE(fs::exists(documents.Path()));
+
+  EXPECT_TRUE(gdb::RemoveWorkspaceFolder(ws + L"GcsOverlays/A/", ws));
+  EXPECT_FALSE(fs::exists(root / "GcsOverlays" / "A"));
+  EXPECT_TRUE(fs::exists(base::string::ToUtf8(kept)));
+}
+
 }  // namespace gdbmapvolumetest

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "BASE_Exception.h"
+#include "BASE_System.h"
 #include "DSK_Disk.h"
 #include "GDX_CardCacheFiles.h"
 #include "MPL_MapsDatabase.h"
@@ -114,7 +115,8 @@ void Product_t::PrepareForRemoval() { EmptyDisks(); }
 
 Installations_t::Installations_t() {
   try {
-    const std::wstring older = win::AppDataPath(L"CardProductCache");
+    // The older cache lay in the program's own application-data folder.
+    const std::wstring older = win::AppDataPath(base::system::AppMetaData().ProductName()) + L"CardProductCache";
     if (win::DirectoryExists(older)) win::RemoveFolderAndContents(older);
   } catch (...) {
     // An older cache that cannot be removed is left where it is.

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BASE_System.h"
+#include "BASE_Utf.h"
 #include "Card/GDX_CardCacheFiles.h"
 #include "Card/GDX_CardInstallations.h"
 #include "GDX_CardTestSupport.h"
@@ -15,6 +18,7 @@
 #include "MPL_ProductFixture.h"
 #include "TDB_ProductDir.h"
 #include "TLX_TestFolder.h"
+#include "WIN_Folders.h"
 
 namespace gdx_card_products_test {
 
@@ -117,6 +121,25 @@ TEST_F(GdxCardProducts, StaleFilesAreDeletedAtStartAndAProductNeedsOneUsableFile
     EXPECT_TRUE(gdx::Card::CheckFileNeedsReindex(path, 25));
     EXPECT_FALSE(fs::exists(cache.Path() / "x.card"));
   }
+}
+
+TEST_F(GdxCardProducts, StartUpRemovesTheOlderCacheOfThisProgramOnly) {
+  const std::wstring product = base::system::AppMetaData().ProductName();
+  ASSERT_FALSE(product.empty());
+  const fs::path own = fs::path(base::string::ToUtf8(win::AppDataPath(product))) / "CardProductCache";
+  // A folder of that name beside the program's folders, not in it.
+  const fs::path beside = fs::path(base::string::ToUtf8(win::AppDataPath(L"CardProductCache")));
+  // Never touch a folder of that name that the test did not make.
+  if (fs::exists(beside)) GTEST_SKIP() << "a folder " << beside << " exists already";
+  for (const fs::path& folder : {own, beside}) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "00000001.card") << "old";
+  }
+  { Installations_t record; }
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(fs::exists(beside / "00000001.card"));
+  std::error_code ignored;
+  fs::remove_all(beside, ignored);
 }
 
 TEST_F(GdxCardProducts, AnEmptyCacheFolderGivesAnEmptyRecord) {

@@ -165,6 +165,23 @@ TEST_F(JnxRead, OldSupplementalBlocks) {
   }
 }
 
+TEST_F(JnxRead, OldSupplementalBlockIsRefusedWithoutChangingTheFile) {
+  // A file from elsewhere: a map product's provider id and no supplemental layer entries.
+  jnx_test_files::FixtureOptions_t options;
+  options.suppVersion = 7;
+  options.providerId = 12345;
+  const Bytes bytes = jnx_test_files::HandFile(options);
+  const std::wstring path = Write(bytes);
+  jnx::File_t file;
+  file.Read(path);
+  EXPECT_THROW(file.HideFailedDownloads(), jnx::InvalidFileException_t);
+  file.CloseFile();
+  EXPECT_EQ(ReadBytes(path), bytes);
+  jnx::File_t again;
+  again.ReadHeader(path, false);
+  EXPECT_EQ(again.Header().mProviderId, 12345u);
+}
+
 TEST_F(JnxRead, OpaqueBlockRightAfterTheLayerTable) {
   // Insert 788 bytes after the layer table and point the header at them.
   Bytes bytes = jnx_test_files::HandFile();
@@ -343,6 +360,37 @@ TEST_F(JnxWrite, MigrationWritesTheImagesAndDrawOrderOnlyFromVersion4) {
     }
     EXPECT_EQ(read.GetTile(2)->Metadata().mSize, 0u);
   }
+}
+
+TEST_F(JnxWrite, SkeletonBytesFollowTheTables) {
+  // One waiting tile in layer 1 of a version 4 file, assembled by hand field by field.
+  jnx::File_t file(0, 4, overlay);
+  gdb::JnxTile_t tile = Waiting(0);
+  // Four different edges, so that a field written out of its place shows.
+  const geo::Box_t edges = jnx_test_files::Box(2 * kDegree, 3 * kDegree, kDegree, kDegree / 2);
+  tile.TileBox(edges);
+  tile.ImageBox(edges);
+  file.AddTile(tile);
+  const std::wstring path = folder.PathOf("exact.jnx");
+  file.WriteSkeleton(path);
+
+  jnx_test_files::Assembler_t a;
+  a.U32(4).U32(0).S32(4 * kDegree).S32(4 * kDegree).S32(0).S32(0).U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(30);
+  const std::size_t mainEntry = a.Size();
+  a.U32(0).U32(0).U32(12345).U32(0).Text("");
+  a.U32(9).Text("Trail").Text("T2").Text("T3").U16(9).Text("T4");
+  a.U32(1).Text("one").Text("1").Text("a").U32(1);  // the provider record of layer 1 only
+  a.S32(2).U32(1);
+  const std::size_t suppEntry = a.Size();
+  a.U32(1).U32(0).U32(12345).U32(0).Text("");
+  a.U32(1).U32(0).S32(0).Text("key-0");
+  for (int box = 0; box < 2; ++box) a.U8(0).S32(2 * kDegree).S32(3 * kDegree).U8(0).S32(kDegree).S32(kDegree / 2).U8(0);
+  const auto table = static_cast<uint32_t>(a.Size());
+  a.PatchU32(mainEntry + 4, table);
+  a.PatchU32(suppEntry + 4, table);  // the main table is empty: the supplemental one starts there too
+  a.S32(2 * kDegree).S32(3 * kDegree).S32(kDegree).S32(kDegree / 2).U16(16).U16(16).U32(0).U32(0);
+  a.EndMarker();
+  EXPECT_EQ(ReadBytes(path), a.bytes);
 }
 
 TEST_F(JnxWrite, DownloadRecordWithEmptyMapBox) {
