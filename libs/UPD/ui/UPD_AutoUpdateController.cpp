@@ -288,11 +288,12 @@ void UPDAutoUpdateController::loadApplicationUpdates() {
     onMainThread([this] {
       mApplicationUpdate.reset();
       mChecking = false;
-      // The progress sheet goes first, so that the alert never stands over it. Only a check
-      // the user asked for says that it failed: a check the program started (at launch,
-      // perhaps without a network) leaves the failure in the log.
-      if (attended()) endProgressWindow();
-      if (!mAutoUpdate) {
+      // The progress sheet goes first, so that the alert never stands over it. An attended
+      // check says that it failed: one the user asked for, and a beta build's check, whose
+      // update is mandatory. A silent check (a release build's own) leaves the failure in
+      // the log.
+      if (attended()) {
+        endProgressWindow();
         std::shared_ptr<ak::Alert_t> alert = ak::Alert_t::Make();
         alert->setMessageText(Text(L"checking_for_updates_failed"));
         alert->setInformativeText(
