@@ -77,6 +77,20 @@ class ChangeNotes_t : public QTextBrowser {
   QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
+// The offer sheet: Escape and the window's close button answer as the offer's other
+// button does, and the sheet closes only when that answer closes it (a beta build's
+// "continue_update" keeps the offer open).
+class OfferSheet_t : public QDialog {
+ public:
+  OfferSheet_t(QWidget* parent, std::function<void()> answer) : QDialog(parent, Qt::Sheet), mAnswer(std::move(answer)) {}
+  void reject() override {
+    if (mAnswer) mAnswer();
+  }
+
+ private:
+  std::function<void()> mAnswer;
+};
+
 void MakeFolders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -149,7 +163,9 @@ void UPDAutoUpdateController::setTimeouts(unsigned connectionMs, unsigned transf
 }
 
 void UPDAutoUpdateController::buildWindows() {
-  mMainWindow = new QDialog(mParent, Qt::Sheet);
+  mMainWindow = new OfferSheet_t(mParent, [this] {
+    if (!mIsDownloadingUpdate) installNextRun();
+  });
   mMainWindow->setObjectName(QStringLiteral("updateOfferSheet"));
   mMainWindow->setWindowModality(Qt::WindowModal);
   mMainWindow->setWindowTitle(Q(mProductName));
@@ -177,10 +193,6 @@ void UPDAutoUpdateController::buildWindows() {
   mainLayout->addLayout(buttons);
   QObject::connect(mInstallNowButton, &QPushButton::clicked, mContext.get(), [this] { installNow(); });
   QObject::connect(mInstallNextRunButton, &QPushButton::clicked, mContext.get(), [this] { installNextRun(); });
-  // Closing the sheet (Escape) answers as the other button does.
-  QObject::connect(mMainWindow, &QDialog::rejected, mContext.get(), [this] {
-    if (!mIsDownloadingUpdate) installNextRun();
-  });
 
   mProgressWindow = new QDialog(mParent, Qt::Sheet);
   mProgressWindow->setObjectName(QStringLiteral("updateProgressSheet"));

@@ -342,6 +342,15 @@ TEST_F(UpdController, TheSecondPartNumbersOfferIsShownAndCancelCanBeTakenBack) {
   EXPECT_TRUE(controller->offerSheet()->isVisible());
   EXPECT_EQ(controller->terminations, 0);
   EXPECT_FALSE(Completed());
+  // Escape (or the window's close button) answers as the other button does, and
+  // "continue_update" keeps the offer there too.
+  auto escaped = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(escaped, 1, 10000);
+  controller->offerSheet()->reject();
+  EXPECT_EQ(escaped->message, Text(L"are_you_sure_you_want_to_cancel"));
+  EXPECT_TRUE(controller->offerSheet()->isVisible());
+  EXPECT_EQ(controller->terminations, 0);
+  EXPECT_FALSE(Completed());
 }
 
 TEST_F(UpdController, AVerifiedPackageIsDownloadedAndHandedOverInModeZero) {
