@@ -77,12 +77,12 @@ class ChangeNotes_t : public QTextBrowser {
   QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
-// The offer sheet: Escape and the window's close button answer as the offer's other
-// button does, and the sheet closes only when that answer closes it (a beta build's
-// "continue_update" keeps the offer open).
-class OfferSheet_t : public QDialog {
+// A sheet on which Escape and the window's close button answer as one of its buttons
+// does; the sheet closes only when that answer closes it (a beta build's "continue_update"
+// keeps the offer open, and the progress sheet stays while its check or download runs).
+class Sheet_t : public QDialog {
  public:
-  OfferSheet_t(QWidget* parent, std::function<void()> answer) : QDialog(parent, Qt::Sheet), mAnswer(std::move(answer)) {}
+  Sheet_t(QWidget* parent, std::function<void()> answer) : QDialog(parent, Qt::Sheet), mAnswer(std::move(answer)) {}
   void reject() override {
     if (mAnswer) mAnswer();
   }
@@ -163,7 +163,8 @@ void UPDAutoUpdateController::setTimeouts(unsigned connectionMs, unsigned transf
 }
 
 void UPDAutoUpdateController::buildWindows() {
-  mMainWindow = new OfferSheet_t(mParent, [this] {
+  // Escape answers as the offer's other button.
+  mMainWindow = new Sheet_t(mParent, [this] {
     if (!mIsDownloadingUpdate) installNextRun();
   });
   mMainWindow->setObjectName(QStringLiteral("updateOfferSheet"));
@@ -194,7 +195,10 @@ void UPDAutoUpdateController::buildWindows() {
   QObject::connect(mInstallNowButton, &QPushButton::clicked, mContext.get(), [this] { installNow(); });
   QObject::connect(mInstallNextRunButton, &QPushButton::clicked, mContext.get(), [this] { installNextRun(); });
 
-  mProgressWindow = new QDialog(mParent, Qt::Sheet);
+  // Escape answers as the progress sheet's cancel button, while that is enabled.
+  mProgressWindow = new Sheet_t(mParent, [this] {
+    if (mCancelButton->isEnabled()) cancel();
+  });
   mProgressWindow->setObjectName(QStringLiteral("updateProgressSheet"));
   mProgressWindow->setWindowModality(Qt::WindowModal);
   auto* progressLayout = new QVBoxLayout(mProgressWindow);

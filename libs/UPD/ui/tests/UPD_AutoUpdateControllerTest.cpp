@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -239,6 +240,31 @@ TEST_F(UpdController, AnAutomaticBetaCheckShowsProgressButNoUpToDateAlert) {
   EXPECT_EQ(Notes(), (std::vector<std::string>{"sheet", "complete"}));
   EXPECT_FALSE(controller->progressSheet()->isVisible());
   EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+}
+
+// Escape on the progress sheet answers as its cancel button: nothing while the check runs
+// (the button is off), the cancel question while it is on; "continue_update" keeps it.
+TEST_F(UpdController, EscapeOnTheProgressSheetAnswersAsItsCancelButton) {
+  NothingNewer();
+  auto controller = Make(0, true);
+  controller->setCheckPause(3000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(controller->progressSheet()->isVisible());
+  controller->progressSheet()->reject();
+  EXPECT_TRUE(controller->progressSheet()->isVisible());
+  EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+
+  auto* cancel = controller->progressSheet()->findChild<QPushButton*>(QStringLiteral("updateCancel"));
+  ASSERT_NE(cancel, nullptr);
+  cancel->setEnabled(true);
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, 1, 2000);
+  controller->progressSheet()->reject();
+  EXPECT_EQ(seen->message, Text(L"are_you_sure_you_want_to_cancel"));
+  EXPECT_TRUE(controller->progressSheet()->isVisible());
+  EXPECT_EQ(controller->terminations, 0);
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(controller->progressSheet()->isVisible());
 }
 
 TEST_F(UpdController, AUsersCheckOnAReleaseControllerSaysUpToDate) {
