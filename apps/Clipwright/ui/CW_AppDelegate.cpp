@@ -664,7 +664,8 @@ void AppDelegate::checkForUpdates(bool userAsked) {
     mAutoUpdater->setPartNumbers(upd::OSPartNumbers(base::system::AppMetaData().PartNumber()));
   } else {
     // The one controller serves every check: each says whether the user asked for it, so
-    // that a check from the menu reports its failure and the launch check does not.
+    // that a check from the menu is attended (it reports its outcome and its failure) and
+    // a release build's launch check stays silent.
     mAutoUpdater->setAutomatic(!userAsked);
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;

@@ -77,6 +77,20 @@ class ChangeNotes_t : public QTextBrowser {
   QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
+// A sheet on which Escape and the window's close button answer as one of its buttons
+// does; the sheet closes only when that answer closes it (a beta build's "continue_update"
+// keeps the offer open, and the progress sheet stays while its check or download runs).
+class Sheet_t : public QDialog {
+ public:
+  Sheet_t(QWidget* parent, std::function<void()> answer) : QDialog(parent, Qt::Sheet), mAnswer(std::move(answer)) {}
+  void reject() override {
+    if (mAnswer) mAnswer();
+  }
+
+ private:
+  std::function<void()> mAnswer;
+};
+
 void MakeFolders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -149,7 +163,10 @@ void UPDAutoUpdateController::setTimeouts(unsigned connectionMs, unsigned transf
 }
 
 void UPDAutoUpdateController::buildWindows() {
-  mMainWindow = new QDialog(mParent, Qt::Sheet);
+  // Escape answers as the offer's other button.
+  mMainWindow = new Sheet_t(mParent, [this] {
+    if (!mIsDownloadingUpdate) installNextRun();
+  });
   mMainWindow->setObjectName(QStringLiteral("updateOfferSheet"));
   mMainWindow->setWindowModality(Qt::WindowModal);
   mMainWindow->setWindowTitle(Q(mProductName));
@@ -177,12 +194,11 @@ void UPDAutoUpdateController::buildWindows() {
   mainLayout->addLayout(buttons);
   QObject::connect(mInstallNowButton, &QPushButton::clicked, mContext.get(), [this] { installNow(); });
   QObject::connect(mInstallNextRunButton, &QPushButton::clicked, mContext.get(), [this] { installNextRun(); });
-  // Closing the sheet (Escape) answers as the other button does.
-  QObject::connect(mMainWindow, &QDialog::rejected, mContext.get(), [this] {
-    if (!mIsDownloadingUpdate) installNextRun();
-  });
 
-  mProgressWindow = new QDialog(mParent, Qt::Sheet);
+  // Escape answers as the progress sheet's cancel button, while that is enabled.
+  mProgressWindow = new Sheet_t(mParent, [this] {
+    if (mCancelButton->isEnabled()) cancel();
+  });
   mProgressWindow->setObjectName(QStringLiteral("updateProgressSheet"));
   mProgressWindow->setWindowModality(Qt::WindowModal);
   auto* progressLayout = new QVBoxLayout(mProgressWindow);
@@ -288,11 +304,12 @@ void UPDAutoUpdateController::loadApplicationUpdates() {
     onMainThread([this] {
       mApplicationUpdate.reset();
       mChecking = false;
-      // The progress sheet goes first, so that the alert never stands over it. Only a check
-      // the user asked for says that it failed: a check the program started (at launch,
-      // perhaps without a network) leaves the failure in the log.
-      if (attended()) endProgressWindow();
-      if (!mAutoUpdate) {
+      // The progress sheet goes first, so that the alert never stands over it. An attended
+      // check says that it failed: one the user asked for, and a beta build's check, whose
+      // update is mandatory. A silent check (a release build's own) leaves the failure in
+      // the log.
+      if (attended()) {
+        endProgressWindow();
         std::shared_ptr<ak::Alert_t> alert = ak::Alert_t::Make();
         alert->setMessageText(Text(L"checking_for_updates_failed"));
         alert->setInformativeText(

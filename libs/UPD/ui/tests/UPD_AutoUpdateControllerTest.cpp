@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -241,6 +242,31 @@ TEST_F(UpdController, AnAutomaticBetaCheckShowsProgressButNoUpToDateAlert) {
   EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
 }
 
+// Escape on the progress sheet answers as its cancel button: nothing while the check runs
+// (the button is off), the cancel question while it is on; "continue_update" keeps it.
+TEST_F(UpdController, EscapeOnTheProgressSheetAnswersAsItsCancelButton) {
+  NothingNewer();
+  auto controller = Make(0, true);
+  controller->setCheckPause(3000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(controller->progressSheet()->isVisible());
+  controller->progressSheet()->reject();
+  EXPECT_TRUE(controller->progressSheet()->isVisible());
+  EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+
+  auto* cancel = controller->progressSheet()->findChild<QPushButton*>(QStringLiteral("updateCancel"));
+  ASSERT_NE(cancel, nullptr);
+  cancel->setEnabled(true);
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, 1, 2000);
+  controller->progressSheet()->reject();
+  EXPECT_EQ(seen->message, Text(L"are_you_sure_you_want_to_cancel"));
+  EXPECT_TRUE(controller->progressSheet()->isVisible());
+  EXPECT_EQ(controller->terminations, 0);
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(controller->progressSheet()->isVisible());
+}
+
 TEST_F(UpdController, AUsersCheckOnAReleaseControllerSaysUpToDate) {
   NothingNewer();
   auto controller = Make(1, false);
@@ -287,30 +313,41 @@ TEST_F(UpdController, AWrongCountOfResponsesFailsAnAttendedCheck) {
   EXPECT_EQ(again->message, Text(L"checking_for_updates_failed"));
 }
 
-// A check the program started that fails (no network: the service's port is closed) says
-// nothing and ends its progress sheet; the same controller, asked by the user, says so.
-TEST_F(UpdController, AFailedCheckOfTheProgramIsQuietAndAUsersCheckSaysItFailed) {
+// A failed check (no network: the service's port is closed): a release build's own check
+// says nothing, a beta build's launch check and a check the user asked for say so, and
+// each ends its progress sheet.
+TEST_F(UpdController, AFailedSilentCheckIsQuietAndAnAttendedOneSaysItFailed) {
   mServer.reset();  // nothing answers any more
-  auto controller = Make(0, true);
+  auto controller = Make(1, true);
   controller->setTimeouts(2000, 2000);
-  controller->setCheckPause(0);
   controller->checkForUpdates();
   ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(20)));
   EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
   EXPECT_FALSE(controller->progressSheet()->isVisible());
-  EXPECT_EQ(Notes().back(), "complete");
+  EXPECT_EQ(Notes(), std::vector<std::string>{"complete"});
 
+  const auto attendedFails = [&](UPDAutoUpdateController& attended, const char* what) {
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mNotes.clear();
+    }
+    auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+    tlx::test::AnswerNextAlert(seen, -1, 20000);
+    attended.checkForUpdates();
+    ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(20))) << what;
+    EXPECT_EQ(seen->message, Text(L"checking_for_updates_failed")) << what;
+    EXPECT_EQ(seen->informative,
+              Text(L"we_were_unable_to_detect_if_any_new_updates_are_available_please_visit_portalvu_to_check_for_any_updates"))
+        << what;
+    EXPECT_FALSE(attended.progressSheet()->isVisible()) << what;
+    EXPECT_EQ(Notes().back(), "complete") << what;
+  };
+  auto beta = Make(0, true);
+  beta->setTimeouts(2000, 2000);
+  attendedFails(*beta, "a beta build's launch check");
   controller->setAutomatic(false);
   EXPECT_FALSE(controller->automatic());
-  {
-    std::lock_guard<std::mutex> lock(mLock);
-    mNotes.clear();
-  }
-  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
-  tlx::test::AnswerNextAlert(seen, -1, 20000);
-  controller->checkForUpdates();
-  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(20)));
-  EXPECT_EQ(seen->message, Text(L"checking_for_updates_failed"));
+  attendedFails(*controller, "a check the user asked for");
 }
 
 TEST_F(UpdController, TheSecondPartNumbersOfferIsShownAndCancelCanBeTakenBack) {
@@ -328,6 +365,15 @@ TEST_F(UpdController, TheSecondPartNumbersOfferIsShownAndCancelCanBeTakenBack) {
   EXPECT_EQ(seen->message, Text(L"are_you_sure_you_want_to_cancel"));
   ASSERT_EQ(seen->buttons.size(), 2u);
   EXPECT_EQ(seen->buttons[1], Text(L"continue_update"));
+  EXPECT_TRUE(controller->offerSheet()->isVisible());
+  EXPECT_EQ(controller->terminations, 0);
+  EXPECT_FALSE(Completed());
+  // Escape (or the window's close button) answers as the other button does, and
+  // "continue_update" keeps the offer there too.
+  auto escaped = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(escaped, 1, 10000);
+  controller->offerSheet()->reject();
+  EXPECT_EQ(escaped->message, Text(L"are_you_sure_you_want_to_cancel"));
   EXPECT_TRUE(controller->offerSheet()->isVisible());
   EXPECT_EQ(controller->terminations, 0);
   EXPECT_FALSE(Completed());
