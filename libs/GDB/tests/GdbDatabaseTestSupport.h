@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BASE_Utf.h"
@@ -104,7 +105,11 @@ class LogObserver_t : public gdb::Observer_t {
   void vol_update(gdb::Volume_t const& volume) override { log.push_back("vol_update " + Narrow(volume.Label())); }
   void start_transaction() override { Add("start_transaction"); }
   void transaction_complete(gdb::TableChanges_t const& changes) override {
-    log.push_back("transaction_complete " + changes.to_string());
+    // Appended rather than prefixed: GCC's bounds check misreads the prefix on a moved
+    // temporary as a copy out of a short string's bounds.
+    std::string line = "transaction_complete ";
+    line += changes.to_string();
+    log.push_back(std::move(line));
   }
   void bulk_erase(std::set<gdb::WaypointId_t> const&, std::set<gdb::RouteId_t> const&,
                   std::set<gdb::TrackId_t> const&, std::set<gdb::KmlOverlayDataId_t> const&,
