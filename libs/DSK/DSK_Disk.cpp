@@ -58,6 +58,8 @@ Disk_t::Disk_t(const Disk_t& source, const glo::SmartPtr_t<Media_t>& media)
 
 Disk_t::~Disk_t() = default;
 
+void Disk_t::Flush() { mImpl->Flush(); }
+
 unsigned long Disk_t::PartitionCount() const { return mImpl->PartitionCount(); }
 
 Partition_t* Disk_t::GetPartition(unsigned long i) { return &mImpl->Partition(i); }

@@ -50,6 +50,10 @@ class Disk_t : public glo::NonCopyable_t, public glo::RefCounter_t {
   // Writes what changed (see DiskImpl_t) and releases the medium; errors are swallowed.
   ~Disk_t() override;
 
+  // Writes what changed so far, as the destructor does, but with errors reported: a writer
+  // that must know its image is complete calls it before letting the disk go.
+  void Flush();
+
   unsigned long PartitionCount() const;
   // Opens partition i on first use (i below the count: a broken precondition otherwise).
   Partition_t* GetPartition(unsigned long i);

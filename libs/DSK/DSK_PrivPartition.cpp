@@ -277,6 +277,15 @@ DiskImpl_t::~DiskImpl_t() {
   }
 }
 
+void DiskImpl_t::Flush() {
+  bool dirty = false;
+  for (const auto& partition : mPartitions) dirty = dirty || (partition && partition->Cache().IsDirty());
+  if (dirty) Write1stSectorOfPartition(0);
+  for (const auto& partition : mPartitions) {
+    if (partition) partition->Cache().Flush();
+  }
+}
+
 PrivPartition_t& DiskImpl_t::Partition(unsigned long i) {
   BASE_ASSERT(i < PartitionCount());
   if (!mPartitions[i]) {

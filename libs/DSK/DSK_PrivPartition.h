@@ -98,6 +98,9 @@ class DiskImpl_t {
   // Writes the first sector when a partition was written, then closes the partitions from
   // the last to the first (their caches write back); errors are swallowed.
   ~DiskImpl_t();
+  // What the destructor writes, with errors passed on: the first sector when a partition
+  // was written, then every dirty cached block of the open partitions.
+  void Flush();
 
   Media_t& Media() const { return *mMedia; }
   glo::SmartPtr_t<Media_t>& MediaPtr() { return mMedia; }

@@ -35,6 +35,8 @@ FileMedia_t::~FileMedia_t() {
   }
 }
 
+void FileMedia_t::Close() { file.Close(); }
+
 void FileMedia_t::Open() {
   file.Open(name, readOnly ? fil::FileIntf_t::eOpenForRead : fil::FileIntf_t::eOpenForReadWrite,
             fil::FileIntf_t::eShareNone);

@@ -32,6 +32,9 @@ class FileMedia_t : public dsk::Media_t {
   FileMedia_t(std::wstring const& path, bool readOnly, glo::AutoPtr<thr::CancelRequested_t>& cancel);
   // Closes the file, swallowing what closing raises.
   ~FileMedia_t() override;
+  // Closes the file now; bytes that could not be written in full throw
+  // (base::file::Exception_t). Nothing may be read or written afterwards.
+  void Close();
 
   // Opens the path: reading only ("rb") or updating an existing file ("r+b").
   void Open();

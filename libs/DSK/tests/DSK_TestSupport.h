@@ -40,6 +40,7 @@ class MemoryMedia_t : public dsk::Media_t {
   uint64_t Size() const override { return mBytes.size(); }
   void Write(const void* data, unsigned long n) override {
     if (mReadOnly) throw std::runtime_error("write on a read-only medium");
+    if (failWrites) throw std::runtime_error("write failed");
     writes.emplace_back(mPosition, n);
     if (mPosition + n > mBytes.size()) mBytes.resize(mPosition + n);
     std::memcpy(mBytes.data() + mPosition, data, n);
@@ -58,6 +59,8 @@ class MemoryMedia_t : public dsk::Media_t {
   bool IsBandwidthLimited() const override { return false; }
 
   Bytes& Data() { return mBytes; }
+  // Every write from now on fails, as on a medium that has run out of room.
+  bool failWrites = false;
   void ClearLog() {
     reads.clear();
     writes.clear();

@@ -388,6 +388,33 @@ TEST(DskWriteTest, FullPartitionAndReadOnlyMedium) {
   EXPECT_EQ(frozen->GetPartition(0)->AvailableSpace(), 0u);
 }
 
+// Flush writes now what closing the disk would (the last cached blocks and the first
+// sector), and reports a failed write that the destructor would swallow.
+TEST(DskWriteTest, FlushWritesWhatClosingWouldAndReportsErrors) {
+  for (bool const failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    Image image(1 << 20, 1);
+    image.Partition(L"U", 1000);
+    image.Write(L"A.BIN", Pattern(5000, 11), image.Root());
+    image.Write(L"B.BIN", Pattern(700, 12), image.Root());
+    // A header change is written with the first sector.
+    image.disk->PartNumber(L"006-D0000-00");
+    if (failing) {
+      image.media->failWrites = true;
+      EXPECT_THROW(image.disk->Flush(), std::runtime_error);
+      image.disk = dsk::DiskPtr_t();
+      continue;
+    }
+    image.disk->Flush();
+    const Bytes flushed = image.media->Data();
+    image.disk = dsk::DiskPtr_t();
+    EXPECT_EQ(image.media->Data(), flushed);
+    image.Reopen();
+    EXPECT_EQ(image.Read(L"B.BIN", image.Root()), Pattern(700, 12));
+    EXPECT_EQ(image.disk->PartNumber(), L"006-D0000-00");
+  }
+}
+
 TEST(DskWriteTest, SizesBeyondThirtyTwoBitsAreRefused) {
   Image image(1 << 20);
   image.Partition(L"U", 1000);

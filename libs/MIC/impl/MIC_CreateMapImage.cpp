@@ -90,7 +90,8 @@ void CreateMapImage(tui::MessageBoxIntf_t& messageBox, thr::Progress_t& progress
   TrafficBuilder_t const traffic(progress, cancel, selection);
   TypeBuilder_t const types(cancel, selection);
   phaseChange.BuildingImg();
-  glo::SmartPtr_t<dsk::Media_t> const media(new mpl::FileMedia_t(imagePath, false, L"", cancel));
+  auto* const file = new mpl::FileMedia_t(imagePath, false, L"", cancel);
+  glo::SmartPtr_t<dsk::Media_t> const media(file);
   dsk::Geometry_t geometry;
   try {
     uint64_t const size =
@@ -99,19 +100,26 @@ void CreateMapImage(tui::MessageBoxIntf_t& messageBox, thr::Progress_t& progress
   } catch (base::except::OutOfRange_t const&) {
     ShowAndExit(messageBox, win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, deviceName));
   }
-  dsk::DiskPtr_t const disk(new dsk::Disk_t(media, 1, geometry));
-  if (partNumber.IsKnown()) disk->PartNumber(partNumber.Value());
-  try {
-    MapBuilder_t const builder(*disk, cancel, messageBox, selection, index.Files(), traffic.Files(), types.Files(),
-                               progress, demSupported, useEntireDisk, omitNodFiles);
-  } catch (dsk::DiskFull_t const&) {
-    if (sizeLimit.IsKnown()) TooLarge(messageBox, estimate, sizeLimit.Value());
-    // A full disk with no limit set is a real failure, not a cancel: the user hears of it
-    // as of too little free space.
-    ShowAndExit(messageBox, win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, std::wstring()));
-  } catch (std::bad_alloc const&) {
-    ShowAndExit(messageBox, win::ResourceString(L"gdx", L"IDS_GDX_OUTOFMEMORY", __FILE__, __LINE__));
+  {
+    dsk::DiskPtr_t const disk(new dsk::Disk_t(media, 1, geometry));
+    if (partNumber.IsKnown()) disk->PartNumber(partNumber.Value());
+    try {
+      MapBuilder_t const builder(*disk, cancel, messageBox, selection, index.Files(), traffic.Files(), types.Files(),
+                                 progress, demSupported, useEntireDisk, omitNodFiles);
+    } catch (dsk::DiskFull_t const&) {
+      if (sizeLimit.IsKnown()) TooLarge(messageBox, estimate, sizeLimit.Value());
+      // A full disk with no limit set is a real failure, not a cancel: the user hears of it
+      // as of too little free space.
+      ShowAndExit(messageBox, win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, std::wstring()));
+    } catch (std::bad_alloc const&) {
+      ShowAndExit(messageBox, win::ResourceString(L"gdx", L"IDS_GDX_OUTOFMEMORY", __FILE__, __LINE__));
+    }
+    // The last blocks and the first sector reach the file here, with their errors: the
+    // disk's destructor would swallow them and leave a cut-short image taken as written.
+    disk->Flush();
   }
+  // The same for the bytes the file still buffers: a close that fails is an error.
+  file->Close();
 }
 
 }  // namespace mic

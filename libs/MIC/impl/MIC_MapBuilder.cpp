@@ -139,6 +139,16 @@ void AddFamilyFile(dsk::Directory_t const& root, std::wstring const& path) {
   file.Close();
 }
 
+// Closes a description file written in full; a write or the final flush that failed
+// (a full or failing temporary folder) throws instead of leaving a cut-short file to be
+// sized or copied into the image. The stream's close clears an earlier write error, so the
+// state is taken first.
+void CloseDescription(bin::ofstream& out, std::wstring const& path) {
+  bool const written = out.good();
+  out.close();
+  if (!written || !out.good()) BASE_THROW(glo::Exception_t, L"cannot write the description file " + path);
+}
+
 std::vector<unsigned long> Narrow(std::vector<uint64_t> const& sizes) {
   return std::vector<unsigned long>(sizes.begin(), sizes.end());
 }
@@ -170,7 +180,7 @@ void GetMapSizes(std::vector<uint64_t>& sizes, gdb::Database_t const& selection,
     }
     for (auto const& [productId, info] : infos) WriteProductRecord(out, productId, 0, false);
     WriteVolumeAndTextRecords(out, selection, infos);
-    out.close();
+    CloseDescription(out, trialPath);
   }
   if (!win::FileExists(trialPath)) BASE_THROW(base::except::Assert_t);
   uint64_t const trialSize = win::FileSize(trialPath);
@@ -318,7 +328,7 @@ MapBuilder_t::MapBuilder_t(dsk::Disk_t& disk, thr::CancelRequested_t const& canc
         WriteProductRecord(out, productId, number, IsComplete(static_cast<uint16_t>(productId >> 16), numbers));
       }
       WriteVolumeAndTextRecords(out, selection, infos);
-      out.close();
+      CloseDescription(out, pvn.Path());
     }
     {
       dsk::File_t file(L"PLOTVANE.PVN", root, dsk::File_t::eWrite);

@@ -72,7 +72,11 @@ void MapImgDatabase_t::Detach() {
 
 unsigned int MapImgDatabase_t::MapImgSize() {
   if (mSizeStale && !mDatabase.IsNull()) {
-    mSize = static_cast<uint32_t>(ProductSizeEstimateCache().PartialProductSizeEstimate(*mDatabase));
+    uint64_t const estimate = ProductSizeEstimateCache().PartialProductSizeEstimate(*mDatabase);
+    // The largest layout, 4 GiB, has no 32-bit size: its low bits would be 0, a piece that
+    // fits anywhere. No image of that size can be made, so it counts as a failed estimate
+    // (the split halves such a piece).
+    mSize = estimate > gcFailedEstimate ? static_cast<uint32_t>(gcFailedEstimate) : static_cast<uint32_t>(estimate);
     mSizeStale = false;
   }
   return mSize;

@@ -23,6 +23,7 @@
 #include "GLO_Exception.h"
 #include "MIC_CreateMapImage.h"
 #include "MIC_FamilyMaps.h"
+#include "MIC_MapBuilder.h"
 #include "MIC_MapServices.h"
 #include "MIC_SizeEstimate.h"
 #include "MIC_SizeEstimateCache.h"
@@ -31,6 +32,7 @@
 #include "MPL_TrafficMessaging.h"
 #include "TLX_TestFolder.h"
 #include "TRF_Reader.h"
+#include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SizeText.h"
 
@@ -243,6 +245,22 @@ TEST(MicImage, EstimateBoundsTheImageAndMatchesTheLayout) {
       EXPECT_LE(used, estimate);
     }
   }
+}
+
+// The trial description file is sized from what was written: one that the temporary
+// folder cannot take in full (here a device that is always full) is an error, not a
+// short file that would undersize the image.
+TEST(MicImage, ADescriptionFileNotWrittenInFullIsAnError) {
+  TwoFamilies_t f;
+  mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.b1, 21}});
+  std::vector<uint64_t> sizes;
+  EXPECT_THROW(mic::GetMapSizes(sizes, *selection.mDatabase, L"/dev/full", true, false), glo::Exception_t);
+  sizes.clear();
+  std::wstring const trial = f.out.PathOf("TRIAL.PVN");
+  mic::GetMapSizes(sizes, *selection.mDatabase, trial, true, false);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_GT(win::FileSize(trial), 0u);
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), win::FileSize(trial)), sizes.end());
 }
 
 // The largest layout, exactly 0x800000 sectors, is 4 GiB: the product of blocks and block

@@ -277,6 +277,19 @@ TEST(MicSplit, HalvesPiecesWhoseEstimateFails) {
   EXPECT_EQ(Counts(pieces), (std::vector<std::size_t>{2, 3}));
   EXPECT_EQ(pieces.back().mDatabase->Maps().begin()->MapId(), 1u);
 
+  // The largest layout, 4 GiB, is beyond a 32-bit size: it counts as failed and is halved,
+  // never taken as a piece of 0 bytes that fits any limit.
+  ScriptedCache_t::Reset();
+  ProductSizeEstimateCache().mEstimator = [](gdb::Database_t const& s) -> uint64_t {
+    return s.Maps().size() > 3 ? uint64_t{0x100000000} : PerMap(s);
+  };
+  EXPECT_EQ(MapImgDatabase_t(selection.mDatabase).MapImgSize(), mic::gcFailedEstimate);
+  ASSERT_TRUE(mic::SplitNMapDatabase(*selection.mDatabase, {100000}, pieces));
+  EXPECT_EQ(Counts(pieces), (std::vector<std::size_t>{2, 3}));
+  unsigned long long total = 0;
+  EXPECT_TRUE(mic::NMapDatabaseSizeEstimate(*selection.mDatabase, {}, total));
+  EXPECT_EQ(total, 5000u);
+
   // A single map that fails cannot be halved: the split fails.
   ScriptedCache_t::Reset();
   ProductSizeEstimateCache().mEstimator = [](gdb::Database_t const&) -> uint64_t { return mic::gcFailedEstimate; };

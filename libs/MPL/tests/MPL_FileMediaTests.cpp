@@ -2,9 +2,13 @@
 // read-only or for update, and cancelled after a read or a write.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <memory>
 
+#include "BASE_Exception.h"
 #include "FIL_Exception.h"
 #include "GLO_Exception.h"
 #include "MPL_FileMedia.h"
@@ -70,6 +74,43 @@ TEST(MplFileMediaTest, LastCountAndACancelAlreadySet) {
   glo::AutoPtr<thr::CancelRequested_t> none(new SharedCancel_t(flag));
   EXPECT_THROW(mpl::FileMedia_t(folder.PathOf("missing.img"), false, L"", glo::AutoPtr<dsk::MediaPrompterIntf_t>(), none),
                fil::FileNotFound_t);
+}
+
+// Close reports bytes that could not be written in full; the destructor swallows it. The
+// process may not write past 4 KiB into a file while the test runs, so the buffered bytes
+// past that fail only when they go out.
+TEST(MplFileMediaTest, CloseReportsAWriteNotCompleted) {
+  const SharedCancel_t never(std::make_shared<std::atomic<bool>>(false));
+  tlx::test::TempFolder_t folder("mpl_media_");
+  const unsigned char bytes[4] = {1, 2, 3, 4};
+  glo::SmartPtr_t<mpl::FileMedia_t> ok(new mpl::FileMedia_t(folder.MakeFile("ok.img", {0}), false, L"", never));
+  glo::SmartPtr_t<mpl::FileMedia_t> cut(new mpl::FileMedia_t(folder.MakeFile("cut.img", {0}), false, L"", never));
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ok->Seek(100);
+  ok->Write(bytes, 4);
+  cut->Seek(5000);
+  cut->Write(bytes, 4);
+  bool okClosed = true;
+  bool cutThrew = false;
+  try {
+    ok->Close();
+  } catch (base::file::Exception_t const&) {
+    okClosed = false;
+  }
+  try {
+    cut->Close();
+  } catch (base::file::Exception_t const&) {
+    cutThrew = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_TRUE(okClosed);
+  EXPECT_TRUE(cutThrew);
 }
 
 }  // namespace mpl_file_media_tests
