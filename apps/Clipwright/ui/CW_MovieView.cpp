@@ -102,7 +102,11 @@ class ContainerWidget_t : public QWidget {
   }
   void focusOutEvent(QFocusEvent* event) override {
     QWidget::focusOutEvent(event);
-    if (owner && event->reason() != Qt::PopupFocusReason) owner->resignFirstResponder();
+    // Only focus passing to another view of the window resigns: a popup (the context
+    // menu) or the window itself losing activation (another program, a dialog or sheet
+    // over it) leaves the view the window's focus, and the selection with it.
+    if (!owner || event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+    owner->resignFirstResponder();
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (!owner) return;

@@ -10,6 +10,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -613,6 +614,31 @@ TEST_F(MovieViewEditing, GaugeItemsFromOutsideAreRefusedWithNothingAdded) {
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->fileName, L"Custom/My gauge/Speed.cwg");
   EXPECT_EQ(taken->valueDataType, hud::ValueDataType_t::speed);
+}
+
+TEST_F(MovieViewEditing, OnlyFocusMovingWithinTheWindowDeselectsTheGauges) {
+  Open();
+  const Point_t heartRate = PointOn(gauges, Gauge(1), titles, false);
+  const auto focusOut = [&](Qt::FocusReason reason) {
+    QFocusEvent event(QEvent::FocusOut, reason);
+    QApplication::sendEvent(view->view(), &event);
+  };
+  // The window losing activation (a dialog over it, another program) or a popup keeps the
+  // selection: the view stays the window's focus.
+  Click(heartRate);
+  for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    focusOut(reason);
+    EXPECT_EQ(Selected(gauges), std::vector<const hud::Widget_t*>{Gauge(1)}) << reason;
+  }
+  // Focus going to another view of the window deselects the gauges, unless the titles
+  // panel shows (its fields take the focus while a title is edited).
+  area.shown = cw::cSecondaryViewTitles;
+  focusOut(Qt::TabFocusReason);
+  EXPECT_EQ(Selected(gauges), std::vector<const hud::Widget_t*>{Gauge(1)});
+  area.shown = cw::cSecondaryViewOverlay;
+  focusOut(Qt::MouseFocusReason);
+  EXPECT_TRUE(gauges->GetSelected().empty());
+  EXPECT_EQ(Steps(), 0u);
 }
 
 }  // namespace cw_movie_view_editing_test
