@@ -4,8 +4,7 @@
 // and repairs what its activity may not change. Entries are written raw, as an older
 // version or a damaged settings file may hold them (fuzz/TLX_FuzzProfileStore.h).
 //
-// Nothing escapes but the settings store's own error for an old road preference that is
-// not data; every flag stored in one byte reads 0 or 1, every activity, calculation,
+// Nothing escapes (an old road preference that is not data is dropped); every flag stored in one byte reads 0 or 1, every activity, calculation,
 // vehicle and elevation type lies in its range, the old road preference is gone, and a
 // second reader of the same entries reads the same values (what was repaired is stored).
 #include <bit>
@@ -77,12 +76,6 @@ void WriteEntries(uint8_t const* data, std::size_t size) {
   }
 }
 
-// A stored entry that the byte reads do not take for data (a text, or data of no bytes).
-bool NotData(win::RegKey_t const& key, std::wstring const& name) {
-  uint8_t bytes[16] = {};
-  return key.ValueExists(name) && win::reg_detail::ReadBytes(key, name, bytes, sizeof bytes) == 0;
-}
-
 // A flag stored in one byte holds 0 or 1.
 void CheckFlagByte(win::RegValue_t<bool> const& flag) {
   uint8_t bytes[16] = {};
@@ -134,14 +127,8 @@ void ReadersAlone(pro::ProfileVehicleType_t vehicle) {
                        again.ProfileName.Get() == record.ProfileName.Get() && again.TransportationMethod.Get() == activity,
                    "a second record reads what the first one read");
 
-  bool const roadsNotData = NotData(RoutingKey(), L"RoadsPref");
   std::optional<pro::RegistryRoutePreferences_t> preferences;
-  try {
-    preferences.emplace(RoutingKey(), vehicle);
-  } catch (win::RegException_t const&) {
-    tlx::fuzz::Check(roadsNotData, "only an old road preference that is not data stops the preferences");
-    return;
-  }
+  preferences.emplace(RoutingKey(), vehicle);
   CheckRanges(*preferences);
   tlx::fuzz::Check(!RoutingKey().ValueExists(L"RoadsPref"), "the old road preference is removed");
   pro::RegistryRoutePreferences_t const second(RoutingKey(), vehicle);
@@ -161,17 +148,11 @@ void ReadersAlone(pro::ProfileVehicleType_t vehicle) {
 }
 
 void ManagerStartUp() {
-  bool const roadsNotData = NotData(RoutingKey(), L"RoadsPref");
   // What the old custom profile holds, read as the start-up reads it.
   std::optional<pro::Profile_t> old;
   old.emplace(ProfilesKey(), ps::kProfileId);
   std::optional<pro::ProfileManager_t> manager;
-  try {
-    manager.emplace();
-  } catch (win::RegException_t const&) {
-    tlx::fuzz::Check(roadsNotData, "only an old road preference that is not data stops the start-up");
-    return;
-  }
+  manager.emplace();
   tlx::fuzz::Check(manager->ProfileExists(ps::kProfileId) && !ProfilesKey().SubKeyExists(std::to_wstring(ps::kProfileId)),
                    "the old custom profile moves to the data key");
   pro::Profile_t const& moved = manager->Profile(ps::kProfileId);
@@ -189,12 +170,9 @@ void ManagerStartUp() {
   }
   int const current = manager->CurrentProfile();
   tlx::fuzz::Check(current == 0 || manager->ProfileExists(current), "the current profile exists or is 0");
-  try {
-    CheckRanges(manager->Preferences(0));
-  } catch (win::RegException_t const&) {
-    tlx::fuzz::Check(NotData(win::RegKey_t(win::SettingsKey(), L"Routing"), L"RoadsPref"),
-                     "only an old road preference that is not data stops the global preferences");
-  }
+  CheckRanges(manager->Preferences(0));
+  tlx::fuzz::Check(!win::RegKey_t(win::SettingsKey(), L"Routing").ValueExists(L"RoadsPref"),
+                   "the global old road preference is removed");
 }
 
 }  // namespace fuzz_pro_profile_store
