@@ -47,6 +47,7 @@ Seeds_t AdvMetadataFileSeeds();
 Seeds_t GcsTransactionAnswerSeeds();
 Seeds_t GcsTokenAnswerSeeds();
 Seeds_t GcsStoredSecretSeeds();
+Seeds_t ProProfileStoreSeeds();
 Seeds_t GcsAdventureAnswerSeeds();
 Seeds_t UpdAnswerSeeds();
 Seeds_t ErrCrashReportSeeds();

@@ -145,6 +145,7 @@ constexpr Maker_t kMakers[] = {
     {"gcs_transaction_answer", &tlx::fuzz::GcsTransactionAnswerSeeds},
     {"gcs_token_answer", &tlx::fuzz::GcsTokenAnswerSeeds},
     {"gcs_stored_secret", &tlx::fuzz::GcsStoredSecretSeeds},
+    {"pro_profile_store", &tlx::fuzz::ProProfileStoreSeeds},
     {"gcs_adventure_answer", &tlx::fuzz::GcsAdventureAnswerSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},

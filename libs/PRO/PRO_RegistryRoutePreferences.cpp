@@ -1,6 +1,7 @@
 #include "PRO_RegistryRoutePreferences.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "BASE_Exception.h"
 #include "GEO_Position.h"
@@ -90,14 +91,19 @@ void RegistryRoutePreferences_t::Repair() {
 void RegistryRoutePreferences_t::MigrateRoadPreference(win::RegKey_t const& key) {
   // Any entry of that name (this store's sub-key test does not find values).
   if (!key.ValueExists(L"RoadsPref")) return;
-  win::RegValue_t<RoadPref_t> const old(key, L"RoadsPref");
-  gdb::RoutePreferences_t roads;
-  roads.MigrateAvoidsFromRoadPrefs(old.Get());
-  mAvoidInterstates.Set(roads.AvoidInterstates());
-  mAvoidMajorHighways.Set(roads.AvoidMajorHighways());
-  mAvoidStateHighways.Set(roads.AvoidStateHighways());
-  mAvoidResidentialRoads.Set(roads.AvoidResidentialRoads());
-  mAvoidUnpavedRoads.Set(roads.AvoidUnpavedRoads());
+  // An entry that is not data (a text, or data of no bytes) holds no road preference: it
+  // is dropped and the avoidance flags stay as stored, instead of its read error stopping
+  // the profile's preferences (and with them the profile manager's start-up) for good.
+  std::optional<RoadPref_t> old;
+  if (win::reg_detail::Stored_t<RoadPref_t>::TryRead(key, L"RoadsPref", old) == win::reg_detail::ReadResult_t::kRead) {
+    gdb::RoutePreferences_t roads;
+    roads.MigrateAvoidsFromRoadPrefs(*old);
+    mAvoidInterstates.Set(roads.AvoidInterstates());
+    mAvoidMajorHighways.Set(roads.AvoidMajorHighways());
+    mAvoidStateHighways.Set(roads.AvoidStateHighways());
+    mAvoidResidentialRoads.Set(roads.AvoidResidentialRoads());
+    mAvoidUnpavedRoads.Set(roads.AvoidUnpavedRoads());
+  }
   key.Delete(L"RoadsPref");
 }
 

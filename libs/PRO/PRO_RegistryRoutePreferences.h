@@ -7,7 +7,8 @@
 //   "ElevationType" 4, "Height", "Length", "Width", "WeightTons", "WeightPerAxle" 8 each,
 //   "NumberOfTrailers" 1, "HazardType" 4, "TruckType" 4
 //   "AreaAvoidances\<name>": "North", "South", "East", "West", 4-byte semicircles
-// An older form's "RoadsPref" (4 bytes, -2 to 2) is turned into avoidance flags and removed.
+// An older form's "RoadsPref" (4 bytes, -2 to 2) is turned into avoidance flags and removed
+// (one that is not data is removed alone).
 #pragma once
 
 #include <map>

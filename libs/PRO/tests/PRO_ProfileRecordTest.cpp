@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,29 @@ TEST_F(ProRecord, AnOldRoadPreferenceBecomesAvoidanceFlagsAndGoes) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(StoredByte(Routing(), names[i]), int(c.flags[i] == '1')) << i;
     EXPECT_EQ(p.AvoidResidentialRoads(), c.flags[3] == '1');
     EXPECT_TRUE(p.AvoidTollRoads());
+    EXPECT_FALSE(Routing().ValueExists(L"RoadsPref"));
+  }
+}
+
+TEST_F(ProRecord, AnOldRoadPreferenceThatIsNotDataGoesAndLeavesTheFlags) {
+  wchar_t const* const names[] = {L"AvoidInterstates", L"AvoidMajorHighways", L"AvoidStateHighways",
+                                  L"AvoidResidentialRoads", L"AvoidUnpavedRoads"};
+  std::function<void()> const damaged[] = {
+      [] { protest::PutText(Routing(), L"RoadsPref", L"2"); },
+      [] {
+        uint8_t const none = 0;
+        Routing().SetBinaryValue(L"RoadsPref", &none, 0);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(damaged); ++i) {
+    SCOPED_TRACE(i);
+    Routing().DeleteSubKey(L"");
+    for (wchar_t const* name : names) PutByte(Routing(), name, 1);
+    damaged[i]();
+    std::optional<pro::RegistryRoutePreferences_t> p;
+    ASSERT_NO_THROW(p.emplace(Routing(), pro::Automotive));
+    for (wchar_t const* name : names) EXPECT_EQ(StoredByte(Routing(), name), 1) << name;
+    EXPECT_TRUE(p->AvoidInterstates() && p->AvoidResidentialRoads());
     EXPECT_FALSE(Routing().ValueExists(L"RoadsPref"));
   }
 }
