@@ -179,6 +179,37 @@ TEST_F(RoadGraph_t, GoldenBlocksAndNodes) {
   EXPECT_EQ(id, 0xFFFFFFFFu);
 }
 
+TEST_F(RoadGraph_t, HeadersCachedByIdAreNotFoundByIndex) {
+  // Blocks 4 (index 0) and 27 (index 1), each with a distinct position.
+  Bytes hdr(19, 0);
+  Bytes data = {0x00, 0x00, 0x00, 0x00};
+  hdr[2] = 0x11;
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  data.insert(data.end(), {0x00, 0x00, 0x00, 0x00});
+  hdr[2] = 0x22;
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {4, 27})), 0u);
+  // A read by id whose record carries no table index (as the node readers make them) ...
+  MDB_rte_node_block_type by_id;
+  by_id.blk_id = 27;
+  ASSERT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &by_id), 0u);
+  EXPECT_EQ(by_id.posn.lon, 0x22);
+  // ... does not answer for the block at table index 0, nor the one at index 1 by a guess.
+  for (uint32_t ndx : {0u, 1u, 0u}) {
+    SCOPED_TRACE(ndx);
+    MDB_rte_node_block_type blk;
+    ASSERT_EQ(mdb_get_blk_from_ndx_frmt2(Nod(), ndx, &blk), 0u);
+    EXPECT_EQ(blk.blk_id, ndx == 0 ? 4u : 27u);
+    EXPECT_EQ(blk.blk_ndx, ndx);
+    EXPECT_EQ(blk.posn.lon, ndx == 0 ? 0x11 : 0x22);
+  }
+  // The entries read by index still answer by id.
+  MDB_rte_node_block_type again;
+  again.blk_id = 4;
+  ASSERT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &again), 0u);
+  EXPECT_EQ(again.posn.lon, 0x11);
+}
+
 TEST_F(RoadGraph_t, ShiftsBeyondAWordNameNoNode) {
   // A fuzz finding: a node shift of 200 made the id computations shift past 64 bits.
   ASSERT_EQ(OpenBytes(HandNod(0, {0x00, 0x00, 0x00, 0x00}, {4}, 0, 200)), 0u);
