@@ -216,7 +216,7 @@ uint32_t Chars(MDB_work_area_tag_type* area, char const* text) { return mdb_chr_
 // The street-sorted entry of a compact link: the run of entries whose street has the link's
 // first name, scanned for the link's number.
 unsigned FindLocation(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type* out) {
-  uint32_t const count = area->net.lctn_rec_sz != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
+  uint32_t const count = area->net.lctn_cnt != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
   if (count == 0 || count > 0x7FFFFFFFu) return MDB_FAIL;
   char body[kTextSize], full[kTextSize];
   if (unsigned const s = LabelText(area, lnk->names[0].lbl_ofs, kBodyText, body)) return s;

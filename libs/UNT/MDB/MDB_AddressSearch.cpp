@@ -599,7 +599,7 @@ unsigned MDB_adr_srch(MDB_work_area_tag_type* area, MDB_dsrd_adr_type const* des
   }
   mdb_clear_ainfo(results, capacity);
   if (capacity == 0) return MDB_OK;
-  uint32_t const count = area->net.lctn_rec_sz != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
+  uint32_t const count = area->net.lctn_cnt != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
   if (count == 0 || count > 0x7FFFFFFFu) return MDB_NONE;
   Search_t s;
   s.area = area;

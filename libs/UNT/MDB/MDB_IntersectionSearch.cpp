@@ -472,7 +472,7 @@ unsigned MDB_intrsctn_srch(MDB_work_area_tag_type* area, MDB_dsrd_int_type const
     ~KeepLevel_t() { area->cur_lvl = level; }
   } const keep{area, area->cur_lvl};
   area->cur_lvl = area->min_lvl;
-  uint32_t const entries = area->net.lctn_rec_sz != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
+  uint32_t const entries = area->net.lctn_cnt != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
   if (entries == 0 || entries > 0x7FFFFFFFu) return MDB_NONE;
 
   int32_t first[2] = {}, count[2] = {};

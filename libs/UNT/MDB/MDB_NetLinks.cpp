@@ -373,7 +373,8 @@ unsigned mdb_get_lnk_loc(MDB_work_area_tag_type* area, mdb_file_type const* file
   loc->city_ndx = kNone;
   mdb_bitcursor_type c;
   c.file = *file;
-  if (net.lctn_rec_sz != 0) {
+  // The bit-packed table stands in for the byte table only when the byte table has no records.
+  if (net.lctn_cnt != 0) {
     if (rec_no >= net.lctn_cnt) return MDB_FAIL;
     mdb_bitcursor_seek(&c, (uint64_t{net.lctn_ofs} + uint64_t{rec_no} * net.lctn_rec_sz) * 8);
     if (unsigned const s = mdb_bitcursor_fetch(&c, &loc->lnk_ofs, 22)) return s;

@@ -2,6 +2,7 @@
 
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_RestrictionData.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_TimeModifiers.h"
 
@@ -179,7 +180,6 @@ unsigned MDB_rte_get_restr(MDB_rte_nod_wa_type* wa, MDB_rte_node_block_type cons
   if (walk) {
     if (unsigned const s = SkipModifiers(nod, &c)) return s;
   }
-  bool trans_unknown = false;
   switch (type) {
     case 12:
       if (lane12) {
@@ -190,10 +190,16 @@ unsigned MDB_rte_get_restr(MDB_rte_nod_wa_type* wa, MDB_rte_node_block_type cons
       }
       break;
     case 17:
-      // The transport information's length is only known to its own reader; what follows
-      // it (the trailing flags) is then not read.
       restr->trans_info_ofst = c.pos;
-      trans_unknown = blk->ext_bit1 != 0;
+      // In blocks with trailing flags the transport information is read to find where it
+      // ends, so that the flags behind it are read.
+      if (blk->ext_bit1) {
+        MDB_rte_transport_type info;
+        uint32_t after = 0;
+        if (unsigned const s = mdb_rte_get_transport_info_with_end_location(nod->file, restr, &info, &after)) return s;
+        if (after < c.pos || after > c.end) return MDB_FAIL;
+        c.pos = after;
+      }
       break;
     case 19: {
       if (unsigned const s = mdb_fcursor_u8(&c, &restr->speed_byte)) return s;
@@ -232,7 +238,7 @@ unsigned MDB_rte_get_restr(MDB_rte_nod_wa_type* wa, MDB_rte_node_block_type cons
     default: break;
   }
   uint8_t trailing = 0;
-  if (blk->ext_bit1 && !trans_unknown) {
+  if (blk->ext_bit1) {
     if (unsigned const s = mdb_fcursor_u8(&c, &trailing)) return s;
     restr->group_flag = trailing & 1;
   }

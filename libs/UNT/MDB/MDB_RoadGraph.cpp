@@ -60,17 +60,28 @@ mdb_bscf_rslt_type CompareLctn(void* context, int32_t index) {
   return MDB_BSCF_MATCH;
 }
 
+// The table index of a header MRU entry that was read by block id: such a read does not
+// know the block's place in the location table, so the entry never answers a look-up by index.
+constexpr uint32_t kNoTableIndex = 0xFFFFFFFF;
+
 // A block header MRU lookup by block id (by_ndx false) or by table index; a hit moves to
-// the front and is copied out.
+// the front and is copied out (a hit by id on an entry without a table index keeps the
+// caller's index).
 bool HdrMruFind(MDB_nod_wa_type* nod, uint32_t key, bool by_ndx, MDB_rte_node_block_type* blk) {
   if (nod->blk_hdr_busy) {
     std::memset(static_cast<void*>(nod->blk_hdr_mru), 0xFF, sizeof nod->blk_hdr_mru);
     nod->blk_hdr_busy = 0;
   }
+  if (by_ndx && key == kNoTableIndex) return false;
+  auto copy_out = [&](MDB_rte_node_block_type const& e) {
+    uint32_t const caller_ndx = blk->blk_ndx;
+    *blk = e;
+    if (e.blk_ndx == kNoTableIndex) blk->blk_ndx = caller_ndx;
+  };
   // The front entry is copied out as it stands (nothing moves).
   MDB_rte_node_block_type const& front = nod->blk_hdr_mru[0];
   if (front.blk_id != 0xFFFFFFFF && (by_ndx ? front.blk_ndx : front.blk_id) == key) {
-    *blk = front;
+    copy_out(front);
     return true;
   }
   for (unsigned p = 1; p < 4; ++p) {
@@ -81,7 +92,7 @@ bool HdrMruFind(MDB_nod_wa_type* nod, uint32_t key, bool by_ndx, MDB_rte_node_bl
     for (unsigned q = p; q > 0; --q) nod->blk_hdr_mru[q] = nod->blk_hdr_mru[q - 1];
     nod->blk_hdr_mru[0] = hit;
     nod->blk_hdr_busy = 0;
-    *blk = hit;
+    copy_out(hit);
     return true;
   }
   return false;
@@ -496,7 +507,10 @@ unsigned mdb_get_node_block_header_cached_frmt2(MDB_nod_wa_type* nod, MDB_rte_no
   if (mdb_road_graph::HdrMruFind(nod, blk->blk_id, false, blk)) return MDB_OK;
   MDB_rte_node_block_type read = *blk;
   if (unsigned const s = mdb_get_node_block_header_frmt2(nod, &read)) return s;
-  mdb_road_graph::HdrMruStore(nod, read);
+  // The caller's index is not known to belong to this block: the entry is kept without one.
+  MDB_rte_node_block_type entry = read;
+  entry.blk_ndx = mdb_road_graph::kNoTableIndex;
+  mdb_road_graph::HdrMruStore(nod, entry);
   *blk = read;
   return MDB_OK;
 }

@@ -239,6 +239,16 @@ TEST_F(UntNetLinks, GoldenLocationsAndBlockIndex) {
     EXPECT_EQ(c.block, block);
   }
 
+  // A byte table that names a record size but holds no record is empty: the bit-packed
+  // table is still the one read.
+  Bytes sized = net;
+  Put(sized, 47, 3, 2);
+  MDB_work_area_tag_type& area_sized = Open(sized);
+  area_sized.lbl_recs[2].cnt = 3;
+  ASSERT_EQ(MDB_OK, mdb_get_lnk_loc(&area_sized, &area_sized.net_file2, 1, &loc));
+  EXPECT_EQ(0u, loc.name_ndx);
+  EXPECT_EQ(1u, loc.lnk_ofs);
+
   // An F1 byte table: 22 bits link 0x123, 2 bits name 2.
   Bytes f1 = Header();
   f1.insert(f1.end(), {0x23, 0x01, 0x80});

@@ -23,6 +23,7 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_NodeElevation.h"
+#include "MDB_RestrictionData.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RoadLinks.h"
@@ -177,6 +178,37 @@ TEST_F(RoadGraph_t, GoldenBlocksAndNodes) {
   uint32_t id = 0;
   EXPECT_EQ(mdb_get_extern_node_id_frmt2(Nod(), &blk, 0, &id), 1u);
   EXPECT_EQ(id, 0xFFFFFFFFu);
+}
+
+TEST_F(RoadGraph_t, HeadersCachedByIdAreNotFoundByIndex) {
+  // Blocks 4 (index 0) and 27 (index 1), each with a distinct position.
+  Bytes hdr(19, 0);
+  Bytes data = {0x00, 0x00, 0x00, 0x00};
+  hdr[2] = 0x11;
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  data.insert(data.end(), {0x00, 0x00, 0x00, 0x00});
+  hdr[2] = 0x22;
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {4, 27})), 0u);
+  // A read by id whose record carries no table index (as the node readers make them) ...
+  MDB_rte_node_block_type by_id;
+  by_id.blk_id = 27;
+  ASSERT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &by_id), 0u);
+  EXPECT_EQ(by_id.posn.lon, 0x22);
+  // ... does not answer for the block at table index 0, nor the one at index 1 by a guess.
+  for (uint32_t ndx : {0u, 1u, 0u}) {
+    SCOPED_TRACE(ndx);
+    MDB_rte_node_block_type blk;
+    ASSERT_EQ(mdb_get_blk_from_ndx_frmt2(Nod(), ndx, &blk), 0u);
+    EXPECT_EQ(blk.blk_id, ndx == 0 ? 4u : 27u);
+    EXPECT_EQ(blk.blk_ndx, ndx);
+    EXPECT_EQ(blk.posn.lon, ndx == 0 ? 0x11 : 0x22);
+  }
+  // The entries read by index still answer by id.
+  MDB_rte_node_block_type again;
+  again.blk_id = 4;
+  ASSERT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &again), 0u);
+  EXPECT_EQ(again.posn.lon, 0x11);
 }
 
 TEST_F(RoadGraph_t, ShiftsBeyondAWordNameNoNode) {
@@ -561,6 +593,46 @@ TEST_F(RoadGraph_t, GoldenLinkLevelRestrictions) {
   ASSERT_EQ(MDB_get_restriction_offsets(&mWa, f.list, &blk, offsets, 8, &count), 0u);
   ASSERT_EQ(count, 4u);
   EXPECT_EQ(offsets[3], f.r4);
+}
+
+TEST_F(RoadGraph_t, GoldenTransportRestrictionWithTrailingFlags) {
+  // A node at 0, then block 4: flags 0x8001 (one-byte restriction length, preferred
+  // section), no links; the section chain's extension part gives the block trailing flags.
+  Bytes data = {0x00, 0x00, 0x00, 0x00};
+  Bytes hdr(19, 0);
+  hdr[0] = 0x01, hdr[1] = 0x80;
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  // A transport restriction (extended type 1) on one node of the block: its transport
+  // information (subtype, 24-bit latitude and longitude), then the trailing flags, group bit
+  // set; a second record with clear flags follows.
+  Bytes const r0 = {0x1F, 0x00, 0x00, 0x00, 0x80, 0x07, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x01};
+  Bytes const r1 = {0x03, 0x00, 0x00, 0x00, 0x80, 0x00};
+  data.push_back(static_cast<uint8_t>(r0.size() + r1.size()));
+  uint32_t const section = 165 + static_cast<uint32_t>(data.size());
+  data.insert(data.end(), r0.begin(), r0.end());
+  data.insert(data.end(), r1.begin(), r1.end());
+  data.insert(data.end(), {0x80, 0x80, 0x01, 0x02});  // preferred, chain, extension XF, XB
+  uint32_t const list = 165 + static_cast<uint32_t>(data.size());
+  data.insert(data.end(), {0x00, static_cast<uint8_t>(0x80 | r0.size())});
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {4})), 0u);
+  MDB_rte_node_block_type blk;
+  blk.blk_id = 4;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  ASSERT_EQ(blk.ext_bit1, 1u);
+  MDB_rte_restr_link_iter_type it;
+  MDB_rte_restriction_type r;
+  ASSERT_EQ(MDB_rte_get_first_restr(&mWa, list, &blk, &it, &r, nullptr, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 17);
+  EXPECT_EQ(r.trans_info_ofst, section + 5);
+  EXPECT_EQ(r.group_flag, 1u);
+  MDB_rte_transport_type t;
+  ASSERT_EQ(MDB_rte_get_transport_info(Nod()->file, &r, &t), 0u);
+  EXPECT_EQ(t.trans_subtype, 7u);
+  EXPECT_EQ(t.trans_end.lat, 0x332211 << 8);
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 3);
+  EXPECT_EQ(r.group_flag, 0u);
+  EXPECT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 3u);
 }
 
 TEST_F(RoadGraph_t, GoldenRestrictionOffsetWidths) {
