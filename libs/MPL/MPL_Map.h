@@ -264,6 +264,10 @@ class Map_t {
                    std::wstring& text1, std::wstring& text2, std::wstring& text3, bool& isRamp) const;
   // The place on link index nearest the position; engine failures throw MdbException_t.
   void GetLinkPoint(unsigned int index, scposn_type const& position, mdb_link_pnt_info_tag_type& info) const;
+  // Stores the callback and its user pointer in the shared work area, where the engine's
+  // searches call it (valid flag, percent, user pointer); an answer of 0 stops the search.
+  // Copies of the map share it. Needs a work area (assertion otherwise).
+  void SetSearchProgressCallback(unsigned char (*callback)(unsigned char, unsigned char, void*), void* context) const;
   // The lines nearest the position at the current level, box and line filter, nearest first,
   // into count result records; the line record holds the nearest. False on a closed map or
   // when none is found; other engine failures throw MdbException_t naming the map.

@@ -16,6 +16,7 @@
 #include "MDB_NetLinks.h"
 #include "MDB_NextRoadSign.h"
 #include "MDB_PointInfo.h"
+#include "MDB_Search.h"
 #include "MDB_Sublinks.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
@@ -220,6 +221,11 @@ void Map_t::GetLinkPoint(unsigned int index, scposn_type const& position, mdb_li
   unsigned const status = mdb_get_link_points(&workArea->WorkArea(), &scratch, mpl_map_links::kAllVertices, index, 1,
                                               nullptr, &position, nullptr, &info, nullptr);
   MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+}
+
+void Map_t::SetSearchProgressCallback(unsigned char (*callback)(unsigned char, unsigned char, void*),
+                                      void* context) const {
+  MDB_set_srch_prg_cb(&workArea->WorkArea(), callback, context);
 }
 
 }  // namespace mpl

@@ -145,4 +145,29 @@ TEST_F(MplMapNearest, NoSlotNoMatchAndAClosedMapGiveFalse) {
   EXPECT_EQ(slots[0].point_id, 77u);  // untouched
 }
 
+// A progress callback set on the map reaches the engine's search through the shared work
+// area: it is called with its user pointer, and an answer of 0 stops the search (nothing found).
+unsigned char CountCalls(unsigned char, unsigned char, void* context) {
+  auto* calls = static_cast<std::pair<int, unsigned char>*>(context);
+  ++calls->first;
+  return calls->second;
+}
+
+TEST_F(MplMapNearest, TheProgressCallbackIsCalledAndCanStopTheSearch) {
+  Open({{0, 100, "EAST"}, {10, 10, "NEAR"}});
+  MDB_upnt_type point;
+  std::vector<MDB_nrst_pinfo_type> slots(2);
+  std::pair<int, unsigned char> calls{0, 1};
+  mpl::Map_t const copy = map;
+  copy.SetSearchProgressCallback(CountCalls, &calls);
+  ASSERT_TRUE(map.GetNrstPoints(geo::Position_t(scposn_type{0, 0}), point, slots, L""));
+  EXPECT_GT(calls.first, 0);
+  calls = {0, 0};
+  EXPECT_FALSE(map.GetNrstPoints(geo::Position_t(scposn_type{0, 0}), point, slots, L""));
+  EXPECT_EQ(calls.first, 1);
+  map.SetSearchProgressCallback(nullptr, nullptr);
+  EXPECT_TRUE(map.GetNrstPoints(geo::Position_t(scposn_type{0, 0}), point, slots, L""));
+  EXPECT_EQ(calls.first, 1);
+}
+
 }  // namespace mpl_map_nearest_tests
