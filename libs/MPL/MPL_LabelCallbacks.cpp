@@ -322,9 +322,28 @@ char const* mdb_get_icon_txt(uint8_t code, uint8_t flag) {
 uint16_t mdb_typ_get_generic_lbl(MDB_work_area_tag_type* area, uint8_t feature_class, uint16_t type, uint8_t subtype,
                                  char* buffer, uint32_t size) {
   using namespace mpl_labelcallbacks;
-  // The family's custom draw types could describe the type; they carry no descriptions in
-  // this build (no type file is read), so the generic labels of the string table serve.
-  if (area != nullptr && area->host != nullptr) (void)mpl::CustomDrawTypes(area->host->family_id);
+  // The family's type file names the type when its drawing record carries a description;
+  // the text is then in the file's code page.
+  if (area != nullptr && area->host != nullptr && buffer != nullptr && size != 0) {
+    mpl::CustomDrawTypes_t const& types = mpl::CustomDrawTypes(area->host->family_id);
+    if (types.HasTypeFile()) {
+      int32_t position = -1;
+      if (feature_class == 4) {
+        mpl::CustomDrawPoint_t point;
+        types.GetPointInfo(type, subtype, point);
+        if (point.CustomImageInfo().has_value()) position = point.CustomImageInfo()->label_position;
+      } else if (feature_class == 2) {
+        MDB_typ_cline_tag_type line;
+        if (types.GetLineInfo(type, subtype, line)) position = line.label_position;
+      } else if (feature_class == 0) {
+        MDB_typ_carea_tag_type shape;
+        if (types.GetAreaInfo(type, subtype, shape)) position = shape.label_position;
+      }
+      if (position >= 0 && types.GetDescription(static_cast<unsigned int>(position), buffer, size)) {
+        return types.CodePage();
+      }
+    }
+  }
   char const* text = nullptr;
   switch (feature_class) {
     case 0: text = mdb_get_generic_area_lbl(type, subtype); break;

@@ -10,6 +10,9 @@
 
 #include "FIL_Exception.h"
 #include "MPL_CustomDrawTypes.h"
+#include "MPL_HostPort.h"
+#include "MPL_LabelCallbacks.h"
+#include "MPL_MapWorkArea.h"
 #include "MPL_Exception.h"
 #include "MPL_MapFeatures.h"
 #include "MPL_ProductFixture.h"
@@ -18,6 +21,8 @@
 #include "TLX_TestFolder.h"
 #include "TLX_TypFamily.h"
 #include "TLX_TypFile.h"
+#include "WIN_Encoding.h"
+#include "WIN_ResourceString.h"
 
 namespace mpl_custom_draw_types_tests {
 
@@ -162,6 +167,41 @@ TEST(MplCustomDrawTypes, TheCacheOpensTheFamilysFileOncePerThread) {
   none.GetAreaNearestZOrder(order);
   EXPECT_TRUE(order.empty());
   tdb::ProductDir().RemoveProduct(installed.product.ProductId());
+}
+
+// The engine's generic label of an unnamed feature: the description of the family's type
+// file when the type's drawing record has one (in the file's code page, cut to the buffer),
+// else the string table's generic label of the type (in the system's code page).
+TEST(MplCustomDrawTypes, AGenericLabelIsTheTypeFilesDescriptionWhenItHasOne) {
+  uint16_t const familyId = 0x5C02;
+  TypFamily_t const family(familyId, SampleFile());
+  MDB_user_hndl_type_struct host;
+  host.family_id = familyId;
+  mpl::MapWorkArea_t tile;
+  tile.WorkArea().host = &host;
+  auto text = [](wchar_t const* key) { return win::ToNarrow(win::ResourceString(L"mpl", key), win::AppEncoding()); };
+  auto const system = static_cast<uint16_t>(win::WindowsCodePage());
+  char buffer[32];
+  EXPECT_EQ(mdb_typ_get_generic_lbl(&tile.WorkArea(), 0, 0x3C, 0, buffer, sizeof buffer), 1252);
+  EXPECT_STREQ(buffer, "Lakeside");
+  char small[4];
+  EXPECT_EQ(mdb_typ_get_generic_lbl(&tile.WorkArea(), 0, 0x3C, 0, small, sizeof small), 1252);
+  EXPECT_STREQ(small, "Lak");
+  // A type the file does not draw, a line record without a description, a point record
+  // without one, and another family: the string table's labels.
+  struct Case {
+    uint8_t kind;
+    uint16_t type;
+    wchar_t const* key;
+  };
+  for (Case const& c : {Case{0, 0x3D, L"IDS_MPL_21"}, Case{2, 0x02, L"IDS_MPL_183"}, Case{4, 0x20, L"IDS_MPL_35"}}) {
+    EXPECT_EQ(mdb_typ_get_generic_lbl(&tile.WorkArea(), c.kind, c.type, 0, buffer, sizeof buffer), system);
+    EXPECT_EQ(std::string(buffer), text(c.key)) << int{c.kind};
+  }
+  host.family_id = 0x5C7E;
+  EXPECT_EQ(mdb_typ_get_generic_lbl(&tile.WorkArea(), 0, 0x3C, 0, buffer, sizeof buffer), system);
+  EXPECT_EQ(std::string(buffer), text(L"IDS_MPL_21"));
+  tile.WorkArea().host = nullptr;
 }
 
 }  // namespace mpl_custom_draw_types_tests
