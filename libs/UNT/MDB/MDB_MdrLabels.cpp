@@ -1,5 +1,6 @@
 #include "MDB_MdrLabels.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -1065,6 +1066,25 @@ unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, 
   return MDB_OK;
 }
 
+namespace mdb_mdr_labels {
+
+// The country label of a map for a country spelling: the spelling's country list records
+// (ordered by map number) searched for the map, the country number found turned into its
+// label. 3 when no record of the spelling belongs to the map.
+unsigned FlaggedCityCountry(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t spelling, uint32_t* country_lbl) {
+  MDB_mdr_ucntry_alpha_type* list = nullptr;
+  uint32_t count = 0;
+  if (unsigned const s = mdb_mdr_get_cntry_alpha_range(wa, spelling, &list, &count)) return s;
+  uint32_t first = 0, last = 0;
+  unsigned const s = mdb_mdr_get_tmap_cntry_ids_for_maps(wa, map, list, count, &first, &last);
+  uint32_t const number = s == MDB_OK ? list[first].number : 0;
+  std::free(list);
+  if (s != MDB_OK) return s;
+  return cntry2lbl_id(wa, map, number, country_lbl);
+}
+
+}  // namespace mdb_mdr_labels
+
 unsigned MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t city, uint32_t* city_lbl,
                                    uint32_t* state_lbl, uint32_t* country_lbl, bool by_city) {
   using namespace mdb_mdr_labels;
@@ -1101,9 +1121,9 @@ unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, 
   if (c.flagged) {
     *city_lbl = c.map_lbl & 0x3FFFFFu;
     if ((wa->city.flags & 0x400) == 0 || c.region_spl == 0) return MDB_FAIL;
-    // Region spellings that are country spellings (an index without state spellings) are
-    // not followed here.
-    if (wa->state_spl.cnt == 0) return MDB_FAIL;
+    // Without state spellings the region spelling is a country spelling: its country list
+    // records give the country number of this map.
+    if (wa->state_spl.cnt == 0) return FlaggedCityCountry(wa, map, c.region_spl, country_lbl);
     uint32_t first = 0, count = 0, number = 0;
     if (unsigned const s = mdb_mdr_get_state_spell_range(wa, c.region_spl, &first, &count)) return s;
     if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, first, count, &number, 9, nullptr, nullptr, nullptr))
