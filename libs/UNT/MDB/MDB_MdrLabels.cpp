@@ -185,6 +185,19 @@ void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t opti
   }
 }
 
+// Only the wide form (unless the caller keeps the code page) of a text whose label options
+// were applied already.
+void ConvertOnly(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t options) {
+  text[size - 1] = 0;
+  if ((options & MDB_MDR_LBL_NO_CONVERSION) != 0) return;
+  TextScan_t const t = Scan(text);
+  if (t.ascii && (wa->code_page == 1252 || wa->code_page == 65001)) {
+    WidenAscii(text, size, t.len);
+  } else {
+    mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
+  }
+}
+
 // Whether a byte is printable ASCII (32 to 126): nothing for the control clean-up, the label
 // options or the conversion beyond its widening.
 inline bool PrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 0x5F; }
@@ -602,8 +615,10 @@ unsigned TileCity(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t number, uin
 
 // *scan (when given) the scan of the text returned, or a scan that is not plain when the
 // text was not scanned as it stands.
+// *from_tile (when given) whether the name came from the map tile, which applied the label
+// options to it already.
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
-                uint32_t size, uint32_t options, TextScan_t* scan = nullptr) {
+                uint32_t size, uint32_t options, TextScan_t* scan = nullptr, bool* from_tile = nullptr) {
   unsigned status = MDB_OK;
   TextScan_t unknown;
   unknown.plain = false;
@@ -615,6 +630,7 @@ unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, 
     // The label field's bits 22 and 23 are flags (bit 23: a run of one name starts here),
     // not part of the map label offset.
     status = MapLabel(wa, {street->map, (street->map_lbl & 0x3FFFFFu) | 0x80000000u}, text, size, options);
+    if (from_tile != nullptr) *from_tile = true;
   }
   if (status != MDB_OK) return status;
   uint32_t const p = street->byte;
@@ -728,10 +744,13 @@ namespace mdb_mdr_labels {
     case 2:
     case 8: {
       TextScan_t scan;
+      bool from_tile = false;
       unsigned const s =
           Street(wa, static_cast<MDB_mdr_ustreet_type const*>(record), kind == 8, text, size,
-                 options | MDB_MDR_LBL_NO_CONVERSION, &scan);
-      if (s == MDB_OK) Finish(wa, text, size, raw, &scan);
+                 options | MDB_MDR_LBL_NO_CONVERSION, &scan, &from_tile);
+      // The tile applied the label options to its name: only converted here.
+      if (s == MDB_OK && from_tile) ConvertOnly(wa, text, size, raw);
+      if (s == MDB_OK && !from_tile) Finish(wa, text, size, raw, &scan);
       return s;
     }
     case 3: {
