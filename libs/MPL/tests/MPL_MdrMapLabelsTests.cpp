@@ -29,7 +29,8 @@ using namespace tlx::mapbuild;
 
 using mpl_mdr_family_fixture::References;
 
-std::vector<std::vector<std::string>> const kNames{{"LAKEVIEW", "MILLTOWN", "OREGON", "USA"}, {"OAKFORD"}};
+std::vector<std::vector<std::string>> const kNames{{"LAKEVIEW", "MILLTOWN", "OREGON", "USA"},
+                                                  {"OAKFORD", "OLD\x1D" "MILL ROAD"}};
 
 // The search index of the family: its map table lists both maps, and its cities keep their
 // names in the tiles.
@@ -42,6 +43,10 @@ std::vector<uint8_t> Index() {
   mdr::City_t oakford;
   oakford.map = 2, oakford.number = 1, oakford.mapLabel = References(kNames[1])[0];
   p.cities = {lakeview, oakford};
+  // A street of map 2 whose name (two parts around a separator) is kept in the tile.
+  mdr::Street_t mill;
+  mill.map = 2, mill.mapLabel = References(kNames[1])[1];
+  p.streets = {mill};
   return mdr::Build(p);
 }
 
@@ -138,6 +143,28 @@ TEST(MplMdrMapLabels, CityStateAndCountryFromTheTile) {
   // A state the tile does not have.
   uint32_t city = 9, region = 9, country = 9;
   EXPECT_EQ(MDB_mdr_get_city_st_cntry(&f.index, 1, 2, &city, &region, &country, false), 3u);
+}
+
+TEST(MplMdrMapLabels, StreetNamesKeptInTilesTakeTheLabelOptionsOnce) {
+  Family_t f;
+  ASSERT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
+  ASSERT_EQ(f.index.street.flags & 0x1, 0u) << "the streets' names are in the tiles";
+  MDB_mdr_ustreet_type street;
+  ASSERT_EQ(MDB_mdr_get_street(&f.index, &street, 1), MDB_OK);
+  MDB_mdr_tmap_lbl_info_type const ref{2, (street.map_lbl & 0x3FFFFFu) | 0x80000000u};
+  // The street's name under the label options reads as the same map label does.
+  for (uint32_t options : {0u, 0x1u, 0x10u, 0x80u}) {
+    for (uint8_t kind : {uint8_t{2}, uint8_t{8}}) {
+      char street_text[64] = {}, label_text[64] = {};
+      uint32_t const o = options | MDB_MDR_LBL_NO_CONVERSION;
+      ASSERT_EQ(MDB_mdr_get_lbl(&f.index, &street, kind, street_text, sizeof street_text, o), MDB_OK) << options;
+      ASSERT_EQ(MDB_mdr_get_lbl(&f.index, &ref, 7, label_text, sizeof label_text, o), MDB_OK) << options;
+      EXPECT_EQ(std::string(street_text), std::string(label_text)) << options << " " << int{kind};
+    }
+  }
+  char text[64] = {};
+  ASSERT_EQ(MDB_mdr_get_lbl(&f.index, &street, 2, text, sizeof text, 0x80u | MDB_MDR_LBL_NO_CONVERSION), MDB_OK);
+  EXPECT_EQ(std::string(text), "MILL ROAD");
 }
 
 TEST(MplMdrMapLabels, ARecordNumberOfNoMapGivesStatusOne) {

@@ -1,5 +1,6 @@
 #include "MDB_MdrLabels.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -177,6 +178,19 @@ void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t opti
     t = Scan(text);
   }
   if ((options & MDB_MDR_LBL_NO_CONVERSION) != 0) return;
+  if (t.ascii && (wa->code_page == 1252 || wa->code_page == 65001)) {
+    WidenAscii(text, size, t.len);
+  } else {
+    mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
+  }
+}
+
+// Only the wide form (unless the caller keeps the code page) of a text whose label options
+// were applied already.
+void ConvertOnly(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t options) {
+  text[size - 1] = 0;
+  if ((options & MDB_MDR_LBL_NO_CONVERSION) != 0) return;
+  TextScan_t const t = Scan(text);
   if (t.ascii && (wa->code_page == 1252 || wa->code_page == 65001)) {
     WidenAscii(text, size, t.len);
   } else {
@@ -601,8 +615,10 @@ unsigned TileCity(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t number, uin
 
 // *scan (when given) the scan of the text returned, or a scan that is not plain when the
 // text was not scanned as it stands.
+// *from_tile (when given) whether the name came from the map tile, which applied the label
+// options to it already.
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
-                uint32_t size, uint32_t options, TextScan_t* scan = nullptr) {
+                uint32_t size, uint32_t options, TextScan_t* scan = nullptr, bool* from_tile = nullptr) {
   unsigned status = MDB_OK;
   TextScan_t unknown;
   unknown.plain = false;
@@ -614,6 +630,7 @@ unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, 
     // The label field's bits 22 and 23 are flags (bit 23: a run of one name starts here),
     // not part of the map label offset.
     status = MapLabel(wa, {street->map, (street->map_lbl & 0x3FFFFFu) | 0x80000000u}, text, size, options);
+    if (from_tile != nullptr) *from_tile = true;
   }
   if (status != MDB_OK) return status;
   uint32_t const p = street->byte;
@@ -727,10 +744,13 @@ namespace mdb_mdr_labels {
     case 2:
     case 8: {
       TextScan_t scan;
+      bool from_tile = false;
       unsigned const s =
           Street(wa, static_cast<MDB_mdr_ustreet_type const*>(record), kind == 8, text, size,
-                 options | MDB_MDR_LBL_NO_CONVERSION, &scan);
-      if (s == MDB_OK) Finish(wa, text, size, raw, &scan);
+                 options | MDB_MDR_LBL_NO_CONVERSION, &scan, &from_tile);
+      // The tile applied the label options to its name: only converted here.
+      if (s == MDB_OK && from_tile) ConvertOnly(wa, text, size, raw);
+      if (s == MDB_OK && !from_tile) Finish(wa, text, size, raw, &scan);
       return s;
     }
     case 3: {
@@ -1065,6 +1085,25 @@ unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, 
   return MDB_OK;
 }
 
+namespace mdb_mdr_labels {
+
+// The country label of a map for a country spelling: the spelling's country list records
+// (ordered by map number) searched for the map, the country number found turned into its
+// label. 3 when no record of the spelling belongs to the map.
+unsigned FlaggedCityCountry(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t spelling, uint32_t* country_lbl) {
+  MDB_mdr_ucntry_alpha_type* list = nullptr;
+  uint32_t count = 0;
+  if (unsigned const s = mdb_mdr_get_cntry_alpha_range(wa, spelling, &list, &count)) return s;
+  uint32_t first = 0, last = 0;
+  unsigned const s = mdb_mdr_get_tmap_cntry_ids_for_maps(wa, map, list, count, &first, &last);
+  uint32_t const number = s == MDB_OK ? list[first].number : 0;
+  std::free(list);
+  if (s != MDB_OK) return s;
+  return cntry2lbl_id(wa, map, number, country_lbl);
+}
+
+}  // namespace mdb_mdr_labels
+
 unsigned MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t city, uint32_t* city_lbl,
                                    uint32_t* state_lbl, uint32_t* country_lbl, bool by_city) {
   using namespace mdb_mdr_labels;
@@ -1101,9 +1140,9 @@ unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, 
   if (c.flagged) {
     *city_lbl = c.map_lbl & 0x3FFFFFu;
     if ((wa->city.flags & 0x400) == 0 || c.region_spl == 0) return MDB_FAIL;
-    // Region spellings that are country spellings (an index without state spellings) are
-    // not followed here.
-    if (wa->state_spl.cnt == 0) return MDB_FAIL;
+    // Without state spellings the region spelling is a country spelling: its country list
+    // records give the country number of this map.
+    if (wa->state_spl.cnt == 0) return FlaggedCityCountry(wa, map, c.region_spl, country_lbl);
     uint32_t first = 0, count = 0, number = 0;
     if (unsigned const s = mdb_mdr_get_state_spell_range(wa, c.region_spl, &first, &count)) return s;
     if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, first, count, &number, 9, nullptr, nullptr, nullptr))

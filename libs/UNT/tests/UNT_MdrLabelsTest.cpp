@@ -261,6 +261,29 @@ TEST(MdbMdrLabels, FlaggedCityTakesItsStateThroughItsRegionSpelling) {
   EXPECT_EQ(p.cities[4].mapLabel, city);
 }
 
+TEST(MdbMdrLabels, FlaggedCityWithoutStateSpellingsTakesItsCountry) {
+  // An index without state spellings: the flagged city's region spelling is a country
+  // spelling (Germany), whose country lists give the country of the city's map.
+  mdr::Product_t p = mdr::SampleProduct();
+  p.cityFlags &= ~0x8u;
+  p.stateSpellings.clear();
+  p.cities[4].regionSpelling = 4;
+  // Germany is country 2 of map 2, under its own label there.
+  p.countries[1].number = 2, p.countries[1].label = p.states[1].label;
+  p.countryLists[2].number = 2;
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  ASSERT_EQ(0u, index.Wa()->state_spl.cnt);
+  struct Case_t { uint32_t map; unsigned status; uint32_t country; };
+  for (Case_t const& c : {Case_t{1, 0, p.countries[0].label}, {2, 0, p.countries[1].label}, {3, 3, 0}}) {
+    uint32_t city = 9, state = 9, country = 9;
+    EXPECT_EQ(c.status, MDB_mdr_get_city_st_cntry(index.Wa(), c.map, 5, &city, &state, &country, true)) << c.map;
+    EXPECT_EQ(p.cities[4].mapLabel, city) << c.map;
+    EXPECT_EQ(0u, state) << c.map;
+    EXPECT_EQ(c.country, country) << c.map;
+  }
+}
+
 // A name read as an index label (kind 6) gives what the full clean-up gives: control bytes
 // made spaces, the label options, then (unless the code page is kept) the wide form in the
 // whole buffer, for plain and marked names, Latin and longer names, in both code pages and
