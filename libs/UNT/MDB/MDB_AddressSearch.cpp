@@ -460,8 +460,12 @@ unsigned LinkWithAddress(Search_t& s, MDB_ulnk_hdr_type const& lnk, mdb_lnk_loc_
     if (s.HasCsc()) {
       uint32_t const r = Locate(s, &top, top.side);
       if (r == 0) continue;
-      for (MDB_ainfo_type& c : seg_cands) {
-        c.city = top.city, c.state = top.state, c.country = top.country;
+      // A match through an additional city makes that city the candidates' city; a match
+      // through the best's own city leaves every candidate its own side's city.
+      if (r >= 2) {
+        for (MDB_ainfo_type& c : seg_cands) {
+          c.city = top.city, c.state = top.state, c.country = top.country;
+        }
       }
     }
     if (s.HasPcode() && top.pcode != s.d.dsrd->pcode) continue;

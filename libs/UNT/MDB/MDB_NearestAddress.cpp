@@ -9,6 +9,7 @@
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
 #include "MDB_NetLinks.h"
+#include "MDB_RoadLabels.h"
 #include "MTH_FixedPoint.h"
 
 namespace mdb_nearest_address {
@@ -285,6 +286,32 @@ void Name(MDB_ulnk_hdr_type const& lnk, uint8_t slot, MDB_nrst_adrs_type* ans) {
   }
 }
 
+// The street name shown at a position: the road's local name (the name in the user's
+// language that is no road number, searched along the road's chain of links). When that
+// name sits on another link of the chain, the answer is about that link, unless it carries
+// no address data and this one does: then the local name is taken among this link's names.
+unsigned LocalName(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* lnk, MDB_nrst_adrs_type* ans) {
+  uint32_t at = lnk->lnk_ofs, label = kNone;
+  uint8_t slot = 0;
+  if (unsigned const s = mdb_get_local_name(area, &at, &label, &slot, 1, 0)) return s;
+  if (at != lnk->lnk_ofs) {
+    MDB_ulnk_hdr_type other;
+    other.lnk_ofs = at;
+    if (unsigned const s = MDB_get_lnk_hdr(area, &other, 0, nullptr, 0)) return s;
+    if (!other.has_adr && lnk->has_adr) {
+      at = lnk->lnk_ofs;
+      if (unsigned const s = mdb_get_local_name(area, &at, &label, &slot, 0, 0)) return s;
+    } else {
+      *lnk = other;
+    }
+  }
+  for (MDB_nrst_adr_side_type& side : ans->side) {
+    side.slot = slot;
+    side.street = label;
+  }
+  return MDB_OK;
+}
+
 }  // namespace mdb_nearest_address
 
 void mdb_clear_nrst_adr(MDB_nrst_adrs_type* answer) {
@@ -320,9 +347,11 @@ unsigned mdb_extract_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uin
     MDB_ulnk_hdr_type lnk;
     lnk.lnk_ofs = request->lnk;
     status = MDB_get_lnk_hdr(area, &lnk, 0, nullptr, 0);
+    if (status == MDB_OK && mode == 1) status = LocalName(area, &lnk, answer);
     if (status == MDB_OK) {
-      // Mode 0 names the slot of the result; a nearest query takes the link's first name.
-      Name(lnk, mode == 0 ? request->slot : 0, answer);
+      // A search result names the slot it was found under.
+      if (mode == 0) Name(lnk, request->slot, answer);
+      request->lnk = lnk.lnk_ofs;
       std::vector<Point_t> pts;
       status = Collect(area, &lnk, line, line_opts, &pts);
       if (status == MDB_OK) Place(pts, mode, request, answer);

@@ -583,6 +583,59 @@ TEST_F(UntAddressSearchPoints, PointAddressesRankBeforeRanges) {
   EXPECT_EQ(0u, r[0].key & MDB_ADR_KEY_INEXACT);
 }
 
+// A point on each side of a segment whose sides lie in different cities, both cities
+// desired: the two equal candidates keep their own side's city.
+TEST(UntAddressSearchPointSides, EachSideKeepsItsCity) {
+  LabelSection_t labels(9);
+  uint32_t const birch = labels.Add("BIRCH LN");
+  adr::CompactHeader_t c;
+  c.cityCount = 20, c.zipCount = 20;
+  adr::CompactList_t cities;
+  cities.firstMode = 3;  // first side the entry's city (4), second side city 5
+  cities.firstValue = 5;
+  c.cities = cities;
+  adr::Range_t r;
+  for (int side = 0; side < 2; ++side) r.parity[side] = 3, r.first[side] = 41, r.last[side] = 45, r.fmt[side] = 0x11;
+  adr::Stream_t pts;
+  pts.extended = true;
+  pts.ranges = {r};
+  adr::PointBlock_t pb;
+  pb.stream = adr::EncodeStream(pts);
+  pb.geometry = {0};
+  c.points = pb;
+  net::F2Link_t l;
+  l.names = {{birch, false}};
+  l.address = adr::EncodeCompactHeader(c);
+  net::Net_t model;
+  model.zipCount = 20, model.cityCount = 20;
+  model.f2 = {l};
+  model.f2Locations = {{0, 0, 3, 4}};
+  net::NetFile_t file = net::BuildNetFile(model);
+  model.f2Locations[0].link = file.f2Offsets[0];
+  file = net::BuildNetFile(model);
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, unt_address_bits::OpenWithNet(folder, file.bytes, {{0, false, 24, 1}}, {}, labels.Data()));
+  MDB_work_area_tag_type& area = folder.Area();
+  area.lbl_recs[2].cnt = 20, area.lbl_recs[6].cnt = 20;
+  area.nod.f2_node_len = 1;
+  MDB_csc_type const places[] = {{4, 1}, {5, 1}};
+  MDB_dsrd_adr_type d;
+  d.nmbr = "43";
+  d.street = birch;
+  d.cscs = places, d.csc_cnt = 2;
+  std::vector<MDB_ainfo_type> res(4);
+  MDB_uline_type line;
+  // The link has no road geometry: placing the results fails and leaves them as found.
+  EXPECT_EQ(1u, MDB_adr_srch(&area, &d, &line, 257, res.data(), 4, 0, nullptr, 0));
+  ASSERT_EQ(43, res[0].nmbr);
+  ASSERT_EQ(43, res[1].nmbr);
+  EXPECT_EQ(res[0].key, res[1].key);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(res[k].side == 0 ? 4u : 5u, res[k].city) << "side " << int(res[k].side);
+  }
+  EXPECT_NE(res[0].side, res[1].side);
+}
+
 }  // namespace unt_address_search_test
 
 namespace unt_address_search_test {

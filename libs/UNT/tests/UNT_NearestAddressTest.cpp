@@ -1,17 +1,19 @@
 // The address at a position on a road: the number estimate against worked values, and a
 // built street of 40 links with hand-chosen ranges, cities and postal codes, asked at each
 // link's midpoint as a nearest query and as a search result against the model's
-// interpolation; name masks that move the numbers to another name; a link split into two
-// address segments by an address node.
+// interpolation, with the road's local name as the street; name masks that move the numbers
+// to another name; a link split into two address segments by an address node.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "MDB_Lines.h"
 #include "MDB_NearestLines.h"
 #include "MDB_NearestAddress.h"
 #include "MDB_NetLinks.h"
 #include "TLX_AddressData.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
 #include "UNT_AddressBits.h"
@@ -47,6 +49,8 @@ struct LinkModel_t {
   int32_t zip = 0;
   int32_t city[2] = {};
   uint8_t mask = 0xF;  // the fixed name mask (the link's flags byte high nibble)
+  uint32_t names[2] = {};  // label references of the link's two names
+  uint8_t local = 0;       // the slot of the road's local name
 };
 
 // The number the model expects at the middle of a range with an even count of steps.
@@ -67,6 +71,7 @@ class UntNearestAddressStreet : public ::testing::Test {
     sub.halfWidth = sub.halfHeight = 0x1000;  // around the whole street, for the line searches
     net::Net_t model;
     model.adrFormat = 20;
+    LabelSection_t labels(9);
     for (int i = 0; i < kLinks; ++i) {
       Feature_t f;
       f.type = 0x01, f.label = 0;
@@ -85,6 +90,10 @@ class UntNearestAddressStreet : public ::testing::Test {
       m.zip = i % 7 + 1;
       m.city[0] = i + 1, m.city[1] = i % 2 == 0 ? i + 1 : i + 2;
       if (i == kLinks - 1) m.mask = 2;  // the numbers belong to the second name
+      // Link 5's first name is a road shield: its local name is the second name.
+      m.names[0] = labels.Add(i == 5 ? std::string("\x02") + "5" : "ST " + std::to_string(i));
+      m.names[1] = labels.Add("AVE " + std::to_string(i));
+      m.local = i == 5 ? 1 : 0;
       mModel.push_back(m);
 
       adr::Stream_t s;
@@ -96,7 +105,7 @@ class UntNearestAddressStreet : public ::testing::Test {
       p.cities = std::vector<adr::SideValues_t>{{m.city[0], m.city[1]}};
       p.numbers = adr::EncodeStream(s);
       net::F1Link_t l;
-      l.names = {{static_cast<uint32_t>(0x100 + 2 * i), {}}, {static_cast<uint32_t>(0x101 + 2 * i), {}}};
+      l.names = {{m.names[0], {}}, {m.names[1], {}}};
       l.nameInfo = static_cast<uint8_t>(m.mask << 4);
       l.hasAdr = true;
       l.levels = {{{1, static_cast<uint8_t>(i + 1)}}};  // line indexes count from 1
@@ -119,20 +128,22 @@ class UntNearestAddressStreet : public ::testing::Test {
     p.segments = 2;
     p.numbers = adr::EncodeStream(s);
     net::F1Link_t l;
-    l.names = {{0x300, {}}};
+    l.names = {{labels.Add("LONG RD"), {}}};
     l.hasAdr = true;
     l.levels = {{{1, static_cast<uint8_t>(kLinks + 1)}}};
     l.tail = adr::EncodePlainHeader(p);
     model.f1.push_back(l);
     // A link without address data on the same line.
     net::F1Link_t plain;
-    plain.names = {{0x301, {}}};
+    mPlainName = labels.Add("SHORT RD");
+    plain.names = {{mPlainName, {}}};
     plain.levels = {{{1, 1}}};
     model.f1.push_back(plain);
     mNet = net::BuildNetFile(model);
     // The street's lines refer to their links.
     for (int i = 0; i < kLinks; ++i) sub.lines[i].label = 0x800000u | mNet.f1Offsets[i];
     t.subdivisions = {sub};
+    t.labelData = labels.Data();
     Built_t built = Build(t);
     built.Truncate(".NET", 0);
     built.Patch(".NET", 0, mNet.bytes);
@@ -144,6 +155,7 @@ class UntNearestAddressStreet : public ::testing::Test {
   TileFolder_t mFolder;
   net::NetFile_t mNet;
   std::vector<LinkModel_t> mModel;
+  uint32_t mPlainName = 0;
 };
 
 TEST_F(UntNearestAddressStreet, MidpointsMatchTheModel) {
@@ -173,10 +185,11 @@ TEST_F(UntNearestAddressStreet, MidpointsMatchTheModel) {
       EXPECT_EQ(Middle(m.range.first[side], m.range.last[side], m.range.parity[side]), a.side[side].nmbr);
       EXPECT_EQ(static_cast<uint32_t>(m.city[side]), a.side[side].city);
       EXPECT_EQ(static_cast<uint32_t>(m.zip), a.side[side].zip);
-      // The last link's numbers carry its second name only.
-      uint8_t const slot = m.mask == 2 ? 1 : 0;
+      // The street is the road's local name; the last link's numbers carry its second name
+      // only.
+      uint8_t const slot = m.mask == 2 ? 1 : m.local;
       EXPECT_EQ(slot, a.side[side].slot);
-      EXPECT_EQ(0x100u + 2 * i + slot, a.side[side].street);
+      EXPECT_EQ(m.names[slot], a.side[side].street);
     }
     // The heading: the link's bearing minus a quarter turn.
     double const bearing = std::atan2((double(pts[1].lon) - pts[0].lon) * std::cos(mid.lat * M_PI / 2147483648.0),
@@ -197,7 +210,7 @@ TEST_F(UntNearestAddressStreet, MidpointsMatchTheModel) {
       // second name only.
       int32_t const want_nmbr = m.mask == 2 ? 0 : Middle(m.range.first[side], m.range.last[side], m.range.parity[side]);
       EXPECT_EQ(want_nmbr, b.side[side].nmbr) << side;
-      EXPECT_EQ(0x100u + 2 * i, b.side[side].street);
+      EXPECT_EQ(m.names[0], b.side[side].street);
     }
 
     // At the start of the link: the low end of each side.
@@ -210,7 +223,7 @@ TEST_F(UntNearestAddressStreet, MidpointsMatchTheModel) {
 
 TEST_F(UntNearestAddressStreet, NearestLineCarriesItsAddress) {
   MDB_work_area_tag_type& area = mFolder.Area();
-  for (int i : {3, 7, 22}) {
+  for (int i : {3, 5, 7, 22}) {
     SCOPED_TRACE(i);
     LinkModel_t const& m = mModel[i];
     std::vector<scposn_type> const pts = Line(static_cast<uint32_t>(i));
@@ -230,7 +243,7 @@ TEST_F(UntNearestAddressStreet, NearestLineCarriesItsAddress) {
       EXPECT_EQ(Middle(m.range.first[side], m.range.last[side], m.range.parity[side]), a.side[side].nmbr);
       EXPECT_EQ(static_cast<uint32_t>(m.city[side]), a.side[side].city);
       EXPECT_EQ(static_cast<uint32_t>(m.zip), a.side[side].zip);
-      EXPECT_EQ(0x100u + 2 * i, a.side[side].street);
+      EXPECT_EQ(m.names[m.local], a.side[side].street);
     }
     // The same through the nearest-address step alone, from a copy of the result.
     MDB_nrst_linfo_type info = r[0];
@@ -295,7 +308,7 @@ TEST_F(UntNearestAddressStreet, LinksWithoutAddressDataAndMissingLinks) {
   ASSERT_EQ(MDB_OK, mdb_extract_adr(&area, &scratch, 257, 0, &res, &a));
   EXPECT_EQ(0, a.side[0].nmbr);
   EXPECT_EQ(0xFFFFFFFFu, a.side[0].city);
-  EXPECT_EQ(0x301u, a.side[0].street);
+  EXPECT_EQ(mPlainName, a.side[0].street);
   EXPECT_NE(pts[0].lon, a.posn.lon);
   a.side[0].nmbr = 77;
   EXPECT_EQ(MDB_OK, MDB_extract_nrst_adr(&area, mNet.f1Offsets[kLinks + 1], &a));
