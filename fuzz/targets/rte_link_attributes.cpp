@@ -3,9 +3,10 @@
 // the rest as the network sub-file of the builder's road tile of second-format links. Every
 // link (and a spread of other offsets) goes through the routing readers: classes, usage,
 // both ends, the extended set for several segments, guidance offsets and the attributes of
-// the first segments, rush-hour categories, the nodes along the link (the first format with
-// an adjacency source that always leads on, then again with node access reading the tile's
-// routing graph), the spans and node points, the cross-reference
+// the first segments, the sign records and their texts, rush-hour categories, the nodes
+// along the link (the first format with an adjacency source that always leads on, then again
+// with node access reading the tile's routing graph), the spans and node points, the
+// cross-reference
 // of positions, sublinks, node-point lines and places at positions and distances. Only
 // status codes may come out; every walk ends, counts stay within their room, a point list
 // holds what it says.
@@ -19,6 +20,7 @@
 #include "MDB_LinkXref.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_RoadSigns.h"
 #include "MDB_Sublinks.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -99,6 +101,20 @@ void Link(MDB_work_area_tag_type& area, uint32_t ofs) {
       Status(MDB_get_seg_guidance_attrs(&area, pos, kind, seg, &attrs), "guidance status");
     }
   }
+  // The link's sign records (behind its node record in the first format) and their texts.
+  (void)MDB_is_link_road_sign_dest(&area, ofs);
+  MDB_rte_sign_sws_type sws;
+  sws.lnk_id = ofs, sws.lo_pnt_idx = 0, sws.hi_pnt_idx = 0xFFFF;
+  unsigned ss = MDB_get_1st_road_sign(&area, &sws);
+  for (uint32_t n = 1; ss == MDB_OK; ++n, ss = MDB_get_nxt_road_sign(&area, &sws)) {
+    tlx::fuzz::Check(n <= 0xFFFF && sws.loc.txt_ndx < 16 && sws.loc.sign_lnk_id < (1u << 22), "sign fields");
+    if (n > 4) continue;
+    uint32_t out[20] = {};
+    uint8_t cnt = 0;
+    Status(MDB_get_road_sign_text(&area, &sws.loc, out, 20, &cnt), "sign text status");
+    tlx::fuzz::Check(cnt <= 20, "sign text count");
+  }
+  Status(ss, "sign status");
   uint8_t c1 = 0, c2 = 0;
   Status(MDB_get_lnk_rush_hour_info(&area, &h, &c1, &c2), "rush-hour status");
   tlx::fuzz::Check(c1 < 8 && c2 < 8, "categories of three bits");

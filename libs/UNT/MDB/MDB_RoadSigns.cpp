@@ -8,6 +8,7 @@
 #include "MDB_BitCursor.h"
 #include "MDB_Collation.h"
 #include "MDB_HostPort.h"
+#include "MDB_LinkRouting.h"
 #include "MDB_Labels.h"
 #include "MDB_NetLinks.h"
 #include "MDB_NodeAdjacency.h"
@@ -72,14 +73,19 @@ unsigned mdb_get_sign_block_frmt1(mdb_file_type file, uint32_t node_pos, uint32_
 unsigned get_dest_list_offset(MDB_work_area_tag_type* wa, uint32_t lnk_id, uint32_t* pos, uint8_t* flags,
                               mdb_file_type* file) {
   *pos = 0, *flags = 0, *file = nullptr;
-  if (!mdb_nod_is_frmt2(&wa->nod)) {
-    // The first format keeps the block behind the link's node data in the routing graph
-    // (mdb_get_sign_block_frmt1); the position of a link's node data is not read here yet.
-    return MDB_FAIL;
-  }
   MDB_ulnk_hdr_type h;
   h.lnk_ofs = lnk_id;
   if (unsigned const s = MDB_get_lnk_hdr(wa, &h, 0, nullptr, 0)) return s;
+  if (!mdb_nod_is_frmt2(&wa->nod)) {
+    // The first format keeps the block behind the link's node record in the routing graph;
+    // a link without node data has no sign data.
+    uint32_t node_pos = 0;
+    uint8_t n = 0;
+    if (unsigned const s = mdb_get_lnk_nodes_offset(wa, &h, &node_pos, &n)) return s;
+    if (unsigned const s = mdb_get_sign_block_frmt1(wa->nod.file, node_pos, pos, flags)) return s;
+    *file = wa->nod.file;
+    return MDB_OK;
+  }
   if (h.sign_rec_ofs != 0) *flags |= MDB_SIGN_HAS_RECORDS;
   if (h.sign_txt_ofs != 0) *flags |= MDB_SIGN_HAS_TEXTS;
   *pos = h.sign_rec_ofs != 0 ? h.sign_rec_ofs : h.sign_txt_ofs;

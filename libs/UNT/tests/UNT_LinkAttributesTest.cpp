@@ -19,6 +19,7 @@
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
+#include "MDB_RoadSigns.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_Sublinks.h"
 #include "RTE_MapReaders.h"
@@ -305,6 +306,44 @@ TEST_F(UntF1Attributes, UsageFromTheNodePointer) {
   h = Header(1);
   EXPECT_EQ(MDB_NONE, MDB_get_lnk_rte_info(&area, &h, nullptr, nullptr, &usage, nullptr, nullptr));
   EXPECT_EQ(4, usage);
+}
+
+// The sign records of a first-format link stand in the block behind its node record (node
+// list skipped): two 4-byte records (4-bit indexes), read through the link's own lookup.
+TEST_F(UntF1Attributes, RoadSignRecordsBehindTheNodeRecord) {
+  Bytes const field = {0x05,                      // 4-bit dest and sign indexes, no explicit length
+                       0x52, 0x23, 0x01, 0x40,    // dest 2, sign 5, sign link 0x123, text 1
+                       0x36, 0x77, 0x00, 0x00};   // dest 6, sign 3, sign link 0x77, text 0
+  linkattr::NodeRecord_t signs = Nodes(12, {0, 11});
+  signs.signBlock = field;
+  linkattr::NodeRecord_t texts = Nodes(4, {0, 3});
+  texts.secondBlock = Bytes{0x00, 0x00};
+  F1Model_t const models[] = {F1Model_t{signs}, F1Model_t{Nodes(4, {0, 3})}, F1Model_t{texts},
+                              F1Model_t{std::nullopt}};
+  MDB_work_area_tag_type& area = Open({models[0], models[1], models[2], models[3]});
+  MDB_rte_sign_sws_type sws;
+  sws.lnk_id = Header(0).lnk_ofs;
+  sws.lo_pnt_idx = 11;  // given high to low
+  sws.hi_pnt_idx = 0;
+  EXPECT_TRUE(MDB_is_link_road_sign_dest(&area, sws.lnk_id));
+  ASSERT_EQ(MDB_OK, MDB_get_1st_road_sign(&area, &sws));
+  EXPECT_EQ(2, sws.loc.dest_pnt_idx);
+  EXPECT_EQ(5, sws.loc.sign_pnt_idx);
+  EXPECT_EQ(0x123u, sws.loc.sign_lnk_id);
+  EXPECT_EQ(1, sws.loc.txt_ndx);
+  ASSERT_EQ(MDB_OK, MDB_get_nxt_road_sign(&area, &sws));
+  EXPECT_EQ(6, sws.loc.dest_pnt_idx);
+  EXPECT_EQ(3, sws.loc.sign_pnt_idx);
+  EXPECT_EQ(0x77u, sws.loc.sign_lnk_id);
+  EXPECT_EQ(MDB_NONE, MDB_get_nxt_road_sign(&area, &sws));
+  // No guidance byte, only a text field, no node data at all: no sign records.
+  for (uint32_t i = 1; i < 4; ++i) {
+    MDB_rte_sign_sws_type none;
+    none.lnk_id = Header(i).lnk_ofs;
+    none.hi_pnt_idx = 10;
+    EXPECT_FALSE(MDB_is_link_road_sign_dest(&area, none.lnk_id)) << i;
+    EXPECT_EQ(MDB_NONE, MDB_get_1st_road_sign(&area, &none)) << i;
+  }
 }
 
 TEST_F(UntF1Attributes, GuidanceAttributesOfASegment) {
