@@ -16,6 +16,8 @@
 
 namespace mpl {
 
+class Map_t;
+
 // The search type (`SearchType_t` of the search criteria) goes to the engine's spell-find
 // flags as it is: bits 0-1 the mode (0 at, 1 after, 2 before the text, 3 names that begin
 // with it), the rest the end behaviour.
@@ -32,6 +34,11 @@ struct MdbCityCriteria_t {
 };
 
 struct FoundMdbCity_t {
+  // The label of the map's city record, with the label flags; empty when it has none.
+  std::wstring Name(Map_t const& map, unsigned int flags) const;
+  // The same label, title-cased.
+  std::wstring DisplayName(Map_t const& map) const { return Name(map, 0x800); }
+
   uint32_t index = 0;
 };
 
@@ -73,8 +80,15 @@ struct MdbJpnHousingAreaCriteria_t : MdbJpnCriteria_t {
   using MdbJpnCriteria_t::MdbJpnCriteria_t;
 };
 
-// A found Japanese record: its number, the label the spell-find matched and a second label.
+// A found Japanese record: its number, the label the spell-find matched (its display
+// label) and the label that names it.
 struct FoundMdbJpnItem_t {
+  // The text of the naming label, without label flags (the argument is not used); empty
+  // when the record has none.
+  std::wstring Name(Map_t const& map, unsigned int flags) const;
+  // The text of the display label, title-cased; empty when the record has none.
+  std::wstring DisplayName(Map_t const& map) const;
+
   uint32_t record = 0;
   uint32_t label = 0xFFFFFFFF;
   uint32_t secondLabel = 0xFFFFFFFF;
