@@ -28,8 +28,12 @@ std::string MapSearchName(std::wstring const& name, win::StringEncoding_t const&
 struct MdbCityCriteria_t {
   MdbCityCriteria_t(std::wstring const& name, std::string const& locale, win::StringEncoding_t const& encoding,
                     SearchType_t searchType);
+  // Replaces the name with this text converted to the encoding, as it is (not upper-cased).
+  void Name(std::wstring const& text) { name = win::ToNarrow(text, encoding); }
+
   std::string name;
   std::string locale;
+  win::StringEncoding_t encoding;
   SearchType_t searchType = eSearchFirstNotLess;
 };
 
@@ -65,7 +69,11 @@ class MdbCitySearch_t {
 struct MdbJpnCriteria_t {
   MdbJpnCriteria_t(std::wstring const& name, uint32_t parent, win::StringEncoding_t const& encoding,
                    SearchType_t searchType);
+  // Replaces the name with this text converted to the encoding, as it is (not upper-cased).
+  void Name(std::wstring const& text) { name = win::ToNarrow(text, encoding); }
+
   std::string name;
+  win::StringEncoding_t encoding;
   uint32_t parent = 0;
   SearchType_t searchType = eSearchFirstNotLess;
 };

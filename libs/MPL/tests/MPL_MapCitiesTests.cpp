@@ -193,6 +193,18 @@ TEST(MplMapCities, FoundItemsNameThemselvesThroughTheMap) {
   EXPECT_EQ(unnamed.DisplayName(o.map), L"");
 }
 
+TEST(MplMapCities, CriteriaNameReplacesTheTypedTextWithoutUpperCasing) {
+  win::StringEncoding_t const latin1 = win::gcEncodingWindowsLatin1;
+  mpl::MdbCityCriteria_t city(L"bonn", "en", latin1, mpl::eSearchPrefix);
+  EXPECT_EQ(city.name, "BONN");
+  city.Name(L"b\u00f6");
+  EXPECT_EQ(city.name, "b\xf6");
+  mpl::MdbJpnCityCriteria_t jpn(L"uji", 1, latin1, mpl::eSearchFirstNotLess);
+  EXPECT_EQ(jpn.name, "UJI");
+  jpn.Name(L"u\u00e9");
+  EXPECT_EQ(jpn.name, "u\xe9");
+}
+
 TEST(MplMapCities, JapaneseSearches) {
   for (bool alternate : {false, true}) {
     Opened_t o(MakeTile(true, alternate).tile);
