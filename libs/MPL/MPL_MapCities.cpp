@@ -110,6 +110,20 @@ void Map_t::GetCityInfo(unsigned int index, MDB_ucity_type& city) const {
   mpl_map_cities::Check(MDB_get_city_info(EngineArea(), &city, true), __LINE__, MdbSuccessOnly);
 }
 
+std::wstring FoundMdbCity_t::Name(Map_t const& map, unsigned int flags) const {
+  MDB_ucity_type city;
+  map.GetCityInfo(index, city);
+  return city.lbl == mpl_map_cities::kNone ? std::wstring() : map.GetLabel(city.lbl, flags);
+}
+
+std::wstring FoundMdbJpnItem_t::Name(Map_t const& map, unsigned int) const {
+  return secondLabel == mpl_map_cities::kNone ? std::wstring() : map.GetLabel(secondLabel, 0);
+}
+
+std::wstring FoundMdbJpnItem_t::DisplayName(Map_t const& map) const {
+  return label == mpl_map_cities::kNone ? std::wstring() : map.GetLabel(label, 0x800);
+}
+
 Map_t::CityItems_t Map_t::FindCities(MdbCityCriteria_t const& criteria) const {
   return CityItems_t(criteria, const_cast<Map_t*>(this), &Map_t::FindFirstCity, &Map_t::FindNextCity);
 }

@@ -24,8 +24,8 @@ std::string MapSearchName(std::wstring const& name, win::StringEncoding_t const&
 }
 
 MdbCityCriteria_t::MdbCityCriteria_t(std::wstring const& typed, std::string const& localeCode,
-                                     win::StringEncoding_t const& encoding, SearchType_t type)
-    : name(MapSearchName(typed, encoding)), locale(localeCode), searchType(type) {}
+                                     win::StringEncoding_t const& textEncoding, SearchType_t type)
+    : name(MapSearchName(typed, textEncoding)), locale(localeCode), encoding(textEncoding), searchType(type) {}
 
 MdbCitySearch_t::MdbCitySearch_t() { mState.name = mName, mState.name_size = sizeof mName; }
 
@@ -53,9 +53,9 @@ void MdbCitySearch_t::ProduceResult(FoundMdbCity_t*& found) const {
   found->index = mState.current;
 }
 
-MdbJpnCriteria_t::MdbJpnCriteria_t(std::wstring const& typed, uint32_t enclosing, win::StringEncoding_t const& encoding,
+MdbJpnCriteria_t::MdbJpnCriteria_t(std::wstring const& typed, uint32_t enclosing, win::StringEncoding_t const& textEncoding,
                                    SearchType_t type)
-    : name(MapSearchName(typed, encoding)), parent(enclosing), searchType(type) {}
+    : name(MapSearchName(typed, textEncoding)), encoding(textEncoding), parent(enclosing), searchType(type) {}
 
 template <class Sws, class Found>
 void MdbJpnSearch_t<Sws, Found>::AcceptCriteria(MdbJpnCriteria_t const& criteria, MDB_srt_wa_tag_type& sort) {

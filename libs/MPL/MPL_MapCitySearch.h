@@ -16,6 +16,8 @@
 
 namespace mpl {
 
+class Map_t;
+
 // The search type (`SearchType_t` of the search criteria) goes to the engine's spell-find
 // flags as it is: bits 0-1 the mode (0 at, 1 after, 2 before the text, 3 names that begin
 // with it), the rest the end behaviour.
@@ -26,12 +28,21 @@ std::string MapSearchName(std::wstring const& name, win::StringEncoding_t const&
 struct MdbCityCriteria_t {
   MdbCityCriteria_t(std::wstring const& name, std::string const& locale, win::StringEncoding_t const& encoding,
                     SearchType_t searchType);
+  // Replaces the name with this text converted to the encoding, as it is (not upper-cased).
+  void Name(std::wstring const& text) { name = win::ToNarrow(text, encoding); }
+
   std::string name;
   std::string locale;
+  win::StringEncoding_t encoding;
   SearchType_t searchType = eSearchFirstNotLess;
 };
 
 struct FoundMdbCity_t {
+  // The label of the map's city record, with the label flags; empty when it has none.
+  std::wstring Name(Map_t const& map, unsigned int flags) const;
+  // The same label, title-cased.
+  std::wstring DisplayName(Map_t const& map) const { return Name(map, 0x800); }
+
   uint32_t index = 0;
 };
 
@@ -58,7 +69,11 @@ class MdbCitySearch_t {
 struct MdbJpnCriteria_t {
   MdbJpnCriteria_t(std::wstring const& name, uint32_t parent, win::StringEncoding_t const& encoding,
                    SearchType_t searchType);
+  // Replaces the name with this text converted to the encoding, as it is (not upper-cased).
+  void Name(std::wstring const& text) { name = win::ToNarrow(text, encoding); }
+
   std::string name;
+  win::StringEncoding_t encoding;
   uint32_t parent = 0;
   SearchType_t searchType = eSearchFirstNotLess;
 };
@@ -73,8 +88,15 @@ struct MdbJpnHousingAreaCriteria_t : MdbJpnCriteria_t {
   using MdbJpnCriteria_t::MdbJpnCriteria_t;
 };
 
-// A found Japanese record: its number, the label the spell-find matched and a second label.
+// A found Japanese record: its number, the label the spell-find matched (its display
+// label) and the label that names it.
 struct FoundMdbJpnItem_t {
+  // The text of the naming label, without label flags (the argument is not used); empty
+  // when the record has none.
+  std::wstring Name(Map_t const& map, unsigned int flags) const;
+  // The text of the display label, title-cased; empty when the record has none.
+  std::wstring DisplayName(Map_t const& map) const;
+
   uint32_t record = 0;
   uint32_t label = 0xFFFFFFFF;
   uint32_t secondLabel = 0xFFFFFFFF;

@@ -170,6 +170,41 @@ std::vector<mpl::FoundMdbJpnItem_t> Items(auto const& range) {
   return out;
 }
 
+TEST(MplMapCities, FoundItemsNameThemselvesThroughTheMap) {
+  Opened_t o(MakeTile(true, false).tile);
+  mpl::MdbCityCriteria_t const criteria(L"BO", "en", o.map.Encoding(), mpl::eSearchPrefix);
+  auto const cities = o.map.FindCities(criteria);
+  ASSERT_FALSE(cities.empty());
+  mpl::FoundMdbCity_t const bonn = *cities.begin();
+  EXPECT_EQ(bonn.Name(o.map, 0), L"BONN");
+  EXPECT_EQ(bonn.DisplayName(o.map), L"Bonn");
+  EXPECT_EQ(mpl::FoundMdbCity_t{0xFFFFFFFF}.Name(o.map, 0), L"");
+  // A Japanese item names itself by its naming label without flags and shows its display
+  // label title-cased.
+  auto const prefectures = Items(o.map.FindJpnPrefectures({L"nr", o.map.Encoding(), mpl::eSearchFirstNotLess}));
+  ASSERT_EQ(prefectures.size(), 1u);
+  EXPECT_EQ(prefectures[0].Name(o.map, 0x800), L"NR");
+  EXPECT_EQ(prefectures[0].DisplayName(o.map), L"Nara");
+  mpl::FoundMdbJpnItem_t unnamed = prefectures[0];
+  unnamed.secondLabel = 0xFFFFFFFF;
+  EXPECT_EQ(unnamed.Name(o.map, 0), L"");
+  EXPECT_EQ(unnamed.DisplayName(o.map), L"Nara");
+  unnamed.label = 0xFFFFFFFF;
+  EXPECT_EQ(unnamed.DisplayName(o.map), L"");
+}
+
+TEST(MplMapCities, CriteriaNameReplacesTheTypedTextWithoutUpperCasing) {
+  win::StringEncoding_t const latin1 = win::gcEncodingWindowsLatin1;
+  mpl::MdbCityCriteria_t city(L"bonn", "en", latin1, mpl::eSearchPrefix);
+  EXPECT_EQ(city.name, "BONN");
+  city.Name(L"b\u00f6");
+  EXPECT_EQ(city.name, "b\xf6");
+  mpl::MdbJpnCityCriteria_t jpn(L"uji", 1, latin1, mpl::eSearchFirstNotLess);
+  EXPECT_EQ(jpn.name, "UJI");
+  jpn.Name(L"u\u00e9");
+  EXPECT_EQ(jpn.name, "u\xe9");
+}
+
 TEST(MplMapCities, JapaneseSearches) {
   for (bool alternate : {false, true}) {
     Opened_t o(MakeTile(true, alternate).tile);
