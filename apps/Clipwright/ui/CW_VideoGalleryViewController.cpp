@@ -543,13 +543,24 @@ bool app::RemoveProjectFolder(const std::wstring& projectInfoPath, const std::ws
   std::error_code error;
   const fs::path record(base::string::ToUtf8(projectInfoPath));
   const fs::path folder = record.parent_path();
-  const fs::path root = fs::weakly_canonical(fs::path(base::string::ToUtf8(projectsFolder)), error);
-  if (error || folder.empty() || root.empty()) return false;
+  if (folder.empty() || projectsFolder.empty()) return false;
+  // The projects folder as written (the records were found under it, so their paths share
+  // its text even when it lies behind a link, as a library on another disk may), else as
+  // resolved.
+  fs::path written = fs::path(base::string::ToUtf8(projectsFolder)).lexically_normal();
+  if (!written.has_filename()) written = written.parent_path();
+  const fs::path resolved = fs::weakly_canonical(written, error);
+  if (error) return false;
   // Every step from the projects folder down to the project's folder must be a real folder,
   // not a link, and the project's folder must lie strictly inside.
   const fs::path lexical = folder.lexically_normal();
+  const auto inside = [&lexical](const fs::path& base) {
+    const fs::path relative = lexical.lexically_relative(base);
+    return !(relative.empty() || relative == "." || *relative.begin() == "..");
+  };
+  const fs::path root = inside(written) ? written : resolved;
   const fs::path relative = lexical.lexically_relative(root);
-  if (relative.empty() || relative == "." || *relative.begin() == "..") return false;
+  if (root.empty() || relative.empty() || relative == "." || *relative.begin() == "..") return false;
   fs::path walk = root;
   for (const fs::path& part : relative) {
     if (part == "." || part == ".." || part.empty()) return false;

@@ -425,6 +425,29 @@ TEST_F(VideoGallery, AProjectFolderIsRemovedOnlyInsideTheProjectsFolderAndNeverT
   EXPECT_FALSE(fs::exists(own));
 }
 
+TEST_F(VideoGallery, AProjectIsRemovedWhenTheProjectsFolderLiesBehindALink) {
+  // The projects folder reached through a link, as a library on another disk is.
+  const fs::path real = folder.Path() / "disk" / "Projects";
+  fs::create_directories(real);
+  const fs::path linked = folder.Path() / "LinkedProjects";
+  fs::create_directory_symlink(real, linked);
+  const std::wstring projects = base::string::FromUtf8(linked.string()) + L"/";
+  const fs::path own = linked / "P.localized";
+  fs::create_directories(own / "sub");
+  std::ofstream(own / "project.plist") << "x";
+  EXPECT_TRUE(app::RemoveProjectFolder(base::string::FromUtf8((own / "project.plist").string()), projects));
+  EXPECT_FALSE(fs::exists(real / "P.localized"));
+  EXPECT_TRUE(fs::exists(real));
+  // Behind the link, a link inside still leads nowhere.
+  const fs::path outside = folder.Path() / "elsewhere2" / "Q.localized";
+  fs::create_directories(outside);
+  std::ofstream(outside / "project.plist") << "x";
+  fs::create_directory_symlink(outside, real / "Q.localized");
+  EXPECT_FALSE(app::RemoveProjectFolder(base::string::FromUtf8((linked / "Q.localized" / "project.plist").string()),
+                                        projects));
+  EXPECT_TRUE(fs::exists(outside / "project.plist"));
+}
+
 // ---- The missing-clip recovery ----
 
 class MissingClipRecoveryTest : public VideoGallery {
