@@ -14,6 +14,7 @@
 
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrAccel.h"
+#include "MDB_MdrAddressSearch.h"
 #include "MDB_MdrBloom.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
@@ -476,6 +477,16 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
   for (uint32_t n : Probes(wa->pcode.cnt)) {
     MDB_mdr_upcode_type r;
     Status(MDB_mdr_get_pcode(wa, &r, n));
+    uint32_t first = 0, count = 0;
+    if (mdb_mdr_find_exact_pcode_matches(wa, n, &first, &count) == MDB_OK)
+      tlx::fuzz::Check(first >= 1 && count <= wa->pcode.cnt && first - 1 + count <= wa->pcode.cnt,
+                       "postal-code run inside the table");
+  }
+  for (uint32_t n : Probes(wa->adr_fmt.cnt)) {
+    uint64_t value = 1;
+    unsigned const s = MDB_mdr_get_addr_frmt_info(wa, n, &value);
+    Status(s);
+    if (s == MDB_NONE) tlx::fuzz::Check(value == 0, "no address format leaves the value cleared");
   }
   for (uint32_t n : Probes(wa->pcode_fndr.cnt)) {
     MDB_mdr_upcode_fndr_type r;
