@@ -1,6 +1,7 @@
 #include "CW_ClipInfoWindowController.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -560,8 +561,13 @@ void GetInfoDialogWindowController::ExportFile(const std::wstring& sourcePath) {
   }
   panel->selectFile(ak::ToQString(exportFileName(extension)));
   std::weak_ptr<bool> alive = mAlive;
-  QObject::connect(panel, &QFileDialog::fileSelected, [this, alive, sourcePath](const QString& chosen) {
-    if (!alive.lock() || chosen.isEmpty()) return;
+  QObject::connect(panel, &QFileDialog::fileSelected, [this, alive, sourcePath, extension](const QString& picked) {
+    if (!alive.lock() || picked.isEmpty()) return;
+    // Only the source's own type is allowed: a name of another type gets its extension.
+    QString chosen = picked;
+    const QString wanted = ak::ToQString(extension);
+    if (!wanted.isEmpty() && QFileInfo(chosen).suffix().compare(wanted, Qt::CaseInsensitive) != 0)
+      chosen += QStringLiteral(".") + wanted;
     std::string error;
     if (base::file::platform::CopyItem(base::string::ToUtf8(sourcePath), chosen.toStdString(), &error)) return;
     auto failure = std::make_shared<ak::Error_t>();

@@ -280,14 +280,15 @@ void ClipLibraryViewController::exportGpsLogForItem(const ClipLibraryItem& item)
   panel->setDefaultSuffix(ak::ToQString(extension));
   panel->selectFile(ak::ToQString(ProposedGpsLogFileName(info->moviePath(), info->movieCreationDate(), extension)));
   std::weak_ptr<bool> alive = mAlive;
-  QObject::connect(panel, &QFileDialog::fileSelected, [this, alive, log, extension](const QString& file) {
+  QObject::connect(panel, &QFileDialog::fileSelected, [this, alive, log, extension](const QString& chosen) {
     auto living = alive.lock();
-    if (!living || !*living || file.isEmpty()) return;
-    // Only the log's own type is allowed.
-    if (QFileInfo(file).suffix().compare(ak::ToQString(extension), Qt::CaseInsensitive) != 0) {
-      win::Log(L"WARNING: ClipLibraryViewController::exportGpsLogForItem: refused the file type of " +
-               ak::ToWString(file));
-      return;
+    if (!living || !*living || chosen.isEmpty()) return;
+    // Only the log's own type is allowed: a name of another type gets the log's extension, so
+    // the confirmed save still writes the copy ("ride.txt" becomes "ride.txt.gpx").
+    QString file = chosen;
+    const QString wanted = ak::ToQString(extension);
+    if (!wanted.isEmpty() && QFileInfo(file).suffix().compare(wanted, Qt::CaseInsensitive) != 0) {
+      file += QStringLiteral(".") + wanted;
     }
     copyGpsLogToPath(log, ak::ToWString(file));
   });

@@ -372,6 +372,16 @@ TEST_F(ClipInfoDialog, ExportCopiesTheFileByteForByteAndNeverReplacesOne) {
   QApplication::processEvents();
   EXPECT_EQ(Contents(target), "fit file bytes");
 
+  // A name of another type is saved with the source's own extension.
+  dialog.exportKavoFitFile();
+  panel = WaitForPanel();
+  ASSERT_TRUE(panel);
+  panel->selectFile(QString::fromStdString((folder.Path() / "other.txt").string()));
+  QMetaObject::invokeMethod(panel, "accept");
+  QApplication::processEvents();
+  EXPECT_EQ(Contents(folder.Path() / "other.txt.fit"), "fit file bytes");
+  EXPECT_FALSE(fs::exists(folder.Path() / "other.txt"));
+
   // The log onto an existing file: the error alert, the file as it was.
   const fs::path existing = folder.Path() / "existing.gpx";
   std::ofstream(existing) << "keep me";

@@ -411,6 +411,14 @@ TEST_F(ClipLibraryItemActions, SavingTheGpsLogCopiesItByteForByteAndNeverReplace
   EXPECT_EQ(ReadAll(target), ReadAll(source));
   EXPECT_EQ(ReadAll(target).size(), 14u);
 
+  // A name of another type is saved with the log's own extension, not dropped.
+  const fs::path otherType = folder.Path() / "out" / "other.txt";
+  ASSERT_NE(save(otherType), nullptr);
+  const fs::path withExtension = folder.Path() / "out" / "other.txt.fit";
+  RunUntil([&] { return fs::exists(withExtension); });
+  EXPECT_EQ(ReadAll(withExtension), ReadAll(source));
+  EXPECT_FALSE(fs::exists(otherType));
+
   // Onto an existing file: the error alert, and the file stays as it was.
   const fs::path existing = folder.Path() / "out" / "kept.fit";
   std::ofstream(existing) << "mine";
