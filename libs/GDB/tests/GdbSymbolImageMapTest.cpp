@@ -58,4 +58,20 @@ TEST(GdbSymbolImageMap, EveryKeyHasATextInStringTableGdb) {
   EXPECT_NE(win::ResourceString(L"gdb", L"IDS_GDB_510"), L"IDS_GDB_510");
 }
 
+// The tool tip of a symbol names what it shows; symbols that share a key share the name.
+TEST(GdbSymbolImageMap, DisplayNamesNameTheSymbols) {
+  struct Case_t {
+    int symbol;
+    const wchar_t* text;
+  };
+  const Case_t cases[] = {
+      {0, L"Anchor"},        {18, L"Waypoint"},           {107, L"Map Point"},   {118, L"Geocache Found"},
+      {122, L"Contact, Big Ears"}, {141, L"Flag, Blue"}, {248, L"Water Source"}, {254, L"Bank"},
+      {263, L"Parking Area"}, {265, L"Medical Facility"}, {500, L"Custom Symbol"},
+  };
+  for (const Case_t& c : cases) {
+    EXPECT_EQ(win::ResourceString(L"gdb", KeyOf(c.symbol)), c.text) << "symbol " << c.symbol;
+  }
+}
+
 }  // namespace
