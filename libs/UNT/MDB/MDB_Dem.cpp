@@ -222,8 +222,10 @@ unsigned calc_quad_addr(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uin
   } else {
     unsigned const s = UTL_jls_read_to_line(&dem->line_prev, &dem->line_cur, dec, static_cast<uint16_t>(row));
     if (s != MDB_OK) {
+      // The row lies inside the tile (checked above), so any status here, the reader's 3 for
+      // coded data the file does not hold included, is a failed read.
       DropLines(dem);
-      return s == MDB_NONE ? MDB_NONE : MDB_FAIL;
+      return MDB_FAIL;
     }
     dem->cur_row = static_cast<uint16_t>(row);
     dem->held_row = row == 0 ? UINT64_MAX : uint64_t{dem->tile_row0} + row - 1;

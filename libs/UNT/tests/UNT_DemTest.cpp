@@ -430,6 +430,29 @@ TEST_F(Dem_fixture, BrokenHeadersAndLayers) {
 // Tiles whose coded data no encoder writes, records that point outside the file, bit widths
 // beyond the decoder's and files cut short: every elevation ends with a status code, never a
 // read or write outside (the sanitizers watch).
+// Coded data that the file does not hold is a failed read (1), not a position outside the
+// layer (3); the tiles around it still give their heights.
+TEST_F(Dem_fixture, TileDataBeyondTheFileIsAFailedRead) {
+  std::vector<int32_t> const h = dem::RandomTerrain(20, 20, 0, 4000, 3);
+  Dem_t d;
+  d.layers = {dem::RasterLayer(h, 20, 20, 8, 8, 0)};
+  d.layers[0].recordLayout = 0x1F;  // 4-byte offsets, wide fields, flags
+  Tile_t tile;
+  tile.name = "DEM";
+  tile.dem = d;
+  Built_t built = Build(tile);
+  Bytes const& f = built.SubFile(".DEM");
+  uint32_t const table = f[41 + 1 + 31] | f[41 + 1 + 32] << 8;
+  built.Patch(".DEM", table + 4 * 9, {0xF0, 0xFF, 0xFF, 0x7F});  // the middle tile's data offset
+  ASSERT_EQ(MDB_OK, OpenBuilt(built));
+  ASSERT_EQ(MDB_OK, Prepare());
+  for (bool interpolate : {false, true}) {
+    EXPECT_EQ(MDB_FAIL, Status(0x100000 - 12 * 0x1000, 12 * 0x1000, interpolate)) << interpolate;
+    EXPECT_EQ(MDB_OK, Status(0x100000 - 2 * 0x1000, 2 * 0x1000, interpolate)) << interpolate;
+    EXPECT_EQ(MDB_FAIL, Status(0x100000 - 12 * 0x1000, 12 * 0x1000, interpolate)) << interpolate;
+  }
+}
+
 TEST_F(Dem_fixture, DamagedTilesEndWithStatusCodes) {
   std::vector<int32_t> const h = dem::RandomTerrain(20, 20, 0, 4000, 3);
   std::mt19937 random(11);
