@@ -260,10 +260,13 @@ DiskImpl_t::DiskImpl_t(const glo::SmartPtr_t<Media_t>& media, uint64_t cacheCapa
 DiskImpl_t::DiskImpl_t(const DiskImpl_t& source, const glo::SmartPtr_t<Media_t>& media)
     : mMedia(media), mCacheCapacity(source.mCacheCapacity), mFirst(source.mFirst) {}
 
+bool DiskImpl_t::AnyPartitionDirty() const {
+  return std::any_of(mPartitions.begin(), mPartitions.end(),
+                     [](const auto& partition) { return partition && partition->Cache().IsDirty(); });
+}
+
 DiskImpl_t::~DiskImpl_t() {
-  bool dirty = false;
-  for (const auto& partition : mPartitions) dirty = dirty || (partition && partition->Cache().IsDirty());
-  if (dirty) {
+  if (AnyPartitionDirty()) {
     try {
       Write1stSectorOfPartition(0);
     } catch (...) {
@@ -278,9 +281,7 @@ DiskImpl_t::~DiskImpl_t() {
 }
 
 void DiskImpl_t::Flush() {
-  bool dirty = false;
-  for (const auto& partition : mPartitions) dirty = dirty || (partition && partition->Cache().IsDirty());
-  if (dirty) Write1stSectorOfPartition(0);
+  if (AnyPartitionDirty()) Write1stSectorOfPartition(0);
   for (const auto& partition : mPartitions) {
     if (partition) partition->Cache().Flush();
   }

@@ -121,6 +121,8 @@ class DiskImpl_t {
   void Write1stSectorOfPartition(unsigned long i);
 
  private:
+  // Whether a partition holds blocks not yet written: the first sector is then written too.
+  bool AnyPartitionDirty() const;
   glo::SmartPtr_t<Media_t> mMedia;
   uint64_t mCacheCapacity;
   FirstImageSector_t mFirst;
