@@ -485,6 +485,9 @@ void UploadViewController::uploadCompleteWithVideoId(const std::optional<std::st
   (void)videoId;
   isUploading = false;
   uploadSucceeded = true;
+  // The flag tells how the last transfer ended: a cancel before this one no longer counts
+  // (the hosted page starts transfers without the form's upload button, which clears it).
+  userCanceledUpload = false;
   removeSaveButton();
   finishTitleField()->setText(Q(PageText("video_uploaded_to_service", serviceName())));
   finishMessageField()->setText(QString());
@@ -499,6 +502,7 @@ void UploadViewController::uploadCompleteWithVideoId(const std::optional<std::st
 void UploadViewController::uploadFailedWithError(UploadError_t error) {
   isUploading = false;
   uploadSucceeded = false;
+  userCanceledUpload = false;
   if (mUploadFileUrl)
     restoreSaveVideoButton();
   else

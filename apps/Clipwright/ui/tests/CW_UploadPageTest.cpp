@@ -293,6 +293,33 @@ TEST_F(UploadPageTest, ACancelOffersRetryAndDoneReturnsToTheSettingsAndDeletesTh
   EXPECT_FALSE(host.modal);
 }
 
+// A transfer started without the form's upload button (as the hosted page of a web site
+// starts it) after a cancelled one: its outcome, not the old cancel, decides what done does.
+TEST_F(UploadPageTest, AfterACancelTheNextTransfersOutcomeDecidesWhatDoneDoes) {
+  for (const bool succeeds : {true, false}) {
+    SCOPED_TRACE(succeeds ? "success" : "failure");
+    host.pops = 0;
+    exporter.renders = 0;
+    ShareToSettings(project);
+    UploadToTransfer();
+    page->uploadCanceled();
+    page->finishDoneButton()->click();
+    ASSERT_EQ(Stage(), page->settingsContainerView());
+
+    page->startExport();
+    exporter.rendered(exporter.WriteMovie(), nullptr);
+    if (succeeds)
+      page->uploadCompleteWithVideoId(std::string("42"));
+    else
+      page->uploadFailedWithError(nullptr);
+    EXPECT_FALSE(page->userCanceledUpload);
+    EXPECT_EQ(W(page->finishDoneButton()->text()), Text("done"));
+    page->finishDoneButton()->click();
+    EXPECT_EQ(host.pops, 1);
+    EXPECT_FALSE(host.modal);
+  }
+}
+
 TEST_F(UploadPageTest, OfflineAtUploadOrRetryShowsError400AndOfflineAfterTheExportKeepsTheMovie) {
   ShareToSettings(project);
   host.connected = false;
