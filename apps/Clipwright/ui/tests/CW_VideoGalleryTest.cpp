@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QIcon>
 #include <QImage>
 #include <QLocale>
 #include <QLineEdit>
@@ -648,6 +649,24 @@ TEST(SharingServiceList, YoukuLeadsOnlyWithTheChinaFeaturesAndKeepsItsStoredIcon
   ASSERT_EQ(services.size(), 3u);
   EXPECT_EQ(services[0]->name, L"YouTube");
   QLocale::setDefault(before);
+}
+
+TEST(SharingServiceList, EveryOfferedSiteShowsItsLogoAtItsSize) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  const auto services = app::SupportedSharingServices();
+  QLocale::setDefault(before);
+  ASSERT_EQ(services.size(), 4u);
+  const auto menu = app::MenuForSharingServices(services, [](int64_t) {});
+  ASSERT_EQ(menu->actions().size(), 4);
+  for (size_t i = 0; i < services.size(); ++i) {
+    SCOPED_TRACE(services[i]->icon);
+    const QIcon icon = menu->actions()[int(i)]->icon();
+    ASSERT_FALSE(icon.isNull());
+    // The three logos at 14 by 14 points, Youku's at its stored 16 by 16.
+    const QSize size = services[i]->iconIsScaled ? QSize(14, 14) : QSize(16, 16);
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{size});
+  }
 }
 
 }  // namespace cw_video_gallery_test
