@@ -193,9 +193,4 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
       Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
       return nullptr;
   }
-  // The delegate fits the site. The other sites' services (YouTubeService, YoukuService)
-  // are created here with the delegate once
-  // they are part of the program; until then the site has no service.
-  Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
-  return nullptr;
 }

@@ -300,8 +300,7 @@ class UploadServiceFactory {
 
   // The service of the type for the delegate, which must adopt the delegate interface of
   // the type's site; the caller owns it. Null, with a warning in the log, for a type
-  // outside 0 to 3, a delegate that lacks the interface, or a site whose service this
-  // build does not have.
+  // outside 0 to 3 or a delegate that lacks the interface.
   std::unique_ptr<UploadServiceInterface> createForSharingService(SharingServiceType type,
                                                                   UploadServiceDelegate* delegate);
 
