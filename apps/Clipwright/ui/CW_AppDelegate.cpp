@@ -218,17 +218,8 @@ class AppDelegate::UploadHost_t : public UploadPageHostIntf_t {
   }
   void chooseMovieSavePath(const std::wstring& proposedName,
                            std::function<void(const std::optional<std::string>& path)> answer) override {
-    QWidget* parent = window();
-    auto* panel = new QFileDialog(parent);
-    panel->setObjectName(QStringLiteral("saveVideoPanel"));
-    panel->setOption(QFileDialog::DontUseNativeDialog, true);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    // Only movies of the type "mp4"; the panel adds the extension when it is left out.
-    panel->setNameFilter(QStringLiteral("MPEG-4 (*.mp4)"));
-    panel->setDefaultSuffix(QStringLiteral("mp4"));
-    panel->selectFile(QString::fromStdWString(proposedName));
-    panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Only movies of the type "mp4": the panel adds the extension to a name without it.
+    QFileDialog* panel = MakeMovieSavePanel(window(), proposedName);
     QObject::connect(panel, &QFileDialog::finished, panel, [panel, answer](int result) {
       std::optional<std::string> path;
       if (result == QDialog::Accepted && !panel->selectedFiles().isEmpty()) {

@@ -1,5 +1,7 @@
 #include "CW_UploadViewController.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -105,9 +107,43 @@ std::optional<std::string> CopyReplacing(const std::string& source, const std::s
   return std::nullopt;
 }
 
+// A save panel that gives every movie name the extension "mp4": the toolkit's default
+// suffix is added only to names without any extension, so "clip.mov" or "Tour 2026.12"
+// would be saved as they were typed.
+class MovieSavePanel_t : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+      const QFileInfo chosen(files.front());
+      // A folder is left to the panel, which opens it.
+      if (!chosen.fileName().isEmpty() && !chosen.isDir() &&
+          chosen.suffix().compare(QStringLiteral("mp4"), Qt::CaseInsensitive) != 0) {
+        selectFile(chosen.filePath() + QStringLiteral(".mp4"));
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 }  // namespace cw_upload_view_controller
 
 using namespace cw_upload_view_controller;
+
+QFileDialog* MakeMovieSavePanel(QWidget* parent, const std::wstring& proposedName) {
+  auto* panel = new MovieSavePanel_t(parent);
+  panel->setObjectName(QStringLiteral("saveVideoPanel"));
+  panel->setOption(QFileDialog::DontUseNativeDialog, true);
+  panel->setAcceptMode(QFileDialog::AcceptSave);
+  panel->setFileMode(QFileDialog::AnyFile);
+  panel->setNameFilter(QStringLiteral("MPEG-4 (*.mp4)"));
+  panel->setDefaultSuffix(QStringLiteral("mp4"));
+  panel->selectFile(QString::fromStdWString(proposedName));
+  panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return panel;
+}
 
 UploadPageHostIntf_t::~UploadPageHostIntf_t() = default;
 

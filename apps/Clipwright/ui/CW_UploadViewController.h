@@ -20,6 +20,7 @@ class ExportViewControllerInterface;
 class GUIContainerView;
 class ProjectInfo;
 class QAbstractButton;
+class QFileDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -210,6 +211,13 @@ class UploadViewController : public virtual UploadServiceDelegate,
   std::shared_ptr<bool> mAlive;
   bool mViewLoaded = false;
 };
+
+// The save panel for a copy of the exported movie: a dialog over `parent` (none: over the
+// application) in save mode, allowed to create folders, proposing `proposedName`. It takes
+// movies of the type "mp4" and no other: a name given without that extension gets it
+// before the panel accepts the name (and asks about replacing a file of that name). The
+// caller owns the panel and opens it.
+QFileDialog* MakeMovieSavePanel(QWidget* parent, const std::wstring& proposedName);
 
 // The maker of the Youku page, whose hosted page needs the web engine: the program installs
 // it at start-up (an empty function takes it away again); without it the factory makes no

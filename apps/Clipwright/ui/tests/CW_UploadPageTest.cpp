@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -389,6 +390,32 @@ TEST_F(UploadPageTest, SavingACopyOverAnExistingFileReplacesIt) {
   page->finishSaveVideoButton()->click();
   ASSERT_TRUE(tlx::test::WaitFor([&] { return host.errors.size() == 1; }));
   EXPECT_TRUE(page->uploadFileUrl());
+}
+
+// The save panel takes movies of the type "mp4" only, also for names that carry another
+// extension or a dot of their own.
+TEST(MovieSavePanelTest, EveryNameTheUserGivesIsAnMp4Movie) {
+  tlx::test::TempFolder_t folder;
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"clip", "clip.mp4"},
+      {"clip.MP4", "clip.MP4"},
+      {"clip.mov", "clip.mov.mp4"},
+      {"Tour 2026.12", "Tour 2026.12.mp4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::unique_ptr<QFileDialog> panel(MakeMovieSavePanel(nullptr, L"Morning R\u00fcn.mp4"));
+    EXPECT_TRUE(panel->selectedFiles().value(0).endsWith(QStringLiteral("Morning R\u00fcn.mp4")));
+    panel->setDirectory(QString::fromStdString(folder.Path().string()));
+    panel->selectFile(QString::fromUtf8(c.typed));
+    QMetaObject::invokeMethod(panel.get(), "accept");
+    EXPECT_EQ(panel->result(), QDialog::Accepted);
+    ASSERT_EQ(panel->selectedFiles().size(), 1);
+    EXPECT_EQ(panel->selectedFiles().front().toStdString(), (folder.Path() / c.saved).string());
+  }
 }
 
 TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
