@@ -545,17 +545,16 @@ unsigned get_next_adjacency_entrance(bool first, RTE_multimodal_adj_req_type con
     adj->travelDir = dir;
     return MDB_OK;
   }
-  // The access lies along a link from the record's node to this one.
-  MDB_adj_node_info_type adjs[rtadj::kMaxNodeAdjs];
-  uint8_t n = 0;
-  if (unsigned const s = rtadj::NodeAdjs(nod_wa, req->block, req->node, adjs, &n, nullptr)) return s;
+  // The access lies along a link from the record's node to this one: the link the record's
+  // link number names at its node (two nodes may be joined by more than one link).
+  MDB_adj_node_info_type along;
   uint32_t length = 0;
-  for (uint8_t i = 0; i < n; ++i) {
-    if (adjs[i].adj_node == r.nodeId) {
-      adj->strandId = adjs[i].adj_link;
-      length = adjs[i].dist_m;
-      break;
-    }
+  unsigned const s = RTE_get_node_adjacency(nullptr, nod_wa, r.nodeId, node_id, r.linkNumber, true, &along);
+  if (s == MDB_OK) {
+    adj->strandId = along.adj_link;
+    length = along.dist_m;
+  } else if (s != MDB_FAIL && s != MDB_NONE) {
+    return s;
   }
   adj->sideFlag = static_cast<uint8_t>((r.accFlags >> 1) & 1u);
   adj->cost = (length > r.along ? length - r.along : 0) + r.offRoad;

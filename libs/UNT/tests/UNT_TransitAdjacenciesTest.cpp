@@ -464,6 +464,41 @@ TEST_F(TransitRoadGraph, LinkNumberIsTheBlockLinkIndex) {
   EXPECT_EQ(out[1].adjCost, to2.dist_m - 40 + 5);
 }
 
+// An access along a link from another node, where two links join the nodes: the record's
+// link number picks the carrying one, with its own length.
+TEST_F(TransitRoadGraph, AlongTheLinkTheRecordNames) {
+  mb::road::Graph_t g;
+  for (int i = 0; i < 2; ++i) {
+    mb::road::Node_t n;
+    n.lat = 0x10000000, n.lon = 0x08000000 + i * 0x4000;
+    g.nodes.push_back(n);
+  }
+  for (uint32_t stretch : {1u, 3u}) {
+    mb::road::Link_t k;
+    k.from = 0, k.to = 1, k.netId = 10 * (static_cast<uint32_t>(g.links.size()) + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+    k.length = stretch * mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  // At node 0 along its link index 1 (the longer link), listed on node 1.
+  g.accessRecords = {{0x01, 0, 1, 5, 40, 0x10000100, 0x08002000}};
+  g.nodeAccesses[1] = {0};
+  Open(g);
+  Node(1);
+  MDB_adj_node_info_type list[4];
+  uint8_t count = 0;
+  ASSERT_EQ(MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &node, &block, list, 4, &count, nullptr, nullptr), MDB_OK);
+  ASSERT_EQ(count, 2);
+  MDB_adj_node_info_type const& longer = list[0].dist_m > list[1].dist_m ? list[0] : list[1];
+  ASSERT_GT(longer.dist_m, 2 * std::min(list[0].dist_m, list[1].dist_m));
+  _rte_prv_multimodal_adj a;
+  _rte_prv_transit_adj_wa state;
+  ASSERT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_OK);
+  EXPECT_EQ(a.strandId, longer.adj_link);
+  EXPECT_EQ(a.cost, longer.dist_m - 40 + 5);
+}
+
 TEST_F(TransitRoadGraph, ACountOf31ThenMore) {
   Build(33);  // 35 accesses on node 1
   Node(1);
