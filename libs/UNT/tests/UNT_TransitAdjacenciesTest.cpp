@@ -360,7 +360,7 @@ TEST_F(TransitRoadGraph, AccessesOfARoadNode) {
   _rte_prv_multimodal_adj a;
   _rte_prv_transit_adj_wa state;
   ASSERT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_OK);
-  // At the node: the record's link number names the node's first adjacency.
+  // At the node: link number 0, the block's first link (the one from node 0).
   EXPECT_EQ(a.kind, kRteMultiKindRoadAccess);
   EXPECT_EQ(a.targetId, 1u);
   EXPECT_EQ(a.targetMapId, 77u);
