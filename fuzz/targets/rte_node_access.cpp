@@ -4,8 +4,11 @@
 // with both rush-hour choices of a route configuration, which read the link records' rush-hour
 // categories), and
 // each node's highest routing level; on either format the edge-node tables searched at the
-// positions of their first records (exact, and moved by one unit) at levels 0 and 7. Only
-// status codes may come out, counts stay inside their arrays, a list ends inside the file.
+// positions of their first records (exact, and moved by one unit) at levels 0 and 7, and the
+// transit access records of the first 32 indices: each record, the road nodes its access stands
+// on, and the accesses of the record's node (through the route search's node access, the
+// transit node query and the access test). Only status codes may come out, counts stay inside
+// their arrays, a list ends inside the file.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,9 +17,11 @@
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_Tile.h"
+#include "MDB_TransitQueries.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
 #include "RTE_EdgeNodes.h"
+#include "RTE_TransitAdjacencies.h"
 #include "RTE_util.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
@@ -91,6 +96,43 @@ void EdgeTables(MDB_rte_nod_wa_type& wa) {
   }
 }
 
+void Accesses(MDB_rte_nod_wa_type& wa) {
+  MDB_nod_wa_type const* nod = &wa.nod;
+  if (nod->ext_val_sum == 0 || nod->ext_val_cnt == 0) return;
+  uint32_t const records = nod->ext_val_sum / nod->ext_val_cnt;
+  for (uint32_t i = 0; i < records && i < 32; ++i) {
+    _rte_entrance_record_type record;
+    unsigned const r = read_nod_access_record(nod, i, &record);
+    tlx::fuzz::Check(Status(r), "access record status code");
+    // The road nodes of the access.
+    RTE_multimodal_adj_req_type req;
+    req.nodWa = &wa;
+    uint32_t const cosine = 1u << 30;
+    req.cosine = &cosine;
+    RTE_multimodal_adj_filter_type filter;
+    filter.useSegments = filter.useEntrances = filter.useAccessStop = 0;
+    _RTE_multimodal_adj_type out[4];
+    uint8_t count = 0;
+    unsigned const a = RTE_get_multimodal_adjs(&req, i + 1, &filter, nullptr, out, 4, &count);
+    tlx::fuzz::Check(Status(a) && count <= 2, "road nodes of an access");
+    if (r != MDB_OK) continue;
+    // The accesses standing on the record's node.
+    MDB_rte_node_access_type accesses[4];
+    uint8_t acc_cnt = 0;
+    tlx::fuzz::Check(Status(MDB_get_node_access_adjs(&wa, record.nodeId, accesses, 4, &acc_cnt)), "access status code");
+    tlx::fuzz::Check(acc_cnt <= 4, "accesses inside the array");
+    auto* entrances = new MDB_adj_node_info_type[128];
+    uint8_t n = 0;
+    tlx::fuzz::Check(Status(MDB_get_multi_node_entrances(&wa, record.nodeId, entrances, nullptr, &n)), "entrances");
+    tlx::fuzz::Check(n <= 128, "entrances inside the array");
+    delete[] entrances;
+    MDB_rte_node_info_type info;
+    info.node_id = record.nodeId;
+    MDB_rte_node_block_type blk;
+    if (MDB_get_node_info(&wa, &blk, &info) == MDB_OK) rte_is_access_available(&wa, &blk, &info, nullptr);
+  }
+}
+
 }  // namespace rte_node_access_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -99,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   rte_nod_frame_fuzz::WithNod(data, size, [size](MDB_rte_nod_wa_type& wa) {
     if (!mdb_nod_is_frmt2(&wa.nod)) Lists(wa, static_cast<uint32_t>(size));
     EdgeTables(wa);
+    Accesses(wa);
   });
   return 0;
 }

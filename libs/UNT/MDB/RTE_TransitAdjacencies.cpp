@@ -12,6 +12,7 @@
 #include "MDB_TransitFile.h"
 #include "MDB_TransitRecordCache.h"
 #include "RTE_TransitSchedules.h"
+#include "RTE_util.h"
 
 namespace rte_transit_adjacencies {
 
@@ -53,6 +54,12 @@ scposn_type Estimate(scposn_type from, uint8_t heading, uint32_t metres, uint32_
   p.lat = static_cast<int32_t>(from.lat + std::lround(units * std::cos(angle)));
   if (c > 0) p.lon = static_cast<int32_t>(from.lon + std::lround(units * std::sin(angle) / c));
   return p;
+}
+
+// The id of the link an access record names at its node: the record's link number is the
+// index of that link in the node's block (all ones for 255 or a link that cannot be read).
+uint32_t AccessLink(MDB_rte_nod_wa_type* nod_wa, uint32_t node_id, uint8_t blk_delta, uint8_t link_number) {
+  return RTE_get_link_id_from_node(nullptr, nod_wa, node_id, link_number, blk_delta, true);
 }
 
 // The line, system and company of a strand, for the transfer allowances.
@@ -159,10 +166,7 @@ unsigned RoadNodeOfAccess(Merge_t& m, _rte_prv_multimodal_adj* adj) {
   MDB_rte_node_info_type node;
   node.node_id = r.nodeId;
   if (unsigned const s = MDB_get_node_info(req->nodWa, &block, &node)) return s;
-  MDB_adj_node_info_type adjs[kMaxNodeAdjs];
-  uint8_t n = 0;
-  if (unsigned const s = NodeAdjs(req->nodWa, &block, &node, adjs, &n, nullptr)) return s;
-  uint32_t const link = r.linkNumber < n ? adjs[r.linkNumber].adj_link : kNone;
+  uint32_t const link = AccessLink(req->nodWa, r.nodeId, node.blk_delta, r.linkNumber);
   uint8_t const dir = static_cast<uint8_t>((r.accFlags >> 2) & 3u);
   if (m.road_node_step++ == 0) {
     adj->targetId = r.nodeId;
@@ -534,25 +538,23 @@ unsigned get_next_adjacency_entrance(bool first, RTE_multimodal_adj_req_type con
   adj->walkFlag = 1;
   adj->roadOffset = r.offRoad;
   uint8_t const dir = static_cast<uint8_t>((r.accFlags >> 2) & 3u);
-  MDB_adj_node_info_type adjs[rtadj::kMaxNodeAdjs];
-  uint8_t n = 0;
   if (r.nodeId == node_id) {
-    if (unsigned const s = rtadj::NodeAdjs(nod_wa, req->block, req->node, adjs, &n, nullptr)) return s;
-    adj->strandId = r.linkNumber < n ? adjs[r.linkNumber].adj_link : rtadj::kNone;
+    adj->strandId = rtadj::AccessLink(nod_wa, node_id, req->node->blk_delta, r.linkNumber);
     adj->sideFlag = static_cast<uint8_t>(((r.accFlags >> 1) & 1u) ^ 1u);
     adj->cost = r.offRoad + r.along;
     adj->travelDir = dir;
     return MDB_OK;
   }
-  // The access lies along a link from the record's node to this one.
-  if (unsigned const s = rtadj::NodeAdjs(nod_wa, req->block, req->node, adjs, &n, nullptr)) return s;
+  // The access lies along a link from the record's node to this one: the link the record's
+  // link number names at its node (two nodes may be joined by more than one link).
+  MDB_adj_node_info_type along;
   uint32_t length = 0;
-  for (uint8_t i = 0; i < n; ++i) {
-    if (adjs[i].adj_node == r.nodeId) {
-      adj->strandId = adjs[i].adj_link;
-      length = adjs[i].dist_m;
-      break;
-    }
+  unsigned const s = RTE_get_node_adjacency(nullptr, nod_wa, r.nodeId, node_id, r.linkNumber, true, &along);
+  if (s == MDB_OK) {
+    adj->strandId = along.adj_link;
+    length = along.dist_m;
+  } else if (s != MDB_FAIL && s != MDB_NONE) {
+    return s;
   }
   adj->sideFlag = static_cast<uint8_t>((r.accFlags >> 1) & 1u);
   adj->cost = (length > r.along ? length - r.along : 0) + r.offRoad;

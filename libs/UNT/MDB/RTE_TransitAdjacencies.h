@@ -48,7 +48,7 @@ struct _rte_prv_multimodal_adj {
 struct _rte_entrance_record_type {
   uint8_t accFlags = 0;  // bit 0 along a link, bit 1 side, bits 2-3 direction, bits 4-5 offset exponent
   uint32_t nodeId = 0;
-  uint8_t linkNumber = 0;
+  uint8_t linkNumber = 0;  // the index in the node's block of the link that carries the access
   uint32_t offRoad = 0;  // metres between the road and the access
   uint32_t along = 0;    // metres along the link from the node
   scposn_type position{};

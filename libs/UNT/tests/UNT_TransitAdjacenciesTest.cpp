@@ -301,6 +301,9 @@ class TransitRoadGraph : public ::testing::Test {
     g.accessRecords = {at_node, along};
     for (uint32_t i = 0; i < extra; ++i) g.accessRecords.push_back(at_node);
     for (uint32_t i = 0; i < g.accessRecords.size(); ++i) g.nodeAccesses[1].push_back(i);
+    Open(g, extra);
+  }
+  void Open(mb::road::Graph_t const& g, uint32_t extra = 0) {
     mdb_fclose(&nod.nod.file);
     mdb_fclose(&nod.nod.file2);
     ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, mFolder, &nod, 77, &ids), MDB_OK);
@@ -357,7 +360,7 @@ TEST_F(TransitRoadGraph, AccessesOfARoadNode) {
   _rte_prv_multimodal_adj a;
   _rte_prv_transit_adj_wa state;
   ASSERT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_OK);
-  // At the node: the record's link number names the node's first adjacency.
+  // At the node: link number 0, the block's first link (the one from node 0).
   EXPECT_EQ(a.kind, kRteMultiKindRoadAccess);
   EXPECT_EQ(a.targetId, 1u);
   EXPECT_EQ(a.targetMapId, 77u);
@@ -416,6 +419,84 @@ TEST_F(TransitRoadGraph, AccessRecordsOfANodeThroughNodeAccess) {
   // A node without accesses.
   ASSERT_EQ(MDB_get_node_access_adjs(&nod, ids[2], out, 4, &cnt), MDB_OK);
   EXPECT_EQ(cnt, 0);
+}
+
+// The link number of an access record is the index of the carrying link in its node's block,
+// which need not be the link's place in the node's adjacency list: node 1 reaches link index 0
+// (from node 0) and link index 2 (to node 2), while link index 1 joins nodes 2 and 3.
+TEST_F(TransitRoadGraph, LinkNumberIsTheBlockLinkIndex) {
+  mb::road::Graph_t g;
+  for (int i = 0; i < 4; ++i) {
+    mb::road::Node_t n;
+    n.lat = 0x10000000, n.lon = 0x08000000 + i * 0x4000;
+    g.nodes.push_back(n);
+  }
+  for (auto [from, to] : {std::pair{0u, 1u}, std::pair{2u, 3u}, std::pair{1u, 2u}}) {
+    mb::road::Link_t k;
+    k.from = from, k.to = to, k.netId = 10 * (static_cast<uint32_t>(g.links.size()) + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[from], g.nodes[to]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[to], g.nodes[from]);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  // At node 1 along the link to node 2 (link index 2), side 0, direction 0.
+  g.accessRecords = {{0x01, 1, 2, 5, 40, 0x10000100, 0x08006000}};
+  g.nodeAccesses[1] = {0};
+  Open(g);
+  Node(1);
+  MDB_adj_node_info_type const to2 = Adjacency(1, 2);
+  ASSERT_EQ(to2.adj_link_ndx, 2);  // while the node's list has two places
+  _rte_prv_multimodal_adj a;
+  _rte_prv_transit_adj_wa state;
+  ASSERT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_OK);
+  EXPECT_EQ(a.strandId, to2.adj_link);
+  // From the access: node 1 over that link, then the link's far end, node 2.
+  RTE_multimodal_adj_filter_type filter;
+  filter.useSegments = filter.useEntrances = filter.useAccessStop = 0;
+  _RTE_multimodal_adj_type out[4];
+  uint8_t count = 0;
+  ASSERT_EQ(RTE_get_multimodal_adjs(&req, 1, &filter, nullptr, out, 4, &count), MDB_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(out[0].targetId, ids[1]);
+  EXPECT_EQ(out[0].strandId, to2.adj_link);
+  EXPECT_EQ(out[1].targetId, ids[2]);
+  EXPECT_EQ(out[1].strandId, to2.adj_link);
+  EXPECT_EQ(out[1].adjCost, to2.dist_m - 40 + 5);
+}
+
+// An access along a link from another node, where two links join the nodes: the record's
+// link number picks the carrying one, with its own length.
+TEST_F(TransitRoadGraph, AlongTheLinkTheRecordNames) {
+  mb::road::Graph_t g;
+  for (int i = 0; i < 2; ++i) {
+    mb::road::Node_t n;
+    n.lat = 0x10000000, n.lon = 0x08000000 + i * 0x4000;
+    g.nodes.push_back(n);
+  }
+  for (uint32_t stretch : {1u, 3u}) {
+    mb::road::Link_t k;
+    k.from = 0, k.to = 1, k.netId = 10 * (static_cast<uint32_t>(g.links.size()) + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
+    k.length = stretch * mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  // At node 0 along its link index 1 (the longer link), listed on node 1.
+  g.accessRecords = {{0x01, 0, 1, 5, 40, 0x10000100, 0x08002000}};
+  g.nodeAccesses[1] = {0};
+  Open(g);
+  Node(1);
+  MDB_adj_node_info_type list[4];
+  uint8_t count = 0;
+  ASSERT_EQ(MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &node, &block, list, 4, &count, nullptr, nullptr), MDB_OK);
+  ASSERT_EQ(count, 2);
+  MDB_adj_node_info_type const& longer = list[0].dist_m > list[1].dist_m ? list[0] : list[1];
+  ASSERT_GT(longer.dist_m, 2 * std::min(list[0].dist_m, list[1].dist_m));
+  _rte_prv_multimodal_adj a;
+  _rte_prv_transit_adj_wa state;
+  ASSERT_EQ(get_next_adjacency_entrance(true, &req, node.node_id, &a, &state), MDB_OK);
+  EXPECT_EQ(a.strandId, longer.adj_link);
+  EXPECT_EQ(a.cost, longer.dist_m - 40 + 5);
 }
 
 TEST_F(TransitRoadGraph, ACountOf31ThenMore) {

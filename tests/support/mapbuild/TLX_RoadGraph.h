@@ -32,7 +32,7 @@ struct Node_t {
 struct AccessRecord_t {
   uint8_t flags = 0;     // bit 0 along a link, bit 1 side, bits 2-3 direction, bits 4-5 offset exponent
   uint32_t node = 0;     // model node; written as its id
-  uint8_t link = 0;      // the adjacency of that node that carries the access
+  uint8_t link = 0;      // the index in that node's block of the link that carries the access
   uint32_t offRoad = 0;  // metres
   uint32_t along = 0;    // metres
   int32_t lat = 0, lon = 0;
