@@ -1,13 +1,19 @@
 // A map tile opened by the engine: the bytes as one ".TMP" container, then as each loose
 // sub-file (".TRE", ".RGN", ".LBL", ".NET", ".NOD", ".DEM") of an otherwise whole tile
-// built by the test map builder, each through MDB_open, MDB_get_map_info and MDB_close.
-// Only status codes (or map-layer exceptions) may come out; a failed open leaves no file
-// open, a closed work area holds no file.
+// built by the test map builder, each through MDB_open, MDB_get_map_info and MDB_close; an
+// opened tile's feature-type lists are read at every level into small and roomy arrays, and
+// the line and point queries' first calls are made through filters that make them read the
+// lists. Only status codes (or map-layer exceptions) may come out; a list holds no more than
+// its room and, read whole, ascending types; a failed open leaves no file open, a closed work
+// area holds no file.
 #include <cstddef>
 #include <cstdint>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_FeatureLists.h"
+#include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
+#include "MDB_Points.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
@@ -20,6 +26,46 @@ namespace mdb_open_tile_fuzz {
 bool AllClosed(MDB_work_area_tag_type const& a) {
   return !a.tre_file && !a.rgn_file && !a.lbl_file && !a.net_file && !a.net_file2 && !a.nod.file && !a.nod.file2 &&
          !a.srt.file && !a.dem.file;
+}
+
+using FeatureList_t = unsigned (*)(MDB_work_area_tag_type*, uint16_t*, uint16_t, uint16_t*, uint32_t*,
+                                   MDB_rgn_fltr_type*, uint16_t, uint16_t*);
+
+// The feature-type lists of every level, and the first call of the line and point queries
+// through an inclusive and an exclusive filter (which read the lists into the query's cache).
+void Lists(MDB_work_area_tag_type& area) {
+  for (int level = area.min_lvl; level <= area.max_lvl && level < 9; ++level) {
+    area.cur_lvl = static_cast<uint8_t>(level);
+    for (FeatureList_t list : {&MDB_get_area_flist, &MDB_get_line_flist, &MDB_get_pnt_flist}) {
+      for (uint16_t room : {uint16_t{1}, uint16_t{64}}) {
+        uint16_t types[64] = {}, count = 0, nfilters = 0;
+        uint32_t masks[64] = {};
+        MDB_rgn_fltr_type filters[64] = {};
+        unsigned const status = list(&area, types, room, &count, masks, filters, room, &nfilters);
+        tlx::fuzz::Check(status <= 3, "list status code");
+        tlx::fuzz::Check(count <= room && nfilters <= room, "no more list entries than room");
+        if (status == MDB_OK || status == MDB_NONE) {
+          for (uint16_t k = 1; k < count; ++k) tlx::fuzz::Check(types[k - 1] < types[k], "listed types ascend");
+        }
+      }
+    }
+    for (auto clusivity : {mpl::Filter_t::Inclusive, mpl::Filter_t::Exclusive}) {
+      area.line_filter = mpl::Filter_t(clusivity);
+      area.line_filter.insert(0x01);
+      area.line_filter.insert(0x45, 2);
+      MDB_uline_type line;
+      tlx::fuzz::Check(MDB_get_1st_line(&area, &line, 2, nullptr) <= 4, "line status code");
+      area.point_filter = mpl::Filter_t(clusivity);
+      area.point_filter.insert(0x2A);
+      area.point_filter.insert(0x10D, 25);
+      MDB_upnt_type point;
+      tlx::fuzz::Check(MDB_get_1st_pnt(&area, &point, nullptr) <= 4, "point status code");
+      for (MDB_flist_cache_type const* cache : {&area.line_flist, &area.pnt_flist}) {
+        tlx::fuzz::Check(cache->count <= cache->capacity && cache->nfilters <= cache->fltr_capacity,
+                         "a cached list holds no more than its room");
+      }
+    }
+  }
 }
 
 // Opens the tile "SAMPLE" of the scratch folder as it stands.
@@ -35,6 +81,7 @@ void OpenFolder() {
       MDB_map_info_tag_type info;
       uint32_t copyrights[8];
       MDB_get_map_info(&area, &info, 8, copyrights);
+      Lists(area);
       MDB_set_rsltn(&area, 24, 1);
     } else {
       tlx::fuzz::Check(AllClosed(area), "a failed open leaves no file open");

@@ -299,7 +299,10 @@ bool mdb_filter_in_flist(MDB_work_area_tag_type* area, mpl::Filter_t const* filt
 unsigned mdb_start_feature_query(MDB_work_area_tag_type* area, mpl::Filter_t const* filter,
                                  MDB_flist_info_type const* classic, MDB_flist_info_type const* extended,
                                  MDB_flist_cache_type* cache) {
-  uint16_t const entries = mdb_rgn_fltr_capacity(area, classic, extended, 0x80);
+  // The classic list of each kind says by its own flag bit whether it carries content bits:
+  // bit 6 for lines, bit 7 for areas, bit 8 for points.
+  uint32_t const classic_flag = classic == &area->line_types ? 0x40u : classic == &area->point_types ? 0x100u : 0x80u;
+  uint16_t const entries = mdb_rgn_fltr_capacity(area, classic, extended, classic_flag);
   if (!mdb_filter_in_flist(area, filter, classic, extended, entries, cache)) return MDB_NONE;
   area->rgn_fltr_mask = mdb_bld_rgn_fltr_mask(area, cache, filter);
   mdb_reset_srch_wa(area);

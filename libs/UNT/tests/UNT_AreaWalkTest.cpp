@@ -10,7 +10,9 @@
 
 #include "MDB_Areas.h"
 #include "MDB_FeatureLists.h"
+#include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
+#include "MDB_Points.h"
 #include "TLX_MapTileFolder.h"
 
 namespace {
@@ -363,6 +365,49 @@ TEST(UntAreaWalk, ASubdivisionWhoseContentMaskMissesTheFilterIsSkippedWithItsSub
   a.area_filter.insert(0x9D, 0);
   EXPECT_EQ(Walk(a).size(), 4u);
   EXPECT_EQ(a.rgn_fltr_mask, 0u);
+}
+
+// The line and point queries take their region filter entries from their own lists'
+// content bits (bits 6 and 8 of the extended-type flags), not from those of the area lists.
+TEST(UntAreaWalk, LineAndPointQueriesTakeRegionFiltersFromTheirOwnLists) {
+  Tile_t tile = ThreeLevels();
+  for (Subdivision_t& s : tile.subdivisions) s.extAreas.clear();
+  for (std::size_t i = 3; i < tile.subdivisions.size(); ++i) {
+    Feature_t road = Area(0x05, {{-0x100, 0}, {0x100, 0}});
+    road.contentBit = 0;
+    Feature_t track = Area(0x06, {{0, -0x80}, {0, 0x80}});
+    track.contentBit = 1;
+    tile.subdivisions[i].lines = {road, track};
+    // An extended line, so that the tile has the table that holds the content masks.
+    tile.subdivisions[i].extLines = {Area(0x10, {{0, 0}, {0x40, 0x40}})};
+    tile.subdivisions[i].points = {Point_t{0x2A, 0, 0x10, 0x10}, Point_t{0x2B, 0, -0x10, 0x10}};
+  }
+  tile.subdivisions[2].contentMask = 0x2;  // says: no roads below
+  // Content masks; content bits in the classic line and point lists only.
+  tile.extOffsetFlags = 0x400 | 0x40 | 0x100;
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(tile)), MDB_OK);
+  MDB_work_area_tag_type& a = folder.Area();
+  a.line_filter.make_inclusive();
+  a.line_filter.insert(0x05, 0);
+  MDB_uline_type line;
+  int found = 0;
+  unsigned s = MDB_get_1st_line_ex(&a, &line, 257, nullptr, nullptr);
+  EXPECT_EQ(a.rgn_fltr_mask, 1u);
+  for (; s == MDB_OK; s = MDB_get_nxt_line_ex(&a, &line, 257, nullptr, nullptr)) {
+    EXPECT_EQ(line.ual.type, 0x05);
+    ++found;
+  }
+  EXPECT_EQ(s, MDB_NONE);
+  EXPECT_EQ(found, 2);  // the roads under the first child only
+  EXPECT_EQ(a.line_flist.nfilters, 2);
+  // The point query makes room for an entry per record of the classic point list.
+  a.point_filter.make_inclusive();
+  a.point_filter.insert(0x2A, 0);
+  MDB_upnt_type point;
+  EXPECT_EQ(MDB_get_1st_pnt(&a, &point, nullptr), MDB_OK);
+  EXPECT_EQ(point.type, 0x2A);
+  EXPECT_EQ(a.pnt_flist.fltr_capacity, 2);
 }
 
 TEST(UntAreaWalk, ChangingTheLevelRebuildsTheTypeCache) {
