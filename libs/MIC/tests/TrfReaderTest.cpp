@@ -150,8 +150,10 @@ TEST(TrfReader, RecordNumbersAndLabels) {
   EXPECT_EQ(set.size(), 1u);
   EXPECT_EQ(first, second);
   // The same label in a second language is a second entry.
-  set.Insert(new trf::InfoRecordBase_t::LabelLang_t(1, 6));
-  set.Insert(new trf::InfoRecordBase_t::LabelLang_t(2, 6));
+  EXPECT_TRUE(set.insert(new trf::InfoRecordBase_t::LabelLang_t(1, 6)).second);
+  auto const again = set.insert(new trf::InfoRecordBase_t::LabelLang_t(2, 6));
+  EXPECT_FALSE(again.second);
+  EXPECT_EQ(again.first, first[0]);
   EXPECT_EQ(set.size(), 2u);
   EXPECT_THROW(TRF_Reader_t::ReadLabelLangRecords(trf.wa, bits, code, first, set, 2, true), trf::Assert_t);
 }
