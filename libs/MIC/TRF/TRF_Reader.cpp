@@ -134,10 +134,10 @@ LabelSet_t::~LabelSet_t() {
   for (auto* entry : set) delete entry;
 }
 
-LabelSet_t::Position_t LabelSet_t::Insert(InfoRecordBase_t::LabelLang_t* entry) {
+std::pair<LabelSet_t::Position_t, bool> LabelSet_t::insert(InfoRecordBase_t::LabelLang_t* entry) {
   auto const [at, inserted] = set.insert(entry);
   if (!inserted) delete entry;
-  return at;
+  return {at, inserted};
 }
 
 uint32_t TRF_Reader_t::GetRequiredBits(uint32_t v) {
@@ -234,7 +234,7 @@ void TRF_Reader_t::ReadLabelLangRecords(TRF_wa_type* wa, BitReader_t& bits, uint
     } else {
       TRF_ASSERT(false, "Unrecognized label type");
     }
-    list.push_back(set.Insert(entry));
+    list.push_back(set.insert(entry).first);
     TRF_ASSERT(bits.Fetch(1, last), failed);
   }
   if (align_after) bits.Align();

@@ -8,6 +8,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MDB_FileBuffers.h"
@@ -164,8 +165,8 @@ class LabelSet_t {
   LabelSet_t& operator=(LabelSet_t const&) = delete;
 
   // Takes the entry; answers the position of the equal entry already held (the new one is
-  // then deleted) or of the new one.
-  Position_t Insert(InfoRecordBase_t::LabelLang_t* entry);
+  // then deleted) or of the new one, and whether the entry was inserted.
+  std::pair<Position_t, bool> insert(InfoRecordBase_t::LabelLang_t* entry);
   Set_t const& Entries() const { return set; }
   std::size_t size() const { return set.size(); }
 

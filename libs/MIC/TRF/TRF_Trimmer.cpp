@@ -18,6 +18,18 @@ uint32_t CountOf(Map const& map, trf_cntry_tbl_rec_type const& country) {
   return at == map.end() ? 0 : Counted(at->second.size());
 }
 
+// Road and area info records are written in the order they were reached, not in the
+// source's: the last may lie further into its table than any record of the source did, past
+// what the source's offset width holds. The width (its two bits at `shift` of the width
+// byte) then grows to what that offset needs, and the table's records by as many bytes.
+void WidenInfoOffsets(trf_cntry_tbl_rec_type& country, unsigned shift, uint32_t last_offset, uint16_t& record_size) {
+  uint32_t const width = ((country.offset_widths >> shift) & 3u) + 1;
+  uint32_t const needed = TRF_Reader_t::GetRequiredBytes(last_offset);
+  if (needed <= width) return;
+  country.offset_widths = static_cast<uint8_t>((country.offset_widths & ~(3u << shift)) | (needed - 1) << shift);
+  record_size = static_cast<uint16_t>(record_size + needed - width);
+}
+
 }  // namespace trf_trimmer
 
 namespace ttm = trf_trimmer;
@@ -340,11 +352,15 @@ void TRF_TrimmerBackEnd_t::WriteInfoTable(TRF_Writer_t& writer, trf_pckd_trf_hdr
     country.road_info_offset = writer.GetCurrentSize() - hdr.info_tbl_off;
     uint32_t const location_count = ttm::CountOf(locations, country), road_count = ttm::CountOf(roads, country);
     for (auto* record : records) writer.WriteRoadInfoRecord(*record, location_count, road_count, hdr);
+    ttm::WidenInfoOffsets(country, 2, records.back()->GetRecordLoc() - hdr.info_tbl_off - country.road_info_offset,
+                          country.road_record_size);
   }
   for (auto const& [key, records] : area_infos) {
     Country_t& country = FindNewCountryRec(key.index);
     country.area_info_offset = writer.GetCurrentSize() - hdr.info_tbl_off;
     for (auto* record : records) writer.WriteAreaInfoRecord(*record, hdr, country);
+    ttm::WidenInfoOffsets(country, 4, records.back()->GetRecordLoc() - hdr.info_tbl_off - country.area_info_offset,
+                          country.area_record_size);
   }
   hdr.info_tbl_size = writer.GetCurrentSize() - hdr.info_tbl_off;
 }

@@ -1,6 +1,6 @@
 // The traffic-file reader on the hand-assembled golden file and on files of the test map
 // builder: width rules, header lengths, record numbers, labels, map shares, map-info sizes,
-// the map of a list without indices, and the two codings of road references.
+// the map of a list without indices, the two codings of road references, and damaged files.
 #include <gtest/gtest.h>
 
 #include "TLX_TrfFamily.h"
@@ -150,8 +150,10 @@ TEST(TrfReader, RecordNumbersAndLabels) {
   EXPECT_EQ(set.size(), 1u);
   EXPECT_EQ(first, second);
   // The same label in a second language is a second entry.
-  set.Insert(new trf::InfoRecordBase_t::LabelLang_t(1, 6));
-  set.Insert(new trf::InfoRecordBase_t::LabelLang_t(2, 6));
+  EXPECT_TRUE(set.insert(new trf::InfoRecordBase_t::LabelLang_t(1, 6)).second);
+  auto const again = set.insert(new trf::InfoRecordBase_t::LabelLang_t(2, 6));
+  EXPECT_FALSE(again.second);
+  EXPECT_EQ(again.first, first[0]);
   EXPECT_EQ(set.size(), 2u);
   EXPECT_THROW(TRF_Reader_t::ReadLabelLangRecords(trf.wa, bits, code, first, set, 2, true), trf::Assert_t);
 }
@@ -294,6 +296,51 @@ TEST(TrfReader, MapIndexShift) {
   } catch (trf::Assert_t const& e) {
     EXPECT_EQ(e.Message(), "Map index too large!");
   }
+}
+
+// One byte of the golden file damaged: info offsets that reach exactly the end of the info
+// table (95 + 37), and a first map whose range begins after the map infos of point 0 (at
+// 102) that lie in it. Each gives its own message while the file is read.
+TEST(TrfReader, DamagedFilesGiveTheirMessages) {
+  struct {
+    std::size_t at;
+    uint8_t value;
+    char const* message;
+  } const cases[] = {
+      {132 + 5 + 2, 37, "Offset out of range while reading info table record"},      // point 1: 95 + 0 + 37
+      {132 + 10 + 2, 10, "Offset out of range while reading in road info record"},  // road: 95 + 27 + 10
+      {132 + 13 + 2, 6, "Invalid offset while reading in area info record"},        // area: 95 + 31 + 6
+      {148, 8, "Problem locating map id by binary search"},                         // map 0 from 103
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.message);
+    Bytes bytes = trf_test_support::GoldenFile();
+    bytes[c.at] = c.value;
+    OpenTrf_t trf(bytes);
+    trf_test_support::Dump_t d;
+    try {
+      trf_test_support::ReadAll(trf.wa, d);
+      ADD_FAILURE() << "read";
+    } catch (trf::Assert_t const& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_EQ(trf.wa->map_table_lock, nullptr);  // the map table given back after a failed search
+  }
+  // One byte less is inside the table: point 1's record then starts at the last byte, 0xC4.
+  Bytes bytes = trf_test_support::GoldenFile();
+  bytes[132 + 5 + 2] = 36;
+  OpenTrf_t trf(bytes);
+  trf::LabelSet_t labels;
+  trf_cntry_tbl_rec_type country;
+  TRF_Reader_t::ReadCountryRec(trf.wa, 0, country);
+  trf::LocationRecord_t point;
+  point.Init(trf.wa, country, 1);
+  trf::InfoTableRecord_t info;
+  try {
+    info.Init(trf.wa, country, point, labels);
+  } catch (trf::Assert_t const&) {
+  }
+  EXPECT_EQ(info.flags, 0xC4);
 }
 
 }  // namespace trf_reader_test

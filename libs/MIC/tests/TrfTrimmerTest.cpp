@@ -170,6 +170,72 @@ TEST(TrfTrimmer, TrimToAllMapsGivesTheSameBytes) {
   }
 }
 
+// Road and area infos are written in the order the references reach them. Here the first
+// point reaches the last road and the last area, whose infos are large: in the source they
+// come last and every offset fits one byte; in the trimmed file they come first, and the
+// last small info lies 256 bytes or more into its table.
+TEST(TrfTrimmer, InfoOffsetsWidenWhenTheReferenceOrderNeedsIt) {
+  fam::Family_t f;
+  f.flags = 3;
+  f.mapIds = {1000};
+  f.texts.push_back({"A", false, ""});
+  fam::FamilyCountry_t c;
+  c.coordBits = 2;  // an area info without labels is 2 bytes
+  uint32_t const roads = 201, areas = 128;
+  for (uint32_t i = 0; i < roads; ++i) {
+    fam::FamilyPoint_t p;
+    p.id = static_cast<uint16_t>(i + 1);
+    p.maps.emplace_back();
+    p.road = static_cast<int32_t>(i == 0 ? roads - 1 : i - 1);
+    if (i < areas) p.area = static_cast<int32_t>(i == 0 ? areas - 1 : i - 1);
+    c.points.push_back(p);
+  }
+  fam::FamilyLabels_t many;
+  many.present = true;
+  many.entries.resize(200);  // 200 times the label at 0: 76 bytes
+  for (uint32_t k = 0; k < roads; ++k) {
+    c.roads.emplace_back();
+    c.roads.back().id = static_cast<uint16_t>(k + 1);
+    if (k + 1 == roads) c.roads.back().main = many;
+  }
+  for (uint32_t k = 0; k < areas; ++k) {
+    c.areas.emplace_back();
+    c.areas.back().id = static_cast<uint16_t>(k + 1);
+    if (k + 1 == areas) c.areas.back().labels = many;
+  }
+  f.countries.push_back(c);
+  OpenTrf_t src(fam::BuildFamily(f));
+  trf_cntry_tbl_rec_type source;
+  trf::TRF_Reader_t::ReadCountryRec(src.wa, 0, source);
+  ASSERT_EQ(source.offset_widths >> 2, 0);  // one byte for road and for area info offsets
+  trf::Trimmer_t trimmer(src.wa);
+  trimmer.TrimTrf(src.PathOf("OUT.TRF"), f.mapIds, nullptr, nullptr);
+
+  OpenTrf_t out(src.ReadFile("OUT.TRF"));
+  trf_test_support::Dump_t d;
+  trf_test_support::ReadAll(out.wa, d);
+  ASSERT_EQ(d.countries.size(), 1u);
+  auto const& got = d.countries[0];
+  EXPECT_EQ((got.rec.offset_widths >> 2) & 3, 1);  // two bytes each now
+  EXPECT_EQ((got.rec.offset_widths >> 4) & 3, 1);
+  EXPECT_EQ(got.rec.road_record_size, 4);
+  EXPECT_EQ(got.rec.area_record_size, 4);
+  ASSERT_EQ(got.roads.size(), roads);
+  ASSERT_EQ(got.areas.size(), areas);
+  for (uint32_t k = 0; k < roads; ++k) {
+    EXPECT_EQ(got.roads[k]->location_id, k + 1);
+    EXPECT_EQ(got.roadInfos[k]->main_labels.size(), k + 1 == roads ? 200u : 0u) << "road " << k + 1;
+  }
+  for (uint32_t k = 0; k < areas; ++k) {
+    EXPECT_EQ(got.areas[k]->location_id, k + 1);
+    EXPECT_EQ(got.areaInfos[k]->labels.size(), k + 1 == areas ? 200u : 0u) << "area " << k + 1;
+  }
+  for (uint32_t i = 0; i < roads; ++i) {
+    ASSERT_LT(got.pointInfos[i]->road_ref - 1, roads);
+    EXPECT_EQ(got.roads[got.pointInfos[i]->road_ref - 1]->location_id, i == 0 ? roads : i);
+  }
+}
+
 TEST(TrfTrimmer, CountriesByCodeAndHeaderFlags) {
   fam::Family_t f = fam::MakeFamily({3, 30, 4, 9});
   std::swap(f.countries[0], f.countries[2]);
