@@ -49,14 +49,15 @@ std::wstring Link_t::Label() const {
 
 geo::Polyline_t Link_t::polyline(iterator from, iterator to) const {
   geo::Polyline_t points;
+  // The end is no point of the link: it is never read.
   if (!to.less_than(from)) {
-    for (iterator i = from;; ++i) {
+    for (iterator i = from; !i.equals(end()); ++i) {
       points.push_back(static_cast<geo::Position_t>(*i));
-      if (i.equals(to) || i.equals(end())) break;
+      if (i.equals(to)) break;
     }
   } else {
     for (iterator i = from;; --i) {
-      points.push_back(static_cast<geo::Position_t>(*i));
+      if (!i.equals(end())) points.push_back(static_cast<geo::Position_t>(*i));
       if (i.equals(to) || i.equals(begin())) break;
     }
   }
@@ -73,8 +74,9 @@ geo::Polyline_t Link_t::polyline(Position_t const& from, Position_t const& to) c
         points.push_back(static_cast<geo::Position_t>(*i));
       }
     } else {
+      // A place not on the link (its iterators at the end) walks back from the last point.
       for (iterator i = from.first; !i.equals(to.first); --i) {
-        points.push_back(static_cast<geo::Position_t>(*i));
+        if (!i.equals(end())) points.push_back(static_cast<geo::Position_t>(*i));
         if (i.equals(begin())) break;
       }
     }

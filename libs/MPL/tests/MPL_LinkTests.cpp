@@ -176,6 +176,22 @@ TEST_F(MplLink, PolylinesBetweenPointsAndPlaces) {
   EXPECT_TRUE(dc[4] == static_cast<geo::Position_t>(line1[1]));
 }
 
+TEST_F(MplLink, APlaceOffTheLinkIsNeverReadAsAPoint) {
+  // A place whose iterators stand at the end (a goal whose line and point are not on the
+  // link) to a place on it: the walk back starts at the link's last point.
+  mpl::Link_t const link(*reference, LinkId(0), kResolution, mpl::Link_t::eAsStored);
+  scposn_type p, q;
+  p.lat = 1, p.lon = 2, q.lat = 3, q.lon = 4;
+  mpl::Link_t::Position_t const off{link.end(), link.end(), p}, on{link.find(1, 1), link.find(1, 2), q};
+  geo::Polyline_t const back = link.polyline(off, on);
+  ASSERT_EQ(back.size(), 2u + 2u);
+  EXPECT_TRUE(back[1] == static_cast<geo::Position_t>(line2[3]));
+  EXPECT_TRUE(back[2] == static_cast<geo::Position_t>(line2[2]));
+  // The point walk from or to the end reads only the link's points.
+  EXPECT_EQ(link.polyline(link.end(), link.find(1, 2)).size(), 2u);
+  EXPECT_EQ(link.polyline(link.find(1, 2), link.end()).size(), 2u);
+}
+
 TEST_F(MplLink, RoadQuestionsAndTheLineWalkOfTheMap) {
   mpl::Link_t const named(*reference, LinkId(0), kResolution, mpl::Link_t::eAsStored);
   mpl::Link_t const unnamed(*reference, LinkId(1), kResolution, mpl::Link_t::eAsStored);
