@@ -695,11 +695,15 @@ class Decoder_t {
         }
         if (lead) {
           // The lead-in ends on the node: rebuild its points backwards from it.
+          uint8_t const entry = mInfo != nullptr ? mInfo->count : 0;
           Node();
           // Room for the lead-in's points is made in place before they are computed (the
-          // node stays the line's last point), then filled from the node backwards.
+          // node stays the line's last point), then filled from the node backwards. The
+          // node's entry names its point after them.
           scposn_type after = pts.back();
           pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(first), stored.size(), scposn_type{});
+          if (mInfo != nullptr && mInfo->node_info != nullptr && mInfo->count > entry)
+            static_cast<MDB_uline_node_entry_type*>(mInfo->node_info)[entry].pnt += static_cast<uint16_t>(stored.size());
           for (size_t i = stored.size(); i-- > 0;) {
             scposn_type p{Add(Clear0(after.lat), -int64_t{Clear0(stored[i].lat)}), Add(after.lon, -int64_t{stored[i].lon})};
             if (stored[i].lat & 1) p.lat = static_cast<int32_t>(static_cast<uint32_t>(p.lat) | 1u);

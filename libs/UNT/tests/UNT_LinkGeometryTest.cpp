@@ -619,4 +619,37 @@ TEST_F(UntLinkGeometry, SplitListsOfHandRecords) {
   EXPECT_EQ(MDB_FAIL, MDB_get_2d_line_splits(&area, 0, nullptr, &n));
 }
 
+// Every routing node placed in a line is recorded with the index of its point, also after
+// a lead-in, whose points go before the line's first node.
+TEST_F(UntLinkGeometry, NodeEntriesNameTheirPoints) {
+  size_t lead_ins = 0;
+  for (uint32_t i = 0; i < mLinks.size(); ++i) {
+    std::vector<std::pair<int32_t, int32_t>> nodes;
+    for (uint32_t node : mLinks[i].nodes) nodes.emplace_back(mNodes[node].lat, mNodes[node].lon);
+    uint32_t blk = kNone;
+    uint16_t ndx = 0, cnt = 0;
+    ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&Area(), mRoad.netIds[i], &blk));
+    ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&Area(), mRoad.netIds[i], blk, &ndx, &cnt));
+    for (uint32_t line = 0; line < cnt; ++line) {
+      Area().draw_blk = blk, Area().draw_lnk = static_cast<uint8_t>(ndx), Area().draw_line = static_cast<uint8_t>(line);
+      MDB_uline_type l;
+      MDB_uline_optional_info_type info;
+      MDB_uline_optional_info_init(&info);
+      auto const* entries = static_cast<MDB_uline_node_entry_type const*>(MDB_uline_optional_info_set_fetch_node_info(&info));
+      ASSERT_EQ(MDB_OK, mdb_fetch_link_geo_feature_frmt2(&Area(), &l, 0x7FFF, &info));
+      EXPECT_EQ(1, l.node_entries);
+      EXPECT_GT(info.count, 0) << i << " " << line;
+      if (mLinks[i].lines[line].leadIn) ++lead_ins;
+      for (uint8_t e = 0; e < info.count; ++e) {
+        ASSERT_LT(entries[e].pnt, l.ual.pnts.size()) << i << " " << line;
+        scposn_type const p = l.ual.pnts[entries[e].pnt];
+        EXPECT_NE(nodes.end(), std::find(nodes.begin(), nodes.end(), std::make_pair(p.lat, p.lon)))
+            << "link " << i << " line " << line << " entry " << int{e};
+      }
+      MDB_uline_optional_info_free(&info);
+    }
+  }
+  EXPECT_GE(lead_ins, 2u);
+}
+
 }  // namespace unt_link_geometry_test
