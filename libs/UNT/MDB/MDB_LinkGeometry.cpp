@@ -135,8 +135,12 @@ unsigned ReadAdjCnts(RevBits_t& r, uint16_t* entries, uint8_t* flag_bit, uint8_t
   uint32_t count = ((h >> 2) & 3) + 2;
   if (count == 5) {
     if (unsigned const s = r.Bits(8, &count)) return s;
-    // The table is defined for 1 to 255 lines; a count of 0 comes from damaged data.
-    if (count == 0) return MDB_FAIL;
+    // The table is defined for 1 to 255 lines; a count of 0 comes from damaged data (the
+    // count is given as 0 beside the failure).
+    if (count == 0) {
+      *n = 0;
+      return MDB_FAIL;
+    }
   }
   uint32_t const width = 2 * (h & 3) + 4;
   *n = static_cast<uint8_t>(count);
@@ -501,7 +505,8 @@ unsigned ReadHead(MDB_work_area_tag_type* area, mdb_rte_adj_draw_wa_type const& 
   if (unsigned const s = r.VarSize(&t->len)) return s;
   if (d.single_line) return MDB_OK;
   if (unsigned const s = ScratchTable(area)) return s;
-  if (unsigned const s = ReadAdjCnts(r, area->adj_cnt_buf, &t->flag, &t->n, &t->w)) return s;
+  // A record of no lines has no line to fetch.
+  if (unsigned const s = ReadAdjCnts(r, area->adj_cnt_buf, &t->flag, &t->n, &t->w)) return t->n == 0 ? MDB_NONE : s;
   r.Align();
   return MDB_OK;
 }

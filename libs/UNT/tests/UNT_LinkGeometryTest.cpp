@@ -653,3 +653,40 @@ TEST_F(UntLinkGeometry, NodeEntriesNameTheirPoints) {
 }
 
 }  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// A record whose table holds a count byte of 0 (header 0b1100, then 0) has no lines: the
+// line fetch answers "no such line", so that a line query passes over it; the table
+// reader calls the record damaged.
+TEST_F(UntLinkGeometry, ARecordOfNoLinesHasNoLines) {
+  linkgeo::Link_t k;
+  k.nodes = {19, 18, 17};
+  k.between.assign(4, {});
+  k.lines.assign(2, linkgeo::Line_t{});
+  k.handRecord = {0x05, 0xC0, 0x00};  // length 2, then the table bits 1100 00000000
+  mLinks.push_back(k);
+  mRoad = linkgeo::BuildRoadTile(mNodes, mLinks);
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  MDB_work_area_tag_type& area = Area();
+  area.cur_lvl = area.min_lvl;
+  uint32_t const id = mRoad.netIds.back();
+  uint32_t blk = kNone;
+  uint16_t ndx = 0;
+  ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&area, id, &blk));
+  ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&area, id, blk, &ndx, nullptr));
+  for (uint8_t line : {0, 1}) {
+    area.draw_blk = blk, area.draw_lnk = static_cast<uint8_t>(ndx), area.draw_line = line;
+    MDB_uline_type l;
+    EXPECT_EQ(MDB_NONE, mdb_fetch_link_geo_feature_frmt2(&area, &l, 0x7FFF, nullptr)) << int{line};
+  }
+  uint32_t const f2 = mRoad.net[67] | mRoad.net[68] << 8 | mRoad.net[69] << 16 | uint32_t{mRoad.net[70]} << 24;
+  uint16_t entries[254] = {};
+  uint8_t flag = 0, n = 9, w = 0;
+  EXPECT_EQ(MDB_FAIL, mdb_rte_get_adj_cnts(area.net_file, f2 + id - 2, entries, &flag, &n, &w));
+}
+
+}  // namespace unt_link_geometry_test
