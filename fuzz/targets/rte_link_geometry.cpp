@@ -45,6 +45,9 @@ Base_t const& Base() {
     tlx::mapbuild::linkgeo::RoadTile_t road = tlx::mapbuild::linkgeo::BuildRoadTile(nodes, links);
     road.tile.roadGraph->vehModKinds = 1u << 4;
     road.tile.roadGraph->vehMods[road.netIds[2]] = {5};
+    // Two links (of one line and of three) read split lists below their records.
+    for (auto& k : road.tile.roadGraph->links)
+      if (k.netId == road.netIds[1] || k.netId == road.netIds[3]) k.splitInfo = true;
     Base_t b{tlx::mapbuild::Build(road.tile), road.netIds};
     b.built.Remove(".NET");
     return b;

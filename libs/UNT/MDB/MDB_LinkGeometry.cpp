@@ -135,8 +135,12 @@ unsigned ReadAdjCnts(RevBits_t& r, uint16_t* entries, uint8_t* flag_bit, uint8_t
   uint32_t count = ((h >> 2) & 3) + 2;
   if (count == 5) {
     if (unsigned const s = r.Bits(8, &count)) return s;
-    // The table is defined for 1 to 255 lines; a count of 0 comes from damaged data.
-    if (count == 0) return MDB_FAIL;
+    // The table is defined for 1 to 255 lines; a count of 0 comes from damaged data (the
+    // count is given as 0 beside the failure).
+    if (count == 0) {
+      *n = 0;
+      return MDB_FAIL;
+    }
   }
   uint32_t const width = 2 * (h & 3) + 4;
   *n = static_cast<uint8_t>(count);
@@ -501,7 +505,8 @@ unsigned ReadHead(MDB_work_area_tag_type* area, mdb_rte_adj_draw_wa_type const& 
   if (unsigned const s = r.VarSize(&t->len)) return s;
   if (d.single_line) return MDB_OK;
   if (unsigned const s = ScratchTable(area)) return s;
-  if (unsigned const s = ReadAdjCnts(r, area->adj_cnt_buf, &t->flag, &t->n, &t->w)) return s;
+  // A record of no lines has no line to fetch.
+  if (unsigned const s = ReadAdjCnts(r, area->adj_cnt_buf, &t->flag, &t->n, &t->w)) return t->n == 0 ? MDB_NONE : s;
   r.Align();
   return MDB_OK;
 }
@@ -695,11 +700,15 @@ class Decoder_t {
         }
         if (lead) {
           // The lead-in ends on the node: rebuild its points backwards from it.
+          uint8_t const entry = mInfo != nullptr ? mInfo->count : 0;
           Node();
           // Room for the lead-in's points is made in place before they are computed (the
-          // node stays the line's last point), then filled from the node backwards.
+          // node stays the line's last point), then filled from the node backwards. The
+          // node's entry names its point after them.
           scposn_type after = pts.back();
           pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(first), stored.size(), scposn_type{});
+          if (mInfo != nullptr && mInfo->node_info != nullptr && mInfo->count > entry)
+            static_cast<MDB_uline_node_entry_type*>(mInfo->node_info)[entry].pnt += static_cast<uint16_t>(stored.size());
           for (size_t i = stored.size(); i-- > 0;) {
             scposn_type p{Add(Clear0(after.lat), -int64_t{Clear0(stored[i].lat)}), Add(after.lon, -int64_t{stored[i].lon})};
             if (stored[i].lat & 1) p.lat = static_cast<int32_t>(static_cast<uint32_t>(p.lat) | 1u);

@@ -81,8 +81,8 @@ unsigned get_node_geometry(mdb_rte_adj_draw_wa_type* d, uint16_t steps, MDB_ulin
                            uint8_t last, MDB_uline_optional_info_type* info);
 
 // Reads line area->draw_line of the link at the area's drawing cursor at the current level
-// into line: 0; 3 no such line at this level; 1 bad data or a record this reader does not
-// decode; read errors.
+// into line: 0; 3 no such line at this level (also for a record of no lines); 1 bad data or
+// a record this reader does not decode; read errors.
 unsigned mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
                                           MDB_uline_optional_info_type* info);
 // *answer 1 when link lnk_ndx of block blk_ndx has geometry at the current level (above the
@@ -100,7 +100,7 @@ unsigned MDB_get_2d_line_splits(MDB_work_area_tag_type* area, uint32_t split_ref
 // The adjacency-count table of a geometry record read backwards from the byte at top (most
 // significant bit first): the line count n, the entry width w and the index of the shape
 // flag within an entry; with entries (room for 254), its n - 1 entries. 0; 1 for a count
-// byte of 0 (a damaged record) or a short read.
+// byte of 0 (a damaged record, n given as 0) or a short read.
 unsigned mdb_rte_get_adj_cnts(mdb_file_type file, uint32_t top, uint16_t* entries, uint8_t* flag_bit, uint8_t* n,
                               uint8_t* w);
 

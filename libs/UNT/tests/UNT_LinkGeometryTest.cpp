@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -458,6 +459,11 @@ TEST_F(UntLinkGeometry, HandRecordLevelShapes) {
   k.handRecord = {static_cast<uint8_t>((a.size() + b.size()) << 1 | 1)};
   k.handRecord.insert(k.handRecord.end(), a.begin(), a.end());
   k.handRecord.insert(k.handRecord.end(), b.begin(), b.end());
+  // Below it the split lists of the lowest line and of the two level records (6 spare
+  // bits: lists of 4-byte entries; 7 bytes): only the second level's has a split.
+  Bytes const splits = {0x0D, 7, 0, 0, 1, 0x01, 0x00, 0x11, 0x22};
+  k.handRecord.insert(k.handRecord.end(), splits.begin(), splits.end());
+  k.splitInfo = true;
   mLinks.push_back(k);
   mRoad = linkgeo::BuildRoadTile(mNodes, mLinks);
   Built_t built = Build(mRoad.tile);
@@ -473,11 +479,13 @@ TEST_F(UntLinkGeometry, HandRecordLevelShapes) {
   uint16_t ndx = 0;
   ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&area, id, &blk));
   ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&area, id, blk, &ndx, nullptr));
+  uint32_t split_ref = 0;
   auto fetch = [&](uint8_t level, unsigned* status) {
     area.cur_lvl = level;
     area.draw_blk = blk, area.draw_lnk = static_cast<uint8_t>(ndx), area.draw_line = 0;
     MDB_uline_type l;
     *status = mdb_fetch_link_geo_feature_frmt2(&area, &l, 0x7FFF, nullptr);
+    split_ref = l.lnk_aux;
     return Of(l.ual.pnts);
   };
   unsigned s = 0;
@@ -485,14 +493,25 @@ TEST_F(UntLinkGeometry, HandRecordLevelShapes) {
   EXPECT_EQ((Points{{lat0 - (3 << 10), lon0 + (0x102 << 10)}, {lat0 - (5 << 10), lon0 + (0x106 << 10)}}),
             fetch(static_cast<uint8_t>(low + 1), &s));
   EXPECT_EQ(MDB_OK, s);
+  EXPECT_EQ(kNone, split_ref);
   EXPECT_EQ((Points{{lat0 + (7 << 12), lon0 + (5 << 12)}, {lat0 + (6 << 12), lon0 + (6 << 12)}}),
             fetch(static_cast<uint8_t>(low + 2), &s));
   EXPECT_EQ(MDB_OK, s);
+  // The third list's count byte: below the record, the split header and two empty lists.
+  EXPECT_EQ((id - 1 - k.handRecord.size() + splits.size() - 4) | 1u << 27, split_ref);
+  MDB_2d_split_type got[255];
+  uint8_t n = 0;
+  ASSERT_EQ(MDB_OK, MDB_get_2d_line_splits(&area, split_ref, got, &n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(1, got[0].pnt);
+  EXPECT_EQ(0x11, got[0].ratio);
+  EXPECT_EQ(0x22, got[0].attr);
   fetch(static_cast<uint8_t>(low + 3), &s);
   EXPECT_EQ(MDB_NONE, s);
   // The lowest level: the node positions, the length field read past.
   EXPECT_EQ(Expected(static_cast<uint32_t>(mLinks.size() - 1), 0), fetch(low, &s));
   EXPECT_EQ(MDB_OK, s);
+  EXPECT_EQ(kNone, split_ref);
   // Geometry at each level: the lowest, the first above it, the second (found by the
   // walk over the level records) and none above.
   MDB_ulnk_hdr_type h;
@@ -512,6 +531,162 @@ TEST_F(UntLinkGeometry, HandRecordLevelShapes) {
   ASSERT_EQ(MDB_OK, MDB_lnk_has_geo_at_lvl(&area, &h, &answer));
   EXPECT_EQ(0, answer);
   area.cur_lvl = low;
+}
+
+}  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// Hand-made records with split lists below them: a link of two lines of node positions
+// (4-byte entries and a trailing byte) and a single-line link without a length field (3-byte
+// entries). A line's split reference names its list's count byte relative to the link
+// section; an empty list and a line without one give all ones.
+TEST_F(UntLinkGeometry, SplitListsOfHandRecords) {
+  struct Case {
+    std::vector<uint32_t> nodes;
+    bool single;
+    Bytes record;            // reading order: geometry record, then the split block
+    uint32_t lists_at;       // bytes from the record's top to the first list
+    std::vector<std::vector<std::array<int, 3>>> splits;  // per line
+    bool wide;
+    uint8_t trailing;
+  } const cases[] = {
+      // Length 1, table 0b0000 (two lines, 4-bit entries) with the entry 1 step; split
+      // header of 6 spare bits (lists, 4-byte entries, trailing byte) and 11 bytes; line 0
+      // two splits, line 1 none; the trailing byte.
+      {{19, 18, 17},
+       false,
+       {0x03, 0x01, 0x1D, 0x0B, 2, 0x02, 0x01, 0x40, 0x07, 0x01, 0x00, 0x80, 0x09, 0, 0x5A},
+       4,
+       {{{0x102, 0x40, 7}, {1, 0x80, 9}}, {}},
+       true,
+       0x5A},
+      // No length field and no shape record: the split header (2 spare bits: lists of
+      // 3-byte entries, 4 bytes) at the top; one split.
+      {{19, 16}, true, {0x22, 1, 3, 0x20, 5}, 1, {{{3, 0x20, 5}}}, false, 0},
+  };
+  uint32_t const f2 = mRoad.net[67] | mRoad.net[68] << 8 | mRoad.net[69] << 16 | uint32_t{mRoad.net[70]} << 24;
+  ASSERT_EQ(0, mRoad.net[75]);
+  size_t const first = mLinks.size();
+  for (Case const& c : cases) {
+    linkgeo::Link_t k;
+    k.nodes = c.nodes;
+    k.between.assign(c.nodes.size() + 1, {});
+    k.singleLine = c.single;
+    k.lines.assign(c.single ? 1 : c.nodes.size() - 1, linkgeo::Line_t{});
+    k.handRecord = c.record;
+    k.splitInfo = true;
+    mLinks.push_back(k);
+  }
+  mRoad = linkgeo::BuildRoadTile(mNodes, mLinks);
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  MDB_work_area_tag_type& area = Area();
+  area.cur_lvl = area.min_lvl;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Case const& c = cases[i];
+    uint32_t const id = mRoad.netIds[first + i];
+    uint32_t blk = kNone;
+    uint16_t ndx = 0;
+    ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&area, id, &blk));
+    ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&area, id, blk, &ndx, nullptr));
+    uint32_t list = id - 1 - c.lists_at;  // count byte of the line's list, from f2
+    for (uint32_t line = 0; line < c.splits.size(); ++line) {
+      area.draw_blk = blk, area.draw_lnk = static_cast<uint8_t>(ndx), area.draw_line = static_cast<uint8_t>(line);
+      MDB_uline_type l;
+      ASSERT_EQ(MDB_OK, mdb_fetch_link_geo_feature_frmt2(&area, &l, 0x7FFF, nullptr)) << i << " " << line;
+      EXPECT_EQ(Expected(static_cast<uint32_t>(first + i), line), Of(l.ual.pnts)) << i << " " << line;
+      EXPECT_EQ(c.trailing, l.split_byte) << i << " " << line;
+      auto const& want = c.splits[line];
+      EXPECT_EQ(want.empty() ? kNone : list | (c.wide ? 1u << 27 : 0u), l.lnk_aux) << i << " " << line;
+      MDB_2d_split_type got[255];
+      uint8_t n = 9;
+      ASSERT_EQ(MDB_OK, MDB_get_2d_line_splits(&area, l.lnk_aux, got, &n));
+      std::vector<std::array<int, 3>> seen;
+      for (uint8_t s = 0; s < n; ++s) seen.push_back({got[s].pnt, got[s].ratio, got[s].attr});
+      EXPECT_EQ(want, seen) << i << " " << line;
+      list -= 1 + static_cast<uint32_t>(want.size()) * (c.wide ? 4 : 3);
+    }
+  }
+  // A list that cannot be read: no splits and the read's code; missing arguments: 1.
+  MDB_2d_split_type got[255];
+  uint8_t n = 9;
+  EXPECT_NE(MDB_OK, MDB_get_2d_line_splits(&area, static_cast<uint32_t>(mRoad.net.size() - f2 + 64), got, &n));
+  EXPECT_EQ(0, n);
+  EXPECT_EQ(MDB_FAIL, MDB_get_2d_line_splits(&area, 0, got, nullptr));
+  EXPECT_EQ(MDB_FAIL, MDB_get_2d_line_splits(&area, 0, nullptr, &n));
+}
+
+// Every routing node placed in a line is recorded with the index of its point, also after
+// a lead-in, whose points go before the line's first node.
+TEST_F(UntLinkGeometry, NodeEntriesNameTheirPoints) {
+  size_t lead_ins = 0;
+  for (uint32_t i = 0; i < mLinks.size(); ++i) {
+    std::vector<std::pair<int32_t, int32_t>> nodes;
+    for (uint32_t node : mLinks[i].nodes) nodes.emplace_back(mNodes[node].lat, mNodes[node].lon);
+    uint32_t blk = kNone;
+    uint16_t ndx = 0, cnt = 0;
+    ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&Area(), mRoad.netIds[i], &blk));
+    ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&Area(), mRoad.netIds[i], blk, &ndx, &cnt));
+    for (uint32_t line = 0; line < cnt; ++line) {
+      Area().draw_blk = blk, Area().draw_lnk = static_cast<uint8_t>(ndx), Area().draw_line = static_cast<uint8_t>(line);
+      MDB_uline_type l;
+      MDB_uline_optional_info_type info;
+      MDB_uline_optional_info_init(&info);
+      auto const* entries = static_cast<MDB_uline_node_entry_type const*>(MDB_uline_optional_info_set_fetch_node_info(&info));
+      ASSERT_EQ(MDB_OK, mdb_fetch_link_geo_feature_frmt2(&Area(), &l, 0x7FFF, &info));
+      EXPECT_EQ(1, l.node_entries);
+      EXPECT_GT(info.count, 0) << i << " " << line;
+      if (mLinks[i].lines[line].leadIn) ++lead_ins;
+      for (uint8_t e = 0; e < info.count; ++e) {
+        ASSERT_LT(entries[e].pnt, l.ual.pnts.size()) << i << " " << line;
+        scposn_type const p = l.ual.pnts[entries[e].pnt];
+        EXPECT_NE(nodes.end(), std::find(nodes.begin(), nodes.end(), std::make_pair(p.lat, p.lon)))
+            << "link " << i << " line " << line << " entry " << int{e};
+      }
+      MDB_uline_optional_info_free(&info);
+    }
+  }
+  EXPECT_GE(lead_ins, 2u);
+}
+
+}  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// A record whose table holds a count byte of 0 (header 0b1100, then 0) has no lines: the
+// line fetch answers "no such line", so that a line query passes over it; the table
+// reader calls the record damaged.
+TEST_F(UntLinkGeometry, ARecordOfNoLinesHasNoLines) {
+  linkgeo::Link_t k;
+  k.nodes = {19, 18, 17};
+  k.between.assign(4, {});
+  k.lines.assign(2, linkgeo::Line_t{});
+  k.handRecord = {0x05, 0xC0, 0x00};  // length 2, then the table bits 1100 00000000
+  mLinks.push_back(k);
+  mRoad = linkgeo::BuildRoadTile(mNodes, mLinks);
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  MDB_work_area_tag_type& area = Area();
+  area.cur_lvl = area.min_lvl;
+  uint32_t const id = mRoad.netIds.back();
+  uint32_t blk = kNone;
+  uint16_t ndx = 0;
+  ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&area, id, &blk));
+  ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&area, id, blk, &ndx, nullptr));
+  for (uint8_t line : {0, 1}) {
+    area.draw_blk = blk, area.draw_lnk = static_cast<uint8_t>(ndx), area.draw_line = line;
+    MDB_uline_type l;
+    EXPECT_EQ(MDB_NONE, mdb_fetch_link_geo_feature_frmt2(&area, &l, 0x7FFF, nullptr)) << int{line};
+  }
+  uint32_t const f2 = mRoad.net[67] | mRoad.net[68] << 8 | mRoad.net[69] << 16 | uint32_t{mRoad.net[70]} << 24;
+  uint16_t entries[254] = {};
+  uint8_t flag = 0, n = 9, w = 0;
+  EXPECT_EQ(MDB_FAIL, mdb_rte_get_adj_cnts(area.net_file, f2 + id - 2, entries, &flag, &n, &w));
 }
 
 }  // namespace unt_link_geometry_test

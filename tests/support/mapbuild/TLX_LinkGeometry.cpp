@@ -328,6 +328,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
       k.length = (road::ModelLength(nodes[k.from], nodes[k.to]) + 255) / 256 * 256;
       k.shapeAfter = after[i][j];
       k.geoFlags = static_cast<uint8_t>((L.singleLine ? 1 : 0) | (firstShaped[i] ? 2 : 0) | (L.handLevels ? 4 : 0));
+      k.splitInfo = L.splitInfo;
       g.links.push_back(k);
     }
   }

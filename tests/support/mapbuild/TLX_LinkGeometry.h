@@ -52,6 +52,9 @@ struct Link_t {
   // with its head bits: line 0 has a shape record, the record has level records.
   Bytes handRecord;
   bool handShaped = false, handLevels = false;
+  // The link record's split-list bit (the split block is then part of handRecord, after
+  // the record in reading order).
+  bool splitInfo = false;
 };
 
 // The delta coding: magnitudes 0 to 128 of a canonical table (0 one bit, the rest 8).

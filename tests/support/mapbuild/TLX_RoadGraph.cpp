@@ -412,15 +412,16 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           masks.push_back(g.links[l].access);
       if (masks.size() > 255) throw std::invalid_argument("more than 255 access masks in a block");
       uint32_t const accessBits = masks.empty() ? 0 : sig(masks.size());
+      bool const splitBits = std::any_of(b.links.begin(), b.links.end(), [&](uint32_t l) { return g.links[l].splitInfo; });
       uint16_t const hdrFlags = static_cast<uint16_t>((24u << 2) | backBits << 7 | sectWidth | (extended ? 0x8000u : 0u) |
-                                                      (masks.empty() ? 0u : 0x800u));
+                                                      (masks.empty() ? 0u : 0x800u) | (splitBits ? 0x1000u : 0u));
       Le(data, hdrFlags, 2);
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
       Le(data, 0, 4);   // base link id
       uint32_t const rushBits = g.rushHour.empty() ? 0 : 6;
       // Link record bits: head, 32-bit link id, access number, rush hour, entry numbers.
-      Le(data, 44 + accessBits + rushBits + modBits + actNdxBits, 2);
+      Le(data, 44 + accessBits + rushBits + (splitBits ? 1 : 0) + modBits + actNdxBits, 2);
       data.push_back(static_cast<uint8_t>(b.links.size()));
       data.push_back(static_cast<uint8_t>(b.ext.size()));
       std::vector<std::pair<uint8_t, uint8_t>> types;  // type, first index
@@ -455,6 +456,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           uint32_t const cats = it == g.rushHour.end() ? 0u : (it->second.first & 7u) | (it->second.second & 7u) << 3;
           lw.Put(cats, rushBits);
         }
+        if (splitBits) lw.Put(k.splitInfo ? 1u : 0u, 1);
         if (modBits) lw.Put(modNo.count(l) ? modNo.at(l) : 0, modBits);
         if (actNdxBits) lw.Put(actNo.count(l) ? actNo.at(l) : 0, actNdxBits);
       }
@@ -480,6 +482,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           data.insert(data.end(), restrTail[r].begin(), restrTail[r].end());
         }
       }
+      if (splitBits) data.push_back(0x80);  // optional-bit mask: the split-list bit only
       if (extended) {
         data.push_back(0x80);  // preferred section: only the section chain
         // Section flags: vehicle modifiers, an elevation base of kind 0, the extension

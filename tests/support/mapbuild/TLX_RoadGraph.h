@@ -63,6 +63,10 @@ struct Link_t {
   uint8_t geoFlags = 0;
   // The link's toll flag (bit 7 of its record's head bits).
   bool toll = false;
+  // The link's split-list bit: split lists lie below its geometry record. A block with such
+  // a link gives each of its link records one optional bit (the block's optional-bit mask
+  // 0x80).
+  bool splitInfo = false;
   // The level its two adjacency entries carry (default: the link's level): a link of a
   // higher level may reach nodes of a lower one, whose entries a search at the link's level
   // passes over where a secondary entry goes on beyond them.
