@@ -8,6 +8,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
 #include "MDB_LinkPois.h"
+#include "MDB_LocalFields.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
 
@@ -317,6 +318,12 @@ unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_ty
     uint32_t const bytes = ((((global >> 14) & 0x1F) + 8) >> 3);
     if (bytes > 4) return MDB_FAIL;
     if (unsigned const s = r.Number(&info->brand_id, bytes)) return s;
+  }
+  // The landmark the point's local fields name.
+  if (point->lcl_flds.pos_g != kNone) {
+    MDB_lcl_landmark_info_type landmark;
+    if (unsigned const s = MDB_get_lcl_landmark_info(area, point->lcl_flds.pos_g, &landmark)) return s;
+    info->landmark_id = landmark.landmark;
   }
   return MDB_OK;
 }
