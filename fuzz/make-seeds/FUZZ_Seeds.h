@@ -113,6 +113,7 @@ Seeds_t RteManeuversSeeds();
 Seeds_t MdbTileCscSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();
+Seeds_t MdbPointInfoSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
 Seeds_t MdbIntersectionSearchSeeds();

@@ -72,6 +72,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_trk2rte_track", &tlx::fuzz::MdbTrk2rteTrackSeeds},
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mdb_marine", &tlx::fuzz::MdbMarineSeeds},
+    {"mdb_point_info", &tlx::fuzz::MdbPointInfoSeeds},
     {"rte_nod_file", &tlx::fuzz::RteNodFileSeeds},
     {"rte_restrictions", &tlx::fuzz::RteRestrictionsSeeds},
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},

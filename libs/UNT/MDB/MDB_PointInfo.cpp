@@ -8,6 +8,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
 #include "MDB_LinkPois.h"
+#include "MDB_LocalFields.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
 
@@ -318,6 +319,12 @@ unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_ty
     if (bytes > 4) return MDB_FAIL;
     if (unsigned const s = r.Number(&info->brand_id, bytes)) return s;
   }
+  // The landmark the point's local fields name.
+  if (point->lcl_flds.pos_g != kNone) {
+    MDB_lcl_landmark_info_type landmark;
+    if (unsigned const s = MDB_get_lcl_landmark_info(area, point->lcl_flds.pos_g, &landmark)) return s;
+    info->landmark_id = landmark.landmark;
+  }
   return MDB_OK;
 }
 
@@ -329,6 +336,12 @@ unsigned MDB_get_brand_id(MDB_work_area_tag_type* area, MDB_upnt_type const* poi
   if (brand == nullptr) return MDB_FAIL;
   *brand = 0xFFFFFFFF;
   if (area == nullptr || point == nullptr || point->pinfo == 0xFFFFFFFF) return MDB_OK;
+  // A point of a link's point group that can carry a brand takes it from its group's block
+  // alone: its road, which the whole point information also reads, is not needed for it.
+  uint16_t const t = point->type;
+  bool const branded = (t >= 0x10B && t <= 0x111) || (t >= 0x135 && t <= 0x137) || (t >= 0x139 && t <= 0x13A) ||
+                       (t >= 0x13E && t <= 0x140);
+  if (branded && (point->lpl_pos & 0x1FFFF) != 0) return mdb_get_lpl_brand_id(area, point, brand);
   MDB_upinfo_tag_type info;
   unsigned const s = MDB_get_pinfo_with_opts(area, &info, point, MDB_LBL_MAP_CODE_PAGE | MDB_LBL_SHIELD_TEXT);
   *brand = info.brand_id;

@@ -50,15 +50,17 @@ struct MDB_upinfo_tag_type {
   uint32_t ep_pos = 0;
 };
 
-// The point's record: 0, 3 without a record (or out of range), 1 for a highway-exit field,
-// or a read status. The extended point types are read from their embedded information
-// (mdb_get_embedded_epnt_info, MDB_ExtPoints.h), whose status is returned; on a linked-points
-// line, which needs the road network, 1.
+// The point's record: 0, 3 without a record (or out of range), or a read status. The
+// extended point types are read from their embedded information (mdb_get_embedded_epnt_info,
+// MDB_ExtPoints.h), or on a linked-points line from their group's block and road
+// (mdb_get_lpl_epnt_info, MDB_LinkPois.h), whose status is returned. A landmark the point's
+// local fields name gives landmark_id.
 // options are label options (MDB_Labels.h) for the street; without MDB_LBL_MAP_CODE_PAGE the
 // texts are converted to wide text.
 unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_type* info, MDB_upnt_type const* point,
                                  uint32_t options);
 unsigned MDB_get_pinfo(MDB_work_area_tag_type* area, MDB_upinfo_tag_type* info, MDB_upnt_type const* point);
+// The point's brand number, 0xFFFFFFFF without a record; 1 without an output.
 unsigned MDB_get_brand_id(MDB_work_area_tag_type* area, MDB_upnt_type const* point, uint32_t* brand);
 // The point class of a type: 0 to 5 (below 5: the point has properties), 6 for the types
 // of extended points that have their own reader.

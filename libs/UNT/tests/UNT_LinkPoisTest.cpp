@@ -213,6 +213,13 @@ TEST_F(UntLinkPois, AttributesOfAPointBlock) {
     ASSERT_EQ(MDB_OK, mdb_get_lpl_brand_id(&area, &pnt, &brand));
     EXPECT_EQ(1u, brand);
     EXPECT_EQ(MDB_FAIL, mdb_get_lpl_brand_id(&area, &pnt, nullptr));
+    // A brand-carrying type with a record takes the brand from the block, without the road
+    // that this tile lacks.
+    MDB_upnt_type branded = pnt;
+    branded.type = 0x10B, branded.pinfo = 0;
+    brand = 0;
+    EXPECT_EQ(MDB_OK, MDB_get_brand_id(&area, &branded, &brand));
+    EXPECT_EQ(1u, brand);
   }
 }
 

@@ -1,6 +1,7 @@
 // Point information records of built tiles: the digit-packed numbers (bytes assembled by
 // hand), the street line of house number, street and unit, local field masks, records cut
-// by their table's end, and table-compressed phone numbers.
+// by their table's end, the landmark of a point's local fields, and table-compressed phone
+// numbers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_pointinfo_test {
@@ -149,6 +151,30 @@ TEST(UntPointInfo, RecordsCutByTheTableEnd) {
   t.tile.lblTables[5] = {static_cast<uint32_t>(block.size()), 0, 0x80, block};
   ASSERT_EQ(folder.Open(Build(t.tile)), 0u);
   EXPECT_EQ(MDB_get_pinfo(&folder.Area(), &info, &p), 1u);
+}
+
+TEST(UntPointInfo, LandmarkOfThePointsLocalFields) {
+  // The landmark field after the tile's RGN data: a length of 1, then 4 bits of 5; the
+  // extended header's base is 100. The record: the name alone.
+  MarineTile_t m = MarineTile({}, 0, 0, {}, 0, {{0x03, 0x05}});
+  m.tile.rgnFlags = 1;
+  m.tile.rgnExtValue48 = 100;
+  Bytes rec;
+  Put24(rec, 7);
+  m.tile.lblTables[5] = {static_cast<uint32_t>(rec.size()), 0, 0, rec};
+  uint32_t base = 0;
+  Built_t built = m.Build(&base);
+  built.Patch(".RGN", m.tile.rgnHeaderLength + 44, {0x03});  // landmarks of 4 bits
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(built), 0u);
+  MDB_upinfo_tag_type info;
+  MDB_upnt_type p = PointAt(0, 0x12A);
+  ASSERT_EQ(MDB_get_pinfo(&folder.Area(), &info, &p), 0u);
+  EXPECT_EQ(info.landmark_id, 0xFFFFFFFFu);
+  p.lcl_flds.pos_g = base + m.rgnAt[0];
+  ASSERT_EQ(MDB_get_pinfo(&folder.Area(), &info, &p), 0u);
+  EXPECT_EQ(info.lbl_id, 7u);
+  EXPECT_EQ(info.landmark_id, 105u);
 }
 
 TEST(UntPointInfo, TableCompressedPhoneNumbers) {
