@@ -6,6 +6,7 @@
 
 #include "FUZZ_Seeds.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapLabels.h"
 #include "TLX_PointTypeIndex.h"
 #include "TLX_SortFile.h"
 
@@ -26,6 +27,17 @@ Seeds_t MdbOpenTileSeeds() {
       seeds.emplace_back(tile + "-" + extension.substr(1), SeedBytes_t(bytes.begin(), bytes.end()));
     }
   }
+  // An RGN sub-file with a table list: a byte table with a direct lookup and a bit-packed
+  // 5-bit one.
+  mapbuild::Tile_t tables = tiles.front();
+  tables.rgnHeaderLength = 125;
+  tables.huffmanTables = mapbuild::ByteHuffman({"SAMPLE TABLE", "ROUTE 66"}, {8, 4, false, false}).Record();
+  mapbuild::Bytes const packed =
+      mapbuild::Huffman_t::FromLengths({{1, 1}, {2, 2}, {17, 3}, {30, 3}}, {5, 0, true, true}).Record();
+  tables.huffmanTables.insert(tables.huffmanTables.end(), packed.begin(), packed.end());
+  mapbuild::Built_t const built = mapbuild::Build(tables);
+  mapbuild::Bytes const& rgn = built.SubFile(".RGN");
+  seeds.emplace_back("tile-huffman-RGN", SeedBytes_t(rgn.begin(), rgn.end()));
   return seeds;
 }
 
@@ -88,12 +100,6 @@ Seeds_t MdbPntInPolygonSeeds() {
   }
   return seeds;
 }
-
-}  // namespace tlx::fuzz
-
-#include "TLX_MapLabels.h"
-
-namespace tlx::fuzz {
 
 Seeds_t MdbLabelsSeeds() {
   Seeds_t seeds;

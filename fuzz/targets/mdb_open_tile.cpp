@@ -1,16 +1,19 @@
 // A map tile opened by the engine: the bytes as one ".TMP" container, then as each loose
 // sub-file (".TRE", ".RGN", ".LBL", ".NET", ".NOD", ".DEM") of an otherwise whole tile
-// built by the test map builder, each through MDB_open, MDB_get_map_info and MDB_close; an
-// opened tile's feature-type lists are read at every level into small and roomy arrays, and
-// the line and point queries' first calls are made through filters that make them read the
-// lists. Only status codes (or map-layer exceptions) may come out; a list holds no more than
-// its room and, read whole, ascending types; a failed open leaves no file open, a closed work
-// area holds no file.
+// built by the test map builder, each through MDB_open, MDB_get_map_info, the Huffman
+// tables of the RGN table list (loaded, checked for duplicates and decoding a few fixed
+// streams) and MDB_close; an opened tile's feature-type lists are read at every level into
+// small and roomy arrays, and the line and point queries' first calls are made through
+// filters that make them read the lists. Only status codes (or map-layer exceptions) may come
+// out; a list holds no more than its room and, read whole, ascending types; a failed open
+// leaves no file open, a closed work area holds no file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_FeatureLists.h"
+#include "MDB_Huffman.h"
 #include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Points.h"
@@ -68,6 +71,36 @@ void Lists(MDB_work_area_tag_type& area) {
   }
 }
 
+// The first tables of the RGN list: each loaded (twice for the cached numbers), checked for
+// duplicates and decoding fixed streams, whole and with carried bits, into small outputs.
+void ReadHuffmanTables(MDB_work_area_tag_type* area) {
+  static uint8_t const kStreams[3][9] = {{0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                                         {0x5A, 0xC3, 0x0F, 0x96, 0x3C, 0xA5, 0x69, 0x18, 0xE7}};
+  for (uint32_t number = 0; number < 6; ++number) {
+    for (int round = 0; round < (number < 4 ? 2 : 1); ++round) {
+      MDB_huffman_tbl_type table;
+      unsigned const status = mdb_get_huffman_tbl(area, number, &table);
+      tlx::fuzz::Check(status <= 4, "status code");
+      if (status != MDB_OK) continue;
+      uint8_t duplicates = 0;
+      mdb_check_huffman_duplicates(&table, &duplicates);
+      for (auto const& stream : kStreams) {
+        uint8_t out[40];
+        int32_t const n = mdb_unpack_huffman(out, -static_cast<int32_t>(sizeof out), &table, stream, sizeof stream,
+                                             nullptr, nullptr, nullptr);
+        tlx::fuzz::Check(n >= 0 && n <= static_cast<int32_t>(sizeof out), "decoded within the output");
+        uint32_t carry = 0, used = 0;
+        uint8_t carried = 0;
+        int32_t const m = mdb_unpack_huffman(out, 7, &table, stream, 3, &carry, &carried, &used);
+        tlx::fuzz::Check(m >= 0 && m <= 7 && carried <= 32, "decoded within the output");
+        mdb_unpack_huffman(out, 7, &table, stream + 3, 6, &carry, &carried, &used);
+      }
+      if (!table.cached) std::free(table.data);
+    }
+  }
+}
+
 // Opens the tile "SAMPLE" of the scratch folder as it stands.
 void OpenFolder() {
   auto& scratch = tlx::fuzz::Scratch_t::Get();
@@ -83,6 +116,7 @@ void OpenFolder() {
       MDB_get_map_info(&area, &info, 8, copyrights);
       Lists(area);
       MDB_set_rsltn(&area, 24, 1);
+      ReadHuffmanTables(&area);
     } else {
       tlx::fuzz::Check(AllClosed(area), "a failed open leaves no file open");
     }

@@ -28,7 +28,9 @@ unsigned Fill(mdb_fbuf_type* fbuf) {
   // position (a failing one: no file reaches it) stays there instead of wrapping.
   int64_t const next = int64_t{fbuf->next_pos} + d;
   fbuf->next_pos = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
-  fbuf->fill_cnt = static_cast<uint8_t>(d);
+  // A failed fill loaded nothing: a seek back into its range must not serve the stale
+  // bytes of the buffer as file data.
+  fbuf->fill_cnt = status == MDB_OK ? static_cast<uint8_t>(d) : 0;
   fbuf->buf_idx = status == MDB_OK ? static_cast<uint8_t>(fbuf->buf_size - d) : fbuf->buf_size;
   return status;
 }

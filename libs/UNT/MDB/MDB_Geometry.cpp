@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "GEO_Box.h"
 #include "MDB_AuxGeometry.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
@@ -947,4 +948,11 @@ unsigned mdb_filter_building_by_height(MDB_work_area_tag_type* area, mdb_ual_typ
   constexpr uint32_t kFactors[4] = {33, 3, 107, 11};
   *keep = uint64_t{value.hd_value} * kFactors[(value.hd_flags >> 1) & 3] >= area->bldg_min_hgt ? 1 : 0;
   return MDB_OK;
+}
+
+geo::Box_t mdb_ual_type_tag::BoundingBox() const { return bbox; }
+
+void MDB_ual_copy(mdb_ual_type_tag* dst, mdb_ual_type_tag const* src) {
+  if (dst == src) return;
+  *dst = *src;
 }

@@ -33,7 +33,14 @@ struct mdb_ual_type_tag {
   uint32_t tz_ref = 0xFFFFFFFF;
   uint8_t pnt_data = 0;
   std::vector<scposn_type> pnts;
+
+  // The record's box as a geodesy box.
+  geo::Box_t BoundingBox() const;
 };
+
+// Copies src's fixed fields into dst and, when they are different records, replaces dst's
+// points by a copy of src's.
+void MDB_ual_copy(mdb_ual_type_tag* dst, mdb_ual_type_tag const* src);
 
 // The unpacking state of a coordinate bitstream; the caller fills shift, flags,
 // bytes_left, start and wa, and sets file_pos to the stream's first byte.

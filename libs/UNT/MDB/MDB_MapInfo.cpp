@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 
+#include "MDB_FeatureLists.h"
 #include "MDB_HostPort.h"
 #include "MDB_Tile.h"
 #include "MTH_FixedPoint.h"
@@ -50,6 +54,28 @@ inline int32_t CosFactor(int32_t lat) {
 }
 
 inline uint32_t Length(int64_t x, int64_t y) { return mdb_fxd_sqrt_u64(static_cast<uint64_t>(x * x + y * y)); }
+
+struct TypeRange_t {
+  uint16_t first, last;
+};
+
+// Whether the point-type lists of the current level hold any type of the ranges (the city
+// and point-of-interest search tests): the work area's point filter is set to those types
+// for the question and put back afterwards.
+bool HasPointTypes(MDB_work_area_tag_type* area, std::initializer_list<TypeRange_t> ranges) {
+  if (area->point_types.ofs == 0 && area->ext_point_types.ofs == 0) return false;
+  mpl::Filter_t question(mpl::Filter_t::Inclusive);
+  for (TypeRange_t const& range : ranges) {
+    for (uint32_t type = range.first; type <= range.last; ++type) question.insert(static_cast<uint16_t>(type));
+  }
+  std::swap(area->point_filter, question);
+  // Every type the question lets through, the stadium rows included, fits.
+  uint16_t types[64];
+  uint16_t count = 0;
+  MDB_get_pnt_flist(area, types, static_cast<uint16_t>(std::size(types)), &count, nullptr, nullptr, 0, nullptr);
+  std::swap(area->point_filter, question);
+  return count > 0;
+}
 
 }  // namespace mdb_map_info
 
@@ -99,10 +125,11 @@ unsigned MDB_get_map_info(MDB_work_area_tag_type* area, MDB_map_info_tag_type* i
   set(13, (disp >> 3) & 1);
   set(15, (disp >> 4) & 1);
   set(14, routing && info->series != 42);
-  // City and point-of-interest search: from the label tables (the point-type lists that
-  // can also offer them are read by the feature-list readers).
-  set(17, caps & 1);
-  set(18, (caps >> 4) & 1);
+  // City and point-of-interest search: from the label tables, else from the point types
+  // the tile lists at the current level.
+  set(17, (caps & 1) || HasPointTypes(area, {{0x01, 0x0D}, {0x114, 0x114}}));
+  set(18, ((caps >> 4) & 1) ||
+              HasPointTypes(area, {{0x2A, 0x30}, {0x10B, 0x111}, {0x135, 0x137}, {0x13E, 0x13F}, {0x141, 0x144}}));
   set(19, ((disp >> 18) & 0xFF) != 0 || corrected);
   set(21, (area->disp_flags >> 28) & 1);
   set(22, (disp >> 6) & 1);

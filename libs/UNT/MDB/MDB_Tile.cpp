@@ -7,6 +7,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_SortFile.h"
+#include "MDB_TypFile.h"
 
 namespace mdb_tile {
 
@@ -554,6 +555,8 @@ unsigned MDB_open(MDB_work_area_tag_type* area, char const* base_name, char cons
   if (MDB_open_nod_file(&area->nod, area->map_name, host, nullptr, 0) == MDB_OK) {
     if (len < 171) return fail(MDB_FAIL);
     area->disp_flags = (area->disp_flags & ~0x20u) | (((area->nod.rte_flags >> 8) & 1) << 5);
+    // Families whose maps do not mark their restrictions get the two flag bits that say so.
+    if ((area->nod.restr_flags & 1) == 0 && mdb_is_unmarked_abe_map(area->map_family)) area->nod.restr_flags |= 0x06;
   }
   if (area->srt_name[0] != '\0') {
     std::string const srt_file = std::string(area->srt_name) + ".SRT";

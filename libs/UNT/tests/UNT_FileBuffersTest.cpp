@@ -182,6 +182,14 @@ TEST_F(MdbFileBuffers, RecordBuffer) {
   ASSERT_EQ(MDB_OK, mdb_fbuf_fetch(&fbuf, out, 4, nullptr));
   EXPECT_EQ(4, out[3]);
   EXPECT_EQ(MDB_FAIL, mdb_fbuf_fetch(&fbuf, out, 10, nullptr));
+  // The failed fill at the file's end loaded nothing: seeking back to the end and reading
+  // fails again instead of handing out a byte left in the buffer.
+  ASSERT_EQ(MDB_OK, mdb_fbuf_seek(&fbuf, 4));
+  EXPECT_EQ(MDB_FAIL, mdb_fbuf_fetch(&fbuf, out, 1, nullptr));
+  ASSERT_EQ(MDB_OK, mdb_fbuf_seek(&fbuf, 2));
+  ASSERT_EQ(MDB_OK, mdb_fbuf_fetch(&fbuf, out, 2, nullptr));
+  EXPECT_EQ(3, out[0]);
+  EXPECT_EQ(4, out[1]);
 
   Bytes bytes(600);
   std::iota(bytes.begin(), bytes.end(), 0);

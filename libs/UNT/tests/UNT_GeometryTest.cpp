@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "GEO_Box.h"
 #include "MDB_Areas.h"
 #include "MDB_Geometry.h"
 #include "MDB_Lines.h"
@@ -72,6 +73,29 @@ std::vector<StreamCase_t> const kStreams = {
     // enough for a longitude but not a latitude delta
     {"padding", {0x00, 0x29, 0x1F}, {{1, 1}, {3, -1}}, Stream_t{}},
 };
+
+TEST(UntGeometry, RecordCopyAndBox) {
+  mdb_ual_type_tag src;
+  src.type = 0x8D;
+  src.lctn = 0x00020003;
+  src.bbox = {400, 300, -200, -100};
+  src.pnts = {{1, 2}, {3, 4}, {5, 6}};
+  mdb_ual_type_tag dst;
+  dst.pnts = {{9, 9}};
+  MDB_ual_copy(&dst, &src);
+  src.pnts[0].lat = 7;
+  EXPECT_EQ(0x8D, dst.type);
+  EXPECT_EQ(0x00020003u, dst.lctn);
+  ASSERT_EQ(3u, dst.pnts.size());
+  EXPECT_EQ(1, dst.pnts[0].lat);
+  MDB_ual_copy(&dst, &dst);
+  EXPECT_EQ(3u, dst.pnts.size());
+  geo::Box_t const box = dst.BoundingBox();
+  EXPECT_EQ(400, box.North());
+  EXPECT_EQ(300, box.East());
+  EXPECT_EQ(-200, box.South());
+  EXPECT_EQ(-100, box.West());
+}
 
 TEST(UntGeometry, BitstreamsAgainstHandAssembledBytes) {
   for (StreamCase_t const& c : kStreams) {

@@ -162,4 +162,29 @@ TEST(MdbMapInfo, SummaryOfAnOpenTile) {
   EXPECT_EQ(77, info.family);
 }
 
+TEST(MdbMapInfo, CityAndPointOfInterestSearchFromThePointTypes) {
+  // Without the label tables, the point types of the current level tell whether city (bit
+  // 17) and point-of-interest (bit 18) search is possible.
+  struct Case_t {
+    uint8_t type;
+    uint32_t caps;
+  } const cases[] = {{0x05, 1u << 17}, {0x0D, 1u << 17}, {0x2C, 1u << 18}, {0x30, 1u << 18}, {0x0E, 0}, {0x40, 0}};
+  for (Case_t const& c : cases) {
+    Tile_t tile = FullTile("SRCH", {{0, false, 24, 1}});
+    Subdivision_t sub;
+    sub.halfWidth = sub.halfHeight = 0x1000;
+    sub.points = {{c.type, 0, 10, 20, 0}};
+    tile.subdivisions = {sub};
+    TileFolder_t folder;
+    ASSERT_EQ(MDB_OK, folder.Open(Build(tile)));
+    MDB_work_area_tag_type& area = folder.Area();
+    area.point_filter.insert(0x2A);  // the caller's filter, left as it was
+    MDB_map_info_tag_type info;
+    ASSERT_EQ(MDB_OK, MDB_get_map_info(&area, &info, 0, nullptr));
+    EXPECT_EQ(c.caps, info.caps & ((1u << 17) | (1u << 18))) << std::hex << int{c.type};
+    EXPECT_EQ(1u, area.point_filter.size());
+    EXPECT_TRUE(area.point_filter.exclusive());
+  }
+}
+
 }  // namespace

@@ -217,6 +217,23 @@ TEST_P(MdbTileOpen, OutlineAndOptionalSubFiles) {
   EXPECT_EQ(21, a.lvl_use_bits[0]);
 }
 
+TEST_P(MdbTileOpen, UnmarkedRestrictionFamiliesWithARoutingGraph) {
+  // Family, routing graph, the restriction flag bits the open leaves.
+  struct Case_t {
+    uint16_t family;
+    bool nod;
+    uint8_t flags;
+  } const cases[] = {{2388, true, 0x06}, {3095, true, 0x06}, {3079, true, 0}, {0x1234, true, 0}, {2388, false, 0}};
+  for (Case_t const& c : cases) {
+    Tile_t tile = ThreeLevels("UNMK");
+    tile.family = c.family;
+    if (!c.nod) tile.nodHeaderLength = 0;
+    ASSERT_EQ(MDB_OK, folder.Open(Make(tile))) << c.family;
+    EXPECT_EQ(c.nod, folder.Area().nod.file != nullptr) << c.family;
+    EXPECT_EQ(c.flags, folder.Area().nod.restr_flags) << c.family << " " << c.nod;
+  }
+}
+
 TEST_P(MdbTileOpen, HeaderTablesOfTheSampleTile) {
   Tile_t const tile = SampleTiles().front();
   ASSERT_EQ(MDB_OK, folder.Open(Make(tile)));
