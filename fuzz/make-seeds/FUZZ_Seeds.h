@@ -139,6 +139,7 @@ Seeds_t RteRouteSeeds();
 Seeds_t ArtRouteRecordSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
+Seeds_t MplBestTileSeeds();
 Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();

@@ -97,6 +97,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_point_type_index", &tlx::fuzz::MdbPointTypeIndexSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
+    {"mpl_best_tile", &tlx::fuzz::MplBestTileSeeds},
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},
     {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},

@@ -9,10 +9,12 @@
 #include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
 #include "GEO_Position.h"
+#include "GLO_WString.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_FileMedia.h"
 #include "MPL_HostPort.h"
+#include "WIN_Encoding.h"
 #include "WIN_Error.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
@@ -87,10 +89,14 @@ MapsDatabaseImpl_t::MapInfo_t MapsDatabaseImpl_t::ReadMapInfo(std::wstring const
   using namespace mpl_maps_database;
   glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
   host->database = MapsDatabase_t(glo::SmartPtr_t<MapsDatabaseIntf_t const>(this));
-  std::string const narrow(name.begin(), name.end());
+  // The name as a map open converts it, and a tile that does not open reported as a map
+  // open reports it: which database and which tile.
+  std::string const narrow = glo::string(name.c_str(), win::AsciiEncoding());
   OpenTile_t tile;
-  MdbAssert(static_cast<int>(MDB_open(&tile.area, narrow.c_str(), nullptr, host.Get())), kSource, __LINE__,
-            MdbSuccessOnly, 0);
+  if (unsigned const status = MDB_open(&tile.area, narrow.c_str(), nullptr, host.Get()); status != MDB_OK) {
+    throw MdbException_t(kSource, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
+                         L"Image: " + Path() + L"\n" + L"Map: " + name + L"\n" + L"Sort: \n");
+  }
   MDB_work_area_tag_type const& area = tile.area;
   MapInfo_t info;
   info.name = name;

@@ -1,6 +1,8 @@
 // Bundle maps databases and the choice of the best tile.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
 #include "GEO_Position.h"
@@ -138,11 +140,22 @@ TEST_F(MplFindBestMap, OneTileIsNeverOpened) {
   EXPECT_EQ(L"ONLY", db.FindBestMap(0, At(0x7000, 0x7000), 21));
 }
 
+// A tile that does not open raises what its map open raises, naming the database and the
+// tile; a name outside ASCII opens no other tile of the folder in its place.
 TEST_F(MplFindBestMap, ABrokenTileRaisesTheEngineStatus) {
   Tile("A", 0x1000, 0x1000, 0, 0, 18, 22);
-  MakeFile("B.TRE", {0xFF});
-  mpl::MapsDatabase_t const db(Bundle());
-  EXPECT_THROW(db.FindBestMap(0, At(0x800, 0x800), 21), mpl::MdbException_t);
+  for (std::string const broken : {"B", "\xC5\x81"}) {  // "B", then a capital L with stroke
+    MakeFile(broken + ".TRE", {0xFF});
+    mpl::MapsDatabase_t const db(Bundle());
+    std::wstring const name = db.FindAllMaps().back();
+    try {
+      db.FindBestMap(0, At(0x800, 0x800), 21);
+      ADD_FAILURE() << "no exception for " << broken;
+    } catch (mpl::MdbException_t const& e) {
+      EXPECT_EQ(L"Image: " + PathOf("") + L"\nMap: " + name + L"\nSort: \nError code: 1\n", e.Message()) << broken;
+    }
+    std::filesystem::remove(mFolder / (broken + ".TRE"));
+  }
 }
 
 }  // namespace
