@@ -26,6 +26,11 @@ Seeds_t CgImageSeeds() {
   Seeds_t seeds;
   seeds.emplace_back("grey.png", PngFixture_t{3, 2, PngFixture_t::Kind_t::grey, {0, 80, 160, 240, 255, 1}}.Bytes());
   seeds.emplace_back("rgb.png", PngFixture_t{2, 2, PngFixture_t::Kind_t::rgb, SeedBytes_t(12, 77)}.Bytes());
+  seeds.emplace_back("rgba16.png",
+                     PngFixture_t{2, 1, PngFixture_t::Kind_t::rgba, {0x80, 0x80, 0x40, 0x40, 0xC0, 0xC0, 0xFF, 0xFF,
+                                                                     9, 9, 9, 9, 9, 9, 0, 0},
+                                  {}, {}, 16}
+                         .Bytes());
   seeds.emplace_back("palette.png",
                      PngFixture_t{2, 1, PngFixture_t::Kind_t::palette, {0, 1}, {255, 0, 0, 0, 0, 255}, {128}}.Bytes());
   cg::Image_t image(4, 3);

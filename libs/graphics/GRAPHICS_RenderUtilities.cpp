@@ -52,7 +52,10 @@ std::vector<Point_t> RadialClipPath(const Point_t& centre, double radius, double
   const double a = startDegrees - 90.0;
   const double b = endDegrees - 90.0;
   const double lo = std::min(a, b);
-  const double hi = std::max(a, b);
+  // More than a whole turn encloses the same disc (the outline is clipped and filled by
+  // the non-zero rule): the arc stops after one turn, so that the angles of a gauge file,
+  // however far apart, give a list of at most 364 points.
+  const double hi = std::min(std::max(a, b), lo + 360.0);
   const auto at = [&](double t) {
     const double r = t * base::math::gcPi / 180.0;
     return Point_t(centre.x + radius * std::cos(r), centre.y + radius * std::sin(r));

@@ -5,6 +5,7 @@
 #include "BASE_GeometryConversions.h"
 #include "BASE_System.h"
 #include "CG_Context.h"
+#include "CG_Image.h"
 #include "GRAPHICS_Bitmap.h"
 #include "GRAPHICS_Label.h"
 #include "GRAPHICS_Layer.h"
@@ -66,7 +67,23 @@ void Renderer_t::DrawLayer(const LayerIntf_t& layer, const base::graphics::Point
 
 void Renderer_t::DrawLayer(const LayerIntf_t& layer, const base::graphics::Rect_t& rect) {
   const auto& ours = dynamic_cast<const Layer_t&>(layer);  // std::bad_cast for others
-  mContext->DrawImage(ours.Image(), base::graphics::CGRectFromRect(rect));
+  const cg::Image_t& image = ours.Image();
+  const base::graphics::Size_t size = ours.Size();
+  if (image.Width() == size.width && image.Height() == size.height) {
+    mContext->DrawImage(image, base::graphics::CGRectFromRect(rect));
+    return;
+  }
+  // The layer's pixels cover its size rounded up to whole pixels: its space of Size() is
+  // what lands on the rectangle, one pixel a point of that space, and the rest is cut off.
+  if (!(size.width > 0) || !(size.height > 0)) return;
+  mContext->Save();
+  mContext->NewPath();
+  mContext->AddRect(base::graphics::CGRectFromRect(rect));
+  mContext->ClipToPath();
+  const base::graphics::Rect_t pixels(rect.x, rect.y, rect.width * image.Width() / size.width,
+                                      rect.height * image.Height() / size.height);
+  mContext->DrawImage(image, base::graphics::CGRectFromRect(pixels));
+  mContext->Restore();
 }
 
 void Renderer_t::StrokeRect(const base::graphics::Rect_t& rect) {

@@ -141,6 +141,9 @@ Image_t DecodePNG(const uint8_t* bytes, size_t size) {
   cg_imagecodec::PngImage_t png;
   if (!png_image_begin_read_from_memory(&png.image, bytes, size)) cg_imagecodec::Undecodable(png.image.message);
   cg_imagecodec::CheckDimensions(png.image.width, png.image.height);
+  // A file of 16 bits a channel that says nothing of its encoding is sRGB like one of 8:
+  // read as linear light it would come out lighter (a half grey as 186 instead of 128).
+  png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   png.image.format = cg_imagecodec::kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
   Image_t image(static_cast<int>(png.image.width), static_cast<int>(png.image.height));
   if (!png_image_finish_read(&png.image, nullptr, image.Data(), image.Stride(), nullptr)) {

@@ -1,6 +1,6 @@
 // PNG files for tests, written byte by byte with zlib alone (not with the PNG library the
 // code under test uses): grey, RGB, palette (with or without transparency) and RGBA,
-// 8 bits a channel, no interlacing.
+// 8 bits a channel or 16 (not for palettes), no interlacing.
 #pragma once
 
 #include <zlib.h>
@@ -17,17 +17,19 @@ struct PngFixture_t {
   int width = 0;
   int height = 0;
   Kind_t kind = Kind_t::rgba;
-  // Samples row by row: 1 (grey, palette index), 3 (rgb) or 4 (rgba) bytes a pixel.
+  // Samples row by row: 1 (grey, palette index), 3 (rgb) or 4 (rgba) samples a pixel, each
+  // one byte, or two (most significant first) at 16 bits a channel.
   std::vector<uint8_t> samples;
   std::vector<uint8_t> palette{};       // r, g, b per entry
   std::vector<uint8_t> transparency{};  // alpha per palette entry (tRNS), may be empty
+  int bitDepth = 8;                     // 8 or 16
 
   std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> header;
     Put32(header, width);
     Put32(header, height);
-    header.push_back(8);
+    header.push_back(static_cast<uint8_t>(bitDepth));
     header.push_back(static_cast<uint8_t>(kind));
     header.push_back(0);
     header.push_back(0);
@@ -37,7 +39,7 @@ struct PngFixture_t {
       Chunk(out, "PLTE", palette);
       if (!transparency.empty()) Chunk(out, "tRNS", transparency);
     }
-    const int channels = kind == Kind_t::rgba ? 4 : kind == Kind_t::rgb ? 3 : 1;
+    const int channels = (kind == Kind_t::rgba ? 4 : kind == Kind_t::rgb ? 3 : 1) * (bitDepth / 8);
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; ++y) {
       raw.push_back(0);  // filter: none

@@ -177,6 +177,15 @@ TEST(GraphicsRenderUtilities, RadialClipPathOfAQuarter) {
   const std::vector<Point_t> half = base::graphics::RadialClipPath(c, 10, 0, 2.5);
   ASSERT_EQ(half.size(), 1u + 3 + 1 + 1);
   EXPECT_NE(half[3].x, half[4].x);
+  // Ten turns enclose what one does: the outline is that of one turn.
+  const std::vector<Point_t> turn = base::graphics::RadialClipPath(c, 10, 15, 375);
+  const std::vector<Point_t> turns = base::graphics::RadialClipPath(c, 10, 3615, 15);
+  ASSERT_EQ(turn.size(), 364u);
+  ASSERT_EQ(turns.size(), turn.size());
+  for (size_t i = 0; i < turn.size(); ++i) {
+    EXPECT_EQ(turns[i].x, turn[i].x);
+    EXPECT_EQ(turns[i].y, turn[i].y);
+  }
 }
 
 TEST(GraphicsRenderUtilities, PivotRotationAndRadialTranslation) {

@@ -187,6 +187,26 @@ TEST(GraphicsRenderer, LayerIsDrawnAtItsSizeOrScaled) {
   scaled.renderer.DrawLayer(*layer, Rect_t(0, 0, 16, 12));
   ExpectRect(scaled.Inked(127), Rect_t(0, 0, 16, 6));  // smoothing blurs the edge row a little
   EXPECT_EQ(layer->Size().width, 8);
+
+  // A layer of a size between whole pixels: one pixel a point all the same, cut off at
+  // its size.
+  auto between = factory.CreateLayer(target.renderer, base::graphics::Size_t(8.5, 6));
+  between->Renderer().SetFillColor(kRed);
+  between->Renderer().FillRect(Rect_t(0, 0, 8, 3));
+  Target_t atPoint;
+  atPoint.renderer.DrawLayer(*between, Point_t(20, 30));
+  ExpectRect(atPoint.Inked(), Rect_t(20, 30, 8, 3));
+  EXPECT_EQ(atPoint.At(27, 31).a, 255);
+  between->Renderer().FillRect(Rect_t(0, 0, 9, 6));
+  Target_t whole;
+  whole.renderer.DrawLayer(*between, Point_t(20, 30));
+  ExpectRect(whole.Inked(), Rect_t(20, 30, 9, 6));
+  EXPECT_EQ(whole.At(27, 35).a, 255);
+  EXPECT_NEAR(whole.At(28, 35).a, 128, 1);  // half of the last pixel lies inside its size
+  Target_t doubled;
+  doubled.renderer.DrawLayer(*between, Rect_t(0, 0, 17, 12));
+  ExpectRect(doubled.Inked(127), Rect_t(0, 0, 17, 12));
+  EXPECT_EQ(doubled.At(15, 5).a, 255);
 }
 
 // A scaled bitmap is drawn from a copy kept between draws; a change of its pixels, of the

@@ -42,6 +42,20 @@ TEST(CgImageCodec, EveryPngColourTypeBecomesPremultipliedPixels) {
   cg::Image_t a = Decode(rgba.Bytes());
   EXPECT_EQ(At(a, 0, 0), (cg::Pixel_t{100, 50, 25, 128}));  // premultiplied
   EXPECT_EQ(At(a, 1, 0).a, 0);
+
+  // 16 bits a channel, with nothing said of their encoding: the same colours as at 8 bits.
+  PngFixture_t grey16{2, 1, PngFixture_t::Kind_t::grey, {0x00, 0x00, 0xC8, 0xC8}, {}, {}, 16};
+  PngFixture_t rgba16{
+      2, 1, PngFixture_t::Kind_t::rgba, {0x80, 0x80, 0x40, 0x40, 0xC0, 0xC0, 0xFF, 0xFF, 9, 9, 9, 9, 9, 9, 0, 0},
+      {},
+      {},
+      16};
+  cg::Image_t g16 = Decode(grey16.Bytes());
+  EXPECT_EQ(At(g16, 0, 0), (cg::Pixel_t{0, 0, 0, 255}));
+  EXPECT_EQ(At(g16, 1, 0), (cg::Pixel_t{200, 200, 200, 255}));
+  cg::Image_t a16 = Decode(rgba16.Bytes());
+  EXPECT_EQ(At(a16, 0, 0), (cg::Pixel_t{128, 64, 192, 255}));
+  EXPECT_EQ(At(a16, 1, 0).a, 0);
 }
 
 TEST(CgImageCodec, EncodedPngReadsBackWithStraightAlphaRestored) {
