@@ -347,6 +347,9 @@ Context_t::Context_t(Image_t& target) : mImpl(std::make_unique<Impl>()) {
   }
   mImpl->cr = cairo_create(mImpl->surface);
   cairo_set_fill_rule(mImpl->cr, CAIRO_FILL_RULE_WINDING);
+  // A new context strokes one unit wide, as the stroke settings of a fresh drawing state
+  // do everywhere else in the system (Cairo's own default is 2).
+  cairo_set_line_width(mImpl->cr, 1);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

@@ -83,7 +83,7 @@ class Context_t {
 
   void SetStrokeColor(const Rgba_t& c);
   void SetFillColor(const Rgba_t& c);
-  // Negative widths count as 0.
+  // Negative widths count as 0; a new context strokes 1 unit wide.
   void SetLineWidth(double width);
   // Dashes for the strokes that follow: the lengths of dash and gap in turn, starting
   // `phase` into the pattern; no lengths draw solid lines again. Kept by Save/Restore.

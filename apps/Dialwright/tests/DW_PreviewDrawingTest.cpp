@@ -104,12 +104,15 @@ TEST_F(PreviewDrawing, TheOutlineIsDashedInTheGaugesBackgroundColourAtFullOpacit
   cg::Context_t context(image);
   const Rect drawn = app::DrawPreview(context, *gauge, nullptr, false, Size(200, 100));
   ExpectRect(drawn, {40, 20, 120, 60});
-  // Along the top edge (y 20, the line 2 points wide): 3 on, 3 off from the corner.
+  // Along the top edge (y 20, the line 1 point wide over half of rows 19 and 20): 3 on,
+  // 3 off from the corner.
   std::string row;
-  for (int x = 40; x < 58; ++x) row += cg::UnpackPixel(image.Row(20)[x]).a > 127 ? '#' : '.';
+  for (int x = 40; x < 58; ++x) row += cg::UnpackPixel(image.Row(20)[x]).a > 0 ? '#' : '.';
   EXPECT_EQ(row, "###...###...###...");
-  const cg::Pixel_t dash = cg::UnpackPixel(image.Row(20)[41]);
-  EXPECT_EQ(dash, (cg::Pixel_t{0, 200, 0, 255}));
+  // Half of each row covered, in the opaque colour (premultiplied: 200 at half cover).
+  for (const int y : {19, 20}) EXPECT_EQ(cg::UnpackPixel(image.Row(y)[41]), (cg::Pixel_t{0, 100, 0, 128})) << y;
+  EXPECT_EQ(cg::UnpackPixel(image.Row(18)[41]).a, 0);
+  EXPECT_EQ(cg::UnpackPixel(image.Row(21)[41]).a, 0);
   // Nothing outside the outline.
   EXPECT_EQ(cg::UnpackPixel(image.Row(5)[5]).a, 0);
 }

@@ -268,6 +268,18 @@ TEST(GdiShapes, ArcsRunClockwiseFromTwelveOClock) {
   EXPECT_EQ(Alpha(wide, 5, 10), 0u);      // 9 o'clock is not on the way
 }
 
+TEST(GdiShapes, BeforeAnyPenIsSetLinesAreOneUnitWideInOpaqueBlack) {
+  Bitmap_t bitmap(10, 10);
+  CoreGraphicsContext_t context(bitmap);
+  context.NormalizeOrientation();
+  context.DrawLine(Point_t(4.5, 0), Point_t(4.5, 10));
+  std::vector<uint32_t> row;
+  for (unsigned long x = 0; x < 10; ++x) row.push_back(Pixel(bitmap, x, 5));
+  std::vector<uint32_t> expected(10, 0u);
+  expected[4] = gcBlack;
+  EXPECT_EQ(row, expected);
+}
+
 TEST(GdiShapes, CirclesEllipsesAndRectangles) {
   Bitmap_t bitmap(40, 40);
   CoreGraphicsContext_t context(bitmap);

@@ -50,6 +50,25 @@ TEST(CgContext, ColoursAndLineWidthFollowTheStateStack) {
   EXPECT_EQ(cg::UnpackPixel(image.Row(0)[0]), (cg::Pixel_t{0, 0, 255, 255}));
 }
 
+TEST(CgContext, ANewContextStrokesOneUnitWide) {
+  cg::Image_t image(10, 10);
+  cg::Context_t context(image);
+  EXPECT_EQ(context.LineWidth(), 1.0);
+  // A vertical line through the middle of column 4: one column wide, fully covered.
+  context.SetStrokeColor({0, 0, 0, 1});
+  context.MoveTo({4.5, 0});
+  context.LineTo({4.5, 10});
+  context.StrokePath();
+  std::string row;
+  for (int x = 0; x < 10; ++x) row += cg::UnpackPixel(image.Row(5)[x]).a > 0 ? '#' : '.';
+  EXPECT_EQ(row, "....#.....");
+  // The width set later follows the state stack back to the default.
+  context.Save();
+  context.SetLineWidth(3);
+  context.Restore();
+  EXPECT_EQ(context.LineWidth(), 1.0);
+}
+
 // A horizontal line of 1 point along row 1 (y 1 to 2), 30 points long, stroked with the
 // pattern; answers which of its columns came out opaque.
 std::string DashedRow(double phase, const std::vector<double>& lengths, bool restoreFirst) {
