@@ -154,13 +154,14 @@ bool Insert(MDB_nrst_pinfo_type* results, uint16_t n, MDB_nrst_pinfo_type const&
 }
 
 // The verdicts of the name test of points with one plain name (no alternate names, no
-// point information) by their label reference and type (an empty label is named after the
-// type), within one query: many points share a label, and the same label gives the same
-// verdict.
+// point information) by their label reference, type and subtype (an empty label is named
+// after the type and subtype), within one query: many points share a label, and the same
+// label of the same kind of point gives the same verdict.
 struct Verdicts_t {
   static constexpr uint32_t kSlots = 256;
   uint32_t label[kSlots];
   uint16_t type[kSlots];
+  uint8_t subtype[kSlots];
   uint8_t accepted[kSlots];
   Verdicts_t() {
     for (uint32_t& l : label) l = kNone;
@@ -186,13 +187,15 @@ unsigned Consider(MDB_work_area_tag_type* area, scposn_type const* position, MDB
       bool const plain = point->pinfo == kNone && point->lcl_flds.alias_pos == kNone && c.brand_count == 0 &&
                          point->lbl != kNone;
       uint32_t const slot = (point->lbl ^ (point->lbl >> 8)) % Verdicts_t::kSlots;
-      if (plain && verdicts->label[slot] == point->lbl && verdicts->type[slot] == point->type) {
+      if (plain && verdicts->label[slot] == point->lbl && verdicts->type[slot] == point->type &&
+          verdicts->subtype[slot] == point->subtype) {
         accepted = verdicts->accepted[slot] != 0;
       } else {
         if (unsigned const e = NameTest(area, point, &c, &accepted, &brand)) return e;
         if (plain) {
           verdicts->label[slot] = point->lbl;
           verdicts->type[slot] = point->type;
+          verdicts->subtype[slot] = point->subtype;
           verdicts->accepted[slot] = accepted ? 1 : 0;
         }
       }

@@ -11,6 +11,7 @@
 
 #include "MDB_Frame.h"
 #include "MDB_HostPort.h"
+#include "MDB_Labels.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestPoints.h"
 #include "MDB_Points.h"
@@ -351,6 +352,37 @@ TEST_F(UntNearestPoints, OtherLanguagesBrandsAndHouseNumbers) {
   c.pattern = "GAST";
   EXPECT_EQ(compare_substrings(&folder.Area(), &p, &c, 0), 0u);
   EXPECT_EQ(c.alias_number, 0);
+}
+
+TEST_F(UntNearestPoints, UnnamedPointsAreTestedByTheirOwnGenericNames) {
+  // Two unnamed points sharing one empty label, of one type but two subtypes: each is named
+  // after its type and subtype, and only the one whose generic name holds the text is found.
+  Tile_t t = FullTile("NEAREST", {{0, false, 24, 1}});
+  t.mapNumber = 0x3143;
+  LabelSection_t section(9);
+  uint32_t const empty = section.Add("");
+  t.labelData = section.Data();
+  Subdivision_t s;
+  s.halfWidth = s.halfHeight = 0x1000;
+  s.points = {{0x2B, empty | 0x800000u, 10, 0, 0}, {0x2B, empty | 0x800000u, 20, 0, 1}};
+  t.subdivisions = {s};
+  Open(t);
+  std::vector<std::string> names;
+  MDB_upnt_type p;
+  for (unsigned st = MDB_get_1st_pnt(&folder.Area(), &p, nullptr); st == 0; st = MDB_get_nxt_pnt(&folder.Area(), &p, nullptr)) {
+    char text[64] = {};
+    ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &p, 4, text, sizeof text, MDB_LBL_MAP_CODE_PAGE | MDB_LBL_GENERIC, nullptr), 0u);
+    names.emplace_back(text);
+  }
+  ASSERT_EQ(names.size(), 2u);
+  ASSERT_FALSE(names[1].empty());
+  ASSERT_EQ(names[0].find(names[1]), std::string::npos) << names[0] << " / " << names[1];
+  std::vector<MDB_nrst_pinfo_type> slots(4);
+  char buffer[64];
+  MDB_nrst_pnt_input_type const o = ByName(names[1].c_str(), buffer, sizeof buffer);
+  ASSERT_EQ(Query(At(0, 0), slots, &o), 0u);
+  EXPECT_EQ(slots[0].posn.lon, 20 * kUnit);
+  EXPECT_EQ(slots[1].point_id, 0u);
 }
 
 }  // namespace unt_nearest_points_test
