@@ -484,9 +484,15 @@ struct Cache_t {
   uint16_t stepRgn = 0, stepSect = 0, stepFrom = 0;
   StepKey_t stepKey;
 
+  // A new span served last (id 0: none): nothing of the one before (its records, where the
+  // kept walk stopped in it) stays at hand, so that a span forgotten, or the store cleared
+  // under it, is never read again through them.
   void NewCurrent(uint64_t id) {
     curId = id;
+    curS = 0;
+    cur = Span_t{};
     walkLctn = 0;
+    walkNext = nullptr;
     allPass = false;
     fastRequest = kNoRequest;
   }
@@ -705,10 +711,13 @@ static_assert(offsetof(MDB_work_area_tag_type, area_lctn) == kWalkImageAt + 12, 
   c.walkLctn = fast ? 0 : location;
 }
 
-// Whether the walk at `from` with `request` stands where the kept walk stopped last.
+// Whether the walk at `from` with `request` stands where the kept walk stopped last, in the
+// span served last. A walkLctn of 0 is no place: a query's start (location 0) is never where
+// the kept walk stopped, whatever the work area holds.
 [[gnu::always_inline]] inline bool AtWalk(Cache_t const& c, uint32_t from, uint16_t request) {
-  return (request == c.fastRequest && from == c.fastImage[3]) ||
-         (c.fastRequest == kNoRequest && from == c.walkLctn && c.curRequest == request);
+  return c.curId != 0 && ((request == c.fastRequest && from == c.fastImage[3]) ||
+                          (c.fastRequest == kNoRequest && c.walkLctn != 0 && from == c.walkLctn &&
+                           c.curRequest == request));
 }
 
 // The walk fields beside the boxes, as the work area holds them.
@@ -936,6 +945,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
                                     bool* served) {
   // The store may grow below: the kept walk's next record is looked up again.
   c.walkLctn = 0;
+  c.walkNext = nullptr;
   c.fastRequest = kNoRequest;
   // The loads the reader makes first, with the same effect on the work area.
   if (area->rgn_num != s) {
