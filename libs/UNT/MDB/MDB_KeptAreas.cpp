@@ -484,20 +484,25 @@ struct Cache_t {
   uint16_t stepRgn = 0, stepSect = 0, stepFrom = 0;
   StepKey_t stepKey;
 
-  // A new span served last (id 0: none): nothing of the one before (its records, where the
-  // kept walk stopped in it) stays at hand, so that a span forgotten, or the store cleared
-  // under it, is never read again through them.
+  // A new span served last, of the work area keyed id; its callers set the span, and the
+  // walk's place in it is set before it is next read.
   void NewCurrent(uint64_t id) {
     curId = id;
-    curS = 0;
-    cur = Span_t{};
     walkLctn = 0;
-    walkNext = nullptr;
     allPass = false;
     fastRequest = kNoRequest;
   }
-  void Clear() {
+  // No span served last: nothing of the one before (its records, where the kept walk stopped
+  // in it) stays at hand, so that a span forgotten, or the store cleared under it, is never
+  // read again through them.
+  void NoCurrent() {
     NewCurrent(0);
+    curS = 0;
+    cur = Span_t{};
+    walkNext = nullptr;
+  }
+  void Clear() {
+    NoCurrent();
     for (Owner_t& o : owners) o.Forget();
     store.clear();
     at.clear();
@@ -959,7 +964,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   Owner_t* o = c.last < c.owners.size() ? &c.owners[c.last] : nullptr;
   if (o == nullptr || o->id != area->kept_areas_id || area->kept_areas_id == 0) o = &OwnerOf(c, area);
   if (o->request != request) {
-    c.NewCurrent(0);
+    c.NoCurrent();
     o->Forget();
     o->request = request;
   }
@@ -1558,7 +1563,7 @@ void mdb_kept_areas_check(MDB_work_area_tag_type* area) {
     Print_t now;
     Take(&now, area);
     if (std::memcmp(&now, &o.print, sizeof now) != 0) {
-      c.NewCurrent(0);
+      c.NoCurrent();
       o.Forget();
       o.print = now;
       o.spans.assign(std::size_t{area->subdiv_cnt} + 1, Span_t{});
@@ -1574,7 +1579,7 @@ void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
   for (std::size_t k = 0; k < c.owners.size(); ++k) {
     if (c.owners[k].id != area->kept_areas_id) continue;
     c.owners.erase(c.owners.begin() + static_cast<std::ptrdiff_t>(k));
-    c.NewCurrent(0);
+    c.NoCurrent();
     c.last = 0;
     break;
   }
