@@ -3,15 +3,18 @@
 // built by the test map builder, each through MDB_open, MDB_get_map_info, the Huffman
 // tables of the RGN table list (loaded, checked for duplicates and decoding a few fixed
 // streams) and MDB_close; an opened tile's feature-type lists are read at every level into
-// small and roomy arrays, and the line and point queries' first calls are made through
+// small and roomy arrays, and the area, line and point queries' first calls are made through
 // filters that make them read the lists. Only status codes (or map-layer exceptions) may come
 // out; a list holds no more than its room and, read whole, ascending types; a failed open
-// leaves no file open, a closed work area holds no file.
+// leaves no file open, a closed work area holds no file. Inputs replayed one after the other
+// in one process open their tiles one after the other in one thread, as a program reading
+// several maps does: what the thread kept of one tile's areas must not answer another's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_Areas.h"
 #include "MDB_FeatureLists.h"
 #include "MDB_Huffman.h"
 #include "MDB_Lines.h"
@@ -34,8 +37,9 @@ bool AllClosed(MDB_work_area_tag_type const& a) {
 using FeatureList_t = unsigned (*)(MDB_work_area_tag_type*, uint16_t*, uint16_t, uint16_t*, uint32_t*,
                                    MDB_rgn_fltr_type*, uint16_t, uint16_t*);
 
-// The feature-type lists of every level, and the first call of the line and point queries
-// through an inclusive and an exclusive filter (which read the lists into the query's cache).
+// The feature-type lists of every level, and the first call of the area, line and point
+// queries through an inclusive and an exclusive filter (which read the lists into the
+// query's cache).
 void Lists(MDB_work_area_tag_type& area) {
   for (int level = area.min_lvl; level <= area.max_lvl && level < 9; ++level) {
     area.cur_lvl = static_cast<uint8_t>(level);
@@ -53,6 +57,11 @@ void Lists(MDB_work_area_tag_type& area) {
       }
     }
     for (auto clusivity : {mpl::Filter_t::Inclusive, mpl::Filter_t::Exclusive}) {
+      area.area_filter = mpl::Filter_t(clusivity);
+      area.area_filter.insert(0x8D, 0);
+      area.area_filter.insert(0x0E);
+      mdb_ual_type_tag record;
+      tlx::fuzz::Check(MDB_get_1st_area(&area, &record, 1, nullptr) <= 4, "area status code");
       area.line_filter = mpl::Filter_t(clusivity);
       area.line_filter.insert(0x01);
       area.line_filter.insert(0x45, 2);
@@ -63,7 +72,7 @@ void Lists(MDB_work_area_tag_type& area) {
       area.point_filter.insert(0x10D, 25);
       MDB_upnt_type point;
       tlx::fuzz::Check(MDB_get_1st_pnt(&area, &point, nullptr) <= 4, "point status code");
-      for (MDB_flist_cache_type const* cache : {&area.line_flist, &area.pnt_flist}) {
+      for (MDB_flist_cache_type const* cache : {&area.area_flist, &area.line_flist, &area.pnt_flist}) {
         tlx::fuzz::Check(cache->count <= cache->capacity && cache->nfilters <= cache->fltr_capacity,
                          "a cached list holds no more than its room");
       }

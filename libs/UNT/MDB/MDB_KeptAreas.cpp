@@ -484,14 +484,25 @@ struct Cache_t {
   uint16_t stepRgn = 0, stepSect = 0, stepFrom = 0;
   StepKey_t stepKey;
 
+  // A new span served last, of the work area keyed id; its callers set the span, and the
+  // walk's place in it is set before it is next read.
   void NewCurrent(uint64_t id) {
     curId = id;
     walkLctn = 0;
     allPass = false;
     fastRequest = kNoRequest;
   }
-  void Clear() {
+  // No span served last: nothing of the one before (its records, where the kept walk stopped
+  // in it) stays at hand, so that a span forgotten, or the store cleared under it, is never
+  // read again through them.
+  void NoCurrent() {
     NewCurrent(0);
+    curS = 0;
+    cur = Span_t{};
+    walkNext = nullptr;
+  }
+  void Clear() {
+    NoCurrent();
     for (Owner_t& o : owners) o.Forget();
     store.clear();
     at.clear();
@@ -705,10 +716,13 @@ static_assert(offsetof(MDB_work_area_tag_type, area_lctn) == kWalkImageAt + 12, 
   c.walkLctn = fast ? 0 : location;
 }
 
-// Whether the walk at `from` with `request` stands where the kept walk stopped last.
+// Whether the walk at `from` with `request` stands where the kept walk stopped last, in the
+// span served last. A walkLctn of 0 is no place: a query's start (location 0) is never where
+// the kept walk stopped, whatever the work area holds.
 [[gnu::always_inline]] inline bool AtWalk(Cache_t const& c, uint32_t from, uint16_t request) {
-  return (request == c.fastRequest && from == c.fastImage[3]) ||
-         (c.fastRequest == kNoRequest && from == c.walkLctn && c.curRequest == request);
+  return c.curId != 0 && ((request == c.fastRequest && from == c.fastImage[3]) ||
+                          (c.fastRequest == kNoRequest && c.walkLctn != 0 && from == c.walkLctn &&
+                           c.curRequest == request));
 }
 
 // The walk fields beside the boxes, as the work area holds them.
@@ -936,6 +950,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
                                     bool* served) {
   // The store may grow below: the kept walk's next record is looked up again.
   c.walkLctn = 0;
+  c.walkNext = nullptr;
   c.fastRequest = kNoRequest;
   // The loads the reader makes first, with the same effect on the work area.
   if (area->rgn_num != s) {
@@ -949,7 +964,7 @@ MDB_bbox_type BoxAt(uint64_t const* record) {
   Owner_t* o = c.last < c.owners.size() ? &c.owners[c.last] : nullptr;
   if (o == nullptr || o->id != area->kept_areas_id || area->kept_areas_id == 0) o = &OwnerOf(c, area);
   if (o->request != request) {
-    c.NewCurrent(0);
+    c.NoCurrent();
     o->Forget();
     o->request = request;
   }
@@ -1548,7 +1563,7 @@ void mdb_kept_areas_check(MDB_work_area_tag_type* area) {
     Print_t now;
     Take(&now, area);
     if (std::memcmp(&now, &o.print, sizeof now) != 0) {
-      c.NewCurrent(0);
+      c.NoCurrent();
       o.Forget();
       o.print = now;
       o.spans.assign(std::size_t{area->subdiv_cnt} + 1, Span_t{});
@@ -1564,7 +1579,7 @@ void mdb_kept_areas_drop(MDB_work_area_tag_type* area) {
   for (std::size_t k = 0; k < c.owners.size(); ++k) {
     if (c.owners[k].id != area->kept_areas_id) continue;
     c.owners.erase(c.owners.begin() + static_cast<std::ptrdiff_t>(k));
-    c.NewCurrent(0);
+    c.NoCurrent();
     c.last = 0;
     break;
   }

@@ -488,4 +488,54 @@ TEST(UntKeptAreas, KeptLocationRecordsAreTheFilesRecords) {
   }
 }
 
+// A tile opened after another in the same thread is never answered from what the thread
+// kept of the one before. The second tile's offsets table lies past the end of its TRE
+// sub-file, so that no subdivision's location record reads: the walk fails on entering its
+// first subdivision and leaves no subdivision loaded, nothing kept and the walk's location at
+// the query's start, the state the kept walk also has when it holds nothing. Every walk of
+// it, in a work area of its own or in the one the first tile was read in, gives the
+// decoding walk's answers (and none of the first tile's areas).
+TEST(UntKeptAreas, ATileOpenedAfterAnotherIsNotAnsweredFromItsRecords) {
+  KeptQuery_t const world{"world", [](MDB_work_area_tag_type& a) {
+                            a.srch_bbox = kMdbWorldBbox;
+                            a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+                          }};
+  KeptQuery_t const inclusive{"inclusive", [](MDB_work_area_tag_type& a) {
+                                a.srch_bbox = kMdbWorldBbox;
+                                a.area_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+                                a.area_filter.insert(0x8D, 0);
+                              }};
+  Built_t const first = Build(KeptVaried());
+  Built_t damaged = Build(KeptVaried());
+  damaged.Patch(".TRE", 124, {0xF0, 0xFF, 0xFF, 0x7F});
+  auto walks = [&](bool sameArea) {
+    std::vector<std::string> out;
+    TileFolder_t folder;
+    EXPECT_EQ(folder.Open(first), MDB_OK);
+    for (int round = 0; round < 2; ++round) KeptWalk(folder.Area(), world);
+    TileFolder_t other;
+    TileFolder_t& second = sameArea ? folder : other;
+    EXPECT_EQ(second.Open(damaged), MDB_OK);
+    if (!sameArea) EXPECT_EQ(MDB_close(&folder.Area()), MDB_OK);
+    for (KeptQuery_t const* q : {&inclusive, &world, &world}) {
+      for (std::string const& call : KeptWalk(second.Area(), *q)) out.push_back(q->name + (" | " + call));
+    }
+    return out;
+  };
+  for (bool const sameArea : {false, true}) {
+    SCOPED_TRACE(sameArea ? "the same work area" : "a work area of its own");
+    std::vector<std::string> plain;
+    {
+      KeptBudget_t const off(0);
+      plain = walks(sameArea);
+    }
+    std::vector<std::string> const kept = walks(sameArea);
+    ASSERT_EQ(plain.size(), 3u);
+    // Every walk fails on entering the first subdivision (status 1), as the decoding walk does.
+    for (std::string const& call : plain) EXPECT_EQ(call.find(" | 1 | "), call.find(" | ")) << call;
+    ASSERT_EQ(kept.size(), plain.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k], plain[k]) << k;
+  }
+}
+
 }  // namespace
