@@ -603,7 +603,10 @@ uint32_t ViewNode(uint32_t pos, mdb_jcv_rte_node_desc_type* d, void* user) {
   MDB_rte_node_id_type const& e = v->rte->entries[pos];
   d->map_id = e.map_id;
   d->node_id = mdb_rte_node_node(e);
-  d->out_lnk = mdb_rte_node_link(e);
+  // An entry whose next node lies in another map names no link (24 bits all ones): the step
+  // of a path that crosses the map's edge there names none either.
+  uint32_t const out = mdb_rte_node_link(e);
+  d->out_lnk = out == kNone24 ? 0xFFFFFFFFu : out;
   d->out_dir = EntryFwd(e);
   d->in_lnk = pos == 0 ? v->start_link : mdb_rte_node_link(v->rte->entries[pos - 1]);
   d->in_dir = pos == 0 ? v->start_fwd : EntryFwd(v->rte->entries[pos - 1]);

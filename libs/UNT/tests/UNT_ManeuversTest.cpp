@@ -1777,4 +1777,95 @@ TEST_F(BuilderTiles_t, AJumpBetweenTilesOfOneSeriesIsKindZero) {
   EXPECT_TRUE(angle <= 4 || angle >= 252) << int{angle};
 }
 
+// A junction view whose path runs over the tile border: at the west tile's edge node the
+// path crosses into the east tile (a step without a link), where the route's jump entry
+// names no link either, and the view belongs to the junction before the border.
+TEST_F(BuilderTiles_t, AJunctionViewAcrossTheTileBorder) {
+  // The border node (2, 1) is an edge node of the west tile: its record there carries the
+  // fine bits of its position.
+  for (MDB_rte_nod_wa_type& n : mNod) {
+    mdb_fclose(&n.nod.file);
+    mdb_fclose(&n.nod.file2);
+    n = MDB_rte_nod_wa_type{};
+  }
+  mProduct = mb::road::GridRoadProduct(2, 1, 3, 7, 0x0102, 301, 0, false,
+                                       [](mb::road::ProductTile_t const& tile, mb::road::Graph_t& g) {
+                                         if (tile.col == 0) g.nodes.at(1 * 3 + 2).lon += 16;
+                                       });
+  for (std::size_t t = 0; t < 2; ++t) {
+    mb::road::ProductTile_t const& tile = mProduct.tiles[t];
+    mTiles.Place(tile.built);
+    ASSERT_EQ(MDB_open_nod_file(&mNod[t].nod, tile.built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    mNod[t].map_id = tile.mapId;
+    mNod[t].series_id = 7;
+    mNod[t].family_id = 0x0102;
+  }
+  mRte.entries = mEntries.data();
+  mRte.cap = static_cast<uint32_t>(mEntries.size());
+  std::pair<uint32_t, uint8_t> const start = Link(0, 0, 0, 0, 1);
+  std::pair<uint32_t, uint8_t> const in = Link(0, 0, 1, 1, 1);
+  std::pair<uint32_t, uint8_t> const west = Link(0, 1, 1, 2, 1);
+  std::pair<uint32_t, uint8_t> const east = Link(1, 2, 1, 3, 1);
+  std::pair<uint32_t, uint8_t> const dest = Link(1, 3, 1, 4, 1);
+  Add(0, 0, 1, in);
+  Add(0, 1, 1, west);
+  Add(0, 2, 1, {0xFFFFFF, 1});
+  Add(1, 2, 1, east);
+  Add(1, 3, 1, dest);
+  // The step that takes a link among a node's ways out.
+  auto choose = [&](std::size_t t, uint32_t x, uint32_t y, uint32_t link) {
+    MDB_adj_node_info_type adj[30];
+    uint8_t cnt = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&mNod[t], mProduct.NodeId(mProduct.tiles[t], x, y), adj, 30, &cnt, nullptr,
+                                    nullptr, 0),
+              0u);
+    for (uint8_t j = 0; j < cnt; ++j)
+      if (adj[j].adj_link == link) return mb::jcv::StepIndex(j, cnt);
+    ADD_FAILURE() << "no link";
+    return mb::jcv::Bits_t{};
+  };
+  uint32_t const east_id = mProduct.tiles[1].mapId;
+  mb::jcv::Path_t path = mb::jcv::StepsPath(
+      mProduct.NodeId(mProduct.tiles[0], 1, 1),
+      {choose(0, 1, 1, west.first), {east_id, 32}, {mProduct.NodeId(mProduct.tiles[1], 2, 1), 24},
+       choose(1, 2, 1, east.first)});
+  path.stepCnt = 2;
+  path.dir = in.second;
+  mb::jcv::File_t file = mb::jcv::PathsFile({path});
+  file.maps[0].mapId = mProduct.tiles[0].mapId;
+  file.maps[0].links[0].link = in.first;
+  std::vector<uint8_t> const bytes = mb::jcv::BuildJcv(file);
+  tlx::test::TempFolder_t folder("unt_mnvr_jcv_tiles_");
+  folder.MakeFile("F0.JCV", tlx::test::Bytes(bytes.begin(), bytes.end()));
+  struct Files_t {
+    glo::SmartPtr_t<MDB_user_hndl_type_struct> host{new MDB_user_hndl_type_struct};
+    static uint32_t Next(uint8_t first, MDB_jcv_wa_type* wa, void* user) {
+      MDB_jcv_close_wa(wa);
+      if (!first) return 3;
+      if (standard_fopen(static_cast<Files_t*>(user)->host.Get(), &wa->file, "F0.JCV") != MDB_OK) return 1;
+      return MDB_jcv_open_wa(wa);
+    }
+  } files;
+  files.host->folder = base::string::FromUtf8(folder.Path().string() + "/");
+  mCfg.guid_opt_f = 1;  // keep every entry
+  rte_mnvr_build_type b;
+  b.cfg = &mCfg;
+  b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+  b.start_link = start.first;
+  b.start_node_a = mProduct.NodeId(mProduct.tiles[0], 0, 0);
+  b.start_node_b = mProduct.NodeId(mProduct.tiles[0], 0, 1);
+  b.dest_link = dest.first;
+  b.jcv_cb = Files_t::Next;
+  b.jcv_ud = &files;
+  b.open_nod_cb = [](uint32_t map_id, MDB_rte_nod_wa_type** nod, void* ctx) -> uint32_t {
+    *nod = Graph(ctx, map_id);
+    return *nod ? 0 : 3;
+  };
+  b.open_nod_ud = this;
+  ASSERT_EQ(rte_build_maneuvers(&b, &mRte), 0u);
+  ASSERT_EQ(mRte.cnt, 5u);
+  EXPECT_TRUE(mEntries[1].nl_flags & kRteNlJcv) << "the path follows the route over the border";
+  EXPECT_FALSE(mEntries[0].nl_flags & kRteNlJcv);
+}
+
 }  // namespace unt_maneuvers_test
