@@ -684,6 +684,22 @@ TEST_F(RouteEntries_t, SameRoadEntriesCollapse) {
   EXPECT_EQ(mdb_rte_node_node(mEntries[1]), 4u);
   EXPECT_EQ(mdb_rte_node_node(mEntries[2]), 5u);
   EXPECT_EQ(mdb_rte_node_node(mEntries[3]), 6u);
+  // Historical speeds merge into the one that takes as long: 1000 units at 10 and 1000 at 30
+  // take 100 + 33 time units, 2000 / 133 = 15 (not the mean 20); a stretch without one takes
+  // the other's.
+  struct HistCase {
+    uint8_t a, b, merged;
+  };
+  for (HistCase const c : {HistCase{10, 30, 15}, HistCase{0, 30, 30}, HistCase{40, 0, 40}}) {
+    mRte.cnt = 0;
+    Add(5, 1, 1000).hist_speed = c.a;
+    Add(5, 2, 1000).hist_speed = c.b;
+    Add(6, 3, 0);
+    rte_merge_same_road(&mRte, &mCfg);
+    ASSERT_EQ(mRte.cnt, 2u);
+    EXPECT_EQ(mEntries[0].hist_speed, c.merged) << int{c.a} << " " << int{c.b};
+    EXPECT_EQ(mEntries[0].dist, 2000u);
+  }
   // Without merging by the configuration nothing changes.
   mRte.cnt = 0;
   Add(5, 1, 100);
