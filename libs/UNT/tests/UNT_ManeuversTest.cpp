@@ -877,6 +877,7 @@ class BuilderRoute_t : public GraphTest_t {
     b.cur_map_id = mCurMap;
     b.wa = mWa;
     b.jump_node = mJumpNode;
+    b.start_ring_arrival = mStartRingArrival;
     if (mRoom) mRte.mem_end = reinterpret_cast<uint8_t*>(mEntries.data() + mRte.cnt) + mRoom;
     return rte_build_maneuvers(&b, &mRte);
   }
@@ -895,6 +896,7 @@ class BuilderRoute_t : public GraphTest_t {
   uint32_t mCurMap = 0xFFFFFFFF;
   RTE_wa_type const* mWa = nullptr;  // the calculation: totals and costs (none: neither)
   uint32_t mJumpNode = 0xFFFFFFFF;
+  uint8_t mStartRingArrival = 0;  // the start lies off the first node
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   uint32_t mEntryTime = 0;  // the search's time of each entry but the last, seconds
   uint32_t mEntryDist = 107u * 1000;  // and its length, map units
@@ -1000,6 +1002,34 @@ TEST_P(Roundabout_t, ExitNumberCountsRingNodesWithExits) {
   // The second exit: node 2 has one, node 3 the route's own.
   EXPECT_EQ(t[2], mirror ? RTE_MNVR_RING_EXIT_CW : RTE_MNVR_RING_EXIT_ACW);
   EXPECT_EQ(mEntries[2].mnvr >> 6, 1) << "exit 2";
+}
+
+TEST_P(Roundabout_t, ARouteStartingOnTheRingCountsItsFirstNode) {
+  bool const mirror = GetParam();
+  auto h = [mirror](int v) { return static_cast<uint8_t>(mirror ? 256 - v : v); };
+  uint8_t const R = RTE_USAGE_RING;
+  Write(9,
+        {{0, 1, 0, 1, 1},
+         {1, 2, h(32), R, 9, true},
+         {2, 3, h(224), R, 9, true},
+         {3, 4, h(160), R, 9, true},
+         {4, 1, h(96), R, 9, true},
+         {2, 5, h(64), 1, 2},
+         {3, 6, 0, 1, 3},
+         {4, 7, h(192), 1, 4},
+         {6, 8, 0, 1, 3}},
+        mirror ? 0x100 : 0);
+  // From the ring link 4 -> 1 over nodes 1 and 2 out at node 3. Started on node 1 itself its
+  // approach road is not passed: the exit is the second (node 2, node 3); started before it
+  // on the ring, node 1's approach road is the first exit.
+  for (uint8_t arrival : {uint8_t{0}, uint8_t{1}}) {
+    mStartRingArrival = arrival;
+    ASSERT_EQ(Build(4, {1, 2, 6}, 8), 0u);
+    std::vector<uint8_t> const t = Types();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[2], mirror ? RTE_MNVR_RING_EXIT_CW : RTE_MNVR_RING_EXIT_ACW) << int{arrival};
+    EXPECT_EQ(mEntries[2].mnvr >> 6, arrival ? 2 : 1) << int{arrival};
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, Roundabout_t, ::testing::Values(false, true));
