@@ -89,15 +89,9 @@ unsigned rte_double_lone_map_entries(RTE_mnvr_route_type* rte) {
 void rte_merge_into_previous(RTE_mnvr_route_type* rte, uint32_t i) {
   MDB_rte_node_id_type& p = rte->entries[i - 1];
   MDB_rte_node_id_type const& e = rte->entries[i];
-  if (p.hist_speed || e.hist_speed) {
-    // A stretch without a historical speed takes the other's.
-    if (!p.hist_speed || !e.hist_speed || uint64_t{p.dist} + e.dist == 0) {
-      p.hist_speed = std::max(p.hist_speed, e.hist_speed);
-    } else {
-      uint64_t const sum = uint64_t{p.hist_speed} * p.dist + uint64_t{e.hist_speed} * e.dist;
-      p.hist_speed = static_cast<uint8_t>((sum + (uint64_t{p.dist} + e.dist) / 2) / (uint64_t{p.dist} + e.dist));
-    }
-  }
+  // The merged stretch's historical speed is the one that takes as long over both lengths as
+  // the two speeds over their own (a stretch without one takes the other's).
+  if (p.hist_speed || e.hist_speed) p.hist_speed = rte_get_average_hist_speed(p.hist_speed, p.dist, e.hist_speed, e.dist);
   p.dist += e.dist;
   p.corr_time += e.corr_time;
   p.time += e.time;

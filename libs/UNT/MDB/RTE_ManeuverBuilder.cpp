@@ -193,6 +193,10 @@ unsigned ExpandArriving(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* g, RTE
   return 0;
 }
 
+unsigned RingExitSides(rte_mnvr_build_type const* b, MDB_rte_nod_wa_type* g, NodeAdj_t const& n, uint32_t map_id,
+                       uint32_t link, int arr, int cont, uint8_t cont_heading, bool final, uint32_t own_exit,
+                       uint16_t* ring_right, uint16_t* ring_left);
+
 // Counts the ring exits at the node the ring link of entry i reaches (the next entry's
 // node) into the two counters. 0; 1 the ring link is not at that node; readers' errors.
 unsigned CountRingExits(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, uint32_t i,
@@ -216,19 +220,31 @@ unsigned CountRingExits(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, 
   } else {
     cont_heading = next->adj[cont].heading;
   }
+  return RingExitSides(b, g, *next, ne.map_id, link, -1, cont, cont_heading, true, mdb_rte_node_link(ne), ring_right,
+                       ring_left);
+}
+
+// Counts the exits at a ring node into the two counters, by their side of the continuing
+// ring link (record cont, heading cont_heading): every record but those of the entry's link
+// and the arriving (arr) and continuing ring links that the vehicle may take away from the
+// node. At the last node examined (final) the route's own exit (own_exit) counts without
+// further test and no ring link is an exit.
+unsigned RingExitSides(rte_mnvr_build_type const* b, MDB_rte_nod_wa_type* g, NodeAdj_t const& n, uint32_t map_id,
+                       uint32_t link, int arr, int cont, uint8_t cont_heading, bool final, uint32_t own_exit,
+                       uint16_t* ring_right, uint16_t* ring_left) {
   uint8_t const kind = b->cfg->vehicle_kind;
   uint16_t const mask = g->nod.access_mask;
   bool const left_traffic = g->nod.nod_flags & 0x100;
   bool right = false, left = false;
-  for (int j = 0; j < next->cnt; ++j) {
-    MDB_adj_node_info_type const& a = next->adj[j];
-    if (a.adj_link == link || j == cont) continue;
-    if (a.adj_link != 0xFFFFFFFF) {
+  for (int j = 0; j < n.cnt; ++j) {
+    MDB_adj_node_info_type const& a = n.adj[j];
+    if (a.adj_link == link || j == cont || j == arr) continue;
+    if (final && a.adj_link != 0xFFFFFFFF) {
       rte_mnvr_link_vals_type v;
-      if (unsigned const s = b->src.link_vals(b->src.ctx, ne.map_id, a.adj_link, &v)) return s;
+      if (unsigned const s = b->src.link_vals(b->src.ctx, map_id, a.adj_link, &v)) return s;
       if (v.usage == RTE_USAGE_RING) continue;
     }
-    if (a.adj_link != mdb_rte_node_link(ne)) {
+    if (!final || a.adj_link != own_exit) {
       if (kind != 4 && (a.adj_flags & kMdbAdjOneWayAgainst)) continue;
       // A set access bit closes the link to that kind of vehicle.
       uint16_t const acc = rte_adj_access_bits(&a);
@@ -603,7 +619,10 @@ uint32_t ViewNode(uint32_t pos, mdb_jcv_rte_node_desc_type* d, void* user) {
   MDB_rte_node_id_type const& e = v->rte->entries[pos];
   d->map_id = e.map_id;
   d->node_id = mdb_rte_node_node(e);
-  d->out_lnk = mdb_rte_node_link(e);
+  // An entry whose next node lies in another map names no link (24 bits all ones): the step
+  // of a path that crosses the map's edge there names none either.
+  uint32_t const out = mdb_rte_node_link(e);
+  d->out_lnk = out == kNone24 ? 0xFFFFFFFFu : out;
   d->out_dir = EntryFwd(e);
   d->in_lnk = pos == 0 ? v->start_link : mdb_rte_node_link(v->rte->entries[pos - 1]);
   d->in_dir = pos == 0 ? v->start_fwd : EntryFwd(v->rte->entries[pos - 1]);
@@ -1104,8 +1123,19 @@ unsigned BuildPasses(rte_mnvr_build_type const* b, RTE_mnvr_route_type* rte, Tol
       if (unsigned const s = b->src.guidance(b->src.ctx, e->map_id, link, node, next_node, &out_sign, &out_attr, &far_attr))
         return s;
     }
-    // Roundabout exits met on the stretch along the ring.
+    // Roundabout exits met on the stretch along the ring. A route that starts on the ring
+    // passes its first node too: its exits count, the start link arriving there.
     if (out_vals.usage == RTE_USAGE_RING && !fixed && !last) {
+      if (i == 0 && b->start_ring_arrival && in_vals.usage == RTE_USAGE_RING) {
+        // The ring arrives by the entry's own link when the node lies inside it, else by the
+        // start link.
+        int arr = Find(here.adj, here.cnt, link, out_fwd, false);
+        if (arr < 0) arr = ji;
+        if (arr < 0 || jo < 0) return 1;
+        if (unsigned const s = RingExitSides(b, g, here, e->map_id, link, arr, jo, here.adj[jo].heading, false,
+                                             0xFFFFFFFF, &ring_right, &ring_left))
+          return s;
+      }
       if (unsigned const s = CountRingExits(b, rte, i, g, &next, &ring_right, &ring_left)) return s;
     }
     // The junction.

@@ -53,6 +53,10 @@ struct rte_mnvr_build_type {
   uint32_t start_link = 0xFFFFFFFF;
   uint32_t start_node_a = 0xFFFFFFFF, start_node_b = 0xFFFFFFFF;
   uint32_t dest_link = 0xFFFFFFFF;
+  // The start lies off the route's first node, or its record says the start link is driven
+  // into it (goal flags bit 10): when the start link is a ring link, the first node is then
+  // a ring node passed and its exits count towards the exit number.
+  uint8_t start_ring_arrival = 0;
   // The headings arriving at the start link's ends, and the goal link's ends with theirs.
   uint8_t start_angle_a = 0, start_angle_b = 0;
   uint32_t dest_node_a = 0xFFFFFFFF, dest_node_b = 0xFFFFFFFF;

@@ -147,6 +147,10 @@ uint32_t RTE_get_route_maneuvers(RTE_wa_type* wa, MDB_rte_type* rte, MDB_rte_goa
   b.node_bits = wa->cfg->node_index_bits != 0 ? wa->cfg->node_index_bits : 24;
   b.start_link = start->lnk;
   b.start_node_a = start->node_a, b.start_node_b = start->node_b;
+  if (rte->link_cnt != 0) {
+    bool const to_b = mdb_rte_node_node(rte->links[0]) == start->node_b;
+    b.start_ring_arrival = ((start->flags >> 10) & 1) != 0 || (to_b ? start->dist_b : start->dist_a) != 0;
+  }
   b.dest_link = dest->lnk;
   b.start_angle_a = start->heading_a, b.start_angle_b = start->heading_b;
   b.dest_node_a = dest->node_a, b.dest_node_b = dest->node_b;

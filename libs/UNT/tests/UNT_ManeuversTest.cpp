@@ -684,6 +684,22 @@ TEST_F(RouteEntries_t, SameRoadEntriesCollapse) {
   EXPECT_EQ(mdb_rte_node_node(mEntries[1]), 4u);
   EXPECT_EQ(mdb_rte_node_node(mEntries[2]), 5u);
   EXPECT_EQ(mdb_rte_node_node(mEntries[3]), 6u);
+  // Historical speeds merge into the one that takes as long: 1000 units at 10 and 1000 at 30
+  // take 100 + 33 time units, 2000 / 133 = 15 (not the mean 20); a stretch without one takes
+  // the other's.
+  struct HistCase {
+    uint8_t a, b, merged;
+  };
+  for (HistCase const c : {HistCase{10, 30, 15}, HistCase{0, 30, 30}, HistCase{40, 0, 40}}) {
+    mRte.cnt = 0;
+    Add(5, 1, 1000).hist_speed = c.a;
+    Add(5, 2, 1000).hist_speed = c.b;
+    Add(6, 3, 0);
+    rte_merge_same_road(&mRte, &mCfg);
+    ASSERT_EQ(mRte.cnt, 2u);
+    EXPECT_EQ(mEntries[0].hist_speed, c.merged) << int{c.a} << " " << int{c.b};
+    EXPECT_EQ(mEntries[0].dist, 2000u);
+  }
   // Without merging by the configuration nothing changes.
   mRte.cnt = 0;
   Add(5, 1, 100);
@@ -861,6 +877,7 @@ class BuilderRoute_t : public GraphTest_t {
     b.cur_map_id = mCurMap;
     b.wa = mWa;
     b.jump_node = mJumpNode;
+    b.start_ring_arrival = mStartRingArrival;
     if (mRoom) mRte.mem_end = reinterpret_cast<uint8_t*>(mEntries.data() + mRte.cnt) + mRoom;
     return rte_build_maneuvers(&b, &mRte);
   }
@@ -879,6 +896,7 @@ class BuilderRoute_t : public GraphTest_t {
   uint32_t mCurMap = 0xFFFFFFFF;
   RTE_wa_type const* mWa = nullptr;  // the calculation: totals and costs (none: neither)
   uint32_t mJumpNode = 0xFFFFFFFF;
+  uint8_t mStartRingArrival = 0;  // the start lies off the first node
   std::size_t mRoom = 0;  // bytes after the entries for landmark records; 0 none
   uint32_t mEntryTime = 0;  // the search's time of each entry but the last, seconds
   uint32_t mEntryDist = 107u * 1000;  // and its length, map units
@@ -984,6 +1002,34 @@ TEST_P(Roundabout_t, ExitNumberCountsRingNodesWithExits) {
   // The second exit: node 2 has one, node 3 the route's own.
   EXPECT_EQ(t[2], mirror ? RTE_MNVR_RING_EXIT_CW : RTE_MNVR_RING_EXIT_ACW);
   EXPECT_EQ(mEntries[2].mnvr >> 6, 1) << "exit 2";
+}
+
+TEST_P(Roundabout_t, ARouteStartingOnTheRingCountsItsFirstNode) {
+  bool const mirror = GetParam();
+  auto h = [mirror](int v) { return static_cast<uint8_t>(mirror ? 256 - v : v); };
+  uint8_t const R = RTE_USAGE_RING;
+  Write(9,
+        {{0, 1, 0, 1, 1},
+         {1, 2, h(32), R, 9, true},
+         {2, 3, h(224), R, 9, true},
+         {3, 4, h(160), R, 9, true},
+         {4, 1, h(96), R, 9, true},
+         {2, 5, h(64), 1, 2},
+         {3, 6, 0, 1, 3},
+         {4, 7, h(192), 1, 4},
+         {6, 8, 0, 1, 3}},
+        mirror ? 0x100 : 0);
+  // From the ring link 4 -> 1 over nodes 1 and 2 out at node 3. Started on node 1 itself its
+  // approach road is not passed: the exit is the second (node 2, node 3); started before it
+  // on the ring, node 1's approach road is the first exit.
+  for (uint8_t arrival : {uint8_t{0}, uint8_t{1}}) {
+    mStartRingArrival = arrival;
+    ASSERT_EQ(Build(4, {1, 2, 6}, 8), 0u);
+    std::vector<uint8_t> const t = Types();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[2], mirror ? RTE_MNVR_RING_EXIT_CW : RTE_MNVR_RING_EXIT_ACW) << int{arrival};
+    EXPECT_EQ(mEntries[2].mnvr >> 6, arrival ? 2 : 1) << int{arrival};
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, Roundabout_t, ::testing::Values(false, true));
@@ -1775,6 +1821,97 @@ TEST_F(BuilderTiles_t, AJumpBetweenTilesOfOneSeriesIsKindZero) {
   EXPECT_EQ(mEntries[3].mnvr & kRteMnvrTypeMask, 0);
   uint8_t const angle = static_cast<uint8_t>((mEntries[3].nl_flags & kRteNlTurnAngle) << 2);
   EXPECT_TRUE(angle <= 4 || angle >= 252) << int{angle};
+}
+
+// A junction view whose path runs over the tile border: at the west tile's edge node the
+// path crosses into the east tile (a step without a link), where the route's jump entry
+// names no link either, and the view belongs to the junction before the border.
+TEST_F(BuilderTiles_t, AJunctionViewAcrossTheTileBorder) {
+  // The border node (2, 1) is an edge node of the west tile: its record there carries the
+  // fine bits of its position.
+  for (MDB_rte_nod_wa_type& n : mNod) {
+    mdb_fclose(&n.nod.file);
+    mdb_fclose(&n.nod.file2);
+    n = MDB_rte_nod_wa_type{};
+  }
+  mProduct = mb::road::GridRoadProduct(2, 1, 3, 7, 0x0102, 301, 0, false,
+                                       [](mb::road::ProductTile_t const& tile, mb::road::Graph_t& g) {
+                                         if (tile.col == 0) g.nodes.at(1 * 3 + 2).lon += 16;
+                                       });
+  for (std::size_t t = 0; t < 2; ++t) {
+    mb::road::ProductTile_t const& tile = mProduct.tiles[t];
+    mTiles.Place(tile.built);
+    ASSERT_EQ(MDB_open_nod_file(&mNod[t].nod, tile.built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
+    mNod[t].map_id = tile.mapId;
+    mNod[t].series_id = 7;
+    mNod[t].family_id = 0x0102;
+  }
+  mRte.entries = mEntries.data();
+  mRte.cap = static_cast<uint32_t>(mEntries.size());
+  std::pair<uint32_t, uint8_t> const start = Link(0, 0, 0, 0, 1);
+  std::pair<uint32_t, uint8_t> const in = Link(0, 0, 1, 1, 1);
+  std::pair<uint32_t, uint8_t> const west = Link(0, 1, 1, 2, 1);
+  std::pair<uint32_t, uint8_t> const east = Link(1, 2, 1, 3, 1);
+  std::pair<uint32_t, uint8_t> const dest = Link(1, 3, 1, 4, 1);
+  Add(0, 0, 1, in);
+  Add(0, 1, 1, west);
+  Add(0, 2, 1, {0xFFFFFF, 1});
+  Add(1, 2, 1, east);
+  Add(1, 3, 1, dest);
+  // The step that takes a link among a node's ways out.
+  auto choose = [&](std::size_t t, uint32_t x, uint32_t y, uint32_t link) {
+    MDB_adj_node_info_type adj[30];
+    uint8_t cnt = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&mNod[t], mProduct.NodeId(mProduct.tiles[t], x, y), adj, 30, &cnt, nullptr,
+                                    nullptr, 0),
+              0u);
+    for (uint8_t j = 0; j < cnt; ++j)
+      if (adj[j].adj_link == link) return mb::jcv::StepIndex(j, cnt);
+    ADD_FAILURE() << "no link";
+    return mb::jcv::Bits_t{};
+  };
+  uint32_t const east_id = mProduct.tiles[1].mapId;
+  mb::jcv::Path_t path = mb::jcv::StepsPath(
+      mProduct.NodeId(mProduct.tiles[0], 1, 1),
+      {choose(0, 1, 1, west.first), {east_id, 32}, {mProduct.NodeId(mProduct.tiles[1], 2, 1), 24},
+       choose(1, 2, 1, east.first)});
+  path.stepCnt = 2;
+  path.dir = in.second;
+  mb::jcv::File_t file = mb::jcv::PathsFile({path});
+  file.maps[0].mapId = mProduct.tiles[0].mapId;
+  file.maps[0].links[0].link = in.first;
+  std::vector<uint8_t> const bytes = mb::jcv::BuildJcv(file);
+  tlx::test::TempFolder_t folder("unt_mnvr_jcv_tiles_");
+  folder.MakeFile("F0.JCV", tlx::test::Bytes(bytes.begin(), bytes.end()));
+  struct Files_t {
+    glo::SmartPtr_t<MDB_user_hndl_type_struct> host{new MDB_user_hndl_type_struct};
+    static uint32_t Next(uint8_t first, MDB_jcv_wa_type* wa, void* user) {
+      MDB_jcv_close_wa(wa);
+      if (!first) return 3;
+      if (standard_fopen(static_cast<Files_t*>(user)->host.Get(), &wa->file, "F0.JCV") != MDB_OK) return 1;
+      return MDB_jcv_open_wa(wa);
+    }
+  } files;
+  files.host->folder = base::string::FromUtf8(folder.Path().string() + "/");
+  mCfg.guid_opt_f = 1;  // keep every entry
+  rte_mnvr_build_type b;
+  b.cfg = &mCfg;
+  b.src = rte_mnvr_src_type{this, Graph, Vals, nullptr};
+  b.start_link = start.first;
+  b.start_node_a = mProduct.NodeId(mProduct.tiles[0], 0, 0);
+  b.start_node_b = mProduct.NodeId(mProduct.tiles[0], 0, 1);
+  b.dest_link = dest.first;
+  b.jcv_cb = Files_t::Next;
+  b.jcv_ud = &files;
+  b.open_nod_cb = [](uint32_t map_id, MDB_rte_nod_wa_type** nod, void* ctx) -> uint32_t {
+    *nod = Graph(ctx, map_id);
+    return *nod ? 0 : 3;
+  };
+  b.open_nod_ud = this;
+  ASSERT_EQ(rte_build_maneuvers(&b, &mRte), 0u);
+  ASSERT_EQ(mRte.cnt, 5u);
+  EXPECT_TRUE(mEntries[1].nl_flags & kRteNlJcv) << "the path follows the route over the border";
+  EXPECT_FALSE(mEntries[0].nl_flags & kRteNlJcv);
 }
 
 }  // namespace unt_maneuvers_test
