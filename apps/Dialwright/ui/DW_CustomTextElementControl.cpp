@@ -187,7 +187,10 @@ void CustomTextElementControl::syncWithComponent() {
   } else {
     if (mModePopUpButton) mModePopUpButton->setCurrentIndex(mModePopUpButton->findText(Crl("custom")));
     Check(mValueCheckBox, true);
-    if (mTextValue) mTextValue->setText(QString::fromStdWString(text->TextValue()));
+    // Only a different text is put in: setting the field moves its insertion point to the
+    // end, which would send the next keystroke of a user typing mid-text to the end.
+    const QString value = QString::fromStdWString(text->TextValue());
+    if (mTextValue && mTextValue->text() != value) mTextValue->setText(value);
   }
   setViewLabel();
 }
