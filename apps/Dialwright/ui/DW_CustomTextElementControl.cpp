@@ -7,6 +7,7 @@
 
 #include "BASE_Optional.h"
 #include "BASE_String.h"
+#include "DW_ElementViewControllers.h"
 #include "DW_Notifications.h"
 #include "HUD_TextComponent.h"
 #include "NOTIFICATION_Center.h"
@@ -187,10 +188,7 @@ void CustomTextElementControl::syncWithComponent() {
   } else {
     if (mModePopUpButton) mModePopUpButton->setCurrentIndex(mModePopUpButton->findText(Crl("custom")));
     Check(mValueCheckBox, true);
-    // Only a different text is put in: setting the field moves its insertion point to the
-    // end, which would send the next keystroke of a user typing mid-text to the end.
-    const QString value = QString::fromStdWString(text->TextValue());
-    if (mTextValue && mTextValue->text() != value) mTextValue->setText(value);
+    ShowFieldText(mTextValue, QString::fromStdWString(text->TextValue()));
   }
   setViewLabel();
 }

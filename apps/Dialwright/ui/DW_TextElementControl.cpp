@@ -493,7 +493,7 @@ void TextElementControl::updateTransparencyWithValue(const QString& value) {
   if (!component) return;
   const int percent = dw_text_element_control::IntValue(value);
   if (mTransparencySlider) mTransparencySlider->setValue(percent);
-  if (mTransparencyTextField) mTransparencyTextField->setText(QString::number(percent));
+  ShowFieldText(mTransparencyTextField, QString::number(percent));
   mOriginalTransparency = value;
   component->Transparency(static_cast<double>(static_cast<float>(percent) / 100.0f));
   postChange();
@@ -530,7 +530,7 @@ void TextElementControl::setY() {
 void TextElementControl::updateCoordinate(QLineEdit* field, Stepper* stepper, const QString& value) {
   const auto component = mTextComponent.lock();
   if (!component || !field) return;
-  field->setText(value);
+  ShowFieldText(field, value);
   if (stepper) stepper->setIntValue(dw_text_element_control::IntValue(field->text()));
   moveTo(component);
   if (field == mXCoordinate) {
@@ -601,7 +601,7 @@ void TextElementControl::controlTextDidChange(QObject* field) {
     const auto number = ParseNumber(text);
     if (number && *number >= 1) {
       const QString whole = QString::number(static_cast<long long>(std::trunc(*number)));
-      mFontSizeComboBox->setEditText(whole);
+      ShowFieldText(mFontSizeComboBox->lineEdit(), whole);
       mOriginalFontSize = whole;
     } else {
       mFontSizeComboBox->setEditText(mOriginalFontSize);

@@ -231,6 +231,16 @@ TEST_F(TextElementControlTest, TypedPositionsApplyAtOnceWithinTheSteppersRange) 
   EXPECT_GT(mPosts, 4);
 }
 
+// A key typed before the end of a position field lands where it is typed.
+TEST_F(TextElementControlTest, KeysTypedMidFieldLandWhereTheyAreTyped) {
+  Make();
+  mX.setText("20");
+  mX.setCursorPosition(0);
+  QTest::keyClicks(&mX, "1.");
+  EXPECT_EQ(mX.text(), "1.20");
+  EXPECT_EQ(mComponent->Frame().x, static_cast<double>(1.2f));
+}
+
 TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   Make();
   Type(mTransparencyField, "15");
