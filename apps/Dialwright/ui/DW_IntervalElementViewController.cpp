@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "BASE_String.h"
@@ -433,12 +435,23 @@ void IntervalElementViewController::addIntervalMarking() { app::AppDelegate().cr
 void IntervalElementViewController::deleteIntervalMarking() {
   const int row = selectedRow();
   if (row < 0 || row >= intervalsCount()) return;
-  const long index = mIntervalTextComponents[static_cast<size_t>(row)].second;
+  const auto& [marking, index] = mIntervalTextComponents[static_cast<size_t>(row)];
   hud::EditableWidget_t* gauge = PreviewGauge();
   if (!gauge) return;
   hud::GroupComponent_t& root = gauge->Group();
-  if (index < 0 || static_cast<size_t>(index) >= root.Children().size()) return;
-  root.DeleteComponent(static_cast<size_t>(index));
+  const auto group = mGroupComponent.lock();
+  if (group && group.get() != &root) {
+    // The markings of a group inside the gauge all carry that group's list index: the
+    // marking alone is taken out of its own group, the group and its other parts stay.
+    const auto held = marking.lock();
+    const auto& children = group->Children();
+    const auto found = std::find(children.begin(), children.end(), held);
+    if (!held || found == children.end()) return;
+    group->DeleteComponent(static_cast<size_t>(std::distance(children.begin(), found)));
+  } else {
+    if (index < 0 || static_cast<size_t>(index) >= root.Children().size()) return;
+    root.DeleteComponent(static_cast<size_t>(index));
+  }
   gauge->NeedsDisplay(true);
   dw_interval_element_view_controller::Post(cGaugeIntervalMarkingCountChanged, this);
 }

@@ -248,6 +248,40 @@ TEST_F(IntervalElementPanelTest, DeletingRowTwoOfThreeRebuildsTheList) {
   mDelegate.tableOverride = nullptr;
 }
 
+// Markings inside a group of the gauge: deleting one takes that marking out of its group;
+// the group, its other markings and its other parts stay.
+TEST_F(IntervalElementPanelTest, DeletingAMarkingOfANestedGroupKeepsTheGroup) {
+  const char* const nested = R"({
+    "frame": {"x": 0, "y": 0, "width": 300, "height": 200},
+    "components": [
+      {"type": "text", "frame": {"x": 10, "y": 10, "width": 80, "height": 30}, "textValue": "A"},
+      {"type": "group", "frame": {"x": 0, "y": 50, "width": 300, "height": 100}, "components": [
+        {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 100, "y": 10, "width": 30, "height": 20}},
+        {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 140, "y": 10, "width": 30, "height": 20}},
+        {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 180, "y": 10, "width": 30, "height": 20}},
+        {"type": "text", "frame": {"x": 10, "y": 40, "width": 80, "height": 30}, "textValue": "B"}
+      ]}
+    ]
+  })";
+  mPreview.loadFile(dw_test::WriteFile((mFolder.Path() / "nested.cwg").string(), nested));
+  ASSERT_EQ(Group()->Children().size(), 2u);
+  auto inner = std::dynamic_pointer_cast<hud::GroupComponent_t>(Group()->Children().back());
+  ASSERT_NE(inner, nullptr);
+  const std::vector<std::shared_ptr<hud::Component_t>> before(inner->Children().begin(), inner->Children().end());
+  ASSERT_EQ(before.size(), 4u);
+  mPanel = std::make_unique<IntervalElementViewController>(inner);
+  for (size_t i = 0; i < 3; ++i)
+    mPanel->addTextComponent(std::dynamic_pointer_cast<hud::TextComponent_t>(before[i]), 1);
+  mPanel->intervalsTableView()->selectRow(1);
+  mPosts.clear();
+  mPanel->deleteIntervalMarking();
+  EXPECT_EQ(Posts(cGaugeIntervalMarkingCountChanged), 1);
+  ASSERT_EQ(Group()->Children().size(), 2u);
+  EXPECT_EQ(Group()->Children().back(), inner);
+  EXPECT_EQ(std::vector<std::shared_ptr<hud::Component_t>>(inner->Children().begin(), inner->Children().end()),
+            (std::vector<std::shared_ptr<hud::Component_t>>{before[0], before[2], before[3]}));
+}
+
 TEST_F(IntervalElementPanelTest, RowIconAndDeleteButtonFollowTheRowState) {
   MakePanel();
   mPanel->view()->show();
