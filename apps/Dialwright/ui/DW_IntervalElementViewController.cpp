@@ -527,7 +527,10 @@ void IntervalElementViewController::setVerticalAlignment() {
 void IntervalElementViewController::setFontSize() {
   onGroup([this](hud::GroupComponent_t& group) {
     mGroupTextElementControl->setFontSize();
-    oly::SetFontSizeOnAllIntervalAttrs(group, mGroupDummyTextComponent->FontSize());
+    // Size 0 is the marker of differing sizes (Return in the empty box): no size chosen,
+    // every marking keeps its own.
+    if (mGroupDummyTextComponent->FontSize() > 0)
+      oly::SetFontSizeOnAllIntervalAttrs(group, mGroupDummyTextComponent->FontSize());
   });
 }
 

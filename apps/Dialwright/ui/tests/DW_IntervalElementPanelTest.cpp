@@ -329,6 +329,11 @@ TEST_F(IntervalElementPanelTest, DifferingSizesShowAnEmptyBoxAndAChoiceSetsAll) 
   mMarkings[1]->FontSize(14);
   MakePanel();
   EXPECT_EQ(mPanel->fontSizeComboBox()->currentText(), "");
+  // Return in the empty box chooses no size: every marking keeps its own.
+  QTest::keyClick(mPanel->fontSizeComboBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(mMarkings[0]->FontSize(), 12.0);
+  EXPECT_EQ(mMarkings[1]->FontSize(), 14.0);
+  EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 0);
   Choose(mPanel->fontSizeComboBox(), mPanel->fontSizeComboBox()->findText("16"));
   for (const auto& marking : mMarkings) EXPECT_EQ(marking->FontSize(), 16.0);
   EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 1);
