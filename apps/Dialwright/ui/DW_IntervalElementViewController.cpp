@@ -352,6 +352,7 @@ void IntervalElementViewController::syncWithComponent() {
   const auto group = mGroupComponent.lock();
   if (!group) return;
   if (mGroupTextElementControl) mGroupTextElementControl->syncWithComponent();
+  if (mColorWell) mColorWell->setEnabled(isCustomColorMode());
   if (mMinValueTextField) mMinValueTextField->setText(RangeText(group->MinValue()));
   if (mMaxValueTextField) mMaxValueTextField->setText(RangeText(group->MaxValue()));
 }
@@ -701,6 +702,10 @@ bool IntervalElementViewController::isPopoverCustomColorMode() const {
 }
 
 void IntervalElementViewController::announce(const std::string& key, bool did) {
+  // The group's colour well follows the custom colour mode: in any other style the dummy
+  // takes no custom colour, and the copy would give the markings its old colour instead
+  // of the one chosen in the well.
+  if (did && key == "isCustomColorMode" && mColorWell) mColorWell->setEnabled(isCustomColorMode());
   if (mKeyObserver) mKeyObserver(key, did);
 }
 

@@ -373,6 +373,32 @@ TEST_F(IntervalElementPanelTest, OneStyleWithTwoColoursShowsNoStyleAndAChoiceGiv
   EXPECT_TRUE(mPanel->isCustomColorMode());
 }
 
+// The group's colour well is in use only in the custom colour mode; there its colour
+// reaches every marking.
+TEST_F(IntervalElementPanelTest, TheGroupColourWellFollowsTheCustomMode) {
+  using Style_t = hud::Component_t::ColorStyle_t;
+  for (const auto& marking : mMarkings) marking->ColorStyle(Style_t::custom);
+  mMarkings[0]->CustomColor(base::graphics::Color_t(255, 0, 0, 255));
+  mMarkings[1]->CustomColor(base::graphics::Color_t(0, 255, 0, 255));
+  mMarkings[2]->CustomColor(base::graphics::Color_t(0, 255, 0, 255));
+  MakePanel();
+  ASSERT_FALSE(mPanel->isCustomColorMode());
+  EXPECT_FALSE(mPanel->colorWell()->isEnabled());
+  Choose(mPanel->colorModePopUpButton(), mPanel->colorModePopUpButton()->findText(Crl("custom")));
+  ASSERT_TRUE(mPanel->colorWell()->isEnabled());
+  mPanel->colorWell()->chooseColor(QColor(0, 0, 255));
+  for (const auto& marking : mMarkings) {
+    EXPECT_EQ(marking->ColorStyle(), Style_t::custom);
+    EXPECT_EQ(marking->Color().ARGB(), base::graphics::Color_t(0, 0, 255, 255).ARGB());
+  }
+  // A refresh with one common custom colour keeps the well in use; another style does not.
+  mPanel->syncWithComponent();
+  EXPECT_TRUE(mPanel->colorWell()->isEnabled());
+  for (const auto& marking : mMarkings) marking->ColorStyle(Style_t::accent);
+  mPanel->syncWithComponent();
+  EXPECT_FALSE(mPanel->colorWell()->isEnabled());
+}
+
 TEST_F(IntervalElementPanelTest, TransparencyZeroShowsTheSliderAtZeroAndAnEmptyField) {
   for (const auto& marking : mMarkings) marking->Transparency(0);
   MakePanel();
