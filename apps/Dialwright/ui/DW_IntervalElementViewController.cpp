@@ -384,7 +384,10 @@ void IntervalElementViewController::commonStyle() {
   }
   const bool colorsEqual = oly::AllIntervalColorsEqual(*group);
   if (oly::AllIntervalColorStylesEqual(*group) && colorsEqual) dummy.ColorStyle(first->ColorStyle());
-  if (colorsEqual) dummy.CustomColor(first->Color());
+  // The common colour becomes the dummy's own in any style (a custom colour would be taken
+  // only in the custom style): the group's well shows it, and choosing the style shown
+  // again copies it back unchanged.
+  if (colorsEqual) dummy.Color(first->Color());
   if (oly::AllIntervalTransparencyEqual(*group)) dummy.Transparency(first->Transparency());
 }
 

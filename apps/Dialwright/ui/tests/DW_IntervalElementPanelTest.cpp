@@ -399,6 +399,26 @@ TEST_F(IntervalElementPanelTest, TheGroupColourWellFollowsTheCustomMode) {
   EXPECT_FALSE(mPanel->colorWell()->isEnabled());
 }
 
+// Markings of one style and one colour: the group shows both, and choosing the style shown
+// again gives every marking that same colour back.
+TEST_F(IntervalElementPanelTest, ChoosingTheCommonStyleAgainKeepsTheCommonColour) {
+  using Style_t = hud::Component_t::ColorStyle_t;
+  const base::graphics::Color_t green(10, 200, 30, 255);
+  for (const auto& marking : mMarkings) {
+    marking->ColorStyle(Style_t::accent);
+    marking->AccentColor(green);
+  }
+  MakePanel();
+  const QString accent = QString::fromStdWString(hud::Component_t::ColorStyleToLocalizedStringMap().at(Style_t::accent));
+  ASSERT_EQ(mPanel->colorModePopUpButton()->currentText(), accent);
+  EXPECT_EQ(mPanel->colorWell()->color(), QColor(10, 200, 30));
+  Choose(mPanel->colorModePopUpButton(), mPanel->colorModePopUpButton()->currentIndex());
+  for (const auto& marking : mMarkings) {
+    EXPECT_EQ(marking->ColorStyle(), Style_t::accent);
+    EXPECT_EQ(marking->Color().ARGB(), green.ARGB());
+  }
+}
+
 TEST_F(IntervalElementPanelTest, TransparencyZeroShowsTheSliderAtZeroAndAnEmptyField) {
   for (const auto& marking : mMarkings) marking->Transparency(0);
   MakePanel();
