@@ -202,12 +202,20 @@ void IntervalElementViewController::buildView() {
   QObject::connect(mDeleteButton, &QPushButton::clicked, view, [this] { deleteComponent(); });
   // A range field sends its action when its editing ends (Return, or Tab and a click
   // elsewhere), so that a typed value is never left unapplied; then the end is announced.
+  // Only typed text is applied: the field shows the stored value rounded to a whole
+  // number, and passing through it must not store that rounding.
   QObject::connect(mMinValueTextField, &QLineEdit::editingFinished, view, [this] {
-    setMinValue();
+    if (mMinValueTextField->isModified()) {
+      mMinValueTextField->setModified(false);
+      setMinValue();
+    }
     controlTextDidEndEditing(mMinValueTextField);
   });
   QObject::connect(mMaxValueTextField, &QLineEdit::editingFinished, view, [this] {
-    setMaxValue();
+    if (mMaxValueTextField->isModified()) {
+      mMaxValueTextField->setModified(false);
+      setMaxValue();
+    }
     controlTextDidEndEditing(mMaxValueTextField);
   });
   QObject::connect(mAddButton, &QToolButton::clicked, view, [this] { addIntervalMarking(); });

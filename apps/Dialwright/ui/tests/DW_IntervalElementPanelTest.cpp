@@ -3,6 +3,7 @@
 // through the dummy component, the popover's edits of one marking, and the row's look.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -144,6 +145,31 @@ TEST_F(IntervalElementPanelTest, RangeFieldsSetAndUnsetTheGroupsRange) {
   EXPECT_EQ(Group()->MaxValue().value(), 50.0);
   EXPECT_EQ(mPanel->maxValueTextField()->text(), "50");
   EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 0);
+}
+
+// The fields show the range as whole numbers; passing through a field without typing
+// leaves the stored value as it is, typing and Return store the typed one.
+TEST_F(IntervalElementPanelTest, PassingThroughARangeFieldKeepsTheStoredValue) {
+  Group()->MinValue(10.4);
+  MakePanel();
+  QWidget window;
+  mPanel->view()->setParent(&window);
+  window.show();
+  QLineEdit* min = mPanel->minValueTextField();
+  EXPECT_EQ(min->text(), "10");
+  min->setFocus();
+  QApplication::processEvents();
+  mPanel->maxValueTextField()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(Group()->MinValue().value(), 10.4);
+  EXPECT_FALSE(Group()->MaxValue().has_value());
+  min->setFocus();
+  QTest::keyClick(min, Qt::Key_Return);
+  EXPECT_EQ(Group()->MinValue().value(), 10.4);
+  QTest::keyClicks(min, "2");
+  QTest::keyClick(min, Qt::Key_Return);
+  EXPECT_EQ(Group()->MinValue().value(), 102.0);
+  mPanel->view()->setParent(nullptr);
 }
 
 TEST_F(IntervalElementPanelTest, ListRowsAndMarkingsByRow) {
