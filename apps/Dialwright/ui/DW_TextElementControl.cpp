@@ -166,6 +166,8 @@ void TextElementControl::initControls() {
   if (mFontSizeComboBox) {
     mFontSizeComboBox->clear();
     mFontSizeComboBox->setEditable(true);
+    // A size typed and confirmed is applied to the text; it is no new entry of the list.
+    mFontSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
     for (const int size : dw_text_element_control::cFontSizes) mFontSizeComboBox->addItem(QString::number(size));
     mFontSizeComboBox->setMaxVisibleItems(static_cast<int>(std::size(dw_text_element_control::cFontSizes)));
   }

@@ -51,6 +51,8 @@ class TextElementControlTest : public ::testing::Test {
 
   // Makes the control over the component as it is now.
   TextElementControl& Make() {
+    // Editable before the control is made, as every panel lays out its size box.
+    mSize.setEditable(true);
     TextElementControl::Controls_t c;
     c.typeLabel = &mTypeLabel;
     c.typePopUpButton = &mType;
@@ -270,6 +272,13 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   mSize.setEditText("x");
   mControl->controlTextDidChange(&mSize);
   EXPECT_EQ(mSize.currentText(), "33");
+  // Typed and confirmed with Return: applied, and the list of sizes stays as it was.
+  mSize.lineEdit()->selectAll();
+  QTest::keyClicks(mSize.lineEdit(), "13");
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
+  EXPECT_EQ(mSize.count(), 16);
+  EXPECT_EQ(mSize.findText("13"), -1);
 }
 
 TEST_F(TextElementControlTest, AFontTheComputerLacksIsListedSortedAndSelected) {
