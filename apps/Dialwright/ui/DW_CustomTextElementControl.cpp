@@ -7,6 +7,7 @@
 
 #include "BASE_Optional.h"
 #include "BASE_String.h"
+#include "DW_ElementViewControllers.h"
 #include "DW_Notifications.h"
 #include "HUD_TextComponent.h"
 #include "NOTIFICATION_Center.h"
@@ -187,7 +188,7 @@ void CustomTextElementControl::syncWithComponent() {
   } else {
     if (mModePopUpButton) mModePopUpButton->setCurrentIndex(mModePopUpButton->findText(Crl("custom")));
     Check(mValueCheckBox, true);
-    if (mTextValue) mTextValue->setText(QString::fromStdWString(text->TextValue()));
+    ShowFieldText(mTextValue, QString::fromStdWString(text->TextValue()));
   }
   setViewLabel();
 }

@@ -57,6 +57,10 @@ std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocu
   return std::make_unique<dw_element_view_controllers::FocusInWatcher_t>(std::move(onFocusIn));
 }
 
+void ShowFieldText(QLineEdit* field, const QString& text) {
+  if (field && field->text() != text) field->setText(text);
+}
+
 void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,
                          QPointer<QPushButton>& remove) {
   image = new QLabel(view);

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
+class QString;
 class QWidget;
 
 namespace hud {
@@ -33,6 +34,11 @@ hud::EditableWidget_t* PreviewGauge();
 // An event filter that hands every watched widget gaining the focus to `onFocusIn` (the
 // panels' "editing began" message).
 std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocusIn);
+
+// Puts `text` into the field unless the field shows it already: setting a field's text
+// moves its insertion point to the end, which would send the next keystroke of a user
+// typing mid-field to the end.
+void ShowFieldText(QLineEdit* field, const QString& text);
 
 // The head line of every element panel's row, laid into `head`: the element's icon, its
 // label, and the delete button at the right.

@@ -302,7 +302,7 @@ void GraphicElementViewController::updateTransparencyWithValue(const QString& va
   if (!image) return;
   const int percent = static_cast<int>(dw_graphic_element_view_controller::ParseWhole(value).value_or(0));
   mTransparencySlider->setValue(percent);
-  mTransparencyTextField->setText(QString::number(percent));
+  ShowFieldText(mTransparencyTextField, QString::number(percent));
   mOriginalTransparency = value;
   image->Transparency(static_cast<double>(static_cast<float>(percent) / 100.0f));
   postChange();
@@ -312,7 +312,7 @@ void GraphicElementViewController::updateCoordinate(QLineEdit* field, Stepper* s
   using dw_graphic_element_view_controller::ParseWhole;
   const auto image = mImageComponentPtr.lock();
   if (!image || !field) return;
-  field->setText(value);
+  ShowFieldText(field, value);
   if (stepper) stepper->setIntValue(static_cast<int>(ParseWhole(field->text()).value_or(0)));
   base::graphics::Rect_t frame = image->Frame();
   frame.x = static_cast<double>(mXCoordinate->text().trimmed().toFloat());

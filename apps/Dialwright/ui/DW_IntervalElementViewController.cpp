@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "BASE_String.h"
@@ -200,12 +202,20 @@ void IntervalElementViewController::buildView() {
   QObject::connect(mDeleteButton, &QPushButton::clicked, view, [this] { deleteComponent(); });
   // A range field sends its action when its editing ends (Return, or Tab and a click
   // elsewhere), so that a typed value is never left unapplied; then the end is announced.
+  // Only typed text is applied: the field shows the stored value rounded to a whole
+  // number, and passing through it must not store that rounding.
   QObject::connect(mMinValueTextField, &QLineEdit::editingFinished, view, [this] {
-    setMinValue();
+    if (mMinValueTextField->isModified()) {
+      mMinValueTextField->setModified(false);
+      setMinValue();
+    }
     controlTextDidEndEditing(mMinValueTextField);
   });
   QObject::connect(mMaxValueTextField, &QLineEdit::editingFinished, view, [this] {
-    setMaxValue();
+    if (mMaxValueTextField->isModified()) {
+      mMaxValueTextField->setModified(false);
+      setMaxValue();
+    }
     controlTextDidEndEditing(mMaxValueTextField);
   });
   QObject::connect(mAddButton, &QToolButton::clicked, view, [this] { addIntervalMarking(); });
@@ -350,6 +360,7 @@ void IntervalElementViewController::syncWithComponent() {
   const auto group = mGroupComponent.lock();
   if (!group) return;
   if (mGroupTextElementControl) mGroupTextElementControl->syncWithComponent();
+  if (mColorWell) mColorWell->setEnabled(isCustomColorMode());
   if (mMinValueTextField) mMinValueTextField->setText(RangeText(group->MinValue()));
   if (mMaxValueTextField) mMaxValueTextField->setText(RangeText(group->MaxValue()));
 }
@@ -381,7 +392,10 @@ void IntervalElementViewController::commonStyle() {
   }
   const bool colorsEqual = oly::AllIntervalColorsEqual(*group);
   if (oly::AllIntervalColorStylesEqual(*group) && colorsEqual) dummy.ColorStyle(first->ColorStyle());
-  if (colorsEqual) dummy.CustomColor(first->Color());
+  // The common colour becomes the dummy's own in any style (a custom colour would be taken
+  // only in the custom style): the group's well shows it, and choosing the style shown
+  // again copies it back unchanged.
+  if (colorsEqual) dummy.Color(first->Color());
   if (oly::AllIntervalTransparencyEqual(*group)) dummy.Transparency(first->Transparency());
 }
 
@@ -433,12 +447,23 @@ void IntervalElementViewController::addIntervalMarking() { app::AppDelegate().cr
 void IntervalElementViewController::deleteIntervalMarking() {
   const int row = selectedRow();
   if (row < 0 || row >= intervalsCount()) return;
-  const long index = mIntervalTextComponents[static_cast<size_t>(row)].second;
+  const auto& [marking, index] = mIntervalTextComponents[static_cast<size_t>(row)];
   hud::EditableWidget_t* gauge = PreviewGauge();
   if (!gauge) return;
   hud::GroupComponent_t& root = gauge->Group();
-  if (index < 0 || static_cast<size_t>(index) >= root.Children().size()) return;
-  root.DeleteComponent(static_cast<size_t>(index));
+  const auto group = mGroupComponent.lock();
+  if (group && group.get() != &root) {
+    // The markings of a group inside the gauge all carry that group's list index: the
+    // marking alone is taken out of its own group, the group and its other parts stay.
+    const auto held = marking.lock();
+    const auto& children = group->Children();
+    const auto found = std::find(children.begin(), children.end(), held);
+    if (!held || found == children.end()) return;
+    group->DeleteComponent(static_cast<size_t>(std::distance(children.begin(), found)));
+  } else {
+    if (index < 0 || static_cast<size_t>(index) >= root.Children().size()) return;
+    root.DeleteComponent(static_cast<size_t>(index));
+  }
   gauge->NeedsDisplay(true);
   dw_interval_element_view_controller::Post(cGaugeIntervalMarkingCountChanged, this);
 }
@@ -514,7 +539,10 @@ void IntervalElementViewController::setVerticalAlignment() {
 void IntervalElementViewController::setFontSize() {
   onGroup([this](hud::GroupComponent_t& group) {
     mGroupTextElementControl->setFontSize();
-    oly::SetFontSizeOnAllIntervalAttrs(group, mGroupDummyTextComponent->FontSize());
+    // Size 0 is the marker of differing sizes (Return in the empty box): no size chosen,
+    // every marking keeps its own.
+    if (mGroupDummyTextComponent->FontSize() > 0)
+      oly::SetFontSizeOnAllIntervalAttrs(group, mGroupDummyTextComponent->FontSize());
   });
 }
 
@@ -685,6 +713,10 @@ bool IntervalElementViewController::isPopoverCustomColorMode() const {
 }
 
 void IntervalElementViewController::announce(const std::string& key, bool did) {
+  // The group's colour well follows the custom colour mode: in any other style the dummy
+  // takes no custom colour, and the copy would give the markings its old colour instead
+  // of the one chosen in the well.
+  if (did && key == "isCustomColorMode" && mColorWell) mColorWell->setEnabled(isCustomColorMode());
   if (mKeyObserver) mKeyObserver(key, did);
 }
 

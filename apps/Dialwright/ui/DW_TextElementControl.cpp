@@ -166,6 +166,8 @@ void TextElementControl::initControls() {
   if (mFontSizeComboBox) {
     mFontSizeComboBox->clear();
     mFontSizeComboBox->setEditable(true);
+    // A size typed and confirmed is applied to the text; it is no new entry of the list.
+    mFontSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
     for (const int size : dw_text_element_control::cFontSizes) mFontSizeComboBox->addItem(QString::number(size));
     mFontSizeComboBox->setMaxVisibleItems(static_cast<int>(std::size(dw_text_element_control::cFontSizes)));
   }
@@ -493,7 +495,7 @@ void TextElementControl::updateTransparencyWithValue(const QString& value) {
   if (!component) return;
   const int percent = dw_text_element_control::IntValue(value);
   if (mTransparencySlider) mTransparencySlider->setValue(percent);
-  if (mTransparencyTextField) mTransparencyTextField->setText(QString::number(percent));
+  ShowFieldText(mTransparencyTextField, QString::number(percent));
   mOriginalTransparency = value;
   component->Transparency(static_cast<double>(static_cast<float>(percent) / 100.0f));
   postChange();
@@ -530,7 +532,7 @@ void TextElementControl::setY() {
 void TextElementControl::updateCoordinate(QLineEdit* field, Stepper* stepper, const QString& value) {
   const auto component = mTextComponent.lock();
   if (!component || !field) return;
-  field->setText(value);
+  ShowFieldText(field, value);
   if (stepper) stepper->setIntValue(dw_text_element_control::IntValue(field->text()));
   moveTo(component);
   if (field == mXCoordinate) {
@@ -601,7 +603,7 @@ void TextElementControl::controlTextDidChange(QObject* field) {
     const auto number = ParseNumber(text);
     if (number && *number >= 1) {
       const QString whole = QString::number(static_cast<long long>(std::trunc(*number)));
-      mFontSizeComboBox->setEditText(whole);
+      ShowFieldText(mFontSizeComboBox->lineEdit(), whole);
       mOriginalFontSize = whole;
     } else {
       mFontSizeComboBox->setEditText(mOriginalFontSize);

@@ -146,6 +146,24 @@ TEST_F(GraphicElementPanelTest, TheStepperRangeBoundsTypedCoordinates) {
   EXPECT_EQ(mImage->Frame().y, 11);
 }
 
+// Keys typed before the end of a field land where they are typed: the accepted text is
+// not put in again, which would move the insertion point to the end.
+TEST_F(GraphicElementPanelTest, KeysTypedMidFieldLandWhereTheyAreTyped) {
+  QLineEdit* x = mPanel->xCoordinate();
+  ASSERT_EQ(x->text(), "20");
+  x->setCursorPosition(0);
+  QTest::keyClicks(x, "1.");
+  EXPECT_EQ(x->text(), "1.20");
+  EXPECT_EQ(mImage->Frame().x, static_cast<double>(1.2f));
+
+  QLineEdit* transparency = mPanel->transparencyTextField();
+  ASSERT_EQ(transparency->text(), "0");
+  transparency->setCursorPosition(0);
+  QTest::keyClicks(transparency, "5.");
+  EXPECT_EQ(transparency->text(), "5");
+  EXPECT_EQ(mImage->Transparency(), static_cast<double>(5.0f / 100.0f));
+}
+
 TEST_F(GraphicElementPanelTest, ColourStylesTakeTheGaugesColours) {
   const auto current = mImage->ColorStyle();
   ChooseStyle(current);

@@ -3,6 +3,7 @@
 // through the dummy component, the popover's edits of one marking, and the row's look.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -146,6 +147,31 @@ TEST_F(IntervalElementPanelTest, RangeFieldsSetAndUnsetTheGroupsRange) {
   EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 0);
 }
 
+// The fields show the range as whole numbers; passing through a field without typing
+// leaves the stored value as it is, typing and Return store the typed one.
+TEST_F(IntervalElementPanelTest, PassingThroughARangeFieldKeepsTheStoredValue) {
+  Group()->MinValue(10.4);
+  MakePanel();
+  QWidget window;
+  mPanel->view()->setParent(&window);
+  window.show();
+  QLineEdit* min = mPanel->minValueTextField();
+  EXPECT_EQ(min->text(), "10");
+  min->setFocus();
+  QApplication::processEvents();
+  mPanel->maxValueTextField()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(Group()->MinValue().value(), 10.4);
+  EXPECT_FALSE(Group()->MaxValue().has_value());
+  min->setFocus();
+  QTest::keyClick(min, Qt::Key_Return);
+  EXPECT_EQ(Group()->MinValue().value(), 10.4);
+  QTest::keyClicks(min, "2");
+  QTest::keyClick(min, Qt::Key_Return);
+  EXPECT_EQ(Group()->MinValue().value(), 102.0);
+  mPanel->view()->setParent(nullptr);
+}
+
 TEST_F(IntervalElementPanelTest, ListRowsAndMarkingsByRow) {
   MakePanel();
   EXPECT_EQ(mPanel->intervalsCount(), 3);
@@ -248,6 +274,40 @@ TEST_F(IntervalElementPanelTest, DeletingRowTwoOfThreeRebuildsTheList) {
   mDelegate.tableOverride = nullptr;
 }
 
+// Markings inside a group of the gauge: deleting one takes that marking out of its group;
+// the group, its other markings and its other parts stay.
+TEST_F(IntervalElementPanelTest, DeletingAMarkingOfANestedGroupKeepsTheGroup) {
+  const char* const nested = R"({
+    "frame": {"x": 0, "y": 0, "width": 300, "height": 200},
+    "components": [
+      {"type": "text", "frame": {"x": 10, "y": 10, "width": 80, "height": 30}, "textValue": "A"},
+      {"type": "group", "frame": {"x": 0, "y": 50, "width": 300, "height": 100}, "components": [
+        {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 100, "y": 10, "width": 30, "height": 20}},
+        {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 140, "y": 10, "width": 30, "height": 20}},
+        {"type": "text", "autoTextType": "intervalMarking", "frame": {"x": 180, "y": 10, "width": 30, "height": 20}},
+        {"type": "text", "frame": {"x": 10, "y": 40, "width": 80, "height": 30}, "textValue": "B"}
+      ]}
+    ]
+  })";
+  mPreview.loadFile(dw_test::WriteFile((mFolder.Path() / "nested.cwg").string(), nested));
+  ASSERT_EQ(Group()->Children().size(), 2u);
+  auto inner = std::dynamic_pointer_cast<hud::GroupComponent_t>(Group()->Children().back());
+  ASSERT_NE(inner, nullptr);
+  const std::vector<std::shared_ptr<hud::Component_t>> before(inner->Children().begin(), inner->Children().end());
+  ASSERT_EQ(before.size(), 4u);
+  mPanel = std::make_unique<IntervalElementViewController>(inner);
+  for (size_t i = 0; i < 3; ++i)
+    mPanel->addTextComponent(std::dynamic_pointer_cast<hud::TextComponent_t>(before[i]), 1);
+  mPanel->intervalsTableView()->selectRow(1);
+  mPosts.clear();
+  mPanel->deleteIntervalMarking();
+  EXPECT_EQ(Posts(cGaugeIntervalMarkingCountChanged), 1);
+  ASSERT_EQ(Group()->Children().size(), 2u);
+  EXPECT_EQ(Group()->Children().back(), inner);
+  EXPECT_EQ(std::vector<std::shared_ptr<hud::Component_t>>(inner->Children().begin(), inner->Children().end()),
+            (std::vector<std::shared_ptr<hud::Component_t>>{before[0], before[2], before[3]}));
+}
+
 TEST_F(IntervalElementPanelTest, RowIconAndDeleteButtonFollowTheRowState) {
   MakePanel();
   mPanel->view()->show();
@@ -295,6 +355,11 @@ TEST_F(IntervalElementPanelTest, DifferingSizesShowAnEmptyBoxAndAChoiceSetsAll) 
   mMarkings[1]->FontSize(14);
   MakePanel();
   EXPECT_EQ(mPanel->fontSizeComboBox()->currentText(), "");
+  // Return in the empty box chooses no size: every marking keeps its own.
+  QTest::keyClick(mPanel->fontSizeComboBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(mMarkings[0]->FontSize(), 12.0);
+  EXPECT_EQ(mMarkings[1]->FontSize(), 14.0);
+  EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 0);
   Choose(mPanel->fontSizeComboBox(), mPanel->fontSizeComboBox()->findText("16"));
   for (const auto& marking : mMarkings) EXPECT_EQ(marking->FontSize(), 16.0);
   EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 1);
@@ -332,6 +397,52 @@ TEST_F(IntervalElementPanelTest, OneStyleWithTwoColoursShowsNoStyleAndAChoiceGiv
   // "custom" makes the observable property true.
   Choose(mPanel->colorModePopUpButton(), mPanel->colorModePopUpButton()->findText(Crl("custom")));
   EXPECT_TRUE(mPanel->isCustomColorMode());
+}
+
+// The group's colour well is in use only in the custom colour mode; there its colour
+// reaches every marking.
+TEST_F(IntervalElementPanelTest, TheGroupColourWellFollowsTheCustomMode) {
+  using Style_t = hud::Component_t::ColorStyle_t;
+  for (const auto& marking : mMarkings) marking->ColorStyle(Style_t::custom);
+  mMarkings[0]->CustomColor(base::graphics::Color_t(255, 0, 0, 255));
+  mMarkings[1]->CustomColor(base::graphics::Color_t(0, 255, 0, 255));
+  mMarkings[2]->CustomColor(base::graphics::Color_t(0, 255, 0, 255));
+  MakePanel();
+  ASSERT_FALSE(mPanel->isCustomColorMode());
+  EXPECT_FALSE(mPanel->colorWell()->isEnabled());
+  Choose(mPanel->colorModePopUpButton(), mPanel->colorModePopUpButton()->findText(Crl("custom")));
+  ASSERT_TRUE(mPanel->colorWell()->isEnabled());
+  mPanel->colorWell()->chooseColor(QColor(0, 0, 255));
+  for (const auto& marking : mMarkings) {
+    EXPECT_EQ(marking->ColorStyle(), Style_t::custom);
+    EXPECT_EQ(marking->Color().ARGB(), base::graphics::Color_t(0, 0, 255, 255).ARGB());
+  }
+  // A refresh with one common custom colour keeps the well in use; another style does not.
+  mPanel->syncWithComponent();
+  EXPECT_TRUE(mPanel->colorWell()->isEnabled());
+  for (const auto& marking : mMarkings) marking->ColorStyle(Style_t::accent);
+  mPanel->syncWithComponent();
+  EXPECT_FALSE(mPanel->colorWell()->isEnabled());
+}
+
+// Markings of one style and one colour: the group shows both, and choosing the style shown
+// again gives every marking that same colour back.
+TEST_F(IntervalElementPanelTest, ChoosingTheCommonStyleAgainKeepsTheCommonColour) {
+  using Style_t = hud::Component_t::ColorStyle_t;
+  const base::graphics::Color_t green(10, 200, 30, 255);
+  for (const auto& marking : mMarkings) {
+    marking->ColorStyle(Style_t::accent);
+    marking->AccentColor(green);
+  }
+  MakePanel();
+  const QString accent = QString::fromStdWString(hud::Component_t::ColorStyleToLocalizedStringMap().at(Style_t::accent));
+  ASSERT_EQ(mPanel->colorModePopUpButton()->currentText(), accent);
+  EXPECT_EQ(mPanel->colorWell()->color(), QColor(10, 200, 30));
+  Choose(mPanel->colorModePopUpButton(), mPanel->colorModePopUpButton()->currentIndex());
+  for (const auto& marking : mMarkings) {
+    EXPECT_EQ(marking->ColorStyle(), Style_t::accent);
+    EXPECT_EQ(marking->Color().ARGB(), green.ARGB());
+  }
 }
 
 TEST_F(IntervalElementPanelTest, TransparencyZeroShowsTheSliderAtZeroAndAnEmptyField) {

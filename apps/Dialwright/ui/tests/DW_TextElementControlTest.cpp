@@ -51,6 +51,8 @@ class TextElementControlTest : public ::testing::Test {
 
   // Makes the control over the component as it is now.
   TextElementControl& Make() {
+    // Editable before the control is made, as every panel lays out its size box.
+    mSize.setEditable(true);
     TextElementControl::Controls_t c;
     c.typeLabel = &mTypeLabel;
     c.typePopUpButton = &mType;
@@ -231,6 +233,16 @@ TEST_F(TextElementControlTest, TypedPositionsApplyAtOnceWithinTheSteppersRange) 
   EXPECT_GT(mPosts, 4);
 }
 
+// A key typed before the end of a position field lands where it is typed.
+TEST_F(TextElementControlTest, KeysTypedMidFieldLandWhereTheyAreTyped) {
+  Make();
+  mX.setText("20");
+  mX.setCursorPosition(0);
+  QTest::keyClicks(&mX, "1.");
+  EXPECT_EQ(mX.text(), "1.20");
+  EXPECT_EQ(mComponent->Frame().x, static_cast<double>(1.2f));
+}
+
 TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   Make();
   Type(mTransparencyField, "15");
@@ -260,6 +272,13 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   mSize.setEditText("x");
   mControl->controlTextDidChange(&mSize);
   EXPECT_EQ(mSize.currentText(), "33");
+  // Typed and confirmed with Return: applied, and the list of sizes stays as it was.
+  mSize.lineEdit()->selectAll();
+  QTest::keyClicks(mSize.lineEdit(), "13");
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
+  EXPECT_EQ(mSize.count(), 16);
+  EXPECT_EQ(mSize.findText("13"), -1);
 }
 
 TEST_F(TextElementControlTest, AFontTheComputerLacksIsListedSortedAndSelected) {

@@ -186,6 +186,18 @@ TEST_F(TextElementPanelTest, EveryKeystrokeOfTheCustomTextIsAppliedAndTitled) {
                                            QString(title).replace("{0}", "Helloxyz")}));
 }
 
+// The refresh after each keystroke leaves the field's insertion point where the user put it.
+TEST_F(TextElementPanelTest, CustomTextTypedInTheMiddleStaysWhereItWasTyped) {
+  TextElementViewController& panel = Make(3);
+  panel.textValue()->setFocus();
+  panel.textValue()->setCursorPosition(1);
+  QTest::keyClicks(panel.textValue(), "ab");
+  EXPECT_EQ(mTexts[3]->TextValue(), L"Habello");
+  EXPECT_EQ(panel.textValue()->text(), "Habello");
+  EXPECT_EQ(panel.textValue()->cursorPosition(), 3);
+  EXPECT_EQ(mPosts, 2);
+}
+
 TEST_F(TextElementPanelTest, ObserversSeeTheModeAndTheColourStyleChange) {
   TextElementViewController& panel = Make(0);
   std::vector<std::pair<std::string, bool>> seen;
