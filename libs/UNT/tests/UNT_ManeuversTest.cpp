@@ -976,24 +976,29 @@ TEST_F(BuilderRoute_t, AnUnlistedNodeGainsAnEntryThatMergesBack) {
 
 // A roundabout of four ring nodes (1 south, 2 east, 3 north, 4 west) with an approach from
 // node 0 and an exit road at every other ring node; mirrored, it is driven clockwise.
-class Roundabout_t : public BuilderRoute_t, public ::testing::WithParamInterface<bool> {};
+class Roundabout_t : public BuilderRoute_t, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Anticlockwise: south -> east (32), east -> north (224), north -> west (160), west -> south (96).
+  void WriteRing(bool mirror) {
+    auto h = [mirror](int v) { return static_cast<uint8_t>(mirror ? 256 - v : v); };
+    uint8_t const R = RTE_USAGE_RING;
+    Write(9,
+          {{0, 1, 0, 1, 1},
+           {1, 2, h(32), R, 9, true},
+           {2, 3, h(224), R, 9, true},
+           {3, 4, h(160), R, 9, true},
+           {4, 1, h(96), R, 9, true},
+           {2, 5, h(64), 1, 2},
+           {3, 6, 0, 1, 3},
+           {4, 7, h(192), 1, 4},
+           {6, 8, 0, 1, 3}},
+          mirror ? 0x100 : 0);
+  }
+};
 
 TEST_P(Roundabout_t, ExitNumberCountsRingNodesWithExits) {
   bool const mirror = GetParam();
-  auto h = [mirror](int v) { return static_cast<uint8_t>(mirror ? 256 - v : v); };
-  uint8_t const R = RTE_USAGE_RING;
-  // Anticlockwise: south -> east (32), east -> north (224), north -> west (160), west -> south (96).
-  Write(9,
-        {{0, 1, 0, 1, 1},
-         {1, 2, h(32), R, 9, true},
-         {2, 3, h(224), R, 9, true},
-         {3, 4, h(160), R, 9, true},
-         {4, 1, h(96), R, 9, true},
-         {2, 5, h(64), 1, 2},
-         {3, 6, 0, 1, 3},
-         {4, 7, h(192), 1, 4},
-         {6, 8, 0, 1, 3}},
-        mirror ? 0x100 : 0);
+  WriteRing(mirror);
   ASSERT_EQ(Build(0, {1, 2, 6}, 8), 0u);
   std::vector<uint8_t> const t = Types();
   ASSERT_EQ(t.size(), 4u);
@@ -1006,19 +1011,7 @@ TEST_P(Roundabout_t, ExitNumberCountsRingNodesWithExits) {
 
 TEST_P(Roundabout_t, ARouteStartingOnTheRingCountsItsFirstNode) {
   bool const mirror = GetParam();
-  auto h = [mirror](int v) { return static_cast<uint8_t>(mirror ? 256 - v : v); };
-  uint8_t const R = RTE_USAGE_RING;
-  Write(9,
-        {{0, 1, 0, 1, 1},
-         {1, 2, h(32), R, 9, true},
-         {2, 3, h(224), R, 9, true},
-         {3, 4, h(160), R, 9, true},
-         {4, 1, h(96), R, 9, true},
-         {2, 5, h(64), 1, 2},
-         {3, 6, 0, 1, 3},
-         {4, 7, h(192), 1, 4},
-         {6, 8, 0, 1, 3}},
-        mirror ? 0x100 : 0);
+  WriteRing(mirror);
   // From the ring link 4 -> 1 over nodes 1 and 2 out at node 3. Started on node 1 itself its
   // approach road is not passed: the exit is the second (node 2, node 3); started before it
   // on the ring, node 1's approach road is the first exit.
