@@ -516,7 +516,9 @@ TEST(UntKeptAreas, ATileOpenedAfterAnotherIsNotAnsweredFromItsRecords) {
     TileFolder_t other;
     TileFolder_t& second = sameArea ? folder : other;
     EXPECT_EQ(second.Open(damaged), MDB_OK);
-    if (!sameArea) EXPECT_EQ(MDB_close(&folder.Area()), MDB_OK);
+    if (!sameArea) {
+      EXPECT_EQ(MDB_close(&folder.Area()), MDB_OK);
+    }
     for (KeptQuery_t const* q : {&inclusive, &world, &world}) {
       for (std::string const& call : KeptWalk(second.Area(), *q)) out.push_back(q->name + (" | " + call));
     }
