@@ -4,6 +4,7 @@
 
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_Tile.h"
 #include "MDB_TransitFile.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_EdgeNodes.h"
