@@ -173,6 +173,6 @@ uint32_t rte_calc_route(MDB_rte_srch_wa_type* s, RTE_calc_route_steps_type const
 
 uint32_t MDB_calc_route(MDB_rte_srch_wa_type* srch) {
   RTE_calc_route_steps_type steps;
-  steps.locate = [](MDB_rte_srch_wa_type* s, RTE_located_type* out, void*) { return mdb_init_route_search(s, out); };
+  steps.locate = [](MDB_rte_srch_wa_type* s, RTE_located_type* out, void*) { return mdb_init_route_search(s, out, nullptr, nullptr); };
   return rte_calc_route(srch, &steps);
 }

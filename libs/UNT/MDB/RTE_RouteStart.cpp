@@ -116,7 +116,8 @@ uint32_t rte_base_wa_size() {
                                ~size_t{7});
 }
 
-unsigned mdb_init_route_search(MDB_rte_srch_wa_type* s, RTE_located_type* out) {
+unsigned mdb_init_route_search(MDB_rte_srch_wa_type* s, RTE_located_type* out, MDB_rte_map_pred_type pred,
+                               void* pred_ud) {
   using namespace rte_route_start;
   *out = RTE_located_type{};
   s->start_goal = MDB_rte_goal_type{};
@@ -153,7 +154,7 @@ unsigned mdb_init_route_search(MDB_rte_srch_wa_type* s, RTE_located_type* out) {
     return rc;
   };
   if (unsigned const e = rte_collect_candidate_maps(s->map_enum_cb, s->map_enum_ud, &start_box, &goal_box, s->cfg,
-                                                    lay.maps, lay.cap, &cnt, nullptr, nullptr))
+                                                    lay.maps, lay.cap, &cnt, pred, pred_ud))
     return done(e);
   uint16_t start_product = 0;
   if (!FindEnd(s, lay, cnt, &open_id, true, start_box, &start_product)) return done(kRteStartNotFound);

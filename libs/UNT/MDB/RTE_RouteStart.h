@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "RTE_EndMaps.h"
+
 struct MDB_rte_srch_wa_type;
 struct RTE_located_type;
 
@@ -14,5 +16,8 @@ uint32_t rte_base_wa_size();
 
 // Locates both ends of the request: 0 with start_goal, dest_goal, their node work areas and
 // off-road distances set and out filled; 1 a bad request; 2 the buffer cannot hold the
-// candidate maps; 5 no road found for the start; 6 none for the goal.
-unsigned mdb_init_route_search(MDB_rte_srch_wa_type* srch, RTE_located_type* out);
+// candidate maps; 5 no road found for the start; 6 none for the goal. pred, when given, marks
+// the candidates it answers non-zero for (called with pred_ud) as preferred: they are tried
+// first for both ends.
+unsigned mdb_init_route_search(MDB_rte_srch_wa_type* srch, RTE_located_type* out, MDB_rte_map_pred_type pred,
+                               void* pred_ud);

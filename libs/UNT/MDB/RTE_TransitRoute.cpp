@@ -4,9 +4,11 @@
 
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_Tile.h"
 #include "MDB_TransitFile.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_EdgeNodes.h"
+#include "RTE_RouteStart.h"
 #include "RTE_TransitAdjacencies.h"
 #include "RTE_MapCache.h"
 #include "RTE_TransitGuidance.h"
@@ -203,7 +205,7 @@ unsigned rte_multimodal_attempts(_MDB_rte_multi_config_type* cfg, RTE_multimodal
   }
 }
 
-uint8_t is_multimodal_supporting_map(MDB_rte_map_info_type* info, void* context) {
+uint8_t is_multimodal_supporting_map(MDB_rte_map_info_type const* info, void* context) {
   auto* s = static_cast<MDB_rte_srch_wa_type*>(context);
   if (s == nullptr || s->aux_cb == nullptr) return 0;
   _MDB_multi_nod_wa_type transit;
@@ -216,17 +218,45 @@ uint8_t is_multimodal_supporting_map(MDB_rte_map_info_type* info, void* context)
 }
 
 unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
+  // Both ends are located over the maps whose transit file lists them, which are tried first.
+  RTE_multimodal_locate_type const locate = [](MDB_rte_srch_wa_type* srch, RTE_located_type* out, void*) {
+    return mdb_init_route_search(srch, out, is_multimodal_supporting_map, srch);
+  };
+  return rte_multimodal_route(s, locate, nullptr);
+}
+
+unsigned rte_multimodal_route(MDB_rte_srch_wa_type* s, RTE_multimodal_locate_type locate, void* ud) {
   if (s->start_posn.lat == s->goal_posn.lat && s->start_posn.lon == s->goal_posn.lon) return 1;
-  if (s->transit_cfg == nullptr) return 1;
+  if (s->transit_cfg == nullptr || locate == nullptr) return 1;
   _MDB_rte_multi_config_type const saved = *s->transit_cfg;
+  // A preset start stop is kept out of the location of the ends and put back for the move
+  // onto it.
+  uint32_t const* const preset = s->start_multi_sol;
+  bool const hide_preset = s->transit_start && preset != nullptr;
+  if (hide_preset) s->start_multi_sol = nullptr;
+  RTE_located_type loc;
+  unsigned status = locate(s, &loc, ud);
+  if (hide_preset) s->start_multi_sol = preset;
+  // The base map work area the set-up leaves at the buffer's head stays there until the end;
+  // the search's block begins after it.
+  auto* block = static_cast<uint8_t*>(s->buf);
+  uint64_t block_size = s->buf_size;
+  if (status == MDB_OK && loc.base_wa != nullptr) {
+    uint64_t const skip =
+        (((reinterpret_cast<uintptr_t>(block) + 7) & ~uintptr_t{7}) - reinterpret_cast<uintptr_t>(block)) +
+        rte_base_wa_size();
+    if (skip >= block_size) {
+      status = MDB_NO_ROOM;
+    } else {
+      block += skip;
+      block_size -= skip;
+    }
+  }
   _RTE_multimodal_wa_type wa;
-  unsigned status = MDB_OK;
-  // The ends are taken as the request holds them: located on the road network (or standing
-  // on stops) by the caller.
-  if (s->transit_start) status = rtrte::MoveStartOntoStop(s, s->start_multi_sol);
+  if (status == MDB_OK && s->transit_start) status = rtrte::MoveStartOntoStop(s, s->start_multi_sol);
   if (status == MDB_OK) {
-    wa.memBlock = static_cast<uint8_t*>(s->buf);
-    wa.memSize = s->buf_size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(s->buf_size);
+    wa.memBlock = block;
+    wa.memSize = block_size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(block_size);
     wa.startNodWa = &s->start_nod_wa, wa.startGoal = &s->start_goal;
     wa.destNodWa = &s->goal_nod_wa, wa.destGoal = &s->dest_goal;
     wa.config = s->transit_cfg;
@@ -262,6 +292,10 @@ unsigned MDB_multimodal_route(MDB_rte_srch_wa_type* s) {
   MDB_close_multimodal_wa(&wa.transitWa);
   MDB_close_rte_nod_work_area(&s->start_nod_wa);
   MDB_close_rte_nod_work_area(&s->goal_nod_wa);
+  if (loc.base_wa != nullptr) {
+    MDB_close(loc.base_wa);
+    MDB_destroy_work_area(loc.base_wa);
+  }
   *s->transit_cfg = saved;
   return status;
 }

@@ -1577,7 +1577,7 @@ TEST_F(CalcRoute_t, BothEndsInOneMapNeedNoBaseMap) {
   mReq.start_posn = Near(0);
   mReq.goal_posn = Near(10);
   RTE_located_type out;
-  ASSERT_EQ(mdb_init_route_search(&mReq, &out), 0u);
+  ASSERT_EQ(mdb_init_route_search(&mReq, &out, nullptr, nullptr), 0u);
   EXPECT_EQ(out.maps_joined, 1);
   EXPECT_EQ(out.have_base, 0);
   EXPECT_EQ(out.base_wa, nullptr);
@@ -1739,7 +1739,7 @@ TEST_F(CalcRoute_t, ADirectRouteThroughANodeGetsTheManoeuvresOfTheSearchedOne) {
   RTE_calc_route_steps_type steps;
   steps.ud = &corner;
   steps.locate = [](MDB_rte_srch_wa_type* s, RTE_located_type* out, void* ud) -> unsigned {
-    unsigned const rc = mdb_init_route_search(s, out);
+    unsigned const rc = mdb_init_route_search(s, out, nullptr, nullptr);
     if (rc != 0) return rc;
     uint32_t const n = *static_cast<uint32_t*>(ud);
     for (MDB_rte_goal_type* g : {&s->start_goal, &s->dest_goal}) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,6 +31,7 @@
 #include "MDB_RouteEnds.h"
 #include "MDB_Tile.h"
 #include "RTE_EdgeNodes.h"
+#include "RTE_RouteStart.h"
 #include "RTE_ManeuverTypes.h"
 #include "RTE_MapCache.h"
 #include "RTE_CalcRoute.h"
@@ -54,6 +57,9 @@ namespace mb = tlx::mapbuild;
 namespace tt = tlx::mapbuild::transit;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// The location step of the tests that set both ends and open their graphs by hand.
+unsigned KeepEnds(MDB_rte_srch_wa_type*, RTE_located_type*, void*) { return MDB_OK; }
 
 uint32_t OpenFiles() {
   uint32_t n = 0;
@@ -533,7 +539,7 @@ unsigned TransitEdge::Guide(MDB_rte_goal_type const& start, MDB_rte_goal_type co
   uint32_t const first = mProduct.tiles[0].mapId;
   EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(start.map_id - first).get(), &srch.start_nod_wa, 1, 1), 0u);
   EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(dest.map_id - first).get(), &srch.goal_nod_wa, 1, 1), 0u);
-  if (unsigned const s = MDB_multimodal_route(&srch)) return s;
+  if (unsigned const s = rte_multimodal_route(&srch, KeepEnds, nullptr)) return s;
   out->clear();
   MDB_rte_multi_sol_type const& sol = *srch.transit_sols;
   for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
@@ -686,7 +692,7 @@ TEST_F(TransitEdge, AWalkAfterAStopInATileOfNoEndGetsItsGuidance) {
     srch->start_posn = start.posn, srch->goal_posn = dest.posn;
     EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(0).get(), &srch->start_nod_wa, 1, 1), 0u);
     EXPECT_EQ(MDB_open_rte_nod_work_area(mMaps.at(2).get(), &srch->goal_nod_wa, 1, 1), 0u);
-    return MDB_multimodal_route(srch);
+    return rte_multimodal_route(srch, KeepEnds, nullptr);
   };
   uint32_t const files = OpenFiles();
   MDB_rte_srch_wa_type srch;
@@ -719,6 +725,149 @@ TEST_F(TransitEdge, AWalkAfterAStopInATileOfNoEndGetsItsGuidance) {
   EXPECT_EQ(walk.front().gy, 1u);
   EXPECT_EQ(walk.back().tile, 2u);
   EXPECT_EQ(walk.back().gx, 5u);
+}
+
+// Two towns of the route tests' grid of streets, each built into a tile of its own, the second
+// 0x300 units east of the first (tiles hold positions in 256-unit steps): map 101 (product 3) has no transit data, map 201 (product 5) has a
+// transit file that lists it. The host offers map 101 first (and, when asked, map 101's tile
+// once more as a base map, id 901). The entry locates both ends itself over the maps the host
+// offers.
+class TransitEnds : public ::testing::Test {
+ protected:
+  static constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kStep = 0x4000;
+  struct Town_t {
+    Town_t(int32_t lon, uint32_t number) : grid(kLat, lon, kStep), number(number) {}
+    // Built twice: the second build's subdivision names the links by their road references.
+    void Build() {
+      ASSERT_EQ(folder.Open(grid.Build(road, nullptr, number)), MDB_OK);
+      ASSERT_TRUE(mb::routegrid::RoadRefs(&folder.Area(), road.netIds, refs));
+      mb::Built_t const built = grid.Build(road, &refs, number);
+      name = built.Name();
+      ASSERT_EQ(folder.Open(built), MDB_OK);
+      mapId = folder.Area().map_id;
+      MDB_close(&folder.Area());
+    }
+    mb::routegrid::Grid_t grid;
+    uint32_t number;
+    mb::linkgeo::RoadTile_t road;
+    mb::Bytes refs;
+    mb::TileFolder_t folder;
+    std::string name;
+    uint32_t mapId = 0;
+  };
+  void SetUp() override {
+    mPlain.Build();
+    mTransit.Build();
+    ASSERT_NE(mPlain.mapId, mTransit.mapId);
+    tt::File_t file = tt::SampleTimetable();
+    file.maps = {mTransit.mapId};
+    ASSERT_EQ(mFile.Open(file), MDB_OK);
+    date_type const monday{12, 21, 2026};
+    time_type const six{6, 0, 0};
+    MDB_rte_multi_init_config(&mCfg, &monday, &six);
+    for (uint32_t m = 2; m <= 10; ++m) mCfg.modeWeight[m] = 255;  // on foot
+    MDB_init_route_config(&mRoad);
+    MDB_init_rte_srch_wa(&mSrch);
+    mMemory.assign(1024 * 1024, 0);
+    mSrch.buf = mMemory.data();
+    mSrch.buf_size = mMemory.size();
+    mSrch.cfg = &mRoad;
+    mSrch.start_radius = 500;
+    mSrch.map_enum_cb = &TransitEnds::Enumerate;
+    mSrch.map_enum_ud = this;
+    mSrch.transit_cfg = &mCfg;
+    mSrch.aux_cb = &TransitEnds::OpenTransit;
+    mSrch.aux_ud = this;
+    // The start 0x100 units west of map 101's second street north (0x400 west of map 201's),
+    // between the first two rows; the goal 0x100 units east of map 201's, between the last two
+    // rows.
+    mb::road::Node_t const s = mPlain.grid.nodes[1], g = mTransit.grid.nodes[9];
+    mSrch.start_posn = scposn_type{s.lat + 0x1000, s.lon - 0x100};
+    mSrch.goal_posn = scposn_type{g.lat - 0x1000, g.lon + 0x100};
+  }
+
+  static MDB_rte_map_info_type Info(Town_t& t, uint32_t map_id, uint16_t product_id, uint8_t is_base) {
+    MDB_rte_map_info_type info =
+        mb::routegrid::TownMapInfo(map_id, t.folder.Host(), t.name, kLat, t.grid.lon, 0x100000);
+    info.product_id = product_id;
+    info.family_id = 0x0102;
+    info.is_base = is_base;
+    return info;
+  }
+  static uint8_t Enumerate(uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const*, MDB_bbox_type const*,
+                           MDB_rte_cfg_type const*, void* ud) {
+    auto* self = static_cast<TransitEnds*>(ud);
+    if (first) self->mOffered = 0;
+    switch (self->mOffered++) {
+      case 0: *info = Info(self->mPlain, self->mPlain.mapId, 3, 0); return 0;
+      case 1: *info = Info(self->mTransit, self->mTransit.mapId, 5, 0); return 0;
+      case 2: if (!self->mWithBase) return 1; *info = Info(self->mPlain, 901, 1, 1); return 0;
+      default: return 1;
+    }
+  }
+  // The transit file of map 201; the other maps have none.
+  static unsigned OpenTransit(void*, uint32_t const* map_id, _MDB_multi_nod_wa_type* wa, uint8_t, uint8_t* opened,
+                              void* user) {
+    auto* self = static_cast<TransitEnds*>(user);
+    *opened = 0;
+    if (*map_id != self->mTransit.mapId) return MDB_OK;
+    if (unsigned const s = self->mFile.OpenInto(wa)) return s;
+    *opened = 1;
+    return MDB_OK;
+  }
+
+  Town_t mPlain{kLon, 101}, mTransit{kLon + 0x300, 201};
+  unt_transit_fixture::TransitFolder_t mFile;
+  _MDB_rte_multi_config_type mCfg;
+  MDB_rte_cfg_type mRoad{};
+  MDB_rte_srch_wa_type mSrch;
+  std::vector<uint8_t> mMemory;
+  uint32_t mOffered = 0;
+  bool mWithBase = false;
+};
+
+// The start lies nearer map 101's roads, and map 101 comes first in the host's order and by
+// product, yet the map with transit data is tried first and keeps both ends: the journey
+// walks in map 201 only. With a base map among the candidates, its work area at the head of
+// the buffer is left alone by the search and closed with its files at the end.
+TEST_F(TransitEnds, TheMapWithTransitDataIsChosenForBothEnds) {
+  for (bool const base : {false, true}) {
+    SCOPED_TRACE(base ? "with a base map" : "without a base map");
+    mWithBase = base;
+    uint32_t const files = OpenFiles();
+    _MDB_rte_multi_config_type const before = mCfg;
+    ASSERT_EQ(MDB_multimodal_route(&mSrch), MDB_OK);
+    EXPECT_EQ(OpenFiles(), files) << "every map and graph the set-up opened is closed";
+    EXPECT_EQ(std::memcmp(&before, &mCfg, sizeof mCfg), 0);
+    EXPECT_EQ(mSrch.start_goal.map_id, mTransit.mapId);
+    EXPECT_EQ(mSrch.dest_goal.map_id, mTransit.mapId);
+    ASSERT_GE(mSrch.transit_sol_cnt, 1);
+    MDB_rte_multi_sol_type const& sol = *mSrch.transit_sols;
+    // Along the street through node 5, the one road node between the two ends' links.
+    ASSERT_EQ(sol.solNodeCount, 1u);
+    EXPECT_EQ(sol.solNodes[0].solRoadNode, mb::road::BuildNod(*mTransit.road.tile.roadGraph).nodeIds[5]);
+    for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
+      EXPECT_EQ(sol.solNodes[i].solTransitId, kNone);
+      EXPECT_EQ(sol.solNodes[i].solMapId, mTransit.mapId) << i;
+    }
+    // The solutions lie in the block past the base map's work area.
+    if (base) {
+      EXPECT_GE(reinterpret_cast<uint8_t const*>(mSrch.transit_sols), mMemory.data() + rte_base_wa_size());
+    }
+  }
+}
+
+// No map near the goal: the set-up's 6 comes back, the start's graph is closed and the
+// caller's transit configuration is as it was.
+TEST_F(TransitEnds, AGoalWithoutAMapGivesTheSetUpsCode) {
+  mSrch.goal_posn.lat += 0x400000;
+  mCfg.maxWalkDistance = 13000;
+  _MDB_rte_multi_config_type const before = mCfg;
+  uint32_t const files = OpenFiles();
+  EXPECT_EQ(MDB_multimodal_route(&mSrch), kRteGoalNotFound);
+  EXPECT_EQ(OpenFiles(), files);
+  EXPECT_EQ(std::memcmp(&before, &mCfg, sizeof mCfg), 0);
+  EXPECT_EQ(mSrch.transit_sols, nullptr);
 }
 
 // The goal at a walking piece's end: the road node's position snapped onto the network of a

@@ -23,6 +23,9 @@ using Node = _MDB_rte_multi_sol_node_type;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+// The location step of these tests: both ends stand on stops as the test set them.
+unsigned KeepEnds(MDB_rte_srch_wa_type*, RTE_located_type*, void*) { return MDB_OK; }
+
 unsigned OpenTransit(void*, uint32_t const*, _MDB_multi_nod_wa_type* wa, uint8_t, uint8_t* opened, void* user) {
   *opened = 0;
   if (unsigned const s = static_cast<TransitFolder_t*>(user)->OpenInto(wa)) return s;
@@ -129,12 +132,12 @@ TEST_F(TransitRoute, EndsAndConfiguration) {
   // Equal positions: 1, nothing else touched.
   Ends(0, 3);
   srch.goal_posn = srch.start_posn;
-  EXPECT_EQ(MDB_multimodal_route(&srch), 1u);
+  EXPECT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), 1u);
   // One semicircle apart: the journey is planned.
   Ends(0, 3);
   srch.goal_posn.lat = srch.start_posn.lat + 1;
   _MDB_rte_multi_config_type const before = cfg;
-  ASSERT_EQ(MDB_multimodal_route(&srch), MDB_OK);
+  ASSERT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), MDB_OK);
   EXPECT_EQ(srch.transit_sol_cnt, 1);
   ASSERT_NE(srch.transit_sols, nullptr);
   EXPECT_EQ(srch.transit_sols->solTotalTime, 13 * 60u);
@@ -142,13 +145,44 @@ TEST_F(TransitRoute, EndsAndConfiguration) {
   // No route to stop 4 (no ride arrives there): the walking limit was widened between the
   // attempts, and the caller's configuration is bit for bit as it was.
   Ends(0, 4);
-  EXPECT_EQ(MDB_multimodal_route(&srch), MDB_NONE);
+  EXPECT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), MDB_NONE);
   EXPECT_EQ(std::memcmp(&before, &cfg, sizeof cfg), 0);
   // Too little memory on every attempt: 2, and again the configuration is unchanged.
   Ends(0, 3);
   srch.buf_size = 256;
-  EXPECT_EQ(MDB_multimodal_route(&srch), MDB_NO_ROOM);
+  EXPECT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), MDB_NO_ROOM);
   EXPECT_EQ(std::memcmp(&before, &cfg, sizeof cfg), 0);
+}
+
+// A preset start stop is hidden from the location of the ends and put back for the move onto
+// it: the start then stands on that stop, without a nearest-stop search.
+TEST_F(TransitRoute, APresetStartStopIsKeptOutOfTheLocation) {
+  struct Seen_t {
+    bool called = false;
+    uint32_t const* preset = nullptr;
+  } seen;
+  auto const locate = [](MDB_rte_srch_wa_type* s, RTE_located_type*, void* ud) -> unsigned {
+    auto* seen = static_cast<Seen_t*>(ud);
+    seen->called = true;
+    seen->preset = s->start_multi_sol;
+    return MDB_OK;
+  };
+  Ends(0, 3);
+  uint32_t const stop = 1;  // stop 0's id
+  srch.transit_start = 1;
+  srch.start_multi_sol = &stop;
+  srch.start_goal.node_a = kNone;
+  ASSERT_EQ(rte_multimodal_route(&srch, locate, &seen), MDB_OK);
+  EXPECT_TRUE(seen.called);
+  EXPECT_EQ(seen.preset, nullptr);
+  EXPECT_EQ(srch.start_multi_sol, &stop);
+  EXPECT_EQ(srch.start_goal.node_a, stop);
+  EXPECT_EQ(srch.start_goal.lnk, kNone);
+  EXPECT_EQ(srch.start_goal.flags, 0x4000002u);
+  // A failing location step's code comes back, and the preset is put back all the same.
+  auto const fails = [](MDB_rte_srch_wa_type*, RTE_located_type*, void*) -> unsigned { return 5; };
+  EXPECT_EQ(rte_multimodal_route(&srch, fails, nullptr), 5u);
+  EXPECT_EQ(srch.start_multi_sol, &stop);
 }
 
 TEST_F(TransitRoute, InstructionKinds) {
@@ -181,7 +215,7 @@ TEST_F(TransitRoute, InstructionKinds) {
 
 TEST_F(TransitRoute, GuidanceLabelsAJourney) {
   Ends(0, 3);
-  ASSERT_EQ(MDB_multimodal_route(&srch), MDB_OK);
+  ASSERT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), MDB_OK);
   MDB_rte_multi_sol_type const& sol = *srch.transit_sols;
   // Stop 0 boards, stops 1 and 2 stay on, stop 3 alights; no manoeuvre at stops.
   ASSERT_EQ(sol.solNodeCount, 4u);
@@ -204,7 +238,7 @@ TEST_F(TransitRoute, Validation) {
   // The stored journey from stop 0 to stop 3, validated for its own departure: boarding
   // takes 4 minutes (06:07), line A leaves 06:10 and reaches stop 3 at 06:16.
   Ends(0, 3);
-  ASSERT_EQ(MDB_multimodal_route(&srch), MDB_OK);
+  ASSERT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), MDB_OK);
   std::vector<Node> nodes(srch.transit_sols->solNodes, srch.transit_sols->solNodes + srch.transit_sols->solNodeCount);
   ASSERT_EQ(MDB_multimodal_validate(&v, nodes.data(), static_cast<uint32_t>(nodes.size()), 0, &t, &d), MDB_OK);
   EXPECT_EQ(t.hour, 6);

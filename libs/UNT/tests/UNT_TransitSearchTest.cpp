@@ -36,6 +36,9 @@ using unt_transit_fixture::TransitFolder_t;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+// The location step of the tests that set both ends by hand.
+unsigned KeepEnds(MDB_rte_srch_wa_type*, RTE_located_type*, void*) { return MDB_OK; }
+
 unsigned OpenTransit(void* context, uint32_t const* map_id, _MDB_multi_nod_wa_type* wa, uint8_t open, uint8_t* opened,
                      void* user) {
   (void)context, (void)map_id, (void)open;
@@ -722,7 +725,7 @@ TEST(TransitSearchWalk, TheStartMovesOntoTheNearestStop) {
   srch.start_nod_wa = street.nod;
   srch.goal_nod_wa = street.nod;
   srch.transit_start = 1;
-  ASSERT_EQ(MDB_multimodal_route(&srch), MDB_OK);
+  ASSERT_EQ(rte_multimodal_route(&srch, KeepEnds, nullptr), MDB_OK);
   // Node 1's access leads to stop 0: the start now stands on it as a transit goal, and the
   // journey boards there without a walk.
   EXPECT_EQ(srch.start_goal.node_a, 1u);
