@@ -271,6 +271,10 @@ TEST(MdbMdrStreets, DelimiterTolerantSearch) {
     EXPECT_EQ((Names_t{"code 3"}), Walk(wa, s, "RUE-DE-R")) << v.name;  // as typed
     // A name typed without delimiters is searched as typed.
     EXPECT_EQ((Names_t{"QUAI D'ORSAY x1", "end"}), Walk(wa, s, "QUAI", false, MDB_MDR_STREET_OPT_DELIMS)) << v.name;
+    // No spelling matches: the name lands by the text as typed, not by the delimiters tried.
+    Search_t at(0);
+    at.sws.delimiters = " -";
+    EXPECT_EQ((Names_t{"RUE DU BAC x1"}), Walk(wa, at, "RUE DE Z", false, MDB_MDR_STREET_OPT_DELIMS, 1)) << v.name;
     // The name returned without its prefix.
     Search_t p(0);
     ASSERT_EQ(0u, p.Nearest(wa, "MUEHLWEG", MDB_MDR_STREET_OPT_NO_PREFIX));
