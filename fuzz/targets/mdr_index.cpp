@@ -17,6 +17,7 @@
 #include "MDB_MdrAddressSearch.h"
 #include "MDB_MdrBloom.h"
 #include "MDB_MdrFile.h"
+#include "MDB_MdrIntersections.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLists.h"
 #include "MDB_MdrRecords.h"
@@ -24,6 +25,7 @@
 #include "MDB_MdrStreetMatches.h"
 #include "MDB_MdrStreetSpellFind.h"
 #include "MDB_MdrStreets.h"
+#include "MDB_Lines.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
@@ -281,10 +283,31 @@ void Lists(MDB_mdr_work_area_type* wa) {
   }
 }
 
+// The crossings of a street's matches with themselves within a locality, without and with
+// a postal code: the locality's and the postal code's records resolved, then each pair's
+// map tile loaded, which fails with the map layer's error (no map is installed beside the
+// index here). Unused results stay empty.
+void Intersections(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* matches, uint32_t count,
+                   MDB_mdr_locality_type locality) {
+  for (uint32_t pcode : {0xFFFFFFFFu, 1u, wa->pcode.cnt}) {
+    MDB_uline_type line1, line2;
+    MDB_mdr_iinfo_type found[4];
+    MDB_iinfo_type per_map[4];
+    uint8_t cache[256];
+    try {
+      Status(MDB_mdr_intrsctn_srch(wa, matches, count, matches, count, locality, pcode, &line1, &line2, 0x7FFF, found,
+                                   4, per_map, 4, cache, sizeof cache));
+    } catch (mpl::MapException_t const&) {
+      tlx::fuzz::Check(wa->cur_map == nullptr, "no map loaded");
+    }
+    for (MDB_mdr_iinfo_type const& f : found) tlx::fuzz::Check(f.map != 0 || f.iinfo.key == 0xFF, "unused slots empty");
+  }
+}
+
 // The street lists: their ranges and blocks, runs of identical names and cities, the
 // locality index, the street spell-find in every mode with and without restriction (bounded
 // walks both ways), body browsing, the prefixes and suffixes of a body group and the match
-// lists of the entry found. Names end inside their buffers.
+// lists of the entry found, and the crossings of its matches. Names end inside their buffers.
 void Streets(MDB_mdr_work_area_type* wa) {
   for (uint8_t kind = 0; kind <= 4; ++kind) {
     for (uint32_t n : Probes(mdb_mdr_lloc_count(wa, kind) < 64 ? mdb_mdr_lloc_count(wa, kind) : 64)) {
@@ -360,6 +383,7 @@ void Streets(MDB_mdr_work_area_type* wa) {
           Status(MDB_mdr_get_street_mtch_list(wa, entry, matches, &count, 8, nullptr, 0, 0, locality, whole,
                                               whole ? "AE" : nullptr));
           tlx::fuzz::Check(count <= 8, "matches inside the output");
+          if (whole) Intersections(wa, matches, count, locality);
           Status(MDB_mdr_get_max_street_mtch_cnt(wa, entry, 0, locality, whole, &count));
         }
       }

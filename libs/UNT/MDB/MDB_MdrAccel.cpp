@@ -46,6 +46,9 @@ mdb_bscf_rslt_type acc_bscf(void* context, int32_t index) {
 // total + 1. The range ends where the entry after the matches begins, when the table holds
 // one (up to entry index table_hi); a region search (region) finds nothing without a match,
 // a plain one only when the key sorts after every prefix does it reach the table's end.
+// Without a match the first record is where the key would stand: for a region whose
+// prefixes all sort before the key, the first record of the next region's entry, or one
+// past the big table (past the block) when no entry follows.
 unsigned Search(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table, int64_t lo, int64_t hi,
                 int64_t table_hi, bool region, uint32_t base, uint32_t* first, uint32_t* count, uint32_t* position,
                 char const* key, uint32_t key_len, bool count_entries) {
@@ -54,12 +57,13 @@ unsigned Search(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table
   int32_t m = 0;
   int32_t const matches = mdb_binary_search(&acc_bscf, &c, static_cast<int32_t>(lo), static_cast<int32_t>(hi), &m);
   if (c.status != MDB_OK) return c.status;
+  bool const pastTable = m > table_hi;
   if (m < lo) m = static_cast<int32_t>(lo);
-  if (m > hi) m = static_cast<int32_t>(hi);
+  if (m > table_hi) m = static_cast<int32_t>(table_hi);
   MDB_mdr_splfnd_entry_type e;
   if (unsigned const s = mdb_mdr_get_splfnd_entry(wa, table, &e, static_cast<uint32_t>(m) + 1)) return s;
   uint32_t const start = e.rnum + base;
-  *first = start;
+  *first = region && matches == 0 && pastTable ? static_cast<uint32_t>(uint64_t{table->total} + 1) : start;
   if (position != nullptr) *position = static_cast<uint32_t>(m);
   if (count_entries) {
     *count = static_cast<uint32_t>(matches);

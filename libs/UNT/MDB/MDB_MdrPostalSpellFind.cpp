@@ -262,13 +262,16 @@ unsigned MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text,
     s->match_count = 1;
     unsigned const st = get_nxt_prev_pcode(wa, s, forward, wrap, low, high);
     if (st == MDB_NONE && (s->flags & MDB_MDR_PCODE_ENDS) == 0) {
+      // Looking back instead: the record found there is the answer as it stands.
       *s = saved;
       s->match_count = 1;
       return get_nxt_prev_pcode(wa, s, !forward, false, low, high);
     }
+    if (st != MDB_OK) return st;
+    // A record of a listed map ahead: placed within its name like any other below.
+  } else if (unsigned const st = CountName(wa, s, low, high)) {
     return st;
   }
-  if (unsigned const st = CountName(wa, s, low, high)) return st;
   if ((s->flags & 7) == 2 || (mode != 2 && (s->flags & MDB_MDR_PCODE_LAST))) {
     char name[kKeySize];
     CopyKey(name, s->name);

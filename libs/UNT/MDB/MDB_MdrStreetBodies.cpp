@@ -85,7 +85,11 @@ unsigned get_body_range_by_deref_csc_for_street(MDB_mdr_work_area_type* wa, uint
   unsigned status = MDB_OK;
   street_ws_type w;
   w.wa = wa, w.key = key, w.sws = &copy, w.status = &status, w.list_kind = sws->list_kind;
-  w.cmp_len = mdb_chr_strlen(&wa->srt, key, nullptr) + 1;
+  // Over every collation element of the body and one more, so that a body that goes on
+  // from this one is not taken for it (a letter that expands weighs as several elements).
+  uint32_t elements = 0;
+  mdb_chr_strlen(&wa->srt, key, &elements);
+  w.cmp_len = elements + 1;
   int32_t p = 0;
   int32_t const c = mdb_binary_search(
       [](void* ctx, int32_t i) { return static_cast<mdb_bscf_rslt_type>(street_body_bscf(ctx, i)); }, &w, low, high,

@@ -416,7 +416,12 @@ Range_t IgnoreDelims(street_ws_type* ws, char* key, uint32_t start, int32_t low,
                      bool* done) {
   char const* delims = ws->sws->delimiters;
   uint32_t const len = static_cast<uint32_t>(std::strlen(key));
+  // Trying the delimiters overwrites the key's delimiter positions; a search that found no
+  // spelling ends with the key as it came.
+  char given[kKeySize] = {};
+  std::memcpy(given, key, std::min<uint32_t>(len, kKeySize - 1));
   auto plain = [&]() {
+    std::memcpy(key, given, std::min<uint32_t>(len, kKeySize - 1));
     street_ws_type w = *ws;
     w.key = key;
     int32_t first = 0;

@@ -120,7 +120,10 @@ TEST(MdbMdrAccel, RegionsThroughEntryRanges) {
   MDB_mdr_splfnd_tbl_type t;
   ASSERT_EQ(0u, mdb_mdr_get_splfnd_tbl(wa, 1, 10, &t));
   struct Case_t { uint32_t region; std::string key; uint32_t first, count; };
-  for (Case_t const& c : {Case_t{1, "RO", 3, 2}, {1, "V", 5, 1}, {2, "M", 8, 1}, {2, "NU", 9, 2}, {2, "A", 6, 0}}) {
+  // Without a match the first record is where the key would stand: after every prefix of a
+  // region, the next region's first record, or one past the big table after the last region.
+  for (Case_t const& c : {Case_t{1, "RO", 3, 2}, {1, "V", 5, 1}, {2, "M", 8, 1}, {2, "NU", 9, 2}, {2, "A", 6, 0},
+                          {1, "Z", 6, 0}, {1, "Q", 3, 0}, {2, "Z", 11, 0}}) {
     uint32_t f = 0, n = 0;
     ASSERT_EQ(0u, mdb_mdr_csc_accel_srch(wa, &t, &f, &n, nullptr, c.key.c_str(), static_cast<uint32_t>(c.key.size()),
                                          c.region, 10, false))
@@ -176,8 +179,10 @@ TEST(MdbMdrAccel, RegionsThroughBlocks) {
     EXPECT_EQ(kHeader, b.hdr);
   }
   struct Case_t { uint32_t region; std::string key; uint32_t first, count, last; };
+  // After every prefix of a block: one past the region's last record.
   for (Case_t const& c : {Case_t{1, "A", 1, 2, 3}, {1, "CD", 3, 1, 3}, {2, "G", 5, 1, 5}, {2, "E", 4, 1, 5},
-                          {3, "IJK", 6, 3, 8}}) {
+                          {3, "IJK", 6, 3, 8}, {1, "Z", 4, 0, 3}, {2, "F", 5, 0, 5}, {2, "A", 4, 0, 5},
+                          {3, "Z", 9, 0, 8}}) {
     uint32_t f = 0, n = 0, last = 0;
     ASSERT_EQ(0u, mdb_mdr_csc_accel_srch(wa, &t, &f, &n, nullptr, c.key.c_str(), static_cast<uint32_t>(c.key.size()),
                                          c.region, 9, false, &last))

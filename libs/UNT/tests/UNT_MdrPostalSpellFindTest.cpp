@@ -61,6 +61,8 @@ TEST_F(MdbMdrPostalSpellFind, PostalCodeSequences) {
       {"5", 0, {1}, "p", {{0, 7, 2}, {0, 1, 4}}},
       {"5", 0x10, {1}, "", {{3}}},
       {"10", 0, {2}, "n", {{0, 1, 4}, {0, 5, 1}}},  // the place is its first record
+      // The record the filter moves on to is then placed by the last-of-name flag as well.
+      {"30", MDB_MDR_PCODE_LAST, {1}, "", {{0, 8, 2}}},
   };
   for (Case_t const& c : cases) {
     char name[151] = {};

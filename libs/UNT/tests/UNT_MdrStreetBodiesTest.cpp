@@ -9,6 +9,7 @@
 #include "MDB_MdrFile.h"
 #include "MDB_MdrStreetBodies.h"
 #include "MDB_MdrStreetMatches.h"
+#include "TLX_SortFile.h"
 #include "TLX_StreetIndex.h"
 #include "UNT_MdrFolder.h"
 #include "UNT_MdrStreetSample.h"
@@ -98,6 +99,38 @@ TEST(MdbMdrStreetBodies, BrowsingWithoutBodyMarks) {
   Search_t all;
   ASSERT_EQ(0u, all.Nearest(wa, "MARIEN"));
   EXPECT_EQ(1u, MDB_mdr_splfnd_nxt_body(wa, &all.sws));
+}
+
+TEST(MdbMdrStreetBodies, BodyGroupsBoundedByCollationElements) {
+  // A sort table in which the letter 0xE6 weighs as two (a, then e): a body with it has more
+  // collation elements than characters, and the body that goes on from it is another group.
+  namespace srt = tlx::mapbuild::srt;
+  mdr::StreetLayout_t layout;
+  layout.combinedBytes = 0;
+  mdr::Product_t p = mdr::SampleProduct();
+  p.mapIds = {1001};
+  mdr::StreetTables_t const t = mdr::AddStreets(
+      p, {In("BACH", 1, kMunich), In("G\xE6RDE", 1, kMunich), In("G\xE6RDEN", 1, kMunich), In("HOF", 1, kMunich)},
+      layout);
+  std::vector<uint8_t> bytes = mdr::BuildStreets(p, t, layout);
+  bytes[23] = 4, bytes[24] = 0, bytes[25] = 1, bytes[26] = 0;  // the sort file's table
+  srt::File_t sort;
+  sort.primary = {srt::LatinTableWithExpansionsAndContractions(4, 1)};
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(bytes, srt::Build(sort), true));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  Search_t city(0, kMunich, MDB_MDR_RESTRICT_CITY);
+  ASSERT_EQ(0u, city.Nearest(wa, "BACH"));
+  ASSERT_EQ(0u, MDB_mdr_splfnd_nxt_body(wa, &city.sws));
+  EXPECT_EQ(std::string("G\xE6RDE"), city.name);
+  ASSERT_EQ(0u, MDB_mdr_splfnd_nxt_body(wa, &city.sws));
+  EXPECT_EQ(std::string("G\xE6RDEN"), city.name);
+  ASSERT_EQ(0u, MDB_mdr_splfnd_nxt_body(wa, &city.sws));
+  EXPECT_EQ(std::string("HOF"), city.name);
+  ASSERT_EQ(0u, MDB_mdr_splfnd_prev_body(wa, &city.sws));
+  EXPECT_EQ(std::string("G\xE6RDEN"), city.name);
+  ASSERT_EQ(0u, MDB_mdr_splfnd_prev_body(wa, &city.sws));
+  EXPECT_EQ(std::string("G\xE6RDE"), city.name);
 }
 
 TEST(MdbMdrStreetBodies, PrefixesAndSuffixesOfABodyGroup) {

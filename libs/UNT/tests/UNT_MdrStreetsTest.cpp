@@ -206,6 +206,61 @@ TEST(MdbMdrStreets, CountryWithoutListsSearchesTheStreetTable) {
   EXPECT_EQ(0xFFFFFFFFu, s.sws.restriction);
 }
 
+// The state lists narrowed by an acceleration table over the state locality table: each
+// state's two-letter prefixes, its first entry given by its spelling.
+TEST(MdbMdrStreets, StateListsThroughAccelerationEntries) {
+  mdr::Product_t p = mdr::SampleProduct();
+  p.mapIds = {1001, 1002, 1003, 1004, 1005, 1006};
+  mdr::StreetTables_t const t = mdr::AddStreets(p, Streets(), mdr::StreetLayout_t{});
+  mdr::AccelTable_t accel;
+  accel.header = mdr::AccelHeader(2, 1);
+  for (std::size_t k = 0; k < p.stateSpellings.size(); ++k) {
+    mdr::Spelling_t& spelling = p.stateSpellings[k];
+    spelling.accPos = 0;
+    if (!spelling.isBase || spelling.locality == 0) continue;
+    uint32_t end = static_cast<uint32_t>(t.stateList.size()) + 1;
+    for (std::size_t j = k + 1; j < p.stateSpellings.size(); ++j) {
+      if (p.stateSpellings[j].isBase && p.stateSpellings[j].locality != 0) {
+        end = p.stateSpellings[j].locality;
+        break;
+      }
+    }
+    std::string previous;
+    for (uint32_t r = spelling.locality; r < end; ++r) {
+      mdr::StreetEntry_t const& e = t.streets[t.stateList[r - 1] - 1];
+      std::string const prefix = e.name.substr(e.prefix, 2);
+      if (r != spelling.locality && prefix == previous) continue;
+      if (r == spelling.locality) spelling.accPos = static_cast<uint32_t>(accel.entries.size() + 1);
+      accel.entries.push_back({prefix, r});
+      previous = prefix;
+    }
+  }
+  p.accel.push_back(accel);
+  p.stateLocalityFlags |= static_cast<uint32_t>(p.accel.size()) << 13;
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(mdr::BuildStreets(p, t, mdr::StreetLayout_t{})));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  ASSERT_NE(0u, mdb_mdr_get_lloc_acc_tbl_num(wa, 2));
+  // A text after every name of the state lands on its last name, or with wrap on its first,
+  // in a state before others as in the last one.
+  struct Row_t {
+    char const* text;
+    uint32_t flags, state;
+    Names_t expected;
+  };
+  for (Row_t const& c : {Row_t{"T", 0, kBavaria, {"SCHLOSSALLEE x1", "end"}},
+                         {"T", MDB_MDR_STREET_WRAP, kBavaria, {"BAHNHOFSTRASSE x1", "BERGSTRASSE x1"}},
+                         {"T", 0, kIdf, {"RUE DU BAC x1", "end"}},
+                         {"T", MDB_MDR_STREET_WRAP, kIdf, {"AVENUE DE PARIS x1", "AVENUE FOCH x1"}},
+                         {"RUE DE R", 0, kIdf, {"RUE DE RIVOLI x1", "RUE DU BAC x1"}},
+                         {"K", 3, kBavaria, {"KIRCHWEG x1", "KOENIGSTRASSE x1", "end"}},
+                         {"Q", 0, kIdf, {"QUAI D'ORSAY x1", "RUE DE LA PAROISSE x1"}}}) {
+    Search_t s(c.flags, c.state, MDB_MDR_RESTRICT_STATE);
+    EXPECT_EQ(c.expected, Walk(wa, s, c.text, false, 0, c.expected.size()))
+        << "\"" << c.text << "\" flags " << c.flags << " state " << c.state;
+  }
+}
+
 TEST(MdbMdrStreets, DelimiterTolerantSearch) {
   for (Variant_t const& v : Variants()) {
     Streets_t x(v.layout);
@@ -216,6 +271,10 @@ TEST(MdbMdrStreets, DelimiterTolerantSearch) {
     EXPECT_EQ((Names_t{"code 3"}), Walk(wa, s, "RUE-DE-R")) << v.name;  // as typed
     // A name typed without delimiters is searched as typed.
     EXPECT_EQ((Names_t{"QUAI D'ORSAY x1", "end"}), Walk(wa, s, "QUAI", false, MDB_MDR_STREET_OPT_DELIMS)) << v.name;
+    // No spelling matches: the name lands by the text as typed, not by the delimiters tried.
+    Search_t at(0);
+    at.sws.delimiters = " -";
+    EXPECT_EQ((Names_t{"RUE DU BAC x1"}), Walk(wa, at, "RUE DE Z", false, MDB_MDR_STREET_OPT_DELIMS, 1)) << v.name;
     // The name returned without its prefix.
     Search_t p(0);
     ASSERT_EQ(0u, p.Nearest(wa, "MUEHLWEG", MDB_MDR_STREET_OPT_NO_PREFIX));
