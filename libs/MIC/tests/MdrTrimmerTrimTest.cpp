@@ -478,6 +478,33 @@ TEST(MdrTrimmerTrim, SecondLayoutAnswersAreTheOriginalsOnTheKeptMaps) {
   }
 }
 
+// A second-layout source with its own Bloom word-delimiter string: the trimmed index names
+// the string it writes after its filters, not the source's offset, and reads back with it.
+TEST(MdrTrimmerTrim, SecondLayoutPointsAtItsOwnBloomDelimiters) {
+  for (bool const countries : {false, true}) {
+    SCOPED_TRACE(countries ? "country form" : "state form");
+    Bytes index = mb::BuildSecondLayout(mb::SecondLayoutSchema(4, 2, countries));
+    auto const sourceAt = static_cast<uint32_t>(index.size());
+    for (char const c : std::string(" -")) index.push_back(static_cast<uint8_t>(c));
+    index.push_back(0);
+    for (unsigned i = 0; i < 4; ++i) index[704 + i] = static_cast<uint8_t>(sourceAt >> (8 * i));
+    OpenMdr_t src(index);
+    ASSERT_EQ(src.status, 0u);
+    ASSERT_STREQ(src.wa.bloom_delims, " -");
+    CheckTrim(src, {70002, 70004}, false, countries ? kCountryFormFamilies : kStateFormFamilies);
+    Bytes const out = src.ReadFile("OUT.MDR");
+    OpenMdr_t trimmed(out, "OUT");
+    ASSERT_EQ(trimmed.status, 0u);
+    ASSERT_NE(trimmed.wa.bloom_delims, nullptr);
+    EXPECT_STREQ(trimmed.wa.bloom_delims, ", -'/.&\\\"");
+    auto u32 = [&out](unsigned p) {
+      return uint32_t{out.at(p)} | uint32_t{out.at(p + 1)} << 8 | uint32_t{out.at(p + 2)} << 16 |
+             uint32_t{out.at(p + 3)} << 24;
+    };
+    EXPECT_EQ(u32(704), u32(668) + u32(672));  // right after the city filter
+  }
+}
+
 }  // namespace
 
 namespace {
