@@ -272,6 +272,12 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
       }
       UpdateCallback(p);
       mFeatRnums.reset();
+
+      // The word delimiters and the address formats are carried whole, as in the second
+      // layout: the header copied from the source would otherwise keep the source's offsets
+      // of them, which point at unrelated bytes of this file.
+      p += pack_word_delim_str(p);
+      p += pack_addr_frmt_tbl(p);
     }
 
     {

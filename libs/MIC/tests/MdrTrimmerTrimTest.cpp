@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrStreets.h"
 #include "MDR_Trimmer.h"
@@ -391,6 +392,36 @@ TEST(MdrTrimmerTrim, SmallSchemaAnswersAreTheOriginalsOnTheKeptMaps) {
   CheckTrim(src, {70001, 70002, 70003, 70004}, true);
   for (auto const& ids : std::vector<std::vector<uint32_t>>{{70001, 70003}, {70002}, {70004, 70003}, {70001, 70002}})
     CheckTrim(src, ids, false);
+}
+
+// The word-delimiter string and the address-format table of a first-layout source are
+// carried into the trimmed index, which points at its own copies and reads them back.
+TEST(MdrTrimmerTrim, FirstLayoutCarriesDelimitersAndAddressFormats) {
+  mb::Product_t p = mb::TrimSchema(4, 2);
+  p.delims = " -";
+  p.addressFormats = 1;
+  Bytes index = mb::BuildWithRecordNumbers(p, 12);
+  auto u32 = [](Bytes const& b, unsigned at) {
+    return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 |
+           uint32_t{b.at(at + 3)} << 24;
+  };
+  uint32_t const formats = u32(index, 624);
+  ASSERT_EQ(u32(index, 628), 4u);
+  for (unsigned i = 0; i < 4; ++i) index.at(formats + i) = static_cast<uint8_t>(0xA1 + i);
+  OpenMdr_t src(index);
+  ASSERT_EQ(src.status, 0u);
+  CheckTrim(src, {70002, 70003}, false);
+  Bytes const out = src.ReadFile("OUT.MDR");
+  OpenMdr_t trimmed(out, "OUT");
+  ASSERT_EQ(trimmed.status, 0u);
+  char text[16] = {};
+  ASSERT_EQ(MDB_mdr_get_delims(&trimmed.wa, text, sizeof text), 0u);
+  EXPECT_STREQ(text, " -");
+  uint32_t const at = u32(out, 624);
+  ASSERT_EQ(u32(out, 628), 4u);
+  ASSERT_LE(at + 4u, out.size());
+  EXPECT_EQ(u32(out, at), 0xA4A3A2A1u);
+  for (unsigned i = 632; i < 640; ++i) EXPECT_EQ(out.at(i), index.at(i)) << i;
 }
 
 // 20 random subsets of the 1,000-map family: up to 40 % of its maps, in random order.
