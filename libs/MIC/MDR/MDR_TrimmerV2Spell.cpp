@@ -286,9 +286,11 @@ unsigned int Trimmer_t::pack_cntry_zone_tbl(unsigned int pos) {
   uint32_t written = 0;
   std::vector<uint8_t> out;
   for (uint32_t z = 1; z <= count; ++z) {
+    // The engine hands the record's second field over first: f[1] is the first field (the
+    // member country), f[0] the second (the zone). The record keeps the source's order.
     uint32_t f[2] = {0, 0};
     if (MDB_mdr_get_cntry_zone(&mWa, z, f) != 0) MDR_THROW("");
-    auto const a = index.find(f[0]), b = index.find(f[1]);
+    auto const a = index.find(f[1]), b = index.find(f[0]);
     if (a == index.end() || b == index.end()) continue;
     out.clear();
     S::Append(out, a->second, w);
