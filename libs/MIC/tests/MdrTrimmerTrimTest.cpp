@@ -509,6 +509,47 @@ TEST(MdrTrimmerTrim, SecondLayoutAnswersAreTheOriginalsOnTheKeptMaps) {
   }
 }
 
+// Second layout with parent and extra fields, and groups of two types so that the group
+// order is not the feature order: every written feature carries its own extra byte.
+TEST(MdrTrimmerTrim, SecondLayoutFeaturesKeepTheirOwnExtendedData) {
+  mb::Product_t p = mb::SecondLayoutSchema(4, 2, false);
+  p.featureFlags |= (1u << 14) | (1u << 17);
+  for (mb::Feature_t& f : p.features) f.further = (f.point & 0x7F) + 1;
+  // One child: the second feature of map 3 names the first as its parent.
+  std::vector<std::size_t> map3;
+  for (std::size_t i = 0; i < p.features.size(); ++i)
+    if (p.features[i].map == 3) map3.push_back(i);
+  ASSERT_GE(map3.size(), 2u);
+  p.features[map3[1]].next = static_cast<uint32_t>(map3[0] + 1);
+  uint32_t const parentPoint = p.features[map3[0]].point, childPoint = p.features[map3[1]].point;
+  for (mb::FeatureGroup_t& g : p.featureGroups) g.subtype = static_cast<uint8_t>(g.feature % 2 + 1);
+  std::stable_sort(p.featureGroups.begin(), p.featureGroups.end(),
+                   [](mb::FeatureGroup_t const& a, mb::FeatureGroup_t const& b) { return a.subtype < b.subtype; });
+  OpenMdr_t src(mb::BuildSecondLayout(p));
+  ASSERT_EQ(src.status, 0u);
+  for (uint32_t n = 1; n <= src.wa.feat.cnt; ++n) {
+    MDB_mdr_ufeat_type f;
+    ASSERT_EQ(MDB_mdr_get_feat_ex(&src.wa, &f, n, false), 0u);
+    ASSERT_EQ(f.further, (f.point & 0x7F) + 1) << n;
+  }
+  mdr::Trimmer_t t(src.wa);
+  t.TrimMdr(src.PathOf("OUT.MDR"), {70001, 70003, 70004}, nullptr, nullptr);
+  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+  ASSERT_EQ(out.status, 0u);
+  ASSERT_GT(out.wa.feat.cnt, 2u);
+  uint32_t parent = 0, childsParent = 0;
+  for (uint32_t n = 1; n <= out.wa.feat.cnt; ++n) {
+    MDB_mdr_ufeat_type f;
+    ASSERT_EQ(MDB_mdr_get_feat_ex(&out.wa, &f, n, false), 0u);
+    EXPECT_EQ(f.further, (f.point & 0x7F) + 1) << n;
+    if (f.map == 2 && f.point == parentPoint) parent = n;
+    if (f.map == 2 && f.point == childPoint) childsParent = f.next;
+    else EXPECT_EQ(f.next, 0u) << n;
+  }
+  EXPECT_NE(parent, 0u);
+  EXPECT_EQ(childsParent, parent);
+}
+
 // A second-layout source with its own Bloom word-delimiter string: the trimmed index names
 // the string it writes after its filters, not the source's offset, and reads back with it.
 TEST(MdrTrimmerTrim, SecondLayoutPointsAtItsOwnBloomDelimiters) {
