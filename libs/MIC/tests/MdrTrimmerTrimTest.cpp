@@ -550,6 +550,39 @@ TEST(MdrTrimmerTrim, SecondLayoutFeaturesKeepTheirOwnExtendedData) {
   EXPECT_EQ(childsParent, parent);
 }
 
+// A trim that also writes the fast name-lookup file: the search index comes out as without
+// it, and the file's header describes its own feature table (record size and flags).
+TEST(MdrTrimmerTrim, FastLookupFileLeavesTheIndexAsItIs) {
+  mb::Product_t p = mb::SecondLayoutSchema(4, 2, false);
+  OpenMdr_t src(mb::BuildSecondLayout(p));
+  ASSERT_EQ(src.status, 0u);
+  std::vector<uint32_t> const ids{70001, 70003};
+  Bytes plain, withFbn;
+  {
+    mdr::Trimmer_t t(src.wa);
+    t.TrimMdr(src.PathOf("plain.mdr"), ids, nullptr, nullptr);
+    plain = src.ReadFile("plain.mdr");
+  }
+  mdr::Trimmer_t t(src.wa);
+  t.SetTrimOptions(mdr::TrimWithFbn);
+  t.TrimMdr(src.PathOf("out.mdr"), ids, nullptr, nullptr);
+  withFbn = src.ReadFile("out.mdr");
+  ASSERT_EQ(plain.size(), withFbn.size());
+  // Only the creation time may differ.
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    if (i < 14 || i > 20) ASSERT_EQ(plain[i], withFbn[i]) << i;
+  Bytes const fbn = src.ReadFile("out.fbn");
+  ASSERT_GE(fbn.size(), 177u);
+  auto u16 = [&fbn](unsigned at) { return uint32_t{fbn.at(at)} | uint32_t{fbn.at(at + 1)} << 8; };
+  auto u32 = [&fbn, &u16](unsigned at) { return u16(at) | u16(at + 2) << 16; };
+  EXPECT_EQ(u32(27), 177u);
+  EXPECT_EQ(u32(31), 4u * ids.size());
+  EXPECT_NE(u32(71), 0u);
+  ASSERT_NE(u16(75), 0u);
+  EXPECT_EQ(u32(71) % u16(75), 0u);
+  EXPECT_EQ(u32(41), u32(67) + u32(71) + u32(85));
+}
+
 // A second-layout source with its own Bloom word-delimiter string: the trimmed index names
 // the string it writes after its filters, not the source's offset, and reads back with it.
 TEST(MdrTrimmerTrim, SecondLayoutPointsAtItsOwnBloomDelimiters) {
