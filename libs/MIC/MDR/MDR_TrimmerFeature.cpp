@@ -446,7 +446,9 @@ uint32_t Trimmer_t::pack_phone_num_tbls(uint32_t pos, bool second) {
     if (used > recBits && n != 0) MDR_THROW("");
     uint32_t const rest = n == 0 ? 0 : static_cast<uint32_t>(recBits - used);
     auto const keptMaps = static_cast<uint32_t>(mMapIdxMap.size());
-    uint32_t const newE = BitsFor(keptMaps);
+    // Records without a map index field are kept as they are: no field is added to them, so
+    // none is declared either.
+    uint32_t const newE = e == 0 ? 0 : BitsFor(keptMaps);
     std::vector<unsigned char> bytes;
     bytes.reserve(8192);
     UTL::bit_buffer<> bits(&bytes);
