@@ -244,6 +244,9 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
         pack_cntry_alpha_tbls(p, a, b);
         steps(342, a, 412, b);
       }
+      // The country zones, renumbered to the kept spellings: the header copied from the
+      // source would otherwise keep the offset of the source's table.
+      step(644, pack_cntry_zone_tbl(p));
       mCntryAlphaRnums.reset();
       mCntrySpellRnums.reset();
       mLlocAccCounts.reset();

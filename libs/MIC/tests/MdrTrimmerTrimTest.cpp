@@ -424,6 +424,26 @@ TEST(MdrTrimmerTrim, FirstLayoutCarriesDelimitersAndAddressFormats) {
   for (unsigned i = 632; i < 640; ++i) EXPECT_EQ(out.at(i), index.at(i)) << i;
 }
 
+// The country zones of a first-layout source: the trimmed index lists the zone records whose
+// two spellings it keeps, in its own spelling numbers, instead of pointing at the source's.
+TEST(MdrTrimmerTrim, FirstLayoutCarriesCountryZones) {
+  mb::Product_t p = mb::TrimSchema(4, 2);
+  ASSERT_GE(p.countrySpellings.size(), 1u);
+  p.zoneFlags = 0x3;
+  p.zones = {{1, 1}};
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  ASSERT_EQ(src.wa.cntry_zone.cnt, 1u);
+  CheckTrim(src, {70001, 70003}, false);
+  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+  ASSERT_EQ(out.status, 0u);
+  ASSERT_EQ(out.wa.cntry_zone.cnt, 1u);
+  uint32_t zone[2] = {};
+  ASSERT_EQ(MDB_mdr_get_cntry_zone(&out.wa, 1, zone), 0u);
+  EXPECT_EQ(zone[0], 1u);
+  EXPECT_EQ(zone[1], 1u);
+}
+
 // 20 random subsets of the 1,000-map family: up to 40 % of its maps, in random order.
 void CheckRandomSubsets(OpenMdr_t& src, std::vector<uint32_t> const& mapIds, unsigned seed,
                         std::vector<std::string> const& families) {
