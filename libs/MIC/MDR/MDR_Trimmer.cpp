@@ -2,6 +2,7 @@
 // table packer in its order, each at the running output offset.
 #include "MDR_Trimmer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
@@ -281,6 +282,9 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
       // of them, which point at unrelated bytes of this file.
       p += pack_word_delim_str(p);
       p += pack_addr_frmt_tbl(p);
+      // This layout builds no name Bloom filters: the source's filter descriptors and their
+      // delimiter offset would point at unrelated bytes of this file.
+      std::fill(mNewHdr.bytes + 668, mNewHdr.bytes + 708, uint8_t{0});
     }
 
     {

@@ -444,6 +444,28 @@ TEST(MdrTrimmerTrim, FirstLayoutCarriesCountryZones) {
   EXPECT_EQ(zone[1], 1u);
 }
 
+// A first-layout source with Bloom filter descriptors and a Bloom delimiter string: the
+// first layout's trim builds no filters, so the trimmed index declares none instead of
+// pointing at the source's, and opens and reads back as the source does.
+TEST(MdrTrimmerTrim, FirstLayoutDeclaresNoSourceBloomFilters) {
+  Bytes index = mb::BuildWithRecordNumbers(mb::TrimSchema(4, 2), 12);
+  auto const at = static_cast<uint32_t>(index.size());
+  index.resize(index.size() + 64, 0x33);
+  for (char const c : std::string(" -")) index.push_back(static_cast<uint8_t>(c));
+  index.push_back(0);
+  auto put = [&index](unsigned pos, uint32_t v) {
+    for (unsigned i = 0; i < 4; ++i) index[pos + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(668, at), put(672, 64), put(676, 6);  // a 7-bit city filter
+  put(704, at + 64);
+  OpenMdr_t src(index);
+  ASSERT_EQ(src.status, 0u);
+  ASSERT_STREQ(src.wa.bloom_delims, " -");
+  CheckTrim(src, {70002, 70004}, false);
+  Bytes const out = src.ReadFile("OUT.MDR");
+  for (unsigned pos = 668; pos < 708; ++pos) EXPECT_EQ(out.at(pos), 0u) << pos;
+}
+
 // 20 random subsets of the 1,000-map family: up to 40 % of its maps, in random order.
 void CheckRandomSubsets(OpenMdr_t& src, std::vector<uint32_t> const& mapIds, unsigned seed,
                         std::vector<std::string> const& families) {
