@@ -2,6 +2,7 @@
 // table packer in its order, each at the running output offset.
 #include "MDR_Trimmer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
@@ -244,6 +245,9 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
         pack_cntry_alpha_tbls(p, a, b);
         steps(342, a, 412, b);
       }
+      // The country zones, renumbered to the kept spellings: the header copied from the
+      // source would otherwise keep the offset of the source's table.
+      step(644, pack_cntry_zone_tbl(p));
       mCntryAlphaRnums.reset();
       mCntrySpellRnums.reset();
       mLlocAccCounts.reset();
@@ -272,6 +276,15 @@ void Trimmer_t::TrimMdr(std::wstring path, std::vector<uint32_t> const& mapIds, 
       }
       UpdateCallback(p);
       mFeatRnums.reset();
+
+      // The word delimiters and the address formats are carried whole, as in the second
+      // layout: the header copied from the source would otherwise keep the source's offsets
+      // of them, which point at unrelated bytes of this file.
+      p += pack_word_delim_str(p);
+      p += pack_addr_frmt_tbl(p);
+      // This layout builds no name Bloom filters: the source's filter descriptors and their
+      // delimiter offset would point at unrelated bytes of this file.
+      std::fill(mNewHdr.bytes + 668, mNewHdr.bytes + 708, uint8_t{0});
     }
 
     {

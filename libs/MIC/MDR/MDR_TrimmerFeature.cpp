@@ -44,6 +44,13 @@ Layout_t FeatureLayout(uint32_t f, unsigned mapBytes, unsigned lblOffSz, bool wi
   return l;
 }
 
+void PutFbn(pckd_fbn_hdr_type& h, unsigned at, uint32_t v, unsigned width) {
+  for (unsigned i = 0; i < width; ++i) h.bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetFbn(pckd_fbn_hdr_type const& h, unsigned at) {
+  return static_cast<uint32_t>(Get(h.bytes + at, 4));
+}
+
 }  // namespace MDR_TrimmerFeature
 
 uint32_t Trimmer_t::get_feat_city_rnum(uint32_t oldCityRnum) const {
@@ -63,7 +70,10 @@ uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
   L::Layout_t const src = L::FeatureLayout(f, mOldMapIdxSz, mLblOffSz, true);
   L::Layout_t const out = L::FeatureLayout(f, mNewMapIdxSz, mLblOffSz, false);
   if (src.Size() > rs || rs > 64) MDR_THROW("");
-  mNewHdr.set_u16(175, static_cast<uint16_t>(out.Size()));
+  // Written into the fast name-lookup file, the table is described by that file's header;
+  // the search index's own descriptors stay as they are.
+  if (mWritingFbn) L::PutFbn(mFbnHdr, 75, out.Size(), 2);
+  else mNewHdr.set_u16(175, static_cast<uint16_t>(out.Size()));
   uint32_t const ofs = mOldHdr.ofs(167);
   uint32_t const extRs = mOldHdr.rec_sz(498);
   uint32_t const extCnt = extRs == 0 ? 0 : mOldHdr.size(498) / extRs;
@@ -159,7 +169,7 @@ uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
     bytes += static_cast<uint32_t>(o.size());
     report_progress(pos + bytes, lastPct);
   }
-  uint32_t flags = mNewHdr.flags(167);
+  uint32_t flags = mWritingFbn ? L::GetFbn(mFbnHdr, 77) : mNewHdr.flags(167);
   if (!acc.mEntries.empty()) {
     acc.mFlags = get_acc_flags(static_cast<uint32_t>(list.size()), 4, 4);
     acc.mKind = 0xFF;
@@ -167,12 +177,20 @@ uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
     tables.push_back(std::move(acc));
     flags |= static_cast<uint32_t>(tables.size()) << 5;
   }
-  mNewHdr.set_u32(177, flags);
+  if (mWritingFbn) L::PutFbn(mFbnHdr, 77, flags, 4);
+  else mNewHdr.set_u32(177, flags);
 
   // Extension records, one copy per reference.
   if (extRs > 18) MDR_THROW("");
   uint32_t const extAt = pos + bytes;
-  mNewHdr.set_tbl(498, extAt, 0);
+  if (mWritingFbn) {
+    L::PutFbn(mFbnHdr, 81, extAt, 4);
+    L::PutFbn(mFbnHdr, 85, 0, 4);
+    L::PutFbn(mFbnHdr, 89, extRs, 2);
+    L::PutFbn(mFbnHdr, 91, mOldHdr.u32(508), 4);
+  } else {
+    mNewHdr.set_tbl(498, extAt, 0);
+  }
   uint32_t extBytes = 0;
   uint8_t ext[18];
   for (uint32_t const e : extList) {
@@ -180,7 +198,8 @@ uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
     WriteFileBytes(static_cast<int>(extAt + extBytes), ext, extRs);
     extBytes += extRs;
   }
-  mNewHdr.set_u32(502, extBytes);
+  if (mWritingFbn) L::PutFbn(mFbnHdr, 85, extBytes, 4);
+  else mNewHdr.set_u32(502, extBytes);
   return bytes;
 }
 
@@ -427,7 +446,9 @@ uint32_t Trimmer_t::pack_phone_num_tbls(uint32_t pos, bool second) {
     if (used > recBits && n != 0) MDR_THROW("");
     uint32_t const rest = n == 0 ? 0 : static_cast<uint32_t>(recBits - used);
     auto const keptMaps = static_cast<uint32_t>(mMapIdxMap.size());
-    uint32_t const newE = BitsFor(keptMaps);
+    // Records without a map index field are kept as they are: no field is added to them, so
+    // none is declared either.
+    uint32_t const newE = e == 0 ? 0 : BitsFor(keptMaps);
     std::vector<unsigned char> bytes;
     bytes.reserve(8192);
     UTL::bit_buffer<> bits(&bytes);

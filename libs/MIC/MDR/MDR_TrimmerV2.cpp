@@ -16,7 +16,7 @@ enum : unsigned {
   kCityTbl = 85, kCityLlocTbl = 286, kStateLlocTbl = 300, kCntryLlocTbl = 314, kStateAlphaTbl = 328,
   kCntryAlphaTbl = 342, kCntryCityTbl = 356, kCntryStateTbl = 370, kStateCityTbl = 384, kStateSpellTbl = 398,
   kCntrySpellTbl = 412, kPcodeFndrTbl = 512, kPcodeFndrBlkTbl = 526, kStatePcodeFndrTbl = 540,
-  kCntryPcodeFndrTbl = 554, kLeadTotal = 640, kCntryZoneTbl = 644
+  kCntryPcodeFndrTbl = 554, kLeadTotal = 640, kCntryZoneTbl = 644, kBloomDelims = 704
 };
 
 uint32_t WholeBytes(uint32_t bits) { return bits / 8 + (bits % 8 != 0 ? 1 : 0); }
@@ -147,6 +147,10 @@ void Trimmer_t::do_v2_packing(unsigned int* pos) {
   mLlocBlockStarts = std::make_unique<std::vector<uint32_t>>();
   mLlocBlockStarts2 = std::make_unique<std::vector<uint32_t>>();
   empty(v2::kCntryStateTbl);
+  // The header copied from the source still holds the source's offset of the Bloom word
+  // delimiters, which points nowhere useful in this file: the first filter written here
+  // writes the string and sets the offset.
+  mNewHdr.set_u32(v2::kBloomDelims, 0);
   bool const countries = mNoStates;
   if (countries) {
     empty(v2::kStateAlphaTbl), empty(v2::kStateSpellTbl), empty(v2::kStateLlocTbl), empty(v2::kStateCityTbl);

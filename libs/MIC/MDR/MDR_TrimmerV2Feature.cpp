@@ -162,7 +162,9 @@ void Trimmer_t::pack_v2_feature_tbls(unsigned int& pos) {
     V::Put(rec, city, cityW);
     if (flagW != 0) rec.push_back(flags);
     if (parentW != 0) {
-      uint32_t const self = (*mFeatRnums)[std::min(k, mFeatRnums->size() - 1)];
+      // The feature this group record names, not the k-th kept feature: groups of several
+      // types are not in feature order.
+      uint32_t const self = grp.feature;
       MDB_mdr_ufeat_type ex;
       if (MDB_mdr_get_feat_ex(wa, &ex, self, false) != 0) MDR_THROW("");
       uint32_t parent = 0;

@@ -276,19 +276,31 @@ void Trimmer_t::pack_v2_state_alpha_and_spell_tbls(unsigned int pos, unsigned in
 
 unsigned int Trimmer_t::pack_cntry_zone_tbl(unsigned int pos) {
   namespace S = MDR_TrimmerV2Spell;
-  unsigned const w = S::Width(static_cast<uint32_t>(mV2ScSpell.size()));
+  std::size_t const entries = mCntrySpellRnums ? mCntrySpellRnums->size() : mV2ScSpell.size();
+  unsigned const w = S::Width(static_cast<uint32_t>(entries));
   mNewHdr.set_u32(652, 2 * w);
   mNewHdr.set_u32(656, 3);
+  // Output spelling numbers: the positions of the kept country spellings (in the second
+  // layout the spelling entries are made from the same list, in the same order), or of the
+  // spelling entries when no kept list is held.
   std::map<uint32_t, uint32_t> index;
-  for (std::size_t i = 0; i < mV2ScSpell.size(); ++i) index[mV2ScSpell[i].mSpellRec] = static_cast<uint32_t>(i + 1);
+  if (mCntrySpellRnums) {
+    for (std::size_t i = 0; i < mCntrySpellRnums->size(); ++i)
+      index[(*mCntrySpellRnums)[i]] = static_cast<uint32_t>(i + 1);
+  } else {
+    for (std::size_t i = 0; i < mV2ScSpell.size(); ++i) index[mV2ScSpell[i].mSpellRec] = static_cast<uint32_t>(i + 1);
+  }
+  if (index.empty()) return 0;  // no kept spelling: no zone can be kept
   uint32_t const rec = mOldHdr.u32(652);
   uint32_t const count = rec == 0 ? 0 : mOldHdr.u32(648) / rec;
   uint32_t written = 0;
   std::vector<uint8_t> out;
   for (uint32_t z = 1; z <= count; ++z) {
+    // The engine hands the record's second field over first: f[1] is the first field (the
+    // member country), f[0] the second (the zone). The record keeps the source's order.
     uint32_t f[2] = {0, 0};
     if (MDB_mdr_get_cntry_zone(&mWa, z, f) != 0) MDR_THROW("");
-    auto const a = index.find(f[0]), b = index.find(f[1]);
+    auto const a = index.find(f[1]), b = index.find(f[0]);
     if (a == index.end() || b == index.end()) continue;
     out.clear();
     S::Append(out, a->second, w);

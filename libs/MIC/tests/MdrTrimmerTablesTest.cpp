@@ -156,6 +156,39 @@ TEST(MdrTrimmerPhone, ReferencesOfDroppedMapsPointAtTheNextKeptRecord) {
   EXPECT_EQ(kept, (std::vector<std::pair<uint32_t, uint32_t>>{{0x10, 1}, {0x12, 1}, {0x13, 2}, {0x15, 1}}));
 }
 
+// Phone records without a map index field: every record is kept as it is, and the output
+// header declares the same record layout (no map index bits added).
+TEST(MdrTrimmerPhone, RecordsWithoutMapIndexKeepTheirLayout) {
+  mb::Product_t p;
+  p.mapIds = {801, 802, 803};
+  p.names = {"X"};
+  mb::File_t file = mb::Layout(p);
+  std::vector<mb::BitFields_t> records;
+  for (uint32_t i = 0; i < 3; ++i) records.push_back({{0x10 + i, 8}});
+  mb::Table_t recs;
+  recs.data = mb::BitRecords(records, 8);
+  recs.recSize = 8;
+  recs.flags = 8u << 5;
+  file.tables[568] = recs;
+  Bytes bytes = mb::BuildWithRecordNumbers(p);
+  Bytes const phones = mb::Build(file);
+  uint32_t const ofs = Le(phones, 568, 4), size = Le(phones, 572, 4);
+  auto const here = static_cast<uint32_t>(bytes.size());
+  bytes.insert(bytes.end(), phones.begin() + ofs, phones.begin() + ofs + size);
+  for (unsigned i = 0; i < 16; ++i) bytes[568 + i] = phones[568 + i];
+  for (unsigned i = 0; i < 4; ++i) bytes[568 + i] = static_cast<uint8_t>(here >> (8 * i));
+  OpenMdr_t src(bytes);
+  ASSERT_EQ(src.status, 0u);
+  mdr::Trimmer_t t(src.wa);
+  t.EstimateSize({801, 803});
+  OpenOut(t, src);
+  EXPECT_EQ(t.pack_phone_num_tbls(0, false), 3u);
+  t.mOut.flush();
+  EXPECT_EQ(src.ReadFile("OUT.MDR"), (Bytes{0x10, 0x11, 0x12}));
+  EXPECT_EQ(t.mNewHdr.u32(576), 8u);
+  EXPECT_EQ(t.mNewHdr.u32(580), 8u << 5);
+}
+
 TEST(MdrTrimmerFeature, TwoHundredFeaturesTakeThreeByteGroupRecords) {
   mb::Product_t const p = mb::TrimSchema(27, 3);
   ASSERT_GE(p.features.size(), 200u);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrStreets.h"
 #include "MDR_Trimmer.h"
@@ -393,6 +394,78 @@ TEST(MdrTrimmerTrim, SmallSchemaAnswersAreTheOriginalsOnTheKeptMaps) {
     CheckTrim(src, ids, false);
 }
 
+// The word-delimiter string and the address-format table of a first-layout source are
+// carried into the trimmed index, which points at its own copies and reads them back.
+TEST(MdrTrimmerTrim, FirstLayoutCarriesDelimitersAndAddressFormats) {
+  mb::Product_t p = mb::TrimSchema(4, 2);
+  p.delims = " -";
+  p.addressFormats = 1;
+  Bytes index = mb::BuildWithRecordNumbers(p, 12);
+  auto u32 = [](Bytes const& b, unsigned at) {
+    return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 |
+           uint32_t{b.at(at + 3)} << 24;
+  };
+  uint32_t const formats = u32(index, 624);
+  ASSERT_EQ(u32(index, 628), 4u);
+  for (unsigned i = 0; i < 4; ++i) index.at(formats + i) = static_cast<uint8_t>(0xA1 + i);
+  OpenMdr_t src(index);
+  ASSERT_EQ(src.status, 0u);
+  CheckTrim(src, {70002, 70003}, false);
+  Bytes const out = src.ReadFile("OUT.MDR");
+  OpenMdr_t trimmed(out, "OUT");
+  ASSERT_EQ(trimmed.status, 0u);
+  char text[16] = {};
+  ASSERT_EQ(MDB_mdr_get_delims(&trimmed.wa, text, sizeof text), 0u);
+  EXPECT_STREQ(text, " -");
+  uint32_t const at = u32(out, 624);
+  ASSERT_EQ(u32(out, 628), 4u);
+  ASSERT_LE(at + 4u, out.size());
+  EXPECT_EQ(u32(out, at), 0xA4A3A2A1u);
+  for (unsigned i = 632; i < 640; ++i) EXPECT_EQ(out.at(i), index.at(i)) << i;
+}
+
+// The country zones of a first-layout source: the trimmed index lists the zone records whose
+// two spellings it keeps, in its own spelling numbers, instead of pointing at the source's.
+TEST(MdrTrimmerTrim, FirstLayoutCarriesCountryZones) {
+  mb::Product_t p = mb::TrimSchema(4, 2);
+  ASSERT_GE(p.countrySpellings.size(), 1u);
+  p.zoneFlags = 0x3;
+  p.zones = {{1, 1}};
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  ASSERT_EQ(src.wa.cntry_zone.cnt, 1u);
+  CheckTrim(src, {70001, 70003}, false);
+  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+  ASSERT_EQ(out.status, 0u);
+  ASSERT_EQ(out.wa.cntry_zone.cnt, 1u);
+  uint32_t zone[2] = {};
+  ASSERT_EQ(MDB_mdr_get_cntry_zone(&out.wa, 1, zone), 0u);
+  EXPECT_EQ(zone[0], 1u);
+  EXPECT_EQ(zone[1], 1u);
+}
+
+// A first-layout source with Bloom filter descriptors and a Bloom delimiter string: the
+// first layout's trim builds no filters, so the trimmed index declares none instead of
+// pointing at the source's, and opens and reads back as the source does.
+TEST(MdrTrimmerTrim, FirstLayoutDeclaresNoSourceBloomFilters) {
+  Bytes index = mb::BuildWithRecordNumbers(mb::TrimSchema(4, 2), 12);
+  auto const at = static_cast<uint32_t>(index.size());
+  index.resize(index.size() + 64, 0x33);
+  for (char const c : std::string(" -")) index.push_back(static_cast<uint8_t>(c));
+  index.push_back(0);
+  auto put = [&index](unsigned pos, uint32_t v) {
+    for (unsigned i = 0; i < 4; ++i) index[pos + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(668, at), put(672, 64), put(676, 6);  // a 7-bit city filter
+  put(704, at + 64);
+  OpenMdr_t src(index);
+  ASSERT_EQ(src.status, 0u);
+  ASSERT_STREQ(src.wa.bloom_delims, " -");
+  CheckTrim(src, {70002, 70004}, false);
+  Bytes const out = src.ReadFile("OUT.MDR");
+  for (unsigned pos = 668; pos < 708; ++pos) EXPECT_EQ(out.at(pos), 0u) << pos;
+}
+
 // 20 random subsets of the 1,000-map family: up to 40 % of its maps, in random order.
 void CheckRandomSubsets(OpenMdr_t& src, std::vector<uint32_t> const& mapIds, unsigned seed,
                         std::vector<std::string> const& families) {
@@ -475,6 +548,107 @@ TEST(MdrTrimmerTrim, SecondLayoutAnswersAreTheOriginalsOnTheKeptMaps) {
     ASSERT_EQ(cities.size(), 3u);
     for (std::string const& city : cities) EXPECT_EQ(BloomLevel(out, 668, city), 3u) << city;
     for (std::string const& region : regions) EXPECT_EQ(BloomLevel(out, countries ? 692 : 680, region), 3u) << region;
+  }
+}
+
+// Second layout with parent and extra fields, and groups of two types so that the group
+// order is not the feature order: every written feature carries its own extra byte.
+TEST(MdrTrimmerTrim, SecondLayoutFeaturesKeepTheirOwnExtendedData) {
+  mb::Product_t p = mb::SecondLayoutSchema(4, 2, false);
+  p.featureFlags |= (1u << 14) | (1u << 17);
+  for (mb::Feature_t& f : p.features) f.further = (f.point & 0x7F) + 1;
+  // One child: the second feature of map 3 names the first as its parent.
+  std::vector<std::size_t> map3;
+  for (std::size_t i = 0; i < p.features.size(); ++i)
+    if (p.features[i].map == 3) map3.push_back(i);
+  ASSERT_GE(map3.size(), 2u);
+  p.features[map3[1]].next = static_cast<uint32_t>(map3[0] + 1);
+  uint32_t const parentPoint = p.features[map3[0]].point, childPoint = p.features[map3[1]].point;
+  for (mb::FeatureGroup_t& g : p.featureGroups) g.subtype = static_cast<uint8_t>(g.feature % 2 + 1);
+  std::stable_sort(p.featureGroups.begin(), p.featureGroups.end(),
+                   [](mb::FeatureGroup_t const& a, mb::FeatureGroup_t const& b) { return a.subtype < b.subtype; });
+  OpenMdr_t src(mb::BuildSecondLayout(p));
+  ASSERT_EQ(src.status, 0u);
+  for (uint32_t n = 1; n <= src.wa.feat.cnt; ++n) {
+    MDB_mdr_ufeat_type f;
+    ASSERT_EQ(MDB_mdr_get_feat_ex(&src.wa, &f, n, false), 0u);
+    ASSERT_EQ(f.further, (f.point & 0x7F) + 1) << n;
+  }
+  mdr::Trimmer_t t(src.wa);
+  t.TrimMdr(src.PathOf("OUT.MDR"), {70001, 70003, 70004}, nullptr, nullptr);
+  OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+  ASSERT_EQ(out.status, 0u);
+  ASSERT_GT(out.wa.feat.cnt, 2u);
+  uint32_t parent = 0, childsParent = 0;
+  for (uint32_t n = 1; n <= out.wa.feat.cnt; ++n) {
+    MDB_mdr_ufeat_type f;
+    ASSERT_EQ(MDB_mdr_get_feat_ex(&out.wa, &f, n, false), 0u);
+    EXPECT_EQ(f.further, (f.point & 0x7F) + 1) << n;
+    if (f.map == 2 && f.point == parentPoint) parent = n;
+    if (f.map == 2 && f.point == childPoint) childsParent = f.next;
+    else EXPECT_EQ(f.next, 0u) << n;
+  }
+  EXPECT_NE(parent, 0u);
+  EXPECT_EQ(childsParent, parent);
+}
+
+// A trim that also writes the fast name-lookup file: the search index comes out as without
+// it, and the file's header describes its own feature table (record size and flags).
+TEST(MdrTrimmerTrim, FastLookupFileLeavesTheIndexAsItIs) {
+  mb::Product_t p = mb::SecondLayoutSchema(4, 2, false);
+  OpenMdr_t src(mb::BuildSecondLayout(p));
+  ASSERT_EQ(src.status, 0u);
+  std::vector<uint32_t> const ids{70001, 70003};
+  Bytes plain, withFbn;
+  {
+    mdr::Trimmer_t t(src.wa);
+    t.TrimMdr(src.PathOf("plain.mdr"), ids, nullptr, nullptr);
+    plain = src.ReadFile("plain.mdr");
+  }
+  mdr::Trimmer_t t(src.wa);
+  t.SetTrimOptions(mdr::TrimWithFbn);
+  t.TrimMdr(src.PathOf("out.mdr"), ids, nullptr, nullptr);
+  withFbn = src.ReadFile("out.mdr");
+  ASSERT_EQ(plain.size(), withFbn.size());
+  // Only the creation time may differ.
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    if (i < 14 || i > 20) ASSERT_EQ(plain[i], withFbn[i]) << i;
+  Bytes const fbn = src.ReadFile("out.fbn");
+  ASSERT_GE(fbn.size(), 177u);
+  auto u16 = [&fbn](unsigned at) { return uint32_t{fbn.at(at)} | uint32_t{fbn.at(at + 1)} << 8; };
+  auto u32 = [&fbn, &u16](unsigned at) { return u16(at) | u16(at + 2) << 16; };
+  EXPECT_EQ(u32(27), 177u);
+  EXPECT_EQ(u32(31), 4u * ids.size());
+  EXPECT_NE(u32(71), 0u);
+  ASSERT_NE(u16(75), 0u);
+  EXPECT_EQ(u32(71) % u16(75), 0u);
+  EXPECT_EQ(u32(41), u32(67) + u32(71) + u32(85));
+}
+
+// A second-layout source with its own Bloom word-delimiter string: the trimmed index names
+// the string it writes after its filters, not the source's offset, and reads back with it.
+TEST(MdrTrimmerTrim, SecondLayoutPointsAtItsOwnBloomDelimiters) {
+  for (bool const countries : {false, true}) {
+    SCOPED_TRACE(countries ? "country form" : "state form");
+    Bytes index = mb::BuildSecondLayout(mb::SecondLayoutSchema(4, 2, countries));
+    auto const sourceAt = static_cast<uint32_t>(index.size());
+    for (char const c : std::string(" -")) index.push_back(static_cast<uint8_t>(c));
+    index.push_back(0);
+    for (unsigned i = 0; i < 4; ++i) index[704 + i] = static_cast<uint8_t>(sourceAt >> (8 * i));
+    OpenMdr_t src(index);
+    ASSERT_EQ(src.status, 0u);
+    ASSERT_STREQ(src.wa.bloom_delims, " -");
+    CheckTrim(src, {70002, 70004}, false, countries ? kCountryFormFamilies : kStateFormFamilies);
+    Bytes const out = src.ReadFile("OUT.MDR");
+    OpenMdr_t trimmed(out, "OUT");
+    ASSERT_EQ(trimmed.status, 0u);
+    ASSERT_NE(trimmed.wa.bloom_delims, nullptr);
+    EXPECT_STREQ(trimmed.wa.bloom_delims, ", -'/.&\\\"");
+    auto u32 = [&out](unsigned p) {
+      return uint32_t{out.at(p)} | uint32_t{out.at(p + 1)} << 8 | uint32_t{out.at(p + 2)} << 16 |
+             uint32_t{out.at(p + 3)} << 24;
+    };
+    EXPECT_EQ(u32(704), u32(668) + u32(672));  // right after the city filter
   }
 }
 

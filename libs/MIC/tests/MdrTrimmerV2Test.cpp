@@ -276,7 +276,8 @@ TEST(MdrBitListBuffer, FlushesBeforePassing8192Bits) {
 namespace mdr_trimmer_v2_test {
 
 // Zones: Europe (spelling 5) collects Germany (4) and France (3); with Germany dropped only
-// France's zone record is written, as (zone entry, member entry).
+// France's zone record is written, its fields in the source's order: the member's entry in
+// the first field, the zone's in the second (the field the engine's zone search keys on).
 TEST(MdrTrimmerV2Spell, ZoneTableKeepsZonesWhoseSpellingsAreKept) {
   mdr_test_support::OpenMdr_t src(tlx::mapbuild::mdr::Build(tlx::mapbuild::mdr::SampleProduct()));
   ASSERT_EQ(src.status, 0u);
@@ -292,8 +293,12 @@ TEST(MdrTrimmerV2Spell, ZoneTableKeepsZonesWhoseSpellingsAreKept) {
   t.mOut.close();
   auto const b = src.ReadFile("OUT.MDR");
   ASSERT_EQ(b.size(), 12u);
-  EXPECT_EQ(b[10], 2);
-  EXPECT_EQ(b[11], 1);
+  uint32_t source[2] = {};
+  ASSERT_EQ(MDB_mdr_get_cntry_zone(&src.wa, 2, source), 0u);
+  ASSERT_EQ(source[1], 3u);  // first field: France
+  ASSERT_EQ(source[0], 5u);  // second field: Europe
+  EXPECT_EQ(b[10], 1);
+  EXPECT_EQ(b[11], 2);
   // Everything kept: both zones.
   mdr::Trimmer_t all(src.wa);
   all.InitHeaders();
