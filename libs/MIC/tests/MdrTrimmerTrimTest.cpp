@@ -612,7 +612,9 @@ TEST(MdrTrimmerTrim, FastLookupFileLeavesTheIndexAsItIs) {
   ASSERT_EQ(plain.size(), withFbn.size());
   // Only the creation time may differ.
   for (std::size_t i = 0; i < plain.size(); ++i)
-    if (i < 14 || i > 20) ASSERT_EQ(plain[i], withFbn[i]) << i;
+    if (i < 14 || i > 20) {
+      ASSERT_EQ(plain[i], withFbn[i]) << i;
+    }
   Bytes const fbn = src.ReadFile("out.fbn");
   ASSERT_GE(fbn.size(), 177u);
   auto u16 = [&fbn](unsigned at) { return uint32_t{fbn.at(at)} | uint32_t{fbn.at(at + 1)} << 8; };
