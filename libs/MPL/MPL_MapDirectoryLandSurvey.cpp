@@ -37,6 +37,9 @@ Found* FirstChild(mpl::MapDirectory_t const& directory, Search& search, Criteria
     throw mpl::SearchException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
                                  std::to_wstring(search.parent));
   }
+  // A parent without children has a block that ends before it starts (its first child is
+  // the next parent's): nothing to list, rather than a record of another parent.
+  if (search.last < search.position) return nullptr;
   Found* found = nullptr;
   search.ProduceResult(found, directory);
   return found;

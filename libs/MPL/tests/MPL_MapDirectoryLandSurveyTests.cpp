@@ -80,6 +80,8 @@ TEST(MplMapDirectoryLandSurvey, EachLevelWalksTheBlockOfItsParent) {
       {"townships", 1, {{1, L"511"}, {2, L"5"}}},
       {"townships", 2, {{3, L"300"}}},
       {"townships", 0, {}},
+      // A township without ranges lists none, not the next township's first.
+      {"ranges", 1, {}},
       {"ranges", 2, {{1, L"77"}}},
       {"ranges", 3, {{2, L"88"}}},
       {"ranges", 0, {}},
