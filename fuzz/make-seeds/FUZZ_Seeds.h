@@ -145,6 +145,7 @@ Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();
 // Index files written by the map index and by the builder's table.
 Seeds_t MplMapIndexSeeds();
+Seeds_t MplMapDirectorySeeds();
 Seeds_t MicFamilyMapIndexSeeds();
 // The builder's junction-view files, whole and cut.
 Seeds_t MplJunctionViewSeeds();

@@ -102,6 +102,7 @@ constexpr Maker_t kMakers[] = {
     {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
     {"mpl_map_index", &tlx::fuzz::MplMapIndexSeeds},
+    {"mpl_map_directory", &tlx::fuzz::MplMapDirectorySeeds},
     {"mic_family_map_index", &tlx::fuzz::MicFamilyMapIndexSeeds},
     {"mpl_junction_view", &tlx::fuzz::MplJunctionViewSeeds},
     {"mpl_custom_types", &tlx::fuzz::MdbTypSeeds},

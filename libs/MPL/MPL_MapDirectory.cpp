@@ -330,9 +330,14 @@ unsigned short MapDirectory_t::ConvertMapIdToRNum(unsigned int mapId) const {
 
 void MapDirectory_t::GetMapIds(std::set<unsigned int>& ids) const {
   ids.clear();
+  // A record that ends past the index file cannot be read, nor can any after it: a table
+  // that claims more records than the file holds ends at the file's end (instead of failing
+  // one read for each of up to four thousand million claimed records).
+  uint64_t const fileSize = workArea.read_buf.size != 0 ? workArea.read_buf.size : UINT64_MAX;
   for (unsigned int i = 0; i < MapCount(); ++i) {
     uint8_t bytes[4] = {};
     uint64_t const offset = uint64_t{workArea.map.ofs} + uint64_t{i} * workArea.map.rec_sz;
+    if (offset + 4 > fileSize) break;
     if (offset > 0x7FFFFFFFu) continue;
     if (mdb_fread(workArea.file, static_cast<int32_t>(offset), bytes, 4, nullptr) != 0) continue;
     ids.insert(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);

@@ -24,6 +24,20 @@ void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_utownship_type& 
 void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_urange_type& r) { d.GetPlsRangeInfo(n, r); }
 void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_usection_type& r) { d.GetPlsSectionInfo(n, r); }
 
+// A new item for the record at the search's position; the item goes again when the record
+// cannot be read (the caller gets the error and nothing to own).
+template <class Found, class Search>
+Found* NewItem(mpl::MapDirectory_t const& directory, Search& search) {
+  Found* found = nullptr;
+  try {
+    search.ProduceResult(found, directory);
+  } catch (...) {
+    delete found;
+    throw;
+  }
+  return found;
+}
+
 // The first step of a child level: the parent's block of records from the index.
 template <class Found, class Search, class Criteria>
 Found* FirstChild(mpl::MapDirectory_t const& directory, Search& search, Criteria const& criteria,
@@ -37,9 +51,10 @@ Found* FirstChild(mpl::MapDirectory_t const& directory, Search& search, Criteria
     throw mpl::SearchException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
                                  std::to_wstring(search.parent));
   }
-  Found* found = nullptr;
-  search.ProduceResult(found, directory);
-  return found;
+  // A parent without children has a block that ends before it starts (its first child is
+  // the next parent's): nothing to list, rather than a record of another parent.
+  if (search.last < search.position) return nullptr;
+  return NewItem<Found>(directory, search);
 }
 
 template <class Found, class Search>
@@ -214,9 +229,7 @@ FoundPlsState_t* MapDirectory_t::FindFirstPlsState(PlsStateSearch_t& search, Pls
   search.position = 1;
   search.last = PlsStateCount();
   if (search.last == 0) return nullptr;
-  FoundPlsState_t* found = nullptr;
-  search.ProduceResult(found, *this);
-  return found;
+  return mpl_map_directory_land_survey::NewItem<FoundPlsState_t>(*this, search);
 }
 void MapDirectory_t::FindNextPlsState(FoundPlsState_t*& found, PlsStateSearch_t& search) {
   mpl_map_directory_land_survey::Next(*this, found, search);

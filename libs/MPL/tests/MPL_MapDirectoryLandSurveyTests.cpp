@@ -23,7 +23,8 @@ namespace mdr = tlx::mapbuild::mdr;
 // (direction 1, qualifier 2, number 9, first range 2), range (direction 1, qualifier 2,
 // extra 1, number 9, first section 2), section (number 10, first object 2), object (map 2,
 // box 4 x 24, key 3).
-Bytes SurveyIndex() {
+// With a level given, that level's table lies outside the file: none of its records reads.
+Bytes SurveyIndex(int outside = -1) {
   mdr::Product_t p;
   p.mapIds = {1001, 1002, 1003};
   p.names = {"MONTANA", "IDAHO"};
@@ -46,6 +47,10 @@ Bytes SurveyIndex() {
       mdr::BitRecords({{{2, 2}, {0x800000, 24}, {0x7FFFFF, 24}, {0x000001, 24}, {0xFFFFFF, 24}, {6, 3}},
                        {{1, 2}, {0, 24}, {0, 24}, {0, 24}, {0, 24}, {0, 3}}},
                       101)};
+  if (outside >= 0) {
+    f.surveyData[static_cast<std::size_t>(outside)].clear();
+    f.survey[outside].ofs = 0x7FFFFF00;
+  }
   return mdr::Build(f);
 }
 
@@ -80,6 +85,8 @@ TEST(MplMapDirectoryLandSurvey, EachLevelWalksTheBlockOfItsParent) {
       {"townships", 1, {{1, L"511"}, {2, L"5"}}},
       {"townships", 2, {{3, L"300"}}},
       {"townships", 0, {}},
+      // A township without ranges lists none, not the next township's first.
+      {"ranges", 1, {}},
       {"ranges", 2, {{1, L"77"}}},
       {"ranges", 3, {{2, L"88"}}},
       {"ranges", 0, {}},
@@ -118,6 +125,21 @@ TEST(MplMapDirectoryLandSurvey, EachLevelWalksTheBlockOfItsParent) {
     EXPECT_NE(error.Message().find(L"Error code: 1\n"), std::wstring::npos) << error.Message();
     EXPECT_NE(error.Message().find(L"String: 9\n"), std::wstring::npos) << error.Message();
   }
+}
+
+// A first record that cannot be read is the index's error, and the first step keeps no item
+// of it (the leak check at exit sees one otherwise).
+TEST(MplMapDirectoryLandSurvey, AnUnreadableFirstRecordIsAnErrorAndLeavesNoItem) {
+  mpl_product_fixture::Products_t products{{}};
+  Family_t states(0x4A13, {{"FAMILY.MDR", SurveyIndex(0)}});
+  mpl::MapDirectoryPtr_t const first = mpl::MapDirectory(states.productId);
+  ASSERT_TRUE(first->IsOpen());
+  EXPECT_THROW(first->FindPlsStates({}), mpl::MdbException_t);
+  Family_t townships(0x4A14, {{"FAMILY.MDR", SurveyIndex(1)}});
+  mpl::MapDirectoryPtr_t const second = mpl::MapDirectory(townships.productId);
+  ASSERT_TRUE(second->IsOpen());
+  EXPECT_EQ(Walk(*second, second->FindPlsStates({})), (Walk_t{{1, L"MONTANA"}, {2, L"IDAHO"}}));
+  EXPECT_THROW(second->FindPlsTownships(mpl::PlsTownshipCriteria_t(1)), mpl::MdbException_t);
 }
 
 TEST(MplMapDirectoryLandSurvey, AnIndexWithoutSurveyTablesFindsNoStatesAndAskNothingForParentZero) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FIL_Exception.h"
 #include "MPL_Exception.h"
@@ -248,6 +249,32 @@ TEST(MplMapDirectory, TheCityGroupsFeatures) {
   EXPECT_EQ(directory->CityFeatureCount(), 3u) << "up to the second type's first group";
   EXPECT_EQ(directory->CityFeatureIndex(3), 5u) << "group 3's first feature";
   EXPECT_THROW(directory->CityFeatureIndex(99), mpl::MdbException_t);
+}
+
+// A damaged index whose map table claims far more records than the file holds: the ids are
+// those of the records inside the file, and the walk stops at the file's end.
+TEST(MplMapDirectory, AMapTableLargerThanItsFileEndsAtTheFilesEnd) {
+  mpl_product_fixture::Products_t products{{}};
+  std::vector<uint8_t> bytes = IndexFile(SampleProduct());
+  // The map table's descriptor at offset 29: offset, size, record size.
+  auto u32 = [&bytes](std::size_t at) {
+    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+           uint32_t{bytes[at + 3]} << 24;
+  };
+  uint32_t const table = u32(29);
+  uint32_t const recordSize = uint32_t{bytes[37]} | uint32_t{bytes[38]} << 8;
+  ASSERT_GT(recordSize, 0u);
+  for (int k = 0; k < 4; ++k) bytes[33 + k] = 0xFF;  // about 2^32 bytes of records
+  std::set<unsigned int> expected;
+  for (uint64_t at = table; at + 4 <= bytes.size(); at += recordSize) expected.insert(u32(at));
+  Family_t family(0x4345, {{"FAMILY.MDR", bytes}, {"FAMILY.SRT", SortFile()}});
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  ASSERT_GT(directory->MapCount(), 100000000u);
+  std::set<unsigned int> ids;
+  directory->GetMapIds(ids);
+  EXPECT_EQ(ids, expected);
+  for (unsigned int id : {1001u, 1002u, 1003u}) EXPECT_EQ(ids.count(id), 1u) << "the table's own record " << id;
 }
 
 TEST(MplMapDirectory, CloseKeepsFamilyAndReopens) {
