@@ -274,7 +274,8 @@ void GUINavigationViewController::AddActionView(QWidget* actionView) {
 
 void GUINavigationViewController::AnimateTitle(double offset) {
   AnimateAlpha(mTitleLabel, 0, 1, SlideMs());
-  const ak::Point_t home = ak::Frame(mTitleLabel).origin;
+  // Where the title rests: while an earlier slide of it runs, its frame is on the way there.
+  const ak::Point_t home = CurrentOrigin(mTitleLabel);
   ak::SetFrameOrigin(mTitleLabel, ak::Point_t{home.x + offset, home.y});
   AnimateOrigin(mTitleLabel, home, SlideMs());
 }

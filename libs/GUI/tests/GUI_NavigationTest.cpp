@@ -189,4 +189,19 @@ TEST_F(Navigation, APushDuringASlideEndsAtTheRestingPlace) {
   EXPECT_EQ(log->geometry(), QRect(0, 0, 500, 368));
 }
 
+// A push or pop while the title still slides brings the title back to its resting place,
+// not to where it was passing.
+TEST_F(Navigation, TheTitleComesToRestWhereItRestsAfterQuickSwitches) {
+  nav->push(Page("home"), L"Home");
+  const QPoint rest = nav->titleLabel()->pos();
+  nav->push(Page("a"), L"A");
+  RunQtFor(kSlideMs / 4);
+  nav->push(Page("b"), L"B");  // the title is on its way back from +300
+  RunQtFor(kSlideMs / 4);
+  nav->pop();  // and again, coming from -300
+  RunQtFor(kSlideMs + 150);
+  EXPECT_EQ(nav->titleLabel()->pos(), rest);
+  EXPECT_EQ(nav->titleLabel()->text(), QStringLiteral("A"));
+}
+
 }  // namespace gui_navigation_test
