@@ -71,6 +71,16 @@ void MakeEvenSized(QWidget* view) {
   view->setFixedSize(size);
 }
 
+// Puts a page's view (a subview of the content area) in its middle, with flexible margins on
+// all four sides.
+void CentreInContentArea(QWidget* content, QWidget* view) {
+  if (!content || !view) return;
+  const ak::Size_t area = ak::Frame(content).size;
+  ak::SetFrame(view, ak::MakeRect((area.width - view->width()) / 2, (area.height - view->height()) / 2, view->width(),
+                                  view->height()));
+  ak::SetAutoresizingMask(view, ak::kViewMinXMargin | ak::kViewMaxXMargin | ak::kViewMinYMargin | ak::kViewMaxYMargin);
+}
+
 }  // namespace ty_assistant_window
 
 // ---- Pages ----
@@ -402,11 +412,7 @@ void TYAssistantWindowController::SwapViews(QWidget* oldView, QWidget* newView) 
   auto place = [content](QWidget* view) {
     if (!view) return;
     ak::AddSubview(content, view);
-    const ak::Size_t area = ak::Frame(content).size;
-    ak::SetFrame(view, ak::MakeRect((area.width - view->width()) / 2, (area.height - view->height()) / 2,
-                                    view->width(), view->height()));
-    ak::SetAutoresizingMask(view,
-                            ak::kViewMinXMargin | ak::kViewMaxXMargin | ak::kViewMinYMargin | ak::kViewMaxYMargin);
+    ty_assistant_window::CentreInContentArea(content, view);
   };
   if (!oldView || !shown->isVisible()) {
     // The first page, or a window not on screen: the new frame at once, no animation.
@@ -429,6 +435,10 @@ void TYAssistantWindowController::SwapViews(QWidget* oldView, QWidget* newView) 
     if (!*alive) return;
     QWidget* finished = window();
     ak::SetFrame(finished, newFrame);
+    // The animation resizes the content area in whole-point steps, and the margins of the
+    // view in it drift by their rounding: the view is put back in the middle of the area.
+    if (QWidget* view = mImpl->currentView.data(); view && view->parentWidget() == mImpl->contentArea.data())
+      ty_assistant_window::CentreInContentArea(mImpl->contentArea.data(), view);
     if (mCurrentViewController) mCurrentViewController->viewDidFinishDisplaying();
     finished->activateWindow();
     if (QWidget* view = mImpl->currentView.data()) {

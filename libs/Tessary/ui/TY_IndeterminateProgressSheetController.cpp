@@ -10,6 +10,19 @@
 
 IndeterminateProgressSheetIntf_t::~IndeterminateProgressSheetIntf_t() = default;
 
+namespace ty_progress_sheet {
+
+// The sheet has no button to answer: Escape and the window's close button (which both ask
+// the dialog to reject) leave it up, so that it stays over its window until endSheet while
+// the work runs.
+class Sheet_t : public QDialog {
+ public:
+  explicit Sheet_t(QWidget* parent) : QDialog(parent, Qt::Sheet) {}
+  void reject() override {}
+};
+
+}  // namespace ty_progress_sheet
+
 struct TYIndeterminateProgressSheetController::Impl_t {
   std::wstring message;
   bool showProgress = true;
@@ -20,7 +33,7 @@ struct TYIndeterminateProgressSheetController::Impl_t {
   // The sheet is made for the window it is shown over, since a sheet belongs to its window.
   void Make(QWidget* parent) {
     delete sheet.data();
-    sheet = new QDialog(parent, Qt::Sheet);
+    sheet = new ty_progress_sheet::Sheet_t(parent);
     sheet->setObjectName(QStringLiteral("TYIndeterminateProgressSheet"));
     auto* layout = new QVBoxLayout(sheet);
     label = new QLabel(ak::ToQString(message), sheet);

@@ -188,6 +188,7 @@ struct Resized_t {
   ak::Rect_t before;
   ak::Rect_t after;
   ak::Size_t contentAfter;
+  ak::Rect_t viewAfter;  // the second page's view in the content area
   int firstDidFinish = 0;
   int secondDidFinish = 0;
 };
@@ -205,6 +206,7 @@ Resized_t Resize(uint64_t alignment) {
   tlx::test::WaitFor([&] { return second->didFinish > 0; }, 5s);
   result.after = ak::Frame(assistant.window());
   result.contentAfter = ak::Frame(assistant.currentViewParent()).size;
+  result.viewAfter = ak::Frame(second->view());
   result.firstDidFinish = first->didFinish;
   result.secondDidFinish = second->didFinish;
   return result;
@@ -218,6 +220,8 @@ TEST(AssistantWindow, PagesOfDifferentSizesResizeAboutTheCentreOrKeepTheBottomEd
   EXPECT_EQ(centred.after.size.height, centred.before.size.height + 60);
   EXPECT_EQ(centred.contentAfter.width, 400);
   EXPECT_EQ(centred.contentAfter.height, 260);
+  // The new page fills the content area exactly once the animation is over.
+  EXPECT_EQ(centred.viewAfter, ak::MakeRect(0, 0, 400, 260));
   EXPECT_EQ(centred.after.origin.x, centred.before.origin.x - 50);
   EXPECT_EQ(centred.after.origin.y, centred.before.origin.y - 30);
 
@@ -226,6 +230,7 @@ TEST(AssistantWindow, PagesOfDifferentSizesResizeAboutTheCentreOrKeepTheBottomEd
   EXPECT_EQ(bottom.after.origin.x, bottom.before.origin.x - 50);
   EXPECT_EQ(bottom.after.origin.y, bottom.before.origin.y);
   EXPECT_EQ(bottom.after.MaxY(), bottom.before.MaxY() + 60);
+  EXPECT_EQ(bottom.viewAfter, ak::MakeRect(0, 0, 400, 260));
 }
 
 TEST(AssistantWindow, AHiddenWindowTakesTheNewFrameWithoutAnimation) {

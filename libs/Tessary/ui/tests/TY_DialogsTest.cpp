@@ -184,6 +184,12 @@ TEST(ProgressSheet, ShowsItsMessageOverTheWindowUntilEndSheet) {
   auto* bar = shown->findChild<QProgressBar*>();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->maximum(), 0);  // indeterminate
+  // Neither Escape nor the window's close button takes the sheet away while the work runs.
+  QTest::keyClick(shown, Qt::Key_Escape);
+  EXPECT_FALSE(shown->close());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sheet.isShown());
+  EXPECT_TRUE(shown->isVisible());
   sheet.endSheet();
   EXPECT_FALSE(sheet.isShown());
 }
