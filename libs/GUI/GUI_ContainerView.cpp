@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QVariant>
 #include <QWidget>
 
 #include "AK_Autoresizing.h"
@@ -10,7 +11,23 @@
 #include "BASE_System.h"
 #include "GUI_Utilities.h"
 
+namespace gui_container_view {
+
+// Marks a view that is fading out of its container: it stays a subview until its fade ends,
+// but it is no longer the view shown.
+constexpr const char* kLeavingProperty = "gui_crossFadeLeaving";
+
+bool IsLeaving(const QWidget* view) { return view && view->property(kLeavingProperty).toBool(); }
+void SetLeaving(QWidget* view, bool leaving) {
+  if (view) view->setProperty(kLeavingProperty, leaving ? QVariant(true) : QVariant());
+}
+
+}  // namespace gui_container_view
+
 void GUICrossFadeReplace(QWidget* parent, QWidget* old, QWidget* incoming, int ms) {
+  using namespace gui_container_view;
+  // A view brought back while it was still fading out stays.
+  SetLeaving(incoming, false);
   incoming->setParent(parent);
   ak::SetFrame(incoming, ak::Bounds(parent));
   ak::AddSubview(parent, incoming);
@@ -19,6 +36,7 @@ void GUICrossFadeReplace(QWidget* parent, QWidget* old, QWidget* incoming, int m
     ak::RemoveFromSuperview(old);
     return;
   }
+  SetLeaving(old, true);
   // The fade needs an effect (a layer) on the new view only while it runs.
   auto* effect = new QGraphicsOpacityEffect(incoming);
   effect->setOpacity(0);
@@ -29,13 +47,20 @@ void GUICrossFadeReplace(QWidget* parent, QWidget* old, QWidget* incoming, int m
   animation->setEndValue(1.0);
   QPointer<QWidget> gone(old);
   QPointer<QWidget> shown(incoming);
-  QObject::connect(animation, &QAbstractAnimation::finished, incoming, [gone, shown] {
-    if (shown) shown->setGraphicsEffect(nullptr);
-    if (gone) {
+  QPointer<QGraphicsOpacityEffect> fading(effect);
+  // At the end of the fade, or when it stops early (a view switched back to during its own
+  // fade-out gets a new effect, which ends the fade on its old one).
+  auto stopped = [gone, shown, fading](QAbstractAnimation::State state) {
+    if (state != QAbstractAnimation::Stopped) return;
+    if (shown && fading && shown->graphicsEffect() == fading) shown->setGraphicsEffect(nullptr);
+    // Taken out unless it was switched back to during the fade.
+    if (gone && IsLeaving(gone)) {
+      SetLeaving(gone, false);
       gone->setGraphicsEffect(nullptr);
       ak::RemoveFromSuperview(gone);
     }
-  });
+  };
+  QObject::connect(animation, &QAbstractAnimation::stateChanged, incoming, stopped);
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -55,7 +80,11 @@ QWidget* GUIContainerView::currentView() const {
   QWidget* container = view();
   if (!container) return nullptr;
   for (QObject* child : container->children()) {
-    if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) return widget;
+    // A view still fading out is not the one shown any more.
+    if (auto* widget = qobject_cast<QWidget*>(child);
+        widget && !widget->isWindow() && !gui_container_view::IsLeaving(widget)) {
+      return widget;
+    }
   }
   return nullptr;
 }
@@ -71,6 +100,7 @@ void GUIContainerView::switchToView(QWidget* view, bool animates) {
   QWidget* mView = this->view();
   if (current == view || !mView) return;
   ak::SetAutoresizingMask(view, ak::AutoresizingMask(view));
+  gui_container_view::SetLeaving(view, false);
   if (!current) {
     view->setParent(mView);
     ak::SetFrame(view, ak::Bounds(mView));

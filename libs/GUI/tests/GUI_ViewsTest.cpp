@@ -69,6 +69,48 @@ TEST(ContainerView, FirstViewIsAddedAtOnceAndLaterOnesCrossFade) {
   EXPECT_EQ(container.currentView(), third);
 }
 
+// Switches that follow each other during a fade: the newest view is the current one at once,
+// views switched away from leave at the end of their fades, and a view switched back to
+// during its own fade-out stays.
+TEST(ContainerView, SwitchesDuringAFadeKeepOnlyTheNewestView) {
+  GUIContainerView container;
+  container.view()->resize(300, 200);
+  container.view()->show();
+  auto* first = new QWidget;
+  auto* second = new QWidget;
+  auto* third = new QWidget;
+  container.switchToView(first, false);
+  container.switchToView(second, true);
+  EXPECT_EQ(container.currentView(), second);
+  container.switchToView(third, true);
+  EXPECT_EQ(container.currentView(), third);
+  container.switchToView(second, true);  // back, while it still fades out
+  EXPECT_EQ(container.currentView(), second);
+  RunQtFor(GUIContainerView::kFadeMs + 150);
+  EXPECT_EQ(container.currentView(), second);
+  EXPECT_EQ(second->parentWidget(), container.view());
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_EQ(second->graphicsEffect(), nullptr);
+  EXPECT_EQ(first->parentWidget(), nullptr);
+  EXPECT_EQ(third->parentWidget(), nullptr);
+  EXPECT_EQ(container.view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+  delete first;
+  delete third;
+
+  GUIContainerViewController controller;
+  controller.view()->resize(120, 80);
+  auto* one = new QWidget;
+  auto* two = new QWidget;
+  controller.switchToView(one);
+  controller.switchToView(two);
+  controller.switchToView(one);  // back during the fade
+  RunQtFor(GUIContainerView::kFadeMs + 150);
+  EXPECT_EQ(controller.subview(), one);
+  EXPECT_EQ(one->parentWidget(), controller.view());
+  EXPECT_EQ(two->parentWidget(), nullptr);
+  delete two;
+}
+
 TEST(ContainerViewController, AddsThenReplaces) {
   GUIContainerViewController controller;
   controller.view()->resize(120, 80);
