@@ -101,6 +101,8 @@ TEST(MapGeometry, SegmentInBoxAndAcrossOutlines) {
   EXPECT_FALSE(map::SegmentInBox(box, Point_t(-50, 150), Point_t(150, 150)));
   EXPECT_FALSE(map::SegmentInBox(box, Point_t(110, -10), Point_t(110, 120)));
   EXPECT_TRUE(map::SegmentInBox(box, geo::Line_t(geo::Position_t(200, 50), geo::Position_t(-200, 50))));
+  // An empty box holds nothing, not even a segment through the corners it was made with.
+  EXPECT_FALSE(map::SegmentInBox(geo::Box_t(), Point_t(-10, -10), Point_t(10, 10)));
 
   // A square outline closed by repeating its first vertex, and an open one without its last edge.
   geo::Polyline_t closed, open;
