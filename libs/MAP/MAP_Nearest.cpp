@@ -78,7 +78,9 @@ MDB_tmap_id_type AddressId(uint32_t mapId, MDB_nrst_linfo_type const& record, MD
   input.x[2] = chosen.fmt != 0 ? 1 : 0;
   input.x[3] = side;
   mdb_tmap_id_set_x45(input, static_cast<int16_t>(address.seg));
-  mdb_tmap_id_set_val_c(input, address.ofs);
+  // The offset goes into f0-f3, where the address kind reads its 32-bit field: x0-x3 hold
+  // the slot, format and side bytes above and stay as set.
+  for (int i = 0; i < 4; ++i) input.f[i] = static_cast<uint8_t>(address.ofs >> (8 * i));
   MDB_tmap_id_type id;
   MDB_bld_tmap_id(kAddressIdKind, &id, &input);
   return id;

@@ -19,6 +19,7 @@
 #include "MEASUREMENT_UserUnits.h"
 #include "MDB_MapIds.h"
 #include "MDB_Nearest.h"
+#include "MDB_NearestAddress.h"
 #include "MPL_Filter.h"
 #include "MPL_MapFeatures.h"
 #include "MTH_FixedPoint.h"
@@ -307,6 +308,19 @@ TEST_F(MapNearestTileTwo, AStreetWithHouseNumbersGivesAnAddress) {
   ASSERT_EQ(0u, MDB_extract_tmap_id(&id, &street.info.tmapId));
   EXPECT_EQ(street.lineInfo.lnk_ofs, static_cast<uint32_t>(id.feat_ref));
   EXPECT_EQ(mTwo.Id(), id.map_id);
+  // ... with the chosen side's slot and format, the address segment and the offset along it.
+  MDB_nrst_adrs_type address;
+  mdb_clear_nrst_adr(&address);
+  (void)mTwo.GetNrstAddressInfo(street.line.record, street.lineInfo, address);
+  uint8_t const side = address.side[0].nmbr == street.address.Value().nmbr ? 0 : 1;
+  EXPECT_EQ(street.address.Value().slot & 0x1F, id.x[0]);
+  EXPECT_EQ(0, id.x[1]);
+  EXPECT_EQ(street.address.Value().fmt != 0 ? 1 : 0, id.x[2]);
+  EXPECT_EQ(side, id.x[3]);
+  EXPECT_EQ(static_cast<int16_t>(address.seg), mdb_tmap_id_x45(id));
+  EXPECT_NE(0u, address.ofs);
+  EXPECT_EQ(address.ofs & 0x0FFFFFFFu, uint32_t{id.f[0]} | uint32_t{id.f[1]} << 8 | uint32_t{id.f[2]} << 16 |
+                                           uint32_t{id.f[3]} << 24);
   // Without addresses asked for, the road is named by its link's name.
   std::vector<map::Nearest_t::NearestLine_t> const plain = QueryAt(290, 0).NearestLineList(false, map::AllLineFilter());
   ASSERT_EQ(1u, plain.size());
