@@ -1734,6 +1734,10 @@ class BuilderTiles_t : public ::testing::Test {
   }
   void SetUp() override {
     mProduct = mb::road::GridRoadProduct(2, 1, 3, 7, 0x0102, 301);
+    PlaceTiles();
+  }
+  // Places the product's two tiles and opens their routing graphs.
+  void PlaceTiles() {
     for (std::size_t t = 0; t < 2; ++t) {
       mb::road::ProductTile_t const& tile = mProduct.tiles[t];
       mTiles.Place(tile.built);
@@ -1831,14 +1835,7 @@ TEST_F(BuilderTiles_t, AJunctionViewAcrossTheTileBorder) {
                                        [](mb::road::ProductTile_t const& tile, mb::road::Graph_t& g) {
                                          if (tile.col == 0) g.nodes.at(1 * 3 + 2).lon += 16;
                                        });
-  for (std::size_t t = 0; t < 2; ++t) {
-    mb::road::ProductTile_t const& tile = mProduct.tiles[t];
-    mTiles.Place(tile.built);
-    ASSERT_EQ(MDB_open_nod_file(&mNod[t].nod, tile.built.Name().c_str(), mTiles.Host(), nullptr, 0), 0u);
-    mNod[t].map_id = tile.mapId;
-    mNod[t].series_id = 7;
-    mNod[t].family_id = 0x0102;
-  }
+  PlaceTiles();
   mRte.entries = mEntries.data();
   mRte.cap = static_cast<uint32_t>(mEntries.size());
   std::pair<uint32_t, uint8_t> const start = Link(0, 0, 0, 0, 1);
