@@ -132,6 +132,18 @@ struct TemplateSaving : ::testing::Test {
     manager->didUpdateGaugesForProject(target, L"undo", L"redo");
     ASSERT_FALSE(target->widgetDockIsTemplate());
   }
+  // Saves the project's gauges as a template while a file stands where the user template
+  // folder should be (nothing can be written there), then puts the folder back.
+  void SaveWhereNothingCanBeWritten(const std::wstring& name) {
+    const fs::path folder = fs::path(Utf8(hud::CustomTemplatesPath())).parent_path();
+    fs::remove_all(folder);
+    {
+      std::ofstream blocker(folder);
+    }
+    Panel().saveTemplateForProjectInfo(project, name);
+    fs::remove(folder);
+    fs::create_directories(folder);
+  }
   std::shared_ptr<OverlayTemplateItem> Item(const std::wstring& name) const {
     return OverlayCatalogue::overlayTemplateItemWithName(name);
   }
@@ -198,14 +210,7 @@ TEST_F(TemplateSaving, AFailedWriteShowsTheAlertAndChangesNothing) {
   const int64_t count = OverlayCatalogue::customTemplatesCount();
   const auto templateBefore = project->templateFilename();
   // A file where the user template folder should be: nothing can be written there.
-  const fs::path folder = fs::path(Utf8(hud::CustomTemplatesPath())).parent_path();
-  fs::remove_all(folder);
-  {
-    std::ofstream blocker(folder);
-  }
-  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Locked"));
-  fs::remove(folder);
-  fs::create_directories(folder);
+  SaveWhereNothingCanBeWritten(L"Locked");
   EXPECT_EQ(alerts, std::vector<std::wstring>{base::string::Resource(L"Clipwright", L"the_template_failed_to_save",
                                                                       __FILE__, __LINE__)});
   EXPECT_EQ(OverlayCatalogue::allTemplates()->size(), before);
@@ -333,14 +338,7 @@ TEST_F(TemplateSaving, ThePanelsOwnAlertsShowTheirMessageInTheirBody) {
   // the alert's body, as the tests' alert driver does.
   Panel().setTemplateDialogs(TemplateDialogs_t());
   EditedGauges(project);
-  const fs::path folder = fs::path(Utf8(hud::CustomTemplatesPath())).parent_path();
-  fs::remove_all(folder);
-  {
-    std::ofstream blocker(folder);
-  }
-  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Locked"));
-  fs::remove(folder);
-  fs::create_directories(folder);
+  SaveWhereNothingCanBeWritten(L"Locked");
   ProcessEvents();
   QMessageBox* box = tlx::test::VisibleMessageBox();
   ASSERT_NE(box, nullptr);
