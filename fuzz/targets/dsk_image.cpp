@@ -22,35 +22,14 @@
 namespace dsk_image_fuzz {
 
 // The input as a read-only medium.
-class BytesMedia_t : public dsk::Media_t {
- public:
-  BytesMedia_t(const uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
-  uint64_t Size() const override { return mSize; }
-  void Write(const void*, unsigned long) override { tlx::fuzz::Check(false, "nothing is written to a read-only image"); }
-  uint64_t Read(void* out, unsigned long n) override {
-    const uint64_t count = mPosition >= mSize ? 0 : std::min<uint64_t>(n, mSize - mPosition);
-    if (count) std::memcpy(out, mData + mPosition, count);
-    mPosition += count;
-    return count;
-  }
-  void Seek(unsigned long position) override { mPosition = position; }
-  const std::wstring& Name() const override { return mName; }
-  bool IsReadOnly() const override { return true; }
-  bool IsBandwidthLimited() const override { return false; }
-
- private:
-  const uint8_t* mData;
-  std::size_t mSize;
-  uint64_t mPosition = 0;
-  std::wstring mName = L"fuzz.img";
-};
-
-// A writable copy of the input, growing as blocks are written behind its end.
+// A copy of the input: read-only, or writable and growing as blocks are written behind its end.
 class CopyMedia_t : public dsk::Media_t {
  public:
-  CopyMedia_t(const uint8_t* data, std::size_t size) : mBytes(data, data + size) {}
+  CopyMedia_t(const uint8_t* data, std::size_t size, bool readOnly)
+      : mBytes(data, data + size), mReadOnly(readOnly) {}
   uint64_t Size() const override { return mBytes.size(); }
   void Write(const void* in, unsigned long n) override {
+    tlx::fuzz::Check(!mReadOnly, "nothing is written to a read-only image");
     if (mPosition + n > mBytes.size()) mBytes.resize(mPosition + n);
     std::memcpy(mBytes.data() + mPosition, in, n);
     mPosition += n;
@@ -63,11 +42,12 @@ class CopyMedia_t : public dsk::Media_t {
   }
   void Seek(unsigned long position) override { mPosition = position; }
   const std::wstring& Name() const override { return mName; }
-  bool IsReadOnly() const override { return false; }
+  bool IsReadOnly() const override { return mReadOnly; }
   bool IsBandwidthLimited() const override { return false; }
 
  private:
   std::vector<uint8_t> mBytes;
+  bool mReadOnly;
   uint64_t mPosition = 0;
   std::wstring mName = L"fuzz.img";
 };
@@ -152,7 +132,7 @@ std::vector<long> ReadDisk(dsk::Disk_t& disk, uint64_t& budget) {
 void WriteImage(const uint8_t* data, std::size_t size, uint8_t mask, uint64_t& budget) {
   const std::vector<unsigned char> bytes(3000, 0x5A);
   try {
-    glo::SmartPtr_t<dsk::Media_t> media(new CopyMedia_t(data, size));
+    glo::SmartPtr_t<dsk::Media_t> media(new CopyMedia_t(data, size, false));
     dsk::DiskPtr_t disk(new dsk::Disk_t(media, 8, mask));
     for (unsigned long p = 0; p < disk->PartitionCount(); ++p) {
       try {
@@ -196,11 +176,11 @@ void WriteImage(const uint8_t* data, std::size_t size, uint8_t mask, uint64_t& b
 void TryImage(const uint8_t* data, std::size_t size, uint8_t mask) {
   uint64_t budget = kReadBudget;
   try {
-    glo::SmartPtr_t<dsk::Media_t> media(new BytesMedia_t(data, size));
+    glo::SmartPtr_t<dsk::Media_t> media(new CopyMedia_t(data, size, true));
     dsk::DiskPtr_t disk(new dsk::Disk_t(media, 8, mask));
     const std::vector<long> counts = ReadDisk(*disk, budget);
     budget = kReadBudget;
-    dsk::DiskPtr_t copy(new dsk::Disk_t(*disk, glo::SmartPtr_t<dsk::Media_t>(new BytesMedia_t(data, size))));
+    dsk::DiskPtr_t copy(new dsk::Disk_t(*disk, glo::SmartPtr_t<dsk::Media_t>(new CopyMedia_t(data, size, true))));
     tlx::fuzz::Check(ReadDisk(*copy, budget) == counts, "a second disk object lists the same");
   } catch (const base::except::Exception_t&) {
   }
