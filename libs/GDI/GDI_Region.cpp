@@ -10,6 +10,13 @@ namespace gdi {
 
 namespace gdi_region {
 
+// The corner rounded to single precision, as the bounds are kept. Not inlined: GCC 12's
+// vectoriser drops the double-float-double round trip when it packs the four corners.
+[[gnu::noinline]] double Single(double v) {
+  const float rounded = static_cast<float>(v);
+  return static_cast<double>(rounded);
+}
+
 void AddContour(glo::RegionBase_t& region, std::vector<gpc_vertex>& vertices) {
   if (vertices.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
     throw base::except::OutOfRange_t("libs/GDI/impl/GDI_Region", static_cast<uint16_t>(__LINE__),
@@ -87,8 +94,8 @@ void Region_t::CalculateBoundingRect() const {
   gpc_vertex upper{0, 0};
   gpc_vertex lower{0, 0};
   mRegion.Extents(upper, lower);
-  const auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
-  mBounds = Rect_t(Point_t(single(lower.x), single(lower.y)), Point_t(single(upper.x), single(upper.y)));
+  mBounds = Rect_t(Point_t(gdi_region::Single(lower.x), gdi_region::Single(lower.y)),
+                   Point_t(gdi_region::Single(upper.x), gdi_region::Single(upper.y)));
 }
 
 bool Region_t::Contains(const Point_t& point) const {
