@@ -121,6 +121,10 @@ class HttpServer_t {
   void ServeConcurrently() { mConcurrent = true; }
   // The most connections that were being served at one time.
   int MostAtOnce() const { return mMostAtOnce.load(); }
+  // Connections open now: an answer held past the client's time-out keeps one open.
+  int OpenNow() const { return mOpen.load(); }
+  // Starts the count of connections at once again from those open now.
+  void ResetMostAtOnce() { mMostAtOnce.store(mOpen.load()); }
   // From now on request bodies are taken in at most `bytes` per `pauseMs`, like a slow but
   // steady link; the connection's receive buffer is kept small, so the sender feels the pace.
   void ReadBodiesSlowly(size_t bytes, int pauseMs) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FND_RunLoop.h"
@@ -376,7 +377,14 @@ TEST_F(KavBaiduGeoConverter, ALoneSegmentJoiningATrackIsReportedApart) {
 
 TEST_F(KavBaiduGeoConverter, AHugeTrackKeepsFewRequestsOpenAndCompletes) {
   const auto points = FreshPoints(150000);
-  const int mostBefore = Service_t::Get().Server().MostAtOnce();
+  // An answer an earlier test held past the client's time-out may still hold a connection:
+  // count from when the server has none open.
+  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Service_t::Get().Server().OpenNow() > 0 && std::chrono::steady_clock::now() < waitUntil) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(Service_t::Get().Server().OpenNow(), 0);
+  Service_t::Get().Server().ResetMostAtOnce();
   Listener_t listener;
   kav::BaiduGeoConverter_t converter(&listener);
   converter.JsonFromTrack(TrackOf(points));
@@ -390,7 +398,7 @@ TEST_F(KavBaiduGeoConverter, AHugeTrackKeepsFewRequestsOpenAndCompletes) {
   EXPECT_TRUE(listener.tracks[0].front().lats == expected.lats);
   EXPECT_TRUE(listener.tracks[0].front().lons == expected.lons);
   EXPECT_EQ(NewRequests().size(), 1500u);
-  EXPECT_LE(Service_t::Get().Server().MostAtOnce(), std::max<int>(mostBefore, 8));
+  EXPECT_LE(Service_t::Get().Server().MostAtOnce(), 8);
 }
 
 TEST(KavBaiduGeoConverterService, OnlyHttpsOrTheLoopbackHost) {
