@@ -303,7 +303,9 @@ uint32_t rte_get_avoid_cost(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32
     uint32_t answer = wa->dyn_cost_fn(&rec, wa->dyn_cost_user);
     if (answer == RTE_COST_PROHIBITED) answer = cfg->dyn_cost_default;
     if (answer == RTE_COST_PROHIBITED) return RTE_COST_PROHIBITED;
-    if (d != RTE_COST_PROHIBITED) d = SatAdd(d, cfg->cost_model == 0 ? (answer + 7) / 8 : answer);
+    // The eighth is rounded up in 64 bits: an answer near all ones stays near prohibitive.
+    uint32_t const add = cfg->cost_model == 0 ? static_cast<uint32_t>((uint64_t{answer} + 7) / 8) : answer;
+    if (d != RTE_COST_PROHIBITED) d = SatAdd(d, add);
   }
   if (d != 0 && d != RTE_COST_PROHIBITED) {
     if (cfg->cost_model == 2) d = SatAdd(0, static_cast<uint32_t>(std::min<uint64_t>(

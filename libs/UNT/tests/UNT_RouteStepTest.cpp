@@ -203,6 +203,14 @@ TEST(RteAvoidance, DynamicCostCallback) {
   // Distance model: (answer + 7) / 8, then times time_to_distance.
   t.cfg.cost_model = 0;
   EXPECT_EQ(t.Traverse(12, 13), ((16u + 7) / 8) * t.cfg.time_to_distance);
+  // An answer just short of all ones stays a near-prohibitive cost, not a free link.
+  seen.answer = 0xFFFFFFFEu;
+  EXPECT_EQ(t.Traverse(12, 13), 0xFFFFFFFEu);
+  uint8_t const ttd = t.cfg.time_to_distance;
+  seen.answer = 0xFFFFFFF9u;
+  t.cfg.time_to_distance = 1;
+  EXPECT_EQ(t.Traverse(12, 13), 0x20000000u);
+  t.cfg.time_to_distance = ttd;
   // Both unanswered: prohibited. With a second callback set the time model leaves it alone.
   seen.answer = RTE_COST_PROHIBITED;
   t.cfg.dyn_cost_default = RTE_COST_PROHIBITED;
