@@ -44,6 +44,12 @@ uint64_t LengthSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
   return sum;
 }
 
+uint64_t TimeSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < cnt; ++i) sum += nodes[i].time;
+  return sum;
+}
+
 // Merges every node that adds nothing of its own (a road node, or one of no length that is
 // neither a start nor a raw position; with road_only, road nodes alone) into the node kept
 // before it on the same map and link: the first two values and the correction time are added.
@@ -96,7 +102,9 @@ void Truncate(trk_wa_t* wa, uint32_t cnt) {
   MDB_rte_type* const rte = wa->out_rte;
   if (cnt >= rte->link_cnt) return;
   uint32_t const removed = rte->link_cnt - cnt;
+  // The header's length and time totals are the sums over the nodes: the removed ones leave them.
   rte->dist -= static_cast<uint32_t>(LengthSum(rte->links + cnt, removed));
+  rte->time -= static_cast<uint32_t>(TimeSum(rte->links + cnt, removed));
   rte->link_cnt = cnt;
   wa->out_cursor = rte->links + cnt;
   wa->out_left += removed * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
@@ -321,6 +329,7 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   MDB_rte_node_id_type* const nodes = rte->links + first;
   uint32_t const cnt = rte->link_cnt - first;
   uint64_t const before = mdb_track_to_route::LengthSum(nodes, cnt);
+  uint64_t const time_before = mdb_track_to_route::TimeSum(nodes, cnt);
   constexpr uint8_t kUTurn = mdb_track_to_route::kKindUTurn;
   // The steps along one link come as one node each; they are merged first, so that a detour
   // up a side street and back reads as its three nodes however many steps it took.
@@ -357,6 +366,8 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   n = mdb_track_to_route::MergePlain(nodes, n, false);
   uint64_t const after = mdb_track_to_route::LengthSum(nodes, n);
   rte->dist = static_cast<uint32_t>(rte->dist - before + after);
+  // The folded detours' times leave the route's time total as their lengths leave its length.
+  rte->time = static_cast<uint32_t>(rte->time - time_before + mdb_track_to_route::TimeSum(nodes, n));
   uint32_t const removed = cnt - n;
   rte->link_cnt -= removed;
   wa->out_cursor = rte->links + rte->link_cnt;
