@@ -169,8 +169,12 @@ unsigned find_nrst_road_alternatives(MDB_rte_srch_wa_type* search, MDB_trk_2_art
     ++cnt;
   }
   if (cnt == 0) return 3;
-  std::stable_sort(maps, maps + cnt,
-                   [](MDB_rte_map_info_type const& a, MDB_rte_map_info_type const& b) { return cmp_maps(&a, &b) < 0; });
+  // Sorted in place by swapping neighbours: maps that rank alike keep the order they were offered
+  // in (cmp_maps breaks their tie by the records' addresses, which only holds for records that
+  // stay in the array; a sort that compares a record held in a temporary against the array
+  // can walk off its front).
+  for (uint32_t i = 1; i < cnt; ++i)
+    for (uint32_t j = i; j > 0 && cmp_maps(&maps[j], &maps[j - 1]) < 0; --j) std::swap(maps[j], maps[j - 1]);
   if (steps == nullptr || steps->search_map == nullptr) return kRteStartNotFound;
   for (uint32_t i = 0; i < cnt; ++i) {
     if (maps[i].is_base && *found > 0) continue;

@@ -453,6 +453,31 @@ TEST(TrackToRoute, ConversionEndsAndErrors) {
   }
 }
 
+TEST(TrackToRoute, MapsOfOneRankAreSearchedInTheOrderOffered) {
+  // Tiles of one product rank alike: they are searched as the map callback offers them, wherever
+  // the records lie (here in room on the stack, above the sort's own temporaries).
+  Request_t req(1 << 16, 5);
+  // Map 103 of a higher priority goes first, base map 101 last.
+  req.search.map_enum_cb = [](uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const* a,
+                              MDB_bbox_type const* b, MDB_rte_cfg_type const* cfg, void* ud) -> uint8_t {
+    if (Request_t::Maps(first, info, a, b, cfg, ud) != 0) return 1;
+    if (info->map_id == 103) info->priority = 5;
+    if (info->map_id == 101) info->is_base = 1;
+    return 0;
+  };
+  MDB_trk_2_arte_steps_type steps;
+  std::vector<uint32_t> order;
+  steps.ud = &order;
+  steps.search_map = [](MDB_rte_map_info_type const* map, scposn_type const*, uint8_t, uint32_t, uint32_t*, void* ud) {
+    static_cast<std::vector<uint32_t>*>(ud)->push_back(map->map_id);
+    return 0u;
+  };
+  alignas(8) uint8_t room[6 * sizeof(MDB_rte_map_info_type)];
+  uint32_t found = 0;
+  ASSERT_EQ(find_nrst_road_alternatives(&req.search, &steps, room, sizeof room, scposn_type{0, 0}, 0, 0, &found), 0u);
+  EXPECT_EQ(order, (std::vector<uint32_t>{103, 100, 102, 104, 101}));
+}
+
 // A stand-in road: points 100 to 149 of the track lie on it; the stand-in search finds one
 // alternative at a position of those points, and the stand-in stretch writes a start node and
 // one road node per matched point up to the road's end.
