@@ -44,6 +44,12 @@ uint64_t LengthSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
   return sum;
 }
 
+uint64_t TimeSum(MDB_rte_node_id_type const* nodes, uint32_t cnt) {
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < cnt; ++i) sum += nodes[i].time;
+  return sum;
+}
+
 // Merges every node that adds nothing of its own (a road node, or one of no length that is
 // neither a start nor a raw position; with road_only, road nodes alone) into the node kept
 // before it on the same map and link: the first two values and the correction time are added.
@@ -96,7 +102,9 @@ void Truncate(trk_wa_t* wa, uint32_t cnt) {
   MDB_rte_type* const rte = wa->out_rte;
   if (cnt >= rte->link_cnt) return;
   uint32_t const removed = rte->link_cnt - cnt;
+  // The header's length and time totals are the sums over the nodes: the removed ones leave them.
   rte->dist -= static_cast<uint32_t>(LengthSum(rte->links + cnt, removed));
+  rte->time -= static_cast<uint32_t>(TimeSum(rte->links + cnt, removed));
   rte->link_cnt = cnt;
   wa->out_cursor = rte->links + cnt;
   wa->out_left += removed * static_cast<uint32_t>(sizeof(MDB_rte_node_id_type));
@@ -161,8 +169,12 @@ unsigned find_nrst_road_alternatives(MDB_rte_srch_wa_type* search, MDB_trk_2_art
     ++cnt;
   }
   if (cnt == 0) return 3;
-  std::stable_sort(maps, maps + cnt,
-                   [](MDB_rte_map_info_type const& a, MDB_rte_map_info_type const& b) { return cmp_maps(&a, &b) < 0; });
+  // Sorted in place by swapping neighbours: maps that rank alike keep the order they were offered
+  // in (cmp_maps breaks their tie by the records' addresses, which only holds for records that
+  // stay in the array; a sort that compares a record held in a temporary against the array
+  // can walk off its front).
+  for (uint32_t i = 1; i < cnt; ++i)
+    for (uint32_t j = i; j > 0 && cmp_maps(&maps[j], &maps[j - 1]) < 0; --j) std::swap(maps[j], maps[j - 1]);
   if (steps == nullptr || steps->search_map == nullptr) return kRteStartNotFound;
   for (uint32_t i = 0; i < cnt; ++i) {
     if (maps[i].is_base && *found > 0) continue;
@@ -321,6 +333,7 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   MDB_rte_node_id_type* const nodes = rte->links + first;
   uint32_t const cnt = rte->link_cnt - first;
   uint64_t const before = mdb_track_to_route::LengthSum(nodes, cnt);
+  uint64_t const time_before = mdb_track_to_route::TimeSum(nodes, cnt);
   constexpr uint8_t kUTurn = mdb_track_to_route::kKindUTurn;
   // The steps along one link come as one node each; they are merged first, so that a detour
   // up a side street and back reads as its three nodes however many steps it took.
@@ -357,6 +370,8 @@ void mdb_trk_clean_stretch(trk_wa_t* wa, uint32_t first) {
   n = mdb_track_to_route::MergePlain(nodes, n, false);
   uint64_t const after = mdb_track_to_route::LengthSum(nodes, n);
   rte->dist = static_cast<uint32_t>(rte->dist - before + after);
+  // The folded detours' times leave the route's time total as their lengths leave its length.
+  rte->time = static_cast<uint32_t>(rte->time - time_before + mdb_track_to_route::TimeSum(nodes, n));
   uint32_t const removed = cnt - n;
   rte->link_cnt -= removed;
   wa->out_cursor = rte->links + rte->link_cnt;

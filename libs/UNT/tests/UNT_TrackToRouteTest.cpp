@@ -47,6 +47,14 @@ class Route_t {
     wa_.out_left -= sizeof(MDB_rte_node_id_type);
     ++rte_->link_cnt;
     rte_->dist += dist;
+    rte_->time += n.time;
+  }
+  // The header's totals are the sums over the nodes.
+  void ExpectTotals() const {
+    uint64_t dist = 0, time = 0;
+    for (uint32_t i = 0; i < rte_->link_cnt; ++i) dist += rte_->links[i].dist, time += rte_->links[i].time;
+    EXPECT_EQ(rte_->dist, dist);
+    EXPECT_EQ(rte_->time, time);
   }
   std::vector<scposn_type> Positions() const {
     std::vector<scposn_type> out;
@@ -270,6 +278,7 @@ TEST(TrackToRoute, ShortStretchesAfterLongOffRoadAreDiscarded) {
   route.Road(1, 0, 5);
   build_off_road_segment(route.wa(), &route[0].posn, 1, true);
   route.Road(2, 22, 0);
+  route.Road(3, 0, 7);
   EXPECT_EQ(mdb_trk_off_road_length(route.rte(), 12), 0u);
   EXPECT_FALSE(mdb_trk_discard_stretch(route.rte(), 12, false));
 
@@ -278,7 +287,9 @@ TEST(TrackToRoute, ShortStretchesAfterLongOffRoadAreDiscarded) {
   mdb_trk_drop_stretch(route.wa(), 11);
   EXPECT_EQ(route.rte()->link_cnt, 11u);
   EXPECT_EQ(route.rte()->dist, 5u);
-  EXPECT_EQ(route.wa()->out_left, left + 2 * 48);
+  EXPECT_EQ(route.rte()->time, 10u) << "the dropped nodes' time leaves the total";
+  route.ExpectTotals();
+  EXPECT_EQ(route.wa()->out_left, left + 3 * 48);
 }
 
 // A stretch of road nodes (link, kind, metres) after cleaning.
@@ -291,6 +302,7 @@ std::unique_ptr<Route_t> Cleaned(std::vector<Node_t> const& nodes) {
   auto route = std::make_unique<Route_t>(10);
   for (Node_t const& n : nodes) route->Road(n.link, n.kind, n.dist);
   mdb_trk_clean_stretch(route->wa(), 0);
+  route->ExpectTotals();
   return route;
 }
 
@@ -339,6 +351,7 @@ TEST(TrackToRoute, CleaningFoldsShortUTurnsAndMergesNodesOnOneLink) {
     EXPECT_EQ(route[2].map_id, 9u);
     EXPECT_EQ(route[3].dist, 6u);
     EXPECT_EQ(route.rte()->dist, 51u);
+    route.ExpectTotals();
     EXPECT_EQ(route.wa()->out_left, left + 2 * 48);
     EXPECT_EQ(route.wa()->out_cursor, route.rte()->links + 4);
   }
@@ -438,6 +451,31 @@ TEST(TrackToRoute, ConversionEndsAndErrors) {
     ASSERT_GE(req.search.rte->link_cnt, 2u);
     for (uint32_t i = 0; i < req.search.rte->link_cnt; ++i) EXPECT_EQ(req.search.rte->links[i].mnvr, 23);
   }
+}
+
+TEST(TrackToRoute, MapsOfOneRankAreSearchedInTheOrderOffered) {
+  // Tiles of one product rank alike: they are searched as the map callback offers them, wherever
+  // the records lie (here in room on the stack, above the sort's own temporaries).
+  Request_t req(1 << 16, 5);
+  // Map 103 of a higher priority goes first, base map 101 last.
+  req.search.map_enum_cb = [](uint8_t first, MDB_rte_map_info_type* info, MDB_bbox_type const* a,
+                              MDB_bbox_type const* b, MDB_rte_cfg_type const* cfg, void* ud) -> uint8_t {
+    if (Request_t::Maps(first, info, a, b, cfg, ud) != 0) return 1;
+    if (info->map_id == 103) info->priority = 5;
+    if (info->map_id == 101) info->is_base = 1;
+    return 0;
+  };
+  MDB_trk_2_arte_steps_type steps;
+  std::vector<uint32_t> order;
+  steps.ud = &order;
+  steps.search_map = [](MDB_rte_map_info_type const* map, scposn_type const*, uint8_t, uint32_t, uint32_t*, void* ud) {
+    static_cast<std::vector<uint32_t>*>(ud)->push_back(map->map_id);
+    return 0u;
+  };
+  alignas(8) uint8_t room[6 * sizeof(MDB_rte_map_info_type)];
+  uint32_t found = 0;
+  ASSERT_EQ(find_nrst_road_alternatives(&req.search, &steps, room, sizeof room, scposn_type{0, 0}, 0, 0, &found), 0u);
+  EXPECT_EQ(order, (std::vector<uint32_t>{103, 100, 102, 104, 101}));
 }
 
 // A stand-in road: points 100 to 149 of the track lie on it; the stand-in search finds one
