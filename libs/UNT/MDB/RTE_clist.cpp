@@ -64,16 +64,18 @@ unsigned rte_clist_close_root(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist
     if (parent != nullptr && MapOf(wa, parent->node_id) != MapOf(wa, slot->node_id)) slot->link_id = RTE_NO_LINK;
     for (RTE_list_entry_base_tag* c = slot->first_child; c != nullptr; c = c->next_sibling) c->parent = slot;
     RTE_clist_entry_tag* const present = rte_clist_add_entry(wa, srch, slot);
+    // Events 10 and 11 carry a 4-byte zero, event 9 the closed entry whole.
+    uint32_t const zero = 0;
     if (present == slot) {
       if (parent != nullptr) LinkChild(parent, slot);
-      CloseTrace(wa, 9, slot, sizeof head);
+      CloseTrace(wa, 9, slot, sizeof *slot);
     } else if (present->cost > slot->cost) {
       if (parent != nullptr) LinkChild(parent, slot);
       rte_replace_closed_entry(wa, srch, present, slot);
-      if (CloseTrace(wa, 11, slot, sizeof head) == 0) CloseTrace(wa, 9, slot, sizeof head);
+      if (CloseTrace(wa, 11, &zero, sizeof zero) == 0) CloseTrace(wa, 9, slot, sizeof *slot);
     } else {
       // The segment is closed already at no higher cost: this path and what it opened go.
-      if (CloseTrace(wa, 10, present, sizeof head) == 0) CloseTrace(wa, 9, present, sizeof head);
+      if (CloseTrace(wa, 10, &zero, sizeof zero) == 0) CloseTrace(wa, 9, present, sizeof *present);
       for (RTE_list_entry_base_tag* c = slot->first_child; c != nullptr;) {
         RTE_list_entry_base_tag* const next = c->next_sibling;
         DropOpen(wa, srch, static_cast<RTE_olist_entry_tag*>(c));

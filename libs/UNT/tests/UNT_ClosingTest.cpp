@@ -3,6 +3,9 @@
 // parent lies in another map.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
 #include "RTE_clist.h"
@@ -131,6 +134,50 @@ TEST(RteClosing, DroppedUnexpandedProgressAndNoSlot) {
   t.cfg.no_entry_progress = 1;
   RTE_olist_entry_tag* h = t.Open(4, t.anchor, 7, 100, 7);
   EXPECT_EQ(rte_clist_close_root(t.wa.get(), &t->fwd, h), 0u);
+}
+
+// What the trace hook receives while closing: event 9 with the closed entry whole; before it,
+// event 11 when the entry replaces a dearer one and event 10 when it loses, each with a 4-byte
+// zero; a hook that answers 10 or 11 with non-zero is spared the 9.
+TEST(RteClosing, TraceEventsOfClosing) {
+  struct Event_t {
+    int event;
+    uint32_t len;
+    uint32_t word;  // the first four bytes
+    bool operator==(Event_t const&) const = default;
+  };
+  static std::vector<Event_t> events;
+  static int answer_early = 0;
+  constexpr uint32_t kEntry = sizeof(RTE_clist_entry_tag);
+  Closing_t t;
+  t->trace = {1, 1, 0, [](int event, void const* data, uint32_t len) {
+                uint32_t word = 0;
+                std::memcpy(&word, data, 4);
+                events.push_back({event, len, word});
+                return event == 9 ? 0 : answer_early;
+              }};
+  // Closes a new open entry of segment (2, 1, 5), the events of opening it left out.
+  auto close_new = [&t](uint32_t cost) {
+    RTE_olist_entry_tag* e = t.Open(2, t.anchor, 5, cost);
+    events.clear();
+    return rte_clist_close_root(t.wa.get(), &t->fwd, e);
+  };
+  // A new segment.
+  ASSERT_EQ(close_new(100), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{9, kEntry, 2}}));
+  // The same segment more cheaply: it replaces the closed one.
+  ASSERT_EQ(close_new(60), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{11, 4, 0}, {9, kEntry, 2}}));
+  // At no lower cost it loses.
+  ASSERT_EQ(close_new(60), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{10, 4, 0}, {9, kEntry, 2}}));
+  answer_early = 1;
+  ASSERT_EQ(close_new(70), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{10, 4, 0}}));
+  ASSERT_EQ(close_new(30), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{11, 4, 0}}));
+  answer_early = 0;
+  t->trace = {};
 }
 
 TEST(RteClosing, InBearingSkipsAMapJumpParent) {
