@@ -5,6 +5,7 @@
 #include "MDB_Frame.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_ListValidation.h"
 #include "RTE_SearchLists.h"
@@ -194,10 +195,10 @@ RTE_olist_entry_tag* convert_clist_to_olist(RTE_wa_type* wa, bool fwd, RTE_list_
   uint32_t const attr_word = adj.adj_attr_lo | uint32_t{adj.adj_class} << 8;
   uint32_t const cls_a = (flags >> 11) & 7, cls_b = (flags >> 28) & 7;
   uint32_t const link_type = (attr_word >> 10) & 0x1F;
-  // Bit 22 (an avoidable detour) stays clear: detours are not avoidable in this search.
   o->attr = (cls_a > cls_b ? cls_a : cls_b) | (fwd ? 1u << 3 : 0u) | ((flags >> 14) & 7) << 5 |
             ((flags >> 2) & 1) << 8 | ((attr_word >> 5) & 1) << 11 | (attr_word & 7) << 12 |
-            ((attr_word >> 3) & 1) << 15 | (link_type == 8 ? 1u << 16 : 0u);
+            ((attr_word >> 3) & 1) << 15 | (link_type == 8 ? 1u << 16 : 0u) |
+            (RTE_is_adj_avoid_detour(wa, &adj) ? RTE_ATTR_MAIN_ROAD : 0u);
   o->entry_flags = static_cast<uint16_t>((o->entry_flags & ~RTE_EF_REV_DIR) | (fwd ? 0 : RTE_EF_REV_DIR));
   uint8_t const in = get_in_bearing(wa, entry);
   uint8_t const turn = static_cast<uint8_t>(adj.heading - in);

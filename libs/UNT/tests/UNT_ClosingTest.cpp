@@ -8,6 +8,7 @@
 
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_DetourAvoidance.h"
 #include "RTE_clist.h"
 #include "UNT_SearchFixture.h"
 
@@ -178,6 +179,44 @@ TEST(RteClosing, TraceEventsOfClosing) {
   EXPECT_EQ(events, (std::vector<Event_t>{{11, 4, 0}}));
   answer_early = 0;
   t->trace = {};
+}
+
+// The temporary open entry of a solution's re-evaluation takes its attribute bits from the
+// adjacency of its link, the main-road mark of detour avoidance among them.
+TEST(RteClosing, TemporaryOpenEntryMarksAMainRoad) {
+  Closing_t t;
+  RTE_detour_cfg_type dcfg;
+  rte_init_detour_config(&dcfg);  // kind 1 always a main road, kind 9 never
+  static uint8_t kind;
+  t->node_adjacency = [](RTE_wa_type*, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+    if (from != 1 || to != 2 || link != 5) return 3u;
+    *out = MDB_adj_node_info_type{};
+    out->adj_class = static_cast<uint8_t>(kind << 2);  // the link kind in attribute bits 10-14
+    out->adj_flags = 4u << 14;                         // speed class 4
+    return 0u;
+  };
+  RTE_clist_entry_tag* e = t.Closed(2, t.anchor, 5);
+  struct Case_t {
+    uint8_t kind;
+    bool settings;
+    bool main_road;
+  } const cases[] = {{1, true, true}, {9, true, false}, {1, false, false}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << (c.settings ? "" : ", no settings"));
+    kind = c.kind;
+    t->detour_cfg = c.settings ? &dcfg : nullptr;
+    for (bool const fwd : {true, false}) {
+      RTE_olist_entry_tag* o = convert_clist_to_olist(t.wa.get(), fwd, e);
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ((o->attr & RTE_ATTR_MAIN_ROAD) != 0, c.main_road);
+      EXPECT_EQ((o->attr >> 5) & 7, 4u);
+      EXPECT_EQ((o->attr >> 3) & 1, fwd ? 1u : 0u);
+      EXPECT_EQ((o->entry_flags & RTE_EF_REV_DIR) != 0, !fwd);
+      rte_free_olist_entry(t.wa.get(), fwd ? &t->fwd : &t->rev, o);
+    }
+  }
+  t->detour_cfg = nullptr;
+  t->node_adjacency = nullptr;
 }
 
 TEST(RteClosing, InBearingSkipsAMapJumpParent) {
