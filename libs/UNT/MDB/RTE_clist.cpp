@@ -5,6 +5,7 @@
 #include "MDB_Frame.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_ListValidation.h"
 #include "RTE_SearchLists.h"
@@ -64,16 +65,18 @@ unsigned rte_clist_close_root(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist
     if (parent != nullptr && MapOf(wa, parent->node_id) != MapOf(wa, slot->node_id)) slot->link_id = RTE_NO_LINK;
     for (RTE_list_entry_base_tag* c = slot->first_child; c != nullptr; c = c->next_sibling) c->parent = slot;
     RTE_clist_entry_tag* const present = rte_clist_add_entry(wa, srch, slot);
+    // Events 10 and 11 carry a 4-byte zero, event 9 the closed entry whole.
+    uint32_t const zero = 0;
     if (present == slot) {
       if (parent != nullptr) LinkChild(parent, slot);
-      CloseTrace(wa, 9, slot, sizeof head);
+      CloseTrace(wa, 9, slot, sizeof *slot);
     } else if (present->cost > slot->cost) {
       if (parent != nullptr) LinkChild(parent, slot);
       rte_replace_closed_entry(wa, srch, present, slot);
-      if (CloseTrace(wa, 11, slot, sizeof head) == 0) CloseTrace(wa, 9, slot, sizeof head);
+      if (CloseTrace(wa, 11, &zero, sizeof zero) == 0) CloseTrace(wa, 9, slot, sizeof *slot);
     } else {
       // The segment is closed already at no higher cost: this path and what it opened go.
-      if (CloseTrace(wa, 10, present, sizeof head) == 0) CloseTrace(wa, 9, present, sizeof head);
+      if (CloseTrace(wa, 10, &zero, sizeof zero) == 0) CloseTrace(wa, 9, present, sizeof *present);
       for (RTE_list_entry_base_tag* c = slot->first_child; c != nullptr;) {
         RTE_list_entry_base_tag* const next = c->next_sibling;
         DropOpen(wa, srch, static_cast<RTE_olist_entry_tag*>(c));
@@ -192,10 +195,10 @@ RTE_olist_entry_tag* convert_clist_to_olist(RTE_wa_type* wa, bool fwd, RTE_list_
   uint32_t const attr_word = adj.adj_attr_lo | uint32_t{adj.adj_class} << 8;
   uint32_t const cls_a = (flags >> 11) & 7, cls_b = (flags >> 28) & 7;
   uint32_t const link_type = (attr_word >> 10) & 0x1F;
-  // Bit 22 (an avoidable detour) stays clear: detours are not avoidable in this search.
   o->attr = (cls_a > cls_b ? cls_a : cls_b) | (fwd ? 1u << 3 : 0u) | ((flags >> 14) & 7) << 5 |
             ((flags >> 2) & 1) << 8 | ((attr_word >> 5) & 1) << 11 | (attr_word & 7) << 12 |
-            ((attr_word >> 3) & 1) << 15 | (link_type == 8 ? 1u << 16 : 0u);
+            ((attr_word >> 3) & 1) << 15 | (link_type == 8 ? 1u << 16 : 0u) |
+            (RTE_is_adj_avoid_detour(wa, &adj) ? RTE_ATTR_MAIN_ROAD : 0u);
   o->entry_flags = static_cast<uint16_t>((o->entry_flags & ~RTE_EF_REV_DIR) | (fwd ? 0 : RTE_EF_REV_DIR));
   uint8_t const in = get_in_bearing(wa, entry);
   uint8_t const turn = static_cast<uint8_t>(adj.heading - in);

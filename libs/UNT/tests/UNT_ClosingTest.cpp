@@ -3,8 +3,12 @@
 // parent lies in another map.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
+#include "RTE_DetourAvoidance.h"
 #include "RTE_clist.h"
 #include "UNT_SearchFixture.h"
 
@@ -131,6 +135,88 @@ TEST(RteClosing, DroppedUnexpandedProgressAndNoSlot) {
   t.cfg.no_entry_progress = 1;
   RTE_olist_entry_tag* h = t.Open(4, t.anchor, 7, 100, 7);
   EXPECT_EQ(rte_clist_close_root(t.wa.get(), &t->fwd, h), 0u);
+}
+
+// What the trace hook receives while closing: event 9 with the closed entry whole; before it,
+// event 11 when the entry replaces a dearer one and event 10 when it loses, each with a 4-byte
+// zero; a hook that answers 10 or 11 with non-zero is spared the 9.
+TEST(RteClosing, TraceEventsOfClosing) {
+  struct Event_t {
+    int event;
+    uint32_t len;
+    uint32_t word;  // the first four bytes
+    bool operator==(Event_t const&) const = default;
+  };
+  static std::vector<Event_t> events;
+  static int answer_early = 0;
+  constexpr uint32_t kEntry = sizeof(RTE_clist_entry_tag);
+  Closing_t t;
+  t->trace = {1, 1, 0, [](int event, void const* data, uint32_t len) {
+                uint32_t word = 0;
+                std::memcpy(&word, data, 4);
+                events.push_back({event, len, word});
+                return event == 9 ? 0 : answer_early;
+              }};
+  // Closes a new open entry of segment (2, 1, 5), the events of opening it left out.
+  auto close_new = [&t](uint32_t cost) {
+    RTE_olist_entry_tag* e = t.Open(2, t.anchor, 5, cost);
+    events.clear();
+    return rte_clist_close_root(t.wa.get(), &t->fwd, e);
+  };
+  // A new segment.
+  ASSERT_EQ(close_new(100), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{9, kEntry, 2}}));
+  // The same segment more cheaply: it replaces the closed one.
+  ASSERT_EQ(close_new(60), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{11, 4, 0}, {9, kEntry, 2}}));
+  // At no lower cost it loses.
+  ASSERT_EQ(close_new(60), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{10, 4, 0}, {9, kEntry, 2}}));
+  answer_early = 1;
+  ASSERT_EQ(close_new(70), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{10, 4, 0}}));
+  ASSERT_EQ(close_new(30), 0u);
+  EXPECT_EQ(events, (std::vector<Event_t>{{11, 4, 0}}));
+  answer_early = 0;
+  t->trace = {};
+}
+
+// The temporary open entry of a solution's re-evaluation takes its attribute bits from the
+// adjacency of its link, the main-road mark of detour avoidance among them.
+TEST(RteClosing, TemporaryOpenEntryMarksAMainRoad) {
+  Closing_t t;
+  RTE_detour_cfg_type dcfg;
+  rte_init_detour_config(&dcfg);  // kind 1 always a main road, kind 9 never
+  static uint8_t kind;
+  t->node_adjacency = [](RTE_wa_type*, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+    if (from != 1 || to != 2 || link != 5) return 3u;
+    *out = MDB_adj_node_info_type{};
+    out->adj_class = static_cast<uint8_t>(kind << 2);  // the link kind in attribute bits 10-14
+    out->adj_flags = 4u << 14;                         // speed class 4
+    return 0u;
+  };
+  RTE_clist_entry_tag* e = t.Closed(2, t.anchor, 5);
+  struct Case_t {
+    uint8_t kind;
+    bool settings;
+    bool main_road;
+  } const cases[] = {{1, true, true}, {9, true, false}, {1, false, false}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << (c.settings ? "" : ", no settings"));
+    kind = c.kind;
+    t->detour_cfg = c.settings ? &dcfg : nullptr;
+    for (bool const fwd : {true, false}) {
+      RTE_olist_entry_tag* o = convert_clist_to_olist(t.wa.get(), fwd, e);
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ((o->attr & RTE_ATTR_MAIN_ROAD) != 0, c.main_road);
+      EXPECT_EQ((o->attr >> 5) & 7, 4u);
+      EXPECT_EQ((o->attr >> 3) & 1, fwd ? 1u : 0u);
+      EXPECT_EQ((o->entry_flags & RTE_EF_REV_DIR) != 0, !fwd);
+      rte_free_olist_entry(t.wa.get(), fwd ? &t->fwd : &t->rev, o);
+    }
+  }
+  t->detour_cfg = nullptr;
+  t->node_adjacency = nullptr;
 }
 
 TEST(RteClosing, InBearingSkipsAMapJumpParent) {

@@ -23,6 +23,7 @@
 #include "MDB_RouteEnds.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_Avoidance.h"
+#include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
 #include "RTE_Expansion.h"
 #include "RTE_MapCache.h"
@@ -888,6 +889,32 @@ TEST_F(StartEntries_t, EntryOnAGivenSegment) {
   EXPECT_EQ((e->attr >> 5) & 7, 5u) << "towards node_b: side B";
   EXPECT_EQ(W()->fwd.olist_cnt, open_before) << "not counted";
   mdb_blk_heap_free(&W()->heap, e);
+}
+
+TEST_F(StartEntries_t, SegmentStartOnAMainRoadBeginsNoDetour) {
+  // Default detour settings: kind 1 (line types 1 and 11) is always a main road, kinds 9 and 14
+  // (line types 10 and 22) never are.
+  RTE_detour_cfg_type dcfg;
+  rte_init_detour_config(&dcfg);
+  struct Case_t {
+    uint16_t line_type;
+    bool settings;
+    bool main_road;
+  } const cases[] = {{1, true, true}, {11, true, true}, {10, true, false}, {22, true, false}, {1, false, false}};
+  for (auto& p : W()->fwd.prev_adjs) p.attr = 0;
+  W()->fwd.prev_adjs[4].attr = 1;  // an avoidable detour five links back
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line type " << c.line_type << (c.settings ? "" : ", no settings"));
+    mStart.line_type = c.line_type;
+    W()->detour_cfg = c.settings ? &dcfg : nullptr;
+    RTE_seg_id_type const seg{Id(2), Id(1), Net(1)};
+    RTE_olist_entry_tag* e = nullptr;
+    ASSERT_EQ(RTE_init_clist_goal_entry(W(), &W()->fwd, &seg, &e), 0u);
+    EXPECT_EQ((e->attr & RTE_ATTR_MAIN_ROAD) != 0, c.main_road);
+    EXPECT_EQ(e->aux_cnt, c.main_road ? 0u : 5u);
+    mdb_blk_heap_free(&W()->heap, e);
+  }
+  W()->detour_cfg = nullptr;
 }
 
 // The junction with elevations at its centre and north nodes (none east).
