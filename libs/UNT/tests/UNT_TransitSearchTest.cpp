@@ -525,6 +525,85 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   mdb_fclose(&nod.nod.file2);
 }
 
+// The destination lies on a street between a node with a station access (its near end) and
+// a plain node (its far end), and the start beyond the far end. Front B's root at the near
+// end reaches transit, which ends front B's walk; its root at the far end is still closed, so
+// the walk from the start ends there and does not run past the destination to the access
+// node and back.
+TEST(TransitSearchWalk, BothDestinationEndsStayReachable) {
+  namespace mb = tlx::mapbuild;
+  tt::File_t model = tt::SampleTimetable();
+  model.maps = {77};
+  model.accesses[0].flags = 0x01;
+  int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
+  mb::road::Graph_t g;
+  for (int i = 0; i < 4; ++i) g.nodes.push_back(mb::road::Node_t{lat0, lon0 + (i - 1) * 2 * 25600, {}});
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    mb::road::Link_t k;
+    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
+  g.nodeAccesses[1] = {0};
+  mb::TileFolder_t roads;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
+  // The adjacency from one model node to another.
+  auto const step = [&](uint32_t from, uint32_t to) {
+    MDB_rte_node_block_type b;
+    MDB_rte_node_info_type n;
+    n.node_id = ids[from];
+    EXPECT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
+    MDB_adj_node_info_type out[8];
+    uint8_t count = 0;
+    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+    for (uint8_t k = 0; k < count; ++k) {
+      if (out[k].adj_node == ids[to]) return out[k];
+    }
+    ADD_FAILURE() << "no adjacency " << from << " -> " << to;
+    return MDB_adj_node_info_type{};
+  };
+  MDB_adj_node_info_type const street = step(1, 2), last = step(3, 2);
+  TransitFolder_t transit;
+  ASSERT_EQ(transit.Open(model), MDB_OK);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  MDB_rte_goal_type start;
+  start.posn = scposn_type{g.nodes[3].lat, g.nodes[3].lon};
+  start.node_a = ids[3], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
+  // A fifth of the street from its access node.
+  uint32_t const near_m = street.dist_m / 5, far_m = street.dist_m - near_m;
+  MDB_rte_goal_type dest;
+  dest.posn = scposn_type{lat0, lon0 + 2 * 25600 / 5};
+  dest.node_a = ids[1], dest.node_b = ids[2], dest.lnk = street.adj_link, dest.map_id = 77;
+  dest.dist_a = near_m * 107, dest.dist_b = far_m * 107;
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = OpenTransit;
+  wa.transitFileUser = &transit;
+  ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  ASSERT_EQ(sol.solNodeCount, 2u);
+  EXPECT_EQ(sol.solNodes[0].solRoadNode, ids[3]);
+  EXPECT_EQ(sol.solNodes[1].solRoadNode, ids[2]);
+  EXPECT_EQ(sol.solTotalWalk, last.dist_m + far_m);
+  MDB_close_multimodal_wa(&wa.transitWa);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+}
+
 // A walk along a street that turns at junction 2 (east, then north or south): the walking piece
 // goes through the road manoeuvre builder, and the corner's manoeuvre comes back into the
 // solution; nodes passed straight on keep none.
