@@ -595,6 +595,7 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
   status = rte_multimodal_init_lists(wa, ws);
   _rte_multi_entry_type* best_a = nullptr;
   _rte_multi_entry_type* best_b = nullptr;
+  _rte_multi_entry_type* held = nullptr;  // the closed entry of the best meeting
   uint32_t best_cost = rtsrch::kNone;
   uint32_t meetings = 0, post_walk = 0, post_ride = 0;
   uint32_t const interval = ws->roadConfig != nullptr && ws->roadConfig->front_switch_interval != 0
@@ -646,6 +647,12 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
       }
       uint32_t const sum = uint32_t{e->entryCost} + k->entryCost;
       if (best_a == nullptr || sum < best_cost) {
+        // The other front's entry of the best meeting is closed and may have no successors:
+        // it is held as a child of its own so that pruning does not free it (and its path)
+        // while the search goes on. A meeting it loses lets it go.
+        if (held != nullptr) rte_multi_entry_drop_child(held);
+        rte_multi_entry_add_child(k);
+        held = k;
         best_cost = sum;
         best_a = f == rtsrch::kFrontA ? e : k;
         best_b = f == rtsrch::kFrontA ? k : e;
