@@ -442,15 +442,18 @@ unsigned RTE_get_multimodal_guidance(RTE_map_cache_type* map_cache, _MDB_multi_n
       wa->~RTE_wa_type();
     }
   }
-  // Road nodes without a manoeuvre on the link of the road node before them are folded into it.
+  // Road nodes without a manoeuvre on the link of the road node before them are folded into
+  // it; so is a road node before a transit node that the walk reached along the link of the
+  // node before it (a road or a transit node) and leaves back along it: what remains is the
+  // walk between those two nodes.
   for (uint32_t i = 1; i + 1 < count;) {
     rtgd::Node const& prev = nodes[i - 1];
     rtgd::Node const& n = nodes[i];
-    bool const same_link = rtgd::IsRoad(&n) && rtgd::IsRoad(&prev) && n.solLink == prev.solLink;
+    bool const on_link = rtgd::IsRoad(&n) && n.solLink == prev.solLink;
+    bool const same_link = on_link && rtgd::IsRoad(&prev);
     bool const plain = same_link && (n.solManeuver & 31u) == 0 &&
                        ((n.solFlags ^ prev.solFlags) & (1u << 6)) == 0;
-    bool const turned = same_link && rtgd::IsTransit(&nodes[i + 1]) && i >= 1 &&
-                        ((n.solFlags ^ prev.solFlags) & (1u << 6)) != 0;
+    bool const turned = on_link && rtgd::IsTransit(&nodes[i + 1]) && ((n.solFlags ^ prev.solFlags) & (1u << 6)) != 0;
     if (plain || turned) {
       rtgd::Fold(nodes, &count, i);
     } else {

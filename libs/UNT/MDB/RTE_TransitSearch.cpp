@@ -352,8 +352,11 @@ unsigned StartShortcut(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws)
   return MDB_OK;
 }
 
-// The root of one end of a front's origin goal.
-unsigned InitListEntry(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws, uint8_t front, bool end_b) {
+// The root of one end of a front's origin goal; *kept (when given) is the root when the open
+// list kept it, else null.
+unsigned InitListEntry(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws, uint8_t front, bool end_b,
+                       _rte_multi_entry_type** kept = nullptr) {
+  if (kept != nullptr) *kept = nullptr;
   _MDB_rte_multi_config_type const* cfg = wa->config;
   MDB_rte_goal_type const* goal = Origin(ws, front);
   uint32_t const node = end_b ? goal->node_b : goal->node_a;
@@ -382,7 +385,7 @@ unsigned InitListEntry(_RTE_multimodal_wa_type* wa, _rte_multimodal_ws_type* ws,
   // A root near the day's boundary asks the other day too, as its successors would: a
   // journey that starts at 23:55 can board after midnight.
   if (rte_multi_near_day_boundary(ws, (uint32_t{e->entryTime} + e->entryHeur) / 60)) e->entryFlags |= 1u << 31;
-  rte_multimodal_insert_open_entry(&ws->fronts, e);
+  if (rte_multimodal_insert_open_entry(&ws->fronts, e) == 1 && kept != nullptr) *kept = e;
   return MDB_OK;
 }
 
@@ -521,13 +524,13 @@ unsigned rte_multimodal_init_lists(_RTE_multimodal_wa_type* wa, _rte_multimodal_
   }
   if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontA, false)) return s;
   if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontA, true)) return s;
+  // Each root of front B is expanded as soon as it is made, until front B reaches transit;
+  // a root made after that is closed unexpanded. Both ends of the goal stay in the closed
+  // list, so front A meets the goal from either side.
   for (bool end_b : {false, true}) {
-    if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontB, end_b)) return s;
-  }
-  // Front B's roots are expanded at once until it reaches transit; then they are closed.
-  ws->fronts.front = rtsrch::kFrontB;
-  while (_rte_multi_entry_type* root = ws->fronts.open[rtsrch::kFrontB].root) {
-    if (root->entryParent != nullptr) break;
+    _rte_multi_entry_type* root = nullptr;
+    if (unsigned const s = rtsrch::InitListEntry(wa, ws, rtsrch::kFrontB, end_b, &root)) return s;
+    if (root == nullptr) continue;
     bool const before = ws->otherEndHasTransit != 0;
     if (!before) {
       unsigned const s = rtsrch::Expand(root, cfg, ws);
@@ -592,6 +595,7 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
   status = rte_multimodal_init_lists(wa, ws);
   _rte_multi_entry_type* best_a = nullptr;
   _rte_multi_entry_type* best_b = nullptr;
+  _rte_multi_entry_type* held = nullptr;  // the closed entry of the best meeting
   uint32_t best_cost = rtsrch::kNone;
   uint32_t meetings = 0, post_walk = 0, post_ride = 0;
   uint32_t const interval = ws->roadConfig != nullptr && ws->roadConfig->front_switch_interval != 0
@@ -643,6 +647,12 @@ unsigned RTE_multimodal_calc(_RTE_multimodal_wa_type* wa) {
       }
       uint32_t const sum = uint32_t{e->entryCost} + k->entryCost;
       if (best_a == nullptr || sum < best_cost) {
+        // The other front's entry of the best meeting is closed and may have no successors:
+        // it is held as a child of its own so that pruning does not free it (and its path)
+        // while the search goes on. A meeting it loses lets it go.
+        if (held != nullptr) rte_multi_entry_drop_child(held);
+        rte_multi_entry_add_child(k);
+        held = k;
         best_cost = sum;
         best_a = f == rtsrch::kFrontA ? e : k;
         best_b = f == rtsrch::kFrontA ? k : e;

@@ -226,6 +226,53 @@ TEST_F(TransitRoute, GuidanceLabelsAJourney) {
   }
 }
 
+// The merge pass without walking pieces (no map cache): a street node between two accesses,
+// reached along the first access's street and left back along it, is folded into the first
+// access (the walk between the accesses is what remains); a last street node on the link of
+// the access before it, walked the other way, is folded into that access and the header's
+// total and time move by the change.
+TEST_F(TransitRoute, GuidanceFoldsWalksBackAlongOneStreet) {
+  constexpr uint32_t kStreet = 40;
+  auto const access = [&](uint32_t id, uint32_t link, uint32_t walk, uint32_t time, bool back) {
+    Node n = StopNode(id, link);
+    n.solFlags |= kRteSolAccess | (back ? 1u << 6 : 0u);
+    n.solLegWalk = walk, n.solLegTime = time;
+    return n;
+  };
+  auto const road = [&](uint32_t id, uint32_t link, uint32_t walk, uint32_t time, bool back) {
+    Node n;
+    n.solRoadNode = id, n.solLink = link, n.solMapId = model.maps[0];
+    n.solFlags = back ? 1u << 6 : 0u;
+    n.solLegWalk = walk, n.solLegTime = time;
+    return n;
+  };
+  uint32_t const a1 = layout.strandIds[0];
+  // Stop, exit onto the street, 50 m to its node, 30 m back to the next entrance, stop.
+  std::vector<Node> nodes = {StopNode(0, a1), access(5, kStreet, 50, 40, false), road(7, kStreet, 30, 25, true),
+                             access(6, kNone, 0, 0, false), StopNode(1, kNone)};
+  MDB_rte_multi_sol_type sol;
+  sol.solNodes = nodes.data();
+  sol.solNodeCount = static_cast<uint32_t>(nodes.size());
+  EXPECT_EQ(RTE_get_multimodal_guidance(nullptr, &folder.wa, &sol, nullptr, nullptr, nullptr, &cfg, nullptr, 0), MDB_OK);
+  ASSERT_EQ(sol.solNodeCount, 4u);
+  EXPECT_EQ(nodes[1].solTransitId, 6u);
+  EXPECT_EQ(nodes[1].solLegWalk, 20u);
+  EXPECT_EQ(nodes[1].solLegTime, 15u);
+  EXPECT_EQ(nodes[2].solTransitId, 7u);
+  // Stop, exit, 80 m along the street to its node; the destination lies back the other way.
+  nodes = {StopNode(0, a1), access(5, kStreet, 80, 300, false), road(7, kStreet, 0, 120, true)};
+  sol = MDB_rte_multi_sol_type();
+  sol.solNodes = nodes.data();
+  sol.solNodeCount = 3;
+  sol.solTotalTime = 1000;
+  sol.solTime = time_type{8, 30, 0};
+  EXPECT_EQ(RTE_get_multimodal_guidance(nullptr, &folder.wa, &sol, nullptr, nullptr, nullptr, &cfg, nullptr, 0), MDB_OK);
+  ASSERT_EQ(sol.solNodeCount, 2u);
+  EXPECT_EQ(nodes[1].solLegTime, 180u);
+  EXPECT_EQ(sol.solTotalTime, 1000u - 240u);
+  EXPECT_EQ(sol.solTime.hour * 60 + sol.solTime.minute, 8 * 60 + 26);
+}
+
 TEST_F(TransitRoute, Validation) {
   MDB_rte_validate_wa_type v;
   v.transitCb = OpenTransit;

@@ -460,6 +460,101 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
   mdb_fclose(&nod.nod.file2);
 }
 
+// A walk across a grid of streets in memory blocks too small for the whole search: after the
+// fronts have met, the later expansions run the heap out, and pruning frees closed entries
+// without successors. The other front's entry of the best meeting is one of them (its walk
+// reached the walking limit) but is held for the solution: every block that gives a route
+// gives one from the start to the destination over neighbouring nodes.
+TEST(TransitSearchWalk, TheMeetingSurvivesPruning) {
+  namespace mb = tlx::mapbuild;
+  constexpr uint32_t kSide = 14;
+  mb::road::Graph_t g;
+  for (uint32_t r = 0; r < kSide; ++r) {
+    for (uint32_t c = 0; c < kSide; ++c) {
+      g.nodes.push_back({0x10000000 + int32_t(r) * 0x3000, 0x08000000 + int32_t(c) * 0x3000, {}});
+    }
+  }
+  auto const link = [&](uint32_t a, uint32_t b) {
+    mb::road::Link_t k;
+    k.from = a, k.to = b, k.netId = 10 * static_cast<uint32_t>(g.links.size() + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[a], g.nodes[b]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[b], g.nodes[a]);
+    k.length = mb::road::ModelLength(g.nodes[a], g.nodes[b]) / 256 * 256;
+    g.links.push_back(k);
+  };
+  for (uint32_t r = 0; r < kSide; ++r) {
+    for (uint32_t c = 0; c < kSide; ++c) {
+      if (c + 1 < kSide) link(r * kSide + c, r * kSide + c + 1);
+      if (r + 1 < kSide) link(r * kSide + c, (r + 1) * kSide + c);
+    }
+  }
+  mb::TileFolder_t folder;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, folder, &nod, 77, &ids), MDB_OK);
+  std::vector<int> model_of;
+  for (uint32_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] >= model_of.size()) model_of.resize(ids[i] + 1, -1);
+    model_of[ids[i]] = static_cast<int>(i);
+  }
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  cfg.maxMeetings = 255;  // the search goes on after its first meeting
+  cfg.maxWalkDistance = 600;
+  auto const goal = [&](uint32_t model_node) {
+    MDB_rte_goal_type r;
+    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
+    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+    return r;
+  };
+  // Row 2, column 2 to row 1, column 6.
+  uint32_t const from = 2 * kSide + 2, to = kSide + 6;
+  MDB_rte_goal_type start = goal(from), dest = goal(to);
+  uint32_t const block = (sizeof(_rte_multi_entry_type) + 7u) & ~7u;
+  int routes = 0;
+  for (uint32_t blocks = 60; blocks <= 260; ++blocks) {
+    std::vector<uint8_t> memory(sizeof(_rte_multimodal_ws_type) + 64 + blocks * block);
+    _RTE_multimodal_wa_type wa;
+    wa.memBlock = memory.data();
+    wa.memSize = static_cast<uint32_t>(memory.size());
+    wa.startNodWa = wa.destNodWa = &nod;
+    wa.startGoal = &start, wa.destGoal = &dest;
+    wa.config = &cfg;
+    wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
+      *opened = 0;
+      return MDB_OK;
+    };
+    unsigned const s = RTE_multimodal_calc(&wa);
+    if (s != MDB_OK) {
+      EXPECT_TRUE(s == MDB_NO_ROOM || s == MDB_NONE) << s << " with " << blocks << " blocks";
+      continue;
+    }
+    ++routes;
+    MDB_rte_multi_sol_type const& sol = *wa.solutions;
+    SCOPED_TRACE(::testing::Message() << blocks << " blocks");
+    ASSERT_GE(sol.solNodeCount, 2u);
+    EXPECT_EQ(sol.solNodes[0].solRoadNode, ids[from]);
+    EXPECT_EQ(sol.solNodes[sol.solNodeCount - 1].solRoadNode, ids[to]);
+    uint32_t walk = 0;
+    for (uint32_t i = 0; i < sol.solNodeCount; ++i) {
+      uint32_t const id = sol.solNodes[i].solRoadNode;
+      ASSERT_TRUE(id < model_of.size() && model_of[id] >= 0) << i;
+      walk += sol.solNodes[i].solLegWalk;
+      if (i == 0) continue;
+      int const a = model_of[sol.solNodes[i - 1].solRoadNode], b = model_of[id];
+      int const dr = a / int(kSide) - b / int(kSide), dc = a % int(kSide) - b % int(kSide);
+      EXPECT_EQ(dr * dr + dc * dc, 1) << "nodes " << i - 1 << " and " << i << " are neighbours";
+    }
+    EXPECT_EQ(walk, sol.solTotalWalk);
+  }
+  EXPECT_GT(routes, 100);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+}
+
 // From a road node to a stop: a walk along a street to the node of a station access, through
 // the access onto line A and along it to the destination stop.
 TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
@@ -520,6 +615,85 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   for (uint32_t i = 0; i < sol.solNodeCount; ++i) legs += n[i].solLegTime;
   EXPECT_EQ(legs, sol.solTotalTime);
   EXPECT_GT(sol.solTotalWalk, 7u);
+  MDB_close_multimodal_wa(&wa.transitWa);
+  mdb_fclose(&nod.nod.file);
+  mdb_fclose(&nod.nod.file2);
+}
+
+// The destination lies on a street between a node with a station access (its near end) and
+// a plain node (its far end), and the start beyond the far end. Front B's root at the near
+// end reaches transit, which ends front B's walk; its root at the far end is still closed, so
+// the walk from the start ends there and does not run past the destination to the access
+// node and back.
+TEST(TransitSearchWalk, BothDestinationEndsStayReachable) {
+  namespace mb = tlx::mapbuild;
+  tt::File_t model = tt::SampleTimetable();
+  model.maps = {77};
+  model.accesses[0].flags = 0x01;
+  int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
+  mb::road::Graph_t g;
+  for (int i = 0; i < 4; ++i) g.nodes.push_back(mb::road::Node_t{lat0, lon0 + (i - 1) * 2 * 25600, {}});
+  for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
+    mb::road::Link_t k;
+    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
+    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
+    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
+    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
+    g.links.push_back(k);
+  }
+  g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
+  g.nodeAccesses[1] = {0};
+  mb::TileFolder_t roads;
+  MDB_rte_nod_wa_type nod{};
+  std::vector<uint32_t> ids;
+  ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
+  // The adjacency from one model node to another.
+  auto const step = [&](uint32_t from, uint32_t to) {
+    MDB_rte_node_block_type b;
+    MDB_rte_node_info_type n;
+    n.node_id = ids[from];
+    EXPECT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
+    MDB_adj_node_info_type out[8];
+    uint8_t count = 0;
+    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+    for (uint8_t k = 0; k < count; ++k) {
+      if (out[k].adj_node == ids[to]) return out[k];
+    }
+    ADD_FAILURE() << "no adjacency " << from << " -> " << to;
+    return MDB_adj_node_info_type{};
+  };
+  MDB_adj_node_info_type const street = step(1, 2), last = step(3, 2);
+  TransitFolder_t transit;
+  ASSERT_EQ(transit.Open(model), MDB_OK);
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  MDB_rte_goal_type start;
+  start.posn = scposn_type{g.nodes[3].lat, g.nodes[3].lon};
+  start.node_a = ids[3], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
+  // A fifth of the street from its access node.
+  uint32_t const near_m = street.dist_m / 5, far_m = street.dist_m - near_m;
+  MDB_rte_goal_type dest;
+  dest.posn = scposn_type{lat0, lon0 + 2 * 25600 / 5};
+  dest.node_a = ids[1], dest.node_b = ids[2], dest.lnk = street.adj_link, dest.map_id = 77;
+  dest.dist_a = near_m * 107, dest.dist_b = far_m * 107;
+  std::vector<uint8_t> memory(128 * 1024);
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = &nod;
+  wa.startGoal = &start, wa.destGoal = &dest;
+  wa.config = &cfg;
+  wa.transitFileCb = OpenTransit;
+  wa.transitFileUser = &transit;
+  ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
+  MDB_rte_multi_sol_type const& sol = *wa.solutions;
+  ASSERT_EQ(sol.solNodeCount, 2u);
+  EXPECT_EQ(sol.solNodes[0].solRoadNode, ids[3]);
+  EXPECT_EQ(sol.solNodes[1].solRoadNode, ids[2]);
+  EXPECT_EQ(sol.solTotalWalk, last.dist_m + far_m);
   MDB_close_multimodal_wa(&wa.transitWa);
   mdb_fclose(&nod.nod.file);
   mdb_fclose(&nod.nod.file2);
