@@ -6,6 +6,8 @@
 #include "MDB_TollBooths.h"
 #include "MDB_VehicleChecks.h"
 #include "MTH_FixedPoint.h"
+#include "RTE_Expansion.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
 namespace mdb_restriction_costs {
@@ -47,10 +49,14 @@ void Advance(date_type const* date, time_type const* time, uint32_t minutes, dat
   t_out->second = 0;
 }
 
-// The minutes to a restriction; without a calculation work area there is no start position.
-uint32_t MinutesTo(RTE_wa_type const* wa, scposn_type const* /*posn*/) {
-  MDB_utl_assert_impl(wa == nullptr, "libs/UNT/MDB/RTE_restrictions", __LINE__);
-  return 0;
+// The minutes from the route's start to a restriction at posn: the flat distance in metres
+// times the calculation's planning factor (seconds per metre x 1024), rounded, in whole
+// minutes. Without a calculation work area (or a position) there is no start to count from.
+uint32_t MinutesTo(RTE_wa_type const* wa, scposn_type const* posn) {
+  if (wa == nullptr || posn == nullptr) return 0;
+  uint64_t const metres = rte_octagonal_dist_m(&wa->start_posn, posn, wa->cos_lat);
+  uint64_t const seconds = (metres * wa->dist_time + 512) >> 10;
+  return static_cast<uint32_t>((seconds + 30) / 60);
 }
 
 }  // namespace mdb_restriction_costs

@@ -13,6 +13,7 @@
 #include "RTE_Expansion.h"
 #include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"
+#include "RTE_util.h"
 
 namespace rte_turn_restrictions {
 
@@ -151,6 +152,17 @@ bool ApplySpeed(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* nod, MDB_rte_r
     return true;
   }
   return false;
+}
+
+// An area speed pair (category, limit index) of one unit as the pair of the other unit,
+// converted as an area speed is: mph to km/h x 1648 >> 10 in byte arithmetic, km/h to mph
+// x 64 x 0x9F1165F >> 34.
+void AreaPairInUnit(uint8_t* cat, uint8_t* lim, uint8_t from_mph, uint8_t to_mph) {
+  uint8_t const* base = from_mph ? RTE_speed_base_mph : RTE_speed_base_kph;
+  uint32_t const own = uint32_t{base[*cat & 7]} + 5u * *lim;
+  uint32_t const speed = from_mph ? static_cast<uint8_t>((own & 0xFF) * 1648 >> 10)
+                                  : static_cast<uint32_t>(uint64_t{own} * 64 * 0x9F1165Fu >> 34);
+  rte_convert_speed_to_spd_cat_lmt(speed, to_mph, cat, lim);
 }
 
 void TraceProhibited(RTE_wa_type* wa, MDB_adj_node_info_type const* adj) {
@@ -320,8 +332,15 @@ unsigned rte_apply_block_restrictions(RTE_wa_type* wa, MDB_adj_node_info_type* a
             RTE_find_nod_restr(nod_wa, nullptr, cfg, node_info, block, 0, adj, &cat, &lim, &mph, &found, &zone))
       return s;
     if (found && !speed_found[i]) {
-      adj->adj_flags = (adj->adj_flags & ~(7u << 14)) | uint32_t{cat} << 14;
-      adj->adj_attr_lo = static_cast<uint8_t>((adj->adj_attr_lo & ~7u) | (lim & 7));
+      // The scans leave the lowest area speed in the record's own unit; the adjacency keeps
+      // its unit, so the pair is taken over in that unit.
+      uint8_t const adj_mph = static_cast<uint8_t>((adj->adj_attr_lo >> 3) & 1);
+      if (mph != adj_mph && lim != 7) rte_turn_restrictions::AreaPairInUnit(&cat, &lim, mph, adj_mph);
+      if (rte_speed_pair_lower(cat, lim, static_cast<uint8_t>((adj->adj_flags >> 14) & 7),
+                               static_cast<uint8_t>(adj->adj_attr_lo & 7))) {
+        adj->adj_flags = (adj->adj_flags & ~(7u << 14)) | uint32_t{cat} << 14;
+        adj->adj_attr_lo = static_cast<uint8_t>((adj->adj_attr_lo & ~7u) | (lim & 7));
+      }
     }
     speed_found[i] |= found;
     zone_mark[i] = zone;

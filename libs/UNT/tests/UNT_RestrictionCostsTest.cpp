@@ -3,6 +3,10 @@
 // records of builder graphs with their date and time modifiers.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "RTE_WorkArea.h"
+
 #include "MDB_NodeAccess.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_RouteConfig.h"
@@ -351,6 +355,41 @@ TEST(RestrictionCosts, PassingWindow) {
   date_type const third{3, 3, 2027};
   EXPECT_EQ(check_time_restrictions(nullptr, &third, &dep, nullptr, nullptr, nullptr, 0, &m, 1, 15), 5);
   EXPECT_EQ(check_time_restrictions(nullptr, &third, nullptr, nullptr, nullptr, nullptr, 1, &m, 1, 15), 5);
+}
+
+TEST(RestrictionCosts, PassingTimeFromTheRouteStart) {
+  // A calculation that starts 1000 m south of the restriction at 1 s/m: it is passed 17
+  // minutes after the 23:50 departure, at 00:07 of the next day.
+  auto wa = std::make_unique<RTE_wa_type>();
+  wa->start_posn = {0, 0};
+  wa->cos_lat = 0x7FFFFFFF;
+  wa->dist_time = 1024;
+  scposn_type const at{107166, 0};
+  date_type const day{3, 2, 2027};
+  time_type const dep{23, 50, 0};
+  MDB_dtm_type m;
+  m.dtm_kind = 1;
+  m.dtm_from = m.dtm_to = 2027u << 12 | 3u << 8 | 3u;  // 3 March only
+  struct Case_t {
+    uint16_t start, end;
+    uint8_t windowed, holds;
+  } const cases[] = {
+      {5, 10, 0, 5},  // the point 00:07
+      {8, 30, 0, 0},
+      {0, 6, 0, 0},
+      {0, 1, 1, 5},   // window 00:01 to 00:16 (opens after 11 minutes, lasts 15)
+      {17, 30, 1, 0},
+  };
+  for (Case_t const& c : cases) {
+    m.dtm_start_min = c.start;
+    m.dtm_end_min = c.end;
+    EXPECT_EQ(check_time_restrictions(wa.get(), &day, &dep, nullptr, nullptr, &at, c.windowed, &m, 1, 15), c.holds)
+        << c.start << "-" << c.end << " windowed " << int(c.windowed);
+  }
+  // Without a position the restriction is taken at the departure (2 March: not held).
+  m.dtm_start_min = 0;
+  m.dtm_end_min = 1439;
+  EXPECT_EQ(check_time_restrictions(wa.get(), &day, &dep, nullptr, nullptr, nullptr, 0, &m, 1, 15), 0);
 }
 
 class RestrictionGraphCosts_t : public RestrictionGraph_t {};

@@ -2,10 +2,14 @@
 // restrictions of builder graphs applied to single adjacencies.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_SpeedLimits.h"
 #include "MDB_SpeedRestrictions.h"
+#include "RTE_TurnRestrictions.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 #include "UNT_RestrictionGraph.h"
 
@@ -345,6 +349,38 @@ TEST_F(SpeedRestrictions_t, AreaSpeedsAndZonesOfThreeLevels) {
   EXPECT_EQ(RTE_find_env_zone_restr(&mWa, &cfg, mWritten.nodeIds[0], mWritten.nodeIds[1], 13, &zone), 1u);
   ASSERT_EQ(RTE_find_env_zone_restr(&mWa, &cfg, mWritten.nodeIds[0], mWritten.nodeIds[2], 10, &zone), 0u);
   EXPECT_EQ(zone, 0);
+}
+
+TEST_F(SpeedRestrictions_t, AreaSpeedsOfTheSearchKeepTheLinksUnit) {
+  // The search lowers a km/h link's category and limit index to an area speed given in mph
+  // as that speed in km/h: 55 mph is 88 km/h, category 4, index 3 (55 mph would read as
+  // category 5, index 0, i.e. 90 km/h, on a km/h link).
+  struct Case_t {
+    char const* what;
+    mb::road::HighRestriction_t area;
+    uint8_t cat, lim;
+  } const cases[] = {
+      {"km/h area speed", Area(12), 3, 2},       // 60 km/h
+      {"mph area speed", Area(11, true), 4, 3},  // 55 mph
+      {"fast mph area speed", Area(15, true), 6, 4},  // 75 mph is 120 km/h
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t g = Row(3, 7);
+    g.blockRestrictions[0] = {c.area};
+    Open(g);
+    MDB_rte_cfg_type const cfg = Car();
+    auto wa = std::make_unique<RTE_wa_type>();
+    wa->cfg = &cfg;
+    MDB_adj_node_info_type adj = Adj(0, 1);
+    ASSERT_EQ((adj.adj_attr_lo >> 3) & 1, 0) << "a km/h link";
+    uint8_t found = 0, zone = 0;
+    ASSERT_EQ(rte_apply_block_restrictions(wa.get(), &adj, 1, &mNode, &mBlk, &mWa, &found, &zone), 0u);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(Cat(adj), c.cat);
+    EXPECT_EQ(Lim(adj), c.lim);
+    EXPECT_EQ((adj.adj_attr_lo >> 3) & 1, 0) << "the link keeps its unit";
+  }
 }
 
 TEST_F(SpeedRestrictions_t, TransportModifiersOfAreaSpeeds) {
