@@ -185,12 +185,26 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
   if (has_r)
     if (unsigned const st = read_half(sol.rev_from, rev_read_r, false, &ar, &sol.rev_link, &sol.rev_dir)) return st;
   if (cfg->vehicle_kind == 6 && cfg->zone_border_check) {
-    auto zone_bit = [&](bool has, MDB_adj_node_info_type const& a, RTE_list_entry_base_tag const* half) -> bool {
-      if (has) return a.adj_bits2 & 1;
-      if (half == e) return (e->attr >> 25) & 1;
-      return false;
+    // A half without a link at the meeting (it came over a map jump) takes the zone bit of the
+    // link that led to it: the open entry carries it; for the closed entry it is the link into
+    // its parent, none when there is no such link.
+    auto zone_bit = [&](bool has, MDB_adj_node_info_type const& a, RTE_list_entry_base_tag const* half,
+                        bool* bit) -> unsigned {
+      if (has) {
+        *bit = a.adj_bits2 & 1;
+      } else if (half == e) {
+        *bit = (e->attr >> 25) & 1;
+      } else {
+        MDB_adj_node_info_type into;
+        unsigned const st = get_list_entry_parent_to_grandparent_adjacency(wa, half, &into);
+        if (st != MDB_OK && st != MDB_NONE) return st;
+        *bit = st == MDB_OK && (into.adj_bits2 & 1) != 0;
+      }
+      return MDB_OK;
     };
-    bool const f = zone_bit(has_f, af, hf), r = zone_bit(has_r, ar, hr);
+    bool f = false, r = false;
+    if (unsigned const st = zone_bit(has_f, af, hf, &f)) return st;
+    if (unsigned const st = zone_bit(has_r, ar, hr, &r)) return st;
     if (!f && r) total += Convert(wa, cfg->zone_border_cost);
   }
   // Costs of the joint: the road change and the turn between the two meeting links.

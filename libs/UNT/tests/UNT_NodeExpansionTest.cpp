@@ -1587,4 +1587,47 @@ TEST_F(Meetings_t, BanFromAPassedNodeThroughTheMeetingHolds) {
   }
 }
 
+// The graph's adjacencies with the zone bit on one link.
+uint32_t gZoneLink = 0xFFFFFFFF;
+unsigned ZoneAdjacency(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+  unsigned const s = Expansion_t::Adjacency(wa, from, to, link, out);
+  if (s == 0) out->adj_bits2 = (link & 0xFFFFFF) == gZoneLink ? 1 : 0;
+  return s;
+}
+
+TEST_F(Meetings_t, ATruckEnteringAZoneAtTheMeetingPaysTheBorderEvenAfterAMapJump) {
+  mCfg.vehicle_kind = 6;
+  mCfg.zone_border_check = 1;
+  mCfg.zone_border_cost = 7;
+  mCfg.time_to_distance = 3;
+  W()->node_adjacency = &ZoneAdjacency;
+  // The reverse front came to node 1 from 2 over B and went on there without a link (as after a
+  // map jump); the forward front arrives over A.
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(2), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  RTE_clist_entry_tag* over_b = mSearch->Closed(Id(1), anchor, Net(1), RTE_STATE_CLOSED, &W()->rev);
+  over_b->cost = 1000;
+  RTE_clist_entry_tag* jumped = mSearch->Closed(Id(1), over_b, RTE_NO_LINK, RTE_STATE_CLOSED, &W()->rev);
+  jumped->cost = 50;
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  struct Case_t {
+    char const* what;
+    uint32_t zone_link;  // model link
+    uint32_t more;
+  } const cases[] = {
+      {"the zone lies on the reverse side: entered at the meeting", 1, 7 * 3},
+      {"the zone lies on the forward side: left at the meeting", 0, 0},
+      {"no zone", 2, 0},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    gZoneLink = Net(c.zone_link);
+    W()->sol_cnt = 0;
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 2u);
+    EXPECT_EQ(W()->best.rev_link, RTE_NO_LINK) << "the half after the jump is the cheaper";
+    EXPECT_EQ(W()->best.total, 150u + c.more);
+  }
+  gZoneLink = 0xFFFFFFFF;
+}
+
 }  // namespace unt_node_expansion_test
