@@ -1,9 +1,12 @@
 #include "RTE_Solutions.h"
 
+#include <algorithm>
+
 #include "RTE_DetourAvoidance.h"
 
 #include "MDB_Frame.h"
 #include "MDB_NodeAccess.h"
+#include "MDB_NodeElevation.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_RestrictionData.h"
 #include "MDB_Restrictions.h"
@@ -240,6 +243,24 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
                                         &uturn);
       if (cfg->cost_model == 0) turn = turn * 5 / 8;
       total += turn;
+      // The wait at a signalled meeting node, as the expansion reads the node's extension.
+      if (wa->htf_cost) {
+        MDB_rte_node_block_type blk;
+        MDB_rte_node_info_type node;
+        node.node_id = sol.meet_node & mask;
+        if (unsigned const st = RTE_get_node_info(meet_nod, &blk, &node, nullptr)) return st;
+        if ((node.node_flags & 0x80) != 0) {
+          MDB_rte_node_ext_info_type ext;
+          if (unsigned const st = MDB_rte_get_node_ext_info_frmt2(meet_nod, node.node_id, &blk, &node, &ext, nullptr))
+            return st;
+          if ((ext.xnode_flags & 0x80) != 0 && (ext.xflags & 0x80) != 0 && (ext.xbyte2 & 0x0E) != 0) {
+            uint8_t node_class = 0;
+            for (uint8_t i = 0; i < cnt; ++i) node_class = std::max(node_class, RoadClass(list[i]));
+            total += rte_get_traffic_light_cost(wa, meet_nod, 1, LevelClass(mf), LevelClass(mr), node_class, mf.heading,
+                                                mr.heading, 0);
+          }
+        }
+      }
       bool const same = mf.adj_node == mr.adj_node && (mf.adj_link & 0xFFFFFF) == (mr.adj_link & 0xFFFFFF);
       if (!cfg->allow_uturns && (uturn || (same && !special))) return MDB_OK;
       if (!(cfg->no_sharp_check && ((AttrWord(mf) >> 8) & 1))) {

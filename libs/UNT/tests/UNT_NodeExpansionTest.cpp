@@ -1630,4 +1630,38 @@ TEST_F(Meetings_t, ATruckEnteringAZoneAtTheMeetingPaysTheBorderEvenAfterAMapJump
   gZoneLink = 0xFFFFFFFF;
 }
 
+TEST_F(Meetings_t, ASignalledMeetingNodeWaitsAtTheLight) {
+  // The forward front arrives at the junction over A, the reverse front's half leaves it
+  // straight on over B or to the left over C (across the traffic: half as long again).
+  struct Case_t {
+    char const* what;
+    uint8_t xbyte2;
+    uint8_t htf;
+    uint32_t from, link;  // the reverse half's far node and link (model)
+    uint32_t more;
+  } const cases[] = {
+      {"straight on at a light", 0x02, 1, 2, 1, 30},
+      {"across the traffic at a light", 0x08, 1, 3, 2, 45},
+      {"traffic-control costs off", 0x02, 0, 2, 1, 0},
+      {"a second flag byte without a signal kind", 0x10, 1, 2, 1, 0},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto total = [&](uint32_t light) {
+      mb::road::Graph_t g = Junction();
+      g.nodes[1].xbyte2 = c.xbyte2;
+      Use(g);
+      W()->htf_cost = c.htf;
+      mCfg.light_cost = light;
+      Back(c.from, c.link, 50);
+      RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+      EXPECT_EQ(rte_eval_solution(W(), e, 1), 0u);
+      EXPECT_EQ(W()->sol_cnt, 1u);
+      return W()->best.total;
+    };
+    uint32_t const none = total(0);
+    EXPECT_EQ(total(30), none + c.more);
+  }
+}
+
 }  // namespace unt_node_expansion_test
