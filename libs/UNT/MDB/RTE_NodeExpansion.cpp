@@ -1032,7 +1032,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (result != MDB_OK) return result;
   result = CloseRoot(wa, srch, root, &node.posn,
                      (root->entry_flags & RTE_EF_STEP_CNT) == 0 ? RTE_STATE_CHECKPOINT : RTE_STATE_CLOSED);
-  if (result == MDB_OK && wa->validate_lists) rte_validate_clist_for_srch_wa(wa, srch, false);
+  if (result == MDB_OK && wa->validate_lists)
+    MDB_utl_assert_impl(rte_validate_clist_for_srch_wa(wa, srch, false), "libs/UNT/MDB/RTE_olist", 4086);
   // The direction's next root is known now: its meeting test in the other direction's lists and
   // its kept expansion (in this map) are asked for before the loop comes back to it.
   if (result == MDB_OK && !rte_prefetch::gOff) {

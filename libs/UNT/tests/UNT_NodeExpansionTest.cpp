@@ -1664,4 +1664,17 @@ TEST_F(Meetings_t, ASignalledMeetingNodeWaitsAtTheLight) {
   }
 }
 
+using ExpansionDeathTest = Expansion_t;
+
+TEST_F(ExpansionDeathTest, ListCheckAfterTheStepRaisesTheEngineAssertion) {
+  Setup(Junction());
+  W()->validate_lists = 1;
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u) << "sound lists pass the check";
+  // A closed entry whose child count disagrees with its children.
+  RTE_olist_entry_tag* e = Arrive(3, 1, 2, &W()->fwd);
+  rte_set_child_cnt(e->parent, 5);
+  EXPECT_DEATH(rte_olist_expand_root(W(), &W()->fwd), "");
+}
+
 }  // namespace unt_node_expansion_test
