@@ -340,6 +340,23 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (in_adj != nullptr) {
     in_copy = *in_adj;
     in_adj = &in_copy;
+  } else if (jumped && at_edge && root->parent->parent != nullptr && root->parent->parent->node_id != kAll) {
+    // A root that came over a map jump arrived at its parent's node (the same place in the
+    // other map) over the parent's link: that link, read at the parent back towards the
+    // grandparent, is the arriving link. Unknown when it cannot be read.
+    RTE_list_entry_base_tag const* const p = root->parent;
+    RTE_list_entry_base_tag const* const gp = p->parent;
+    int16_t const p_slot = SlotOf(wa, p->node_id);
+    MDB_rte_nod_wa_type* p_nod = p->link_id != RTE_NO_LINK && SlotOf(wa, gp->node_id) == p_slot
+                                     ? RTE_get_map(wa, p_slot, 1)
+                                     : nullptr;
+    MDB_adj_node_info_type towards;
+    if (p_nod != nullptr &&
+        RTE_get_node_adjacency(wa, p_nod, gp->node_id & mask, p->node_id & mask, p->link_id, false, &towards) ==
+            MDB_OK &&
+        RTE_get_node_adjacency_along_link(wa, p_nod, p->node_id & mask, p->link_id, LinkDir(towards) ^ 1, &in_copy) ==
+            MDB_OK)
+      in_adj = &in_copy;
   }
   uint8_t const in_cat = in_adj ? SpdCat(*in_adj) : static_cast<uint8_t>((root->attr >> 5) & 7);
   uint8_t const in_step = in_adj ? SpeedStep(*in_adj) : static_cast<uint8_t>((root->attr >> 12) & 7);
