@@ -649,6 +649,14 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint32_t const link_id = adj.adj_link == kAll ? RTE_NO_LINK : (adj.adj_link & 0xFFFFFF);
     RTE_seg_id_type const key{far_slot | adj.adj_node, root->node_id, link_id};
     RTE_clist_entry_tag* closed_seg = RTE_clist_find_seg(wa, srch, &key);
+    // A search that must differ from an earlier one takes no segment closed already, nor one
+    // of the earlier search's kept path (seen from the other side when it was the other
+    // direction's).
+    if (RTE_srch_wa_type* const ref = wa->ref_srch; ref != nullptr) {
+      if (closed_seg != nullptr) continue;
+      RTE_seg_id_type const ref_key = ref == srch ? key : RTE_seg_id_type{root->node_id, key.node_id, link_id};
+      if (RTE_clist_find_seg_in_lists(wa, ref, ref->alt_clists, &ref_key) != nullptr) continue;
+    }
     if (closed_seg != nullptr && root->cost >= closed_seg->cost) continue;
     // When the open entry of the same state costs no more than the root, the new entry would
     // cost at least as much (no cost below can fall under the root's here) and would be merged

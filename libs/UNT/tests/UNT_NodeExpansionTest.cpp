@@ -1677,4 +1677,69 @@ TEST_F(ExpansionDeathTest, ListCheckAfterTheStepRaisesTheEngineAssertion) {
   EXPECT_DEATH(rte_olist_expand_root(W(), &W()->fwd), "");
 }
 
+TEST_F(Expansion_t, ASearchThatMustDifferTakesNoSegmentOfTheEarlierPath) {
+  // The earlier search's kept path, in the forward direction's reference lists, runs from
+  // node 1 to node 2 over B. Expanding node 1 (reached from 0 over A) in either direction
+  // leaves out the way over B while the calculation must differ from that search, and takes
+  // no closed segment again even where it would be cheaper now.
+  struct Case_t {
+    char const* what;
+    bool fwd;
+    bool ref;
+    bool closed_b;  // node 2 over B closed in the expanding direction at a higher cost
+    bool to_2;      // an open entry at node 2 results
+  } const cases[] = {
+      {"forward, no reference", true, false, false, true},
+      {"forward, the reference's path", true, true, false, false},
+      {"reverse, the reference's path turned round", false, true, false, false},
+      {"forward, closed more dearly, no reference: repaired", true, false, true, false},
+      {"forward, closed more dearly with a reference: left", true, true, true, false},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setup(Junction());
+    RTE_srch_wa_type* srch = c.fwd ? &W()->fwd : &W()->rev;
+    RTE_srch_wa_type* ref = &W()->fwd;
+    // The kept path's segment, seen as the forward direction holds it: at 2, from 1, over B.
+    RTE_clist_entry_tag* at1 = rte_alloc_closed_entry(W());
+    RTE_clist_entry_tag* at2 = rte_alloc_closed_entry(W());
+    ASSERT_NE(at2, nullptr);
+    at1->node_id = Id(1);
+    at1->link_id = RTE_NO_LINK;
+    at2->node_id = Id(2);
+    at2->link_id = Net(1);
+    at2->parent = at1;
+    RTE_closed_list_insert(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+    if (!c.fwd) {
+      // The reverse direction's segment over B from 1 to 2 is the kept (2 -> 1) turned round:
+      // the reference holds it at 1, from 2.
+      RTE_closed_list_remove(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+      at1->node_id = Id(2);
+      at2->node_id = Id(1);
+      RTE_closed_list_insert(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+    }
+    W()->ref_srch = c.ref ? ref : nullptr;
+    RTE_olist_entry_tag* root = Arrive(0, 1, 0, srch, 100);
+    RTE_clist_entry_tag* dear = nullptr;
+    if (c.closed_b) {
+      RTE_clist_entry_tag* a1 = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, srch);
+      dear = mSearch->Closed(Id(2), a1, Net(1), RTE_STATE_CLOSED, srch);
+      dear->cost = 1000000;
+    }
+    (void)root;
+    ASSERT_EQ(rte_olist_expand_root(W(), srch), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(srch);
+    EXPECT_EQ(open.count(2), c.to_2 ? 1u : 0u);
+    EXPECT_EQ(open.count(3), 1u) << "the way over C is taken";
+    if (dear != nullptr) {
+      RTE_seg_id_type const key{Id(2), Id(1), Net(1)};
+      RTE_clist_entry_tag const* now = RTE_clist_find_seg(W(), srch, &key);
+      ASSERT_NE(now, nullptr);
+      EXPECT_EQ(now->cost < 1000000u, !c.ref) << "repaired only without a reference";
+    }
+    RTE_closed_list_remove(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+    W()->ref_srch = nullptr;
+  }
+}
+
 }  // namespace unt_node_expansion_test
