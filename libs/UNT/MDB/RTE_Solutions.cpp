@@ -524,6 +524,12 @@ unsigned rte_eval_solution(RTE_wa_type* wa, RTE_olist_entry_tag* entry, uint8_t 
   if (!fwd)
     for (uint8_t i = 0; i < wa->excl_cnt && i < 12; ++i)
       if (wa->excl_nodes[i] == entry->node_id) return MDB_OK;
+  // A search that must differ from an earlier one meets nowhere the other front has been
+  // over the entry's own link the other way.
+  if (wa->ref_srch != nullptr && entry->parent != nullptr) {
+    RTE_seg_id_type const back{entry->parent->node_id, entry->node_id, entry->link_id};
+    if (RTE_clist_find_seg(wa, other, &back) != nullptr) return MDB_OK;
+  }
   RTE_clist_entry_tag* c = rte_clist_find_first_node(wa, other, entry->node_id);
   while (c != nullptr && wa->sol_cnt < cfg->max_solutions) {
     RTE_clist_entry_tag* const next = rte_clist_find_next_node(wa, other, entry->node_id, c);

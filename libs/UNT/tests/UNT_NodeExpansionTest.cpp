@@ -1742,4 +1742,21 @@ TEST_F(Expansion_t, ASearchThatMustDifferTakesNoSegmentOfTheEarlierPath) {
   }
 }
 
+TEST_F(Meetings_t, ASearchThatMustDifferMeetsNowhereTheOtherFrontCameTheOtherWay) {
+  // The reverse front reached node 1 from 3 over C, and node 0 from 1 over A: the forward
+  // entry's own link travelled the other way.
+  Back(3, 2, 30);
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  mSearch->Closed(Id(0), anchor, Net(0), RTE_STATE_CLOSED, &W()->rev);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  for (bool ref : {false, true}) {
+    SCOPED_TRACE(ref ? "a reference search" : "none");
+    W()->ref_srch = ref ? &W()->fwd : nullptr;
+    W()->sol_cnt = 0;
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, ref ? 0u : 1u);
+  }
+  W()->ref_srch = nullptr;
+}
+
 }  // namespace unt_node_expansion_test
