@@ -340,6 +340,23 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (in_adj != nullptr) {
     in_copy = *in_adj;
     in_adj = &in_copy;
+  } else if (jumped && at_edge && root->parent->parent != nullptr && root->parent->parent->node_id != kAll) {
+    // A root that came over a map jump arrived at its parent's node (the same place in the
+    // other map) over the parent's link: that link, read at the parent back towards the
+    // grandparent, is the arriving link. Unknown when it cannot be read.
+    RTE_list_entry_base_tag const* const p = root->parent;
+    RTE_list_entry_base_tag const* const gp = p->parent;
+    int16_t const p_slot = SlotOf(wa, p->node_id);
+    MDB_rte_nod_wa_type* p_nod = p->link_id != RTE_NO_LINK && SlotOf(wa, gp->node_id) == p_slot
+                                     ? RTE_get_map(wa, p_slot, 1)
+                                     : nullptr;
+    MDB_adj_node_info_type towards;
+    if (p_nod != nullptr &&
+        RTE_get_node_adjacency(wa, p_nod, gp->node_id & mask, p->node_id & mask, p->link_id, false, &towards) ==
+            MDB_OK &&
+        RTE_get_node_adjacency_along_link(wa, p_nod, p->node_id & mask, p->link_id, LinkDir(towards) ^ 1, &in_copy) ==
+            MDB_OK)
+      in_adj = &in_copy;
   }
   uint8_t const in_cat = in_adj ? SpdCat(*in_adj) : static_cast<uint8_t>((root->attr >> 5) & 7);
   uint8_t const in_step = in_adj ? SpeedStep(*in_adj) : static_cast<uint8_t>((root->attr >> 12) & 7);
@@ -632,6 +649,14 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     uint32_t const link_id = adj.adj_link == kAll ? RTE_NO_LINK : (adj.adj_link & 0xFFFFFF);
     RTE_seg_id_type const key{far_slot | adj.adj_node, root->node_id, link_id};
     RTE_clist_entry_tag* closed_seg = RTE_clist_find_seg(wa, srch, &key);
+    // A search that must differ from an earlier one takes no segment closed already, nor one
+    // of the earlier search's kept path (seen from the other side when it was the other
+    // direction's).
+    if (RTE_srch_wa_type* const ref = wa->ref_srch; ref != nullptr) {
+      if (closed_seg != nullptr) continue;
+      RTE_seg_id_type const ref_key = ref == srch ? key : RTE_seg_id_type{root->node_id, key.node_id, link_id};
+      if (RTE_clist_find_seg_in_lists(wa, ref, ref->alt_clists, &ref_key) != nullptr) continue;
+    }
     if (closed_seg != nullptr && root->cost >= closed_seg->cost) continue;
     // When the open entry of the same state costs no more than the root, the new entry would
     // cost at least as much (no cost below can fall under the root's here) and would be merged
@@ -1032,7 +1057,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   if (result != MDB_OK) return result;
   result = CloseRoot(wa, srch, root, &node.posn,
                      (root->entry_flags & RTE_EF_STEP_CNT) == 0 ? RTE_STATE_CHECKPOINT : RTE_STATE_CLOSED);
-  if (result == MDB_OK && wa->validate_lists) rte_validate_clist_for_srch_wa(wa, srch, false);
+  if (result == MDB_OK && wa->validate_lists)
+    MDB_utl_assert_impl(rte_validate_clist_for_srch_wa(wa, srch, false), "libs/UNT/MDB/RTE_olist", 4086);
   // The direction's next root is known now: its meeting test in the other direction's lists and
   // its kept expansion (in this map) are asked for before the loop comes back to it.
   if (result == MDB_OK && !rte_prefetch::gOff) {

@@ -1,9 +1,12 @@
 #include "RTE_Solutions.h"
 
+#include <algorithm>
+
 #include "RTE_DetourAvoidance.h"
 
 #include "MDB_Frame.h"
 #include "MDB_NodeAccess.h"
+#include "MDB_NodeElevation.h"
 #include "MDB_RestrictionCosts.h"
 #include "MDB_RestrictionData.h"
 #include "MDB_Restrictions.h"
@@ -185,12 +188,26 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
   if (has_r)
     if (unsigned const st = read_half(sol.rev_from, rev_read_r, false, &ar, &sol.rev_link, &sol.rev_dir)) return st;
   if (cfg->vehicle_kind == 6 && cfg->zone_border_check) {
-    auto zone_bit = [&](bool has, MDB_adj_node_info_type const& a, RTE_list_entry_base_tag const* half) -> bool {
-      if (has) return a.adj_bits2 & 1;
-      if (half == e) return (e->attr >> 25) & 1;
-      return false;
+    // A half without a link at the meeting (it came over a map jump) takes the zone bit of the
+    // link that led to it: the open entry carries it; for the closed entry it is the link into
+    // its parent, none when there is no such link.
+    auto zone_bit = [&](bool has, MDB_adj_node_info_type const& a, RTE_list_entry_base_tag const* half,
+                        bool* bit) -> unsigned {
+      if (has) {
+        *bit = a.adj_bits2 & 1;
+      } else if (half == e) {
+        *bit = (e->attr >> 25) & 1;
+      } else {
+        MDB_adj_node_info_type into;
+        unsigned const st = get_list_entry_parent_to_grandparent_adjacency(wa, half, &into);
+        if (st != MDB_OK && st != MDB_NONE) return st;
+        *bit = st == MDB_OK && (into.adj_bits2 & 1) != 0;
+      }
+      return MDB_OK;
     };
-    bool const f = zone_bit(has_f, af, hf), r = zone_bit(has_r, ar, hr);
+    bool f = false, r = false;
+    if (unsigned const st = zone_bit(has_f, af, hf, &f)) return st;
+    if (unsigned const st = zone_bit(has_r, ar, hr, &r)) return st;
     if (!f && r) total += Convert(wa, cfg->zone_border_cost);
   }
   // Costs of the joint: the road change and the turn between the two meeting links.
@@ -226,6 +243,24 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
                                         &uturn);
       if (cfg->cost_model == 0) turn = turn * 5 / 8;
       total += turn;
+      // The wait at a signalled meeting node, as the expansion reads the node's extension.
+      if (wa->htf_cost) {
+        MDB_rte_node_block_type blk;
+        MDB_rte_node_info_type node;
+        node.node_id = sol.meet_node & mask;
+        if (unsigned const st = RTE_get_node_info(meet_nod, &blk, &node, nullptr)) return st;
+        if ((node.node_flags & 0x80) != 0) {
+          MDB_rte_node_ext_info_type ext;
+          if (unsigned const st = MDB_rte_get_node_ext_info_frmt2(meet_nod, node.node_id, &blk, &node, &ext, nullptr))
+            return st;
+          if ((ext.xnode_flags & 0x80) != 0 && (ext.xflags & 0x80) != 0 && (ext.xbyte2 & 0x0E) != 0) {
+            uint8_t node_class = 0;
+            for (uint8_t i = 0; i < cnt; ++i) node_class = std::max(node_class, RoadClass(list[i]));
+            total += rte_get_traffic_light_cost(wa, meet_nod, 1, LevelClass(mf), LevelClass(mr), node_class, mf.heading,
+                                                mr.heading, 0);
+          }
+        }
+      }
       bool const same = mf.adj_node == mr.adj_node && (mf.adj_link & 0xFFFFFF) == (mr.adj_link & 0xFFFFFF);
       if (!cfg->allow_uturns && (uturn || (same && !special))) return MDB_OK;
       if (!(cfg->no_sharp_check && ((AttrWord(mf) >> 8) & 1))) {
@@ -489,6 +524,12 @@ unsigned rte_eval_solution(RTE_wa_type* wa, RTE_olist_entry_tag* entry, uint8_t 
   if (!fwd)
     for (uint8_t i = 0; i < wa->excl_cnt && i < 12; ++i)
       if (wa->excl_nodes[i] == entry->node_id) return MDB_OK;
+  // A search that must differ from an earlier one meets nowhere the other front has been
+  // over the entry's own link the other way.
+  if (wa->ref_srch != nullptr && entry->parent != nullptr) {
+    RTE_seg_id_type const back{entry->parent->node_id, entry->node_id, entry->link_id};
+    if (RTE_clist_find_seg(wa, other, &back) != nullptr) return MDB_OK;
+  }
   RTE_clist_entry_tag* c = rte_clist_find_first_node(wa, other, entry->node_id);
   while (c != nullptr && wa->sol_cnt < cfg->max_solutions) {
     RTE_clist_entry_tag* const next = rte_clist_find_next_node(wa, other, entry->node_id, c);

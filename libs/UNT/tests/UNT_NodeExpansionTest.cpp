@@ -1614,4 +1614,176 @@ TEST_F(Meetings_t, BanFromAPassedNodeThroughTheMeetingHolds) {
   }
 }
 
+// The graph's adjacencies with the zone bit on one link.
+uint32_t gZoneLink = 0xFFFFFFFF;
+unsigned ZoneAdjacency(RTE_wa_type* wa, uint32_t from, uint32_t to, uint32_t link, MDB_adj_node_info_type* out) {
+  unsigned const s = Expansion_t::Adjacency(wa, from, to, link, out);
+  if (s == 0) out->adj_bits2 = (link & 0xFFFFFF) == gZoneLink ? 1 : 0;
+  return s;
+}
+
+TEST_F(Meetings_t, ATruckEnteringAZoneAtTheMeetingPaysTheBorderEvenAfterAMapJump) {
+  mCfg.vehicle_kind = 6;
+  mCfg.zone_border_check = 1;
+  mCfg.zone_border_cost = 7;
+  mCfg.time_to_distance = 3;
+  W()->node_adjacency = &ZoneAdjacency;
+  // The reverse front came to node 1 from 2 over B and went on there without a link (as after a
+  // map jump); the forward front arrives over A.
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(2), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  RTE_clist_entry_tag* over_b = mSearch->Closed(Id(1), anchor, Net(1), RTE_STATE_CLOSED, &W()->rev);
+  over_b->cost = 1000;
+  RTE_clist_entry_tag* jumped = mSearch->Closed(Id(1), over_b, RTE_NO_LINK, RTE_STATE_CLOSED, &W()->rev);
+  jumped->cost = 50;
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  struct Case_t {
+    char const* what;
+    uint32_t zone_link;  // model link
+    uint32_t more;
+  } const cases[] = {
+      {"the zone lies on the reverse side: entered at the meeting", 1, 7 * 3},
+      {"the zone lies on the forward side: left at the meeting", 0, 0},
+      {"no zone", 2, 0},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    gZoneLink = Net(c.zone_link);
+    W()->sol_cnt = 0;
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 2u);
+    EXPECT_EQ(W()->best.rev_link, RTE_NO_LINK) << "the half after the jump is the cheaper";
+    EXPECT_EQ(W()->best.total, 150u + c.more);
+  }
+  gZoneLink = 0xFFFFFFFF;
+}
+
+TEST_F(Meetings_t, ASignalledMeetingNodeWaitsAtTheLight) {
+  // The forward front arrives at the junction over A, the reverse front's half leaves it
+  // straight on over B or to the left over C (across the traffic: half as long again).
+  struct Case_t {
+    char const* what;
+    uint8_t xbyte2;
+    uint8_t htf;
+    uint32_t from, link;  // the reverse half's far node and link (model)
+    uint32_t more;
+  } const cases[] = {
+      {"straight on at a light", 0x02, 1, 2, 1, 30},
+      {"across the traffic at a light", 0x08, 1, 3, 2, 45},
+      {"traffic-control costs off", 0x02, 0, 2, 1, 0},
+      {"a second flag byte without a signal kind", 0x10, 1, 2, 1, 0},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto total = [&](uint32_t light) {
+      mb::road::Graph_t g = Junction();
+      g.nodes[1].xbyte2 = c.xbyte2;
+      Use(g);
+      W()->htf_cost = c.htf;
+      mCfg.light_cost = light;
+      Back(c.from, c.link, 50);
+      RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+      EXPECT_EQ(rte_eval_solution(W(), e, 1), 0u);
+      EXPECT_EQ(W()->sol_cnt, 1u);
+      return W()->best.total;
+    };
+    uint32_t const none = total(0);
+    EXPECT_EQ(total(30), none + c.more);
+  }
+}
+
+using ExpansionDeathTest = Expansion_t;
+
+TEST_F(ExpansionDeathTest, ListCheckAfterTheStepRaisesTheEngineAssertion) {
+  Setup(Junction());
+  W()->validate_lists = 1;
+  Arrive(0, 1, 0, &W()->fwd);
+  ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u) << "sound lists pass the check";
+  // A closed entry whose child count disagrees with its children.
+  RTE_olist_entry_tag* e = Arrive(3, 1, 2, &W()->fwd);
+  rte_set_child_cnt(e->parent, 5);
+  EXPECT_DEATH(rte_olist_expand_root(W(), &W()->fwd), "");
+}
+
+TEST_F(Expansion_t, ASearchThatMustDifferTakesNoSegmentOfTheEarlierPath) {
+  // The earlier search's kept path, in the forward direction's reference lists, runs from
+  // node 1 to node 2 over B. Expanding node 1 (reached from 0 over A) in either direction
+  // leaves out the way over B while the calculation must differ from that search, and takes
+  // no closed segment again even where it would be cheaper now.
+  struct Case_t {
+    char const* what;
+    bool fwd;
+    bool ref;
+    bool closed_b;  // node 2 over B closed in the expanding direction at a higher cost
+    bool to_2;      // an open entry at node 2 results
+  } const cases[] = {
+      {"forward, no reference", true, false, false, true},
+      {"forward, the reference's path", true, true, false, false},
+      {"reverse, the reference's path turned round", false, true, false, false},
+      {"forward, closed more dearly, no reference: repaired", true, false, true, false},
+      {"forward, closed more dearly with a reference: left", true, true, true, false},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setup(Junction());
+    RTE_srch_wa_type* srch = c.fwd ? &W()->fwd : &W()->rev;
+    RTE_srch_wa_type* ref = &W()->fwd;
+    // The kept path's segment, seen as the forward direction holds it: at 2, from 1, over B.
+    RTE_clist_entry_tag* at1 = rte_alloc_closed_entry(W());
+    RTE_clist_entry_tag* at2 = rte_alloc_closed_entry(W());
+    ASSERT_NE(at2, nullptr);
+    at1->node_id = Id(1);
+    at1->link_id = RTE_NO_LINK;
+    at2->node_id = Id(2);
+    at2->link_id = Net(1);
+    at2->parent = at1;
+    RTE_closed_list_insert(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+    if (!c.fwd) {
+      // The reverse direction's segment over B from 1 to 2 is the kept (2 -> 1) turned round:
+      // the reference holds it at 1, from 2.
+      RTE_closed_list_remove(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+      at1->node_id = Id(2);
+      at2->node_id = Id(1);
+      RTE_closed_list_insert(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+    }
+    W()->ref_srch = c.ref ? ref : nullptr;
+    RTE_olist_entry_tag* root = Arrive(0, 1, 0, srch, 100);
+    RTE_clist_entry_tag* dear = nullptr;
+    if (c.closed_b) {
+      RTE_clist_entry_tag* a1 = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, srch);
+      dear = mSearch->Closed(Id(2), a1, Net(1), RTE_STATE_CLOSED, srch);
+      dear->cost = 1000000;
+    }
+    (void)root;
+    ASSERT_EQ(rte_olist_expand_root(W(), srch), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(srch);
+    EXPECT_EQ(open.count(2), c.to_2 ? 1u : 0u);
+    EXPECT_EQ(open.count(3), 1u) << "the way over C is taken";
+    if (dear != nullptr) {
+      RTE_seg_id_type const key{Id(2), Id(1), Net(1)};
+      RTE_clist_entry_tag const* now = RTE_clist_find_seg(W(), srch, &key);
+      ASSERT_NE(now, nullptr);
+      EXPECT_EQ(now->cost < 1000000u, !c.ref) << "repaired only without a reference";
+    }
+    RTE_closed_list_remove(&ref->alt_clists[at2->node_id & ref->clist_mask], at2);
+    W()->ref_srch = nullptr;
+  }
+}
+
+TEST_F(Meetings_t, ASearchThatMustDifferMeetsNowhereTheOtherFrontCameTheOtherWay) {
+  // The reverse front reached node 1 from 3 over C, and node 0 from 1 over A: the forward
+  // entry's own link travelled the other way.
+  Back(3, 2, 30);
+  RTE_clist_entry_tag* anchor = mSearch->Closed(Id(1), nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR, &W()->rev);
+  mSearch->Closed(Id(0), anchor, Net(0), RTE_STATE_CLOSED, &W()->rev);
+  RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+  for (bool ref : {false, true}) {
+    SCOPED_TRACE(ref ? "a reference search" : "none");
+    W()->ref_srch = ref ? &W()->fwd : nullptr;
+    W()->sol_cnt = 0;
+    ASSERT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, ref ? 0u : 1u);
+  }
+  W()->ref_srch = nullptr;
+}
+
 }  // namespace unt_node_expansion_test

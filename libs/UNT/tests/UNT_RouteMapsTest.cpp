@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1051,6 +1052,44 @@ TEST_F(EdgeExpansion_t, OwnRoadStraightOnDropsTheContinuation) {
   EXPECT_FALSE(InOpenList(EastNode()));
   ASSERT_FALSE(mEvents.empty());
   EXPECT_EQ(mEvents[0].kind, 5) << "the edge without a continuation";
+}
+
+TEST_F(EdgeExpansion_t, AfterAMapJumpTheTurnsFollowTheLinkBeforeIt) {
+  // Arriving eastwards at the border node, then over the jump to the same node of the east
+  // tile: its roads go on east (straight on) and along the border north and south.
+  ASSERT_EQ(Expand(3, 3, 4, true), 0u);
+  RTE_wa_type* wa = mSearch->wa.get();
+  wa->stop_map = -1;
+  ASSERT_EQ(rte_add_bmap_jumps_to_open_list(wa, &wa->fwd), 0u);
+  ASSERT_NE(wa->fwd.olist.root, nullptr);
+  ASSERT_EQ(wa->fwd.olist.root->node_id, EastNode()) << "the jump is the cheapest";
+  mCfg.no_entry_progress = 1;
+  ASSERT_EQ(rte_olist_expand_root(wa, &wa->fwd), 0u);
+  std::map<uint32_t, uint8_t> angles;
+  RTE_open_list_iter it;
+  RTE_open_list_init_iter(&it, &wa->fwd.olist);
+  for (RTE_olist_entry_tag* e = RTE_open_list_start_iter_least(&it); e != nullptr; e = RTE_open_list_incr_iter(&it))
+    if (e->parent != nullptr && e->parent->node_id == EastNode()) angles[e->node_id] = e->turn_angle;
+  // The turn at the node is measured from the arriving link: straight on east, a quarter
+  // turn to either side along the border.
+  mb::road::ProductTile_t const& east = mProduct.tiles[Tile(2, 1)];
+  uint32_t const slot = static_cast<uint32_t>(mNdx[Tile(2, 1)]) << 24;
+  struct Case_t {
+    char const* what;
+    uint32_t x, y;
+    uint8_t angle;
+  } const cases[] = {
+      {"straight on", 5, 3, 0},
+      {"north along the border", 4, 4, 192},
+      {"south along the border", 4, 2, 64},
+  };
+  ASSERT_EQ(angles.size(), 3u);
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t const node = slot | mProduct.NodeId(east, c.x, c.y);
+    ASSERT_EQ(angles.count(node), 1u);
+    EXPECT_EQ(angles.at(node), c.angle);
+  }
 }
 
 }  // namespace unt_route_maps_test
