@@ -336,8 +336,11 @@ unsigned mdb_city_has_csc(MDB_work_area_tag_type* area, uint32_t city, mdb_csc_r
     case MDB_CSC_CITY: *answer = city == locality->num ? 1 : 0; return MDB_OK;
     case MDB_CSC_REGION:
     case MDB_CSC_COUNTRY: {
+      // A city without a region or country (3) lies in none: the answer stays no.
       uint16_t state = 0, country = 0;
-      if (unsigned const s = mdb_get_city_sc_info(area, city, &state, &country)) return s;
+      unsigned const s = mdb_get_city_sc_info(area, city, &state, &country);
+      if (s == MDB_NONE) return MDB_OK;
+      if (s != MDB_OK) return s;
       uint32_t const mine = locality->kind == MDB_CSC_REGION ? state : country;
       *answer = mine != 0 && mine == locality->num ? 1 : 0;
       return MDB_OK;

@@ -397,7 +397,7 @@ TEST_F(UntCityInfo, RegionCountryAndLocality) {
   for (Has const& h : {Has{1, MDB_CSC_CITY, 1, 1}, Has{2, MDB_CSC_CITY, 1, 0}, Has{1, MDB_CSC_REGION, 2, 1},
                        Has{1, MDB_CSC_REGION, 1, 0}, Has{1, MDB_CSC_COUNTRY, 1, 1}, Has{3, MDB_CSC_COUNTRY, 3, 1},
                        Has{3, MDB_CSC_REGION, 0, 0}, Has{0, MDB_CSC_CITY, 0, 0}, Has{0xFFFFFFFF, MDB_CSC_CITY, 0xFFFFFFFF, 0},
-                       Has{1, 4, 1, 0}}) {
+                       Has{1, 4, 1, 0}, Has{6, MDB_CSC_REGION, 1, 0}, Has{6, MDB_CSC_COUNTRY, 1, 0}}) {
     mdb_csc_rec_type locality;
     locality.kind = h.kind, locality.num = h.number;
     uint8_t answer = 9;
