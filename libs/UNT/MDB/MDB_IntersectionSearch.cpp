@@ -250,9 +250,12 @@ class Cache_t {
     return true;
   }
   uint8_t& Flags(uint32_t k) { return mBytes[16 * k + 12]; }
+  // The stored values are the edges shifted right by 8: read back, the box reaches to the
+  // top of the northern and eastern steps so that it still holds the whole link.
   MDB_bbox_type Box(uint32_t k) const {
     MDB_bbox_type b;
-    b.north = Get(k, 0) * 256, b.south = Get(k, 1) * 256, b.east = Get(k, 2) * 256, b.west = Get(k, 3) * 256;
+    b.north = Get(k, 0) * 256 + 255, b.south = Get(k, 1) * 256, b.east = Get(k, 2) * 256 + 255,
+    b.west = Get(k, 3) * 256;
     return b;
   }
   void SetBox(uint32_t k, MDB_bbox_type const& b) {

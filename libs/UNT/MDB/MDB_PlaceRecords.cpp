@@ -39,8 +39,11 @@ unsigned Bytes(MDB_work_area_tag_type* area, mdb_csc_rec_type const* r, uint8_t*
   mdb_lbl_rec_type const& t = Table(area, r->kind);
   if (r->num == 0 || r->num > t.cnt) return MDB_NONE;
   *size = t.rec_sz < kMaxRecord ? t.rec_sz : kMaxRecord;
-  uint64_t const at = uint64_t{t.ofs} + uint64_t{(r->num & 0x3FFF) - 1u} * t.rec_sz;
-  if ((r->num & 0x3FFF) == 0 || at + *size > 0x7FFFFFFFu) return MDB_NONE;
+  // Region and country numbers are 14-bit: their place in the table comes from the low 14
+  // bits. City numbers are whole.
+  uint32_t const index = r->kind == MDB_CSC_CITY ? r->num : r->num & 0x3FFF;
+  uint64_t const at = uint64_t{t.ofs} + (uint64_t{index} - 1u) * t.rec_sz;
+  if (index == 0 || at + *size > 0x7FFFFFFFu) return MDB_NONE;
   return mdb_fread(area->lbl_file, static_cast<int32_t>(at), out, *size, nullptr);
 }
 
@@ -333,8 +336,11 @@ unsigned mdb_city_has_csc(MDB_work_area_tag_type* area, uint32_t city, mdb_csc_r
     case MDB_CSC_CITY: *answer = city == locality->num ? 1 : 0; return MDB_OK;
     case MDB_CSC_REGION:
     case MDB_CSC_COUNTRY: {
+      // A city without a region or country (3) lies in none: the answer stays no.
       uint16_t state = 0, country = 0;
-      if (unsigned const s = mdb_get_city_sc_info(area, city, &state, &country)) return s;
+      unsigned const s = mdb_get_city_sc_info(area, city, &state, &country);
+      if (s == MDB_NONE) return MDB_OK;
+      if (s != MDB_OK) return s;
       uint32_t const mine = locality->kind == MDB_CSC_REGION ? state : country;
       *answer = mine != 0 && mine == locality->num ? 1 : 0;
       return MDB_OK;

@@ -91,7 +91,8 @@ unsigned MDB_get_city_info(MDB_work_area_tag_type* area, MDB_ucity_type* city, b
 // The region and country numbers of a city (both 0 first): a country parent leaves the
 // region 0; a city without parent gives 3.
 unsigned mdb_get_city_sc_info(MDB_work_area_tag_type* area, uint32_t city, uint16_t* state, uint16_t* country);
-// Whether the city lies in the locality (a city, region or country record): answer 1 or 0.
+// Whether the city lies in the locality (a city, region or country record): answer 1 or 0;
+// a city without region or country lies in none.
 unsigned mdb_city_has_csc(MDB_work_area_tag_type* area, uint32_t city, mdb_csc_rec_type const* locality,
                           uint8_t* answer);
 // The country-information record at the offset into its section: 3 for 0xFFFFFFFF or an

@@ -167,6 +167,57 @@ TEST(UntIntersectionSearchGraph, NodesCacheAndRamps) {
   }
 }
 
+// The cached box of an inner link keeps the link's whole box: ASH ST (links 2 and 3, the
+// outer street) meets MAIN ST (links 0 and 1) at node 1 and, further east, at node 6, whose
+// latitude lies 0x10 above a multiple of 256 and is MAIN ST link 1's northern edge and ASH
+// ST link 3's southern one. Link 1's cache entry is made while link 2 is walked and decides
+// for link 3; with and without a cache both crossings are found.
+TEST(UntIntersectionSearchGraph, CachedBoxesKeepFineEdges) {
+  constexpr int32_t kLat = 0x10000000, kLon = 0x08000000, kS = 0x4000;
+  std::vector<road::Node_t> nodes(8);
+  int32_t const grid[8][3] = {{0, -1, 0}, {0, 0, 0}, {-1, 0, 0}, {1, 0, 0},
+                              {0, 4, 0x10}, {0, 5, 0x10}, {0, 6, 0x10}, {1, 5, 0}};
+  for (int i = 0; i < 8; ++i) nodes[i].lat = kLat + grid[i][0] * kS + grid[i][2], nodes[i].lon = kLon + grid[i][1] * kS;
+  LabelSection_t labels(9);
+  uint32_t const ash = labels.Add("ASH ST"), main = labels.Add("MAIN ST");
+  auto link = [](std::vector<uint32_t> ns, uint32_t name) {
+    linkgeo::Link_t l;
+    l.nodes = std::move(ns);
+    l.between.assign(l.nodes.size() + 1, {});
+    l.singleLine = true;
+    l.names.push_back({name, false});
+    return l;
+  };
+  std::vector<linkgeo::Link_t> const links = {link({0, 1}, main), link({4, 5, 6}, main), link({2, 1, 3}, ash),
+                                              link({5, 7}, ash)};
+  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links, 8, {{2, 0}, {3, 0}, {0, 0}, {1, 0}});
+  road.tile.labelData = labels.Data();
+  road.tile.year = 2006;
+  road.tile.extOffsetFlags |= 4u << 11;  // four extra bits of node resolution: multiples of 16
+  Built_t built = Build(road.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, road.net);
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(built));
+  MDB_dsrd_int_type const d{ash, main, nullptr, 0, 0xFFFFFFFF, 0};
+  for (uint32_t cache_size : {0u, 64u}) {
+    SCOPED_TRACE(cache_size);
+    MDB_iinfo_type r[4];
+    uint8_t cache[64];
+    MDB_uline_type l1, l2;
+    ASSERT_EQ(MDB_OK, MDB_intrsctn_srch(&folder.Area(), &d, &l1, &l2, 0x7FFF, r, 4, cache_size ? cache : nullptr,
+                                        cache_size));
+    ASSERT_EQ(7, r[1].key);
+    EXPECT_EQ(0xFF, r[2].key);
+    EXPECT_EQ(road.netIds[2], r[0].lnk1);
+    EXPECT_EQ(road.netIds[0], r[0].lnk2);
+    EXPECT_EQ(road.netIds[3], r[1].lnk1);
+    EXPECT_EQ(road.netIds[1], r[1].lnk2);
+    EXPECT_EQ(nodes[5].lat, r[1].posn.lat);
+    EXPECT_EQ(nodes[5].lon, r[1].posn.lon);
+  }
+}
+
 // Naming a spot from a link's address data: two segments with cities 3|3 and 4|5, postal
 // codes 10|10 and 11|12, and a flagged extra city list whose second segment names city 7
 // (tag 1: the main list's city of that side).

@@ -397,7 +397,7 @@ TEST_F(UntCityInfo, RegionCountryAndLocality) {
   for (Has const& h : {Has{1, MDB_CSC_CITY, 1, 1}, Has{2, MDB_CSC_CITY, 1, 0}, Has{1, MDB_CSC_REGION, 2, 1},
                        Has{1, MDB_CSC_REGION, 1, 0}, Has{1, MDB_CSC_COUNTRY, 1, 1}, Has{3, MDB_CSC_COUNTRY, 3, 1},
                        Has{3, MDB_CSC_REGION, 0, 0}, Has{0, MDB_CSC_CITY, 0, 0}, Has{0xFFFFFFFF, MDB_CSC_CITY, 0xFFFFFFFF, 0},
-                       Has{1, 4, 1, 0}}) {
+                       Has{1, 4, 1, 0}, Has{6, MDB_CSC_REGION, 1, 0}, Has{6, MDB_CSC_COUNTRY, 1, 0}}) {
     mdb_csc_rec_type locality;
     locality.kind = h.kind, locality.num = h.number;
     uint8_t answer = 9;
@@ -442,6 +442,39 @@ TEST(UntPlaceSections, ReferenceWidths) {
     ASSERT_EQ(MDB_csc_get_region_iso_code(&folder.Area(), r.iso, &iso), 0u);
     EXPECT_EQ(iso.hi, 0x41);
   }
+}
+
+TEST(UntPlacesMany, CityNumbersAbove14Bits) {
+  // Region and country numbers are 14-bit, city numbers are not: city 0x4001 is its own
+  // record, not city 1's, with its own region and country.
+  PlaceTables_t p;
+  p.countries = {{0x10, 0, 0}, {0x11, 0, 0}};
+  p.regions = {{1, 0x20, 0, 0}, {2, 0x21, 0, 0}};
+  p.cities.resize(0x4001);
+  for (uint32_t i = 0; i < p.cities.size(); ++i) p.cities[i].label = 0x1000 + i, p.cities[i].parent = 1;
+  p.cities.back().parent = 2;
+  Tile_t tile = FullTile("CITIES", {{0, false, 24, 1}});
+  AddPlaceTables(tile, p);
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(tile)), 0u);
+  MDB_work_area_tag_type& a = folder.Area();
+  for (uint32_t number : {0x4000u, 0x4001u}) {
+    mdb_csc_rec_type r;
+    r.kind = MDB_CSC_CITY, r.num = number;
+    ASSERT_EQ(mdb_csc_get_rec(&a, &r), 0u) << number;
+    EXPECT_EQ(r.lbl, 0x1000u + number - 1) << number;
+  }
+  uint16_t state = 0, country = 0;
+  ASSERT_EQ(mdb_get_city_sc_info(&a, 0x4001, &state, &country), 0u);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(country, 2);
+  uint32_t label = 0, state_label = 0;
+  ASSERT_EQ(mdb_csc_get_lang_lbl_ids(&a, 0x4001, nullptr, &label, &state_label, nullptr, 0), 0u);
+  EXPECT_EQ(label, 0x5000u);
+  EXPECT_EQ(state_label, 0x21u);
+  mdb_csc_rec_type beyond;
+  beyond.kind = MDB_CSC_CITY, beyond.num = 0x4002;
+  EXPECT_EQ(mdb_csc_get_rec(&a, &beyond), MDB_NONE);
 }
 
 }  // namespace unt_place_records_test
