@@ -1,6 +1,7 @@
 #include "MAP_BaseMapCityName.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,18 +26,19 @@ std::unique_ptr<CitySearch_t>& Installed() {
 // The level the base map is searched at.
 constexpr unsigned char kBaseMapLevel = 32;
 
-// The name of the first result of one search near the circle's centre, empty for none; a
-// map-engine failure is logged with the search's text and also gives the empty text.
-std::wstring FirstName(Nearest_t& nearest, geo::Position_t const& centre,
-                       glo::PointerQueue_t<NearestResultIntf_t>& queue, mpl::Filter_t const& areas,
-                       mpl::Filter_t const& lines, mpl::Filter_t const& points, char const* failure) {
+// The name of the first result of one search near the circle's centre (empty when that
+// result has none); no value when the search found nothing or failed (a map-engine failure
+// is logged with the search's text).
+std::optional<std::wstring> FirstName(Nearest_t& nearest, geo::Position_t const& centre,
+                                      glo::PointerQueue_t<NearestResultIntf_t>& queue, mpl::Filter_t const& areas,
+                                      mpl::Filter_t const& lines, mpl::Filter_t const& points, char const* failure) {
   try {
     FindNear(nearest, centre, queue, areas, lines, points);
   } catch (mpl::MdbException_t const&) {
     win::Log(failure);
-    return std::wstring();
+    return std::nullopt;
   }
-  if (queue.empty()) return std::wstring();
+  if (queue.empty()) return std::nullopt;
   glo::AutoPtr<NearestResultIntf_t> const first = queue.pop();
   return first->Name();
 }
@@ -80,11 +82,15 @@ std::wstring BaseMapCitySearch_t::NearestCity(geo::Circle_t const& circle) const
   Nearest_t nearest(circle, maps, kBaseMapLevel);
   glo::PointerQueue_t<NearestResultIntf_t> queue;
   mpl::Filter_t const everything(mpl::Filter_t::Inclusive);
-  std::wstring name = FirstName(nearest, circle.Center, queue, CityAreaFilter(), everything, everything,
-                                "BaseMapCityName: MdbException thrown while trying to find city area.");
-  if (!name.empty()) return name;
-  return FirstName(nearest, circle.Center, queue, everything, everything, mpl::CityPointFilter(),
+  // The first search's first result names the place, even without a name of its own: the
+  // second search is for a place where the first found nothing.
+  std::optional<std::wstring> name = FirstName(nearest, circle.Center, queue, CityAreaFilter(), everything,
+                                               everything,
+                                               "BaseMapCityName: MdbException thrown while trying to find city area.");
+  if (name) return *name;
+  name = FirstName(nearest, circle.Center, queue, everything, everything, mpl::CityPointFilter(),
                    "BaseMapCityName: MdbException thrown while trying to find area.");
+  return name.value_or(std::wstring());
 }
 
 }  // namespace map_base_map_city_name

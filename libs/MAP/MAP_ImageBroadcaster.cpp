@@ -61,7 +61,7 @@ int LookupSymbolImage(mpl::Map_t const& map, mpl::Point_t const& point, ImageLis
 Symbol_t::Symbol_t(mpl::Map_t const& map, mpl::Point_t const& point, ImageList_t& imageList)
     : mImageList(imageList),
       mIndex(LookupSymbolImage(map, point, imageList)),
-      mImage(ImageBroadcaster().GetMapImageList().ImageItem(static_cast<unsigned long>(mIndex))) {}
+      mImage(imageList.ImageItem(static_cast<unsigned long>(mIndex))) {}
 
 Symbol_t::~Symbol_t() = default;
 

@@ -92,8 +92,8 @@ int LookupStaticSymbolImage(mpl::Point_t const& point, uint8_t series, glo::Opti
 // for the point, else the fixed tables (LookupStaticSymbolImage).
 int LookupSymbolImage(mpl::Map_t const& map, mpl::Point_t const& point, ImageList_t& imageList);
 
-// A point's symbol index with a shared reference to its image, taken from the calling
-// thread's map image list (the list given serves only the index lookup).
+// A point's symbol index with a shared reference to its image, both from the list given:
+// the images a list makes for its points lie at indexes of that list only.
 class Symbol_t {
  public:
   Symbol_t(mpl::Map_t const& map, mpl::Point_t const& point, ImageList_t& imageList);
@@ -102,7 +102,7 @@ class Symbol_t {
   Symbol_t& operator=(Symbol_t const& other) = delete;
 
   int Index() const { return mIndex; }
-  // The image's item; empty when the index lies beyond the thread's list.
+  // The image's item; empty when the index lies beyond the list.
   glo::SmartPtr_t<gdi::DynamicImageListItem_t> const& Image() const { return mImage; }
   // The image's size (base::except::Assert_t without an image).
   gdi::Size_t Size() const;

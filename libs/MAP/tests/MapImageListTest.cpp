@@ -375,6 +375,28 @@ TEST_F(MapImageList, TheSymbolLookupAsksTheListFirst) {
   }).join();
 }
 
+// A symbol made for a list of its own (not the thread's) shows that list's picture: the
+// made images of two lists differ at the same index, and the thread's list may not reach it.
+TEST_F(MapImageList, ASymbolTakesItsImageFromTheListItWasMadeFor) {
+  std::thread([&] {
+    Chart_t const chart(0x00120001, {}, 0x4739);
+    map::ImageList_t& threads = map::ImageBroadcaster().GetMapImageList();
+    int const other = map::LookupSymbolImage(chart.map, Buoy(0x16, 7, 1), threads);
+    map::ImageList_t own;
+    map::Symbol_t const symbol(chart.map, Buoy(0x16, 5, 3), own);
+    ASSERT_GE(symbol.Index(), 293);
+    EXPECT_EQ(symbol.Index(), other);  // the same index, another picture in each list
+    ASSERT_TRUE(symbol.Image().Get());
+    EXPECT_EQ(symbol.Image().Get(), own.ImageItem(static_cast<unsigned long>(symbol.Index())).Get());
+    EXPECT_NE(Pixels(symbol.Image()), Pixels(threads.ImageItem(static_cast<unsigned long>(other))));
+    // A list with no made image at that index gives the symbol no image from elsewhere.
+    map::ImageList_t fresh;
+    map::Symbol_t const plain(chart.map, Point(0x0016, 0x05), fresh);
+    EXPECT_EQ(plain.Index(), 45);
+    EXPECT_EQ(plain.Image().Get(), fresh.ImageItem(45).Get());
+  }).join();
+}
+
 TEST_F(MapImageList, EachThreadHasItsOwnListsAndTheTrailListIsShared) {
   map::ImageBroadcaster_t& holder = map::ImageBroadcaster();
   EXPECT_EQ(&holder, &map::ImageBroadcaster());

@@ -28,6 +28,7 @@
 #include "TLX_AddressData.h"
 #include "TLX_MapLines.h"
 #include "TLX_RoadNetFile.h"
+#include "TLX_TypFamily.h"
 #include "WIN_ResourceString.h"
 
 namespace map_nearest_test {
@@ -409,6 +410,47 @@ TEST_F(MapNearest, TheBaseMapNamesThePlaceNearAPosition) {
   // crossing of MAIN ST's two segments; nothing at all far from every feature.
   EXPECT_EQ(L"MAIN ST", Upper(map::BaseMapCityName(geo::Circle_t(InTile(1), geo::Semidiff_t(kRadius)))));
   EXPECT_EQ(L"", map::BaseMapCityName(geo::Circle_t(InTile(1, 0.95, 0.95), geo::Semidiff_t(256))));
+}
+
+// The first search's first result names the place, with the empty text when it has no
+// name (here a city area whose type the product's type file describes as ""): the second
+// search runs only when the first finds nothing, and the first's later results (the named
+// city area around it) are not taken for the second's answer.
+TEST(MapBaseMapCity, AnUnnamedFirstResultGivesTheEmptyName) {
+  typ::File_t types;
+  Bytes area{0x12};  // one day colour, a label block
+  typ::Colour(area, 0x204060);
+  Bytes const description = typ::LabelBlock({{0, ""}});
+  area.insert(area.end(), description.begin(), description.end());
+  types.areas = {{0x01, 0, area}};
+  DemTileSpec_t tile;
+  tile.regionId = 1;
+  tile.customize = [](Tile_t& t) {
+    LabelSection_t labels(9);
+    uint32_t const town = labels.Add("OLDTOWN");
+    t.labelData = labels.Data();
+    Subdivision_t& s = t.subdivisions.front();
+    s.areas = {Square(0x01, 0, 0, 0x40), Square(0x02, 0, town, 0x80)};
+  };
+  // The type file's family is registered after the product, whose product list would drop
+  // it, under another product id of the same family.
+  DrawProduct_t const product(0x5D210002, {tile}, ProductHeader_t{});
+  typ::TypFamily_t const family(0x5D21, types);
+  geo::Circle_t const circle(InTile(1), geo::Semidiff_t(kRadius));
+  {
+    std::vector<map::Nearest_t::MapInfo_t> maps;
+    maps.emplace_back(product.factory.BaseMap(), 0xFFFFFFFF, true, true, true);
+    map::Nearest_t nearest(circle, maps, 32);
+    glo::PointerQueue_t<map::NearestResultIntf_t> queue;
+    mpl::Filter_t const all(mpl::Filter_t::Inclusive);
+    map::FindNear(nearest, InTile(1), queue, map::CityAreaFilter(), all, all);
+    EXPECT_EQ(Drain(queue), (std::vector<std::wstring>{L"area: ", L"area: OLDTOWN"}));
+  }
+  { map::RenderingSingletonInitializer_t const startUp; }
+  struct Uninstall_t {
+    ~Uninstall_t() { map::SetCitySearch(nullptr); }
+  } const uninstall;
+  EXPECT_EQ(L"", map::BaseMapCityName(circle));
 }
 
 // A display whose results near a circle are made by the test.

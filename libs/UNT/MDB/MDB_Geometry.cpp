@@ -493,10 +493,26 @@ inline mdb_subdiv_recs_type* SubdivRecs(MDB_work_area_tag_type* area) {
 
 unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8_t bits, bool detailed);
 
+unsigned ReadLocationFields(MDB_work_area_tag_type* area, uint16_t n);
+
 // Reads subdivision n's extended-type location record into the area (mdb_get_aux_lctn_rec).
+// Only a record read whole counts as loaded: after a failure the fields are cleared and the
+// record is read again (and fails again) when next needed, rather than its cleared offsets
+// standing for a subdivision without extended features.
 unsigned ReadLocations(MDB_work_area_tag_type* area, uint16_t n) {
   ClearLocations(area);
+  area->xloc_loaded = 0;
+  unsigned const status = ReadLocationFields(area, n);
+  if (status != MDB_OK) {
+    ClearLocations(area);
+    return status;
+  }
   area->xloc_loaded = 1;
+  return MDB_OK;
+}
+
+// The location fields of record n (and their lengths from record n + 1).
+unsigned ReadLocationFields(MDB_work_area_tag_type* area, uint16_t n) {
   uint32_t const size = area->ext_ofs_rec_sz;
   if (size == 0 || area->ext_ofs_ofs == 0 || n < area->ext_ofs_first_subdiv) return MDB_OK;
   if (uint32_t{n} >= uint32_t{area->ext_ofs_first_subdiv} + area->ext_ofs_last) return MDB_FAIL;

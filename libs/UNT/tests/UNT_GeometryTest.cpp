@@ -294,6 +294,41 @@ TEST(UntGeometry, ExtendedLabelWithTopByteOf0x40OrMoreReadsAsZero) {
   }
 }
 
+// A subdivision whose location record lies past the end of a short TRE file: every read that
+// needs the record fails alike, the second as the first, rather than the failed read counting
+// as loaded and later reads taking its cleared offsets for an empty subdivision.
+TEST(UntGeometry, AnUnreadableLocationRecordIsNotTakenAsRead) {
+  Subdivision_t sub = Centre();
+  Feature_t classic = Extended(0x0D, {{0, 0}, {2, 2}});
+  sub.areas = {classic};
+  sub.extAreas = {Extended(0x0D, {{0, 0}, {2, 2}})};
+  Built_t built = Build(OneSubdivision(sub));
+  uint32_t table = 0;
+  {
+    TileFolder_t folder;
+    ASSERT_EQ(folder.Open(built), MDB_OK);
+    table = folder.Area().ext_ofs_ofs;
+    ASSERT_NE(table, 0u);
+    ASSERT_NE(folder.Area().ext_ofs_flags & 1, 0u);
+    mdb_ual_type_tag r;
+    ASSERT_EQ(ReadOne(folder, &r, 257, true), MDB_OK);
+  }
+  built.Truncate(".TRE", table + 1);
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(built), MDB_OK);
+  mdb_ual_type_tag r;
+  // The classic read loads the subdivision without its location record; its section table
+  // then needs the record.
+  unsigned const first = ReadOne(folder, &r, 257);
+  EXPECT_NE(first, MDB_OK);
+  EXPECT_NE(first, MDB_NONE);
+  EXPECT_EQ(ReadOne(folder, &r, 257), first);
+  unsigned const extended = ReadOne(folder, &r, 257, true);
+  EXPECT_NE(extended, MDB_OK);
+  EXPECT_NE(extended, MDB_NONE);
+  EXPECT_EQ(ReadOne(folder, &r, 257, true), extended);
+}
+
 // A map whose extended geometry is Huffman-coded (RGN flags bits 1-4 name the table): the
 // line's stream starts with a header (both sign modes 0, no extra values), the area's has
 // none. Deltas (3, -5) and (2, 0) in level units, then the pair (0, 0) that ends them; a sign
