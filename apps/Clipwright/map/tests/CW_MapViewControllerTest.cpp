@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -280,8 +281,13 @@ TEST_F(MapView, DraggingTheMarkerSeeksTheVideoOrMovesTheAlignment) {
   const double lon = 100000000 / cSemicirclesPerDegree;
 
   // 2 km south of the track's first point: outside the search circle.
-  map.webView().RunScript(L"dragMarkerTo(" + std::to_wstring(500000000 / cSemicirclesPerDegree - 0.018) + L", " +
-                          std::to_wstring(lon) + L");");
+  // Numbers written into the script in the C locale: the toolkit sets the user's locale,
+  // in which printf-style formatting may write a decimal comma.
+  std::ostringstream south;
+  south.imbue(std::locale::classic());
+  south.precision(17);
+  south << "dragMarkerTo(" << 500000000 / cSemicirclesPerDegree - 0.018 << ", " << lon << ");";
+  map.webView().RunScript(base::string::FromUtf8(south.str()));
   ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.answers.length") == "1"; }));
   EXPECT_EQ(Evaluate(map, L"window.answers[0]"), "[]");
   EXPECT_TRUE(p.player().seeks.empty());
@@ -289,6 +295,7 @@ TEST_F(MapView, DraggingTheMarkerSeeksTheVideoOrMovesTheAlignment) {
 
   // On the track: the video goes to that place.
   std::ostringstream on;
+  on.imbue(std::locale::classic());
   on.precision(17);
   on << "dragMarkerTo(" << lat10 << ", " << lon << ");";
   map.webView().RunScript(base::string::FromUtf8(on.str()));
