@@ -31,32 +31,6 @@ Side_t SideOf(uint32_t flags, unsigned shift) {
           static_cast<uint8_t>((flags >> (shift + 6)) & 1)};
 }
 
-// The link kind of a line type, as the routing graph's adjacencies carry it (the class the
-// main-road test of detour avoidance reads).
-uint8_t StartLinkKind(uint16_t type) {
-  switch (type) {
-    case 1:
-    case 11: return 1;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7: return static_cast<uint8_t>(type);
-    case 8:
-    case 9: return 8;
-    case 10: return 9;
-    case 12: return 12;
-    case 22: return 14;
-    case 26:
-    case 27: return 13;
-    case 45:
-    case 46: return 10;
-    case 47: return 11;
-    default: return 0;
-  }
-}
-
 // The attribute bits a start entry takes from its origin: road class, the major-road mark,
 // the group and zone bits, link type 8 and 9, the side's speed fields.
 uint32_t OriginAttr(MDB_rte_goal_type const* g, Side_t const& side, bool fwd) {
@@ -226,7 +200,7 @@ unsigned RTE_init_clist_goal_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_
   bool main_road = false;
   if (g != nullptr) {
     Side_t const side = SideOf(g->flags, from_a ? 19 : 12);
-    main_road = RTE_is_avoid_detour(cfg, wa->detour_cfg, StartLinkKind(g->line_type), side.cat, side.step, side.mph);
+    main_road = RTE_is_avoid_detour(cfg, wa->detour_cfg, mdb_rte_link_type_class(g->line_type), side.cat, side.step, side.mph);
     e->attr |= OriginAttr(g, side, fwd) | (from_a ? 1u << 8 : 0u) | (main_road ? RTE_ATTR_MAIN_ROAD : 0u);
   }
   // A start on a main road begins no detour; else the depth counts from the earlier route's

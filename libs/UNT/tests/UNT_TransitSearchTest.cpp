@@ -49,6 +49,65 @@ unsigned OpenTransit(void* context, uint32_t const* map_id, _MDB_multi_nod_wa_ty
   return MDB_OK;
 }
 
+// A street link between two model nodes: its headings and its length (whole 256ths of the
+// model length) from their positions.
+tlx::mapbuild::road::Link_t StreetLink(tlx::mapbuild::road::Graph_t const& g, uint32_t from, uint32_t to,
+                                       uint32_t net) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Link_t k;
+  k.from = from, k.to = to, k.netId = net;
+  k.fromHeading = mb::road::ModelHeading(g.nodes[from], g.nodes[to]);
+  k.toHeading = mb::road::ModelHeading(g.nodes[to], g.nodes[from]);
+  k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256;
+  return k;
+}
+
+// The walking searches' departure, Monday 21 December 2026 at 06:00. Walking alone: every
+// transit mode weighted 255; otherwise every weight 0, so that a journey costs its time.
+_MDB_rte_multi_config_type MondayAtSix(bool walk_only) {
+  _MDB_rte_multi_config_type cfg;
+  date_type const monday{12, 21, 2026};
+  time_type const six{6, 0, 0};
+  MDB_rte_multi_init_config(&cfg, &monday, &six);
+  if (walk_only) {
+    for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  } else {
+    std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  }
+  return cfg;
+}
+
+// A goal standing on a node of a built road graph of map 77.
+MDB_rte_goal_type NodeGoal(tlx::mapbuild::road::Graph_t const& g, std::vector<uint32_t> const& ids,
+                           uint32_t model_node) {
+  MDB_rte_goal_type r;
+  r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
+  r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
+  return r;
+}
+
+// The transit data of a map that has none.
+unsigned NoTransit(void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) {
+  *opened = 0;
+  return MDB_OK;
+}
+
+// A work area in `memory` over one road graph at both ends; transit data from `transit`, or
+// none without it.
+_RTE_multimodal_wa_type WalkArea(std::vector<uint8_t>& memory, MDB_rte_nod_wa_type* nod, MDB_rte_goal_type* start,
+                                 MDB_rte_goal_type* dest, _MDB_rte_multi_config_type* cfg,
+                                 TransitFolder_t* transit) {
+  _RTE_multimodal_wa_type wa;
+  wa.memBlock = memory.data();
+  wa.memSize = static_cast<uint32_t>(memory.size());
+  wa.startNodWa = wa.destNodWa = nod;
+  wa.startGoal = start, wa.destGoal = dest;
+  wa.config = cfg;
+  wa.transitFileCb = transit != nullptr ? OpenTransit : NoTransit;
+  wa.transitFileUser = transit;
+  return wa;
+}
+
 class TransitSearch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,13 +134,7 @@ class TransitSearch : public ::testing::Test {
   unsigned Calc(uint32_t from, uint32_t to) {
     start = StopGoal(from), dest = StopGoal(to);
     MDB_close_multimodal_wa(&wa.transitWa);
-    wa = _RTE_multimodal_wa_type();
-    wa.memBlock = memory.data();
-    wa.memSize = static_cast<uint32_t>(memory.size());
-    wa.startGoal = &start, wa.destGoal = &dest;
-    wa.config = &cfg;
-    wa.transitFileCb = OpenTransit;
-    wa.transitFileUser = &folder;
+    wa = WalkArea(memory, nullptr, &start, &dest, &cfg, &folder);
     wa.progress = progress;
     unsigned const s = RTE_multimodal_calc(&wa);
     return s;
@@ -390,12 +443,7 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
     g.nodes.push_back(n);
   }
   for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
-    mb::road::Link_t k;
-    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
-    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
-    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
-    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
-    g.links.push_back(k);
+    g.links.push_back(StreetLink(g, i, i + 1, 10 * (i + 1)));
   }
   mb::TileFolder_t folder;
   MDB_rte_nod_wa_type nod{};
@@ -418,29 +466,10 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
     }
   }
   ASSERT_GT(expected_walk, 0u);
-  _MDB_rte_multi_config_type cfg;
-  date_type const monday{12, 21, 2026};
-  time_type const six{6, 0, 0};
-  MDB_rte_multi_init_config(&cfg, &monday, &six);
-  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
-  auto const goal = [&](uint32_t model_node) {
-    MDB_rte_goal_type r;
-    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
-    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
-    return r;
-  };
-  MDB_rte_goal_type start = goal(0), dest = goal(4);
+  _MDB_rte_multi_config_type cfg = MondayAtSix(true);
+  MDB_rte_goal_type start = NodeGoal(g, ids, 0), dest = NodeGoal(g, ids, 4);
   std::vector<uint8_t> memory(128 * 1024);
-  _RTE_multimodal_wa_type wa;
-  wa.memBlock = memory.data();
-  wa.memSize = static_cast<uint32_t>(memory.size());
-  wa.startNodWa = wa.destNodWa = &nod;
-  wa.startGoal = &start, wa.destGoal = &dest;
-  wa.config = &cfg;
-  wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
-    *opened = 0;  // this map has no transit data
-    return MDB_OK;
-  };
+  _RTE_multimodal_wa_type wa = WalkArea(memory, &nod, &start, &dest, &cfg, nullptr);  // no transit data
   ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
   MDB_rte_multi_sol_type const& sol = *wa.solutions;
   EXPECT_EQ(sol.solTotalTime, expected_time);
@@ -475,12 +504,7 @@ TEST(TransitSearchWalk, TheMeetingSurvivesPruning) {
     }
   }
   auto const link = [&](uint32_t a, uint32_t b) {
-    mb::road::Link_t k;
-    k.from = a, k.to = b, k.netId = 10 * static_cast<uint32_t>(g.links.size() + 1);
-    k.fromHeading = mb::road::ModelHeading(g.nodes[a], g.nodes[b]);
-    k.toHeading = mb::road::ModelHeading(g.nodes[b], g.nodes[a]);
-    k.length = mb::road::ModelLength(g.nodes[a], g.nodes[b]) / 256 * 256;
-    g.links.push_back(k);
+    g.links.push_back(StreetLink(g, a, b, 10 * static_cast<uint32_t>(g.links.size() + 1)));
   };
   for (uint32_t r = 0; r < kSide; ++r) {
     for (uint32_t c = 0; c < kSide; ++c) {
@@ -497,36 +521,17 @@ TEST(TransitSearchWalk, TheMeetingSurvivesPruning) {
     if (ids[i] >= model_of.size()) model_of.resize(ids[i] + 1, -1);
     model_of[ids[i]] = static_cast<int>(i);
   }
-  _MDB_rte_multi_config_type cfg;
-  date_type const monday{12, 21, 2026};
-  time_type const six{6, 0, 0};
-  MDB_rte_multi_init_config(&cfg, &monday, &six);
-  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
+  _MDB_rte_multi_config_type cfg = MondayAtSix(true);
   cfg.maxMeetings = 255;  // the search goes on after its first meeting
   cfg.maxWalkDistance = 600;
-  auto const goal = [&](uint32_t model_node) {
-    MDB_rte_goal_type r;
-    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
-    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
-    return r;
-  };
   // Row 2, column 2 to row 1, column 6.
   uint32_t const from = 2 * kSide + 2, to = kSide + 6;
-  MDB_rte_goal_type start = goal(from), dest = goal(to);
+  MDB_rte_goal_type start = NodeGoal(g, ids, from), dest = NodeGoal(g, ids, to);
   uint32_t const block = (sizeof(_rte_multi_entry_type) + 7u) & ~7u;
   int routes = 0;
   for (uint32_t blocks = 60; blocks <= 260; ++blocks) {
     std::vector<uint8_t> memory(sizeof(_rte_multimodal_ws_type) + 64 + blocks * block);
-    _RTE_multimodal_wa_type wa;
-    wa.memBlock = memory.data();
-    wa.memSize = static_cast<uint32_t>(memory.size());
-    wa.startNodWa = wa.destNodWa = &nod;
-    wa.startGoal = &start, wa.destGoal = &dest;
-    wa.config = &cfg;
-    wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
-      *opened = 0;
-      return MDB_OK;
-    };
+    _RTE_multimodal_wa_type wa = WalkArea(memory, &nod, &start, &dest, &cfg, nullptr);
     unsigned const s = RTE_multimodal_calc(&wa);
     if (s != MDB_OK) {
       EXPECT_TRUE(s == MDB_NO_ROOM || s == MDB_NONE) << s << " with " << blocks << " blocks";
@@ -565,12 +570,7 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
   mb::road::Graph_t g;
   g.nodes = {mb::road::Node_t{lat0, lon0 - 2 * 25600, {}}, mb::road::Node_t{lat0, lon0, {}}};
-  mb::road::Link_t k;
-  k.from = 0, k.to = 1, k.netId = 10;
-  k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
-  k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
-  k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
-  g.links = {k};
+  g.links = {StreetLink(g, 0, 1, 10)};
   g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
   g.nodeAccesses[1] = {0};
   mb::TileFolder_t roads;
@@ -579,11 +579,7 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
   TransitFolder_t transit;
   ASSERT_EQ(transit.Open(model), MDB_OK);
-  _MDB_rte_multi_config_type cfg;
-  date_type const monday{12, 21, 2026};
-  time_type const six{6, 0, 0};
-  MDB_rte_multi_init_config(&cfg, &monday, &six);
-  std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  _MDB_rte_multi_config_type cfg = MondayAtSix(false);
   MDB_rte_goal_type start;
   start.posn = scposn_type{g.nodes[0].lat, g.nodes[0].lon};
   start.node_a = ids[0], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
@@ -591,14 +587,7 @@ TEST(TransitSearchWalk, WalkThroughAnAccessOntoALine) {
   dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
   dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
   std::vector<uint8_t> memory(128 * 1024);
-  _RTE_multimodal_wa_type wa;
-  wa.memBlock = memory.data();
-  wa.memSize = static_cast<uint32_t>(memory.size());
-  wa.startNodWa = wa.destNodWa = &nod;
-  wa.startGoal = &start, wa.destGoal = &dest;
-  wa.config = &cfg;
-  wa.transitFileCb = OpenTransit;
-  wa.transitFileUser = &transit;
+  _RTE_multimodal_wa_type wa = WalkArea(memory, &nod, &start, &dest, &cfg, &transit);
   ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
   MDB_rte_multi_sol_type const& sol = *wa.solutions;
   ASSERT_GE(sol.solNodeCount, 5u);
@@ -634,12 +623,7 @@ TEST(TransitSearchWalk, BothDestinationEndsStayReachable) {
   mb::road::Graph_t g;
   for (int i = 0; i < 4; ++i) g.nodes.push_back(mb::road::Node_t{lat0, lon0 + (i - 1) * 2 * 25600, {}});
   for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
-    mb::road::Link_t k;
-    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
-    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
-    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
-    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
-    g.links.push_back(k);
+    g.links.push_back(StreetLink(g, i, i + 1, 10 * (i + 1)));
   }
   g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, 0, lat0 + 512, lon0 - 512}};
   g.nodeAccesses[1] = {0};
@@ -665,11 +649,7 @@ TEST(TransitSearchWalk, BothDestinationEndsStayReachable) {
   MDB_adj_node_info_type const street = step(1, 2), last = step(3, 2);
   TransitFolder_t transit;
   ASSERT_EQ(transit.Open(model), MDB_OK);
-  _MDB_rte_multi_config_type cfg;
-  date_type const monday{12, 21, 2026};
-  time_type const six{6, 0, 0};
-  MDB_rte_multi_init_config(&cfg, &monday, &six);
-  std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+  _MDB_rte_multi_config_type cfg = MondayAtSix(false);
   MDB_rte_goal_type start;
   start.posn = scposn_type{g.nodes[3].lat, g.nodes[3].lon};
   start.node_a = ids[3], start.node_b = kNone, start.lnk = kNone, start.map_id = 77;
@@ -680,14 +660,7 @@ TEST(TransitSearchWalk, BothDestinationEndsStayReachable) {
   dest.node_a = ids[1], dest.node_b = ids[2], dest.lnk = street.adj_link, dest.map_id = 77;
   dest.dist_a = near_m * 107, dest.dist_b = far_m * 107;
   std::vector<uint8_t> memory(128 * 1024);
-  _RTE_multimodal_wa_type wa;
-  wa.memBlock = memory.data();
-  wa.memSize = static_cast<uint32_t>(memory.size());
-  wa.startNodWa = wa.destNodWa = &nod;
-  wa.startGoal = &start, wa.destGoal = &dest;
-  wa.config = &cfg;
-  wa.transitFileCb = OpenTransit;
-  wa.transitFileUser = &transit;
+  _RTE_multimodal_wa_type wa = WalkArea(memory, &nod, &start, &dest, &cfg, &transit);
   ASSERT_EQ(RTE_multimodal_calc(&wa), MDB_OK);
   MDB_rte_multi_sol_type const& sol = *wa.solutions;
   ASSERT_EQ(sol.solNodeCount, 2u);
@@ -709,48 +682,19 @@ uint8_t CornerManeuver(int32_t turn_lat_step, std::vector<uint8_t>* all, uint32_
   for (int i = 0; i < 3; ++i) g.nodes.push_back({lat0, lon0 + i * 0x4000, {}});
   for (int i = 1; i <= 2; ++i) g.nodes.push_back({lat0 + i * turn_lat_step, lon0 + 2 * 0x4000, {}});
   for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
-    mb::road::Link_t k;
-    k.from = i, k.to = i + 1, k.netId = 10 * (i + 1);
-    k.fromHeading = mb::road::ModelHeading(g.nodes[i], g.nodes[i + 1]);
-    k.toHeading = mb::road::ModelHeading(g.nodes[i + 1], g.nodes[i]);
-    k.length = mb::road::ModelLength(g.nodes[i], g.nodes[i + 1]) / 256 * 256;
-    g.links.push_back(k);
+    g.links.push_back(StreetLink(g, i, i + 1, 10 * (i + 1)));
   }
   // The corner is a junction: a side street goes on east from it.
   g.nodes.push_back({lat0, lon0 + 3 * 0x4000, {}});
-  mb::road::Link_t side;
-  side.from = 2, side.to = 5, side.netId = 60;
-  side.fromHeading = mb::road::ModelHeading(g.nodes[2], g.nodes[5]);
-  side.toHeading = mb::road::ModelHeading(g.nodes[5], g.nodes[2]);
-  side.length = mb::road::ModelLength(g.nodes[2], g.nodes[5]) / 256 * 256;
-  g.links.push_back(side);
+  g.links.push_back(StreetLink(g, 2, 5, 60));
   mb::TileFolder_t folder;
   MDB_rte_nod_wa_type nod{};
   std::vector<uint32_t> ids;
   EXPECT_EQ(unt_transit_fixture::OpenRoadGraph(g, folder, &nod, 77, &ids), MDB_OK);
-  _MDB_rte_multi_config_type cfg;
-  date_type const monday{12, 21, 2026};
-  time_type const six{6, 0, 0};
-  MDB_rte_multi_init_config(&cfg, &monday, &six);
-  for (uint32_t m = 2; m <= 10; ++m) cfg.modeWeight[m] = 255;
-  auto const goal = [&](uint32_t model_node) {
-    MDB_rte_goal_type r;
-    r.posn = scposn_type{g.nodes[model_node].lat, g.nodes[model_node].lon};
-    r.node_a = ids[model_node], r.node_b = kNone, r.lnk = kNone, r.map_id = 77;
-    return r;
-  };
-  MDB_rte_goal_type start = goal(0), dest = goal(4);
+  _MDB_rte_multi_config_type cfg = MondayAtSix(true);
+  MDB_rte_goal_type start = NodeGoal(g, ids, 0), dest = NodeGoal(g, ids, 4);
   std::vector<uint8_t> memory(128 * 1024);
-  _RTE_multimodal_wa_type wa;
-  wa.memBlock = memory.data();
-  wa.memSize = static_cast<uint32_t>(memory.size());
-  wa.startNodWa = wa.destNodWa = &nod;
-  wa.startGoal = &start, wa.destGoal = &dest;
-  wa.config = &cfg;
-  wa.transitFileCb = [](void*, uint32_t const*, _MDB_multi_nod_wa_type*, uint8_t, uint8_t* opened, void*) -> unsigned {
-    *opened = 0;
-    return MDB_OK;
-  };
+  _RTE_multimodal_wa_type wa = WalkArea(memory, &nod, &start, &dest, &cfg, nullptr);
   uint8_t corner = 0xFF;
   if (RTE_multimodal_calc(&wa) == MDB_OK) {
     MDB_rte_multi_sol_type& sol = *wa.solutions;
@@ -810,20 +754,12 @@ struct AccessStreet_t {
     model.accesses[0].flags = 0x01;  // an access open to everybody
     int32_t const lat0 = model.stops[0].lat, lon0 = model.stops[0].lon;
     g.nodes = {mb::road::Node_t{lat0, lon0 - 2 * 25600, {}}, mb::road::Node_t{lat0, lon0, {}}};
-    mb::road::Link_t k;
-    k.from = 0, k.to = 1, k.netId = 10;
-    k.fromHeading = mb::road::ModelHeading(g.nodes[0], g.nodes[1]);
-    k.toHeading = mb::road::ModelHeading(g.nodes[1], g.nodes[0]);
-    k.length = mb::road::ModelLength(g.nodes[0], g.nodes[1]) / 256 * 256;
-    g.links = {k};
+    g.links = {StreetLink(g, 0, 1, 10)};
     g.accessRecords = {mb::road::AccessRecord_t{0x04, 1, 0, 7, along, lat0 + 512, lon0 - 512}};
     g.nodeAccesses[1] = {0};
     EXPECT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
     EXPECT_EQ(transit.Open(model), MDB_OK);
-    date_type const monday{12, 21, 2026};
-    time_type const six{6, 0, 0};
-    MDB_rte_multi_init_config(&cfg, &monday, &six);
-    std::memset(cfg.modeWeight, 0, sizeof cfg.modeWeight);
+    cfg = MondayAtSix(false);
     dest.posn = scposn_type{model.stops[3].lat, model.stops[3].lon};
     dest.node_a = 4, dest.node_b = kNone, dest.lnk = kNone, dest.map_id = 77, dest.flags = 0x4000002u;
   }
@@ -834,14 +770,7 @@ struct AccessStreet_t {
   unsigned Calc(MDB_rte_goal_type const& from) {
     start = from;
     MDB_close_multimodal_wa(&wa.transitWa);
-    wa = _RTE_multimodal_wa_type();
-    wa.memBlock = memory.data();
-    wa.memSize = static_cast<uint32_t>(memory.size());
-    wa.startNodWa = wa.destNodWa = &nod;
-    wa.startGoal = &start, wa.destGoal = &dest;
-    wa.config = &cfg;
-    wa.transitFileCb = OpenTransit;
-    wa.transitFileUser = &transit;
+    wa = WalkArea(memory, &nod, &start, &dest, &cfg, &transit);
     return RTE_multimodal_calc(&wa);
   }
 
