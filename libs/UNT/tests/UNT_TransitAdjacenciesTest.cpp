@@ -325,18 +325,7 @@ class TransitRoadGraph : public ::testing::Test {
   }
   // The adjacency of node `from` that leads to node `to`.
   MDB_adj_node_info_type Adjacency(uint32_t from, uint32_t to) {
-    MDB_rte_node_block_type b;
-    MDB_rte_node_info_type n;
-    n.node_id = ids[from];
-    EXPECT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
-    MDB_adj_node_info_type out[8];
-    uint8_t count = 0;
-    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
-    for (uint8_t i = 0; i < count; ++i) {
-      if (out[i].adj_node == ids[to]) return out[i];
-    }
-    ADD_FAILURE() << "no adjacency";
-    return {};
+    return unt_transit_fixture::AdjacencyTo(&nod, ids[from], ids[to]);
   }
   ~TransitRoadGraph() override {
     mdb_fclose(&nod.nod.file);

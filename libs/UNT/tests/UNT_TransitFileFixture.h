@@ -2,11 +2,14 @@
 // the transit tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "BASE_Utf.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_HostPort.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_TransitFile.h"
 #include "MPL_HostPort.h"
 #include "MDB_RoadGraph.h"
@@ -81,6 +84,23 @@ inline unsigned OpenRoadGraph(tlx::mapbuild::road::Graph_t const& graph, tlx::ma
   nod->map_id = map_id;
   folder.Place(built);
   return MDB_open_nod_file(&nod->nod, built.Name().c_str(), folder.Host(), nullptr, 0);
+}
+
+// The adjacency of the node with id `from` that leads to the node with id `to` (a test
+// failure and an empty record when there is none).
+inline MDB_adj_node_info_type AdjacencyTo(MDB_rte_nod_wa_type* nod, uint32_t from, uint32_t to) {
+  MDB_rte_node_block_type b;
+  MDB_rte_node_info_type n;
+  n.node_id = from;
+  EXPECT_EQ(MDB_get_node_info(nod, &b, &n), MDB_OK);
+  MDB_adj_node_info_type out[8];
+  uint8_t count = 0;
+  MDB_rte_get_node_adj_list(nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
+  for (uint8_t k = 0; k < count; ++k) {
+    if (out[k].adj_node == to) return out[k];
+  }
+  ADD_FAILURE() << "no adjacency " << from << " -> " << to;
+  return MDB_adj_node_info_type{};
 }
 
 }  // namespace unt_transit_fixture

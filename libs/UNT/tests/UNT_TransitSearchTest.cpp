@@ -452,18 +452,9 @@ TEST(TransitSearchWalk, WalkOnlyJourneyAlongAStreet) {
   // The walking time of each link as the search counts it: metres at 3 mph.
   uint32_t expected_time = 0, expected_walk = 0;
   for (uint32_t i = 0; i + 1 < g.nodes.size(); ++i) {
-    MDB_rte_node_block_type b;
-    MDB_rte_node_info_type n;
-    n.node_id = ids[i];
-    ASSERT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
-    MDB_adj_node_info_type out[8];
-    uint8_t count = 0;
-    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
-    for (uint8_t k = 0; k < count; ++k) {
-      if (out[k].adj_node != ids[i + 1]) continue;
-      expected_walk += out[k].dist_m;
-      expected_time += static_cast<uint32_t>((200ull * out[k].dist_m + 1) / (2ull * rte_multi_speed_cms(3)));
-    }
+    MDB_adj_node_info_type const a = unt_transit_fixture::AdjacencyTo(&nod, ids[i], ids[i + 1]);
+    expected_walk += a.dist_m;
+    expected_time += static_cast<uint32_t>((200ull * a.dist_m + 1) / (2ull * rte_multi_speed_cms(3)));
   }
   ASSERT_GT(expected_walk, 0u);
   _MDB_rte_multi_config_type cfg = MondayAtSix(true);
@@ -632,20 +623,7 @@ TEST(TransitSearchWalk, BothDestinationEndsStayReachable) {
   std::vector<uint32_t> ids;
   ASSERT_EQ(unt_transit_fixture::OpenRoadGraph(g, roads, &nod, 77, &ids), MDB_OK);
   // The adjacency from one model node to another.
-  auto const step = [&](uint32_t from, uint32_t to) {
-    MDB_rte_node_block_type b;
-    MDB_rte_node_info_type n;
-    n.node_id = ids[from];
-    EXPECT_EQ(MDB_get_node_info(&nod, &b, &n), MDB_OK);
-    MDB_adj_node_info_type out[8];
-    uint8_t count = 0;
-    MDB_rte_get_node_adj_list(&nod, nullptr, nullptr, &n, &b, out, 8, &count, nullptr, nullptr);
-    for (uint8_t k = 0; k < count; ++k) {
-      if (out[k].adj_node == ids[to]) return out[k];
-    }
-    ADD_FAILURE() << "no adjacency " << from << " -> " << to;
-    return MDB_adj_node_info_type{};
-  };
+  auto const step = [&](uint32_t from, uint32_t to) { return unt_transit_fixture::AdjacencyTo(&nod, ids[from], ids[to]); };
   MDB_adj_node_info_type const street = step(1, 2), last = step(3, 2);
   TransitFolder_t transit;
   ASSERT_EQ(transit.Open(model), MDB_OK);
