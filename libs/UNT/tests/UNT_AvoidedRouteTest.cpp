@@ -15,6 +15,7 @@
 #include "MDB_RouteRecord.h"
 #include "RTE_Avoidance.h"
 #include "RTE_CalcRoute.h"
+#include "RTE_NodeExpansion.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RouteGrid.h"
 #include "UNT_LinkCostConfig.h"
@@ -39,6 +40,10 @@ class AvoidedRoute_t : public ::testing::Test {
     mMapId = mFolder.Area().map_id;
     MDB_close(&mFolder.Area());
     unt_link_cost_config::LinkCostOnly(&mCfg);
+    // No elevation costs and no routing levels either: a search without avoidances then runs
+    // the expansion compiled without its rare terms, and one with them must not.
+    mCfg.elevation_mode = 0;
+    mCfg.max_lvl = 0;
     MDB_init_rte_srch_wa(&mReq);
     mReq.cfg = &mCfg;
     mReq.start_radius = 500;
@@ -161,9 +166,12 @@ uint64_t NoExtra(mb::road::Link_t const&) { return 0; }
 
 TEST_F(AvoidedRoute_t, AProhibitedBoxKeepsTheRouteOutAndAChargedOneCostsWhatItSays) {
   uint32_t const s = At(0, 3), g = At(kSide - 1, 3);
-  // Without a box the route runs along the middle row.
+  // Without a box the route runs along the middle row, searched by the expansion without its
+  // rare terms.
+  uint64_t const lean = rte_expansion_searches(0);
   ExpectRouteCosting(Dijkstra(s, g, NoExtra));
   EXPECT_TRUE(Passes(At(3, 3), At(4, 3)));
+  EXPECT_EQ(rte_expansion_searches(0), lean + 1);
 
   // The box over the centre's 3 x 3 nodes, as the user sets it: the route goes round it,
   // over streets a whole step from its edges (their straight lines lie within the widened
@@ -174,7 +182,9 @@ TEST_F(AvoidedRoute_t, AProhibitedBoxKeepsTheRouteOutAndAChargedOneCostsWhatItSa
   ASSERT_EQ(mCfg.avoid_area_cost, RTE_COST_PROHIBITED);
   uint64_t const around = Dijkstra(s, g, [&](mb::road::Link_t const& l) { return Touches(l, box) ? kNone : 0; });
   ASSERT_GE(around, Dijkstra(s, g, NoExtra) + 3 * Metres(LinkOf(At(0, 0), At(1, 0)).length));
+  uint64_t const whole = rte_expansion_searches(RTE_EXP_ALL);
   ExpectRouteCosting(around);
+  EXPECT_EQ(rte_expansion_searches(RTE_EXP_ALL), whole + 1) << "the box needs the expansion with every term";
   for (int n : RouteNodes()) {
     ASSERT_GE(n, 0);
     EXPECT_FALSE(Posn(n).lat >= box.south && Posn(n).lat <= box.north && Posn(n).lon >= box.west &&
