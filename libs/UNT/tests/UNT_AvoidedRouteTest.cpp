@@ -2,7 +2,9 @@
 // streets whose best path runs along its middle row, with an avoided box over the town's
 // centre (prohibited, or charged per link that touches it), a dynamic-cost callback that
 // charges one street, and an avoided link section. Each route's cost is checked against a
-// plain Dijkstra over the builder's own model with the same links left out or charged.
+// plain Dijkstra over the builder's own model with the same links left out or charged. And
+// the straight run from the start, which reads the links' kinds through the same map work
+// area of the finder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "MDB_NearestLines.h"
+#include "MDB_NodeAccess.h"
 #include "MDB_RouteConfig.h"
+#include "MDB_RouteEnds.h"
+#include "MDB_Tile.h"
 #include "MDB_RouteRecord.h"
 #include "RTE_Avoidance.h"
 #include "RTE_CalcRoute.h"
 #include "RTE_NodeExpansion.h"
+#include "RTE_RouteFinder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RouteGrid.h"
 #include "UNT_LinkCostConfig.h"
@@ -254,6 +261,55 @@ TEST_F(AvoidedRoute_t, AnAvoidedSectionIsPaidWhereTheRouteUsesIt) {
     EXPECT_NE(seg.seg_idx_a, 0xFFFF) << "the section's line-point indexes are stored back";
     EXPECT_EQ(Passes(At(3, 3), At(4, 3)), cost == 1u);
   }
+}
+
+// The straight run from the start: a start that may only leave east along the middle row,
+// with a distance budget of three and a half streets beyond its first one, follows the row
+// straight over the crossings (the finder's map work area gives the straight-on test the
+// links' kinds) before the search spreads out.
+TEST_F(AvoidedRoute_t, TheStraightRunFromTheStartGoesOnOverTheCrossings) {
+  MDB_work_area_tag_type map;
+  MDB_create_work_area(&map);
+  ASSERT_EQ(MDB_open(&map, mName.c_str(), nullptr, mFolder.Host()), 0u);
+  MDB_rte_nod_wa_type start_nod{}, goal_nod{};
+  ASSERT_EQ(MDB_open_rte_nod_work_area(&map, &start_nod, 1, 1), 0u);
+  ASSERT_EQ(MDB_open_rte_nod_work_area(&map, &goal_nod, 1, 1), 0u);
+  // An end at node `from` of the street to node `to`.
+  auto end = [&](uint32_t from, uint32_t to, uint32_t flags) {
+    mb::road::Link_t const& l = LinkOf(from, to);
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, mMapId);
+    bool const fwd = l.from == from;
+    e.node_a = mNodeIds[l.from];
+    e.node_b = mNodeIds[l.to];
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = fwd ? 0 : l.length;
+    e.dist_b = l.length - e.dist_a;
+    e.flags = flags | (4u << 12) | (4u << 19);
+    e.posn = Posn(from);
+    e.seg_start = e.posn;
+    return e;
+  };
+  uint32_t const street = Metres(LinkOf(At(0, 3), At(1, 3)).length);
+  mCfg.dist_budget = street * 9 / 2;
+  MDB_rte_goal_type s = end(At(0, 3), At(1, 3), kMdbGoalUseB);
+  MDB_rte_goal_type g = end(At(3, 6), At(4, 6), kMdbGoalUseA | kMdbGoalUseB);
+  MDB_rte_stats_type stats{};
+  uint32_t const rc =
+      MDB_find_route(&start_nod, &s, &goal_nod, &g, nullptr, mBuf.data(), static_cast<uint32_t>(mBuf.size() * 8),
+                     &mCfg, &stats, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr);
+  EXPECT_EQ(rc, 0u);
+  EXPECT_GE(stats.straight_steps, 3u) << "over the crossings at nodes 2, 3 and 4 of the row";
+  EXPECT_EQ(stats.straight_map_id, mMapId);
+  EXPECT_TRUE(stats.straight_node == mNodeIds[At(3, 3)] || stats.straight_node == mNodeIds[At(4, 3)])
+      << "the run's last step was taken from a node of the row";
+  MDB_close_rte_nod_work_area(&start_nod);
+  MDB_close_rte_nod_work_area(&goal_nod);
+  MDB_close(&map);
+  MDB_destroy_work_area(&map);
 }
 
 }  // namespace unt_avoided_route_test
