@@ -3,6 +3,7 @@
 // enumeration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ART_AutoRouterImpl.h"
 #include "ART_CalcRoute.h"
 #include "ART_Nodes.h"
+#include "ART_RouteConfig.h"
 #include "ArtRouterStub.h"
 #include "MPL_Link.h"
 #include "MPL_MapReference.h"
@@ -24,6 +26,7 @@
 #include "MDB_RouteRecord.h"
 #include "MPL_Exception.h"
 #include "GDB_Path.h"
+#include "GDB_RoutePreferences.h"
 #include "GDB_RouteNode.h"
 #include "GDB_RoutePointPosition.h"
 #include "GDB_RouteWaypoint.h"
@@ -107,6 +110,41 @@ TEST_F(ArtCalcRoute, APositionPairIsRoutedOverTheMapInBothBufferModes) {
     EXPECT_GE(r->dist, 4u * 140);
     EXPECT_LE(r->dist, 6u * 160);
   }
+}
+
+// An avoided area set with the route preferences keeps the route out of it: along the
+// south row from node 0 to node 3, a box over nodes 1 and 2 sends the route round by the
+// row north of it (nodes 4 to 7), at least two blocks longer.
+TEST_F(ArtCalcRoute, AnAvoidedAreaOfThePreferencesKeepsTheRouteOutOfIt) {
+  gdb::RoutePreferences_t prefs;
+  prefs.CalcType(gdb::RoutePreferencesIntf_t::ShorterDistance);
+  auto route = [&](std::vector<MDB_bbox_type> const& boxes) {
+    auto made = art::RouteConfigForDataFormat(prefs, 0, boxes);
+    MDB_rte_cfg_type cfg = *made;
+    cfg.node_index_bits = mCfg.node_index_bits;
+    cfg.map_cache_cap2 = mCfg.map_cache_cap2;
+    std::vector<int> nodes;
+    uint32_t dist = 0;
+    MDB_rte_type const* r = art::SearchRoute(mOpened->map, Near(0), Near(3), cfg, mCallbacks, 500, true);
+    EXPECT_NE(r, nullptr);
+    if (r == nullptr) return std::make_pair(nodes, dist);
+    for (uint32_t i = 0; i < r->link_cnt; ++i) nodes.push_back(Model(mdb_rte_node_node(r->links[i])));
+    dist = r->dist;
+    return std::make_pair(nodes, dist);
+  };
+  auto const [plain, plain_dist] = route({});
+  auto const passes = [](std::vector<int> const& nodes, int n) {
+    return std::find(nodes.begin(), nodes.end(), n) != nodes.end();
+  };
+  EXPECT_TRUE(passes(plain, 1) && passes(plain, 2));
+  std::vector<MDB_bbox_type> const box = {{std::max(mNodes[1].lat, mNodes[2].lat) + kStep / 4,
+                                           mNodes[2].lon + kStep / 4, std::min(mNodes[1].lat, mNodes[2].lat) - kStep / 4,
+                                           mNodes[1].lon - kStep / 4}};
+  auto const [around, around_dist] = route(box);
+  ASSERT_FALSE(around.empty());
+  EXPECT_FALSE(passes(around, 1) || passes(around, 2));
+  EXPECT_TRUE(passes(around, 5) && passes(around, 6));
+  EXPECT_GE(around_dist, plain_dist + 2 * 140);
 }
 
 TEST_F(ArtCalcRoute, EndsOffTheRoadGiveNoRouteAndBrokenRequestsThrow) {

@@ -316,6 +316,11 @@ uint32_t rte_get_avoid_cost(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32
   return d;
 }
 
+bool rte_avoid_lookups_on(MDB_rte_cfg_type const* cfg, bool dyn_cost_cb) {
+  return (cfg->avoid_seg_cnt != 0 && cfg->avoid_seg_list != nullptr) ||
+         (cfg->avoid_area_cnt != 0 && cfg->avoid_areas != nullptr) || (cfg->dyn_cost_on != 0 && dyn_cost_cb);
+}
+
 bool rte_avoidance_cost_free(MDB_rte_cfg_type const* cfg) {
   // The terms of RTE_get_avoidance_cost without sections, areas and traffic: the groups' levels,
   // the toll, unpaved and marked factors (the marked one also brings the narrow and surface

@@ -89,6 +89,11 @@ uint32_t RTE_get_avoidance_cost(RTE_wa_type* wa, uint32_t from_node, scposn_type
 // factor of the configuration avoids anything. The expansion decides it once a node.
 bool rte_avoidance_cost_free(MDB_rte_cfg_type const* cfg);
 
+// Whether a search's traversals must be looked at one by one for their avoided sections, areas
+// and dynamic cost (the expansion then passes each way out's far end): the configuration avoids
+// sections or areas, or asks a dynamic-cost callback that the caller gave (dyn_cost_cb).
+bool rte_avoid_lookups_on(MDB_rte_cfg_type const* cfg, bool dyn_cost_cb);
+
 // Avoided sections, avoided areas and the dynamic cost of one traversal from node_id at pos.
 uint32_t rte_get_avoid_cost(RTE_wa_type* wa, MDB_rte_nod_wa_type* nod_wa, uint32_t node_id,
                             MDB_adj_node_info_type const* adj, scposn_type const* pos, scposn_type const* other_pos,

@@ -9,6 +9,7 @@
 #include "MDB_NetLinks.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_Sublinks.h"
+#include "RTE_EdgeNodes.h"
 
 namespace rte_map_readers {
 
@@ -97,6 +98,23 @@ unsigned SublinkPts(void* ctx, MDB_rte_nod_wa_type*, uint32_t link_id, scposn_ty
   return MDB_OK;
 }
 
+// The same two reads in the map of the routing graph they are asked about: the work area in
+// ctx is switched to that graph's map first (a graph opened without its map cannot be read).
+unsigned SeriesSegpointIdx(void* ctx, MDB_rte_nod_wa_type* nod_wa, uint32_t link_id, uint32_t node_id,
+                           uint16_t* idx) {
+  if (nod_wa == nullptr) return MDB_FAIL;
+  if (unsigned const s = RTE_open_series_map(nod_wa, MapOf(ctx))) return s;
+  return SegpointIdx(ctx, nod_wa, link_id, node_id, idx);
+}
+
+unsigned SeriesSublinkPts(void* ctx, MDB_rte_nod_wa_type* nod_wa, uint32_t link_id, scposn_type const* from,
+                          scposn_type const* to, scposn_type* pts, uint16_t cap, uint16_t* cnt) {
+  *cnt = 0;
+  if (nod_wa == nullptr) return MDB_FAIL;
+  if (unsigned const s = RTE_open_series_map(nod_wa, MapOf(ctx))) return s;
+  return SublinkPts(ctx, nod_wa, link_id, from, to, pts, cap, cnt);
+}
+
 }  // namespace rte_map_readers
 
 MDB_lnk_kind_reader_type RTE_map_lnk_kind_reader() { return {&rte_map_readers::Kind, nullptr}; }
@@ -108,4 +126,9 @@ MDB_road_readers_type RTE_map_road_readers(MDB_work_area_tag_type* map_wa) {
 RTE_avoid_readers_type RTE_map_avoid_readers(MDB_work_area_tag_type* map_wa) {
   return {&rte_map_readers::SegpointIdx, &rte_map_readers::NodePosn, &rte_map_readers::NodeAdjs,
           &rte_map_readers::SublinkPts, map_wa};
+}
+
+RTE_avoid_readers_type RTE_series_avoid_readers(MDB_work_area_tag_type* map_wa) {
+  return {&rte_map_readers::SeriesSegpointIdx, &rte_map_readers::NodePosn, &rte_map_readers::NodeAdjs,
+          &rte_map_readers::SeriesSublinkPts, map_wa};
 }

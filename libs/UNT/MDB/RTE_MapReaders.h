@@ -18,3 +18,7 @@ MDB_road_readers_type RTE_map_road_readers(MDB_work_area_tag_type* map_wa);
 // positions and adjacencies from the node work area the step passes, the link's points between
 // two positions from its sublink.
 RTE_avoid_readers_type RTE_map_avoid_readers(MDB_work_area_tag_type* map_wa);
+
+// The same readers for a search over several maps: before a link is read, map_wa (the search's
+// own work area, created by the caller) is switched to the map of the routing graph asked about.
+RTE_avoid_readers_type RTE_series_avoid_readers(MDB_work_area_tag_type* map_wa);

@@ -546,8 +546,11 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
   bool const early_merge = !kE || ((wa->trace.on == 0 || wa->trace.fn == nullptr) && !wa->elev_cost &&
                                    !(wa->pref_links_on && wa->pref_links != nullptr) &&
                                    !(cfg->ptrail_on && cfg->ptrail_factor != 0) && cont < 0);
-  // Whether the configuration avoids nothing a way out's avoidance cost could charge for.
-  bool const avoid_free = !kE || (!gIdleDone && rte_avoidance_cost_free(cfg));
+  // Whether the ways out are looked at one by one for avoided sections, areas and the dynamic
+  // cost (given their far ends), and whether the configuration avoids nothing a way out's
+  // avoidance cost could charge for.
+  bool const avoid_lookups = kE && rte_avoid_lookups_on(cfg, wa->dyn_cost_fn != nullptr);
+  bool const avoid_free = !kE || (!gIdleDone && !avoid_lookups && rte_avoidance_cost_free(cfg));
   unsigned result = MDB_OK;
   // The cheapest priority of a main-road entry made here; all ones none.
   uint32_t best_detour = kAll;
@@ -742,9 +745,12 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (in_cur_map && wa->maps.map_cnt >= 2) b = static_cast<uint32_t>(b) * uint32_t{cfg->expand_factor8} >> 3;
     uint32_t const base = Sat(b);
     uint8_t const grp_from = root_group;
+    // The far end goes with the node's own ways out, but not along a straight continuation.
+    bool const far_end = avoid_lookups && own && cont < 0;
     uint32_t v = avoid_free ? 0
-                            : RTE_get_avoidance_cost(wa, root->node_id, &node.posn, &adj, base, grp_from, group,
-                                                     fwd ? 0 : 1, avoid_mark[i], nullptr, nullptr);
+                            : RTE_get_avoidance_cost(wa, node.node_id, &node.posn, &adj, base, grp_from, group,
+                                                     fwd ? 0 : 1, avoid_mark[i], far_end ? nod : nullptr,
+                                                     far_end ? &far_pos : nullptr);
     if (v == RTE_COST_PROHIBITED) {
       rte_free_olist_entry(wa, srch, e);
       Trace<kE>(wa, 21, &adj);
@@ -1098,7 +1104,8 @@ uint8_t rte_expansion_terms(RTE_wa_type const* wa) {
   if (cfg->trk_first != nullptr || wa->detour_cfg != nullptr || wa->spd_corr_on || wa->budget_dist != 0 ||
       wa->elev_cost || (wa->pref_links_on && wa->pref_links != nullptr) ||
       (cfg->ptrail_on && cfg->ptrail_factor != 0) || cfg->is_truck || cfg->vehicle_kind == kTruck ||
-      cfg->extra_cost_on || !rte_avoidance_cost_free(cfg) || wa->trace.on ||
+      cfg->extra_cost_on || !rte_avoidance_cost_free(cfg) || rte_avoid_lookups_on(cfg, wa->dyn_cost_fn != nullptr) ||
+      wa->trace.on ||
       (cfg->cost_model == 1 && wa->ppd_ok && wa->ppd_wa != nullptr))
     t |= RTE_EXP_EXTRAS;
   return t;

@@ -13,9 +13,13 @@
 #include "MDB_RouteEnds.h"
 #include "MDB_RouteFuel.h"
 #include "MDB_SideFiles.h"
+#include "MDB_StraightAdj.h"
+#include "MDB_Tile.h"
+#include "RTE_Avoidance.h"
 #include "MTH_FixedPoint.h"
 #include "RTE_Expansion.h"
 #include "RTE_Guidance.h"
+#include "RTE_MapReaders.h"
 #include "RTE_RouteManeuvers.h"
 #include "RTE_RouteResult.h"
 #include "RTE_SearchLists.h"
@@ -122,6 +126,37 @@ struct MapCacheCloser_t {
     cache = nullptr;
   }
   ~MapCacheCloser_t() { Close(); }
+};
+
+// The feature-lookup work area of a calculation, laid out in its buffer when the search reads
+// the maps behind its graphs: for avoided sections and areas and the dynamic cost (the
+// avoidance readers, whose work area the callback is handed too), and for the straight run
+// from the start (its link kinds). One map work area serves all of them; each read switches it
+// to the map of the graph it asks about.
+struct LookupArea_t {
+  MDB_work_area_tag_type map;
+  RTE_avoid_readers_type readers;
+  MDB_lnk_kind_reader_type kinds;
+};
+
+// Whether a calculation lays the feature-lookup work area out: its avoidances are looked at per
+// traversal, or the forward search starts with a straight run.
+bool LookupAreaNeeded(MDB_rte_cfg_type const& cfg, RTE_dyn_cost_cb_type dyn_cost_cb, uint32_t budget_dist) {
+  return rte_avoid_lookups_on(&cfg, dyn_cost_cb != nullptr) || budget_dist != 0;
+}
+
+// Closes the feature-lookup work area once, on whichever path the calculation ends, and before
+// the route moves to the buffer's start (the work area lies in the buffer).
+struct LookupCloser_t {
+  LookupArea_t* area = nullptr;
+  void Close() {
+    if (area == nullptr) return;
+    MDB_close(&area->map);
+    MDB_destroy_work_area(&area->map);
+    area->~LookupArea_t();
+    area = nullptr;
+  }
+  ~LookupCloser_t() { Close(); }
 };
 
 // The partition estimate: the partition work area of the start's map family, used when both
@@ -646,6 +681,25 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
     if (!wa->maps.map_buf) return 2;
     for (uint8_t i = 0; i < cfg->maps_cached; ++i) new (&wa->maps.map_buf[i]) MDB_rte_nod_wa_type{};
   }
+  // The feature-lookup work area, its readers and the straight run's link kinds.
+  LookupCloser_t lookup_closer;
+  if (LookupAreaNeeded(*cfg, a->dyn_cost_cb, wa->budget_dist)) {
+    auto* const area = carve.Take<LookupArea_t>(1);
+    if (!area) return 2;
+    new (area) LookupArea_t{};
+    MDB_create_work_area(&area->map);
+    lookup_closer.area = area;
+    area->readers = RTE_series_avoid_readers(&area->map);
+    area->kinds = RTE_map_lnk_kind_reader();
+    if (rte_avoid_lookups_on(cfg, a->dyn_cost_cb != nullptr)) {
+      wa->avoid_rd = &area->readers;
+      wa->avoid_map_wa = &area->map;
+    }
+    if (wa->budget_dist != 0) {
+      wa->budget_wa = &area->map;
+      wa->budget_kinds = &area->kinds;
+    }
+  }
   // 9. The partition estimate (its row tables come before the heap).
   PpdCloser_t ppd_closer;
   if (cfg_ok) SetUpPartitions(wa, &carve, a->start_nod, a->start, a->goal, a->stats, &ppd_closer);
@@ -739,6 +793,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
       uint8_t* const mem_end = at + sizeof(MDB_rte_type) + kDirectRoom;
       if (unsigned const e = RTE_get_route_maneuvers(wa, rte, a->start, a->goal, kNoNode, mem_end)) return e;
       maps_closer.Close();
+      lookup_closer.Close();
       mdb_move_rte(base, rte);
       if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
       return 0;
@@ -790,6 +845,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->ppd_ok = 0;
   if (unsigned const e = RTE_get_route_maneuvers(wa, rte, a->start, a->goal, kNoNode, mem_end)) return e;
   maps_closer.Close();
+  lookup_closer.Close();
   mdb_move_rte(base, rte);
   if (a->progress_cb && !a->progress_cb(kRteEventDone, 0, 0, 100, a->progress_ud)) return 1;
   return 0;
@@ -845,6 +901,12 @@ bool rte_find_link_route(RTE_find_route_args_type const* a, uint32_t* status) {
   need += piece(alignof(RTE_closed_list_trp), sizeof(RTE_closed_list_trp) * lists);
   if (a->map_nod_cb != nullptr && cfg->maps_cached != 0)
     need += piece(alignof(MDB_rte_nod_wa_type), sizeof(MDB_rte_nod_wa_type) * cfg->maps_cached);
+  uint32_t budget = 0;
+  if (cfg->dist_budget != 0 && !((s.flags & kMdbGoalUseA) && (s.flags & kMdbGoalUseB))) {
+    uint32_t const to_end = ((s.flags & kMdbGoalUseA) ? s.dist_a : s.dist_b) / 107;
+    budget = cfg->dist_budget > to_end ? cfg->dist_budget - to_end : 0;
+  }
+  if (LookupAreaNeeded(*cfg, a->dyn_cost_cb, budget)) need += piece(alignof(LookupArea_t), sizeof(LookupArea_t));
   if (ppd) need += piece(alignof(MDB_ppd_wa_type), sizeof(MDB_ppd_wa_type));
   need += piece(alignof(MDB_rte_type), sizeof(MDB_rte_type)) + kDirectRoom;
   need += piece(alignof(MDB_rte_nod_wa_type), 2 * RTE_HEAP_BLK_SIZE + 87);

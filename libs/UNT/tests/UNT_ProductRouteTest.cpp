@@ -28,6 +28,7 @@
 #include "MDB_RouteEnds.h"
 #include "MDB_RouteRecord.h"
 #include "MDB_Tile.h"
+#include "RTE_Avoidance.h"
 #include "RTE_MapCache.h"
 #include "RTE_RouteFinder.h"
 #include "RTE_WorkArea.h"
@@ -154,7 +155,7 @@ class ProductRoute_t : public ::testing::Test {
     mStats = MDB_rte_stats_type{};
     uint32_t const bytes = mBufBytes != 0 ? mBufBytes : static_cast<uint32_t>(mBuf.size() * 8);
     return MDB_find_route(s_nod, s, g_nod, g, nullptr, mBuf.data(), bytes, &mCfg,
-                          &mStats, &Load, this, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          &mStats, &Load, this, nullptr, nullptr, mDynCost, mDynCostUd, nullptr, nullptr, nullptr,
                           nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr);
   }
@@ -169,6 +170,8 @@ class ProductRoute_t : public ::testing::Test {
   MDB_rte_stats_type mStats{};
   uint32_t mLoads = 0;
   uint32_t mBufBytes = 0;  // the buffer's length given to the finder; 0 for all of it
+  RTE_dyn_cost_cb_type mDynCost = nullptr;  // the dynamic-cost callback given to the finder
+  void* mDynCostUd = nullptr;
   std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{2} << 20 >> 3);
 };
 
@@ -215,6 +218,72 @@ TEST_F(ProductRoute_t, RoutesAcrossTheTilesMatchDijkstra) {
   }
   EXPECT_GE(crossed, 8u);
   EXPECT_GT(mLoads, 0u) << "tiles beyond the ends' came from the loader";
+}
+
+// Avoidances across the tiles: from the west tile of the middle row to the east one along a
+// lattice row, with an avoided box over that row and the rows beside it in the middle tile.
+// The route goes round it, as long as a Dijkstra over the lattice without the links that
+// touch the box (the box's geometry is read in the middle tile's own map while the search
+// runs in others too); a dynamic-cost callback asked on the way is told local node ids of
+// the graph it is given, in every tile.
+TEST_F(ProductRoute_t, AnAvoidedBoxAndTheDynamicCostAcrossTheTiles) {
+  uint32_t const n = Lattice();
+  uint32_t const sx = 1, gx = n - 3, y = kSpan + kSpan / 2;
+  mb::road::Node_t const a = mProduct.At(kSpan + 1, y - 1), b = mProduct.At(2 * kSpan - 1, y + 1);
+  int32_t const q = (mProduct.At(1, 0).lon - mProduct.At(0, 0).lon) / 4;
+  MDB_bbox_type const box{b.lat + q, b.lon + q, a.lat - q, a.lon - q};
+  auto touches = [&](uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
+    mb::road::Node_t const p = mProduct.At(x1, y1), r = mProduct.At(x2, y2);
+    return std::max(p.lat, r.lat) >= box.south && std::min(p.lat, r.lat) <= box.north &&
+           std::max(p.lon, r.lon) >= box.west && std::min(p.lon, r.lon) <= box.east;
+  };
+  // Dijkstra over the lattice without the box's links.
+  std::vector<uint64_t> d(n * n, ~uint64_t{0});
+  std::vector<bool> done(n * n);
+  d[y * n + sx] = 0;
+  for (;;) {
+    uint32_t best = ~0u;
+    for (uint32_t v = 0; v < n * n; ++v)
+      if (!done[v] && d[v] != ~uint64_t{0} && (best == ~0u || d[v] < d[best])) best = v;
+    if (best == ~0u) break;
+    done[best] = true;
+    uint32_t const bx = best % n, by = best / n;
+    int const steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (auto const& st : steps) {
+      int const nx = static_cast<int>(bx) + st[0], ny = static_cast<int>(by) + st[1];
+      if (nx < 0 || ny < 0 || nx >= static_cast<int>(n) || ny >= static_cast<int>(n)) continue;
+      auto const ux = static_cast<uint32_t>(nx), uy = static_cast<uint32_t>(ny);
+      if (touches(bx, by, ux, uy)) continue;
+      uint64_t const len =
+          Metres((mb::road::ModelLength(mProduct.At(bx, by), mProduct.At(ux, uy)) + 255) / 256 * 256);
+      d[uy * n + ux] = std::min(d[uy * n + ux], d[best] + len);
+    }
+  }
+  uint64_t const around = d[y * n + gx];
+  uint64_t const straight = Dijkstra(sx, y)[y * n + gx];
+  ASSERT_GT(around, straight + 100) << "the box blocks the row";
+
+  struct Asked_t {
+    uint32_t calls = 0, non_local = 0, other_tiles = 0;
+    uint32_t start_map = 0;
+  } asked;
+  asked.start_map = T(3).mapId;
+  mDynCost = [](RTE_dyn_cost_rec_type const* rec, void* ud) -> uint32_t {
+    auto* s = static_cast<Asked_t*>(ud);
+    ++s->calls;
+    if (rec->node_from >> 24 != 0 || rec->node_to >> 24 != 0) ++s->non_local;
+    if (rec->nod_wa != nullptr && rec->nod_wa->map_id != s->start_map) ++s->other_tiles;
+    return 0;
+  };
+  mDynCostUd = &asked;
+  mCfg.avoid_areas = &box;
+  mCfg.avoid_area_cnt = 1;
+  MDB_rte_goal_type s = End(3, sx, y), g = End(5, gx, y);
+  ASSERT_EQ(Find(EndMap(3), &s, EndMap(5), &g), 0u);
+  EXPECT_GE(uint64_t{mStats.final_cost} + 3, around);
+  EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(around) + 3);
+  EXPECT_GT(asked.other_tiles, 0u) << "the callback was asked in the tiles beyond the start's";
+  EXPECT_EQ(asked.non_local, 0u) << "of " << asked.calls << " calls";
 }
 
 // Open file descriptors of this process.
