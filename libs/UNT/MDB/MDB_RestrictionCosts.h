@@ -47,9 +47,9 @@ unsigned RTE_restr_applies_to_cfg(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_ty
 uint8_t windowed_is_time_restricted(date_type const* date, time_type const* time, time_type const* sunrise,
                                     time_type const* sunset, MDB_dtm_type const* dtm, uint32_t count,
                                     uint32_t minutes, uint8_t mode);
-// One chunk, at the configured date and time advanced by the travel time to posn (0 without
-// a calculation work area; this build has none yet, and a work area given is refused by the
-// engine assertion).
+// One chunk, at the configured date and time advanced by the travel time to posn: the flat
+// distance from the calculation's start at its planning speed (0 without a calculation work
+// area or without posn).
 uint8_t check_time_restrictions(RTE_wa_type const* wa, date_type const* date, time_type const* time,
                                 time_type const* sunrise, time_type const* sunset, scposn_type const* posn,
                                 uint8_t windowed, MDB_dtm_type const* dtm, uint32_t count, uint8_t mode);

@@ -104,11 +104,11 @@ void rte_set_adj_speed_pair(MDB_adj_node_info_type* adj, uint8_t cat, uint8_t li
   mdb_speed_restrictions::Apply(adj, cat, lim, mph);
 }
 
-unsigned rte_restriction_holds(MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
+unsigned rte_restriction_holds(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa, MDB_rte_cfg_type const* cfg,
                                MDB_rte_restriction_type const* restr, scposn_type const* posn, uint8_t windowed,
                                uint8_t* holds_out) {
   bool holds = false;
-  unsigned const s = mdb_speed_restrictions::Holds(nod_wa, nullptr, cfg, restr, posn, windowed, &holds);
+  unsigned const s = mdb_speed_restrictions::Holds(nod_wa, wa, cfg, restr, posn, windowed, &holds);
   *holds_out = holds ? 1 : 0;
   return s;
 }

@@ -35,9 +35,10 @@ uint16_t rte_adj_speed_value(MDB_adj_node_info_type const* adj);
 void rte_set_adj_speed_pair(MDB_adj_node_info_type* adj, uint8_t cat, uint8_t lim, uint8_t mph);
 // Whether a record holds at the time of travel (at posn) and for the vehicle: its date and
 // time modifiers (a timed record needs a configured date unless timed restrictions always
-// hold), then its transport modifiers, each of which must restrict the vehicle. 0 with
-// *holds_out set, or a read error.
-unsigned rte_restriction_holds(MDB_rte_nod_wa_type* nod_wa, MDB_rte_cfg_type const* cfg,
+// hold), then its transport modifiers, each of which must restrict the vehicle. wa: the
+// calculation whose start and planning speed give the time posn is passed at (null: the
+// departure time). 0 with *holds_out set, or a read error.
+unsigned rte_restriction_holds(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa, MDB_rte_cfg_type const* cfg,
                                MDB_rte_restriction_type const* restr, scposn_type const* posn, uint8_t windowed,
                                uint8_t* holds_out);
 

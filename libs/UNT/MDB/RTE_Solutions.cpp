@@ -504,7 +504,7 @@ unsigned rte_is_seg_in_restr_group(RTE_wa_type* wa, int16_t map_slot, uint32_t n
       *in_group_out = 1;
     } else {
       uint8_t holds = 0;
-      if (unsigned const e = rte_restriction_holds(nod, cfg, &r, &node.posn, 1, &holds)) return e;
+      if (unsigned const e = rte_restriction_holds(nod, wa, cfg, &r, &node.posn, 1, &holds)) return e;
       *in_group_out = holds;
     }
   }

@@ -243,7 +243,7 @@ unsigned rte_apply_turn_restrictions(RTE_wa_type* wa, RTE_srch_wa_type* srch, RT
         if (rte_adj_disqualifies_restriction(nod, cfg, &r, adj)) continue;
         if (!PathMatches(wa, srch, entry, adj, &r, prev_node, fwd)) continue;
         uint8_t holds = 0;
-        if (unsigned const e = rte_restriction_holds(nod, cfg, &r, &node_info->posn, 0, &holds)) return e;
+        if (unsigned const e = rte_restriction_holds(nod, wa, cfg, &r, &node_info->posn, 0, &holds)) return e;
         if (!holds) continue;
         bool const timed = r.dtm_ofst != 0 || r.trans_mod_ofst != 0;
         if (r.restr_type == 3 && (!timed || !cfg->timed_restr_always)) {
@@ -324,12 +324,12 @@ unsigned rte_apply_block_restrictions(RTE_wa_type* wa, MDB_adj_node_info_type* a
     uint8_t found = speed_found[i];
     uint8_t zone = zone_mark[i];
     if (second) {
-      if (unsigned const s = RTE_find_block_restr(nod_wa, nullptr, cfg, node_info, block, 0, adj, &cat, &lim, &mph,
+      if (unsigned const s = RTE_find_block_restr(nod_wa, wa, cfg, node_info, block, 0, adj, &cat, &lim, &mph,
                                                   &found, &zone))
         return s;
     }
     if (unsigned const s =
-            RTE_find_nod_restr(nod_wa, nullptr, cfg, node_info, block, 0, adj, &cat, &lim, &mph, &found, &zone))
+            RTE_find_nod_restr(nod_wa, wa, cfg, node_info, block, 0, adj, &cat, &lim, &mph, &found, &zone))
       return s;
     if (found && !speed_found[i]) {
       // The scans leave the lowest area speed in the record's own unit; the adjacency keeps
@@ -399,7 +399,6 @@ unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const
   uint32_t end = 0;
   if (unsigned const e = rte_node_restriction_list(nod, cfg, &blk, &node, &end)) return e;
   if (end == 0) return MDB_OK;
-  (void)wa;
   MDB_rte_restr_link_iter_type it;
   MDB_rte_restriction_type r;
   unsigned s = MDB_OK;
@@ -432,7 +431,9 @@ unsigned RTE_is_generic_path_restricted(uint32_t const* node_ids, uint32_t const
     bool const timed = r.dtm_ofst != 0;
     if (timed && !cfg->timed_restr_always) {
       uint8_t holds = 0;
-      if (unsigned const e = rte_restriction_holds(nod, cfg, &r, posn, 1, &holds)) return e;
+      // Tested when the route passes the record's node: its time counted from the
+      // calculation's start to that node (posn is the goal's, for the costs).
+      if (unsigned const e = rte_restriction_holds(nod, wa, cfg, &r, &node.posn, 1, &holds)) return e;
       if (!holds) continue;
     }
     if (r.restr_type == 3 && !(timed && cfg->timed_restr_always)) continue;

@@ -263,6 +263,45 @@ TEST_F(Expansion_t, TimedRestrictionWithoutDateForbidsNothing) {
   EXPECT_EQ(Costs(e, &W()->fwd)[2], mCfg.timed_restr_cost) << "always: the timed cost";
 }
 
+// Whether a link of a joined path lies in a restriction group: a timed group record on B holds
+// when the route passes node 2, 2000 m from the calculation's start at 0.5 s/m, 17 minutes
+// after a 07:50 departure (the windowed test: 08:01 to 08:16), not at the departure.
+TEST_F(Expansion_t, TimedGroupRecordsHoldAtThePassingTime) {
+  struct Case_t {
+    char const* what;
+    uint16_t start, end;  // the record's daily window, minutes
+    bool dated;
+    uint8_t in_group;
+  } const cases[] = {
+      {"08:00-09:00", 480, 540, true, 1},
+      {"07:00-08:00, held at the departure only", 420, 480, true, 0},
+      {"08:00-09:00 without a date", 480, 540, false, 0},
+  };
+  date_type const day{3, 3, 2027};
+  time_type const dep{7, 50, 0};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t g = Junction();
+    g.trailingFlags = true;
+    mb::road::Restriction_t r;
+    r.type = 5;
+    r.nodes = {1, 2};
+    r.links = {1};
+    r.trailing = 1;  // group flag
+    r.alsoListedAt = {2};
+    r.mods = {unt_restriction_graph::Window(c.start, c.end)};
+    g.restrictions = {r};
+    Setup(g);
+    mCfg.date = c.dated ? &day : nullptr;
+    mCfg.time = &dep;
+    mCfg.timed_restr_always = 0;
+    W()->start_posn = {mGraph.nodes[2].lat - 2 * 107166, mGraph.nodes[2].lon};
+    uint8_t in = 9;
+    ASSERT_EQ(rte_is_seg_in_restr_group(W(), 0, Id(2), Id(1), Net(1), &in), 0u);
+    EXPECT_EQ(in, c.in_group);
+  }
+}
+
 TEST_F(Expansion_t, EnteringAnEnvironmentalZoneCostsOnce) {
   // Link B lies in a zone.
   mb::road::Graph_t g = Junction();

@@ -545,6 +545,97 @@ TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
   EXPECT_GT(dearer, 10u) << "the banned turns make detours";
 }
 
+// A timed "no straight on" at node 11 of a road running east, about 12.4 km from the start:
+// at 10 m/s the route passes it 21 minutes after a 07:50 departure, at 08:11. A ban from 08:00
+// to 09:00 holds there (the route takes the detour north over node 14 in both search
+// directions), one from 07:00 to 08:00 does not, though it holds at the departure. The costs
+// are what a Dijkstra over directed links gives with the ban as it holds at the passing time.
+TEST_F(RouteSearch_t, TimedTurnBansHoldAtTheEstimatedPassingTime) {
+  constexpr double kPi = 3.14159265358979323846;
+  mb::road::Graph_t g;
+  int32_t const lat0 = 0x10000000, lon0 = 0x08000000;
+  for (int32_t i = 0; i < 14; ++i) g.nodes.push_back({lat0, lon0 + i * 0x20000, {}});
+  g.nodes.push_back({lat0 + 0x20000, lon0 + 11 * 0x20000 + 0x10000, {}});  // node 14, north of 11-12
+  auto heading = [&](uint32_t from, uint32_t to) {
+    double const a = std::atan2(double(g.nodes[to].lon - g.nodes[from].lon), double(g.nodes[to].lat - g.nodes[from].lat));
+    return static_cast<uint8_t>(static_cast<int>(std::lround(a * 128 / kPi)) & 255);
+  };
+  auto join = [&](uint32_t from, uint32_t to) {
+    mb::road::Link_t k;
+    k.from = from;
+    k.to = to;
+    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+    k.speedCat = 4;
+    k.fromHeading = heading(from, to);
+    k.toHeading = heading(to, from);
+    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
+    g.links.push_back(k);
+  };
+  for (uint32_t i = 0; i < 13; ++i) join(i, i + 1);  // link i: node i to i + 1
+  join(11, 14);                                       // link 13
+  join(14, 12);                                       // link 14
+  g.nodesPerBlock = 32;
+  uint32_t const la = 10, lb = 11, ks = 0, kg = 12;
+  struct Case_t {
+    char const* what;
+    uint16_t start, end;  // the ban's daily window, minutes
+    bool dated, always;
+    bool holds;  // at the passing time
+  } const cases[] = {
+      {"08:00-09:00, passed at 08:11", 480, 540, true, false, true},
+      {"07:00-08:00, held at the departure only", 420, 480, true, false, false},
+      {"08:00-09:00 without a date", 480, 540, false, false, false},
+      {"07:00-08:00, timed bans always hold", 420, 480, true, true, true},
+  };
+  date_type const day{3, 3, 2027};
+  time_type const dep{7, 50, 0};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t gc = g;
+    mb::road::Restriction_t r;
+    r.type = 5;
+    r.nodes = {10, 11, 12};
+    r.links = {la, lb};
+    r.alsoListedAt = {11};
+    r.mods = {unt_restriction_graph::Window(c.start, c.end)};
+    gc.restrictions = {r};
+    Open(gc);
+    mCfg = MDB_rte_cfg_type{};
+    LinkCostOnly();
+    // 10 m/s for the passing time; a timed closure then costs 6000 m, more than the detour.
+    mCfg.time_to_distance = 10;
+    mCfg.date = c.dated ? &day : nullptr;
+    mCfg.time = &dep;
+    mCfg.timed_restr_always = c.always ? 1 : 0;
+    std::set<std::pair<uint32_t, uint32_t>> banned;
+    if (c.holds) banned.insert({2 * la, 2 * lb});
+    uint64_t const want = BannedTurnsOracle(ks, kg, banned);
+    uint64_t const open = BannedTurnsOracle(ks, kg, {});
+    if (c.holds) {
+      ASSERT_GT(want, open + 1000) << "the detour is longer than the routes' rounding";
+    } else {
+      ASSERT_EQ(want, open);
+    }
+    std::map<uint32_t, uint32_t> model;
+    for (uint32_t i = 0; i < mWritten.nodeIds.size(); ++i) model[mWritten.nodeIds[i]] = i;
+    // Forward along the road, and back from the goal's link to the start's (not banned).
+    for (bool const back : {false, true}) {
+      SCOPED_TRACE(back ? "backwards" : "forwards");
+      MDB_rte_goal_type s = End(back ? kg : ks, true, Half(back ? kg : ks));
+      MDB_rte_goal_type gl = End(back ? ks : kg, true, Half(back ? ks : kg));
+      ASSERT_EQ(Find(&s, &gl), 0u);
+      uint64_t const expect = back ? BannedTurnsOracle(kg, ks, {}) : want;
+      EXPECT_GE(uint64_t{mStats.final_cost} + 3, expect);
+      EXPECT_LE(static_cast<double>(mStats.final_cost), 1.01 * static_cast<double>(expect) + 3);
+      ExpectConnected(s, gl);
+      bool detour = false;
+      MDB_rte_type const* rte = Route();
+      for (uint32_t i = 0; i < rte->link_cnt; ++i) detour |= model.at(mdb_rte_node_node(rte->links[i])) == 14;
+      EXPECT_EQ(detour, c.holds && !back);
+    }
+  }
+}
+
 // The test map builder's express grid (rows of two-stretch links whose west nodes' secondary
 // entries pass the odd columns' nodes) with its size and a look-up of its links.
 struct ExpressGrid_t {

@@ -465,4 +465,63 @@ TEST_F(SpeedRestrictions_t, OneRecordsLimitAndLinkLimits) {
   EXPECT_EQ(info.spd_max, 130);
 }
 
+// The search's time tests of records beyond the node's own turns: a block-level zone read
+// while a node is expanded, and a path record checked over the joined path where the two
+// directions meet. Both hold at the time the route passes node 0, 1000 m from the
+// calculation's start at 1 s/m: 17 minutes after a 07:50 departure (the joined path's
+// windowed test: 08:01 to 08:16), not at the departure and not at the goal, 30 km on.
+TEST_F(SpeedRestrictions_t, TimedRecordsOfTheSearchHoldAtThePassingTime) {
+  struct Case_t {
+    char const* what;
+    uint16_t start, end;  // daily window of the records, minutes
+    bool holds;
+  } const cases[] = {
+      {"08:00-09:00", 480, 540, true},
+      {"07:00-08:00, held at the departure only", 420, 480, false},
+      {"10:00-18:00, held at the goal's passing only", 600, 1080, false},
+  };
+  date_type const day{3, 3, 2027};
+  time_type const dep{7, 50, 0};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t g = Row(4, 7);
+    mb::road::HighRestriction_t zone = Zone(true);
+    zone.mods = {Window(c.start, c.end)};
+    g.blockRestrictions[0] = {zone};
+    mb::road::Restriction_t closure;
+    closure.type = 5;
+    closure.nodes = {0, 1, 2};
+    closure.links = {0, 1};
+    closure.mods = {Window(c.start, c.end)};
+    g.restrictions = {closure};
+    Open(g);
+    MDB_rte_cfg_type cfg = Car();
+    cfg.date = &day;
+    cfg.time = &dep;
+    cfg.timed_restr_cost = 0xFFFFFFFF;  // a closure that holds prohibits
+    MDB_adj_node_info_type adj = Adj(0, 1);
+    auto wa = std::make_unique<RTE_wa_type>();
+    wa->cfg = &cfg;
+    wa->start_posn = {mNode.posn.lat - 107166, mNode.posn.lon};
+    wa->cos_lat = 0x7FFFFFFF;
+    wa->dist_time = 1024;
+    scposn_type const goal{mNode.posn.lat + 30 * 107166, mNode.posn.lon};
+    uint8_t found = 0, zone_mark = 0;
+    ASSERT_EQ(rte_apply_block_restrictions(wa.get(), &adj, 1, &mNode, &mBlk, &mWa, &found, &zone_mark), 0u);
+    EXPECT_EQ(zone_mark, c.holds ? 1 : 0) << "block-level zone";
+    uint32_t const nodes[] = {mWritten.nodeIds[0], mWritten.nodeIds[1], mWritten.nodeIds[2]};
+    uint32_t const maps[] = {mWa.map_id, mWa.map_id, mWa.map_id};
+    auto const open = [](uint32_t, MDB_rte_nod_wa_type** out, void* data) -> unsigned {
+      *out = static_cast<MDB_rte_nod_wa_type*>(data);
+      return 0;
+    };
+    uint8_t restricted = 9;
+    uint32_t cost = 0;
+    ASSERT_EQ(RTE_is_generic_path_restricted(nodes, maps, 3, 1, 0, &restricted, &cost, 3, 3, &cfg, &goal, wa->cos_lat,
+                                             wa.get(), open, &mWa),
+              0u);
+    EXPECT_EQ(restricted, c.holds ? 1 : 0) << "closure over the joined path";
+  }
+}
+
 }  // namespace unt_speed_restrictions_test
