@@ -1,6 +1,7 @@
 #include "GUI_CustomDrawnControls.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,26 +94,55 @@ GUIHyperlinkButton::Color_t GUIHyperlinkButton::titleColor(bool highlighted) con
 
 // ---- Image and text cell ----
 
+std::optional<ak::Size_t> GUIImageAndTextCell::imageSize() const {
+  if (!mImage) return std::nullopt;
+  const QSizeF points = mImage->deviceIndependentSize();
+  return ak::Size_t{points.width(), points.height()};
+}
+
 ak::Rect_t GUIImageAndTextCell::imageFrameForCellFrame(const ak::Rect_t& frame) const {
-  if (!mImageSize) return ak::Rect_t{};
-  return ak::MakeRect(frame.origin.x + 3, frame.origin.y + std::ceil((frame.size.height - mImageSize->height) / 2),
-                      mImageSize->width, mImageSize->height);
+  const std::optional<ak::Size_t> size = imageSize();
+  if (!size) return ak::Rect_t{};
+  return ak::MakeRect(frame.origin.x + 3, frame.origin.y + std::ceil((frame.size.height - size->height) / 2),
+                      size->width, size->height);
 }
 
 ak::Rect_t GUIImageAndTextCell::editFrame(const ak::Rect_t& frame) const {
-  const double cut = 3 + (mImageSize ? mImageSize->width : 0);
+  const std::optional<ak::Size_t> size = imageSize();
+  const double cut = 3 + (size ? size->width : 0);
   return ak::MakeRect(frame.origin.x + cut, frame.origin.y, frame.size.width - cut, frame.size.height);
 }
 
 ak::Rect_t GUIImageAndTextCell::textFrame(const ak::Rect_t& frame, bool inOutlineView) const {
-  ak::Rect_t text = mImageSize ? editFrame(frame) : frame;
+  ak::Rect_t text = mImage ? editFrame(frame) : frame;
   text.origin.x += 2;
   if (inOutlineView) text.origin.y += 2;  // down in the outline's top-down space
   return text;
 }
 
 ak::Size_t GUIImageAndTextCell::cellSize(const ak::Size_t& textSize) const {
-  return ak::Size_t{textSize.width + 3 + (mImageSize ? mImageSize->width : 0), textSize.height};
+  const std::optional<ak::Size_t> size = imageSize();
+  return ak::Size_t{textSize.width + 3 + (size ? size->width : 0), textSize.height};
+}
+
+void GUIImageAndTextCell::drawWithFrame(QPainter& painter, const ak::Rect_t& frame, bool inOutlineView,
+                                        bool drawsBackground, const GUIColor_t& backgroundColor) const {
+  using namespace gui_custom_drawn_controls;
+  if (const std::optional<ak::Size_t> size = imageSize()) {
+    // The image's part: 3 + image width points split off the left of the frame.
+    const ak::Rect_t part = ak::MakeRect(frame.origin.x, frame.origin.y, 3 + size->width, frame.size.height);
+    if (drawsBackground) painter.fillRect(ToQRect(part), ToQColor(backgroundColor));
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(1.0);
+    // Drawn from its top-left corner, so it stands upright in the view's top-down space.
+    painter.drawImage(QRectF(part.origin.x + 3, part.origin.y, size->width, size->height), *mImage);
+    painter.restore();
+  }
+  // The text's part gets the background as any text cell's does, within the cell's frame.
+  if (drawsBackground) painter.fillRect(ToQRect(mImage ? editFrame(frame) : frame), ToQColor(backgroundColor));
+  const ak::Rect_t text = textFrame(frame, inOutlineView);
+  painter.drawText(ToQRect(text), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ak::ToQString(mText));
 }
 
 // ---- Rounded box ----

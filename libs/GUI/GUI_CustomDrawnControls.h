@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "AK_Geometry.h"
 #include "BASE_Geometry.h"
 #include "GUI_ButtonRenderer.h"
 
+class QImage;
 class QPainter;
 class QSplitter;
 class QWidget;
@@ -50,11 +52,17 @@ class GUIHyperlinkButton {
   std::wstring mUrlString;
 };
 
+// A text cell with a small image left of its text, for outline and table views. Copies of the
+// cell share its image.
 class GUIImageAndTextCell {
  public:
-  // The image's size (none: no image).
-  void setImageSize(const std::optional<ak::Size_t>& size) { mImageSize = size; }
-  const std::optional<ak::Size_t>& imageSize() const { return mImageSize; }
+  // The image shown left of the text (none: no image).
+  void setImage(std::shared_ptr<const QImage> image) { mImage = std::move(image); }
+  const std::shared_ptr<const QImage>& image() const { return mImage; }
+  // The image's size in points: its pixels over its device pixel ratio (none: no image).
+  std::optional<ak::Size_t> imageSize() const;
+  void setStringValue(const std::wstring& text) { mText = text; }
+  const std::wstring& stringValue() const { return mText; }
   // The image's frame: 3 points in, centred vertically (rounded up); zero without an image.
   ak::Rect_t imageFrameForCellFrame(const ak::Rect_t& frame) const;
   // The part left for editing: the frame without 3 + image width points on the left.
@@ -62,9 +70,15 @@ class GUIImageAndTextCell {
   // Where the text is drawn: the rest moved 2 points right (and 2 down in an outline view).
   ak::Rect_t textFrame(const ak::Rect_t& frame, bool inOutlineView) const;
   ak::Size_t cellSize(const ak::Size_t& textSize) const;
+  // Draws the cell in a frame of a top-down view: the image upright at its own size, 3 points
+  // in from the left at the frame's top (on the background colour when the cell draws its
+  // background), and the text in the text frame with the painter's pen and font.
+  void drawWithFrame(QPainter& painter, const ak::Rect_t& frame, bool inOutlineView, bool drawsBackground,
+                     const GUIColor_t& backgroundColor) const;
 
  private:
-  std::optional<ak::Size_t> mImageSize;
+  std::shared_ptr<const QImage> mImage;
+  std::wstring mText;
 };
 
 class GUIRoundedRectBox {

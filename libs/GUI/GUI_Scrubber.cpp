@@ -212,7 +212,13 @@ void GUIScrubber::setNeedsDisplayInRect(const ak::Rect_t&) {
 }
 
 void GUIScrubber::drawVideoGradient(double length) {
-  mCell->setVideoSection(mValue / mMaxValue, (mValue + length) / mMaxValue);
+  if (mMaxValue == 0) {
+    // An empty range: the value sits at the maximum, and a section from it covers the whole
+    // bar (the fractions would be 0 / 0).
+    mCell->setVideoSection(0, 1);
+  } else {
+    mCell->setVideoSection(mValue / mMaxValue, (mValue + length) / mMaxValue);
+  }
   setNeedsDisplayInRect(ak::Rect_t{});
 }
 

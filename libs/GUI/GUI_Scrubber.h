@@ -121,7 +121,7 @@ class GUIScrubber {
   // Always redraws the whole bar, whatever the rectangle.
   void setNeedsDisplayInRect(const ak::Rect_t& rect);
 
-  // Highlights the bar from the value to value + length.
+  // Highlights the bar from the value to value + length (the whole bar while the maximum is 0).
   void drawVideoGradient(double length);
   // Highlights from the value to `position` when that lies beyond the value.
   void drawVideoGradientFromCurrentValueToPosition(double position);

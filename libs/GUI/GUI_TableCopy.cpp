@@ -2,14 +2,38 @@
 
 #include <QAbstractItemModel>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPointer>
 #include <QTableView>
 
 #include <algorithm>
 
 #include "AK_Qt.h"
+
+namespace gui_table_copy {
+
+// Watches the application's key presses: the Copy key in a table runs the table's Copy.
+class CopyKeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* table = qobject_cast<QTableView*>(watched);
+    if (!table || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
+    GUITableCopy(table);
+    return true;
+  }
+};
+
+}  // namespace gui_table_copy
 
 std::wstring GUITableCopyText(const std::vector<GUITableCopyColumn_t>& columns, bool hasHeader,
                               const std::vector<std::vector<std::optional<std::wstring>>>& rows) {
@@ -72,4 +96,20 @@ void GUITableCopy(QTableView* table) {
   }
   const bool hasHeader = table->horizontalHeader() && !table->horizontalHeader()->isHidden();
   clipboard->setText(ak::ToQString(GUITableCopyText(columns, hasHeader, rows)));
+}
+
+bool GUITableCopyCommand(QWidget* focus) {
+  auto* table = qobject_cast<QTableView*>(focus);
+  if (!table) return false;
+  GUITableCopy(table);
+  return true;
+}
+
+void GUIInstallTableCopyKey() {
+  // The filter belongs to the application and goes with it.
+  static QPointer<gui_table_copy::CopyKeyFilter> installed;
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || installed) return;
+  installed = new gui_table_copy::CopyKeyFilter(application);
+  application->installEventFilter(installed.data());
 }

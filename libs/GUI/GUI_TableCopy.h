@@ -7,6 +7,7 @@
 #include <vector>
 
 class QTableView;
+class QWidget;
 
 // A column as the copy sees it.
 struct GUITableCopyColumn_t {
@@ -25,3 +26,13 @@ std::wstring GUITableCopyText(const std::vector<GUITableCopyColumn_t>& columns, 
 // selection the clipboard is left alone. A cell is a text cell when its display value is
 // text.
 void GUITableCopy(QTableView* table);
+
+// The Copy command of every table, for a program's Copy menu item (and its key), which goes to
+// the widget with the keyboard focus: when that widget is a table, copies the table's selected
+// rows (GUITableCopy) and answers true; otherwise answers false and leaves the command to the
+// widget itself (a text field, or the editor of a cell being edited).
+bool GUITableCopyCommand(QWidget* focus);
+// Makes the Copy key (the platform's copy shortcut) in any table with the keyboard focus run
+// the table's Copy command, in every window, where the toolkit would copy only the current
+// cell's text. Installed once for the application; later calls do nothing.
+void GUIInstallTableCopyKey();

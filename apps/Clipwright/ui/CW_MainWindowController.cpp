@@ -33,6 +33,7 @@
 #include "FND_UserDefaults.h"
 #include "GUI_NavigationViewController.h"
 #include "GUI_SegmentedControl.h"
+#include "GUI_TableCopy.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectActionManager.h"
@@ -454,7 +455,14 @@ MainWindowController::MainWindowController(MainWindowHostIntf_t* host, bool hide
     };
   };
   add(edit, "cut", cwmwc::TessyText(L"cut"), toFocus("cut"), QKeySequence(QKeySequence::Cut));
-  add(edit, "copy", cwmwc::TessyText(L"copy"), toFocus("copy"), QKeySequence(QKeySequence::Copy));
+  // A table answers Copy with its selected rows, from this item and from the key in any of
+  // the program's windows; anything else copies its own way.
+  GUIInstallTableCopyKey();
+  add(edit, "copy", cwmwc::TessyText(L"copy"),
+      [copy = toFocus("copy")] {
+        if (!GUITableCopyCommand(QApplication::focusWidget())) copy();
+      },
+      QKeySequence(QKeySequence::Copy));
   add(edit, "paste", cwmwc::TessyText(L"paste"), toFocus("paste"), QKeySequence(QKeySequence::Paste));
   add(edit, "select_all", cwmwc::TessyText(L"select_all"), toFocus("selectAll"),
       QKeySequence(QKeySequence::SelectAll));

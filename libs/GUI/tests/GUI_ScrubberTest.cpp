@@ -67,6 +67,19 @@ TEST(Scrubber, VideoSectionShapes) {
   EXPECT_DOUBLE_EQ(scrubber.cell()->videoEndPoint(), 0.4);
   scrubber.removeVideoGradientSection();
   EXPECT_TRUE(scrubber.cell()->videoSectionShapes(bounds, true).empty());
+
+  // An empty range (a maximum of 0): the value sits at the maximum, so a section from it
+  // covers the whole bar, with finite ends.
+  scrubber.setMaxValue(0);
+  for (const double length : {0.0, 5.0}) {
+    scrubber.drawVideoGradient(length);
+    EXPECT_EQ(scrubber.cell()->videoStartPoint(), 0) << length;
+    EXPECT_EQ(scrubber.cell()->videoEndPoint(), 1) << length;
+    const auto shapes = scrubber.cell()->videoSectionShapes(bounds, true);
+    ASSERT_EQ(shapes.size(), 1u) << length;
+    EXPECT_EQ(shapes[0].rect, MakeRect(0, 6, 200, 8)) << length;
+    EXPECT_EQ(shapes[0].radius, 4) << length;
+  }
 }
 
 TEST(Scrubber, BarSplitsAtTheKnobAndTheDelegateHearsEachMove) {

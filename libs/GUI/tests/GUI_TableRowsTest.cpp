@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 
 #include <vector>
 
@@ -140,6 +143,42 @@ TEST(TableCopy, CopiesTheSelectionFromATable) {
   table.setIndexWidget(model.index(0, 0), new QCheckBox);
   GUITableCopy(&table);
   EXPECT_EQ(clipboard->text(), "");
+}
+
+TEST(TableCopy, TheCopyCommandAndKeyReachTheFocusedTable) {
+  QWidget window;
+  auto* table = new QTableView(&window);
+  auto* field = new QLineEdit("field text", &window);
+  field->move(0, 200);
+  QStandardItemModel model(2, 2);
+  model.setHorizontalHeaderLabels({"Name", "Date"});
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 2; ++c) model.setItem(r, c, new QStandardItem(QString("r%1c%2").arg(r).arg(c)));
+  }
+  table->setModel(&model);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->selectRow(1);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString rows = "Name\tDate\n\"r1c0\"\t\"r1c1\"";
+
+  // The command: a table copies its rows; anything else keeps its own Copy.
+  clipboard->setText("before");
+  EXPECT_TRUE(GUITableCopyCommand(table));
+  EXPECT_EQ(clipboard->text(), rows);
+  clipboard->setText("before");
+  EXPECT_FALSE(GUITableCopyCommand(field));
+  EXPECT_FALSE(GUITableCopyCommand(nullptr));
+  EXPECT_EQ(clipboard->text(), "before");
+
+  // The key, in a window without any Copy item: the table's rows, not only its current cell.
+  GUIInstallTableCopyKey();
+  window.show();
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), rows);
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), "field text");
 }
 
 }  // namespace gui_table_rows_test

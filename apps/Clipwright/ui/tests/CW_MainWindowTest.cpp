@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSplitter>
+#include <QTableWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -408,6 +411,44 @@ TEST_F(MainWindow, TextCommandsTakeTheirTextsFromTessyAndDebugItemsHideInAReleas
   EXPECT_TRUE(release.hideDebugMenuItems());
   EXPECT_FALSE(release.action("composition_debug")->isVisible());
   EXPECT_FALSE(release.action("export_composition_debug")->isVisible());
+}
+
+TEST_F(MainWindow, CopyInAFocusedTableCopiesItsSelectedRows) {
+  auto* table = new QTableWidget(2, 2, window->window());
+  table->setHorizontalHeaderLabels({"Time", "Title"});
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 2; ++c) table->setItem(r, c, new QTableWidgetItem(QString("r%1c%2").arg(r).arg(c)));
+  }
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->selectRow(1);
+  auto* field = new QLineEdit("typed", window->window());
+  table->show();
+  field->show();
+  QApplication::setActiveWindow(window->window());
+  table->setFocus();
+  Spin(50);
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText("before");
+  window->action("copy")->trigger();
+  const QString rows = "Time\tTitle\n\"r1c0\"\t\"r1c1\"";
+  EXPECT_EQ(clipboard->text(), rows);
+  // The key where no Copy item takes it (as in the program's other windows): the table's
+  // rows, not only its current cell.
+  window->action("copy")->setEnabled(false);
+  clipboard->setText("before");
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QCoreApplication::sendEvent(table, &press);
+  EXPECT_EQ(clipboard->text(), rows);
+  window->action("copy")->setEnabled(true);
+  // A text field keeps its own Copy.
+  field->setFocus();
+  field->selectAll();
+  Spin(20);
+  window->action("copy")->trigger();
+  EXPECT_EQ(clipboard->text(), "typed");
+  delete table;
+  delete field;
 }
 
 TEST_F(MainWindow, DebugItemsToggleTheirWindowsAndTitles) {

@@ -224,6 +224,30 @@ Scene CustomControls() {
   gradient->setStrokeColor(Color(20, 30, 60, 255));
   ak::SetFrame(gradient->view(), MakeRect(20, 200, 220, 50));
   scene.keep.push_back(gradient);
+  // Two rows of image-and-text cells, the second selected (the cell draws its background).
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  {
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(230, 120, 30));
+    painter.setPen(QColor(120, 50, 10));
+    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    painter.fillRect(QRectF(7, 4, 2, 5), Qt::white);  // a mark at the top shows it upright
+  }
+  auto cell = std::make_shared<GUIImageAndTextCell>();
+  cell->setImage(std::make_shared<const QImage>(icon));
+  auto* cells = new PaintedWidget([cell](QPainter& painter) {
+    painter.fillRect(QRect(0, 0, 240, 44), Qt::white);
+    cell->setStringValue(L"Morning ride.fit");
+    painter.setPen(Qt::black);
+    cell->drawWithFrame(painter, MakeRect(0, 2, 240, 20), false, false, GUIColor_t::White(1));
+    cell->setStringValue(L"Evening ride.gpx");
+    painter.setPen(Qt::white);
+    cell->drawWithFrame(painter, MakeRect(0, 22, 240, 20), false, true, GUIColor_t::RGB(0.2, 0.4, 0.8));
+  });
+  cells->setParent(scene.window.get());
+  ak::SetFrame(cells, MakeRect(260, 200, 240, 44));
   auto split = std::make_shared<GUIGradientSplitView>(true, scene.window.get());
   split->splitter()->addWidget(new QLabel("Clips"));
   split->splitter()->addWidget(new QLabel("Preview"));
