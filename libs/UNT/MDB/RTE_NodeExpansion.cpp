@@ -74,6 +74,9 @@ uint8_t SpeedStep(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>
 uint8_t Units(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((AttrWord(a) >> 3) & 1); }
 uint8_t LinkType(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((AttrWord(a) >> 10) & 31); }
 uint8_t LinkDir(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 2) & 1); }
+// The link's priority bit (the link attribute bit the adjacency reader puts at bit 15 of the
+// extra access word): a crossing turn between one-way links costs less when one has it.
+uint8_t Priority(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_type_bits >> 15) & 1); }
 uint16_t ExplicitSpeed(MDB_adj_node_info_type const& a) { return a.reserved2; }
 
 // Road-class group: 0, 1 (classes 1-2), 2 (higher), 3 (marked, or class 4 on a map without
@@ -802,7 +805,8 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
       turn = ctrl + RTE_get_turn_cost(wa, nod, cost_model, in_cat, cat, in_step, step, in_mph, mph, in_class, lclass,
                                in_adj ? in_adj->heading : static_cast<uint8_t>(in_heading - 128), adj.heading,
                                in_adj ? (in_adj->adj_flags & 3) != 0 : 0, (adj.adj_flags & 3) != 0, in_type12,
-                               type == 12, 0, 0, fwd ? 0 : 1, own_cnt, &uturn);
+                               type == 12, in_adj ? Priority(*in_adj) : 0, Priority(adj), fwd ? 0 : 1, own_cnt,
+                               &uturn);
       if (uturn && (cfg->is_truck || !(cfg->allow_uturns || (in_cur_map && in_cat > 4)))) {
         rte_free_olist_entry(wa, srch, e);
         Trace<kE>(wa, 13, &adj);

@@ -40,6 +40,8 @@ uint8_t RoadClass(MDB_adj_node_info_type const& a) {
 uint8_t SpdCat(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_flags >> 14) & 7); }
 uint16_t AttrWord(MDB_adj_node_info_type const& a) { return static_cast<uint16_t>(a.adj_attr_lo | a.adj_class << 8); }
 uint8_t LinkType(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((AttrWord(a) >> 10) & 31); }
+// The link's priority bit (bit 15 of the extra access word), which the turn cost weighs.
+uint8_t Priority(MDB_adj_node_info_type const& a) { return static_cast<uint8_t>((a.adj_type_bits >> 15) & 1); }
 uint8_t Group(uint8_t cls, bool marked, MDB_rte_nod_wa_type const* nod) {
   if (marked || (cls == 4 && nod != nullptr && ((nod->nod.nod_flags >> 16) & 1) == 0)) return 3;
   return cls == 0 ? 0 : cls <= 2 ? 1 : 2;
@@ -239,8 +241,8 @@ unsigned Candidate(RTE_wa_type* wa, RTE_olist_entry_tag* e, RTE_clist_entry_tag*
                                         static_cast<uint8_t>(mf.adj_attr_lo & 7), static_cast<uint8_t>(mr.adj_attr_lo & 7),
                                         (mf.adj_attr_lo >> 3) & 1, (mr.adj_attr_lo >> 3) & 1, LevelClass(mf),
                                         LevelClass(mr), mf.heading, mr.heading, (mf.adj_flags & 3) != 0,
-                                        (mr.adj_flags & 3) != 0, LinkType(mf) == 12, LinkType(mr) == 12, 0, 0, 0, cnt,
-                                        &uturn);
+                                        (mr.adj_flags & 3) != 0, LinkType(mf) == 12, LinkType(mr) == 12, Priority(mf),
+                                        Priority(mr), 0, cnt, &uturn);
       if (cfg->cost_model == 0) turn = turn * 5 / 8;
       total += turn;
       // The wait at a signalled meeting node, as the expansion reads the node's extension.

@@ -1825,4 +1825,74 @@ TEST_F(Meetings_t, ASearchThatMustDifferMeetsNowhereTheOtherFrontCameTheOtherWay
   W()->ref_srch = nullptr;
 }
 
+// The junction with A and C one-way in the sense 0 -> 1 -> 3 (or two-way) and priority bits
+// on them: the cases of the crossing turn from A onto C, and the turn they cost in eighths
+// of the same turn between two-way links (both halved, one of them with priority 5/8, only
+// one link one-way 3/4; priority alone changes nothing).
+struct PriorityCase_t {
+  char const* what;
+  bool one_way_a, one_way_c, prio_a, prio_c;
+  uint32_t eighths;
+};
+constexpr PriorityCase_t kPriorityCases[] = {
+    {"both one-way, neither with priority", true, true, false, false, 4},
+    {"both one-way, the leaving link with priority", true, true, false, true, 5},
+    {"both one-way, the arriving link with priority", true, true, true, false, 5},
+    {"only the arriving link one-way, the leaving with priority", true, false, false, true, 6},
+    {"two-way links, the leaving with priority", false, false, false, true, 8},
+};
+
+mb::road::Graph_t PriorityJunction(PriorityCase_t const& c) {
+  mb::road::Graph_t g = Junction();
+  g.links[0].oneWay = c.one_way_a;
+  g.links[2].oneWay = c.one_way_c;
+  g.links[0].priority = c.prio_a;
+  g.links[2].priority = c.prio_c;
+  return g;
+}
+
+TEST_F(StepSources_t, ACrossingTurnBetweenOneWayLinksWeighsTheirPriority) {
+  // Fastest mode, category 4 and class 0 both: the left turn onto C is a crossing turn of
+  // base 4, scaled to 4 x 4 x 8 = 128 before the one-way and priority step (exact in eighths).
+  auto turn = [&](mb::road::Graph_t const& g) {
+    auto const with = Step(g, [&] { mCfg.turn_cost_factor = 8; });
+    auto const without = Step(g, [] {});
+    return with.at(3).cost - without.at(3).cost;
+  };
+  uint32_t const two_way = turn(Junction());
+  ASSERT_EQ(two_way, 96u) << "128, three quarters of it between class-0 main roads";
+  for (PriorityCase_t const& c : kPriorityCases) {
+    SCOPED_TRACE(c.what);
+    mb::road::Graph_t const g = PriorityJunction(c);
+    uint32_t const t = turn(g);
+    MDB_adj_node_info_type in, out;
+    ASSERT_EQ(Adjacency(W(), Id(1), Id(0), Net(0), &in), 0u);
+    ASSERT_EQ(Adjacency(W(), Id(1), Id(3), Net(2), &out), 0u);
+    ASSERT_EQ((in.adj_type_bits >> 15) & 1, c.prio_a ? 1u : 0u) << "the arriving link's priority bit as read";
+    ASSERT_EQ((out.adj_type_bits >> 15) & 1, c.prio_c ? 1u : 0u) << "the leaving link's priority bit as read";
+    EXPECT_EQ(t * 8, two_way * c.eighths);
+  }
+}
+
+TEST_F(Meetings_t, ACrossingTurnAtTheJointWeighsThePriorityOfBothLinks) {
+  // The forward front arrives over A, the reverse front came over C: the turn between them
+  // at the meeting is the same crossing turn as in the expansion.
+  auto turn = [&](mb::road::Graph_t const& g) {
+    Use(g);
+    mCfg.cost_model = 1;
+    mCfg.turn_cost_factor = 8;
+    Back(3, 2, 30);
+    RTE_olist_entry_tag* e = Arrive(0, 1, 0, &W()->fwd, 100);
+    EXPECT_EQ(rte_eval_solution(W(), e, 1), 0u);
+    EXPECT_EQ(W()->sol_cnt, 1u);
+    return W()->best.total - 130;
+  };
+  uint32_t const two_way = turn(Junction());
+  ASSERT_EQ(two_way, 96u);
+  for (PriorityCase_t const& c : kPriorityCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(turn(PriorityJunction(c)) * 8, two_way * c.eighths);
+  }
+}
+
 }  // namespace unt_node_expansion_test

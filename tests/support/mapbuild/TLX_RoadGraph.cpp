@@ -403,7 +403,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       Bytes const& blkRecs = blockRestr[bi];
       uint32_t const blkRecWidth = blkRecs.empty() ? 0 : blkRecs.size() < 256 ? 1 : blkRecs.size() < 65536 ? 2 : 3;
       bool const extByte = !actNo.empty() || g.trailingFlags;
-      bool const extended = b.elevation || !modNo.empty() || extByte || blkRecWidth != 0;
+      bool const prioBits = std::any_of(b.links.begin(), b.links.end(), [&](uint32_t l) { return g.links[l].priority; });
+      bool const extended = b.elevation || !modNo.empty() || extByte || blkRecWidth != 0 || prioBits;
       uint32_t const backBits = g.relativeIds ? 15 : 0;
       // The block's access masks, numbered from 1 in the order of its links.
       std::vector<uint16_t> masks;
@@ -421,7 +422,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       Le(data, 0, 4);   // base link id
       uint32_t const rushBits = g.rushHour.empty() ? 0 : 6;
       // Link record bits: head, 32-bit link id, access number, rush hour, entry numbers.
-      Le(data, 44 + accessBits + rushBits + (splitBits ? 1 : 0) + modBits + actNdxBits, 2);
+      Le(data, 44 + accessBits + rushBits + (splitBits ? 1 : 0) + (prioBits ? 1 : 0) + modBits + actNdxBits, 2);
       data.push_back(static_cast<uint8_t>(b.links.size()));
       data.push_back(static_cast<uint8_t>(b.ext.size()));
       std::vector<std::pair<uint8_t, uint8_t>> types;  // type, first index
@@ -457,6 +458,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           lw.Put(cats, rushBits);
         }
         if (splitBits) lw.Put(k.splitInfo ? 1u : 0u, 1);
+        if (prioBits) lw.Put(k.priority ? 1u : 0u, 1);
         if (modBits) lw.Put(modNo.count(l) ? modNo.at(l) : 0, modBits);
         if (actNdxBits) lw.Put(actNo.count(l) ? actNo.at(l) : 0, actNdxBits);
       }
@@ -484,7 +486,10 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       }
       if (splitBits) data.push_back(0x80);  // optional-bit mask: the split-list bit only
       if (extended) {
-        data.push_back(0x80);  // preferred section: only the section chain
+        // Preferred section: the section chain, and the second optional-bit mask when the
+        // block's links carry priority bits (its bit 2 alone).
+        data.push_back(prioBits ? 0xC0 : 0x80);
+        if (prioBits) data.push_back(0x04);
         // Section flags: vehicle modifiers, an elevation base of kind 0, the extension
         // bytes that announce activity markers.
         data.push_back(static_cast<uint8_t>((modNo.empty() ? 0 : 0x20) | (b.elevation ? 0x04 : 0) | (extByte ? 0x80 : 0) |

@@ -67,6 +67,9 @@ struct Link_t {
   // a link gives each of its link records one optional bit (the block's optional-bit mask
   // 0x80).
   bool splitInfo = false;
+  // The link's priority bit (attribute bit 29): a block with such a link gives each of its
+  // link records one more optional bit (the block's second optional-bit mask 0x04).
+  bool priority = false;
   // The level its two adjacency entries carry (default: the link's level): a link of a
   // higher level may reach nodes of a lower one, whose entries a search at the link's level
   // passes over where a secondary entry goes on beyond them.
