@@ -618,7 +618,7 @@ TEST(MdrTrimmerTrim, FastLookupFileLeavesTheIndexAsItIs) {
   Bytes const fbn = src.ReadFile("out.fbn");
   ASSERT_GE(fbn.size(), 177u);
   auto u16 = [&fbn](unsigned at) { return uint32_t{fbn.at(at)} | uint32_t{fbn.at(at + 1)} << 8; };
-  auto u32 = [&fbn, &u16](unsigned at) { return u16(at) | u16(at + 2) << 16; };
+  auto u32 = [&u16](unsigned at) { return u16(at) | u16(at + 2) << 16; };
   EXPECT_EQ(u32(27), 177u);
   EXPECT_EQ(u32(31), 4u * ids.size());
   EXPECT_NE(u32(71), 0u);
