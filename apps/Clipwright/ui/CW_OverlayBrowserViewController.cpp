@@ -559,6 +559,9 @@ void OverlayBrowserViewController::reloadCollection() {
   for (const auto& item : arrangedObjects()) {
     auto* entry = new QListWidgetItem(QString::fromStdWString(item->name()));
     if (item->thumbnail()) entry->setIcon(QPixmap::fromImage(*item->thumbnail()));
+    // Every cell gets the same size, so the thumbnails stand in a regular grid whatever
+    // the length of their names.
+    entry->setSizeHint(mCollection->gridSize() - QSize(8, 0));
     mCollection->addItem(entry);
   }
   mUpdatingFilters = false;

@@ -154,7 +154,13 @@ SelectGpsLogView::SelectGpsLogView(SelectGpsLogViewController& controller, Selec
     w.mapArea->setMinimumSize(200, 160);
     mapAndActions->addWidget(w.mapArea, 1);
     auto* add = new QPushButton(here::Q(here::Text(L"add_gps_log")));
-    mapAndActions->addWidget(add, 0, Qt::AlignRight);
+    // The page runs to the window's edges: the button keeps a margin to the right and bottom
+    // edges so its frame is not cut off.
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(0, 0, 8, 8);
+    actions->addStretch();
+    actions->addWidget(add);
+    mapAndActions->addLayout(actions);
     row->addLayout(mapAndActions, 1);
     QObject::connect(add, &QPushButton::clicked, [this] { mController.addGpsClicked(); });
     QObject::connect(w.logs, &QListWidget::currentRowChanged, [this](int row) {

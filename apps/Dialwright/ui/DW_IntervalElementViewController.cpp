@@ -643,10 +643,19 @@ void IntervalElementViewController::initPopoverIntervalMarking(std::weak_ptr<hud
   }
 }
 
-void IntervalElementViewController::popoverWillShow(ak::Popover_t& /*popover*/) {
+void IntervalElementViewController::popoverWillShow(ak::Popover_t& popover) {
   announce("isPopoverCustomColorMode", false);
   if (mPopoverTextElementControl) mPopoverTextElementControl->initControls();
   announce("isPopoverCustomColorMode", true);
+  // With its labels and pop-ups filled the content needs more room than when it was built:
+  // a popover narrower than that would lay the coordinate fields and their steppers on top
+  // of each other. The popover is placed after this, with the size it has then.
+  if (QWidget* content = popover.contentView()) {
+    const QSize needed = content->sizeHint().expandedTo(content->size());
+    if (needed != content->size()) {
+      popover.setContentSize({static_cast<double>(needed.width()), static_cast<double>(needed.height())});
+    }
+  }
 }
 
 void IntervalElementViewController::setPopoverFont() {

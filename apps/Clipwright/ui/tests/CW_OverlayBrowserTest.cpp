@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -197,6 +198,23 @@ TEST_F(OverlayBrowser, ItemsKeepTheServiceOrderAndFiltersFollowThem) {
   EXPECT_FALSE(page->sidebarHidden());
   EXPECT_FALSE(page->sizesPopUpHidden());
   EXPECT_TRUE(page->filtersEnabled());
+  // The items stand in a regular grid whatever the length of their names.
+  {
+    page->view()->show();
+    QApplication::processEvents();
+    auto* collection = page->view()->findChild<QListWidget*>();
+    ASSERT_NE(collection, nullptr);
+    ASSERT_EQ(collection->count(), 3);
+    const QRect first = collection->visualItemRect(collection->item(0));
+    const QRect second = collection->visualItemRect(collection->item(1));
+    const QRect third = collection->visualItemRect(collection->item(2));
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_EQ(third.size(), first.size());
+    EXPECT_EQ(second.top(), first.top());
+    EXPECT_EQ(second.left() - first.left(), collection->gridSize().width());
+    EXPECT_EQ(third.left() - second.left(), collection->gridSize().width());
+    page->view()->hide();
+  }
   // Types: "all", then the kinds offered, ascending.
   const auto types = FilterNames(page->overlayTypeFilters());
   const auto title = [](hud::ValueDataType_t type) { return hud::TitleStringForWidgetType(hud::WidgetType_t(type)); };

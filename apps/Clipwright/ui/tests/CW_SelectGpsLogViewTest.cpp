@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 
 #include <chrono>
@@ -112,6 +113,17 @@ TEST_F(SelectGpsLogViewTest, RowsContentViewsAndASingleDeviceLog) {
   EXPECT_EQ(sources->currentRow(), 0);
   EXPECT_EQ(mView->shownContentView(), SelectGpsLogViewController::kContentGpsLogsAndMap);
   EXPECT_TRUE(mView->gpsLogsList()->isHidden());  // one log: the map alone
+  // The Add button sits inside the window with a margin, not cut off at its corner.
+  QPushButton* add = nullptr;
+  for (QPushButton* button : mView->view()->findChildren<QPushButton*>()) {
+    if (button->text() == QString("Add")) add = button;
+  }
+  ASSERT_NE(add, nullptr);
+  QApplication::processEvents();
+  const QRect addRect(add->mapTo(mView->view(), QPoint(0, 0)), add->size());
+  EXPECT_TRUE(mView->view()->rect().adjusted(4, 4, -4, -4).contains(addRect)) << addRect.x() << "," << addRect.y()
+                                                                               << " " << addRect.width() << "x"
+                                                                               << addRect.height();
   // Clicking the manual row does not select it.
   sources->setCurrentRow(1);
   EXPECT_EQ(sources->currentRow(), 0);

@@ -351,6 +351,29 @@ TEST_F(IntervalElementPanelTest, DifferingFontsGiveAnEmptyFamilyAndAChoiceSetsAl
   mPanel->intervalPopover().close();
 }
 
+TEST_F(IntervalElementPanelTest, ThePopoversControlsFitItsContentWithoutOverlapping) {
+  MakePanel();
+  mPanel->intervalsTableView()->selectRow(1);
+  mPanel->editPopoverButtonClicked();
+  ASSERT_TRUE(mPanel->intervalPopover().isShown());
+  QWidget* content = mPanel->intervalPopover().contentView();
+  ASSERT_NE(content, nullptr);
+  QApplication::processEvents();
+  std::vector<QWidget*> shown;
+  for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible()) shown.push_back(child);
+  }
+  ASSERT_GT(shown.size(), 10u);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(content->rect().contains(shown[i]->geometry())) << shown[i]->metaObject()->className();
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+          << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className();
+    }
+  }
+  mPanel->intervalPopover().close();
+}
+
 TEST_F(IntervalElementPanelTest, DifferingSizesShowAnEmptyBoxAndAChoiceSetsAll) {
   mMarkings[1]->FontSize(14);
   MakePanel();
