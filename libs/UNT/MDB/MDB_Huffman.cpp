@@ -108,6 +108,9 @@ unsigned mdb_get_huffman_rec_info(MDB_work_area_tag_type* area, uint32_t number,
   uint64_t pos = area->huff_tbl_ofs;
   for (uint32_t i = 0;; ++i) {
     if (pos >= end) return MDB_NONE;
+    // The file's reads take signed offsets, a negative one reading on from the last read:
+    // a record past 2^31 - 1 cannot be read where it lies.
+    if (pos > 0x7FFFFFFFu) return MDB_FAIL;
     uint8_t head[4] = {};
     auto const avail = static_cast<uint32_t>(end - pos < 4 ? end - pos : 4);
     if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(pos), head, avail, nullptr)) return s;

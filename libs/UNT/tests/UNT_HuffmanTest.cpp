@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
@@ -244,6 +245,25 @@ TEST_F(UntHuffmanTile, SecondRecordPastTheSectionEnd) {
   MDB_huffman_tbl_type t;
   EXPECT_EQ(mdb_get_huffman_tbl(&area, 1, &t), 1u);
   EXPECT_EQ(mdb_get_huffman_tbl(&area, 0, &t), 0u);
+}
+
+// A table list placed past 2^31 - 1 (a damaged RGN header) is a failed read: the file's
+// negative offsets read on from the last read, which here ends at the real list, so the
+// head and the body of a record would be read at two other places.
+TEST_F(UntHuffmanTile, ListPastTheSignedOffsetRangeIsAFailedRead) {
+  Tile_t tile = FullTile("HUFF", {{0, false, 24, 1}});
+  tile.mapNumber = 0x4321;
+  tile.huffmanTables = kRecord;
+  ASSERT_EQ(folder.Open(Build(tile)), 0u);
+  MDB_work_area_tag_type& area = folder.Area();
+  uint8_t byte = 0;
+  ASSERT_EQ(mdb_fread(area.rgn_file, static_cast<int32_t>(area.huff_tbl_ofs - 1), &byte, 1, nullptr), 0u);
+  area.huff_tbl_ofs = 0xFFFFFFFFu;
+  area.huff_tbl_sz = 0x40;
+  uint32_t size = 0, position = 0;
+  EXPECT_EQ(mdb_get_huffman_rec_info(&area, 0, &size, &position), 1u);
+  MDB_huffman_tbl_type t;
+  for (uint32_t number : {0u, 4u}) EXPECT_EQ(mdb_get_huffman_tbl(&area, number, &t), 1u) << number;
 }
 
 
