@@ -10,6 +10,7 @@
 
 #include "BASE_Exception.h"
 #include "BIN_StringStream.h"
+#include "TLX_IcuLocale.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
@@ -307,8 +308,11 @@ TEST(GpsTime, BinaryFormIsLittleEndian32Bit) {
   EXPECT_EQ(third.Value(), 7u);
 }
 
-// ICU's English styles (the test environment's LANG=C.UTF-8 reads as en_US_POSIX).
+// ICU's English styles, in the locale ICU makes of LANG=C.UTF-8, set here whatever the
+// developer's locale is.
 TEST_F(TimeZoneTest, LocaleTexts) {
+  const tlx::test::IcuLocale_t english("en_US_POSIX");
+  ASSERT_TRUE(english.Set());
   using T = glo::Time_t;
   const T t(2014, 3, 5, 7, 8, 9);
   Zone("Asia/Kolkata");

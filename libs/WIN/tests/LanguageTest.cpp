@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include "TLX_LanguageEnvironment.h"
+
 namespace language_test {
 
 namespace fs = std::filesystem;
 
 // A bundle folder holding the given localisations, with the user's language set so
-// that the first of them is preferred.
+// that the first of them is preferred. The other locale variables are those of a user with
+// no language of their own (LANG=C.UTF-8), whatever the developer's are.
 class LanguageTest : public testing::Test {
  protected:
   void UseBundle(std::initializer_list<std::string> localizations, const std::string& language) {
@@ -27,13 +30,13 @@ class LanguageTest : public testing::Test {
     fnd::Bundle_t::ResetMainForTesting(mFolder.string());
   }
   void TearDown() override {
-    setenv("LANGUAGE", "", 1);
     fnd::Bundle_t::ResetMainForTesting();
     if (!mFolder.empty()) fs::remove_all(mFolder);
   }
 
   fs::path mFolder;
   int mCount = 0;
+  tlx::test::LanguageEnvironment_t mEnvironment;
 };
 
 TEST_F(LanguageTest, TableRows) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "FND_Bundle.h"
+#include "TLX_LanguageEnvironment.h"
 #include "TLX_TestPaths.h"
 
 using ::testing::ElementsAre;
@@ -171,18 +172,14 @@ TEST(StringReplace, PlatformPlaceholdersInOrder) {
 
 // ---- Localised texts ----
 
+// A German user's texts: LANG=de_DE.UTF-8, no LANGUAGE, LC_ALL or LC_MESSAGES before it.
 class ResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* lang = std::getenv("LANG")) mOldLang = lang;
-    setenv("LANG", "de_DE.UTF-8", 1);
     fnd::Bundle_t::ResetMainForTesting(tlx::test::SourceDir() + "/libs/base/tests/data/StringsBundle");
   }
-  void TearDown() override {
-    mOldLang ? setenv("LANG", mOldLang->c_str(), 1) : unsetenv("LANG");
-    fnd::Bundle_t::ResetMainForTesting();
-  }
-  std::optional<std::string> mOldLang;
+  void TearDown() override { fnd::Bundle_t::ResetMainForTesting(); }
+  tlx::test::LanguageEnvironment_t mEnvironment{"de_DE.UTF-8"};
 };
 
 TEST_F(ResourceTest, CurrentLanguageWithoutWarning) {

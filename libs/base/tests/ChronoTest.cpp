@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include "TLX_IcuLocale.h"
 #include "TLX_TestPaths.h"
 
 namespace base_chronotest {
@@ -95,9 +96,11 @@ TEST(ChronoSpan, TextUnderTheFlags) {
             L"0:02:05");
 }
 
-// The test environment pins LANG=C.UTF-8, which ICU reads as en_US_POSIX; the texts are
-// those of ICU's English styles (a narrow no-break space before AM/PM).
+// The texts are those of ICU's English styles (a narrow no-break space before AM/PM), in the
+// locale ICU makes of LANG=C.UTF-8, set here whatever the developer's locale is.
 TEST(ChronoTime, LocaleStylesInAFixedZone) {
+  const tlx::test::IcuLocale_t english("en_US_POSIX");
+  ASSERT_TRUE(english.Set());
   const double t = 1394003289;  // 2014-03-05 07:08:09 UTC
   using namespace base::chrono;
   EXPECT_EQ(StringFromTime(t, 0, eShortDate, eShortTime), L"3/5/14, 7:08\u202FAM");

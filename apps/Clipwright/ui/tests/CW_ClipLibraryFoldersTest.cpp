@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QSplitter>
 #include <QMenu>
@@ -123,6 +124,10 @@ struct Clip_t {
 class ClipLibraryFolders : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Month folders are named in the user's language: English here, whatever the
+    // developer's locale is.
+    savedLocale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     library = folder.Path() / "Library";
     outside = folder.Path() / "Elsewhere";
     data = folder.Path() / "data";
@@ -144,6 +149,7 @@ class ClipLibraryFolders : public ::testing::Test {
     } else {
       ::unsetenv("XDG_DATA_HOME");
     }
+    QLocale::setDefault(savedLocale);
   }
 
   // Writes the record (and the movie when it is there); answers the record file.
@@ -252,6 +258,7 @@ class ClipLibraryFolders : public ::testing::Test {
   tlx::test::TempFolder_t folder;
   fs::path library, outside, data;
   std::optional<std::string> oldData;
+  QLocale savedLocale;
   std::string records;
   int serial = 0;
   FakeHost_t host;
