@@ -5,9 +5,11 @@
 // D120): read into the record, or a bad frame; a record read writes back to bytes that read
 // as the same record (a record whose variable identifier is longer than the 63 bytes it
 // writes may read back shorter, as reading drops the spaces and underscores the cut may end
-// with; that record then writes back as itself). A waypoint becomes a geodata waypoint and
-// its device name (or the user-data error of a latitude beyond a pole) whose own record
-// carries the same position. A track point becomes a geodata track point (or the user-data
+// with, and a fixed-width text ending in a space and underscores reads back with fewer
+// underscores, as reading drops the underscores after the spaces once; the record that reads
+// as is held to the same rule, down to one that writes back as itself). A waypoint becomes
+// a geodata waypoint and its device name (or the user-data error of a latitude beyond a
+// pole) whose own record carries the same position. A track point becomes a geodata track point (or the user-data
 // error of a latitude beyond a pole) whose own record carries the same position and time; a
 // route link becomes a leg that goes back unchanged (class 255, which has no path type, as a
 // direct leg of class 3); headers become their keys and tracks and make records again.
@@ -16,6 +18,8 @@
 #include <iterator>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "BIN_Stream.h"
 #include "WIN_Encoding.h"
@@ -44,18 +48,37 @@ bool IsCut(const iog::IdentVariableIoString_t& identifier) {
          iog::TrimIdentifier(identifier.Text()) != identifier.Text();
 }
 
+// Whether `again` is `written` with some underscores turned into spaces: a fixed-width text
+// ending in a space and underscores ("A _ _") reads as one ending in a space ("A _ "), which
+// writes padded with spaces, and the next read drops the underscore that then trails.
+bool UnderscoresBlanked(const iol::Frame_t& written, const iol::Frame_t& again) {
+  const std::vector<unsigned char>& before = written.Bytes();
+  const std::vector<unsigned char>& after = again.Bytes();
+  if (before.size() != after.size()) return false;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i] && (before[i] != '_' || after[i] != ' ')) return false;
+  }
+  return true;
+}
+
 // The record read from the written bytes writes them again; only a record whose identifier
-// was cut may write fewer, and the record those read as then writes them again.
-template <class Make>
-void ReadsBack(Make make, const iol::Frame_t& written, bool cut) {
-  const auto reread = make();
-  reread->AcceptFrame(written);
-  const iol::Frame_t again = reread->ProduceFrame();
-  if (again.Bytes() == written.Bytes()) return;
-  tlx::fuzz::Check(cut && again.Size() < written.Size(), "a written record reads back as itself");
-  const auto third = make();
-  third->AcceptFrame(again);
-  tlx::fuzz::Check(third->ProduceFrame().Bytes() == again.Bytes(), "a record read from a cut identifier reads back as itself");
+// was cut (or ends in a space that reading kept) may write fewer, and only a text ending in
+// a space and underscores may write with fewer underscores. The record those read as is held
+// to the same rule: a cut ending in a space and underscores ("A _" of "A __x") reads as a text
+// ending in the space, which reads once more without it. Each step writes fewer bytes or
+// fewer underscores, so the walk ends at a record that writes itself again.
+template <class Make, class IsCutOf>
+void ReadsBack(Make make, IsCutOf isCut, iol::Frame_t written, bool cut) {
+  for (;;) {
+    const auto reread = make();
+    reread->AcceptFrame(written);
+    iol::Frame_t again = reread->ProduceFrame();
+    if (again.Bytes() == written.Bytes()) return;
+    tlx::fuzz::Check((cut && again.Size() < written.Size()) || UnderscoresBlanked(written, again),
+                     "a written record reads back as itself");
+    cut = isCut(*reread);
+    written = std::move(again);
+  }
 }
 
 // Read, written back to bytes that read as the same record, or a bad frame.
@@ -67,9 +90,11 @@ bool ReadsAndWritesBack(Record_t& record, uint16_t id, uint8_t const* data, std:
   } catch (const iol::BadFrame_t&) {
     return false;
   }
-  bool cut = false;
-  if constexpr (std::is_same_v<Record_t, iog::D202RteHdr_t>) cut = IsCut(record.identifier);
-  ReadsBack([] { return std::make_unique<Record_t>(); }, record.ProduceFrame(), cut);
+  const auto isCut = [](const Record_t& read) {
+    if constexpr (std::is_same_v<Record_t, iog::D202RteHdr_t>) return IsCut(read.identifier);
+    return false;
+  };
+  ReadsBack([] { return std::make_unique<Record_t>(); }, isCut, record.ProduceFrame(), isCut(record));
   return true;
 }
 
@@ -150,8 +175,11 @@ void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
   const iol::Frame_t written = record->ProduceFrame();
   // Texts are written up to their NUL; the fixed records write what they read.
   tlx::fuzz::Check(written.Size() <= frame.Size(), "a record writes no more than it read");
-  const auto* variable = dynamic_cast<const iog::D105Wpt_t*>(record.get());
-  ReadsBack(make, written, variable != nullptr && IsCut(variable->identifier));
+  const auto isCut = [](const iog::Waypoint_t& read) {
+    const auto* variable = dynamic_cast<const iog::D105Wpt_t*>(&read);
+    return variable != nullptr && IsCut(variable->identifier);
+  };
+  ReadsBack(make, isCut, written, isCut(*record));
   std::string name;
   gdb::WaypointId_t key;
   gdb::Waypoint_t waypoint;
