@@ -70,6 +70,25 @@ mb::road::Graph_t WeightedGrid(uint32_t w, uint32_t h, uint32_t seed) {
   return g;
 }
 
+// Appends a straight link of speed category 4 from node `from` to node `to`: its headings from
+// the two positions (256 steps a turn), its length the model length rounded up to 256ths.
+void JoinStraight(mb::road::Graph_t& g, uint32_t from, uint32_t to) {
+  constexpr double kPi = 3.14159265358979323846;
+  auto heading = [&](uint32_t a, uint32_t b) {
+    double const t = std::atan2(double(g.nodes[b].lon - g.nodes[a].lon), double(g.nodes[b].lat - g.nodes[a].lat));
+    return static_cast<uint8_t>(static_cast<int>(std::lround(t * 128 / kPi)) & 255);
+  };
+  mb::road::Link_t k;
+  k.from = from;
+  k.to = to;
+  k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
+  k.speedCat = 4;
+  k.fromHeading = heading(from, to);
+  k.toHeading = heading(to, from);
+  k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
+  g.links.push_back(k);
+}
+
 struct Progress_t {
   uint8_t answer = 1;
   uint32_t calls = 0;
@@ -480,21 +499,7 @@ TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
     g.nodes.push_back({lat0 + static_cast<int32_t>(std::lround(0x40000 * std::cos(a))) / 16 * 16,
                        lon0 + static_cast<int32_t>(std::lround(0x40000 * std::sin(a))) / 16 * 16, {}});
   }
-  auto heading = [&](uint32_t from, uint32_t to) {
-    double const a = std::atan2(double(g.nodes[to].lon - g.nodes[from].lon), double(g.nodes[to].lat - g.nodes[from].lat));
-    return static_cast<uint8_t>(static_cast<int>(std::lround(a * 128 / kPi)) & 255);
-  };
-  auto join = [&](uint32_t from, uint32_t to) {
-    mb::road::Link_t k;
-    k.from = from;
-    k.to = to;
-    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
-    k.speedCat = 4;
-    k.fromHeading = heading(from, to);
-    k.toHeading = heading(to, from);
-    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
-    g.links.push_back(k);
-  };
+  auto join = [&](uint32_t from, uint32_t to) { JoinStraight(g, from, to); };
   for (uint32_t j = 1; j <= kSpokes; ++j) join(0, j);                 // spoke link j - 1
   for (uint32_t j = 1; j <= kSpokes; ++j) join(j, j % kSpokes + 1);  // ring links
   g.nodesPerBlock = 32;
@@ -551,26 +556,11 @@ TEST_F(RouteSearch_t, BannedTurnsAtAHubOfSixteenWaysHoldOnlyForTheirArrival) {
 // directions), one from 07:00 to 08:00 does not, though it holds at the departure. The costs
 // are what a Dijkstra over directed links gives with the ban as it holds at the passing time.
 TEST_F(RouteSearch_t, TimedTurnBansHoldAtTheEstimatedPassingTime) {
-  constexpr double kPi = 3.14159265358979323846;
   mb::road::Graph_t g;
   int32_t const lat0 = 0x10000000, lon0 = 0x08000000;
   for (int32_t i = 0; i < 14; ++i) g.nodes.push_back({lat0, lon0 + i * 0x20000, {}});
   g.nodes.push_back({lat0 + 0x20000, lon0 + 11 * 0x20000 + 0x10000, {}});  // node 14, north of 11-12
-  auto heading = [&](uint32_t from, uint32_t to) {
-    double const a = std::atan2(double(g.nodes[to].lon - g.nodes[from].lon), double(g.nodes[to].lat - g.nodes[from].lat));
-    return static_cast<uint8_t>(static_cast<int>(std::lround(a * 128 / kPi)) & 255);
-  };
-  auto join = [&](uint32_t from, uint32_t to) {
-    mb::road::Link_t k;
-    k.from = from;
-    k.to = to;
-    k.netId = 10 + 3 * static_cast<uint32_t>(g.links.size());
-    k.speedCat = 4;
-    k.fromHeading = heading(from, to);
-    k.toHeading = heading(to, from);
-    k.length = mb::road::ModelLength(g.nodes[from], g.nodes[to]) / 256 * 256 + 256;
-    g.links.push_back(k);
-  };
+  auto join = [&](uint32_t from, uint32_t to) { JoinStraight(g, from, to); };
   for (uint32_t i = 0; i < 13; ++i) join(i, i + 1);  // link i: node i to i + 1
   join(11, 14);                                       // link 13
   join(14, 12);                                       // link 14
