@@ -139,6 +139,15 @@ struct LookupArea_t {
   MDB_lnk_kind_reader_type kinds;
 };
 
+// The straight run's distance budget left from the start: the configured budget less the way
+// from the start to the end of its link it leaves by (0: none; a start free to leave by both
+// ends has none).
+uint32_t StartBudget(MDB_rte_cfg_type const& cfg, MDB_rte_goal_type const& start) {
+  if (cfg.dist_budget == 0 || ((start.flags & kMdbGoalUseA) && (start.flags & kMdbGoalUseB))) return 0;
+  uint32_t const to_end = ((start.flags & kMdbGoalUseA) ? start.dist_a : start.dist_b) / 107;
+  return cfg.dist_budget > to_end ? cfg.dist_budget - to_end : 0;
+}
+
 // Whether a calculation lays the feature-lookup work area out: its avoidances are looked at per
 // traversal, or the forward search starts with a straight run.
 bool LookupAreaNeeded(MDB_rte_cfg_type const& cfg, RTE_dyn_cost_cb_type dyn_cost_cb, uint32_t budget_dist) {
@@ -628,10 +637,7 @@ uint32_t rte_find_route(RTE_find_route_args_type const* a, RTE_find_route_steps_
   wa->avoid_avg_lvl = static_cast<uint8_t>((cfg->road_class_avoid[0] + cfg->road_class_avoid[1] +
                                             cfg->road_class_avoid[2] + cfg->road_class_avoid[3]) /
                                            4);
-  if (cfg->dist_budget != 0 && !((a->start->flags & kMdbGoalUseA) && (a->start->flags & kMdbGoalUseB))) {
-    uint32_t const to_end = ((a->start->flags & kMdbGoalUseA) ? a->start->dist_a : a->start->dist_b) / 107;
-    wa->budget_dist = cfg->dist_budget > to_end ? cfg->dist_budget - to_end : 0;
-  }
+  wa->budget_dist = StartBudget(*cfg, *a->start);
   // 3. Speed tables; 4. the configuration check (answered after the layout).
   rte_init_speed_tables(wa, cfg);
   bool const cfg_ok = ConfigUsable(*cfg);
@@ -901,12 +907,7 @@ bool rte_find_link_route(RTE_find_route_args_type const* a, uint32_t* status) {
   need += piece(alignof(RTE_closed_list_trp), sizeof(RTE_closed_list_trp) * lists);
   if (a->map_nod_cb != nullptr && cfg->maps_cached != 0)
     need += piece(alignof(MDB_rte_nod_wa_type), sizeof(MDB_rte_nod_wa_type) * cfg->maps_cached);
-  uint32_t budget = 0;
-  if (cfg->dist_budget != 0 && !((s.flags & kMdbGoalUseA) && (s.flags & kMdbGoalUseB))) {
-    uint32_t const to_end = ((s.flags & kMdbGoalUseA) ? s.dist_a : s.dist_b) / 107;
-    budget = cfg->dist_budget > to_end ? cfg->dist_budget - to_end : 0;
-  }
-  if (LookupAreaNeeded(*cfg, a->dyn_cost_cb, budget)) need += piece(alignof(LookupArea_t), sizeof(LookupArea_t));
+  if (LookupAreaNeeded(*cfg, a->dyn_cost_cb, StartBudget(*cfg, s))) need += piece(alignof(LookupArea_t), sizeof(LookupArea_t));
   if (ppd) need += piece(alignof(MDB_ppd_wa_type), sizeof(MDB_ppd_wa_type));
   need += piece(alignof(MDB_rte_type), sizeof(MDB_rte_type)) + kDirectRoom;
   need += piece(alignof(MDB_rte_nod_wa_type), 2 * RTE_HEAP_BLK_SIZE + 87);
