@@ -1,7 +1,7 @@
 // A route of eleven vias (ten legs) calculated through the auto-route manager, as a trip's
 // route is when its waypoints change, over the generated product of town tiles that
-// bench_ART_CalcRouteBench uses (2 x 2 tiles of 80 x 80 nodes, 25,281 lattice nodes, a base map
-// of its own; see bench/README.md for the size):
+// bench_ART_CalcRouteBench uses (4 x 4 tiles of 80 x 80 nodes, 100,489 lattice nodes, a base
+// map of its own):
 //   BM_AutoRoute: from the router's BuildRoute (art::AutoRouter_t::regenerate over a route of
 //     straight legs) to the route written back on this thread: the worker's messages, map
 //     matching, the ten searches, directions, climbing and the write-back; the route's own
@@ -39,7 +39,7 @@
 namespace art_auto_route_bench {
 
 namespace mb = tlx::mapbuild;
-constexpr uint32_t kTiles = 2, kSide = 80, kVias = 11;
+constexpr uint32_t kTiles = 4, kSide = 80, kVias = 11;
 constexpr uint32_t kProduct = 0x4D71;
 
 // Counts the final reports of the manager's requests.
