@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <thread>
@@ -283,9 +284,17 @@ std::vector<std::wstring> ClipImportRun::movieUrlsAtUrls(const std::vector<std::
 }
 
 bool ClipImportRun::isUrlSupported(const std::wstring& url) {
+  // Case is ignored, as the clip collection does when it takes a drop: a file it accepted
+  // ("x.Mp4") must not end here as "no clips found". The allowed extensions are ASCII, so
+  // an ASCII fold is enough and does not depend on the user's locale.
+  const auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
   const std::wstring extension = app::PathExtension(url);
   for (const std::wstring& allowed : app::AppAllowedMovieFileExtensions()) {
-    if (extension == allowed) return true;
+    if (extension.size() == allowed.size() &&
+        std::equal(extension.begin(), extension.end(), allowed.begin(),
+                   [&](wchar_t a, wchar_t b) { return fold(a) == fold(b); })) {
+      return true;
+    }
   }
   return false;
 }

@@ -120,7 +120,7 @@ class ClipImportRun : public ApplicationTerminationDelegate {
   void importMoviesAtUrls(const std::vector<std::wstring>& urls);
   // The supported movies in the files and folders, depth first (hidden entries skipped).
   std::vector<std::wstring> movieUrlsAtUrls(const std::vector<std::wstring>& urls) const;
-  // The extension is "MP4" or "mp4", compared exactly.
+  // The extension is one of the allowed movie extensions ("MP4", "mp4"), in any case.
   static bool isUrlSupported(const std::wstring& url);
   // A camera is kept and the path's text begins with the camera's path.
   bool isFileUrlOnDevice(const std::wstring& url) const;

@@ -1,6 +1,7 @@
 #include "JNX_Import.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +40,47 @@ gdb::JnxOverlayData_t MakeOverlay(const File_t& file, const std::wstring& path, 
   const gdb::JnxOverlayData_t::ProviderLayers_t providers(s.mProviders.begin(), s.mProviders.end());
   return gdb::JnxOverlayData_t(path, s.mText1, s.mText2, s.mText3, s.mText4, s.mValue, file.Box(), providers, false,
                                total, complete, failed, drawOrder);
+}
+
+// The folder resolved (links followed, no trailing separator), compared by its components.
+fs::path ResolvedFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(folder, error);
+  if (error) resolved = folder.lexically_normal();
+  while (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path())
+    resolved = resolved.parent_path();
+  return resolved;
+}
+
+bool FolderIsWithin(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+// Whether an overlay still waiting for compaction (one without a JNX file) keeps a tile
+// image in the folder or below it. Such an overlay reads its images when its own turn
+// comes, so the folder must stay until then.
+bool HoldsImagesOfLegacyOverlays(const gdb::Database_t& database, const std::wstring& folder) {
+  const fs::path candidate = ResolvedFolder(Sys(folder));
+  std::map<std::wstring, bool> inside;  // by image folder text: few folders, many tiles
+  for (auto it = database.jovl_begin(); it != database.jovl_end(); ++it) {
+    if ((*it).second.JnxFilePath().IsKnown()) continue;
+    gdb::JnxTiles_t tiles;
+    database.JdtsFromJovl((*it).second, tiles);
+    for (const auto& [tileKey, tile] : tiles) {
+      const base::file::Path_t image(tile.ImagePath());
+      const std::wstring imageFolder = image.Prefix() + image.Folder();
+      auto known = inside.find(imageFolder);
+      if (known == inside.end()) {
+        known = inside.emplace(imageFolder, FolderIsWithin(ResolvedFolder(Sys(imageFolder)), candidate)).first;
+      }
+      if (known->second) return true;
+    }
+  }
+  return false;
 }
 
 int32_t Count32(std::size_t n) {
@@ -223,13 +265,18 @@ bool CompactOverlay(gdb::Database_t& database, const gdb::JnxOverlayDataId_t& ke
     overlay.JnxFilePath(target);
     database.jovl_update_with_compact_version(key, overlay);
   }
-  // The tiles' image folder goes once the file holds them, if it lies below the
-  // workspace: a tile image at the workspace's top must not take the whole workspace
-  // with it, nor may a folder elsewhere whose path holds the workspace's go.
+  // The tiles' image folder goes once the file holds them, if it lies strictly below the
+  // workspace's tile folder: a tile image lying in the tile folder itself (or anywhere
+  // else in the workspace) must not take the images of every other overlay with it. A
+  // folder where an overlay not yet compacted keeps images stays for that overlay.
   static const std::wstring workspace = win::AppWorkspace();
+  static const std::wstring tileFolder =
+      workspace + (workspace.empty() || workspace.back() == L'/' ? L"" : L"/") + gdb::gcGcsOverlaysFolder + L"/";
   const base::file::Path_t imagePath(tiles.begin()->second.ImagePath());
   const std::wstring imageFolder = imagePath.Prefix() + imagePath.Folder();
-  if (win::DirectoryExists(imageFolder)) gdb::RemoveWorkspaceFolder(imageFolder, workspace);
+  if (win::DirectoryExists(imageFolder) && !HoldsImagesOfLegacyOverlays(database, imageFolder)) {
+    gdb::RemoveWorkspaceFolder(imageFolder, tileFolder);
+  }
   return true;
 }
 

@@ -39,10 +39,23 @@ namespace bfp = base::file::platform;
 
 constexpr const char* kSource = "libs/WIN/mac/impl/WIN_Utilities";
 
+// $HOME, else the home folder of the user's entry in the password database (the
+// reentrant lookup); empty when the user has neither.
 std::string Home() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return std::string();
+  passwd entry{};
+  passwd* found = nullptr;
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
+  for (;;) {
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (size_t(1) << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return std::string();
+    return found->pw_dir;
+  }
 }
 
 std::string StripSlashes(std::string path) {
@@ -241,7 +254,16 @@ std::optional<std::string> NetworkAppSupportPath(const std::wstring& subfolder) 
 }
 
 std::wstring AppDataPath(const std::wstring& subfolder) {
-  return FromUtf8(UsersAppSupportPath(subfolder).value_or(std::string())) + L"/";
+  // Without the user's folder the path would be the file system's root, and the program
+  // would put its data there.
+  const std::optional<std::string> folder = UsersAppSupportPath(subfolder);
+  if (!folder) {
+    throw FileError_t(win_folders::kSource, __LINE__,
+                      L"The program has no folder for its data: the user has no home folder (HOME is not set and "
+                      L"the user database has no entry for the user).",
+                      L"");
+  }
+  return FromUtf8(*folder) + L"/";
 }
 
 std::wstring ApplicationCachePath(const std::wstring& subfolder) {

@@ -40,7 +40,8 @@ std::vector<std::string> AllAppSupportPaths(const std::wstring& subfolder);
 std::optional<std::string> UsersAppSupportPath(const std::wstring& subfolder);
 std::optional<std::string> LocalAppSupportPath(const std::wstring& subfolder);
 std::optional<std::string> NetworkAppSupportPath(const std::wstring& subfolder);
-// UsersAppSupportPath(subfolder) + "/".
+// UsersAppSupportPath(subfolder) + "/". win::FileError_t when there is none (the user has
+// no home folder).
 std::wstring AppDataPath(const std::wstring& subfolder);
 // "<caches>/<bundle identifier>[/<subfolder>]/".
 std::wstring ApplicationCachePath(const std::wstring& subfolder);

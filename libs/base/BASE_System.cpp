@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -66,10 +67,24 @@ std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator) {
   return pieces;
 }
 
+// $HOME, else the home folder of the user's entry in the password database; empty when
+// the user has neither (a process started without HOME for a user id the database does not
+// know). The reentrant lookup, since any thread may ask.
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return std::string();
+  passwd entry{};
+  passwd* found = nullptr;
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
+  for (;;) {
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (size_t(1) << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return std::string();
+    return found->pw_dir;
+  }
 }
 
 std::string Lowered(std::string text) {
@@ -196,8 +211,16 @@ std::wstring AppNeutralResourcesPath() {
 }
 
 std::wstring AppDataPath() {
-  return base::string::FromUtf8(UserAppSupportPath().value_or(std::string())) + L"/Talvex/" +
-         BundleText("CFBundleName") + L"/";
+  // Without the user's folder the path would begin at the file system's root, and the
+  // program would put its data there.
+  const std::optional<std::string> support = UserAppSupportPath();
+  if (!support) {
+    BASE_THROW(base::file::Exception_t,
+               L"The program has no folder for its data: the user has no home folder (HOME is not set and the "
+               L"user database has no entry for the user).",
+               L"");
+  }
+  return base::string::FromUtf8(*support) + L"/Talvex/" + BundleText("CFBundleName") + L"/";
 }
 
 // The user's folder named by the XDG user folder key (for instance "XDG_DOCUMENTS_DIR",

@@ -115,7 +115,8 @@ void SetUserDefaultBoolReader(UserDefaultBoolReader_t reader);
 // Standard folders, each ending in "/" and none created here.
 // The main bundle's resource folder.
 std::wstring AppNeutralResourcesPath();
-// <Application Support>/Talvex/<CFBundleName>/
+// <Application Support>/Talvex/<CFBundleName>/. base::file::Exception_t when the user has
+// no Application Support folder (no home folder).
 std::wstring AppDataPath();
 // The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents).
 std::wstring UserDocumentsPath();

@@ -198,8 +198,10 @@ TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
   const std::vector<std::wstring> found = run->movieUrlsAtUrls({folder.PathOf("a"), folder.PathOf("missing.mp4")});
   std::set<std::wstring> names;
   for (const std::wstring& path : found) names.insert(app::LastPathComponent(path));
-  EXPECT_EQ(names, (std::set<std::wstring>{L"one.MP4", L"two.mp4", L"five.mp4"}));
-  EXPECT_FALSE(ClipImportRun::isUrlSupported(L"/x/three.Mp4"));
+  EXPECT_EQ(names, (std::set<std::wstring>{L"one.MP4", L"two.mp4", L"three.Mp4", L"five.mp4"}));
+  for (const wchar_t* other : {L"/x/a.mp", L"/x/a.mp4x", L"/x/mp4", L"/x/.mp4", L"/x/a.mov"}) {
+    EXPECT_FALSE(ClipImportRun::isUrlSupported(other)) << other;
+  }
 
   // Nothing to import: the message state, and the run does not start.
   run->importMoviesAtUrls({folder.PathOf("a/notes.txt")});
@@ -207,6 +209,26 @@ TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
   EXPECT_EQ(page.message, Text(L"no_clips_found_to_import"));
   EXPECT_EQ(page.modal, true);
   EXPECT_TRUE(notes.names.empty());
+}
+
+// The clip collection takes a dropped movie whose extension is "mp4" in any case and hands
+// it to the run: each is imported as a lower-case one is, not refused as "no clips found".
+TEST_F(ImportFixture, DroppedMoviesWithTheExtensionInAnyCaseAreImported) {
+  int n = 0;
+  for (const char* name : {"x.mp4", "x.Mp4", "x.mP4"}) {
+    SCOPED_TRACE(name);
+    const fs::path movie = libraryFolder / name;
+    ASSERT_TRUE(av_movie_fixtures::MakeMovie(SmallMovie("2020-01-0" + std::to_string(n + 1) + "T00:00:00Z"),
+                                             movie.string()));
+    page.message.clear();
+    run->importMoviesAtUrls({Wide(movie.string())});
+    ASSERT_NE(page.message, Text(L"no_clips_found_to_import"));
+    ASSERT_TRUE(WaitForEnd(++n));
+    ASSERT_EQ(notes.records.size(), static_cast<size_t>(n));
+    EXPECT_EQ(Narrow(notes.records.back()->moviePath()), movie.string());
+    EXPECT_EQ(notes.records.back()->name(), L"x");
+  }
+  EXPECT_EQ(Records().size(), 3u);
 }
 
 TEST_F(ImportFixture, ANameTakenByAnotherRecordingGivesAUniqueNameAndTheSameRecordingIsNotCopied) {

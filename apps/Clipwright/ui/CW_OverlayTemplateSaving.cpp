@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -46,6 +47,26 @@ std::optional<std::wstring> FoundIn(const std::wstring& filename, const std::wst
   const base::containers::optional<std::wstring> found = hud::AbsolutePathForWidgetDockFilename(filename, folder);
   if (!found) return std::nullopt;
   return found.value();
+}
+
+// Whether a template of the catalogue other than `item` shows the picture at `thumbnail`. A
+// template saved while its own thumbnail could not be written names the picture of the
+// template its gauges came from; that picture belongs to both.
+bool ShownByAnotherTemplate(const std::wstring& thumbnail, const OverlayTemplateItem* item) {
+  const auto& all = OverlayCatalogue::allTemplates();
+  if (!all) return false;
+  const std::filesystem::path picture(base::string::ToUtf8(thumbnail));
+  for (const auto& other : *all) {
+    if (!other || other.get() == item || other->widgetDock() == nullptr) continue;
+    const std::wstring& named = other->widgetDock()->ThumbnailPath();
+    if (named.empty()) continue;
+    if (named == thumbnail) return true;
+    std::error_code error;
+    if (std::filesystem::equivalent(std::filesystem::path(base::string::ToUtf8(named)), picture, error) && !error) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace cw_overlay_template_saving
@@ -250,7 +271,9 @@ void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayT
       })) {
     selected->loadWidgetDock();
   }
-  if (item->widgetDock() != nullptr && !item->widgetDock()->ThumbnailPath().empty()) {
+  // The picture goes with the template unless another template still shows it.
+  if (item->widgetDock() != nullptr && !item->widgetDock()->ThumbnailPath().empty() &&
+      !cw_overlay_template_saving::ShownByAnotherTemplate(item->widgetDock()->ThumbnailPath(), item.get())) {
     win::RemoveFile(item->widgetDock()->ThumbnailPath());
   }
   win::RemoveFile(fullPath);

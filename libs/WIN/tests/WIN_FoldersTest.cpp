@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "BASE_System.h"
 #include "FIL_Exception.h"
 #include "FND_Bundle.h"
+#include "WIN_FileOps.h"
 #include "WIN_FileTestFolder.h"
 #include "WIN_Folders.h"
 
@@ -60,6 +67,89 @@ TEST(WinFolders, ApplicationSupportAndCachesAreXdgPlaces) {
   const auto posixHome = win::PosixUserHomePath();
   ASSERT_TRUE(posixHome.IsKnown());
   EXPECT_EQ(posixHome.Value().back(), L'/');
+}
+
+// Whether the password database has an entry for the user id.
+bool UserIsKnown(uid_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  return ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
+}
+
+bool WriteWhole(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+// Runs this program again as the only test DataFolderWithoutHomeChild.Run, with HOME and
+// XDG_DATA_HOME taken out of its environment. For "unknown" the child runs in a user
+// namespace of its own as a user id that the password database does not know. The exit
+// status, 77 when the namespace could not be made, -1 when the child did not end normally.
+int RunWithoutHome(const std::string& mode) {
+  uid_t stranger = 54321;
+  while (UserIsKnown(stranger)) ++stranger;
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string variable = *entry;
+    if (variable.rfind("HOME=", 0) == 0 || variable.rfind("XDG_DATA_HOME=", 0) == 0) continue;
+    variables.push_back(variable);
+  }
+  variables.push_back("TLX_DATA_FOLDER_CHILD=" + mode);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe";
+  std::string filter = "--gtest_filter=DataFolderWithoutHomeChild.Run";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  const std::string uidMap = std::to_string(stranger) + " " + std::to_string(::getuid()) + " 1\n";
+  const std::string gidMap = std::to_string(stranger) + " " + std::to_string(::getgid()) + " 1\n";
+  const bool asStranger = mode == "unknown";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (asStranger && (::unshare(CLONE_NEWUSER) != 0 || !WriteWhole("/proc/self/uid_map", uidMap) ||
+                     !WriteWhole("/proc/self/setgroups", "deny") || !WriteWhole("/proc/self/gid_map", gidMap))) {
+      ::_exit(77);
+    }
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(78);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Without HOME the data folders lie below the home folder of the user's entry in the
+// password database; a user without one gets an error, never a folder at the file system's
+// root.
+TEST(WinFolders, TheDataFolderWithoutHomeIsTheUsersOrAnError) {
+  EXPECT_EQ(RunWithoutHome("known"), 0);
+  const int unknown = RunWithoutHome("unknown");
+  if (unknown == 77) GTEST_SKIP() << "no user namespace here for a user the password database does not know";
+  EXPECT_EQ(unknown, 0);
+}
+
+TEST(DataFolderWithoutHomeChild, Run) {
+  const std::string mode = Env("TLX_DATA_FOLDER_CHILD");
+  if (mode.empty()) GTEST_SKIP() << "runs only as the child of the test of the data folder without HOME";
+  ASSERT_EQ(std::getenv("HOME"), nullptr);
+  ASSERT_EQ(std::getenv("XDG_DATA_HOME"), nullptr);
+  if (mode == "known") {
+    const auto home = win::PosixUserHomePath();
+    ASSERT_TRUE(home.IsKnown());
+    const std::wstring support = home.Value() + L".local/share/Talvex/";
+    EXPECT_EQ(win::AppDataPath(L"Clipwright"), support + L"Clipwright/");
+    EXPECT_EQ(base::system::AppDataPath().rfind(support, 0), 0u) << base::string::ToUtf8(base::system::AppDataPath());
+    EXPECT_EQ(win::UserHomePath(L""), home.Value());
+  } else {
+    ASSERT_FALSE(UserIsKnown(::getuid()));
+    EXPECT_FALSE(win::UsersAppSupportPath(L"Clipwright").has_value());
+    EXPECT_THROW(win::AppDataPath(L"Clipwright"), win::FileError_t);
+    EXPECT_THROW(base::system::AppDataPath(), base::file::Exception_t);
+  }
 }
 
 TEST(WinFolders, SandboxContainerFolderComesAfterTheRealOne) {

@@ -278,6 +278,37 @@ TEST_F(TemplateSaving, DeletingATemplateKeepsTheGaugesOfTheProjectsThatUseIt) {
   EXPECT_FALSE(project->widgetDockIsTemplate());
 }
 
+// A thumbnail that cannot be written (a folder stands under its name) leaves the dock with
+// the picture of the template it came from, and the new template names that picture too.
+// Deleting the new template keeps the picture as long as another template shows it; the
+// last template that names it takes it along.
+TEST_F(TemplateSaving, DeletingATemplateKeepsAPictureThatAnotherTemplateShows) {
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"First"));
+  const fs::path folder(Utf8(hud::CustomTemplatesPath()));
+  const fs::path picture = folder / "First.png";
+  ASSERT_TRUE(fs::is_regular_file(picture));
+  const std::string pictureBytes = ReadAll(picture);
+  fs::create_directories(folder / "Second.png" / "inside");
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Second"));
+  const auto first = Item(L"First");
+  const auto second = Item(L"Second");
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(alerts.empty());
+  ASSERT_EQ(second->widgetDock()->ThumbnailPath(), base::string::FromUtf8(picture.string()));
+
+  Panel().deleteCustomTemplate(second);
+  EXPECT_FALSE(Item(L"Second"));
+  EXPECT_FALSE(fs::exists(folder / "Second.cwt"));
+  ASSERT_TRUE(fs::is_regular_file(picture)) << "the picture of the template \"First\" is kept";
+  EXPECT_EQ(ReadAll(picture), pictureBytes);
+  EXPECT_TRUE(fs::is_directory(folder / "Second.png" / "inside"));
+
+  Panel().deleteCustomTemplate(first);
+  EXPECT_FALSE(fs::exists(folder / "First.cwt"));
+  EXPECT_FALSE(fs::exists(picture));
+}
+
 TEST_F(TemplateSaving, DeletingReloadsTheSelectedProjectKnownOnlyByItsFolder) {
   // The projects that use a template come read afresh from disk, as the editor lists them:
   // the selected project among them still reloads its gauges from its own new file.
