@@ -39,24 +39,7 @@ namespace bfp = base::file::platform;
 
 constexpr const char* kSource = "libs/WIN/mac/impl/WIN_Utilities";
 
-// $HOME, else the home folder of the user's entry in the password database (the
-// reentrant lookup); empty when the user has neither.
-std::string Home() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  passwd entry{};
-  passwd* found = nullptr;
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
-  for (;;) {
-    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (size_t(1) << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return std::string();
-    return found->pw_dir;
-  }
-}
+std::string Home() { return base::system::UserHomeFolder(); }
 
 std::string StripSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();

@@ -67,10 +67,25 @@ std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator) {
   return pieces;
 }
 
+std::string Lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+void WriteLine(const std::string& text) {
+  const std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 // $HOME, else the home folder of the user's entry in the password database; empty when
 // the user has neither (a process started without HOME for a user id the database does not
 // know). The reentrant lookup, since any thread may ask.
-std::string HomeFolder() {
+std::string UserHomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   passwd entry{};
   passwd* found = nullptr;
@@ -86,21 +101,6 @@ std::string HomeFolder() {
     return found->pw_dir;
   }
 }
-
-std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-void WriteLine(const std::string& text) {
-  const std::string line = text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
-}  // namespace
 
 bool Version_t::LessThan(const Version_t& other) const {
   if (mMajor != other.mMajor) return mMajor < other.mMajor;
@@ -227,7 +227,7 @@ std::wstring AppDataPath() {
 // written as KEY="$HOME/..." in user-dirs.dirs), else "<home>/<fallback>"; without a final
 // "/". Empty when the user has neither.
 static std::string XdgUserFolder(const std::string& key, const std::string& fallback) {
-  const std::string home = HomeFolder();
+  const std::string home = UserHomeFolder();
   std::string folder;
   std::string config;
   if (const char* env = std::getenv("XDG_CONFIG_HOME"); env && *env) {
@@ -320,7 +320,7 @@ std::optional<std::string> UserAppSupportPath() {
   if (const char* env = std::getenv("XDG_DATA_HOME"); env && *env && env[0] == '/') {
     folder = env;
   } else {
-    const std::string home = HomeFolder();
+    const std::string home = UserHomeFolder();
     if (home.empty()) return std::nullopt;
     folder = home + "/.local/share";
   }

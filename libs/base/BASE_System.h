@@ -129,6 +129,9 @@ std::wstring AppTempPath();
 // ~/.local/share, with a sandbox container part taken out. Nothing when the user has no
 // home folder. Computed once per process.
 std::optional<std::string> UserAppSupportPath();
+// $HOME, else the home folder of the user's entry in the password database; empty when the
+// user has neither.
+std::string UserHomeFolder();
 // True when the environment holds "APP_SANDBOX_CONTAINER_ID".
 bool IsAppSandboxed();
 
