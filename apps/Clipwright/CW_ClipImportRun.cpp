@@ -461,7 +461,10 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
     for (n = 1; n <= total; ++n) {
       const std::wstring& url = urls[n - 1];
       const bool onCamera = cw_clip_import_run::IsOnCamera(camera.get(), url);
-      const bool copy = onCamera || alwaysCopy;
+      // A camera file is always copied; with the flag, so is a file from outside the library
+      // (the files the space check counted). A file already in the library, also one in a
+      // folder of its own there, is imported where it lies, never copied into it again.
+      const bool copy = onCamera || (alwaysCopy && !isFileUrlInClipLibrary(url));
       if (onCamera) anyFromCamera = true;
       if (mIsCancelled) {
         notImported.insert(notImported.end(), urls.begin() + static_cast<std::ptrdiff_t>(n - 1), urls.end());

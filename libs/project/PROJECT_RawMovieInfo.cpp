@@ -302,10 +302,14 @@ fnd::PlistDictionary_t RawMovieInfo::serializableDictionary() {
     d["KavoGpxFilePath"] = PlistValue_t::String(prmi::Narrow(app::LastPathComponent(kavo)));
   }
   if (const std::wstring fit = kavoFitFileUrl(); !fit.empty()) {
+    // Both paths in their normal form: a FIT file read from a record file is kept in it,
+    // while the FIT folder's path may hold an empty component that the environment gave it.
+    const std::wstring normalFit = app::StandardizePath(fit);
     std::wstring prefix = app::AppFITPath();
+    if (!prefix.empty()) prefix = app::StandardizePath(prefix);
     if (!prefix.empty() && prefix.back() != L'/') prefix.push_back(L'/');
-    if (fit.size() > prefix.size() && fit.compare(0, prefix.size(), prefix) == 0) {
-      d["KavoFitFilePath"] = PlistValue_t::String(prmi::Narrow(fit.substr(prefix.size())));
+    if (normalFit.size() > prefix.size() && normalFit.compare(0, prefix.size(), prefix) == 0) {
+      d["KavoFitFilePath"] = PlistValue_t::String(prmi::Narrow(normalFit.substr(prefix.size())));
     } else {
       win::Log(L"failed to serialize invalid fit file URL: " + fit);
     }

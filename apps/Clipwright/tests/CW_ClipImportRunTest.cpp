@@ -321,6 +321,29 @@ TEST_F(ImportFixture, HandChosenFilesAskWhetherToCopyOnlyWhenOutsideTheLibrary) 
   EXPECT_EQ(usage.rows.back().second, L"0|2");
 }
 
+// A movie in a folder of the library, chosen together with one from outside and copied:
+// the space check leaves it out, and the run does too. It is imported where it lies, not
+// copied into the top of the library a second time.
+TEST_F(ImportFixture, CopyingLeavesAMovieInAFolderOfTheLibraryWhereItLies) {
+  fs::create_directories(libraryFolder / "2020");
+  ASSERT_TRUE(av_movie_fixtures::MakeMovie(SmallMovie("2020-01-01T00:00:00Z"),
+                                           (libraryFolder / "2020" / "kept.mp4").string()));
+  fs::create_directories(folder.Path() / "out");
+  ASSERT_TRUE(av_movie_fixtures::MakeMovie(SmallMovie("2020-01-02T00:00:00Z"), (folder.Path() / "out" / "out.mp4").string()));
+  page.available = fs::file_size(folder.Path() / "out" / "out.mp4");
+
+  run->importMoviesAtUrls({Wide((libraryFolder / "2020").string()), folder.PathOf("out")});
+  ASSERT_EQ(page.sheets.size(), 1u);
+  page.sheets[0].handler(ak::kAlertDefaultReturn);
+  ASSERT_TRUE(WaitForEnd(1));
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"2020", "out.mp4"}));
+  std::set<std::string> movies;
+  for (const auto& record : Records()) movies.insert(Narrow(record->moviePath()));
+  EXPECT_EQ(movies, (std::set<std::string>{(libraryFolder / "2020" / "kept.mp4").string(),
+                                           (libraryFolder / "out.mp4").string()}));
+  EXPECT_EQ(usage.rows.back().second, L"0|2");
+}
+
 // The run makes "record = a new `RawMovieInfo` made with `initWithMovieFile:` from target"
 // for every file; where the library already holds a record of that file (the same folder
 // imported again, or a copy that "the library already holds"), no second record is made:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -333,6 +334,47 @@ TEST_F(RecordFixture, NamesFromRecordFilesStayInTheirFolders) {
   record->setKavoFitFileUrl(L"/elsewhere/ride.fit");
   EXPECT_EQ(record->serializableDictionary().count("KavoFitFilePath"), 0u);
   EXPECT_EQ(record->kavoFitFileUrl(), L"/elsewhere/ride.fit");
+}
+
+// Run only as the child of the test below, in a process whose data folder was named with an
+// empty component (as a home folder named with a closing "/" gives it): a clip record's link
+// to its FIT file survives being read and saved again, any number of times.
+TEST(RecordFitFolderChild, Run) {
+  if (!std::getenv("PROJECT_RECORD_FIT_CHILD")) GTEST_SKIP() << "runs only as the child of the FIT folder test";
+  ASSERT_NE(app::AppFITPath().find(L"//"), std::wstring::npos);
+  tlx::test::TempFolder_t folder{"project_record_fit_"};
+  project_test::Library_t library{folder.Path() / "Library"};
+  std::shared_ptr<RawMovieInfo> record = RawMovieInfo::initWithMovieFile(
+      Wide(project_test::MakeMovie(folder.Path() / "fit.mp4", RecordFixture::Dated())));
+  ASSERT_TRUE(record);
+  record->setKavoFitFileUrl(app::AppFITPath() + L"2021/ride.fit");
+  EXPECT_TRUE(record->serialize());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::shared_ptr<RawMovieInfo> back = RawMovieInfo::initWithInfoFile(record->infoPath());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(app::StandardizePath(back->kavoFitFileUrl()), app::StandardizePath(app::AppFITPath() + L"2021/ride.fit"));
+    const fnd::PlistDictionary_t saved = back->serializableDictionary();
+    ASSERT_EQ(saved.count("KavoFitFilePath"), 1u);
+    EXPECT_EQ(*saved.at("KavoFitFilePath").GetString(), "2021/ride.fit");
+    EXPECT_TRUE(back->serialize());
+    record = back;
+  }
+}
+
+TEST(RecordFitFolder, TheFitLinkSurvivesRoundTripsUnderADataFolderNamedWithAnEmptyComponent) {
+  tlx::test::TempFolder_t folder{"project_record_fit_"};
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string out;
+  tlx::test::SpawnOptions_t options;
+  options.output = &out;
+  options.mergeErrors = true;
+  EXPECT_EQ(tlx::test::Spawn({"env", "PROJECT_RECORD_FIT_CHILD=1", "XDG_DATA_HOME=" + folder.Path().string() + "//data",
+                              self, "--gtest_filter=RecordFitFolderChild.Run"},
+                             options),
+            0)
+      << out;
+  EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
 TEST_F(RecordFixture, LogsThroughLinksAreNotRead) {
