@@ -24,6 +24,7 @@
 #include "CG_Image.h"
 #include "CW_ExportUploadNavViewController.h"
 #include "CW_FacebookUploadViewController.h"
+#include "CW_MovieSavePanels.h"
 #include "CW_ExportViewController.h"
 #include "CW_ExportViewControllerInterface.h"
 #include "CW_VimeoUploadViewController.h"
@@ -140,6 +141,7 @@ QFileDialog* MakeMovieSavePanel(QWidget* parent, const std::wstring& proposedNam
   panel->setFileMode(QFileDialog::AnyFile);
   panel->setNameFilter(QStringLiteral("MPEG-4 (*.mp4)"));
   panel->setDefaultSuffix(QStringLiteral("mp4"));
+  panel->setDirectory(QString::fromStdString(app::MovieSavePanelFolder()));
   panel->selectFile(QString::fromStdWString(proposedName));
   panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   return panel;

@@ -418,6 +418,25 @@ TEST(MovieSavePanelTest, EveryNameTheUserGivesIsAnMp4Movie) {
   }
 }
 
+// The save panel opens in the user's Videos folder, or in the home folder when there is
+// none: not in the folder the program was started from.
+TEST(MovieSavePanelTest, OpensInTheVideosFolderElseAtHome) {
+  tlx::test::TempFolder_t home;
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  ::setenv("HOME", home.Path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.Path() / "config").c_str(), 1);
+  for (const bool videos : {false, true}) {
+    SCOPED_TRACE(videos);
+    if (videos) fs::create_directories(home.Path() / "Videos");
+    std::unique_ptr<QFileDialog> panel(MakeMovieSavePanel(nullptr, L"Ride.mp4"));
+    EXPECT_EQ(panel->directory().absolutePath().toStdString(),
+              videos ? (home.Path() / "Videos").string() : home.Path().string());
+  }
+  ::setenv("HOME", savedHome.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
+
 TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
   const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
   struct Row_t {
