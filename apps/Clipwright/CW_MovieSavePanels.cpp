@@ -19,4 +19,12 @@ std::string MovieSavePanelFolder() {
   return folder;
 }
 
+std::wstring ProposedMovieFileName(const std::wstring& projectName) {
+  std::wstring name = projectName;
+  for (wchar_t& c : name) {
+    if (c == L'/' || c == L'\0') c = L'-';
+  }
+  return name;
+}
+
 }  // namespace app

@@ -647,7 +647,7 @@ void UploadViewController::cleanupExport() {
 void UploadViewController::saveVideoButtonClicked(QAbstractButton* sender) {
   (void)sender;
   if (!mHost || !mUploadFileUrl) return;
-  const std::wstring name = (mProject ? mProject->name() : std::wstring()) + L".mp4";
+  const std::wstring name = app::ProposedMovieFileName(mProject ? mProject->name() : std::wstring()) + L".mp4";
   std::weak_ptr<bool> alive = mAlive;
   mHost->chooseMovieSavePath(name, [this, alive](const std::optional<std::string>& path) {
     if (alive.expired() || !path) return;

@@ -437,6 +437,32 @@ TEST(MovieSavePanelTest, OpensInTheVideosFolderElseAtHome) {
   ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
+// A project's name with a character no file name can hold is proposed with "-" in its
+// place, so that the proposed name names a file in the panel's folder and not a folder path;
+// what the user then types is saved as typed.
+TEST_F(UploadPageTest, TheProposedCopyNameHoldsNoFolderSeparator) {
+  const struct {
+    std::wstring name;
+    std::wstring proposed;
+  } cases[] = {
+      {L"Alps/Day 2", L"Alps-Day 2.mp4"},
+      {L"/", L"-.mp4"},
+      {std::wstring(L"a\0b", 3), L"a-b.mp4"},
+      {L"Tour: 12\\13 <ok>", L"Tour: 12\\13 <ok>.mp4"},
+  };
+  ShareToSettings(project);
+  UploadToTransfer();
+  page->uploadFailedWithError(nullptr);
+  ASSERT_TRUE(page->uploadFileUrl());
+  for (const auto& c : cases) {
+    project->setName(c.name);
+    host.proposedNames.clear();
+    host.savePath.reset();
+    page->finishSaveVideoButton()->click();
+    EXPECT_EQ(host.proposedNames, std::vector<std::wstring>{c.proposed});
+  }
+}
+
 TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
   const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
   struct Row_t {
