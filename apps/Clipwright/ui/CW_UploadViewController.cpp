@@ -377,13 +377,17 @@ void UploadViewController::shareProject(const std::shared_ptr<ProjectInfo>& proj
                                                           project](const MovieRestrictions_t& restrictions) {
     if (alive.expired()) return;
     showExportView();
-    std::wstring folder;
+    std::wstring temp;
     try {
-      folder = win::AppTempPath() + FromUtf8(win::CreateGUID());
+      temp = win::AppTempPath();
     } catch (...) {
+      // The share goes on with its folder in the same place: the export cannot make that
+      // folder either and says so ("export_of_movie_failed"), and the page leaves with that
+      // alert. Stopping here left the user on an export page that was never prepared.
       win::Log("WARNING shareProject: the application's temporary folder cannot be made");
-      return;
+      temp = win::TempPath() + base::system::AppMetaData().ProductName() + L"/";
     }
+    const std::wstring folder = temp + FromUtf8(win::CreateGUID());
     if (!mExportController) {
       win::Log("WARNING shareProject: the upload page has no export page");
       return;

@@ -463,6 +463,27 @@ TEST_F(UploadPageTest, TheProposedCopyNameHoldsNoFolderSeparator) {
   }
 }
 
+// When the application's temporary folder cannot be made (a file stands in its place), the
+// share still prepares the export with its folder at the usual place: the export then fails
+// to make that folder and the page leaves with its alert, instead of showing an export page
+// that was never prepared.
+TEST_F(UploadPageTest, AShareWhoseTemporaryFolderCannotBeMadeStillReachesTheExport) {
+  const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
+  fs::path app = temp;
+  if (app.filename().empty()) app = app.parent_path();
+  const fs::path aside = app.string() + ".aside";
+  fs::rename(app, aside);
+  std::ofstream(app.string(), std::ios::binary) << "not a folder";
+  page->shareProject(project);
+  const bool prepared = static_cast<bool>(exporter.prepared);
+  const fs::path parent = fs::path(exporter.folder).parent_path();
+  fs::remove(app);
+  fs::rename(aside, app);
+  exporter.folder.clear();
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(parent, temp.parent_path());
+}
+
 TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
   const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
   struct Row_t {
