@@ -19,6 +19,7 @@
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportViewController.h"
 #include "CW_ExportViewControllerRun.h"
+#include "CW_MovieSavePanels.h"
 #include "FND_RunLoop.h"
 #include "FND_SerialQueue.h"
 #include "GLO_Time.h"
@@ -402,7 +403,7 @@ void ExportViewController::selectFolder() {
   if (!mViews) return;
   std::weak_ptr<bool> alive = mAlive;
   mViews->chooseFolder(PageText("choose_a_folder_to_save_to"), PageText("export"), PageText("folder"),
-                       mProject ? mProject->name() : std::wstring(),
+                       app::ProposedMovieFileName(mProject ? mProject->name() : std::wstring()),
                        [this, alive](const std::optional<std::string>& folder) {
                          if (!alive.lock()) return;
                          if (!folder) {

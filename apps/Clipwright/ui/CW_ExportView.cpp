@@ -1,7 +1,6 @@
 #include "CW_ExportView.h"
 
 #include <QButtonGroup>
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,18 +12,16 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "AK_Alert.h"
 #include "AK_Autoresizing.h"
 #include "AK_Error.h"
 #include "BASE_String.h"
-#include "BASE_UserFolders.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 #include "CW_ExportUploadNavViewController.h"
 #include "CW_ExportViewController.h"
+#include "CW_MovieSavePanels.h"
 #include "GUI_ContainerView.h"
 #include "GUI_PhotoBox.h"
 #include "GUI_SmartAlert.h"
@@ -286,12 +283,8 @@ void ExportView::chooseFolder(const std::wstring& message, const std::wstring& p
   panel->setWindowTitle(Q(message));
   panel->setLabelText(QFileDialog::Accept, Q(prompt));
   panel->setLabelText(QFileDialog::FileName, Q(label));
-  // Movies go to the user's Videos folder unless the user goes elsewhere; without one the
-  // panel opens in the home folder (not in the folder the program was started from).
-  const std::string videos = base::string::ToUtf8(base::system::UserVideosPath());
-  std::error_code error;
-  panel->setDirectory(!videos.empty() && std::filesystem::is_directory(videos, error) ? QString::fromStdString(videos)
-                                                                                      : QDir::homePath());
+  // Movies go to the user's Videos folder unless the user goes elsewhere.
+  panel->setDirectory(QString::fromStdString(app::MovieSavePanelFolder()));
   panel->selectFile(Q(proposedName));
   panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   mViews->panel = panel;

@@ -830,9 +830,11 @@ void TrimOptionsViewController::showNote(const std::wstring& text, const base::g
   label->setFixedWidth(220);
   layout->addWidget(label);
   const ak::Size_t measured = NSControlTalvexAdditions::optimalSizeHeightFlexible(label);
+  // The note takes the trim pop-up's place over the knob (the same frame rule): at least
+  // as wide and as high as the pop-up, so that no strip of its buttons shows along an edge.
   const double width = std::max(mTrimOptionsPopUpSize.width, measured.width + 16 + 10);
-  const double height = measured.height + 8;
-  label->setAlignment(measured.height > 21 ? Qt::AlignLeft : Qt::AlignHCenter);
+  const double height = std::max(mTrimOptionsPopUpSize.height, measured.height + 8);
+  label->setAlignment((measured.height > 21 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
   note->resize(static_cast<int>(width), static_cast<int>(height));
   if (textColor) {
     QPalette palette = label->palette();

@@ -24,6 +24,7 @@
 #include "CG_Image.h"
 #include "CW_ExportUploadNavViewController.h"
 #include "CW_FacebookUploadViewController.h"
+#include "CW_MovieSavePanels.h"
 #include "CW_ExportViewController.h"
 #include "CW_ExportViewControllerInterface.h"
 #include "CW_VimeoUploadViewController.h"
@@ -140,6 +141,7 @@ QFileDialog* MakeMovieSavePanel(QWidget* parent, const std::wstring& proposedNam
   panel->setFileMode(QFileDialog::AnyFile);
   panel->setNameFilter(QStringLiteral("MPEG-4 (*.mp4)"));
   panel->setDefaultSuffix(QStringLiteral("mp4"));
+  panel->setDirectory(QString::fromStdString(app::MovieSavePanelFolder()));
   panel->selectFile(QString::fromStdWString(proposedName));
   panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   return panel;
@@ -375,13 +377,17 @@ void UploadViewController::shareProject(const std::shared_ptr<ProjectInfo>& proj
                                                           project](const MovieRestrictions_t& restrictions) {
     if (alive.expired()) return;
     showExportView();
-    std::wstring folder;
+    std::wstring temp;
     try {
-      folder = win::AppTempPath() + FromUtf8(win::CreateGUID());
+      temp = win::AppTempPath();
     } catch (...) {
+      // The share goes on with its folder in the same place: the export cannot make that
+      // folder either and says so ("export_of_movie_failed"), and the page leaves with that
+      // alert. Stopping here left the user on an export page that was never prepared.
       win::Log("WARNING shareProject: the application's temporary folder cannot be made");
-      return;
+      temp = win::TempPath() + base::system::AppMetaData().ProductName() + L"/";
     }
+    const std::wstring folder = temp + FromUtf8(win::CreateGUID());
     if (!mExportController) {
       win::Log("WARNING shareProject: the upload page has no export page");
       return;
@@ -645,7 +651,7 @@ void UploadViewController::cleanupExport() {
 void UploadViewController::saveVideoButtonClicked(QAbstractButton* sender) {
   (void)sender;
   if (!mHost || !mUploadFileUrl) return;
-  const std::wstring name = (mProject ? mProject->name() : std::wstring()) + L".mp4";
+  const std::wstring name = app::ProposedMovieFileName(mProject ? mProject->name() : std::wstring()) + L".mp4";
   std::weak_ptr<bool> alive = mAlive;
   mHost->chooseMovieSavePath(name, [this, alive](const std::optional<std::string>& path) {
     if (alive.expired() || !path) return;

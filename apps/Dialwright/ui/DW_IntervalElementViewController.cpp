@@ -249,6 +249,9 @@ void IntervalElementViewController::buildPopover() {
   mPopoverFontSizeComboBox->setEditable(true);
   line(mPopoverFontSizeLabel, {mPopoverFontSizeComboBox});
   mPopoverColorModePopUpButton = new QComboBox(content);
+  // The popover is measured before it first shows, after its items are filled: the pop-up's
+  // size follows its items then, so that its longest one is not cut to its first width.
+  mPopoverColorModePopUpButton->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   mPopoverColorWell = new ColorWell(content);
   line(mPopoverColorModeLabel, {mPopoverColorModePopUpButton, mPopoverColorWell});
   mPopoverTransparencySlider = new QSlider(Qt::Horizontal, content);
@@ -651,6 +654,12 @@ void IntervalElementViewController::popoverWillShow(ak::Popover_t& popover) {
   // a popover narrower than that would lay the coordinate fields and their steppers on top
   // of each other. The popover is placed after this, with the size it has then.
   if (QWidget* content = popover.contentView()) {
+    // Its controls are not shown yet, so their new sizes have not reached the rows' layouts:
+    // activating the layout anew drops every row's measure.
+    if (QLayout* layout = content->layout()) {
+      layout->invalidate();
+      layout->activate();
+    }
     const QSize needed = content->sizeHint().expandedTo(content->size());
     if (needed != content->size()) {
       popover.setContentSize({static_cast<double>(needed.width()), static_cast<double>(needed.height())});

@@ -387,6 +387,23 @@ TEST_F(ExportPageTest, StartWithoutProject) {
   EXPECT_FALSE(page->isExporting());
 }
 
+// A "/" in the project's name is proposed as "-": the proposal names one folder in the
+// panel's folder, not a folder path below it.
+TEST_F(ExportPageTest, TheProposedFolderNameHoldsNoFolderSeparator) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("c1", 320, 240, "30000/1001", "0.5")});
+  ASSERT_TRUE(project);
+  project->setName(L"Alps/Day 2");
+  page->exportProject(project, nullptr);
+  views.exportStartButton()->click();
+  QFileDialog* panel = views.folderPanel();
+  ASSERT_TRUE(panel);
+  auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text(), QStringLiteral("Alps-Day 2"));
+  panel->reject();
+  ASSERT_TRUE(SpinUntil([&] { return usage.Count(L"video_file_export_cancelled") == 1; }));
+}
+
 // To the computer: the folder panel (cancel records and changes nothing), an export that
 // ends well shows "video_exported" and reveals the folder; a saved project is exported from
 // its own copy; the next export asks for a folder again.

@@ -618,6 +618,33 @@ TEST_F(TrimPanelTest, NotesAtEitherEndOfTheSliderStayInsideItsArea) {
   }
 }
 
+// A note stands in the trim pop-up's place over the knob: it hides the pop-up's buttons
+// whole, with no strip of them left showing along its edge.
+TEST_F(TrimPanelTest, ANoteOverTheKnobHidesTheTrimPopUpsButtonsWhole) {
+  auto project = Project({10});
+  panel->activateForProjectInfo(project, project->clips()[0]);
+  QApplication::processEvents();
+  Tick(4);
+  QApplication::processEvents();
+  ASSERT_TRUE(panel->trimPopUp());
+  const auto& v = panel->views();
+  for (const std::wstring& text :
+       {std::wstring(L"Split"), std::wstring(L"A note long enough to need a second and maybe a third line of text")}) {
+    panel->showTrimUpdateNote(text);
+    ASSERT_TRUE(Spin([&] { return panel->noteIsOpen(); }));
+    const ak::Rect_t note = panel->notePopUp()->windowRect();
+    for (QPushButton* button : {v.mTrimLeftButton.data(), v.mSplitButton.data(), v.mTrimRightButton.data()}) {
+      ASSERT_TRUE(button);
+      const ak::Rect_t at =
+          ak::ConvertWindowRectToScreen(button->window(), ak::ConvertRectToWindow(button, ak::Bounds(button)));
+      EXPECT_GE(at.MinY(), note.MinY() - 1e-6) << button->text().toStdString();
+      EXPECT_LE(at.MaxY(), note.MaxY() + 1e-6) << button->text().toStdString();
+      EXPECT_GE(at.MinX(), note.MinX() - 1e-6) << button->text().toStdString();
+      EXPECT_LE(at.MaxX(), note.MaxX() + 1e-6) << button->text().toStdString();
+    }
+  }
+}
+
 TEST_F(TrimPanelTest, PopUpFramesStayInsideTheSlidersArea) {
   const ak::Rect_t bounds = ak::MakeRect(100, 0, 400, 30);
   const struct {

@@ -418,6 +418,72 @@ TEST(MovieSavePanelTest, EveryNameTheUserGivesIsAnMp4Movie) {
   }
 }
 
+// The save panel opens in the user's Videos folder, or in the home folder when there is
+// none: not in the folder the program was started from.
+TEST(MovieSavePanelTest, OpensInTheVideosFolderElseAtHome) {
+  tlx::test::TempFolder_t home;
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  ::setenv("HOME", home.Path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.Path() / "config").c_str(), 1);
+  for (const bool videos : {false, true}) {
+    SCOPED_TRACE(videos);
+    if (videos) fs::create_directories(home.Path() / "Videos");
+    std::unique_ptr<QFileDialog> panel(MakeMovieSavePanel(nullptr, L"Ride.mp4"));
+    EXPECT_EQ(panel->directory().absolutePath().toStdString(),
+              videos ? (home.Path() / "Videos").string() : home.Path().string());
+  }
+  ::setenv("HOME", savedHome.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
+
+// A project's name with a character no file name can hold is proposed with "-" in its
+// place, so that the proposed name names a file in the panel's folder and not a folder path;
+// what the user then types is saved as typed.
+TEST_F(UploadPageTest, TheProposedCopyNameHoldsNoFolderSeparator) {
+  const struct {
+    std::wstring name;
+    std::wstring proposed;
+  } cases[] = {
+      {L"Alps/Day 2", L"Alps-Day 2.mp4"},
+      {L"/", L"-.mp4"},
+      {std::wstring(L"a\0b", 3), L"a-b.mp4"},
+      {L"Tour: 12\\13 <ok>", L"Tour: 12\\13 <ok>.mp4"},
+  };
+  ShareToSettings(project);
+  UploadToTransfer();
+  page->uploadFailedWithError(nullptr);
+  ASSERT_TRUE(page->uploadFileUrl());
+  for (const auto& c : cases) {
+    project->setName(c.name);
+    host.proposedNames.clear();
+    host.savePath.reset();
+    page->finishSaveVideoButton()->click();
+    EXPECT_EQ(host.proposedNames, std::vector<std::wstring>{c.proposed});
+  }
+}
+
+// When the application's temporary folder cannot be made (a file stands in its place), the
+// share still prepares the export with its folder at the usual place: the export then fails
+// to make that folder and the page leaves with its alert, instead of showing an export page
+// that was never prepared.
+TEST_F(UploadPageTest, AShareWhoseTemporaryFolderCannotBeMadeStillReachesTheExport) {
+  const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
+  fs::path app = temp;
+  if (app.filename().empty()) app = app.parent_path();
+  const fs::path aside = app.string() + ".aside";
+  fs::rename(app, aside);
+  std::ofstream(app.string(), std::ios::binary) << "not a folder";
+  page->shareProject(project);
+  const bool prepared = static_cast<bool>(exporter.prepared);
+  const fs::path parent = fs::path(exporter.folder).parent_path();
+  fs::remove(app);
+  fs::rename(aside, app);
+  exporter.folder.clear();
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(parent, temp.parent_path());
+}
+
 TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
   const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
   struct Row_t {

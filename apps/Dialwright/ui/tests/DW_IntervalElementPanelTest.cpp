@@ -371,6 +371,15 @@ TEST_F(IntervalElementPanelTest, ThePopoversControlsFitItsContentWithoutOverlapp
           << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className();
     }
   }
+  // The colour-mode pop-up is as wide as its longest item needs ("Automatic Foreground"),
+  // measured on a pop-up of the same items made afresh.
+  QComboBox* colorMode = mPanel->popoverColorModePopUpButton();
+  ASSERT_GT(colorMode->count(), 1);
+  QComboBox fresh;
+  fresh.setFont(colorMode->font());
+  fresh.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (int i = 0; i < colorMode->count(); ++i) fresh.addItem(colorMode->itemText(i));
+  EXPECT_GE(colorMode->width(), fresh.sizeHint().width());
   mPanel->intervalPopover().close();
 }
 
