@@ -84,6 +84,7 @@ TEST(HudComponentJson, ReadsEveryKeyAndWritesItBack) {
   ASSERT_EQ(box->Manipulations().size(), 2u);  // the single one first, then the list
   EXPECT_EQ(static_cast<hud::TransformManipulation_t&>(*box->Manipulations().front()).TypeString(), L"dynamicRotate");
   EXPECT_TRUE(box->HideWhenUnknown());
+  EXPECT_EQ(box->Transparency(), 0.25);
 
   const Json::Value written = *box->JsonRepresentation();
   EXPECT_TRUE(hud::test::SameJson(written, Parse(R"({
@@ -93,7 +94,8 @@ TEST(HudComponentJson, ReadsEveryKeyAndWritesItBack) {
       "manipulations": [
           {"type": "dynamicRotate", "minAngle": 0, "maxAngle": 90, "pivotPointX": 0, "pivotPointY": 0},
           {"type": "dynamicTranslate", "minX": 0, "maxX": 5, "minY": 0, "maxY": 0}],
-      "hideWhenUnknown": true})")))
+      "hideWhenUnknown": true,
+      "transparency": 0.25})")))
       << written.toStyledString();
   // Read back, the component writes the same again.
   std::wstringstream again;
