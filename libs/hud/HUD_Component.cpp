@@ -116,9 +116,12 @@ Component_t::Component_t(const Component_t& other)
       mValueDataType(other.mValueDataType),
       mValueDataMap(other.mValueDataMap),
       mColorStyle(other.mColorStyle),
-      mManipulations(other.mManipulations),
       mHideWhenUnknown(other.mHideWhenUnknown),
-      mTransparency(other.mTransparency) {}
+      mTransparency(other.mTransparency) {
+  for (const auto& manipulation : other.mManipulations) {
+    mManipulations.push_back(manipulation ? std::shared_ptr<Manipulation_t>(manipulation->Clone()) : nullptr);
+  }
+}
 
 Component_t::~Component_t() = default;
 

@@ -68,8 +68,9 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   Component_t(const Json::Value& json, std::wostream& errors);
   // The frame as given, everything else at its construction value (value kind none).
   explicit Component_t(const base::graphics::Rect_t& frame);
-  // Copies every field; the manipulations are shared with the source (they hold no state
-  // of a drawing pass), the parent is not copied.
+  // Copies every field, each manipulation by its own Clone (positions inside a
+  // manipulation move with the frame, so a copy moved leaves its source as it was); the
+  // parent is not copied.
   Component_t(const Component_t& other);
   Component_t& operator=(const Component_t&) = delete;
   ~Component_t() override;
