@@ -36,6 +36,10 @@ AnimationStripManipulation_t::AnimationStripManipulation_t(const Json::Value& js
 
 AnimationStripManipulation_t::~AnimationStripManipulation_t() = default;
 
+std::unique_ptr<Manipulation_t> AnimationStripManipulation_t::Clone() const {
+  return std::make_unique<AnimationStripManipulation_t>(*this);
+}
+
 const std::set<std::wstring>& AnimationStripManipulation_t::SupportedManipulationTypes() {
   static const std::set<std::wstring> types{hud_animationstripmanipulation::cAnimationStrip};
   return types;

@@ -23,6 +23,8 @@ class AnimationStripManipulation_t : public Manipulation_t {
   AnimationStripManipulation_t& operator=(const AnimationStripManipulation_t&) = default;
   ~AnimationStripManipulation_t() override;
 
+  std::unique_ptr<Manipulation_t> Clone() const override;
+
   // {"animationStrip"}.
   static const std::set<std::wstring>& SupportedManipulationTypes();
 

@@ -119,6 +119,10 @@ ClipManipulation_t::ClipManipulation_t(const Json::Value& json, std::wostream& e
 
 ClipManipulation_t::~ClipManipulation_t() = default;
 
+std::unique_ptr<Manipulation_t> ClipManipulation_t::Clone() const {
+  return std::make_unique<ClipManipulation_t>(*this);
+}
+
 bool ClipManipulation_t::RunsBackwards() const {
   return (mClipType == ClipType_t::dynamicWidthClip && mMinX > mMaxX) ||
          (mClipType == ClipType_t::dynamicHeightClip && mMinY > mMaxY);

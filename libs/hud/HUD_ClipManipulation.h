@@ -22,6 +22,8 @@ class ClipManipulation_t : public Manipulation_t {
   ClipManipulation_t& operator=(const ClipManipulation_t&) = default;
   ~ClipManipulation_t() override;
 
+  std::unique_ptr<Manipulation_t> Clone() const override;
+
   // "dynamicWidthClip", "dynamicHeightClip" or "dynamicRadialClip"; empty for none.
   std::wstring TypeString() const;
   static const std::set<std::wstring>& SupportedManipulationTypes();

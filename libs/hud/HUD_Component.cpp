@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "BASE_String.h"
@@ -24,6 +25,9 @@ const std::string cColorKey = "color";
 const std::string cManipulationKey = "manipulation";
 const std::string cManipulationsKey = "manipulations";
 const std::string cHideWhenUnknownKey = "hideWhenUnknown";
+// Written only for a component that is not fully opaque, so that every other gauge file
+// stays as it was; a reader that does not know the key reads the component as opaque.
+const std::string cTransparencyKey = "transparency";
 
 using Style_t = Component_t::ColorStyle_t;
 
@@ -95,6 +99,10 @@ Component_t::Component_t(const Json::Value& json, std::wostream& errors)
     }
   }
   mHideWhenUnknown = BoolValue(cHideWhenUnknownKey, json, false, errors);
+  // A fraction from 0 (opaque) to 1; the panels show it in whole percent, so a value
+  // from outside that range is held at its nearer end.
+  const double transparency = DoubleValue(cTransparencyKey, json, 0, errors);
+  mTransparency = transparency > 0 ? std::min(transparency, 1.0) : 0;
 }
 
 Component_t::Component_t(const base::graphics::Rect_t& frame)
@@ -108,9 +116,12 @@ Component_t::Component_t(const Component_t& other)
       mValueDataType(other.mValueDataType),
       mValueDataMap(other.mValueDataMap),
       mColorStyle(other.mColorStyle),
-      mManipulations(other.mManipulations),
       mHideWhenUnknown(other.mHideWhenUnknown),
-      mTransparency(other.mTransparency) {}
+      mTransparency(other.mTransparency) {
+  for (const auto& manipulation : other.mManipulations) {
+    mManipulations.push_back(manipulation ? std::shared_ptr<Manipulation_t>(manipulation->Clone()) : nullptr);
+  }
+}
 
 Component_t::~Component_t() = default;
 
@@ -153,8 +164,8 @@ void Component_t::Color(const base::graphics::Color_t& color) { mColor = color; 
 
 Component_t::Keys_t Component_t::SupportedKeys() const {
   using namespace hud_component;
-  return {gcComponentTypeKey, cFrameKey,         cAuxiliaryTypeKey,  cColorStyleKey,
-          cColorKey,          cManipulationKey, cManipulationsKey, cHideWhenUnknownKey};
+  return {gcComponentTypeKey, cFrameKey,        cAuxiliaryTypeKey, cColorStyleKey,     cColorKey,
+          cManipulationKey,   cManipulationsKey, cHideWhenUnknownKey, cTransparencyKey};
 }
 
 std::unique_ptr<Json::Value> Component_t::JsonRepresentation() const {
@@ -179,6 +190,7 @@ std::unique_ptr<Json::Value> Component_t::JsonRepresentation() const {
   }
   if (!manipulations.empty()) object[cManipulationsKey] = std::move(manipulations);
   if (mHideWhenUnknown) object[cHideWhenUnknownKey] = true;
+  if (mTransparency > 0) object[cTransparencyKey] = mTransparency;
   return json;
 }
 

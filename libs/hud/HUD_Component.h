@@ -61,15 +61,16 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   using Keys_t = std::set<std::string>;
 
   // Reads "frame", "color", "auxiliaryType", "colorStyle", "manipulation",
-  // "manipulations" and "hideWhenUnknown"; every problem becomes a line in `errors` and
+  // "manipulations", "hideWhenUnknown" and "transparency"; every problem becomes a line in `errors` and
   // reading goes on. The colour is applied through Color(...), which during this
   // constructor reaches the base's setter: a kind that recolours cached content does so
   // in its own constructor.
   Component_t(const Json::Value& json, std::wostream& errors);
   // The frame as given, everything else at its construction value (value kind none).
   explicit Component_t(const base::graphics::Rect_t& frame);
-  // Copies every field; the manipulations are shared with the source (they hold no state
-  // of a drawing pass), the parent is not copied.
+  // Copies every field, each manipulation by its own Clone (positions inside a
+  // manipulation move with the frame, so a copy moved leaves its source as it was); the
+  // parent is not copied.
   Component_t(const Component_t& other);
   Component_t& operator=(const Component_t&) = delete;
   ~Component_t() override;
@@ -139,7 +140,8 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   void Manipulations(const Manipulations_t& manipulations);
   ColorStyle_t ColorStyle() const { return mColorStyle; }
   bool HideWhenUnknown() const { return mHideWhenUnknown; }
-  // The transparency the designer edits, a fraction from 0 to 1; stored only.
+  // The transparency the designer edits, a fraction from 0 (opaque) to 1; kept in the
+  // gauge file, not applied to the drawing.
   double Transparency() const { return mTransparency; }
   void Transparency(double transparency) { mTransparency = transparency; }
   // The group that holds this component, set by the group; none at a gauge's root.

@@ -42,6 +42,11 @@ class Manipulation_t {
   Manipulation_t& operator=(const Manipulation_t&) = default;
   virtual ~Manipulation_t();
 
+  // A new manipulation of the same kind with the same settings and state. Positions inside
+  // a manipulation move with its component's frame, so a copy of a component holds copies
+  // of its manipulations: moving one copy leaves the other where it was.
+  virtual std::unique_ptr<Manipulation_t> Clone() const = 0;
+
   // Applies the manipulation to the renderer's transformation and clip and to the
   // component's drawing modifiers (empty for components without any). What it changes on
   // the renderer stays there for the rest of the component's drawing.

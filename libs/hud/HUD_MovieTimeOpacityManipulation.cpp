@@ -28,6 +28,10 @@ MovieTimeOpacityManipulation_t::MovieTimeOpacityManipulation_t(const MovieTimeOp
 
 MovieTimeOpacityManipulation_t::~MovieTimeOpacityManipulation_t() = default;
 
+std::unique_ptr<Manipulation_t> MovieTimeOpacityManipulation_t::Clone() const {
+  return std::make_unique<MovieTimeOpacityManipulation_t>(*this);
+}
+
 double MovieTimeOpacityManipulation_t::OpacityAt(double t) const {
   std::lock_guard<std::mutex> lock(mMutex);
   for (const DisplayTime_t& entry : mDisplayTimes) {

@@ -23,6 +23,8 @@ class MovieTimeOpacityManipulation_t : public Manipulation_t {
   MovieTimeOpacityManipulation_t(const MovieTimeOpacityManipulation_t& other);
   ~MovieTimeOpacityManipulation_t() override;
 
+  std::unique_ptr<Manipulation_t> Clone() const override;
+
   // Scales the component's opacity by the opacity at the frame's movie time; nothing
   // without drawing modifiers or without a movie time in the value map.
   void Manipulate(graphics::RenderIntf_t& renderer, std::shared_ptr<DrawingModifiersIntf_t> modifiers,

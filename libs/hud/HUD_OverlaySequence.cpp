@@ -288,8 +288,8 @@ class Pipeline_t {
 
 bool HasWidgets(const std::unique_ptr<WidgetDock_t>& dock) { return dock && !dock->Widgets().empty(); }
 
-// An animation strip keeps its frame from one draw to the next, and copies of a dock share
-// their manipulations: its frames must be drawn one after the other, in frame order.
+// An animation strip keeps its frame from one draw to the next, and each drawer's copy of a
+// dock holds its own: a strip's frames must be drawn by one drawer, in frame order.
 bool HasAnimationStrips(const std::unique_ptr<WidgetDock_t>& dock) {
   if (!dock) return false;
   bool found = false;

@@ -66,17 +66,8 @@ GroupComponent_t MakeGroup(const TitleDescription_t& description) {
 TitleWidget_t::TitleWidget_t(const TitleDescription_t& description)
     : Widget_t(hud_titlewidget::MakeGroup(description)), mDescription(description) {}
 
-TitleWidget_t::TitleWidget_t(const TitleWidget_t& other) : Widget_t(other), mDescription(other.mDescription) {
-  // Components share their manipulations when copied; a title's display time is its own.
-  if (auto text = TextComponent()) {
-    Component_t::Manipulations_t manipulations;
-    for (const auto& manipulation : text->Manipulations()) {
-      auto fade = std::dynamic_pointer_cast<MovieTimeOpacityManipulation_t>(manipulation);
-      manipulations.push_back(fade ? std::make_shared<MovieTimeOpacityManipulation_t>(*fade) : manipulation);
-    }
-    text->Manipulations(manipulations);
-  }
-}
+// The copied text holds a copy of its fade: a title's display time is its own.
+TitleWidget_t::TitleWidget_t(const TitleWidget_t& other) : Widget_t(other), mDescription(other.mDescription) {}
 
 TitleWidget_t::~TitleWidget_t() = default;
 

@@ -52,6 +52,10 @@ TransformManipulation_t::TransformManipulation_t(const Json::Value& json, std::w
 
 TransformManipulation_t::~TransformManipulation_t() = default;
 
+std::unique_ptr<Manipulation_t> TransformManipulation_t::Clone() const {
+  return std::make_unique<TransformManipulation_t>(*this);
+}
+
 std::wstring TransformManipulation_t::TypeString() const {
   using namespace hud_transformmanipulation;
   switch (mTransformType) {

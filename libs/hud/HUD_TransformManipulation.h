@@ -19,6 +19,8 @@ class TransformManipulation_t : public Manipulation_t {
   TransformManipulation_t& operator=(const TransformManipulation_t&) = default;
   ~TransformManipulation_t() override;
 
+  std::unique_ptr<Manipulation_t> Clone() const override;
+
   // "dynamicTranslate" or "dynamicRotate"; empty for none.
   std::wstring TypeString() const;
   // {"dynamicTranslate", "dynamicRotate"}.

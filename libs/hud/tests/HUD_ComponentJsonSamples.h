@@ -20,7 +20,8 @@ inline std::vector<std::pair<std::string, std::string>> ComponentJsonSamples() {
   "colorStyle": "accent2",
   "manipulation": {"type": "dynamicRotate", "maxAngle": 90},
   "manipulations": [{"type": "dynamicTranslate", "maxX": 5}, {"type": "nope"}, 3],
-  "hideWhenUnknown": true
+  "hideWhenUnknown": true,
+  "transparency": 0.25
 })"},
       {"manipulations.cwg", R"({
   "frame": {"x": 0, "y": 0, "width": 100, "height": 100},

@@ -84,6 +84,7 @@ TEST(HudComponentJson, ReadsEveryKeyAndWritesItBack) {
   ASSERT_EQ(box->Manipulations().size(), 2u);  // the single one first, then the list
   EXPECT_EQ(static_cast<hud::TransformManipulation_t&>(*box->Manipulations().front()).TypeString(), L"dynamicRotate");
   EXPECT_TRUE(box->HideWhenUnknown());
+  EXPECT_EQ(box->Transparency(), 0.25);
 
   const Json::Value written = *box->JsonRepresentation();
   EXPECT_TRUE(hud::test::SameJson(written, Parse(R"({
@@ -93,7 +94,8 @@ TEST(HudComponentJson, ReadsEveryKeyAndWritesItBack) {
       "manipulations": [
           {"type": "dynamicRotate", "minAngle": 0, "maxAngle": 90, "pivotPointX": 0, "pivotPointY": 0},
           {"type": "dynamicTranslate", "minX": 0, "maxX": 5, "minY": 0, "maxY": 0}],
-      "hideWhenUnknown": true})")))
+      "hideWhenUnknown": true,
+      "transparency": 0.25})")))
       << written.toStyledString();
   // Read back, the component writes the same again.
   std::wstringstream again;
@@ -371,11 +373,13 @@ TEST_F(HudComponent, HitTestTrimAndSelection) {
   EXPECT_LT(outline.y, 20);
 }
 
-TEST(HudComponentCopy, CopiesFieldsAndSharesManipulations) {
+TEST(HudComponentCopy, CopiesFieldsAndManipulations) {
   std::wstring errors;
   auto source = Read(R"({"frame": {"x": 1, "y": 2, "width": 3, "height": 4}, "auxiliaryType": "power",
       "colorStyle": "accent", "color": {"r": 5, "g": 6, "b": 7, "a": 8}, "hideWhenUnknown": true,
-      "manipulations": [{"type": "dynamicRotate"}]})",
+      "manipulations": [{"type": "dynamicRotate", "pivotPointX": 2, "pivotPointY": 3, "maxAngle": 90},
+          {"type": "dynamicTranslate", "minX": 1, "maxX": 5, "clipRect": {"x": 1, "y": 2, "width": 3, "height": 4}},
+          {"type": "dynamicWidthClip", "minX": 1, "maxX": 4}]})",
                        errors);
   hud::ValueDataMap_t values;
   values[hud::ValueDataType_t::power].Value(250);
@@ -390,10 +394,21 @@ TEST(HudComponentCopy, CopiesFieldsAndSharesManipulations) {
   EXPECT_EQ(Argb(copy->Color()), Argb(source->Color()));
   EXPECT_EQ(copy->Parent(), nullptr);  // adopted by no group yet
   EXPECT_TRUE(copy->NeedsDisplay());
-  ASSERT_EQ(copy->Manipulations().size(), 1u);
-  EXPECT_EQ(copy->Manipulations().front(), source->Manipulations().front());
+  ASSERT_EQ(copy->Manipulations().size(), 3u);
+  EXPECT_NE(copy->Manipulations().front(), source->Manipulations().front());
 
-  // Setting a list shares its manipulations too; the copy's own list stays apart.
+  // Pivot, ranges and clips move with the frame of the copy that moves, and only with it.
+  const Json::Value before = *source->JsonRepresentation();
+  copy->Frame(Rect_t(11, 22, 3, 4));
+  EXPECT_EQ(*source->JsonRepresentation(), before);
+  const Json::Value moved = *copy->JsonRepresentation();
+  EXPECT_EQ(moved["manipulations"][0]["pivotPointX"].asDouble(), 12);
+  EXPECT_EQ(moved["manipulations"][1]["clipRect"]["y"].asDouble(), 22);
+  EXPECT_EQ(moved["manipulations"][2]["maxX"].asDouble(), 14);
+  source->Frame(Rect_t(0, 0, 3, 4));
+  EXPECT_EQ(*copy->JsonRepresentation(), moved);
+
+  // Setting a list shares its manipulations; the copy's own list stays apart.
   auto shared = std::make_shared<hud::MovieTimeOpacityManipulation_t>(
       hud::MovieTimeOpacityManipulation_t::DisplayTimes_t{{0, 1, 0}});
   source->Manipulations({shared});

@@ -1,6 +1,7 @@
 // Gauges are drawn on several threads at once (the window, thumbnails, export), each into
-// its own bitmap with copies of the components. A copy shares its manipulations with its
-// source, so nothing a drawing pass writes may live in them unguarded. Runs under
+// its own bitmap with copies of the components. A copy holds copies of its source's
+// manipulations, while a title's fade may be given new times from another thread as its
+// component draws, so nothing a drawing pass reads there may change unguarded. Runs under
 // ThreadSanitizer with the other threading tests.
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(HudComponentThreads, TwoCopiesDrawAtOnce) {
                         opacity});
   ASSERT_EQ(errors.str(), L"");
   std::unique_ptr<hud::Component_t> copy = source.CloneComponent();
-  ASSERT_EQ(copy->Manipulations().front(), source.Manipulations().front());
+  ASSERT_NE(copy->Manipulations().back(), source.Manipulations().back());
 
   // The source at half opacity and lying flat, the copy opaque and upright.
   source.ValueDataMap(Frame(9.5, 0));
@@ -76,7 +77,7 @@ TEST_F(HudComponentThreads, TwoCopiesDrawAtOnce) {
   std::vector<std::thread> threads;
   threads.emplace_back(draw, std::cref(source), 12, 20, 0x7F00007Fu);
   threads.emplace_back(draw, std::cref(*copy), 20, 12, 0xFF0000FFu);
-  // Meanwhile the title's times are set again (to the same span) on the shared manipulation.
+  // Meanwhile the source's times are set again (to the same span).
   threads.emplace_back([&] {
     while (!stop) opacity->DisplayTimes({{10, 5, 1}});
   });

@@ -159,6 +159,51 @@ TEST_F(HudGaugeWriting, EveryBuiltInGaugeReadsBackAsWritten) {
   }
 }
 
+// A transparency set in the designer is written with its element and read back; a gauge
+// without one writes no key for it, and a value from outside 0 to 1 reads as its nearer end.
+TEST_F(HudGaugeWriting, ATransparencyIsKeptWhereItWasSet) {
+  auto gauge = Open(source / "gauge.cwg");
+  const fs::path plain = folder.Path() / "plain";
+  ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(plain), L"g.cwg"));
+  EXPECT_EQ(Read(plain / "g.cwg").find("transparency"), std::string::npos);
+
+  // As the panels store it: whole percent divided in single precision.
+  const double typed = static_cast<double>(57.0f / 100.0f);
+  const std::vector<std::shared_ptr<hud::Component_t>> children(gauge->Group().Children().begin(),
+                                                                 gauge->Group().Children().end());
+  ASSERT_EQ(children.size(), 3u);
+  children[0]->Transparency(0.25);
+  children[1]->Transparency(typed);
+  const fs::path target = folder.Path() / "set";
+  ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(target), L"g.cwg"));
+  std::wstring errors;
+  auto reread = Open(target / "g.cwg", &errors);
+  EXPECT_EQ(errors, L"");
+  const std::vector<std::shared_ptr<hud::Component_t>> read(reread->Group().Children().begin(),
+                                                             reread->Group().Children().end());
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0]->Transparency(), 0.25);
+  EXPECT_EQ(read[1]->Transparency(), typed);
+  EXPECT_EQ(read[2]->Transparency(), 0.0);
+  const std::string text = Read(target / "g.cwg");
+  size_t keys = 0;
+  for (size_t at = text.find("\"transparency\""); at != std::string::npos;
+       at = text.find("\"transparency\"", at + 1)) {
+    ++keys;
+  }
+  EXPECT_EQ(keys, 2u) << text;
+
+  const fs::path edited = folder.Path() / "edited.cwg";
+  std::ofstream(edited) << R"({"frame": {"x": 0, "y": 0, "width": 10, "height": 10}, "components": [
+      {"type": "text", "transparency": 2.5}, {"type": "text", "transparency": -1},
+      {"type": "text", "transparency": "half"}, {"type": "text", "transparency": 1}]})";
+  auto outside = Open(edited, &errors);
+  EXPECT_EQ(errors, L"Invalid value for key 'transparency', expected a number.\n");
+  std::vector<double> values;
+  for (const auto& child : outside->Group().Children()) values.push_back(child->Transparency());
+  EXPECT_EQ(values, (std::vector<double>{1.0, 0.0, 0.0, 1.0}));
+}
+
 TEST_F(HudGaugeWriting, FolderSpellingsGiveOneFilePath) {
   auto gauge = Open(source / "gauge.cwg");
   for (const std::wstring suffix : {L"", L"/"}) {

@@ -134,6 +134,7 @@ class BoxComponent_t : public Component_t {
 // Asks for the bitmap path and clears the top-left pixel of the bitmap.
 class CornerCutManipulation_t : public Manipulation_t {
  public:
+  std::unique_ptr<Manipulation_t> Clone() const override { return std::make_unique<CornerCutManipulation_t>(*this); }
   void Manipulate(graphics::RenderIntf_t&, std::shared_ptr<DrawingModifiersIntf_t>, const Rect_t&, const ValueData_t&,
                   const ValueDataMap_t&) const override {}
   void UpdateForFramePositionChange(double, double) override {}

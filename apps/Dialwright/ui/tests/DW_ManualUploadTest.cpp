@@ -23,7 +23,9 @@
 #include "DW_RecordingDelegate.h"
 #include "DW_UiTestSupport.h"
 #include "FND_UserDefaults.h"
+#include "HUD_GroupComponent.h"
 #include "HUD_View.h"
+#include "HUD_Widget.h"
 #include "TLX_AlertDriver.h"
 #include "TLX_PngFixture.h"
 #include "TLX_QtWait.h"
@@ -35,6 +37,11 @@ namespace fs = std::filesystem;
 
 const char* const cNoTypes = R"({"frame": {"x": 0, "y": 0, "width": 100, "height": 60}, "components": [
   {"type": "image", "frame": {"x": 0, "y": 0, "width": 100, "height": 60}, "imagePath": "red.png"}]})";
+
+// A picture whose drawing is shifted by a translation that moves with its frame.
+const char* const cShifted = R"({"frame": {"x": 0, "y": 0, "width": 100, "height": 60}, "components": [
+  {"type": "image", "frame": {"x": 0, "y": 0, "width": 40, "height": 60}, "imagePath": "red.png",
+   "manipulations": [{"type": "dynamicTranslate", "minX": 0, "maxX": 0}]}]})";
 
 class ManualUploadTest : public ::testing::Test {
  protected:
@@ -176,6 +183,20 @@ TEST_F(ManualUploadTest, TheOutputFolderIsChosenInAPanelAndRemembered) {
   });
   later.outputFolderBrowseButtonClicked();
   EXPECT_EQ(later.outputFolderPath(), out);
+}
+
+// The builder draws and writes its own copy of the gauge: an element the user moves in the
+// designer meanwhile leaves the builder's thumbnail as it was when the builder opened.
+TEST_F(ManualUploadTest, AnElementMovedInTheDesignerLeavesTheBuildersCopy) {
+  Show(dw_test::WriteFile((mFolder.Path() / "shifted.cwg").string(), cShifted));
+  const QImage before = mBuilder->makeThumbnailImage();
+  ASSERT_FALSE(before.isNull());
+  auto* gauge = dynamic_cast<hud::Widget_t*>(mView.get());
+  ASSERT_NE(gauge, nullptr);
+  ASSERT_EQ(gauge->Group().Children().size(), 1u);
+  // What the position fields and a drag in the preview do.
+  gauge->Group().Children().front()->Frame(base::graphics::Rect_t(50, 0, 40, 60));
+  EXPECT_EQ(mBuilder->makeThumbnailImage(), before);
 }
 
 TEST_F(ManualUploadTest, TheExportShowsItsAlerts) {
