@@ -154,6 +154,23 @@ TEST(GdbDatabaseStacks, RestoredAndCopiedWaypointsArePlacedAfresh) {
   EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P1:t", "P2:c"}, {"S3:t", "S31:c", "T3:c", "T31:c"}}));
 }
 
+// A renamed waypoint leaves the stacks under its old key and is placed under the new one;
+// a second rename and a later erase keep marks and lists in step.
+TEST(GdbDatabaseStacks, RenamedWaypointsArePlacedUnderTheirNewKey) {
+  Database_t db = Clusters();
+  db.WptStackDist(kDistance);
+  db.wpt_change_key(WptKey(L"P1", 14), WptKey(L"P9", 14));
+  auto groups = Groups(db);
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P2:c", "P9:t"}, {"S3:t", "T3:c"}}));
+  db.wpt_change_key(WptKey(L"T3", 14), WptKey(L"T0", 14));
+  groups = Groups(db);
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P2:c", "P9:t"}, {"S3:c", "T0:t"}}));
+  EXPECT_EQ(db.wpt_erase(WptKey(L"P2", 14)), 1u);
+  EXPECT_EQ(Groups(db), (std::vector<std::vector<std::string>>{{"S3:c", "T0:t"}}));
+}
+
 TEST(GdbDatabaseStacks, SwitchingBackToADistanceReusesItsStacks) {
   Database_t db = Clusters();
   db.WptStackDist(kDistance);
