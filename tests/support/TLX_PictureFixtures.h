@@ -5,6 +5,7 @@
 // RGB or RGBA with unassociated alpha, in either byte order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
