@@ -47,6 +47,13 @@ Seeds_t GdbRoutePrefsSeeds() {
   gdb::Boat_t bare;
   bare.FuelFlowPoints({});
   seeds.emplace_back("boat-bare", Document(1, 188, 102, bare));
+  // Boats whose curves hold a point of speed 0 and one of flow 0, which read as written.
+  gdb::Boat_t idle;
+  idle.FuelFlowPoints({{0.0, 0.0005}, {2.778, 0.0028}});
+  seeds.emplace_back("boat-zero-speed", Document(1, 188, 102, idle));
+  gdb::Boat_t drifting;
+  drifting.FuelFlowPoints({{1.0, 0.0}, {2.778, 0.0028}});
+  seeds.emplace_back("boat-zero-flow", Document(1, 188, 102, drifting));
   return seeds;
 }
 

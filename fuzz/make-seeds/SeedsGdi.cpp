@@ -11,6 +11,7 @@
 #include "GDI_CoreGraphicsImage.h"
 #include "TLX_ExifFixture.h"
 #include "TLX_JpegFixture.h"
+#include "TLX_PictureFixtures.h"
 #include "TLX_PngFixture.h"
 
 namespace tlx::fuzz {
@@ -63,6 +64,11 @@ Seeds_t GdiImageFileSeeds() {
   seeds.emplace_back("turned.jpg", WithFirst(130, photo));
   seeds.emplace_back("whole-turned.jpg", WithFirst(0, photo));
   seeds.emplace_back("palette.png", WithFirst(0, palette.Bytes()));
+  // BMP and TIFF, told by their signatures (the file has no extension here).
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 7 * 4; ++i) rgba.insert(rgba.end(), {static_cast<uint8_t>(i * 9), 60, 200, static_cast<uint8_t>(255 - i)});
+  seeds.emplace_back("bitmap.bmp", WithFirst(129, tlx::test::MakeBmp(7, 4, rgba, 32)));
+  seeds.emplace_back("whole.tif", WithFirst(0, tlx::test::MakeTiff(7, 4, rgba)));
   return seeds;
 }
 

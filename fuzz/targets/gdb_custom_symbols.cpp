@@ -1,8 +1,9 @@
 // The user's custom waypoint symbol files: one file, named and typed by the first byte,
 // in a custom-symbol folder that the waypoint image list scans.
 //
-// First byte: bits 0-5 the file's number (0 to 63), bits 6-7 its extension (".png",
-// ".jpg", ".bmp", ".gif"). The rest is the file's content.
+// First byte: bits 0-4 the file's number (0 to 31), bits 5-7 its extension (".png",
+// ".jpg", ".bmp", ".gif", ".tif", ".tga", ".tiff", ".jpeg"; ".gif" is not a symbol file).
+// The rest is the file's content.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,14 +17,18 @@
 
 namespace gdb_custom_symbols_fuzz {
 
-constexpr const char* kExtensions[] = {".png", ".jpg", ".bmp", ".gif"};
+constexpr const char* kExtensions[] = {".png", ".jpg", ".bmp", ".gif", ".tif", ".tga", ".tiff", ".jpeg"};
+constexpr unsigned kIgnoredExtension = 3;
+
+unsigned NumberOf(uint8_t options) { return options & 31u; }
+unsigned ExtensionOf(uint8_t options) { return options >> 5; }
 
 void Scan(std::filesystem::path const& folder, uint8_t options) {
-  const unsigned number = options & 63u;
-  const unsigned kind = options >> 6;
+  const unsigned number = NumberOf(options);
+  const unsigned kind = ExtensionOf(options);
   // A file that cannot be read costs only its own image: the list is always built.
   gdb::WaypointImages_t list(base::string::FromUtf8(folder.string()) + L"/");
-  const bool accepted = kind != 3;
+  const bool accepted = kind != kIgnoredExtension;
   const gdb::Symbol_t symbol = gdb::Symbol_t(500 + static_cast<int>(number));
   tlx::fuzz::Check(list.Count() == 266u + (accepted ? 1u : 0u), "one accepted file adds one index");
   tlx::fuzz::Check(list.CustomSymbolExists(symbol) == accepted, "the file's number is its symbol");
@@ -48,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   tlx::fuzz::Scratch_t const& scratch = tlx::fuzz::Scratch_t::Get();
   const std::filesystem::path folder = scratch / "symbols";
   std::filesystem::create_directories(folder);
-  const std::string name =
-      std::to_string(input.options & 63u) + gdb_custom_symbols_fuzz::kExtensions[input.options >> 6];
+  using namespace gdb_custom_symbols_fuzz;
+  const std::string name = std::to_string(NumberOf(input.options)) + kExtensions[ExtensionOf(input.options)];
   tlx::fuzz::WriteFile(folder / name, input.data, input.size);
   try {
     gdb_custom_symbols_fuzz::Scan(folder, input.options);

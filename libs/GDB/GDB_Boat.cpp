@@ -22,12 +22,21 @@ constexpr double kLeastFlow = 0.0005555555555555556;
 
 double Cube(double v) { return v * v * v; }
 
+// The curve divides by point speeds and takes logarithms of point flows. A curve may hold
+// zeros (the item and the record file take any point), so a zero where the calculation
+// needs a value fails as an error of the call, never as the end of the process.
+void NeedNonZero(double value) {
+  if (value == 0) {
+    BASE_THROW(base::except::IllegalArgument_t, L"The fuel-flow curve has a point of speed or flow 0 here.");
+  }
+}
+
 // The speed the cube law uses for `speed` below a point at `pointSpeed`.
 double LawSpeed(double speed, double pointSpeed) { return speed >= pointSpeed ? speed : std::max(speed, kSlowestSpeed); }
 
 // The flow at `speed` by the cube law from the point (pointSpeed, pointFlow).
 double Extrapolate(Vehicle_t::FuelFlowPoint_t const& point, double speed) {
-  BASE_ASSERT(point.speed != 0);
+  NeedNonZero(point.speed);
   const double s = LawSpeed(speed, point.speed);
   return std::max(point.fuelFlow * Cube(s / point.speed), std::min(point.fuelFlow, kLeastFlow));
 }
@@ -68,10 +77,10 @@ double Boat_t::CalculateFuelFlow(double const& speed) const {
   if (upper == nullptr) return Extrapolate(points.back(), speed);
   if (lower == nullptr) return Extrapolate(points.front(), speed);
   if (lower->speed == upper->speed) return lower->fuelFlow;
-  BASE_ASSERT(lower->speed != 0);
-  BASE_ASSERT(lower->fuelFlow != 0);
-  BASE_ASSERT(upper->speed != 0);
-  BASE_ASSERT(upper->fuelFlow != 0);
+  NeedNonZero(lower->speed);
+  NeedNonZero(lower->fuelFlow);
+  NeedNonZero(upper->speed);
+  NeedNonZero(upper->fuelFlow);
   // Geometric: lower flow x (upper flow / lower flow)^t, in powers of 3.
   const double t = (speed - lower->speed) / (upper->speed - lower->speed);
   const double ln3 = Ln3();
@@ -89,10 +98,6 @@ void Boat_t::Read(doc::Input_t& in) {
   Boat_t fresh;
   ReadFields(in, fresh);
   s >> fresh.mCruisingSpeed;
-  // The curve divides by these and takes their logarithms.
-  for (FuelFlowPoint_t const& point : fresh.FuelFlowPoints()) {
-    if (point.speed == 0 || point.fuelFlow == 0) s.setstate(bin::ios::errorbit);
-  }
   if (s.good()) *this = std::move(fresh);
 }
 

@@ -22,10 +22,11 @@ class Boat_t : public Vehicle_t {
   Boat_t& operator=(Boat_t const&) = default;
 
   glo::SmartPtr_t<VehicleIntf_t> Clone() const override;
-  // A zero speed or flow of a point used for the result is a broken precondition.
+  // A zero speed or flow of a point that the result divides by or takes the logarithm of
+  // throws base::except::IllegalArgument_t; the boat is unchanged.
   double CalculateFuelFlow(double const& speed) const override;
   void Write(doc::Output_t& out) const override;
-  // Also fails the stream on a point of speed or flow 0, which the curve cannot use.
+  // Reads the points as written, zeros included.
   void Read(doc::Input_t& in) override;
   unsigned char RecordType() const override { return gcRecordType; }
 

@@ -214,7 +214,9 @@ Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
 Image_t DecodeImage(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
   if (bytes != nullptr && LooksLikePNG(bytes, size)) return DecodePNG(bytes, size);
   if (bytes != nullptr && LooksLikeJPEG(bytes, size)) return DecodeJPEG(bytes, size, longerSideAtLeast);
-  cg_imagecodec::Undecodable("Data is neither a PNG nor a JPEG image");
+  if (LooksLikeBMP(bytes, size)) return DecodeBMP(bytes, size);
+  if (LooksLikeTIFF(bytes, size)) return DecodeTIFF(bytes, size);
+  cg_imagecodec::Undecodable("Data is not a PNG, JPEG, BMP or TIFF image");
 }
 
 std::vector<uint8_t> EncodePNG(const Image_t& image) {

@@ -1,7 +1,7 @@
-// Reading and writing image files: PNG through libpng and JPEG through libjpeg-turbo,
-// always into or out of the drawing layer's pixel format (premultiplied, 32 bits a
-// pixel). Grey, palette, 16-bit and alpha-less files all become that format, opaque
-// where the file has no alpha.
+// Reading and writing image files: PNG through libpng and JPEG through libjpeg-turbo;
+// BMP, TIFF and TGA read through FFmpeg's image decoders. Always into or out of the
+// drawing layer's pixel format (premultiplied, 32 bits a pixel). Grey, palette, 16-bit
+// and alpha-less files all become that format, opaque where the file has no alpha.
 #pragma once
 
 #include <cstddef>
@@ -42,10 +42,18 @@ Image_t DecodePNG(const uint8_t* bytes, size_t size);
 // A progressive JPEG is decoded from the coefficients of its whole stored picture, so it is
 // refused when its stored size passes MaxDecodedPixels, however much the output is reduced.
 Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);
-// PNG or JPEG, told apart by their signatures.
+// The first picture of a TIFF file.
+Image_t DecodeBMP(const uint8_t* bytes, size_t size);
+Image_t DecodeTIFF(const uint8_t* bytes, size_t size);
+// TGA has no signature: only bytes known to be TGA (by their file's extension) are
+// decoded as TGA.
+Image_t DecodeTGA(const uint8_t* bytes, size_t size);
+// PNG, JPEG, BMP or TIFF, told apart by their signatures.
 Image_t DecodeImage(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);
 bool LooksLikePNG(const uint8_t* bytes, size_t size);
 bool LooksLikeJPEG(const uint8_t* bytes, size_t size);
+bool LooksLikeBMP(const uint8_t* bytes, size_t size);
+bool LooksLikeTIFF(const uint8_t* bytes, size_t size);
 
 // The image as PNG data with alpha (8 bits a channel, not premultiplied). An empty image
 // throws ImageError_t(undecodable).

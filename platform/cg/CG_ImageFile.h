@@ -12,8 +12,9 @@ class Image_t;
 
 // The picture in the file. With a maximum size of 0 the pixels as stored; otherwise a
 // thumbnail whose longer side is at most that many pixels, turned upright as the file's
-// metadata says. ImageError_t when the file cannot be read (unreadable) or is no PNG or
-// JPEG image (undecodable).
+// metadata says. PNG, JPEG, BMP and TIFF are told by their signatures, TGA by the name's
+// extension ".tga". ImageError_t when the file cannot be read (unreadable) or is no such
+// image (undecodable).
 Image_t LoadImageFile(const std::string& utf8Path, int maxPixelSize);
 
 // PNG data of the image (as EncodePNG) that records its resolution in dots an inch.

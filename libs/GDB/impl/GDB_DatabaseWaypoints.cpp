@@ -59,6 +59,9 @@ wpt_iterator Database_t::wpt_insert(WaypointId_t const& key, Waypoint_t const& w
   Record(WptInsert_t(*this, stored));
   auto inserted = mTables->waypoints.insert({stored, own});
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5690);
+  // The stack marks a copy carries (a waypoint put back by an undo, a duplicate) name
+  // the original's place: the new entry is in no stack until it is placed below.
+  const_cast<Waypoint_t&>(inserted.first->second).ClearStackInfo();
   mTables->sideFileNames.Add(inserted.first->second);
   wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
   if (mTables->builtStackDistance.IsKnown()) StackForWaypoint(position, mTables->builtStackDistance.Value());
@@ -162,6 +165,14 @@ void Database_t::wpt_change_key_helper(WaypointId_t const& oldKey, WaypointId_t 
   }
   auto inserted = t.waypoints.insert({newStored, waypoint});
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5030);
+  // The stacks list waypoints by key: the old key leaves them (a read-only original that
+  // stays keeps its place), and the entry under the new key is placed afresh instead of
+  // keeping marks of a stack that does not list it.
+  const_cast<Waypoint_t&>(inserted.first->second).ClearStackInfo();
+  if (t.builtStackDistance.IsKnown()) {
+    if (!storedKey.Flag()) RemoveWaypointFromStacks(storedKey);
+    StackForWaypoint(MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first), t.builtStackDistance.Value());
+  }
   t.broadcaster.wpt_change_key(storedKey, newStored);
   if (!storedKey.Flag() && updateRoutes) UpdateRouteWaypointName(storedKey, newStored);
 }

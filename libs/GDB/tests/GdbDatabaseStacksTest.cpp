@@ -3,12 +3,15 @@
 // combining near stacks, and the stack table's own errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_WaypointStack.h"
 #include "GEO_Circle.h"
 #include "GdbDatabaseTestSupport.h"
+#include "JNL_Journal.h"
 
 namespace gdb::databasestackstest {
 
@@ -118,6 +121,54 @@ TEST(GdbDatabaseStacks, InsertsMovesAndErasesKeepTheStacksInStep) {
   // A proximity distance keeps a waypoint out of every stack, whatever its type.
   db.wpt_insert(WptKey(L"P4", 14), Near(0, 3, true));
   EXPECT_FALSE(db.wpt_find(WptKey(L"P4"))->second.StackId().IsKnown());
+}
+
+// A waypoint put back by the undo of its erase, or copied by a duplicate, is a new entry
+// of the table: it is placed by the stack rules, not by the marks its copy carried. The
+// marks of every waypoint then name a stored stack that lists it (see Stacks).
+TEST(GdbDatabaseStacks, RestoredAndCopiedWaypointsArePlacedAfresh) {
+  Database_t db = Clusters();
+  db.WptStackDist(kDistance);
+  journal::Journal_t undo;
+  journal::Journal_t redo;
+  db.record_to(&undo);
+  // Erasing the top of a stack of two ends that stack.
+  EXPECT_EQ(db.wpt_erase(WptKey(L"P1", 14)), 1u);
+  db.transaction_complete();
+  EXPECT_EQ(Groups(db), (std::vector<std::vector<std::string>>{{"S3:t", "T3:c"}}));
+  db.record_to(&redo);
+  db.playback_from(undo);
+  db.record_to(nullptr);
+  auto groups = Groups(db);
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P1:t", "P2:c"}, {"S3:t", "T3:c"}}));
+
+  // Copies of a stack's top and of a child join the stack as children.
+  std::set<WaypointId_t> waypoints;
+  std::set<RouteId_t> routes;
+  std::set<TrackId_t> tracks;
+  db.bulk_duplicate({WptKey(L"S3", 16), WptKey(L"T3", 14)}, {}, {}, waypoints, routes, tracks, false);
+  ASSERT_EQ(waypoints.size(), 2u);
+  groups = Groups(db);
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P1:t", "P2:c"}, {"S3:t", "S31:c", "T3:c", "T31:c"}}));
+}
+
+// A renamed waypoint leaves the stacks under its old key and is placed under the new one;
+// a second rename and a later erase keep marks and lists in step.
+TEST(GdbDatabaseStacks, RenamedWaypointsArePlacedUnderTheirNewKey) {
+  Database_t db = Clusters();
+  db.WptStackDist(kDistance);
+  db.wpt_change_key(WptKey(L"P1", 14), WptKey(L"P9", 14));
+  auto groups = Groups(db);
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P2:c", "P9:t"}, {"S3:t", "T3:c"}}));
+  db.wpt_change_key(WptKey(L"T3", 14), WptKey(L"T0", 14));
+  groups = Groups(db);
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{"P2:c", "P9:t"}, {"S3:c", "T0:t"}}));
+  EXPECT_EQ(db.wpt_erase(WptKey(L"P2", 14)), 1u);
+  EXPECT_EQ(Groups(db), (std::vector<std::vector<std::string>>{{"S3:c", "T0:t"}}));
 }
 
 TEST(GdbDatabaseStacks, SwitchingBackToADistanceReusesItsStacks) {

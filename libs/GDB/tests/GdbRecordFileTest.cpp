@@ -502,6 +502,23 @@ TEST_F(GdbRecordFile, LoadChecksTypeAndVersion) {
   EXPECT_THROW(SaveRecordFile(db, Path("no/such/data.gdb"), DatabaseInfo()), base::file::Exception_t);
 }
 
+// A boat's curve may hold a point of speed or flow 0 (the item takes any point): the file
+// that holds it reads back whole, the point included.
+TEST_F(GdbRecordFile, BoatPointsOfZeroSpeedOrFlowRoundTrip) {
+  Database_t db = NewDb();
+  FillEveryKind(db, 3);
+  auto* boat = new Boat_t(L"Dinghy");
+  VehicleIntf_t::FuelFlowPoints_t const points = {{0.0, 0.0005}, {2.0, 0.0}, {4.0, 0.004}};
+  boat->FuelFlowPoints(points);
+  db.vehicle_insert(77, glo::SmartPtr_t<VehicleIntf_t>(boat));
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  Database_t loaded = NewDb();
+  LoadRecordFile(loaded, Path());
+  EXPECT_EQ(Dump(loaded), Dump(db));
+  ASSERT_EQ(loaded.Vehicles().count(77), 1u);
+  EXPECT_EQ(loaded.Vehicles().at(77)->FuelFlowPoints(), points);
+}
+
 // A boat that ends its process, without any clean-up, while it is being written: a
 // save of a database holding it dies half-way, after the records before it went out.
 class KillingBoat_t : public Boat_t {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "BASE_Exception.h"
 #include "GDB_Boat.h"
 #include "GDB_Vehicle.h"
 #include "GdbRouteSamples.h"
@@ -113,15 +114,25 @@ TEST(GdbVehicle, FuelFlowCurves) {
   EXPECT_EQ(close.CalculateFuelFlow(1.000001), 0.3);
 }
 
-TEST(GdbVehicleDeathTest, BoatCurveNeedsNonZeroPoints) {
+// A zero the curve would divide by or take the logarithm of fails the call; the points
+// themselves stay, and speeds that do not use them still have a flow.
+TEST(GdbVehicle, BoatCurveNeedsNonZeroPointsWhereItUsesThem) {
   Boat_t zeroFlow;
   zeroFlow.FuelFlowPoints({{2, 0.0}, {4, 0.004}});
-  EXPECT_DEATH(zeroFlow.CalculateFuelFlow(3), "");
+  EXPECT_THROW(zeroFlow.CalculateFuelFlow(3), base::except::IllegalArgument_t);
+  EXPECT_EQ(zeroFlow.CalculateFuelFlow(2), 0.0);
+  EXPECT_DOUBLE_EQ(zeroFlow.CalculateFuelFlow(8), 0.032);
   Boat_t zeroSpeed;
   zeroSpeed.FuelFlowPoints({{0, 0.001}, {4, 0.004}});
-  EXPECT_DEATH(zeroSpeed.CalculateFuelFlow(-1), "");
-  EXPECT_DEATH(Vehicle_t().RecordType(), "");
+  EXPECT_THROW(zeroSpeed.CalculateFuelFlow(-1), base::except::IllegalArgument_t);
+  EXPECT_THROW(zeroSpeed.CalculateFuelFlow(2), base::except::IllegalArgument_t);
+  EXPECT_EQ(zeroSpeed.FuelFlowPoints(), (Points_t{{0, 0.001}, {4, 0.004}}));
+  Boat_t lastAtZero;
+  lastAtZero.FuelFlowPoints({{-1, 0.002}, {0, 0.001}});
+  EXPECT_THROW(lastAtZero.CalculateFuelFlow(1), base::except::IllegalArgument_t);
 }
+
+TEST(GdbVehicleDeathTest, OnlyConcreteVehiclesHaveARecordType) { EXPECT_DEATH(Vehicle_t().RecordType(), ""); }
 
 TEST(GdbVehicle, PointsAreSortedStably) {
   Vehicle_t car;
@@ -191,16 +202,14 @@ TEST(GdbVehicle, DamagedRecordsLeaveTheVehicleUnchanged) {
   for (std::size_t n = 0; n < whole.size(); ++n) {
     damaged.emplace_back("cut at " + std::to_string(n), Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
   }
-  // Points the boat's curve cannot use, a speed that is not a number, a point count
-  // beyond the record.
+  // A speed that is not a number, a point count beyond the record.
   const std::size_t firstPoint = std::string("Sea Otter \xC3\xA9").size() + 1 + 8 + 1 + 4;
   struct Patch_t {
     char const* what;
     std::size_t at;
     Bytes bytes;
   };
-  for (Patch_t const& p : {Patch_t{"zero speed", firstPoint, F64(0.0)}, Patch_t{"zero flow", firstPoint + 8, F64(0.0)},
-                           Patch_t{"NaN speed", firstPoint, F64(std::numeric_limits<double>::quiet_NaN())},
+  for (Patch_t const& p : {Patch_t{"NaN speed", firstPoint, F64(std::numeric_limits<double>::quiet_NaN())},
                            Patch_t{"count", firstPoint - 4, U32(0xFFFFFFFF)}}) {
     Bytes b = whole;
     std::memcpy(b.data() + p.at, p.bytes.data(), p.bytes.size());
@@ -215,8 +224,17 @@ TEST(GdbVehicle, DamagedRecordsLeaveTheVehicleUnchanged) {
     ExpectSame(kept, gdb_route_samples::Boat());
   }
 
-  // A general vehicle may have a point of speed 0 or flow 0; a stream that has already
-  // failed reads nothing.
+  // A boat or a general vehicle may have a point of speed 0 or flow 0: it reads back as
+  // written. A stream that has already failed reads nothing.
+  for (Points_t const& points : {Points_t{{0, 0.001}, {4, 0.004}}, Points_t{{2, 0.0}, {4, 0.004}}}) {
+    Boat_t boat;
+    boat.FuelFlowPoints(points);
+    Boat_t read;
+    Reader_t r(Written(boat, 188), 188);
+    read.Read(r.In());
+    ASSERT_TRUE(r.Good());
+    ExpectSame(read, boat);
+  }
   Vehicle_t car;
   car.FuelFlowPoints({{0, 0.0}, {10, 0.001}});
   Vehicle_t read;

@@ -13,6 +13,7 @@
 #include "CG_Image.h"
 #include "GdbWaypointImagesTest.h"
 #include "TLX_NamedPipe.h"
+#include "TLX_PictureFixtures.h"
 #include "TLX_TestFolder.h"
 #include "WIN_FileOps.h"
 
@@ -97,7 +98,7 @@ TEST(GdbWaypointImages, ScanAcceptsNumberedFilesByExtensionPriority) {
                            "7.png", " 8.png", "9", "1a.png", ".png"}) {
     folder.MakeFile(sub + name, png);
   }
-  // Not a picture this platform can read: skipped with a log line, the rest still loads.
+  // A damaged picture: skipped with a log line, the rest still loads.
   folder.MakeFile(sub + "12.bmp", tlx::test::Bytes{'B', 'M', 0, 1, 2, 3});
   WaypointImages_t list(Folder(folder));
 
@@ -180,6 +181,42 @@ TEST(GdbWaypointImages, CustomImagesAreColourKeyedAndNarrowedToSixteenPixels) {
   EXPECT_EQ(wide->Image().Height(), 16);
   EXPECT_EQ(PixelOf(list, 502, 2, 8), 0u);
   EXPECT_EQ(PixelOf(list, 502, 13, 8), kRed);
+}
+
+// Every accepted kind of file shows its picture, colour keyed and narrowed like a PNG: the
+// pictures are written here byte by byte, as BMP, TIFF and TGA writers store them.
+TEST(GdbWaypointImages, BmpTiffAndTgaSymbolsAreShown) {
+  // Eight by two pixels, one opaque magenta at (0, 0), blue elsewhere; 20 by 4 for the
+  // narrowed one.
+  auto samples = [](int width, int height) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {0, 0, 255, 255});
+    rgba[0] = 255;
+    rgba[2] = 255;
+    return rgba;
+  };
+  auto asBytes = [](const std::vector<uint8_t>& bytes) { return tlx::test::Bytes(bytes.begin(), bytes.end()); };
+  tlx::test::TempFolder_t folder;
+  folder.MakeFile("symbols/1.bmp", asBytes(tlx::test::MakeBmp(8, 2, samples(8, 2))));
+  folder.MakeFile("symbols/2.tif", asBytes(tlx::test::MakeTiff(8, 2, samples(8, 2))));
+  folder.MakeFile("symbols/3.TIFF", asBytes(tlx::test::MakeTiff(8, 2, samples(8, 2), false, true)));
+  folder.MakeFile("symbols/4.tga", asBytes(tlx::test::MakeTga(8, 2, samples(8, 2))));
+  folder.MakeFile("symbols/5.Tga", asBytes(tlx::test::MakeTga(20, 4, samples(20, 4))));
+  WaypointImages_t list(Folder(folder));
+  for (int symbol : {501, 502, 503, 504}) {
+    SCOPED_TRACE(symbol);
+    auto item = list.ImageItem(Symbol_t(symbol));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Image().Width(), 8);
+    EXPECT_EQ(item->Image().Height(), 2);
+    EXPECT_EQ(PixelOf(list, symbol, 0, 0), 0u);
+    EXPECT_EQ(PixelOf(list, symbol, 5, 1), kBlue);
+  }
+  auto wide = list.ImageItem(Symbol_t(505));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->Image().Width(), 16);
+  EXPECT_EQ(wide->Image().Height(), 16);
+  EXPECT_EQ(PixelOf(list, 505, 8, 8), kBlue);
 }
 
 TEST(GdbWaypointImages, ChangeCustomSymbolIdSwapsImagesAndRenamesFiles) {

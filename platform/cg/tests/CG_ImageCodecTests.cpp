@@ -1,5 +1,5 @@
-// Decoding and encoding images: every PNG colour type and JPEG into the one premultiplied
-// pixel format; damaged data refused with the right kind of error.
+// Decoding and encoding images: every PNG colour type, JPEG, BMP, TIFF and TGA into the one
+// premultiplied pixel format; damaged data refused with the right kind of error.
 #include <gtest/gtest.h>
 
 
@@ -7,8 +7,10 @@
 #include <string>
 
 #include "CG_ImageCodec.h"
+#include "CG_ImageFile.h"
 #include "TLX_JpegFixture.h"
 #include "TLX_NamedPipe.h"
+#include "TLX_PictureFixtures.h"
 #include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
 
@@ -145,6 +147,90 @@ TEST(CgImageCodec, DamagedOrForeignDataIsUndecodableAndMissingFilesUnreadable) {
   } catch (const cg::ImageError_t& e) {
     EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::unreadable);
   }
+}
+
+// Three pixels across, two down: opaque red, half-covered green, opaque blue; then a
+// transparent one, opaque white and opaque magenta.
+const std::vector<uint8_t> kSixPixels = {255, 0, 0, 255, 0, 200, 0, 128, 0, 0, 255, 255,
+                                         9, 9, 9, 0,     255, 255, 255, 255, 255, 0, 255, 255};
+
+void ExpectSixPixels(const cg::Image_t& image, bool withAlpha) {
+  ASSERT_EQ(image.Width(), 3);
+  ASSERT_EQ(image.Height(), 2);
+  EXPECT_EQ(At(image, 0, 0), (cg::Pixel_t{255, 0, 0, 255}));
+  EXPECT_EQ(At(image, 2, 0), (cg::Pixel_t{0, 0, 255, 255}));
+  EXPECT_EQ(At(image, 1, 1), (cg::Pixel_t{255, 255, 255, 255}));
+  EXPECT_EQ(At(image, 2, 1), (cg::Pixel_t{255, 0, 255, 255}));
+  if (withAlpha) {
+    EXPECT_EQ(At(image, 1, 0), (cg::Pixel_t{0, 100, 0, 128}));  // premultiplied
+    EXPECT_EQ(At(image, 0, 1), (cg::Pixel_t{0, 0, 0, 0}));
+  } else {
+    EXPECT_EQ(At(image, 1, 0), (cg::Pixel_t{0, 200, 0, 255}));
+    EXPECT_EQ(At(image, 0, 1), (cg::Pixel_t{9, 9, 9, 255}));
+  }
+}
+
+TEST(CgImageCodec, BmpTiffAndTgaBecomePremultipliedPixels) {
+  using namespace tlx::test;
+  struct Case_t {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool withAlpha;
+  };
+  const std::vector<Case_t> cases = {
+      {"bmp 24", MakeBmp(3, 2, kSixPixels, 24), false},
+      {"bmp 32", MakeBmp(3, 2, kSixPixels, 32), true},
+      {"tiff rgba", MakeTiff(3, 2, kSixPixels), true},
+      {"tiff rgb big-endian", MakeTiff(3, 2, kSixPixels, false, true), false},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSixPixels(Decode(c.bytes), c.withAlpha);
+  }
+  ExpectSixPixels(cg::DecodeTGA(MakeTga(3, 2, kSixPixels).data(), MakeTga(3, 2, kSixPixels).size()), true);
+
+  // A file is TGA by its name alone, in any letter case; a name says nothing against a
+  // signature.
+  tlx::test::TempFolder_t folder;
+  const std::vector<uint8_t> tga = MakeTga(3, 2, kSixPixels);
+  const std::vector<uint8_t> bmp = MakeBmp(3, 2, kSixPixels, 24);
+  folder.MakeFile("7.tga", Bytes(tga.begin(), tga.end()));
+  folder.MakeFile("8.TGA", Bytes(tga.begin(), tga.end()));
+  folder.MakeFile("9.tga", Bytes(bmp.begin(), bmp.end()));
+  folder.MakeFile("10.png", Bytes(tga.begin(), tga.end()));
+  ExpectSixPixels(cg::LoadImageFile((folder.Path() / "7.tga").string(), 0), true);
+  ExpectSixPixels(cg::LoadImageFile((folder.Path() / "8.TGA").string(), 0), true);
+  ExpectSixPixels(cg::LoadImageFile((folder.Path() / "9.tga").string(), 0), false);
+  EXPECT_THROW(cg::LoadImageFile((folder.Path() / "10.png").string(), 0), cg::ImageError_t);
+  EXPECT_EQ(cg::LoadImageFile((folder.Path() / "7.tga").string(), 2).Width(), 2);
+
+  // Damaged, cut or foreign bytes are undecodable; a header claiming far more pixels than
+  // any picture here is refused before they are allocated.
+  std::vector<uint8_t> huge = MakeBmp(1, 1, {1, 2, 3, 255}, 24);
+  for (int i = 0; i < 4; ++i) {
+    huge[18 + i] = static_cast<uint8_t>(12000 >> (8 * i));
+    huge[22 + i] = static_cast<uint8_t>(12000 >> (8 * i));
+  }
+  const std::vector<uint8_t> tiff = MakeTiff(3, 2, kSixPixels);
+  const std::vector<std::vector<uint8_t>> bad = {
+      {'B', 'M'},
+      std::vector<uint8_t>(bmp.begin(), bmp.begin() + 30),
+      {'I', 'I', 42, 0},
+      std::vector<uint8_t>(tiff.begin(), tiff.begin() + 20),
+      huge,
+  };
+  for (const auto& bytes : bad) {
+    try {
+      Decode(bytes);
+      ADD_FAILURE() << "decoded " << bytes.size() << " bytes";
+    } catch (const cg::ImageError_t& e) {
+      EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::undecodable);
+    }
+  }
+  EXPECT_THROW(cg::DecodeTGA(tga.data(), 10), cg::ImageError_t);
+  EXPECT_THROW(cg::DecodeTGA(nullptr, 0), cg::ImageError_t);
+  EXPECT_THROW(cg::DecodeBMP(tiff.data(), tiff.size()), cg::ImageError_t);
+  EXPECT_THROW(cg::DecodeTIFF(bmp.data(), bmp.size()), cg::ImageError_t);
 }
 
 TEST(CgImageCodec, EncodedJpegCarriesSizeColoursAndResolution) {
