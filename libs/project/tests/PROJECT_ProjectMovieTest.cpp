@@ -131,6 +131,35 @@ TEST_F(ProjectMovie, InstructionsTileTheMovieWithoutGaps) {
                                                  .front()->naturalTimeScale());
 }
 
+// Clips of different frame rates overlap on two video tracks: the movie plays one frame of
+// the slowest track, at that track's time scale, whichever clip comes first.
+TEST_F(ProjectMovie, FrameDurationIsThatOfTheSlowestVideoTrack) {
+  for (const bool slowFirst : {false, true}) {
+    std::vector<std::shared_ptr<RawMovieInfo>> records;
+    for (const char* rate : {"60000/1001", "30000/1001"}) {
+      av_movie_fixtures::MovieSpec_t spec = Spec("2");
+      spec.rate = rate;
+      records.insert(slowFirst ? records.begin() : records.end(),
+                     Record(std::string("rate") + (rate[0] == '6' ? "60" : "30"), spec));
+    }
+    auto project = ProjectInfo::initWithRawMovieInfos(records);
+    auto& clips = project->clips();
+    auto t = TransitionInfoFactory::sharedFactory().createWithFadeOutClip(clips[0], clips[1], 1, 0.5f);
+    clips[0]->setTransitionOut(t);
+    clips[1]->setTransitionIn(t);
+    auto movie = project->movie();
+    ASSERT_TRUE(movie);
+    const auto tracks = movie->tracksWithMediaType(av::MediaType_t::video);
+    ASSERT_EQ(tracks.size(), 2u);
+    const av::MutableCompositionTrack_t* slow =
+        tracks[0]->nominalFrameRate() < tracks[1]->nominalFrameRate() ? tracks[0] : tracks[1];
+    ASSERT_NEAR(slow->nominalFrameRate(), 29.97, 0.01) << slowFirst;
+    const av::Time_t frame = project->videoCompositionFrameDuration();
+    EXPECT_EQ(frame.timescale, slow->naturalTimeScale()) << slowFirst;
+    EXPECT_NEAR(Seconds(frame), 1001.0 / 30000, 1e-6) << slowFirst;
+  }
+}
+
 TEST_F(ProjectMovie, SoundOnlyAtNormalSpeedAndAudibleVolume) {
   auto project = Project({"4", "4", "4"}, 0, true);
   auto& clips = project->clips();
