@@ -327,6 +327,7 @@ void GraphComponent_t::RefreshMarkerPosition() {
   const double x = Float((found->second.value.value() - cache->startTime) / span * frame.width + l / 2);
   double y = Float(frame.height - l / 2);
   const base::graphics::Point_t* previous = nullptr;
+  bool onLine = false;
   for (const graphics::PointList_t& line : *cache->points) {
     for (const base::graphics::Point_t& point : line) {
       if (point.x >= x && previous != nullptr) {
@@ -334,11 +335,16 @@ void GraphComponent_t::RefreshMarkerPosition() {
         // rather than dividing by their zero distance.
         const double f = point.x != previous->x ? (point.x - x) / (point.x - previous->x) : 0.0;
         y = (1 - f) * point.y + f * previous->y;
+        onLine = true;
         break;
       }
       previous = &point;
     }
   }
+  // The marker's x runs half a line width beyond the line's own: over the track's last
+  // moments, up to its last point, it passes the line's end and stays at the last point's
+  // height. Only a time after the last point leaves it at the bottom.
+  if (!onLine && previous != nullptr && found->second.value.value() <= cache->endTime) y = previous->y;
   mMarkerPosition = base::graphics::Point_t(x, y);
 }
 

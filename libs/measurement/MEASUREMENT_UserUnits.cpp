@@ -26,8 +26,10 @@ struct Converters_t {
                 make(L"nm", L"ft", 1 / nauticalMile, 1 / foot, 0.1 * nauticalMile)};
     speed = {make(L"mph", L"mph", 3600 / mile, 3600 / mile, 0), make(L"km/h", L"km/h", 3.6, 3.6, 0),
              make(L"kn", L"kn", 3600 / nauticalMile, 3600 / nauticalMile, 0)};
-    pace = {make(L"min/mi", L"s/mi", mile / 60, mile, 0), make(L"min/km", L"s/km", 1000.0 / 60, 1000, 0),
-            make(L"min/nm", L"s/nm", nauticalMile / 60, nauticalMile, 0)};
+    // A pace is held in seconds per distance unit: its text is that duration as m:ss (read
+    // as minutes and seconds per unit, hence the "min/" suffix).
+    pace = {make(L"min/mi", L"s/mi", mile, mile, 0), make(L"min/km", L"s/km", 1000, 1000, 0),
+            make(L"min/nm", L"s/nm", nauticalMile, nauticalMile, 0)};
     elevation = {make(L"ft", L"ft", 1 / foot, 1 / foot, 0), make(L"m", L"m", 1, 1, 0)};
     temperature = {make(L"°F", L"°F", 1.8, 1.8, 0, 32), make(L"°C", L"°C", 1, 1, 0)};
   }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GRAPHICS_Factory.h"
+#include "MEASUREMENT_UnitConverter.h"
+#include "MEASUREMENT_UserUnits.h"
 #include "HUD_GraphicsFactory.h"
 #include "OLY_TestUnits.h"
 #include "OLY_ValueDataMap.h"
@@ -362,6 +364,32 @@ TEST(OlyValueDataMap, DecorationOfEveryEntry) {
   const hud::ValueData_t& pace = map.at(T::pace);
   EXPECT_EQ(pace.StringValue(L"-"),
             hud::ValueData_t::ValueStringForType(pace.value, pace.minimum, pace.maximum, T::pace, L"-"));
+}
+
+// With the user's own units the pace gauge reads minutes and seconds per kilometre, mile or
+// nautical mile: 3 m/s is 333 s per km, 536 s per mile and 617 s per nautical mile.
+TEST(OlyValueDataMap, PaceTextIsTheTimePerDistanceUnitOfTheUsersUnits) {
+  InterpolatedTrackStats_t sample;
+  sample.Speed = 3.0;
+  TrackSegment_t::Stats_t project;
+  project.MaxSpeed = 10.0;
+  const struct {
+    measurement::DistUnitsTypes_t unit;
+    const wchar_t* text;
+    const wchar_t* fastest;
+    const wchar_t* suffix;
+  } cases[] = {{measurement::cDistUnitsMetric, L"5:33", L"1:40", L"min/km"},
+               {measurement::cDistUnitsStatute, L"8:56", L"2:41", L"min/mi"},
+               {measurement::cDistUnitsNautical, L"10:17", L"3:05", L"min/nm"}};
+  for (const auto& c : cases) {
+    measurement::UserUnits_t units(nullptr, true);
+    units.DistUnitsType(c.unit);
+    const hud::ValueDataMap_t map = oly::ValueDataMap(sample, project, {}, nullptr, false, 0, units);
+    const hud::ValueData_t& pace = map.at(T::pace);
+    EXPECT_EQ(pace.StringValue(L"-"), c.text) << c.suffix;
+    EXPECT_EQ(pace.StringForValue(pace.maximum, L"-"), c.fastest) << c.suffix;
+    EXPECT_EQ(pace.unit, c.suffix);
+  }
 }
 
 // Loaded icons stay cached for the process, and an earlier test may have loaded them: the

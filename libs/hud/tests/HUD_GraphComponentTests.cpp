@@ -213,8 +213,11 @@ TEST(HudGraphComponentMarkers, PositionAtTheFramesTime) {
   const Case_t cases[] = {
       {105, {101, (1 - f) * 1 + f * 99}},  // half the width plus half the line width
       {100, {1, 99}},
-      {110, {201, 99}},  // past the last point: the bottom of the line's range
-      {120, {401, 99}},
+      // At the last point the marker runs half a line width beyond the line's end and
+      // keeps the line's height there; and so in the track's last moments before it.
+      {110, {201, 1}},
+      {109.99, {200.8, 1}},
+      {120, {401, 99}},  // past the last point: the bottom of the line's range
   };
   for (const Case_t& c : cases) {
     SCOPED_TRACE(c.time);

@@ -54,6 +54,9 @@ TEST(UserUnits, AChangeIsStoredConvertsAndTellsObserversOnlyWhenItDiffers) {
   EXPECT_EQ(store->values[UserUnits_t::cDistanceKey], 0);
   EXPECT_NEAR(units.DistanceConverter()->ValueToMajor(1609.344), 1.0, 1e-9);
   EXPECT_NEAR(units.SpeedConverter()->ValueToMajor(10), 22.369, 1e-3);
+  // A pace in seconds per mile: 3 m/s is 536 s, shown as 8:56 min/mi.
+  EXPECT_NEAR(units.PaceConverter()->ValueToMajor(1.0 / 3), 1609.344 / 3, 1e-9);
+  EXPECT_EQ(units.PaceConverter()->MajorSuffix(), L"min/mi");
   EXPECT_FALSE(units.TemperatureUnitsType(5));
   EXPECT_EQ(told, 1);
   EXPECT_TRUE(units.TemperatureUnitsType(measurement::cTemperatureFahrenheit));
