@@ -36,6 +36,7 @@ const xml::XercesString_t gcPrsx1Namespace = gpxex_utilities::Maker(u"/xmlschema
 const xml::XercesString_t gcAccx1Namespace = gpxex_utilities::Maker(u"/xmlschemas/AccelerationExtension/v1");
 const xml::XercesString_t gcPwrx1Namespace = gpxex_utilities::Maker(u"/xmlschemas/PowerExtension/v1");
 const xml::XercesString_t gcTmdx1Namespace = gpxex_utilities::Maker(u"/xmlschemas/TripMetaDataExtensions/v1");
+const xml::XercesString_t gcAdvx1Namespace = gpxex_utilities::Maker(u"/xmlschemas/AdventuresExtensions/v1");
 const xml::XercesString_t gcGpxGc10Namespace = u"http://www.groundspeak.com/cache/1/0";
 const xml::XercesString_t gcOcx1Namespace = u"http://www.opencaching.com/xmlschemas/opencaching/1/0";
 
@@ -115,6 +116,7 @@ const xml::XercesString_t gcPressureExtName = u"PressureExtension";
 const xml::XercesString_t gcAccelerationExtName = u"AccelerationExtension";
 const xml::XercesString_t gcPowerExtName = u"PowerInWatts";
 const xml::XercesString_t gcTmdTripMetaDataExtName = u"TripMetaData";
+const xml::XercesString_t gcAdventuresExtName = u"AdventuresExtension";
 
 const std::wstring gcUserWptType = L"user";
 const std::wstring gcPhotoWptType = L"photo";

@@ -53,6 +53,8 @@ extern const xml::XercesString_t gcPrsx1Namespace;
 extern const xml::XercesString_t gcAccx1Namespace;
 extern const xml::XercesString_t gcPwrx1Namespace;
 extern const xml::XercesString_t gcTmdx1Namespace;
+// The adventures extension: named, but neither read nor written by the GPX layer.
+extern const xml::XercesString_t gcAdvx1Namespace;
 extern const xml::XercesString_t gcGpxGc10Namespace;
 extern const xml::XercesString_t gcOcx1Namespace;
 
@@ -88,6 +90,7 @@ extern const xml::XercesString_t gcPressureExtName;
 extern const xml::XercesString_t gcAccelerationExtName;
 extern const xml::XercesString_t gcPowerExtName;
 extern const xml::XercesString_t gcTmdTripMetaDataExtName;
+extern const xml::XercesString_t gcAdventuresExtName;
 
 // ---- Words of the GPX "type" element and of the metadata keywords ----
 extern const std::wstring gcUserWptType;

@@ -3,7 +3,11 @@
 // (starting lines out and back), and a waypoint with every detail.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GDB_DeviceTrackStats.h"
 #include "GDB_Track.h"
@@ -201,6 +205,41 @@ TEST_F(GpxRoundTrip, WaypointDetailsComeBackInEveryMode) {
     EXPECT_EQ(b.ContactInfos()[0].Number(), L"+41 31 000");
     EXPECT_EQ(b.ContactInfos()[0].Category().Value(), L"Office");
   }
+}
+
+// Names and descriptions as the editor writes a track beside a movie (both style sheets)
+// and reads a log: XML reads a line break CR LF or a lone CR as LF unless it was written as
+// a character reference, so these, markup characters and a character beyond the 16-bit
+// range must all come back as they were.
+TEST_F(GpxRoundTrip, NamesAndDescriptionsComeBackCharacterForCharacter) {
+  const std::wstring texts[] = {L"Start\r\nFinish", L"Start\rFinish", L"a <b> & \"c\" 'd' ]]>", L"Z\u00fcrich \U0001F6B4"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    gdb::Waypoint_t waypoint(At(47.0 + 0.01 * static_cast<double>(i), 8.0));
+    waypoint.Description(texts[i]);
+    mDatabase.wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"W" + std::to_wstring(i) + L" " + texts[i])), waypoint);
+    gdb::Track_t track;
+    track.push_back(gpxexport::Point(47.0, 8.0 + 0.01 * static_cast<double>(i)));
+    track.Description(texts[i]);
+    mDatabase.trk_insert(TrackKey(L"T" + std::to_wstring(i) + L" " + texts[i]), track);
+  }
+  const std::string path = mFolder.File("texts.gpx");
+  const thr::CancelRequestedFunctor_t cancel;
+  gpxex::WriteDocument(base::string::FromUtf8(path), mDatabase, cancel, gpxex::eWriteBothExtensions, true, true);
+  gdb::Database_t back(gdb::Name_t(L"Back"), 32);
+  gpxex::ReadDatabaseFromDocument11(base::string::FromUtf8(path), cancel, back);
+
+  std::vector<std::pair<std::wstring, std::wstring>> written;
+  std::vector<std::pair<std::wstring, std::wstring>> read;
+  for (gdb::wpt_iterator it = mDatabase.wpt_begin(); it != mDatabase.wpt_end(); ++it)
+    written.emplace_back(it->first.Name().Str(), it->second.Description());
+  for (gdb::trk_iterator it = mDatabase.trk_begin(); it != mDatabase.trk_end(); ++it)
+    written.emplace_back(it->first.Name().Str(), it->second.Description());
+  for (gdb::wpt_iterator it = back.wpt_begin(); it != back.wpt_end(); ++it)
+    read.emplace_back(it->first.Name().Str(), it->second.Description());
+  for (gdb::trk_iterator it = back.trk_begin(); it != back.trk_end(); ++it)
+    read.emplace_back(it->first.Name().Str(), it->second.Description());
+  ASSERT_EQ(written.size(), 2 * std::size(texts));
+  EXPECT_EQ(read, written);
 }
 
 }  // namespace gpxex_roundtriptests
