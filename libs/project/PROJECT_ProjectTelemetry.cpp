@@ -55,6 +55,17 @@ struct ProjectPoints_t {
   float percentage = 0;
 };
 
+// The count of points the project track takes from a piece: those from its first timed
+// point on.
+size_t AppendedPointCount(const gdb::Track_t* piece) {
+  if (!piece || piece->empty()) return 0;
+  size_t untimed = 0;
+  auto it = piece->begin();
+  for (; it != piece->end() && !it->Time.IsKnown(); ++it) ++untimed;
+  if (it == piece->end()) return 0;
+  return PointCount(piece) - untimed;
+}
+
 // Fills what later readers would otherwise build on first use, so that a published build
 // only reads them.
 void WarmUp(const gdb::Track_t& track) {
@@ -311,6 +322,18 @@ std::shared_ptr<ProjectTelemetry_t> ProjectInfo::buildTelemetry() {
     state->entries.emplace_back(index, entry);
     if (!(entry.movieTime <= maximum)) maximum = entry.movieTime;
     state->runningMaximum.push_back(maximum);
+  }
+  // Each clip's first entry and start on the index's timeline, laid out as the builder lays
+  // the clips out: every clip takes its duration, and its timed piece its points.
+  size_t projectIndex = 0;
+  double indexStart = 0;
+  for (size_t i = 0; i < clips.size(); ++i) {
+    const auto first = std::lower_bound(state->entries.begin(), state->entries.end(), projectIndex,
+                                        [](const auto& entry, size_t k) { return entry.first < k; });
+    state->clipFirstEntries.push_back(static_cast<size_t>(first - state->entries.begin()));
+    state->clipIndexStarts.push_back(indexStart);
+    projectIndex += ppt::AppendedPointCount(state->clipTrackInfos[i]->mTrack);
+    indexStart += state->clipTrackInfos[i]->mDuration;
   }
   int trackpointOffset = 0;
   for (size_t i = 0; i < clips.size(); ++i) {
@@ -653,13 +676,21 @@ int ProjectInfo::trackpointIndexOffsetForClipAtIndex(unsigned long index) {
 
 namespace project_project_telemetry {
 
-// The project trackpoints around the original-timeline time `t0` in the build `state`;
-// false (nothing set) when no data lies there.
-bool ProjectPointsAt(const ProjectTelemetry_t& state, av::Time_t originalTime, ProjectPoints_t& out) {
+// The project trackpoints around the original-timeline time of a frame of the clip
+// `clipIndex` in the build `state`; false (nothing set) when no data lies there.
+bool ProjectPointsAt(const ProjectTelemetry_t& state, size_t clipIndex, av::Time_t originalTime, ProjectPoints_t& out) {
   const gdb::Track_t& track = *state.track;
-  const double t0 = av::GetSeconds(originalTime);
-  // The first entry, in trackpoint order, whose movie time is at or after t0.
-  const auto found = std::lower_bound(state.runningMaximum.begin(), state.runningMaximum.end(), t0);
+  double t0 = av::GetSeconds(originalTime);
+  // The clip's frames begin at its start: a time a rounding puts before it is its start.
+  if (t0 < state.clipIndexStarts[clipIndex]) {
+    t0 = state.clipIndexStarts[clipIndex];
+    originalTime = TimeOfSeconds(t0);
+  }
+  // The first entry of the clip or after it, in trackpoint order, whose movie time is at or
+  // after t0. The clip before ends on this clip's start, so at its first frame that clip's
+  // last entries would match as well, and its points would be read with this clip's offset.
+  const auto from = state.runningMaximum.begin() + static_cast<std::ptrdiff_t>(state.clipFirstEntries[clipIndex]);
+  const auto found = std::lower_bound(from, state.runningMaximum.end(), t0);
   if (found == state.runningMaximum.end()) return false;
   const size_t n = static_cast<size_t>(found - state.runningMaximum.begin());
   const auto& [k, entry] = state.entries[n];
@@ -717,7 +748,7 @@ ProjectPoints_t ProjectPointsForTime(ProjectInfo& project, const ProjectTelemetr
   const gdb::Track_t* piece = state.clipTrackInfos[*index]->mTrack;
   if (!piece || piece->empty()) return points;
   ProjectPoints_t found = points;
-  if (ProjectPointsAt(state, project.originalFrameTime(time, clip), found)) points = found;
+  if (ProjectPointsAt(state, *index, project.originalFrameTime(time, clip), found)) points = found;
   return points;
 }
 

@@ -78,6 +78,12 @@ struct ProjectTelemetry_t {
   // even where a log's times step back.
   std::vector<std::pair<unsigned int, kav::TrackTimeIndex_t>> entries;
   std::vector<double> runningMaximum;
+  // Clip index -> the position in `entries` of the clip's first entry (of the first entry
+  // after it when it has none), and the clip's start on the index's timeline: a clip's
+  // frames look its points up among its own entries, so that the entries of the clip before
+  // it, which its end clamps to this clip's start, never answer for this clip.
+  std::vector<size_t> clipFirstEntries;
+  std::vector<double> clipIndexStarts;
 
   // Taken around the interpolation, which fills the tracks' search caches; one for all
   // builds of a project, since a build may take tracks over from the one before.

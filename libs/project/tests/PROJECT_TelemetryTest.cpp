@@ -111,9 +111,10 @@ TEST_F(MovieTimeProject, MovieTimeToProjectTrackpoints) {
       {1.0, false, 0, 0, 0, 0, 0},                                // before the first timed point
       {5.0, true, 3, 4, cStart + 3, cStart + 4, 0},               // on a point
       {5.25, true, 3, 4, cStart + 3, cStart + 4, 0.25f},          // between two points
-      {10.0, true, 7, 8, cStart + 7, cStart + 8, 1},              // the next point begins clip B
+      {10.0, false, 0, 0, 0, 0, 0},                               // B's first frame, before its log
       {11.5, false, 0, 0, 0, 0, 0},                               // between the clips' data
       {14.0, true, 10, 11, cStart + 1001, cStart + 1002, 0},      // on a point of clip B
+      {17.0, true, 12, 13, cStart + 1003, cStart + 1004, 1},      // on B's last point: the pair steps back
       {18.0, false, 0, 0, 0, 0, 0},                               // after the last entry
   };
   for (const Case& c : cases) {
@@ -660,6 +661,48 @@ TEST_F(Telemetry, SpeedAtAMovieTimeIsTheLogsSpeedAtItsLogTime) {
     const int k = static_cast<int>(std::floor(logTime));
     const double expected = recorded(k) + (recorded(k + 1) - recorded(k)) * (logTime - k);
     EXPECT_NEAR(sample.Value().Speed.Value(), expected, 1e-3) << movie;
+  }
+}
+
+}  // namespace project_telemetry_test
+
+
+namespace project_telemetry_test {
+
+// The first frame of a clip reads the clip's own log, also where the clip before it ends on
+// the same movie time and its last points are clamped onto it: footage 0..16.6 s and 10..20 s
+// of one recording (log time = footage + 5 s), joined directly and by a 2 s cross-fade, whose
+// second clip is shown from the fade's middle (15.6 s, where the sum of the first clip's
+// share, 16.6 − 1, comes out a hair above the frame's time).
+TEST_F(Telemetry, TheFirstFrameOfAClipReadsItsOwnLog) {
+  auto record = projects.Record(20, *Log(cStart, 40), 5, "joined");
+  for (const bool fade : {false, true}) {
+    auto project = projects.Project({record, record});
+    const auto& clips = project->clips();
+    clips[0]->trimRightAtPercentage(0.83);
+    clips[1]->trimLeftAtPercentage(0.5);
+    if (fade) {
+      auto transition = TransitionInfoFactory::sharedFactory().createWithFadeOutClip(clips[0], clips[1], 1, 2.0f);
+      clips[0]->setTransitionOut(transition);
+      clips[1]->setTransitionIn(transition);
+    }
+    project->clipsChanged();
+    const double start = Seconds(clips[1]->timeRangeInMovie().start) + (fade ? 1.0 : 0.0);
+    ASSERT_DOUBLE_EQ(start, 16.6 - (fade ? 1.0 : 0.0)) << fade;
+    for (const double into : {0.0, 0.25}) {
+      const av::Time_t t = At(start + into);
+      ASSERT_EQ(project->clipAtTime(t, nullptr), clips[1]) << fade << " " << into;
+      const double logTime = 15 + (fade ? 1.0 : 0.0) + into;
+      const auto sample = project->interpolatedTrackStatsAtTime(&t);
+      ASSERT_TRUE(sample.IsKnown() && sample.Value().Time.IsKnown()) << fade << " " << into;
+      EXPECT_NEAR(sample.Value().Time.Value() - cStart, logTime, 1e-6) << fade << " " << into;
+      It previous, next;
+      float percentage = 0;
+      project->trackpointsFromMovieTime(t, previous, next, percentage);
+      ASSERT_TRUE(previous != project->track()->end() && next != project->track()->end()) << fade << " " << into;
+      EXPECT_EQ(TimeOf(previous) - cStart, static_cast<long>(std::floor(logTime))) << fade << " " << into;
+      EXPECT_EQ(TimeOf(next) - cStart, static_cast<long>(std::floor(logTime)) + 1) << fade << " " << into;
+    }
   }
 }
 
