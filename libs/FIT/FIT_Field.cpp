@@ -37,12 +37,15 @@ bool IsBlank(const std::string& text) {
 
 // The number a text begins with (after white space and an optional sign), in the usual decimal
 // or exponent notation, independent of the locale; 0 when the text does not begin with one.
+// Words such as "inf" or "nan" are no number here (std::from_chars would take them).
 template <typename T>
 T LeadingNumber(const std::string& text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) ++p;
-  if (p < end && *p == '+') ++p;
+  const char* digits = p < end && (*p == '+' || *p == '-') ? p + 1 : p;
+  if (digits == end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return 0;
+  if (*p == '+') ++p;
   T value = 0;
   const auto result = std::from_chars(p, end, value);
   if (result.ec != std::errc()) return 0;

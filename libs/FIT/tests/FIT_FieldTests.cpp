@@ -190,7 +190,9 @@ TEST(FitField, NumberSettersTruncateTextSettersRound) {
     uint16_t raw;
   };
   const Case altitude[] = {{L"0", 2500}, {L" 100.05", 3000}, {L"+1e2", 3000}, {L"-500", 0}, {L"abc", 2500},
-                           {L"12abc", 2560}, {L"-499.95", 0}};
+                           {L"12abc", 2560}, {L"-499.95", 0},
+                           // Words that name no number in decimal notation read as 0.
+                           {L"nan", 2500}, {L"inf", 2500}, {L"-Infinity", 2500}, {L"+-5", 2500}};
   for (const Case& c : altitude) {
     Field field(20, kAltitude);
     field.SetSTRINGValue(c.text, 0, kMain);
