@@ -409,36 +409,23 @@ void OverlayBrowserViewController::findOverlayItemsWithCompletionHandler(SearchC
   hud::share::Manager_t::TaskHandle_t task;
   std::weak_ptr<bool> alive = mAlive;
   const auto noState = [](hud::share::Task_t::State_t) {};
+  // The templates' and the gauges' lists alike: an item each, in the service's order, its
+  // thumbnail asked for at once.
+  const auto found = [this, alive, completion](auto list, hud::share::ServerResult_t result) {
+    if (alive.expired()) return;
+    Items_t items;
+    for (const auto& metadata : list) {
+      items.push_back(std::make_shared<OverlayItem>(metadata));
+      downloadThumbnail(items.back());
+    }
+    completion(std::move(items), static_cast<int>(result));
+  };
   if (mMode == kTemplates) {
-    sharingManager().FindTemplates(
-        task,
-        [this, alive, completion](std::list<hud::share::TemplateBundleMetadata_t> list,
-                                  hud::share::ServerResult_t result) {
-          if (alive.expired()) return;
-          Items_t items;
-          for (const auto& metadata : list) {
-            items.push_back(std::make_shared<OverlayItem>(metadata));
-            downloadThumbnail(items.back());
-          }
-          completion(std::move(items), static_cast<int>(result));
-        },
-        noState);
+    sharingManager().FindTemplates(task, found, noState);
   } else {
     const auto type = mMode == kGraphs ? hud::share::Manager_t::GaugeType_t::Graph
                                        : hud::share::Manager_t::GaugeType_t::Gauge;
-    sharingManager().FindGauges(
-        task, type,
-        [this, alive, completion](std::list<hud::share::GaugeBundleMetadata_t> list,
-                                  hud::share::ServerResult_t result) {
-          if (alive.expired()) return;
-          Items_t items;
-          for (const auto& metadata : list) {
-            items.push_back(std::make_shared<OverlayItem>(metadata));
-            downloadThumbnail(items.back());
-          }
-          completion(std::move(items), static_cast<int>(result));
-        },
-        noState);
+    sharingManager().FindGauges(task, type, found, noState);
   }
 }
 
