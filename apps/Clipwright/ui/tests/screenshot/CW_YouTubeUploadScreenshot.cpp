@@ -22,6 +22,7 @@
 #include "AK_Application.h"
 #include "AK_Error.h"
 #include "CW_ExportViewControllerInterface.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_YouTubeUploadViewController.h"
 #include "PROJECT_ProjectInfo.h"
 #include "TLX_ProgramArguments.h"
@@ -101,10 +102,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     Host_t host;
     host.mainWindow.setWindowTitle(QStringLiteral("Upload to YouTube"));
     new QVBoxLayout(&host.mainWindow);
