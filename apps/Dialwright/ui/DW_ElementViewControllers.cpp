@@ -15,7 +15,9 @@
 #include "DW_Controls.h"
 #include "DW_RenderView.h"
 #include "DW_ResourceIcons.h"
+#include "HUD_EditableWidget.h"
 #include "HUD_GraphComponent.h"
+#include "HUD_GroupComponent.h"
 #include "HUD_TrackLineComponent.h"
 
 namespace dw_element_view_controllers {
@@ -59,6 +61,30 @@ std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocu
 
 void ShowFieldText(QLineEdit* field, const QString& text) {
   if (field && field->text() != text) field->setText(text);
+}
+
+void TakeStyleColor(hud::Component_t& component, const ColorWell* well) {
+  using Style = hud::Component_t::ColorStyle_t;
+  const auto* gauge = PreviewGauge();
+  switch (component.ColorStyle()) {
+    case Style::background:
+      if (gauge) component.BackgroundColor(gauge->Group().BackgroundColor());
+      break;
+    case Style::accent:
+      if (gauge) component.AccentColor(gauge->Group().AccentColor());
+      break;
+    case Style::accent2:
+      if (gauge) component.Accent2Color(gauge->Group().Accent2Color());
+      break;
+    case Style::autoForeground:
+      if (gauge) component.AutoForegroundColor(gauge->Group().AutoForeground());
+      break;
+    case Style::custom:
+      if (well) component.CustomColor(WellColor(well));
+      break;
+    case Style::none:
+      break;
+  }
 }
 
 void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,

@@ -40,6 +40,10 @@ std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocu
 // typing mid-field to the end.
 void ShowFieldText(QLineEdit* field, const QString& text);
 
+// Gives the component the colour its colour style names: the preview gauge's colour of that
+// kind, or the well's colour for the custom style; nothing without the gauge (or the well).
+void TakeStyleColor(hud::Component_t& component, const ColorWell* well);
+
 // The head line of every element panel's row, laid into `head`: the element's icon, its
 // label, and the delete button at the right.
 void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,

@@ -249,30 +249,7 @@ void GraphicElementViewController::setColorMode() {
   if (style == image->ColorStyle()) return;
   announce(false);
   image->ColorStyle(style);
-  const auto* gauge = PreviewGauge();
-  switch (style) {
-    case Style::background:
-      if (gauge) image->BackgroundColor(gauge->Group().BackgroundColor());
-      break;
-    case Style::accent:
-      if (gauge) image->AccentColor(gauge->Group().AccentColor());
-      break;
-    case Style::accent2:
-      if (gauge) image->Accent2Color(gauge->Group().Accent2Color());
-      break;
-    case Style::autoForeground:
-      if (gauge) image->AutoForegroundColor(gauge->Group().AutoForeground());
-      break;
-    case Style::custom: {
-      const QColor color = mColorWell->color().toRgb();
-      image->CustomColor(base::graphics::Color_t(
-          static_cast<uint8_t>(color.redF() * 255), static_cast<uint8_t>(color.greenF() * 255),
-          static_cast<uint8_t>(color.blueF() * 255), static_cast<uint8_t>(color.alphaF() * 255)));
-      break;
-    }
-    case Style::none:
-      break;
-  }
+  TakeStyleColor(*image, mColorWell);
   postChange();
   announce(true);
 }
@@ -280,11 +257,7 @@ void GraphicElementViewController::setColorMode() {
 void GraphicElementViewController::setCustomColor() {
   const auto image = mImageComponentPtr.lock();
   if (!image) return;
-  const QColor color = mColorWell->color().toRgb();
-  image->CustomColor(base::graphics::Color_t(static_cast<uint8_t>(color.redF() * 255),
-                                             static_cast<uint8_t>(color.greenF() * 255),
-                                             static_cast<uint8_t>(color.blueF() * 255),
-                                             static_cast<uint8_t>(color.alphaF() * 255)));
+  image->CustomColor(WellColor(mColorWell));
   postChange();
 }
 
