@@ -101,6 +101,28 @@ void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& ima
   head->addWidget(remove);
 }
 
+QVBoxLayout* BuildElementRowColumn(QWidget* view, QPointer<QLabel>& image, QPointer<QLabel>& label,
+                                   QPointer<QPushButton>& remove) {
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* head = new QHBoxLayout;
+  column->addLayout(head);
+  BuildElementRowHead(view, head, image, label, remove);
+  return column;
+}
+
+QLabel* AddElementLine(QGridLayout* grid, int& row, QWidget* parent, std::initializer_list<QWidget*> widgets,
+                       Qt::Alignment alignment) {
+  auto* label = new QLabel(parent);
+  grid->addWidget(label, row, 0, alignment);
+  auto* cells = new QHBoxLayout;
+  for (QWidget* widget : widgets) cells->addWidget(widget);
+  cells->addStretch(1);
+  grid->addLayout(cells, row, 1);
+  ++row;
+  return label;
+}
+
 // ---- ElementViewController ----
 
 ElementViewController::~ElementViewController() = default;
@@ -137,11 +159,7 @@ TrackLineElementViewController::TrackLineElementViewController(std::weak_ptr<hud
                                                                long componentListIndex)
     : ElementViewController(componentListIndex), mTrackLineComponentPtr(std::move(component)), mView(new QWidget) {
   QWidget* view = mView.get();
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QHBoxLayout;
-  column->addLayout(head);
-  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
+  QVBoxLayout* column = BuildElementRowColumn(view, mViewImage, mViewLabel, mDeleteButton);
   auto* grid = new QGridLayout;
   grid->setContentsMargins(12, 0, 12, 6);
   column->addLayout(grid);

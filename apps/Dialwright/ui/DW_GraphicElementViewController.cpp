@@ -98,11 +98,7 @@ GraphicElementViewController::~GraphicElementViewController() { notification::De
 
 void GraphicElementViewController::buildView() {
   QWidget* view = mView.get();
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QHBoxLayout;
-  column->addLayout(head);
-  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
+  QVBoxLayout* column = BuildElementRowColumn(view, mViewImage, mViewLabel, mDeleteButton);
 
   auto* details = new QWidget(view);
   column->addWidget(details);
@@ -110,13 +106,7 @@ void GraphicElementViewController::buildView() {
   grid->setContentsMargins(12, 0, 12, 6);
   int row = 0;
   const auto line = [&](QPointer<QLabel>& label, std::initializer_list<QWidget*> widgets) {
-    label = new QLabel(details);
-    grid->addWidget(label, row, 0, Qt::AlignRight);
-    auto* cells = new QHBoxLayout;
-    for (QWidget* widget : widgets) cells->addWidget(widget);
-    cells->addStretch(1);
-    grid->addLayout(cells, row, 1);
-    ++row;
+    label = AddElementLine(grid, row, details, widgets);
   };
   mColorModePopUpButton = new QComboBox(details);
   mColorWell = new ColorWell(details);
