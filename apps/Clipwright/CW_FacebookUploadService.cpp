@@ -32,15 +32,6 @@ constexpr double kDefaultRequestTimeoutSeconds = 60;
 
 std::wstring Text(const char* key) { return FromUtf8(base::string::Resource(kTable, key, __FILE__, __LINE__)); }
 
-UploadError_t ServiceError(long code, std::wstring description = {}, std::wstring reason = {}) {
-  auto error = std::make_shared<ak::Error_t>();
-  error->domain = FromUtf8(cUploadServiceErrorDomain);
-  error->code = code;
-  error->localizedDescription = std::move(description);
-  error->localizedFailureReason = std::move(reason);
-  return error;
-}
-
 std::wstring PrivacyValue(PrivacyTag_t tag) {
   if (tag == cPrivacyTagPublic) return network::facebook::cVideoUploadPrivacyEveryone;
   if (tag == cPrivacyTagFriends) return network::facebook::cVideoUploadPrivacyAllFriends;
@@ -107,7 +98,7 @@ std::vector<PrivacyTag_t> FacebookUploadService::privacyTags() {
 }
 
 UploadError_t FacebookUploadService::notLoggedInError() const {
-  return cfus::ServiceError(
+  return UploadServiceError(
       cUploadServiceNotLoggedIn, cfus::Text("cannot_upload"),
       FromUtf8(base::string::Resource(cfus::kTable, "not_logged_into_service", __FILE__, __LINE__,
                                       ToUtf8(cfus::kServiceName))));
@@ -163,7 +154,7 @@ void FacebookUploadService::loginFinishedWithAuth(std::shared_ptr<oauth::Authent
     const std::string product = ToUtf8(base::system::AppMetaData().ProductName());
     if (mDelegate) {
       mDelegate->authenticationFailedWithError(
-          cfus::ServiceError(cUploadServicePermissionsRevoked,
+          UploadServiceError(cUploadServicePermissionsRevoked,
                              FromUtf8(base::string::Resource(cfus::kTable, "upload_service_permissions_error_message",
                                                              __FILE__, __LINE__, ToUtf8(cfus::kServiceName), product))));
     }
@@ -263,7 +254,7 @@ void FacebookUploadService::uploadFileAtUrl(const std::string& fileUrl) {
     resetConnection();
     mUploadInProgress = false;
     if (mDelegate) {
-      mDelegate->uploadFailedWithError(cfus::ServiceError(cUploadServiceFailedUpload, cfus::Text("upload_failed"),
+      mDelegate->uploadFailedWithError(UploadServiceError(cUploadServiceFailedUpload, cfus::Text("upload_failed"),
                                                           cfus::Text("upload_text_holds_form_boundary")));
     }
     return;
@@ -277,7 +268,7 @@ void FacebookUploadService::uploadFileAtUrl(const std::string& fileUrl) {
     resetConnection();
     mUploadInProgress = false;
     if (mDelegate) {
-      mDelegate->uploadFailedWithError(cfus::ServiceError(cUploadServiceFailedUpload, cfus::Text("upload_failed"),
+      mDelegate->uploadFailedWithError(UploadServiceError(cUploadServiceFailedUpload, cfus::Text("upload_failed"),
                                                           cfus::Text("failed_to_read_file")));
     }
     return;
@@ -328,7 +319,7 @@ void FacebookUploadService::connectionDidFinishLoading(const network::AsyncHttpR
   } else if (allDataUploaded && !refused) {
     mDelegate->uploadCompleteWithVideoId(std::nullopt);
   } else {
-    mDelegate->uploadFailedWithError(cfus::ServiceError(cUploadServiceResponseParseFailed, cfus::Text("upload_failed")));
+    mDelegate->uploadFailedWithError(UploadServiceError(cUploadServiceResponseParseFailed, cfus::Text("upload_failed")));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "CW_UploadInterfaces.h"
 
 #include <cctype>
+#include <utility>
 
 #include "AK_Error.h"
 #include "BASE_Utf.h"
@@ -80,6 +81,16 @@ UploadError_t UploadTransportError(const network::AsyncHttpError_t& error) {
   }
   result->localizedDescription = base::string::FromUtf8(error.description);
   return result;
+}
+
+UploadError_t UploadServiceError(long code, std::wstring description, std::wstring reason, UploadError_t underlying) {
+  auto error = std::make_shared<ak::Error_t>();
+  error->domain = base::string::FromUtf8(cUploadServiceErrorDomain);
+  error->code = code;
+  error->localizedDescription = std::move(description);
+  error->localizedFailureReason = std::move(reason);
+  error->underlyingError = std::move(underlying);
+  return error;
 }
 
 UploadServiceDelegate::~UploadServiceDelegate() = default;

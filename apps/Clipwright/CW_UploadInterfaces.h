@@ -69,6 +69,11 @@ inline constexpr long cUploadUrlErrorUnknown = -1;
 // (host names at most, never an address's query).
 UploadError_t UploadTransportError(const network::AsyncHttpError_t& error);
 
+// An error of the services' domain (cUploadServiceErrorDomain) with the code, texts and the
+// error that caused it.
+UploadError_t UploadServiceError(long code, std::wstring description = {}, std::wstring reason = {},
+                                 UploadError_t underlying = nullptr);
+
 // ---- What a service tells its page ----
 
 class UploadServiceDelegate {

@@ -33,17 +33,6 @@ std::wstring Text(const char* key, const std::wstring& value) {
   return FromUtf8(base::string::Resource(kTable, key, __FILE__, __LINE__, ToUtf8(value)));
 }
 
-UploadError_t ServiceError(long code, std::wstring description = {}, std::wstring reason = {},
-                           UploadError_t underlying = nullptr) {
-  auto error = std::make_shared<ak::Error_t>();
-  error->domain = FromUtf8(cUploadServiceErrorDomain);
-  error->code = code;
-  error->localizedDescription = std::move(description);
-  error->localizedFailureReason = std::move(reason);
-  error->underlyingError = std::move(underlying);
-  return error;
-}
-
 // The transport's failure (no answer from the site) as an error of the URL-loading domain.
 UploadError_t TransportError(const network::AsyncHttpError_t& error) { return UploadTransportError(error); }
 
@@ -104,9 +93,9 @@ void VimeoUploadService::authenticateForWindow(QWidget* window) {
     // A program without sign-in sheets cannot sign in.
     releaseAuthentication();
     if (mDelegate) {
-      mDelegate->authenticationFailedWithError(
-          ServiceError(cUploadServiceUserLoginError, Text("service_login_error", L"Vimeo"),
-                       L"This program shows no sign-in window."));
+      mDelegate->authenticationFailedWithError(UploadServiceError(cUploadServiceUserLoginError,
+                                                                  Text("service_login_error", L"Vimeo"),
+                                                                  L"This program shows no sign-in window."));
     }
     return;
   }
@@ -143,10 +132,10 @@ void VimeoUploadService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentica
     releaseAuthentication();
     const std::string product = ToUtf8(base::system::AppMetaData().ProductName());
     if (mDelegate) {
-      mDelegate->authenticationFailedWithError(ServiceError(
-          cUploadServicePermissionsRevoked,
-          FromUtf8(base::string::Resource(kTable, "upload_service_permissions_error_message", __FILE__, __LINE__,
-                                          "Vimeo", product))));
+      mDelegate->authenticationFailedWithError(
+          UploadServiceError(cUploadServicePermissionsRevoked,
+                             FromUtf8(base::string::Resource(kTable, "upload_service_permissions_error_message",
+                                                             __FILE__, __LINE__, "Vimeo", product))));
     }
     return;
   }
@@ -233,7 +222,7 @@ void VimeoUploadService::fetchUserNameWithHandler(UserNameHandler_t handler) {
   auto answer = [this, handler] {
     const std::wstring name = usernameFromUserInfoString(mUserInfoString);
     if (name.empty()) {
-      handler(std::nullopt, ServiceError(cUploadServiceFetchUserInfoParseFailed));
+      handler(std::nullopt, UploadServiceError(cUploadServiceFetchUserInfoParseFailed));
     } else {
       handler(name, nullptr);
     }
@@ -244,7 +233,7 @@ void VimeoUploadService::fetchUserNameWithHandler(UserNameHandler_t handler) {
   }
   getLatestUserInfoStringWithCompletionHandler([this, handler, answer](const std::wstring& reply, UploadError_t error) {
     if (error) {
-      handler(std::nullopt, ServiceError(cUploadServiceFetchUserInfoFailed, {}, {}, error));
+      handler(std::nullopt, UploadServiceError(cUploadServiceFetchUserInfoFailed, {}, {}, error));
       return;
     }
     mUserInfoString = reply;
@@ -311,15 +300,15 @@ void VimeoUploadService::openUploadTicketWithHandler(std::function<void(UploadEr
          if (error) {
            handler(error);
          } else if (response.status == 403) {
-           handler(ServiceError(cUploadServiceUploadTicketNotAllowed, {},
-                                Text("vimeo_movie_file_size_no_space_restriction", L"Vimeo")));
+           handler(UploadServiceError(cUploadServiceUploadTicketNotAllowed, {},
+                                      Text("vimeo_movie_file_size_no_space_restriction", L"Vimeo")));
          } else if (response.status != 201) {
-           handler(ServiceError(cUploadServiceUnexpectedHttpStatusCode));
+           handler(UploadServiceError(cUploadServiceUnexpectedHttpStatusCode));
          } else {
            std::wstring complete;
            std::wstring link;
            if (!network::vimeo::VideoUploadTicketParseHttpRequestResponse(FromUtf8(response.body), complete, link)) {
-             handler(ServiceError(cUploadServiceUploadTicketParseFailed));
+             handler(UploadServiceError(cUploadServiceUploadTicketParseFailed));
              return;
            }
            mCompleteTicketUri = complete;
@@ -382,7 +371,7 @@ void VimeoUploadService::getBytesUploadedWithHandler(std::function<void(uint64_t
   network::vimeo::HttpRequestContentRangeHeader(name, value);
   request->AddHeader(ToUtf8(name), ToUtf8(value));
   Send(request, true, [handler](const network::AsyncHttpResponse_t& response, UploadError_t error) {
-    if (!error && response.status != 308) error = ServiceError(cUploadServiceVerifyUploadInvalidResponse);
+    if (!error && response.status != 308) error = UploadServiceError(cUploadServiceVerifyUploadInvalidResponse);
     if (error) {
       Log("WARNING %s error getting bytes uploaded: %@", "getBytesUploadedWithHandler:", error);
       handler(0, error);
@@ -438,7 +427,7 @@ void VimeoUploadService::afterVerification(bool verified, bool complete, UploadE
       resetConnection();
       if (mDelegate) {
         mDelegate->uploadFailedWithError(
-            ServiceError(cUploadServiceResponseParseFailed, {}, Text("upload_incomplete")));
+            UploadServiceError(cUploadServiceResponseParseFailed, {}, Text("upload_incomplete")));
       }
     }
   });
@@ -457,10 +446,11 @@ void VimeoUploadService::updateVideoMetadataForVideoId(const std::string& videoI
   request->SetBody(body);
   Send(request, true, [handler](const network::AsyncHttpResponse_t& response, UploadError_t error) {
     if (error) {
-      handler(ServiceError(cUploadServiceUploadTicketParseFailed, Text("upload_complete_without_setting_metadata"), {},
-                           error));
+      handler(UploadServiceError(cUploadServiceUploadTicketParseFailed,
+                                 Text("upload_complete_without_setting_metadata"), {}, error));
     } else if (response.status != 204) {
-      handler(ServiceError(cUploadServiceUploadTicketParseFailed, Text("upload_complete_without_setting_metadata")));
+      handler(
+          UploadServiceError(cUploadServiceUploadTicketParseFailed, Text("upload_complete_without_setting_metadata")));
     } else {
       handler(nullptr);
     }

@@ -40,17 +40,6 @@ std::wstring Text(const char* key, const char* value) {
   return FromUtf8(base::string::Resource(kTable, key, __FILE__, __LINE__, std::string(value)));
 }
 
-UploadError_t ServiceError(long code, std::wstring description, std::wstring reason = {},
-                           UploadError_t underlying = nullptr) {
-  auto error = std::make_shared<ak::Error_t>();
-  error->domain = FromUtf8(cUploadServiceErrorDomain);
-  error->code = code;
-  error->localizedDescription = std::move(description);
-  error->localizedFailureReason = std::move(reason);
-  error->underlyingError = std::move(underlying);
-  return error;
-}
-
 // The data API client's error as the service passes it on: the answer's status in the
 // HTTP-status domain with the answer's error text under "error", or the transport's failure
 // in the URL-loading domain.
@@ -184,7 +173,7 @@ void YouTubeService::authenticateForWindow(QWidget* window) {
   if (!maker) {
     // A program without sign-in sheets cannot sign in; the stored sign-in stays.
     if (mDelegate) {
-      mDelegate->authenticationFailedWithError(cyus::ServiceError(
+      mDelegate->authenticationFailedWithError(UploadServiceError(
           cUploadServiceUserLoginError, cyus::Text("cannot_upload"), L"This program shows no sign-in window."));
     }
     return;
@@ -225,7 +214,7 @@ bool YouTubeService::isLoggedIn() {
 }
 
 UploadError_t YouTubeService::notLoggedInError() const {
-  return cyus::ServiceError(cUploadServiceNotLoggedIn, cyus::Text("cannot_upload"), cyus::Text("not_logged_into_service", cyus::kServiceName));
+  return UploadServiceError(cUploadServiceNotLoggedIn, cyus::Text("cannot_upload"), cyus::Text("not_logged_into_service", cyus::kServiceName));
 }
 
 void YouTubeService::fetchUserNameWithHandler(UserNameHandler_t handler) {
@@ -367,7 +356,7 @@ void YouTubeService::uploadFileAtUrl(const std::string& fileUrl) {
     win::Log("WARNING uploadFileAtUrl: the movie could not be opened: " + why);
     if (mDelegate) {
       mDelegate->uploadFailedWithError(
-          cyus::ServiceError(cUploadServiceFailedUpload, cyus::Text("service_upload_error", cyus::kServiceName), {}, fileError));
+          UploadServiceError(cUploadServiceFailedUpload, cyus::Text("service_upload_error", cyus::kServiceName), {}, fileError));
     }
     return;
   }
@@ -405,14 +394,14 @@ void YouTubeService::uploadFinished(const std::string& videoId,
     win::Log("WARNING YouTube upload failed: " + ToUtf8(underlying->domain) + " " + std::to_string(underlying->code) +
              " " + error->description);
     if (cyus::SameNoCase(error->errorText, cyus::kUnauthorized)) {
-      mDelegate->uploadFailedWithError(cyus::ServiceError(
+      mDelegate->uploadFailedWithError(UploadServiceError(
           cUploadServiceFailedUpload,
           cyus::Text("either_no_youtube_account_is_linked_to_this_googlecom_account_or_no_youtube_channel_has_been_created"),
           cyus::Text("in_order_to_upload_a_video_please_go_to_youtubecom_and_link_an_account_or_create_a_youtube_channel"),
           underlying));
     } else {
       mDelegate->uploadFailedWithError(
-          cyus::ServiceError(cUploadServiceFailedUpload, cyus::Text("service_upload_error", cyus::kServiceName), {}, underlying));
+          UploadServiceError(cUploadServiceFailedUpload, cyus::Text("service_upload_error", cyus::kServiceName), {}, underlying));
     }
     return;
   }

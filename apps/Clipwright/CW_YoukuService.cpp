@@ -40,16 +40,6 @@ std::wstring YoukuText(const char* key, const std::wstring& value) {
   return FromUtf8(base::string::Resource(kTable, key, __FILE__, __LINE__, ToUtf8(value)));
 }
 
-UploadError_t YoukuError(long code, std::wstring description, std::wstring reason, UploadError_t underlying = nullptr) {
-  auto error = std::make_shared<ak::Error_t>();
-  error->domain = FromUtf8(cUploadServiceErrorDomain);
-  error->code = code;
-  error->localizedDescription = std::move(description);
-  error->localizedFailureReason = std::move(reason);
-  error->underlyingError = std::move(underlying);
-  return error;
-}
-
 // The standard reason phrase of an HTTP status, in lower case; "server error" or "client
 // error" by class for the rest.
 std::string YoukuStatusText(long status) {
@@ -210,9 +200,9 @@ void YoukuService::authenticateForWindow(QWidget* window) {
   const SignInSheetMaker_t& maker = SignInSheetMaker();
   if (!maker) {
     if (mDelegate) {
-      mDelegate->authenticationFailedWithError(YoukuError(cUploadServiceUserLoginError,
-                                                            YoukuText("service_login_error", kServiceName),
-                                                            L"This program shows no sign-in window."));
+      mDelegate->authenticationFailedWithError(UploadServiceError(cUploadServiceUserLoginError,
+                                                                  YoukuText("service_login_error", kServiceName),
+                                                                  L"This program shows no sign-in window."));
     }
     return;
   }
@@ -258,7 +248,8 @@ bool YoukuService::isLoggedIn() {
 }
 
 UploadError_t YoukuService::notLoggedInError() const {
-  return YoukuError(cUploadServiceNotLoggedIn, YoukuText("cannot_upload"), YoukuText("not_logged_into_service", kServiceName));
+  return UploadServiceError(cUploadServiceNotLoggedIn, YoukuText("cannot_upload"),
+                            YoukuText("not_logged_into_service", kServiceName));
 }
 
 void YoukuService::movieRestrictionsWithCompletionHandler(MovieRestrictionsHandler_t handler) {
@@ -287,8 +278,9 @@ void YoukuService::fetchUserNameWithHandler(UserNameHandler_t handler) {
                                     mRefresh.reset();
                                     if (error) {
                                       handler(std::nullopt,
-                                              YoukuError(cUploadServiceFetchUserInfoFailed, YoukuText("cannot_upload"),
-                                                           kAccessTokenFailed, SignInPageError(*error)));
+                                              UploadServiceError(cUploadServiceFetchUserInfoFailed,
+                                                                 YoukuText("cannot_upload"), kAccessTokenFailed,
+                                                                 SignInPageError(*error)));
                                       return;
                                     }
                                     sendUserNameRequest(handler);
@@ -312,8 +304,8 @@ void YoukuService::sendUserNameRequest(UserNameHandler_t handler) {
     // The status of the answer is not examined: the body decides.
     const std::optional<std::wstring> name = sendingError ? std::nullopt : YoukuUserNameFromAnswer(response.body);
     if (sendingError || !name) {
-      handler(name, YoukuError(cUploadServiceFetchUserInfoParseFailed, YoukuText("cannot_upload"), kAccessTokenFailed,
-                                 sendingError));
+      handler(name, UploadServiceError(cUploadServiceFetchUserInfoParseFailed, YoukuText("cannot_upload"),
+                                       kAccessTokenFailed, sendingError));
       return;
     }
     handler(name, nullptr);
@@ -391,11 +383,11 @@ void YoukuService::loadSettingsViewWithTitle(const std::wstring& title, const st
 void YoukuService::connectionFinished(long status, UploadError_t transportError) {
   UploadError_t result;
   if (transportError) {
-    result = YoukuError(cUploadServiceConnectionFailed, YoukuText("cannot_upload_to_service", kServiceName),
-                          YoukuText("there_is_no_network_connection"), transportError);
+    result = UploadServiceError(cUploadServiceConnectionFailed, YoukuText("cannot_upload_to_service", kServiceName),
+                                YoukuText("there_is_no_network_connection"), transportError);
   } else if (status != 200) {
-    result = YoukuError(cUploadServiceConnectionFailed, YoukuText("cannot_upload"),
-                          std::to_wstring(status) + L" " + FromUtf8(YoukuStatusText(status)));
+    result = UploadServiceError(cUploadServiceConnectionFailed, YoukuText("cannot_upload"),
+                                std::to_wstring(status) + L" " + FromUtf8(YoukuStatusText(status)));
   }
   mUrlConnection.reset();
   // The handler may load again and set a new one.
@@ -488,17 +480,18 @@ void YoukuService::handleBridgeCall(const std::string& operation, const std::str
   if (operation == kValidationFailed) {
     mIsUploadInProgress = false;
     if (mDelegate) {
-      mDelegate->uploadFailedValidationWithError(YoukuError(cUploadServiceFailedValidation, YoukuText("upload_failed"),
-                                                              FromUtf8(YoukuTextArgument(argumentsJson).value_or(""))));
+      mDelegate->uploadFailedValidationWithError(
+          UploadServiceError(cUploadServiceFailedValidation, YoukuText("upload_failed"),
+                             FromUtf8(YoukuTextArgument(argumentsJson).value_or(""))));
     }
     return;
   }
   if (operation == kUploadFailed) {
     mIsUploadInProgress = false;
     if (mDelegate) {
-      mDelegate->uploadFailedWithError(YoukuError(cUploadServiceFailedUpload,
-                                                    YoukuText("service_upload_error", kServiceName),
-                                                    FromUtf8(YoukuTextArgument(argumentsJson).value_or(""))));
+      mDelegate->uploadFailedWithError(UploadServiceError(cUploadServiceFailedUpload,
+                                                          YoukuText("service_upload_error", kServiceName),
+                                                          FromUtf8(YoukuTextArgument(argumentsJson).value_or(""))));
     }
     return;
   }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "AK_Application.h"
@@ -126,6 +128,17 @@ void StopModalWithCode(long code) {
 void WakeModalRuns() {
   // An empty function is a piece of work: the run returns and tests its condition.
   fnd::RunLoop_t::Main().Post([] {}, fnd::kCommonRunLoopModes);
+}
+
+long RunSheetUntilAnswered(const std::function<void(std::function<void(long)>)>& show, long unanswered) {
+  // Shared with the handler: a sheet that answers after the run gave up writes no dead frame.
+  const auto answer = std::make_shared<std::optional<long>>();
+  show([answer](long code) {
+    *answer = code;
+    WakeModalRuns();
+  });
+  RunModalUntil([&answer] { return answer->has_value(); });
+  return answer->value_or(unanswered);
 }
 
 void StopModal() { StopModalWithCode(kModalResponseStop); }

@@ -28,6 +28,11 @@ bool RunModalUntil(const std::function<bool()>& done, std::optional<std::chrono:
 // pressed): a run of the main loop notices only work of its own, not toolkit events.
 void WakeModalRuns();
 
+// Shows a sheet and waits for its answer: `show` begins the sheet, handing it the function
+// to call with its code; the main loop runs modal until that call came (RunModalUntil).
+// Gives the code, or `unanswered` when the run ended without one.
+long RunSheetUntilAnswered(const std::function<void(std::function<void(long)>)>& show, long unanswered);
+
 // Shows the window application-modal and runs it until StopModal/AbortModal or until the
 // window is closed (kModalResponseStop); gives the code. kModalResponseAbort when nothing
 // could be shown.

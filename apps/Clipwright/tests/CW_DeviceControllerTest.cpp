@@ -22,6 +22,7 @@
 #include "CW_CameraVolumes.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
+#include "CW_GpsLogFakes.h"
 #include "DEV_MountTables.h"
 #include "FND_RunLoop.h"
 #include "NOTIFICATION_Center.h"
@@ -35,18 +36,7 @@ namespace cw_devicecontrollertest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct FakeAppDelegate_t : AppDelegateTermination {
-  void addApplicationTerminateDelegate(ApplicationTerminationDelegate* delegate) override { delegates.push_back(delegate); }
-  void removeApplicationTerminateDelegate(ApplicationTerminationDelegate* delegate) override {
-    delegates.erase(std::remove(delegates.begin(), delegates.end(), delegate), delegates.end());
-  }
-  void delegateReadyForApplicationTerminate(ApplicationTerminationDelegate* delegate) override {
-    EXPECT_TRUE(fnd::RunLoop_t::Main().IsCurrent());
-    ready.push_back(delegate);
-  }
-  std::vector<ApplicationTerminationDelegate*> delegates;
-  std::vector<ApplicationTerminationDelegate*> ready;
-};
+using cw_gps_log_fakes::FakeAppDelegate_t;
 
 struct UsageRows_t : TYAppUsageDBManager {
   int saveDeviceInfoData(usg::DevicesInfoData_t* row) override {

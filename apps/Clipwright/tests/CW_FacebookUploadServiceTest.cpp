@@ -11,7 +11,7 @@
 
 #include "AK_Error.h"
 #include "BASE_String.h"
-#include "CW_SignInSheet.h"
+#include "CW_SignInSheetFakes.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "KC_Keychain.h"
@@ -74,19 +74,8 @@ class RecordingDelegate : public NativeUploadServiceDelegate {
   PrivacyTag_t privacy = cPrivacyTagPublic;
 };
 
-// A sign-in sheet that does what the test says when it begins.
-using SheetAction_t = std::function<void(const SignInSheetRequest_t&, SignInSheetCompletion_t)>;
-
-class FakeSheet_t : public SignInSheetIntf_t {
- public:
-  FakeSheet_t(SignInSheetRequest_t request, SheetAction_t action)
-      : mRequest(std::move(request)), mAction(std::move(action)) {}
-  void begin(QWidget*, SignInSheetCompletion_t completion) override { mAction(mRequest, std::move(completion)); }
-
- private:
-  SignInSheetRequest_t mRequest;
-  SheetAction_t mAction;
-};
+using cw_sign_in_sheet_fakes::FakeSheet_t;
+using cw_sign_in_sheet_fakes::SheetAction_t;
 
 void InstallSheet(SheetAction_t action) {
   SetSignInSheetMaker([action](const SignInSheetRequest_t& request) -> std::shared_ptr<SignInSheetIntf_t> {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AK_Error.h"
-#include "CW_SignInSheet.h"
+#include "CW_SignInSheetFakes.h"
 #include "FND_RunLoop.h"
 #include "KC_Keychain.h"
 #include "OAUTH_Authentication.h"
@@ -97,18 +97,8 @@ class RecordingDelegate_t : public WebUploadServiceDelegate {
   std::optional<std::string> videoId;
 };
 
-using SheetAction_t = std::function<void(const SignInSheetRequest_t&, SignInSheetCompletion_t)>;
-
-class FakeSheet_t : public SignInSheetIntf_t {
- public:
-  FakeSheet_t(SignInSheetRequest_t request, SheetAction_t action)
-      : mRequest(std::move(request)), mAction(std::move(action)) {}
-  void begin(QWidget*, SignInSheetCompletion_t completion) override { mAction(mRequest, std::move(completion)); }
-
- private:
-  SignInSheetRequest_t mRequest;
-  SheetAction_t mAction;
-};
+using cw_sign_in_sheet_fakes::FakeSheet_t;
+using cw_sign_in_sheet_fakes::SheetAction_t;
 
 class YoukuServiceTest : public ::testing::Test {
  protected:

@@ -72,6 +72,26 @@ bool IsWebAddress(const std::string& address) {
   return (scheme == "http" || scheme == "https") && address.find("://") == scheme.size();
 }
 
+// Fills a filter pop-up with the filters' names (its own change signals held back while
+// it is refilled).
+void OverlayFillFilterPopUp(QComboBox* popUp, const OverlayBrowserViewController::Filters_t& filters, bool enabled,
+                     bool& updating) {
+  if (!popUp) return;
+  updating = true;
+  popUp->clear();
+  for (const OverlayFilter& filter : filters) popUp->addItem(QString::fromStdWString(filter.name));
+  popUp->setEnabled(enabled);
+  updating = false;
+}
+
+// Selects the filter at the index, in the pop-up too; false for an index past the filters.
+bool OverlaySelectFilter(QComboBox* popUp, size_t count, size_t index, size_t& selection) {
+  if (index >= count) return false;
+  selection = index;
+  if (popUp && popUp->currentIndex() != static_cast<int>(index)) popUp->setCurrentIndex(static_cast<int>(index));
+  return true;
+}
+
 }  // namespace cw_overlay_browser
 
 using namespace cw_overlay_browser;
@@ -409,36 +429,23 @@ void OverlayBrowserViewController::findOverlayItemsWithCompletionHandler(SearchC
   hud::share::Manager_t::TaskHandle_t task;
   std::weak_ptr<bool> alive = mAlive;
   const auto noState = [](hud::share::Task_t::State_t) {};
+  // The templates' and the gauges' lists alike: an item each, in the service's order, its
+  // thumbnail asked for at once.
+  const auto found = [this, alive, completion](auto list, hud::share::ServerResult_t result) {
+    if (alive.expired()) return;
+    Items_t items;
+    for (const auto& metadata : list) {
+      items.push_back(std::make_shared<OverlayItem>(metadata));
+      downloadThumbnail(items.back());
+    }
+    completion(std::move(items), static_cast<int>(result));
+  };
   if (mMode == kTemplates) {
-    sharingManager().FindTemplates(
-        task,
-        [this, alive, completion](std::list<hud::share::TemplateBundleMetadata_t> list,
-                                  hud::share::ServerResult_t result) {
-          if (alive.expired()) return;
-          Items_t items;
-          for (const auto& metadata : list) {
-            items.push_back(std::make_shared<OverlayItem>(metadata));
-            downloadThumbnail(items.back());
-          }
-          completion(std::move(items), static_cast<int>(result));
-        },
-        noState);
+    sharingManager().FindTemplates(task, found, noState);
   } else {
     const auto type = mMode == kGraphs ? hud::share::Manager_t::GaugeType_t::Graph
                                        : hud::share::Manager_t::GaugeType_t::Gauge;
-    sharingManager().FindGauges(
-        task, type,
-        [this, alive, completion](std::list<hud::share::GaugeBundleMetadata_t> list,
-                                  hud::share::ServerResult_t result) {
-          if (alive.expired()) return;
-          Items_t items;
-          for (const auto& metadata : list) {
-            items.push_back(std::make_shared<OverlayItem>(metadata));
-            downloadThumbnail(items.back());
-          }
-          completion(std::move(items), static_cast<int>(result));
-        },
-        noState);
+    sharingManager().FindGauges(task, type, found, noState);
   }
 }
 
@@ -481,13 +488,7 @@ void OverlayBrowserViewController::updateOverlayTypeFilters() {
     }
   }
   mTypeSelection = 0;
-  if (mTypesPopUp) {
-    mUpdatingFilters = true;
-    mTypesPopUp->clear();
-    for (const OverlayFilter& filter : mTypeFilters) mTypesPopUp->addItem(QString::fromStdWString(filter.name));
-    mTypesPopUp->setEnabled(filtersEnabled());
-    mUpdatingFilters = false;
-  }
+  OverlayFillFilterPopUp(mTypesPopUp, mTypeFilters, filtersEnabled(), mUpdatingFilters);
   updateOverlayItemFilterPredicate();
 }
 
@@ -502,32 +503,16 @@ void OverlayBrowserViewController::updateOverlaySizeFilters() {
     mSizeFilters.push_back({SizeName(size), [size](const OverlayItem& item) { return item.sizeDescriptor() == size; }});
   }
   mSizeSelection = 0;
-  if (mSizesPopUp) {
-    mUpdatingFilters = true;
-    mSizesPopUp->clear();
-    for (const OverlayFilter& filter : mSizeFilters) mSizesPopUp->addItem(QString::fromStdWString(filter.name));
-    mSizesPopUp->setEnabled(filtersEnabled());
-    mUpdatingFilters = false;
-  }
+  OverlayFillFilterPopUp(mSizesPopUp, mSizeFilters, filtersEnabled(), mUpdatingFilters);
   updateOverlayItemFilterPredicate();
 }
 
 void OverlayBrowserViewController::selectTypeFilter(size_t index) {
-  if (index >= mTypeFilters.size()) return;
-  mTypeSelection = index;
-  if (mTypesPopUp && mTypesPopUp->currentIndex() != static_cast<int>(index)) {
-    mTypesPopUp->setCurrentIndex(static_cast<int>(index));
-  }
-  updateOverlayItemFilterPredicate();
+  if (OverlaySelectFilter(mTypesPopUp, mTypeFilters.size(), index, mTypeSelection)) updateOverlayItemFilterPredicate();
 }
 
 void OverlayBrowserViewController::selectSizeFilter(size_t index) {
-  if (index >= mSizeFilters.size()) return;
-  mSizeSelection = index;
-  if (mSizesPopUp && mSizesPopUp->currentIndex() != static_cast<int>(index)) {
-    mSizesPopUp->setCurrentIndex(static_cast<int>(index));
-  }
-  updateOverlayItemFilterPredicate();
+  if (OverlaySelectFilter(mSizesPopUp, mSizeFilters.size(), index, mSizeSelection)) updateOverlayItemFilterPredicate();
 }
 
 OverlayBrowserViewController::Items_t OverlayBrowserViewController::arrangedObjects() const {

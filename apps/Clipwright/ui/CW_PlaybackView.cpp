@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,6 +108,15 @@ class SplitWidget_t : public QWidget {
     if (resized) resized(event->oldSize().width(), event->oldSize().height());
   }
 };
+
+// Adds to `group` an animation of the widget's `property` ("pos" or "geometry") to `to`, over
+// the controls' slide time.
+void SlideControl(QParallelAnimationGroup* group, QWidget* widget, const char* property, const QVariant& to) {
+  auto* animation = new QPropertyAnimation(widget, property, group);
+  animation->setDuration(kControlsAnimationMs);
+  animation->setEndValue(to);
+  group->addAnimation(animation);
+}
 
 }  // namespace cw_playback_view
 
@@ -787,18 +797,9 @@ void PlaybackView::hideControls() {
   Impl_t& d = *mImpl;
   const int height = d.view->height();
   auto* group = new QParallelAnimationGroup(d.view);
-  auto slide = [group](QWidget* widget, QPoint to) {
-    auto* animation = new QPropertyAnimation(widget, "pos", group);
-    animation->setDuration(cpvw::kControlsAnimationMs);
-    animation->setEndValue(to);
-    group->addAnimation(animation);
-  };
-  slide(d.controls->view(), QPoint(0, height));
-  if (d.navBar) slide(d.navBar->view(), QPoint(0, -d.navBar->view()->height()));
-  auto* grow = new QPropertyAnimation(d.split->view(), "geometry", group);
-  grow->setDuration(cpvw::kControlsAnimationMs);
-  grow->setEndValue(d.view->rect());
-  group->addAnimation(grow);
+  cpvw::SlideControl(group, d.controls->view(), "pos", QPoint(0, height));
+  if (d.navBar) cpvw::SlideControl(group, d.navBar->view(), "pos", QPoint(0, -d.navBar->view()->height()));
+  cpvw::SlideControl(group, d.split->view(), "geometry", d.view->rect());
   d.splitBottomMargin = 0;
   if (mapIsHidden()) d.backgroundBox->setAutoFillBackground(false);
   group->start(QAbstractAnimation::DeleteWhenStopped);
@@ -814,14 +815,8 @@ void PlaybackView::unhideControlsAndAnimate(bool animate) {
   const QPoint barAt(0, 0);
   if (animate) {
     auto* group = new QParallelAnimationGroup(d.view);
-    auto slide = [group](QWidget* widget, QPoint to) {
-      auto* animation = new QPropertyAnimation(widget, "pos", group);
-      animation->setDuration(cpvw::kControlsAnimationMs);
-      animation->setEndValue(to);
-      group->addAnimation(animation);
-    };
-    slide(controls, controlsAt);
-    if (d.navBar) slide(d.navBar->view(), barAt);
+    cpvw::SlideControl(group, controls, "pos", controlsAt);
+    if (d.navBar) cpvw::SlideControl(group, d.navBar->view(), "pos", barAt);
     group->start(QAbstractAnimation::DeleteWhenStopped);
   } else {
     controls->move(controlsAt);

@@ -584,14 +584,8 @@ void AppDelegate::openFileClicked() {
   if (promptToSaveChanges()) return;
   auto panel = ak::OpenPanel_t::Make();
   if (mCurrentUrl) panel->setDirectoryUrl(base::string::FromUtf8(dw_app_delegate::FolderOf(*mCurrentUrl)));
-  bool done = false;
-  long response = ak::kModalResponseCancel;
-  panel->beginSheetModalForWidget(mWindow, [&](long code) {
-    response = code;
-    done = true;
-    ak::WakeModalRuns();
-  });
-  ak::RunModalUntil([&] { return done; });
+  const long response = ak::RunSheetUntilAnswered(
+      [&](auto answered) { panel->beginSheetModalForWidget(mWindow, std::move(answered)); }, ak::kModalResponseCancel);
   if (response == ak::kModalResponseOK && !panel->URLs().empty()) {
     openFileUrl(base::string::ToUtf8(panel->URLs().front()));
   }
@@ -702,14 +696,8 @@ bool AppDelegate::promptToSaveChanges() {
   alert->addButtonWithTitle(dw_app_delegate::WCrl("save_short"));
   alert->addButtonWithTitle(dw_app_delegate::WCrl("IDS_CRL_CANCEL"));
   alert->addButtonWithTitle(dw_app_delegate::WCrl("dont_save"));
-  bool done = false;
-  long code = ak::kModalResponseAbort;
-  alert->beginSheetModalForWidget(mWindow, [&](long answer) {
-    code = answer;
-    done = true;
-    ak::WakeModalRuns();
-  });
-  ak::RunModalUntil([&] { return done; });
+  const long code = ak::RunSheetUntilAnswered(
+      [&](auto answered) { alert->beginSheetModalForWidget(mWindow, std::move(answered)); }, ak::kModalResponseAbort);
   if (code == ak::kAlertFirstButtonReturn) {
     // A template is shown, never saved: Save writes nothing and whatever asked goes on.
     if (!mRenderView->isWidget()) return false;
@@ -817,14 +805,8 @@ void AppDelegate::createGraphicElement() {
   auto panel = ak::OpenPanel_t::Make();
   panel->setAllowedFileTypes({L"png"});
   if (mCurrentUrl) panel->setDirectoryUrl(base::string::FromUtf8(dw_app_delegate::FolderOf(*mCurrentUrl)));
-  bool done = false;
-  long response = ak::kModalResponseCancel;
-  panel->beginSheetModalForWidget(mWindow, [&](long code) {
-    response = code;
-    done = true;
-    ak::WakeModalRuns();
-  });
-  ak::RunModalUntil([&] { return done; });
+  const long response = ak::RunSheetUntilAnswered(
+      [&](auto answered) { panel->beginSheetModalForWidget(mWindow, std::move(answered)); }, ak::kModalResponseCancel);
   if (response != ak::kModalResponseOK || panel->URLs().empty()) return;
   const std::string chosen = base::string::ToUtf8(panel->URLs().front());
   const std::string folder = dw_app_delegate::FolderOf(mCurrentUrl.value_or(""));

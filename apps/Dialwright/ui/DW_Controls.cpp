@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BASE_Geometry.h"
+
 namespace dw_controls {
 
 bool gShowsAlpha = false;
@@ -53,6 +55,12 @@ void FloatSlider::showValue() {
 }
 
 // ---- ColorWell ----
+
+base::graphics::Color_t WellColor(const ColorWell* well) {
+  const QColor color = well ? well->color().toRgb() : QColor(Qt::black);
+  return base::graphics::Color_t(static_cast<uint8_t>(color.redF() * 255), static_cast<uint8_t>(color.greenF() * 255),
+                                 static_cast<uint8_t>(color.blueF() * 255), static_cast<uint8_t>(color.alphaF() * 255));
+}
 
 ColorWell::ColorWell(QWidget* parent) : QPushButton(parent) {
   setMinimumSize(44, 24);

@@ -13,6 +13,9 @@
 #include <vector>
 
 class QToolButton;
+namespace base::graphics {
+class Color_t;
+}  // namespace base::graphics
 
 // A horizontal slider whose value, minimum and maximum are doubles. The limits are kept as
 // set (a minimum above the maximum too); the value is kept limited to the range between
@@ -64,6 +67,9 @@ class ColorWell : public QPushButton {
   QColor mColor = Qt::white;
   std::function<void()> mAction;
 };
+
+// A well's colour as 8-bit channels, each truncated toward zero; black without a well.
+base::graphics::Color_t WellColor(const ColorWell* well);
 
 // Two arrow buttons over a whole-number value with limits; each click moves the value by
 // the increment (1) within the limits and runs the action.

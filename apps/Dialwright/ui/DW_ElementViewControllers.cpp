@@ -15,7 +15,9 @@
 #include "DW_Controls.h"
 #include "DW_RenderView.h"
 #include "DW_ResourceIcons.h"
+#include "HUD_EditableWidget.h"
 #include "HUD_GraphComponent.h"
+#include "HUD_GroupComponent.h"
 #include "HUD_TrackLineComponent.h"
 
 namespace dw_element_view_controllers {
@@ -61,6 +63,30 @@ void ShowFieldText(QLineEdit* field, const QString& text) {
   if (field && field->text() != text) field->setText(text);
 }
 
+void TakeStyleColor(hud::Component_t& component, const ColorWell* well) {
+  using Style = hud::Component_t::ColorStyle_t;
+  const auto* gauge = PreviewGauge();
+  switch (component.ColorStyle()) {
+    case Style::background:
+      if (gauge) component.BackgroundColor(gauge->Group().BackgroundColor());
+      break;
+    case Style::accent:
+      if (gauge) component.AccentColor(gauge->Group().AccentColor());
+      break;
+    case Style::accent2:
+      if (gauge) component.Accent2Color(gauge->Group().Accent2Color());
+      break;
+    case Style::autoForeground:
+      if (gauge) component.AutoForegroundColor(gauge->Group().AutoForeground());
+      break;
+    case Style::custom:
+      if (well) component.CustomColor(WellColor(well));
+      break;
+    case Style::none:
+      break;
+  }
+}
+
 void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,
                          QPointer<QPushButton>& remove) {
   image = new QLabel(view);
@@ -73,6 +99,28 @@ void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& ima
   head->addWidget(image);
   head->addWidget(label, 1);
   head->addWidget(remove);
+}
+
+QVBoxLayout* BuildElementRowColumn(QWidget* view, QPointer<QLabel>& image, QPointer<QLabel>& label,
+                                   QPointer<QPushButton>& remove) {
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* head = new QHBoxLayout;
+  column->addLayout(head);
+  BuildElementRowHead(view, head, image, label, remove);
+  return column;
+}
+
+QLabel* AddElementLine(QGridLayout* grid, int& row, QWidget* parent, std::initializer_list<QWidget*> widgets,
+                       Qt::Alignment alignment) {
+  auto* label = new QLabel(parent);
+  grid->addWidget(label, row, 0, alignment);
+  auto* cells = new QHBoxLayout;
+  for (QWidget* widget : widgets) cells->addWidget(widget);
+  cells->addStretch(1);
+  grid->addLayout(cells, row, 1);
+  ++row;
+  return label;
 }
 
 // ---- ElementViewController ----
@@ -111,11 +159,7 @@ TrackLineElementViewController::TrackLineElementViewController(std::weak_ptr<hud
                                                                long componentListIndex)
     : ElementViewController(componentListIndex), mTrackLineComponentPtr(std::move(component)), mView(new QWidget) {
   QWidget* view = mView.get();
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QHBoxLayout;
-  column->addLayout(head);
-  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
+  QVBoxLayout* column = BuildElementRowColumn(view, mViewImage, mViewLabel, mDeleteButton);
   auto* grid = new QGridLayout;
   grid->setContentsMargins(12, 0, 12, 6);
   column->addLayout(grid);

@@ -6,18 +6,22 @@
 #pragma once
 
 #include <QPointer>
+#include <QtCore/qnamespace.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 class ColorWell;
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
+class QVBoxLayout;
 class QString;
 class QWidget;
 
@@ -40,10 +44,25 @@ std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocu
 // typing mid-field to the end.
 void ShowFieldText(QLineEdit* field, const QString& text);
 
+// Gives the component the colour its colour style names: the preview gauge's colour of that
+// kind, or the well's colour for the custom style; nothing without the gauge (or the well).
+void TakeStyleColor(hud::Component_t& component, const ColorWell* well);
+
 // The head line of every element panel's row, laid into `head`: the element's icon, its
 // label, and the delete button at the right.
 void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,
                          QPointer<QPushButton>& remove);
+
+// The row of an element panel with details under its head line: a column without margins
+// over `view`, the head line (as above) first. Gives the column, for the details.
+QVBoxLayout* BuildElementRowColumn(QWidget* view, QPointer<QLabel>& image, QPointer<QLabel>& label,
+                                   QPointer<QPushButton>& remove);
+
+// Adds a line to an element panel's details at `row` and moves `row` on: a new label of
+// `parent` in the first column (aligned by `alignment`), the widgets side by side and
+// pushed left in the second. Gives the label.
+QLabel* AddElementLine(QGridLayout* grid, int& row, QWidget* parent, std::initializer_list<QWidget*> widgets,
+                       Qt::Alignment alignment = Qt::AlignRight);
 
 // What the elements table asks of every element panel.
 class ElementViewController {

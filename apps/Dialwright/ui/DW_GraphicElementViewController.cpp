@@ -98,11 +98,7 @@ GraphicElementViewController::~GraphicElementViewController() { notification::De
 
 void GraphicElementViewController::buildView() {
   QWidget* view = mView.get();
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QHBoxLayout;
-  column->addLayout(head);
-  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
+  QVBoxLayout* column = BuildElementRowColumn(view, mViewImage, mViewLabel, mDeleteButton);
 
   auto* details = new QWidget(view);
   column->addWidget(details);
@@ -110,13 +106,7 @@ void GraphicElementViewController::buildView() {
   grid->setContentsMargins(12, 0, 12, 6);
   int row = 0;
   const auto line = [&](QPointer<QLabel>& label, std::initializer_list<QWidget*> widgets) {
-    label = new QLabel(details);
-    grid->addWidget(label, row, 0, Qt::AlignRight);
-    auto* cells = new QHBoxLayout;
-    for (QWidget* widget : widgets) cells->addWidget(widget);
-    cells->addStretch(1);
-    grid->addLayout(cells, row, 1);
-    ++row;
+    label = AddElementLine(grid, row, details, widgets);
   };
   mColorModePopUpButton = new QComboBox(details);
   mColorWell = new ColorWell(details);
@@ -249,30 +239,7 @@ void GraphicElementViewController::setColorMode() {
   if (style == image->ColorStyle()) return;
   announce(false);
   image->ColorStyle(style);
-  const auto* gauge = PreviewGauge();
-  switch (style) {
-    case Style::background:
-      if (gauge) image->BackgroundColor(gauge->Group().BackgroundColor());
-      break;
-    case Style::accent:
-      if (gauge) image->AccentColor(gauge->Group().AccentColor());
-      break;
-    case Style::accent2:
-      if (gauge) image->Accent2Color(gauge->Group().Accent2Color());
-      break;
-    case Style::autoForeground:
-      if (gauge) image->AutoForegroundColor(gauge->Group().AutoForeground());
-      break;
-    case Style::custom: {
-      const QColor color = mColorWell->color().toRgb();
-      image->CustomColor(base::graphics::Color_t(
-          static_cast<uint8_t>(color.redF() * 255), static_cast<uint8_t>(color.greenF() * 255),
-          static_cast<uint8_t>(color.blueF() * 255), static_cast<uint8_t>(color.alphaF() * 255)));
-      break;
-    }
-    case Style::none:
-      break;
-  }
+  TakeStyleColor(*image, mColorWell);
   postChange();
   announce(true);
 }
@@ -280,11 +247,7 @@ void GraphicElementViewController::setColorMode() {
 void GraphicElementViewController::setCustomColor() {
   const auto image = mImageComponentPtr.lock();
   if (!image) return;
-  const QColor color = mColorWell->color().toRgb();
-  image->CustomColor(base::graphics::Color_t(static_cast<uint8_t>(color.redF() * 255),
-                                             static_cast<uint8_t>(color.greenF() * 255),
-                                             static_cast<uint8_t>(color.blueF() * 255),
-                                             static_cast<uint8_t>(color.alphaF() * 255)));
+  image->CustomColor(WellColor(mColorWell));
   postChange();
 }
 

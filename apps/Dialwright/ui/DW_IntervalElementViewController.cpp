@@ -127,11 +127,7 @@ IntervalElementViewController::~IntervalElementViewController() {
 
 void IntervalElementViewController::buildView() {
   QWidget* view = mView.get();
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QHBoxLayout;
-  column->addLayout(head);
-  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
+  QVBoxLayout* column = BuildElementRowColumn(view, mViewImage, mViewLabel, mDeleteButton);
 
   mDetails = new QWidget(view);
   column->addWidget(mDetails);
@@ -141,13 +137,7 @@ void IntervalElementViewController::buildView() {
   grid->setVerticalSpacing(1);
   int row = 0;
   const auto line = [&](QPointer<QLabel>& label, std::initializer_list<QWidget*> widgets) {
-    label = new QLabel(mDetails);
-    grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    auto* cells = new QHBoxLayout;
-    for (QWidget* widget : widgets) cells->addWidget(widget);
-    cells->addStretch(1);
-    grid->addLayout(cells, row, 1);
-    ++row;
+    label = AddElementLine(grid, row, mDetails, widgets, Qt::AlignRight | Qt::AlignVCenter);
   };
   mTypePopUpButton = new QComboBox(mDetails);
   line(mTypeLabel, {mTypePopUpButton});
@@ -232,13 +222,7 @@ void IntervalElementViewController::buildPopover() {
   grid->setContentsMargins(10, 10, 10, 10);
   int row = 0;
   const auto line = [&](QPointer<QLabel>& label, std::initializer_list<QWidget*> widgets) {
-    label = new QLabel(content);
-    grid->addWidget(label, row, 0, Qt::AlignRight);
-    auto* cells = new QHBoxLayout;
-    for (QWidget* widget : widgets) cells->addWidget(widget);
-    cells->addStretch(1);
-    grid->addLayout(cells, row, 1);
-    ++row;
+    label = AddElementLine(grid, row, content, widgets);
   };
   mPopoverFontPopUpButton = new QComboBox(content);
   line(mPopoverFontLabel, {mPopoverFontPopUpButton});

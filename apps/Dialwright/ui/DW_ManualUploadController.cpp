@@ -295,14 +295,8 @@ void ManualUploadController::outputFolderBrowseButtonClicked() {
   panel->setCanChooseDirectories(true);
   panel->setCanChooseFiles(false);
   if (!mOutputFolderPath.empty()) panel->setDirectoryUrl(mOutputFolderPath);
-  bool done = false;
-  long response = ak::kModalResponseCancel;
-  panel->beginSheetModalForWidget(nullptr, [&](long code) {
-    response = code;
-    done = true;
-    ak::WakeModalRuns();
-  });
-  ak::RunModalUntil([&] { return done; });
+  const long response = ak::RunSheetUntilAnswered(
+      [&](auto answered) { panel->beginSheetModalForWidget(nullptr, std::move(answered)); }, ak::kModalResponseCancel);
   if (response != ak::kModalResponseOK || panel->URLs().empty()) return;
   mOutputFolderPath = panel->URLs().front();
   defaults().SetObject(fnd::PlistValue_t::String(base::string::ToUtf8(mOutputFolderPath)),

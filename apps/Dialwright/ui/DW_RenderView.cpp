@@ -41,13 +41,6 @@ double DoubleValue(const QLineEdit* field) {
 
 QString NumberText(double value) { return QString::number(value, 'g', 12); }
 
-// A well's colour as 8-bit channels, each truncated toward zero.
-base::graphics::Color_t WellColor(const ColorWell* well) {
-  const QColor color = well ? well->color().toRgb() : QColor(Qt::black);
-  return base::graphics::Color_t(static_cast<uint8_t>(color.redF() * 255), static_cast<uint8_t>(color.greenF() * 255),
-                                 static_cast<uint8_t>(color.blueF() * 255), static_cast<uint8_t>(color.alphaF() * 255));
-}
-
 }  // namespace dw_render_view
 
 RenderView::RenderView(QWidget* parent) : QWidget(parent) {
@@ -205,7 +198,7 @@ void RenderView::accentColorChanged() { colorChanged(mAccentColorWell, 1); }
 void RenderView::accent2ColorChanged() { colorChanged(mAccent2ColorWell, 2); }
 
 void RenderView::colorChanged(ColorWell* well, int which) {
-  const auto color = dw_render_view::WellColor(well);
+  const auto color = WellColor(well);
   if (auto* widget = getWidget()) {
     auto& group = widget->Group();
     if (which == 0) group.BackgroundColor(color);

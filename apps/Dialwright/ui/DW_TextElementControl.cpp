@@ -442,42 +442,14 @@ void TextElementControl::setColorMode() {
   const Style style = hud::Component_t::ColorStyleFromLocalizedString(mColorModePopUpButton->currentText().toStdWString());
   if (style == component->ColorStyle()) return;
   component->ColorStyle(style);
-  const auto* gauge = PreviewGauge();
-  switch (style) {
-    case Style::background:
-      if (gauge) component->BackgroundColor(gauge->Group().BackgroundColor());
-      break;
-    case Style::accent:
-      if (gauge) component->AccentColor(gauge->Group().AccentColor());
-      break;
-    case Style::accent2:
-      if (gauge) component->Accent2Color(gauge->Group().Accent2Color());
-      break;
-    case Style::autoForeground:
-      if (gauge) component->AutoForegroundColor(gauge->Group().AutoForeground());
-      break;
-    case Style::custom:
-      if (mColorWell) {
-        const QColor color = mColorWell->color().toRgb();
-        component->CustomColor(base::graphics::Color_t(
-            static_cast<uint8_t>(color.redF() * 255), static_cast<uint8_t>(color.greenF() * 255),
-            static_cast<uint8_t>(color.blueF() * 255), static_cast<uint8_t>(color.alphaF() * 255)));
-      }
-      break;
-    case Style::none:
-      break;
-  }
+  TakeStyleColor(*component, mColorWell);
   postChange();
 }
 
 void TextElementControl::setCustomColor() {
   const auto component = mTextComponent.lock();
   if (!component || !mColorWell) return;
-  const QColor color = mColorWell->color().toRgb();
-  component->CustomColor(base::graphics::Color_t(static_cast<uint8_t>(color.redF() * 255),
-                                                 static_cast<uint8_t>(color.greenF() * 255),
-                                                 static_cast<uint8_t>(color.blueF() * 255),
-                                                 static_cast<uint8_t>(color.alphaF() * 255)));
+  component->CustomColor(WellColor(mColorWell));
   postChange();
 }
 

@@ -86,11 +86,7 @@ TextElementViewController::~TextElementViewController() {
 
 void TextElementViewController::buildView() {
   QWidget* view = mView.get();
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QHBoxLayout;
-  column->addLayout(head);
-  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
+  QVBoxLayout* column = BuildElementRowColumn(view, mViewImage, mViewLabel, mDeleteButton);
 
   mDetails = new QWidget(view);
   column->addWidget(mDetails);
@@ -98,13 +94,7 @@ void TextElementViewController::buildView() {
   grid->setContentsMargins(12, 0, 12, 6);
   int row = 0;
   const auto line = [&](QLabel*& label, std::initializer_list<QWidget*> widgets) {
-    label = new QLabel(mDetails);
-    grid->addWidget(label, row, 0, Qt::AlignRight);
-    auto* cells = new QHBoxLayout;
-    for (QWidget* widget : widgets) cells->addWidget(widget);
-    cells->addStretch(1);
-    grid->addLayout(cells, row, 1);
-    ++row;
+    label = AddElementLine(grid, row, mDetails, widgets);
   };
   QLabel* label = nullptr;
 

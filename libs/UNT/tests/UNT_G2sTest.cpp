@@ -19,6 +19,7 @@
 #include "MDB_Mph.h"
 #include "TLX_G2sFile.h"
 #include "TLX_RoadGraph.h"
+#include "UNT_MemoryFile.h"
 
 namespace unt_g2s_test {
 
@@ -26,35 +27,7 @@ namespace g2s = tlx::mapbuild::g2s;
 using Bytes = std::vector<uint8_t>;
 
 // A read-only file in memory that logs the size of every read.
-class MemFile_t : public fil::FileIntf_t {
- public:
-  explicit MemFile_t(Bytes bytes) : mBytes(std::move(bytes)) {}
-  unsigned long Size() const override { return mBytes.size(); }
-  unsigned long Read(void* dst, unsigned long n) override {
-    unsigned long const count = mPos >= mBytes.size() ? 0 : std::min<unsigned long>(n, mBytes.size() - mPos);
-    if (count) std::memcpy(dst, mBytes.data() + mPos, count);
-    mPos += count;
-    reads.push_back(n);
-    return count;
-  }
-  unsigned long ReadAt(unsigned long offset, void* dst, unsigned long n) override {
-    mPos = offset;
-    return Read(dst, n);
-  }
-  void Write(void const*, unsigned long) override {}
-  unsigned long CurrentPosition() const override { return mPos; }
-  unsigned long RelativeSeek(long delta) override { return mPos += static_cast<unsigned long>(delta); }
-  void AbsoluteSeek(unsigned long offset) override { mPos = offset; }
-  unsigned int GetBuffer(unsigned char const**, unsigned int*) override { return 0; }
-  fil::FileIntf_t* CloneForRead() const override { return new MemFile_t(mBytes); }
-  long ReadsOf(unsigned long n) const { return std::count(reads.begin(), reads.end(), n); }
-
-  std::vector<unsigned long> reads;
-
- private:
-  Bytes mBytes;
-  unsigned long mPos = 0;
-};
+using MemFile_t = unt_memory_file::MemoryFile_t;
 
 void Put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));

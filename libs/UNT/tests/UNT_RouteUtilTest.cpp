@@ -19,6 +19,7 @@
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
 #include "TLX_G2sFile.h"
+#include "UNT_MemoryFile.h"
 #include "UNT_RestrictionGraph.h"
 
 namespace unt_route_util_test {
@@ -354,31 +355,7 @@ TEST(RouteSearchTree, EarliestAncestorIsTheRootsChild) {
 namespace mb = tlx::mapbuild;
 
 // A read-only speed-segment index file in memory.
-class IndexFile_t : public fil::FileIntf_t {
- public:
-  explicit IndexFile_t(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
-  unsigned long Size() const override { return mBytes.size(); }
-  unsigned long Read(void* dst, unsigned long n) override {
-    unsigned long const count = mPos >= mBytes.size() ? 0 : std::min<unsigned long>(n, mBytes.size() - mPos);
-    if (count) std::memcpy(dst, mBytes.data() + mPos, count);
-    mPos += count;
-    return count;
-  }
-  unsigned long ReadAt(unsigned long offset, void* dst, unsigned long n) override {
-    mPos = offset;
-    return Read(dst, n);
-  }
-  void Write(void const*, unsigned long) override {}
-  unsigned long CurrentPosition() const override { return mPos; }
-  unsigned long RelativeSeek(long delta) override { return mPos += static_cast<unsigned long>(delta); }
-  void AbsoluteSeek(unsigned long offset) override { mPos = offset; }
-  unsigned int GetBuffer(unsigned char const**, unsigned int*) override { return 0; }
-  fil::FileIntf_t* CloneForRead() const override { return new IndexFile_t(mBytes); }
-
- private:
-  std::vector<uint8_t> mBytes;
-  unsigned long mPos = 0;
-};
+using IndexFile_t = unt_memory_file::MemoryFile_t;
 
 // A row of nodes in one block; links 0 and 1 are the two stretches of one network link.
 class RouteNodeReads : public unt_restriction_graph::RestrictionGraph_t {

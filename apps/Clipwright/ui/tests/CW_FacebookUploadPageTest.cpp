@@ -46,46 +46,9 @@ class ScriptedFacebookService : public FacebookUploadServiceInterface {
   std::vector<std::string> uploads;
 };
 
-class FacebookPageTest : public ::testing::Test {
+class FacebookPageTest : public UploadPageFixture<FacebookUploadViewController, ScriptedFacebookService> {
  protected:
-  FacebookPageTest() {
-    auto owned = std::make_unique<ScriptedFacebookService>();
-    service = owned.get();
-    page = std::make_unique<FacebookUploadViewController>(
-        CreateUploadViewControllerData(app::kSharingServiceFacebook), &exporter, &host, std::move(owned));
-    usg::SetAnalyticsCollector(&usage);
-    project = ProjectInfo::init();
-    project->setName(L"Morning R\u00fcn");
-    project->setInfoPath(FromUtf8((folder.Path() / "project.plist").string()));
-    project->serialize();
-  }
-  ~FacebookPageTest() override {
-    usg::SetAnalyticsCollector(nullptr);
-    page.reset();
-    if (!exporter.folder.empty()) {
-      std::error_code ignored;
-      fs::remove_all(exporter.folder, ignored);
-    }
-  }
-
-  void ShareAndUpload() {
-    service->loggedIn = true;
-    page->shareProject(project);
-    ASSERT_TRUE(exporter.prepared);
-    exporter.prepared(exporter.folder + "/movie.mp4");
-    page->settingsUploadButton()->click();
-    ASSERT_EQ(exporter.renders, 1);
-    exporter.rendered(exporter.WriteMovie(), nullptr);
-    ASSERT_EQ(service->uploads.size(), 1u);
-  }
-
-  tlx::test::TempFolder_t folder;
-  FakeHost host;
-  FakeExport exporter;
-  RecordingCollector usage;
-  ScriptedFacebookService* service = nullptr;
-  std::unique_ptr<FacebookUploadViewController> page;
-  std::shared_ptr<ProjectInfo> project;
+  FacebookPageTest() : UploadPageFixture(app::kSharingServiceFacebook) {}
 };
 
 }  // namespace cw_facebook_upload_page_test

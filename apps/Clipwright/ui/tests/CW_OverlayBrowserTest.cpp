@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
@@ -186,6 +187,15 @@ struct OverlayBrowser : ::testing::Test {
     for (const auto& filter : filters) names.push_back(filter.name);
     return names;
   }
+  // The page's pop-up that lists exactly the filters' names, or null.
+  QComboBox* PopUpOf(const OverlayBrowserViewController::Filters_t& filters) {
+    for (QComboBox* popUp : page->view()->findChildren<QComboBox*>()) {
+      std::vector<std::wstring> texts;
+      for (int i = 0; i < popUp->count(); ++i) texts.push_back(popUp->itemText(i).toStdWString());
+      if (texts == FilterNames(filters)) return popUp;
+    }
+    return nullptr;
+  }
 };
 
 TEST_F(OverlayBrowser, ItemsKeepTheServiceOrderAndFiltersFollowThem) {
@@ -223,12 +233,21 @@ TEST_F(OverlayBrowser, ItemsKeepTheServiceOrderAndFiltersFollowThem) {
                                               title(hud::ValueDataType_t::heartRate)}));
   EXPECT_EQ(FilterNames(page->overlaySizeFilters()),
             (std::vector<std::wstring>{Text("Clipwright", "all_sizes"), Text("Common", "small"), Text("Common", "large")}));
+  // The pop-ups list the filters, enabled, and follow a selection made by the page.
+  QComboBox* const typesPopUp = PopUpOf(page->overlayTypeFilters());
+  QComboBox* const sizesPopUp = PopUpOf(page->overlaySizeFilters());
+  ASSERT_NE(typesPopUp, nullptr);
+  ASSERT_NE(sizesPopUp, nullptr);
+  EXPECT_TRUE(typesPopUp->isEnabled());
+  EXPECT_TRUE(sizesPopUp->isEnabled());
   // The first item is selected; a size filter that drops it selects the first remaining one.
   EXPECT_EQ(page->selectedOverlayItem()->name(), L"Nine");
   page->selectSizeFilter(1);
+  EXPECT_EQ(sizesPopUp->currentIndex(), 1);
   EXPECT_EQ(Names(page->arrangedObjects()), (std::vector<std::wstring>{L"Seven", L"Five"}));
   EXPECT_EQ(page->selectedOverlayItem()->name(), L"Seven");
   page->selectTypeFilter(3);
+  EXPECT_EQ(typesPopUp->currentIndex(), 3);
   EXPECT_EQ(Names(page->arrangedObjects()), std::vector<std::wstring>{L"Five"});
   EXPECT_EQ(page->selectedOverlayItem()->name(), L"Five");
   // Small and power: nothing passes.

@@ -339,10 +339,14 @@ TEST_F(PlaybackViewFixture, RestingMouseHidesThePopUpControlsOnlyWhilePlaying) {
   EXPECT_EQ(playback->controls().view()->y(), 600);
   EXPECT_EQ(playback->navBar()->view()->y(), -playback->navBar()->view()->height());
   EXPECT_EQ(playback->splitView().view()->geometry(), QRect(0, 0, 1000, 600));
-  // A paused tick brings them back.
+  // A paused tick brings them back, sliding to the bottom and top edges.
   player().pause();
   player().tick();
   EXPECT_FALSE(playback->controlsAreHidden());
+  const int shown = 600 - playback->controls().view()->height();
+  SpinUntil([&] { return playback->controls().view()->y() == shown && playback->navBar()->view()->y() == 0; });
+  EXPECT_EQ(playback->controls().view()->y(), shown);
+  EXPECT_EQ(playback->navBar()->view()->y(), 0);
 }
 
 TEST_F(PlaybackViewFixture, TheEditPlayerKeepsItsControlsOutsideFullScreen) {

@@ -3,6 +3,7 @@
 // table.
 #pragma once
 
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -186,6 +187,52 @@ class RecordingCollector : public tlx::test::UsageCollectorFake_t {
   void Record(const std::wstring& key, const std::optional<std::wstring>& value) override {
     rows.push_back({key, value});
   }
+};
+
+// A site's upload page with its scripted service, the stand-ins above as its host and
+// export page, the usage rows recorded, and a saved project (its file exists) to share.
+template <class Page, class Service>
+class UploadPageFixture : public ::testing::Test {
+ protected:
+  explicit UploadPageFixture(SharingServiceType site) {
+    auto owned = std::make_unique<Service>();
+    service = owned.get();
+    page = std::make_unique<Page>(CreateUploadViewControllerData(site), &exporter, &host, std::move(owned));
+    usg::SetAnalyticsCollector(&usage);
+    project = ProjectInfo::init();
+    project->setName(L"Morning R\u00fcn");
+    project->setInfoPath(FromUtf8((folder.Path() / "project.plist").string()));
+    project->serialize();
+  }
+  ~UploadPageFixture() override {
+    usg::SetAnalyticsCollector(nullptr);
+    page.reset();
+    if (!exporter.folder.empty()) {
+      std::error_code ignored;
+      fs::remove_all(exporter.folder, ignored);
+    }
+  }
+
+  // Signed in, the whole share up to the upload: the user accepts the export settings,
+  // presses upload and the render ends with the movie written.
+  void ShareAndUpload() {
+    service->loggedIn = true;
+    page->shareProject(project);
+    ASSERT_TRUE(exporter.prepared);
+    exporter.prepared(exporter.folder + "/movie.mp4");
+    page->settingsUploadButton()->click();
+    ASSERT_EQ(exporter.renders, 1);
+    exporter.rendered(exporter.WriteMovie(), nullptr);
+    ASSERT_EQ(service->uploads.size(), 1u);
+  }
+
+  tlx::test::TempFolder_t folder;
+  FakeHost host;
+  FakeExport exporter;
+  RecordingCollector usage;
+  Service* service = nullptr;
+  std::unique_ptr<Page> page;
+  std::shared_ptr<ProjectInfo> project;
 };
 
 inline std::string ReadFile(const std::string& path) {

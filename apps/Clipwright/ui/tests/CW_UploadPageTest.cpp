@@ -46,28 +46,9 @@ using base::string::ToUtf8;
 
 using namespace cw_upload_page_fakes;
 
-class UploadPageTest : public ::testing::Test {
+class UploadPageTest : public UploadPageFixture<VimeoUploadViewController, ScriptedService> {
  protected:
-  UploadPageTest() {
-    auto owned = std::make_unique<ScriptedService>();
-    service = owned.get();
-    page = std::make_unique<VimeoUploadViewController>(CreateUploadViewControllerData(app::kSharingServiceVimeo),
-                                                       &exporter, &host, std::move(owned));
-    usg::SetAnalyticsCollector(&usage);
-    // A saved project: its file exists.
-    project = ProjectInfo::init();
-    project->setName(L"Morning R\u00fcn");
-    project->setInfoPath(FromUtf8((folder.Path() / "project.plist").string()));
-    project->serialize();
-  }
-  ~UploadPageTest() override {
-    usg::SetAnalyticsCollector(nullptr);
-    page.reset();
-    if (!exporter.folder.empty()) {
-      std::error_code ignored;
-      fs::remove_all(exporter.folder, ignored);
-    }
-  }
+  UploadPageTest() : UploadPageFixture(app::kSharingServiceVimeo) {}
 
   // The share up to the settings stage: the user accepts the export settings.
   void ShareToSettings(const std::shared_ptr<ProjectInfo>& shared) {
@@ -87,14 +68,6 @@ class UploadPageTest : public ::testing::Test {
 
   QWidget* Stage() { return page->navViewController().mainContainerView()->currentView(); }
   bool SaveButtonInRow() { return page->finishSaveVideoButton()->parentWidget() == page->finishButtonsView(); }
-
-  tlx::test::TempFolder_t folder;
-  FakeHost host;
-  FakeExport exporter;
-  RecordingCollector usage;
-  ScriptedService* service = nullptr;
-  std::unique_ptr<VimeoUploadViewController> page;
-  std::shared_ptr<ProjectInfo> project;
 };
 
 }  // namespace cw_upload_page_test

@@ -41,27 +41,9 @@ class ScriptedYouTubeService : public YouTubeUploadServiceInterface {
   std::vector<CategoriesHandler_t> fetches;
 };
 
-class YouTubePageTest : public ::testing::Test {
+class YouTubePageTest : public UploadPageFixture<YouTubeUploadViewController, ScriptedYouTubeService> {
  protected:
-  YouTubePageTest() {
-    auto owned = std::make_unique<ScriptedYouTubeService>();
-    service = owned.get();
-    page = std::make_unique<YouTubeUploadViewController>(CreateUploadViewControllerData(app::kSharingServiceYouTube),
-                                                         &exporter, &host, std::move(owned));
-    usg::SetAnalyticsCollector(&usage);
-    project = ProjectInfo::init();
-    project->setName(L"Morning R\u00fcn");
-    project->setInfoPath(FromUtf8((folder.Path() / "project.plist").string()));
-    project->serialize();
-  }
-  ~YouTubePageTest() override {
-    usg::SetAnalyticsCollector(nullptr);
-    page.reset();
-    if (!exporter.folder.empty()) {
-      std::error_code ignored;
-      fs::remove_all(exporter.folder, ignored);
-    }
-  }
+  YouTubePageTest() : UploadPageFixture(app::kSharingServiceYouTube) {}
 
   // Verifies with a valid title and the given tags; answers the result and the bubble's text.
   std::pair<bool, std::wstring> Verify(const std::wstring& tags) {
@@ -71,25 +53,6 @@ class YouTubePageTest : public ::testing::Test {
     const bool valid = page->verifyAllFields();
     return {valid, W(page->tagsErrorTextField()->text())};
   }
-
-  void ShareAndUpload() {
-    service->loggedIn = true;
-    page->shareProject(project);
-    ASSERT_TRUE(exporter.prepared);
-    exporter.prepared(exporter.folder + "/movie.mp4");
-    page->settingsUploadButton()->click();
-    ASSERT_EQ(exporter.renders, 1);
-    exporter.rendered(exporter.WriteMovie(), nullptr);
-    ASSERT_EQ(service->uploads.size(), 1u);
-  }
-
-  tlx::test::TempFolder_t folder;
-  FakeHost host;
-  FakeExport exporter;
-  RecordingCollector usage;
-  ScriptedYouTubeService* service = nullptr;
-  std::unique_ptr<YouTubeUploadViewController> page;
-  std::shared_ptr<ProjectInfo> project;
 };
 
 }  // namespace cw_youtube_upload_page_test

@@ -2,6 +2,7 @@
 // ranges, colour styles, choosing another picture and the row following the file on disk.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -182,6 +183,23 @@ TEST_F(GraphicElementPanelTest, ColourStylesTakeTheGaugesColours) {
   ChooseStyle(hud::Component_t::ColorStyle_t::custom);
   EXPECT_TRUE(mPanel->isCustomColorMode());
   EXPECT_EQ(mImage->Color().ARGB(), base::graphics::Color_t(1, 2, 3, 255).ARGB());
+}
+
+// The row: the head line against the panel's left and top (its own margins only), and in
+// every details line the controls side by side from the left.
+TEST_F(GraphicElementPanelTest, TheHeadLineStandsAtTheTopLeftAndTheLinesControlsStandLeft) {
+  QWidget* view = mPanel->view();
+  view->resize(700, view->sizeHint().height());
+  view->show();
+  QApplication::processEvents();
+  const QPoint image = mPanel->viewImage()->mapTo(view, QPoint(0, 0));
+  EXPECT_EQ(image.x(), 6);
+  EXPECT_LE(image.y(), 4);
+  for (const QWidget* last : {static_cast<QWidget*>(mPanel->colorWell()), static_cast<QWidget*>(mPanel->openButton()),
+                              static_cast<QWidget*>(mPanel->transparencyTextField())}) {
+    EXPECT_LT(last->mapTo(view, QPoint(last->width(), 0)).x(), view->width() / 2) << last->metaObject()->className();
+  }
+  view->hide();
 }
 
 TEST_F(GraphicElementPanelTest, TheCrlAndHudTablesGiveTheSameCustomTitle) {

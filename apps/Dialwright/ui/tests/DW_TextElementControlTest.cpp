@@ -183,6 +183,30 @@ TEST_F(TextElementControlTest, ColourModesApplyTheGaugesColoursOrTheWells) {
   mWell.chooseColor(QColor(1, 2, 3));
   EXPECT_EQ(mComponent->Color().b, 3);
   EXPECT_EQ(mPosts, 3);
+
+  // The gauge's other colours: each mode takes the gauge's colour of its own kind, though
+  // the component held another one of that kind.
+  using Color = base::graphics::Color_t;
+  const Color own(9, 9, 9, 255);
+  const struct {
+    Style style;
+    Color gauge;
+  } kinds[] = {{Style::background, Color(1, 200, 3, 255)},
+               {Style::accent2, Color(4, 5, 200, 255)},
+               {Style::autoForeground, Color(200, 200, 6, 255)}};
+  group.BackgroundColor(kinds[0].gauge);
+  group.Accent2Color(kinds[1].gauge);
+  group.AutoForegroundColor(kinds[2].gauge);
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(StyleText(kind.style).toStdString());
+    mComponent->BackgroundColor(own);
+    mComponent->Accent2Color(own);
+    mComponent->AutoForegroundColor(own);
+    Choose(mColorMode, StyleText(kind.style));
+    mControl->setColorMode();
+    EXPECT_EQ(mComponent->ColorStyle(), kind.style);
+    EXPECT_EQ(mComponent->Color().ARGB(), kind.gauge.ARGB());
+  }
 }
 
 TEST_F(TextElementControlTest, ChangingTheAlignmentKeepsTheTextWhereItWas) {

@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "BASE_Utf.h"
 #include "CW_ClipInfoWindowController.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_ScreenshotSupport.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Name.h"
 #include "GDB_Track.h"
@@ -169,13 +169,11 @@ int main(int argc, char** argv) {
     QTimer poll;
     const auto grab = [&](const char* name) {
       QImage image = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+      const int colours = cw_screenshot_support::DistinctColours(image);
       QDir().mkpath(outputFolder);
       const QString path = outputFolder + "/" + name;
-      if (colours.size() >= 8 && image.save(path, "PNG")) ++saved;
-      std::printf("screenshot %s (%zu colours)\n", qPrintable(path), colours.size());
+      if (colours >= 8 && image.save(path, "PNG")) ++saved;
+      std::printf("screenshot %s (%d colours)\n", qPrintable(path), colours);
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (++tries < 8) return;  // let the window appear and draw

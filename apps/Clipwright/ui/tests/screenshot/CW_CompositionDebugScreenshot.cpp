@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "CW_CompositionDebugView.h"
 #include "CW_CompositionDebugWindowController.h"
 #include "CW_PlaybackFakes.h"
+#include "CW_ScreenshotSupport.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
 #include "PROJECT_ProjectInfo.h"
@@ -52,10 +52,7 @@ int main(int argc, char** argv) {
   int colourCount = 0;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String((home / "Clips").string()), "LibraryPath");
     std::vector<std::shared_ptr<RawMovieInfo>> records;
     for (int i = 0; i < 2; ++i) {
@@ -96,14 +93,11 @@ int main(int argc, char** argv) {
       player->tick();
       QApplication::processEvents();
       QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      colourCount = static_cast<int>(colours.size());
+      const int colours = cw_screenshot_support::DistinctColours(image);
+      colourCount = colours;
       QDir().mkpath(QFileInfo(output).absolutePath());
       saved = image.save(output, "PNG") && window.debugView()->markerPosition().has_value();
-      std::printf("%s: %zu colours, window height %d\n", qPrintable(output), colours.size(), window.window()->height());
+      std::printf("%s: %d colours, window height %d\n", qPrintable(output), colours, window.window()->height());
       QCoreApplication::exit(0);
     });
     poll.start(100);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "CW_EditPage.h"
 #include "CW_MainWindowController.h"
 #include "CW_MusicOptionsViewController.h"
+#include "CW_ScreenshotSupport.h"
 #include "FND_UserDefaults.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
@@ -77,11 +77,7 @@ bool Save(QWidget* window, const QString& path, int& colours) {
   for (int tries = 0; tries < 60; ++tries) {
     Spin(100);
     image = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
-    std::set<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3) {
-      for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y));
-    }
-    colours = static_cast<int>(seen.size());
+    colours = cw_screenshot_support::DistinctColours(image, 3);
     if (colours >= 40) break;
   }
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -115,10 +111,7 @@ int main(int argc, char** argv) {
   int musicColours = 0;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
     // The save note has been seen: it would cover the title bar.

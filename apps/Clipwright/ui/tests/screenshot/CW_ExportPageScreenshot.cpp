@@ -20,6 +20,7 @@
 #include "AK_Application.h"
 #include "CW_ExportView.h"
 #include "CW_ExportViewController.h"
+#include "CW_ScreenshotSupport.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -62,10 +63,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     project_test::Library_t library(std::filesystem::path(home) / "Library");
     av_movie_fixtures::MovieSpec_t spec;
     spec.width = 1920, spec.height = 1080, spec.rate = "30000/1001", spec.seconds = "1";

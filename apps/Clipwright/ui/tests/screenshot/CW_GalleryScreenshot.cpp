@@ -20,12 +20,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "AK_Application.h"
 #include "BASE_Utf.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_VideoGalleryViewController.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
@@ -92,10 +92,7 @@ int main(int argc, char** argv) {
   int distinctColours = 0;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     shot::SaveProject("Alpine Pass", {}, QColor(70, 130, 200), QColor(90, 120, 60));
     shot::SaveProject("beach ride", {}, QColor(120, 190, 235), QColor(220, 200, 140));
     shot::SaveProject("Canyon Loop", {12}, QColor(230, 140, 80), QColor(150, 70, 40));  // its movie is gone
@@ -131,11 +128,7 @@ int main(int argc, char** argv) {
       }
       if (tries < 10) return;  // let the window appear and draw
       QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      distinctColours = static_cast<int>(colours.size());
+      distinctColours = cw_screenshot_support::DistinctColours(image);
       if (distinctColours < 16 && tries < 200) return;
       poll.stop();
       QDir().mkpath(QFileInfo(output).absolutePath());

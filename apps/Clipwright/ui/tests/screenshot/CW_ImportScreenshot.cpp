@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "CW_Device.h"
 #include "CW_ImportViewController.h"
 #include "CW_ImportViewControllerViews.h"
+#include "CW_ScreenshotSupport.h"
 #include "FND_UserDefaults.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppDelegate.h"
@@ -118,10 +118,7 @@ int main(int argc, char** argv) {
   int poorest = 1 << 30;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
     const std::vector<std::string> movies = shot::MakeCamera(home / "CAM");
     auto camera = std::make_shared<Device>((home / "CAM").string());
@@ -190,15 +187,12 @@ int main(int argc, char** argv) {
       ++tries;
       if (tries < 8 || (!steps[step].ready() && tries < 600)) return;  // let the page draw
       QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      poorest = std::min(poorest, static_cast<int>(colours.size()));
+      const int colours = cw_screenshot_support::DistinctColours(image);
+      poorest = std::min(poorest, colours);
       const QString file = output + "/clipwright-import-" + steps[step].name + ".png";
       QDir().mkpath(output);
       if (image.save(file, "PNG")) ++savedCount;
-      std::printf("%s: %zu colours\n", qPrintable(file), colours.size());
+      std::printf("%s: %d colours\n", qPrintable(file), colours);
       ++step;
       acted = false;
     });

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_QuietClipLibraryHost.h"
+#include "CW_ScreenshotSupport.h"
 #include "FND_UserDefaults.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -90,10 +90,7 @@ int main(int argc, char** argv) {
   int distinctColours = 0;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
     // Clips of an earlier import, and one that stayed where the user had it.
     shot::MakeClip(library / "KAVO0001.MP4", "2021-06-05T08:10:00Z", "", false);
@@ -132,11 +129,7 @@ int main(int argc, char** argv) {
       ++tries;
       if (tries < 8) return;  // let the window appear and draw
       QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      distinctColours = static_cast<int>(colours.size());
+      distinctColours = cw_screenshot_support::DistinctColours(image);
       if (distinctColours < 16 && tries < 200) return;
       poll.stop();
       QDir().mkpath(QFileInfo(output).absolutePath());

@@ -20,6 +20,7 @@
 
 #include "AK_Application.h"
 #include "CW_MainWindowController.h"
+#include "CW_ScreenshotSupport.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "TLX_ProgramArguments.h"
@@ -91,10 +92,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     Host_t host;
     Strip_t strip;
     Player_t player;

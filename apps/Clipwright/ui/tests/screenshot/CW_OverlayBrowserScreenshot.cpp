@@ -19,6 +19,7 @@
 
 #include "AK_Application.h"
 #include "CW_OverlayBrowserViewController.h"
+#include "CW_ScreenshotSupport.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
 #include "HUD_ShareRequests.h"
@@ -62,10 +63,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     const char* names[] = {"Classic Speed", "Heart Zone", "Power Bar", "Cadence Ring", "Altimeter", "Trip Distance"};
     const char* sizes[] = {"large", "medium", "small", "medium", "large", "small"};
     const char* types[] = {"\"speed\"", "\"heartRate\"", "\"power\"", "\"cadence\"", "\"elevation\"", "\"distance\""};

@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <set>
 
 #include "AK_PlayerLayer.h"
 #include "AV_MovieFixtures.h"
@@ -22,6 +21,7 @@
 #include "CW_MovieView.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackView.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_VideoOverlayWindowController.h"
 #include "GDB_Name.h"
 #include "GDB_TrackId.h"
@@ -88,11 +88,7 @@ TEST(PopUpPlayerScreenshot, PlaysAClipOverTheMainWindow) {
   EXPECT_FALSE(popup.movieView().overlayHidden());
 
   const QImage shot = window.grab().toImage();
-  std::set<QRgb> colours;
-  for (int y = 0; y < shot.height(); y += 3) {
-    for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
-  }
-  EXPECT_GT(colours.size(), 50u);
+  EXPECT_GT(cw_screenshot_support::DistinctColours(shot, 3), 50);
   QDir().mkpath(QFileInfo(QString::fromLocal8Bit(output)).absolutePath());
   EXPECT_TRUE(shot.save(QString::fromLocal8Bit(output), "PNG"));
   overlay.close();

@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "AK_Application.h"
 #include "CW_GpsLogFakes.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_SelectGpsLogView.h"
 #include "CW_SelectGpsLogViewController.h"
 #include "GDB_Track.h"
@@ -125,10 +125,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     // The library's clip with its camera log, and two units.
     auto clip = std::make_shared<RawMovieInfo>();
     clip->setInfoPath(shot::Wide((home / "Clips" / "clip" / "movie.plist").string()));
@@ -175,11 +172,7 @@ int main(int argc, char** argv) {
       }
       if (tries < 10) return;  // let the window draw
       QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      poorest = static_cast<int>(colours.size());
+      poorest = cw_screenshot_support::DistinctColours(image);
       QDir().mkpath(QFileInfo(output).absolutePath());
       saved = image.save(output, "PNG");
       poll.stop();

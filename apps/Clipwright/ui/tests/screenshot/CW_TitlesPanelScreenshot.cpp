@@ -19,6 +19,7 @@
 #include "AK_Application.h"
 #include "CW_PanelPlayer.h"
 #include "CW_PlaybackFakes.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_TitleOptionsViewController.h"
 #include "CW_TitleOptionsViewControllerViews.h"
 #include "GRAPHICS_Factory.h"
@@ -56,10 +57,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
     {
       cw_playback_fakes::FakeAppDelegate_t app;

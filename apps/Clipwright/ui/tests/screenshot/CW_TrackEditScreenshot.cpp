@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "AV_MovieFixtures.h"
 #include "BASE_Utf.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_TrackEditViewController.h"
 #include "CW_TrackEditViewControllerViews.h"
 #include "FND_PropertyList.h"
@@ -201,10 +201,7 @@ int main(int argc, char** argv) {
   int poorest = 1 << 30;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String((home / "Clips").string()), "LibraryPath");
     av_movie_fixtures::MovieSpec_t spec;
     spec.width = 160, spec.height = 90, spec.rate = "10", spec.seconds = "20", spec.keyInterval = 50;
@@ -277,15 +274,12 @@ int main(int argc, char** argv) {
       }
       if (++tries < 8) return;  // let the window draw
       QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      poorest = std::min(poorest, static_cast<int>(colours.size()));
+      const int colours = cw_screenshot_support::DistinctColours(image);
+      poorest = std::min(poorest, colours);
       const QString file = output + "/clipwright-track-" + steps[step].name + ".png";
       QDir().mkpath(output);
       if (image.save(file, "PNG")) ++savedCount;
-      std::printf("%s: %zu colours\n", qPrintable(file), colours.size());
+      std::printf("%s: %d colours\n", qPrintable(file), colours);
       ++step;
       acted = false;
     });

@@ -20,6 +20,7 @@
 
 #include "AK_Application.h"
 #include "AK_Geometry.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_TrackInfoViewController.h"
 #include "GDB_Track.h"
 #include "GLO_Time.h"
@@ -60,10 +61,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     measurement::SetUnits(std::make_shared<oly::test::Units_t>());
     QWidget map;
     map.setWindowTitle("Map");

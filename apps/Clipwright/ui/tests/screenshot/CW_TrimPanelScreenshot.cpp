@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "BASE_Utf.h"
 #include "CW_GpsLogChooser.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_ScreenshotSupport.h"
 #include "CW_TrimOptionsViewController.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
@@ -114,10 +114,7 @@ int main(int argc, char** argv) {
   int colourCount = 0;
   {
     ak::Application_t application(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-      std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
-      return 1;
-    }
+    if (!cw_screenshot_support::OnXServer()) return 1;
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String((home / "Clips").string()), "LibraryPath");
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cTrimControlsTipShownKey);
     av_movie_fixtures::MovieSpec_t spec;
@@ -155,14 +152,11 @@ int main(int argc, char** argv) {
     // The screen with the trim pop-up, then with the note of an edit over the knob.
     const auto save = [&](const QString& file) {
       QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-      std::set<QRgb> colours;
-      for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-      }
-      colourCount = std::min(colourCount == 0 ? 1 << 30 : colourCount, static_cast<int>(colours.size()));
+      const int colours = cw_screenshot_support::DistinctColours(image);
+      colourCount = std::min(colourCount == 0 ? 1 << 30 : colourCount, colours);
       QDir().mkpath(QFileInfo(file).absolutePath());
       if (image.save(file, "PNG")) ++savedCount;
-      std::printf("%s: %zu colours\n", qPrintable(file), colours.size());
+      std::printf("%s: %d colours\n", qPrintable(file), colours);
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
       ++ticks;
