@@ -69,6 +69,12 @@ Seeds_t GdiImageFileSeeds() {
   for (int i = 0; i < 7 * 4; ++i) rgba.insert(rgba.end(), {static_cast<uint8_t>(i * 9), 60, 200, static_cast<uint8_t>(255 - i)});
   seeds.emplace_back("bitmap.bmp", WithFirst(129, tlx::test::MakeBmp(7, 4, rgba, 32)));
   seeds.emplace_back("whole.tif", WithFirst(0, tlx::test::MakeTiff(7, 4, rgba)));
+  // As stored, so that the header's size is compared with the picture's; TGA is read as
+  // such under the target's ".tga" name.
+  seeds.emplace_back("whole.bmp", WithFirst(0, tlx::test::MakeBmp(7, 4, rgba, 24)));
+  seeds.emplace_back("whole-big-endian.tif", WithFirst(0, tlx::test::MakeTiff(7, 4, rgba, false, true)));
+  seeds.emplace_back("whole.tga", WithFirst(0, tlx::test::MakeTga(7, 4, rgba)));
+  seeds.emplace_back("small.tga", WithFirst(128, tlx::test::MakeTga(7, 4, rgba)));
   return seeds;
 }
 

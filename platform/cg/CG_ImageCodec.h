@@ -54,6 +54,9 @@ bool LooksLikePNG(const uint8_t* bytes, size_t size);
 bool LooksLikeJPEG(const uint8_t* bytes, size_t size);
 bool LooksLikeBMP(const uint8_t* bytes, size_t size);
 bool LooksLikeTIFF(const uint8_t* bytes, size_t size);
+// True for the bytes of a file whose name ends in ".tga", in any letter case, when they
+// bear none of the other kinds' signatures: a name says nothing against a signature.
+bool IsTGAFile(const std::string& utf8Path, const uint8_t* bytes, size_t size);
 
 // The image as PNG data with alpha (8 bits a channel, not premultiplied). An empty image
 // throws ImageError_t(undecodable).

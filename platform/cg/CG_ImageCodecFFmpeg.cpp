@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
@@ -116,6 +117,14 @@ bool LooksLikeTIFF(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr || size < 4) return false;
   return (bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
          (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42);
+}
+
+bool IsTGAFile(const std::string& utf8Path, const uint8_t* bytes, size_t size) {
+  if (utf8Path.size() < 4) return false;
+  const std::string end = utf8Path.substr(utf8Path.size() - 4);
+  const bool namesTga = end[0] == '.' && (end[1] | 0x20) == 't' && (end[2] | 0x20) == 'g' && (end[3] | 0x20) == 'a';
+  return namesTga && !LooksLikePNG(bytes, size) && !LooksLikeJPEG(bytes, size) && !LooksLikeBMP(bytes, size) &&
+         !LooksLikeTIFF(bytes, size);
 }
 
 Image_t DecodeBMP(const uint8_t* bytes, size_t size) {

@@ -35,23 +35,11 @@ std::vector<uint8_t> ResolutionChunk(uint32_t pixelsPerMetre) {
   return chunk;
 }
 
-// True for a path whose name ends in ".tga", in any letter case.
-bool NamesTga(const std::string& path) {
-  if (path.size() < 4) return false;
-  const std::string end = path.substr(path.size() - 4);
-  return end[0] == '.' && (end[1] | 0x20) == 't' && (end[2] | 0x20) == 'g' && (end[3] | 0x20) == 'a';
-}
-
 // The picture of a file's bytes: by its signature, or as TGA, which has none, when the
 // file's name says so.
 Image_t DecodeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, int longerSideAtLeast) {
-  const uint8_t* data = bytes.data();
-  const size_t size = bytes.size();
-  if (NamesTga(path) && !LooksLikePNG(data, size) && !LooksLikeJPEG(data, size) && !LooksLikeBMP(data, size) &&
-      !LooksLikeTIFF(data, size)) {
-    return DecodeTGA(data, size);
-  }
-  return DecodeImage(data, size, longerSideAtLeast);
+  if (IsTGAFile(path, bytes.data(), bytes.size())) return DecodeTGA(bytes.data(), bytes.size());
+  return DecodeImage(bytes.data(), bytes.size(), longerSideAtLeast);
 }
 
 }  // namespace cg_image_file

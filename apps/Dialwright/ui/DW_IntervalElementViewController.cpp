@@ -224,7 +224,11 @@ void IntervalElementViewController::buildPopover() {
   const auto line = [&](QPointer<QLabel>& label, std::initializer_list<QWidget*> widgets) {
     label = AddElementLine(grid, row, content, widgets);
   };
+  // The popover is measured before it first shows, after its items are filled: each
+  // pop-up's size follows its items then, so that its longest one is not cut to the pop-up's
+  // first width and the popover is as wide as its rows need from its first opening.
   mPopoverFontPopUpButton = new QComboBox(content);
+  mPopoverFontPopUpButton->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   line(mPopoverFontLabel, {mPopoverFontPopUpButton});
   mPopoverHorizontalAlignmentControl = new SegmentedControl({"\u21e4", "\u2194", "\u21e5"}, content);
   mPopoverVerticalAlignmentControl = new SegmentedControl({"\u2912", "\u2195", "\u2913"}, content);
@@ -233,8 +237,6 @@ void IntervalElementViewController::buildPopover() {
   mPopoverFontSizeComboBox->setEditable(true);
   line(mPopoverFontSizeLabel, {mPopoverFontSizeComboBox});
   mPopoverColorModePopUpButton = new QComboBox(content);
-  // The popover is measured before it first shows, after its items are filled: the pop-up's
-  // size follows its items then, so that its longest one is not cut to its first width.
   mPopoverColorModePopUpButton->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   mPopoverColorWell = new ColorWell(content);
   line(mPopoverColorModeLabel, {mPopoverColorModePopUpButton, mPopoverColorWell});

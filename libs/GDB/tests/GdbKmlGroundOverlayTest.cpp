@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
@@ -19,6 +21,7 @@
 #include "GDB_OldOverlay.h"
 #include "GdbKmlSamples.h"
 #include "GdbTestStreams.h"
+#include "TLX_PictureFixtures.h"
 #include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
@@ -314,6 +317,19 @@ TEST_F(KmlImages, DownloadStateDecidesWhetherTheImageCounts) {
   local.ImagePath(Dir(workspace) + L"KmlOverlays/dl-a/i.png", false, false);
   EXPECT_EQ(local.DownloadState(), KmlGroundOverlay_t::completed);
   EXPECT_EQ(local.ImageWidth(), 3.0f);
+  // BMP, TIFF and TGA pictures give their sizes as well.
+  const std::vector<uint8_t> rgba(5 * 4 * 4, 200);
+  for (auto const& [name, bytes] : {std::pair{"b.bmp", tlx::test::MakeBmp(5, 4, rgba)},
+                                    std::pair{"b.tif", tlx::test::MakeTiff(5, 4, rgba, false, true)},
+                                    std::pair{"b.tga", tlx::test::MakeTga(5, 4, rgba)}}) {
+    SCOPED_TRACE(name);
+    workspace.MakeFile(std::string("KmlOverlays/dl-a/") + name, bytes);
+    KmlGroundOverlay_t kind;
+    kind.ImagePath(Dir(workspace) + L"KmlOverlays/dl-a/" + base::string::FromUtf8(name), false, false);
+    EXPECT_EQ(kind.ImageFileSize(), bytes.size());
+    EXPECT_EQ(kind.ImageWidth(), 5.0f);
+    EXPECT_EQ(kind.ImageHeight(), 4.0f);
+  }
 
   // A missing image is checked again next time; a link is not taken for the image; a
   // file that is no image has a size but no pixel size.

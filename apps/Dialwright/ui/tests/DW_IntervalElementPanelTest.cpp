@@ -371,15 +371,19 @@ TEST_F(IntervalElementPanelTest, ThePopoversControlsFitItsContentWithoutOverlapp
           << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className();
     }
   }
-  // The colour-mode pop-up is as wide as its longest item needs ("Automatic Foreground"),
-  // measured on a pop-up of the same items made afresh.
-  QComboBox* colorMode = mPanel->popoverColorModePopUpButton();
-  ASSERT_GT(colorMode->count(), 1);
-  QComboBox fresh;
-  fresh.setFont(colorMode->font());
-  fresh.setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  for (int i = 0; i < colorMode->count(); ++i) fresh.addItem(colorMode->itemText(i));
-  EXPECT_GE(colorMode->width(), fresh.sizeHint().width());
+  // The colour-mode and font pop-ups are as wide as their longest items need ("Automatic
+  // Foreground", the longest font name), measured on pop-ups of the same items made afresh;
+  // once they are shown the content asks for no more than the popover gives it.
+  for (QComboBox* popUp : {mPanel->popoverColorModePopUpButton(), mPanel->popoverFontPopUpButton()}) {
+    ASSERT_GT(popUp->count(), 1);
+    QComboBox fresh;
+    fresh.setFont(popUp->font());
+    fresh.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (int i = 0; i < popUp->count(); ++i) fresh.addItem(popUp->itemText(i));
+    EXPECT_GE(popUp->width(), fresh.sizeHint().width()) << popUp->itemText(0).toStdString();
+  }
+  EXPECT_LE(content->sizeHint().width(), content->width());
+  EXPECT_LE(content->sizeHint().height(), content->height());
   mPanel->intervalPopover().close();
 }
 
