@@ -40,14 +40,19 @@ double StartAfterRemoval(double s, double start, double duration) {
 double StartAfterInsertion(double s, double start, double duration) { return s < start ? s : s + duration; }
 
 // A start time after the span [oldStart, oldStart + oldDuration) moved to newStart and
-// took newDuration; the first rule that matches decides.
+// took newDuration; the first rule that matches decides. newStart is measured on the
+// timeline after the move, so the clips a span jumps over when it moves later lay, before
+// the move, up to newStart + oldDuration, and a title at newStart itself lay on a clip the
+// span jumps over when it moves earlier: those titles go with their clips.
 double StartAfterMove(double s, double oldStart, double oldDuration, double newStart, double newDuration) {
   if (oldStart <= s && s < oldStart + oldDuration) {
     if (newDuration == oldDuration) return newStart + (s - oldStart);
     return newStart + (s - oldStart) * newDuration / oldDuration;
   }
-  if (oldStart < s && s < newStart) return StartAfterRemoval(s, oldStart, oldDuration);
-  if (newStart < s && s < oldStart) return StartAfterInsertion(s, newStart, newDuration);
+  if (oldStart < s && s < newStart + oldDuration && newStart > oldStart) {
+    return StartAfterRemoval(s, oldStart, oldDuration);
+  }
+  if (newStart <= s && s < oldStart) return StartAfterInsertion(s, newStart, newDuration);
   if (s > newStart && s >= oldStart) {
     const double ratio = newDuration / oldDuration;
     if (ratio > 1) return s + (newDuration - oldDuration);

@@ -62,6 +62,12 @@ TEST_F(HudTitlesManager, StartTimesFollowEditsOfMovieTime) {
       {"insertion", added, 10, 3, 0, 0, {9.9, 10}, {9.9, 13}},
       {"span moved earlier", moved, 10, 5, 0, 5, {2, 10, 12}, {7, 0, 2}},
       {"span moved later", moved, 10, 5, 20, 5, {17, 25}, {12, 25}},
+      // The titles of the clips a span jumps over go with those clips: moving later, up to
+      // the new start plus the span's length on the timeline before the move; moving
+      // earlier, from the new start itself on.
+      {"span moved later past a clip", moved, 10, 5, 20, 5, {20, 22, 24.9}, {15, 17, 19.9}},
+      {"span moved later by less than its length", moved, 0, 10, 5, 10, {3, 10, 14, 15}, {8, 0, 4, 15}},
+      {"span moved to the front", moved, 10, 5, 0, 5, {0, 9.9}, {5, 14.9}},
       {"span made longer", moved, 10, 5, 10, 10, {12, 15, 5}, {14, 20, 5}},
       {"span made shorter", moved, 10, 5, 10, 2.5, {12, 15}, {11, 12.5}},
       {"empty span", moved, 10, 0, 20, 5, {12, 25}, {12, 25}},
