@@ -57,9 +57,7 @@ QString QText(const wchar_t* key) { return ak::ToQString(Text(key)); }
 
 std::wstring Setting(const wchar_t* name, const std::wstring& fallback) {
   try {
-    const win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), name, win::gcRegQuietRead);
-    std::wstring value = setting.TryGet(fallback);
-    return value.empty() ? fallback : value;
+    return win::TextSetting(win::SettingsKey(), name, fallback);
   } catch (...) {
     return fallback;
   }
