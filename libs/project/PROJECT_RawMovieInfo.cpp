@@ -24,6 +24,7 @@
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppMovies.h"
+#include "PROJECT_PlistFields.h"
 #include "PROJECT_TrackLogReader.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
@@ -38,37 +39,10 @@ constexpr int32_t kNanoseconds = 1000000000;
 std::string Narrow(const std::wstring& text) { return base::string::StringWithWString(text); }
 std::wstring Wide(const std::string& text) { return base::string::WStringWithNSString(text); }
 
-// The entry at the key when it has that type.
-const std::string* StringAt(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.GetString();
-}
-const bool* BoolAt(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.GetBoolean();
-}
-std::optional<double> NumberAt(const fnd::PlistDictionary_t& d, const char* key, bool* isInteger = nullptr) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  if (const int64_t* i = it->second.GetInteger()) {
-    if (isInteger) *isInteger = true;
-    return static_cast<double>(*i);
-  }
-  if (const double* r = it->second.GetReal()) {
-    if (isInteger) *isInteger = false;
-    return *r;
-  }
-  return std::nullopt;
-}
-std::optional<int64_t> IntegerAt(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  if (const int64_t* i = it->second.GetInteger()) return *i;
-  if (const double* r = it->second.GetReal()) {
-    if (std::isfinite(*r) && std::fabs(*r) < 9.2e18) return static_cast<int64_t>(*r);
-  }
-  return std::nullopt;
-}
+using project_plist_fields::BoolAt;
+using project_plist_fields::IntegerAt;
+using project_plist_fields::NumberAt;
+using project_plist_fields::StringAt;
 
 // {"MovieTimeValue", "MovieTimeScale"}; zero when missing or not a usable time.
 av::Time_t TimeAt(const fnd::PlistDictionary_t& d, const char* key) {
