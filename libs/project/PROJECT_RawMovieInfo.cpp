@@ -24,6 +24,7 @@
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppMovies.h"
+#include "PROJECT_BackgroundResult.h"
 #include "PROJECT_PlistFields.h"
 #include "PROJECT_TrackLogReader.h"
 #include "WIN_FileCopy.h"
@@ -353,34 +354,15 @@ fnd::PlistDictionary_t RawMovieInfo::rawMovieAsDictionary() {
 
 void RawMovieInfo::initWithMovieFileAsync(const std::wstring& moviePath,
                                           std::function<void(std::shared_ptr<RawMovieInfo>)> done) {
-  auto task = base::thread::AsyncTask_t<std::shared_ptr<RawMovieInfo>>::NewInstance();
-  task->Run([moviePath]() { return initWithMovieFile(moviePath); });
-  task->SetCompletionHandler([done = std::move(done)](auto& finished) {
-    std::shared_ptr<RawMovieInfo> info;
-    try {
-      info = finished.GetResult();
-    } catch (const std::exception& e) {
-      win::Log(L"Failed to make the clip record of a movie: " + prmi::Wide(e.what()));
-    }
-    if (done) done(info);
-  });
-  task->Start();
+  project_background_result::MakeInBackground<std::shared_ptr<RawMovieInfo>>(
+      [moviePath]() { return initWithMovieFile(moviePath); }, std::move(done),
+      L"Failed to make the clip record of a movie: ");
 }
 
 void RawMovieInfo::thumbnailAsync(std::function<void(std::shared_ptr<const cg::Image_t>)> done) {
-  auto task = base::thread::AsyncTask_t<std::shared_ptr<const cg::Image_t>>::NewInstance();
   std::shared_ptr<RawMovieInfo> self = shared_from_this();
-  task->Run([self]() { return self->thumbnail(); });
-  task->SetCompletionHandler([done = std::move(done)](auto& finished) {
-    std::shared_ptr<const cg::Image_t> image;
-    try {
-      image = finished.GetResult();
-    } catch (const std::exception& e) {
-      win::Log(L"Failed to make a clip thumbnail: " + prmi::Wide(e.what()));
-    }
-    if (done) done(image);
-  });
-  task->Start();
+  project_background_result::MakeInBackground<std::shared_ptr<const cg::Image_t>>(
+      [self]() { return self->thumbnail(); }, std::move(done), L"Failed to make a clip thumbnail: ");
 }
 
 // ---- Identity ----
