@@ -149,9 +149,7 @@ gdb::Database_t const* AppGeodataDatabase() {
 
 std::wstring GeocacheListingHost() {
   win::RegKey_t const key(win::SettingsKey(), L"Adventures");
-  win::ConstRegValue_t<std::wstring> const setting(key, L"GeocacheListingHost", win::gcRegQuietRead);
-  std::wstring const value = setting.TryGet(std::wstring());
-  return value.empty() ? std::wstring(advutilities::gcDefaultGeocacheListingHost) : value;
+  return win::TextSetting(key, L"GeocacheListingHost", advutilities::gcDefaultGeocacheListingHost);
 }
 
 std::wstring RootAdventuresFolderPath() {

@@ -60,6 +60,21 @@ void OpenFitStream(const std::string& utf8Path, std::fstream& stream) {
   if (file.IsRegular()) stream.open(file.Name(), std::ios::in | std::ios::binary);
 }
 
+// Decodes an activity's records and laps through the listener: its track with the laps
+// attached, null when the file held no track. A decoding error throws fit::RuntimeException.
+std::unique_ptr<gdb::Track_t> DecodeRecordTrack(std::fstream& stream, FitListener_t& listener) {
+  fit::MesgBroadcaster broadcaster;
+  broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(listener));
+  broadcaster.AddListener(static_cast<fit::LapMesgListener&>(listener));
+  listener.TrackName(std::wstring());
+  broadcaster.Run(stream);
+  std::unique_ptr<gdb::Track_t> track = listener.ReleaseTrack();
+  if (track) {
+    if (const std::shared_ptr<telemetry::LapsData_t> laps = listener.ReleaseLaps()) AttachLaps(*track, laps);
+  }
+  return track;
+}
+
 }  // namespace fitex_read_fit_files
 
 ReadFitFiles_t::ReadFitFiles_t() = default;
@@ -103,16 +118,10 @@ void ReadFitFiles_t::ReadRecordFitFile(const std::wstring& path, gdb::Database_t
   std::fstream stream;
   if (!CheckFitFile(path, stream)) return;
   here::Rewind(stream);
-  fit::MesgBroadcaster broadcaster;
   FitListener_t listener(database);
-  broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(listener));
-  broadcaster.AddListener(static_cast<fit::LapMesgListener&>(listener));
   try {
-    listener.TrackName(std::wstring());
-    broadcaster.Run(stream);
-    const std::unique_ptr<gdb::Track_t> track = listener.ReleaseTrack();
+    const std::unique_ptr<gdb::Track_t> track = here::DecodeRecordTrack(stream, listener);
     if (!track) return;
-    if (const std::shared_ptr<telemetry::LapsData_t> laps = listener.ReleaseLaps()) here::AttachLaps(*track, laps);
     if (!track->empty()) {
       const gdb::TrackId_t key = database.trk_unique_key(listener.TrackName());
       database.trk_insert(key, *track);
@@ -128,24 +137,12 @@ std::unique_ptr<gdb::Track_t> ReadFitFiles_t::ReadTrackFromRecordFitFile(const s
   std::fstream stream;
   if (!CheckFitFile(path, stream)) return result;
   here::Rewind(stream);
-  fit::MesgBroadcaster broadcaster;
   // The listener is built on a database; nothing is inserted into this one.
   const std::unique_ptr<gdb::Database_t> scratch = here::NewScratchDatabase();
   FitListener_t listener(*scratch);
-  broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(listener));
-  broadcaster.AddListener(static_cast<fit::LapMesgListener&>(listener));
   try {
-    listener.TrackName(std::wstring());
-    broadcaster.Run(stream);
-    result = listener.ReleaseTrack();
-    if (result) {
-      const std::shared_ptr<telemetry::LapsData_t> laps = listener.ReleaseLaps();
-      if (result->empty()) {
-        result.reset();
-      } else if (laps) {
-        here::AttachLaps(*result, laps);
-      }
-    }
+    result = here::DecodeRecordTrack(stream, listener);
+    if (result && result->empty()) result.reset();
   } catch (fit::RuntimeException const& error) {
     here::LogDecodingError(here::kActivityException, error);
     result.reset();

@@ -13,6 +13,7 @@
 #include "DOC_Document.h"
 #include "GDB_OldOverlay.h"
 #include "GDB_OptionalTime.h"
+#include "GDB_PathNesting.h"
 #include "GDB_Versioned.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "GEO_BoxWithAlt.h"
@@ -47,21 +48,7 @@ fs::path ResolveFolders(fs::path const& path) {
   return folder / path.filename();
 }
 
-// The number of components by which `inner` lies below `outer`; -1 when it does not.
-int Depth(fs::path const& inner, fs::path const& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
-    if (i == inner.end() || *i != *o) return -1;
-  }
-  int depth = 0;
-  for (; i != inner.end(); ++i) {
-    if (!i->empty()) ++depth;
-  }
-  return depth;
-}
-
-bool Nested(fs::path const& a, fs::path const& b) { return Depth(a, b) >= 0 || Depth(b, a) >= 0; }
+bool Nested(fs::path const& a, fs::path const& b) { return ComponentsBelow(a, b) >= 0 || ComponentsBelow(b, a) >= 0; }
 
 }  // namespace gdb_kml_overlay_data
 
@@ -97,7 +84,7 @@ void KmlOverlayData_t::CleanupFilesOnDisk(std::vector<std::wstring> const& folde
     const fs::path target = ResolveFolders(folder);
     // The workspace and its top-level folders (the folders of all overlays, photos,
     // databases) are shared; an overlay's own folder lies at least one level further down.
-    if (error || target.empty() || Depth(target, root) < 2) return;
+    if (error || target.empty() || ComponentsBelow(target, root) < 2) return;
     for (std::wstring const& used : foldersInUse) {
       if (used.empty()) continue;
       const fs::path other = fs::weakly_canonical(FolderOf(used), error);

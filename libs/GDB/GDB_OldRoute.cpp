@@ -27,18 +27,6 @@ constexpr Versions_t gcDirectRoute = Since(113);
 constexpr Versions_t gcSecondLine = Since(115);
 constexpr Versions_t gcVehicle = Since(118);
 
-// Stop durations are stored as optional doubles of seconds.
-glo::Optional_t<double> Seconds(glo::Optional_t<glo::TimeSpan_t> const& span) {
-  glo::Optional_t<double> seconds;
-  if (span.IsKnown()) seconds.Value(span.Value().Seconds());
-  return seconds;
-}
-
-glo::Optional_t<glo::TimeSpan_t> Span(glo::Optional_t<double> const& seconds) {
-  glo::Optional_t<glo::TimeSpan_t> span;
-  if (seconds.IsKnown()) span.Value(glo::TimeSpan_t(seconds.Value()));
-  return span;
-}
 
 }  // namespace gdb_old_route
 
@@ -61,7 +49,7 @@ void RouteWaypoint100to143_t::Write(doc::Output_t& out) const {
   path.Write(out);
   if (Stores(out, gcFixedTimes)) out << arrivalTime << departureTime;
   if (Stores(out, gcStopAndFirstAux)) {
-    WriteOptional(out, Seconds(stopDuration));
+    WriteOptional(out, SpanSeconds(stopDuration));
     WriteOptional(out, auxValue1);
   }
   if (Stores(out, gcSecondAuxAndFlag)) {
@@ -81,7 +69,7 @@ void RouteWaypoint100to143_t::Read(doc::Input_t& in) {
   if (Stores(in, gcStopAndFirstAux)) {
     glo::Optional_t<double> seconds;
     ReadOptional(in, seconds);
-    fresh.stopDuration = Span(seconds);
+    fresh.stopDuration = SecondsSpan(seconds);
     ReadOptional(in, fresh.auxValue1);
   }
   if (Stores(in, gcSecondAuxAndFlag)) {

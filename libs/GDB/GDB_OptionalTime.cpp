@@ -65,3 +65,19 @@ void ReadOptionalTime(Input_t& in, glo::Optional_t<glo::Time_t>& time) {
 }
 
 }  // namespace doc::detail
+
+namespace gdb {
+
+glo::Optional_t<double> SpanSeconds(glo::Optional_t<glo::TimeSpan_t> const& span) {
+  glo::Optional_t<double> seconds;
+  if (span.IsKnown()) seconds.Value(span.Value().Seconds());
+  return seconds;
+}
+
+glo::Optional_t<glo::TimeSpan_t> SecondsSpan(glo::Optional_t<double> const& seconds) {
+  glo::Optional_t<glo::TimeSpan_t> span;
+  if (seconds.IsKnown()) span.Value(glo::TimeSpan_t(seconds.Value()));
+  return span;
+}
+
+}  // namespace gdb

@@ -51,3 +51,11 @@ Input_t& operator>>(Input_t& in, T& time) {
 }
 
 }  // namespace doc
+
+namespace gdb {
+
+// Optional spans (stop durations, layovers) are stored as optional doubles of their seconds.
+glo::Optional_t<double> SpanSeconds(glo::Optional_t<glo::TimeSpan_t> const& span);
+glo::Optional_t<glo::TimeSpan_t> SecondsSpan(glo::Optional_t<double> const& seconds);
+
+}  // namespace gdb

@@ -25,18 +25,6 @@ constexpr Versions_t kProfileId = Since(167);
 constexpr Versions_t kDefaultLayover = Since(178);
 constexpr Versions_t kSuggestedPolyline = Since(183);
 
-// Spans are stored as their seconds.
-glo::Optional_t<double> Seconds(glo::Optional_t<glo::TimeSpan_t> const& span) {
-  glo::Optional_t<double> seconds;
-  if (span.IsKnown()) seconds.Value(span.Value().Seconds());
-  return seconds;
-}
-
-glo::Optional_t<glo::TimeSpan_t> Span(glo::Optional_t<double> const& seconds) {
-  glo::Optional_t<glo::TimeSpan_t> span;
-  if (seconds.IsKnown()) span.Value(glo::TimeSpan_t(seconds.Value()));
-  return span;
-}
 
 std::wstring LocalText(glo::Time_t const& time) {
   return time.ToStringLocal(glo::Time_t::eShortDate, glo::Time_t::eMediumTime);
@@ -108,13 +96,13 @@ void RouteWaypoint_t::Write(doc::Output_t& out) const {
   mWaypointId.Write(out);
   mPath.Write(out);
   out << mArrivalTime << mDepartureTime;
-  WriteOptional(out, Seconds(mStopDuration));
+  WriteOptional(out, SpanSeconds(mStopDuration));
   WriteOptional(out, mAuxValue1);
   WriteOptional(out, mAuxValue2);
   WriteOptional(out, mAuxFlag);
   WriteField(out, kType, static_cast<int32_t>(mType));
   WriteOptionalField(out, kProfileId, mProfileId);
-  WriteOptionalField(out, kDefaultLayover, Seconds(mDefaultLayover));
+  WriteOptionalField(out, kDefaultLayover, SpanSeconds(mDefaultLayover));
   WriteOptionalField(out, kSuggestedPolyline, mSuggestedPolyline);
 }
 
@@ -142,8 +130,8 @@ void RouteWaypoint_t::Read(doc::Input_t& in) {
   ReadOptionalField(in, kDefaultLayover, layover);
   ReadOptionalField(in, kSuggestedPolyline, fresh.mSuggestedPolyline);
   if (!in.Stream().good()) return;
-  fresh.mStopDuration = Span(stop);
-  fresh.mDefaultLayover = Span(layover);
+  fresh.mStopDuration = SecondsSpan(stop);
+  fresh.mDefaultLayover = SecondsSpan(layover);
   fresh.mType = static_cast<Type_t>(type);
   if (profile.IsKnown() && pro::ProfileManager().ProfileExists(profile.Value())) fresh.mProfileId = profile;
   *this = fresh;

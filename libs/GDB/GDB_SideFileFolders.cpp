@@ -6,6 +6,7 @@
 #include "BASE_FsPath.h"
 #include "BASE_Path.h"
 #include "GDB_JnxOverlayDataId.h"
+#include "GDB_PathNesting.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
@@ -39,12 +40,7 @@ bool LiesBelow(std::wstring const& target, std::wstring const& folder) {
   const fs::path inner = Resolved(base::file::Path_t(target).Folder());
   const fs::path outer = Resolved(folder);
   if (inner.empty() || outer.empty()) return false;
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
+  return ComponentsBelow(inner, outer) >= 0;
 }
 
 // Where a file of the old folder goes in the new one: below the same sub-folder when it

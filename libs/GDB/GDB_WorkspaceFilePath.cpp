@@ -5,6 +5,7 @@
 
 #include "BASE_FsPath.h"
 #include "DOC_Document.h"
+#include "GDB_PathNesting.h"
 #include "GDB_Versioned.h"
 #include "WIN_FileOps.h"
 #include "WIN_Workspace.h"
@@ -20,12 +21,7 @@ bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 // Whether `inner` is `outer` or lies below it, component by component.
 bool IsWithin(std::filesystem::path const& inner, std::filesystem::path const& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
+  return ComponentsBelow(inner, outer) >= 0;
 }
 
 }  // namespace gdb_workspace_file_path

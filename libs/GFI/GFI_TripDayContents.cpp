@@ -296,6 +296,18 @@ void AddAdventure(adv::Adventure_t const& adventure, int dayId, glo::Optional_t<
   AddRouteWaypointsToDay(vias, dayId, index, false);
 }
 
+// Calculates the day's route again and stores it; a calculation that was stopped stores nothing.
+void RouteAgainAndStore(gdb::RouteId_t const& key, gdb::Route_t& route, gdb::Database_t& database) {
+  const mpl::MapFactory_t factory = mpl::MapFactory();
+  art::StoredRouteRouter_t router(route, key, factory, database, trip::StoreCalculatedDayRoute);
+  try {
+    router.regenerate();
+  } catch (art::RouteAborted_t const&) {
+    return;
+  }
+  database.rte_update_noAutoname(key, route);
+}
+
 }  // namespace gfi_trip_day_contents
 
 // ---- Day contents -------------------------------------------------------------------------
@@ -521,14 +533,7 @@ void RemoveWaypointFromRoute(gdb::Route_t::via_iterator position, gdb::RouteId_t
   }
   if (!recalculate) return;
   CorrectDefaultLayoverTimes(route);
-  const mpl::MapFactory_t factory = mpl::MapFactory();
-  art::StoredRouteRouter_t router(route, key, factory, database, trip::StoreCalculatedDayRoute);
-  try {
-    router.regenerate();
-  } catch (art::RouteAborted_t const&) {
-    return;
-  }
-  database.rte_update_noAutoname(key, route);
+  gfi_trip_day_contents::RouteAgainAndStore(key, route, database);
 }
 
 void RemoveAdventureFromDay(gdb::Route_t::via_iterator position, gdb::RouteId_t const& key, gdb::Route_t& route,
@@ -579,14 +584,7 @@ void RemoveAdventureFromDay(gdb::Route_t::via_iterator position, gdb::RouteId_t 
     return;
   }
   if (!recalculate) return;
-  const mpl::MapFactory_t factory = mpl::MapFactory();
-  art::StoredRouteRouter_t router(route, key, factory, database, trip::StoreCalculatedDayRoute);
-  try {
-    router.regenerate();
-  } catch (art::RouteAborted_t const&) {
-    return;
-  }
-  database.rte_update_noAutoname(key, route);
+  RouteAgainAndStore(key, route, database);
 }
 
 bool IsStartOfCompleteAdventure(gdb::Route_t::const_via_iterator position, gdb::Route_t const& route) {

@@ -31,9 +31,7 @@ constexpr wchar_t kDefaultBaseUrl[] = L"https://geoconv.invalid";
 constexpr wchar_t kDefaultAccessKey[] = L"PlaceholderAccessKey0000";
 
 std::wstring Setting(const wchar_t* name, const wchar_t* fallback) {
-  const win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), name, win::gcRegQuietRead);
-  std::wstring value = setting.TryGet(std::wstring(fallback));
-  return value.empty() ? std::wstring(fallback) : value;
+  return win::TextSetting(win::SettingsKey(), name, fallback);
 }
 
 const std::wstring& BaseUrl() {

@@ -20,9 +20,7 @@ const win::RegKey_t& SettingsKey() {
 
 // The setting of that name, or fallback when it is missing or empty.
 std::wstring Setting(const wchar_t* name, const wchar_t* fallback) {
-  const win::ConstRegValue_t<std::wstring> setting(SettingsKey(), name, win::gcRegQuietRead);
-  std::wstring value = setting.TryGet(std::wstring());
-  return value.empty() ? std::wstring(fallback) : value;
+  return win::TextSetting(SettingsKey(), name, fallback);
 }
 
 // A Base64 text kept in the settings; Base64 is ASCII, so narrowing keeps it whole.

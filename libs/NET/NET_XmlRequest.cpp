@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "BASE_Utf.h"
-#include "FND_RunLoop.h"
 #include "NETWORK_AsyncHttpRequest.h"
 #include "NETWORK_Exception.h"
 #include "NET_HttpExceptions.h"
@@ -55,18 +54,11 @@ xml::WildcardPtr_t PostXmlRequest(ServerSession_t& session, const std::wstring& 
   request->SetIdleTimeout(static_cast<double>(timeoutMs) / 1000.0);
   net_xmlrequest::LogText("XML request: ", requestText);
 
-  bool done = false;
   network::AsyncHttpResponse_t answer;
   network::AsyncHttpError_t error;
-  request->Start([&](const network::AsyncHttpResponse_t& r, const network::AsyncHttpError_t& e) {
-    answer = r;
-    error = e;
-    done = true;
-  });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) +
                         std::chrono::milliseconds(transferMs);
-  if (!fnd::RunLoop_t::Current().RunUntil([&] { return done; }, deadline)) {
-    request->Cancel();
+  if (!network::StartAndWait(*request, deadline, answer, error)) {
     BASE_THROW(ConnectionTimeout_t, L"No answer in time from " + address);
   }
   switch (error.kind) {

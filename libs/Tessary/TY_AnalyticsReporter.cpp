@@ -57,9 +57,7 @@ void Debug(const std::wstring& text) { win::DebugServer().PrintStr(text.c_str())
 
 std::wstring Setting(const wchar_t* name, const std::wstring& fallback) {
   try {
-    const win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), name, win::gcRegQuietRead);
-    const std::wstring value = setting.TryGet(fallback);
-    return value.empty() ? fallback : value;
+    return win::TextSetting(win::SettingsKey(), name, fallback);
   } catch (...) {
     return fallback;
   }
@@ -252,18 +250,10 @@ bool TYAnalyticsReporter::post(const std::string& formBytes, bool wait, const st
     });
     return false;
   }
-  bool done = false;
   network::AsyncHttpResponse_t answer;
   network::AsyncHttpError_t error;
-  request->Start([&](const network::AsyncHttpResponse_t& r, const network::AsyncHttpError_t& e) {
-    answer = r;
-    error = e;
-    done = true;
-  });
-  if (!fnd::RunLoop_t::Current().RunUntil([&] { return done; },
-                                          std::chrono::steady_clock::now() + tyar::kRequestTimeout +
-                                              std::chrono::seconds(1))) {
-    request->Cancel();
+  if (!network::StartAndWait(*request, std::chrono::steady_clock::now() + tyar::kRequestTimeout + std::chrono::seconds(1),
+                             answer, error)) {
     failed = true;
     failure = "The request timed out.";
     return false;

@@ -28,7 +28,6 @@
 #include "ERR_Helpers.h"
 #include "FND_AtomicFile.h"
 #include "FND_PropertyList.h"
-#include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GLO_Blackbox.h"
 #include "NETWORK_AsyncHttpRequest.h"
@@ -57,9 +56,7 @@ QString QText(const wchar_t* key) { return ak::ToQString(Text(key)); }
 
 std::wstring Setting(const wchar_t* name, const std::wstring& fallback) {
   try {
-    const win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), name, win::gcRegQuietRead);
-    std::wstring value = setting.TryGet(fallback);
-    return value.empty() ? fallback : value;
+    return win::TextSetting(win::SettingsKey(), name, fallback);
   } catch (...) {
     return fallback;
   }
@@ -536,16 +533,9 @@ bool TYErrorReportController::postXMLFile() {
     request->SetBody(form);
     const std::chrono::seconds timeout = postTimeout();
     request->SetIdleTimeout(static_cast<double>(timeout.count()));
-    bool done = false;
     network::AsyncHttpResponse_t answer;
     network::AsyncHttpError_t error;
-    request->Start([&](const network::AsyncHttpResponse_t& r, const network::AsyncHttpError_t& e) {
-      answer = r;
-      error = e;
-      done = true;
-    });
-    if (!fnd::RunLoop_t::Current().RunUntil([&] { return done; }, std::chrono::steady_clock::now() + timeout)) {
-      request->Cancel();
+    if (!network::StartAndWait(*request, std::chrono::steady_clock::now() + timeout, answer, error)) {
       failure = "no answer in time";
     } else if (error.kind != network::AsyncHttpErrorKind_t::None) {
       failure = error.description.empty() ? std::string("the request failed") : error.description;

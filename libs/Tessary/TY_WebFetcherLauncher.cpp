@@ -36,9 +36,7 @@ constexpr wchar_t kDefaultDownloadPage[] = L"https://www.talvex.com/webfetcher/"
 
 std::wstring Setting(const wchar_t* name, const std::wstring& fallback) {
   try {
-    const win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), name, win::gcRegQuietRead);
-    const std::wstring value = setting.TryGet(fallback);
-    return value.empty() ? fallback : value;
+    return win::TextSetting(win::SettingsKey(), name, fallback);
   } catch (...) {
     return fallback;
   }

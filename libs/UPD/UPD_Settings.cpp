@@ -156,8 +156,7 @@ std::wstring WebFetcherServletName() {
 
 std::wstring UpdateWebServer() {
   try {
-    win::ConstRegValue_t<std::wstring> value(win::SettingsKey(), L"UpdateWebServer", win::gcRegQuietRead);
-    if (value.IsSet() && !value.Get().empty()) return value.Get();
+    return win::TextSetting(win::SettingsKey(), L"UpdateWebServer", upd_settings::kDefaultServer);
   } catch (...) {
   }
   return upd_settings::kDefaultServer;

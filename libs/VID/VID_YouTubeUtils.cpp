@@ -17,9 +17,7 @@ namespace vid::vid_youtube_utils {
 // The setting of that name under "VideoSites", or fallback when it is missing or empty.
 std::wstring SiteSetting(const wchar_t* name, const wchar_t* fallback) {
   static const win::RegKey_t key(win::SettingsKey(), L"VideoSites");
-  const win::ConstRegValue_t<std::wstring> setting(key, name, win::gcRegQuietRead);
-  std::wstring value = setting.TryGet(std::wstring());
-  return value.empty() ? std::wstring(fallback) : value;
+  return win::TextSetting(key, name, fallback);
 }
 
 std::wstring WebHost() { return SiteSetting(L"YouTubeWebHost", L"www.youtube.com"); }

@@ -60,6 +60,12 @@ uint8_t StoredByte(const RegValue_t<bool>& value) {
 
 }  // namespace
 
+std::wstring TextSetting(const RegKey_t& key, const std::wstring& name, const std::wstring& fallback) {
+  const ConstRegValue_t<std::wstring> setting(key, name, gcRegQuietRead);
+  std::wstring value = setting.TryGet(fallback);
+  return value.empty() ? fallback : value;
+}
+
 Registry_t::Registry_t() : Registry_t(SettingsKey()) {}
 
 Registry_t::Registry_t(const RegKey_t& key)

@@ -266,6 +266,10 @@ class RegValue_t : public ConstRegValue_t<T> {
   std::optional<T> mDefault;
 };
 
+// The text stored under the name in the key, read quietly (see RegQuietRead_t), or
+// fallback when the entry is missing, empty or of another form.
+std::wstring TextSetting(const RegKey_t& key, const std::wstring& name, const std::wstring& fallback);
+
 // The platform layer's own settings, under the settings key.
 class Registry_t {
  public:

@@ -472,4 +472,17 @@ void AsyncHttpRequest_t::Cancel() {
 
 bool AsyncHttpRequest_t::Running() const { return mImpl->running; }
 
+bool StartAndWait(AsyncHttpRequest_t& request, std::chrono::steady_clock::time_point deadline,
+                  AsyncHttpResponse_t& answer, AsyncHttpError_t& error) {
+  bool done = false;
+  request.Start([&](const AsyncHttpResponse_t& r, const AsyncHttpError_t& e) {
+    answer = r;
+    error = e;
+    done = true;
+  });
+  if (fnd::RunLoop_t::Current().RunUntil([&] { return done; }, deadline)) return true;
+  request.Cancel();
+  return false;
+}
+
 }  // namespace network

@@ -14,6 +14,7 @@
 // query or of any header value.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -106,5 +107,11 @@ class AsyncHttpRequest_t : public std::enable_shared_from_this<AsyncHttpRequest_
   struct Impl_t;
   std::unique_ptr<Impl_t> mImpl;
 };
+
+// Starts the request and runs the calling thread's run loop until it completes or the
+// deadline passes: true, with its answer or error, when it completed; false, with the
+// request cancelled, when the deadline came first.
+bool StartAndWait(AsyncHttpRequest_t& request, std::chrono::steady_clock::time_point deadline,
+                  AsyncHttpResponse_t& answer, AsyncHttpError_t& error);
 
 }  // namespace network

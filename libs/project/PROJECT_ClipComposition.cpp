@@ -64,6 +64,47 @@ std::shared_ptr<AbstractTransitionInfo> RealTransitionOut(const ClipInfo& clip) 
 
 bool Positive(av::Time_t time) { return time.IsNumeric() && av::Compare(time, av::gcTimeZero) > 0; }
 
+// The composition track that the clip before a transition into this clip fills with the
+// same kind of media (its sound or its pictures, as `trackOf` picks): the two clips overlap
+// during the transition, so this clip must not go into that track.
+template <class TrackOf>
+std::vector<const av::MutableCompositionTrack_t*> TracksOfClipBefore(const ClipInfo& clip,
+                                                                     const ProjectComposition_t& movie,
+                                                                     TrackOf trackOf) {
+  std::vector<const av::MutableCompositionTrack_t*> incompatible;
+  if (std::shared_ptr<AbstractTransitionInfo> in = clip.transitionIn()) {
+    if (std::shared_ptr<ClipInfo> before = in->fadeOutClip()) {
+      if (const av::MutableCompositionTrack_t* used = movie.trackOfView(trackOf(*before))) {
+        incompatible.push_back(used);
+      }
+    }
+  }
+  return incompatible;
+}
+
+// Inserts the range of the source track at the time into a track of the movie other than
+// the incompatible ones; a clip played faster or slower is scaled to its trimmed duration.
+// Null, with the failure logged under `logPrefix` and filled into the error, when the
+// composition takes no track.
+av::MutableCompositionTrack_t* InsertScaled(ClipInfo& clip, const av::Asset_t& asset, const av::AssetTrack_t& track,
+                                            const av::TimeRange_t& range, ProjectComposition_t& movie,
+                                            av::Time_t atTime,
+                                            const std::vector<const av::MutableCompositionTrack_t*>& incompatible,
+                                            const wchar_t* logPrefix, ProjectError_t* error) {
+  std::wstring reason;
+  av::MutableCompositionTrack_t* target =
+      kav::InsertTrack(movie.composition, asset, track, range, atTime, incompatible, &reason);
+  if (!target) {
+    win::Log(logPrefix + reason);
+    FillCompositionError(error, reason);
+    return nullptr;
+  }
+  if (std::fabs(clip.playbackRate() - 1.0) > 0.01) {
+    target->scaleTimeRange(av::TimeRange_t::Make(atTime, range.duration), clip.trimmedDuration());
+  }
+  return target;
+}
+
 }  // namespace project_clip_composition
 
 namespace pcc = project_clip_composition;
@@ -131,42 +172,17 @@ av::MutableCompositionTrack_t* ClipInfo::insertAndScaleAudioTrack(const av::Asse
   if (track && pcc::Positive(track->timeRange.duration) && av::Compare(track->timeRange.duration, trimmed) < 0) {
     range.duration = av::Subtract(range.duration, av::Subtract(trimmed, track->timeRange.duration));
   }
-  std::vector<const av::MutableCompositionTrack_t*> incompatible;
-  if (mTransitionIn) {
-    if (std::shared_ptr<ClipInfo> before = mTransitionIn->fadeOutClip()) {
-      if (const av::MutableCompositionTrack_t* used = movie.trackOfView(before->audioAVTrack())) {
-        incompatible.push_back(used);
-      }
-    }
-  }
   if (!track || !pcc::Positive(track->timeRange.duration)) return nullptr;
-  std::wstring reason;
-  av::MutableCompositionTrack_t* target =
-      kav::InsertTrack(movie.composition, asset, *track, range, atTime, incompatible, &reason);
-  if (!target) {
-    win::Log(L"WARNING -[ClipInfo insertAndScaleAudioTrack:intoMovie:atTime:error:]:failed to insert audio track: " +
-             reason);
-    pcc::FillCompositionError(error, reason);
-    return nullptr;
-  }
-  if (std::fabs(mPlaybackRate - 1.0) > 0.01) {
-    target->scaleTimeRange(av::TimeRange_t::Make(atTime, range.duration), trimmedDuration());
-  }
-  return target;
+  return pcc::InsertScaled(
+      *this, asset, *track, range, movie, atTime,
+      pcc::TracksOfClipBefore(*this, movie, [](const ClipInfo& before) { return before.audioAVTrack(); }),
+      L"WARNING -[ClipInfo insertAndScaleAudioTrack:intoMovie:atTime:error:]:failed to insert audio track: ", error);
 }
 
 av::MutableCompositionTrack_t* ClipInfo::insertAndScaleVideoTrack(const av::Asset_t& asset,
                                                                   const av::AssetTrack_t* track,
                                                                   ProjectComposition_t& movie, av::Time_t atTime,
                                                                   ProjectError_t* error) {
-  std::vector<const av::MutableCompositionTrack_t*> incompatible;
-  if (mTransitionIn) {
-    if (std::shared_ptr<ClipInfo> before = mTransitionIn->fadeOutClip()) {
-      if (const av::MutableCompositionTrack_t* used = movie.trackOfView(before->videoAVTrack())) {
-        incompatible.push_back(used);
-      }
-    }
-  }
   if (!track || !pcc::Positive(track->timeRange.duration)) {
     if (error) {
       const std::wstring name = mRawMovieInfo ? mRawMovieInfo->name() : std::wstring();
@@ -177,19 +193,10 @@ av::MutableCompositionTrack_t* ClipInfo::insertAndScaleVideoTrack(const av::Asse
     return nullptr;
   }
   const av::TimeRange_t range = av::TimeRange_t::Make(originalStartTime(), originalTrimmedDuration());
-  std::wstring reason;
-  av::MutableCompositionTrack_t* target =
-      kav::InsertTrack(movie.composition, asset, *track, range, atTime, incompatible, &reason);
-  if (!target) {
-    win::Log(L"WARNING -[ClipInfo insertAndScaleVideoTrack:intoMovie:atTime:error:]:failed to insert video track: " +
-             reason);
-    pcc::FillCompositionError(error, reason);
-    return nullptr;
-  }
-  if (std::fabs(mPlaybackRate - 1.0) > 0.01) {
-    target->scaleTimeRange(av::TimeRange_t::Make(atTime, range.duration), trimmedDuration());
-  }
-  return target;
+  return pcc::InsertScaled(
+      *this, asset, *track, range, movie, atTime,
+      pcc::TracksOfClipBefore(*this, movie, [](const ClipInfo& before) { return before.videoAVTrack(); }),
+      L"WARNING -[ClipInfo insertAndScaleVideoTrack:intoMovie:atTime:error:]:failed to insert video track: ", error);
 }
 
 bool ClipInfo::audioSupported() const {

@@ -14,6 +14,7 @@
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipPreviewImage.h"
+#include "PROJECT_PlistFields.h"
 #include "PROJECT_ProjectInfoIntf.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TransitionInfo.h"
@@ -33,28 +34,9 @@ fnd::PlistValue_t TimeValue(av::Time_t time) {
   return fnd::PlistValue_t::Dictionary(std::move(d));
 }
 
-std::optional<int64_t> IntegerIn(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  if (const int64_t* i = it->second.GetInteger()) return *i;
-  if (const double* r = it->second.GetReal()) {
-    if (std::isfinite(*r) && std::fabs(*r) < 9.2e18) return static_cast<int64_t>(*r);
-  }
-  return std::nullopt;
-}
-
-std::optional<double> RealIn(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  if (const double* r = it->second.GetReal()) return *r;
-  if (const int64_t* i = it->second.GetInteger()) return static_cast<double>(*i);
-  return std::nullopt;
-}
-
-const bool* BoolIn(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.GetBoolean();
-}
+using project_plist_fields::BoolAt;
+using project_plist_fields::IntegerAt;
+using project_plist_fields::NumberAt;
 
 // {"TimeValue", "TimeScale"} as a time of that value and timescale (a scale that is no
 // positive 32-bit number gives an invalid time); nothing when missing.
@@ -63,8 +45,8 @@ std::optional<av::Time_t> TimeIn(const fnd::PlistDictionary_t& d, const char* ke
   if (it == d.end()) return std::nullopt;
   const fnd::PlistDictionary_t* time = it->second.GetDictionary();
   if (!time) return std::nullopt;
-  const int64_t value = IntegerIn(*time, "TimeValue").value_or(0);
-  const int64_t scale = IntegerIn(*time, "TimeScale").value_or(0);
+  const int64_t value = IntegerAt(*time, "TimeValue").value_or(0);
+  const int64_t scale = IntegerAt(*time, "TimeScale").value_or(0);
   if (scale <= 0 || scale > INT32_MAX) return av::gcTimeInvalid;
   return av::Time_t::Make(value, static_cast<int32_t>(scale));
 }
@@ -152,24 +134,24 @@ std::shared_ptr<ClipInfo> ClipInfo::initWithDictionary(const fnd::PlistDictionar
   }
   clip->mStartTime = pci::TimeIn(d, "Start").value_or(av::gcTimeZero);
   clip->mTrimmedDuration = pci::TimeIn(d, "TrimmedDuration").value_or(av::gcTimeZero);
-  if (auto volume = pci::RealIn(d, "Volume")) {
+  if (auto volume = pci::NumberAt(d, "Volume")) {
     clip->mVolume = *volume;
   } else {
     clip->mVolume = 1.0;
     clip->mUseDefaultVolume = true;
   }
-  if (auto rate = pci::RealIn(d, "Rate")) {
+  if (auto rate = pci::NumberAt(d, "Rate")) {
     clip->mPlaybackRate = *rate;
   } else {
     clip->mPlaybackRate = 1.0;
     clip->mUseDefaultRate = true;
   }
   clip->setShowAllOverlays(true);
-  if (const bool* b = pci::BoolIn(d, "ShowAltitudeOverlay")) clip->mShowAltitudeOverlay = *b;
-  if (const bool* b = pci::BoolIn(d, "ShowSpeedOverlay")) clip->mShowSpeedOverlay = *b;
-  if (const bool* b = pci::BoolIn(d, "ShowHeartRateOverlay")) clip->mShowHeartRateOverlay = *b;
-  if (const bool* b = pci::BoolIn(d, "ShowCadenceOverlay")) clip->mShowCadenceOverlay = *b;
-  if (auto start = pci::RealIn(d, "StatsTrackStartTime")) clip->mRawStatsTrackStartTime.Value(*start);
+  if (const bool* b = pci::BoolAt(d, "ShowAltitudeOverlay")) clip->mShowAltitudeOverlay = *b;
+  if (const bool* b = pci::BoolAt(d, "ShowSpeedOverlay")) clip->mShowSpeedOverlay = *b;
+  if (const bool* b = pci::BoolAt(d, "ShowHeartRateOverlay")) clip->mShowHeartRateOverlay = *b;
+  if (const bool* b = pci::BoolAt(d, "ShowCadenceOverlay")) clip->mShowCadenceOverlay = *b;
+  if (auto start = pci::NumberAt(d, "StatsTrackStartTime")) clip->mRawStatsTrackStartTime.Value(*start);
   if (loadMovie) clip->initWithMovie();
   clip->observeRecord();
   return clip;

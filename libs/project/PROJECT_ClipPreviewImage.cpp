@@ -21,6 +21,7 @@
 #include "KAV_TimeText.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppMovies.h"
+#include "PROJECT_BackgroundResult.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfoIntf.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -211,18 +212,9 @@ std::shared_ptr<ClipPreviewImage> ClipPreviewImage::initWithClipSource(const Cli
 
 void ClipPreviewImage::initWithClipInfoAsync(ClipInfo& clip,
                                              std::function<void(std::shared_ptr<ClipPreviewImage>)> done) {
-  auto task = base::thread::AsyncTask_t<std::shared_ptr<ClipPreviewImage>>::NewInstance();
-  task->Run([source = sourceForClip(clip)]() { return initWithClipSource(source); });
-  task->SetCompletionHandler([done = std::move(done)](auto& finished) {
-    std::shared_ptr<ClipPreviewImage> item;
-    try {
-      item = finished.GetResult();
-    } catch (const std::exception& e) {
-      win::Log(L"Failed to make a clip preview: " + base::string::WStringWithNSString(e.what()));
-    }
-    if (done) done(item);
-  });
-  task->Start();
+  project_background_result::MakeInBackground<std::shared_ptr<ClipPreviewImage>>(
+      [source = sourceForClip(clip)]() { return initWithClipSource(source); }, std::move(done),
+      L"Failed to make a clip preview: ");
 }
 
 ClipPreviewImage::DragTargetFit_t ClipPreviewImage::fitDragTargetText(const std::wstring& text, bool isRelease) {

@@ -7,6 +7,7 @@
 #include "BASE_String.h"
 #include "BASE_TaskPool.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_BackgroundResult.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "WIN_SystemInfo.h"
 
@@ -33,18 +34,8 @@ std::shared_ptr<ImportMovieItem> ImportMovieItem::initWithRawMovieInfo(const std
 
 void ImportMovieItem::initWithRawMovieInfoAsync(const std::shared_ptr<RawMovieInfo>& record,
                                                 std::function<void(std::shared_ptr<ImportMovieItem>)> done) {
-  auto task = base::thread::AsyncTask_t<std::shared_ptr<ImportMovieItem>>::NewInstance();
-  task->Run([record]() { return initWithRawMovieInfo(record); });
-  task->SetCompletionHandler([done = std::move(done)](auto& finished) {
-    std::shared_ptr<ImportMovieItem> item;
-    try {
-      item = finished.GetResult();
-    } catch (const std::exception& e) {
-      win::Log(L"Failed to make an import list item: " + base::string::WStringWithNSString(e.what()));
-    }
-    if (done) done(item);
-  });
-  task->Start();
+  project_background_result::MakeInBackground<std::shared_ptr<ImportMovieItem>>(
+      [record]() { return initWithRawMovieInfo(record); }, std::move(done), L"Failed to make an import list item: ");
 }
 
 std::shared_ptr<const cg::Image_t> ImportMovieItem::thumbnail() const {

@@ -24,6 +24,8 @@
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppMovies.h"
+#include "PROJECT_BackgroundResult.h"
+#include "PROJECT_PlistFields.h"
 #include "PROJECT_TrackLogReader.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
@@ -38,37 +40,10 @@ constexpr int32_t kNanoseconds = 1000000000;
 std::string Narrow(const std::wstring& text) { return base::string::StringWithWString(text); }
 std::wstring Wide(const std::string& text) { return base::string::WStringWithNSString(text); }
 
-// The entry at the key when it has that type.
-const std::string* StringAt(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.GetString();
-}
-const bool* BoolAt(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.GetBoolean();
-}
-std::optional<double> NumberAt(const fnd::PlistDictionary_t& d, const char* key, bool* isInteger = nullptr) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  if (const int64_t* i = it->second.GetInteger()) {
-    if (isInteger) *isInteger = true;
-    return static_cast<double>(*i);
-  }
-  if (const double* r = it->second.GetReal()) {
-    if (isInteger) *isInteger = false;
-    return *r;
-  }
-  return std::nullopt;
-}
-std::optional<int64_t> IntegerAt(const fnd::PlistDictionary_t& d, const char* key) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  if (const int64_t* i = it->second.GetInteger()) return *i;
-  if (const double* r = it->second.GetReal()) {
-    if (std::isfinite(*r) && std::fabs(*r) < 9.2e18) return static_cast<int64_t>(*r);
-  }
-  return std::nullopt;
-}
+using project_plist_fields::BoolAt;
+using project_plist_fields::IntegerAt;
+using project_plist_fields::NumberAt;
+using project_plist_fields::StringAt;
 
 // {"MovieTimeValue", "MovieTimeScale"}; zero when missing or not a usable time.
 av::Time_t TimeAt(const fnd::PlistDictionary_t& d, const char* key) {
@@ -383,34 +358,15 @@ fnd::PlistDictionary_t RawMovieInfo::rawMovieAsDictionary() {
 
 void RawMovieInfo::initWithMovieFileAsync(const std::wstring& moviePath,
                                           std::function<void(std::shared_ptr<RawMovieInfo>)> done) {
-  auto task = base::thread::AsyncTask_t<std::shared_ptr<RawMovieInfo>>::NewInstance();
-  task->Run([moviePath]() { return initWithMovieFile(moviePath); });
-  task->SetCompletionHandler([done = std::move(done)](auto& finished) {
-    std::shared_ptr<RawMovieInfo> info;
-    try {
-      info = finished.GetResult();
-    } catch (const std::exception& e) {
-      win::Log(L"Failed to make the clip record of a movie: " + prmi::Wide(e.what()));
-    }
-    if (done) done(info);
-  });
-  task->Start();
+  project_background_result::MakeInBackground<std::shared_ptr<RawMovieInfo>>(
+      [moviePath]() { return initWithMovieFile(moviePath); }, std::move(done),
+      L"Failed to make the clip record of a movie: ");
 }
 
 void RawMovieInfo::thumbnailAsync(std::function<void(std::shared_ptr<const cg::Image_t>)> done) {
-  auto task = base::thread::AsyncTask_t<std::shared_ptr<const cg::Image_t>>::NewInstance();
   std::shared_ptr<RawMovieInfo> self = shared_from_this();
-  task->Run([self]() { return self->thumbnail(); });
-  task->SetCompletionHandler([done = std::move(done)](auto& finished) {
-    std::shared_ptr<const cg::Image_t> image;
-    try {
-      image = finished.GetResult();
-    } catch (const std::exception& e) {
-      win::Log(L"Failed to make a clip thumbnail: " + prmi::Wide(e.what()));
-    }
-    if (done) done(image);
-  });
-  task->Start();
+  project_background_result::MakeInBackground<std::shared_ptr<const cg::Image_t>>(
+      [self]() { return self->thumbnail(); }, std::move(done), L"Failed to make a clip thumbnail: ");
 }
 
 // ---- Identity ----

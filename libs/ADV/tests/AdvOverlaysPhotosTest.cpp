@@ -53,6 +53,7 @@ namespace adv::overlaysphotostest {
 using adv_test_items::TrackKey;
 
 using adv_test_items::Key;
+using adv_test_items::RouteThrough;
 
 gdb::Track_t TrackOf(int points, double firstTime = 1.0e9, double secondsApart = 60.0) {
   gdb::Track_t track;
@@ -260,20 +261,6 @@ TEST_F(AdvOverlaysPhotos, CustomMapWarnings) {
                                            Text("IDS_ADV_WARNING_WRONG_TYPE") + L", " +
                                            Text("IDS_ADV_WARNING_MAX_SIZE")}));
   EXPECT_NE(Text("IDS_ADV_WARNING_MAX_SIZE"), L"IDS_ADV_WARNING_MAX_SIZE");
-}
-
-gdb::Route_t RouteThrough(gdb::Database_t const& db, std::vector<std::wstring> const& names) {
-  gdb::Route_t route;
-  for (std::wstring const& name : names) {
-    auto const found = db.wpt_find(Key(name));
-    geo::Position_t const at = found->second.Position();
-    route.push_back(gdb::RouteWaypoint_t(found->first, gdb::Path_t(at, at)), gdb::Path_t(at, at), false);
-  }
-  // Preferences of its own that ask for the roads.
-  gdb::RoutePreferences_t own;
-  own.UseAutoroute(true);
-  route.Preferences(own);
-  return route;
 }
 
 // The roads given up: the calculation ends with a cancel.

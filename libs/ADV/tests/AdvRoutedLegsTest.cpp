@@ -34,6 +34,7 @@
 namespace adv::routedlegstest {
 
 using adv_test_items::Key;
+using adv_test_items::RouteThrough;
 using adv_test_items::TrackKey;
 
 constexpr uint32_t kProduct = 0x4144;
@@ -68,20 +69,6 @@ gdb::Track_t ShortTrack() {
     track.push_back(point);
   }
   return track;
-}
-
-gdb::Route_t RouteThrough(gdb::Database_t const& db, std::vector<std::wstring> const& names) {
-  gdb::Route_t route;
-  for (std::wstring const& name : names) {
-    auto const found = db.wpt_find(Key(name));
-    geo::Position_t const at = found->second.Position();
-    route.push_back(gdb::RouteWaypoint_t(found->first, gdb::Path_t(at, at)), gdb::Path_t(at, at), false);
-  }
-  // Preferences of its own that ask for the roads.
-  gdb::RoutePreferences_t own;
-  own.UseAutoroute(true);
-  route.Preferences(own);
-  return route;
 }
 
 TEST(AdvRoutedLegs, TheStoredRoutesFollowTheRoadsOnceTheRunLoopHasDeliveredTheResult) {

@@ -38,6 +38,7 @@
 #include "GdbFakeProfileManager.h"
 #include "GdbOldOverlaySamples.h"
 #include "GdbOldRecordSamples.h"
+#include "GdbRecordBodies.h"
 #include "GdbRootWorkspace.h"
 #include "GdbTestStreams.h"
 #include "GEO_Box.h"
@@ -49,53 +50,13 @@ namespace gdb::oldimporttest {
 
 using namespace gdbtest;
 using namespace gdb_old_overlay_samples;
-
-doc::Info_t FixedInfo(unsigned short dataVersion, unsigned short headerVersion = 102) {
-  return doc::Info_t(gcGdbDocumentType, doc::ApplicationDataVersion_t(dataVersion),
-                     doc::AppBuildInfo_t(doc::Version_t(305), L"u", L"d", L"t"),
-                     glo::Optional_t<doc::AppName_t>(L"Test"), doc::Version_t(headerVersion));
-}
-
-Bytes Body(Database_t const& db, unsigned short dataVersion) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, FixedInfo(dataVersion), L"");
-  db.write(out);
-  return stream.Buffer();
-}
-
-void ReadBody(Database_t& db, Bytes const& body, unsigned short dataVersion) {
-  bin::stringstream stream{Bytes(body)};
-  doc::Input_t in(stream, FixedInfo(dataVersion), false, L"");
-  db.read(in);
-}
-
-struct Record_t {
-  char type;
-  Bytes payload;
-};
-
-Bytes Join(std::vector<Record_t> const& records) {
-  Bytes body;
-  for (Record_t const& record : records) {
-    uint32_t const n = static_cast<uint32_t>(record.payload.size());
-    for (int i = 0; i < 4; ++i) body.push_back(static_cast<unsigned char>(n >> (8 * i)));
-    body.push_back(static_cast<unsigned char>(record.type));
-    body.insert(body.end(), record.payload.begin(), record.payload.end());
-  }
-  return body;
-}
-
-std::vector<Record_t> Split(Bytes const& body) {
-  bin::stringstream stream{Bytes(body)};
-  std::vector<Record_t> records;
-  for (;;) {
-    bin::record_t record(0);
-    stream >> record;
-    if (!stream.good()) break;
-    records.push_back({record.type(), record.Buffer()});
-  }
-  return records;
-}
+using gdbtest::record_bodies::Body;
+using gdbtest::record_bodies::End;
+using gdbtest::record_bodies::FixedInfo;
+using gdbtest::record_bodies::Join;
+using gdbtest::record_bodies::ReadBody;
+using gdbtest::record_bodies::Record_t;
+using gdbtest::record_bodies::Split;
 
 template <class... T>
 Bytes WrittenAll(unsigned short v, T const&... values) {
@@ -104,8 +65,6 @@ Bytes WrittenAll(unsigned short v, T const&... values) {
   (values.Write(w.Out()), ...);
   return w.Data();
 }
-
-Record_t End(std::string const& text = "EndOfFile") { return {'X', Text(text)}; }
 
 WaypointId100to143_t OldKey(std::wstring const& name, uint32_t mapId = 0) {
   WaypointId100to143_t key{Name_t(name)};

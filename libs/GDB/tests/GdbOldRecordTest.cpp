@@ -27,6 +27,7 @@
 #include "GDB_String.h"
 #include "GdbFakeProfileManager.h"
 #include "GdbOldRecordSamples.h"
+#include "GdbRecordBodies.h"
 #include "GdbTestStreams.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -37,40 +38,13 @@ namespace gdb::oldrecordtest {
 using namespace gdbtest;
 using gdb_old_samples::Key;
 using gdb_old_samples::Pos;
+using gdbtest::record_bodies::Body;
+using gdbtest::record_bodies::FixedInfo;
+using gdbtest::record_bodies::Record_t;
+using gdbtest::record_bodies::Split;
 
 constexpr unsigned short kFirst = 100;
 constexpr unsigned short kLast = 143;
-
-doc::Info_t FixedInfo(unsigned short dataVersion, unsigned short headerVersion = 102) {
-  return doc::Info_t(gcGdbDocumentType, doc::ApplicationDataVersion_t(dataVersion),
-                     doc::AppBuildInfo_t(doc::Version_t(305), L"u", L"d", L"t"),
-                     glo::Optional_t<doc::AppName_t>(L"Test"), doc::Version_t(headerVersion));
-}
-
-// The body the database writes after a header at the data version (no folder).
-Bytes Body(Database_t const& db, unsigned short dataVersion, unsigned short headerVersion = 102) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, FixedInfo(dataVersion, headerVersion), L"");
-  db.write(out);
-  return stream.Buffer();
-}
-
-struct Record_t {
-  char type;
-  Bytes payload;
-};
-
-std::vector<Record_t> Split(Bytes const& body) {
-  bin::stringstream stream{Bytes(body)};
-  std::vector<Record_t> records;
-  for (;;) {
-    bin::record_t record(0);
-    stream >> record;
-    if (!stream.good()) break;
-    records.push_back({record.type(), record.Buffer()});
-  }
-  return records;
-}
 
 std::string Tags(std::vector<Record_t> const& records) {
   std::string tags;

@@ -21,13 +21,8 @@ using gdbtest::Written;
 
 namespace gdbpathtest {
 
-Bytes B(std::initializer_list<int> bytes) {
-  Bytes b;
-  for (int v : bytes) b.push_back(static_cast<unsigned char>(v));
-  return b;
-}
-
-Bytes PositionBytes(geo::Position_t const& p) { return Cat({I32(p.Lat()), I32(p.Lon())}); }
+using gdbtest::literal::B;
+using gdbtest::literal::PositionBytes;
 
 // A position with an absent altitude (and its placeholder in old headers).
 Bytes PositionWithoutAltitude(geo::Position_t const& p, unsigned short header) {

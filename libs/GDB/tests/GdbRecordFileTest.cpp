@@ -20,6 +20,7 @@
 #include "GDB_RecordFile.h"
 #include "GdbDatabaseTestSupport.h"
 #include "GdbFakeProfileManager.h"
+#include "GdbRecordBodies.h"
 #include "GdbRecordFileSamples.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -32,66 +33,20 @@ using namespace gdbtest;
 using gdb_record_samples::FillEveryKind;
 using gdb_record_samples::Key;
 using gdb_record_samples::Pos;
+using gdbtest::record_bodies::Body;
+using gdbtest::record_bodies::End;
+using gdbtest::record_bodies::FixedInfo;
+using gdbtest::record_bodies::Join;
+using gdbtest::record_bodies::ReadBody;
+using gdbtest::record_bodies::Record_t;
+using gdbtest::record_bodies::Split;
 
 Database_t NewDb() { return Database_t(Name_t(L"Waypoint"), 10); }
-
-// A header with a fixed build record, so that whole files have fixed bytes.
-doc::Info_t FixedInfo(unsigned short dataVersion) {
-  return doc::Info_t(gcGdbDocumentType, doc::ApplicationDataVersion_t(dataVersion),
-                     doc::AppBuildInfo_t(doc::Version_t(305), L"u", L"d", L"t"),
-                     glo::Optional_t<doc::AppName_t>(L"Test"), doc::Version_t(102));
-}
 
 Bytes HeaderBytes(doc::Info_t const& info) {
   bin::stringstream stream;
   doc::Output_t out(info, stream);
   return stream.Buffer();
-}
-
-// The body of the database written after a header, in memory and without a folder.
-Bytes Body(Database_t const& db, unsigned short dataVersion = 188) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, FixedInfo(dataVersion), L"");
-  db.write(out);
-  return stream.Buffer();
-}
-
-struct Record_t {
-  char type;
-  Bytes payload;
-};
-
-std::vector<Record_t> Split(Bytes const& body) {
-  bin::stringstream stream{Bytes(body)};
-  std::vector<Record_t> records;
-  for (;;) {
-    bin::record_t record(0);
-    stream >> record;
-    if (!stream.good()) break;
-    records.push_back({record.type(), record.Buffer()});
-  }
-  return records;
-}
-
-Bytes Join(std::vector<Record_t> const& records) {
-  Bytes body;
-  for (Record_t const& record : records) {
-    body.insert(body.end(), {0, 0, 0, 0});
-    uint32_t const n = static_cast<uint32_t>(record.payload.size());
-    for (int i = 0; i < 4; ++i) body[body.size() - 4 + i] = static_cast<unsigned char>(n >> (8 * i));
-    body.push_back(static_cast<unsigned char>(record.type));
-    body.insert(body.end(), record.payload.begin(), record.payload.end());
-  }
-  return body;
-}
-
-Record_t End(std::string const& text = "EndOfFile") { return {'X', Text(text)}; }
-
-// Reads a body (no header) into the database at the data version.
-void ReadBody(Database_t& db, Bytes const& body, unsigned short dataVersion = 188, std::wstring const& folder = L"") {
-  bin::stringstream stream{Bytes(body)};
-  doc::Input_t in(stream, FixedInfo(dataVersion), false, folder);
-  db.read(in);
 }
 
 // The line of the BadStream_t the read throws; 0 when it throws none.

@@ -29,12 +29,8 @@ using gdbtest::Written;
 
 namespace gdbroutepointtest {
 
-Bytes B(std::initializer_list<int> bytes) {
-  Bytes b;
-  for (int v : bytes) b.push_back(static_cast<unsigned char>(v));
-  return b;
-}
-Bytes PositionBytes(geo::Position_t const& p) { return Cat({I32(p.Lat()), I32(p.Lon())}); }
+using gdbtest::literal::B;
+using gdbtest::literal::PositionBytes;
 
 // Route points read through the profile manager: a fake one for every test here.
 class GdbRoutePoint : public testing::Test {

@@ -29,11 +29,8 @@ using Prefs_t = RoutePreferences_t;
 
 namespace gdbroutepreferencestest {
 
-Bytes B(std::initializer_list<int> bytes) {
-  Bytes b;
-  for (int v : bytes) b.push_back(static_cast<unsigned char>(v));
-  return b;
-}
+using gdbtest::literal::B;
+
 // Offsets in a record of data version 188.
 constexpr std::size_t kCalcAt = 7;
 constexpr std::size_t kVehicleAt = 11;

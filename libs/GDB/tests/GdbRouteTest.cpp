@@ -29,11 +29,7 @@ using gdbtest::Written;
 
 namespace gdbroutetest {
 
-Bytes B(std::initializer_list<int> bytes) {
-  Bytes b;
-  for (int v : bytes) b.push_back(static_cast<unsigned char>(v));
-  return b;
-}
+using gdbtest::literal::B;
 
 // A leg told apart by its link id.
 Path_t Leg(unsigned id) {

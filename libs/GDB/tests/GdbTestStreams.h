@@ -13,6 +13,7 @@
 #include "DOC_Document.h"
 #include "DOC_Info.h"
 #include "GDB_DocInfo.h"
+#include "GEO_Position.h"
 
 namespace gdbtest {
 
@@ -95,5 +96,21 @@ inline Bytes F64(double v) {
   for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(bits >> (8 * i)));
   return b;
 }
+
+// Bytes written out by hand in the payload tests, kept apart from the names above so that
+// the tests that take all of gdbtest keep their own short names.
+namespace literal {
+
+// The bytes of the small numbers: B({1, 0, 0x2A}).
+inline Bytes B(std::initializer_list<int> bytes) {
+  Bytes b;
+  for (int v : bytes) b.push_back(static_cast<unsigned char>(v));
+  return b;
+}
+
+// A position's stored form: latitude, then longitude, in semicircles.
+inline Bytes PositionBytes(geo::Position_t const& p) { return Cat({I32(p.Lat()), I32(p.Lon())}); }
+
+}  // namespace literal
 
 }  // namespace gdbtest

@@ -12,29 +12,17 @@ followed by a placeholder of the value's size.
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # the reader runs from the source tree: leave no cache there
+from record_file import Cursor as RecordCursor  # noqa: E402
 
-class Cursor:
+
+class Cursor(RecordCursor):
+    """The record reader's cursor, with the texts and optional values of the older layout."""
+
     def __init__(self, data, version, header):
-        self.data = data
-        self.at = 0
+        super().__init__(data)
         self.version = version
         self.header = header
-
-    def take(self, n):
-        if self.at + n > len(self.data):
-            raise ValueError("cut short")
-        part = self.data[self.at:self.at + n]
-        self.at += n
-        return part
-
-    def u8(self):
-        return self.take(1)[0]
-
-    def u16(self):
-        return struct.unpack("<H", self.take(2))[0]
-
-    def u32(self):
-        return struct.unpack("<I", self.take(4))[0]
 
     def i32(self):
         return struct.unpack("<i", self.take(4))[0]

@@ -52,13 +52,7 @@ boost::shared_ptr<usg::UsageHistoryData_t> Event(const std::wstring& name) {
 
 class QueryQueue : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static tlx::test::TempFolder_t folder("usgtest.");
-    if (::getenv("USG_TEST_CACHE_SET") == nullptr) {
-      ::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1);
-      ::setenv("USG_TEST_CACHE_SET", "1", 1);
-    }
-  }
+  static void SetUpTestSuite() { usgtest::PrivateCaches(); }
   void SetUp() override {
     usg::AppUsageDatabase().Close();
     std::remove(base::string::ToUtf8(usg::DatabaseFilePath()).c_str());

@@ -79,13 +79,14 @@ class FakeClock_t : public usg::Clock_t {
   std::atomic<bool> mAdvancing{false};
 };
 
-// The usage database in a private caches folder, made before its first use.
-inline void PrivateCaches() {
+// The usage database in a private caches folder, made before its first use; the folder.
+inline const std::filesystem::path& PrivateCaches() {
   static tlx::test::TempFolder_t folder("usgtest.");
   if (::getenv("USG_TEST_CACHE_SET") == nullptr) {
     ::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1);
     ::setenv("USG_TEST_CACHE_SET", "1", 1);
   }
+  return folder.Path();
 }
 
 // "<Responses>" of the program update schema with one Response for the part number that

@@ -10,6 +10,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "USG_AppUsageDatabase.h"
+#include "USG_TestSupport.h"
 #include "USG_UsageTables.h"
 
 namespace usg_usage_database_test {
@@ -26,17 +27,8 @@ std::string Sqlite3(const std::string& file, const std::string& sql) {
 }
 
 // The process-wide database lives in a private caches folder made before its first use.
-const std::filesystem::path& CacheHome() {
-  static tlx::test::TempFolder_t folder("usgtest.");
-  if (::getenv("USG_TEST_CACHE_SET") == nullptr) {
-    ::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1);
-    ::setenv("USG_TEST_CACHE_SET", "1", 1);
-  }
-  return folder.Path();
-}
-
 std::string FilePath() {
-  CacheHome();
+  usgtest::PrivateCaches();
   return base::string::ToUtf8(usg::DatabaseFilePath());
 }
 
@@ -54,6 +46,8 @@ const char* const kListTables = "select name from sqlite_master where type='tabl
 TEST(UsageDatabase, FirstUseMakesTheFolderFileTablesAndVersion) {
   const std::string path = FilePath();
   EXPECT_NE(path.find("/Analytics/AppUsage.db"), std::string::npos);
+  // Inside the tests' own caches folder, never the user's.
+  EXPECT_EQ(path.rfind(usgtest::PrivateCaches().string() + "/", 0), 0u) << path;
   usg::AppUsageDatabase().Close();
   std::filesystem::remove(path);
   usg::UsageCountersData_t row;

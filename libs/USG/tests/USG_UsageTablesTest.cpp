@@ -9,6 +9,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "USG_AppUsageDatabase.h"
+#include "USG_TestSupport.h"
 #include "USG_UsageTables.h"
 
 namespace usg_usage_tables_test {
@@ -27,13 +28,7 @@ std::string Sqlite3(const std::string& sql) {
 // Every test starts on a fresh file in a private caches folder.
 class UsageTables : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static tlx::test::TempFolder_t folder("usgtest.");
-    if (::getenv("USG_TEST_CACHE_SET") == nullptr) {
-      ::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1);
-      ::setenv("USG_TEST_CACHE_SET", "1", 1);
-    }
-  }
+  static void SetUpTestSuite() { usgtest::PrivateCaches(); }
   void SetUp() override {
     usg::AppUsageDatabase().Close();
     std::remove(base::string::ToUtf8(usg::DatabaseFilePath()).c_str());

@@ -570,6 +570,18 @@ TEST(RegValue, GetSetAndSetToDefault) {
   EXPECT_EQ(reader.Get(), 12);
 }
 
+TEST(RegValue, TextSettingFallsBackWhenMissingEmptyOrNotText) {
+  const RegKey_t key = FreshKey(L"Text");
+  win::RegValue_t<std::wstring>(key, L"Host", std::wstring(L"example.invalid"));
+  win::RegValue_t<std::wstring>(key, L"Empty", std::wstring());
+  key.SetBinaryValue(L"Data", "\x34\x12", 2);
+  EXPECT_EQ(win::TextSetting(key, L"Host", L"fallback"), L"example.invalid");
+  for (const wchar_t* name : {L"Missing", L"Empty", L"Data"}) {
+    EXPECT_EQ(win::TextSetting(key, name, L"fallback"), L"fallback") << name;
+  }
+  EXPECT_EQ(win::TextSetting(key, L"Missing", L""), L"");
+}
+
 // ---------------------------------------------------------------------------------------
 // The platform layer's own settings
 

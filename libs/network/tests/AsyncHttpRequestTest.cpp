@@ -293,6 +293,31 @@ TEST(AsyncHttpRequest, ACancelledRequestReportsNothing) {
   EXPECT_FALSE(reported);
 }
 
+TEST(AsyncHttpRequest, StartAndWaitGivesTheAnswerOrCancelsAtTheDeadline) {
+  tlx::test::HttpServer_t server([](const tlx::test::HttpRequest_t& r) {
+    if (r.target == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return tlx::test::HttpReply_t(202, "taken");
+  });
+  auto request = AsyncHttpRequest_t::Create("POST", server.Url("/fast"));
+  request->SetBody("a=1");
+  network::AsyncHttpResponse_t answer;
+  network::AsyncHttpError_t error;
+  ASSERT_TRUE(network::StartAndWait(*request, std::chrono::steady_clock::now() + std::chrono::seconds(20), answer, error));
+  EXPECT_EQ(error.kind, AsyncHttpErrorKind_t::None);
+  EXPECT_EQ(answer.status, 202);
+  EXPECT_EQ(answer.body, "taken");
+
+  // The deadline comes first: no answer, the request stopped, and nothing reported later.
+  auto slow = AsyncHttpRequest_t::Create("POST", server.Url("/slow"));
+  network::AsyncHttpResponse_t late;
+  late.status = -1;
+  EXPECT_FALSE(
+      network::StartAndWait(*slow, std::chrono::steady_clock::now() + std::chrono::milliseconds(300), late, error));
+  EXPECT_FALSE(slow->Running());
+  fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(1800));
+  EXPECT_EQ(late.status, -1);
+}
+
 // The streaming upload keeps memory flat: 512 MiB of a sparse file go to a sink in another
 // process, which hashes what arrives, while this process's peak memory grows by far less.
 // (The test program runs with a small ASan quarantine, so freed buffers do not count.)

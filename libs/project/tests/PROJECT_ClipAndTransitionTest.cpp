@@ -140,6 +140,28 @@ TEST_F(ClipFixture, DictionaryRoundTripsAndHostileNamesAreRefused) {
 
 }
 
+TEST_F(ClipFixture, NumbersReadInEitherStoredFormAndOtherTypesAreSkipped) {
+  Clip(0, 1);
+  fnd::PlistDictionary_t d;
+  d["MovieId"] = fnd::PlistValue_t::String("clip");
+  d["Volume"] = fnd::PlistValue_t::Integer(0);
+  d["Rate"] = fnd::PlistValue_t::Integer(2);
+  d["StatsTrackStartTime"] = fnd::PlistValue_t::Integer(7);
+  d["TrimmedDuration"] = fnd::PlistValue_t::Dictionary(
+      {{"TimeValue", fnd::PlistValue_t::Real(12000.9)}, {"TimeScale", fnd::PlistValue_t::Integer(1000)}});
+  d["ShowSpeedOverlay"] = fnd::PlistValue_t::String("no");
+  d["ShowCadenceOverlay"] = fnd::PlistValue_t::Boolean(false);
+  auto clip = ClipInfo::initWithDictionary(d, project, false, {});
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->volume(), 0.0);
+  EXPECT_EQ(clip->playbackRate(), 2.0);
+  EXPECT_EQ(clip->rawStatsTrackStartTime()->Value(), 7.0);
+  // A real time value is cut to its whole part.
+  EXPECT_DOUBLE_EQ(Seconds(clip->trimmedDuration()), 12.0);
+  EXPECT_TRUE(clip->showSpeedOverlay());
+  EXPECT_FALSE(clip->showCadenceOverlay());
+}
+
 // A clip deletes its preview when it is removed, trimmed or its track changes, so a stored
 // preview name is kept only in the form the clip gives its previews ("<GUID>.png"); any
 // other name (another file of the project folder, a name climbing out of it) gives the

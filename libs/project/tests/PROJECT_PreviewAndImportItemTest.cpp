@@ -12,6 +12,7 @@
 #include "CG_Text.h"
 #include "FND_RunLoop.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_BackgroundResult.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ClipPreviewImage.h"
 #include "PROJECT_GdbTrackDescription.h"
@@ -435,6 +436,37 @@ TEST(GdbTrackDescription, EqualityOverAllFiveFields) {
   EXPECT_NE(copy.get(), a.get());
   EXPECT_TRUE(copy->isEqual(a.get()));
   EXPECT_EQ(copy->description(), a->description());
+}
+
+// The background work behind the records, previews and import items: its value arrives on
+// the main run loop; work that throws hands over nothing.
+TEST(ProjectBackgroundResult, HandsOverTheValueOrNothingWhenTheWorkThrows) {
+  std::shared_ptr<int> value;
+  bool done = false;
+  project_background_result::MakeInBackground<std::shared_ptr<int>>(
+      [] { return std::make_shared<int>(7); },
+      [&](std::shared_ptr<int> made) {
+        value = std::move(made);
+        done = true;
+      },
+      L"Failed to make a number: ");
+  EXPECT_FALSE(done);
+  RunUntil(done);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, 7);
+
+  auto failed = std::make_shared<int>(1);
+  bool failedDone = false;
+  project_background_result::MakeInBackground<std::shared_ptr<int>>(
+      []() -> std::shared_ptr<int> { throw std::runtime_error("no number"); },
+      [&](std::shared_ptr<int> made) {
+        failed = std::move(made);
+        failedDone = true;
+      },
+      L"Failed to make a number: ");
+  RunUntil(failedDone);
+  EXPECT_TRUE(failedDone);
+  EXPECT_FALSE(failed);
 }
 
 }  // namespace project_preview_tests
