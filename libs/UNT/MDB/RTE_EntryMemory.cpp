@@ -321,17 +321,9 @@ void KeepAncestors(RTE_srch_wa_type* srch, RTE_closed_list_trp* scratch, RTE_oli
   RTE_list_entry_base_tag* a = open->parent;
   for (int step = 0; a != nullptr && step < kAncestorWalk; ++step, a = a->parent) {
     RTE_seg_id_type const key = rte_entry_key(a);
-    RTE_closed_list_trp* list = ListOf(srch, srch->clists, key.node_id);
-    RTE_clist_entry_tag* found = RTE_closed_list_search(list, &key, UTL_TRP_EQUAL);
     bool moved = false;
-    if (found != nullptr) {
-      RTE_closed_list_remove(list, found);
-      RTE_closed_list_insert(ListOf(srch, scratch, key.node_id), found);
-      moved = true;
-    } else {
-      found = RTE_closed_list_search(ListOf(srch, scratch, key.node_id), &key, UTL_TRP_EQUAL);
-      if (found == nullptr) break;
-    }
+    RTE_clist_entry_tag* const found = rte_clist_prune_walk_take(srch, scratch, key, &moved);
+    if (found == nullptr) break;
     if (prev_kept_before) prev->entry_flags &= static_cast<uint16_t>(~RTE_EF_CUT_ABOVE);
     last = found;
     last_moved = moved;
@@ -635,6 +627,7 @@ bool rte_clist_prune_frontier(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool aggr
     scratch[i].owner = wa;
     RTE_closed_list_init(&scratch[i]);
   }
+  rte_clist_prune_walks_begin(wa, srch);
   RTE_open_list_iter it;
   RTE_open_list_init_iter(&it, &srch->olist);
   for (RTE_olist_entry_tag* o = RTE_open_list_start_iter_least(&it); o != nullptr; o = RTE_open_list_incr_iter(&it)) {
@@ -671,7 +664,7 @@ bool rte_clist_prune_frontier(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool aggr
     }
   }
   for (uint32_t i = 0; i < count; ++i) srch->clists[i] = scratch[i];
-  rte_clist_index_reload(wa, srch);
+  rte_clist_prune_walks_end(wa, srch);
   CheckLists(wa, kPruneSource, kFrontierCheckLine);
   return freed;
 }

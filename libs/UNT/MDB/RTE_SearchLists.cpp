@@ -395,6 +395,8 @@ struct Index_t {
   Table_t dir[2];
   std::vector<Item_t> order[2][kMaxLists];
   RTE_wa_type const* owner = nullptr;  // the work area whose loop is indexed; null: none
+  // The work area whose loop a frontier pruning holds the index off for (owner null meanwhile).
+  RTE_wa_type const* paused = nullptr;
 };
 
 // The index is owned by tSegStorage and reached through the plain pointer: a thread-local with
@@ -407,6 +409,15 @@ thread_local uint64_t tHits = 0;
 thread_local bool tCheck = false;
 thread_local uint64_t tMismatches = 0;
 thread_local uint64_t tOrdered = 0;
+
+// A frontier pruning's walks over ancestors: the direction whose table answers them (-1: the
+// trees do), whether the table may (for tests), and the look-ups it answered on this thread.
+// While they run, a slot whose entry a walk took into the scratch lists has this bit in its
+// link (link ids have 24 bits).
+constexpr uint32_t kTakenBit = 0x80000000u;
+thread_local int tWalkDir = -1;
+thread_local bool tWalkOn = true;
+thread_local uint64_t tWalkHits = 0;
 
 inline uint32_t Home(Table_t const& t, uint32_t node) {
   return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & t.mask;
@@ -674,6 +685,8 @@ void Begin(RTE_wa_type* wa) {
   }
   Index_t* const x = tIndex;
   x->owner = nullptr;
+  x->paused = nullptr;
+  tWalkDir = -1;
   if (wa->fwd.clist_mask >= kMaxLists || wa->rev.clist_mask >= kMaxLists) return;
   RTE_srch_wa_type const* const dirs[2] = {&wa->fwd, &wa->rev};
   for (int d = 0; d < 2; ++d) {
@@ -760,6 +773,90 @@ void rte_clist_index_reload(RTE_wa_type const* wa, RTE_srch_wa_type const* srch)
   }
   if (!PlaceAll(tIndex, d, srch)) Off();
 }
+
+bool rte_clist_prune_walks_begin(RTE_wa_type const* wa, RTE_srch_wa_type const* srch) {
+  using namespace rte_seg_index;
+  tWalkDir = -1;
+  if (!tWalkOn) return false;
+  Table_t const* const t = For(wa, srch, srch->clists);
+  if (t == nullptr) return false;
+  tWalkDir = t == &tIndex->dir[0] ? 0 : 1;
+  tIndex->paused = wa;
+  tIndex->owner = nullptr;
+  return true;
+}
+
+namespace rte_seg_index {
+// The slot of the entry of the key in the walks' table: one still in the direction's lists
+// before one a walk took into the scratch lists; -1 when neither holds the key.
+int64_t FindForWalk(Table_t const& t, RTE_seg_id_type const& key) {
+  uint32_t const link = key.link_id & RTE_NO_LINK;
+  int64_t taken = -1;
+  for (uint32_t i = Home(t, key.node_id); t.slots[i].entry != nullptr; i = (i + 1) & t.mask) {
+    Slot_t const& s = t.slots[i];
+    if (s.node != key.node_id || (s.link & RTE_NO_LINK) != link || rte_search_lists::CompareKey(key, s.entry) != 0)
+      continue;
+    if ((s.link & kTakenBit) == 0) return i;
+    if (taken < 0) taken = i;
+  }
+  return taken;
+}
+}  // namespace rte_seg_index
+
+RTE_clist_entry_tag* rte_clist_prune_walk_take(RTE_srch_wa_type* srch, RTE_closed_list_trp* scratch,
+                                               RTE_seg_id_type const& key, bool* moved) {
+  using namespace rte_seg_index;
+  using rte_search_lists::Closed;
+  RTE_closed_list_trp* const list = &srch->clists[key.node_id & srch->clist_mask];
+  RTE_closed_list_trp* const kept = &scratch[key.node_id & srch->clist_mask];
+  *moved = false;
+  if (tWalkDir >= 0) {
+    Table_t& t = tIndex->dir[tWalkDir];
+    ++tWalkHits;
+    int64_t const i = FindForWalk(t, key);
+    RTE_clist_entry_tag* const found = i >= 0 ? t.slots[i].entry : nullptr;
+    bool const taken = i >= 0 && (t.slots[i].link & kTakenBit) != 0;
+    bool agrees = true;
+    if (tCheck) {
+      RTE_clist_entry_tag* const in_list = Closed::Search(list->root, key, UTL_TRP_EQUAL);
+      RTE_clist_entry_tag* const in_kept = in_list == nullptr ? Closed::Search(kept->root, key, UTL_TRP_EQUAL) : nullptr;
+      agrees = (in_list != nullptr ? in_list : in_kept) == found && (in_kept != nullptr) == taken;
+      if (!agrees) {
+        // The trees answer for the rest of this pruning; its end takes the lists again whole.
+        ++tMismatches;
+        tWalkDir = -1;
+      }
+    }
+    if (agrees) {
+      if (found == nullptr || taken) return found;
+      t.slots[i].link |= kTakenBit;
+      RTE_closed_list_remove(list, found);
+      RTE_closed_list_insert(kept, found);
+      *moved = true;
+      return found;
+    }
+  }
+  if (RTE_clist_entry_tag* const found = RTE_closed_list_search(list, &key, UTL_TRP_EQUAL)) {
+    RTE_closed_list_remove(list, found);
+    RTE_closed_list_insert(kept, found);
+    *moved = true;
+    return found;
+  }
+  return RTE_closed_list_search(kept, &key, UTL_TRP_EQUAL);
+}
+
+void rte_clist_prune_walks_end(RTE_wa_type const* wa, RTE_srch_wa_type const* srch) {
+  using namespace rte_seg_index;
+  tWalkDir = -1;
+  if (tIndex != nullptr && tIndex->paused == wa) {
+    tIndex->paused = nullptr;
+    tIndex->owner = wa;
+  }
+  rte_clist_index_reload(wa, srch);
+}
+
+void rte_clist_prune_walks_enable(bool on) { rte_seg_index::tWalkOn = on; }
+uint64_t rte_clist_prune_walk_hits() { return rte_seg_index::tWalkHits; }
 
 void rte_clist_prefetch_nodes(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, uint32_t const* node_ids,
                               unsigned cnt) {

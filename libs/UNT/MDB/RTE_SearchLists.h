@@ -313,6 +313,30 @@ bool rte_clist_index_order(RTE_wa_type const* wa, RTE_srch_wa_type const* srch, 
 // entry by entry (the finish): its table and orders are emptied too, and it stays armed for
 // what the lists take from then on.
 void rte_clist_index_forget(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
+// Frontier pruning's walks over the ancestors of the open entries, answered by the index by
+// segment while it is armed for the work area's loop: for one pruning of the direction, the
+// index stops following the lists (the walks move entries into the scratch lists and the
+// pruning then empties the direction's lists whole) and its table answers the walks instead,
+// an entry a walk took marked in its slot; rte_clist_prune_walks_end takes the lists again
+// whole and arms the index for them. False when the trees answer the walks (the index not
+// armed, or the walks' use of it off).
+bool rte_clist_prune_walks_begin(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
+// One step of a walk: the entry of the key in the direction's lists, moved into the scratch
+// list of its node (*moved true); else the entry of the key in the scratch lists (taken by an
+// earlier walk); else null. The answers of the two trees' searches, in that order: the keys of
+// a list are unique, and every entry of the scratch lists came from the direction's list of the
+// same node during this pruning, so a key is held once in both together and the table, which
+// held the direction's entries when the walks began, holds it in the same place.
+RTE_clist_entry_tag* rte_clist_prune_walk_take(RTE_srch_wa_type* srch, RTE_closed_list_trp* scratch,
+                                               RTE_seg_id_type const& key, bool* moved);
+// The pruning replaced the direction's lists: the index takes them again whole (as
+// rte_clist_index_reload) and is armed again when the walks held it off.
+void rte_clist_prune_walks_end(RTE_wa_type const* wa, RTE_srch_wa_type const* srch);
+// For tests: the walks' use of the index on or off (on by default; off, the trees answer them
+// and the index follows every move), and the walks' look-ups the index answered on this
+// thread. The index's check (below) has every such answer compared with the trees' searches.
+void rte_clist_prune_walks_enable(bool on);
+uint64_t rte_clist_prune_walk_hits();
 // For tests: the index by segment on or off for this thread's later loops (on by default);
 // look-ups it answered on this thread; and a check that has every look-up and insert it
 // answers also walk the tree, counting the answers (and places) that differ.

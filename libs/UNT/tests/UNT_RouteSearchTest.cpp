@@ -1000,6 +1000,58 @@ TEST_F(RouteSearch_t, ClosedListIndexChangesNoSearchStep) {
   std::printf("routed %u, defragmented %u, pruned hard %u\n", n.routed, n.defragged, n.pruned);
 }
 
+// The frontier pruning's walks over the open entries' ancestors are answered by the closed
+// lists' index (an entry a walk took into the scratch lists marked in its slot) instead of a
+// search of the direction's tree and then of the scratch tree: over 120 pairs of an 80 x 80
+// grid in buffers small enough to prune frontiers again and again, searches with the index's answers, with the
+// trees' answers, and with every answer of the index compared with the trees' take the same
+// steps and leave the same buffers byte for byte.
+TEST_F(RouteSearch_t, PruningWalksAnsweredByTheIndexChangeNoSearchStep) {
+  Open(WeightedGrid(80, 80, 5));
+  LinkCostOnly();
+  // The ends at the same two places for every search: the work area in the buffer keeps their
+  // addresses.
+  MDB_rte_goal_type start_at{}, goal_at{};
+  auto search = [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size, bool indexed, bool checked,
+                    std::vector<uint64_t>* buffer) {
+    rte_clist_prune_walks_enable(indexed);
+    rte_clist_index_check(checked);
+    start_at = s;
+    goal_at = gl;
+    StepAnswer_t const a = SearchAnswerAt(&start_at, &goal_at, size);
+    rte_clist_prune_walks_enable(true);
+    rte_clist_index_check(false);
+    *buffer = mBuf;
+    return a;
+  };
+  uint64_t const mismatches_before = rte_clist_index_mismatches();
+  uint64_t answered = 0;
+  uint32_t walked_searches = 0, buffers_differ = 0;
+  PairCounts_t const n = OverSmallBufferPairs(37, [&](MDB_rte_goal_type s, MDB_rte_goal_type gl, uint32_t size) {
+    std::vector<uint64_t> with_buffer, without_buffer, checked_buffer;
+    uint64_t const hits_before = rte_clist_prune_walk_hits();
+    StepAnswer_t const with = search(s, gl, size, true, false, &with_buffer);
+    uint64_t const hits = rte_clist_prune_walk_hits() - hits_before;
+    answered += hits;
+    walked_searches += hits != 0;
+    StepAnswer_t const without = search(s, gl, size, false, false, &without_buffer);
+    EXPECT_EQ(rte_clist_prune_walk_hits() - hits_before, hits) << "the trees answered the walks";
+    StepAnswer_t const checked = search(s, gl, size, true, true, &checked_buffer);
+    ExpectSameSteps(with, without);
+    ExpectSameSteps(checked, without);
+    buffers_differ += with_buffer != without_buffer || checked_buffer != without_buffer;
+    return with;
+  });
+  EXPECT_EQ(rte_clist_index_mismatches(), mismatches_before) << "the index answered the walks as the trees";
+  EXPECT_EQ(buffers_differ, 0u) << "the buffers after the searches are the same";
+  EXPECT_GT(walked_searches, 60u) << "searches pruned their frontiers";
+  EXPECT_GT(answered, 300000u) << "the index answered the walks' look-ups";
+  EXPECT_GT(n.routed, 20u);
+  EXPECT_GT(n.pruned, 0u) << "frontiers were pruned aggressively";
+  std::printf("searches that pruned %u, walk look-ups answered %llu, routed %u, pruned hard %u\n", walked_searches,
+              static_cast<unsigned long long>(answered), n.routed, n.pruned);
+}
+
 // Two ways an arrival at a neighbour saves waiting: the expansion asks the processor for every
 // neighbour's first places in the closed lists' index, the kept positions and the kept
 // expansions as soon as it has read the node's list (and the heads of their buckets in the
