@@ -71,7 +71,14 @@ void ImageComponent_t::Tint() const {
 void ImageComponent_t::InitImage() const {
   if (mLoaded) return;
   mSourceImage.reset();
-  if (IsPictureInsideFolder()) mSourceImage = ImageAtPath(mBaseFolder + mImagePath);
+  // An icon picture is the icon of the current value. A copy of the component, or one whose
+  // caches were dropped, holds that value already but gets no new one before it is drawn.
+  const std::shared_ptr<graphics::BitmapIntf_t>& icon = ValueData().icon;
+  if (mAutoImageType && icon) {
+    mSourceImage = icon;
+  } else if (IsPictureInsideFolder()) {
+    mSourceImage = ImageAtPath(mBaseFolder + mImagePath);
+  }
   if (mSourceImage) {
     if (ColorStyle() != ColorStyle_t::none) {
       Tint();

@@ -185,4 +185,35 @@ TEST_F(HudImageComponent, TintFollowsOnlyItsOwnStyle) {
   EXPECT_NEAR(drawn.a, 160, 1);
 }
 
+// An icon image shows the icon of its current value: a copy of the component (a template
+// copied for its thumbnail) and a component whose caches were dropped draw that icon too,
+// before another value reaches them; without an icon in the value nothing is drawn.
+TEST_F(HudImageComponent, CopiesAndUnloadedIconPicturesDrawTheValuesIcon) {
+  std::shared_ptr<graphics::BitmapIntf_t> icon = hud::GraphicsFactory().CreateBitmap(2, 2);
+  if (auto pixels = icon->PixelLock()) {
+    for (int x = 0; x < 2; ++x) {
+      for (int y = 0; y < 2; ++y) pixels->SetColorAt(x, y, Color_t(255, 255, 255, 255));
+    }
+  }
+  hud::ImageComponent_t image(Rect_t(0, 0, 30, 6), hud::ImageComponent_t::AutoImageType_t::icon);
+  image.ValueDataType(hud::ValueDataType_t::speed);
+  hud::ValueDataMap_t values;
+  values[hud::ValueDataType_t::speed].Value(12);
+  values[hud::ValueDataType_t::speed].Icon(icon);
+  image.ValueDataMap(values);
+  EXPECT_EQ(DrawnAlpha(image), 255);
+
+  const std::unique_ptr<hud::Component_t> copy = image.CloneComponent();
+  EXPECT_EQ(DrawnAlpha(static_cast<const hud::ImageComponent_t&>(*copy)), 255);
+  EXPECT_TRUE(copy->HitTest({15, 3}));
+
+  image.UnloadDrawCaches();
+  EXPECT_EQ(DrawnAlpha(image), 255);
+
+  values[hud::ValueDataType_t::speed].Icon(nullptr);
+  image.ValueDataMap(values);
+  image.UnloadDrawCaches();
+  EXPECT_EQ(DrawnAlpha(image), 0);
+}
+
 }  // namespace hud_imagecomponent_tests
