@@ -381,6 +381,7 @@ void MapViewController::updateWebView() {
       mMapWebView->LoadURL(base::string::FromUtf8(address));
       mWebViewUrlWasLoaded = true;
       mLastLoadFailed = false;
+      mPageDidInitialize = false;
       // The slow conversion starts before the page is ready.
       if (isBaidu()) displayTrack(mTrack.get());
     } else {
@@ -508,8 +509,10 @@ void MapViewController::zoomToFitTrack() { send("ShowTrack"); }
 void MapViewController::setMapType(const std::string& type) { send("SetMapType", {base::string::FromUtf8(type)}); }
 
 void MapViewController::retryMapLoadClicked() {
-  // A page whose load failed (the network was down) is requested again.
-  if (mLastLoadFailed) mWebViewUrlWasLoaded = false;
+  // A page whose load failed (the network was down) is requested again, and so is a page
+  // that loaded but never got its map ready: the program's own pages load while offline,
+  // but the provider's script they fetch does not, and they would stay without a map.
+  if (mLastLoadFailed || !mPageDidInitialize) mWebViewUrlWasLoaded = false;
   updateWebView();
 }
 
@@ -526,6 +529,7 @@ void MapViewController::addGpsClicked() {
 void MapViewController::mapPreferenceDidChange() {
   mWebViewUrlWasLoaded = false;
   mLastLoadFailed = false;
+  mPageDidInitialize = false;
   mMapWebView->LoadHTML(L"");
 }
 
@@ -579,6 +583,7 @@ std::optional<std::pair<double, double>> MapViewController::positionChangedToLat
 }
 
 void MapViewController::mapDidInitialize() {
+  mPageDidInitialize = true;
   notification::DefaultCenter().PostNotification(
       cw::cMapDidInitializeNotification, std::make_shared<notification::Info_t>(const_cast<void*>(mapWebView())));
 }

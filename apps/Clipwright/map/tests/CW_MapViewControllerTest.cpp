@@ -431,6 +431,50 @@ TEST_F(MapView, WithoutInternetTheRetryRunsTheUpdateAgain) {
   EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kMap);
 }
 
+// Offline, the program's own page loads but its map never gets ready (the provider's
+// script cannot be fetched): the retry requests the page again. A page whose map is ready
+// is kept.
+TEST_F(MapView, TheRetryRequestsAgainAPageWhoseMapNeverGotReady) {
+  const fs::path page = folder.Path() / "maps" / "bing" / "index.html";
+  {
+    fs::remove(page);
+    std::ofstream silent(page);
+    silent << "<!DOCTYPE html><html><body><script>\n"
+              "window.calls = [];\n"
+              "window.Initialize = function () { window.calls.push('Initialize[]'); };\n"
+              "window.SetMapControlTitles = function () { window.calls.push('SetMapControlTitles[]'); };\n"
+              "</script></body></html>\n";
+  }
+  const gdb::Track_t track = TrackWithGaps(5, {});
+  online = false;
+  MapViewController map;
+  map.updateForTrack(&track);
+  EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kNoInternet);
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+  EXPECT_EQ(Evaluate(map, L"window.provider || null"), "null");
+
+  // Back online, with a page that gets ready.
+  fs::remove(page);
+  fs::copy_file(tlx::test::SourceDir() + "/apps/Clipwright/map/tests/data/map_stub.html", page);
+  online = true;
+  static_cast<QPushButton*>(map.retryLoadMapButton())->click();
+  EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kMap);
+  ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.provider || null") == "\"bing\""; }));
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+
+  // A ready page stays: the retry only updates it.
+  ASSERT_TRUE(WaitFor([&] { return map.webViewUrlWasLoaded(); }));
+  map.webView().RunScript(L"window.kept = true;");
+  ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.kept || null") == "true"; }));
+  online = false;
+  map.updateForTrack(&track);
+  EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kNoInternet);
+  online = true;
+  static_cast<QPushButton*>(map.retryLoadMapButton())->click();
+  ASSERT_TRUE(WaitForCall(map, "SetTrack", 2));
+  EXPECT_EQ(Evaluate(map, L"window.kept || null"), "true");
+}
+
 TEST_F(MapView, OnlyHttpsAndTheProgramsOwnPagesAreLoadedAndOnlyWebLinksOpened) {
   const std::string pages = (folder.Path() / "maps").string();
   const std::pair<std::string, bool> addresses[] = {
