@@ -205,6 +205,20 @@ TEST_F(MapView, AnUnknownProviderLoadsBingAndAShortMapTypeIsSentAsMap) {
   // The page's choice of map type is stored.
   map.webView().RunScript(L"console.MapTypeChanged('aerial');");
   ASSERT_TRUE(WaitFor([] { return Defaults().StringForKey("CurrentBingMapType").value_or("") == "aerial"; }));
+
+  // A stored type is the page's text, sent back as it is: quotes, backslashes, a script end
+  // and line separators stay inside the text.
+  const std::string tricky = "a\"b'c\\</script>\xe2\x80\xa8\xe2\x80\xa9\n');window.hacked=1;('";
+  Defaults().SetObject(V::String(tricky), "CurrentBingMapType");
+  map.updateForTrack(nullptr);
+  ASSERT_TRUE(WaitForCall(map, "SetMapType", 2));
+  const std::string sent = Calls(map).back();
+  ASSERT_EQ(sent.rfind("SetMapType[", 0), 0u) << sent;
+  Json::Value type;
+  std::istringstream(sent.substr(sent.find('['))) >> type;
+  ASSERT_EQ(type.size(), 1u) << sent;
+  EXPECT_EQ(type[0].asString(), tricky);
+  EXPECT_EQ(Evaluate(map, L"window.hacked || null"), "null");
 }
 
 TEST_F(MapView, ATrackWithTwoGapsIsOneSetTrackAndTwoAddTracks) {
