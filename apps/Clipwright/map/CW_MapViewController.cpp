@@ -273,14 +273,18 @@ MapViewController::MapViewController(PlaybackViewController* playbackController,
   mMapWebView->SetNewWindowLinkHandler([weak](const std::string& url) {
     if (auto self = weak.lock(); self && *self) (*self)->openLink(url);
   });
-  // The bridge "console" with exactly the eight callbacks, for allowed pages only.
+  // The bridge "console" with exactly the eight callbacks, for allowed pages only. The
+  // page's console keeps its own members (warn, error, ...), whose messages go to the log:
+  // the page's and the provider's scripts may use them.
   mMapWebView->SetBridgeAddressFilter(&MapViewController::isAllowedPageAddress);
-  mMapWebView->PublishScriptBridge("console", cw::MapCallbackNames(),
-                                   [weak](const std::string& name, const std::string& arguments) {
-                                     auto self = weak.lock();
-                                     if (!self || !*self) return std::string();
-                                     return cw::DispatchMapBridgeCall(**self, name, arguments);
-                                   });
+  mMapWebView->PublishScriptBridge(
+      "console", cw::MapCallbackNames(),
+      [weak](const std::string& name, const std::string& arguments) {
+        auto self = weak.lock();
+        if (!self || !*self) return std::string();
+        return cw::DispatchMapBridgeCall(**self, name, arguments);
+      },
+      true);
   if (auto* engineView = qobject_cast<QWebEngineView*>(web)) {
     QObject::connect(engineView, &QWebEngineView::loadFinished, v.root, [this](bool ok) { pageDidFinishLoad(ok); });
   }

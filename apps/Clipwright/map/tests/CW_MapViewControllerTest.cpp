@@ -445,6 +445,24 @@ TEST_F(MapView, WithoutInternetTheRetryRunsTheUpdateAgain) {
   EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kMap);
 }
 
+// The page's console keeps its own members beside the callbacks: the page's and the
+// provider's warnings and errors are console messages (written to the log), not calls that
+// fail; "log" is the bridge's.
+TEST_F(MapView, ThePagesConsoleKeepsItsOwnMembers) {
+  MapViewController map;
+  map.updateForTrack(nullptr);
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+  map.webView().RunScript(
+      L"try { console.warn('w'); console.error('e'); console.info('i'); window.consoleAnswer = 'ok'; }"
+      L" catch (e) { window.consoleAnswer = String(e); }");
+  ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.consoleAnswer || null") != "null"; }));
+  EXPECT_EQ(Evaluate(map, L"window.consoleAnswer"), "\"ok\"");
+  // The callbacks are the bridge's and cannot be replaced by the page.
+  EXPECT_EQ(Evaluate(map, L"(function () { var before = console.log; try { console.log = null; } catch (e) {}"
+                          L" return console.log === before && typeof console.MapDidInitialize === 'function'; })()"),
+            "true");
+}
+
 // Offline, the program's own page loads but its map never gets ready (the provider's
 // script cannot be fetched): the retry requests the page again. A page whose map is ready
 // is kept.
