@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -287,6 +288,8 @@ MapViewController::MapViewController(PlaybackViewController* playbackController,
       true);
   if (auto* engineView = qobject_cast<QWebEngineView*>(web)) {
     QObject::connect(engineView, &QWebEngineView::loadFinished, v.root, [this](bool ok) { pageDidFinishLoad(ok); });
+    // The map page's main frame does not scroll: the map fills the view.
+    engineView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
   }
 
   if (mDisplayTrackInfo) {

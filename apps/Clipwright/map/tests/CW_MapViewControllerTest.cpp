@@ -463,6 +463,24 @@ TEST_F(MapView, ThePagesConsoleKeepsItsOwnMembers) {
             "true");
 }
 
+// The page's main frame does not scroll: a page larger than the view shows no scroll bars.
+TEST_F(MapView, AMapPageLargerThanTheViewShowsNoScrollBars) {
+  const fs::path page = folder.Path() / "maps" / "bing" / "index.html";
+  fs::remove(page);
+  std::ofstream(page) << "<!DOCTYPE html><html><body style='margin:0'><div style='width:3000px;height:5000px'></div>"
+                         "<script>window.calls = [];"
+                         "window.SetMapControlTitles = function () { window.calls.push('SetMapControlTitles[]'); };"
+                         "</script></body></html>\n";
+  MapViewController map;
+  map.view()->resize(600, 400);
+  map.view()->show();
+  map.updateForTrack(nullptr);
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+  EXPECT_EQ(Evaluate(map, L"[window.innerWidth - document.documentElement.clientWidth,"
+                          L" window.innerHeight - document.documentElement.clientHeight]"),
+            "[0,0]");
+}
+
 // Offline, the program's own page loads but its map never gets ready (the provider's
 // script cannot be fetched): the retry requests the page again. A page whose map is ready
 // is kept.
