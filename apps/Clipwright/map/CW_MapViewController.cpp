@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -273,16 +274,22 @@ MapViewController::MapViewController(PlaybackViewController* playbackController,
   mMapWebView->SetNewWindowLinkHandler([weak](const std::string& url) {
     if (auto self = weak.lock(); self && *self) (*self)->openLink(url);
   });
-  // The bridge "console" with exactly the eight callbacks, for allowed pages only.
+  // The bridge "console" with exactly the eight callbacks, for allowed pages only. The
+  // page's console keeps its own members (warn, error, ...), whose messages go to the log:
+  // the page's and the provider's scripts may use them.
   mMapWebView->SetBridgeAddressFilter(&MapViewController::isAllowedPageAddress);
-  mMapWebView->PublishScriptBridge("console", cw::MapCallbackNames(),
-                                   [weak](const std::string& name, const std::string& arguments) {
-                                     auto self = weak.lock();
-                                     if (!self || !*self) return std::string();
-                                     return cw::DispatchMapBridgeCall(**self, name, arguments);
-                                   });
+  mMapWebView->PublishScriptBridge(
+      "console", cw::MapCallbackNames(),
+      [weak](const std::string& name, const std::string& arguments) {
+        auto self = weak.lock();
+        if (!self || !*self) return std::string();
+        return cw::DispatchMapBridgeCall(**self, name, arguments);
+      },
+      true);
   if (auto* engineView = qobject_cast<QWebEngineView*>(web)) {
     QObject::connect(engineView, &QWebEngineView::loadFinished, v.root, [this](bool ok) { pageDidFinishLoad(ok); });
+    // The map page's main frame does not scroll: the map fills the view.
+    engineView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
   }
 
   if (mDisplayTrackInfo) {
@@ -381,6 +388,7 @@ void MapViewController::updateWebView() {
       mMapWebView->LoadURL(base::string::FromUtf8(address));
       mWebViewUrlWasLoaded = true;
       mLastLoadFailed = false;
+      mPageDidInitialize = false;
       // The slow conversion starts before the page is ready.
       if (isBaidu()) displayTrack(mTrack.get());
     } else {
@@ -508,8 +516,10 @@ void MapViewController::zoomToFitTrack() { send("ShowTrack"); }
 void MapViewController::setMapType(const std::string& type) { send("SetMapType", {base::string::FromUtf8(type)}); }
 
 void MapViewController::retryMapLoadClicked() {
-  // A page whose load failed (the network was down) is requested again.
-  if (mLastLoadFailed) mWebViewUrlWasLoaded = false;
+  // A page whose load failed (the network was down) is requested again, and so is a page
+  // that loaded but never got its map ready: the program's own pages load while offline,
+  // but the provider's script they fetch does not, and they would stay without a map.
+  if (mLastLoadFailed || !mPageDidInitialize) mWebViewUrlWasLoaded = false;
   updateWebView();
 }
 
@@ -526,6 +536,7 @@ void MapViewController::addGpsClicked() {
 void MapViewController::mapPreferenceDidChange() {
   mWebViewUrlWasLoaded = false;
   mLastLoadFailed = false;
+  mPageDidInitialize = false;
   mMapWebView->LoadHTML(L"");
 }
 
@@ -579,6 +590,7 @@ std::optional<std::pair<double, double>> MapViewController::positionChangedToLat
 }
 
 void MapViewController::mapDidInitialize() {
+  mPageDidInitialize = true;
   notification::DefaultCenter().PostNotification(
       cw::cMapDidInitializeNotification, std::make_shared<notification::Info_t>(const_cast<void*>(mapWebView())));
 }

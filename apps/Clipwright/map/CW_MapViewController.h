@@ -158,6 +158,8 @@ class MapViewController : public cw::MapViewIntf_t, private cw::MapBridgeTargetI
   std::unique_ptr<gdb::Track_t> mTrack;
   bool mWebViewUrlWasLoaded = false;
   bool mLastLoadFailed = false;
+  // The requested page has answered "MapDidInitialize" (its map is ready).
+  bool mPageDidInitialize = false;
   std::shared_ptr<kav::MapViewBaiduConverterListener> mBaiduConverterListener;
   std::shared_ptr<BaiduConverterIntf_t> mBaiduConverter;
   bool mDisplayTrackInfo = false;

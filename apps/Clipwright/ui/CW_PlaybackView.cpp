@@ -600,7 +600,9 @@ void PlaybackView::addSecondaryView() {
     d.split->adjustSubviews();
   }
   d.controls->setIsMapButtonEnabled(true);
-  moveSplitterToPosition(optimalMovieViewWidth(), false);
+  // A pane that comes back closed (it was closed when it went) leaves the picture the whole
+  // width; an open one gets its share beside the picture.
+  moveSplitterToPosition(mapIsHidden() ? d.split->view()->width() : optimalMovieViewWidth(), false);
 }
 
 void PlaybackView::removeSecondaryView() {

@@ -205,6 +205,20 @@ TEST_F(MapView, AnUnknownProviderLoadsBingAndAShortMapTypeIsSentAsMap) {
   // The page's choice of map type is stored.
   map.webView().RunScript(L"console.MapTypeChanged('aerial');");
   ASSERT_TRUE(WaitFor([] { return Defaults().StringForKey("CurrentBingMapType").value_or("") == "aerial"; }));
+
+  // A stored type is the page's text, sent back as it is: quotes, backslashes, a script end
+  // and line separators stay inside the text.
+  const std::string tricky = "a\"b'c\\</script>\xe2\x80\xa8\xe2\x80\xa9\n');window.hacked=1;('";
+  Defaults().SetObject(V::String(tricky), "CurrentBingMapType");
+  map.updateForTrack(nullptr);
+  ASSERT_TRUE(WaitForCall(map, "SetMapType", 2));
+  const std::string sent = Calls(map).back();
+  ASSERT_EQ(sent.rfind("SetMapType[", 0), 0u) << sent;
+  Json::Value type;
+  std::istringstream(sent.substr(sent.find('['))) >> type;
+  ASSERT_EQ(type.size(), 1u) << sent;
+  EXPECT_EQ(type[0].asString(), tricky);
+  EXPECT_EQ(Evaluate(map, L"window.hacked || null"), "null");
 }
 
 TEST_F(MapView, ATrackWithTwoGapsIsOneSetTrackAndTwoAddTracks) {
@@ -429,6 +443,86 @@ TEST_F(MapView, WithoutInternetTheRetryRunsTheUpdateAgain) {
   online = true;
   static_cast<QPushButton*>(map.retryLoadMapButton())->click();
   EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kMap);
+}
+
+// The page's console keeps its own members beside the callbacks: the page's and the
+// provider's warnings and errors are console messages (written to the log), not calls that
+// fail; "log" is the bridge's.
+TEST_F(MapView, ThePagesConsoleKeepsItsOwnMembers) {
+  MapViewController map;
+  map.updateForTrack(nullptr);
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+  map.webView().RunScript(
+      L"try { console.warn('w'); console.error('e'); console.info('i'); window.consoleAnswer = 'ok'; }"
+      L" catch (e) { window.consoleAnswer = String(e); }");
+  ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.consoleAnswer || null") != "null"; }));
+  EXPECT_EQ(Evaluate(map, L"window.consoleAnswer"), "\"ok\"");
+  // The callbacks are the bridge's and cannot be replaced by the page.
+  EXPECT_EQ(Evaluate(map, L"(function () { var before = console.log; try { console.log = null; } catch (e) {}"
+                          L" return console.log === before && typeof console.MapDidInitialize === 'function'; })()"),
+            "true");
+}
+
+// The page's main frame does not scroll: a page larger than the view shows no scroll bars.
+TEST_F(MapView, AMapPageLargerThanTheViewShowsNoScrollBars) {
+  const fs::path page = folder.Path() / "maps" / "bing" / "index.html";
+  fs::remove(page);
+  std::ofstream(page) << "<!DOCTYPE html><html><body style='margin:0'><div style='width:3000px;height:5000px'></div>"
+                         "<script>window.calls = [];"
+                         "window.SetMapControlTitles = function () { window.calls.push('SetMapControlTitles[]'); };"
+                         "</script></body></html>\n";
+  MapViewController map;
+  map.view()->resize(600, 400);
+  map.view()->show();
+  map.updateForTrack(nullptr);
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+  EXPECT_EQ(Evaluate(map, L"[window.innerWidth - document.documentElement.clientWidth,"
+                          L" window.innerHeight - document.documentElement.clientHeight]"),
+            "[0,0]");
+}
+
+// Offline, the program's own page loads but its map never gets ready (the provider's
+// script cannot be fetched): the retry requests the page again. A page whose map is ready
+// is kept.
+TEST_F(MapView, TheRetryRequestsAgainAPageWhoseMapNeverGotReady) {
+  const fs::path page = folder.Path() / "maps" / "bing" / "index.html";
+  {
+    fs::remove(page);
+    std::ofstream silent(page);
+    silent << "<!DOCTYPE html><html><body><script>\n"
+              "window.calls = [];\n"
+              "window.Initialize = function () { window.calls.push('Initialize[]'); };\n"
+              "window.SetMapControlTitles = function () { window.calls.push('SetMapControlTitles[]'); };\n"
+              "</script></body></html>\n";
+  }
+  const gdb::Track_t track = TrackWithGaps(5, {});
+  online = false;
+  MapViewController map;
+  map.updateForTrack(&track);
+  EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kNoInternet);
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+  EXPECT_EQ(Evaluate(map, L"window.provider || null"), "null");
+
+  // Back online, with a page that gets ready.
+  fs::remove(page);
+  fs::copy_file(tlx::test::SourceDir() + "/apps/Clipwright/map/tests/data/map_stub.html", page);
+  online = true;
+  static_cast<QPushButton*>(map.retryLoadMapButton())->click();
+  EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kMap);
+  ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.provider || null") == "\"bing\""; }));
+  ASSERT_TRUE(WaitForCall(map, "SetMapControlTitles"));
+
+  // A ready page stays: the retry only updates it.
+  ASSERT_TRUE(WaitFor([&] { return map.webViewUrlWasLoaded(); }));
+  map.webView().RunScript(L"window.kept = true;");
+  ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"window.kept || null") == "true"; }));
+  online = false;
+  map.updateForTrack(&track);
+  EXPECT_EQ(map.shownContent(), MapViewController::Content_t::kNoInternet);
+  online = true;
+  static_cast<QPushButton*>(map.retryLoadMapButton())->click();
+  ASSERT_TRUE(WaitForCall(map, "SetTrack", 2));
+  EXPECT_EQ(Evaluate(map, L"window.kept || null"), "true");
 }
 
 TEST_F(MapView, OnlyHttpsAndTheProgramsOwnPagesAreLoadedAndOnlyWebLinksOpened) {

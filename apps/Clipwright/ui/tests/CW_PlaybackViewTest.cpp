@@ -241,6 +241,25 @@ TEST_F(PlaybackViewFixture, TheMapPaneFollowsTheTrackExceptInTheEditPlayer) {
   }
 }
 
+// The pop-up player goes on to a clip without a log (the map pane goes) and then to one
+// with a log: the pane comes back closed, and the picture keeps the whole width.
+TEST_F(PlaybackViewFixture, AMapPaneThatComesBackClosedLeavesThePictureTheWholeWidth) {
+  Make("PopUpPlaybackControls", true);
+  controller().setMode(PlaybackModeRawMovie);
+  for (const bool track : {true, false, true}) {
+    controller().setMovieInfo(Clip(track));
+    MakeReady();
+    controller().playMovie();
+    EXPECT_EQ(playback->splitView().secondaryIsSubview(), track);
+    EXPECT_TRUE(playback->mapIsHidden());
+    EXPECT_EQ(Divider(), playback->splitView().view()->width()) << track;
+  }
+  // The map button still opens the map beside the picture.
+  playback->toggleMap();
+  EXPECT_TRUE(MapShown());
+  EXPECT_NEAR(Divider(), 745, 1);
+}
+
 // ---- Full screen ----
 
 TEST_F(PlaybackViewFixture, CloakHandlersRunInOrderAndASecondCloakIsImmediate) {
