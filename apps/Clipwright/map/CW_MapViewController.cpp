@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -89,6 +90,18 @@ std::string LocalPagesFolder() {
     if (!gLocalPagesFolder.empty()) return gLocalPagesFolder;
   }
   return fnd::Bundle_t::Main().BundlePath() + "/maps";
+}
+
+// A page address as the log may show it: the provider's key (a setting of the user's, sent
+// to the provider in the address) is left out of the log.
+std::string LoggedPageAddress(const std::string& address) {
+  QUrl url(QString::fromStdString(address));
+  QUrlQuery query(url);
+  if (!url.isValid() || !query.hasQueryItem(QStringLiteral("key"))) return address;
+  query.removeAllQueryItems(QStringLiteral("key"));
+  query.addQueryItem(QStringLiteral("key"), QStringLiteral("(hidden)"));
+  url.setQuery(query);
+  return url.toString().toStdString();
 }
 
 // The program's own converter: the China-map converter reporting to the map's listener,
@@ -392,7 +405,7 @@ void MapViewController::updateWebView() {
       // The slow conversion starts before the page is ready.
       if (isBaidu()) displayTrack(mTrack.get());
     } else {
-      win::Log("MapViewController: the map page " + address +
+      win::Log("MapViewController: the map page " + cmvc::LoggedPageAddress(address) +
                " is not loaded: only pages over https and the program's own pages may be shown");
     }
   }
@@ -413,7 +426,7 @@ void MapViewController::pageDidFinishLoad(bool ok) {
   if (!mWebViewUrlWasLoaded) return;
   if (!ok) {
     mLastLoadFailed = true;
-    win::Log("MapViewController: the map page " + mMapWebView->URL() + " did not load");
+    win::Log("MapViewController: the map page " + cmvc::LoggedPageAddress(mMapWebView->URL()) + " did not load");
     return;
   }
   mLastLoadFailed = false;

@@ -542,10 +542,16 @@ TEST_F(MapView, OnlyHttpsAndTheProgramsOwnPagesAreLoadedAndOnlyWebLinksOpened) {
   for (const auto& [address, allowed] : addresses) {
     EXPECT_EQ(MapViewController::isAllowedPageAddress(address), allowed) << address;
   }
-  MapViewController::SetPageAddressProvider([](int) { return std::string("http://127.0.0.1:9/index.html"); });
+  // A page refused is logged without the provider's key it carries.
+  MapViewController::SetPageAddressProvider(
+      [](int) { return std::string("http://127.0.0.1:9/index.html?key=SeCrEtKeY42"); });
   MapViewController map;
+  testing::internal::CaptureStderr();
   map.updateForTrack(nullptr);
+  const std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(map.webViewUrlWasLoaded());
+  EXPECT_NE(logged.find("http://127.0.0.1:9/index.html?key="), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("SeCrEtKeY42"), std::string::npos) << logged;
 
   std::vector<std::string> opened;
   MapViewController::SetLinkOpener([&](const std::string& url) { opened.push_back(url); });
