@@ -42,6 +42,7 @@
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
 #include "MPL_TimeZone.h"
+#include "NOTIFICATION_Center.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "WIN_ResourceString.h"
 
@@ -154,6 +155,7 @@ std::unique_ptr<GetInfoDialogWindowController> GetInfoDialogWindowController::in
 
 GetInfoDialogWindowController::~GetInfoDialogWindowController() {
   *mAlive = false;
+  notification::DefaultCenter().RemoveObserver(this);
   // The map's view belongs to the map: take it out of the window before the window goes.
   if (mMapViewController && mMapViewController->view() && mWindow) mMapViewController->view()->setParent(nullptr);
   mWindow.reset();
@@ -335,6 +337,16 @@ void GetInfoDialogWindowController::awakeFromNib() {
     mMapViewController->updateForTrack(mRawMovieInfo->track());
     mMapViewController->zoomToFitTrack();
   }
+  // The map's page ignores what it is told before it is ready, and the window usually loads
+  // before it is: once the page says so, the map gets the log again. Only the notice of
+  // this dialog's own map counts.
+  notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, this,
+                                            [this](const notification::Center_t::InfoPtr_t& info) {
+                                              if (info && mMapViewController && mMapViewController->mapWebView() &&
+                                                  info->Sender() == mMapViewController->mapWebView()) {
+                                                mapWebViewDidInitialize();
+                                              }
+                                            });
 
   GUISegmentedControl& segments = *o.mInfoSegmentedControl;
   segments.setLabel(Text(L"info_clip_tab"), 0);
@@ -365,6 +377,12 @@ void GetInfoDialogWindowController::awakeFromNib() {
   o.mPlaybackFrameRateLabel->setText(ak::ToQString(Text(L"info_playback_framerate")));
 
   setClipView();
+}
+
+void GetInfoDialogWindowController::mapWebViewDidInitialize() {
+  if (!mMapViewController || !mRawMovieInfo) return;
+  mMapViewController->updateForTrack(mRawMovieInfo->track());
+  mMapViewController->zoomToFitTrack();
 }
 
 void GetInfoDialogWindowController::infoSegmentedControlClicked() {

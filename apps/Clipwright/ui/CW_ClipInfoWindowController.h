@@ -130,6 +130,8 @@ class GetInfoDialogWindowController {
   void awakeFromNib();
   void BuildWindow();
   void ShowPage(QWidget* page);
+  // The map's page is ready: the map gets the log and the fit again.
+  void mapWebViewDidInitialize();
   void ExportFile(const std::wstring& sourcePath);
 
   Outlets_t mOutlets;

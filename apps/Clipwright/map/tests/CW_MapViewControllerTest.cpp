@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "CW_ClipInfoWindowController.h"
 #include "CW_MapViewController.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackViewController.h"
@@ -33,6 +35,7 @@
 #include "FND_UserDefaults.h"
 #include "GDB_Track.h"
 #include "GEO_Position.h"
+#include "GUI_SegmentedControl.h"
 #include "KAV_TrackJson.h"
 #include "NET_Reachability.h"
 #include "NOTIFICATION_Center.h"
@@ -620,6 +623,43 @@ TEST_F(MapView, TheProgramsOwnPagesImplementTheCommandsAndNeedAKey) {
   const std::string address = MapViewController::pageAddress(1);
   Defaults().RemoveObject("GoogleMapsKey");
   EXPECT_NE(address.find("/maps/google/index.html?key=a%26b%3Dc%2Bd"), std::string::npos) << address;
+}
+
+// The clip information dialog opened and switched to its GPS page before the map's page is
+// ready: what it told the map then was lost, and the page's ready notice brings the log
+// and the fit to the map.
+TEST_F(MapView, TheClipInfoDialogsMapGetsTheLogOnceItsPageIsReady) {
+  tlx::test::FakeTimeZone_t timeZone(0);
+  project_telemetry_support::TelemetryProjects_t projects("cw_map_clip_info_");
+  std::shared_ptr<RawMovieInfo> record = projects.Record(5, TrackWithGaps(6, {}), 0, "dialog");
+  ASSERT_TRUE(record && record->track() && !record->track()->empty());
+  MapViewController* map = nullptr;
+  cw::SetMapViewMaker([&map] {
+    auto made = std::make_unique<MapViewController>(nullptr, true);
+    map = made.get();
+    return made;
+  });
+  std::unique_ptr<GetInfoDialogWindowController> dialog = GetInfoDialogWindowController::initWithRawMovie(record);
+  cw::SetMapViewMaker(nullptr);
+  ASSERT_TRUE(dialog && map);
+  void* readySender = nullptr;
+  int observer = 0;
+  notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, &observer,
+                                            [&readySender](const notification::Center_t::InfoPtr_t& info) {
+                                              if (info) readySender = info->Sender();
+                                            });
+  dialog->showWindow();
+  dialog->infoSegmentedControl()->performClick(1);
+  const bool ready = WaitFor([&readySender] { return readySender != nullptr; });
+  notification::DefaultCenter().RemoveObserver(&observer);
+  ASSERT_TRUE(ready);
+  ASSERT_EQ(readySender, map->mapWebView());
+  ASSERT_TRUE(WaitForCall(*map, "SetTrack")) << testing::PrintToString(Calls(*map));
+  const std::vector<std::string> names = Names(After(Calls(*map), "Initialize"));
+  const auto set = std::find(names.begin(), names.end(), "SetTrack");
+  ASSERT_NE(set, names.end());
+  EXPECT_NE(std::find(set, names.end(), "ShowTrack"), names.end()) << testing::PrintToString(names);
+  dialog.reset();
 }
 
 }  // namespace cw_map_view_controller_test

@@ -30,6 +30,7 @@
 #include "GLO_Time.h"
 #include "GUI_SegmentedControl.h"
 #include "KAV_CameraFiles.h"
+#include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
@@ -61,6 +62,8 @@ class FakeMap_t : public cw::MapViewIntf_t {
     mCalls->push_back(track && !track->empty() ? "track:" + std::to_string(std::distance(track->begin(), track->end())) : "track:none");
   }
   void zoomToFitTrack() override { mCalls->push_back("zoom"); }
+  // Its view stands in for the web view that sends the page's ready notice.
+  const void* mapWebView() const override { return mView.get(); }
 
  private:
   std::vector<std::string>* mCalls;
@@ -327,6 +330,35 @@ TEST_F(ClipInfoDialog, GpsPageShowsTheLogWithTheMapTheFitBlockAloneOrTheNoGpsPag
   Click(0);
   EXPECT_EQ(controller->shownPage(), controller->outlets().mClipView);
   EXPECT_FALSE(Showing(controller->outlets().mNoGpsView));
+}
+
+// The map's page ignores what it is told before it is ready: its ready notice gives the
+// map the log and the fit again; another map's notice, or one after the dialog is gone,
+// does nothing.
+TEST_F(ClipInfoDialog, TheMapsPageReadyNoticeGivesTheMapTheLogAgain) {
+  Clip_t clip;
+  clip.log = true;
+  auto record = Record(clip);
+  (*reader).tracks[L"gpx:" + logPath] = [] { return project_test::MakeTrack(1425524400, 61); };
+  controller = Controller_t::initWithRawMovie(record);
+  controller->showWindow();
+  Click(1);
+  mapCalls.clear();
+  auto ready = [](const void* sender) {
+    notification::DefaultCenter().PostNotification(cw::cMapDidInitializeNotification,
+                                                   std::make_shared<notification::Info_t>(const_cast<void*>(sender)));
+  };
+  int otherMap = 0;
+  ready(&otherMap);
+  EXPECT_TRUE(mapCalls.empty());
+  ready(controller->mapViewController()->mapWebView());
+  EXPECT_EQ(mapCalls, (std::vector<std::string>{"track:61", "zoom"}));
+  EXPECT_EQ(controller->shownPage(), controller->outlets().mGpsView);
+  const void* sender = controller->mapViewController()->mapWebView();
+  controller.reset();
+  mapCalls.clear();
+  ready(sender);
+  EXPECT_TRUE(mapCalls.empty());
 }
 
 // The file panel shown as a sheet of the dialog, waited for.
