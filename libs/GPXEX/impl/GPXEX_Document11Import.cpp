@@ -121,9 +121,22 @@ bool IsSailRace(const gpx11::gpxType& gpx) {
   return gpx.metadata() && gpx.metadata()->keywords() && std::wstring(*gpx.metadata()->keywords()) == gcSailRace;
 }
 
+// The key under which a track element's (first) track is stored: its name, or the
+// default track name, made unique in the database.
+gdb::TrackId_t NewTrackKey(const gdb::Database_t& database, const gpx11::trkType& trk) {
+  const std::wstring name = trk.name() ? std::wstring(*trk.name()) : win::ResourceString(L"gdb", L"IDS_GDB_477");
+  gdb::TrackId_t key(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
+  database.trk_unique_key(key);
+  return key;
+}
+
+// The tracks this read stored, by the name they have in the file (keys order by name
+// alone): a track already in the database under the same name is not one of them.
+using ReadTracks_t = std::map<gdb::TrackId_t, gdb::TrackId_t>;
+
 // Turns the waypoints "SL1_<key>" and "SL2_<key>" into the starting line of the track
-// "SR_<key>", which is renamed to the bare key; the waypoints are removed.
-void ApplyStartingLines(gdb::Database_t& database) {
+// "SR_<key>" of the file, which is renamed to the bare key; the waypoints are removed.
+void ApplyStartingLines(gdb::Database_t& database, const ReadTracks_t& readTracks) {
   const std::wstring start = L"SL1_";
   const std::wstring end = L"SL2_";
   std::map<std::wstring, std::pair<glo::Optional_t<geo::Position_t>, glo::Optional_t<geo::Position_t>>> lines;
@@ -141,14 +154,19 @@ void ApplyStartingLines(gdb::Database_t& database) {
   }
   for (const auto& line : lines) {
     if (!line.second.first.IsKnown() || !line.second.second.IsKnown()) continue;
-    const gdb::TrackId_t key(gdb::Name_t(L"SR_" + line.first), gdb::TrackType_t::Type_t(0));
-    const gdb::trk_iterator found = database.trk_find(key);
+    const ReadTracks_t::const_iterator read =
+        readTracks.find(gdb::TrackId_t(gdb::Name_t(L"SR_" + line.first), gdb::TrackType_t::Type_t(0)));
+    if (read == readTracks.end()) continue;
+    const gdb::trk_iterator found = database.trk_find(read->second);
     if (found == database.trk_end()) continue;
     const gdb::TrackId_t storedKey = (*found).first;
     gdb::Track_t track = (*found).second;
     track.StartingLine(gdb::Track_t::StartingLine_t(line.second.first.Value(), line.second.second.Value()));
     database.trk_update(storedKey, track);
-    database.trk_change_key(storedKey, gdb::TrackId_t(gdb::Name_t(line.first), storedKey.Type().Type()));
+    // A track already under the bare name keeps it; the race then takes a numbered one.
+    gdb::TrackId_t bare(gdb::Name_t(line.first), storedKey.Type().Type());
+    database.trk_unique_key(bare);
+    database.trk_change_key(storedKey, bare);
   }
 }
 
@@ -167,11 +185,17 @@ void Document11_t::SendToDatabaseImpl(gdb::Database_t& database, const thr::Canc
     if (cancel()) return;
     ReadRoute(database, rte);
   }
+  im::ReadTracks_t readTracks;
   for (const gpx11::trkType& trk : gpx.trk()) {
     if (cancel()) return;
+    // The key ReadTrack is about to give the track, while the database is as it will see it.
+    if (sailRace && trk.name()) {
+      readTracks.emplace(gdb::TrackId_t(gdb::Name_t(std::wstring(*trk.name())), gdb::TrackType_t::Type_t(0)),
+                         im::NewTrackKey(database, trk));
+    }
     ReadTrack(database, trk);
   }
-  if (sailRace) im::ApplyStartingLines(database);
+  if (sailRace) im::ApplyStartingLines(database, readTracks);
 }
 
 void Document11_t::ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptType& wpt) const {
@@ -322,9 +346,7 @@ void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType&
   if (trk.desc()) track.Description(ToHostNewLineFormat(*trk.desc()));
   if (!trk.link().empty()) track.AddLinks(gdb::Links_t(gpxex_document11import::LinkList(trk.link())));
 
-  const std::wstring name = trk.name() ? std::wstring(*trk.name()) : win::ResourceString(L"gdb", L"IDS_GDB_477");
-  gdb::TrackId_t key(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-  database.trk_unique_key(key);
+  const gdb::TrackId_t key = gpxex_document11import::NewTrackKey(database, trk);
 
   if (trk.extensions()) {
     const ElementSequence_t& extensions = trk.extensions()->any();
