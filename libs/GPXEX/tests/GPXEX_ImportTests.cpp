@@ -375,6 +375,32 @@ TEST_F(GpxImport, SailRaceLinesLeaveATrackAlreadyNamedLikeTheRaceAlone) {
   EXPECT_EQ(database.trk_find(gdb::TrackId_t(gdb::Name_t(L"SR_A"), gdb::TrackType_t::Type_t(0))), database.trk_end());
 }
 
+// Line waypoints the database held before the read are its own: they stay, and the race
+// takes its line from the file's waypoints (or from an equal one they merged into).
+TEST_F(GpxImport, SailRaceLinesLeaveTheDatabasesOwnLineWaypointsAlone) {
+  gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+  gdb::Waypoint_t elsewhere;
+  elsewhere.Position(Deg(10.0, 10.0));
+  database.wpt_insert(Key(L"SL1_A"), elsewhere);
+  database.wpt_insert(Key(L"SL1_C"), elsewhere);
+  // Equal to the file's own: the file's waypoint merges into it, and it stays.
+  gdb::Waypoint_t same;
+  same.Position(Deg(47.21, 8.71));
+  database.wpt_insert(Key(L"SL2_A"), same);
+  Import(gpxtest::SailRaceDocument(), database);
+
+  std::vector<std::wstring> names;
+  for (gdb::wpt_iterator it = database.wpt_begin(); it != database.wpt_end(); ++it)
+    names.push_back((*it).first.Name().Str());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Buoy", L"SL1_A", L"SL1_C", L"SL2_A"}));
+  EXPECT_EQ(Waypoint(database, L"SL1_A").Position(), Deg(10.0, 10.0));
+  const gdb::trk_iterator a = database.trk_find(gdb::TrackId_t(gdb::Name_t(L"A"), gdb::TrackType_t::Type_t(0)));
+  ASSERT_NE(a, database.trk_end());
+  ASSERT_TRUE((*a).second.StartingLine().IsKnown());
+  EXPECT_EQ((*a).second.StartingLine().Value().first, Deg(47.20, 8.70));
+  EXPECT_EQ((*a).second.StartingLine().Value().second, Deg(47.21, 8.71));
+}
+
 TEST_F(GpxImport, APhoneAppExportImportsWithEveryPoint) {
   SetSegmentHandling(0);
   Import(gpxtest::PhoneAppExport(150), mDatabase);
