@@ -146,9 +146,10 @@ struct StartingLines_t {
 };
 
 // Notes a top-level waypoint of the file named "SL1_<key>" or "SL2_<key>", now stored
-// under `stored` at `position`. `existed` tells whether the database held its name before it was read: then
-// the entry under that name is the database's own (kept, or merged with the file's
-// waypoint at the same place) and stays; a numbered variant or a new name is the file's.
+// under `stored` at `position`. `existed` tells whether the database held its name before
+// it was read: then the entry under that name is the database's own (kept, or merged with
+// the file's waypoint at the same place) and stays; a numbered variant or a new name is
+// the file's.
 void NoteLineWaypoint(StartingLines_t& lines, const std::wstring& name, bool existed, const gdb::WaypointId_t& stored,
                       const geo::Position_t& position) {
   const std::wstring start = kLineStartPrefix;
