@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include <xercesc/util/XMLUri.hpp>
 
@@ -38,6 +39,19 @@ bool SamePlace(const gdb::Waypoint_t& a, const gdb::Waypoint_t& b) {
 bool IsValidUri(const std::wstring& text) {
   const xml::XercesString_t uri = xml::WideToXerces(text);
   return xercesc::XMLUri::isValidURI(true, uri.c_str(), false);
+}
+
+// Whether the text begins with a URI scheme: a letter, then letters, digits, "+", "-" or
+// ".", then ":". A link without one is a file name or a relative reference.
+bool HasUriScheme(const std::wstring& text) {
+  const auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+  if (text.empty() || !letter(text[0])) return false;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c == L':') return true;
+    if (!letter(c) && !(c >= L'0' && c <= L'9') && c != L'+' && c != L'-' && c != L'.') return false;
+  }
+  return false;
 }
 
 }  // namespace gpxex_document
@@ -95,7 +109,11 @@ gdb::Symbol_t Document_t::SymbolFromName(const xml::String_t& name) const {
 glo::Optional_t<xml::String_t> Document_t::GetLinkAsUrl(const std::wstring& link) const {
   namespace gd = gpxex_document;
   if (link.empty()) return {};
-  if (gd::IsValidUri(link)) return xml::String_t(link);
+  // The reader decodes every "href", so a "%" of a file name must go out as "%25": a link
+  // without a scheme that holds one is encoded even when it is already a valid reference.
+  // Links with a scheme (web pages, "file://" URLs) keep their escapes as they are.
+  const bool keepsPercent = link.find(L'%') == std::wstring::npos || gd::HasUriScheme(link);
+  if (keepsPercent && gd::IsValidUri(link)) return xml::String_t(link);
   std::wstring slashed = link;
   std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
   const std::wstring encoded = glo::EncodeUri(slashed);

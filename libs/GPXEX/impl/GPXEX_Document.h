@@ -58,9 +58,10 @@ class Document_t : public DocumentIntf_t {
   // The symbol of a "sym" text: the first in symbol order whose name equals the text
   // ignoring case (the whole text, no trimming); 18 ("Waypoint") when none does.
   gdb::Symbol_t SymbolFromName(const xml::String_t& name) const;
-  // The "href" text of a stored link: the link itself when it is a valid URI reference,
-  // else the link with backslashes turned to slashes and percent-encoded, when that is
-  // valid; nothing for an empty link or one that cannot be made valid.
+  // The "href" text of a stored link: the link itself when it is a valid URI reference
+  // (one without a scheme only when it holds no "%", which reading would decode), else the
+  // link with backslashes turned to slashes and percent-encoded, when that is valid;
+  // nothing for an empty link or one that cannot be made valid.
   glo::Optional_t<xml::String_t> GetLinkAsUrl(const std::wstring& link) const;
 
  protected:

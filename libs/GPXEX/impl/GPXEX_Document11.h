@@ -144,8 +144,8 @@ class Document11_t : public Document_t {
 
   // ---- Reading into the database ----
   // One top-level "wpt": its GPX part and extensions, the photo and video handling, its
-  // categories, then stored with SaveWaypointToDB.
-  void ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptType& wpt) const;
+  // categories, then stored with SaveWaypointToDB, whose entry it returns.
+  gdb::wpt_iterator ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptType& wpt) const;
   // The GPX 1.1 part of a waypoint: key (name, type) and waypoint. The waypoint is
   // stamped, so one without a valid "time" has the time of reading as creation time.
   std::pair<gdb::WaypointId_t, gdb::Waypoint_t> GdbWaypoint(const gpx11::wptType& wpt) const;

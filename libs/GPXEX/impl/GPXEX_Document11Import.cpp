@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
@@ -121,34 +122,67 @@ bool IsSailRace(const gpx11::gpxType& gpx) {
   return gpx.metadata() && gpx.metadata()->keywords() && std::wstring(*gpx.metadata()->keywords()) == gcSailRace;
 }
 
-// Turns the waypoints "SL1_<key>" and "SL2_<key>" into the starting line of the track
-// "SR_<key>", which is renamed to the bare key; the waypoints are removed.
-void ApplyStartingLines(gdb::Database_t& database) {
-  const std::wstring start = L"SL1_";
-  const std::wstring end = L"SL2_";
-  std::map<std::wstring, std::pair<glo::Optional_t<geo::Position_t>, glo::Optional_t<geo::Position_t>>> lines;
-  for (gdb::wpt_iterator it = database.wpt_begin(); it != database.wpt_end(); ++it) {
-    const std::wstring name = (*it).first.Name().Str();
-    if (name.compare(0, start.size(), start) == 0) {
-      lines[name.substr(start.size())].first.Value((*it).second.Position());
-    } else if (name.compare(0, end.size(), end) == 0) {
-      lines[name.substr(end.size())].second.Value((*it).second.Position());
-    }
+// The key under which a track element's (first) track is stored: its name, or the
+// default track name, made unique in the database.
+gdb::TrackId_t NewTrackKey(const gdb::Database_t& database, const gpx11::trkType& trk) {
+  const std::wstring name = trk.name() ? std::wstring(*trk.name()) : win::ResourceString(L"gdb", L"IDS_GDB_477");
+  gdb::TrackId_t key(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
+  database.trk_unique_key(key);
+  return key;
+}
+
+// The tracks this read stored, by the name they have in the file (keys order by name
+// alone): a track already in the database under the same name is not one of them.
+using ReadTracks_t = std::map<gdb::TrackId_t, gdb::TrackId_t>;
+
+const wchar_t* const kLineStartPrefix = L"SL1_";
+const wchar_t* const kLineEndPrefix = L"SL2_";
+
+// The ends of the starting lines the file's waypoints give, by race key, and the keys of
+// the line waypoints this read added to the database (the only ones it removes again).
+struct StartingLines_t {
+  std::map<std::wstring, std::pair<glo::Optional_t<geo::Position_t>, glo::Optional_t<geo::Position_t>>> ends;
+  std::vector<gdb::WaypointId_t> added;
+};
+
+// Notes a top-level waypoint of the file named "SL1_<key>" or "SL2_<key>", now stored
+// under `stored` at `position`. `existed` tells whether the database held its name before
+// it was read: then the entry under that name is the database's own (kept, or merged with
+// the file's waypoint at the same place) and stays; a numbered variant or a new name is
+// the file's.
+void NoteLineWaypoint(StartingLines_t& lines, const std::wstring& name, bool existed, const gdb::WaypointId_t& stored,
+                      const geo::Position_t& position) {
+  const std::wstring start = kLineStartPrefix;
+  const std::wstring end = kLineEndPrefix;
+  if (name.compare(0, start.size(), start) == 0) {
+    lines.ends[name.substr(start.size())].first.Value(position);
+  } else if (name.compare(0, end.size(), end) == 0) {
+    lines.ends[name.substr(end.size())].second.Value(position);
+  } else {
+    return;
   }
-  for (const auto& line : lines) {
-    database.wpt_erase(gdb::WaypointId_t(gdb::Name_t(start + line.first), WaypointType(kUserType)));
-    database.wpt_erase(gdb::WaypointId_t(gdb::Name_t(end + line.first), WaypointType(kUserType)));
-  }
-  for (const auto& line : lines) {
+  if (!existed || !stored.Name().Equals(gdb::Name_t(name))) lines.added.push_back(stored);
+}
+
+// Turns the file's waypoints "SL1_<key>" and "SL2_<key>" into the starting line of the
+// file's track "SR_<key>", which is renamed to the bare key; the waypoints are removed.
+void ApplyStartingLines(gdb::Database_t& database, const StartingLines_t& lines, const ReadTracks_t& readTracks) {
+  for (const gdb::WaypointId_t& key : lines.added) database.wpt_erase(key);
+  for (const auto& line : lines.ends) {
     if (!line.second.first.IsKnown() || !line.second.second.IsKnown()) continue;
-    const gdb::TrackId_t key(gdb::Name_t(L"SR_" + line.first), gdb::TrackType_t::Type_t(0));
-    const gdb::trk_iterator found = database.trk_find(key);
+    const ReadTracks_t::const_iterator read =
+        readTracks.find(gdb::TrackId_t(gdb::Name_t(L"SR_" + line.first), gdb::TrackType_t::Type_t(0)));
+    if (read == readTracks.end()) continue;
+    const gdb::trk_iterator found = database.trk_find(read->second);
     if (found == database.trk_end()) continue;
     const gdb::TrackId_t storedKey = (*found).first;
     gdb::Track_t track = (*found).second;
     track.StartingLine(gdb::Track_t::StartingLine_t(line.second.first.Value(), line.second.second.Value()));
     database.trk_update(storedKey, track);
-    database.trk_change_key(storedKey, gdb::TrackId_t(gdb::Name_t(line.first), storedKey.Type().Type()));
+    // A track already under the bare name keeps it; the race then takes a numbered one.
+    gdb::TrackId_t bare(gdb::Name_t(line.first), storedKey.Type().Type());
+    database.trk_unique_key(bare);
+    database.trk_change_key(storedKey, bare);
   }
 }
 
@@ -159,22 +193,36 @@ void Document11_t::SendToDatabaseImpl(gdb::Database_t& database, const thr::Canc
   if (!mGpx.get()) return;
   const gpx11::gpxType& gpx = *mGpx;
   const bool sailRace = im::IsSailRace(gpx);
+  im::StartingLines_t lines;
   for (const gpx11::wptType& wpt : gpx.wpt()) {
     if (cancel()) return;
-    ReadUserWaypoint(database, wpt);
+    if (!sailRace || !wpt.name()) {
+      ReadUserWaypoint(database, wpt);
+      continue;
+    }
+    const std::wstring name = gdb::Name_t(std::wstring(*wpt.name())).Str();
+    const bool existed = database.wpt_find(gdb::WaypointId_t(gdb::Name_t(name))) != database.wpt_end();
+    const gdb::wpt_iterator stored = ReadUserWaypoint(database, wpt);
+    im::NoteLineWaypoint(lines, name, existed, (*stored).first, (*stored).second.Position());
   }
   for (const gpx11::rteType& rte : gpx.rte()) {
     if (cancel()) return;
     ReadRoute(database, rte);
   }
+  im::ReadTracks_t readTracks;
   for (const gpx11::trkType& trk : gpx.trk()) {
     if (cancel()) return;
+    // The key ReadTrack is about to give the track, while the database is as it will see it.
+    if (sailRace && trk.name()) {
+      readTracks.emplace(gdb::TrackId_t(gdb::Name_t(std::wstring(*trk.name())), gdb::TrackType_t::Type_t(0)),
+                         im::NewTrackKey(database, trk));
+    }
     ReadTrack(database, trk);
   }
-  if (sailRace) im::ApplyStartingLines(database);
+  if (sailRace) im::ApplyStartingLines(database, lines, readTracks);
 }
 
-void Document11_t::ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptType& wpt) const {
+gdb::wpt_iterator Document11_t::ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptType& wpt) const {
   namespace im = gpxex_document11import;
   std::pair<gdb::WaypointId_t, gdb::Waypoint_t> waypoint = GdbWaypoint(wpt);
   GdbWaypointExtensions(waypoint, wpt);
@@ -187,7 +235,7 @@ void Document11_t::ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptT
     waypoint.first.Type(im::WaypointType(im::kUserType));
   }
   ReadWaypointCategories(waypoint.second, wpt);
-  SaveWaypointToDB(database, waypoint);
+  return SaveWaypointToDB(database, waypoint);
 }
 
 std::pair<gdb::WaypointId_t, gdb::Waypoint_t> Document11_t::GdbWaypoint(const gpx11::wptType& wpt) const {
@@ -322,9 +370,7 @@ void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType&
   if (trk.desc()) track.Description(ToHostNewLineFormat(*trk.desc()));
   if (!trk.link().empty()) track.AddLinks(gdb::Links_t(gpxex_document11import::LinkList(trk.link())));
 
-  const std::wstring name = trk.name() ? std::wstring(*trk.name()) : win::ResourceString(L"gdb", L"IDS_GDB_477");
-  gdb::TrackId_t key(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-  database.trk_unique_key(key);
+  const gdb::TrackId_t key = gpxex_document11import::NewTrackKey(database, trk);
 
   if (trk.extensions()) {
     const ElementSequence_t& extensions = trk.extensions()->any();

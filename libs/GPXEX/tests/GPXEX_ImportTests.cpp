@@ -319,6 +319,88 @@ TEST_F(GpxImport, SailRaceStartingLinesMoveOntoTheirTracks) {
   EXPECT_NE(plain.trk_find(gdb::TrackId_t(gdb::Name_t(L"SR_A"), gdb::TrackType_t::Type_t(0))), plain.trk_end());
 }
 
+// The database already holds a track named "SR_A", read-only (as a device's archive) or
+// the user's own: the line goes onto the track the file brought, which becomes "A", and
+// the track that was there stays as it was, under its name. Likewise for a track "A".
+TEST_F(GpxImport, SailRaceLinesLeaveATrackAlreadyNamedLikeTheRaceAlone) {
+  const auto check = [this](bool readOnly) {
+    SCOPED_TRACE(readOnly ? "read-only" : "user's own");
+    gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+    gdb::Track_t own;
+    for (int i = 0; i < 5; ++i) {
+      gdb::Trackpoint_t point;
+      point.Position = Deg(46.0 + 0.001 * i, 7.0);
+      own.push_back(point);
+    }
+    own.Description(L"kept");
+    database.trk_insert(gdb::TrackId_t(gdb::Name_t(L"SR_A"), gdb::TrackType_t::Type_t(0)), own);
+    if (readOnly) database.SetReadOnly();
+    Import(gpxtest::SailRaceDocument(), database);
+
+    std::vector<std::wstring> names;
+    for (gdb::trk_iterator it = database.trk_begin(); it != database.trk_end(); ++it)
+      names.push_back((*it).first.Name().Str());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A", L"SR_A", L"SR_B"}));
+    const gdb::trk_iterator kept = database.trk_find(gdb::TrackId_t(gdb::Name_t(L"SR_A"), gdb::TrackType_t::Type_t(0)));
+    ASSERT_NE(kept, database.trk_end());
+    EXPECT_EQ((*kept).first.Flag(), readOnly);
+    EXPECT_EQ((*kept).second.Description(), L"kept");
+    EXPECT_EQ(gdb::Track_t::distance((*kept).second.begin(), (*kept).second.end()), 5u);
+    EXPECT_FALSE((*kept).second.StartingLine().IsKnown());
+    const gdb::trk_iterator a = database.trk_find(gdb::TrackId_t(gdb::Name_t(L"A"), gdb::TrackType_t::Type_t(0)));
+    ASSERT_NE(a, database.trk_end());
+    EXPECT_FALSE((*a).first.Flag());
+    EXPECT_EQ(gdb::Track_t::distance((*a).second.begin(), (*a).second.end()), 3u);
+    ASSERT_TRUE((*a).second.StartingLine().IsKnown());
+    EXPECT_EQ((*a).second.StartingLine().Value().first, Deg(47.20, 8.70));
+  };
+  check(true);
+  check(false);
+
+  // A track already named like the race itself keeps its name; the race takes a numbered one.
+  gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+  gdb::Track_t own;
+  gdb::Trackpoint_t point;
+  point.Position = Deg(46.0, 7.0);
+  own.push_back(point);
+  database.trk_insert(gdb::TrackId_t(gdb::Name_t(L"A"), gdb::TrackType_t::Type_t(0)), own);
+  ASSERT_NO_THROW(Import(gpxtest::SailRaceDocument(), database));
+  const gdb::trk_iterator kept = database.trk_find(gdb::TrackId_t(gdb::Name_t(L"A"), gdb::TrackType_t::Type_t(0)));
+  ASSERT_NE(kept, database.trk_end());
+  EXPECT_FALSE((*kept).second.StartingLine().IsKnown());
+  EXPECT_EQ(gdb::Track_t::distance((*kept).second.begin(), (*kept).second.end()), 1u);
+  const gdb::trk_iterator race = database.trk_find(gdb::TrackId_t(gdb::Name_t(L"A 001"), gdb::TrackType_t::Type_t(0)));
+  ASSERT_NE(race, database.trk_end());
+  EXPECT_TRUE((*race).second.StartingLine().IsKnown());
+  EXPECT_EQ(database.trk_find(gdb::TrackId_t(gdb::Name_t(L"SR_A"), gdb::TrackType_t::Type_t(0))), database.trk_end());
+}
+
+// Line waypoints the database held before the read are its own: they stay, and the race
+// takes its line from the file's waypoints (or from an equal one they merged into).
+TEST_F(GpxImport, SailRaceLinesLeaveTheDatabasesOwnLineWaypointsAlone) {
+  gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+  gdb::Waypoint_t elsewhere;
+  elsewhere.Position(Deg(10.0, 10.0));
+  database.wpt_insert(Key(L"SL1_A"), elsewhere);
+  database.wpt_insert(Key(L"SL1_C"), elsewhere);
+  // Equal to the file's own: the file's waypoint merges into it, and it stays.
+  gdb::Waypoint_t same;
+  same.Position(Deg(47.21, 8.71));
+  database.wpt_insert(Key(L"SL2_A"), same);
+  Import(gpxtest::SailRaceDocument(), database);
+
+  std::vector<std::wstring> names;
+  for (gdb::wpt_iterator it = database.wpt_begin(); it != database.wpt_end(); ++it)
+    names.push_back((*it).first.Name().Str());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Buoy", L"SL1_A", L"SL1_C", L"SL2_A"}));
+  EXPECT_EQ(Waypoint(database, L"SL1_A").Position(), Deg(10.0, 10.0));
+  const gdb::trk_iterator a = database.trk_find(gdb::TrackId_t(gdb::Name_t(L"A"), gdb::TrackType_t::Type_t(0)));
+  ASSERT_NE(a, database.trk_end());
+  ASSERT_TRUE((*a).second.StartingLine().IsKnown());
+  EXPECT_EQ((*a).second.StartingLine().Value().first, Deg(47.20, 8.70));
+  EXPECT_EQ((*a).second.StartingLine().Value().second, Deg(47.21, 8.71));
+}
+
 TEST_F(GpxImport, APhoneAppExportImportsWithEveryPoint) {
   SetSegmentHandling(0);
   Import(gpxtest::PhoneAppExport(150), mDatabase);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GDB_DeviceTrackStats.h"
+#include "GDB_Links.h"
 #include "GDB_Track.h"
 #include "GDB_TrackMovieOffset.h"
 #include "GDB_Waypoint.h"
@@ -205,6 +206,39 @@ TEST_F(GpxRoundTrip, WaypointDetailsComeBackInEveryMode) {
     EXPECT_EQ(b.ContactInfos()[0].Number(), L"+41 31 000");
     EXPECT_EQ(b.ContactInfos()[0].Category().Value(), L"Office");
   }
+}
+
+// File names in the links of photo, video and plain waypoints come back as they were,
+// whatever they hold: an escape-like "%20", a lone "%", a space, "#", non-ASCII letters.
+TEST_F(GpxRoundTrip, LinkedFileNamesComeBackAsTheyWere) {
+  const std::wstring names[] = {L"/photos/50%20off.jpg", L"/photos/100%.jpg", L"/photos/My Photo.jpg",
+                                L"/photos/Take#2.jpg", L"/photos/Take #2 %41.jpg", L"/photos/Gr\u00fc\u00dfe%C3%BC.jpg"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    gdb::Waypoint_t photo(At(47.0 + 0.01 * static_cast<double>(i), 8.0));
+    photo.PhotoPath(names[i]);
+    mDatabase.wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"P" + std::to_wstring(i)), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(14))), photo);
+    gdb::Waypoint_t video(At(47.0 + 0.01 * static_cast<double>(i), 8.1));
+    video.VideoPath(names[i]);
+    mDatabase.wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"V" + std::to_wstring(i)), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(16))), video);
+  }
+  gdb::Waypoint_t plain(At(47.5, 8.5));
+  const gdb::Links_t::List_t links(std::begin(names), std::end(names));
+  plain.Links(gdb::Links_t(links));
+  mDatabase.wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"Plain")), plain);
+  WriteAndRead();
+
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(base::string::ToUtf8(names[i]));
+    const gdb::wpt_iterator photo = mBack->wpt_find(gdb::WaypointId_t(gdb::Name_t(L"P" + std::to_wstring(i))));
+    ASSERT_NE(photo, mBack->wpt_end());
+    EXPECT_EQ(photo->second.PhotoPath(), names[i]);
+    const gdb::wpt_iterator video = mBack->wpt_find(gdb::WaypointId_t(gdb::Name_t(L"V" + std::to_wstring(i))));
+    ASSERT_NE(video, mBack->wpt_end());
+    EXPECT_EQ(video->second.VideoPath(), names[i]);
+  }
+  const gdb::wpt_iterator back = mBack->wpt_find(gdb::WaypointId_t(gdb::Name_t(L"Plain")));
+  ASSERT_NE(back, mBack->wpt_end());
+  EXPECT_EQ(back->second.Links().Links(), links);
 }
 
 // Names and descriptions as the editor writes a track beside a movie (both style sheets)

@@ -132,6 +132,12 @@ TEST_F(GpxWaypointStorage, LinksBecomeValidUriReferences) {
       {L"a%20b c", L"a%2520b%20c"},
       {L"Fotos/Gr\u00fc\u00dfe.jpg", L"Fotos/Gr%C3%BC%C3%9Fe.jpg"},
       {L"file:///home/ann/My Clip.mp4", L"file:///home/ann/My%20Clip.mp4"},
+      // A file name's own "%" goes out as "%25", which reading decodes back to "%"; a link
+      // with a scheme keeps its escapes.
+      {L"/photos/50%20off.jpg", L"/photos/50%2520off.jpg"},
+      {L"photos/100%.jpg", L"photos/100%25.jpg"},
+      {L"file:///home/ann/a%20b.jpg", L"file:///home/ann/a%20b.jpg"},
+      {L"mailto:ann@example.org?subject=50%25", L"mailto:ann@example.org?subject=50%25"},
   };
   for (const auto& row : rows) {
     const glo::Optional_t<xml::String_t> href = mDocument.GetLinkAsUrl(row.link);
