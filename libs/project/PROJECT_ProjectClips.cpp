@@ -144,9 +144,24 @@ void ProjectInfo::rawMovieInfoRenamed(const std::shared_ptr<RawMovieInfo>& recor
 
 // ---- Transitions upkeep ----
 
-void ProjectInfo::initTransitionsWithSerializedInfoArray(const fnd::PlistArray_t* array) {
+void ProjectInfo::initTransitionsWithSerializedInfoArray(const fnd::PlistArray_t* array,
+                                                         const std::vector<size_t>& skippedEntries) {
   const size_t n = mClips.size();
-  if (array && array->size() != n + 1) {
+  // The stored entries by position; a null entry stands for a default transition.
+  std::vector<const fnd::PlistValue_t*> entries;
+  if (array) {
+    for (const fnd::PlistValue_t& entry : *array) entries.push_back(&entry);
+    // Entry k is the incoming and entry k + 1 the outgoing transition of stored clip k.
+    // For a stored clip that was left out, both go and one default transition joins its
+    // neighbours, as when a clip is removed; walking backwards keeps the positions valid.
+    if (!skippedEntries.empty() && entries.size() == n + skippedEntries.size() + 1) {
+      for (auto k = skippedEntries.rbegin(); k != skippedEntries.rend(); ++k) {
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*k) + 1);
+        entries[*k] = nullptr;
+      }
+    }
+  }
+  if (array && entries.size() != n + 1) {
     if (n != 0) {
       win::Log(L"WARNING -[ProjectInfo initTransitionsWithSerializedInfoArray:] -- Initializing transitions from a "
                L"dictionary array failed because the transition and clip counts are not correct!!!");
@@ -155,8 +170,8 @@ void ProjectInfo::initTransitionsWithSerializedInfoArray(const fnd::PlistArray_t
   }
   auto& factory = TransitionInfoFactory::sharedFactory();
   auto make = [&](const std::shared_ptr<ClipInfo>& out, const std::shared_ptr<ClipInfo>& in, size_t entry) {
-    if (!array) return ppc::DefaultTransition(out, in);
-    const fnd::PlistDictionary_t* stored = (*array)[entry].GetDictionary();
+    if (!array || !entries[entry]) return ppc::DefaultTransition(out, in);
+    const fnd::PlistDictionary_t* stored = entries[entry]->GetDictionary();
     // An entry that is no dictionary gives the stored defaults (kind 0, no duration).
     static const fnd::PlistDictionary_t kEmpty;
     if (auto transition = factory.createWithFadeOutClip(out, in, stored ? stored : &kEmpty)) return transition;

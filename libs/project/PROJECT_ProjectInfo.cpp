@@ -137,12 +137,18 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoDictionary(const fnd::Plis
 
   ClipInfo::RawMovieInfoCache_t cache;
   Clips_t clips;
+  // Positions of the stored clips left out, so that the stored transitions of the others
+  // still find their clips.
+  std::vector<size_t> skippedClips;
   if (auto it = d.find("Clips"); it != d.end() && it->second.GetArray()) {
-    for (const PlistValue_t& entry : *it->second.GetArray()) {
-      const fnd::PlistDictionary_t* clipDictionary = entry.GetDictionary();
-      if (!clipDictionary) continue;
-      auto clip = ClipInfo::initWithDictionary(*clipDictionary, project, loadMedia, cache);
-      if (!clip) continue;
+    const fnd::PlistArray_t& entries = *it->second.GetArray();
+    for (size_t position = 0; position < entries.size(); ++position) {
+      const fnd::PlistDictionary_t* clipDictionary = entries[position].GetDictionary();
+      auto clip = clipDictionary ? ClipInfo::initWithDictionary(*clipDictionary, project, loadMedia, cache) : nullptr;
+      if (!clip) {
+        skippedClips.push_back(position);
+        continue;
+      }
       clips.push_back(clip);
       if (auto record = clip->rawMovieInfo()) cache[record->infoPath()] = record;
     }
@@ -179,7 +185,7 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoDictionary(const fnd::Plis
     static const fnd::PlistArray_t kNone;
     if (!transitions) transitions = &kNone;
   }
-  project->initTransitionsWithSerializedInfoArray(transitions);
+  project->initTransitionsWithSerializedInfoArray(transitions, skippedClips);
   return project;
 }
 

@@ -234,8 +234,12 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   // ---- Transitions upkeep ----
   // Gives every clip its transitions from the stored array (n + 1 entries for n clips),
   // or default ones without an array. An array of another length leaves the clips
-  // without transitions (logged).
-  void initTransitionsWithSerializedInfoArray(const fnd::PlistArray_t* array);
+  // without transitions (logged). `skippedEntries` are the ascending positions of stored
+  // clip entries that gave no clip: when the array fits the stored entries, the two
+  // transitions of each of those are replaced by one default transition joining its
+  // neighbours, so the other clips keep theirs.
+  void initTransitionsWithSerializedInfoArray(const fnd::PlistArray_t* array,
+                                              const std::vector<size_t>& skippedEntries = {});
   void prevClip(std::shared_ptr<ClipInfo>& prev, std::shared_ptr<ClipInfo>& next, size_t index) const;
   // Joins the neighbours of the clip at the position by one new default transition.
   void updateTransitionsWhenRemovingClipAtIndex(size_t index);

@@ -379,6 +379,64 @@ TEST_F(Project, LoadingRules) {
   tlx::test::WithinTimeOnPipe(Narrow(path), [&] { EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false)); });
 }
 
+// Clips whose records cannot be read are left out on loading; the other clips keep the
+// transitions the user chose, a left-out clip's two are replaced by a default one joining
+// its neighbours (as when a clip is removed), and a save followed by a reopening with the
+// records back keeps them.
+TEST_F(Project, ClipsWithUnreadableRecordsLeaveTheOtherTransitions) {
+  using Stored = std::vector<std::pair<int64_t, double>>;
+  const Stored chosen{{2, 0.25}, {1, 1.0}, {3, 0.75}, {4, 0.5}, {5, 0.125}};
+  const std::pair<int64_t, double> none{0, 0.5};
+  const std::vector<std::set<size_t>> lostSets{{0}, {1}, {3}, {1, 2}, {0, 2}};
+  for (size_t c = 0; c < lostSets.size(); ++c) {
+    const std::set<size_t>& lost = lostSets[c];
+    SCOPED_TRACE(c);
+    const std::string prefix = "unread" + std::to_string(c) + "-";
+    auto project = MakeProject("Four clips", {4, 5, 6, 7}, prefix);
+    auto& factory = TransitionInfoFactory::sharedFactory();
+    auto& clips = project->clips();
+    clips[0]->setTransitionIn(factory.createWithFadeOutClip(nullptr, clips[0], 2, 0.25f));
+    SetTransition(*project, 0, 1, 1.0f);
+    SetTransition(*project, 1, 3, 0.75f);
+    SetTransition(*project, 2, 4, 0.5f);
+    clips[3]->setTransitionOut(factory.createWithFadeOutClip(clips[3], nullptr, 5, 0.125f));
+    ASSERT_EQ(StoredTransitions(*project), chosen);
+    project->serialize();
+    // What stays: the other clips, and each transition whose two sides are both still there.
+    std::vector<fnd::PlistDictionary_t> kept;
+    std::vector<size_t> left;
+    for (size_t i = 0; i < clips.size(); ++i) {
+      if (lost.count(i)) continue;
+      kept.push_back(clips[i]->serializableInfo());
+      left.push_back(i);
+    }
+    Stored expected{left.front() == 0 ? chosen[0] : none};
+    for (size_t j = 0; j + 1 < left.size(); ++j) {
+      expected.push_back(left[j + 1] == left[j] + 1 ? chosen[left[j + 1]] : none);
+    }
+    expected.push_back(left.back() == 3 ? chosen[4] : none);
+
+    auto record = [&](size_t i) {
+      return Narrow(app::AppRawMovieInfosPath()) + prefix + std::to_string(i) + "/movie.plist";
+    };
+    for (size_t i : lost) fs::rename(record(i), record(i) + ".away");
+    auto opened = ProjectInfo::initWithInfoFile(project->infoPath(), true);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->clips().size(), left.size());
+    ExpectLinked(*opened);
+    EXPECT_EQ(StoredTransitions(*opened), expected);
+    opened->serialize();
+    for (size_t i : lost) fs::rename(record(i) + ".away", record(i));
+
+    auto back = ProjectInfo::initWithInfoFile(project->infoPath(), true);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->clips().size(), left.size());
+    for (size_t j = 0; j < left.size(); ++j) EXPECT_EQ(back->clips()[j]->serializableInfo(), kept[j]) << j;
+    ExpectLinked(*back);
+    EXPECT_EQ(StoredTransitions(*back), expected);
+  }
+}
+
 TEST_F(Project, SampleProjectsReadAndSaveAlike) {
   for (const std::string& id : project_samples::SampleProjectRecordIds()) WriteRecord(id);
   const std::wstring path = app::AppProjectInfosPath() + L"SAMPLE.localized/project.plist";
