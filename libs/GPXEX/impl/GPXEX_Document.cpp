@@ -116,8 +116,22 @@ glo::Optional_t<xml::String_t> Document_t::GetLinkAsUrl(const std::wstring& link
   if (keepsPercent && gd::IsValidUri(link)) return xml::String_t(link);
   std::wstring slashed = link;
   std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
-  const std::wstring encoded = glo::EncodeUri(slashed);
+  std::wstring encoded = glo::EncodeUri(slashed);
   if (gd::IsValidUri(encoded)) return xml::String_t(encoded);
+  // A reference holds at most one "#", before a fragment; a file name with more cannot keep
+  // them as they are. Without a scheme the link names a file, so each "#" goes out as "%23",
+  // which reading decodes back.
+  if (gd::HasUriScheme(link) || encoded.find(L'#') == std::wstring::npos) return {};
+  std::wstring escaped;
+  escaped.reserve(encoded.size() + 8);
+  for (const wchar_t c : encoded) {
+    if (c == L'#') {
+      escaped += L"%23";
+    } else {
+      escaped += c;
+    }
+  }
+  if (gd::IsValidUri(escaped)) return xml::String_t(escaped);
   return {};
 }
 

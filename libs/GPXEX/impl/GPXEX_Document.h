@@ -60,8 +60,9 @@ class Document_t : public DocumentIntf_t {
   gdb::Symbol_t SymbolFromName(const xml::String_t& name) const;
   // The "href" text of a stored link: the link itself when it is a valid URI reference
   // (one without a scheme only when it holds no "%", which reading would decode), else the
-  // link with backslashes turned to slashes and percent-encoded, when that is valid;
-  // nothing for an empty link or one that cannot be made valid.
+  // link with backslashes turned to slashes and percent-encoded, when that is valid (for a
+  // link without a scheme, with each "#" as "%23" too when the "#" cannot stay); nothing
+  // for an empty link or one that cannot be made valid.
   glo::Optional_t<xml::String_t> GetLinkAsUrl(const std::wstring& link) const;
 
  protected:

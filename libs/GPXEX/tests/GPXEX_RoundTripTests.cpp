@@ -209,10 +209,12 @@ TEST_F(GpxRoundTrip, WaypointDetailsComeBackInEveryMode) {
 }
 
 // File names in the links of photo, video and plain waypoints come back as they were,
-// whatever they hold: an escape-like "%20", a lone "%", a space, "#", non-ASCII letters.
+// whatever they hold: an escape-like "%20", a lone "%", a space, one or two "#", non-ASCII
+// letters.
 TEST_F(GpxRoundTrip, LinkedFileNamesComeBackAsTheyWere) {
   const std::wstring names[] = {L"/photos/50%20off.jpg", L"/photos/100%.jpg", L"/photos/My Photo.jpg",
-                                L"/photos/Take#2.jpg", L"/photos/Take #2 %41.jpg", L"/photos/Gr\u00fc\u00dfe%C3%BC.jpg"};
+                                L"/photos/Take#2.jpg", L"/photos/Take #2 %41.jpg", L"/photos/Gr\u00fc\u00dfe%C3%BC.jpg",
+                                L"photos/a#b#c.jpg", L"photos/a#b c#d%.jpg"};
   for (std::size_t i = 0; i < std::size(names); ++i) {
     gdb::Waypoint_t photo(At(47.0 + 0.01 * static_cast<double>(i), 8.0));
     photo.PhotoPath(names[i]);

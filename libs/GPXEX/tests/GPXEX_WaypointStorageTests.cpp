@@ -138,6 +138,12 @@ TEST_F(GpxWaypointStorage, LinksBecomeValidUriReferences) {
       {L"photos/100%.jpg", L"photos/100%25.jpg"},
       {L"file:///home/ann/a%20b.jpg", L"file:///home/ann/a%20b.jpg"},
       {L"mailto:ann@example.org?subject=50%25", L"mailto:ann@example.org?subject=50%25"},
+      // One "#" of a file name stays (a valid reference keeps it whole); a second one cannot
+      // be part of a fragment, so a link without a scheme then has every "#" escaped.
+      {L"photos/Take#2.jpg", L"photos/Take#2.jpg"},
+      {L"photos/a#b#c.jpg", L"photos/a%23b%23c.jpg"},
+      {L"photos\\a#b #c.jpg", L"photos/a%23b%20%23c.jpg"},
+      {L"http://example.org/a#b#c", nullptr},
   };
   for (const auto& row : rows) {
     const glo::Optional_t<xml::String_t> href = mDocument.GetLinkAsUrl(row.link);
