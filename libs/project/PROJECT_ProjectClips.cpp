@@ -310,16 +310,19 @@ void ProjectInfo::titlesTimesChanged() {
 }
 
 void ProjectInfo::timeAdded(av::Time_t time, av::Time_t duration) {
+  ensureTitlesLoaded();
   mTitlesManager.AdjustTitleWidgetsForTimeAddedToMovie(av::GetSeconds(time), av::GetSeconds(duration));
   titlesTimesChanged();
 }
 
 void ProjectInfo::timeRemoved(av::Time_t time, av::Time_t duration) {
+  ensureTitlesLoaded();
   mTitlesManager.AdjustTitleWidgetsForTimeRemovedFromMovie(av::GetSeconds(time), av::GetSeconds(duration));
   titlesTimesChanged();
 }
 
 void ProjectInfo::timeMoved(av::Time_t fromTime, av::Time_t toTime, av::Time_t duration) {
+  ensureTitlesLoaded();
   const double length = av::GetSeconds(duration);
   mTitlesManager.AdjustTitleWidgetsForTimeMovedInMovie(av::GetSeconds(fromTime), length, av::GetSeconds(toTime),
                                                        length);
@@ -327,6 +330,7 @@ void ProjectInfo::timeMoved(av::Time_t fromTime, av::Time_t toTime, av::Time_t d
 }
 
 void ProjectInfo::timeScaled(av::Time_t time, av::Time_t fromDuration, av::Time_t toDuration) {
+  ensureTitlesLoaded();
   const double at = av::GetSeconds(time);
   mTitlesManager.AdjustTitleWidgetsForTimeMovedInMovie(at, av::GetSeconds(fromDuration), at,
                                                        av::GetSeconds(toDuration));

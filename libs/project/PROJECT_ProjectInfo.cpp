@@ -89,6 +89,7 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithRawMovieInfos(
   auto project = std::make_shared<ProjectInfo>();
   project->mTitlesDock = std::make_shared<hud::WidgetDock_t>();
   project->makeNewFolder();
+  project->mTitlesLoaded = true;  // a new folder holds no titles file
   Clips_t clips;
   for (const auto& record : records) {
     if (!record) continue;
@@ -241,7 +242,10 @@ void ProjectInfo::serializeWidgetDock() {
   }
 }
 
-void ProjectInfo::serializeTitles() { mTitlesManager.Serialize(projectTitlesUrl()); }
+void ProjectInfo::serializeTitles() {
+  ensureTitlesLoaded();
+  mTitlesManager.Serialize(projectTitlesUrl());
+}
 
 // ---- Gauges dock and titles ----
 
@@ -269,10 +273,15 @@ void ProjectInfo::loadWidgetDock() {
 }
 
 void ProjectInfo::loadTitles() {
+  mTitlesLoaded = true;
   const std::wstring path = projectTitlesUrl();
   if (!ppi::IsPlainFile(path)) return;
   mTitlesManager = hud::TitlesManager_t(path);
   if (mTitlesDock) mTitlesManager.AddCurrentTitlesToWidgetDock(*mTitlesDock);
+}
+
+void ProjectInfo::ensureTitlesLoaded() {
+  if (!mTitlesLoaded) loadTitles();
 }
 
 void ProjectInfo::setWidgetDock(const std::shared_ptr<hud::WidgetDock_t>& dock,

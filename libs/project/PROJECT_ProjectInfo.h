@@ -94,7 +94,7 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   static std::shared_ptr<ProjectInfo> initWithRawMovieInfos(const std::vector<std::shared_ptr<RawMovieInfo>>& records);
   // The project described by the "project.plist" file; null when the file is no project
   // (unreadable, no property list, no name). Without loadMedia nothing heavy is loaded:
-  // no clip movie, no gauges dock, no titles.
+  // no clip movie, no gauges dock, no titles (until an edit or a save needs them).
   static std::shared_ptr<ProjectInfo> initWithInfoFile(const std::wstring& infoPath, bool loadMedia = true);
   // The same from the file's bytes, as read from `infoPath`.
   static std::shared_ptr<ProjectInfo> initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath,
@@ -148,6 +148,8 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   // ---- Gauges dock and titles ----
   std::shared_ptr<hud::WidgetDock_t>& widgetDock() { return mWidgetDock; }
   std::shared_ptr<hud::WidgetDock_t>& titlesDock() { return mTitlesDock; }
+  // Empty in a project opened without its media until an edit of its movie time or a save
+  // of its titles reads them from "titles.jsn".
   hud::TitlesManager_t& titlesManager() { return mTitlesManager; }
   std::wstring projectWidgetDockUrl() const;
   std::wstring projectTitlesUrl() const;
@@ -156,6 +158,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   void loadWidgetDock();
   // Reads "titles.jsn" (when there) and puts the titles into the titles dock.
   void loadTitles();
+  // loadTitles() unless the titles were read already, so that an edit or a save starts
+  // from the file's titles instead of replacing them with none.
+  void ensureTitlesLoaded();
   // Makes the dock (shared, not copied) the gauges dock, clearing its selection.
   void setWidgetDock(const std::shared_ptr<hud::WidgetDock_t>& dock, const std::optional<std::wstring>& filename);
   // The project's gauges were saved as that template: the project follows it from now on.
@@ -432,6 +437,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   std::shared_ptr<hud::WidgetDock_t> mTitlesDock;
   std::optional<std::wstring> mTemplateFilename;
   hud::TitlesManager_t mTitlesManager;
+  // Whether mTitlesManager holds the project's titles: false for a project opened without
+  // its media until its titles are first needed.
+  bool mTitlesLoaded = false;
   // The telemetry of the last build, replaced whole under mTelemetryMutex; null after a
   // flush. mTelemetryGeneration counts the flushes, so a build that a flush overtook is
   // not published. The factories of the last build stay over a flush.

@@ -628,6 +628,42 @@ TEST_F(Project, TitlesFollowEditsOfMovieTime) {
   EXPECT_EQ(actions.titleReports, 5);  // each saved through the action manager
 }
 
+// A project opened without its media, as the gallery opens the projects a deleted clip
+// was used in: an edit of its movie time moves the titles of its file and saves them,
+// instead of saving the empty list it started with.
+TEST_F(Project, TitlesOfAProjectOpenedWithoutMediaFollowEdits) {
+  auto project = MakeProject("Unopened", {10, 10});
+  project->serialize();
+  for (double start : {2.0, 15.0}) {
+    project->titlesManager().AddTitleWidget(
+        *project->titlesDock(),
+        std::make_shared<hud::TitleWidget_t>(hud::TitleDescription_t(
+            L"t", L"serif", 20, base::graphics::Color_t(1, 2, 3, 255), base::graphics::HorizontalAlignment_t::center,
+            {start, 1.0, 0.0})));
+  }
+  project->serializeTitles();
+  auto starts = [](const std::shared_ptr<ProjectInfo>& opened) {
+    std::multiset<double> list;
+    for (const auto& widget : opened->titlesManager().TitleWidgets()) {
+      list.insert(widget->Description().displayTime.start);
+    }
+    return list;
+  };
+
+  auto listed = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->titlesDock()->Widgets().empty());  // nothing read until needed
+  listed->timeRemoved(Seconds(0), Seconds(10));
+  // What the action manager does with the report of changed titles.
+  listed->serializeTitles();
+  EXPECT_EQ(starts(ProjectInfo::initWithInfoFile(project->infoPath(), true)), (std::multiset<double>{0.0, 5.0}));
+
+  // Saving alone keeps the file's titles.
+  auto saved = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  saved->serializeTitles();
+  EXPECT_EQ(starts(ProjectInfo::initWithInfoFile(project->infoPath(), true)), (std::multiset<double>{0.0, 5.0}));
+}
+
 TEST_F(Project, ThumbnailIsCachedFourHundredHighAndFlushed) {
   auto empty = MakeProject("Empty", {});
   auto image = empty->thumbnail();
