@@ -98,8 +98,15 @@ void FitMatchSheetController::matchRawMovieInfo(const std::shared_ptr<RawMovieIn
   if (!clip) return;
   const gdb::Track_t* track = clip->track();
   if (!track || track->empty()) return;
-  const glo::Optional_t<std::wstring> fit = Manager().FitFilePathForTrack(*track);
-  if (fit.IsKnown()) clip->setKavoFitFileUrl(fit.Value());
+  // The FIT file is an addition to the clip: a FIT folder whose index cannot be made (a full
+  // disk, a folder that cannot be written) leaves the clip without one, and the linking of its
+  // log or its import goes on. The next match tries to make the index again.
+  try {
+    const glo::Optional_t<std::wstring> fit = Manager().FitFilePathForTrack(*track);
+    if (fit.IsKnown()) clip->setKavoFitFileUrl(fit.Value());
+  } catch (const std::exception& e) {
+    cw_fit_match_sheet::LogFailure(L"the clip " + clip->infoPath() + L" could not be matched with the FIT folder", &e);
+  }
 }
 
 void FitMatchSheetController::addMetadataForFitFileAtPath(const std::wstring& path) {

@@ -163,6 +163,9 @@ void SelectGpsLogViewController::updateGpsLogs() {
     mSelectedGpsLogRow = static_cast<int>(source->bestFitTrackIndex());
   }
   mGpsLogsListShown = mGpsLogs.size() > 1 || (source && source == mClipLibrarySource);
+  // Without the list the user cannot pick a row: the one log there is shows on the map and
+  // is the log that Add hands back, also when it does not fit the clip's time.
+  if (!mGpsLogsListShown && mGpsLogs.size() == 1 && mSelectedGpsLogRow < 0) mSelectedGpsLogRow = 0;
   if (mView) mView->gpsLogsDidChange();
   updateMap();
 }

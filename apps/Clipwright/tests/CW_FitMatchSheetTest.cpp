@@ -14,7 +14,9 @@
 #include "FITEX_ReadFitFiles.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
+#include "GDB_Track.h"
 #include "KAV_FitFilesManager.h"
+#include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
@@ -149,7 +151,7 @@ TEST_F(FitMatchSheet, AStoredMarkOnlyMakesTheManager) {
   EXPECT_TRUE(actions.reports.empty());
 }
 
-TEST_F(FitMatchSheet, AManagerThatFailsEndsTheFullMatchWithALogInsteadOfTheProgram) {
+TEST_F(FitMatchSheet, AManagerThatFailsIsLoggedInsteadOfEndingTheFullMatchOrALink) {
   // The FIT folder is a file: the manager cannot write its index and throws.
   const std::string asFile = Narrow(app::AppFITPath()).substr(0, Narrow(app::AppFITPath()).size() - 1);
   fs::create_directories(Narrow(app::AppDatabasePath()));
@@ -161,8 +163,32 @@ TEST_F(FitMatchSheet, AManagerThatFailsEndsTheFullMatchWithALogInsteadOfTheProgr
   EXPECT_EQ(shown.ended, 1);
   EXPECT_EQ(controller.fitFilesManager(), nullptr);
   EXPECT_EQ(fnd::UserDefaults_t::Standard().IntegerForKey(cFitMetaAppVersionKey), 2400);
+
+  // Linking a log to a clip asks the sheet for its FIT file: the failing index leaves the
+  // clip without one and the log linked, instead of throwing out of the link.
+  app::SetFitMatchSheetController(&controller);
+  project_test::InstalledReader_t reader;
+  std::shared_ptr<RawMovieInfo> clip = SaveClip("linked.mp4", false);
+  std::ofstream(Narrow(clip->defaultGpxFileUrl())) << "log";
+  (*reader).tracks[L"gpx:" + clip->defaultGpxFileUrl()] = [] {
+    auto track = std::make_unique<gdb::Track_t>();
+    gdb::Trackpoint_t point;
+    point.Time = glo::Time_t(1000036000L);
+    track->push_back(point);
+    point.Time = glo::Time_t(1000036600L);
+    track->push_back(point);
+    return track;
+  };
+  EXPECT_NO_THROW(clip->setGpsFileUrl(clip->defaultGpxFileUrl()));
+  EXPECT_EQ(clip->gpsFileUrl(), clip->defaultGpxFileUrl());
+  EXPECT_TRUE(clip->kavoFitFileUrl().empty());
+  EXPECT_EQ(controller.fitFilesManager(), nullptr);
+  // Once the folder can be made, the next match makes the index.
   std::error_code ignored;
   fs::remove(asFile, ignored);
+  EXPECT_NO_THROW(controller.matchRawMovieInfo(clip));
+  EXPECT_NE(controller.fitFilesManager(), nullptr);
+  app::SetFitMatchSheetController(nullptr);
 }
 
 }  // namespace cw_fit_match_sheet_test

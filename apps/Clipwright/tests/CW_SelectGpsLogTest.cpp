@@ -849,6 +849,23 @@ TEST_F(SelectGpsLogPanelTest, AddHandsBackACopyOfAFitFileOrAWrittenGpxFile) {
   EXPECT_EQ(mChosen.back(), L"");
 }
 
+// A single log shows without the list beside the map, so the user has no row to click:
+// that log is the one chosen, also when its times do not fit the clip (the reason to sync).
+TEST_F(SelectGpsLogPanelTest, ASingleLogWithoutTheListIsTheOneAddHandsBack) {
+  const std::wstring ride = WriteFile(mFolder.Path() / "ride.gpx", Gpx({{"Ride"}}));
+  Open(Record("clip", {}));
+  EXPECT_TRUE(mPanel->performDragOperation({ride}));
+  Settle();
+  ASSERT_EQ(mPanel->gpsLogs().size(), 1u);
+  EXPECT_EQ(mPanel->manualSelectionSource()->bestFitTrackIndex(), kNoBestFitTrack);
+  EXPECT_FALSE(mPanel->isGpsLogsListShown());
+  EXPECT_EQ(mPanel->selectedGpsLogRow(), 0);
+  EXPECT_EQ(mMap.shownPoints.back(), 3);
+  mPanel->addGpsClicked();
+  ASSERT_EQ(mChosen.size(), 1u);
+  EXPECT_EQ(mChosen[0], Wide((mFolder.Path() / "temp" / "track.gpx").string()));
+}
+
 // The program's panel asks the device library's finders, in their order: mass storage and
 // removable volumes within the readable paths, USB units, proxy mirrors in the program's
 // Devices folder, MTP units with the known ones kept.
