@@ -33,6 +33,9 @@
 #include "HUD_GraphicsFactory.h"
 #include "HUD_Manipulation.h"
 #include "HUD_ValueDataType.h"
+#include "HUD_TitleDescription.h"
+#include "HUD_TitleWidget.h"
+#include "HUD_TitlesManager.h"
 #include "HUD_WidgetDock.h"
 #include "HUD_WidgetDockFile.h"
 #include "PROJECT_ClipInfo.h"
@@ -262,6 +265,47 @@ TEST_F(ExportTest, DrawsGaugesIntoFramesAndAsksEveryFrame) {
   std::ifstream in(gpx);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Shown.mp4"), std::string::npos);
+}
+
+// A clip that hides its gauges still gets the project's titles; where it shows them, the
+// gauges come on top of the same frame.
+TEST_F(ExportTest, TitlesAreDrawnOverAClipThatHidesItsGauges) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_titles_");
+  auto log = project_telemetry_support::Log(1600000000, 40);
+  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(3, *log, 0.5, "titles")});
+  ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
+  auto exportOnce = [&](const std::string& base, bool showGauges, bool withTitle) {
+    project->clips()[0]->setShowAllOverlays(showGauges);
+    auto titles = std::make_shared<hud::WidgetDock_t>();
+    if (withTitle) {
+      hud::TitlesManager_t manager;
+      manager.AddTitleWidget(*titles, std::make_shared<hud::TitleWidget_t>(hud::TitleDescription_t(
+                                          L"Col du Galibier", L"sans-serif", 120.0,
+                                          base::graphics::Color_t(255, 220, 0, 255),
+                                          base::graphics::HorizontalAlignment_t::center, {0.0, 100.0, 0.0})));
+    }
+    project->titlesDock() = titles;
+    Outcome_t outcome;
+    auto controller = Controller(project, base, cg::Size_t{320, 240}, 10, outcome);
+    controller->writeFiles();
+    EXPECT_TRUE(outcome.Wait());
+    EXPECT_EQ(outcome.error, nullptr);
+    return FrameRgb(controller->exportedMovieUrl(), 1.5);
+  };
+  const auto bare = exportOnce("Bare", false, false);
+  const auto titled = exportOnce("Titled", false, true);
+  const auto both = exportOnce("Both", true, true);
+  ASSERT_EQ(bare.size(), 320u * 240 * 3);
+  ASSERT_EQ(titled.size(), bare.size());
+  ASSERT_EQ(both.size(), bare.size());
+  auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    long count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += std::abs(int(a[i]) - int(b[i])) > 40;
+    return count;
+  };
+  EXPECT_GT(differing(bare, titled), 200) << "no title over the clip that hides its gauges";
+  EXPECT_GT(differing(titled, both), 500) << "no gauges where the clip shows them";
 }
 
 // A cancel from another thread part-way stops the run as a cancel; nothing of it stays in
@@ -664,7 +708,7 @@ TEST_F(ExportTest, DocksReceiveEachFramesValues) {
   EXPECT_EQ(docks.size(), 1u) << "one pair of dock copies per export";
 }
 
-// Failures found before the reader and the writer exist end the run with the Part's code
+// Failures found before the reader and the writer exist end the run with their own codes
 // and create nothing: no movie (110), no video track (111), an empty composition (104),
 // and the project's own composition error passed through unchanged.
 TEST_F(ExportTest, FailuresBeforeAnythingIsCreated) {
