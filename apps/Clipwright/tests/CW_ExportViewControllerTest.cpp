@@ -308,6 +308,40 @@ TEST_F(ExportTest, TitlesAreDrawnOverAClipThatHidesItsGauges) {
   EXPECT_GT(differing(titled, both), 500) << "no gauges where the clip shows them";
 }
 
+// In one export, a clip that hides its gauges after one that shows them gets none: nothing
+// drawn for the frames before it stays in its frames.
+TEST_F(ExportTest, GaugesStopWhereTheNextClipHidesThem) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_mixed_");
+  auto log = project_telemetry_support::Log(1600000000, 40);
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {projects.Record(3, *log, 0.5, "first"), projects.Record(3, *log, 10.5, "second")});
+  ASSERT_TRUE(project);
+  ASSERT_EQ(project->clips().size(), 2u);
+  UseDefaultTemplate(*project);
+  auto exportOnce = [&](const std::string& base, bool showFirst) {
+    project->clips()[0]->setShowAllOverlays(showFirst);
+    project->clips()[1]->setShowAllOverlays(false);
+    Outcome_t outcome;
+    auto controller = Controller(project, base, cg::Size_t{320, 240}, 10, outcome);
+    controller->writeFiles();
+    EXPECT_TRUE(outcome.Wait());
+    EXPECT_EQ(outcome.error, nullptr);
+    return controller->exportedMovieUrl();
+  };
+  const std::string mixed = exportOnce("Mixed", true);
+  const std::string hidden = exportOnce("Hidden", false);
+  auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    long count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += std::abs(int(a[i]) - int(b[i])) > 40;
+    return count;
+  };
+  EXPECT_GT(differing(FrameRgb(mixed, 1.5), FrameRgb(hidden, 1.5)), 500);
+  for (double seconds : {3.0, 3.5, 5.5}) {
+    EXPECT_LT(differing(FrameRgb(mixed, seconds), FrameRgb(hidden, seconds)), 50) << seconds;
+  }
+}
+
 // A cancel from another thread part-way stops the run as a cancel; nothing of it stays in
 // the folder and an earlier export's movie is unchanged.
 TEST_F(ExportTest, CancelKeepsEarlierExport) {
