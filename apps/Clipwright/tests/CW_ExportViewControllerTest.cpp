@@ -645,6 +645,53 @@ TEST_F(ExportTest, OverlayImageSequence) {
   EXPECT_EQ(header, "160 120 8 6\n");
 }
 
+// A cancel while the overlay images are written stops them and ends the run as a cancel:
+// the earlier export's movie and images stay as they were, nothing of the run is left.
+TEST_F(ExportTest, CancelDuringTheOverlayImagesKeepsTheEarlierExport) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_png_cancel_");
+  auto log = project_telemetry_support::Log(1600000000, 40);
+  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(5, *log, 0.5, "pngcancel")});
+  ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
+  Outcome_t first;
+  auto controller = Controller(project, "Images", cg::Size_t{320, 240}, kRate30, first);
+  controller->writeFiles();
+  ASSERT_TRUE(first.Wait());
+  ASSERT_EQ(first.error, nullptr);
+  const fs::path exportFolder = fs::path(exports) / "Images";
+  const std::string movie = controller->exportedMovieUrl();
+  const auto movieSize = fs::file_size(movie);
+  const auto movieTime = fs::last_write_time(movie);
+  const auto names = av_export_movies::FolderNames(exportFolder);
+  const auto images = av_export_movies::FolderNames(exportFolder / "PNG sequence");
+  ASSERT_GT(images.size(), 140u);
+
+  Outcome_t second;
+  controller->setExportFinishedHandler(second.Handler());
+  controller->writeFiles();
+  bool cancelled = false;
+  while (!cancelled && second.calls == 0) {
+    if (controller->progressTitle() == "exporting_overlay") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      controller->setUserInitiatedCancel(true);
+      cancelled = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(cancelled) << "the run ended before its overlay images";
+  ASSERT_TRUE(second.Wait());
+  EXPECT_EQ(second.error, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(second.calls, 1);
+  // The movie was never finished: its writing ended at the images.
+  EXPECT_EQ(controller->exportDebugLog()->exportStep(), export_step::cReadingCompleteFailedOrCanceled);
+  EXPECT_EQ(fs::file_size(movie), movieSize);
+  EXPECT_EQ(fs::last_write_time(movie), movieTime);
+  EXPECT_EQ(av_export_movies::FolderNames(exportFolder), names);
+  EXPECT_EQ(av_export_movies::FolderNames(exportFolder / "PNG sequence"), images);
+}
+
 // The debug record's step follows the export from its setup to the end of the writing, in
 // the order of the steps; the per-sample steps come between setup and the end.
 TEST_F(ExportTest, DebugRecordStepsInOrder) {
