@@ -120,6 +120,18 @@ struct ExportTest : ::testing::Test {
     project.setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
     ASSERT_TRUE(project.widgetDock() && !project.widgetDock()->Widgets().empty());
   }
+  // A project of one clip of that many seconds over a log of `points` seconds, under the
+  // default template, with the overlay images asked for.
+  static std::shared_ptr<ProjectInfo> OverlayImagesProject(project_telemetry_support::TelemetryProjects_t& projects,
+                                                           int seconds, int points, const std::string& name) {
+    auto log = project_telemetry_support::Log(1600000000, points);
+    auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(seconds, *log, 0.5, name)});
+    EXPECT_TRUE(project);
+    if (!project) return nullptr;
+    UseDefaultTemplate(*project);
+    fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
+    return project;
+  }
   // The frame at the time, as packed RGB at the movie's size.
   // With a scale ("320:240"), scaled to it first.
   static std::vector<unsigned char> FrameRgb(const std::string& movie, double seconds, const std::string& scale = {}) {
@@ -622,11 +634,8 @@ TEST_F(ExportTest, GpxWithMovieTimeIndex) {
 // With "ExportOverlays" on, one transparent RGBA PNG per frame beside the movie.
 TEST_F(ExportTest, OverlayImageSequence) {
   project_telemetry_support::TelemetryProjects_t projects("cw_export_png_");
-  auto log = project_telemetry_support::Log(1600000000, 10);
-  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(1, *log, 0.5, "png")});
+  auto project = OverlayImagesProject(projects, 1, 10, "png");
   ASSERT_TRUE(project);
-  UseDefaultTemplate(*project);
-  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
   Outcome_t outcome;
   auto controller = Controller(project, "Overlay", cg::Size_t{160, 120}, kRate30, outcome);
   controller->writeFiles();
@@ -649,11 +658,8 @@ TEST_F(ExportTest, OverlayImageSequence) {
 // the earlier export's movie and images stay as they were, nothing of the run is left.
 TEST_F(ExportTest, CancelDuringTheOverlayImagesKeepsTheEarlierExport) {
   project_telemetry_support::TelemetryProjects_t projects("cw_export_png_cancel_");
-  auto log = project_telemetry_support::Log(1600000000, 40);
-  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(5, *log, 0.5, "pngcancel")});
+  auto project = OverlayImagesProject(projects, 5, 40, "pngcancel");
   ASSERT_TRUE(project);
-  UseDefaultTemplate(*project);
-  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
   Outcome_t first;
   auto controller = Controller(project, "Images", cg::Size_t{320, 240}, kRate30, first);
   controller->writeFiles();
