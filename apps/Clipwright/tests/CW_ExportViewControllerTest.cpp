@@ -219,6 +219,10 @@ TEST_F(ExportTest, SizesRatesAndSilentProjects) {
     EXPECT_EQ(probe["streams.stream.0.height"], c.height);
     EXPECT_EQ(probe["streams.stream.0.r_frame_rate"], c.frameRate);
     EXPECT_EQ(probe.count("streams.stream.1.codec_name"), c.audio ? 1u : 0u);
+    // With or without sound the bar ends near its end: a movie of video alone is measured
+    // by its one input.
+    fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(200));
+    EXPECT_GT(controller->progressValue(), 90.0);
   }
 }
 
