@@ -33,6 +33,9 @@
 #include "HUD_GraphicsFactory.h"
 #include "HUD_Manipulation.h"
 #include "HUD_ValueDataType.h"
+#include "HUD_TitleDescription.h"
+#include "HUD_TitleWidget.h"
+#include "HUD_TitlesManager.h"
 #include "HUD_WidgetDock.h"
 #include "HUD_WidgetDockFile.h"
 #include "PROJECT_ClipInfo.h"
@@ -116,6 +119,18 @@ struct ExportTest : ::testing::Test {
     std::wstringstream errors;
     project.setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
     ASSERT_TRUE(project.widgetDock() && !project.widgetDock()->Widgets().empty());
+  }
+  // A project of one clip of that many seconds over a log of `points` seconds, under the
+  // default template, with the overlay images asked for.
+  static std::shared_ptr<ProjectInfo> OverlayImagesProject(project_telemetry_support::TelemetryProjects_t& projects,
+                                                           int seconds, int points, const std::string& name) {
+    auto log = project_telemetry_support::Log(1600000000, points);
+    auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(seconds, *log, 0.5, name)});
+    EXPECT_TRUE(project);
+    if (!project) return nullptr;
+    UseDefaultTemplate(*project);
+    fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
+    return project;
   }
   // The frame at the time, as packed RGB at the movie's size.
   // With a scale ("320:240"), scaled to it first.
@@ -204,6 +219,10 @@ TEST_F(ExportTest, SizesRatesAndSilentProjects) {
     EXPECT_EQ(probe["streams.stream.0.height"], c.height);
     EXPECT_EQ(probe["streams.stream.0.r_frame_rate"], c.frameRate);
     EXPECT_EQ(probe.count("streams.stream.1.codec_name"), c.audio ? 1u : 0u);
+    // With or without sound the bar ends near its end: a movie of video alone is measured
+    // by its one input.
+    fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(200));
+    EXPECT_GT(controller->progressValue(), 90.0);
   }
 }
 
@@ -262,6 +281,81 @@ TEST_F(ExportTest, DrawsGaugesIntoFramesAndAsksEveryFrame) {
   std::ifstream in(gpx);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Shown.mp4"), std::string::npos);
+}
+
+// A clip that hides its gauges still gets the project's titles; where it shows them, the
+// gauges come on top of the same frame.
+TEST_F(ExportTest, TitlesAreDrawnOverAClipThatHidesItsGauges) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_titles_");
+  auto log = project_telemetry_support::Log(1600000000, 40);
+  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(3, *log, 0.5, "titles")});
+  ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
+  auto exportOnce = [&](const std::string& base, bool showGauges, bool withTitle) {
+    project->clips()[0]->setShowAllOverlays(showGauges);
+    auto titles = std::make_shared<hud::WidgetDock_t>();
+    if (withTitle) {
+      hud::TitlesManager_t manager;
+      manager.AddTitleWidget(*titles, std::make_shared<hud::TitleWidget_t>(hud::TitleDescription_t(
+                                          L"Col du Galibier", L"sans-serif", 120.0,
+                                          base::graphics::Color_t(255, 220, 0, 255),
+                                          base::graphics::HorizontalAlignment_t::center, {0.0, 100.0, 0.0})));
+    }
+    project->titlesDock() = titles;
+    Outcome_t outcome;
+    auto controller = Controller(project, base, cg::Size_t{320, 240}, 10, outcome);
+    controller->writeFiles();
+    EXPECT_TRUE(outcome.Wait());
+    EXPECT_EQ(outcome.error, nullptr);
+    return FrameRgb(controller->exportedMovieUrl(), 1.5);
+  };
+  const auto bare = exportOnce("Bare", false, false);
+  const auto titled = exportOnce("Titled", false, true);
+  const auto both = exportOnce("Both", true, true);
+  ASSERT_EQ(bare.size(), 320u * 240 * 3);
+  ASSERT_EQ(titled.size(), bare.size());
+  ASSERT_EQ(both.size(), bare.size());
+  auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    long count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += std::abs(int(a[i]) - int(b[i])) > 40;
+    return count;
+  };
+  EXPECT_GT(differing(bare, titled), 200) << "no title over the clip that hides its gauges";
+  EXPECT_GT(differing(titled, both), 500) << "no gauges where the clip shows them";
+}
+
+// In one export, a clip that hides its gauges after one that shows them gets none: nothing
+// drawn for the frames before it stays in its frames.
+TEST_F(ExportTest, GaugesStopWhereTheNextClipHidesThem) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_mixed_");
+  auto log = project_telemetry_support::Log(1600000000, 40);
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {projects.Record(3, *log, 0.5, "first"), projects.Record(3, *log, 10.5, "second")});
+  ASSERT_TRUE(project);
+  ASSERT_EQ(project->clips().size(), 2u);
+  UseDefaultTemplate(*project);
+  auto exportOnce = [&](const std::string& base, bool showFirst) {
+    project->clips()[0]->setShowAllOverlays(showFirst);
+    project->clips()[1]->setShowAllOverlays(false);
+    Outcome_t outcome;
+    auto controller = Controller(project, base, cg::Size_t{320, 240}, 10, outcome);
+    controller->writeFiles();
+    EXPECT_TRUE(outcome.Wait());
+    EXPECT_EQ(outcome.error, nullptr);
+    return controller->exportedMovieUrl();
+  };
+  const std::string mixed = exportOnce("Mixed", true);
+  const std::string hidden = exportOnce("Hidden", false);
+  auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    long count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += std::abs(int(a[i]) - int(b[i])) > 40;
+    return count;
+  };
+  EXPECT_GT(differing(FrameRgb(mixed, 1.5), FrameRgb(hidden, 1.5)), 500);
+  for (double seconds : {3.0, 3.5, 5.5}) {
+    EXPECT_LT(differing(FrameRgb(mixed, seconds), FrameRgb(hidden, seconds)), 50) << seconds;
+  }
 }
 
 // A cancel from another thread part-way stops the run as a cancel; nothing of it stays in
@@ -544,11 +638,8 @@ TEST_F(ExportTest, GpxWithMovieTimeIndex) {
 // With "ExportOverlays" on, one transparent RGBA PNG per frame beside the movie.
 TEST_F(ExportTest, OverlayImageSequence) {
   project_telemetry_support::TelemetryProjects_t projects("cw_export_png_");
-  auto log = project_telemetry_support::Log(1600000000, 10);
-  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(1, *log, 0.5, "png")});
+  auto project = OverlayImagesProject(projects, 1, 10, "png");
   ASSERT_TRUE(project);
-  UseDefaultTemplate(*project);
-  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
   Outcome_t outcome;
   auto controller = Controller(project, "Overlay", cg::Size_t{160, 120}, kRate30, outcome);
   controller->writeFiles();
@@ -565,6 +656,50 @@ TEST_F(ExportTest, OverlayImageSequence) {
        "import struct,sys\nd=open(sys.argv[1],'rb').read(33)\nw,h,b,c=struct.unpack('>IIBB',d[16:26])\nprint(w,h,b,c)",
        (pngs / "frame_000001.png").string()});
   EXPECT_EQ(header, "160 120 8 6\n");
+}
+
+// A cancel while the overlay images are written stops them and ends the run as a cancel:
+// the earlier export's movie and images stay as they were, nothing of the run is left.
+TEST_F(ExportTest, CancelDuringTheOverlayImagesKeepsTheEarlierExport) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_png_cancel_");
+  auto project = OverlayImagesProject(projects, 5, 40, "pngcancel");
+  ASSERT_TRUE(project);
+  Outcome_t first;
+  auto controller = Controller(project, "Images", cg::Size_t{320, 240}, kRate30, first);
+  controller->writeFiles();
+  ASSERT_TRUE(first.Wait());
+  ASSERT_EQ(first.error, nullptr);
+  const fs::path exportFolder = fs::path(exports) / "Images";
+  const std::string movie = controller->exportedMovieUrl();
+  const auto movieSize = fs::file_size(movie);
+  const auto movieTime = fs::last_write_time(movie);
+  const auto names = av_export_movies::FolderNames(exportFolder);
+  const auto images = av_export_movies::FolderNames(exportFolder / "PNG sequence");
+  ASSERT_GT(images.size(), 140u);
+
+  Outcome_t second;
+  controller->setExportFinishedHandler(second.Handler());
+  controller->writeFiles();
+  bool cancelled = false;
+  while (!cancelled && second.calls == 0) {
+    if (controller->progressTitle() == "exporting_overlay") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      controller->setUserInitiatedCancel(true);
+      cancelled = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(cancelled) << "the run ended before its overlay images";
+  ASSERT_TRUE(second.Wait());
+  EXPECT_EQ(second.error, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(second.calls, 1);
+  // The movie was never finished: its writing ended at the images.
+  EXPECT_EQ(controller->exportDebugLog()->exportStep(), export_step::cReadingCompleteFailedOrCanceled);
+  EXPECT_EQ(fs::file_size(movie), movieSize);
+  EXPECT_EQ(fs::last_write_time(movie), movieTime);
+  EXPECT_EQ(av_export_movies::FolderNames(exportFolder), names);
+  EXPECT_EQ(av_export_movies::FolderNames(exportFolder / "PNG sequence"), images);
 }
 
 // The debug record's step follows the export from its setup to the end of the writing, in
@@ -664,7 +799,7 @@ TEST_F(ExportTest, DocksReceiveEachFramesValues) {
   EXPECT_EQ(docks.size(), 1u) << "one pair of dock copies per export";
 }
 
-// Failures found before the reader and the writer exist end the run with the Part's code
+// Failures found before the reader and the writer exist end the run with their own codes
 // and create nothing: no movie (110), no video track (111), an empty composition (104),
 // and the project's own composition error passed through unchanged.
 TEST_F(ExportTest, FailuresBeforeAnythingIsCreated) {
