@@ -449,6 +449,13 @@ void PreferencesViewController::moveVideosClicked() {
       const Job_t& job = jobs[i];
       if (!job.eligible || !win::FileExists(job.source) || cwpvc::SameFolder(job.source, job.destination)) continue;
       if (mCancelRequested()) break;
+      // A file of that name in the new folder is another movie of the user's (camera file
+      // names repeat): it is not overwritten, and this movie stays where it is.
+      if (win::FileExists(job.destination)) {
+        win::Log(L"WARNING PreferencesViewController::moveVideosClicked: a file of the same name is already in the "
+                 L"new folder, the movie stays in the old one: " + job.source);
+        continue;
+      }
       if (app::CopyFile(job.source, job.destination, mProgress, mCancelRequested)) {
         try {
           win::RemoveFile(job.source);
