@@ -340,10 +340,13 @@ void PreferencesViewController::exportOverlaysChanged() {
 
 std::wstring PreferencesViewController::userFriendlyLibraryPath() const {
   std::wstring path = libraryUrl();
-  const std::wstring home = QDir::homePath().toStdWString();
-  if (!home.empty()) {
-    const size_t found = path.find(home);
-    if (found != std::wstring::npos) path.replace(found, home.size(), L"~");
+  std::wstring home = QDir::homePath().toStdWString();
+  while (home.size() > 1 && home.back() == L'/') home.pop_back();
+  // Only the home folder itself, at the start of the path: "/home/al" is no part of
+  // "/home/alex" nor of "/media/disk/home/al".
+  if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
+      (path.size() == home.size() || path[home.size()] == L'/')) {
+    path.replace(0, home.size(), L"~");
   }
   return path;
 }

@@ -260,6 +260,33 @@ TEST_F(PreferencesPage, ChoosingMilesPostsTheChangeAndGaugesConvertToMiles) {
   EXPECT_EQ(measurement::Units().DistanceConverter()->MajorSuffix(), L"mi");
 }
 
+// The path field shortens only the home folder itself to "~": a folder whose path merely holds
+// the home folder's text elsewhere is shown as it is.
+TEST_F(PreferencesPage, ThePathFieldShortensOnlyTheHomeFolder) {
+  const std::string home = (folder.Path() / "al").string();
+  std::optional<std::string> oldHome;
+  if (const char* old = std::getenv("HOME")) oldHome = old;
+  ::setenv("HOME", home.c_str(), 1);
+  const struct {
+    std::string library, shown;
+  } cases[] = {
+      {home + "/Videos", "~/Videos/"},
+      {home, "~/"},
+      {home + "ex/Videos", home + "ex/Videos/"},
+      {(folder.Path() / "disk").string() + home + "/Videos", (folder.Path() / "disk").string() + home + "/Videos/"},
+  };
+  Open();
+  for (const auto& c : cases) {
+    Defaults().SetObject(fnd::PlistValue_t::String(c.library), "LibraryPath");
+    EXPECT_EQ(Narrow(page->userFriendlyLibraryPath()), c.shown) << c.library;
+  }
+  if (oldHome) {
+    ::setenv("HOME", oldHome->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
 TEST_F(PreferencesPage, ANewFolderWithoutMoviesInTheOldOneChangesAtOnce) {
   const std::wstring missing = Clip("Missing", 5, {}, false);
   const std::wstring manual = Clip("Manual", 5, outside);
