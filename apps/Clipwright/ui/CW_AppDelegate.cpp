@@ -260,7 +260,13 @@ class AppDelegate::ImportPage_t : public cw::MainImportPageIntf_t {
   QWidget* view() override { return mPage.view(); }
   bool showConnectedDeviceOrReset() override {
     std::shared_ptr<Device> device = mDevices ? mDevices->device() : nullptr;
-    if (device) return mPage.updateWithDevice(device);
+    if (device) {
+      const bool shown = mPage.updateWithDevice(device);
+      // A camera found while the welcome page was on top, or whose check failed, has had no
+      // software check yet.
+      if (!device->hasCheckedForFirmwareUpdate()) std::thread([device] { device->checkForFirmwareUpdates(); }).detach();
+      return shown;
+    }
     mPage.resetView();
     return false;
   }

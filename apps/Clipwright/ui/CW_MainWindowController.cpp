@@ -842,8 +842,12 @@ void MainWindowController::navTitleEdited() {
   Impl_t& d = *mImpl;
   if (!d.inEditMode || !d.selectedProject) return;
   const std::wstring name = d.editableTitle->text().toStdWString();
-  // An unchanged name records no step (leaving edit mode commits the title every time).
-  if (name != d.selectedProject->name()) {
+  if (name.empty()) {
+    // A project saved without a name is no longer read as one (it would vanish from the
+    // gallery): an emptied title shows the name again.
+    d.editableTitle->setText(ak::ToQString(d.selectedProject->name()));
+  } else if (name != d.selectedProject->name()) {
+    // An unchanged name records no step (leaving edit mode commits the title every time).
     d.selectedProject->setName(name);
     if (d.pages.actionManager)
       d.pages.actionManager->didUpdateProjectInfo(d.selectedProject, cwmwc::Text(L"action_video_rename_undo"),

@@ -340,10 +340,13 @@ void PreferencesViewController::exportOverlaysChanged() {
 
 std::wstring PreferencesViewController::userFriendlyLibraryPath() const {
   std::wstring path = libraryUrl();
-  const std::wstring home = QDir::homePath().toStdWString();
-  if (!home.empty()) {
-    const size_t found = path.find(home);
-    if (found != std::wstring::npos) path.replace(found, home.size(), L"~");
+  std::wstring home = QDir::homePath().toStdWString();
+  while (home.size() > 1 && home.back() == L'/') home.pop_back();
+  // Only the home folder itself, at the start of the path: "/home/al" is no part of
+  // "/home/alex" nor of "/media/disk/home/al".
+  if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
+      (path.size() == home.size() || path[home.size()] == L'/')) {
+    path.replace(0, home.size(), L"~");
   }
   return path;
 }
@@ -449,6 +452,13 @@ void PreferencesViewController::moveVideosClicked() {
       const Job_t& job = jobs[i];
       if (!job.eligible || !win::FileExists(job.source) || cwpvc::SameFolder(job.source, job.destination)) continue;
       if (mCancelRequested()) break;
+      // A file of that name in the new folder is another movie of the user's (camera file
+      // names repeat): it is not overwritten, and this movie stays where it is.
+      if (win::FileExists(job.destination)) {
+        win::Log(L"WARNING PreferencesViewController::moveVideosClicked: a file of the same name is already in the "
+                 L"new folder, the movie stays in the old one: " + job.source);
+        continue;
+      }
       if (app::CopyFile(job.source, job.destination, mProgress, mCancelRequested)) {
         try {
           win::RemoveFile(job.source);

@@ -526,6 +526,12 @@ void VideoGalleryViewController::renameProjectForItem(const std::shared_ptr<Vide
     win::Log(L"WARNING renameProjectForItem:name: no action manager; the project is saved without an undo step");
     project->serialize();
   }
+  // The project last edited is still selected in memory, and is handed out as the project of
+  // its path (getAllProjectInfos): it takes the name too, so that its next save keeps it.
+  if (const std::shared_ptr<ProjectInfo> selected = mHost ? mHost->selectedProjectInfo() : nullptr;
+      selected && selected != project && cwvg::SamePath(selected->infoPath(), project->infoPath())) {
+    selected->setName(*name);
+  }
   // The item keeps its place until the next load.
   item->setTitle(*name);
   if (d->list) {
@@ -587,6 +593,11 @@ void VideoGalleryViewController::deleteProjectForItem(const std::shared_ptr<Vide
     if (!living || !*living || answer != ak::kAlertDefaultReturn) return;
     if (!app::RemoveProjectFolder(infoPath, app::AppProjectInfosPath())) {
       win::Log(L"WARNING deleteProjectForItem: the project folder was not removed for " + infoPath);
+    } else if (const std::shared_ptr<ProjectInfo> selected = mHost ? mHost->selectedProjectInfo() : nullptr;
+               selected && cwvg::SamePath(selected->infoPath(), infoPath)) {
+      // The deleted project is selected no more: saved again from memory (as the projects of
+      // a clip are when the clip goes) it would come back.
+      mHost->setSelectedProjectInfo(nullptr);
     }
     loadMovieInfosFromDisk();
   });

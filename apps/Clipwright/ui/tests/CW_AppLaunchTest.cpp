@@ -31,6 +31,7 @@
 #include "CW_AppDelegate.h"
 #include "CW_ClipImportRun.h"
 #include "CW_ClipImportRunSupport.h"
+#include "CW_Device.h"
 #include "CW_DeviceController.h"
 #include "CW_GaugeManager.h"
 #include "CW_ImportViewController.h"
@@ -52,6 +53,7 @@
 #include "TLX_TestFolder.h"
 #include "TY_ErrorReportController.h"
 #include "UPD_AutoUpdateController.h"
+#include "UPD_FirmwareUpdates.h"
 #include "WIN_RegValue.h"
 #include "WIN_ResourceString.h"
 
@@ -209,6 +211,45 @@ TEST_F(AppLaunchTest, ACameraWhileTheWelcomePageIsOnTopChangesNoPage) {
   ASSERT_EQ(nav->stack().size(), 1u);
   EXPECT_EQ(TopView(app), app.welcomeView());
   Settle(app);
+}
+
+// Counts the camera software checks; offers nothing.
+struct CountingUpdateService_t : upd::FirmwareUpdateServiceIntf_t {
+  std::vector<upd::UnitFirmwareUpdate_t> GetFirmwareUpdates(upd::ServerSession_t&, const std::vector<upd::UnitProduct_t>&,
+                                                            const thr::CancelRequested_t&) override {
+    ++checks;
+    return {};
+  }
+  std::atomic<int> checks{0};
+};
+
+// A camera found while the welcome page is on top had no software check: the import command
+// starts it, once; a camera that had its check gets none again.
+TEST_F(AppLaunchTest, TheImportCommandChecksTheSoftwareOfACameraNotYetChecked) {
+  CountingUpdateService_t service;
+  upd::SetFirmwareUpdateService(&service);
+  MountCamera();
+  SetAutoUpdate(false);
+  {
+    AppDelegate app(Settings());
+    app.awakeFromNib();  // an empty library: the welcome page
+    PastTheSlide();
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.deviceController()->device(), nullptr);
+    Spin(200);
+    EXPECT_EQ(service.checks.load(), 0);
+
+    app.mainWindowController()->importMovies();
+    ASSERT_TRUE(SpinUntil([&] { return service.checks.load() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return app.deviceController()->device()->hasCheckedForFirmwareUpdate(); }));
+    app.mainWindowController()->navigation()->pop();
+    PastTheSlide();
+    app.mainWindowController()->importMovies();
+    Spin(200);
+    EXPECT_EQ(service.checks.load(), 1);
+    Settle(app);
+  }
+  upd::SetFirmwareUpdateService(nullptr);
 }
 
 // A sign-in sheet that only notes the window it was shown over.

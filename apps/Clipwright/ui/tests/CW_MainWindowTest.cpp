@@ -376,6 +376,21 @@ TEST_F(MainWindow, TheDividerKeepsItsLimitsAndTheUpperPaneTakesTheGrowth) {
   lowerPane.setParent(nullptr);
 }
 
+// A project saved without a name is no project to the gallery: an emptied title keeps the
+// name the project had, and nothing is recorded.
+TEST_F(MainWindow, AnEmptiedTitleKeepsTheProjectName) {
+  auto project = Project(L"Ride", 1);
+  EnterEditPage(project);
+  window->setEditableTitle(L"");
+  window->navTitleEdited();
+  EXPECT_EQ(project->name(), L"Ride");
+  EXPECT_EQ(window->editableTitle(), L"Ride");
+  EXPECT_TRUE(manager->undoManager()->UndoIsEmpty());
+  const auto stored = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->name(), L"Ride");
+}
+
 TEST_F(MainWindow, UndoAndRedoItemsFollowTheJournal) {
   QAction* undoItem = window->action("undo");
   QAction* redoItem = window->action("redo");

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,33 @@ TEST_F(PreferencesPage, ChoosingMilesPostsTheChangeAndGaugesConvertToMiles) {
   EXPECT_EQ(measurement::Units().DistanceConverter()->MajorSuffix(), L"mi");
 }
 
+// The path field shortens only the home folder itself to "~": a folder whose path merely holds
+// the home folder's text elsewhere is shown as it is.
+TEST_F(PreferencesPage, ThePathFieldShortensOnlyTheHomeFolder) {
+  const std::string home = (folder.Path() / "al").string();
+  std::optional<std::string> oldHome;
+  if (const char* old = std::getenv("HOME")) oldHome = old;
+  ::setenv("HOME", home.c_str(), 1);
+  const struct {
+    std::string library, shown;
+  } cases[] = {
+      {home + "/Videos", "~/Videos/"},
+      {home, "~/"},
+      {home + "ex/Videos", home + "ex/Videos/"},
+      {(folder.Path() / "disk").string() + home + "/Videos", (folder.Path() / "disk").string() + home + "/Videos/"},
+  };
+  Open();
+  for (const auto& c : cases) {
+    Defaults().SetObject(fnd::PlistValue_t::String(c.library), "LibraryPath");
+    EXPECT_EQ(Narrow(page->userFriendlyLibraryPath()), c.shown) << c.library;
+  }
+  if (oldHome) {
+    ::setenv("HOME", oldHome->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
 TEST_F(PreferencesPage, ANewFolderWithoutMoviesInTheOldOneChangesAtOnce) {
   const std::wstring missing = Clip("Missing", 5, {}, false);
   const std::wstring manual = Clip("Manual", 5, outside);
@@ -310,6 +338,28 @@ TEST_F(PreferencesPage, MoveCarriesTheMoviesOverAndAFailedCopyKeepsItsMovie) {
   EXPECT_EQ(Narrow(MoviePath(b)), (oldLibrary / "B.MP4").string());
   EXPECT_TRUE(fs::exists(oldLibrary / "B.MP4"));
   EXPECT_EQ(Narrow(MoviePath(manual)), (outside / "Manual.MP4").string());
+}
+
+// A file of the same name already in the new folder is another movie of the user's (camera
+// file names repeat): it is not overwritten, and the clip's movie stays in the old folder.
+TEST_F(PreferencesPage, MoveOverwritesNoFileAlreadyInTheNewFolder) {
+  const std::wstring clip = Clip("GOPR0001", 3 << 20);
+  {
+    std::ofstream other(newLibrary / "GOPR0001.MP4", std::ios::binary);
+    other << "another recording";
+  }
+  Open();
+  page->libraryFolderChosen(Wide(newLibrary.string()));
+  ASSERT_EQ(page->currentTab(), Page_t::cMigrateTab);
+  page->moveVideosClicked();
+  ASSERT_TRUE(Until([&] { return !page->isMoving(); }));
+  std::ifstream kept(newLibrary / "GOPR0001.MP4", std::ios::binary);
+  const std::string other(std::istreambuf_iterator<char>(kept), {});
+  EXPECT_TRUE(other == "another recording") << "the file in the new folder now holds " << other.size() << " bytes";
+  ASSERT_TRUE(fs::exists(oldLibrary / "GOPR0001.MP4"));
+  EXPECT_EQ(fs::file_size(oldLibrary / "GOPR0001.MP4"), 3u << 20);
+  EXPECT_EQ(Narrow(MoviePath(clip)), (oldLibrary / "GOPR0001.MP4").string());
+  EXPECT_EQ(manager.written, std::vector<std::wstring>{clip});
 }
 
 TEST_F(PreferencesPage, AMovieWhoseDestinationIsItsSourceStaysAndItsRecordIsWritten) {

@@ -399,6 +399,33 @@ TEST_F(VideoGallery, RenameIsOneUndoStepAndDeleteAsksFirstAndRemovesOnlyTheProje
   EXPECT_EQ(Titles(), (std::vector<std::wstring>{Text(L"create_video"), L"Zebra"}));
 }
 
+// The project last edited stays selected in memory after edit mode: a rename or a deletion in
+// the gallery reaches that object too, so that whoever saves the projects that use a clip
+// (the clip library's delete) neither brings the deleted project back nor undoes the rename.
+TEST_F(VideoGallery, RenamingOrDeletingTheSelectedProjectReachesTheObjectInMemory) {
+  auto renamed = Saved("Old");
+  auto deleted = Saved("Gone");
+  ActionManager manager(base::string::FromUtf8((folder.Path() / "snapshots").string()));
+  host.manager = &manager;
+  Open();
+  ASSERT_EQ(Titles(), (std::vector<std::wstring>{Text(L"create_video"), L"Gone", L"Old"}));
+
+  host.selected = renamed;
+  auto proposed = std::make_shared<std::wstring>();
+  AnswerNextNameDialog(std::wstring(L"New"), proposed);
+  gallery->renameProjectForItem(Item(2));
+  EXPECT_EQ(ProjectInfo::initWithInfoFile(renamed->infoPath(), false)->name(), L"New");
+  for (const auto& project : gallery->getAllProjectInfos()) EXPECT_NE(project->name(), L"Old");
+
+  host.selected = deleted;
+  gallery->deleteProjectForItem(Item(1));
+  PressAlertButton(Text(L"delete_video"));
+  ASSERT_FALSE(fs::exists(ppt::Narrow(deleted->rootPath())));
+  const auto all = gallery->getAllProjectInfos();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all.front()->infoPath(), renamed->infoPath());
+}
+
 TEST_F(VideoGallery, AProjectFolderIsRemovedOnlyInsideTheProjectsFolderAndNeverThroughALink) {
   const fs::path projects = ppt::Narrow(app::AppProjectInfosPath());
   const fs::path outside = folder.Path() / "elsewhere" / "P.localized";
