@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "CW_Spin.h"
 #include "TLX_Application.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_TestFolder.h"
 
 namespace cw_playback_view_test {
 
@@ -521,6 +524,29 @@ TEST_F(PopUpFixture, EscapeInThePopUpAsksTheShellToCloseIt) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(popup.movieView().view(), &press);
   EXPECT_EQ(app.calls, std::vector<std::string>{"closePopUpPlayer"});
+}
+
+// The pop-up player's failures are shown over the window as the edit player's are: a still
+// capture that finds no picture to save (the playhead past the clip's end) puts up the alert.
+TEST_F(PopUpFixture, AStillThatCannotBeSavedIsAlertedOverTheWindow) {
+  tlx::test::TempFolder_t home{"cw_popup_home_"};
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.Path().c_str(), 1);
+  overlay->playRawMovie(projects.Record(6, *Log(cStart, 12), 0, "clip"));
+  PlaybackView& popup = overlay->popupPlaybackController();
+  FakePlayer_t& player = *players.back();
+  player.setStatus(av::PlayerStatus_t::readyToPlay);
+  player.setItemStatus(av::PlayerItemStatus_t::readyToPlay);
+  while (!player.seeks.empty()) player.completeSeek(true);
+  player.setTime(av::Time_t::MakeWithSeconds(100, 600));
+  popup.controller().captureFrame();
+  const auto alerts = [&] { return mainWindow.findChildren<QMessageBox*>(); };
+  EXPECT_TRUE(SpinUntil([&] { return !alerts().empty(); }, 2000));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_NE(alerts().front()->text().indexOf(QStringLiteral("could not be written")), -1);
+  alerts().front()->close();
+  overlay->close();
+  setenv("HOME", oldHome.c_str(), 1);
 }
 
 }  // namespace cw_playback_view_test
