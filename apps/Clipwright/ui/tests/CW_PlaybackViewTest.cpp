@@ -22,11 +22,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "AK_MenuBar.h"
+#include "BASE_Utf.h"
 #include "CW_MovieView.h"
 #include "CW_PlaybackControlsViewController.h"
 #include "CW_PlaybackFakes.h"
@@ -547,6 +549,26 @@ TEST_F(PopUpFixture, AStillThatCannotBeSavedIsAlertedOverTheWindow) {
   alerts().front()->close();
   overlay->close();
   setenv("HOME", oldHome.c_str(), 1);
+}
+
+// A finished project whose movie cannot be built says so once, when it is opened; closing
+// the pop-up player drops the (missing) composition without saying it again.
+TEST_F(PopUpFixture, AMovieThatCannotBeBuiltIsAlertedOnceNotAgainOnClosing) {
+  // A log without its movie: the clip has no video footage.
+  auto clip = projects.Record(6, *Log(cStart, 12), 0, "gone");
+  auto project = project_telemetry_support::TelemetryProjects_t::Project({clip});
+  std::filesystem::rename(base::string::ToUtf8(clip->moviePath()), base::string::ToUtf8(clip->moviePath()) + ".away");
+  const auto alerts = [&] { return mainWindow.findChildren<QMessageBox*>(); };
+  overlay->playProject(project);
+  EXPECT_TRUE(SpinUntil([&] { return !alerts().empty(); }, 2000));
+  ASSERT_EQ(alerts().size(), 1u);
+  alerts().front()->close();
+  SpinUntil([&] { return alerts().empty(); }, 2000);
+  ASSERT_TRUE(alerts().empty());
+  overlay->close();
+  Spin(100);
+  EXPECT_TRUE(alerts().empty());
+  std::filesystem::rename(base::string::ToUtf8(clip->moviePath()) + ".away", base::string::ToUtf8(clip->moviePath()));
 }
 
 }  // namespace cw_playback_view_test
