@@ -531,9 +531,13 @@ TEST_F(PopUpFixture, EscapeInThePopUpAsksTheShellToCloseIt) {
 // The pop-up player's failures are shown over the window as the edit player's are: a still
 // capture that finds no picture to save (the playhead past the clip's end) puts up the alert.
 TEST_F(PopUpFixture, AStillThatCannotBeSavedIsAlertedOverTheWindow) {
-  tlx::test::TempFolder_t home{"cw_popup_home_"};
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.Path().c_str(), 1);
+  // The capture folder lies in the user's home: a home of the test's own, given back after.
+  struct Home_t {
+    tlx::test::TempFolder_t folder{"cw_popup_home_"};
+    std::string old = std::getenv("HOME") ? std::getenv("HOME") : "";
+    Home_t() { setenv("HOME", folder.Path().c_str(), 1); }
+    ~Home_t() { setenv("HOME", old.c_str(), 1); }
+  } home;
   overlay->playRawMovie(projects.Record(6, *Log(cStart, 12), 0, "clip"));
   PlaybackView& popup = overlay->popupPlaybackController();
   FakePlayer_t& player = *players.back();
@@ -548,7 +552,6 @@ TEST_F(PopUpFixture, AStillThatCannotBeSavedIsAlertedOverTheWindow) {
   EXPECT_NE(alerts().front()->text().indexOf(QStringLiteral("could not be written")), -1);
   alerts().front()->close();
   overlay->close();
-  setenv("HOME", oldHome.c_str(), 1);
 }
 
 // A finished project whose movie cannot be built says so once, when it is opened; closing
