@@ -116,6 +116,28 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes, in
   return true;
 }
 
+// Takes the editor's selection off a dock for as long as it lives, then selects the same
+// widgets again in their order: the photo shows the overlay as the movie does, without the
+// outlines that mark what the user selected on the picture.
+class SelectionHidden_t {
+ public:
+  explicit SelectionHidden_t(hud::WidgetDock_t* dock) : mDock(dock) {
+    if (!mDock) return;
+    mSelected = mDock->GetSelected();
+    mDock->DeselectAll();
+  }
+  ~SelectionHidden_t() {
+    if (!mDock) return;
+    for (const std::shared_ptr<hud::Widget_t>& widget : mSelected) mDock->SelectAppend(widget);
+  }
+  SelectionHidden_t(const SelectionHidden_t&) = delete;
+  SelectionHidden_t& operator=(const SelectionHidden_t&) = delete;
+
+ private:
+  hud::WidgetDock_t* mDock;
+  hud::WidgetDock_t::Widgets_t mSelected;
+};
+
 PlaybackViewController::SoundPlayer_t& ApplicationSoundPlayer() {
   static PlaybackViewController::SoundPlayer_t player;
   return player;
@@ -244,6 +266,8 @@ void PlaybackViewController::captureFrame() {
       const base::graphics::Rect_t rect(0, 0, image->Width(), image->Height());
       graphics::Renderer_t renderer(&context, rect.Size());
       const auto state = renderer.CreateSmartState();
+      const cfc::SelectionHidden_t gaugesSelection(gaugesDock.get());
+      const cfc::SelectionHidden_t titlesSelection(titlesDock.get());
       if (gaugesDock) gaugesDock->Draw(renderer, rect);
       if (titlesDock) titlesDock->Draw(renderer, rect);
     } catch (const std::exception& failure) {

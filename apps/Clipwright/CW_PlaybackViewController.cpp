@@ -214,6 +214,11 @@ void PlaybackViewController::setMovie(const av::PlayerSource_t& movie) {
   movieChanged();
 }
 
+void PlaybackViewController::dropMovie() {
+  mMovie = av::PlayerSource_t();
+  movieDidLoad();
+}
+
 void PlaybackViewController::movieChanged() {
   ProjectInfo* project = projectInfo();
   if (mMovie.empty() && project && project->movieError()) {

@@ -86,6 +86,9 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   ProjectInfo* projectInfo() const;
   std::shared_ptr<ProjectInfo> projectInfoRef() const;
   void setMovie(const av::PlayerSource_t& movie);
+  // Lets go of the composition (the pop-up window closed): setMovie with nothing, without
+  // alerting again about a movie that could not be built (that was said when it was loaded).
+  void dropMovie();
   const av::PlayerSource_t& movie() const { return mMovie; }
   av::Player_t* player() const { return mPlayer.get(); }
 

@@ -336,6 +336,43 @@ TEST_F(FrameCapture, GaugesAreDrawnOnlyWhenTheClipShowsItsOverlays) {
   EXPECT_GT(MeanBrightness(drawn), MeanBrightness(bare) + 3.0);
 }
 
+// A gauge or a title the user has selected on the edit page is outlined on the picture; the
+// photo shows the overlay as the movie does, without the outlines, and the selection stays.
+TEST_F(FrameCapture, SelectionOutlinesStayOffThePhotoAndTheSelectionStays) {
+  auto project = Project(true);
+  Show(project, At(3));
+  auto gauges = std::make_shared<hud::WidgetDock_t>();
+  auto titles = std::make_shared<hud::WidgetDock_t>();
+  std::shared_ptr<hud::Widget_t> gauge = fx::WidgetFromText(fx::TextGauge(900, 500, {"speed"}));
+  std::shared_ptr<hud::Widget_t> title = fx::WidgetFromText(fx::TextGauge(600, 300, {"speed"}));
+  gauges->AddWidget(gauge, hud::ValueDataType_t::speed);
+  titles->AddWidget(title, hud::ValueDataType_t::speed);
+  view.gauges = gauges;
+  view.titles = titles;
+  controller->captureFrame();
+  const fs::path plain = kavo / "Ride-00-00-03-00.jpg";
+  ASSERT_TRUE(fs::exists(plain));
+
+  struct Case_t {
+    const char* name;
+    bool gauge, title;
+  };
+  const Case_t cases[] = {{"gauge", true, false}, {"title", false, true}};
+  int number = 2;
+  for (const Case_t& c : cases) {
+    gauges->DeselectAll();
+    titles->DeselectAll();
+    if (c.gauge) gauges->SelectAppend(std::shared_ptr<const hud::Widget_t>(gauge));
+    if (c.title) titles->SelectAppend(std::shared_ptr<const hud::Widget_t>(title));
+    controller->captureFrame();
+    const fs::path photo = kavo / ("Ride-00-00-03-00 " + std::to_string(number++) + ".jpg");
+    ASSERT_TRUE(fs::exists(photo)) << c.name;
+    EXPECT_LT(MeanDifference(ReadJpeg(photo), ReadJpeg(plain)), 0.5) << c.name;
+    EXPECT_EQ(gauges->HasWidgetSelected(), c.gauge) << c.name;
+    EXPECT_EQ(titles->HasWidgetSelected(), c.title) << c.name;
+  }
+}
+
 TEST_F(FrameCapture, OnATransitionTheOutgoingClipRulesTheFirstHalf) {
   // Two clips of 10 s with a 2 s cross-fade: the overlap runs from 8 s to 10 s.
   auto project = projects.Project({projects.Record(10, *Log(cStart, 20), 0, "one"),

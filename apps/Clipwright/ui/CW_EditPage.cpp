@@ -1,6 +1,5 @@
 #include "CW_EditPage.h"
 
-#include <QMessageBox>
 #include <QStyle>
 #include <QWidget>
 
@@ -244,13 +243,6 @@ EditPage::Impl_t::Impl_t(::AppDelegate& app, Settings_t settings)
   // note goes, or comes back.
   player().setMovieTrackObserver([this] {
     if (mOverlay) mOverlay->updateForDisplay();
-  });
-  player().setAlertPresenter([this](const std::wstring& message) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clipwright"), ak::ToQString(message),
-                                QMessageBox::Ok, mApp.mainWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
   });
 
   // The strip keeps its cells' height with the scroll bar under them; the timeline overlay

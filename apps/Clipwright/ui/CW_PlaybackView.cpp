@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QParallelAnimationGroup>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,6 +30,7 @@
 
 #include "AK_ChildWindows.h"
 #include "AK_MenuBar.h"
+#include "AK_Qt.h"
 #include "AV_Asset.h"
 #include "CW_MovieView.h"
 #include "CW_PlaybackControlsViewController.h"
@@ -292,6 +294,16 @@ PlaybackView::PlaybackView(PlaybackViewController::PlayerFactory_t makePlayer, c
   if (d.navBar) c.setNavBar(d.navBar.get());
   c.setPlaybackPage(this);
   d.movieView->setReadyForDisplayHandler([&c] { c.readyForDisplayChanged(); });
+  // The player's alerts come up over the window that holds its view (the main window, or
+  // the full-screen window), for the edit player and the pop-up player alike.
+  c.setAlertPresenter([view = QPointer<QWidget>(d.view)](const std::wstring& message) {
+    QWidget* window = view ? view->window() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clipwright"), ak::ToQString(message),
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+  });
   setPrimaryView(nullptr);
   for (QWidget* bar : {d.controls->view(), d.navBar ? d.navBar->view() : nullptr}) {
     if (!bar) continue;

@@ -147,7 +147,7 @@ void VideoOverlayWindowController::close() {
   popup.exitFullScreen();
   popup.viewWillDetachFromWindow();
   popup.controller().stopMovie();
-  popup.controller().setMovie(av::PlayerSource_t());
+  popup.controller().dropMovie();
   ak::SetMenuBarVisible(true);
   popup.unhideCursor();
   popup.unhideControls();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -20,11 +21,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "AK_MenuBar.h"
+#include "BASE_Utf.h"
 #include "CW_MovieView.h"
 #include "CW_PlaybackControlsViewController.h"
 #include "CW_PlaybackFakes.h"
@@ -39,6 +43,7 @@
 #include "CW_Spin.h"
 #include "TLX_Application.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_TestFolder.h"
 
 namespace cw_playback_view_test {
 
@@ -521,6 +526,52 @@ TEST_F(PopUpFixture, EscapeInThePopUpAsksTheShellToCloseIt) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(popup.movieView().view(), &press);
   EXPECT_EQ(app.calls, std::vector<std::string>{"closePopUpPlayer"});
+}
+
+// The pop-up player's failures are shown over the window as the edit player's are: a still
+// capture that finds no picture to save (the playhead past the clip's end) puts up the alert.
+TEST_F(PopUpFixture, AStillThatCannotBeSavedIsAlertedOverTheWindow) {
+  // The capture folder lies in the user's home: a home of the test's own, given back after.
+  struct Home_t {
+    tlx::test::TempFolder_t folder{"cw_popup_home_"};
+    std::string old = std::getenv("HOME") ? std::getenv("HOME") : "";
+    Home_t() { setenv("HOME", folder.Path().c_str(), 1); }
+    ~Home_t() { setenv("HOME", old.c_str(), 1); }
+  } home;
+  overlay->playRawMovie(projects.Record(6, *Log(cStart, 12), 0, "clip"));
+  PlaybackView& popup = overlay->popupPlaybackController();
+  FakePlayer_t& player = *players.back();
+  player.setStatus(av::PlayerStatus_t::readyToPlay);
+  player.setItemStatus(av::PlayerItemStatus_t::readyToPlay);
+  while (!player.seeks.empty()) player.completeSeek(true);
+  player.setTime(av::Time_t::MakeWithSeconds(100, 600));
+  popup.controller().captureFrame();
+  const auto alerts = [&] { return mainWindow.findChildren<QMessageBox*>(); };
+  EXPECT_TRUE(SpinUntil([&] { return !alerts().empty(); }, 2000));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_NE(alerts().front()->text().indexOf(QStringLiteral("could not be written")), -1);
+  alerts().front()->close();
+  overlay->close();
+}
+
+// A finished project whose movie cannot be built says so once, when it is opened; closing
+// the pop-up player drops the (missing) composition without saying it again.
+TEST_F(PopUpFixture, AMovieThatCannotBeBuiltIsAlertedOnceNotAgainOnClosing) {
+  // A log without its movie: the clip has no video footage.
+  auto clip = projects.Record(6, *Log(cStart, 12), 0, "gone");
+  auto project = project_telemetry_support::TelemetryProjects_t::Project({clip});
+  std::filesystem::rename(base::string::ToUtf8(clip->moviePath()), base::string::ToUtf8(clip->moviePath()) + ".away");
+  const auto alerts = [&] { return mainWindow.findChildren<QMessageBox*>(); };
+  overlay->playProject(project);
+  EXPECT_TRUE(SpinUntil([&] { return !alerts().empty(); }, 2000));
+  ASSERT_EQ(alerts().size(), 1u);
+  alerts().front()->close();
+  SpinUntil([&] { return alerts().empty(); }, 2000);
+  ASSERT_TRUE(alerts().empty());
+  overlay->close();
+  Spin(100);
+  EXPECT_TRUE(alerts().empty());
+  std::filesystem::rename(base::string::ToUtf8(clip->moviePath()) + ".away", base::string::ToUtf8(clip->moviePath()));
 }
 
 }  // namespace cw_playback_view_test
