@@ -355,18 +355,22 @@ void TextElementControl::syncPosition() {
   const auto frame = component->Frame();
   base::graphics::Rect_t gauge;
   if (const auto* widget = PreviewGauge()) gauge = widget->Frame();
-  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
-  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
   if (mXStepper) {
     mXStepper->setMinValue(std::trunc(-frame.width));
     mXStepper->setMaxValue(std::trunc(gauge.width + frame.width));
-    if (mXCoordinate) mXStepper->setIntValue(dw_text_element_control::IntValue(mXCoordinate->text()));
   }
   if (mYStepper) {
     mYStepper->setMinValue(std::trunc(-frame.height));
     mYStepper->setMaxValue(std::trunc(gauge.height + frame.height));
-    if (mYCoordinate) mYStepper->setIntValue(dw_text_element_control::IntValue(mYCoordinate->text()));
   }
+  showPosition(frame.x, frame.y);
+}
+
+void TextElementControl::showPosition(double x, double y) {
+  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(x));
+  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(y));
+  if (mXStepper && mXCoordinate) mXStepper->setIntValue(dw_text_element_control::IntValue(mXCoordinate->text()));
+  if (mYStepper && mYCoordinate) mYStepper->setIntValue(dw_text_element_control::IntValue(mYCoordinate->text()));
 }
 
 // ---- Applying edits ----
@@ -402,8 +406,8 @@ void TextElementControl::setHorizontalAlignment() {
   frame.x = component->PositionForHorizontalAlignment(alignment);
   component->Frame(frame);
   component->NeedsDisplay(true);
-  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
-  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
+  // The steppers go on from the new anchor, or their next step would move the text back.
+  showPosition(frame.x, frame.y);
   component->HorizontalAlignment(alignment);
   component->NeedsDisplay(true);
   postChange();
@@ -419,8 +423,8 @@ void TextElementControl::setVerticalAlignment() {
   frame.y = component->PositionForVerticalAlignment(alignment);
   component->Frame(frame);
   component->NeedsDisplay(true);
-  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
-  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
+  // The steppers go on from the new anchor, or their next step would move the text back.
+  showPosition(frame.x, frame.y);
   component->VerticalAlignment(alignment);
   component->NeedsDisplay(true);
   postChange();

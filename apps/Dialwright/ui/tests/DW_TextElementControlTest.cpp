@@ -225,6 +225,16 @@ TEST_F(TextElementControlTest, ChangingTheAlignmentKeepsTheTextWhereItWas) {
   EXPECT_GT(mComponent->Frame().x, 20 + 10);  // the anchor moved by the text's width
   EXPECT_EQ(mX.text(), QString::number(static_cast<long long>(std::nearbyint(mComponent->Frame().x))));
   EXPECT_EQ(mPosts, 1);
+  // The stepper goes on from the new anchor: one step moves the text by one point.
+  const int anchor = mX.text().toInt();
+  mXStepper.stepUp();
+  EXPECT_EQ(mComponent->Frame().x, anchor + 1);
+  mVertical.setSelectedSegment(2);
+  mControl->setVerticalAlignment();
+  const int bottom = mY.text().toInt();
+  mYStepper.stepDown();
+  EXPECT_EQ(mComponent->Frame().y, bottom - 1);
+  mPosts = 0;
   // No segment: centre, and top for the vertical control.
   mHorizontal.setSelectedSegment(-1);
   mControl->setHorizontalAlignment();
