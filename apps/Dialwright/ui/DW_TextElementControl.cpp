@@ -434,6 +434,12 @@ void TextElementControl::setFontSize() {
   const auto component = mTextComponent.lock();
   if (!component || !mFontSizeComboBox) return;
   const float size = dw_text_element_control::FloatValue(mFontSizeComboBox->currentText());
+  // The size formatter takes nothing below 1 (a cleared box shows "0"): a text of no size
+  // would vanish from the gauge. The box shows the text's size again.
+  if (size < 1) {
+    syncFontSize();
+    return;
+  }
   if (std::fabs(size - component->FontSize()) <= 0.01) return;
   component->FontSize(size);
   postChange();

@@ -313,6 +313,13 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
   EXPECT_EQ(mSize.count(), 16);
   EXPECT_EQ(mSize.findText("13"), -1);
+  // Cleared ("0") and confirmed: a size below 1 is refused, the text keeps its size.
+  mSize.lineEdit()->selectAll();
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(mSize.currentText(), "0");
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
+  EXPECT_EQ(mSize.currentText(), "13");
 }
 
 TEST_F(TextElementControlTest, AFontTheComputerLacksIsListedSortedAndSelected) {
