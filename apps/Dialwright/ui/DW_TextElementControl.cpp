@@ -121,12 +121,7 @@ void TextElementControl::connectControls() {
   if (mColorModePopUpButton) {
     QObject::connect(mColorModePopUpButton, &QComboBox::activated, context, [this] { setColorMode(); });
   }
-  if (mTransparencySlider) {
-    QObject::connect(mTransparencySlider, &QSlider::sliderMoved, context, [this] { setTransparency(); });
-    QObject::connect(mTransparencySlider, &QSlider::actionTriggered, context, [this](int action) {
-      if (action != QAbstractSlider::SliderMove) setTransparency();
-    });
-  }
+  ConnectSliderMoves(mTransparencySlider, context, [this] { setTransparency(); });
   if (mXStepper) mXStepper->setAction([this] { setX(); });
   if (mYStepper) mYStepper->setAction([this] { setY(); });
   connectEditing();

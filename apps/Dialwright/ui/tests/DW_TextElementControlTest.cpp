@@ -289,6 +289,18 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   mControl->setTransparency();
   EXPECT_EQ(mTransparencyField.text(), "40");
   EXPECT_DOUBLE_EQ(mComponent->Transparency(), static_cast<double>(0.4f));
+  // A click beside the handle or an arrow key: the slider's new value, not the one before.
+  mTransparency.setPageStep(10);
+  mTransparency.triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(mTransparency.value(), 50);
+  EXPECT_EQ(mTransparencyField.text(), "50");
+  EXPECT_DOUBLE_EQ(mComponent->Transparency(), static_cast<double>(0.5f));
+  // Dragged: every step applies where the handle is.
+  mTransparency.setSliderDown(true);
+  mTransparency.setSliderPosition(70);
+  EXPECT_EQ(mTransparencyField.text(), "70");
+  EXPECT_DOUBLE_EQ(mComponent->Transparency(), static_cast<double>(0.7f));
+  mTransparency.setSliderDown(false);
 
   // The size box: tidied while typing, applied by its action only.
   const double size = mComponent->FontSize();
