@@ -623,7 +623,7 @@ bool AppDelegate::applicationOpenFile(const std::string& path) {
   // the next start from wherever that is).
   std::error_code ignored;
   const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ignored);
-  const std::string file = full.empty() ? path : full.lexically_normal().string();
+  const std::string file = path.empty() || full.empty() ? path : full.lexically_normal().string();
   if (!promptToSaveChanges()) {
     fnd::RunLoop_t::Main().Post([this, file] { openFileUrl(file); });
   }
