@@ -114,8 +114,10 @@ void TextElementControl::connectControls() {
   if (mVerticalAlignmentControl) mVerticalAlignmentControl->setAction([this] { setVerticalAlignment(); });
   if (mFontSizeComboBox) {
     QObject::connect(mFontSizeComboBox, &QComboBox::activated, context, [this] { setFontSize(); });
+    // A typed size is confirmed by Return and by leaving the box, as a text field ends
+    // its editing; otherwise the box would keep showing a size the text does not have.
     if (QLineEdit* edit = mFontSizeComboBox->lineEdit()) {
-      QObject::connect(edit, &QLineEdit::returnPressed, context, [this] { setFontSize(); });
+      QObject::connect(edit, &QLineEdit::editingFinished, context, [this] { setFontSize(); });
     }
   }
   if (mColorModePopUpButton) {

@@ -2,7 +2,9 @@
 // edit reaches the component, typed text included.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,6 +327,17 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
   EXPECT_EQ(mSize.count(), 16);
   EXPECT_EQ(mSize.findText("13"), -1);
+  // Typed and left for another control: applied as well, the box never shows a size the
+  // text does not have.
+  mSize.lineEdit()->selectAll();
+  QTest::keyClicks(mSize.lineEdit(), "15");
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(mSize.lineEdit(), &left);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 15);
+  mSize.lineEdit()->selectAll();
+  QTest::keyClicks(mSize.lineEdit(), "13");
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
   // Cleared ("0") and confirmed: a size below 1 is refused, the text keeps its size.
   mSize.lineEdit()->selectAll();
   QTest::keyClick(mSize.lineEdit(), Qt::Key_Backspace);
