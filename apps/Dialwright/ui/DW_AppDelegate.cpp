@@ -618,8 +618,14 @@ void AppDelegate::openFileUrl(const std::optional<std::string>& path) {
 }
 
 bool AppDelegate::applicationOpenFile(const std::string& path) {
+  // A path typed in a terminal is relative to the folder the program started in; the
+  // document is kept by its full path (its folder takes the pictures, and it reopens at
+  // the next start from wherever that is).
+  std::error_code ignored;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ignored);
+  const std::string file = path.empty() || full.empty() ? path : full.lexically_normal().string();
   if (!promptToSaveChanges()) {
-    fnd::RunLoop_t::Main().Post([this, path] { openFileUrl(path); });
+    fnd::RunLoop_t::Main().Post([this, file] { openFileUrl(file); });
   }
   return true;
 }

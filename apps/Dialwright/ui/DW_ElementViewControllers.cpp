@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "BASE_String.h"
@@ -61,6 +62,19 @@ std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocu
 
 void ShowFieldText(QLineEdit* field, const QString& text) {
   if (field && field->text() != text) field->setText(text);
+}
+
+void ConnectSliderMoves(QSlider* slider, QObject* context, std::function<void()> action) {
+  if (!slider) return;
+  QObject::connect(slider, &QSlider::sliderMoved, context, [slider, action] {
+    slider->setValue(slider->sliderPosition());
+    action();
+  });
+  QObject::connect(slider, &QSlider::actionTriggered, context, [slider, action](int kind) {
+    if (kind == QAbstractSlider::SliderMove) return;  // a drag: reported by sliderMoved
+    slider->setValue(slider->sliderPosition());
+    action();
+  });
 }
 
 void TakeStyleColor(hud::Component_t& component, const ColorWell* well) {

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
+class QSlider;
 class QVBoxLayout;
 class QString;
 class QWidget;
@@ -43,6 +44,12 @@ std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocu
 // moves its insertion point to the end, which would send the next keystroke of a user
 // typing mid-field to the end.
 void ShowFieldText(QLineEdit* field, const QString& text);
+
+// Runs `action` for every move the user makes with the slider: a drag of its handle, a
+// click beside it, an arrow key. The slider reports such a move before it takes the new
+// position as its value; the value is taken first, so that the action reads the position
+// the user sees, not the one before.
+void ConnectSliderMoves(QSlider* slider, QObject* context, std::function<void()> action);
 
 // Gives the component the colour its colour style names: the preview gauge's colour of that
 // kind, or the well's colour for the custom style; nothing without the gauge (or the well).

@@ -534,10 +534,19 @@ void ElementsTableViewController::moveElementFromTableIndex(int from, int to) {
       }
     }
   } else {
-    // Up the table onto an interval row: land above the whole block of markings, so they
-    // stay consecutive.
-    if (IntervalElementPanel* target = intervalPanel(to); target && from > to && target->intervalsCount() > 0) {
-      b += target->intervalsCount() - 1;
+    // Up the table onto an interval row: land above the markings that lie side by side
+    // from the row's first one, so a whole block stays whole. Markings added one after
+    // another may have other elements between them; landing above the last marking would
+    // then also lift the element over those, past the row it was moved to.
+    if (IntervalElementPanel* target = intervalPanel(to); target && from > to) {
+      const auto& children = gauge->Group().Children();
+      const auto markings = target->intervalComponentPtrs();
+      auto isMarking = [&markings](const hud::Component_t* child) {
+        return std::any_of(markings.begin(), markings.end(),
+                           [child](const auto& marking) { return marking.lock().get() == child; });
+      };
+      auto next = std::next(children.begin(), std::clamp(b + 1, 0L, static_cast<long>(children.size())));
+      for (; next != children.end() && isMarking(next->get()); ++next) ++b;
     }
     moveListIndex(*gauge, a, b);
   }

@@ -76,10 +76,7 @@ GraphicElementViewController::GraphicElementViewController(std::weak_ptr<hud::Im
 
   QObject* context = mFocusWatcher.get();
   QObject::connect(mColorModePopUpButton, &QComboBox::activated, context, [this] { setColorMode(); });
-  QObject::connect(mTransparencySlider, &QSlider::sliderMoved, context, [this] { setTransparency(); });
-  QObject::connect(mTransparencySlider, &QSlider::actionTriggered, context, [this](int action) {
-    if (action != QAbstractSlider::SliderMove) setTransparency();
-  });
+  ConnectSliderMoves(mTransparencySlider, context, [this] { setTransparency(); });
   for (QLineEdit* field : {mTransparencyTextField.data(), mXCoordinate.data(), mYCoordinate.data()}) {
     QObject::connect(field, &QLineEdit::textEdited, context, [this, field] { controlTextDidChange(field); });
     field->installEventFilter(context);

@@ -268,10 +268,7 @@ void IntervalElementViewController::wireGroupControls() {
     QObject::connect(edit, &QLineEdit::returnPressed, view, [this] { setFontSize(); });
   }
   QObject::connect(mColorModePopUpButton, &QComboBox::activated, view, [this] { setColorMode(); });
-  QObject::connect(mTransparencySlider, &QSlider::sliderMoved, view, [this] { setTransparency(); });
-  QObject::connect(mTransparencySlider, &QSlider::actionTriggered, view, [this](int action) {
-    if (action != QAbstractSlider::SliderMove) setTransparency();
-  });
+  ConnectSliderMoves(mTransparencySlider, view, [this] { setTransparency(); });
   // A typed transparency or size changes the dummy through the control's editing message
   // (connected first); it reaches the markings like the slider's and the box's choice.
   QObject::connect(mTransparencyTextField, &QLineEdit::textEdited, view, [this] {
@@ -618,10 +615,7 @@ void IntervalElementViewController::initPopoverIntervalMarking(std::weak_ptr<hud
     QObject::connect(edit, &QLineEdit::returnPressed, context, [this] { setPopoverFontSize(); });
   }
   QObject::connect(mPopoverColorModePopUpButton, &QComboBox::activated, context, [this] { setPopoverColorMode(); });
-  QObject::connect(mPopoverTransparencySlider, &QSlider::sliderMoved, context, [this] { setPopoverTransparency(); });
-  QObject::connect(mPopoverTransparencySlider, &QSlider::actionTriggered, context, [this](int action) {
-    if (action != QAbstractSlider::SliderMove) setPopoverTransparency();
-  });
+  ConnectSliderMoves(mPopoverTransparencySlider, context, [this] { setPopoverTransparency(); });
   mPopoverXStepper->setAction([this] { xPopoverStepperClicked(); });
   mPopoverYStepper->setAction([this] { yPopoverStepperClicked(); });
   // Typed values reach the marking through the control's editing messages; the group

@@ -114,19 +114,16 @@ void TextElementControl::connectControls() {
   if (mVerticalAlignmentControl) mVerticalAlignmentControl->setAction([this] { setVerticalAlignment(); });
   if (mFontSizeComboBox) {
     QObject::connect(mFontSizeComboBox, &QComboBox::activated, context, [this] { setFontSize(); });
+    // A typed size is confirmed by Return and by leaving the box, as a text field ends
+    // its editing; otherwise the box would keep showing a size the text does not have.
     if (QLineEdit* edit = mFontSizeComboBox->lineEdit()) {
-      QObject::connect(edit, &QLineEdit::returnPressed, context, [this] { setFontSize(); });
+      QObject::connect(edit, &QLineEdit::editingFinished, context, [this] { setFontSize(); });
     }
   }
   if (mColorModePopUpButton) {
     QObject::connect(mColorModePopUpButton, &QComboBox::activated, context, [this] { setColorMode(); });
   }
-  if (mTransparencySlider) {
-    QObject::connect(mTransparencySlider, &QSlider::sliderMoved, context, [this] { setTransparency(); });
-    QObject::connect(mTransparencySlider, &QSlider::actionTriggered, context, [this](int action) {
-      if (action != QAbstractSlider::SliderMove) setTransparency();
-    });
-  }
+  ConnectSliderMoves(mTransparencySlider, context, [this] { setTransparency(); });
   if (mXStepper) mXStepper->setAction([this] { setX(); });
   if (mYStepper) mYStepper->setAction([this] { setY(); });
   connectEditing();
@@ -355,18 +352,22 @@ void TextElementControl::syncPosition() {
   const auto frame = component->Frame();
   base::graphics::Rect_t gauge;
   if (const auto* widget = PreviewGauge()) gauge = widget->Frame();
-  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
-  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
   if (mXStepper) {
     mXStepper->setMinValue(std::trunc(-frame.width));
     mXStepper->setMaxValue(std::trunc(gauge.width + frame.width));
-    if (mXCoordinate) mXStepper->setIntValue(dw_text_element_control::IntValue(mXCoordinate->text()));
   }
   if (mYStepper) {
     mYStepper->setMinValue(std::trunc(-frame.height));
     mYStepper->setMaxValue(std::trunc(gauge.height + frame.height));
-    if (mYCoordinate) mYStepper->setIntValue(dw_text_element_control::IntValue(mYCoordinate->text()));
   }
+  showPosition(frame.x, frame.y);
+}
+
+void TextElementControl::showPosition(double x, double y) {
+  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(x));
+  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(y));
+  if (mXStepper && mXCoordinate) mXStepper->setIntValue(dw_text_element_control::IntValue(mXCoordinate->text()));
+  if (mYStepper && mYCoordinate) mYStepper->setIntValue(dw_text_element_control::IntValue(mYCoordinate->text()));
 }
 
 // ---- Applying edits ----
@@ -402,8 +403,8 @@ void TextElementControl::setHorizontalAlignment() {
   frame.x = component->PositionForHorizontalAlignment(alignment);
   component->Frame(frame);
   component->NeedsDisplay(true);
-  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
-  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
+  // The steppers go on from the new anchor, or their next step would move the text back.
+  showPosition(frame.x, frame.y);
   component->HorizontalAlignment(alignment);
   component->NeedsDisplay(true);
   postChange();
@@ -419,8 +420,8 @@ void TextElementControl::setVerticalAlignment() {
   frame.y = component->PositionForVerticalAlignment(alignment);
   component->Frame(frame);
   component->NeedsDisplay(true);
-  if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
-  if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
+  // The steppers go on from the new anchor, or their next step would move the text back.
+  showPosition(frame.x, frame.y);
   component->VerticalAlignment(alignment);
   component->NeedsDisplay(true);
   postChange();
@@ -430,6 +431,12 @@ void TextElementControl::setFontSize() {
   const auto component = mTextComponent.lock();
   if (!component || !mFontSizeComboBox) return;
   const float size = dw_text_element_control::FloatValue(mFontSizeComboBox->currentText());
+  // The size formatter takes nothing below 1 (a cleared box shows "0"): a text of no size
+  // would vanish from the gauge. The box shows the text's size again.
+  if (size < 1) {
+    syncFontSize();
+    return;
+  }
   if (std::fabs(size - component->FontSize()) <= 0.01) return;
   component->FontSize(size);
   postChange();

@@ -143,6 +143,8 @@ class TextElementControl {
 
  private:
   void moveTo(const std::shared_ptr<hud::TextComponent_t>& component);
+  // Shows the anchor in the position fields; each stepper takes its field's whole value.
+  void showPosition(double x, double y);
   void connectControls();
   void connectEditing();
 

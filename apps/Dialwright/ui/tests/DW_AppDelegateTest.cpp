@@ -451,6 +451,22 @@ TEST_F(DelegateTest, CancelInTheQuestionOfAFileFromTheFileManagerOpensNothing) {
   EXPECT_EQ(delegate.currentUrl(), other);
 }
 
+TEST_F(DelegateTest, AFileGivenByARelativePathOpensByItsFullPath) {
+  // As typed in a terminal: the file, its folder for pictures and saving, and the path
+  // reopened at the next start must not depend on the folder the program was started in.
+  AppDelegate& delegate = Start();
+  Gauge("relative.cwg");
+  const fs::path started = fs::current_path();
+  fs::current_path(mFolder.Path());
+  const std::string full = (fs::current_path() / "relative.cwg").string();
+  EXPECT_TRUE(delegate.applicationOpenFile("./relative.cwg"));
+  fs::current_path(started);
+  Drain();
+  EXPECT_EQ(delegate.currentUrl(), full);
+  EXPECT_EQ(mDefaults->StringForKey("lastFileUrl"), delegate.currentUrl());
+  EXPECT_TRUE(delegate.renderView()->isWidget());
+}
+
 TEST_F(DelegateTest, ATemplateTakesTheElementsBoxOutAndAGaugePutsItBack) {
   AppDelegate& delegate = Start();
   QWidget* box = delegate.componentsBox();

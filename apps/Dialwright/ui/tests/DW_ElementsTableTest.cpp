@@ -250,6 +250,18 @@ TEST_F(ElementsTableTest, MovingAnIntervalRowGathersItsMarkingsBesideTheTarget) 
   }
 }
 
+TEST_F(ElementsTableTest, AnElementMovedUpOntoSplitMarkingsLandsOneRowUpAndStaysSelected) {
+  // Rows [C, interval, A] over the list [A, I0, C, I1]: A one row up goes between the
+  // interval row and C, not over C.
+  Load(cSplitMarkings);
+  mTable.selectRowExtendingSelection(2);
+  mTable.moveSelectedElementUp();
+  Settle(60);
+  EXPECT_EQ(Order(), (Order_t{"I0", "A", "C", "I1"}));
+  ASSERT_EQ(mTable.tableSelectedRow(), 1);
+  EXPECT_EQ(mTable.rowViewControllers()[1]->componentPtr().lock().get(), Child("A").get());
+}
+
 TEST_F(ElementsTableTest, DragsMoveTheFirstRowAboveTheDropRowAndRefuseTheRest) {
   Load();
   const QString type = QString::fromStdString(win::PasteboardDraggingData());

@@ -123,6 +123,14 @@ TEST_F(GraphicElementPanelTest, TransparencyIsTypedInPercentAndRefusedOutsideThe
   Type(mPanel->transparencyTextField(), "");
   EXPECT_EQ(mImage->Transparency(), 0.0);
   EXPECT_EQ(mPanel->transparencyTextField()->text(), "0");
+
+  // A click beside the slider's handle applies the value it moved to.
+  QSlider* slider = mPanel->transparencySlider();
+  slider->setPageStep(10);
+  slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(slider->value(), 10);
+  EXPECT_EQ(mPanel->transparencyTextField()->text(), "10");
+  EXPECT_EQ(mImage->Transparency(), static_cast<double>(10.0f / 100.0f));
 }
 
 TEST_F(GraphicElementPanelTest, TheStepperRangeBoundsTypedCoordinates) {

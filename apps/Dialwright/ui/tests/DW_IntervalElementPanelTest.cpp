@@ -490,6 +490,10 @@ TEST_F(IntervalElementPanelTest, TransparencyZeroShowsTheSliderAtZeroAndAnEmptyF
   mPanel->transparencySlider()->setValue(40);
   mPanel->setTransparency();
   for (const auto& marking : mMarkings) EXPECT_NEAR(marking->Transparency(), 0.4, 1e-6);
+  // A click beside the handle: the value it moved to.
+  mPanel->transparencySlider()->setPageStep(10);
+  mPanel->transparencySlider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  for (const auto& marking : mMarkings) EXPECT_NEAR(marking->Transparency(), 0.5, 1e-6);
   // So does a typed value.
   QLineEdit* field = mPanel->transparencyTextField();
   field->setFocus();

@@ -2,7 +2,9 @@
 // edit reaches the component, typed text included.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,6 +227,16 @@ TEST_F(TextElementControlTest, ChangingTheAlignmentKeepsTheTextWhereItWas) {
   EXPECT_GT(mComponent->Frame().x, 20 + 10);  // the anchor moved by the text's width
   EXPECT_EQ(mX.text(), QString::number(static_cast<long long>(std::nearbyint(mComponent->Frame().x))));
   EXPECT_EQ(mPosts, 1);
+  // The stepper goes on from the new anchor: one step moves the text by one point.
+  const int anchor = mX.text().toInt();
+  mXStepper.stepUp();
+  EXPECT_EQ(mComponent->Frame().x, anchor + 1);
+  mVertical.setSelectedSegment(2);
+  mControl->setVerticalAlignment();
+  const int bottom = mY.text().toInt();
+  mYStepper.stepDown();
+  EXPECT_EQ(mComponent->Frame().y, bottom - 1);
+  mPosts = 0;
   // No segment: centre, and top for the vertical control.
   mHorizontal.setSelectedSegment(-1);
   mControl->setHorizontalAlignment();
@@ -279,6 +291,18 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   mControl->setTransparency();
   EXPECT_EQ(mTransparencyField.text(), "40");
   EXPECT_DOUBLE_EQ(mComponent->Transparency(), static_cast<double>(0.4f));
+  // A click beside the handle or an arrow key: the slider's new value, not the one before.
+  mTransparency.setPageStep(10);
+  mTransparency.triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(mTransparency.value(), 50);
+  EXPECT_EQ(mTransparencyField.text(), "50");
+  EXPECT_DOUBLE_EQ(mComponent->Transparency(), static_cast<double>(0.5f));
+  // Dragged: every step applies where the handle is.
+  mTransparency.setSliderDown(true);
+  mTransparency.setSliderPosition(70);
+  EXPECT_EQ(mTransparencyField.text(), "70");
+  EXPECT_DOUBLE_EQ(mComponent->Transparency(), static_cast<double>(0.7f));
+  mTransparency.setSliderDown(false);
 
   // The size box: tidied while typing, applied by its action only.
   const double size = mComponent->FontSize();
@@ -303,6 +327,24 @@ TEST_F(TextElementControlTest, TypedTransparencyAndFontSize) {
   EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
   EXPECT_EQ(mSize.count(), 16);
   EXPECT_EQ(mSize.findText("13"), -1);
+  // Typed and left for another control: applied as well, the box never shows a size the
+  // text does not have.
+  mSize.lineEdit()->selectAll();
+  QTest::keyClicks(mSize.lineEdit(), "15");
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(mSize.lineEdit(), &left);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 15);
+  mSize.lineEdit()->selectAll();
+  QTest::keyClicks(mSize.lineEdit(), "13");
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
+  // Cleared ("0") and confirmed: a size below 1 is refused, the text keeps its size.
+  mSize.lineEdit()->selectAll();
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(mSize.currentText(), "0");
+  QTest::keyClick(mSize.lineEdit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(mComponent->FontSize(), 13);
+  EXPECT_EQ(mSize.currentText(), "13");
 }
 
 TEST_F(TextElementControlTest, AFontTheComputerLacksIsListedSortedAndSelected) {
