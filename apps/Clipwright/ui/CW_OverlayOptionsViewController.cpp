@@ -332,6 +332,12 @@ void OverlayOptionsViewController::reloadOutline() {
   // opened before the catalogue was ready keeps an outline of the Get More row alone.
   if (mTab == kGaugesTab || mTab == kGraphsTab) GaugeManager::sharedManager().generateGauges();
   mReloadingOutline = true;
+  // Groups the user opened stay open, so that the rows keep standing where they stood and
+  // a reload reselects the same row.
+  std::set<const OverlayGaugeGroupItem*> expanded;
+  for (const auto& [row, group] : mOutline->groups) {
+    if (row->isExpanded()) expanded.insert(group.get());
+  }
   mOutlineView->clear();
   mOutline->groups.clear();
   mOutline->marker = nullptr;
@@ -357,6 +363,7 @@ void OverlayOptionsViewController::reloadOutline() {
       row->setText(0, QString::fromStdWString(group->name()));
       mOutline->groups[row] = group;
       for (const auto& child : group->children()) addGroup(row, child);
+      if (expanded.count(group.get()) > 0) row->setExpanded(true);
     };
     for (const auto& group : groups) addGroup(nullptr, group);
     addMarker(mTab == kGaugesTab ? L"get_more_gauges" : L"get_more_graphs");

@@ -207,6 +207,29 @@ TEST_F(OverlayPanel, EachTabSelectsItsFirstRowAndEndsWithTheGetMoreRow) {
   EXPECT_EQ(panel.outlineView()->topLevelItem(1)->text(0).toStdWString(), Text(L"accent_2_color"));
 }
 
+TEST_F(OverlayPanel, ShowingThePanelAgainKeepsTheOpenedGroupAndTheChosenSubgroup) {
+  Open(true);
+  OverlayOptionsViewController& panel = Panel();
+  panel.segmentedControlClicked(1);
+  // The second group opened and its first sub-group chosen.
+  QTreeWidgetItem* group = panel.outlineView()->topLevelItem(1);
+  ASSERT_NE(group, nullptr);
+  ASSERT_GT(group->childCount(), 1);
+  group->setExpanded(true);
+  const QString chosen = group->child(0)->text(0);
+  panel.selectRow(2);
+  ASSERT_EQ(panel.outlineView()->currentItem()->text(0), chosen);
+  const auto shown = panel.smallGauges().size() + panel.mediumGauges().size() + panel.largeGauges().size();
+
+  // The library shows the panel again (or a gauge file changed): the same rows and gauges.
+  panel.updateForDisplay();
+  EXPECT_TRUE(panel.outlineView()->topLevelItem(1)->isExpanded());
+  ASSERT_NE(panel.outlineView()->currentItem(), nullptr);
+  EXPECT_EQ(panel.outlineView()->currentItem()->text(0), chosen);
+  EXPECT_EQ(panel.selectedRow(), 2);
+  EXPECT_EQ(panel.smallGauges().size() + panel.mediumGauges().size() + panel.largeGauges().size(), shown);
+}
+
 TEST_F(OverlayPanel, GaugesAreListedBySize) {
   Open(true);
   OverlayOptionsViewController& panel = Panel();
