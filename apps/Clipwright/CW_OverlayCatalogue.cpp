@@ -216,7 +216,9 @@ void OverlayCatalogue::buildCategorizedTemplates() {
     const auto list = table.find(item->widgetDock()->LocalizedCategory());
     if (list != table.end()) list->second.push_back(item);
   }
+  // A template stored under "All" is listed there already: the category stands once.
   const std::wstring all = app::AllTemplateCategoryName();
+  categories.erase(std::remove(categories.begin(), categories.end(), all), categories.end());
   categories.insert(categories.begin(), all);
   table[all] = ordered;
 

@@ -4,6 +4,7 @@
 // adding a file, and the two counters sent once the usage reporter is ready.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,19 @@ TEST_F(TemplateCatalogue, WithoutUserTemplatesGeneralStandsEvenWhenNoTemplateHas
   EXPECT_EQ(OverlayCatalogue::sortedTemplateCategories(),
             (std::vector<std::wstring>{app::AllTemplateCategoryName(), app::GeneralTemplateCategoryName()}));
   EXPECT_EQ(Names(Category(app::GeneralTemplateCategoryName())), (std::vector<std::wstring>{app::EmptyTemplateName()}));
+}
+
+TEST_F(TemplateCatalogue, ATemplateStoredUnderAllStandsOnceInTheAllCategory) {
+  WriteTemplate(hud::DownloadedTemplatesPath(), "Everything.cwt", "Everything", "all");
+  OverlayCatalogue::generateTemplates();
+  const std::wstring all = app::AllTemplateCategoryName();
+  const std::vector<std::wstring>& categories = OverlayCatalogue::sortedTemplateCategories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), all), 1);
+  ASSERT_FALSE(categories.empty());
+  EXPECT_EQ(categories.front(), all);
+  const std::vector<std::wstring> names = Names(Category(all));
+  EXPECT_EQ(std::count(names.begin(), names.end(), L"Everything"), 1);
+  EXPECT_EQ(names.size(), OverlayCatalogue::allTemplates()->size());
 }
 
 TEST_F(TemplateCatalogue, UnlistedEmptyAndBrokenFilesStayOutOfAFolderLoad) {
