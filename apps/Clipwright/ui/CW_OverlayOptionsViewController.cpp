@@ -464,7 +464,9 @@ void OverlayOptionsViewController::updateForDisplay() {
   view();
   const int row = selectedRow();
   reloadOutline();
-  if (row >= 0) selectRow(row);
+  // A row that went away (a category with its last template) leaves the one before it
+  // selected, so that the grid never keeps showing what was removed.
+  for (int candidate = row; candidate >= 0 && selectedRow() < 0; --candidate) selectRow(candidate);
   updateContainerViewContents();
 }
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -343,6 +344,36 @@ TEST_F(TemplateSaving, ADownloadedTemplateLowersOnlyTheDownloadedCount) {
   EXPECT_FALSE(fs::exists(folder / "Fetched.cwt"));
   EXPECT_EQ(OverlayCatalogue::customTemplatesCount(), custom);
   EXPECT_EQ(OverlayCatalogue::downloadedTemplatesCount(), downloaded - 1);
+}
+
+TEST_F(TemplateSaving, DeletingTheOnlyTemplateOfTheLastCategoryTakesItOffTheGrid) {
+  EditedGauges(project);
+  hud::WidgetDock_t dock(*project->widgetDock());
+  dock.Name(L"Fetched");
+  dock.Category(L"Zzz");
+  const fs::path folder = fs::path(Utf8(hud::DownloadedTemplatesPath())) / "GUID";
+  fs::create_directories(folder);
+  ASSERT_TRUE(dock.Serialize(base::string::FromUtf8((folder / "Fetched.cwt").string()), false));
+  ASSERT_TRUE(Panel().addTemplateAtPath(base::string::FromUtf8((folder / "Fetched.cwt").string())));
+  // The project shows a template the catalogue does not know.
+  edit->setTelemetryOverlayWidgetDock(std::make_shared<hud::WidgetDock_t>(), std::wstring(L"Gone.cwt"));
+  Panel().segmentedControlClicked(0);
+  const auto& categories = OverlayCatalogue::sortedTemplateCategories();
+  ASSERT_EQ(categories.back(), L"Zzz");
+  Panel().selectRow(static_cast<int>(categories.size()) - 1);
+  const std::shared_ptr<OverlayTemplateItem> fetched = Item(L"Fetched");
+  ASSERT_TRUE(fetched);
+  auto shown = [this, &fetched] {
+    const auto& list = Panel().displayedTemplates();
+    return std::find(list.begin(), list.end(), fetched) != list.end();
+  };
+  ASSERT_TRUE(shown());
+
+  Panel().deleteCustomTemplate(fetched);
+  EXPECT_FALSE(fs::exists(folder / "Fetched.cwt"));
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(Panel().templatesCollectionView()->count(), Panel().displayedTemplates().size());
+  EXPECT_GE(Panel().selectedRow(), 0);
 }
 
 TEST_F(TemplateSaving, TheProgramsTemplatesAndTheirNamesakesCannotBeDeleted) {
