@@ -335,6 +335,9 @@ TEST(OverlayGaugeItemTest, LeftAndRightGForcesAreNamedOnce) {
   // Only one of them: its own name.
   EXPECT_EQ(name(fx::GaugeWithAuxiliaries({"gForceLeft"}), ValueDataType_t::speed),
             title(ValueDataType_t::speed) + L" / " + title(ValueDataType_t::gForceLeft));
+  // The item's own type leads, then the types the gauge always shows.
+  EXPECT_EQ(name(fx::GaugeWithAuxiliaries({"heartRate"}), ValueDataType_t::time),
+            title(ValueDataType_t::time) + L" / " + title(ValueDataType_t::heartRate));
   // A name already shown is not repeated (time and precise time share one name).
   EXPECT_EQ(name(fx::GaugeWithAuxiliaries({"timePrecise"}), ValueDataType_t::time), title(ValueDataType_t::time));
   EXPECT_FALSE(title(ValueDataType_t::gForceLeft).empty());
