@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QThread>
 #include <QTreeWidget>
 #include <QWidget>
@@ -228,6 +229,47 @@ TEST_F(OverlayPanel, ShowingThePanelAgainKeepsTheOpenedGroupAndTheChosenSubgroup
   EXPECT_EQ(panel.outlineView()->currentItem()->text(0), chosen);
   EXPECT_EQ(panel.selectedRow(), 2);
   EXPECT_EQ(panel.smallGauges().size() + panel.mediumGauges().size() + panel.largeGauges().size(), shown);
+}
+
+TEST_F(OverlayPanel, AGaugeShownAfterADownloadIsScrolledIntoView) {
+  Open(true);
+  OverlayOptionsViewController& panel = Panel();
+  panel.view()->resize(760, 300);
+  panel.view()->show();
+  panel.segmentedControlClicked(1);
+  ProcessEvents();
+  // The lowest gauge of the top-level group with the most gauges (small ones stand below
+  // the medium ones, and those below the large ones).
+  std::shared_ptr<OverlayGaugeItem> target;
+  size_t most = 0;
+  int row = -1;
+  for (int i = 0; i < panel.outlineView()->topLevelItemCount() - 1; ++i) {
+    panel.selectRow(i);
+    const size_t listed = panel.largeGauges().size() + panel.mediumGauges().size() + panel.smallGauges().size();
+    if (listed <= most) continue;
+    most = listed;
+    row = i;
+    for (const auto* list : {&panel.largeGauges(), &panel.mediumGauges(), &panel.smallGauges()}) {
+      if (!list->empty()) target = list->back();
+    }
+  }
+  ASSERT_TRUE(target);
+  auto visible = [&panel, &target] {
+    ProcessEvents();
+    const auto [grid, index] = panel.collectionViewForGaugeItem(target);
+    QWidget* cell = grid && index ? grid->itemAtIndex(*index)->view() : nullptr;
+    QScrollArea* scroll = nullptr;
+    for (QWidget* parent = cell ? cell->parentWidget() : nullptr; parent && !scroll; parent = parent->parentWidget()) {
+      scroll = qobject_cast<QScrollArea*>(parent);
+    }
+    if (scroll == nullptr) return false;
+    const QRect where(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+    return QRect(QPoint(0, 0), scroll->viewport()->size()).contains(where);
+  };
+  panel.selectRow(row);
+  ASSERT_FALSE(visible());  // below the visible part at first
+  panel.changeCategorySelectionForGaugeItem(target);
+  EXPECT_TRUE(visible());
 }
 
 TEST_F(OverlayPanel, GaugesAreListedBySize) {

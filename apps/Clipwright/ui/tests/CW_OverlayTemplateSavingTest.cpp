@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -374,6 +376,43 @@ TEST_F(TemplateSaving, DeletingTheOnlyTemplateOfTheLastCategoryTakesItOffTheGrid
   EXPECT_FALSE(shown());
   EXPECT_EQ(Panel().templatesCollectionView()->count(), Panel().displayedTemplates().size());
   EXPECT_GE(Panel().selectedRow(), 0);
+}
+
+TEST_F(TemplateSaving, ADownloadedTemplateIsScrolledIntoViewInItsCategory) {
+  EditedGauges(project);
+  Panel().view()->resize(760, 420);
+  Panel().view()->show();
+  Panel().segmentedControlClicked(0);
+  ProcessEvents();
+  // Enough templates of one category that the last stands below the visible part.
+  std::shared_ptr<OverlayTemplateItem> last;
+  for (int i = 0; i < 16; ++i) {
+    hud::WidgetDock_t dock(*project->widgetDock());
+    const std::wstring name = L"Ride " + std::to_wstring(100 + i);
+    dock.Name(name);
+    dock.Category(L"Rides");
+    const fs::path file = fs::path(Utf8(hud::DownloadedTemplatesPath())) / ("R" + std::to_string(i)) / "Ride.cwt";
+    ASSERT_TRUE(dock.Serialize(base::string::FromUtf8(file.string()), false));
+    last = Panel().addTemplateAtPath(base::string::FromUtf8(file.string()));
+    ASSERT_TRUE(last);
+  }
+  ProcessEvents();
+  Panel().changeCategorySelectionForTemplateItem(last);
+  ProcessEvents();
+  const auto& shown = Panel().displayedTemplates();
+  const auto at = std::find(shown.begin(), shown.end(), last);
+  ASSERT_NE(at, shown.end());
+  QWidget* cell = Panel().templatesCollectionView()->itemAtIndex(static_cast<size_t>(at - shown.begin()))->view();
+  ASSERT_NE(cell, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* parent = cell->parentWidget(); parent && !scroll; parent = parent->parentWidget()) {
+    scroll = qobject_cast<QScrollArea*>(parent);
+  }
+  ASSERT_NE(scroll, nullptr);
+  const QRect visible(QPoint(0, 0), scroll->viewport()->size());
+  const QRect where(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+  EXPECT_TRUE(visible.intersects(where)) << where.y() << " of " << visible.height();
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(TemplateSaving, TheProgramsTemplatesAndTheirNamesakesCannotBeDeleted) {
