@@ -263,13 +263,14 @@ void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayT
     win::RemoveFile(temporary);
   }
   // The users are read afresh from their folders: the selected project is one of them when
-  // its project file is.
+  // its project file is. It reloads its gauges and the edit player shows the reloaded ones,
+  // so that the picture's edits and colour changes reach the gauges that are saved.
   std::shared_ptr<ProjectInfo> selected = delegate ? delegate->selectedProjectInfo() : nullptr;
   if (delegate && delegate->isInEditMode() && selected &&
       std::any_of(users.begin(), users.end(), [&selected](const std::shared_ptr<ProjectInfo>& user) {
         return user == selected || (user && user->infoPath() == selected->infoPath());
       })) {
-    selected->loadWidgetDock();
+    GaugeManager::sharedManager().refreshWidgetDock();
   }
   // The picture goes with the template unless another template still shows it.
   if (item->widgetDock() != nullptr && !item->widgetDock()->ThumbnailPath().empty() &&

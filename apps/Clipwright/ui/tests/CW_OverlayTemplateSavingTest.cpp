@@ -332,6 +332,24 @@ TEST_F(TemplateSaving, DeletingReloadsTheSelectedProjectKnownOnlyByItsFolder) {
   EXPECT_TRUE(project->widgetDock()->ThumbnailPath().empty()) << "from its own file, not the deleted template";
 }
 
+TEST_F(TemplateSaving, DeletingTheShownTemplateHandsTheReloadedGaugesToThePicture) {
+  // The picture edits and recolours the gauges the project holds: after the delete those
+  // are the ones read from the project's own new file.
+  FakeMovieView_t view;
+  edit->setMovieView(&view);
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Shown"));
+  const auto item = Item(L"Shown");
+  ASSERT_TRUE(item);
+  edit->setMovieInfo(project);
+  ASSERT_EQ(view.gauges, project->widgetDock());
+  users.users = {project};
+  Panel().deleteCustomTemplate(item);
+  EXPECT_FALSE(project->widgetDockIsTemplate());
+  EXPECT_EQ(view.gauges, project->widgetDock());
+  edit->setMovieView(nullptr);
+}
+
 TEST_F(TemplateSaving, ADownloadedTemplateLowersOnlyTheDownloadedCount) {
   EditedGauges(project);
   hud::WidgetDock_t dock(*project->widgetDock());
