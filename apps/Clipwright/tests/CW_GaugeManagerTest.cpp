@@ -208,6 +208,15 @@ TEST_F(GaugeManagerTest, TheSamePathInTwoFoldersGivesItemsFromBothCustomFirstWhe
   }
   EXPECT_EQ(builtIn, 1);
   EXPECT_EQ(custom, 1);
+  // Side by side (a list of just the two) both stay: they are two files.
+  GaugeManager::Items_t pair;
+  for (const auto& item : items) {
+    if (item->relativePath() == L"Speed.cwg") pair.push_back(item);
+  }
+  GaugeManager::prepareGaugesForDisplay(pair);
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_TRUE(pair[0]->isCustomGauge());
+  EXPECT_FALSE(pair[1]->isCustomGauge());
   GaugeManager::prepareGaugesForDisplay(items);
   ASSERT_FALSE(items.empty());
   EXPECT_TRUE(items.front()->isCustomGauge());
