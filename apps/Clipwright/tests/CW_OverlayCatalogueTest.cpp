@@ -150,6 +150,20 @@ TEST_F(TemplateCatalogue, ATemplateStoredUnderAllStandsOnceInTheAllCategory) {
   EXPECT_EQ(names.size(), OverlayCatalogue::allTemplates()->size());
 }
 
+TEST_F(TemplateCatalogue, ATemplateNamedLikeAFixedOneIsStillListed) {
+  const std::wstring classic = app::ClassicTemplateName();
+  WriteTemplate(hud::DownloadedTemplatesPath(), "Other/Look.cwt", Utf8(classic), "");
+  OverlayCatalogue::generateTemplates();
+  const OverlayCatalogue::TemplateItems_t& all = Category(app::AllTemplateCategoryName());
+  EXPECT_EQ(all.size(), OverlayCatalogue::allTemplates()->size());
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[2]->filename(), L"Classic.cwt");  // the fixed one keeps its place
+  const auto downloaded =
+      std::find_if(all.begin(), all.end(), [](const auto& item) { return item->filename() == L"Look.cwt"; });
+  ASSERT_NE(downloaded, all.end());
+  EXPECT_EQ((*downloaded)->name(), classic);
+}
+
 TEST_F(TemplateCatalogue, UnlistedEmptyAndBrokenFilesStayOutOfAFolderLoad) {
   const std::wstring custom = hud::CustomTemplatesPath();
   WriteTemplate(custom, "Hidden.cwt", "Hidden", "", true);
