@@ -212,7 +212,17 @@ void OverlayOptionsViewController::deleteCustomTemplate(const std::shared_ptr<Ov
   if (!item || item->filename().empty()) return;
   const std::wstring filename = item->filename();
   if (FoundIn(filename, hud::AppTemplatesPath())) return;
-  std::optional<std::wstring> path = FoundIn(filename, hud::CustomTemplatesPath());
+  // The item's own file: another template of the same file name (a download and one of the
+  // user's may share it) is not the one to delete.
+  std::optional<std::wstring> path;
+  const std::wstring& own = item->filePath();
+  std::error_code missing;
+  if ((win::IsPathWithinFolder(own, hud::CustomTemplatesPath()) ||
+       win::IsPathWithinFolder(own, hud::DownloadedTemplatesPath())) &&
+      std::filesystem::is_regular_file(base::string::ToUtf8(own), missing)) {
+    path = own;
+  }
+  if (!path) path = FoundIn(filename, hud::CustomTemplatesPath());
   if (!path) path = FoundIn(filename, hud::DownloadedTemplatesPath());
   if (!path) return;
   const std::wstring message = base::string::FromUtf8(

@@ -433,6 +433,28 @@ TEST_F(TemplateSaving, ADownloadedTemplateIsScrolledIntoViewInItsCategory) {
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(TemplateSaving, DeletingADownloadedTemplateLeavesTheUsersFileOfTheSameName) {
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Mine"));
+  const fs::path mine = fs::path(Utf8(hud::CustomTemplatesPath())) / "Mine.cwt";
+  ASSERT_TRUE(fs::is_regular_file(mine));
+  hud::WidgetDock_t dock(*project->widgetDock());
+  dock.Name(L"Theirs");
+  const fs::path theirs = fs::path(Utf8(hud::DownloadedTemplatesPath())) / "GUID" / "Mine.cwt";
+  ASSERT_TRUE(dock.Serialize(base::string::FromUtf8(theirs.string()), false));
+  ASSERT_TRUE(Panel().addTemplateAtPath(base::string::FromUtf8(theirs.string())));
+  const int64_t custom = OverlayCatalogue::customTemplatesCount();
+  const int64_t downloaded = OverlayCatalogue::downloadedTemplatesCount();
+
+  Panel().deleteCustomTemplate(Item(L"Theirs"));
+  EXPECT_FALSE(fs::exists(theirs));
+  EXPECT_TRUE(fs::is_regular_file(mine)) << "the user's own template of that file name is kept";
+  EXPECT_TRUE(Item(L"Mine"));
+  EXPECT_FALSE(Item(L"Theirs"));
+  EXPECT_EQ(OverlayCatalogue::customTemplatesCount(), custom);
+  EXPECT_EQ(OverlayCatalogue::downloadedTemplatesCount(), downloaded - 1);
+}
+
 TEST_F(TemplateSaving, TheProgramsTemplatesAndTheirNamesakesCannotBeDeleted) {
   const auto& all = *OverlayCatalogue::allTemplates();
   std::shared_ptr<OverlayTemplateItem> classic;
