@@ -564,18 +564,20 @@ void GaugeManager::prepareGaugesForDisplay(Items_t& items) {
     if (a->isDownloadedGauge() != b->isDownloadedGauge()) return a->isDownloadedGauge();
     return cw_gauge_manager::PathBefore(a->relativePath(), b->relativePath());
   });
+  // Items of one gauge file lying together: the same file, not only the same relative
+  // path (a custom gauge named like a built-in one is a file of its own).
   std::optional<std::wstring> previous;
   std::vector<OverlayGaugeItem::WidgetTypes_t> seen;
   for (size_t i = items.size(); i-- > 0;) {
     const Item_t item = items[i];
-    if (previous && item->relativePath() == *previous) {
+    if (previous && item->filePath() == *previous) {
       const bool covered = std::any_of(seen.begin(), seen.end(), [&](const OverlayGaugeItem::WidgetTypes_t& set) {
         return cw_gauge_manager::IsSubset(set, item->widgetTypes());
       });
       if (covered) items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
       seen.push_back(item->widgetTypes());
     } else {
-      previous = item->relativePath();
+      previous = item->filePath();
       seen.assign(1, item->widgetTypes());
     }
   }

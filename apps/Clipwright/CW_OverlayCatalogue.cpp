@@ -181,11 +181,15 @@ void OverlayCatalogue::buildCategorizedTemplates() {
                                      app::ClassicTemplateName()};
   TemplateItems_t ordered;
   for (const std::wstring& name : fixedNames) {
-    if (auto item = overlayTemplateItemWithName(name)) ordered.push_back(item);
+    auto item = overlayTemplateItemWithName(name);
+    if (item && std::find(ordered.begin(), ordered.end(), item) == ordered.end()) ordered.push_back(item);
   }
+  // The rest in name order; another template that bears a fixed template's name is listed
+  // too (a downloaded one may), only the fixed templates themselves stand first.
+  const size_t fixedCount = ordered.size();
   for (const auto& item : *sAllTemplates) {
-    const std::wstring name = item->name();
-    if (std::find(std::begin(fixedNames), std::end(fixedNames), name) == std::end(fixedNames)) {
+    if (std::find(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(fixedCount), item) ==
+        ordered.begin() + static_cast<std::ptrdiff_t>(fixedCount)) {
       ordered.push_back(item);
     }
   }
@@ -216,7 +220,9 @@ void OverlayCatalogue::buildCategorizedTemplates() {
     const auto list = table.find(item->widgetDock()->LocalizedCategory());
     if (list != table.end()) list->second.push_back(item);
   }
+  // A template stored under "All" is listed there already: the category stands once.
   const std::wstring all = app::AllTemplateCategoryName();
+  categories.erase(std::remove(categories.begin(), categories.end(), all), categories.end());
   categories.insert(categories.begin(), all);
   table[all] = ordered;
 

@@ -82,9 +82,13 @@ OverlayGaugeItem::OverlayGaugeItem(std::unique_ptr<hud::Widget_t>& widget, const
       mFilePath(app::StandardizePath(app::JoinPath(basePath, relativePath))),
       mThumbnailPath(thumbnailPath) {
   using namespace cw_overlay_items;
+  // The names follow the item's own type first, then the types the gauge always shows.
+  std::vector<hud::WidgetType_t> named{type};
   mTypes.insert(type);
   if (mWidget) {
-    for (const hud::WidgetType_t& shown : mWidget->AuxiliaryTypes()) mTypes.insert(shown);
+    for (const hud::WidgetType_t& shown : mWidget->AuxiliaryTypes()) {
+      if (mTypes.insert(shown).second) named.push_back(shown);
+    }
   }
 
   std::wstring prefix;
@@ -101,7 +105,7 @@ OverlayGaugeItem::OverlayGaugeItem(std::unique_ptr<hud::Widget_t>& widget, const
                                Has(mTypes, hud::ValueDataType_t::gForceRight);
   std::vector<std::wstring> shownNames;
   std::wstring names;
-  for (const hud::WidgetType_t& x : mTypes) {
+  for (const hud::WidgetType_t& x : named) {
     const bool leftOrRight =
         IsDataType(x, hud::ValueDataType_t::gForceLeft) || IsDataType(x, hud::ValueDataType_t::gForceRight);
     std::wstring name;

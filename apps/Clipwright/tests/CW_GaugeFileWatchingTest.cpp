@@ -22,6 +22,7 @@
 #include "CW_OverlayPanelLinks.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackViewController.h"
+#include "FND_AtomicFile.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GRAPHICS_Factory.h"
@@ -262,6 +263,25 @@ TEST_F(GaugeFiles, RenamedTrashedBrokenAndRepairedFilesAreFollowed) {
   fs::rename(Utf8(renamed), away);
   ASSERT_TRUE(RunUntil([&] { return ItemsOf(renamed) == 0u; }));
   fs::remove(away);
+}
+
+TEST_F(GaugeFiles, AGaugeSavedByReplacingItsFileKeepsItsItems) {
+  // The gauge designer saves through the atomic writer: a new file renamed over the old one.
+  fx::WriteText(Custom() / "Saved.cwg", fx::TextGauge(200, 50, {"speed", "cadence"}));
+  Generate();
+  const std::wstring path = W(Custom() / "Saved.cwg");
+  ASSERT_EQ(ItemsOf(path), 2u);
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_TRUE(AnyItemOf(path));
+    const std::wstring oldThumb = AnyItemOf(path)->thumbnailPath();
+    const std::string text = fx::TextGauge(300, 150, {"speed", "cadence"});
+    ASSERT_TRUE(fnd::WriteFileAtomically(Utf8(path), text));
+    ASSERT_TRUE(RunUntil([&] { return AnyItemOf(path) && AnyItemOf(path)->thumbnailPath() != oldThumb; }));
+    RunUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(ItemsOf(path), 2u);
+    EXPECT_EQ(manager->cwgFilePathToGaugeItemsMap().count(path), 1u);
+  }
 }
 
 TEST_F(GaugeFiles, AChangedImageRebuildsTheGaugesThatDrawIt) {

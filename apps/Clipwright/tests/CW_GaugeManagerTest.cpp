@@ -208,6 +208,15 @@ TEST_F(GaugeManagerTest, TheSamePathInTwoFoldersGivesItemsFromBothCustomFirstWhe
   }
   EXPECT_EQ(builtIn, 1);
   EXPECT_EQ(custom, 1);
+  // Side by side (a list of just the two) both stay: they are two files.
+  GaugeManager::Items_t pair;
+  for (const auto& item : items) {
+    if (item->relativePath() == L"Speed.cwg") pair.push_back(item);
+  }
+  GaugeManager::prepareGaugesForDisplay(pair);
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_TRUE(pair[0]->isCustomGauge());
+  EXPECT_FALSE(pair[1]->isCustomGauge());
   GaugeManager::prepareGaugesForDisplay(items);
   ASSERT_FALSE(items.empty());
   EXPECT_TRUE(items.front()->isCustomGauge());
@@ -335,6 +344,9 @@ TEST(OverlayGaugeItemTest, LeftAndRightGForcesAreNamedOnce) {
   // Only one of them: its own name.
   EXPECT_EQ(name(fx::GaugeWithAuxiliaries({"gForceLeft"}), ValueDataType_t::speed),
             title(ValueDataType_t::speed) + L" / " + title(ValueDataType_t::gForceLeft));
+  // The item's own type leads, then the types the gauge always shows.
+  EXPECT_EQ(name(fx::GaugeWithAuxiliaries({"heartRate"}), ValueDataType_t::time),
+            title(ValueDataType_t::time) + L" / " + title(ValueDataType_t::heartRate));
   // A name already shown is not repeated (time and precise time share one name).
   EXPECT_EQ(name(fx::GaugeWithAuxiliaries({"timePrecise"}), ValueDataType_t::time), title(ValueDataType_t::time));
   EXPECT_FALSE(title(ValueDataType_t::gForceLeft).empty());

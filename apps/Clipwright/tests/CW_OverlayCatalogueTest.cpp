@@ -4,6 +4,7 @@
 // adding a file, and the two counters sent once the usage reporter is ready.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,33 @@ TEST_F(TemplateCatalogue, WithoutUserTemplatesGeneralStandsEvenWhenNoTemplateHas
   EXPECT_EQ(OverlayCatalogue::sortedTemplateCategories(),
             (std::vector<std::wstring>{app::AllTemplateCategoryName(), app::GeneralTemplateCategoryName()}));
   EXPECT_EQ(Names(Category(app::GeneralTemplateCategoryName())), (std::vector<std::wstring>{app::EmptyTemplateName()}));
+}
+
+TEST_F(TemplateCatalogue, ATemplateStoredUnderAllStandsOnceInTheAllCategory) {
+  WriteTemplate(hud::DownloadedTemplatesPath(), "Everything.cwt", "Everything", "all");
+  OverlayCatalogue::generateTemplates();
+  const std::wstring all = app::AllTemplateCategoryName();
+  const std::vector<std::wstring>& categories = OverlayCatalogue::sortedTemplateCategories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), all), 1);
+  ASSERT_FALSE(categories.empty());
+  EXPECT_EQ(categories.front(), all);
+  const std::vector<std::wstring> names = Names(Category(all));
+  EXPECT_EQ(std::count(names.begin(), names.end(), L"Everything"), 1);
+  EXPECT_EQ(names.size(), OverlayCatalogue::allTemplates()->size());
+}
+
+TEST_F(TemplateCatalogue, ATemplateNamedLikeAFixedOneIsStillListed) {
+  const std::wstring classic = app::ClassicTemplateName();
+  WriteTemplate(hud::DownloadedTemplatesPath(), "Other/Look.cwt", Utf8(classic), "");
+  OverlayCatalogue::generateTemplates();
+  const OverlayCatalogue::TemplateItems_t& all = Category(app::AllTemplateCategoryName());
+  EXPECT_EQ(all.size(), OverlayCatalogue::allTemplates()->size());
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[2]->filename(), L"Classic.cwt");  // the fixed one keeps its place
+  const auto downloaded =
+      std::find_if(all.begin(), all.end(), [](const auto& item) { return item->filename() == L"Look.cwt"; });
+  ASSERT_NE(downloaded, all.end());
+  EXPECT_EQ((*downloaded)->name(), classic);
 }
 
 TEST_F(TemplateCatalogue, UnlistedEmptyAndBrokenFilesStayOutOfAFolderLoad) {

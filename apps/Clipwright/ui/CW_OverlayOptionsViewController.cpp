@@ -84,17 +84,29 @@ void FitGridHeight(GUICollectionView& grid, double cellWidth, double cellHeight,
   widget->setMinimumHeight(static_cast<int>(rows * cellHeight));
 }
 
-// Scrolls a grid so that its first selected cell shows; to the top without a selection.
-void ScrollToSelection(GUICollectionView& grid) {
-  QWidget* widget = grid.view();
-  auto* scroll = widget && widget->parentWidget() ? qobject_cast<QScrollArea*>(widget->parentWidget()->parentWidget())
-                                                  : nullptr;
+// The scroll view a grid scrolls in (the gauge grids share one), or null.
+QScrollArea* ScrollViewOf(const GUICollectionView& grid) {
+  for (QWidget* parent = grid.view() ? grid.view()->parentWidget() : nullptr; parent; parent = parent->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(parent)) return scroll;
+  }
+  return nullptr;
+}
+
+// Scrolls so that the grid's cell at the index shows; to the top without an index.
+void ScrollToItem(GUICollectionView& grid, std::optional<size_t> index) {
+  QScrollArea* scroll = ScrollViewOf(grid);
   if (scroll == nullptr) return;
-  if (grid.selectionIndexes().empty()) {
+  if (!index || *index >= grid.count()) {
     scroll->ensureVisible(0, 0);
-  } else if (QWidget* cell = grid.itemAtIndex(*grid.selectionIndexes().begin())->view()) {
+  } else if (QWidget* cell = grid.itemAtIndex(*index)->view()) {
     scroll->ensureWidgetVisible(cell);
   }
+}
+
+// Scrolls a grid so that its first selected cell shows; to the top without a selection.
+void ScrollToSelection(GUICollectionView& grid) {
+  const std::set<size_t>& selection = grid.selectionIndexes();
+  ScrollToItem(grid, selection.empty() ? std::nullopt : std::optional<size_t>(*selection.begin()));
 }
 
 // Frames the selected cells of a grid.
@@ -332,6 +344,12 @@ void OverlayOptionsViewController::reloadOutline() {
   // opened before the catalogue was ready keeps an outline of the Get More row alone.
   if (mTab == kGaugesTab || mTab == kGraphsTab) GaugeManager::sharedManager().generateGauges();
   mReloadingOutline = true;
+  // Groups the user opened stay open, so that the rows keep standing where they stood and
+  // a reload reselects the same row.
+  std::set<const OverlayGaugeGroupItem*> expanded;
+  for (const auto& [row, group] : mOutline->groups) {
+    if (row->isExpanded()) expanded.insert(group.get());
+  }
   mOutlineView->clear();
   mOutline->groups.clear();
   mOutline->marker = nullptr;
@@ -357,6 +375,7 @@ void OverlayOptionsViewController::reloadOutline() {
       row->setText(0, QString::fromStdWString(group->name()));
       mOutline->groups[row] = group;
       for (const auto& child : group->children()) addGroup(row, child);
+      if (expanded.count(group.get()) > 0) row->setExpanded(true);
     };
     for (const auto& group : groups) addGroup(nullptr, group);
     addMarker(mTab == kGaugesTab ? L"get_more_gauges" : L"get_more_graphs");
@@ -457,7 +476,9 @@ void OverlayOptionsViewController::updateForDisplay() {
   view();
   const int row = selectedRow();
   reloadOutline();
-  if (row >= 0) selectRow(row);
+  // A row that went away (a category with its last template) leaves the one before it
+  // selected, so that the grid never keeps showing what was removed.
+  for (int candidate = row; candidate >= 0 && selectedRow() < 0; --candidate) selectRow(candidate);
   updateContainerViewContents();
 }
 
@@ -601,6 +622,11 @@ void OverlayOptionsViewController::changeCategorySelectionForTemplateItem(
   const auto at = std::find(categories.begin(), categories.end(), item->widgetDock()->LocalizedCategory());
   if (at == categories.end()) return;
   selectRow(static_cast<int>(at - categories.begin()));
+  const auto shown = std::find(mDisplayedTemplates.begin(), mDisplayedTemplates.end(), item);
+  if (shown != mDisplayedTemplates.end()) {
+    cw_overlay_options::ScrollToItem(*mTemplatesCollectionView,
+                                     static_cast<size_t>(shown - mDisplayedTemplates.begin()));
+  }
 }
 
 std::shared_ptr<OverlayTemplateItem> OverlayOptionsViewController::templateItemForView(const QWidget* view) const {
@@ -731,6 +757,8 @@ void OverlayOptionsViewController::changeCategorySelectionForGaugeItem(const std
     }
     break;
   }
+  const auto [grid, index] = collectionViewForGaugeItem(item);
+  if (grid != nullptr && index) cw_overlay_options::ScrollToItem(*grid, index);
 }
 
 void OverlayOptionsViewController::displayGaugeDragPopoverForItemView(QWidget* itemView) {

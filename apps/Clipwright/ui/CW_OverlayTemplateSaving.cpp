@@ -212,7 +212,17 @@ void OverlayOptionsViewController::deleteCustomTemplate(const std::shared_ptr<Ov
   if (!item || item->filename().empty()) return;
   const std::wstring filename = item->filename();
   if (FoundIn(filename, hud::AppTemplatesPath())) return;
-  std::optional<std::wstring> path = FoundIn(filename, hud::CustomTemplatesPath());
+  // The item's own file: another template of the same file name (a download and one of the
+  // user's may share it) is not the one to delete.
+  std::optional<std::wstring> path;
+  const std::wstring& own = item->filePath();
+  std::error_code missing;
+  if ((win::IsPathWithinFolder(own, hud::CustomTemplatesPath()) ||
+       win::IsPathWithinFolder(own, hud::DownloadedTemplatesPath())) &&
+      std::filesystem::is_regular_file(base::string::ToUtf8(own), missing)) {
+    path = own;
+  }
+  if (!path) path = FoundIn(filename, hud::CustomTemplatesPath());
   if (!path) path = FoundIn(filename, hud::DownloadedTemplatesPath());
   if (!path) return;
   const std::wstring message = base::string::FromUtf8(
@@ -263,13 +273,14 @@ void OverlayOptionsViewController::deleteTemplate(const std::shared_ptr<OverlayT
     win::RemoveFile(temporary);
   }
   // The users are read afresh from their folders: the selected project is one of them when
-  // its project file is.
+  // its project file is. It reloads its gauges and the edit player shows the reloaded ones,
+  // so that the picture's edits and colour changes reach the gauges that are saved.
   std::shared_ptr<ProjectInfo> selected = delegate ? delegate->selectedProjectInfo() : nullptr;
   if (delegate && delegate->isInEditMode() && selected &&
       std::any_of(users.begin(), users.end(), [&selected](const std::shared_ptr<ProjectInfo>& user) {
         return user == selected || (user && user->infoPath() == selected->infoPath());
       })) {
-    selected->loadWidgetDock();
+    GaugeManager::sharedManager().refreshWidgetDock();
   }
   // The picture goes with the template unless another template still shows it.
   if (item->widgetDock() != nullptr && !item->widgetDock()->ThumbnailPath().empty() &&

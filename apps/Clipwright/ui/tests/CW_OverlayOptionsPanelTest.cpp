@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QThread>
 #include <QTreeWidget>
 #include <QWidget>
@@ -205,6 +206,70 @@ TEST_F(OverlayPanel, EachTabSelectsItsFirstRowAndEndsWithTheGetMoreRow) {
   EXPECT_EQ(panel.selectedRow(), 0);
   EXPECT_EQ(panel.contentView(), panel.appearanceView());
   EXPECT_EQ(panel.outlineView()->topLevelItem(1)->text(0).toStdWString(), Text(L"accent_2_color"));
+}
+
+TEST_F(OverlayPanel, ShowingThePanelAgainKeepsTheOpenedGroupAndTheChosenSubgroup) {
+  Open(true);
+  OverlayOptionsViewController& panel = Panel();
+  panel.segmentedControlClicked(1);
+  // The second group opened and its first sub-group chosen.
+  QTreeWidgetItem* group = panel.outlineView()->topLevelItem(1);
+  ASSERT_NE(group, nullptr);
+  ASSERT_GT(group->childCount(), 1);
+  group->setExpanded(true);
+  const QString chosen = group->child(0)->text(0);
+  panel.selectRow(2);
+  ASSERT_EQ(panel.outlineView()->currentItem()->text(0), chosen);
+  const auto shown = panel.smallGauges().size() + panel.mediumGauges().size() + panel.largeGauges().size();
+
+  // The library shows the panel again (or a gauge file changed): the same rows and gauges.
+  panel.updateForDisplay();
+  EXPECT_TRUE(panel.outlineView()->topLevelItem(1)->isExpanded());
+  ASSERT_NE(panel.outlineView()->currentItem(), nullptr);
+  EXPECT_EQ(panel.outlineView()->currentItem()->text(0), chosen);
+  EXPECT_EQ(panel.selectedRow(), 2);
+  EXPECT_EQ(panel.smallGauges().size() + panel.mediumGauges().size() + panel.largeGauges().size(), shown);
+}
+
+TEST_F(OverlayPanel, AGaugeShownAfterADownloadIsScrolledIntoView) {
+  Open(true);
+  OverlayOptionsViewController& panel = Panel();
+  panel.view()->resize(760, 300);
+  panel.view()->show();
+  panel.segmentedControlClicked(1);
+  ProcessEvents();
+  // The lowest gauge of the top-level group with the most gauges (small ones stand below
+  // the medium ones, and those below the large ones).
+  std::shared_ptr<OverlayGaugeItem> target;
+  size_t most = 0;
+  int row = -1;
+  for (int i = 0; i < panel.outlineView()->topLevelItemCount() - 1; ++i) {
+    panel.selectRow(i);
+    const size_t listed = panel.largeGauges().size() + panel.mediumGauges().size() + panel.smallGauges().size();
+    if (listed <= most) continue;
+    most = listed;
+    row = i;
+    for (const auto* list : {&panel.largeGauges(), &panel.mediumGauges(), &panel.smallGauges()}) {
+      if (!list->empty()) target = list->back();
+    }
+  }
+  ASSERT_TRUE(target);
+  auto visible = [&panel, &target] {
+    ProcessEvents();
+    const auto [grid, index] = panel.collectionViewForGaugeItem(target);
+    QWidget* cell = grid && index ? grid->itemAtIndex(*index)->view() : nullptr;
+    QScrollArea* scroll = nullptr;
+    for (QWidget* parent = cell ? cell->parentWidget() : nullptr; parent && !scroll; parent = parent->parentWidget()) {
+      scroll = qobject_cast<QScrollArea*>(parent);
+    }
+    if (scroll == nullptr) return false;
+    const QRect where(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+    return QRect(QPoint(0, 0), scroll->viewport()->size()).contains(where);
+  };
+  panel.selectRow(row);
+  ASSERT_FALSE(visible());  // below the visible part at first
+  panel.changeCategorySelectionForGaugeItem(target);
+  EXPECT_TRUE(visible());
 }
 
 TEST_F(OverlayPanel, GaugesAreListedBySize) {

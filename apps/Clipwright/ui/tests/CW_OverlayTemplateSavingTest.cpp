@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -329,6 +332,24 @@ TEST_F(TemplateSaving, DeletingReloadsTheSelectedProjectKnownOnlyByItsFolder) {
   EXPECT_TRUE(project->widgetDock()->ThumbnailPath().empty()) << "from its own file, not the deleted template";
 }
 
+TEST_F(TemplateSaving, DeletingTheShownTemplateHandsTheReloadedGaugesToThePicture) {
+  // The picture edits and recolours the gauges the project holds: after the delete those
+  // are the ones read from the project's own new file.
+  FakeMovieView_t view;
+  edit->setMovieView(&view);
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Shown"));
+  const auto item = Item(L"Shown");
+  ASSERT_TRUE(item);
+  edit->setMovieInfo(project);
+  ASSERT_EQ(view.gauges, project->widgetDock());
+  users.users = {project};
+  Panel().deleteCustomTemplate(item);
+  EXPECT_FALSE(project->widgetDockIsTemplate());
+  EXPECT_EQ(view.gauges, project->widgetDock());
+  edit->setMovieView(nullptr);
+}
+
 TEST_F(TemplateSaving, ADownloadedTemplateLowersOnlyTheDownloadedCount) {
   EditedGauges(project);
   hud::WidgetDock_t dock(*project->widgetDock());
@@ -341,6 +362,95 @@ TEST_F(TemplateSaving, ADownloadedTemplateLowersOnlyTheDownloadedCount) {
   const int64_t downloaded = OverlayCatalogue::downloadedTemplatesCount();
   Panel().deleteCustomTemplate(Item(L"Fetched"));
   EXPECT_FALSE(fs::exists(folder / "Fetched.cwt"));
+  EXPECT_EQ(OverlayCatalogue::customTemplatesCount(), custom);
+  EXPECT_EQ(OverlayCatalogue::downloadedTemplatesCount(), downloaded - 1);
+}
+
+TEST_F(TemplateSaving, DeletingTheOnlyTemplateOfTheLastCategoryTakesItOffTheGrid) {
+  EditedGauges(project);
+  hud::WidgetDock_t dock(*project->widgetDock());
+  dock.Name(L"Fetched");
+  dock.Category(L"Zzz");
+  const fs::path folder = fs::path(Utf8(hud::DownloadedTemplatesPath())) / "GUID";
+  fs::create_directories(folder);
+  ASSERT_TRUE(dock.Serialize(base::string::FromUtf8((folder / "Fetched.cwt").string()), false));
+  ASSERT_TRUE(Panel().addTemplateAtPath(base::string::FromUtf8((folder / "Fetched.cwt").string())));
+  // The project shows a template the catalogue does not know.
+  edit->setTelemetryOverlayWidgetDock(std::make_shared<hud::WidgetDock_t>(), std::wstring(L"Gone.cwt"));
+  Panel().segmentedControlClicked(0);
+  const auto& categories = OverlayCatalogue::sortedTemplateCategories();
+  ASSERT_EQ(categories.back(), L"Zzz");
+  Panel().selectRow(static_cast<int>(categories.size()) - 1);
+  const std::shared_ptr<OverlayTemplateItem> fetched = Item(L"Fetched");
+  ASSERT_TRUE(fetched);
+  auto shown = [this, &fetched] {
+    const auto& list = Panel().displayedTemplates();
+    return std::find(list.begin(), list.end(), fetched) != list.end();
+  };
+  ASSERT_TRUE(shown());
+
+  Panel().deleteCustomTemplate(fetched);
+  EXPECT_FALSE(fs::exists(folder / "Fetched.cwt"));
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(Panel().templatesCollectionView()->count(), Panel().displayedTemplates().size());
+  EXPECT_GE(Panel().selectedRow(), 0);
+}
+
+TEST_F(TemplateSaving, ADownloadedTemplateIsScrolledIntoViewInItsCategory) {
+  EditedGauges(project);
+  Panel().view()->resize(760, 420);
+  Panel().view()->show();
+  Panel().segmentedControlClicked(0);
+  ProcessEvents();
+  // Enough templates of one category that the last stands below the visible part.
+  std::shared_ptr<OverlayTemplateItem> last;
+  for (int i = 0; i < 16; ++i) {
+    hud::WidgetDock_t dock(*project->widgetDock());
+    const std::wstring name = L"Ride " + std::to_wstring(100 + i);
+    dock.Name(name);
+    dock.Category(L"Rides");
+    const fs::path file = fs::path(Utf8(hud::DownloadedTemplatesPath())) / ("R" + std::to_string(i)) / "Ride.cwt";
+    ASSERT_TRUE(dock.Serialize(base::string::FromUtf8(file.string()), false));
+    last = Panel().addTemplateAtPath(base::string::FromUtf8(file.string()));
+    ASSERT_TRUE(last);
+  }
+  ProcessEvents();
+  Panel().changeCategorySelectionForTemplateItem(last);
+  ProcessEvents();
+  const auto& shown = Panel().displayedTemplates();
+  const auto at = std::find(shown.begin(), shown.end(), last);
+  ASSERT_NE(at, shown.end());
+  QWidget* cell = Panel().templatesCollectionView()->itemAtIndex(static_cast<size_t>(at - shown.begin()))->view();
+  ASSERT_NE(cell, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* parent = cell->parentWidget(); parent && !scroll; parent = parent->parentWidget()) {
+    scroll = qobject_cast<QScrollArea*>(parent);
+  }
+  ASSERT_NE(scroll, nullptr);
+  const QRect visible(QPoint(0, 0), scroll->viewport()->size());
+  const QRect where(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+  EXPECT_TRUE(visible.intersects(where)) << where.y() << " of " << visible.height();
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(TemplateSaving, DeletingADownloadedTemplateLeavesTheUsersFileOfTheSameName) {
+  EditedGauges(project);
+  Panel().saveTemplateForProjectInfo(project, std::wstring(L"Mine"));
+  const fs::path mine = fs::path(Utf8(hud::CustomTemplatesPath())) / "Mine.cwt";
+  ASSERT_TRUE(fs::is_regular_file(mine));
+  hud::WidgetDock_t dock(*project->widgetDock());
+  dock.Name(L"Theirs");
+  const fs::path theirs = fs::path(Utf8(hud::DownloadedTemplatesPath())) / "GUID" / "Mine.cwt";
+  ASSERT_TRUE(dock.Serialize(base::string::FromUtf8(theirs.string()), false));
+  ASSERT_TRUE(Panel().addTemplateAtPath(base::string::FromUtf8(theirs.string())));
+  const int64_t custom = OverlayCatalogue::customTemplatesCount();
+  const int64_t downloaded = OverlayCatalogue::downloadedTemplatesCount();
+
+  Panel().deleteCustomTemplate(Item(L"Theirs"));
+  EXPECT_FALSE(fs::exists(theirs));
+  EXPECT_TRUE(fs::is_regular_file(mine)) << "the user's own template of that file name is kept";
+  EXPECT_TRUE(Item(L"Mine"));
+  EXPECT_FALSE(Item(L"Theirs"));
   EXPECT_EQ(OverlayCatalogue::customTemplatesCount(), custom);
   EXPECT_EQ(OverlayCatalogue::downloadedTemplatesCount(), downloaded - 1);
 }
