@@ -172,6 +172,21 @@ TEST_F(KmlImport, LooseFilesAndClimbingLinksStayWhereTheyAre) {
   EXPECT_EQ(Entry(db, L"Climb"), nullptr);
 }
 
+TEST_F(KmlImport, ALinkWithBackslashesFindsTheImageItKeeps) {
+  // An archive made on Windows links files\map.png: the image is kept and is the overlay's.
+  gdb::Database_t db = NewDatabase();
+  const fs::path folder = Copy("kmz");
+  kml::ImportImagery(W(folder / "Windows.kmz"), gdb::gcKmlOverlaysFolder, db, Root(folder), {});
+  EXPECT_EQ(FilesBelow(folder / "Windows"), std::vector<std::string>{"files/map.png"});
+  const gdb::KmlOverlayData_t* entry = Entry(db, L"Windows");
+  ASSERT_NE(entry, nullptr);
+  const kml::GroundOverlayMap_t grounds = Grounds(db, *entry);
+  ASSERT_EQ(grounds.size(), 1u);
+  const gdb::KmlGroundOverlay_t& ground = grounds.begin()->second;
+  EXPECT_TRUE(ground.HasValidImage());
+  EXPECT_EQ(ground.ImagePath(), W(folder / "Windows" / "files" / "map.png"));
+}
+
 TEST_F(KmlImport, TheImportIsOneUndoableChange) {
   gdb::Database_t db = NewDatabase();
   journal::Journal_t journal;
