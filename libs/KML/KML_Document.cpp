@@ -169,13 +169,15 @@ void Document2x_t::BuildKmlGroundOverlay(std::vector<gdb::KmlGroundOverlay_t>& o
       glo::Optional_t<Overlay_t::Icon_t::RefreshMode_t> mode;
       const glo::Optional_t<uint32_t> modeIndex = IndexOf(link.refreshMode, kRefreshModes);
       if (modeIndex.IsKnown()) mode = static_cast<Overlay_t::Icon_t::RefreshMode_t>(modeIndex.Value());
-      const Overlay_t::Icon_t icon(Opt(link.href), mode, OptAs<float>(link.viewRefreshTime),
-                                   OptAs<float>(link.viewBoundScale), Opt(link.viewFormat), Opt(link.httpQuery));
+      glo::Optional_t<std::wstring> iconHref = Opt(link.href);
       if (link.href) {
         const std::wstring& href = *link.href;
         const std::wstring candidate = win::NormalizePath(kmlFolder + L"/" + href);
         if (IsLocalLink(href) && IsRegularFile(candidate)) {
           images.insert(candidate);
+          // The overlay finds its image through the link: one written with backslashes (as
+          // on Windows) names the file found only with its separators made "/".
+          iconHref = glo::Optional_t<std::wstring>(win::BackslashFreePath(href));
         } else {
           // Not a file beside the KML file: an image to fetch from a URL with a host, or
           // nothing usable at all.
@@ -186,6 +188,8 @@ void Document2x_t::BuildKmlGroundOverlay(std::vector<gdb::KmlGroundOverlay_t>& o
           overlay.ImagePath(remoteFolder + L"/" + name, true, true);
         }
       }
+      const Overlay_t::Icon_t icon(iconHref, mode, OptAs<float>(link.viewRefreshTime),
+                                   OptAs<float>(link.viewBoundScale), Opt(link.viewFormat), Opt(link.httpQuery));
       try {
         overlay.Icon(glo::Optional_t<Overlay_t::Icon_t>(icon));
       } catch (const gdb::InvalidOverlay_t&) {

@@ -302,9 +302,12 @@ void DownloadFile(const std::wstring& url, const std::wstring& destination) {
 std::wstring UnzipKmz(const std::wstring& file, const std::wstring& destinationFolder) {
   const std::wstring folder = win::NormalizePath(destinationFolder + L"/");
   if (win::DirectoryExists(folder)) {
+    // A loose KML file copied to its import path lies in the destination folder itself: it
+    // is the file to read, not a leftover of an earlier unpacking.
+    const std::wstring self = win::NormalizePath(file);
     for (const std::wstring& leftover :
          win::RecursiveFindFile(folder, glo::Optional_t<std::wstring>(L".kml"), 1, win::SystemFolderNameIgnores())) {
-      win::RemoveFile(leftover);
+      if (win::NormalizePath(leftover) != self) win::RemoveFile(leftover);
     }
   }
   std::wstring extension = base::file::Path_t(file).Extension();

@@ -40,10 +40,10 @@ glo::AutoPtr<DocumentIntf_t> ReadUpgradedDocument(const std::wstring& path, cons
 // destination file, replacing it. Throws kml::Exception_t when nothing usable arrives.
 void DownloadFile(const std::wstring& url, const std::wstring& destination);
 
-// Deletes the ".kml" files lying directly in the destination folder; then, when the file
-// is a ".kmz" archive, unpacks it there (the folder made first) and gives the full path of
-// the last ".kml" file the walk of the folder's top level meets. Empty otherwise. The
-// archive's errors pass on.
+// Deletes the ".kml" files lying directly in the destination folder (but not the file
+// itself, when it lies there); then, when the file is a ".kmz" archive, unpacks it there
+// (the folder made first) and gives the full path of the last ".kml" file the walk of the
+// folder's top level meets. Empty otherwise. The archive's errors pass on.
 std::wstring UnzipKmz(const std::wstring& file, const std::wstring& destinationFolder);
 
 // How network links are fetched and how far they are followed.

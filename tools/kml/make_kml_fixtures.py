@@ -152,6 +152,9 @@ def fixtures(out):
     kmz(os.path.join(out, "kmz", "sub.kmz"), [("sub/doc.kml", kml(overlay("A", "a.png")))])
     kmz(os.path.join(out, "kmz", "two.kmz"), [("a.kml", kml("")), ("b.kml", kml(""))])
     kmz(os.path.join(out, "kmz", "Climb.kmz"), [("doc.kml", kml(overlay("Up", "../x.png")))])
+    # Made on Windows: the link's folder is separated by a backslash.
+    kmz(os.path.join(out, "kmz", "Windows.kmz"),
+        [("doc.kml", kml(overlay("Map", "files\\map.png"))), ("files/map.png", image)])
     write(os.path.join(out, "kmz", "x.png"), image)
     kmz(os.path.join(out, "userdata", "Hike.kmz"),
         [("doc.kml", kml(overlay("Map", "files/map.png") + placemarks(POINTS, LINE), name="Hike")),

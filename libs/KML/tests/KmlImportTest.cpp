@@ -135,6 +135,24 @@ TEST_F(KmlImport, ADeviceImportKeepsTheArchiveAndTheImagesUsed) {
   EXPECT_EQ(ReadBytes(U(grounds.begin()->second.ImagePath())), ReadBytes(Fixtures() / "lone" / "map.png"));
 }
 
+TEST_F(KmlImport, ADeviceImportOfALooseKmlFileReadsTheCopyItKeeps) {
+  // A unit's custom map as a loose KML file, copied to its import path, which lies in the
+  // destination folder: the copy is the file to read, not a leftover to clear.
+  const std::wstring root = Root(Own() / "device");
+  const std::wstring copy = kml::KmzFileImportPath(W(Own() / "unit" / "Map.kml"), root);
+  WriteBytes(U(copy), "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><GroundOverlay><name>M</name><Icon>"
+                      "<href>http://host/m.png</href></Icon><LatLonBox><north>1</north><south>0</south><east>1"
+                      "</east><west>0</west></LatLonBox></GroundOverlay></Document></kml>");
+  WriteBytes(Own() / "device" / "Map" / "old.kml", "left over");
+  gdb::Database_t db = NewDatabase();
+  const kml::ImportFileSuccessStatus_t status = kml::ImportImagery(copy, gdb::gcKmlOverlaysFolder, db, root, {copy});
+  EXPECT_TRUE(status.warnings.empty());
+  const gdb::KmlOverlayData_t* entry = Entry(db, L"Map");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Grounds(db, *entry).size(), 1u);
+  EXPECT_EQ(FilesBelow(Own() / "device" / "Map"), std::vector<std::string>{"Map.kml"});
+}
+
 TEST_F(KmlImport, LooseFilesAndClimbingLinksStayWhereTheyAre) {
   // No destination folder: the images stay beside the KML file.
   const fs::path loose = Copy("v2.2");
@@ -152,6 +170,21 @@ TEST_F(KmlImport, LooseFilesAndClimbingLinksStayWhereTheyAre) {
   kml::ImportImagery(W(folder / "Climb.kmz"), gdb::gcKmlOverlaysFolder, db, Root(folder), {});
   EXPECT_EQ(ReadBytes(folder / "x.png"), before);
   EXPECT_EQ(Entry(db, L"Climb"), nullptr);
+}
+
+TEST_F(KmlImport, ALinkWithBackslashesFindsTheImageItKeeps) {
+  // An archive made on Windows links files\map.png: the image is kept and is the overlay's.
+  gdb::Database_t db = NewDatabase();
+  const fs::path folder = Copy("kmz");
+  kml::ImportImagery(W(folder / "Windows.kmz"), gdb::gcKmlOverlaysFolder, db, Root(folder), {});
+  EXPECT_EQ(FilesBelow(folder / "Windows"), std::vector<std::string>{"files/map.png"});
+  const gdb::KmlOverlayData_t* entry = Entry(db, L"Windows");
+  ASSERT_NE(entry, nullptr);
+  const kml::GroundOverlayMap_t grounds = Grounds(db, *entry);
+  ASSERT_EQ(grounds.size(), 1u);
+  const gdb::KmlGroundOverlay_t& ground = grounds.begin()->second;
+  EXPECT_TRUE(ground.HasValidImage());
+  EXPECT_EQ(ground.ImagePath(), W(folder / "Windows" / "files" / "map.png"));
 }
 
 TEST_F(KmlImport, TheImportIsOneUndoableChange) {
