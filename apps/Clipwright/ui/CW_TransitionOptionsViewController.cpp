@@ -249,7 +249,9 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
                    [this](int row) { transitionTypeSelectionChanged(row); });
   v.durationInputTextField->onCommit = [this] {
     double value = 0;
-    if (ParseSecondsText(mViews->durationInputTextField->text().toStdWString(), value)) {
+    // A negative duration would pull the clips apart and leave a gap in the movie: it is
+    // refused, and the field shows the duration in force again.
+    if (ParseSecondsText(mViews->durationInputTextField->text().toStdWString(), value) && value >= 0) {
       if (value != mCurrentDuration) setCurrentDuration(value);
     }
     showDurationInField();

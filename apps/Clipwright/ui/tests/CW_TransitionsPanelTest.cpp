@@ -190,6 +190,26 @@ TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTh
   EXPECT_EQ(UndoSteps(), 1u);
 }
 
+// A negative duration would pull the clips apart and leave a gap in the movie: the field
+// refuses it and shows the duration in force again.
+TEST_F(TransitionsPanel, ATypedNegativeDurationIsRefused) {
+  SetKind(1, 1, 1.0f);
+  timeline.selected = 1;
+  auto panel = Panel();
+  panel->update();
+  auto& field = *panel->views().durationInputTextField;
+  field.setText("-2");
+  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&field, &ret);
+  EXPECT_DOUBLE_EQ(panel->currentDuration(), 1);
+  EXPECT_FLOAT_EQ(timeline.selectedTransitionInfo()->userSpecifiedDuration(), 1.0f);
+  EXPECT_EQ(field.text().toStdWString(), win::ResourceString(L"Clipwright", L"params", "", 0, std::wstring(L"1")));
+  EXPECT_FALSE(panel->hasPendingRebuild());
+  project->flushMovie();
+  ASSERT_TRUE(project->movie());
+  EXPECT_NEAR(av::GetSeconds(project->movie()->duration()), 29, 1e-6) << "three 10 s clips, two of them overlapping by 1 s";
+}
+
 TEST_F(TransitionsPanel, NoneTransitionShowsNoWarningWhateverItsValue) {
   SetKind(2, 0, 30.0f);
   timeline.selected = 2;
