@@ -371,6 +371,18 @@ TEST_F(MusicPanelTest, AfterRemovingAnEarlierTrackTheControlsFollowTheHighlighte
   panel->volumeSliderMoved();
   EXPECT_DOUBLE_EQ(project->musicInfos()[1]->volume(), 0.4);
   EXPECT_DOUBLE_EQ(project->musicInfos()[0]->volume(), 1.0);
+
+  // The project read again from its file (as an undo does) keeps the highlighted row; the
+  // controls act on the reopened project's track there.
+  project->serialize();
+  auto reopened = ProjectInfo::initWithInfoFile(project->infoPath());
+  ASSERT_TRUE(reopened);
+  panel->showMusicForProjectInfo(reopened);
+  ASSERT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(panel->musicInfo(), reopened->musicInfos()[1]);
+  panel->volumeScrubber()->setDoubleValue(0.6);
+  panel->volumeSliderMoved();
+  EXPECT_DOUBLE_EQ(reopened->musicInfos()[1]->volume(), 0.6);
 }
 
 TEST_F(MusicPanelTest, AVolumeDragOfSeveralStepsIsOneUndoStepAfterTheQuietTime) {
