@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AV_MutableComposition.h"
 #include "CW_EditPanelSupport.h"
 #include "CW_TransitionOptionsViewController.h"
 #include "CW_TransitionOptionsViewControllerViews.h"
@@ -167,6 +168,29 @@ TEST_F(TransitionsPanel, ADragGivesOneRebuildAndOneStepHalfASecondAfterTheReleas
   EXPECT_EQ(dynamic_cast<const TransitionInfo&>(*transition).type(), 2);
   EXPECT_EQ(project->clips()[0]->transitionOut(), project->clips()[1]->transitionIn());
   EXPECT_EQ(player.movieSets, 2);
+}
+
+// Undo chosen while a duration change still waits for its quiet time takes back that
+// change: the step is recorded first, and no late rebuild saves over what the undo put back.
+TEST_F(TransitionsPanel, UndoRightAfterADurationChangeTakesBackThatChange) {
+  SetKind(1, 1, 1.0f);
+  timeline.selected = 1;
+  auto panel = Panel();
+  panel->update();
+  project->setName(L"Renamed");
+  manager.didUpdateProjectInfo(project, L"Undo Rename", L"Redo Rename");
+  panel->views().durationSlider->setValue(500);  // 5.5 s
+  ASSERT_TRUE(panel->hasPendingRebuild());
+  manager.undoManager()->Undo();
+  EXPECT_FALSE(panel->hasPendingRebuild());
+  Pump(std::chrono::milliseconds(700));
+  auto saved = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->name(), L"Renamed");
+  ASSERT_TRUE(saved->clips()[0]->transitionOut());
+  EXPECT_FLOAT_EQ(saved->clips()[0]->transitionOut()->userSpecifiedDuration(), 1.0f);
+  EXPECT_EQ(UndoSteps(), 1u);
+  EXPECT_EQ(manager.undoManager()->LocalizedRedoString(), Text(L"action_transition_change_redo"));
 }
 
 TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTheActualOne) {
