@@ -60,6 +60,21 @@ class TransitionsPanel : public EditPanelFixture {
     if (out) out->setTransitionOut(transition);
     if (in) in->setTransitionIn(transition);
   }
+  // A panel editing a 1 s cross-fade between the first two clips.
+  std::unique_ptr<TransitionOptionsViewController> CrossFadePanel() {
+    SetKind(1, 1, 1.0f);
+    timeline.selected = 1;
+    auto panel = Panel();
+    panel->update();
+    return panel;
+  }
+  // Types the text into the duration field and presses Return.
+  static void TypeDuration(TransitionOptionsViewController& panel, const char* text) {
+    auto& field = *panel.views().durationInputTextField;
+    field.setText(text);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&field, &ret);
+  }
   static int Row(TransitionOptionsViewController& panel) {
     return panel.views().transitionTypeCollectionView->currentRow();
   }
@@ -173,10 +188,7 @@ TEST_F(TransitionsPanel, ADragGivesOneRebuildAndOneStepHalfASecondAfterTheReleas
 // Undo chosen while a duration change still waits for its quiet time takes back that
 // change: the step is recorded first, and no late rebuild saves over what the undo put back.
 TEST_F(TransitionsPanel, UndoRightAfterADurationChangeTakesBackThatChange) {
-  SetKind(1, 1, 1.0f);
-  timeline.selected = 1;
-  auto panel = Panel();
-  panel->update();
+  auto panel = CrossFadePanel();
   project->setName(L"Renamed");
   manager.didUpdateProjectInfo(project, L"Undo Rename", L"Redo Rename");
   panel->views().durationSlider->setValue(500);  // 5.5 s
@@ -194,14 +206,9 @@ TEST_F(TransitionsPanel, UndoRightAfterADurationChangeTakesBackThatChange) {
 }
 
 TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTheActualOne) {
-  SetKind(1, 1, 1.0f);
-  timeline.selected = 1;
-  auto panel = Panel();
-  panel->update();
+  auto panel = CrossFadePanel();
   auto& field = *panel->views().durationInputTextField;
-  field.setText("20");
-  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(&field, &ret);
+  TypeDuration(*panel, "20");
   EXPECT_DOUBLE_EQ(panel->currentDuration(), 20);
   EXPECT_FLOAT_EQ(timeline.selectedTransitionInfo()->userSpecifiedDuration(), 20.0f);
   EXPECT_EQ(panel->views().durationSlider->value(), panel->views().durationSlider->maximum());
@@ -217,14 +224,9 @@ TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTh
 // A negative duration would pull the clips apart and leave a gap in the movie: the field
 // refuses it and shows the duration in force again.
 TEST_F(TransitionsPanel, ATypedNegativeDurationIsRefused) {
-  SetKind(1, 1, 1.0f);
-  timeline.selected = 1;
-  auto panel = Panel();
-  panel->update();
+  auto panel = CrossFadePanel();
   auto& field = *panel->views().durationInputTextField;
-  field.setText("-2");
-  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(&field, &ret);
+  TypeDuration(*panel, "-2");
   EXPECT_DOUBLE_EQ(panel->currentDuration(), 1);
   EXPECT_FLOAT_EQ(timeline.selectedTransitionInfo()->userSpecifiedDuration(), 1.0f);
   EXPECT_EQ(field.text().toStdWString(), win::ResourceString(L"Clipwright", L"params", "", 0, std::wstring(L"1")));
