@@ -25,11 +25,14 @@ ActionManager::ActionManager() : ActionManager(app::UndoSnapshotFolder()) {}
 
 ActionManager::ActionManager(const std::wstring& snapshotFolder)
     : mUndoManager(std::make_shared<app::UndoManager_t>(snapshotFolder)),
-      mEmptyUndoManager(std::make_shared<app::UndoManager_t>(snapshotFolder)) {}
+      mEmptyUndoManager(std::make_shared<app::UndoManager_t>(snapshotFolder)) {
+  mUndoManager->SetBeforeUndoRedoHandler([this] { firePendingTimers(); });
+}
 
 ActionManager::~ActionManager() {
-  for (auto& [token, timer] : mTimers) {
-    if (timer) timer->Invalidate();
+  mUndoManager->SetBeforeUndoRedoHandler(nullptr);
+  for (auto& [token, pending] : mTimers) {
+    if (pending.timer) pending.timer->Invalidate();
   }
 }
 
@@ -163,8 +166,22 @@ void ActionManager::didUpdateGaugesForProject(const std::shared_ptr<ProjectInfo>
 
 void ActionManager::setTimerFiredCompletionHandler(std::function<void()> handler, double frequencyTimeout,
                                                    const std::string& frequencyToken) {
-  std::shared_ptr<fnd::RunLoopTimer_t>& slot = mTimers[frequencyToken];
-  if (slot) slot->Invalidate();
+  PendingTimer_t& slot = mTimers[frequencyToken];
+  if (slot.timer) slot.timer->Invalidate();
   const auto delay = std::chrono::milliseconds(static_cast<int64_t>(frequencyTimeout * 1000.0 + 0.5));
-  slot = fnd::RunLoop_t::Current().AddTimer(delay, false, std::move(handler));
+  slot.handler = handler;
+  slot.timer = fnd::RunLoop_t::Current().AddTimer(delay, false, std::move(handler));
+}
+
+void ActionManager::firePendingTimers() {
+  std::vector<std::function<void()>> due;
+  for (auto& [token, pending] : mTimers) {
+    if (!pending.timer || !pending.timer->IsValid()) continue;
+    pending.timer->Invalidate();
+    due.push_back(std::move(pending.handler));
+    pending.handler = nullptr;
+  }
+  for (const std::function<void()>& handler : due) {
+    if (handler) handler();
+  }
 }

@@ -85,12 +85,18 @@ class ActionManager : public app::ActionManagerIntf_t {
   // under the same token before then, which replaces it.
   void setTimerFiredCompletionHandler(std::function<void()> handler, double frequencyTimeout,
                                       const std::string& frequencyToken);
+  // Runs at once the handlers still waiting for their time-out (each one only once).
+  void firePendingTimers();
 
  private:
   bool reloading() const;
 
   std::shared_ptr<app::UndoManager_t> mUndoManager;
   std::shared_ptr<app::UndoManager_t> mEmptyUndoManager;
-  std::map<std::string, std::shared_ptr<fnd::RunLoopTimer_t>> mTimers;
+  struct PendingTimer_t {
+    std::shared_ptr<fnd::RunLoopTimer_t> timer;
+    std::function<void()> handler;
+  };
+  std::map<std::string, PendingTimer_t> mTimers;
   bool mUndoJournalEnabled = true;
 };

@@ -108,6 +108,7 @@ bool UndoManager_t::PushAction(const Files_t& list, const std::wstring& undoText
 }
 
 void UndoManager_t::Undo() {
+  if (mBeforeUndoRedo) mBeforeUndoRedo();
   if (UndoIsEmpty()) return;
   ActionPtr_t action = PopUndo();
   if (!action) return;
@@ -118,6 +119,7 @@ void UndoManager_t::Undo() {
 }
 
 void UndoManager_t::Redo() {
+  if (mBeforeUndoRedo) mBeforeUndoRedo();
   if (RedoIsEmpty()) return;
   ActionPtr_t action = PopRedo();
   if (!action) return;

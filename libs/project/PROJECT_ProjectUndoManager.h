@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,14 @@ class UndoManager_t : public undo::FileActionUndoManager_t {
                   const std::wstring& redoText);
   bool PushAction(const Files_t& list, const std::wstring& undoText, const std::wstring& redoText);
 
-  // Undo or redo the newest step; nothing when its history is empty.
+  // Undo or redo the newest step; nothing when its history is empty. Changes still
+  // waiting to be recorded (see SetBeforeUndoRedoHandler) are recorded first.
   void Undo();
   void Redo();
+  // Run at the start of every Undo and Redo: the action manager records there the runs of
+  // quick changes still waiting for their quiet time, so that the step undone is the user's
+  // latest change and no late save overwrites the files an undo has put back.
+  void SetBeforeUndoRedoHandler(std::function<void()> handler) { mBeforeUndoRedo = std::move(handler); }
   // Puts the step's snapshots back over the files (deleting the snapshots) and has the
   // editor reopen the project where the step was recorded.
   void ApplyAction(const undo::FileAction_t& action);
@@ -64,6 +70,9 @@ class UndoManager_t : public undo::FileActionUndoManager_t {
 
   // Drops entries that hold no step from the top of both histories.
   void CleanUpInvalidActions();
+
+ private:
+  std::function<void()> mBeforeUndoRedo;
 };
 
 }  // namespace app

@@ -350,7 +350,7 @@ void MusicOptionsViewController::showMusicForProjectInfo(const std::shared_ptr<P
 
 void MusicOptionsViewController::reloadTable() {
   QTableWidget* table = mViews->table;
-  const QSignalBlocker blocker(table);
+  QSignalBlocker blocker(table);
   const int selected = table->selectionModel() && !table->selectionModel()->selectedRows().empty()
                            ? table->selectionModel()->selectedRows().front().row()
                            : -1;
@@ -371,7 +371,17 @@ void MusicOptionsViewController::reloadTable() {
       table->setItem(static_cast<int>(row), column, item);
     }
   }
-  if (selected >= 0 && static_cast<std::size_t>(selected) < count) table->selectRow(selected);
+  if (selected < 0 || static_cast<std::size_t>(selected) >= count) return;
+  table->selectRow(selected);
+  blocker.unblock();
+  // The kept row may now hold another track (rows moved up after a removal, another
+  // project): the controls follow the highlighted track, without moving the player.
+  if (mProjectInfo->musicInfos()[static_cast<std::size_t>(selected)] != mMusicInfo) {
+    const bool updatePlayback = mSelectionShouldUpdatePlayback;
+    mSelectionShouldUpdatePlayback = false;
+    selectionChanged();
+    mSelectionShouldUpdatePlayback = updatePlayback;
+  }
 }
 
 void MusicOptionsViewController::updateForCurrentPlaybackTime() {

@@ -55,6 +55,13 @@ std::shared_ptr<ProjectInfo> Project() { return cw::SelectedProjectInfo(); }
 
 ActionManager* Manager() { return cw::AppActionManager(); }
 
+// The token under which the action manager holds the panel's waiting rebuild; one for the
+// life of the process.
+const std::string& RebuildToken() {
+  static const std::string token = base::system::CreateStringGUID();
+  return token;
+}
+
 int KindOf(const std::shared_ptr<AbstractTransitionInfo>& transition) {
   if (!transition || !transition->hasTransition()) return 0;
   const TransitionInfo* concrete = dynamic_cast<const TransitionInfo*>(transition.get());
@@ -249,7 +256,9 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
                    [this](int row) { transitionTypeSelectionChanged(row); });
   v.durationInputTextField->onCommit = [this] {
     double value = 0;
-    if (ParseSecondsText(mViews->durationInputTextField->text().toStdWString(), value)) {
+    // A negative duration would pull the clips apart and leave a gap in the movie: it is
+    // refused, and the field shows the duration in force again.
+    if (ParseSecondsText(mViews->durationInputTextField->text().toStdWString(), value) && value >= 0) {
       if (value != mCurrentDuration) setCurrentDuration(value);
     }
     showDurationInField();
@@ -258,6 +267,7 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
 }
 
 TransitionOptionsViewController::~TransitionOptionsViewController() {
+  mAlive.reset();
   if (mTransitionChangedTimer) mTransitionChangedTimer->Invalidate();
   // The field loses its focus while it goes: nothing is committed any more.
   mViews->durationInputTextField->onCommit = nullptr;
@@ -323,8 +333,25 @@ std::shared_ptr<AbstractTransitionInfo> TransitionOptionsViewController::current
   return timeline ? timeline->selectedTransitionInfo() : nullptr;
 }
 
-bool TransitionOptionsViewController::hasPendingRebuild() const {
-  return mTransitionChangedTimer && mTransitionChangedTimer->IsValid();
+bool TransitionOptionsViewController::hasPendingRebuild() const { return mRebuildPending; }
+
+void TransitionOptionsViewController::scheduleRebuild() {
+  mRebuildPending = true;
+  auto rebuild = [this, alive = std::weak_ptr<bool>(mAlive)] {
+    if (alive.expired() || !mRebuildPending) return;
+    mRebuildPending = false;
+    projectTransitionsChanged();
+  };
+  if (mTransitionChangedTimer) mTransitionChangedTimer->Invalidate(), mTransitionChangedTimer.reset();
+  // The action manager's merge timers are run at once when the user chooses Undo or Redo,
+  // so that the undo takes back this very change and no late rebuild saves over the files
+  // the undo has put back.
+  if (ActionManager* manager = to::Manager()) {
+    manager->setTimerFiredCompletionHandler(rebuild, std::chrono::duration<double>(to::cRebuildDelay).count(),
+                                            to::RebuildToken());
+  } else {
+    mTransitionChangedTimer = fnd::RunLoop_t::Main().AddTimer(to::cRebuildDelay, false, rebuild);
+  }
 }
 
 void TransitionOptionsViewController::showDurationInField() {
@@ -353,11 +380,7 @@ void TransitionOptionsViewController::currentDurationDidChange() {
     if (transition->hasTransition()) {
       if (std::shared_ptr<ClipInfo> out = transition->fadeOutClip()) out->flushTrack();
       if (std::shared_ptr<ClipInfo> in = transition->fadeInClip()) in->flushTrack();
-      if (mTransitionChangedTimer) mTransitionChangedTimer->Invalidate();
-      mTransitionChangedTimer = fnd::RunLoop_t::Main().AddTimer(to::cRebuildDelay, false, [this] {
-        mTransitionChangedTimer.reset();
-        projectTransitionsChanged();
-      });
+      scheduleRebuild();
     }
   }
   updateDurationWarning();
@@ -380,6 +403,7 @@ void TransitionOptionsViewController::transitionTypeSelectionChanged(int positio
 void TransitionOptionsViewController::setTransition(int type, float duration, const std::shared_ptr<ClipInfo>& fadeOutClip,
                                                     const std::shared_ptr<ClipInfo>& fadeInClip) {
   // A pending duration rebuild is part of this one.
+  mRebuildPending = false;
   if (mTransitionChangedTimer) mTransitionChangedTimer->Invalidate(), mTransitionChangedTimer.reset();
   std::shared_ptr<AbstractTransitionInfo> transition =
       TransitionInfoFactory::sharedFactory().createWithFadeOutClip(fadeOutClip, fadeInClip, type, duration);

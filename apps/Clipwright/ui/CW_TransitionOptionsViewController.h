@@ -106,12 +106,19 @@ class TransitionOptionsViewController : public cw::TransitionsPanelIntf_t {
   void updateDurationWarning();
   void updateCrossFadeTitle();
   void showDurationInField();
+  // The rebuild after a duration change, 0.5 s after the last one.
+  void scheduleRebuild();
 
   cw::PanelPlayerIntf_t& mPlayer;
   std::vector<TransitionTypeRepObject> mTransitionTypeRepObjs;
   std::unique_ptr<Views_t> mViews;
   double mCurrentDuration = 0;
+  // The waiting rebuild: through the action manager's merge timers (see scheduleRebuild), or
+  // this timer when there is no action manager.
   std::shared_ptr<fnd::RunLoopTimer_t> mTransitionChangedTimer;
+  bool mRebuildPending = false;
+  // Tells a waiting rebuild whether the panel still exists.
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   bool mIsUpdatingUI = false;
   // Set while the panel sets up its controls: the set-up values never reach a transition.
   bool mIsSettingUp = false;

@@ -302,6 +302,31 @@ TEST_F(ProjectMovie, MusicFillsTheMovieAndFadesOut) {
   EXPECT_EQ(project->musicTracks().size(), 1u);
 }
 
+// A file with two sound tracks after a file with one: its first track goes on in the first
+// music track where the earlier music ends, its second starts a music track of its own at 0.
+TEST_F(ProjectMovie, ASecondSoundTrackOfAMusicFileStartsItsOwnMusicTrack) {
+  auto project = Project({"30"}, 0);
+  project->addMusicInfo(MusicInfo::initWithPath(Music("one", 10)));
+  const std::string two = (folder.Path() / "two.mov").string();
+  ASSERT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                              "sine=frequency=330:sample_rate=16000:duration=8", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=16000:duration=8", "-map", "0:a", "-map", "1:a", "-c:a",
+                              "pcm_s16le", "-ac", "1", two}),
+            0);
+  project->addMusicInfo(MusicInfo::initWithPath(Wide(two)));
+  auto movie = project->movie();
+  ASSERT_TRUE(movie);
+  EXPECT_DOUBLE_EQ(Seconds(movie->duration()), 30.0);
+  const auto tracks = project->musicTracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  ASSERT_EQ(tracks[0]->segments().size(), 2u);
+  EXPECT_DOUBLE_EQ(Seconds(tracks[0]->segments()[1].timeMapping.target.start), 10);
+  EXPECT_DOUBLE_EQ(Seconds(tracks[0]->segments()[1].timeMapping.target.duration), 8);
+  ASSERT_EQ(tracks[1]->segments().size(), 1u);
+  EXPECT_DOUBLE_EQ(Seconds(tracks[1]->segments()[0].timeMapping.target.start), 0);
+  EXPECT_DOUBLE_EQ(Seconds(tracks[1]->segments()[0].timeMapping.target.duration), 8);
+}
+
 TEST_F(ProjectMovie, LastMusicItemFadesOverTheLastFiveSeconds) {
   struct Case {
     int firstLength, lastLength;

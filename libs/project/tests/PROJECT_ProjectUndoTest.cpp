@@ -210,6 +210,39 @@ TEST_F(ProjectUndo, QuickChangesUnderOneTokenMergeIntoOneStep) {
   EXPECT_EQ(StoredName(*other), L"Other renamed");
 }
 
+// Undo or Redo chosen while a run of changes still waits for its quiet time: the run is
+// recorded and saved first, so Undo takes back that very change, and no late save
+// overwrites the files the undo has just put back.
+TEST_F(ProjectUndo, UndoRightAfterAQuickChangeTakesBackThatChange) {
+  auto project = MakeProject("Name", {2});
+  project->serialize();
+  project->setName(L"Renamed");
+  actions->didUpdateProjectInfo(project, L"Undo Rename", L"Redo Rename");
+  project->clips()[0]->setVolume(0.3);
+  actions->didUpdateProjectInfo(project, L"Undo Volume", L"Redo Volume", 0.5, "volume");
+  const auto undo = actions->undoManager();
+  EXPECT_EQ(undo->LocalizedUndoString(), L"Undo Rename");
+  undo->Undo();
+  RunFor(700);
+  auto saved = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->name(), L"Renamed");
+  EXPECT_EQ(saved->clips()[0]->volume(), 1.0);
+  EXPECT_EQ(undo->UndoCount(), 1u);
+  EXPECT_EQ(undo->LocalizedRedoString(), L"Redo Volume");
+
+  // A change after the undo and then Redo at once: the new change is recorded first, which
+  // ends the redo history, so the redo puts nothing back over it.
+  project->clips()[0]->setVolume(0.7);
+  actions->didUpdateProjectInfo(project, L"Undo Volume", L"Redo Volume", 0.5, "volume");
+  undo->Redo();
+  RunFor(700);
+  saved = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  EXPECT_EQ(saved->clips()[0]->volume(), 0.7);
+  EXPECT_EQ(undo->UndoCount(), 2u);
+  EXPECT_TRUE(undo->RedoIsEmpty());
+}
+
 TEST_F(ProjectUndo, JournalOffAndReloadsRecordNothing) {
   auto project = MakeProject("Journal", {2});
   project->serialize();

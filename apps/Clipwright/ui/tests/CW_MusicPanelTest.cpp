@@ -324,6 +324,67 @@ TEST_F(MusicPanelTest, RemovingDeletesOnlyTheProjectsOwnFilesAndShowsTheAddViewA
   EXPECT_EQ(UndoCount(), 3u);
 }
 
+// Undo and redo of a removal follow what the removal did to the track's file: a file the
+// removal deleted comes back on undo and goes again on redo; a file it kept (outside the
+// project folder, or still named by another track) is never deleted by the redo.
+TEST_F(MusicPanelTest, RedoOfARemovalDeletesOnlyAFileTheRemovalDeleted) {
+  AddTracks({1});
+  tlx::test::SongSpec_t spec;
+  spec.codec = "aac";
+  const fs::path outside = mFolder.Path() / "outside.m4a";
+  ASSERT_TRUE(tlx::test::MakeSong(outside.string(), spec));
+  const std::wstring own = base::string::FromUtf8((Root() / "t0.m4a").string());
+  project->addMusicInfo(MusicInfo::initWithPath(base::string::FromUtf8(outside.string())));
+  project->addMusicInfo(MusicInfo::initWithPath(own));  // a second track of the project's own file
+  project->serialize();
+  panel->showMusicForProjectInfo(project);
+
+  struct Case {
+    int64_t row;
+    fs::path file;
+    bool deleted;
+  };
+  for (const Case& c : {Case{2, Root() / "t0.m4a", false}, Case{1, outside, false}, Case{0, Root() / "t0.m4a", true}}) {
+    panel->removeMusicAtRowFromProjectInfo(c.row);
+    EXPECT_EQ(fs::exists(c.file), !c.deleted) << c.file;
+    manager->undoManager()->Undo();
+    EXPECT_TRUE(fs::exists(c.file)) << c.file;
+    manager->undoManager()->Redo();
+    EXPECT_EQ(fs::exists(c.file), !c.deleted) << "redo does what the removal did: " << c.file;
+  }
+}
+
+// The controls always act on the highlighted row: removing a track before the selected one
+// moves the rows up, and the track now under the highlight is the one whose volume changes
+// and whose position is shown.
+TEST_F(MusicPanelTest, AfterRemovingAnEarlierTrackTheControlsFollowTheHighlightedRow) {
+  AddTracks({10, 10, 10});
+  host.now = S(15);  // in t1
+  panel->showMusicForProjectInfo(project);
+  ASSERT_EQ(SelectedRow(), 1);
+  panel->removeMusicAtRowFromProjectInfo(0);
+  ASSERT_EQ(SelectedRow(), 1);  // 15 s now lies in t2, the second row
+  EXPECT_EQ(panel->musicInfo(), project->musicInfos()[1]);
+  EXPECT_EQ(av::Compare(panel->musicInfoProjectStartTime(), S(10)), 0);
+  EXPECT_EQ(panel->currentTimeText()->text().toStdString(), "0:05 / 0:10");
+  panel->volumeScrubber()->setDoubleValue(0.4);
+  panel->volumeSliderMoved();
+  EXPECT_DOUBLE_EQ(project->musicInfos()[1]->volume(), 0.4);
+  EXPECT_DOUBLE_EQ(project->musicInfos()[0]->volume(), 1.0);
+
+  // The project read again from its file (as an undo does) keeps the highlighted row; the
+  // controls act on the reopened project's track there.
+  project->serialize();
+  auto reopened = ProjectInfo::initWithInfoFile(project->infoPath());
+  ASSERT_TRUE(reopened);
+  panel->showMusicForProjectInfo(reopened);
+  ASSERT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(panel->musicInfo(), reopened->musicInfos()[1]);
+  panel->volumeScrubber()->setDoubleValue(0.6);
+  panel->volumeSliderMoved();
+  EXPECT_DOUBLE_EQ(reopened->musicInfos()[1]->volume(), 0.6);
+}
+
 TEST_F(MusicPanelTest, AVolumeDragOfSeveralStepsIsOneUndoStepAfterTheQuietTime) {
   AddTracks({2});
   panel->showMusicForProjectInfo(project);

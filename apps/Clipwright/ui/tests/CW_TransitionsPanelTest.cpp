@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AV_MutableComposition.h"
 #include "CW_EditPanelSupport.h"
 #include "CW_TransitionOptionsViewController.h"
 #include "CW_TransitionOptionsViewControllerViews.h"
@@ -58,6 +59,21 @@ class TransitionsPanel : public EditPanelFixture {
     ASSERT_TRUE(transition);
     if (out) out->setTransitionOut(transition);
     if (in) in->setTransitionIn(transition);
+  }
+  // A panel editing a 1 s cross-fade between the first two clips.
+  std::unique_ptr<TransitionOptionsViewController> CrossFadePanel() {
+    SetKind(1, 1, 1.0f);
+    timeline.selected = 1;
+    auto panel = Panel();
+    panel->update();
+    return panel;
+  }
+  // Types the text into the duration field and presses Return.
+  static void TypeDuration(TransitionOptionsViewController& panel, const char* text) {
+    auto& field = *panel.views().durationInputTextField;
+    field.setText(text);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&field, &ret);
   }
   static int Row(TransitionOptionsViewController& panel) {
     return panel.views().transitionTypeCollectionView->currentRow();
@@ -169,15 +185,30 @@ TEST_F(TransitionsPanel, ADragGivesOneRebuildAndOneStepHalfASecondAfterTheReleas
   EXPECT_EQ(player.movieSets, 2);
 }
 
+// Undo chosen while a duration change still waits for its quiet time takes back that
+// change: the step is recorded first, and no late rebuild saves over what the undo put back.
+TEST_F(TransitionsPanel, UndoRightAfterADurationChangeTakesBackThatChange) {
+  auto panel = CrossFadePanel();
+  project->setName(L"Renamed");
+  manager.didUpdateProjectInfo(project, L"Undo Rename", L"Redo Rename");
+  panel->views().durationSlider->setValue(500);  // 5.5 s
+  ASSERT_TRUE(panel->hasPendingRebuild());
+  manager.undoManager()->Undo();
+  EXPECT_FALSE(panel->hasPendingRebuild());
+  Pump(std::chrono::milliseconds(700));
+  auto saved = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->name(), L"Renamed");
+  ASSERT_TRUE(saved->clips()[0]->transitionOut());
+  EXPECT_FLOAT_EQ(saved->clips()[0]->transitionOut()->userSpecifiedDuration(), 1.0f);
+  EXPECT_EQ(UndoSteps(), 1u);
+  EXPECT_EQ(manager.undoManager()->LocalizedRedoString(), Text(L"action_transition_change_redo"));
+}
+
 TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTheActualOne) {
-  SetKind(1, 1, 1.0f);
-  timeline.selected = 1;
-  auto panel = Panel();
-  panel->update();
+  auto panel = CrossFadePanel();
   auto& field = *panel->views().durationInputTextField;
-  field.setText("20");
-  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(&field, &ret);
+  TypeDuration(*panel, "20");
   EXPECT_DOUBLE_EQ(panel->currentDuration(), 20);
   EXPECT_FLOAT_EQ(timeline.selectedTransitionInfo()->userSpecifiedDuration(), 20.0f);
   EXPECT_EQ(panel->views().durationSlider->value(), panel->views().durationSlider->maximum());
@@ -188,6 +219,21 @@ TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTh
             TransitionOptionsViewController::localizedStringWithSeconds(4.5));
   PumpUntil([&] { return UndoSteps() > 0; });
   EXPECT_EQ(UndoSteps(), 1u);
+}
+
+// A negative duration would pull the clips apart and leave a gap in the movie: the field
+// refuses it and shows the duration in force again.
+TEST_F(TransitionsPanel, ATypedNegativeDurationIsRefused) {
+  auto panel = CrossFadePanel();
+  auto& field = *panel->views().durationInputTextField;
+  TypeDuration(*panel, "-2");
+  EXPECT_DOUBLE_EQ(panel->currentDuration(), 1);
+  EXPECT_FLOAT_EQ(timeline.selectedTransitionInfo()->userSpecifiedDuration(), 1.0f);
+  EXPECT_EQ(field.text().toStdWString(), win::ResourceString(L"Clipwright", L"params", "", 0, std::wstring(L"1")));
+  EXPECT_FALSE(panel->hasPendingRebuild());
+  project->flushMovie();
+  ASSERT_TRUE(project->movie());
+  EXPECT_NEAR(av::GetSeconds(project->movie()->duration()), 29, 1e-6) << "three 10 s clips, two of them overlapping by 1 s";
 }
 
 TEST_F(TransitionsPanel, NoneTransitionShowsNoWarningWhateverItsValue) {
