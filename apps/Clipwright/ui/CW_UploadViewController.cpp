@@ -784,7 +784,13 @@ void UploadViewController::updateLoginStateUI() {
       if (mSettingsUsernameField) mSettingsUsernameField->setText(Q(*name));
     } else {
       if (mSettingsUsernameField) mSettingsUsernameField->setHidden(true);
-      if (error) displayError(*error);
+      if (!error) return;
+      // The services raise these without a description of their own (a name that cannot
+      // be read, or the request's failure underneath): the alert names the sign-in that
+      // could not be confirmed rather than showing no text.
+      ak::Error_t shown = *error;
+      if (shown.localizedDescription.empty()) shown.localizedDescription = PageText("service_login_error", serviceName());
+      displayError(shown);
     }
   });
 }

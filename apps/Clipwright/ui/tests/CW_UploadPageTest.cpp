@@ -148,6 +148,27 @@ TEST_F(UploadPageTest, AcceptingTheExportSettingsShowsTheSettingsStageWithTheAcc
   EXPECT_TRUE(page->settingsVimeoUsernameField()->isHidden());
 }
 
+// The account's name that cannot be read (error 305, no texts) or fetched (304, only the
+// transport's error underneath): the name field goes, and the alert is not blank.
+TEST_F(UploadPageTest, AnAccountNameThatCannotBeFetchedHidesTheFieldWithAWordedAlert) {
+  auto transport = std::make_shared<ak::Error_t>();
+  transport->localizedDescription = L"The network connection was lost.";
+  for (const UploadError_t& error : {UploadServiceError(cUploadServiceFetchUserInfoParseFailed),
+                                     UploadServiceError(cUploadServiceFetchUserInfoFailed, {}, {}, transport)}) {
+    host.errors.clear();
+    service->nameError = error;
+    ShareToSettings(project);
+    EXPECT_TRUE(page->settingsVimeoUsernameField()->isHidden());
+    EXPECT_FALSE(page->userName());
+    ASSERT_FALSE(host.errors.empty());
+    for (const ak::Error_t& shown : host.errors) {
+      EXPECT_EQ(shown.localizedDescription, Text("service_login_error", L"Vimeo"));
+      EXPECT_EQ(shown.code, error->code);
+      EXPECT_EQ(shown.underlyingError, error->underlyingError);
+    }
+  }
+}
+
 TEST_F(UploadPageTest, ASuccessShowsTheLinkKeepsTheIdInTheSavedProjectAndDeletesTheMovie) {
   ShareToSettings(project);
   const std::string movie = UploadToTransfer();
