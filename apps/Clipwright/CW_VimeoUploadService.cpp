@@ -402,8 +402,13 @@ void VimeoUploadService::closeUploadTicketWithHandler(
 
 void VimeoUploadService::afterVerification(bool verified, bool complete, UploadError_t verifyError) {
   closeUploadTicketWithHandler([this, verified, complete, verifyError](const std::optional<std::string>& videoId,
-                                                                       UploadError_t) {
-    if (!verified && videoId) {
+                                                                       UploadError_t closeError) {
+    if (closeError && !videoId && complete) {
+      // Every byte arrived, but the ticket that makes the video was not closed (no answer
+      // came): reported as done, the page would call the video online and drop the export.
+      resetConnection();
+      if (mDelegate) mDelegate->uploadFailedWithError(closeError);
+    } else if (!verified && videoId) {
       // The site named a video on closing the ticket: the movie is there, only the count of
       // its bytes could not be read.
       resetConnection();

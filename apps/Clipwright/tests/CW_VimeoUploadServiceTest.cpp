@@ -232,6 +232,10 @@ TEST_F(VimeoServiceTest, EachFailureRowEndsAsTheSiteAnswered) {
          s.verify = HttpReply_t(308, "", {{"Range", "bytes=0-10"}});
        },
        {"POST", "PUT", "PUT", "DELETE"}, "failed", cUploadServiceResponseParseFailed},
+      // Every byte arrived, but the ticket was never closed (no answer at all): nothing
+      // shows that the site made the video, so it is no success, and no metadata is sent.
+      {"ticket close unanswered", [](Script_t& s) { s.close.noAnswer = true; }, {"POST", "PUT", "PUT", "DELETE"},
+       "failed", cVimeoUrlErrorNetworkConnectionLost},
       {"metadata refused", [](Script_t& s) { s.metadata = HttpReply_t(500, ""); },
        {"POST", "PUT", "PUT", "DELETE", "PATCH"}, "completePostUploadError", cUploadServiceUploadTicketParseFailed},
   };

@@ -549,12 +549,20 @@ void UploadViewController::uploadFailedWithError(UploadError_t error) {
     restoreSaveVideoButton();
   else
     removeSaveButton();
+  // Some service errors carry only a failure reason, or no text at all: they are shown
+  // with the site's upload failure as their description, so neither the finish stage nor
+  // the alert is left blank.
+  std::optional<ak::Error_t> shown;
+  if (error) {
+    shown = *error;
+    if (shown->localizedDescription.empty()) shown->localizedDescription = PageText("service_upload_error", serviceName());
+  }
   finishTitleField()->setText(Q(PageText("upload_failed")));
-  finishMessageField()->setText(Q(error ? error->localizedDescription : PageText("upload_failed")));
+  finishMessageField()->setText(Q(shown ? shown->localizedDescription : PageText("upload_failed")));
   finishAltButton()->setText(Q(PageText("retry")));
   finishDoneButton()->setText(Q(PageText("done")));
   uploadFinishedCleanup();
-  if (error) displayError(*error);
+  if (shown) displayError(*shown);
 }
 
 void UploadViewController::uploadCanceled() {
@@ -776,7 +784,13 @@ void UploadViewController::updateLoginStateUI() {
       if (mSettingsUsernameField) mSettingsUsernameField->setText(Q(*name));
     } else {
       if (mSettingsUsernameField) mSettingsUsernameField->setHidden(true);
-      if (error) displayError(*error);
+      if (!error) return;
+      // The services raise these without a description of their own (a name that cannot
+      // be read, or the request's failure underneath): the alert names the sign-in that
+      // could not be confirmed rather than showing no text.
+      ak::Error_t shown = *error;
+      if (shown.localizedDescription.empty()) shown.localizedDescription = PageText("service_login_error", serviceName());
+      displayError(shown);
     }
   });
 }

@@ -117,7 +117,12 @@ class ScriptedService : public VimeoUploadServiceInterface {
     loggedIn = false;
   }
   bool isLoggedIn() override { return loggedIn; }
-  void fetchUserNameWithHandler(UserNameHandler_t handler) override { handler(std::wstring(L"Rider"), nullptr); }
+  void fetchUserNameWithHandler(UserNameHandler_t handler) override {
+    if (nameError)
+      handler(std::nullopt, nameError);
+    else
+      handler(std::wstring(L"Rider"), nullptr);
+  }
   bool isUploadInProgress() override { return false; }
   void uploadFileAtUrl(const std::string& url) override { uploads.push_back(url); }
   void movieRestrictionsWithCompletionHandler(MovieRestrictionsHandler_t handler) override { handler(restrictions); }
@@ -131,6 +136,8 @@ class ScriptedService : public VimeoUploadServiceInterface {
   UploadServiceDelegate* delegate = nullptr;
   bool loggedIn = true;
   bool networkFailure = false;
+  // When set, the account's name cannot be fetched.
+  UploadError_t nameError;
   std::vector<QWidget*> signInWindows;
   int releases = 0;
   int cancels = 0;

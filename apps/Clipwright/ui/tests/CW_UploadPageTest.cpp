@@ -148,6 +148,27 @@ TEST_F(UploadPageTest, AcceptingTheExportSettingsShowsTheSettingsStageWithTheAcc
   EXPECT_TRUE(page->settingsVimeoUsernameField()->isHidden());
 }
 
+// The account's name that cannot be read (error 305, no texts) or fetched (304, only the
+// transport's error underneath): the name field goes, and the alert is not blank.
+TEST_F(UploadPageTest, AnAccountNameThatCannotBeFetchedHidesTheFieldWithAWordedAlert) {
+  auto transport = std::make_shared<ak::Error_t>();
+  transport->localizedDescription = L"The network connection was lost.";
+  for (const UploadError_t& error : {UploadServiceError(cUploadServiceFetchUserInfoParseFailed),
+                                     UploadServiceError(cUploadServiceFetchUserInfoFailed, {}, {}, transport)}) {
+    host.errors.clear();
+    service->nameError = error;
+    ShareToSettings(project);
+    EXPECT_TRUE(page->settingsVimeoUsernameField()->isHidden());
+    EXPECT_FALSE(page->userName());
+    ASSERT_FALSE(host.errors.empty());
+    for (const ak::Error_t& shown : host.errors) {
+      EXPECT_EQ(shown.localizedDescription, Text("service_login_error", L"Vimeo"));
+      EXPECT_EQ(shown.code, error->code);
+      EXPECT_EQ(shown.underlyingError, error->underlyingError);
+    }
+  }
+}
+
 TEST_F(UploadPageTest, ASuccessShowsTheLinkKeepsTheIdInTheSavedProjectAndDeletesTheMovie) {
   ShareToSettings(project);
   const std::string movie = UploadToTransfer();
@@ -243,6 +264,36 @@ TEST_F(UploadPageTest, AFailureOffersRetryWhichSendsTheSameMovieWithoutRendering
   page->finishDoneButton()->click();
   EXPECT_EQ(host.pops, 1);
   EXPECT_FALSE(host.modal);
+}
+
+// The services raise some errors with a failure reason only, or with no text at all (an
+// unexpected answer to the ticket request): the finish stage and the alert still say what
+// failed, and the error's own texts, code and usage detail stay as the service made them.
+TEST_F(UploadPageTest, AFailureWhoseErrorHasNoDescriptionStillSaysWhatFailed) {
+  ShareToSettings(project);
+  UploadToTransfer();
+  const std::wstring failed = Text("service_upload_error", L"Vimeo");
+  const std::wstring noSpace = Text("vimeo_movie_file_size_no_space_restriction", L"Vimeo");
+  struct Case_t {
+    UploadError_t error;
+    std::wstring reason;
+  };
+  const std::vector<Case_t> cases = {
+      {UploadServiceError(cUploadServiceUnexpectedHttpStatusCode), L""},
+      {UploadServiceError(cUploadServiceUploadTicketNotAllowed, {}, noSpace), noSpace},
+  };
+  for (const Case_t& c : cases) {
+    host.errors.clear();
+    page->uploadFailedWithError(c.error);
+    EXPECT_EQ(W(page->finishTitleField()->text()), Text("upload_failed"));
+    EXPECT_EQ(W(page->finishMessageField()->text()), failed) << c.error->code;
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].localizedDescription, failed);
+    EXPECT_EQ(host.errors[0].localizedFailureReason, c.reason);
+    EXPECT_EQ(host.errors[0].code, c.error->code);
+    EXPECT_TRUE(c.error->localizedDescription.empty());
+    EXPECT_EQ(usage.rows.back().second, std::optional<std::wstring>(c.reason));
+  }
 }
 
 TEST_F(UploadPageTest, ACancelOffersRetryAndDoneReturnsToTheSettingsAndDeletesTheMovie) {
