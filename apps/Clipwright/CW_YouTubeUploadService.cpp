@@ -14,6 +14,7 @@
 #include "BASE_Utf.h"
 #include "CW_SignInSheet.h"
 #include "CW_VimeoUploadService.h"  // the URL-loading error domain and codes
+#include "FND_FileUrl.h"
 #include "KAV_OAuthCredential.h"
 #include "KC_Keychain.h"
 #include "NETWORK_Http.h"
@@ -59,29 +60,6 @@ UploadError_t ClientError(const network::youtube::ApiError_t& error) {
   result->localizedDescription = FromUtf8(error.description);
   if (!error.errorText.empty()) result->userInfo["error"] = fnd::PlistValue_t::String(error.errorText);
   return result;
-}
-
-// The local path of a file URL ("file:///a%20b.mp4"); a plain path stays as it is.
-std::string PathOfFileUrl(const std::string& url) {
-  constexpr std::string_view kScheme = "file://";
-  if (url.rfind(kScheme, 0) != 0) return url;
-  auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string path;
-  const std::string rest = url.substr(kScheme.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) >= 0 && hex(rest[i + 2]) >= 0) {
-      path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
-      i += 2;
-    } else {
-      path += rest[i];
-    }
-  }
-  return path;
 }
 
 // An identifier read as an integer the way a text's integer value is read: blanks, a
@@ -338,7 +316,7 @@ network::youtube::Video_t YouTubeService::youTubeVideo() {
 void YouTubeService::uploadFileAtUrl(const std::string& fileUrl) {
   mUploadInProgress = true;
   const network::youtube::Video_t video = youTubeVideo();
-  const std::string path = cyus::PathOfFileUrl(fileUrl);
+  const std::string path = fnd::PathOfFileUrl(fileUrl);
   const size_t slash = path.find_last_of('/');
   const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
 
