@@ -498,6 +498,34 @@ TEST_F(IntervalElementPanelTest, TransparencyZeroShowsTheSliderAtZeroAndAnEmptyF
   for (const auto& marking : mMarkings) EXPECT_NEAR(marking->Transparency(), 0.25, 1e-6);
 }
 
+// While the markings' transparencies differ the field is empty, so a first keystroke that is
+// no transparency has nothing to fall back on: it leaves every marking its own.
+TEST_F(IntervalElementPanelTest, ARefusedTransparencyKeepsDifferingTransparencies) {
+  mMarkings[0]->Transparency(0.2);
+  mMarkings[1]->Transparency(0.5);
+  mMarkings[2]->Transparency(0);
+  MakePanel();
+  QLineEdit* field = mPanel->transparencyTextField();
+  ASSERT_EQ(field->text(), "");
+  field->setFocus();
+  mPanel->groupTextElementControl()->controlTextDidBeginEditing(field);
+  QTest::keyClick(field, Qt::Key_Minus);
+  EXPECT_NEAR(mMarkings[0]->Transparency(), 0.2, 1e-9);
+  EXPECT_NEAR(mMarkings[1]->Transparency(), 0.5, 1e-9);
+  EXPECT_EQ(field->text(), "");
+  // A transparency typed then reaches them all.
+  QTest::keyClicks(field, "3");
+  for (const auto& marking : mMarkings) EXPECT_NEAR(marking->Transparency(), 0.03, 1e-6);
+}
+
+// A font the markings share that this computer lacks is listed and shown, as a text's own is.
+TEST_F(IntervalElementPanelTest, TheMarkingsCommonFontIsShownWhenItIsNotInstalled) {
+  for (const auto& marking : mMarkings) marking->FontFamily(L"NoSuchFontOnThisComputer");
+  MakePanel();
+  EXPECT_EQ(mPanel->groupDummyTextComponent()->FontFamily(), L"NoSuchFontOnThisComputer");
+  EXPECT_EQ(mPanel->fontPopUpButton()->currentData().toString(), "NoSuchFontOnThisComputer");
+}
+
 TEST_F(IntervalElementPanelTest, ATypeReachesEveryMarkingAndIsNotAdoptedAfterARebuild) {
   MakePanel();
   QComboBox* types = mPanel->typePopUpButton();
