@@ -413,6 +413,8 @@ void IntervalElementViewController::setMinValue() {
     group->MinValue(base::containers::optional<double>());
   } else if (const auto number = RangeNumber(text)) {
     group->MinValue(*number);
+    // The field shows what it stored: the whole number, not the fraction typed.
+    ShowFieldText(mMinValueTextField, RangeText(group->MinValue()));
   } else {
     // The formatter lets no other text through: the field shows the stored value again.
     mMinValueTextField->setText(RangeText(group->MinValue()));
@@ -430,6 +432,8 @@ void IntervalElementViewController::setMaxValue() {
     group->MaxValue(base::containers::optional<double>());
   } else if (const auto number = RangeNumber(text)) {
     group->MaxValue(*number);
+    // The field shows what it stored: the whole number, not the fraction typed.
+    ShowFieldText(mMaxValueTextField, RangeText(group->MaxValue()));
   } else {
     mMaxValueTextField->setText(RangeText(group->MaxValue()));
     return;

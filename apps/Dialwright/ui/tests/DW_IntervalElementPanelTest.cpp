@@ -145,6 +145,16 @@ TEST_F(IntervalElementPanelTest, RangeFieldsSetAndUnsetTheGroupsRange) {
   EXPECT_EQ(Group()->MaxValue().value(), 50.0);
   EXPECT_EQ(mPanel->maxValueTextField()->text(), "50");
   EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 0);
+
+  // A fraction is stored as the whole number the field reads, and the field shows it so.
+  mPanel->minValueTextField()->setText("12.7");
+  mPanel->setMinValue();
+  mPanel->maxValueTextField()->setText("49.2");
+  mPanel->setMaxValue();
+  EXPECT_EQ(Group()->MinValue().value(), 13.0);
+  EXPECT_EQ(Group()->MaxValue().value(), 49.0);
+  EXPECT_EQ(mPanel->minValueTextField()->text(), "13");
+  EXPECT_EQ(mPanel->maxValueTextField()->text(), "49");
 }
 
 // The fields show the range as whole numbers; passing through a field without typing
