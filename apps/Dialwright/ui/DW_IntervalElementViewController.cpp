@@ -272,6 +272,12 @@ void IntervalElementViewController::wireGroupControls() {
   // A typed transparency or size changes the dummy through the control's editing message
   // (connected first); it reaches the markings like the slider's and the box's choice.
   QObject::connect(mTransparencyTextField, &QLineEdit::textEdited, view, [this] {
+    // A refused text brings back the remembered one; with none remembered (the markings
+    // differ, or are all opaque) nothing was chosen, and the markings keep their own.
+    if (mGroupTextElementControl->originalTransparency().isEmpty()) {
+      syncWithComponent();
+      return;
+    }
     onGroup([this](hud::GroupComponent_t& group) {
       if (mGroupDummyTextComponent->Transparency() >= 0)
         oly::SetTransparencyOnAllIntervalAttrs(group, mGroupDummyTextComponent->Transparency());
@@ -304,8 +310,16 @@ void IntervalElementViewController::addTextComponent(std::weak_ptr<hud::TextComp
   mIntervalTextComponents.emplace_back(std::move(marking), componentListIndex);
   setComponentListIndex(mIntervalTextComponents.front().second);
   reloadData();
-  // The first marking gives the common style its first value.
-  if (mIntervalTextComponents.size() == 1 && mGroupTextElementControl) syncWithComponent();
+  // The first marking gives the common style its first value, and the font pop-up then
+  // lists the markings' common font even when this computer lacks it.
+  if (mIntervalTextComponents.size() == 1 && mGroupTextElementControl) {
+    syncWithComponent();
+    const QString family = QString::fromStdWString(mGroupDummyTextComponent->FontFamily());
+    if (!family.isEmpty() && mFontPopUpButton && mFontPopUpButton->findData(family) < 0) {
+      mGroupTextElementControl->initFontPopUp();
+      syncWithComponent();
+    }
+  }
 }
 
 std::vector<std::weak_ptr<hud::TextComponent_t>> IntervalElementViewController::intervalComponentPtrs() const {
@@ -396,6 +410,8 @@ void IntervalElementViewController::setMinValue() {
     group->MinValue(base::containers::optional<double>());
   } else if (const auto number = RangeNumber(text)) {
     group->MinValue(*number);
+    // The field shows what it stored: the whole number, not the fraction typed.
+    ShowFieldText(mMinValueTextField, RangeText(group->MinValue()));
   } else {
     // The formatter lets no other text through: the field shows the stored value again.
     mMinValueTextField->setText(RangeText(group->MinValue()));
@@ -413,6 +429,8 @@ void IntervalElementViewController::setMaxValue() {
     group->MaxValue(base::containers::optional<double>());
   } else if (const auto number = RangeNumber(text)) {
     group->MaxValue(*number);
+    // The field shows what it stored: the whole number, not the fraction typed.
+    ShowFieldText(mMaxValueTextField, RangeText(group->MaxValue()));
   } else {
     mMaxValueTextField->setText(RangeText(group->MaxValue()));
     return;

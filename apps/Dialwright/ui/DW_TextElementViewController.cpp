@@ -145,7 +145,10 @@ void TextElementViewController::buildView() {
 
 std::weak_ptr<hud::Component_t> TextElementViewController::componentPtr() const { return mTextComponentPtr.lock(); }
 
-void TextElementViewController::syncWithComponent() { mCustomTextElement->syncWithComponent(); }
+void TextElementViewController::syncWithComponent() {
+  mCustomTextElement->syncWithComponent();
+  followMode();
+}
 
 void TextElementViewController::updateViewIsExpanded(bool expanded) {
   mIconName = expanded ? L"Icn_Text.pdf" : L"Icn_Text_Dark.pdf";
@@ -177,7 +180,18 @@ void TextElementViewController::setColorMode() {
 }
 
 void TextElementViewController::announce(const std::string& key, bool did) {
+  if (did && key == "isAutoMode") followMode();
   if (mKeyObserver) mKeyObserver(key, did);
+}
+
+void TextElementViewController::followMode() {
+  // The boxes choose the parts of an automatic text, the field holds the custom text: a box
+  // clicked in the custom mode would make the text automatic while the mode says custom.
+  const bool automatic = isAutoMode();
+  for (QCheckBox* box : {mLabelCheckBox.data(), mValueCheckBox.data(), mUnitCheckBox.data()}) {
+    if (box) box->setEnabled(automatic);
+  }
+  if (mTextValue) mTextValue->setEnabled(!automatic);
 }
 
 // ---- Accessors ----

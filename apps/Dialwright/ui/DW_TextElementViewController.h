@@ -66,6 +66,8 @@ class TextElementViewController : public ElementViewController {
 
  private:
   void announce(const std::string& key, bool did);
+  // Enables the controls of the mode shown: the boxes when automatic, the field when custom.
+  void followMode();
   void buildView();
 
   std::weak_ptr<hud::TextComponent_t> mTextComponentPtr;

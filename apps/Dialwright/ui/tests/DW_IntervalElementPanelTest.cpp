@@ -145,6 +145,16 @@ TEST_F(IntervalElementPanelTest, RangeFieldsSetAndUnsetTheGroupsRange) {
   EXPECT_EQ(Group()->MaxValue().value(), 50.0);
   EXPECT_EQ(mPanel->maxValueTextField()->text(), "50");
   EXPECT_EQ(Posts(cGaugeValuesDidChangeNotification), 0);
+
+  // A fraction is stored as the whole number the field reads, and the field shows it so.
+  mPanel->minValueTextField()->setText("12.7");
+  mPanel->setMinValue();
+  mPanel->maxValueTextField()->setText("49.2");
+  mPanel->setMaxValue();
+  EXPECT_EQ(Group()->MinValue().value(), 13.0);
+  EXPECT_EQ(Group()->MaxValue().value(), 49.0);
+  EXPECT_EQ(mPanel->minValueTextField()->text(), "13");
+  EXPECT_EQ(mPanel->maxValueTextField()->text(), "49");
 }
 
 // The fields show the range as whole numbers; passing through a field without typing
@@ -500,6 +510,34 @@ TEST_F(IntervalElementPanelTest, TransparencyZeroShowsTheSliderAtZeroAndAnEmptyF
   field->selectAll();
   QTest::keyClicks(field, "25");
   for (const auto& marking : mMarkings) EXPECT_NEAR(marking->Transparency(), 0.25, 1e-6);
+}
+
+// While the markings' transparencies differ the field is empty, so a first keystroke that is
+// no transparency has nothing to fall back on: it leaves every marking its own.
+TEST_F(IntervalElementPanelTest, ARefusedTransparencyKeepsDifferingTransparencies) {
+  mMarkings[0]->Transparency(0.2);
+  mMarkings[1]->Transparency(0.5);
+  mMarkings[2]->Transparency(0);
+  MakePanel();
+  QLineEdit* field = mPanel->transparencyTextField();
+  ASSERT_EQ(field->text(), "");
+  field->setFocus();
+  mPanel->groupTextElementControl()->controlTextDidBeginEditing(field);
+  QTest::keyClick(field, Qt::Key_Minus);
+  EXPECT_NEAR(mMarkings[0]->Transparency(), 0.2, 1e-9);
+  EXPECT_NEAR(mMarkings[1]->Transparency(), 0.5, 1e-9);
+  EXPECT_EQ(field->text(), "");
+  // A transparency typed then reaches them all.
+  QTest::keyClicks(field, "3");
+  for (const auto& marking : mMarkings) EXPECT_NEAR(marking->Transparency(), 0.03, 1e-6);
+}
+
+// A font the markings share that this computer lacks is listed and shown, as a text's own is.
+TEST_F(IntervalElementPanelTest, TheMarkingsCommonFontIsShownWhenItIsNotInstalled) {
+  for (const auto& marking : mMarkings) marking->FontFamily(L"NoSuchFontOnThisComputer");
+  MakePanel();
+  EXPECT_EQ(mPanel->groupDummyTextComponent()->FontFamily(), L"NoSuchFontOnThisComputer");
+  EXPECT_EQ(mPanel->fontPopUpButton()->currentData().toString(), "NoSuchFontOnThisComputer");
 }
 
 TEST_F(IntervalElementPanelTest, ATypeReachesEveryMarkingAndIsNotAdoptedAfterARebuild) {

@@ -173,6 +173,35 @@ TEST_F(TextElementPanelTest, TheModeSwitchesBetweenAutomaticAndCustom) {
   EXPECT_TRUE(mPanel->isAutoMode());
 }
 
+// The parts of an automatic text are chosen only in the automatic mode and the custom text
+// is typed only in the custom mode: a box clicked for a custom text would make it automatic
+// while the mode still says custom.
+TEST_F(TextElementPanelTest, TheBoxesServeTheAutomaticModeAndTheFieldTheCustomMode) {
+  TextElementViewController& panel = Make(3);
+  const auto expectMode = [&](bool automatic) {
+    EXPECT_EQ(panel.isAutoMode(), automatic);
+    for (QCheckBox* box : {panel.labelCheckBox(), panel.valueCheckBox(), panel.unitCheckBox()})
+      EXPECT_EQ(box->isEnabled(), automatic);
+    EXPECT_EQ(panel.textValue()->isEnabled(), !automatic);
+  };
+  expectMode(false);
+  panel.unitCheckBox()->click();
+  EXPECT_FALSE(mTexts[3]->AutoTextType());
+  EXPECT_EQ(mTexts[3]->TextValue(), L"Hello");
+  EXPECT_EQ(mPosts, 0);
+
+  ChooseMode("auto");
+  expectMode(true);
+  panel.unitCheckBox()->click();
+  EXPECT_TRUE(Kind(*mTexts[3], Kind_t::valueAndUnit));
+  ChooseMode("custom");
+  expectMode(false);
+  // A panel opened on an automatic text starts in the automatic mode.
+  Make(1);
+  EXPECT_TRUE(mPanel->labelCheckBox()->isEnabled());
+  EXPECT_FALSE(mPanel->textValue()->isEnabled());
+}
+
 TEST_F(TextElementPanelTest, EveryKeystrokeOfTheCustomTextIsAppliedAndTitled) {
   TextElementViewController& panel = Make(3);
   panel.textValue()->setFocus();
