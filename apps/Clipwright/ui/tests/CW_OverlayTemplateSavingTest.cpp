@@ -33,6 +33,7 @@
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Track.h"
+#include "GUI_CollectionView.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_WidgetDock.h"
