@@ -1,6 +1,7 @@
 #include "ERR_CrashLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cwctype>
 #include <filesystem>
@@ -108,7 +109,10 @@ std::string NewestCrashReport(const std::string& folder) {
     std::error_code fileError;
     const fs::file_time_type time = it->last_write_time(fileError);
     if (fileError) continue;
-    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    // Whole seconds of the calendar, rounded down: the file clock may count from an epoch
+    // after today, where truncating would round the negative count up instead.
+    const long long seconds =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::to_sys(time)).time_since_epoch().count();
     if (chosen.empty() || seconds > chosenTime) {
       chosen = name;
       chosenTime = seconds;

@@ -476,6 +476,13 @@ void TYErrorReportController::onClickReport() {
   }
 
   const std::wstring email = w.userEmail ? ak::ToWString(w.userEmail->text()) : std::wstring();
+  // A crash report has no pending file of its own: one found now was left by an earlier
+  // prepared report (kept by the out-of-date notice, say) and would be sent in place of the
+  // crash report's text.
+  if (!mHasErrorReportXml) {
+    std::error_code ignored;
+    std::filesystem::remove(pendingReportPath(), ignored);
+  }
   bool converted = false;
   try {
     converted = err::CrashLogToXmlConverter(mPartNumber, mApplicationName, mVersionNumber, mFileName, mLineNum, email,

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -141,6 +142,41 @@ TEST_F(ErrCrashLog, OnlyCrashFilesNamingTheProductCountAndTheFirstOfOneSecondWin
   }
   EXPECT_TRUE(err::DetectCrashLogAtStart());
   EXPECT_EQ(ReadAll(Marker()), first);
+}
+
+// Modification times count in whole seconds of the calendar: a report written exactly on a
+// second and one written later in that same second are equally new, and one written on the
+// next second is newer than one late in the second before.
+TEST_F(ErrCrashLog, WholeSecondsOfTheModificationTimeDecide) {
+  WriteFile(Reports() / (Product() + "_a.crash"), "x");
+  WriteFile(Reports() / (Product() + "_b.crash"), "x");
+  std::vector<std::string> order;
+  for (const auto& entry : fs::directory_iterator(Reports())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(Product() + "_", 0) == 0 && name.ends_with(".crash")) order.push_back(name);
+  }
+  ASSERT_EQ(order.size(), 2u);
+  const auto touch = [&](const std::string& name, std::time_t seconds, long nanoseconds) {
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (Reports() / name).c_str(), times, 0), 0);
+  };
+  const std::time_t when = 1700000000;
+  struct Case_t {
+    long firstNanoseconds;
+    std::time_t secondSeconds;
+    long secondNanoseconds;
+    size_t chosen;
+  } const cases[] = {
+      {0, when, 500000000, 0},  // one second: the first enumerated
+      {900000000, when + 1, 0, 1},  // the next second: the newer one
+  };
+  for (const Case_t& c : cases) {
+    touch(order[0], when, c.firstNanoseconds);
+    touch(order[1], c.secondSeconds, c.secondNanoseconds);
+    fs::remove(Marker());
+    EXPECT_TRUE(err::DetectCrashLogAtStart());
+    EXPECT_EQ(ReadAll(Marker()), order[c.chosen]) << c.firstNanoseconds;
+  }
 }
 
 TEST_F(ErrCrashLog, AnOlderMarkerIsMovedOrDeleted) {

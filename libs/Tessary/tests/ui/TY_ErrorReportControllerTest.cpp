@@ -480,4 +480,33 @@ TEST_F(TyErrorReport, ACrashIsOfferedAgainAfterReportLaterAndSentWithoutSecrets)
   EXPECT_EQ(log.find("Boom."), std::string::npos) << "the description is not logged";
 }
 
+// A prepared report left behind by the out-of-date notice (which keeps it) is no report of
+// a later crash: the crash is sent with its own text.
+TEST_F(TyErrorReport, AReportLeftByTheNoticeDoesNotStandInForALaterCrash) {
+  Offer("2.6.0.0", "Release");
+  auto notice = std::make_shared<Seen_t>();
+  DriveNextWindow(notice, [](QDialog* dialog) {
+    if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("updatesNotifyOkButton"))) ok->click();
+  });
+  TYErrorReportController::reportWithTitle(L"Title", L"Description", L"Extra");
+  ASSERT_TRUE(notice->seen);
+  ASSERT_TRUE(fs::exists(mPending));
+
+  OfferNothing();
+  const fs::path crash = CrashAChild("unused");
+  ASSERT_FALSE(crash.empty());
+  const std::string crashBytes = ReadAll(crash);
+  ASSERT_TRUE(err::DetectCrashLogAtStart());
+  auto seen = std::make_shared<Seen_t>();
+  DriveNextWindow(seen, Answer("reportButton", QString(), QStringLiteral("After the update.")));
+  TYErrorReportController::reportCrash();
+  ASSERT_TRUE(seen->seen);
+  EXPECT_TRUE(seen->reportLaterVisible);
+  const std::vector<HttpRequest_t> posts = Posts();
+  ASSERT_EQ(posts.size(), 1u);
+  const std::string xml = Fields(posts.front().body).at(0).second;
+  EXPECT_NE(xml.find(crashBytes.substr(0, crashBytes.find('\n'))), std::string::npos) << xml;
+  EXPECT_FALSE(fs::exists(mPending));
+}
+
 }  // namespace ty_error_report_controller_test
