@@ -290,6 +290,9 @@ void BaiduGeoConverter_t::ProcessConvertedCoords(Tables_t const& tables, bool lo
     LatsLonsJson_t json{L"[ ", L"[ "};
     bool first = true;
     for (const auto& [batch, job] : batches) {
+      // A batch the service answered with no positions adds nothing: joining its empty
+      // texts would leave an empty place in the list, which the map page cannot read.
+      if (job.lats.empty() && job.lons.empty()) continue;
       if (!first) {
         json.lats += L',';
         json.lons += L',';

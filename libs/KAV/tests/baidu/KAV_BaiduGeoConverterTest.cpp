@@ -332,6 +332,33 @@ TEST_F(KavBaiduGeoConverter, AFailedBatchEndsTheConversionWithoutAReport) {
   EXPECT_EQ(listener.events, std::vector<std::string>{"segment"});
 }
 
+// The service may answer a batch with an empty result; the batches around it still join
+// into one list the map page can read, without an empty place between them.
+TEST_F(KavBaiduGeoConverter, ABatchAnsweredWithNoPositionsLeavesNoGapInTheTexts) {
+  for (const size_t empty : {size_t{0}, size_t{1}, size_t{2}}) {
+    const auto points = FreshPoints(250);
+    const std::string marker =
+        kav_baidu_test::Printf("%.14g", points[empty * 100].Position.Lon() / kSemicirclesPerDegree);
+    Service_t::Get().Answer([marker](const HttpRequest_t& request) {
+      if (request.target.find("coords=" + marker + ",") != std::string::npos) {
+        return HttpReply_t(200, "{\"status\":0,\"result\":[]}");
+      }
+      return FakeAnswer(request);
+    });
+    Listener_t listener;
+    kav::BaiduGeoConverter_t converter(&listener);
+    converter.JsonFromTrackSegment(TrackOf(points), 1);
+    ASSERT_TRUE(RunUntil([&] { return !listener.events.empty(); })) << "empty batch " << empty + 1;
+    std::vector<gdb::Trackpoint_t> answered(points.begin(), points.begin() + static_cast<long>(empty * 100));
+    answered.insert(answered.end(), points.begin() + static_cast<long>(std::min<size_t>(empty * 100 + 100, 250)),
+                    points.end());
+    const kav::LatsLonsJson_t expected = Expected(answered);
+    ASSERT_EQ(listener.segments.size(), 1u);
+    EXPECT_TRUE(listener.segments[0].lats == expected.lats) << "empty batch " << empty + 1;
+    EXPECT_TRUE(listener.segments[0].lons == expected.lons) << "empty batch " << empty + 1;
+  }
+}
+
 TEST_F(KavBaiduGeoConverter, AnAnswerHeldPastTheConnectionTimeOut) {
   Service_t::Get().Answer([](const HttpRequest_t& request) {
     HttpReply_t reply = FakeAnswer(request);
