@@ -712,8 +712,10 @@ TEST(ShareDownload, TemporaryArchiveLiesInAFolderOnlyTheUserCanEnter) {
   // The folders below are removed and planted again: only in a temporary folder of the
   // test run's own (ctest gives one), never in the machine's shared one.
   const char* const tmpdir = std::getenv("TMPDIR");
-  if (tmpdir == nullptr || tmpdir[0] != '/' || fs::weakly_canonical(tmpdir) == fs::path("/tmp") ||
-      fs::weakly_canonical(tmpdir) == fs::path("/")) {
+  std::error_code unresolved;
+  const fs::path temporary =
+      tmpdir != nullptr && tmpdir[0] == '/' ? fs::weakly_canonical(tmpdir, unresolved) : fs::path();
+  if (temporary.empty() || unresolved || temporary == fs::path("/tmp") || temporary == fs::path("/")) {
     GTEST_SKIP() << "replaces folders in the temporary folder: run with a TMPDIR of the test's own";
   }
   const uid_t stranger = 65534;
