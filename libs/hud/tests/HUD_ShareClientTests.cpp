@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -708,10 +709,23 @@ TEST(ShareDownload, CancelStopsTheTransfer) {
 TEST(ShareDownload, TemporaryArchiveLiesInAFolderOnlyTheUserCanEnter) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
   namespace fs = std::filesystem;
+  // The folders below are removed and planted again: only in a temporary folder of the
+  // test run's own (ctest gives one), never in the machine's shared one.
+  const char* const tmpdir = std::getenv("TMPDIR");
+  std::error_code unresolved;
+  const fs::path temporary =
+      tmpdir != nullptr && tmpdir[0] == '/' ? fs::weakly_canonical(tmpdir, unresolved) : fs::path();
+  if (temporary.empty() || unresolved || temporary == fs::path("/tmp") || temporary == fs::path("/")) {
+    GTEST_SKIP() << "replaces folders in the temporary folder: run with a TMPDIR of the test's own";
+  }
   const uid_t stranger = 65534;
   const std::string product = base::string::ToUtf8(base::system::AppMetaData().ProductName());
+  // Without the program's name the paths below would be the temporary folders themselves.
+  ASSERT_FALSE(product.empty());
   const fs::path shared = fs::path(base::file::platform::UserTempFolderName()).parent_path() / product;
   const fs::path own = fs::path(base::file::platform::UserTempFolder()) / product;
+  ASSERT_EQ(fs::path(product), shared.filename());
+  ASSERT_EQ(fs::path(product), own.filename());
   ASSERT_NE(shared, own);
   auto plantFolder = [&](const fs::path& path) {
     fs::remove_all(path);
