@@ -179,6 +179,23 @@ void EditClipsViewController::rebuildClipIndex() {
   for (size_t i = 0; i < clips.size(); ++i) mClipIndex.emplace(clips[i].get(), i);
 }
 
+std::optional<size_t> EditClipsViewController::indexOfClip(const ClipInfo* clip) {
+  if (!clip || !mProjectInfo) return std::nullopt;
+  const auto& clips = mProjectInfo->clips();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto found = mClipIndex.find(clip);
+    if (found != mClipIndex.end() && found->second < clips.size() && clips[found->second].get() == clip) {
+      return found->second;
+    }
+    // Known at another place, or unknown while the list has another length: the list has
+    // changed since the last reload.
+    const bool stale = found != mClipIndex.end() || mClipIndex.size() != clips.size();
+    if (attempt > 0 || !stale) break;
+    rebuildClipIndex();
+  }
+  return std::nullopt;
+}
+
 void EditClipsViewController::reloadData() {
   view();
   rebuildClipIndex();
@@ -231,11 +248,11 @@ void EditClipsViewController::selectClipAtIndex(size_t index) {
 }
 
 void EditClipsViewController::selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) {
-  const auto found = mClipIndex.find(clip.get());
-  if (!clip || found == mClipIndex.end()) return;
+  const std::optional<size_t> index = indexOfClip(clip.get());
+  if (!index) return;
   mShouldUpdatePlayback = false;
   mIgnoreSelectionChanges = false;
-  setSelectionIndexes({found->second});
+  setSelectionIndexes({*index});
   mShouldUpdatePlayback = true;
 }
 
@@ -303,9 +320,8 @@ ak::Rect_t EditClipsViewController::rectOfClip(const std::shared_ptr<ClipInfo>& 
 }
 
 ak::Rect_t EditClipsViewController::rectOfClip(const ClipInfo* clip) {
-  const auto found = mClipIndex.find(clip);
-  if (!clip || found == mClipIndex.end()) return ak::Rect_t{};
-  return cellFrameAtIndex(found->second);
+  const std::optional<size_t> index = indexOfClip(clip);
+  return index ? cellFrameAtIndex(*index) : ak::Rect_t{};
 }
 
 ak::Rect_t EditClipsViewController::cellFrameAtIndex(size_t index) {

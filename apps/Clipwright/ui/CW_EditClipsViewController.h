@@ -162,6 +162,8 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t,
   void removeClipAtIndex(size_t index, bool titlesFollow);
   void rawMovieChanged(const std::wstring& infoPath);
   void rebuildClipIndex();
+  // The clip's index in the project's list, none for a clip that is not in it.
+  std::optional<size_t> indexOfClip(const ClipInfo* clip);
   void activateTrimForSelectedClip();
 
   EditClipsHostIntf_t* mHost = nullptr;
@@ -171,7 +173,8 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t,
   std::shared_ptr<ClipPreviewImage> mEmptyFillerImage;
   std::shared_ptr<ProjectInfo> mProjectInfo;
   double mMinWidth = 0;
-  // Clip -> its index in the project's list, rebuilt whenever the list may have changed,
+  // Clip -> its index in the project's list, rebuilt on every reload and whenever a lookup
+  // finds it out of date (the trim panel's split adds a clip before the strip reloads),
   // so that a cell frame is found without a scan of the list.
   std::unordered_map<const ClipInfo*, size_t> mClipIndex;
   std::unique_ptr<GUITextPopoverController> mSaveNotePopover;

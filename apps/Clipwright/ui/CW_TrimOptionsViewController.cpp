@@ -562,9 +562,11 @@ void TrimOptionsViewController::clearTrimClicked() {
   mClipInfo->clearTrimming();
   const av::Time_t s1 = mClipInfo->startTime();
   const av::Time_t d1 = mClipInfo->trimmedDuration();
-  const av::Time_t target = playhead + s0;
-  didTrimAndSetMovieTime(target, "action_clear_trimming_undo", "action_clear_trimming_redo");
+  // The frame under the playhead moves by what the front regained: the whole start offset
+  // only when the movie skips no frames at its start.
   const av::Time_t front = s0 - s1;
+  const av::Time_t target = playhead + front;
+  didTrimAndSetMovieTime(target, "action_clear_trimming_undo", "action_clear_trimming_redo");
   const av::Time_t end = (d1 - d0) - front;
   if (av::Compare(end, av::gcTimeZero) != 0) mProjectInfo->timeAdded(clipStart + d0, end);
   if (av::Compare(front, av::gcTimeZero) != 0) mProjectInfo->timeAdded(clipStart, front);

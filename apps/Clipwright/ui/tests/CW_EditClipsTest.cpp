@@ -225,6 +225,28 @@ TEST_F(EditClips, ClipFramesFollowTheListAndAreZeroForStrangers) {
   EXPECT_EQ(strip.rectOfClip(stranger), ak::Rect_t{});
 }
 
+// The trim panel's split puts a new clip into the list and only then has the timeline
+// overlay rebuilt, which asks the strip for every clip's frame before the strip reloads:
+// the frames (and so the music bars placed on them) must be those of the new list.
+TEST_F(EditClips, ClipFramesFollowASplitMadeOutsideTheStrip) {
+  Show({10, 20});
+  const auto first = project->clips()[0];
+  const auto second = project->clips()[1];
+  const auto duplicate = project->duplicateClip(first);
+  ASSERT_TRUE(duplicate);
+  first->trimRightAtPercentage(0.5);
+  duplicate->trimLeftAtPercentage(0.5);
+  project->clipsChanged();
+  ASSERT_EQ(project->clips().size(), 3u);
+
+  EXPECT_EQ(strip.rectOfClip(first), strip.cellFrameAtIndex(0));
+  EXPECT_EQ(strip.rectOfClip(duplicate), strip.cellFrameAtIndex(1));
+  EXPECT_EQ(strip.rectOfClip(second), strip.cellFrameAtIndex(2));
+  // The player's tick finds the new clip's cell too.
+  strip.selectClipWithoutPlaybackChange(duplicate);
+  EXPECT_EQ(strip.selectionIndexes(), (std::set<size_t>{1}));
+}
+
 TEST_F(EditClips, MovingAClipReordersAsOneStepAndFollowsIt) {
   struct Case_t {
     size_t from;

@@ -215,6 +215,29 @@ TEST_F(TrimPanelTest, ClearingReportsTheEndFirstThenTheFront) {
   EXPECT_TRUE(NoteShows(Text(L"original_clip_restored")));
 }
 
+// A movie whose first half second is skipped (bad frames) keeps that half second out after
+// clearing too: the frame under the playhead moves by what the front regained, not by the
+// whole start offset.
+TEST_F(TrimPanelTest, ClearingKeepsTheFrameOfAMovieThatSkipsItsFirstFrames) {
+  auto project = Project({10});
+  auto clip = project->clips()[0];
+  clip->rawMovieInfo()->setBadFramesDuration(Seconds(0.5));
+  clip->clearTrimming();
+  clip->trimLeftAtPercentage(0.2);
+  clip->trimRightAtPercentage(0.625);
+  project->clipsChanged();
+  panel->activateForProjectInfo(project, clip);
+  Tick(1);
+  const double shownBefore = av::GetSeconds(clip->startTime()) + 1;
+  const double s0 = av::GetSeconds(clip->startTime());
+  panel->clearTrimClicked();
+
+  ASSERT_NEAR(av::GetSeconds(clip->startTime()), 0.5, 1e-9);
+  EXPECT_NEAR(av::GetSeconds(clip->startTime()) + playback.seeks.back(), shownBefore, 1e-9)
+      << "the playhead stays on the frame it showed";
+  EXPECT_NEAR(playback.seeks.back(), 1 + s0 - 0.5, 1e-9);
+}
+
 TEST_F(TrimPanelTest, ClearingIsOfferedOnlyInEditModeWhileNotAligning) {
   auto project = Project({10});
   auto clip = project->clips()[0];
