@@ -1,6 +1,7 @@
 // The device part of the GPS log selection panel's sources: scans for devices, the reads of
 // their logs and, in the sandbox, the prompt for removable volumes the program may not read.
 #include <exception>
+#include <set>
 #include <utility>
 
 #include "BASE_String.h"
@@ -22,6 +23,7 @@
 #include "THR_Progress.h"
 #include "TUI_MessageBox.h"
 #include "TY_SandboxBookmarks.h"
+#include "WIN_FileCopy.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
 
@@ -39,14 +41,18 @@ void LogReadError(const gdx::Device_t& device, const char* message) {
 }
 
 // Reads the device's files at the paths, each through its own collections view over the
-// database; files that the device does not hold are skipped.
+// database; files that the device does not hold are skipped, and so is a file read already
+// (a description may locate one file twice, by two of its locations: read twice, its
+// tracks would be offered twice).
 void ReceiveAllData(gdb::Database_t& database, gdx::Device_t& device, const gdx::XferTypes_t& types,
                     const thr::CancelRequested_t& cancel, const std::vector<std::wstring>& paths) {
   gdx::DeviceXferIntf_t* transfer = device.GetFileXferIntf();
   if (transfer == nullptr) return;
+  std::set<std::wstring> read;
   for (const std::wstring& path : paths) {
     const std::wstring relative = transfer->RelativePath(path);
     if (!transfer->FileExists(relative)) continue;
+    if (!read.insert(win::NormalizePath(relative)).second) continue;
     const std::wstring absolute = transfer->AbsolutePath(relative);
     gfi::Database_t collections(database);
     gdx::TransferProgress_t progress;

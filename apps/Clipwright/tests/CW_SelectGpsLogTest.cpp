@@ -464,6 +464,50 @@ TEST_F(SelectGpsLogTest, TheLibrarysFindersListAUnitAndMirrorsAndHideTheHiddenOn
   EXPECT_EQ(sources[2]->type(), kav::kSourceTypeManualSelection);
 }
 
+// A description that locates one file by two of its locations (a folder the unit reads and
+// writes, and the unit's current log in a folder below it): the file is read once, and its
+// track is offered once.
+TEST_F(SelectGpsLogTest, AFileTheDescriptionLocatesTwiceIsReadOnce) {
+  gdx::LibraryDeviceServices_t services;
+  gdx::InstallDeviceServices(&services);
+  gdx::Drives().Clear();
+  dev_volume_fixtures::Machine_t machine(mFolder.Path() / "machine");
+  const fs::path unitRoot = mFolder.Path() / "TRAILMASTER";
+  gdx_fixtures::Description_t twice;
+  twice.model = "Trailmaster 600";
+  twice.id = 43;
+  gdx_fixtures::File_t folder;
+  folder.identifier = gdx_fixtures::kGpx11;
+  folder.path = "/Talvex/GPX/";
+  gdx_fixtures::File_t current;
+  current.identifier = gdx_fixtures::kGpx11;
+  current.path = "Talvex/GPX/Current";
+  current.baseName = "Current";
+  current.direction = "OutputFromUnit";
+  twice.dataTypes = {{"GPSData", {folder, current}}};
+  WriteFile(unitRoot / "Talvex" / "TalvexDevice.xml", twice.Xml());
+  WriteFile(unitRoot / "Talvex" / "GPX" / "Current" / "Current.gpx", Gpx({{"Morning"}}));
+  machine.Add({unitRoot.string(), "1-2", 0, true, "TRAILMASTER"});
+  iom::SetVolumeSource(machine.Paths());
+  SelectGpsLogViewController::Settings_t settings = Settings();
+  settings.makeFinders = [](const std::set<std::wstring>&) {
+    glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+    finders->Append(gdx::TalvexMassStorageFinder_t({}));
+    return finders;
+  };
+  auto controller = Make(std::move(settings));
+  controller->updateDeviceSources();
+  Settle();
+  gdx::InstallDeviceServices(nullptr);
+  gdx::Drives().Clear();
+  iom::SetVolumeSource(dev::VolumeSourcePaths_t());
+  const std::vector<std::shared_ptr<Source>> sources = controller->sources();
+  ASSERT_FALSE(sources.empty());
+  ASSERT_TRUE(sources[0]->isDevice());
+  ASSERT_NE(sources[0]->database(), nullptr);
+  EXPECT_EQ(TrackNames(sources[0]->database()), std::vector<std::wstring>{L"Morning"});
+}
+
 // A link-protocol unit on the simulated USB bus, found by the library's USB unit finder:
 // listed by its model description, its track log read into the source's database.
 TEST_F(SelectGpsLogTest, ALinkUnitOnUsbIsListedAndItsTrackLogRead) {
