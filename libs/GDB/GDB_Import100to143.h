@@ -63,18 +63,18 @@ class Import100to143_t {
   static void ConvertRoute(NewWaypointIdsTable_t& newIds, Route100to143_t& route);
   void rte_unique_key(RouteId_t& key) const;
 
-  // The overlay repairs after the record loop, in this order. Tile counts (every
-  // version): counts each raster-tile overlay's tiles, downloaded and failed ones, and
-  // returns a completed tile whose image file is gone (and its overlays) to state 0. Tile
-  // paths (version 131 only): each tile's image under "GcsOverlays/<overlay folder
-  // text>/<tile key>" of the first overlay that has it there, else of its first overlay.
-  // KML overlay boxes (up to 137): an overlay with a rotated ground overlay is made anew
+  // The overlay repairs after the record loop, in this order. Tile paths (version 131
+  // only): each tile's image under "GcsOverlays/<overlay folder text>/<tile key>" of the
+  // first overlay that has it there, else of its first overlay. Tile counts (every
+  // version, on the mended paths): counts each raster-tile overlay's tiles, downloaded and
+  // failed ones, and returns a completed tile whose image file is gone (and its overlays)
+  // to state 0. KML overlay boxes (up to 137): an overlay with a rotated ground overlay is made anew
   // with the box enclosing its ground overlays. Draw orders (up to 139): every ground
   // overlay gets the first stored draw order (0 to 100), or 20. A tile that no overlay
   // lists, a path that would leave the tile folder, or a listed ground overlay that is
   // missing or has no box is a damaged file (BadStream_t).
-  void RepairTileCounts();
   void RepairTilePaths();
+  void RepairTileCounts();
   void RepairKmlOverlayBoxes();
   void RepairDrawOrders();
   void wpt_unique_key(WaypointId100to143_t& key) const { mWaypoints.UniqueKey(key); }

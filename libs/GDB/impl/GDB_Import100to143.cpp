@@ -305,8 +305,10 @@ void Import100to143_t::Read100to143(doc::Input_t& in) {
   }
   if (version > gcLastEndOptionalVersion && !endOfFile) Bad(300);
   if (!conflicts.empty()) ResolveConflicts(conflicts, newIds);
-  RepairTileCounts();
+  // The tile paths of version 131 are mended first: the counts look for each completed
+  // tile's image where its path now leads, not where the stored path pointed.
   if (version == gcTilePathVersion) RepairTilePaths();
+  RepairTileCounts();
   if (version <= gcLastUnboxedRotationVersion) RepairKmlOverlayBoxes();
   if (version <= gcLastFreeDrawOrderVersion) RepairDrawOrders();
   if ((stream.rdstate() & bin::ios::errorbit) != 0 || !taken) Bad(310);

@@ -614,22 +614,35 @@ TEST_F(GdbOldImportTileFiles, TileCountsAndMissingImages) {
 }
 
 TEST_F(GdbOldImportTileFiles, TilePathsOfVersion131) {
+  // The version 131 writer stored paths that no longer hold: the counts look for a
+  // completed tile's image where the mended path leads (y1 stays complete, y2 whose image
+  // is nowhere is reset). At 132 the stored paths are kept and looked at.
   MakeImage("GcsOverlays/B/x1");
+  MakeImage("GcsOverlays/B/y1");
   for (unsigned short v : {131, 132}) {
     SCOPED_TRACE(v);
     Database_t db(Name_t(L"Waypoint"), 10);
     ReadBody(db,
-             Join({G(Tile("x1", 1, "orig/x1"), v), G(Tile("x2", 1, "orig/x2"), v),
-                   O(File_t{"KA", {"x1", "x2"}, std::string("A")}, v),
-                   O(File_t{"KB", {"x1", "x2"}, std::string("B")}, v), End()}),
+             Join({G(Tile("x1", 1, "orig/x1"), v), G(Tile("x2", 1, "orig/x2"), v), G(Tile("y1", 4, "orig/y1"), v),
+                   G(Tile("y2", 4, "orig/y2"), v), O(File_t{"KA", {"x1", "x2"}, std::string("A")}, v),
+                   O(File_t{"KB", {"x1", "x2", "y1", "y2"}, std::string("B")}, v), End()}),
              v);
     auto const overlay = db.jovl_find(JnxOverlayDataId_t(Name_t(L"KA")));
+    auto const completed = db.jovl_find(JnxOverlayDataId_t(Name_t(L"KB")));
     ASSERT_NE(overlay, db.jovl_end());
+    ASSERT_NE(completed, db.jovl_end());
     JnxTiles_t tiles;
-    db.JdtsFromJovl((*overlay).second, tiles);
+    db.JdtsFromJovl((*completed).second, tiles);
     EXPECT_EQ(FindTile(tiles, "x1").RelativeImagePath(), v == 131 ? L"GcsOverlays/B/x1" : L"orig/x1");
     EXPECT_EQ(FindTile(tiles, "x2").RelativeImagePath(), v == 131 ? L"GcsOverlays/A/x2" : L"orig/x2");
     EXPECT_TRUE(FindTile(tiles, "x1").IsRelative());
+    EXPECT_EQ(FindTile(tiles, "y1").RelativeImagePath(), v == 131 ? L"GcsOverlays/B/y1" : L"orig/y1");
+    EXPECT_EQ(FindTile(tiles, "y1").DownloadState(), v == 131 ? JnxTile_t::Completed : JnxTile_t::NotStarted);
+    EXPECT_EQ(FindTile(tiles, "y2").DownloadState(), JnxTile_t::NotStarted);
+    EXPECT_EQ((*completed).second.TotalTiles(), 4);
+    EXPECT_EQ((*completed).second.CompleteTiles(), v == 131 ? 1 : 0);
+    EXPECT_EQ((*completed).second.DownloadState(), 0);
+    EXPECT_EQ((*overlay).second.TotalTiles(), 2);
   }
 }
 
