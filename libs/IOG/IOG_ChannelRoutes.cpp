@@ -95,6 +95,9 @@ void Channel_t::AddRoutePoint(const Waypoint_t& record, gdb::Database_t& databas
   if (record.IsRouteNode()) {
     gdb::RouteNode_t node;
     record.ProduceGdbRouteNode(node);
+    // A routed point hangs on the route waypoint before it: a route that opens with one
+    // cannot be built, and the unit's data are told to be unusable rather than stored.
+    if (route.empty()) BASE_THROW(InvalidUserData_t, 1, std::string());
     route.push_back(node, LegTo(database, route, node.Position()));
     return;
   }

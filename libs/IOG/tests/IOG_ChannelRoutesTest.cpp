@@ -8,7 +8,9 @@
 #include "GDB_Route0.h"
 #include "IOG_Channel.h"
 #include "IOG_ChannelFixture.h"
+#include "IOG_Exception.h"
 #include "IOG_Makers.h"
+#include "IOG_MapWaypoint.h"
 #include "IOU_SimBus.h"
 #include "IOU_UsbLink.h"
 #include "THR_Cancel.h"
@@ -153,6 +155,34 @@ TEST_F(IogChannelRoutesTest, A201RoutesAreNamedAfterTheirIdentifiersAndLinksSitB
   for (const auto& frame : unit.recordSets[4]) ids.push_back(frame.id);
   EXPECT_EQ(ids, (std::vector<uint16_t>{29, 30, 29, 30, 98, 30}));
   EXPECT_EQ(mProgress.Total(), 2u + 1u + 3u);
+}
+
+// A unit's route that opens with a routed point has no waypoint to hang it on: the transfer
+// ends with a user-data error naming the route, and the program goes on.
+TEST_F(IogChannelRoutesTest, ARouteThatStartsWithARoutedPointEndsTheTransferWithAnError) {
+  for (const uint16_t protocol : {200, 201}) {
+    const ioa::Protocol_t transfer{'A', protocol};
+    iog::D110Wpt_t node(transfer);
+    node.latitude = 10;
+    node.extendedId = gdb::ExtFeatureId_t(gdb::ExtFeatureId_t::Bytes_t{0x21, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(node.IsRouteNode());
+    iog::D202RteHdr_t header;
+    header.identifier.SetText(L"Ride");
+    iou::sim::Bus_t bus;
+    iou::sim::Unit_t& unit = bus.Add("usb:1-1");
+    unit.protocols = {{'L', 1}, {'A', 10}, {'A', protocol}, {'D', 202}, {'D', 110}, {'D', 210}};
+    unit.recordSets[4] = {FrameOf(header), FrameOf(node), Point(transfer, 110, L"A", 20)};
+    iou::UsbLink_t link(mCancel, bus, "usb:1-1", 3000);
+    iog::Channel_t channel(link);
+    try {
+      channel.GetRoutes(mDatabase, mProgress);
+      ADD_FAILURE() << "A" << protocol << ": no error";
+    } catch (const iog::InvalidUserData_t& error) {
+      EXPECT_EQ(error.Type(), 1u) << "A" << protocol;
+      EXPECT_EQ(error.Name(), "Ride") << "A" << protocol;
+    }
+    EXPECT_EQ(mDatabase.rte_begin(), mDatabase.rte_end()) << "A" << protocol;
+  }
 }
 
 TEST(IogRouteWaypointTest, AStoredWaypointOfTheSameNameIsReusedMovedOrKept) {
