@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "AK_MainLoopAdapter.h"
+#include "AK_Modal.h"
 #include "BASE_Exception.h"
 #include "FND_RunLoop.h"
 
@@ -17,6 +18,12 @@ std::function<void()>& TerminateRequestHandler() {  // main thread only
   return handler;
 }
 std::atomic<unsigned long> gBeeps{0};
+// How many times Terminate() was called in this process.
+std::atomic<unsigned long> gTerminations{0};
+// True while Run() runs the toolkit's loop; a Terminate() outside it is kept in gPendingExit
+// (-1 none) for the next Run(), since the toolkit drops a quit asked before its loop runs.
+std::atomic<bool> gRunning{false};
+std::atomic<int> gPendingExit{-1};
 
 }  // namespace ak_application
 
@@ -39,9 +46,25 @@ Application_t::~Application_t() {
   mImpl.reset();
 }
 
-int Application_t::Run() { return QApplication::exec(); }
+int Application_t::Run() {
+  // A quit asked before the loop ran (from a modal run at start-up, say) ends it at once.
+  const int pending = ak_application::gPendingExit.exchange(-1);
+  if (pending >= 0) return pending;
+  ak_application::gRunning = true;
+  const int code = QApplication::exec();
+  ak_application::gRunning = false;
+  return code;
+}
 
-void Application_t::Terminate(int code) { QCoreApplication::exit(code); }
+void Application_t::Terminate(int code) {
+  ++ak_application::gTerminations;
+  if (!ak_application::gRunning) ak_application::gPendingExit = code < 0 ? 0 : code;
+  QCoreApplication::exit(code);
+  // A modal run that ends on a quit tests its condition again.
+  WakeModalRuns();
+}
+
+unsigned long Application_t::TerminationCount() { return ak_application::gTerminations.load(); }
 
 void Application_t::RequestTerminate() {
   // A copy: the quit path may install another handler while it runs.
