@@ -20,10 +20,11 @@ std::function<void()>& TerminateRequestHandler() {  // main thread only
 std::atomic<unsigned long> gBeeps{0};
 // How many times Terminate() was called in this process.
 std::atomic<unsigned long> gTerminations{0};
-// True while Run() runs the toolkit's loop; a Terminate() outside it is kept in gPendingExit
-// (-1 none) for the next Run(), since the toolkit drops a quit asked before its loop runs.
+// True while Run() runs the toolkit's loop; the code of a Terminate() outside it is kept for
+// the next Run() (gExitPending), since the toolkit drops a quit asked before its loop runs.
 std::atomic<bool> gRunning{false};
-std::atomic<int> gPendingExit{-1};
+std::atomic<bool> gExitPending{false};
+std::atomic<int> gPendingExitCode{0};
 
 }  // namespace ak_application
 
@@ -48,8 +49,7 @@ Application_t::~Application_t() {
 
 int Application_t::Run() {
   // A quit asked before the loop ran (from a modal run at start-up, say) ends it at once.
-  const int pending = ak_application::gPendingExit.exchange(-1);
-  if (pending >= 0) return pending;
+  if (ak_application::gExitPending.exchange(false)) return ak_application::gPendingExitCode.load();
   ak_application::gRunning = true;
   const int code = QApplication::exec();
   ak_application::gRunning = false;
@@ -58,7 +58,10 @@ int Application_t::Run() {
 
 void Application_t::Terminate(int code) {
   ++ak_application::gTerminations;
-  if (!ak_application::gRunning) ak_application::gPendingExit = code < 0 ? 0 : code;
+  if (!ak_application::gRunning) {
+    ak_application::gPendingExitCode = code;
+    ak_application::gExitPending = true;
+  }
   QCoreApplication::exit(code);
   // A modal run that ends on a quit tests its condition again.
   WakeModalRuns();
