@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "AK_MainLoopAdapter.h"
+#include "AK_Modal.h"
 #include "BASE_Exception.h"
 #include "FND_RunLoop.h"
 
@@ -17,6 +18,13 @@ std::function<void()>& TerminateRequestHandler() {  // main thread only
   return handler;
 }
 std::atomic<unsigned long> gBeeps{0};
+// How many times Terminate() was called in this process.
+std::atomic<unsigned long> gTerminations{0};
+// True while Run() runs the toolkit's loop; the code of a Terminate() outside it is kept for
+// the next Run() (gExitPending), since the toolkit drops a quit asked before its loop runs.
+std::atomic<bool> gRunning{false};
+std::atomic<bool> gExitPending{false};
+std::atomic<int> gPendingExitCode{0};
 
 }  // namespace ak_application
 
@@ -39,9 +47,27 @@ Application_t::~Application_t() {
   mImpl.reset();
 }
 
-int Application_t::Run() { return QApplication::exec(); }
+int Application_t::Run() {
+  // A quit asked before the loop ran (from a modal run at start-up, say) ends it at once.
+  if (ak_application::gExitPending.exchange(false)) return ak_application::gPendingExitCode.load();
+  ak_application::gRunning = true;
+  const int code = QApplication::exec();
+  ak_application::gRunning = false;
+  return code;
+}
 
-void Application_t::Terminate(int code) { QCoreApplication::exit(code); }
+void Application_t::Terminate(int code) {
+  ++ak_application::gTerminations;
+  if (!ak_application::gRunning) {
+    ak_application::gPendingExitCode = code;
+    ak_application::gExitPending = true;
+  }
+  QCoreApplication::exit(code);
+  // A modal run that ends on a quit tests its condition again.
+  WakeModalRuns();
+}
+
+unsigned long Application_t::TerminationCount() { return ak_application::gTerminations.load(); }
 
 void Application_t::RequestTerminate() {
   // A copy: the quit path may install another handler while it runs.

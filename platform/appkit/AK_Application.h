@@ -23,8 +23,11 @@ class Application_t {
 
   // Runs the event loop until Terminate(); gives the exit code.
   int Run();
-  // Ends Run() with the code.
+  // Ends Run() with the code; called before Run(), the next Run() returns the code at once.
   static void Terminate(int code = 0);
+  // How many times Terminate() was called in this process: a modal run that must end when
+  // the program quits notes it at its start and stops when it changes.
+  static unsigned long TerminationCount();
   // Asks the program to quit through its normal quit path (the questions and the last
   // steps of its delegate): the handler the program installed, else Terminate(0).
   static void RequestTerminate();

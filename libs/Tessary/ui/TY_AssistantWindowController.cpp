@@ -370,7 +370,11 @@ void TYAssistantWindowController::runAndIsModal(bool modal) {
   mRunningModal = true;
   showWindowWithoutAnimation();
   std::shared_ptr<bool> alive = mImpl->alive;
-  ak::RunModalUntil([this, alive] { return !*alive || !mRunningModal; });
+  // A page may end the program (its Quit button): the run ends with it.
+  const unsigned long terminations = ak::Application_t::TerminationCount();
+  ak::RunModalUntil([this, alive, terminations] {
+    return !*alive || !mRunningModal || ak::Application_t::TerminationCount() != terminations;
+  });
   if (*alive && mRunningModal) mRunningModal = false;  // the run could not start
 }
 

@@ -242,3 +242,27 @@ TEST_F(FileMigrationTest, QuitEndsTheProgram) {
 }
 
 }  // namespace ty_file_migration_test
+
+namespace ty_file_migration_test {
+
+// As at the editor's start: the assistant runs modally before the application's main loop
+// runs, and the page's Quit button must still end the program.
+TEST_F(FileMigrationTest, QuitInAModalAssistantBeforeTheMainLoopEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto page = std::make_shared<TYFileMigrationViewController>(
+            Links_t{Make(mFolder.Path() / "x" / "a.mp4")}, L"", L"", mSettings);
+        TYAssistantWindowController assistant(nullptr, std::wstring(L"Start"));
+        assistant.addAssistantViewController(page);
+        QTimer::singleShot(50, [&] { QTest::mouseClick(assistant.otherButton(), Qt::LeftButton); });
+        QTimer::singleShot(5000, [] { _exit(5); });
+        assistant.runAndIsModal(true);
+        // The program goes on to its main loop, which the quit ends at once.
+        QTimer::singleShot(0, [] { _exit(9); });
+        _exit(ak::Application_t::Shared()->Run());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace ty_file_migration_test
