@@ -123,6 +123,9 @@ void Database_t::trk_change_key(TrackId_t const& oldKey, TrackId_t const& newKey
   }
   auto found = t.tracks.find(oldKey);
   if (found == t.tracks.end()) throw KeyNotFound_t(oldKey.String(), gcDatabaseSource, 2035);
+  // A read-only track stays and gets a copy under the new name: another spelling of its
+  // own name would be the same name as the track that stays.
+  if (found->first.Flag() && oldKey.Name().Equals(newKey.Name())) throw KeyExists_t(newKey, gcDatabaseSource, 2040);
   StartTransaction();
   TableChanges(tables::tracks);
   TrackId_t newStored(newKey.Name(), newKey.Type().Type());

@@ -149,6 +149,18 @@ TEST(GdbDatabaseTracks, ReadOnlyTracksStayAndUpdatesAddNumberedCopies) {
   TrackId_t key = TrkKey(L"Run");
   Database_t::GloballyUniqueTrkKey(key, {&db});
   EXPECT_EQ(key.Name().Str(), L"Run 002");
+
+  // A read-only track cannot take another spelling of its name: a copy beside it would
+  // need the same name. The rename is refused before anything changes.
+  journal::Journal_t later;
+  db.record_to(&later);
+  observer.log.clear();
+  EXPECT_THROW(db.trk_change_key(TrkKey(L"Run"), TrkKey(L"RUN")), KeyExists_t);
+  EXPECT_TRUE(observer.log.empty());
+  EXPECT_EQ(later.size(), 0u);
+  EXPECT_EQ(db.trk_find(TrkKey(L"Run"))->first.Name().Str(), L"Run");
+  EXPECT_TRUE(db.trk_find(TrkKey(L"Run"))->first.Flag());
+  db.record_to(nullptr);
 }
 
 TEST(GdbDatabaseTracks, SonarFilesCompareWithLetterCase) {
