@@ -101,10 +101,11 @@ std::optional<std::wstring> CloneGaugeFile(const std::wstring& gaugeFile, const 
     win::Log(L"Clipwright overlay gauge file '" + gaugeFile + L"' failed to load:\n" + e.Message());
   }
   if (!gauge) return std::nullopt;
-  // The folder is the name as typed, made one path component: a "/" would lead elsewhere.
+  // The folder is the name as typed, made one path component: a slash would lead elsewhere,
+  // and so would a backslash, which the gauge writing takes for a separator too.
   std::wstring folderName = name;
   for (wchar_t& c : folderName) {
-    if (c == L'/') c = L'_';
+    if (c == L'/' || c == L'\\') c = L'_';
   }
   folderName += L"-" + base::string::FromUtf8(base::system::CreateStringGUID());
   const std::wstring folder = hud::CustomWidgetsPath() + folderName;

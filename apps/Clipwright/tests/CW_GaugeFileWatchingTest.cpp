@@ -107,7 +107,8 @@ TEST_F(GaugeFiles, CloneKeepsTheTypedNameForTheFolderAndMarksIt) {
   };
   for (const Case_t& c : {Case_t{L"Lap: fast", L"Lap_ fast.cwg", L"Lap: fast-"},
                           Case_t{L"Mine.cwg", L"Mine.cwg", L"Mine.cwg-"},
-                          Case_t{L"a/../../b", L"a_.._.._b.cwg", L"a_.._.._b-"}}) {
+                          Case_t{L"a/../../b", L"a_.._.._b.cwg", L"a_.._.._b-"},
+                          Case_t{L"a\\b", L"a_b.cwg", L"a_b-"}, Case_t{L"..\\..\\c", L".._.._c.cwg", L".._.._c-"}}) {
     const std::optional<std::wstring> clone = cw::CloneGaugeFile(W(Custom() / "Base.cwg"), c.name);
     ASSERT_TRUE(clone) << Utf8(c.name);
     const fs::path file = Utf8(*clone);

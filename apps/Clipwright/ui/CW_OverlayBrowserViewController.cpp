@@ -428,11 +428,21 @@ void OverlayBrowserViewController::findOverlayItemsWithCompletionHandler(SearchC
   if (!Facts(mMode)) return;
   hud::share::Manager_t::TaskHandle_t task;
   std::weak_ptr<bool> alive = mAlive;
-  const auto noState = [](hud::share::Task_t::State_t) {};
+  // A search whose answer holds an unreadable item ends without a result: its end is then
+  // told as a failed search, so that the page leaves its searching message.
+  const auto answered = std::make_shared<bool>(false);
+  const auto ended = [alive, answered, completion](hud::share::Task_t::State_t state) {
+    using State_t = hud::share::Task_t::State_t;
+    if (state != State_t::Failed && state != State_t::Cancelled && state != State_t::Succeeded) return;
+    if (alive.expired() || *answered) return;
+    *answered = true;
+    completion({}, static_cast<int>(hud::share::ServerResult_t::BadStatus));
+  };
   // The templates' and the gauges' lists alike: an item each, in the service's order, its
   // thumbnail asked for at once.
-  const auto found = [this, alive, completion](auto list, hud::share::ServerResult_t result) {
+  const auto found = [this, alive, answered, completion](auto list, hud::share::ServerResult_t result) {
     if (alive.expired()) return;
+    *answered = true;
     Items_t items;
     for (const auto& metadata : list) {
       items.push_back(std::make_shared<OverlayItem>(metadata));
@@ -441,11 +451,11 @@ void OverlayBrowserViewController::findOverlayItemsWithCompletionHandler(SearchC
     completion(std::move(items), static_cast<int>(result));
   };
   if (mMode == kTemplates) {
-    sharingManager().FindTemplates(task, found, noState);
+    sharingManager().FindTemplates(task, found, ended);
   } else {
     const auto type = mMode == kGraphs ? hud::share::Manager_t::GaugeType_t::Graph
                                        : hud::share::Manager_t::GaugeType_t::Gauge;
-    sharingManager().FindGauges(task, type, found, noState);
+    sharingManager().FindGauges(task, type, found, ended);
   }
 }
 

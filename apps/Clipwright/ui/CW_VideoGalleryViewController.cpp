@@ -604,7 +604,14 @@ void VideoGalleryViewController::deleteProjectForItem(const std::shared_ptr<Vide
 }
 
 void VideoGalleryViewController::promptForMissingClip(VideoGalleryItem& item) {
-  auto project = cwvg::LoadProject(item, true, L"promptForMissingClip");
+  // The project still selected in memory is the one handed out for its path
+  // (getAllProjectInfos): the recovery works on that object, so that a clip removed from the
+  // project stays removed when that object is saved again.
+  const std::shared_ptr<ProjectInfo> selected = mHost ? mHost->selectedProjectInfo() : nullptr;
+  const std::optional<std::wstring> url = item.projectInfoURL();
+  auto project = selected && url && cwvg::SamePath(selected->infoPath(), *url)
+                     ? selected
+                     : cwvg::LoadProject(item, true, L"promptForMissingClip");
   if (!project) return;
   for (const std::shared_ptr<ClipInfo>& clip : project->clips()) {
     const std::shared_ptr<RawMovieInfo> record = clip ? clip->rawMovieInfo() : nullptr;

@@ -293,6 +293,22 @@ TEST_F(OverlayBrowser, NothingFoundAndServerErrorsShowTheirMessages) {
   EXPECT_TRUE(page->sidebarHidden());
   EXPECT_EQ(page->messageTitle(), Text("Kavo", "gauge_browser_requires_internet"));
   EXPECT_EQ(page->messageBody(), Text("crl", "check_internet_connection"));
+
+  // An answer holding an item that cannot be read brings no list: the page shows the failed
+  // search rather than its searching message for ever.
+  struct Case_t {
+    int mode;
+    const char* title;
+  };
+  for (const Case_t& c : {Case_t{0, "gauge_browser_requires_internet"}, Case_t{1, "template_browser_requires_internet"},
+                          Case_t{2, "graph_browser_requires_internet"}}) {
+    Search(R"([{"id": "x"}])", c.mode);
+    EXPECT_TRUE(page->didErrorWithServer()) << c.mode;
+    EXPECT_TRUE(page->overlayItems().empty()) << c.mode;
+    EXPECT_TRUE(page->sidebarHidden()) << c.mode;
+    EXPECT_EQ(page->messageTitle(), Text("Kavo", c.title)) << c.mode;
+    EXPECT_EQ(page->messageBody(), Text("crl", "check_internet_connection")) << c.mode;
+  }
 }
 
 TEST_F(OverlayBrowser, ThePreviewTakesTheModeRatioThenTheThumbnails) {

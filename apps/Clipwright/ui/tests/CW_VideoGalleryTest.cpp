@@ -542,6 +542,32 @@ TEST_F(MissingClipRecoveryTest, TheAlertOffersRemovalOnlyForAClipOfAProject) {
   EXPECT_EQ(after->clips().front()->rawMovieInfo()->infoPath(), loaded->clips().front()->rawMovieInfo()->infoPath());
 }
 
+// The project last edited stays selected in memory after edit mode: removing its missing clip
+// from the gallery reaches that object, so that saving it again (as the clip library's delete
+// saves the projects of a clip) does not bring the clip back.
+TEST_F(MissingClipRecoveryTest, RemovingAMissingClipReachesTheProjectSelectedInMemory) {
+  auto project = Saved("Trip", {2, 3});
+  Saved("Other", {4});
+  host.selected = ProjectInfo::initWithInfoFile(project->infoPath());
+  Open();
+  ASSERT_EQ(Titles(), (std::vector<std::wstring>{Text(L"create_video"), L"Other", L"Trip"}));
+  gallery->galleryItemMainButtonClicked(Item(2));
+  ASSERT_EQ(host.missing.size(), 1u);
+  MissingClipRecovery recovery(host);
+  recovery.alertForMissingClip(host.missing[0].first, host.missing[0].second);
+  PressAlertButton(Text(L"remove_from_project"));
+  ASSERT_EQ(ProjectInfo::initWithInfoFile(project->infoPath())->clips().size(), 1u);
+
+  std::shared_ptr<ProjectInfo> inMemory;
+  for (const auto& each : gallery->getAllProjectInfos()) {
+    if (each->infoPath() == project->infoPath()) inMemory = each;
+  }
+  ASSERT_NE(inMemory, nullptr);
+  EXPECT_EQ(inMemory->clips().size(), 1u);
+  ASSERT_TRUE(inMemory->serialize());
+  EXPECT_EQ(ProjectInfo::initWithInfoFile(project->infoPath())->clips().size(), 1u);
+}
+
 TEST_F(MissingClipRecoveryTest, TheSameRecordingRelinksAndTellsTheViewsAndAnotherMovieIsRefused) {
   const fs::path original = folder.Path() / "camera" / "GOPR0001.MP4";
   auto info = Record(original);
