@@ -280,6 +280,8 @@ void UPDAutoUpdateController::checkForUpdates() {
 
 void UPDAutoUpdateController::loadApplicationUpdates() {
   if (attended() && mCheckPauseMs > 0) mStop.Wait(mCheckPauseMs);
+  // The program is quitting: nothing is asked any more, and nobody waits for the outcome.
+  if (mStop()) return;
   try {
     std::shared_ptr<upd::Update_t> found(newestApplicationUpdate());
     onMainThread([this, found] {

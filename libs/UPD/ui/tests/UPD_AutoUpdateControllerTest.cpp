@@ -121,7 +121,7 @@ class UpdController : public ::testing::Test {
 
   HttpReply_t Answer(const HttpRequest_t& request) {
     std::lock_guard<std::mutex> lock(mLock);
-    if (request.method == "POST") return HttpReply_t(200, mAnswer);
+    if (request.method == "POST") return HttpReply_t(200, mAnswer, {}, mHoldAnswerMs);
     if (request.target == "/updates/App_3.0.deb") {
       HttpReply_t reply(mPackageStatus, mPackage);
       reply.holdBodyMs = mHoldPackageMs;
@@ -201,6 +201,7 @@ class UpdController : public ::testing::Test {
   int mPackageStatus = 200;
   bool mNoLength = false;
   int mHoldPackageMs = 0;  // the package's body waits this long after its header
+  int mHoldAnswerMs = 0;   // and the service's answer
 };
 
 TEST_F(UpdController, PartNumbersFollowTheDistributionsRelease) {
@@ -556,6 +557,25 @@ TEST_F(UpdController, QuittingDuringADownloadEndsItAtOnceAndLeavesNoPackage) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   for (const std::string& name : FolderFiles()) EXPECT_EQ(name.find(".deb"), std::string::npos) << name;
   EXPECT_TRUE(mDesktop.opened.empty());
+}
+
+// The program quits during the pause before an attended check asks: it asks nothing more
+// and ends at once.
+TEST_F(UpdController, QuittingBeforeACheckAsksEndsAtOnce) {
+  NothingNewer();
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mHoldAnswerMs = 20000;
+  }
+  auto controller = Make(0, false);
+  controller->setTimeouts(30000, 30000);
+  controller->setCheckPause(3000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(controller->progressSheet()->isVisible());
+  const auto start = std::chrono::steady_clock::now();
+  controller.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(mServer->RequestCount(), 0u);
 }
 
 TEST(UpdDownloadName, TheLastComponentOfThePath) {
