@@ -13,6 +13,12 @@ Seeds_t UpdAnswerSeeds() {
                      BytesOf(updtest::PcResponses(updtest::PcResponse(
                          "006-A1234-12", updtest::PcUpdate("1.4.0.0", "Release") + updtest::PcUpdate("3.0.0.0", "Beta") +
                                              updtest::PcUpdate("3.1.0.0", "Alpha")))));
+  // A change description of escaped text and CDATA sections, read as one value.
+  seeds.emplace_back("pc-cdata-notes",
+                     BytesOf(updtest::PcResponses(updtest::PcResponse(
+                         "006-A1234-12", updtest::PcUpdate("3.0.0.0", "Release", 5, "https://example.invalid/App.deb",
+                                                           "\n  &lt;p&gt;Intro&lt;/p&gt;<![CDATA[<ul><li>Maps</li></ul>]]>"
+                                                           "<![CDATA[<p>b</p>]]>\n")))));
   const std::string unit = updtest::UnitResponses(
       "<Response><RequestedPartNumber>006-B1234-00</RequestedPartNumber><LicenseLocation>l</LicenseLocation>"
       "<Update><Description>Main (region file only)</Description><RequestedRegionId>14</RequestedRegionId>"

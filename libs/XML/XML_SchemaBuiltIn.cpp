@@ -33,6 +33,13 @@ bool SchemaBuiltInBase_t::ReadText(const xercesc::DOMNode* node, XercesString_t&
     }
     const XMLCh* value = child->getNodeValue();
     text = value != nullptr ? value : u"";
+    // Text and CDATA sections that follow one another are one value: escaped text beside a
+    // CDATA section, or a CDATA section set on lines of its own, is read whole.
+    for (const xercesc::DOMNode* next = child->getNextSibling(); next != nullptr; next = next->getNextSibling()) {
+      const auto nextType = next->getNodeType();
+      if (nextType != xercesc::DOMNode::TEXT_NODE && nextType != xercesc::DOMNode::CDATA_SECTION_NODE) break;
+      if (const XMLCh* more = next->getNodeValue()) text += more;
+    }
     return true;
   } catch (const xercesc::DOMException& e) {
     ConvertException(e);

@@ -19,7 +19,8 @@ class SchemaBuiltInBase_t {
   [[noreturn]] static void ConvertException(const xercesc::DOMException& e);
 
  protected:
-  // The text of the node's first child; false when the node has no children. A null
+  // The text of the node's first child with that of the text and CDATA siblings that
+  // follow it (one value); false when the node has no children. A null
   // node is a failed assertion; a first child that is neither text nor CDATA throws
   // xml::Exception_t (the node comes from a file).
   static bool ReadText(const xercesc::DOMNode* node, XercesString_t& text);

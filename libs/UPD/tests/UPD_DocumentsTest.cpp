@@ -159,3 +159,30 @@ TEST(UpdDocuments, AnUpdateWithoutItsOptionalPartsReadsThemUnsetAndWritesWithout
 }
 
 }  // namespace upd_documentstest
+
+namespace upd_documentstest {
+
+// A change description is HTML, which a service may send as a CDATA section set on lines
+// of its own, or as escaped text and CDATA in turn: the value is the whole content.
+TEST(UpdDocuments, ATextValueIsTheWholeOfItsTextAndCdataContent) {
+  const struct {
+    const char* content;
+    const wchar_t* value;
+  } cases[] = {
+      {"\n  <![CDATA[<p>New <b>gauges</b></p>]]>\n", L"\n  <p>New <b>gauges</b></p>\n"},
+      {"&lt;p&gt;Intro&lt;/p&gt;<![CDATA[<ul><li>Maps</li></ul>]]>", L"<p>Intro</p><ul><li>Maps</li></ul>"},
+      {"<![CDATA[<p>a</p>]]><![CDATA[<p>b</p>]]>", L"<p>a</p><p>b</p>"},
+      {"plain", L"plain"},
+  };
+  for (const auto& c : cases) {
+    const std::string update =
+        updtest::PcUpdate("3.0.0.0", "Release", 1024, "https://example.invalid/App.deb", c.content);
+    const std::string text = updtest::PcResponses(updtest::PcResponse("006-A1234-12", update));
+    const xml::WildcardPtr_t root = updtest::Read(text, updtest::PcMap());
+    ASSERT_NE(root.Get(), nullptr) << c.content;
+    const auto& responses = root.Make<updpc2::Responses_t>();
+    EXPECT_EQ(responses.responses.at(0).updates.at(0).changeDescriptionFile.Value(), c.value) << c.content;
+  }
+}
+
+}  // namespace upd_documentstest

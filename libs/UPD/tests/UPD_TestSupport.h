@@ -70,9 +70,11 @@ inline std::string UnitResponses(const std::string& content) {
          "</Responses>";
 }
 
-// One program update: version a.b.c.d of the build type, with a location and size.
+// One program update: version a.b.c.d of the build type, with a location and size, and
+// the change description's content as it stands in the document.
 inline std::string PcUpdate(const std::string& version, const std::string& buildType, unsigned size = 1024,
-                            const std::string& location = "https://example.invalid/App.deb") {
+                            const std::string& location = "https://example.invalid/App.deb",
+                            const std::string& changeDescription = "&lt;p&gt;New&lt;/p&gt;") {
   std::string parts[4];
   size_t at = 0;
   for (int i = 0; i < 4; ++i) {
@@ -82,7 +84,7 @@ inline std::string PcUpdate(const std::string& version, const std::string& build
   }
   return "<Update><Version><VersionMajor>" + parts[0] + "</VersionMajor><VersionMinor>" + parts[1] +
          "</VersionMinor><BuildMajor>" + parts[2] + "</BuildMajor><BuildMinor>" + parts[3] +
-         "</BuildMinor><BuildType>" + buildType + "</BuildType></Version><ChangeDescriptionFile>&lt;p&gt;New&lt;/p&gt;" +
+         "</BuildMinor><BuildType>" + buildType + "</BuildType></Version><ChangeDescriptionFile>" + changeDescription +
          "</ChangeDescriptionFile><UpdateFile><Location>" + location + "</Location><Size>" + std::to_string(size) +
          "</Size></UpdateFile></Update>";
 }

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <chrono>
 #include <cwctype>
 #include <cstdio>
 #include <filesystem>
@@ -145,6 +144,7 @@ UPDAutoUpdateController::UPDAutoUpdateController(int mode, QWidget* parentWindow
 }
 
 UPDAutoUpdateController::~UPDAutoUpdateController() {
+  mStop.Set();
   if (mCheckThread.joinable()) mCheckThread.join();
   if (mDownloadThread.joinable()) mDownloadThread.join();
   stopTimer();
@@ -279,7 +279,9 @@ void UPDAutoUpdateController::checkForUpdates() {
 }
 
 void UPDAutoUpdateController::loadApplicationUpdates() {
-  if (attended() && mCheckPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(mCheckPauseMs));
+  if (attended() && mCheckPauseMs > 0) mStop.Wait(mCheckPauseMs);
+  // The program is quitting: nothing is asked any more, and nobody waits for the outcome.
+  if (mStop()) return;
   try {
     std::shared_ptr<upd::Update_t> found(newestApplicationUpdate());
     onMainThread([this, found] {
@@ -514,12 +516,12 @@ std::wstring UPDAutoUpdateController::downloadApplicationUpdate(const upd::Updat
     std::lock_guard<std::mutex> guard(mMonitor);
     mNetProgress = std::make_unique<thr::PhasedProgress_t<net::Phase_t>>(0, net::ePhaseConnecting, 0);
   }
-  thr::CancelRequestedFunctor_t never;
+  // Only the controller going away stops the transfer: the user's cancel asks, then quits.
   net::BinaryHttpFile_t request(connection, resource, mConnectionMs, mTransferMs);
   // The offered size in kilobytes, with one kilobyte for its rounding.
   request.SetMaxBytes(static_cast<uint64_t>(file.size) * 1024 + 1024);
-  request.SendRequest(never);
-  request.ReadFile(destination, *mNetProgress, never);
+  request.SendRequest(mStop);
+  request.ReadFile(destination, *mNetProgress, mStop);
 
   // The package signature, the signed manifest and its signature lie beside the package,
   // under its address with their endings.
@@ -529,8 +531,8 @@ std::wstring UPDAutoUpdateController::downloadApplicationUpdate(const upd::Updat
       thr::PhasedProgress_t<net::Phase_t> besideProgress;
       net::BinaryHttpFile_t besideRequest(connection, resource + suffix, mConnectionMs, mTransferMs);
       besideRequest.SetMaxBytes(suffix == L".manifest" ? upd::kMaxManifestBytes : kMaxSignatureBytes);
-      besideRequest.SendRequest(never);
-      besideRequest.ReadFile(destination + ending, besideProgress, never);
+      besideRequest.SendRequest(mStop);
+      besideRequest.ReadFile(destination + ending, besideProgress, mStop);
     }
   } catch (...) {
     RemovePackage(destination);

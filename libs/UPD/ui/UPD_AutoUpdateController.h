@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "THR_Cancel.h"
 #include "UPD_Update.h"
 
 class QDialog;
@@ -176,6 +177,9 @@ class UPDAutoUpdateController {
   unsigned mConnectionMs = 60000;
   unsigned mTransferMs = 120000;
   unsigned mCheckPauseMs = 2000;
+  // Set when the controller goes away (the program quits): a running download and the
+  // pause before a check end at once instead of holding the quit until they finish.
+  thr::CancelRequestedFunctor_t mStop;
   std::thread mCheckThread;
   std::thread mDownloadThread;
 };

@@ -121,9 +121,10 @@ class UpdController : public ::testing::Test {
 
   HttpReply_t Answer(const HttpRequest_t& request) {
     std::lock_guard<std::mutex> lock(mLock);
-    if (request.method == "POST") return HttpReply_t(200, mAnswer);
+    if (request.method == "POST") return HttpReply_t(200, mAnswer, {}, mHoldAnswerMs);
     if (request.target == "/updates/App_3.0.deb") {
       HttpReply_t reply(mPackageStatus, mPackage);
+      reply.holdBodyMs = mHoldPackageMs;
       if (mNoLength) {
         // The same bytes ('x'), with no length and held back a while.
         reply.body.clear();
@@ -199,6 +200,8 @@ class UpdController : public ::testing::Test {
   std::string mManifestSignature;
   int mPackageStatus = 200;
   bool mNoLength = false;
+  int mHoldPackageMs = 0;  // the package's body waits this long after its header
+  int mHoldAnswerMs = 0;   // and the service's answer
 };
 
 TEST_F(UpdController, PartNumbersFollowTheDistributionsRelease) {
@@ -522,6 +525,57 @@ TEST_F(UpdController, WithoutAContentLengthTheBarStaysBusy) {
   EXPECT_EQ(controller->progressBar()->maximum(), 0);
   ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->terminations > 0; }, std::chrono::seconds(10)));
   EXPECT_EQ(mDesktop.opened.size(), 1u);
+}
+
+// The user gives up a running download and quits: the program ends at once, not when the
+// download would have finished, and no part of the package is left behind.
+TEST_F(UpdController, QuittingDuringADownloadEndsItAtOnceAndLeavesNoPackage) {
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mHoldPackageMs = 20000;
+  }
+  OfferOnSecond(Location());
+  auto controller = Make(0, false);
+  controller->setTimeouts(30000, 30000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->offerSheet()->isVisible(); }, std::chrono::seconds(10)));
+  controller->installNow();
+  const auto packageAsked = [&] {
+    for (const HttpRequest_t& r : mServer->Requests())
+      if (r.target == "/updates/App_3.0.deb") return true;
+    return false;
+  };
+  ASSERT_TRUE(tlx::test::WaitFor(packageAsked, std::chrono::seconds(10)));
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, 0, 10000);
+  controller->cancel();
+  EXPECT_EQ(seen->message, Text(L"are_you_sure_you_want_to_cancel"));
+  EXPECT_EQ(controller->terminations, 1);
+  // The program going away takes the controller with it.
+  const auto start = std::chrono::steady_clock::now();
+  controller.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (const std::string& name : FolderFiles()) EXPECT_EQ(name.find(".deb"), std::string::npos) << name;
+  EXPECT_TRUE(mDesktop.opened.empty());
+}
+
+// The program quits during the pause before an attended check asks: it asks nothing more
+// and ends at once.
+TEST_F(UpdController, QuittingBeforeACheckAsksEndsAtOnce) {
+  NothingNewer();
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mHoldAnswerMs = 20000;
+  }
+  auto controller = Make(0, false);
+  controller->setTimeouts(30000, 30000);
+  controller->setCheckPause(3000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(controller->progressSheet()->isVisible());
+  const auto start = std::chrono::steady_clock::now();
+  controller.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(mServer->RequestCount(), 0u);
 }
 
 TEST(UpdDownloadName, TheLastComponentOfThePath) {
