@@ -67,16 +67,7 @@ TEST_F(GfiTripDayContents, TheFirstWaypointMakesTheDayRouteStartingAtNineLocal) 
 // A trip's dates are local midnights; east of Greenwich that instant still lies on the
 // day before in UTC, and the day's route must start on the day the user chose.
 TEST_F(GfiTripDayContents, ADatedDayStartsOnItsOwnDateEastOfGreenwich) {
-  struct ComputerZone_t {
-    ComputerZone_t() {
-      ::setenv("TZ", "CET-1", 1);
-      ::tzset();
-    }
-    ~ComputerZone_t() {
-      ::setenv("TZ", "UTC", 1);
-      ::tzset();
-    }
-  } computer;
+  const ComputerZone_t computer("CET-1");
   tlx::test::FakeTimeZone_t zone(3600);
   const int trip = CreateTrip(L"East", 1, glo::TimeSpan_t(8 * 3600.0), false,
                               glo::Time_t(2015, 6, 10, 12, 0, 0), nullptr);

@@ -170,16 +170,7 @@ TEST_F(GfiTripDays, AddDaysContinuesTheFolderAndMovesLaterFoldersOn) {
 // Days move by calendar days of the computer's zone: where summer time ends (25 October
 // 2015 in this zone), a day still starts at local midnight and bears its own date.
 TEST_F(GfiTripDays, DatesKeepTheirCalendarDaysWhereSummerTimeEnds) {
-  struct ComputerZone_t {
-    ComputerZone_t() {
-      ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-      ::tzset();
-    }
-    ~ComputerZone_t() {
-      ::setenv("TZ", "UTC", 1);
-      ::tzset();
-    }
-  } computer;
+  const ComputerZone_t computer("CET-1CEST,M3.5.0,M10.5.0/3");
   auto midnight = [](int day) { return glo::Time_t(2015, 10, static_cast<std::uint16_t>(day), 12, 0, 0).GetMidnightLocal(); };
   auto expectDays = [&](std::vector<int> const& days, int firstDate) {
     for (std::size_t i = 0; i < days.size(); ++i) {
