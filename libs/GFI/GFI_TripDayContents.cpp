@@ -337,7 +337,9 @@ glo::Time_t GetDailyStartTime(gdb::WaypointId_t const& waypoint, int dayId) {
     t = t.DayUtc(t.DayUtc() + static_cast<int>(day.DayNumber()));
   }
   const std::int32_t offset = mpl::TimeZone().OffsetFromUtcInSeconds((*found).second.Position(), t.Seconds());
-  tm fields = t.Utc();
+  // A day's date is the calendar day the user sees (a local midnight, named in local
+  // time); east of Greenwich that instant still lies on the day before in UTC.
+  tm fields = day.Date().IsKnown() ? t.Local() : t.Utc();
   fields.tm_hour = 9;
   fields.tm_min = 0;
   fields.tm_sec = -offset;

@@ -23,6 +23,10 @@ namespace trip {
 
 // The span of `days` whole days.
 glo::TimeSpan_t Days(long days);
+// The time moved by `days` calendar days of the computer's zone, at the same local clock
+// time, so that a day's local midnight stays one where summer time begins or ends. A
+// result before 1970 throws base::except::OutOfRange_t, as adding the span does.
+glo::Time_t ShiftDays(glo::Time_t const& time, long days);
 // A dated day's name is its local short date, an undated day's names its number.
 std::wstring CreateDayStr(std::uint32_t number, glo::Optional_t<glo::Time_t> const& date);
 // The trip name and the day name joined, as a route key the geodata database does not

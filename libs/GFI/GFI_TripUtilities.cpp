@@ -32,6 +32,12 @@ glo::TimeSpan_t Days(long days) {
                          base::chrono::TimeSpan_t::mcMinutesPerHour * base::chrono::TimeSpan_t::mcSecondsPerMinute);
 }
 
+glo::Time_t ShiftDays(glo::Time_t const& time, long days) {
+  // Adding the span refuses a result before 1970; the calendar then gives the day.
+  static_cast<void>(time + Days(days));
+  return time.DayLocal(time.DayLocal() + static_cast<int>(days));
+}
+
 std::wstring CreateDayStr(std::uint32_t number, glo::Optional_t<glo::Time_t> const& date) {
   if (date.IsKnown()) return date.Value().ToStringLocal(glo::Time_t::eShortDate, glo::Time_t::eNoTime);
   return win::ResourceString(L"crl", L"IDS_CRL_DAY_LIST_NAME", __FILE__, __LINE__, std::to_wstring(number));
@@ -89,7 +95,7 @@ void MoveDay(int list, int count) {
     db.UpdateTripDayListDayNum(list, number);
     glo::Optional_t<glo::Time_t> date;
     if (day->Date().IsKnown()) {
-      date = day->Date().Value() + Days(count);
+      date = ShiftDays(day->Date().Value(), count);
       db.UpdateTripDayListDate(list, date);
     }
     std::wstring name = CreateDayStr(number, date);
@@ -144,7 +150,7 @@ int AddDayRelativeToDay(int trip, int hub, int day, bool after) {
   if (given == nullptr) return -1;
   const std::uint32_t number = after ? given->DayNumber() + 1 : given->DayNumber() - 1;
   glo::Optional_t<glo::Time_t> date;
-  if (given->Date().IsKnown()) date = given->Date().Value() + Days(after ? 1 : -1);
+  if (given->Date().IsKnown()) date = ShiftDays(given->Date().Value(), after ? 1 : -1);
   std::wstring name = CreateDayStr(number, date);
   db.UniqueListName(name, hub);
   const TripDayList_t made(gdb::Name_t(name), db.GetFolder(trip).Name(), number, date, given->Profile());
@@ -193,7 +199,7 @@ void AddDays(int trip, int folder, unsigned count) {
   const gdb::Name_t tripName = db.GetFolder(trip).Name();
   for (unsigned j = 1; j <= count; ++j) {
     glo::Optional_t<glo::Time_t> date;
-    if (baseDate.IsKnown()) date = baseDate.Value() + Days(j);
+    if (baseDate.IsKnown()) date = ShiftDays(baseDate.Value(), static_cast<long>(j));
     std::wstring name = CreateDayStr(baseNumber + j, date);
     db.UniqueListName(name, folder);
     const int id = db.AddList(TripDayList_t(gdb::Name_t(name), tripName, baseNumber + j, date, profile));
@@ -268,7 +274,7 @@ void SetListDateAndPropagate(int day, glo::Time_t const& date, int tripId) {
     }
     if (met) break;
   }
-  glo::Time_t start = date - Days(before);
+  glo::Time_t start = ShiftDays(date, -before);
   db.StartTransaction();
   gdb::Database_t& geo = db.GeoDatabase();
   for (int folder : db.GetFolder(tripId).ChildFolderIds()) {
@@ -282,7 +288,7 @@ void SetListDateAndPropagate(int day, glo::Time_t const& date, int tripId) {
         db.UniqueListName(name);
         db.RenameList(list, name, found->Type());
       }
-      start += Days(1);
+      start = ShiftDays(start, 1);
     }
     for (int list : db.GetFolder(folder).ChildListIds()) {
       TripDayList_t* found = FindDay(list);

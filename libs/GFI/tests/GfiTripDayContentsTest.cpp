@@ -64,6 +64,20 @@ TEST_F(GfiTripDayContents, TheFirstWaypointMakesTheDayRouteStartingAtNineLocal) 
   }
 }
 
+// A trip's dates are local midnights; east of Greenwich that instant still lies on the
+// day before in UTC, and the day's route must start on the day the user chose.
+TEST_F(GfiTripDayContents, ADatedDayStartsOnItsOwnDateEastOfGreenwich) {
+  const ComputerZone_t computer("CET-1");
+  tlx::test::FakeTimeZone_t zone(3600);
+  const int trip = CreateTrip(L"East", 1, glo::TimeSpan_t(8 * 3600.0), false,
+                              glo::Time_t(2015, 6, 10, 12, 0, 0), nullptr);
+  const glo::Time_t start = Store().GetFolder(trip).TripData().Value().startDate.Value();
+  ASSERT_EQ(start, glo::Time_t(2015, 6, 9, 23, 0, 0));
+  const int day = Store().GetFolder(MakeHub(trip, L"Hub", 1, 1, start)).ChildListIds()[0];
+  Add(Wpt(L"a", 0, 0), day);
+  EXPECT_EQ(RouteOf(day).DefaultStartTime().Value(), glo::Time_t(2015, 6, 10, 8, 0, 0));
+}
+
 TEST_F(GfiTripDayContents, AnUndatedDayStartsAsManyDaysFromToday) {
   tlx::test::FakeTimeZone_t zone(0);
   const int day = Hub(1, {}, Folder_t::HubFolder, 3)[0];

@@ -167,6 +167,32 @@ TEST_F(GfiTripDays, AddDaysContinuesTheFolderAndMovesLaterFoldersOn) {
   EXPECT_EQ(Day(Store().GetFolder(later).ChildListIds()[0]).DayNumber(), 4u);
 }
 
+// Days move by calendar days of the computer's zone: where summer time ends (25 October
+// 2015 in this zone), a day still starts at local midnight and bears its own date.
+TEST_F(GfiTripDays, DatesKeepTheirCalendarDaysWhereSummerTimeEnds) {
+  const ComputerZone_t computer("CET-1CEST,M3.5.0,M10.5.0/3");
+  auto midnight = [](int day) { return glo::Time_t(2015, 10, static_cast<std::uint16_t>(day), 12, 0, 0).GetMidnightLocal(); };
+  auto expectDays = [&](std::vector<int> const& days, int firstDate) {
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      SCOPED_TRACE(i);
+      const glo::Time_t expected = midnight(firstDate + static_cast<int>(i));
+      EXPECT_EQ(Day(days[i]).Date().Value(), expected);
+      EXPECT_EQ(Day(days[i]).Name().Str(), ShortDate(expected));
+    }
+  };
+  const int trip = CreateTrip(L"T", 4, glo::TimeSpan_t(8 * 3600.0), false, midnight(24), nullptr);
+  const int hub = MakeHub(trip, L"A", 1, 1, Store().GetFolder(trip).TripData().Value().startDate);
+  AddDays(trip, hub, 3);
+  expectDays(Store().GetFolder(hub).ChildListIds(), 24);
+
+  const int inserted = AddDayBeforeDay(trip, hub, Store().GetFolder(hub).ChildListIds()[0]);
+  EXPECT_EQ(Day(inserted).Date().Value(), midnight(24));
+  expectDays(Store().GetFolder(hub).ChildListIds(), 24);
+
+  SetListDateAndPropagate(Store().GetFolder(hub).ChildListIds()[4], midnight(27), trip);
+  expectDays(Store().GetFolder(hub).ChildListIds(), 23);
+}
+
 TEST_F(GfiTripDays, FolderQueries) {
   const int trip = CreateTrip(L"T", 5, glo::TimeSpan_t(8 * 3600.0), false, {}, nullptr);
   EXPECT_FALSE(GetLastHubOrTravelFolder(trip).IsKnown());

@@ -84,6 +84,21 @@ class Cities_t : public map::CitySearch_t {
 inline std::wstring Crl(wchar_t const* key) { return win::ResourceString(L"crl", key); }
 inline std::wstring Gfi(wchar_t const* key) { return win::ResourceString(L"gfi", key); }
 
+// Puts the computer in another zone while it lives; the trip tests run in UTC otherwise.
+class ComputerZone_t {
+ public:
+  explicit ComputerZone_t(const char* zone) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ComputerZone_t() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+  ComputerZone_t(ComputerZone_t const&) = delete;
+  ComputerZone_t& operator=(ComputerZone_t const&) = delete;
+};
+
 class TripTest : public ::testing::Test {
  protected:
   void SetUp() override {
