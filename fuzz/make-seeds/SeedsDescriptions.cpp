@@ -21,6 +21,8 @@ Seeds_t GdxDeviceFileSeeds() {
   plain.version = 1;
   plain.massStorageMode = false;
   seeds.emplace_back("no-mass-storage.xml", BytesOf(plain.Xml()));
+  plain.version = 2;
+  seeds.emplace_back("no-mass-storage-v2.xml", BytesOf(plain.Xml()));
   Description_t example;
   example.dataTypes = {{"GPSData", {{kGpx11, "/A%20B/", std::nullopt, "gpx", "InputOutput", ""}}}};
   seeds.emplace_back("worked-example.xml", BytesOf(example.Xml()));

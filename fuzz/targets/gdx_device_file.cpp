@@ -1,8 +1,8 @@
 // A unit's description file ("Talvex/TalvexDevice.xml") on a volume folder, opened through
 // the factory: a description, or InvalidTalvexDeviceFile_t. A reader answers every query
-// in both directions with the tests' map of known identifiers (the location queries only
-// when the unit declares MassStorageMode, which the capability ProductInventory tells), and
-// a rename writes a file that reads again with the new name.
+// in both directions with the tests' map of known identifiers (a unit without
+// MassStorageMode, which the capability ProductInventory tells, finds no location and no
+// identifier), and a rename writes a file that reads again with the new name.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   const auto map = gdx_known_identifiers::FullMap();
   for (const auto& [keyword, identifiers] : map) {
     (void)reader->PathForDataType(keyword, L"_Logs");
-    if (!mass) continue;
     for (const gdx::XferDirection_t direction : {gdx::Send, gdx::Receive}) {
       for (const std::wstring& identifier : reader->XferIdentifiers(keyword, direction)) {
         (void)reader->LocationForXfer(keyword, identifier, L"D", L"N", direction);
@@ -71,12 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
         (void)reader->SupportsFileFormat(keyword, direction, identifier);
         (void)reader->ExternalLocationForXfer(keyword, identifier, direction);
       }
-      (void)reader->LocationForXfer(keyword, identifiers, L"D", L"N", direction);
-      (void)reader->ExternalLocationForXfer(keyword, {}, direction);
+      const bool found = !reader->LocationForXfer(keyword, identifiers, L"D", L"N", direction).empty() ||
+                         reader->ExternalLocationForXfer(keyword, {}, direction).IsKnown() ||
+                         !reader->XferIdentifiers(keyword, direction).empty();
+      tlx::fuzz::Check(mass || !found, "a unit without data types has no location");
     }
   }
+  tlx::fuzz::Check(mass || reader->AllLocationsForReceiving().empty(), "a unit without data types has no place");
   if (mass) {
-    (void)reader->AllLocationsForReceiving();
     tlx::fuzz::Check(reader->ProductInventory().Regions().size() == partNumbers.size(), "one region per update file");
   }
   // A rename writes a description that reads again, with the new name.

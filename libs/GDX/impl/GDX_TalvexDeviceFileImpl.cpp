@@ -350,6 +350,11 @@ const xml::Document_t& TalvexDeviceFileImpl_t<Version>::XmlDeviceDocument() cons
 }
 
 // ---- Locations, part numbers and update files ----
+//
+// A description without MassStorageMode declares no data types: the location and
+// identifier queries then find no file and answer empty, as for a data type the unit does
+// not declare. The device code asks them of every described unit (map lists, readable
+// places, overlay formats), so a bare description must not end the program.
 
 template <int Version>
 std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const std::wstring& dataType,
@@ -357,7 +362,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
                                                                            const std::wstring& defaultPath,
                                                                            const std::wstring& defaultBaseName,
                                                                            XferDirection_t direction) const {
-  RequireMassStorageMode(__LINE__);
+  if (!Device().MassStorageMode.IsKnown()) return {};
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
     if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) return;
@@ -378,7 +383,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
                                                                            const std::wstring& identifier,
                                                                            const std::wstring& defaultPath,
                                                                            XferDirection_t direction) const {
-  RequireMassStorageMode(__LINE__);
+  if (!Device().MassStorageMode.IsKnown()) return {};
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
     if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) return;
@@ -408,7 +413,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::ExternalLocationF
   if constexpr (Version == 1) {
     return {};
   } else {
-    RequireMassStorageMode(__LINE__);
+    if (!Device().MassStorageMode.IsKnown()) return {};
     glo::Optional_t<std::wstring> found;
     ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
       if (found.IsKnown()) return;
@@ -423,7 +428,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::ExternalLocationF
 
 template <int Version>
 std::set<std::wstring> TalvexDeviceFileImpl_t<Version>::AllLocationsForReceiving() const {
-  RequireMassStorageMode(__LINE__);
+  if (!Device().MassStorageMode.IsKnown()) return {};
   std::set<std::wstring> patterns;
   for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
     for (const mstor::File_t& file : type.File) {
@@ -444,7 +449,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::AllFilesForIdentifier
   if constexpr (Version == 1) {
     return {};
   } else {
-    RequireMassStorageMode(__LINE__);
+    if (!Device().MassStorageMode.IsKnown()) return {};
     std::vector<std::wstring> paths;
     for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
       for (const mstor::File_t& file : type.File) {
@@ -463,7 +468,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::AllFilesForIdentifier
 template <int Version>
 std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::XferIdentifiers(const std::wstring& dataType,
                                                                            XferDirection_t direction) const {
-  RequireMassStorageMode(__LINE__);
+  if (!Device().MassStorageMode.IsKnown()) return {};
   std::vector<std::wstring> identifiers;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
     if (file.Format.Identifier.IsKnown()) identifiers.push_back(file.Format.Identifier.Value().Value());

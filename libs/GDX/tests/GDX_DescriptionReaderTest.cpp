@@ -316,19 +316,19 @@ TEST_F(GdxDescriptionReader, WithoutMassStorageMode) {
     EXPECT_FALSE(reader->PathForDataType(L"GPSData", L"").IsKnown());
     EXPECT_TRUE(reader->UpdateFilePartNumbers().empty());
     EXPECT_TRUE(reader->LocationForXfer(L"GPSData", std::vector<std::wstring>{}, L"D", L"N", gdx::Send).empty());
-    // These need MassStorageMode.
-    EXPECT_DEATH((void)reader->LocationForXfer(L"GPSData", L"", L"D", L"N", gdx::Send), "");
-    EXPECT_DEATH((void)reader->LocationForXfer(L"GPSData", L"", L"D", gdx::Send), "");
-    EXPECT_DEATH((void)reader->AllLocationsForReceiving(), "");
-    EXPECT_DEATH((void)reader->XferIdentifiers(L"GPSData", gdx::Send), "");
-    EXPECT_DEATH((void)reader->SupportsFileFormat(L"GPSData", gdx::Send, L"FIT"), "");
-    if (version == 2) {
-      EXPECT_DEATH((void)reader->ExternalLocationForXfer(L"GPSData", {}, gdx::Send), "");
-      EXPECT_DEATH((void)reader->AllFilesForIdentifier(L"", L"D"), "");
-    } else {
-      EXPECT_FALSE(reader->ExternalLocationForXfer(L"GPSData", {}, gdx::Send).IsKnown());
-      EXPECT_TRUE(reader->AllFilesForIdentifier(L"", L"D").empty());
-    }
+    // A unit that declares no data types has no place and no format for any: the
+    // location and identifier queries answer empty instead of ending the program.
+    EXPECT_TRUE(reader->LocationForXfer(L"GPSData", L"", L"D", L"N", gdx::Send).empty());
+    EXPECT_TRUE(reader->LocationForXfer(L"GPSData", L"", L"D", gdx::Send).empty());
+    EXPECT_TRUE(reader->LocationForXfer(L"GPSData", std::vector<std::wstring>{L"", L"IMG"}, L"D", L"N", gdx::Send).empty());
+    EXPECT_TRUE(reader->AllLocationsForReceiving().empty());
+    EXPECT_TRUE(reader->XferIdentifiers(L"GPSData", gdx::Send).empty());
+    EXPECT_FALSE(reader->SupportsFileFormat(L"GPSData", gdx::Send, L"FIT"));
+    EXPECT_FALSE(reader->ExternalLocationForXfer(L"GPSData", {}, gdx::Send).IsKnown());
+    EXPECT_TRUE(reader->AllFilesForIdentifier(L"", L"D").empty());
+    // The inventory stays behind its capability, which such a unit lacks.
+    EXPECT_EQ(reader->Capabilities(gdx_known_identifiers::FullMap()).count(gdx::Capability_t::ProductInventory), 0u);
+    EXPECT_DEATH((void)reader->ProductInventory(), "");
   }
 }
 

@@ -284,3 +284,24 @@ TEST_F(GdxMassStorage, ACollectionTakesTheUnitsTracksStampedWithItsModelAndPartN
 }
 
 }  // namespace gdx_mass_storage_test
+
+namespace gdx_mass_storage_test {
+
+// A description may leave out MassStorageMode. Such a unit still lists the map images in
+// its standard folders and answers every location query with nothing, rather than
+// ending the program when the map installer or a transfer asks it.
+TEST_F(GdxMassStorage, AUnitThatDeclaresNoDataTypesAnswersEmpty) {
+  Description_t bare;
+  bare.massStorageMode = false;
+  const std::wstring root = Unit("BARE", bare);
+  WriteAll(At(root, "Talvex/tmapsupp.img"), "image");
+  const auto unit = Open(root);
+  EXPECT_EQ(unit->MapLocations().size(), 1u);
+  EXPECT_TRUE(unit->BaseMapLocations().empty());
+  EXPECT_TRUE(unit->SupportedJnxFileFormats().empty());
+  EXPECT_TRUE(unit->AllLocationsForReceiving().empty());
+  EXPECT_FALSE(unit->IsReadableFilePath(root + L"Talvex/GPX/a.gpx"));
+  EXPECT_EQ(unit->LocationForXfer(L"GPSData", gdx::gcGPX, L"Talvex", L"Temp", gdx::Send), L"");
+}
+
+}  // namespace gdx_mass_storage_test
