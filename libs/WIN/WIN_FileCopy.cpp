@@ -45,6 +45,9 @@ bool CopyFile(const std::wstring& source, const std::wstring& destination) {
   bfp::ItemInfo_t info;
   if (!bfp::Stat(from, true, info)) return false;
   if (!bfp::Stat(to, false, info)) return bfp::CopyItem(from, to, nullptr);
+  // A folder in the destination's place is not a file to replace: setting it aside and
+  // deleting the backup would delete the folder with everything in it.
+  if (info.isDirectory) return false;
 
   const std::string backup = to + bfp::CurrentDateText() + ".bak";
   bfp::RemoveItem(backup, nullptr);
