@@ -18,11 +18,6 @@ namespace {
 using platform::ItemInfo_t;
 using platform::SystemPath;
 
-bool EntryExists(const std::string& path, bool followLinks) {
-  ItemInfo_t info;
-  return platform::Stat(path, followLinks, info);
-}
-
 // The counter texts of numbered file names.
 const std::wstring& CounterPrefix() {
   static const std::wstring text = L" (";
@@ -87,9 +82,14 @@ bool DirectoryExists(const std::wstring& path) {
 bool Copy(const std::wstring& source, const std::wstring& destination) {
   const std::string from = SystemPath(source);
   const std::string to = SystemPath(destination);
-  if (!EntryExists(from, true)) return false;
+  ItemInfo_t fromInfo;
+  if (!platform::Stat(from, true, fromInfo)) return false;
   // A link at the destination (even a dangling one) is something to keep aside.
-  if (!EntryExists(to, false)) return platform::CopyItem(from, to, nullptr);
+  ItemInfo_t toInfo;
+  if (!platform::Stat(to, false, toInfo)) return platform::CopyItem(from, to, nullptr);
+  // A file does not replace a folder: setting the folder aside and deleting the backup
+  // would delete it with everything in it.
+  if (toInfo.isDirectory && !fromInfo.isDirectory) return false;
 
   const std::string backup = to + platform::CurrentDateText() + ".bak";
   platform::RemoveItem(backup, nullptr);
