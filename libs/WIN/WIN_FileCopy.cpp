@@ -40,21 +40,8 @@ bool ResolvedComponents(const std::wstring& path, std::vector<std::wstring>& com
 }  // namespace
 
 bool CopyFile(const std::wstring& source, const std::wstring& destination) {
-  const std::string from = bfp::SystemPath(source);
-  const std::string to = bfp::SystemPath(destination);
-  bfp::ItemInfo_t info;
-  if (!bfp::Stat(from, true, info)) return false;
-  if (!bfp::Stat(to, false, info)) return bfp::CopyItem(from, to, nullptr);
-
-  const std::string backup = to + bfp::CurrentDateText() + ".bak";
-  bfp::RemoveItem(backup, nullptr);
-  const bool moved = bfp::MoveItem(to, backup, nullptr);
-  const bool copied = bfp::CopyItem(from, to, nullptr);
-  if (!copied && moved) {
-    if (!bfp::MoveItem(backup, to, nullptr)) bfp::CopyItem(backup, to, nullptr);
-  }
-  bfp::RemoveItem(backup, nullptr);
-  return copied;
+  // The copy with a safety backup of the old destination.
+  return base::file::Copy(source, destination);
 }
 
 bool CopyFileDontOverwrite(const std::wstring& source, const std::wstring& destination) {

@@ -18,11 +18,6 @@ namespace {
 using platform::ItemInfo_t;
 using platform::SystemPath;
 
-bool EntryExists(const std::string& path, bool followLinks) {
-  ItemInfo_t info;
-  return platform::Stat(path, followLinks, info);
-}
-
 // The counter texts of numbered file names.
 const std::wstring& CounterPrefix() {
   static const std::wstring text = L" (";
@@ -72,6 +67,23 @@ void Find(const std::wstring& folder, const base::containers::optional<std::wstr
   }
 }
 
+// Where a copy keeps the old destination: its path followed by the date and ".bak". A
+// name that would pass the system's limit for one name is shortened first, at a
+// character boundary, so that a file with a long name can still be replaced.
+std::string CopyBackupPath(const std::string& to) {
+  const std::string suffix = platform::CurrentDateText() + ".bak";
+  const size_t slash = to.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = to.substr(nameStart);
+  const size_t limit = NAME_MAX;
+  if (name.size() + suffix.size() > limit) {
+    size_t keep = limit > suffix.size() ? limit - suffix.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.resize(keep);
+  }
+  return to.substr(0, nameStart) + name + suffix;
+}
+
 }  // namespace
 
 bool Exists(const std::wstring& path) {
@@ -87,11 +99,16 @@ bool DirectoryExists(const std::wstring& path) {
 bool Copy(const std::wstring& source, const std::wstring& destination) {
   const std::string from = SystemPath(source);
   const std::string to = SystemPath(destination);
-  if (!EntryExists(from, true)) return false;
+  ItemInfo_t fromInfo;
+  if (!platform::Stat(from, true, fromInfo)) return false;
   // A link at the destination (even a dangling one) is something to keep aside.
-  if (!EntryExists(to, false)) return platform::CopyItem(from, to, nullptr);
+  ItemInfo_t toInfo;
+  if (!platform::Stat(to, false, toInfo)) return platform::CopyItem(from, to, nullptr);
+  // A file does not replace a folder: setting the folder aside and deleting the backup
+  // would delete it with everything in it.
+  if (toInfo.isDirectory && !fromInfo.isDirectory) return false;
 
-  const std::string backup = to + platform::CurrentDateText() + ".bak";
+  const std::string backup = CopyBackupPath(to);
   platform::RemoveItem(backup, nullptr);
   const bool moved = platform::MoveItem(to, backup, nullptr);
   const bool copied = platform::CopyItem(from, to, nullptr);

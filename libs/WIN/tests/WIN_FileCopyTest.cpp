@@ -48,6 +48,16 @@ TEST_F(WinFileCopy, FailedCopyKeepsTheOldDestination) {
   EXPECT_EQ(Names(), std::vector<std::string>{"dst"});
 }
 
+TEST_F(WinFileCopy, CopyFileNeverReplacesAFolder) {
+  // A folder standing where the copy should go is not a file to replace: it and
+  // everything in it stay, and the copy reports failure.
+  Write("src", "new");
+  Write("photo.jpg/inside", "kept");
+  EXPECT_FALSE(win::CopyFile(W("src"), W("photo.jpg")));
+  EXPECT_EQ(Read("photo.jpg/inside"), "kept");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"photo.jpg", "src"}));
+}
+
 TEST_F(WinFileCopy, DontOverwriteAndCopyDir) {
   Write("src", "s");
   Write("dst", "d");

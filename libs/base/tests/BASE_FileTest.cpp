@@ -129,6 +129,36 @@ TEST_F(BaseFile, CopyReplacesAndLeavesNoBackup) {
   EXPECT_EQ(Read("copy/a/b.txt"), "b");
 }
 
+TEST_F(BaseFile, FileCopyLeavesAFolderInItsPlace) {
+  // A file copied where a folder stands fails and the folder keeps its contents; a
+  // folder still replaces an older copy of itself.
+  Write("src.txt", "new");
+  Write("dst.txt/inside.txt", "kept");
+  EXPECT_FALSE(bf::Copy(W("src.txt"), W("dst.txt")));
+  EXPECT_EQ(Read("dst.txt/inside.txt"), "kept");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dst.txt", "src.txt"}));
+
+  Write("folder/a.txt", "a");
+  Write("copy/old.txt", "old");
+  EXPECT_TRUE(bf::Copy(W("folder"), W("copy")));
+  EXPECT_EQ(Read("copy/a.txt"), "a");
+  EXPECT_FALSE(fs::exists(mFolder / "copy/old.txt"));
+}
+
+TEST_F(BaseFile, CopyReplacesAFileWhoseNameIsNearTheLengthLimit) {
+  // The dated backup name is 29 bytes longer than the destination's; for a name close
+  // to the system's limit of 255 bytes it must still fit, or the file could never be
+  // replaced. Three-byte characters check that a shortened name stays whole text.
+  std::string longName;
+  for (int i = 0; i < 80; ++i) longName += "\xE5\x86\x99";  // 240 bytes
+  longName += ".png";
+  Write("src.txt", "new");
+  Write(longName, "old");
+  EXPECT_TRUE(bf::Copy(W("src.txt"), W(longName)));
+  EXPECT_EQ(Read(longName), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"src.txt", longName}));
+}
+
 TEST_F(BaseFile, FailedCopyRestoresTheOldDestination) {
   // Reading this file fails with an I/O error (also for root), so the copy fails after
   // the old destination has been moved aside.
