@@ -646,7 +646,16 @@ void Adventure_t::Merge(gdb::Database_t& source) {
     }
     if (used.Name().Str() != key.Name().Str()) renamed.emplace_back(key, used);
   }
-  for (auto const& [oldKey, newKey] : renamed) copy.wpt_change_key(oldKey, newKey);
+  // A waypoint's new name may be the old name of one added after it (an imported "WP"
+  // became "WP1" while the import also holds a "WP1"): renaming the later ones first frees
+  // those names. A name still taken in the copy is left to the merge, which settles
+  // clashes itself.
+  for (auto pair = renamed.rbegin(); pair != renamed.rend(); ++pair) {
+    try {
+      copy.wpt_change_key(pair->first, pair->second);
+    } catch (gdb::KeyExists_t const&) {
+    }
+  }
   gdb::MergeDatabase(copy, *mDatabase, false);
   MoveJnxOverlayFiles();
   MoveKmlOverlayFiles();

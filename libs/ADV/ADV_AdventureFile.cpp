@@ -20,6 +20,7 @@
 #include "XML_Document.h"
 #include "XML_IStream.h"
 #include "XML_OStream.h"
+#include "XML_String.h"
 #include "XML_WildcardPtr.h"
 
 namespace adv {
@@ -66,6 +67,11 @@ std::wstring UpperCase(std::wstring text) {
 gdb::WaypointId_t Key(std::wstring const& name, int kind) {
   return gdb::WaypointId_t(gdb::Name_t(name), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(kind)));
 }
+
+// A text of the document. Characters that XML 1.0 cannot carry (control characters
+// pasted into a title or sent by the service) are left out: written as they are, they
+// would make every later save of the adventure fail.
+xml::String_t Text(std::wstring const& text) { return xml::String_t(xml::WithXmlCharactersOnly(text)); }
 
 }  // namespace advfile
 
@@ -142,12 +148,12 @@ void Adventure_t::WriteAdvFile(std::wstring const& path, WaypointOrder_t const& 
     win::EnsureValidPath(path);
     xml::Vector_t<gadv1::Item_t> items;
     for (auto const& file : mDeviceUserDataFiles) {
-      items.emplace_back(gadv1::NonZeroToken_t(file.first), xml::String_t(file.second), gadv1::OptionalExtensions_t());
+      items.emplace_back(gadv1::NonZeroToken_t(advfile::Text(file.first).Value()), advfile::Text(file.second), gadv1::OptionalExtensions_t());
     }
     xml::Optional_t<xml::String_t> author;
-    if (mAuthorDisplayName.empty() && !mAuthorId.empty()) author = xml::String_t(mAuthorId);
+    if (mAuthorDisplayName.empty() && !mAuthorId.empty()) author = advfile::Text(mAuthorId);
     xml::Optional_t<xml::String_t> displayName;
-    if (!mAuthorDisplayName.empty()) displayName = xml::String_t(mAuthorDisplayName);
+    if (!mAuthorDisplayName.empty()) displayName = advfile::Text(mAuthorDisplayName);
     gadv1::StartPosition_t const start(
         gadv1::LatitudeType_t(static_cast<double>(mStartPosition.Lat()) / advfile::gcSemicirclesPerDegree),
         gadv1::LongitudeType_t(static_cast<double>(mStartPosition.Lon()) / advfile::gcSemicirclesPerDegree));
@@ -166,7 +172,7 @@ void Adventure_t::WriteAdvFile(std::wstring const& path, WaypointOrder_t const& 
       tags = gadv1::Tags_t(tagList, gadv1::OptionalExtensions_t());
     }
     xml::Optional_t<xml::String_t> deviceName;
-    if (!mDeviceName.empty()) deviceName = xml::String_t(mDeviceName);
+    if (!mDeviceName.empty()) deviceName = advfile::Text(mDeviceName);
     xml::Optional_t<gadv1::Order_t> waypointOrder;
     if (!order.empty()) {
       xml::Vector_t<gadv1::Waypoint_t> entries;
@@ -179,7 +185,7 @@ void Adventure_t::WriteAdvFile(std::wstring const& path, WaypointOrder_t const& 
             if (found != mDatabase->wpt_end()) kind = found->first.Type().Type();
           }
         }
-        entries.emplace_back(xml::String_t(item.mWptId.Name().Str()), xml::UnsignedInt_t(item.mOrder),
+        entries.emplace_back(advfile::Text(item.mWptId.Name().Str()), xml::UnsignedInt_t(item.mOrder),
                              gadv1::OptionalExtensions_t(), advfile::TextFromKind(kind));
       }
       waypointOrder = gadv1::Order_t(entries, gadv1::OptionalExtensions_t());
@@ -188,33 +194,33 @@ void Adventure_t::WriteAdvFile(std::wstring const& path, WaypointOrder_t const& 
     if (mMetadata.CoverPhotoId().IsKnown()) {
       auto const found = mDatabase->wpt_find(mMetadata.CoverPhotoId().Value());
       if (found != mDatabase->wpt_end() && found->second.HasPhoto()) {
-        cover = gadv1::CoverPhoto_t(xml::String_t(mMetadata.CoverPhotoId().Value().Name().Str()),
-                                    xml::String_t(advfile::LastComponent(found->second.PhotoPath())),
+        cover = gadv1::CoverPhoto_t(advfile::Text(mMetadata.CoverPhotoId().Value().Name().Str()),
+                                    advfile::Text(advfile::LastComponent(found->second.PhotoPath())),
                                     gadv1::OptionalExtensions_t());
       }
     }
     xml::Vector_t<gadv1::Comment_t> comments;
     for (Comment_t const& comment : mComments) {
       xml::Optional_t<xml::String_t> reviewer;
-      if (!comment.Reviewer().empty()) reviewer = xml::String_t(comment.Reviewer());
+      if (!comment.Reviewer().empty()) reviewer = advfile::Text(comment.Reviewer());
       xml::Optional_t<xml::DateTime_t> time;
       if (comment.TimeStamp().IsKnown()) time = xml::DateTime_t(comment.TimeStamp().Value());
       xml::Optional_t<xml::String_t> title;
-      if (!comment.Title().empty()) title = xml::String_t(comment.Title());
+      if (!comment.Title().empty()) title = advfile::Text(comment.Title());
       xml::Optional_t<xml::String_t> url;
-      if (!comment.Url().empty()) url = xml::String_t(comment.Url());
-      comments.emplace_back(reviewer, time, title, xml::String_t(comment.Text()), url, gadv1::OptionalExtensions_t());
+      if (!comment.Url().empty()) url = advfile::Text(comment.Url());
+      comments.emplace_back(reviewer, time, title, advfile::Text(comment.Text()), url, gadv1::OptionalExtensions_t());
     }
     xml::Optional_t<xml::DateTime_t> datePosted;
     if (mDatePosted.IsKnown()) datePosted = xml::DateTime_t(mDatePosted.Value());
     xml::Optional_t<xml::String_t> serverId;
-    if (!mServerId.empty()) serverId = xml::String_t(base::string::FromUtf8(mServerId));
+    if (!mServerId.empty()) serverId = advfile::Text(base::string::FromUtf8(mServerId));
 
     gadv1::Adventure_t const document(
-        xml::String_t(base::string::FromUtf8(mId)), serverId, xml::String_t(mMetadata.Title()), items, author,
-        displayName, xml::String_t(mMetadata.Description()), start, xml::String_t(mMetadata.Type()),
+        advfile::Text(base::string::FromUtf8(mId)), serverId, advfile::Text(mMetadata.Title()), items, author,
+        displayName, advfile::Text(mMetadata.Description()), start, advfile::Text(mMetadata.Type()),
         xml::UnsignedInt_t(mDistance), duration, ascent, descent, xml::PositiveInteger_t(mMetadata.Difficulty()),
-        rating, xml::UnsignedInt_t(mRatingsCount), xml::String_t(mMetadata.MainTrackId().Name().Str()), tags,
+        rating, xml::UnsignedInt_t(mRatingsCount), advfile::Text(mMetadata.MainTrackId().Name().Str()), tags,
         deviceName, waypointOrder, cover, comments, datePosted, gadv1::OptionalExtensions_t());
     xml::OStringStream_t stream;
     document.Write(stream);

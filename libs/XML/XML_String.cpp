@@ -12,6 +12,11 @@ bool IsXmlCharacter(wchar_t c) {
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
+std::wstring WithXmlCharactersOnly(std::wstring text) {
+  std::erase_if(text, [](wchar_t c) { return !IsXmlCharacter(c); });
+  return text;
+}
+
 std::wstring XercesToWide(const XMLCh* text) {
   if (text == nullptr) return std::wstring();
   return base::string::FromUtf16(std::u16string_view(text));

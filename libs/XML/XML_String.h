@@ -13,6 +13,10 @@ namespace xml {
 // every code point from U+0020 on except the surrogates, U+FFFE and U+FFFF.
 bool IsXmlCharacter(wchar_t c);
 
+// The text without the characters that XML 1.0 does not allow (control characters other
+// than tab and line breaks, unpaired surrogates, U+FFFE and U+FFFF).
+std::wstring WithXmlCharactersOnly(std::wstring text);
+
 // The parser library's text: UTF-16 code units.
 using XercesString_t = std::basic_string<XMLCh>;
 

@@ -297,4 +297,23 @@ TEST_F(AdvAdventure, FromARecipeItWritesItsFilesFirst) {
   adventure.Detach(recorder);
 }
 
+// A title or comment holding control characters (pasted text, a service answer) still
+// saves, without those characters; the blanks, line breaks and tabs of a text stay.
+TEST_F(AdvAdventure, TextsWithCharactersXmlCannotCarryStillSave) {
+  Adventure_t adventure(TrackKey(L"Main"), TrackOf(10), L"Cam\x07", "abc-2");
+  std::wstring const description = L"  two\n\nlines\tand a tab \U0001F600 ";
+  adventure.Description(description);
+  adventure.Title(L"Page\x0C" L"break\x01");
+  adventure.Comments({Comment_t(L"Ann", glo::Time_t(1.4e9), L"", L"Nice\x02", L"")});
+  ASSERT_NO_THROW(adventure.Write());
+  EXPECT_TRUE(XmllintValid(adventure.AdvFilePath()));
+
+  Adventure_t const reopened(adventure.RootFolderPath());
+  EXPECT_EQ(reopened.Metadata().Title(), L"Pagebreak");
+  EXPECT_EQ(reopened.Metadata().Description(), description);
+  EXPECT_EQ(reopened.DeviceName(), L"Cam");
+  ASSERT_EQ(reopened.Comments().size(), 1u);
+  EXPECT_EQ(reopened.Comments()[0].Text(), L"Nice");
+}
+
 }  // namespace adv::adventuretest

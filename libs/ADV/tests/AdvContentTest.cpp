@@ -337,4 +337,40 @@ TEST_F(AdvContent, RoutesAndMerging) {
   EXPECT_EQ(adventure.Database().wpt_find(Key(L"Clash"))->second.Position().Lat(), 200);
 }
 
+// An import that holds "Clash" and "Clash1" into an adventure that holds "Clash": the
+// imported "Clash" becomes "Clash1", whose name the import also uses. The import comes
+// across whole, its route through both waypoints included.
+TEST_F(AdvContent, MergingWhenANewNameIsAlsoImported) {
+  struct Case_t {
+    std::int32_t secondLat;  // the imported "Clash1": another place, or that of the imported "Clash"
+    std::size_t added;
+  };
+  for (Case_t const c : {Case_t{70000, 2}, Case_t{90000, 1}}) {
+    Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c10");
+    adventure.AddWaypoint(Key(L"Clash"), gdb::Waypoint_t(geo::Position_t(200, 200)));
+    gdb::Database_t source(gdb::Name_t(), 32);
+    source.wpt_insert(Key(L"Clash"), gdb::Waypoint_t(geo::Position_t(90000, 90000)));
+    source.wpt_insert(Key(L"Clash1"), gdb::Waypoint_t(geo::Position_t(c.secondLat, c.secondLat)));
+    gdb::RouteId_t routeKey(gdb::Name_t(L"R1"));
+    source.rte_insert(routeKey, RouteThrough(source, {L"Clash", L"Clash1"}));
+    source.trk_insert(TrackKey(L"Imported"), TrackOf(4));
+    std::size_t const before = WaypointCount(adventure.Database());
+
+    ASSERT_NO_THROW(adventure.Merge(source)) << c.secondLat;
+    gdb::Database_t const& db = adventure.Database();
+    EXPECT_EQ(WaypointCount(db), before + c.added);
+    EXPECT_EQ(db.wpt_find(Key(L"Clash"))->second.Position().Lat(), 200);
+    EXPECT_TRUE(db.trk_find(TrackKey(L"Imported")) != db.trk_end());
+    auto const route = db.rte_begin();
+    ASSERT_TRUE(route != db.rte_end());
+    std::vector<std::int32_t> vias;
+    for (auto via = route->second.via_begin(); via != route->second.via_end(); ++via) {
+      auto const found = db.wpt_find(via->via.WaypointId());
+      ASSERT_TRUE(found != db.wpt_end());
+      vias.push_back(found->second.Position().Lat());
+    }
+    EXPECT_EQ(vias, (std::vector<std::int32_t>{90000, c.secondLat}));
+  }
+}
+
 }  // namespace adv::contenttest

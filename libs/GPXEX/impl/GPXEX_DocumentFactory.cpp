@@ -169,9 +169,7 @@ glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::w
     throw InvalidGpxFile_t(305, parseError);
   }
 
-  std::wstring text = base::string::FromUtf8(bytes);
-  std::erase_if(text, [](wchar_t c) { return !xml::IsXmlCharacter(c); });
-  const std::string cleaned = base::string::ToUtf8(text);
+  const std::string cleaned = base::string::ToUtf8(xml::WithXmlCharactersOnly(base::string::FromUtf8(bytes)));
 
   win::SmartTempFile_t copy(L"gpx", 0);
   {
