@@ -947,9 +947,9 @@ TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
 }
 
 
-TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
-  // Two recordings 1000 points apart in place and 600 s apart in time, the second one
-  // starting a storage segment of its own: the gap between them is no leg of the track.
+// Two recordings 1000 points apart in place and 600 s apart in time, the second one (150
+// points) starting a storage segment of its own.
+Track_t TwoRecordings() {
   Track_t track;
   for (int i = 0; i < 30; ++i) track.push_back(Point(i));
   for (int i = 1000; i < 1150; ++i) {
@@ -958,6 +958,12 @@ TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
     p.NewSegment = i == 1000;
     track.push_back(p);
   }
+  return track;
+}
+
+TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
+  // The gap between the two recordings is no leg of the track.
+  Track_t track = TwoRecordings();
   track.RecalcStats();
   const std::vector<Trackpoint_t> expected = PointsOf(track);
   const double distance = track.Stats().Distance;
@@ -985,17 +991,6 @@ TEST(GdbTrackStream, EditsAroundRecordingBreaksReadBackAsTheyWere) {
   // begins a recording inserted or marked in the middle) leaves the gap out of the
   // track's distance and times at once, as it is left out once the track is read back.
   gdb::SetSegmentHandlingSource(&KeepRecordingSegments);
-  auto recordings = [] {
-    Track_t track;
-    for (int i = 0; i < 30; ++i) track.push_back(Point(i));
-    for (int i = 1000; i < 1150; ++i) {
-      Trackpoint_t p = Point(i);
-      p.Time.Value(glo::Time_t(kT0 + i - 1000 + 630));
-      p.NewSegment = i == 1000;
-      track.push_back(p);
-    }
-    return track;
-  };
   struct Case_t {
     char const* name;
     std::function<void(Track_t&)> edit;
@@ -1013,11 +1008,17 @@ TEST(GdbTrackStream, EditsAroundRecordingBreaksReadBackAsTheyWere) {
          p.NewSegment = true;
          t.update(t.begin() + 10, p);
        }},
+      {"mark a break after an overlap copy", [](Track_t& t) {
+         // The 131st point follows the overlap copy that leads the third storage segment.
+         Trackpoint_t p = *(t.begin() + 130);
+         p.NewSegment = true;
+         t.update(t.begin() + 130, p);
+       }},
   };
   Folder_t folder;
   for (Case_t const& c : cases) {
     SCOPED_TRACE(c.name);
-    Track_t track = recordings();
+    Track_t track = TwoRecordings();
     c.edit(track);
     track.RecalcStats();
     const std::vector<Trackpoint_t> expected = PointsOf(track);
