@@ -587,12 +587,10 @@ void Track_t::splice(iterator pos, Track_t& other, iterator first, iterator last
         std::prev(afterF)->push_back(*last.mPoint);
         if (L->size() < 2) from.erase(L);
       }
-    } else if (L != from.end()) {
+    } else if (L != from.end() && !last.mPoint->NewSegment) {
+      // A point that begins a recording segment keeps leading its storage segment, as
+      // in erase; any other one gets a copy that stands for it.
       F->push_back(*last.mPoint);
-      if (last.mPoint->NewSegment) {
-        last.mPoint->NewSegment = false;
-        L->RecalcStats();
-      }
       if (L->size() < 2) from.erase(L);
     } else if (F != from.begin() && F->size() == 1 && !F->points().front().NewSegment) {
       // Only the overlap copy is left.

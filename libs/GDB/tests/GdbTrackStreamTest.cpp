@@ -997,6 +997,11 @@ TEST(GdbTrackStream, EditsAroundRecordingBreaksReadBackAsTheyWere) {
   };
   const std::vector<Case_t> cases = {
       {"erase across the break", [](Track_t& t) { t.erase(t.begin() + 25, t.begin() + 30, true); }},
+      {"splice out a range across the break", [](Track_t& t) {
+         Track_t other;
+         other.push_back(Point(3000));
+         other.splice(other.end(), t, t.begin() + 25, t.begin() + 30);
+       }},
       {"insert a break", [](Track_t& t) {
          Trackpoint_t p = Point(2000);
          p.Time.Value(glo::Time_t(kT0 + 2000));
