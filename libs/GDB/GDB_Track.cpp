@@ -46,6 +46,27 @@ void MovePoints(TrackSegment_t& to, PointIt pos, TrackSegment_t& from, PointIt f
   to.splice(pos, from, first, last);
 }
 
+// Makes a point that begins a recording segment (NewSegment set) lead a storage segment
+// of its own, as push_back places it and as reading the track's points back places it:
+// the points before it stay where they are, it and the points after it move to a new
+// storage segment that follows. Without this, the statistics would count the leg into
+// the point while it sits inside a storage segment, and no longer once the track was
+// saved and read again. A point that follows the overlap copy of its storage segment
+// only drops that copy. Returns the storage segment that holds the point; `added` tells
+// whether a storage segment was added.
+SegIt LeadStorageSegment(Track_t::Segments_t& segments, SegIt segment, PointIt point, bool& added) {
+  added = false;
+  if (point == segment->begin()) return segment;
+  if (segment != segments.begin() && std::next(segment->begin()) == point && !segment->begin()->NewSegment) {
+    segment->pop_front();
+    return segment;
+  }
+  const SegIt next = segments.emplace(std::next(segment));
+  MovePoints(*next, next->end(), *segment, point, segment->end());
+  added = true;
+  return next;
+}
+
 }  // namespace gdb_track
 
 // ---- Construction, copying, comparison ----
@@ -378,7 +399,16 @@ Track_t::iterator Track_t::insert(iterator pos, Trackpoint_t const& point, bool 
   } else {
     result = iterator(this, pos.mSegment, pos.mSegment->insert(pos.mPoint, point));
   }
-  TouchedSegments(&*result.mSegment);
+  bool added = false;
+  if (point.NewSegment) {
+    result = iterator(this, gdb_track::LeadStorageSegment(mSegments, result.mSegment, result.mPoint, added),
+                      result.mPoint);
+  }
+  if (added) {
+    Touched();
+  } else {
+    TouchedSegments(&*result.mSegment);
+  }
   if (recalc) RecalcSummary();
   UpdateMetaData(point);
   return result;
@@ -408,8 +438,14 @@ void Track_t::update(iterator it, Trackpoint_t const& point) {
       repeated = &*next;
     }
   }
+  bool added = false;
+  if (point.NewSegment) gdb_track::LeadStorageSegment(mSegments, segment, replaced, added);
   segment->RecalcStats();
-  TouchedSegments(&*segment, repeated);
+  if (added) {
+    Touched();
+  } else {
+    TouchedSegments(&*segment, repeated);
+  }
   RecalcSummary();
   mMetaDataValid = false;
 }
@@ -447,13 +483,11 @@ void Track_t::Rejoin(SegIt F, SegIt L, PointIt lastPoint) {
     mSegments.erase(F);
   }
   if (!hasL) return;
-  // The copy stands for the point (and keeps its NewSegment); the point becomes L's
-  // overlap copy.
+  // A point that begins a recording segment keeps leading L: no leg joins it to the
+  // points before the erased range, now as after the track is saved and read again.
+  if (lastPoint->NewSegment) return;
+  // The copy stands for the point; the point becomes L's overlap copy.
   target->push_back(*lastPoint);
-  if (lastPoint->NewSegment) {
-    lastPoint->NewSegment = false;
-    L->RecalcStats();
-  }
   if (L->size() < 2) mSegments.erase(L);
 }
 
@@ -553,12 +587,10 @@ void Track_t::splice(iterator pos, Track_t& other, iterator first, iterator last
         std::prev(afterF)->push_back(*last.mPoint);
         if (L->size() < 2) from.erase(L);
       }
-    } else if (L != from.end()) {
+    } else if (L != from.end() && !last.mPoint->NewSegment) {
+      // A point that begins a recording segment keeps leading its storage segment, as
+      // in erase; any other one gets a copy that stands for it.
       F->push_back(*last.mPoint);
-      if (last.mPoint->NewSegment) {
-        last.mPoint->NewSegment = false;
-        L->RecalcStats();
-      }
       if (L->size() < 2) from.erase(L);
     } else if (F != from.begin() && F->size() == 1 && !F->points().front().NewSegment) {
       // Only the overlap copy is left.

@@ -701,10 +701,11 @@ TEST(GdbTrackCaches, EditsInPlaceTakeTheIndexOfTheStorageSegments) {
            track.update(track.begin() + segmentStart(90), p);
          }, false},
         {"insert the start of a recording segment", [&] {
+           // The point begins a storage segment of its own: one is added.
            Trackpoint_t p = Point(nextId++);
            p.NewSegment = true;
            track.insert(track.begin() + 12345, p);
-         }, false},
+         }, true},
         {"erase a storage segment down to one visible point", [&] {
            const std::size_t at = segmentStart(120);
            track.erase(track.begin() + at, track.begin() + (segmentStart(121) - 1));

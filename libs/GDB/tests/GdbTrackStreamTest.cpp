@@ -27,6 +27,7 @@
 #include "DOC_Document.h"
 #include "GDB_DeviceTrackStats.h"
 #include "GDB_DocInfo.h"
+#include "GDB_SegmentHandling.h"
 #include "GDB_Track.h"
 #include "GDB_TrackSegmentsFile.h"
 #include "GDB_TrackStream.h"
@@ -946,9 +947,9 @@ TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
 }
 
 
-TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
-  // Two recordings 1000 points apart in place and 600 s apart in time, the second one
-  // starting a storage segment of its own: the gap between them is no leg of the track.
+// Two recordings 1000 points apart in place and 600 s apart in time, the second one (150
+// points) starting a storage segment of its own.
+Track_t TwoRecordings() {
   Track_t track;
   for (int i = 0; i < 30; ++i) track.push_back(Point(i));
   for (int i = 1000; i < 1150; ++i) {
@@ -957,6 +958,12 @@ TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
     p.NewSegment = i == 1000;
     track.push_back(p);
   }
+  return track;
+}
+
+TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
+  // The gap between the two recordings is no leg of the track.
+  Track_t track = TwoRecordings();
   track.RecalcStats();
   const std::vector<Trackpoint_t> expected = PointsOf(track);
   const double distance = track.Stats().Distance;
@@ -975,6 +982,60 @@ TEST(GdbTrackStream, RecordingBreaksReadBackAsTheyWereWritten) {
     EXPECT_EQ(read.Stats().ElapsedTime.Value().Seconds(), elapsed);
     EXPECT_TRUE((read.begin() + 30)->NewSegment);
   }
+}
+
+glo::Optional_t<uint32_t> KeepRecordingSegments() { return glo::Optional_t<uint32_t>(2u); }
+
+TEST(GdbTrackStream, EditsAroundRecordingBreaksReadBackAsTheyWere) {
+  // A recording break made or kept by an edit (a range erased across it, a point that
+  // begins a recording inserted or marked in the middle) leaves the gap out of the
+  // track's distance and times at once, as it is left out once the track is read back.
+  gdb::SetSegmentHandlingSource(&KeepRecordingSegments);
+  struct Case_t {
+    char const* name;
+    std::function<void(Track_t&)> edit;
+  };
+  const std::vector<Case_t> cases = {
+      {"erase across the break", [](Track_t& t) { t.erase(t.begin() + 25, t.begin() + 30, true); }},
+      {"splice out a range across the break", [](Track_t& t) {
+         Track_t other;
+         other.push_back(Point(3000));
+         other.splice(other.end(), t, t.begin() + 25, t.begin() + 30);
+       }},
+      {"insert a break", [](Track_t& t) {
+         Trackpoint_t p = Point(2000);
+         p.Time.Value(glo::Time_t(kT0 + 2000));
+         p.NewSegment = true;
+         t.insert(t.begin() + 100, p, true);
+       }},
+      {"mark a break", [](Track_t& t) {
+         Trackpoint_t p = *(t.begin() + 10);
+         p.NewSegment = true;
+         t.update(t.begin() + 10, p);
+       }},
+      {"mark a break after an overlap copy", [](Track_t& t) {
+         // The 131st point follows the overlap copy that leads the third storage segment.
+         Trackpoint_t p = *(t.begin() + 130);
+         p.NewSegment = true;
+         t.update(t.begin() + 130, p);
+       }},
+  };
+  Folder_t folder;
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Track_t track = TwoRecordings();
+    c.edit(track);
+    track.RecalcStats();
+    const std::vector<Trackpoint_t> expected = PointsOf(track);
+    for (std::wstring const& where : {std::wstring(), folder.Text()}) {
+      Track_t read;
+      ASSERT_TRUE(ReadRecord(read, Record(track, where), where));
+      ExpectSamePoints(read, expected);
+      EXPECT_DOUBLE_EQ(read.Stats().Distance, track.Stats().Distance);
+      EXPECT_EQ(read.Stats().ElapsedTime.Value().Seconds(), track.Stats().ElapsedTime.Value().Seconds());
+    }
+  }
+  gdb::SetSegmentHandlingSource(nullptr);
 }
 
 }  // namespace gdbtrackstreamtest
