@@ -62,6 +62,13 @@ Seeds_t GdbRouteSeeds() {
       seeds.emplace_back(Name("maneuver", data, header), Record(4, data, header, gdb::Maneuver_t(0xCA)));
     }
   }
+  // A via point left 30 s after 1970 after an hour's stop: too early to time the points
+  // before it back from, and still a readable route.
+  gdb::Route_t early = full;
+  early.Via(1)->via.ArrivalTime(glo::Optional_t<glo::Time_t>());
+  early.Via(1)->via.DepartureTime(glo::Time_t(30L));
+  early.Via(1)->via.StopDuration(glo::TimeSpan_t(3600.0));
+  seeds.emplace_back(Name("route-early", 188, 102), Record(0, 188, 102, key, early));
   seeds.emplace_back("route0", [&] {
     SeedBytes_t bytes = Record(5, 188, 102, key);
     bytes.push_back(1);

@@ -24,6 +24,21 @@ bool DefaultLayoverApplies(RouteWaypoint_t const& via) {
 }
 
 bool UsesAutoroute(int profileId) { return pro::ProfileManager().Preferences(profileId).UseAutoroute(); }
+
+// The time spent at a via point: the stop duration, or the default layover where no time
+// is fixed, else none.
+glo::TimeSpan_t Stay(RouteWaypoint_t const& via) {
+  if (via.StopDuration().IsKnown()) return via.StopDuration().Value();
+  if (DefaultLayoverApplies(via)) return via.DefaultLayover().Value();
+  return glo::TimeSpan_t();
+}
+
+// The time less the span, or unset when that would lie before 1970, which
+// times cannot count back past (a fixed time from a device without a set clock, say).
+glo::Optional_t<glo::Time_t> Before(glo::Time_t const& time, glo::TimeSpan_t const& span) {
+  if (static_cast<double>(time.Seconds()) < span.Seconds()) return glo::Optional_t<glo::Time_t>();
+  return glo::Optional_t<glo::Time_t>(time - span);
+}
 }  // namespace gdb_route_times
 
 void Route_t::UpdateRouteStats() {
@@ -79,48 +94,36 @@ void Route_t::UpdateViaCalculatedTimes(via_iterator current) {
   }
   const glo::TimeSpan_t travel = via.TravelTime();
   via.CalculatedArrival(departure.Value() + travel);
-  glo::Time_t leaving = via.ArrivalTime().IsKnown() ? via.ArrivalTime().Value() : via.CalculatedArrival().Value();
-  if (via.StopDuration().IsKnown()) {
-    leaving += via.StopDuration().Value();
-  } else if (DefaultLayoverApplies(via)) {
-    leaving += via.DefaultLayover().Value();
-  }
-  via.CalculatedDeparture(leaving);
-  if (via.ArrivalTime().IsKnown() && !previous.StopDuration().IsKnown() &&
-      static_cast<double>(via.ArrivalTime().Value().Seconds()) >= travel.Seconds()) {
-    previous.CalculatedDeparture(via.ArrivalTime().Value() - travel);
+  const glo::Time_t arrived = via.ArrivalTime().IsKnown() ? via.ArrivalTime().Value() : via.CalculatedArrival().Value();
+  via.CalculatedDeparture(arrived + Stay(via));
+  if (via.ArrivalTime().IsKnown() && !previous.StopDuration().IsKnown()) {
+    const glo::Optional_t<glo::Time_t> left = Before(via.ArrivalTime().Value(), travel);
+    if (left.IsKnown()) previous.CalculatedDeparture(left);
   }
 }
 
 void Route_t::UpdateViaDepartureTimes(via_iterator from) {
   using namespace gdb_route_times;
+  // A time that would fall before 1970 ends the walk: the via points before keep the
+  // times the forward calculation gave them.
   for (via_iterator current = from; current != mSegments.begin(); --current) {
     RouteWaypoint_t& via = current->via;
     RouteWaypoint_t& previous = std::prev(current)->via;
-    glo::Time_t arrival;
-    if (via.ArrivalTime().IsKnown()) {
-      arrival = via.ArrivalTime().Value();
-    } else {
-      // The departure less the time spent there: the stop duration, or the default
-      // layover where no time is fixed, as the forward calculation added it. (Leaving the
-      // layover out would move every earlier via point, the first one off its start time.)
-      arrival = via.DepartureTimeForDisplay().Value();
-      if (via.StopDuration().IsKnown()) {
-        arrival -= via.StopDuration().Value();
-      } else if (DefaultLayoverApplies(via)) {
-        arrival -= via.DefaultLayover().Value();
-      }
+    glo::Optional_t<glo::Time_t> arrival = via.ArrivalTime();
+    if (!arrival.IsKnown()) {
+      // The departure less the time spent there, as the forward calculation added it.
+      // (Leaving the default layover out would move every earlier via point, the first
+      // one off its start time.)
+      arrival = Before(via.DepartureTimeForDisplay().Value(), Stay(via));
+      if (!arrival.IsKnown()) return;
       via.CalculatedArrival(arrival);
     }
-    const glo::Time_t leftPrevious = arrival - via.TravelTime();
+    const glo::Optional_t<glo::Time_t> leftPrevious = Before(arrival.Value(), via.TravelTime());
+    if (!leftPrevious.IsKnown()) return;
+    const glo::Optional_t<glo::Time_t> reachedPrevious = Before(leftPrevious.Value(), Stay(previous));
+    if (!reachedPrevious.IsKnown()) return;
     previous.CalculatedDeparture(leftPrevious);
-    if (previous.StopDuration().IsKnown()) {
-      previous.CalculatedArrival(leftPrevious - previous.StopDuration().Value());
-    } else if (DefaultLayoverApplies(previous)) {
-      previous.CalculatedArrival(leftPrevious - previous.DefaultLayover().Value());
-    } else {
-      previous.CalculatedArrival(leftPrevious);
-    }
+    previous.CalculatedArrival(reachedPrevious);
   }
 }
 

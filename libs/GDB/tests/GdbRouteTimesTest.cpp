@@ -158,6 +158,35 @@ TEST_F(GdbRouteTimes, TheFirstFixedTimeSetsTheTimesBeforeIt) {
   EXPECT_EQ(Seconds(ViaAt(later, 0).CalculatedDeparture()), 0);
 }
 
+// Times count from 1970: a fixed time too early to walk back from (a device without a set
+// clock) leaves the via points before it at their forward times instead of failing the
+// whole update.
+TEST_F(GdbRouteTimes, FixedTimesJustAfter1970StopTheWalkBack) {
+  struct Case_t {
+    glo::Optional_t<glo::Time_t> arrival;
+    glo::Optional_t<glo::Time_t> departure;
+    glo::Optional_t<glo::TimeSpan_t> stop;
+    long cArrival;  // seconds since 1970
+  };
+  const Case_t cases[] = {
+      // B leaves 30 s after 1970 and stays an hour: it cannot have arrived before 1970.
+      {{}, glo::Time_t(30L), glo::TimeSpan_t(3600.0), 30 + 30},
+      // B is reached 100 s after 1970, but A lies 150 s before it.
+      {glo::Time_t(100L), {}, {}, 100 + 30},
+  };
+  for (Case_t const& c : cases) {
+    Route_t route = ThreeVias();
+    route.Via(1)->via.ArrivalTime(c.arrival);
+    route.Via(1)->via.DepartureTime(c.departure);
+    route.Via(1)->via.StopDuration(c.stop);
+    ASSERT_NO_THROW(route.UpdateRouteStats());
+    EXPECT_EQ(Seconds(ViaAt(route, 0).CalculatedArrival()), 0);
+    EXPECT_EQ(Seconds(ViaAt(route, 0).CalculatedDeparture()), 0);
+    EXPECT_EQ(Seconds(ViaAt(route, 1).CalculatedArrival()), 150);
+    EXPECT_EQ(ViaAt(route, 2).CalculatedArrival().Value().Seconds(), c.cArrival);
+  }
+}
+
 TEST_F(GdbRouteTimes, AMissingDepartureBeforeLeavesTheViaPointAlone) {
   Route_t route = ThreeVias();
   route.UpdateViaCalculatedTimes(route.Via(1));

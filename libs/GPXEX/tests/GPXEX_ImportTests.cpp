@@ -503,4 +503,22 @@ TEST_F(GpxImport, ACancelledReadStoresNothingMore) {
   EXPECT_EQ(mDatabase.wpt_begin(), mDatabase.wpt_end());
 }
 
+// A route point fixed to leave 30 s after 1970 (a unit without a set clock) after an hour's
+// stop: the file imports, the route with it.
+TEST_F(GpxImport, ARouteTimedJustAfter1970Imports) {
+  const std::string document = gpxtest::ImportDocument(
+      "<rte><name>Early</name>" + gpxtest::Rtept("E1", "lat=\"46.3\" lon=\"7.3\"") +
+      gpxtest::Rtept("E2", "lat=\"46.4\" lon=\"7.4\"",
+                     "<trp:ViaPoint><trp:DepartureTime>1970-01-01T00:00:30Z</trp:DepartureTime>"
+                     "<trp:StopDuration>PT1H</trp:StopDuration></trp:ViaPoint>") +
+      "</rte>\n");
+  gdbtest::FakeProfileManager_t profiles;
+  const gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
+  ASSERT_NO_THROW(Import(document, mDatabase));
+  const gdb::rte_iterator route = mDatabase.rte_find(gdb::RouteId_t(gdb::Name_t(L"Early")));
+  ASSERT_NE(route, mDatabase.rte_end());
+  EXPECT_EQ((*route).second.Via(1)->via.DepartureTime().Value().Seconds(), 30);
+}
+
 }  // namespace gpxex_importtests
+
