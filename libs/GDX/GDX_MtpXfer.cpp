@@ -46,6 +46,13 @@ uint64_t LocalSize(const std::wstring& path) {
   return ::stat(base::file::platform::SystemPath(path).c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
+// Whether the key names an entry below the folder's key: a sibling whose name only begins
+// with the folder's name ("gpx-old" beside "gpx") is not below it.
+bool IsBelow(const std::wstring& key, const std::wstring& folderKey) {
+  return key.size() > folderKey.size() + 1 && key.compare(0, folderKey.size(), folderKey) == 0 &&
+         key[folderKey.size()] == L'/';
+}
+
 [[noreturn]] void Fail() { BASE_THROW(CommunicationsError_t, std::wstring()); }
 
 }  // namespace gdx_mtp_xfer
@@ -210,15 +217,15 @@ void MtpXfer_t::Find(const std::wstring& pattern, std::vector<std::wstring>& fil
   std::wstring extension = key.substr(star + 1);
   if (extension == L".*") extension.clear();
   ScanFileSystem(folderKey);
-  auto at = mTree.find(folderKey);
-  if (at == mTree.end()) return;
-  for (; at != mTree.end(); ++at) {
+  if (mTree.find(folderKey) == mTree.end()) return;
+  // The entries below the folder follow one another in key order, from its key and "/" on.
+  for (auto at = mTree.lower_bound(folderKey + L"/"); at != mTree.end(); ++at) {
     if (cancel && (*cancel)()) break;
-    const std::wstring& entryKey = at->first;
-    if (entryKey.find(folderKey) == std::wstring::npos) break;
+    const std::wstring entryKey = at->first;
+    if (!gdx_mtp_xfer::IsBelow(entryKey, folderKey)) break;
     const mtp::Object_t object = at->second;
     if (object.IsFolder()) {
-      if (!recursive || entryKey == folderKey) continue;
+      if (!recursive) continue;
       std::wstring lower = mtp::PathToKey(object.Path());
       if (lower.find(L"help") != std::wstring::npos || lower.find(L".trash") != std::wstring::npos ||
           lower.find(L".spotlight") != std::wstring::npos) {
@@ -337,10 +344,9 @@ void MtpXfer_t::GetFilesAndDirectories(const std::wstring& path, const thr::Canc
                                        bool scanSubFolders) const {
   const std::wstring key = mtp::PathToKey(AbsolutePath(path));
   ScanFileSystem(key);
-  auto at = mTree.find(key);
-  if (at == mTree.end()) return;
-  for (++at; at != mTree.end() && !cancel(); ++at) {
-    if (at->first.find(key) == std::wstring::npos) break;
+  if (mTree.find(key) == mTree.end()) return;
+  for (auto at = mTree.lower_bound(key + L"/"); at != mTree.end() && !cancel(); ++at) {
+    if (!gdx_mtp_xfer::IsBelow(at->first, key)) break;
     const mtp::Object_t object = at->second;
     if (!includeMakerListed && object.makerListed) continue;
     const std::wstring local = object.Path();

@@ -369,3 +369,41 @@ TEST_F(GdxMtp, NamesFromTheUnitStayInsideTheMirror) {
 }
 
 }  // namespace gdx_mtp_device_test
+
+namespace gdx_mtp_device_test {
+
+// A folder's listing holds what lies below it, not its siblings whose names begin with the
+// folder's name ("GPX-old", "GPX.gpx", "GPX2" sort beside "GPX/..."), and removing the
+// folder leaves them on the unit.
+TEST_F(GdxMtp, AFolderListsAndRemovesOnlyWhatIsBelowIt) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const uint32_t kCard = 0x00020001;
+  const uint32_t gpx = unit->AddFolder(kCard, 0, L"GPX");
+  unit->AddFile(kCard, gpx, L"a.gpx", {'a'});
+  const uint32_t old = unit->AddFolder(kCard, 0, L"GPX-old");
+  unit->AddFile(kCard, old, L"b.gpx", {'b'});
+  const uint32_t two = unit->AddFolder(kCard, 0, L"GPX2");
+  unit->AddFile(kCard, two, L"c.gpx", {'c'});
+  unit->AddFile(kCard, 0, L"GPX.gpx", {'d'});
+  const auto devices = Search();
+  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card->Transfer();
+  const std::vector<std::wstring> expected = {L"GPX/a.gpx"};
+  std::vector<std::wstring> found;
+  xfer.FindFiles(L"GPX/*.gpx", found);
+  EXPECT_EQ(found, expected);
+  found.clear();
+  xfer.RecursiveFindFiles(L"GPX/*.gpx", found);
+  EXPECT_EQ(found, expected);
+  found.clear();
+  xfer.GetFilesAndDirectories(L"GPX", cancel, found, true, true);
+  EXPECT_EQ(found, expected);
+  xfer.RemoveFolderAndContents(L"GPX");
+  EXPECT_EQ(unit->Find(kCard, L"GPX"), 0u);
+  EXPECT_NE(unit->Find(kCard, L"GPX-old/b.gpx"), 0u);
+  EXPECT_NE(unit->Find(kCard, L"GPX2/c.gpx"), 0u);
+  EXPECT_NE(unit->Find(kCard, L"GPX.gpx"), 0u);
+}
+
+}  // namespace gdx_mtp_device_test
