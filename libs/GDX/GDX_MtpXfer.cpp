@@ -391,13 +391,25 @@ void MtpXfer_t::RenameFile(const std::wstring& from, const std::wstring& to) con
   if (gdx_mtp_xfer::LocalSize(local) == 0 && Entry(local) && mtp::Controller().ObjectSize(MtpFileId(local)) > 0) {
     ReceiveFile(RelativePath(local), local, progress, never);
   }
+  // A new name that differs only in letter case names the same object: the upload replaces
+  // it, and removing the old name afterwards would delete the renamed file.
+  const std::wstring target = Confined(AbsolutePath(to));
+  const bool sameObject = mtp::PathToKey(target) == mtp::PathToKey(local);
   try {
     fil::File_t file(local, fil::FileIntf_t::eOpenForRead);
     SendFile(file, to, progress, never);
   } catch (const win::Error_t&) {
     gdx_mtp_xfer::Fail();
   }
-  RemoveFile(from);
+  if (!sameObject) {
+    RemoveFile(from);
+  } else if (target != local) {
+    try {
+      win::RemoveFile(local);  // the mirror's copy under the old spelling
+    } catch (const base::file::Exception_t&) {
+      gdx_mtp_xfer::Fail();
+    }
+  }
 }
 
 void MtpXfer_t::SendFile(fil::File_t& file, const std::wstring& path,

@@ -406,4 +406,25 @@ TEST_F(GdxMtp, AFolderListsAndRemovesOnlyWhatIsBelowIt) {
   EXPECT_NE(unit->Find(kCard, L"GPX.gpx"), 0u);
 }
 
+// A rename that changes only the letter case names the same object: the file is replaced by
+// its copy under the new name, and the removal of the old name does not delete that copy.
+TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const auto devices = Search();
+  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card->Transfer();
+  const uint32_t folder = unit->Find(0x00020001, L"Talvex");
+  unit->AddFile(0x00020001, folder, L"track.gpx", {'a', 'b', 'c'});
+  for (const wchar_t* to : {L"Talvex/Track.GPX", L"Talvex/Track.GPX"}) {
+    SCOPED_TRACE(N(to));
+    xfer.RenameFile(L"Talvex/track.gpx", to);
+    const uint32_t renamed = unit->Find(0x00020001, to);
+    ASSERT_NE(renamed, 0u);
+    EXPECT_EQ(unit->Get(renamed)->name, std::wstring(to).substr(7));
+    EXPECT_EQ(*unit->Get(renamed)->data, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_TRUE(xfer.FileExists(L"Talvex/track.gpx"));
+  }
+}
+
 }  // namespace gdx_mtp_device_test
