@@ -41,11 +41,6 @@ bool LocalExists(const std::wstring& path) {
   return ::stat(base::file::platform::SystemPath(path).c_str(), &info) == 0;
 }
 
-uint64_t LocalSize(const std::wstring& path) {
-  struct stat info;
-  return ::stat(base::file::platform::SystemPath(path).c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
-}
-
 // Whether the key names an entry below the folder's key: a sibling whose name only begins
 // with the folder's name ("gpx-old" beside "gpx") is not below it.
 bool IsBelow(const std::wstring& key, const std::wstring& folderKey) {
@@ -386,9 +381,10 @@ void MtpXfer_t::RenameFile(const std::wstring& from, const std::wstring& to) con
   const std::wstring local = Confined(AbsolutePath(from));
   thr::PhasedProgress_t<thr::TransferPhase_t> progress;
   thr::CancelRequestedFunctor_t never;
-  // The placeholder holds the content only once the file was received: fetch it first, or
-  // the renamed file would arrive empty.
-  if (gdx_mtp_xfer::LocalSize(local) == 0 && Entry(local) && mtp::Controller().ObjectSize(MtpFileId(local)) > 0) {
+  // The mirror's file is a placeholder, or a copy received earlier that the unit's file may
+  // have outgrown since (it was sent again): the content is fetched first, or the renamed
+  // file would arrive empty or old.
+  if (const mtp::Object_t* entry = Entry(local); entry && !entry->IsFolder()) {
     ReceiveFile(RelativePath(local), local, progress, never);
   }
   // A new name that differs only in letter case names the same object: the upload replaces

@@ -427,4 +427,29 @@ TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
   }
 }
 
+// The mirror's copy of a file received earlier is not its content once the file was sent
+// again: a rename carries the unit's content, not that copy.
+TEST_F(GdxMtp, RenamingAfterTheFileWasReplacedCarriesItsNewContent) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const auto devices = Search();
+  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card->Transfer();
+  const uint32_t folder = unit->Find(0x00020001, L"Talvex");
+  unit->AddFile(0x00020001, folder, L"a.gpx", {'o', 'l', 'd'});
+  xfer.ReceiveFileIfNeeded(L"Talvex/a.gpx", progress, cancel);
+  tlx::test::TempFolder_t local;
+  const std::wstring source = W((local.Path() / "a.gpx").string());
+  std::ofstream(N(source)) << "newer";
+  {
+    fil::File_t file(source, fil::FileIntf_t::eOpenForRead);
+    xfer.SendFile(file, L"Talvex/a.gpx", progress, cancel);
+  }
+  xfer.RenameFile(L"Talvex/a.gpx", L"Talvex/b.gpx");
+  const uint32_t renamed = unit->Find(0x00020001, L"Talvex/b.gpx");
+  ASSERT_NE(renamed, 0u);
+  EXPECT_EQ(*unit->Get(renamed)->data, (std::vector<uint8_t>{'n', 'e', 'w', 'e', 'r'}));
+  EXPECT_EQ(unit->Find(0x00020001, L"Talvex/a.gpx"), 0u);
+}
+
 }  // namespace gdx_mtp_device_test
