@@ -452,4 +452,25 @@ TEST_F(GdxMtp, RenamingAfterTheFileWasReplacedCarriesItsNewContent) {
   EXPECT_EQ(unit->Find(0x00020001, L"Talvex/a.gpx"), 0u);
 }
 
+// An upload replaces a file of the same name; a folder of that name is not deleted for it.
+TEST_F(GdxMtp, SendingAFileOntoAFolderKeepsTheFolder) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const uint32_t kCard = 0x00020001;
+  const uint32_t tracks = unit->AddFolder(kCard, unit->Find(kCard, L"Talvex"), L"Tracks");
+  unit->AddFile(kCard, tracks, L"t.gpx", {'t'});
+  const auto devices = Search();
+  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card->Transfer();
+  ASSERT_TRUE(xfer.DirectoryExists(L"Talvex/Tracks"));
+  tlx::test::TempFolder_t local;
+  const std::wstring source = W((local.Path() / "Tracks").string());
+  std::ofstream(N(source)) << "file";
+  fil::File_t file(source, fil::FileIntf_t::eOpenForRead);
+  EXPECT_THROW(xfer.SendFile(file, L"Talvex/Tracks", progress, cancel), gdx::CommunicationsError_t);
+  EXPECT_EQ(unit->Find(kCard, L"Talvex/Tracks"), tracks);
+  EXPECT_NE(unit->Find(kCard, L"Talvex/Tracks/t.gpx"), 0u);
+  EXPECT_TRUE(xfer.DirectoryExists(L"Talvex/Tracks"));
+}
+
 }  // namespace gdx_mtp_device_test
