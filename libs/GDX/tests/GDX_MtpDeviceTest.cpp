@@ -85,12 +85,20 @@ class GdxMtp : public LibraryServicesTest_t {
     LibraryServicesTest_t::TearDown();
   }
   std::vector<glo::SmartPtr_t<gdx::Device_t>> Search() { return gdx::MtpDeviceManager().SearchDevices(); }
+  // Searches and answers the card storage's transfer interface (null without a card); the
+  // devices found stay held by the fixture.
+  gdx::MtpXfer_t* CardTransfer() {
+    held = Search();
+    auto* card = First<gdx::MtpRemovableMedia_t>(held);
+    return card ? card->Transfer() : nullptr;
+  }
 
   mtp::sim::Host_t host;
   std::unique_ptr<mtp::sim::HostScope_t> scope;
   thr::PhasedProgress_t<thr::TransferPhase_t> progress{1u << 30};
   thr::CancelRequestedFunctor_t cancel;
   tui::DummyMessageBox_t box;
+  std::vector<glo::SmartPtr_t<gdx::Device_t>> held;
 };
 
 TEST_F(GdxMtp, AUnitWithItsDescriptionAndACardGivesAUnitAndAMedium) {
@@ -284,10 +292,9 @@ TEST_F(GdxMtp, ACardImageOnTheUnitOpensAsOnACard) {
 
 TEST_F(GdxMtp, RenamingKeepsTheContentAndFailedTransfersAreReported) {
   auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  const auto devices = Search();
-  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  gdx::MtpXfer_t* card = CardTransfer();
   ASSERT_NE(card, nullptr);
-  gdx::MtpXfer_t& xfer = *card->Transfer();
+  gdx::MtpXfer_t& xfer = *card;
   const uint32_t folder = unit->Find(0x00020001, L"Talvex");
   unit->AddFile(0x00020001, folder, L"old.gpx", {'a', 'b', 'c'});
   ASSERT_TRUE(xfer.FileExists(L"Talvex/old.gpx"));
@@ -385,10 +392,9 @@ TEST_F(GdxMtp, AFolderListsAndRemovesOnlyWhatIsBelowIt) {
   const uint32_t two = unit->AddFolder(kCard, 0, L"GPX2");
   unit->AddFile(kCard, two, L"c.gpx", {'c'});
   unit->AddFile(kCard, 0, L"GPX.gpx", {'d'});
-  const auto devices = Search();
-  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  gdx::MtpXfer_t* card = CardTransfer();
   ASSERT_NE(card, nullptr);
-  gdx::MtpXfer_t& xfer = *card->Transfer();
+  gdx::MtpXfer_t& xfer = *card;
   const std::vector<std::wstring> expected = {L"GPX/a.gpx"};
   std::vector<std::wstring> found;
   xfer.FindFiles(L"GPX/*.gpx", found);
@@ -410,10 +416,9 @@ TEST_F(GdxMtp, AFolderListsAndRemovesOnlyWhatIsBelowIt) {
 // its copy under the new name, and the removal of the old name does not delete that copy.
 TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
   auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  const auto devices = Search();
-  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  gdx::MtpXfer_t* card = CardTransfer();
   ASSERT_NE(card, nullptr);
-  gdx::MtpXfer_t& xfer = *card->Transfer();
+  gdx::MtpXfer_t& xfer = *card;
   const uint32_t folder = unit->Find(0x00020001, L"Talvex");
   unit->AddFile(0x00020001, folder, L"track.gpx", {'a', 'b', 'c'});
   for (const wchar_t* to : {L"Talvex/Track.GPX", L"Talvex/Track.GPX"}) {
@@ -431,10 +436,9 @@ TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
 // again: a rename carries the unit's content, not that copy.
 TEST_F(GdxMtp, RenamingAfterTheFileWasReplacedCarriesItsNewContent) {
   auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  const auto devices = Search();
-  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  gdx::MtpXfer_t* card = CardTransfer();
   ASSERT_NE(card, nullptr);
-  gdx::MtpXfer_t& xfer = *card->Transfer();
+  gdx::MtpXfer_t& xfer = *card;
   const uint32_t folder = unit->Find(0x00020001, L"Talvex");
   unit->AddFile(0x00020001, folder, L"a.gpx", {'o', 'l', 'd'});
   xfer.ReceiveFileIfNeeded(L"Talvex/a.gpx", progress, cancel);
@@ -458,10 +462,9 @@ TEST_F(GdxMtp, SendingAFileOntoAFolderKeepsTheFolder) {
   const uint32_t kCard = 0x00020001;
   const uint32_t tracks = unit->AddFolder(kCard, unit->Find(kCard, L"Talvex"), L"Tracks");
   unit->AddFile(kCard, tracks, L"t.gpx", {'t'});
-  const auto devices = Search();
-  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  gdx::MtpXfer_t* card = CardTransfer();
   ASSERT_NE(card, nullptr);
-  gdx::MtpXfer_t& xfer = *card->Transfer();
+  gdx::MtpXfer_t& xfer = *card;
   ASSERT_TRUE(xfer.DirectoryExists(L"Talvex/Tracks"));
   tlx::test::TempFolder_t local;
   const std::wstring source = W((local.Path() / "Tracks").string());
