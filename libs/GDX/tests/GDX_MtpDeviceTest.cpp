@@ -476,4 +476,26 @@ TEST_F(GdxMtp, SendingAFileOntoAFolderKeepsTheFolder) {
   EXPECT_TRUE(xfer.DirectoryExists(L"Talvex/Tracks"));
 }
 
+// A unit whose folders name themselves or a folder above them among their children: a
+// search of every folder ends, each folder listed once.
+TEST_F(GdxMtp, AFolderListedBelowItselfIsNotFollowed) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const uint32_t kCard = 0x00020001;
+  const uint32_t loop = unit->AddFolder(kCard, 0, L"Loop");
+  const uint32_t inner = unit->AddFolder(kCard, loop, L"Inner");
+  unit->AddFile(kCard, inner, L"in.gpx", {'i'});
+  unit->alsoListed[loop] = {loop};
+  unit->alsoListed[inner] = {loop, inner};
+  gdx::MtpXfer_t* card = CardTransfer();
+  ASSERT_NE(card, nullptr);
+  unit->ResetCounters();
+  // Bounds the walk when the cycle is followed: the unit goes after that many reads.
+  unit->unplugAfterReads = 2000;
+  std::vector<std::wstring> found;
+  card->RecursiveFindFiles(L"*.gpx", found);
+  EXPECT_LE(unit->operations[mtp::gcMtpOpGetObjectHandles], 4);
+  EXPECT_FALSE(unit->unplugged);
+  EXPECT_EQ(found, (std::vector<std::wstring>{L"Loop/Inner/in.gpx"}));
+}
+
 }  // namespace gdx_mtp_device_test
