@@ -98,6 +98,21 @@ Seeds_t MtpResponsesSeeds() {
       seeds.emplace_back("scan" + suffix, u.Buffers(big | 2));
     }
     {
+      // The internal storage's scan with a folder that lists itself among its children.
+      sm::Unit_t u(packet);
+      const uint32_t talvex = u.unit->Find(0x00010001, L"Talvex");
+      u.unit->alsoListed[talvex] = {talvex};
+      mtp::Object_t storage;
+      storage.key = L"65537";
+      storage.storage = 1;
+      storage.storageType = 3;
+      storage.parentPath = L"/nonexistent-mirror";
+      storage.name = L"Internal Storage";
+      mtp::Tree_t tree;
+      mtp::ScanFileSystem(u.device->Manager(), storage, tree);
+      seeds.emplace_back("scan_loop" + suffix, u.Buffers(big | 2));
+    }
+    {
       sm::Unit_t u(packet);
       uint8_t buffer[300];
       mtp::ReadPartialObject(u.device->Manager(), L"7", 0, sizeof buffer, buffer);
