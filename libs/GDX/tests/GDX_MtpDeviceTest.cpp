@@ -99,6 +99,16 @@ class GdxMtp : public LibraryServicesTest_t {
   thr::CancelRequestedFunctor_t cancel;
   tui::DummyMessageBox_t box;
   std::vector<glo::SmartPtr_t<gdx::Device_t>> held;
+
+  // A described unit with a card, then the file put in the card's "Talvex" folder; answers
+  // the card's transfer interface (null without a card).
+  gdx::MtpXfer_t* CardWithFile(std::shared_ptr<mtp::sim::Unit_t>& unit, const std::wstring& name,
+                               std::vector<uint8_t> data) {
+    unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+    gdx::MtpXfer_t* card = CardTransfer();
+    unit->AddFile(0x00020001, unit->Find(0x00020001, L"Talvex"), name, std::move(data));
+    return card;
+  }
 };
 
 TEST_F(GdxMtp, AUnitWithItsDescriptionAndACardGivesAUnitAndAMedium) {
@@ -291,12 +301,10 @@ TEST_F(GdxMtp, ACardImageOnTheUnitOpensAsOnACard) {
 }
 
 TEST_F(GdxMtp, RenamingKeepsTheContentAndFailedTransfersAreReported) {
-  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  gdx::MtpXfer_t* card = CardTransfer();
+  std::shared_ptr<mtp::sim::Unit_t> unit;
+  gdx::MtpXfer_t* card = CardWithFile(unit, L"old.gpx", {'a', 'b', 'c'});
   ASSERT_NE(card, nullptr);
   gdx::MtpXfer_t& xfer = *card;
-  const uint32_t folder = unit->Find(0x00020001, L"Talvex");
-  unit->AddFile(0x00020001, folder, L"old.gpx", {'a', 'b', 'c'});
   ASSERT_TRUE(xfer.FileExists(L"Talvex/old.gpx"));
   xfer.RenameFile(L"Talvex/old.gpx", L"Talvex/new.gpx");
   const uint32_t renamed = unit->Find(0x00020001, L"Talvex/new.gpx");
@@ -415,12 +423,10 @@ TEST_F(GdxMtp, AFolderListsAndRemovesOnlyWhatIsBelowIt) {
 // A rename that changes only the letter case names the same object: the file is replaced by
 // its copy under the new name, and the removal of the old name does not delete that copy.
 TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
-  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  gdx::MtpXfer_t* card = CardTransfer();
+  std::shared_ptr<mtp::sim::Unit_t> unit;
+  gdx::MtpXfer_t* card = CardWithFile(unit, L"track.gpx", {'a', 'b', 'c'});
   ASSERT_NE(card, nullptr);
   gdx::MtpXfer_t& xfer = *card;
-  const uint32_t folder = unit->Find(0x00020001, L"Talvex");
-  unit->AddFile(0x00020001, folder, L"track.gpx", {'a', 'b', 'c'});
   for (const wchar_t* to : {L"Talvex/Track.GPX", L"Talvex/Track.GPX"}) {
     SCOPED_TRACE(N(to));
     xfer.RenameFile(L"Talvex/track.gpx", to);
@@ -435,12 +441,10 @@ TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
 // The mirror's copy of a file received earlier is not its content once the file was sent
 // again: a rename carries the unit's content, not that copy.
 TEST_F(GdxMtp, RenamingAfterTheFileWasReplacedCarriesItsNewContent) {
-  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  gdx::MtpXfer_t* card = CardTransfer();
+  std::shared_ptr<mtp::sim::Unit_t> unit;
+  gdx::MtpXfer_t* card = CardWithFile(unit, L"a.gpx", {'o', 'l', 'd'});
   ASSERT_NE(card, nullptr);
   gdx::MtpXfer_t& xfer = *card;
-  const uint32_t folder = unit->Find(0x00020001, L"Talvex");
-  unit->AddFile(0x00020001, folder, L"a.gpx", {'o', 'l', 'd'});
   xfer.ReceiveFileIfNeeded(L"Talvex/a.gpx", progress, cancel);
   tlx::test::TempFolder_t local;
   const std::wstring source = W((local.Path() / "a.gpx").string());
