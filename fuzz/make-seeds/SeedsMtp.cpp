@@ -85,18 +85,26 @@ Seeds_t MtpResponsesSeeds() {
       mtp::GetMtpObject(u.device->Manager(), 7, object);
       seeds.emplace_back("object" + suffix, u.Buffers(big | 1));
     }
-    {
+    // The scan of a storage of the type, the unit shaped by `prepare` first.
+    const auto scan = [&](const std::string& name, uint16_t type, auto prepare) {
       sm::Unit_t u(packet);
+      prepare(*u.unit);
       mtp::Object_t storage;
       storage.key = L"65537";
       storage.storage = 1;
-      storage.storageType = 4;
+      storage.storageType = type;
       storage.parentPath = L"/nonexistent-mirror";
       storage.name = L"Internal Storage";
       mtp::Tree_t tree;
       mtp::ScanFileSystem(u.device->Manager(), storage, tree);
-      seeds.emplace_back("scan" + suffix, u.Buffers(big | 2));
-    }
+      seeds.emplace_back(name + suffix, u.Buffers(big | 2));
+    };
+    scan("scan", 4, [](mtp::sim::Unit_t&) {});
+    // The internal storage's scan with a folder that lists itself among its children.
+    scan("scan_loop", 3, [](mtp::sim::Unit_t& unit) {
+      const uint32_t talvex = unit.Find(0x00010001, L"Talvex");
+      unit.alsoListed[talvex] = {talvex};
+    });
     {
       sm::Unit_t u(packet);
       uint8_t buffer[300];

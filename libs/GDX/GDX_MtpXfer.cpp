@@ -41,9 +41,11 @@ bool LocalExists(const std::wstring& path) {
   return ::stat(base::file::platform::SystemPath(path).c_str(), &info) == 0;
 }
 
-uint64_t LocalSize(const std::wstring& path) {
-  struct stat info;
-  return ::stat(base::file::platform::SystemPath(path).c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+// Whether the key names an entry below the folder's key: a sibling whose name only begins
+// with the folder's name ("gpx-old" beside "gpx") is not below it.
+bool IsBelow(const std::wstring& key, const std::wstring& folderKey) {
+  return key.size() > folderKey.size() + 1 && key.compare(0, folderKey.size(), folderKey) == 0 &&
+         key[folderKey.size()] == L'/';
 }
 
 [[noreturn]] void Fail() { BASE_THROW(CommunicationsError_t, std::wstring()); }
@@ -210,15 +212,15 @@ void MtpXfer_t::Find(const std::wstring& pattern, std::vector<std::wstring>& fil
   std::wstring extension = key.substr(star + 1);
   if (extension == L".*") extension.clear();
   ScanFileSystem(folderKey);
-  auto at = mTree.find(folderKey);
-  if (at == mTree.end()) return;
-  for (; at != mTree.end(); ++at) {
+  if (mTree.find(folderKey) == mTree.end()) return;
+  // The entries below the folder follow one another in key order, from its key and "/" on.
+  for (auto at = mTree.lower_bound(folderKey + L"/"); at != mTree.end(); ++at) {
     if (cancel && (*cancel)()) break;
-    const std::wstring& entryKey = at->first;
-    if (entryKey.find(folderKey) == std::wstring::npos) break;
+    const std::wstring entryKey = at->first;
+    if (!gdx_mtp_xfer::IsBelow(entryKey, folderKey)) break;
     const mtp::Object_t object = at->second;
     if (object.IsFolder()) {
-      if (!recursive || entryKey == folderKey) continue;
+      if (!recursive) continue;
       std::wstring lower = mtp::PathToKey(object.Path());
       if (lower.find(L"help") != std::wstring::npos || lower.find(L".trash") != std::wstring::npos ||
           lower.find(L".spotlight") != std::wstring::npos) {
@@ -337,10 +339,9 @@ void MtpXfer_t::GetFilesAndDirectories(const std::wstring& path, const thr::Canc
                                        bool scanSubFolders) const {
   const std::wstring key = mtp::PathToKey(AbsolutePath(path));
   ScanFileSystem(key);
-  auto at = mTree.find(key);
-  if (at == mTree.end()) return;
-  for (++at; at != mTree.end() && !cancel(); ++at) {
-    if (at->first.find(key) == std::wstring::npos) break;
+  if (mTree.find(key) == mTree.end()) return;
+  for (auto at = mTree.lower_bound(key + L"/"); at != mTree.end() && !cancel(); ++at) {
+    if (!gdx_mtp_xfer::IsBelow(at->first, key)) break;
     const mtp::Object_t object = at->second;
     if (!includeMakerListed && object.makerListed) continue;
     const std::wstring local = object.Path();
@@ -380,18 +381,31 @@ void MtpXfer_t::RenameFile(const std::wstring& from, const std::wstring& to) con
   const std::wstring local = Confined(AbsolutePath(from));
   thr::PhasedProgress_t<thr::TransferPhase_t> progress;
   thr::CancelRequestedFunctor_t never;
-  // The placeholder holds the content only once the file was received: fetch it first, or
-  // the renamed file would arrive empty.
-  if (gdx_mtp_xfer::LocalSize(local) == 0 && Entry(local) && mtp::Controller().ObjectSize(MtpFileId(local)) > 0) {
+  // The mirror's file is a placeholder, or a copy received earlier that the unit's file may
+  // have outgrown since (it was sent again): the content is fetched first, or the renamed
+  // file would arrive empty or old.
+  if (const mtp::Object_t* entry = Entry(local); entry && !entry->IsFolder()) {
     ReceiveFile(RelativePath(local), local, progress, never);
   }
+  // A new name that differs only in letter case names the same object: the upload replaces
+  // it, and removing the old name afterwards would delete the renamed file.
+  const std::wstring target = Confined(AbsolutePath(to));
+  const bool sameObject = mtp::PathToKey(target) == mtp::PathToKey(local);
   try {
     fil::File_t file(local, fil::FileIntf_t::eOpenForRead);
     SendFile(file, to, progress, never);
   } catch (const win::Error_t&) {
     gdx_mtp_xfer::Fail();
   }
-  RemoveFile(from);
+  if (!sameObject) {
+    RemoveFile(from);
+  } else if (target != local) {
+    try {
+      win::RemoveFile(local);  // the mirror's copy under the old spelling
+    } catch (const base::file::Exception_t&) {
+      gdx_mtp_xfer::Fail();
+    }
+  }
 }
 
 void MtpXfer_t::SendFile(fil::File_t& file, const std::wstring& path,

@@ -58,11 +58,26 @@ bool ParentHandle(const Object_t& folder, uint32_t& handle) {
   return KeyToHandle(folder.key, handle);
 }
 
+// Whether the handle is the folder's own or one of the folders above it: a unit that lists
+// it again below them would make a path without end.
+bool IsFolderOrAbove(const Tree_t& tree, const Object_t& folder, uint32_t handle) {
+  const std::wstring text = std::to_wstring(handle);
+  std::wstring key = folder.FileSystemKey();
+  for (size_t steps = 0; steps <= tree.size(); ++steps) {
+    auto entry = tree.find(key);
+    if (entry == tree.end() || entry->second.storage) return false;
+    if (entry->second.key == text) return true;
+    key = PathToKey(entry->second.parentPath);
+  }
+  return false;
+}
+
 // Reads each handle, places it below the folder and adds it to the tree; a child whose
-// reading fails is skipped.
+// reading fails is skipped, and so is the folder itself or a folder above it.
 void AddChildren(TransactionManager_t& manager, const std::vector<uint32_t>& handles, const Object_t& folder,
                  bool makerListed, Tree_t& tree) {
   for (uint32_t handle : handles) {
+    if (IsFolderOrAbove(tree, folder, handle)) continue;
     Object_t child;
     try {
       if (!GetMtpObject(manager, handle, child)) continue;

@@ -43,9 +43,10 @@ void TransferFromDevice(TransactionManager_t& manager, const std::wstring& key, 
 // Up to length bytes from offset; 0 on any failure.
 uint32_t ReadPartialObject(TransactionManager_t& manager, const std::wstring& key, uint32_t offset, uint32_t length,
                            void* buffer);
-// Uploads the local file; true when it arrived (the tree then holds it). A file of 4 GiB
-// or more throws base::except::OutOfRange_t before anything is sent; a failed folder
-// creation throws mtp::Exception_t.
+// Uploads the local file; true when it arrived (the tree then holds it); false, with nothing
+// sent, onto a folder of the same name. A file of 4 GiB or more throws
+// base::except::OutOfRange_t before anything is sent; a failed folder creation throws
+// mtp::Exception_t.
 bool TransferToDevice(TransactionManager_t& manager, Tree_t& tree, const Object_t& storage,
                       const std::wstring& localPath, const std::wstring& devicePath,
                       thr::PhasedProgress_t<thr::TransferPhase_t>& progress);

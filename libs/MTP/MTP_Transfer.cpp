@@ -136,6 +136,9 @@ bool TransferToDevice(TransactionManager_t& manager, Tree_t& tree, const Object_
     if (probe.Size() > gcMaxDataPhasePayload) BASE_THROW(base::except::OutOfRange_t, L"file too large for the unit");
   }
   if (auto existing = tree.find(key); existing != tree.end()) {
+    // A file of the name is replaced; a folder (a storage among them) is never deleted for
+    // an upload: its contents would go with it.
+    if (existing->second.IsFolder()) return false;
     DeleteObjectFromDevice(manager, existing->second.key);
     tree.erase(existing);
   }

@@ -85,12 +85,30 @@ class GdxMtp : public LibraryServicesTest_t {
     LibraryServicesTest_t::TearDown();
   }
   std::vector<glo::SmartPtr_t<gdx::Device_t>> Search() { return gdx::MtpDeviceManager().SearchDevices(); }
+  // Searches and answers the card storage's transfer interface (null without a card); the
+  // devices found stay held by the fixture.
+  gdx::MtpXfer_t* CardTransfer() {
+    held = Search();
+    auto* card = First<gdx::MtpRemovableMedia_t>(held);
+    return card ? card->Transfer() : nullptr;
+  }
 
   mtp::sim::Host_t host;
   std::unique_ptr<mtp::sim::HostScope_t> scope;
   thr::PhasedProgress_t<thr::TransferPhase_t> progress{1u << 30};
   thr::CancelRequestedFunctor_t cancel;
   tui::DummyMessageBox_t box;
+  std::vector<glo::SmartPtr_t<gdx::Device_t>> held;
+
+  // A described unit with a card, then the file put in the card's "Talvex" folder; answers
+  // the card's transfer interface (null without a card).
+  gdx::MtpXfer_t* CardWithFile(std::shared_ptr<mtp::sim::Unit_t>& unit, const std::wstring& name,
+                               std::vector<uint8_t> data) {
+    unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+    gdx::MtpXfer_t* card = CardTransfer();
+    unit->AddFile(0x00020001, unit->Find(0x00020001, L"Talvex"), name, std::move(data));
+    return card;
+  }
 };
 
 TEST_F(GdxMtp, AUnitWithItsDescriptionAndACardGivesAUnitAndAMedium) {
@@ -283,13 +301,10 @@ TEST_F(GdxMtp, ACardImageOnTheUnitOpensAsOnACard) {
 }
 
 TEST_F(GdxMtp, RenamingKeepsTheContentAndFailedTransfersAreReported) {
-  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
-  const auto devices = Search();
-  auto* card = First<gdx::MtpRemovableMedia_t>(devices);
+  std::shared_ptr<mtp::sim::Unit_t> unit;
+  gdx::MtpXfer_t* card = CardWithFile(unit, L"old.gpx", {'a', 'b', 'c'});
   ASSERT_NE(card, nullptr);
-  gdx::MtpXfer_t& xfer = *card->Transfer();
-  const uint32_t folder = unit->Find(0x00020001, L"Talvex");
-  unit->AddFile(0x00020001, folder, L"old.gpx", {'a', 'b', 'c'});
+  gdx::MtpXfer_t& xfer = *card;
   ASSERT_TRUE(xfer.FileExists(L"Talvex/old.gpx"));
   xfer.RenameFile(L"Talvex/old.gpx", L"Talvex/new.gpx");
   const uint32_t renamed = unit->Find(0x00020001, L"Talvex/new.gpx");
@@ -366,6 +381,125 @@ TEST_F(GdxMtp, NamesFromTheUnitStayInsideTheMirror) {
     EXPECT_TRUE(fs::exists(sentinel));
     EXPECT_TRUE(fs::exists(temp));
   }
+}
+
+}  // namespace gdx_mtp_device_test
+
+namespace gdx_mtp_device_test {
+
+// A folder's listing holds what lies below it, not its siblings whose names begin with the
+// folder's name ("GPX-old", "GPX.gpx", "GPX2" sort beside "GPX/..."), and removing the
+// folder leaves them on the unit.
+TEST_F(GdxMtp, AFolderListsAndRemovesOnlyWhatIsBelowIt) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const uint32_t kCard = 0x00020001;
+  const uint32_t gpx = unit->AddFolder(kCard, 0, L"GPX");
+  unit->AddFile(kCard, gpx, L"a.gpx", {'a'});
+  const uint32_t old = unit->AddFolder(kCard, 0, L"GPX-old");
+  unit->AddFile(kCard, old, L"b.gpx", {'b'});
+  const uint32_t two = unit->AddFolder(kCard, 0, L"GPX2");
+  unit->AddFile(kCard, two, L"c.gpx", {'c'});
+  unit->AddFile(kCard, 0, L"GPX.gpx", {'d'});
+  gdx::MtpXfer_t* card = CardTransfer();
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card;
+  const std::vector<std::wstring> expected = {L"GPX/a.gpx"};
+  std::vector<std::wstring> found;
+  xfer.FindFiles(L"GPX/*.gpx", found);
+  EXPECT_EQ(found, expected);
+  found.clear();
+  xfer.RecursiveFindFiles(L"GPX/*.gpx", found);
+  EXPECT_EQ(found, expected);
+  found.clear();
+  xfer.GetFilesAndDirectories(L"GPX", cancel, found, true, true);
+  EXPECT_EQ(found, expected);
+  xfer.RemoveFolderAndContents(L"GPX");
+  EXPECT_EQ(unit->Find(kCard, L"GPX"), 0u);
+  EXPECT_NE(unit->Find(kCard, L"GPX-old/b.gpx"), 0u);
+  EXPECT_NE(unit->Find(kCard, L"GPX2/c.gpx"), 0u);
+  EXPECT_NE(unit->Find(kCard, L"GPX.gpx"), 0u);
+}
+
+// A rename that changes only the letter case names the same object: the file is replaced by
+// its copy under the new name, and the removal of the old name does not delete that copy.
+TEST_F(GdxMtp, RenamingToAnotherLetterCaseKeepsTheFile) {
+  std::shared_ptr<mtp::sim::Unit_t> unit;
+  gdx::MtpXfer_t* card = CardWithFile(unit, L"track.gpx", {'a', 'b', 'c'});
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card;
+  for (const wchar_t* to : {L"Talvex/Track.GPX", L"Talvex/Track.GPX"}) {
+    SCOPED_TRACE(N(to));
+    xfer.RenameFile(L"Talvex/track.gpx", to);
+    const uint32_t renamed = unit->Find(0x00020001, to);
+    ASSERT_NE(renamed, 0u);
+    EXPECT_EQ(unit->Get(renamed)->name, std::wstring(to).substr(7));
+    EXPECT_EQ(*unit->Get(renamed)->data, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_TRUE(xfer.FileExists(L"Talvex/track.gpx"));
+  }
+}
+
+// The mirror's copy of a file received earlier is not its content once the file was sent
+// again: a rename carries the unit's content, not that copy.
+TEST_F(GdxMtp, RenamingAfterTheFileWasReplacedCarriesItsNewContent) {
+  std::shared_ptr<mtp::sim::Unit_t> unit;
+  gdx::MtpXfer_t* card = CardWithFile(unit, L"a.gpx", {'o', 'l', 'd'});
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card;
+  xfer.ReceiveFileIfNeeded(L"Talvex/a.gpx", progress, cancel);
+  tlx::test::TempFolder_t local;
+  const std::wstring source = W((local.Path() / "a.gpx").string());
+  std::ofstream(N(source)) << "newer";
+  {
+    fil::File_t file(source, fil::FileIntf_t::eOpenForRead);
+    xfer.SendFile(file, L"Talvex/a.gpx", progress, cancel);
+  }
+  xfer.RenameFile(L"Talvex/a.gpx", L"Talvex/b.gpx");
+  const uint32_t renamed = unit->Find(0x00020001, L"Talvex/b.gpx");
+  ASSERT_NE(renamed, 0u);
+  EXPECT_EQ(*unit->Get(renamed)->data, (std::vector<uint8_t>{'n', 'e', 'w', 'e', 'r'}));
+  EXPECT_EQ(unit->Find(0x00020001, L"Talvex/a.gpx"), 0u);
+}
+
+// An upload replaces a file of the same name; a folder of that name is not deleted for it.
+TEST_F(GdxMtp, SendingAFileOntoAFolderKeepsTheFolder) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const uint32_t kCard = 0x00020001;
+  const uint32_t tracks = unit->AddFolder(kCard, unit->Find(kCard, L"Talvex"), L"Tracks");
+  unit->AddFile(kCard, tracks, L"t.gpx", {'t'});
+  gdx::MtpXfer_t* card = CardTransfer();
+  ASSERT_NE(card, nullptr);
+  gdx::MtpXfer_t& xfer = *card;
+  ASSERT_TRUE(xfer.DirectoryExists(L"Talvex/Tracks"));
+  tlx::test::TempFolder_t local;
+  const std::wstring source = W((local.Path() / "Tracks").string());
+  std::ofstream(N(source)) << "file";
+  fil::File_t file(source, fil::FileIntf_t::eOpenForRead);
+  EXPECT_THROW(xfer.SendFile(file, L"Talvex/Tracks", progress, cancel), gdx::CommunicationsError_t);
+  EXPECT_EQ(unit->Find(kCard, L"Talvex/Tracks"), tracks);
+  EXPECT_NE(unit->Find(kCard, L"Talvex/Tracks/t.gpx"), 0u);
+  EXPECT_TRUE(xfer.DirectoryExists(L"Talvex/Tracks"));
+}
+
+// A unit whose folders name themselves or a folder above them among their children: a
+// search of every folder ends, each folder listed once.
+TEST_F(GdxMtp, AFolderListedBelowItselfIsNotFollowed) {
+  auto unit = host.Add(mtp::sim::MakeTalvexUnit("usb:1-1", Description()));
+  const uint32_t kCard = 0x00020001;
+  const uint32_t loop = unit->AddFolder(kCard, 0, L"Loop");
+  const uint32_t inner = unit->AddFolder(kCard, loop, L"Inner");
+  unit->AddFile(kCard, inner, L"in.gpx", {'i'});
+  unit->alsoListed[loop] = {loop};
+  unit->alsoListed[inner] = {loop, inner};
+  gdx::MtpXfer_t* card = CardTransfer();
+  ASSERT_NE(card, nullptr);
+  unit->ResetCounters();
+  // Bounds the walk when the cycle is followed: the unit goes after that many reads.
+  unit->unplugAfterReads = 2000;
+  std::vector<std::wstring> found;
+  card->RecursiveFindFiles(L"*.gpx", found);
+  EXPECT_LE(unit->operations[mtp::gcMtpOpGetObjectHandles], 4);
+  EXPECT_FALSE(unit->unplugged);
+  EXPECT_EQ(found, (std::vector<std::wstring>{L"Loop/Inner/in.gpx"}));
 }
 
 }  // namespace gdx_mtp_device_test

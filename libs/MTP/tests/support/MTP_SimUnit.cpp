@@ -468,7 +468,11 @@ void Unit_t::Execute() {
     case 0x9002: {
       const uint32_t parent = mCode == 0x1007 ? p[2] : p[1];
       if (parent != 0 && parent != 0xFFFFFFFF && !objects.count(parent)) return Respond(kInvalidHandle);
-      SendData(array(Children(p[0], parent)));
+      std::vector<uint32_t> listed = Children(p[0], parent);
+      if (auto extra = alsoListed.find(parent); extra != alsoListed.end()) {
+        listed.insert(listed.end(), extra->second.begin(), extra->second.end());
+      }
+      SendData(array(listed));
       return Respond(kOk);
     }
     case 0x1008:

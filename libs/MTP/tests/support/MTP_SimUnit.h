@@ -76,6 +76,9 @@ class Unit_t {
   bool refuseUploads = false; // SendObjectInfo answered StoreFull
   bool refuseDeletes = false; // DeleteObject answered AccessDenied
   bool refuseSendObject = false;  // SendObject answered IncompleteTransfer
+  // Handles a folder's listing names besides its own children (a unit that lists a folder
+  // among its own descendants).
+  std::map<uint32_t, std::vector<uint32_t>> alsoListed;
 
   // What the unit saw.
   std::map<uint16_t, int> operations;  // count per operation code
