@@ -2,6 +2,7 @@
 // upkeep at the end of a transaction, and a property test against a plain evaluation.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "BASE_Exception.h"
@@ -11,6 +12,7 @@
 #include "GFI_Error.h"
 #include "GFI_ListCriteria.h"
 #include "GFI_Types.h"
+#include "GfiCollectionFileSupport.h"
 #include "GfiTestSupport.h"
 #include "WIN_ResourceString.h"
 
@@ -159,6 +161,38 @@ TEST_F(GfiSmartList, RelativeDateNames) {
     EXPECT_EQ(rule.ListName(), c.name);
   }
   EXPECT_EQ(ListDataTypeCriteria_t(UserJnxOverlays).ListName(), Str(L"IDS_GFI_TYPE_JNXS"));
+}
+
+// A span read from a damaged collection file, beyond what a day count can hold or not a
+// number at all, still gives the rule a name: the count is held at the ends of its range.
+TEST_F(GfiSmartList, RelativeDateNameOfADamagedSpan) {
+  auto titled = [](std::wstring text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i == 0 || text[i - 1] == L' ') text[i] = static_cast<wchar_t>(std::towupper(text[i]));
+    }
+    return text;
+  };
+  const double huge = 1e300;
+  struct Case {
+    double seconds;
+    std::wstring name;
+  };
+  for (Case const& c : {Case{huge, titled(L"last 2147483647 " + Str(L"IDS_GFI_DAYS"))},
+                        Case{-huge, titled(L"last -2147483648 " + Str(L"IDS_GFI_DAYS"))},
+                        Case{std::numeric_limits<double>::infinity(), titled(L"last 2147483647 " + Str(L"IDS_GFI_DAYS"))},
+                        Case{std::numeric_limits<double>::quiet_NaN(), titled(L"last 0 " + Str(L"IDS_GFI_DAYS"))}}) {
+    Database_t saved;
+    const int smart = saved.AddList(List_t(gdb::Name_t(L"Recent"), List_t::UserSmartList));
+    saved.UpdateListCriterias(smart, {CreateListCriteriaForRelativeDate(CriteriaDate, DateRelative, saved,
+                                                                        ListCriteria_t::UnitDays,
+                                                                        glo::TimeSpan_t(c.seconds))});
+    saved.TransactionComplete();
+    Database_t read;
+    ReadCollection(read, WriteCollection(saved));
+    auto const& rules = read.GetListCriterias(smart);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]->ListName(), c.name);
+  }
 }
 
 TEST(GfiTypes, Tables) {
