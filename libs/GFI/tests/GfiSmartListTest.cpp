@@ -315,6 +315,33 @@ TEST_F(GfiSmartList, UnlistedDataFollowsTransactions) {
   EXPECT_TRUE(db.KeyIsInList(WptKey(L"late"), peaks));
 }
 
+// A waypoint that a smart list held alone and that its new rules no longer want is not
+// lost from view: Unlisted Data takes it when the change completes, and gives it back to
+// the smart list when the change is undone.
+TEST_F(GfiSmartList, MembersThatNewRulesDropGoToUnlistedData) {
+  gdb::Database_t& geo = db.GeoDatabase();
+  InsertWpt(geo, L"p1", 1);
+  gdb::Waypoint_t peak = geo.wpt_find(WptKey(L"p1"))->second;
+  peak.UserCategories({L"peak"});
+  geo.wpt_update(WptKey(L"p1"), peak, true);
+  const int unlisted = db.GetUnlistedDataList();
+  const int smart = db.AddList(List_t(gdb::Name_t(L"S"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {CreateListCriteriaForWptCategoryAndComparison(L"peak", CategoryIs)});
+  db.TransactionComplete();
+  ASSERT_TRUE(db.KeyIsInList(WptKey(L"p1"), smart));
+  ASSERT_FALSE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+  db.UpdateListCriterias(smart, {CreateListCriteriaForWptCategoryAndComparison(L"hut", CategoryIs)});
+  db.TransactionComplete();
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p1"), smart));
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+  db.Undo();
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), smart));
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+  db.Redo();
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p1"), smart));
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+}
+
 TEST_F(GfiSmartList, RefillTakesWhatTheRulesWantOnceEach) {
   gdb::Database_t& geo = db.GeoDatabase();
   auto insert = [&geo](std::wstring const& name, int type, std::wstring const& category) {
