@@ -99,13 +99,6 @@ void Unwanted(Tables const& tables, int list, std::set<Key>& out, Find const& fi
   }
 }
 
-// Touches every key the list holds, so that the end of the transaction decides each again
-// for every smart list.
-template <class Tables>
-void TouchMembers(Tables& tables, int list) {
-  for (auto id : tables.KeysIn(list)) tables.Touch(tables.KeyOf(id));
-}
-
 // Adds every item of one kind that the list wants, walking the geodata database's table.
 template <class Iterator>
 void Refill(Database_t& db, UserSmartList_t const& list, int id, Iterator it, Iterator end) {
@@ -141,14 +134,6 @@ void Database_t::RefreshUserSmartList(int const& id) {
   if (!ListExists(id)) BASE_THROW(KeyDoesNotExistError_t, L"List does not exist.");
   UserSmartList_t* list = gfi_usersmartlist::SmartOf(*mTables, id);
   if (list == nullptr) BASE_THROW(WrongListType_t, L"List was not a user smart list.");
-  // A member that the new rules no longer want may be held by no list afterwards: touched,
-  // it is decided again when the transaction completes, and Unlisted Data takes it.
-  RebuildListKeyTablesIfNeeded();
-  gfi_usersmartlist::TouchMembers(mTables->rte, id);
-  gfi_usersmartlist::TouchMembers(mTables->wpt, id);
-  gfi_usersmartlist::TouchMembers(mTables->trk, id);
-  gfi_usersmartlist::TouchMembers(mTables->kovl, id);
-  gfi_usersmartlist::TouchMembers(mTables->jovl, id);
   ClearList(id);
   list->UpdateSmartListData();
   gdb::Database_t& geo = *mDatabase;
