@@ -1,5 +1,8 @@
 // The date rules: a span before now, or a calendar day (exactly, before, after), or
 // yesterday, tested against an item's time.
+#include <cmath>
+#include <limits>
+
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
 #include "GDB_JnxOverlayData.h"
@@ -77,7 +80,17 @@ bool ListRelDateCriteria_t::Wants(gdb::JnxOverlayDataId_t const&, gdb::JnxOverla
 }
 
 int ListRelDateCriteria_t::DateValueForCurrentUnits() const {
-  const int days = static_cast<int>(mSpan.Seconds() / 60.0 / 60.0 / 24.0);
+  // A span read from a damaged file may hold more days than an int, or no number at all:
+  // the count is held at the ends of the range (0 for no number) instead of overflowing.
+  const double exact = mSpan.Seconds() / 60.0 / 60.0 / 24.0;
+  int days = 0;
+  if (exact >= static_cast<double>(std::numeric_limits<int>::max())) {
+    days = std::numeric_limits<int>::max();
+  } else if (exact <= static_cast<double>(std::numeric_limits<int>::min())) {
+    days = std::numeric_limits<int>::min();
+  } else if (!std::isnan(exact)) {
+    days = static_cast<int>(exact);
+  }
   switch (mUnits) {
     case UnitDays:
       return days;

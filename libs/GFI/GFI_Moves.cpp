@@ -40,6 +40,14 @@ void DropList(Tables& tables, int list) {
   tables.DropList(list);
 }
 
+template <class Tables>
+void TouchAndDropList(Tables& tables, int list, bool touch) {
+  if (touch) {
+    for (auto id : tables.KeysIn(list)) tables.Touch(tables.KeyOf(id));
+  }
+  tables.DropList(list);
+}
+
 // The keys of the list whose items the geodata database still holds, each touched so the
 // smart lists look at it again when the transaction completes.
 template <class Tables, class Key, class Find>
@@ -290,11 +298,16 @@ void Database_t::DuplicateListContents(int source, int target) {
 
 void Database_t::ClearList(int id) {
   RebuildListKeyTablesIfNeeded();
-  gfi_moves::DropList(mTables->trk, id);
-  gfi_moves::DropList(mTables->rte, id);
-  gfi_moves::DropList(mTables->wpt, id);
-  gfi_moves::DropList(mTables->kovl, id);
-  gfi_moves::DropList(mTables->jovl, id);
+  // The refill that follows may leave a former member in no list at all: touched, it is
+  // decided again when the transaction completes, and Unlisted Data takes it. What Unlisted
+  // Data itself lets go is held by another list already, and no rule follows that list.
+  auto const found = mTables->lists.find(id);
+  const bool touch = found != mTables->lists.end() && found->second->Type() != List_t::UnlistedDataList;
+  gfi_moves::TouchAndDropList(mTables->trk, id, touch);
+  gfi_moves::TouchAndDropList(mTables->rte, id, touch);
+  gfi_moves::TouchAndDropList(mTables->wpt, id, touch);
+  gfi_moves::TouchAndDropList(mTables->kovl, id, touch);
+  gfi_moves::TouchAndDropList(mTables->jovl, id, touch);
 }
 
 }  // namespace gfi

@@ -2,6 +2,7 @@
 // upkeep at the end of a transaction, and a property test against a plain evaluation.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "BASE_Exception.h"
@@ -11,6 +12,7 @@
 #include "GFI_Error.h"
 #include "GFI_ListCriteria.h"
 #include "GFI_Types.h"
+#include "GfiCollectionFileSupport.h"
 #include "GfiTestSupport.h"
 #include "WIN_ResourceString.h"
 
@@ -161,6 +163,38 @@ TEST_F(GfiSmartList, RelativeDateNames) {
   EXPECT_EQ(ListDataTypeCriteria_t(UserJnxOverlays).ListName(), Str(L"IDS_GFI_TYPE_JNXS"));
 }
 
+// A span read from a damaged collection file, beyond what a day count can hold or not a
+// number at all, still gives the rule a name: the count is held at the ends of its range.
+TEST_F(GfiSmartList, RelativeDateNameOfADamagedSpan) {
+  auto titled = [](std::wstring text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i == 0 || text[i - 1] == L' ') text[i] = static_cast<wchar_t>(std::towupper(text[i]));
+    }
+    return text;
+  };
+  const double huge = 1e300;
+  struct Case {
+    double seconds;
+    std::wstring name;
+  };
+  for (Case const& c : {Case{huge, titled(L"last 2147483647 " + Str(L"IDS_GFI_DAYS"))},
+                        Case{-huge, titled(L"last -2147483648 " + Str(L"IDS_GFI_DAYS"))},
+                        Case{std::numeric_limits<double>::infinity(), titled(L"last 2147483647 " + Str(L"IDS_GFI_DAYS"))},
+                        Case{std::numeric_limits<double>::quiet_NaN(), titled(L"last 0 " + Str(L"IDS_GFI_DAYS"))}}) {
+    Database_t saved;
+    const int smart = saved.AddList(List_t(gdb::Name_t(L"Recent"), List_t::UserSmartList));
+    saved.UpdateListCriterias(smart, {CreateListCriteriaForRelativeDate(CriteriaDate, DateRelative, saved,
+                                                                        ListCriteria_t::UnitDays,
+                                                                        glo::TimeSpan_t(c.seconds))});
+    saved.TransactionComplete();
+    Database_t read;
+    ReadCollection(read, WriteCollection(saved));
+    auto const& rules = read.GetListCriterias(smart);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]->ListName(), c.name);
+  }
+}
+
 TEST(GfiTypes, Tables) {
   std::vector<int> rows;
   for (auto const& row : UserDataTypeNames()) rows.push_back(row.first);
@@ -279,6 +313,33 @@ TEST_F(GfiSmartList, UnlistedDataFollowsTransactions) {
   db.GeoDatabase().wpt_update(WptKey(L"late"), late, true);
   db.TransactionComplete();
   EXPECT_TRUE(db.KeyIsInList(WptKey(L"late"), peaks));
+}
+
+// A waypoint that a smart list held alone and that its new rules no longer want is not
+// lost from view: Unlisted Data takes it when the change completes, and gives it back to
+// the smart list when the change is undone.
+TEST_F(GfiSmartList, MembersThatNewRulesDropGoToUnlistedData) {
+  gdb::Database_t& geo = db.GeoDatabase();
+  InsertWpt(geo, L"p1", 1);
+  gdb::Waypoint_t peak = geo.wpt_find(WptKey(L"p1"))->second;
+  peak.UserCategories({L"peak"});
+  geo.wpt_update(WptKey(L"p1"), peak, true);
+  const int unlisted = db.GetUnlistedDataList();
+  const int smart = db.AddList(List_t(gdb::Name_t(L"S"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {CreateListCriteriaForWptCategoryAndComparison(L"peak", CategoryIs)});
+  db.TransactionComplete();
+  ASSERT_TRUE(db.KeyIsInList(WptKey(L"p1"), smart));
+  ASSERT_FALSE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+  db.UpdateListCriterias(smart, {CreateListCriteriaForWptCategoryAndComparison(L"hut", CategoryIs)});
+  db.TransactionComplete();
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p1"), smart));
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+  db.Undo();
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), smart));
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p1"), unlisted));
+  db.Redo();
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"p1"), smart));
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), unlisted));
 }
 
 TEST_F(GfiSmartList, RefillTakesWhatTheRulesWantOnceEach) {
