@@ -8,6 +8,7 @@
 
 #include "ADM_Exception.h"
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "FIL_FileIntf.h"
 #include "WIN_Encoding.h"
 
@@ -343,7 +344,12 @@ std::wstring ReadFixedSizeString(fil::FileIntf_t& file, uint16_t width) {
   ReadBytes(file, bytes.data(), width);
   bytes[width] = '\0';
   bytes.resize(std::strlen(bytes.c_str()));
-  return win::ToWide(bytes, win::SystemEncoding());
+  std::wstring text;
+  if (win::DecodeText(bytes, win::SystemEncoding(), text)) return text;
+  // Bytes that are not well-formed in the system encoding (UTF-8 here), such as a name
+  // another program wrote in an 8-bit code page: each bad byte becomes a replacement
+  // character, so the rest of the text is kept rather than the whole text read as empty.
+  return base::string::FromUtf8(bytes);
 }
 
 void WriteFixedSizeString(fil::FileIntf_t& file, std::wstring const& text, uint16_t width) {

@@ -30,7 +30,7 @@ def text_widths(table, records):
     for field, width in table:
         if width is None:
             key = TEXT_FIELDS[field]
-            width = max([len(r.get(key, "").encode("utf-8")) for r in records] + [0])
+            width = max([len(encoded(r.get(key, ""))) for r in records] + [0])
         out.append((field, width))
     return out
 
@@ -39,8 +39,13 @@ def pack_table(table):
     return b"".join(struct.pack("<HH", f, w) for f, w in table)
 
 
+def encoded(text):
+    """A text field's bytes: a str in UTF-8, bytes as they are (another program's code page)."""
+    return text if isinstance(text, bytes) else text.encode("utf-8")
+
+
 def pack_text(text, width):
-    data = text.encode("utf-8")[:width]
+    data = encoded(text)[:width]
     return data + b"\0" * (width - len(data))
 
 
@@ -200,6 +205,11 @@ def fixtures():
     ]
     files.append(("tracks.trk", two_table_file(3, TRACK_HEADER_TABLE, TRACK_POINT_TABLE, tracks, "pts", track_header)))
     manifest += ["trk Walk 2 9 1 10 20 100", "trk Walk 001 3 9 1 30 50 102", "trk Ride 2 1 0 60 70 0"]
+    # User waypoints whose names and description are in Latin 1, not UTF-8 (read with a
+    # replacement character for each such byte). A seed only: not in the manifest.
+    latin = [dict(name=b"Caf\xe9 1", desc=b"Stra\xdfe", lat=10, lon=20),
+             dict(name=b"Caf\xe9 2", lat=30, lon=40)]
+    files.append(("latin.wpt", waypoint_file(0, USER_TABLE, latin)))
     return files, manifest
 
 

@@ -369,6 +369,34 @@ TEST_F(AdmFileTest, TextsOfSeveralBytesPerCharacterReadBackWhole) {
   EXPECT_EQ(table.Descriptors()[4], adm::Descriptor_t(21, 16));
 }
 
+TEST_F(AdmFileTest, TextsNotInTheSystemEncodingKeepTheirOtherCharacters) {
+  // Names written by another program in an 8-bit code page ("X\xE91", Latin 1) are not
+  // UTF-8: they read with a replacement character for each bad byte, so the waypoints
+  // keep their names and none is lost to an empty name.
+  auto source = adm_test::NewDatabase();
+  source->wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"X\u00E91")), gdb::Waypoint_t(geo::Position_t(1000, 2000)));
+  source->wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"X\u00E92")), gdb::Waypoint_t(geo::Position_t(3000, 4000)));
+  source->transaction_complete();
+  WriteAll(*source);
+  Bytes bytes = folder.ReadFile("u.wpt");
+  int patched = 0;
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i) {
+    if (bytes[i] == 'X' && bytes[i + 1] == 0xC3 && bytes[i + 2] == 0xA9) {
+      bytes[i + 1] = 0xE9;  // Latin 1 "e acute", then the digit, then a NUL
+      bytes[i + 2] = bytes[i + 3];
+      bytes[i + 3] = 0;
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2);
+  adm_test::Refresh(bytes);
+  folder.MakeFile("latin.wpt", bytes);
+  Read({"latin.wpt"});
+  std::vector<std::wstring> names;
+  for (auto it = db->wpt_begin(); it != db->wpt_end(); ++it) names.push_back(it->first.NameRef().Str());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"X\uFFFD1", L"X\uFFFD2"}));
+}
+
 TEST_F(AdmFileTest, FailedWriteLeavesAFileReadersRefuse) {
   auto source = adm_test::NewDatabase();
   gdb::Track_t big;
