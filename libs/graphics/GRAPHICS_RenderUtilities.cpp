@@ -61,8 +61,10 @@ std::vector<Point_t> RadialClipPath(const Point_t& centre, double radius, double
     return Point_t(centre.x + radius * std::cos(r), centre.y + radius * std::sin(r));
   };
   if (std::isfinite(lo) && std::isfinite(hi)) {
-    // Whole-degree steps counted from lo, so that no step drifts by repeated addition.
-    for (long step = 0; lo + step <= hi; ++step) points.push_back(at(lo + step));
+    // Whole-degree steps counted from lo, so that no step drifts by repeated addition. At
+    // most one turn of them: at angles so large that adding a degree changes nothing, the
+    // sum alone would never pass hi.
+    for (int step = 0; step <= 360 && lo + step <= hi; ++step) points.push_back(at(lo + step));
     points.push_back(at(hi));
   }
   points.push_back(centre);

@@ -186,6 +186,14 @@ TEST(GraphicsRenderUtilities, RadialClipPathOfAQuarter) {
     EXPECT_EQ(turns[i].x, turn[i].x);
     EXPECT_EQ(turns[i].y, turn[i].y);
   }
+  // Angles so large that a whole degree no longer changes them (a damaged gauge file): the
+  // outline stays one turn long at most instead of growing without end.
+  for (const double far : {1e20, 1e300, -1e300}) {
+    const std::vector<Point_t> outline = base::graphics::RadialClipPath(c, 10, far, far + 5);
+    EXPECT_LE(outline.size(), 364u) << far;
+    EXPECT_EQ(outline.front().x, c.x);
+    EXPECT_EQ(outline.back().x, c.x);
+  }
 }
 
 TEST(GraphicsRenderUtilities, PivotRotationAndRadialTranslation) {
