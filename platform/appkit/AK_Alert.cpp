@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -85,9 +86,15 @@ QWidget* Alert_t::Build(QWidget* parent) {
   mShown = std::make_unique<Shown_t>();
   auto* box = new QMessageBox(parent);
   mShown->box = box;
+  // Both texts are shown as they stand: they carry file and device names, whose tags must
+  // not be drawn or made into links. The box's format covers only the message text; the
+  // informative label, made with its text, would guess the format from it.
   box->setTextFormat(Qt::PlainText);
   box->setText(ToQString(mMessageText));
   box->setInformativeText(ToQString(mInformativeText));
+  if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    informative->setTextFormat(Qt::PlainText);
+  }
   switch (mStyle) {
     case AlertStyle_t::Critical: box->setIcon(QMessageBox::Critical); break;
     case AlertStyle_t::Informational: box->setIcon(QMessageBox::Information); break;

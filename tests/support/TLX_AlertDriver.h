@@ -8,9 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +26,9 @@ struct SeenAlert_t {
   bool seen = false;
   std::wstring message;
   std::wstring informative;
+  // True when the informative text is read as markup (tags drawn, links live) rather than
+  // shown as it stands.
+  bool informativeAsMarkup = false;
   std::vector<std::wstring> buttons;  // titles, in the order shown
   int defaultIndex = -1;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -41,6 +46,11 @@ inline void Describe(QMessageBox* box, SeenAlert_t& seen) {
   seen.seen = true;
   seen.message = box->text().toStdWString();
   seen.informative = box->informativeText().toStdWString();
+  seen.informativeAsMarkup = false;
+  if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    seen.informativeAsMarkup = label->textFormat() == Qt::RichText ||
+                               (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+  }
   seen.icon = box->icon();
   seen.buttons.clear();
   seen.defaultIndex = -1;

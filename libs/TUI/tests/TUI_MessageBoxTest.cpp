@@ -70,6 +70,19 @@ TEST(TuiMessageBox, StyleBitsChooseTheIcon) {
   }
 }
 
+TEST(TuiMessageBox, TheQuestionIsShownAsItStandsNotAsMarkup) {
+  // A file name from a memory card goes into the text: tags in it are neither drawn nor
+  // made into live links, and the line breaks stay.
+  const std::wstring text = L"<a href=\"file:///etc\">card</a> <b>ride</b>.fit could not be read.\n\nTry again.";
+  tui::MessageBox_t box;
+  auto seen = std::make_shared<SeenAlert_t>();
+  AnswerNextAlert(seen, 0);
+  EXPECT_EQ(box.Ask(text, 0x30), tui::kAnswerOk);
+  ASSERT_TRUE(seen->seen);
+  EXPECT_EQ(seen->informative, text);
+  EXPECT_FALSE(seen->informativeAsMarkup);
+}
+
 TEST(TuiMessageBox, AnAlertClosedWithoutAButtonGivesTheFirstButtonsAnswer) {
   tui::MessageBox_t box;
   auto seen = std::make_shared<SeenAlert_t>();
