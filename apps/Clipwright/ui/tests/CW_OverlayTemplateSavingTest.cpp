@@ -384,7 +384,7 @@ TEST_F(TemplateSaving, DeletingTheOnlyTemplateOfTheLastCategoryTakesItOffTheGrid
   Panel().selectRow(static_cast<int>(categories.size()) - 1);
   const std::shared_ptr<OverlayTemplateItem> fetched = Item(L"Fetched");
   ASSERT_TRUE(fetched);
-  auto shown = [this, &fetched] {
+  auto shown = [&fetched] {
     const auto& list = Panel().displayedTemplates();
     return std::find(list.begin(), list.end(), fetched) != list.end();
   };
