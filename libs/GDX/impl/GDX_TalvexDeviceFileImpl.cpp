@@ -125,10 +125,16 @@ void TalvexDeviceFileImpl_t<Version>::RequireMassStorageMode(uint16_t line) cons
 }
 
 template <int Version>
+const xml::Vector_t<mstor::DataType_t>& TalvexDeviceFileImpl_t<Version>::DataTypes() const {
+  static const xml::Vector_t<mstor::DataType_t> none;
+  return Device().MassStorageMode.IsKnown() ? Device().MassStorageMode.Value().DataType : none;
+}
+
+template <int Version>
 template <class Visit>
 void TalvexDeviceFileImpl_t<Version>::ForEachFile(const std::wstring& dataType, XferDirection_t direction,
                                                   Visit visit) const {
-  for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
+  for (const mstor::DataType_t& type : DataTypes()) {
     if (!tdfi::NoCase(type.Name.Value(), dataType)) continue;
     for (const mstor::File_t& file : type.File) {
       if (tdfi::DirectionAccepts(file.TransferDirection.Value(), direction)) visit(file);
@@ -351,10 +357,10 @@ const xml::Document_t& TalvexDeviceFileImpl_t<Version>::XmlDeviceDocument() cons
 
 // ---- Locations, part numbers and update files ----
 //
-// A description without MassStorageMode declares no data types: the location and
-// identifier queries then find no file and answer empty, as for a data type the unit does
-// not declare. The device code asks them of every described unit (map lists, readable
-// places, overlay formats), so a bare description must not end the program.
+// A description without MassStorageMode declares no data types (DataTypes): the location
+// and identifier queries then find no file and answer empty, as for a data type the unit
+// does not declare. The device code asks them of every described unit (map lists,
+// readable places, overlay formats), so a bare description must not end the program.
 
 template <int Version>
 std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const std::wstring& dataType,
@@ -362,7 +368,6 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
                                                                            const std::wstring& defaultPath,
                                                                            const std::wstring& defaultBaseName,
                                                                            XferDirection_t direction) const {
-  if (!Device().MassStorageMode.IsKnown()) return {};
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
     if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) return;
@@ -383,7 +388,6 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
                                                                            const std::wstring& identifier,
                                                                            const std::wstring& defaultPath,
                                                                            XferDirection_t direction) const {
-  if (!Device().MassStorageMode.IsKnown()) return {};
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
     if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) return;
@@ -413,7 +417,6 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::ExternalLocationF
   if constexpr (Version == 1) {
     return {};
   } else {
-    if (!Device().MassStorageMode.IsKnown()) return {};
     glo::Optional_t<std::wstring> found;
     ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
       if (found.IsKnown()) return;
@@ -428,9 +431,8 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::ExternalLocationF
 
 template <int Version>
 std::set<std::wstring> TalvexDeviceFileImpl_t<Version>::AllLocationsForReceiving() const {
-  if (!Device().MassStorageMode.IsKnown()) return {};
   std::set<std::wstring> patterns;
-  for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
+  for (const mstor::DataType_t& type : DataTypes()) {
     for (const mstor::File_t& file : type.File) {
       if (!tdfi::DirectionAccepts(file.TransferDirection.Value(), Receive)) continue;
       const mstor::Location_t& location = file.Location;
@@ -449,9 +451,8 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::AllFilesForIdentifier
   if constexpr (Version == 1) {
     return {};
   } else {
-    if (!Device().MassStorageMode.IsKnown()) return {};
     std::vector<std::wstring> paths;
-    for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
+    for (const mstor::DataType_t& type : DataTypes()) {
       for (const mstor::File_t& file : type.File) {
         const mstor::Location_t& location = file.Location;
         if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) continue;
@@ -468,7 +469,6 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::AllFilesForIdentifier
 template <int Version>
 std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::XferIdentifiers(const std::wstring& dataType,
                                                                            XferDirection_t direction) const {
-  if (!Device().MassStorageMode.IsKnown()) return {};
   std::vector<std::wstring> identifiers;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
     if (file.Format.Identifier.IsKnown()) identifiers.push_back(file.Format.Identifier.Value().Value());

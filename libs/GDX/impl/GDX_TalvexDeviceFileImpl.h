@@ -84,6 +84,9 @@ class TalvexDeviceFileImpl_t : public TalvexDeviceFileIntf_t, public xml::Docume
 
  private:
   void RequireMassStorageMode(uint16_t line) const;
+  // The data types the description declares: none without MassStorageMode, so that the
+  // location and identifier queries of a bare description find no file and answer empty.
+  const xml::Vector_t<mstor::DataType_t>& DataTypes() const;
   // Calls visit(file) for every File of the data types of that name (compared without
   // regard to case) that passes the direction test.
   template <class Visit>
