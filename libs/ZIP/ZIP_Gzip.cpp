@@ -110,7 +110,15 @@ void CompressFile(std::string const& source, std::string const& destination) {
     if (fd >= 0) ::close(fd);
     BASE_THROW(Exception_t, std::string("Failed to open the file"));
   }
-  gzFile out = gzopen(destination.c_str(), "wb");
+  // The gzip file is written beside the destination and renamed over it once whole: a
+  // failure leaves an earlier destination as it was, and a source compressed onto its
+  // own path is read whole before it is replaced.
+  fnd::AtomicFileWriter_t pending(destination, detail::NewFileMode());
+  gzFile out = nullptr;
+  if (pending.Open()) {
+    pending.CloseFd();
+    out = gzopen(pending.TempPath().c_str(), "wb");
+  }
   if (out == nullptr) {
     std::fclose(in);
     BASE_THROW(Exception_t, std::string("Failed to create the file"));
@@ -131,7 +139,7 @@ void CompressFile(std::string const& source, std::string const& destination) {
   std::fclose(in);
   const bool closeFailed = gzclose(out) != Z_OK;
   if (readFailed) BASE_THROW(Exception_t, std::string("Failed to open the file"));
-  if (closeFailed) BASE_THROW(Exception_t, std::string("The File was written incorrectly"));
+  if (closeFailed || !pending.Commit()) BASE_THROW(Exception_t, std::string("The File was written incorrectly"));
 }
 
 void UncompressFile(std::string const& path, glo::Optional_t<std::string> const& destination) {

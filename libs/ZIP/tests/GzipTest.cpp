@@ -213,6 +213,25 @@ TEST_F(GzipTest, AFailedExpansionKeepsTheDestination) {
   EXPECT_EQ(FolderNames(mDir.Path()), (std::vector<std::string>{"in.gz", "target.txt"}));
 }
 
+// Compressing never damages what is at the destination until the gzip file is whole:
+// compressing a file onto itself keeps its bytes, and a source that fails while it is
+// read leaves an earlier destination as it was, with no temporary file behind.
+TEST_F(GzipTest, CompressingKeepsTheDestinationUntilTheResultIsWhole) {
+  const std::string data = RandomishBytes(2 * 131072 + 3);
+  WriteFile(mDir / "self.gpx", data);
+  zip::CompressFile(mDir / "self.gpx", mDir / "self.gpx");
+  std::string expanded;
+  ASSERT_EQ(RunTool({"gzip", "-dc", mDir / "self.gpx"}, &expanded), 0);
+  EXPECT_EQ(expanded.size(), data.size());
+  EXPECT_TRUE(expanded == data);
+
+  // A regular file whose first read fails: the process's own memory at address 0.
+  WriteFile(mDir / "target.gz", "precious");
+  EXPECT_THROW(zip::CompressFile("/proc/self/mem", mDir / "target.gz"), zip::Exception_t);
+  EXPECT_EQ(ReadFile(mDir / "target.gz"), "precious");
+  EXPECT_EQ(FolderNames(mDir.Path()), (std::vector<std::string>{"self.gpx", "target.gz"}));
+}
+
 // A small block of zeros expands to far more than its size; the bound stops it.
 TEST_F(GzipTest, ExpansionIntoMemoryIsBounded) {
   const std::string zeros(2 * 1024 * 1024, '\0');
