@@ -168,6 +168,7 @@ TEST_F(GdxLinkUnitMaps, StatusDecidesPerDirection) {
     } else {
       ASSERT_EQ(answers.asked.size(), 2u);
       EXPECT_EQ(answers.asked[0], std::make_pair(win::ResourceString(L"gdx", c.message), 0x30u));
+      EXPECT_EQ(answers.asked[0].first.find(L"IDS_"), std::wstring::npos) << "a text, not its key";
       EXPECT_EQ(answers.asked[1], answers.asked[0]);
     }
   }
@@ -201,6 +202,9 @@ TEST_F(GdxLinkUnitMaps, AsManyMapsAsTheLimitAreSentOneMoreIsRefused) {
   EXPECT_THROW(device->SendDatabase(database, mapsOnly, cancel, progress, box), glo::ExitThread_t);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0], std::make_pair(win::ResourceString(L"gdx", L"IDS_GDX_81", "", 0, L"1"), 0x30u));
+  // The user reads how many maps are too many, not the text's key.
+  EXPECT_EQ(box.asked[0].first.find(L"IDS_"), std::wstring::npos);
+  EXPECT_NE(box.asked[0].first.find(L"1"), std::wstring::npos);
   EXPECT_EQ(builder.builds, 1);
   auto image = std::make_unique<win::SmartTempFile_t>(L"img", 0);
   EXPECT_THROW(device->BuildMapImage(database, cancel, progress, box, *image), glo::ExitThread_t);

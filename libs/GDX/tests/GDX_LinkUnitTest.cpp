@@ -271,6 +271,8 @@ TEST_F(GdxLinkUnitTest, InitialFixDataAndCategoryNames) {
   EXPECT_THROW(device->ReceiveWaypointCategoryNames(dialog, mMessages, mCancel), glo::ExitThread_t);
   ASSERT_EQ(mMessages.asked.size(), 1u);
   EXPECT_EQ(mMessages.asked[0].first, Gdx(L"IDS_GDX_94"));
+  // The text speaks of the exchange with the unit, not of looking for devices.
+  EXPECT_NE(mMessages.asked[0].first.find(L"communicating"), std::wstring::npos) << mMessages.asked[0].first;
 }
 
 TEST_F(GdxLinkUnitTest, TheFinderPassesOverAUnitThatTimesOut) {

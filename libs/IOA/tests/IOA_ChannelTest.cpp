@@ -176,6 +176,47 @@ TEST_F(ChannelTest, ARefusedRegionOrAStatusMidUploadAbortsAndClosesIt) {
   EXPECT_LT(unit.regionData.size(), 5u);
 }
 
+// The checksum exchange: the request carries the count low half first; progress frames and
+// frames of other ids come before the answer, whose status decides.
+TEST_F(ChannelTest, TheRegionChecksumSkipsOtherFramesAndFollowsTheStatus) {
+  iou::sim::Unit_t& unit = Unit();
+  ioa::Channel_t channel(Link());
+  struct Case_t {
+    uint64_t processed;
+    uint16_t status;
+  };
+  Case_t answer{};
+  Bytes_t request;
+  unit.hook = [&](iou::sim::Unit_t& u, const iou::sim::Frame_t& f) {
+    if (f.id != 932) return false;
+    request = f.data;
+    u.Send(51, Bytes_t(64, 0));
+    Bytes_t progress;
+    for (int i = 0; i < 8; ++i) iou::sim::PutU8(progress, static_cast<unsigned>(answer.processed >> (8 * i)));
+    progress.insert(progress.end(), 9, 0);
+    u.Send(937, progress);
+    u.Send(38, Bytes_t{1, 2, 3, 4});
+    Bytes_t result;
+    iou::sim::PutU16(result, answer.status);
+    iou::sim::PutU8(result, 9);
+    iou::sim::PutU8(result, 0);
+    for (uint32_t value : {0u, 0u, 0u, 0xDEADBEEFu}) iou::sim::PutU32(result, value);
+    u.Send(993, result);
+    return true;
+  };
+  thr::Progress_t progress;
+  answer = {600, 0};
+  EXPECT_EQ(channel.GetRgnChecksum(9, 0x100000005ull, progress), 0xDEADBEEFu);
+  EXPECT_EQ(request, (Bytes_t{9, 0, 0xE8, 0x03, 5, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(progress.Total(), 0xFFFFFFFFu);
+  EXPECT_EQ(progress.Completed(), 600u);
+  answer = {600, 1};
+  EXPECT_THROW(channel.GetRgnChecksum(9, 1000, progress), ioa::ChecksumFailed_t);
+  answer = {0x100000000ull, 0};
+  EXPECT_THROW(channel.GetRgnChecksum(9, 1000, progress), base::except::OutOfRange_t);
+  EXPECT_THROW(channel.GetRgnChecksum(256, 1000, progress), base::except::OutOfRange_t);
+}
+
 class GftpTest : public ChannelTest {
  protected:
   std::wstring Path(const std::string& name) const { return mFolder.PathOf(name); }
