@@ -3,7 +3,9 @@
 #include <ios>
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "BIN_StringStream.h"
+#include "FND_AtomicFile.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxTile.h"
 #include "GDI_CoreGraphicsImage.h"
@@ -171,7 +173,17 @@ void File_t::WriteEndMarker(FileWriter_t& writer) {
 void File_t::WriteMigration(const std::wstring& path, thr::Progress_t& progress) {
   mPath = path;
   win::EnsureValidPath(path);
-  FileWriter_t writer(path, FileWriter_t::eNewFile, mVersion);
+  // The file is written beside the path and put in place only when whole: a write that
+  // fails or is stopped half-way leaves no file that could pass for a finished one.
+  fnd::AtomicFileWriter_t atomic(base::string::ToUtf8(path));
+  if (!atomic.Open()) BASE_THROW(FileOpenException_t, path);
+  atomic.CloseFd();
+  WriteMigrationBody(base::string::FromUtf8(atomic.TempPath()), progress);
+  if (!atomic.Commit()) ThrowWrite(__FILE__, __LINE__);
+}
+
+void File_t::WriteMigrationBody(const std::wstring& temporary, thr::Progress_t& progress) {
+  FileWriter_t writer(temporary, FileWriter_t::eNewFile, mVersion);
   bin::fstream& out = writer.Stream();
   WriteHeader(writer);
   std::vector<unsigned char> bytes;
