@@ -11,6 +11,7 @@
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
 #include "GDI_Rect.h"
+#include "GEO_Semicircle.h"
 #include "JNX_File.h"
 #include "THR_Progress.h"
 #include "WIN_FileOps.h"
@@ -374,7 +375,9 @@ void ClipImage(const std::wstring& imagePath, bin::ostream& out, const geo::Box_
     const float d = static_cast<float>(tileBox.Height());
     const float left = clipBox.West() == tileBox.West()
                            ? 0.0f
-                           : 1.0f - static_cast<float>(int64_t(tileBox.East()) - clipBox.East()) / b - a / b;
+                           : 1.0f - static_cast<float>(geo::LonDiff(tileBox.East(), clipBox.East())) / b - a / b;
+    // Longitudes: the eastward distance, which wraps at the 180-degree meridian; latitudes
+    // differ by at most the earth's latitude range, a signed difference.
     const float top = clipBox.North() == tileBox.North()
                           ? 0.0f
                           : static_cast<float>(int64_t(tileBox.South()) - clipBox.South()) / d + 1.0f - c / d;
