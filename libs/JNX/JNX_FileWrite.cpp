@@ -180,7 +180,9 @@ void File_t::WriteMigration(const std::wstring& path, thr::Progress_t& progress)
   if (!atomic.Open()) BASE_THROW(FileOpenException_t, path);
   atomic.CloseFd();
   WriteMigrationBody(base::string::FromUtf8(atomic.TempPath()), progress);
-  if (!atomic.Commit()) ThrowWrite(__FILE__, __LINE__);
+  // Without the folder flush: after a crash the path holds the whole file or none, and
+  // with none the overlay is simply compacted again.
+  if (!atomic.Commit(nullptr, false)) ThrowWrite(__FILE__, __LINE__);
 }
 
 void File_t::WriteMigrationBody(const std::wstring& temporary, thr::Progress_t& progress) {
