@@ -306,6 +306,25 @@ TEST_F(JnxWrite, SkeletonThenDownloadsInPlace) {
   EXPECT_TRUE(again.HasIncompleteDownloads());
 }
 
+// South of the equator and west of Greenwich every edge is negative: the header, the tile
+// records and the download records keep the signs.
+TEST_F(JnxWrite, BoxesSouthAndWestKeepTheirSigns) {
+  const geo::Box_t area = jnx_test_files::Box(-10 * kDegree, -60 * kDegree, -12 * kDegree, -62 * kDegree);
+  const geo::Box_t quarter = jnx_test_files::Box(-11 * kDegree, -61 * kDegree, -12 * kDegree, -62 * kDegree);
+  jnx::File_t file(0, 4, jnx_test_files::Overlay(L"South", area));
+  file.AddTile(jnx_test_files::OverlayTile(folder.PathOf("none"), 1, 10.0, quarter, "sw"));
+  const std::wstring path = folder.PathOf("south.jnx");
+  file.WriteSkeleton(path);
+  jnx::File_t read;
+  read.Read(path);
+  EXPECT_EQ(read.Box(), area);
+  glo::SmartPtr_t<jnx::Tile_t> tile = read.GetTile(0);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->Metadata().mBox, quarter);
+  EXPECT_EQ(tile->Info()->mTileBox, quarter);
+  EXPECT_EQ(tile->Info()->mMapBox, quarter);
+}
+
 // A 32 x 16 image whose tile the overlay asked for only in part is cut to that part.
 TEST_F(JnxWrite, DownloadCrossingTheMapBoxIsCut) {
   // Across the 180-degree meridian: the image covers 1600 semicircles, half of them on each
