@@ -153,6 +153,8 @@ class File_t : public glo::RefCounter_t {
   // entry's count and offset in place.
   void WriteTileTable(FileWriter_t& writer, const TileMap_t& tiles, bool complete, Layer_t& entry);
   void WriteEndMarker(FileWriter_t& writer);
+  // The whole file with its images, at the temporary path WriteMigration puts in place.
+  void WriteMigrationBody(const std::wstring& temporary, thr::Progress_t& progress);
   [[noreturn]] void ThrowWrite(const char* file, uint16_t line) const;
 
   Header_t mHeader;

@@ -3,12 +3,15 @@
 #include <ios>
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "BIN_StringStream.h"
+#include "FND_AtomicFile.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxTile.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
 #include "GDI_Rect.h"
+#include "GEO_Semicircle.h"
 #include "JNX_File.h"
 #include "THR_Progress.h"
 #include "WIN_FileOps.h"
@@ -171,7 +174,19 @@ void File_t::WriteEndMarker(FileWriter_t& writer) {
 void File_t::WriteMigration(const std::wstring& path, thr::Progress_t& progress) {
   mPath = path;
   win::EnsureValidPath(path);
-  FileWriter_t writer(path, FileWriter_t::eNewFile, mVersion);
+  // The file is written beside the path and put in place only when whole: a write that
+  // fails or is stopped half-way leaves no file that could pass for a finished one.
+  fnd::AtomicFileWriter_t atomic(base::string::ToUtf8(path));
+  if (!atomic.Open()) BASE_THROW(FileOpenException_t, path);
+  atomic.CloseFd();
+  WriteMigrationBody(base::string::FromUtf8(atomic.TempPath()), progress);
+  // Without the folder flush: after a crash the path holds the whole file or none, and
+  // with none the overlay is simply compacted again.
+  if (!atomic.Commit(nullptr, false)) ThrowWrite(__FILE__, __LINE__);
+}
+
+void File_t::WriteMigrationBody(const std::wstring& temporary, thr::Progress_t& progress) {
+  FileWriter_t writer(temporary, FileWriter_t::eNewFile, mVersion);
   bin::fstream& out = writer.Stream();
   WriteHeader(writer);
   std::vector<unsigned char> bytes;
@@ -362,7 +377,9 @@ void ClipImage(const std::wstring& imagePath, bin::ostream& out, const geo::Box_
     const float d = static_cast<float>(tileBox.Height());
     const float left = clipBox.West() == tileBox.West()
                            ? 0.0f
-                           : 1.0f - static_cast<float>(int64_t(tileBox.East()) - clipBox.East()) / b - a / b;
+                           : 1.0f - static_cast<float>(geo::LonDiff(tileBox.East(), clipBox.East())) / b - a / b;
+    // Longitudes: the eastward distance, which wraps at the 180-degree meridian; latitudes
+    // differ by at most the earth's latitude range, a signed difference.
     const float top = clipBox.North() == tileBox.North()
                           ? 0.0f
                           : static_cast<float>(int64_t(tileBox.South()) - clipBox.South()) / d + 1.0f - c / d;

@@ -15,6 +15,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxOverlayDataId.h"
+#include "GLO_Exception.h"
 #include "JNX_File.h"
 #include "JNX_Import.h"
 #include "JnxTestFiles.h"
@@ -29,6 +30,12 @@ using namespace gdb_old_overlay_samples;
 class Phases_t : public thr::PhasedProgressBase_t<std::wstring> {
  public:
   void Update() const override {}
+};
+
+// Gives up (as a worker thread told to stop does) at the first tile written.
+class StoppingPhases_t : public Phases_t {
+ public:
+  void Increment(unsigned int) override { throw glo::ExitThread_t(); }
 };
 
 // One raster overlay of the older layout: its key, its first text and its tiles as
@@ -94,6 +101,9 @@ class JnxCompact : public ::testing::Test {
 
   bool Compact() {
     Phases_t phases;
+    return Compact(phases);
+  }
+  bool Compact(thr::PhasedProgressBase_t<std::wstring>& phases) {
     jnx_test_files::SilentProgress_t progress;
     return jnx::CompactJnxData(db, target.PathOf("") + L"/", phases, progress);
   }
@@ -144,6 +154,21 @@ TEST_F(JnxCompact, AFolderSharedWithAnotherOverlayStaysUntilThatOneIsCompacted) 
   // The second overlay's first folder goes; the first one's is kept for the second.
   EXPECT_NE(fs::exists(tiles / "A"), fs::exists(tiles / "B"));
   EXPECT_TRUE(fs::is_directory(tiles));
+}
+
+// A compaction stopped while the file is being written leaves no file behind: the next
+// run would otherwise take the half-written file for the overlay's own and drop the
+// tiles and their images.
+TEST_F(JnxCompact, AStoppedCompactionLeavesNoFileAndTheTiles) {
+  Image("GcsOverlays/P/p1", 1);
+  Image("GcsOverlays/P/p2", 2);
+  Read({{"P", "P", {{"p1", "GcsOverlays/P/p1"}, {"p2", "GcsOverlays/P/p2"}}}});
+  StoppingPhases_t stopping;
+  EXPECT_THROW(Compact(stopping), glo::ExitThread_t);
+  EXPECT_FALSE(fs::exists(fs::path(base::string::ToUtf8(target.PathOf("P.jnx")))));
+  EXPECT_TRUE(jnx::LegacyFilesFound(db));
+  EXPECT_TRUE(Compact());
+  EXPECT_EQ(ImagesIn("P"), 2u);
 }
 
 }  // namespace jnx_compact_test

@@ -306,27 +306,63 @@ TEST_F(JnxWrite, SkeletonThenDownloadsInPlace) {
   EXPECT_TRUE(again.HasIncompleteDownloads());
 }
 
-TEST_F(JnxWrite, DownloadCrossingTheMapBoxIsCut) {
-  jnx::File_t file(0, 4, overlay);
-  gdb::JnxTile_t tile = Waiting(0);
-  // The image covers two degrees; the overlay asked for the western half.
-  tile.ImageBox(jnx_test_files::Box(kDegree, 2 * kDegree, 0, 0));
-  tile.TileBox(jnx_test_files::Box(kDegree, kDegree, 0, 0));
-  file.AddTile(tile);
-  const std::wstring path = folder.PathOf("cut.jnx");
+// South of the equator and west of Greenwich every edge is negative: the header, the tile
+// records and the download records keep the signs.
+TEST_F(JnxWrite, BoxesSouthAndWestKeepTheirSigns) {
+  const geo::Box_t area = jnx_test_files::Box(-10 * kDegree, -60 * kDegree, -12 * kDegree, -62 * kDegree);
+  const geo::Box_t quarter = jnx_test_files::Box(-11 * kDegree, -61 * kDegree, -12 * kDegree, -62 * kDegree);
+  jnx::File_t file(0, 4, jnx_test_files::Overlay(L"South", area));
+  file.AddTile(jnx_test_files::OverlayTile(folder.PathOf("none"), 1, 10.0, quarter, "sw"));
+  const std::wstring path = folder.PathOf("south.jnx");
   file.WriteSkeleton(path);
-  file.DownloadCompleted(0, folder.MakeFile("wide.jpg", jnx_test_files::Jpeg(32, 16)));
-  file.AllDownloadsCompleted();
   jnx::File_t read;
   read.Read(path);
-  glo::SmartPtr_t<jnx::Tile_t> cut = read.GetTile(0);
-  ASSERT_TRUE(cut);
-  EXPECT_EQ(cut->Info()->mState, jnx::eDownloadComplete);
-  EXPECT_EQ(cut->Metadata().mWidth, 16u);
-  EXPECT_EQ(cut->Metadata().mHeight, 16u);
-  std::vector<uint8_t> image;
-  read.ReadImageData(*cut, image);
-  EXPECT_EQ(DjpegSize(folder, image), "16x16");
+  EXPECT_EQ(read.Box(), area);
+  glo::SmartPtr_t<jnx::Tile_t> tile = read.GetTile(0);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->Metadata().mBox, quarter);
+  EXPECT_EQ(tile->Info()->mTileBox, quarter);
+  EXPECT_EQ(tile->Info()->mMapBox, quarter);
+}
+
+// A 32 x 16 image whose tile the overlay asked for only in part is cut to that part.
+TEST_F(JnxWrite, DownloadCrossingTheMapBoxIsCut) {
+  // Across the 180-degree meridian: the image covers 1600 semicircles, half of them on each
+  // side; the overlay asked for the 200 from 400 to 600 east of its west edge, pixels 8 to
+  // 12, which only the eastward distance between the east edges finds.
+  const int32_t west = INT32_MAX - 799;
+  struct Case_t {
+    const char* name;
+    geo::Box_t overlayBox, imageBox, tileBox;
+    const char* size;
+  } const cases[] = {
+      {"western half", box, jnx_test_files::Box(kDegree, 2 * kDegree, 0, 0), jnx_test_files::Box(kDegree, kDegree, 0, 0),
+       "16x16"},
+      {"across the meridian", jnx_test_files::Box(kDegree, -178 * kDegree, 0, 178 * kDegree),
+       jnx_test_files::Box(kDegree, INT32_MIN + 800, 0, west), jnx_test_files::Box(kDegree, west + 600, 0, west + 400),
+       "4x16"},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    jnx::File_t file(0, 4, jnx_test_files::Overlay(L"Trail", c.overlayBox));
+    gdb::JnxTile_t tile = Waiting(0);
+    tile.ImageBox(c.imageBox);
+    tile.TileBox(c.tileBox);
+    file.AddTile(tile);
+    const std::wstring path = folder.PathOf("cut.jnx");
+    file.WriteSkeleton(path);
+    file.DownloadCompleted(0, folder.MakeFile("wide.jpg", jnx_test_files::Jpeg(32, 16)));
+    file.AllDownloadsCompleted();
+    jnx::File_t read;
+    read.Read(path);
+    glo::SmartPtr_t<jnx::Tile_t> cut = read.GetTile(0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->Info()->mState, jnx::eDownloadComplete);
+    EXPECT_EQ(std::to_string(cut->Metadata().mWidth) + "x" + std::to_string(cut->Metadata().mHeight), c.size);
+    std::vector<uint8_t> image;
+    read.ReadImageData(*cut, image);
+    EXPECT_EQ(DjpegSize(folder, image), c.size);
+  }
 }
 
 TEST_F(JnxWrite, MigrationWritesTheImagesAndDrawOrderOnlyFromVersion4) {
