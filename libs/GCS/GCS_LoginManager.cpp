@@ -104,7 +104,12 @@ void DisplayNameService_t::ConnectionFailed() {
   }
 }
 
-void DisplayNameService_t::ConnectionTimedOut() { ConnectionFailed(); }
+void DisplayNameService_t::ConnectionTimedOut() {
+  // A timed-out request leaves the client busy until its session starts again; without a
+  // new session the display name the user types next could never be sent.
+  if (mRequest != None) mClient->StartSession(this, glo::Optional_t<Credentials_t>(mCredentials));
+  ConnectionFailed();
+}
 
 void DisplayNameService_t::RequestCancelled() {
   mRequest = None;

@@ -332,4 +332,25 @@ TEST_F(GcsLoginManager, ACancelThatEndsWithTheRequestAndALoginMeanwhile) {
   EXPECT_EQ(mEvents, (Events_t{"storer: clear", "did logout", "window: close", "did cancel", "window: login form"}));
 }
 
+TEST_F(GcsLoginManager, ADisplayNameCanBeCreatedAfterTheReadTimedOut) {
+  // The read times out (the transport gives up on it); the display-name form that follows
+  // must still be able to send the name.
+  Make();
+  auto* factory = new AdventureFactory_t(Url("/adventures"), Url("/search"));
+  factory->Connection().SetTrustedCertificates(mServer->CertificateFile());
+  DisplayNameService_t service(*mManager, factory);
+  Queue("/adventures", HttpReply_t(200, Adventures("get_display_name_response { }"), {}, 60000));
+  service.RequestDisplayName(Remembered());
+  ASSERT_TRUE(fnd::RunLoop_t::Current().RunUntil([&] { return !mServer->Requests().empty(); },
+                                                  fnd::RunLoopClock_t::now() + std::chrono::seconds(10)));
+  factory->ConnectionTimedOut();  // as the transport reports it: the read has ended
+  EXPECT_TRUE(mEvents.empty()) << ::testing::PrintToString(mEvents);
+
+  service.CreateDisplayName(L"Ally");
+  EXPECT_EQ(factory->State(), AdventureFactory_t::DisplayNameCreatePending);
+  EXPECT_TRUE(mEvents.empty()) << ::testing::PrintToString(mEvents);
+  service.CancelRequest();
+  EXPECT_EQ(mEvents, Events_t{"did cancel"});
+}
+
 }  // namespace gcs::logintest
