@@ -250,6 +250,12 @@ void LoginManager_t::DisplayNameFetchSuccess(Credentials_t const& credentials) {
     RequestCancelled();
     return;
   }
+  // The user signed out while the remembered account was being revalidated: the account
+  // stays signed out and forgotten.
+  if (mState == RefreshingDisplayName && !mCredentials.IsKnown()) {
+    mState = Idle;
+    return;
+  }
   mCredentials = credentials;
   if (mRemember) mStorer->StoreCredentials(credentials);
   if (mState == FetchingDisplayName) {

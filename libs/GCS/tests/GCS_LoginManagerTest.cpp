@@ -353,4 +353,17 @@ TEST_F(GcsLoginManager, ADisplayNameCanBeCreatedAfterTheReadTimedOut) {
   EXPECT_EQ(mEvents, Events_t{"did cancel"});
 }
 
+TEST_F(GcsLoginManager, ASignOutDuringTheStartUpValidationStays) {
+  // Signed out while the remembered account is still being revalidated: its end neither
+  // logs the account in again nor remembers it again.
+  Queue("/validate", HttpReply_t(200, "", {}, 500));
+  Queue("/adventures", HttpReply_t(200, Adventures("get_display_name_response { displayName: \"Ally2\" }")));
+  Make(Remembered());
+  mManager->Logout();
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(mEvents, (Events_t{"storer: clear", "did logout"}));
+  EXPECT_FALSE(mManager->IsLoggedIn());
+  EXPECT_FALSE(mManager->TokenCredentials().IsKnown());
+}
+
 }  // namespace gcs::logintest
