@@ -75,7 +75,10 @@ void DisplayNameService_t::CancelRequest() {
   mClient->CancelRequestDisplayNameRetrieve();
 }
 
+// A request ends once: after a failure of the connection has been reported, the client's
+// own completion of the failed request is not reported again.
 void DisplayNameService_t::DisplayNameRetrieveRequestComplete(std::wstring const& name) {
+  if (mRequest == None) return;
   mRequest = None;
   if (name.empty()) {
     mManager.DisplayNameFetchError();
@@ -86,6 +89,7 @@ void DisplayNameService_t::DisplayNameRetrieveRequestComplete(std::wstring const
 }
 
 void DisplayNameService_t::DisplayNameCreateRequestComplete(DisplayNameStatus_t status) {
+  if (mRequest == None) return;
   mRequest = None;
   if (status == 0) {
     mManager.DisplayNameCreateSuccess(mCredentials);

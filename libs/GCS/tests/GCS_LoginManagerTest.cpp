@@ -366,4 +366,22 @@ TEST_F(GcsLoginManager, ASignOutDuringTheStartUpValidationStays) {
   EXPECT_FALSE(mManager->TokenCredentials().IsKnown());
 }
 
+TEST_F(GcsLoginManager, AConnectionFailureOfTheDisplayNameCreationIsReportedOnce) {
+  Queue("/token", HttpReply_t(200, protoc::Encode(answers::kTokens)));
+  Queue("/adventures", HttpReply_t(200, Adventures("get_display_name_response { }")));
+  Make();
+  mManager->Initialize(mUsage);
+  mManager->Login();
+  TypeCredentials(true);
+  ASSERT_TRUE(RunUntilState(LoginManager_t::AwaitingUser));
+  HttpReply_t dropped(200, "");
+  dropped.noAnswer = true;  // the connection drops: retried, then failed
+  for (int i = 0; i < 9; ++i) Queue("/adventures", dropped);
+  mEvents.clear();
+  Callback().DisplayNameEntered(L"Ally");
+  ASSERT_TRUE(RunUntilState(LoginManager_t::AwaitingUser));
+  EXPECT_EQ(mEvents, (Events_t{"usage: gcs_login_failed Display Name Create Error|3",
+                               "window: display-name error " + Text(L"IDS_GCS_MYTALVEX_ERROR")}));
+}
+
 }  // namespace gcs::logintest
