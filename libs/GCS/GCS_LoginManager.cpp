@@ -75,7 +75,10 @@ void DisplayNameService_t::CancelRequest() {
   mClient->CancelRequestDisplayNameRetrieve();
 }
 
+// A request ends once: after a failure of the connection has been reported, the client's
+// own completion of the failed request is not reported again.
 void DisplayNameService_t::DisplayNameRetrieveRequestComplete(std::wstring const& name) {
+  if (mRequest == None) return;
   mRequest = None;
   if (name.empty()) {
     mManager.DisplayNameFetchError();
@@ -86,6 +89,7 @@ void DisplayNameService_t::DisplayNameRetrieveRequestComplete(std::wstring const
 }
 
 void DisplayNameService_t::DisplayNameCreateRequestComplete(DisplayNameStatus_t status) {
+  if (mRequest == None) return;
   mRequest = None;
   if (status == 0) {
     mManager.DisplayNameCreateSuccess(mCredentials);
@@ -104,7 +108,12 @@ void DisplayNameService_t::ConnectionFailed() {
   }
 }
 
-void DisplayNameService_t::ConnectionTimedOut() { ConnectionFailed(); }
+void DisplayNameService_t::ConnectionTimedOut() {
+  // A timed-out request leaves the client busy until its session starts again; without a
+  // new session the display name the user types next could never be sent.
+  if (mRequest != None) mClient->StartSession(this, glo::Optional_t<Credentials_t>(mCredentials));
+  ConnectionFailed();
+}
 
 void DisplayNameService_t::RequestCancelled() {
   mRequest = None;
@@ -243,6 +252,12 @@ void LoginManager_t::ErrorFetchingTokens(Error_t error) {
 void LoginManager_t::DisplayNameFetchSuccess(Credentials_t const& credentials) {
   if (mCancelPending) {
     RequestCancelled();
+    return;
+  }
+  // The user signed out while the remembered account was being revalidated: the account
+  // stays signed out and forgotten.
+  if (mState == RefreshingDisplayName && !mCredentials.IsKnown()) {
+    mState = Idle;
     return;
   }
   mCredentials = credentials;

@@ -332,4 +332,56 @@ TEST_F(GcsLoginManager, ACancelThatEndsWithTheRequestAndALoginMeanwhile) {
   EXPECT_EQ(mEvents, (Events_t{"storer: clear", "did logout", "window: close", "did cancel", "window: login form"}));
 }
 
+TEST_F(GcsLoginManager, ADisplayNameCanBeCreatedAfterTheReadTimedOut) {
+  // The read times out (the transport gives up on it); the display-name form that follows
+  // must still be able to send the name.
+  Make();
+  auto* factory = new AdventureFactory_t(Url("/adventures"), Url("/search"));
+  factory->Connection().SetTrustedCertificates(mServer->CertificateFile());
+  DisplayNameService_t service(*mManager, factory);
+  Queue("/adventures", HttpReply_t(200, Adventures("get_display_name_response { }"), {}, 60000));
+  service.RequestDisplayName(Remembered());
+  ASSERT_TRUE(fnd::RunLoop_t::Current().RunUntil([&] { return !mServer->Requests().empty(); },
+                                                  fnd::RunLoopClock_t::now() + std::chrono::seconds(10)));
+  factory->ConnectionTimedOut();  // as the transport reports it: the read has ended
+  EXPECT_TRUE(mEvents.empty()) << ::testing::PrintToString(mEvents);
+
+  service.CreateDisplayName(L"Ally");
+  EXPECT_EQ(factory->State(), AdventureFactory_t::DisplayNameCreatePending);
+  EXPECT_TRUE(mEvents.empty()) << ::testing::PrintToString(mEvents);
+  service.CancelRequest();
+  EXPECT_EQ(mEvents, Events_t{"did cancel"});
+}
+
+TEST_F(GcsLoginManager, ASignOutDuringTheStartUpValidationStays) {
+  // Signed out while the remembered account is still being revalidated: its end neither
+  // logs the account in again nor remembers it again.
+  Queue("/validate", HttpReply_t(200, "", {}, 500));
+  Queue("/adventures", HttpReply_t(200, Adventures("get_display_name_response { displayName: \"Ally2\" }")));
+  Make(Remembered());
+  mManager->Logout();
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(mEvents, (Events_t{"storer: clear", "did logout"}));
+  EXPECT_FALSE(mManager->IsLoggedIn());
+  EXPECT_FALSE(mManager->TokenCredentials().IsKnown());
+}
+
+TEST_F(GcsLoginManager, AConnectionFailureOfTheDisplayNameCreationIsReportedOnce) {
+  Queue("/token", HttpReply_t(200, protoc::Encode(answers::kTokens)));
+  Queue("/adventures", HttpReply_t(200, Adventures("get_display_name_response { }")));
+  Make();
+  mManager->Initialize(mUsage);
+  mManager->Login();
+  TypeCredentials(true);
+  ASSERT_TRUE(RunUntilState(LoginManager_t::AwaitingUser));
+  HttpReply_t dropped(200, "");
+  dropped.noAnswer = true;  // the connection drops: retried, then failed
+  for (int i = 0; i < 9; ++i) Queue("/adventures", dropped);
+  mEvents.clear();
+  Callback().DisplayNameEntered(L"Ally");
+  ASSERT_TRUE(RunUntilState(LoginManager_t::AwaitingUser));
+  EXPECT_EQ(mEvents, (Events_t{"usage: gcs_login_failed Display Name Create Error|3",
+                               "window: display-name error " + Text(L"IDS_GCS_MYTALVEX_ERROR")}));
+}
+
 }  // namespace gcs::logintest

@@ -112,8 +112,10 @@ void GCSLoginManagerMenuController::updateMenu() {
   if (mAttachedTo && mAttachedTo->IsLoggedIn()) {
     chosen = mIsSignedInMenuItem.get();
     const glo::Optional_t<std::wstring> name = mAttachedTo->DisplayName();
-    chosen->setTitle(name.IsKnown() && !name.Value().empty() ? ak::ToQString(name.Value())
-                                                            : gcs_loginguicontroller_ui::Text(L"IDS_GCS_MYTALVEX"));
+    // A menu title reads "&" as a shortcut mark: the name's own "&" is doubled to show.
+    chosen->setTitle(name.IsKnown() && !name.Value().empty()
+                         ? ak::ToQString(name.Value()).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                         : gcs_loginguicontroller_ui::Text(L"IDS_GCS_MYTALVEX"));
   }
   bar->removeAction(mIsSignedInMenuItem->menuAction());
   bar->removeAction(mIsSignedOutMenuItem->menuAction());

@@ -300,6 +300,9 @@ TEST_F(GcsAccountMenu, SignedOutAndSignedInItemsBeforeTheLastTwoMenus) {
             (std::vector<std::string>{Text(L"IDS_GCS_SWITCH_USER"), Text(L"IDS_GCS_SIGN_OUT")}));
   mManager->DisplayNameCreateSuccess({L"ALICE", L"pw", L"T", L"P", L""});
   EXPECT_EQ(Titles()[2], Text(L"IDS_GCS_MYTALVEX"));
+  // A display name is shown as it is written: an "&" in it marks no shortcut.
+  mManager->DisplayNameCreateSuccess({L"ALICE", L"pw", L"T", L"P", L"Tom & Jerry&Co"});
+  EXPECT_EQ(mBar.actions()[2]->iconText().toStdString(), "Tom & Jerry&Co");
 
   // Sign out.
   mMenu->isSignedInMenuItem()->actions()[1]->trigger();
