@@ -279,7 +279,10 @@ void MDB_combine_bbxs(MDB_bbox_type* out, MDB_bbox_type const* a, MDB_bbox_type 
   using namespace mdb_map_info;
   MDB_bbox_type const* wide = Width(b) > Width(a) ? b : a;
   MDB_bbox_type const* narrow = wide == a ? b : a;
-  uint32_t const ref = static_cast<uint32_t>(wide->west) + 0x80000000u;
+  // Longitudes as unsigned offsets east of the wider box's west edge: the wider box covers
+  // the offsets from 0 to its width, and a west edge of the narrower box that lies west of
+  // it wraps to a large offset, past the wider box's east edge.
+  uint32_t const ref = static_cast<uint32_t>(wide->west);
   auto offset = [ref](int32_t lon) { return static_cast<uint32_t>(lon) - ref; };
   MDB_bbox_type r;
   r.north = a->north < b->north ? a->north : b->north;

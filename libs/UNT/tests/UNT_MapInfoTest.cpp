@@ -114,6 +114,50 @@ TEST(MdbBoxes, UnionIntersectionAndOverlapAcross180) {
   EXPECT_LT(rough.west, -100000);
 }
 
+// The intersection keeps only what both boxes cover, whichever edge of the wider box the
+// narrower one crosses, also when the wider box is the whole world (the search box of a
+// freshly opened tile) and the narrower one lies in the western hemisphere.
+TEST(MdbBoxes, IntersectionAcrossTheWiderBoxsWestEdge) {
+  struct Case_t {
+    MDB_bbox_type wide, narrow, cut;
+  };
+  Case_t const cases[] = {
+      // A narrower box sticking out west of the wider one.
+      {{10 * kDegree, 10 * kDegree, -10 * kDegree, -10 * kDegree},
+       {5 * kDegree, -5 * kDegree, -5 * kDegree, -20 * kDegree},
+       {5 * kDegree, -5 * kDegree, -5 * kDegree, -10 * kDegree}},
+      // The same across 180 degrees: the wider box from 170 E to 170 W, the narrower one from
+      // 160 E to 175 E.
+      {{10 * kDegree, -170 * kDegree, -10 * kDegree, 170 * kDegree},
+       {5 * kDegree, 175 * kDegree, -5 * kDegree, 160 * kDegree},
+       {5 * kDegree, 175 * kDegree, -5 * kDegree, 170 * kDegree}},
+      // The whole world and a box west of Greenwich.
+      {kMdbWorldBbox, {5 * kDegree, -5 * kDegree, -5 * kDegree, -20 * kDegree},
+       {5 * kDegree, -5 * kDegree, -5 * kDegree, -20 * kDegree}},
+  };
+  for (Case_t const& c : cases) {
+    for (bool swapped : {false, true}) {
+      MDB_bbox_type cut;
+      if (swapped) {
+        MDB_combine_bbxs(&cut, &c.narrow, &c.wide);
+      } else {
+        MDB_combine_bbxs(&cut, &c.wide, &c.narrow);
+      }
+      EXPECT_EQ(c.cut.north, cut.north);
+      EXPECT_EQ(c.cut.south, cut.south);
+      EXPECT_EQ(c.cut.west, cut.west) << c.narrow.west << " swapped " << swapped;
+      EXPECT_EQ(c.cut.east, cut.east) << c.narrow.east << " swapped " << swapped;
+    }
+  }
+
+  // A nearest search tightens the whole-world box to the radius around its position.
+  MDB_bbox_type box = kMdbWorldBbox;
+  scposn_type const centre{0, -30 * kDegree};
+  MDB_tighten_bbx(&box, &centre, 0x7FFFFFFF, kDegree);
+  EXPECT_EQ(-31 * kDegree, box.west);
+  EXPECT_EQ(-29 * kDegree, box.east);
+}
+
 TEST(MdbMapInfo, SummaryOfAnOpenTile) {
   TileFolder_t folder;
   Tile_t tile = FullTile("INFO", {{0, false, 24, 4}, {1, true, 22, 2}, {2, false, 20, 1}});
