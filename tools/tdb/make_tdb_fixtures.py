@@ -323,6 +323,13 @@ def fixtures(out):
     # The same family in two places: the first place searched wins.
     bundle(os.path.join(out, "places", "first"), "Seven.tmap", 7, [1])
     bundle(os.path.join(out, "places", "second"), "Seven.tmap", 7, [1, 2])
+    # A place whose bundles carry ids out of range beside a good one.
+    damaged = os.path.join(out, "places", "damaged")
+    write(os.path.join(damaged, "BigFamily.tmap", "Info_v2.xml"),
+          info_v2("BigFamily", 65536, [(1, "p", [("TDB", "product.tdb")], "")]))
+    write(os.path.join(damaged, "BigProduct.tmap", "Info_v2.xml"),
+          info_v2("BigProduct", 12, [(65536, "p", [("TDB", "product.tdb")], "")]))
+    bundle(damaged, "Good.tmap", 20, [1])
 
     # Maps installed as "*.img" files of a product folder.
     maps = os.path.join(out, "imgfolder")
