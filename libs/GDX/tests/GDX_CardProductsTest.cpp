@@ -230,6 +230,21 @@ TEST_F(GdxCardProducts, ABodyThatDoesNotReadWholeIsCorrupt) {
   EXPECT_TRUE(product.NeedsReindex());
 }
 
+TEST_F(GdxCardProducts, ACardWhoseCacheFileIsCorruptIsNotLeftActive) {
+  const uint32_t id = 0xC0000401;
+  WriteProduct(id, L"");  // no map data path: corrupt
+  Installations_t record(Folder());
+  EXPECT_THROW(record.CardProductInserted(id), gdx::Card::FileReadErrorException_t);
+  EXPECT_FALSE(record.CardProductIsActive(id));
+  EXPECT_EQ(tdb::ProductDir().Products().count(id), 0u);
+  // Once the description is rebuilt the card goes into the product directory.
+  gdx_card_test::Describe(record.GetCardProduct(id), id, L"/media/CARD/Talvex/gmapsupp.img");
+  record.CardProductInserted(id);
+  EXPECT_TRUE(record.CardProductIsActive(id));
+  EXPECT_EQ(tdb::ProductDir().Products().count(id), 1u);
+  record.CardProductRemoved(id);
+}
+
 TEST_F(GdxCardProducts, CardsComeAndGo) {
   const uint32_t id = 0xC0000301;
   WriteProduct(id);
