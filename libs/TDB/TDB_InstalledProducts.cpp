@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "GLO_WString.h"
 #include "TDB_Exception.h"
@@ -38,6 +39,9 @@ InstalledProductsImpl_t::InstalledProductsImpl_t(const std::vector<std::wstring>
         bundle.Info(mFamilies, mProducts);
       } catch (const BadProductInstallation_t&) {
         // A bundle that cannot be used is skipped; its error was logged when it was made.
+      } catch (const base::except::OutOfRange_t&) {
+        // A family id or product number above 65535 is a damaged description: skipping
+        // the bundle keeps one bad folder from hiding every other installed product.
       }
     }
   }

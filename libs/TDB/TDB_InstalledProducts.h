@@ -40,8 +40,8 @@ class InstalledProducts_t {
   std::unique_ptr<InstalledProductsImpl_t> mImpl;
 };
 
-// The scan, run on the first call; an error other than a bad bundle propagates and the
-// next call scans again.
+// The scan, run on the first call; a bundle that is bad or carries an id out of range is
+// skipped, any other error propagates and the next call scans again.
 const InstalledProducts_t& InstalledProducts();
 
 // Kinds of bundle locations.

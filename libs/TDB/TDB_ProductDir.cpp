@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "BIN_FileStream.h"
 #include "TDB_InstalledProducts.h"
@@ -81,6 +82,14 @@ ProductDir_t::ProductDir_t(const Families_t& families, const ProductInfos_t& ins
         error.ProductName(product.Name());
         error.Path(product.Directory());
         throw;
+      } catch (const Product_t::UnsupportedFormatVersion_t&) {
+        // A product file of a newer format, or a damaged one (a value out of its range):
+        // this product is left out, the others stay usable.
+        throw BadProductInstallation_t(__FILE__, static_cast<uint16_t>(__LINE__), product.Name(),
+                                       L"Unsupported product file format", product.Directory());
+      } catch (const base::except::OutOfRange_t&) {
+        throw BadProductInstallation_t(__FILE__, static_cast<uint16_t>(__LINE__), product.Name(),
+                                       L"Error reading product info", product.Directory());
       }
       file.close();
       if (!tpd::IdsMatch(key, product.ProductId())) {

@@ -64,8 +64,9 @@ class ProductDir_t {
 
   using Products_t = std::map<uint32_t, Product_t>;
 
-  // Reads the product file of every installation. A product installed wrongly is left
-  // out (its error is kept, see BadInstallations); other errors of the reader propagate.
+  // Reads the product file of every installation. A product installed wrongly, or whose
+  // file has an unsupported format or a value out of its range, is left out (its error is
+  // kept, see BadInstallations); other errors of the reader propagate.
   ProductDir_t(const Families_t& families, const ProductInfos_t& installations);
   // From products already read (no families).
   explicit ProductDir_t(const std::vector<Product_t>& products);

@@ -318,11 +318,26 @@ def fixtures(out):
     write(os.path.join(bad, "p1", "product.tdb"), b"X\x00\x00")
     write(os.path.join(installs, "MissingFile.tmap", "Info_v2.xml"),
           info_v2("MissingFile", 22, [(1, "p1", [("TDB", "product.tdb")], "")]))
+    # A product file of a format this program does not read.
+    newer = bundle(installs, "NewFormat.tmap", 23, [1])
+    write(os.path.join(newer, "p1", "product.tdb"), product_file((23 << 16) + 1, "NewFormat.tmap 1", fmt=500))
+    # A product file whose extents lie beyond the pole.
+    beyond = bundle(installs, "BeyondPole.tmap", 24, [1])
+    write(os.path.join(beyond, "p1", "product.tdb"),
+          header((24 << 16) + 1, "BeyondPole.tmap 1", version=301, family="BeyondPole.tmap",
+                 box=(0x7F000000, semi(9), semi(46), semi(7))))
     write(os.path.join(installs, "readme.txt"), "not a bundle\n")
 
     # The same family in two places: the first place searched wins.
     bundle(os.path.join(out, "places", "first"), "Seven.tmap", 7, [1])
     bundle(os.path.join(out, "places", "second"), "Seven.tmap", 7, [1, 2])
+    # A place whose bundles carry ids out of range beside a good one.
+    damaged = os.path.join(out, "places", "damaged")
+    write(os.path.join(damaged, "BigFamily.tmap", "Info_v2.xml"),
+          info_v2("BigFamily", 65536, [(1, "p", [("TDB", "product.tdb")], "")]))
+    write(os.path.join(damaged, "BigProduct.tmap", "Info_v2.xml"),
+          info_v2("BigProduct", 12, [(65536, "p", [("TDB", "product.tdb")], "")]))
+    bundle(damaged, "Good.tmap", 20, [1])
 
     # Maps installed as "*.img" files of a product folder.
     maps = os.path.join(out, "imgfolder")

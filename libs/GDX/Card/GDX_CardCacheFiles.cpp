@@ -266,8 +266,11 @@ void Product_t::ReadProductInfoFile() {
   try {
     mFamily.ReadCardProduct(in);
     mProduct->ReadCardProduct(in, gdx_card_cache_files::DefaultBaseMapFolder());
-    if (!in.good() || mProduct->ProductId() != mCardProductId) return;
-    whole = ReadProductInfoBody(in, fileSystemType);
+    // Records that do not read whole, or that describe another product (a file copied
+    // under another product's name), are as corrupt as a body that does not read: kept,
+    // they would enter the product directory a half-read product, or one under another id
+    // that the card's removal never takes out again.
+    if (in.good() && mProduct->ProductId() == mCardProductId) whole = ReadProductInfoBody(in, fileSystemType);
   } catch (const base::except::OutOfRange_t&) {
     // A value out of its range (a box beyond the poles): the body is damaged.
     whole = false;

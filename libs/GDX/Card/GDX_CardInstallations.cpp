@@ -177,7 +177,14 @@ void Installations_t::CardProductInserted(uint32_t id) {
   Product_t& product = CachedProduct(id);
   if (CardProductIsActive(id)) return;
   mActiveProducts.emplace(id, &product);
-  tdb::ProductDir().AddProduct(product.Family(), product.Product());
+  try {
+    tdb::ProductDir().AddProduct(product.Family(), product.Product());
+  } catch (...) {
+    // A description that cannot be loaded (a corrupt cache file) leaves the card inactive,
+    // so that inserting it again once the description is rebuilt enters it.
+    mActiveProducts.erase(id);
+    throw;
+  }
   if (!product.IsDelayProcessingClipLayers()) tdb::IndexedProducts().MarkAsIndexed(id);
 }
 

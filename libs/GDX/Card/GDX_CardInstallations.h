@@ -133,7 +133,8 @@ class Product_t {
   void WriteCardExtentsFile() const;
   void WriteClipRegionsFile() const;
   // Reads the product information file (gdx::Card::FileReadErrorException_t "Card file is
-  // corrupted." for a body that does not read whole); the other two report success.
+  // corrupted." for a file that does not read whole or describes another product); the
+  // other two report success.
   void ReadProductInfoFile();
   bool ReadCardExtentsFile();
   bool ReadClipRegionsFile();

@@ -230,6 +230,48 @@ TEST_F(GdxCardProducts, ABodyThatDoesNotReadWholeIsCorrupt) {
   EXPECT_TRUE(product.NeedsReindex());
 }
 
+TEST_F(GdxCardProducts, RecordsThatDoNotReadOrNameAnotherProductAreCorrupt) {
+  // The file of one product under the name of another, and a file cut short inside its
+  // records that still ends in the trailer: neither enters the product directory.
+  const uint32_t id = 0xC0000501;
+  const uint32_t other = 0xC0000502;
+  const uint32_t cut = 0xC0000503;
+  WriteProduct(id);
+  const Bytes_t card = cache.ReadFile(Name(id, L".card"));
+  cache.MakeFile(Name(other, L".card"), card);
+  WriteProduct(cut);
+  Bytes_t shortened = cache.ReadFile(Name(cut, L".card"));
+  shortened.resize(shortened.size() / 3);
+  shortened.insert(shortened.end(), {'r', 'G', 'a', 'D'});
+  cache.MakeFile(Name(cut, L".card"), shortened);
+  fs::remove(cache.Path() / Name(id, L".card"));
+  Installations_t record(Folder());
+  for (const uint32_t damaged : {other, cut}) {
+    SCOPED_TRACE(damaged);
+    ASSERT_TRUE(record.CardProductIsInCache(damaged));
+    EXPECT_THROW(record.CardProductInserted(damaged), gdx::Card::FileReadErrorException_t);
+    EXPECT_FALSE(record.CardProductIsActive(damaged));
+    EXPECT_EQ(record.GetCardProduct(damaged).MapDataPath(), L"");
+  }
+  EXPECT_EQ(tdb::ProductDir().Products().count(id), 0u);
+  EXPECT_EQ(tdb::ProductDir().Products().count(cut), 0u);
+}
+
+TEST_F(GdxCardProducts, ACardWhoseCacheFileIsCorruptIsNotLeftActive) {
+  const uint32_t id = 0xC0000401;
+  WriteProduct(id, L"");  // no map data path: corrupt
+  Installations_t record(Folder());
+  EXPECT_THROW(record.CardProductInserted(id), gdx::Card::FileReadErrorException_t);
+  EXPECT_FALSE(record.CardProductIsActive(id));
+  EXPECT_EQ(tdb::ProductDir().Products().count(id), 0u);
+  // Once the description is rebuilt the card goes into the product directory.
+  gdx_card_test::Describe(record.GetCardProduct(id), id, L"/media/CARD/Talvex/gmapsupp.img");
+  record.CardProductInserted(id);
+  EXPECT_TRUE(record.CardProductIsActive(id));
+  EXPECT_EQ(tdb::ProductDir().Products().count(id), 1u);
+  record.CardProductRemoved(id);
+}
+
 TEST_F(GdxCardProducts, CardsComeAndGo) {
   const uint32_t id = 0xC0000301;
   WriteProduct(id);

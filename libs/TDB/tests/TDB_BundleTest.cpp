@@ -210,6 +210,16 @@ TEST(TdbInstalledProducts, TheFirstPlaceOfAFamilyWins) {
   EXPECT_EQ(scan.ProductInfo().begin()->second.productFolder, Path("places/first/Seven.tmap/p1/"));
 }
 
+TEST(TdbInstalledProducts, AnIdOutOfRangeSkipsOnlyItsBundle) {
+  // Bundles with a family id or a product number above 65535, before and after a good one
+  // in the same folder and in the folder searched first: the good products are all found.
+  const tdb::InstalledProducts_t scan({Path("places/damaged"), Path("places/first")});
+  EXPECT_EQ(scan.FamilyInfo().count(20), 1u);
+  EXPECT_EQ(scan.ProductInfo().count((20u << 16) + 1), 1u);
+  EXPECT_EQ(scan.FamilyInfo().count(7), 1u);
+  EXPECT_EQ(scan.ProductInfo().count((7u << 16) + 1), 1u);
+}
+
 TEST(TdbBundleLocations, ResourcesFirstThenTheMapsFolders) {
   const tdb::BundleLocations_t& locations = tdb::BundleLocations();
   ASSERT_FALSE(locations.Locations().empty());

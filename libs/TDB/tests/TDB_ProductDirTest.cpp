@@ -66,15 +66,24 @@ TEST_F(TdbProductDir, InstallationIdsAgainstTheIdsInTheFiles) {
   for (const auto& entry : Installations("Good.tmap")) mixed.insert(entry);
   for (const auto& entry : Installations("BadFile.tmap")) mixed.insert(entry);
   for (const auto& entry : Installations("MissingFile.tmap")) mixed.insert(entry);
+  for (const auto& entry : Installations("NewFormat.tmap")) mixed.insert(entry);
+  for (const auto& entry : Installations("BeyondPole.tmap")) mixed.insert(entry);
   const tdb::ProductDir_t directory({}, mixed);
   EXPECT_EQ(directory.Products().size(), 3u);  // Good's two and the placeholder
-  ASSERT_EQ(directory.BadInstallations().size(), 3u);
+  ASSERT_EQ(directory.BadInstallations().size(), 5u);
   EXPECT_EQ(directory.BadInstallations()[0].Message(), L"Mis-matched product IDs");
   EXPECT_EQ(directory.BadInstallations()[0].Path(), Path("installs/Mismatch.tmap/p2/"));
   EXPECT_EQ(directory.BadInstallations()[1].Message(), L"Invalid product record type");
   EXPECT_EQ(directory.BadInstallations()[1].ProductName(), L"BadFile.tmap");
   EXPECT_EQ(directory.BadInstallations()[1].Path(), Path("installs/BadFile.tmap/p1/"));
   EXPECT_EQ(directory.BadInstallations()[2].Message(), L"Cannot open the tdb file");
+  // A product file of a format this program does not read, and one with a value out of
+  // its range: left out like the others instead of leaving no directory at all.
+  EXPECT_EQ(directory.BadInstallations()[3].Message(), L"Unsupported product file format");
+  EXPECT_EQ(directory.BadInstallations()[3].ProductName(), L"NewFormat.tmap");
+  EXPECT_EQ(directory.BadInstallations()[3].Path(), Path("installs/NewFormat.tmap/p1/"));
+  EXPECT_EQ(directory.BadInstallations()[4].Message(), L"Error reading product info");
+  EXPECT_EQ(directory.BadInstallations()[4].ProductName(), L"BeyondPole.tmap");
 
   // Two installations whose files give one id.
   tdb::ProductInfos_t twice = Installations("Swapped.tmap");
