@@ -813,12 +813,22 @@ unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint16_t group) {
   return MDB_OK;
 }
 
-unsigned get_next_road_ref(MDB_work_area_tag_type* area) {
-  using namespace mdb_lines;
-  // A group without references (all widths 0) is passed over like a finished one.
+namespace mdb_lines {
+
+// Reads the following group headers while the current group has no reference left to read:
+// a group without references (all widths 0) is passed over like a finished one.
+unsigned GroupWithNextRef(MDB_work_area_tag_type* area) {
   while (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
     if (unsigned const s = get_first_road_ref(area, static_cast<uint16_t>(area->rref_grp + 1))) return s;
   }
+  return MDB_OK;
+}
+
+}  // namespace mdb_lines
+
+unsigned get_next_road_ref(MDB_work_area_tag_type* area) {
+  using namespace mdb_lines;
+  if (unsigned const s = mdb_lines::GroupWithNextRef(area)) return s;
   uint32_t const j = area->rref_ndx;
   uint8_t b[2] = {};
   if (j < area->rref_n1) {
@@ -853,10 +863,7 @@ namespace mdb_lines {
 // reference read before, whose line the walk passes over by its remembered box. Only a new
 // group's header is read.
 unsigned SkipRoadRef(MDB_work_area_tag_type* area) {
-  // A group without references (all widths 0) is passed over like a finished one.
-  while (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
-    if (unsigned const s = get_first_road_ref(area, static_cast<uint16_t>(area->rref_grp + 1))) return s;
-  }
+  if (unsigned const s = mdb_lines::GroupWithNextRef(area)) return s;
   uint32_t const j = area->rref_ndx;
   if (j < area->rref_n1) {
     area->rref_pos += 1;
