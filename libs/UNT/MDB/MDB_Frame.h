@@ -701,7 +701,10 @@ struct MDB_work_area_tag_type {
   uint16_t rref_rgn;
   uint32_t rref_base, rref_count, rref_next, rref_start_pos, rref_pos;
   uint16_t rref_n1, rref_n10, rref_n2;
-  uint8_t rref_lo, rref_hi, rref_ndx, rref_grp;
+  // The index within the group and the group number are 16-bit: a group holds up to 3,072
+  // references and a 64 KB section many more than 256 groups.
+  uint8_t rref_lo, rref_hi;
+  uint16_t rref_ndx, rref_grp;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*);
   void* srch_prg_ctx;
   uint8_t cb_block[32];

@@ -157,7 +157,7 @@ MDB_bbox_type RefinedBox(std::vector<scposn_type> const& pnts, uint32_t count) {
   return box;
 }
 
-uint32_t ExtraResolutionArea(MDB_work_area_tag_type const* area) { return U32(area->rgn_ext.b2); }
+uint32_t ExtraResolutionArea(MDB_work_area_tag_type const* area) { return mdb_extra_resolution_ofs(area); }
 uint32_t RefinementCoding(MDB_work_area_tag_type const* area) { return U32(area->rgn_ext.b2 + 8) & 3; }
 
 // The refinement block at a position relative to the extra-resolution area: its length
@@ -233,6 +233,8 @@ void SinglePoint(mdb_ual_type_tag* record, scposn_type first) {
 
 }  // namespace
 }  // namespace mdb_geometry
+
+uint32_t mdb_extra_resolution_ofs(MDB_work_area_tag_type const* area) { return mdb_geometry::U32(area->rgn_ext.b2); }
 
 uint32_t mdb_decode_var_fld_size(uint8_t const* b, uint32_t available, uint32_t* value) {
   if (available == 0) return 0;

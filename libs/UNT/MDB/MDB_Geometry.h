@@ -99,6 +99,8 @@ unsigned mdb_filter_building_by_height(MDB_work_area_tag_type* area, mdb_ual_typ
 // of the stream could be had.
 uint32_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* pnts, uint32_t count, uint8_t refine);
 uint32_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<scposn_type>* pnts);
+// Where the RGN file's extra-resolution area starts: the refinement cursors are relative to it.
+uint32_t mdb_extra_resolution_ofs(MDB_work_area_tag_type const* area);
 
 // Variable-size length fields.
 unsigned mdb_get_var_fld_size(mdb_file_type file, uint32_t* offset, uint32_t* value);

@@ -59,7 +59,8 @@ struct mdb_line_boxes_type {
   struct Cursor_t {
     uint32_t base = 0, count = 0, next = 0, start_pos = 0, pos = 0;
     uint16_t n1 = 0, n10 = 0, n2 = 0;
-    uint8_t lo = 0, hi = 0, ndx = 0, grp = 0;
+    uint8_t lo = 0, hi = 0;
+    uint16_t ndx = 0, grp = 0;
   };
   struct Entry_t {
     MDB_bbox_type box;
@@ -770,7 +771,7 @@ void MDB_init_line(MDB_uline_type* line, uint32_t location) {
   mdb_init_ual(&line->ual, location, 2);
 }
 
-unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint8_t group) {
+unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint16_t group) {
   using namespace mdb_lines;
   uint32_t const start = group == 0 ? area->rref_start : area->rref_next;
   uint32_t const end = uint32_t{area->rref_start} + area->rref_len;
@@ -812,11 +813,22 @@ unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint8_t group) {
   return MDB_OK;
 }
 
+namespace mdb_lines {
+
+// Reads the following group headers while the current group has no reference left to read:
+// a group without references (all widths 0) is passed over like a finished one.
+unsigned GroupWithNextRef(MDB_work_area_tag_type* area) {
+  while (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
+    if (unsigned const s = get_first_road_ref(area, static_cast<uint16_t>(area->rref_grp + 1))) return s;
+  }
+  return MDB_OK;
+}
+
+}  // namespace mdb_lines
+
 unsigned get_next_road_ref(MDB_work_area_tag_type* area) {
   using namespace mdb_lines;
-  if (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
-    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(area->rref_grp + 1))) return s;
-  }
+  if (unsigned const s = mdb_lines::GroupWithNextRef(area)) return s;
   uint32_t const j = area->rref_ndx;
   uint8_t b[2] = {};
   if (j < area->rref_n1) {
@@ -851,9 +863,7 @@ namespace mdb_lines {
 // reference read before, whose line the walk passes over by its remembered box. Only a new
 // group's header is read.
 unsigned SkipRoadRef(MDB_work_area_tag_type* area) {
-  if (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
-    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(area->rref_grp + 1))) return s;
-  }
+  if (unsigned const s = mdb_lines::GroupWithNextRef(area)) return s;
   uint32_t const j = area->rref_ndx;
   if (j < area->rref_n1) {
     area->rref_pos += 1;
@@ -880,8 +890,8 @@ mdb_line_boxes_type::Heads_t const* LinesGroupHeads(MDB_work_area_tag_type* area
   mdb_line_boxes_type::Heads_t& h = boxes->heads[key];
   if (h.complete) return &h;
   h.heads.clear();
-  for (uint32_t group = 0; group < 256; ++group) {
-    unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group));
+  for (uint32_t group = 0; group <= 0xFFFF; ++group) {
+    unsigned const s = get_first_road_ref(area, static_cast<uint16_t>(group));
     if (s == MDB_NONE) break;
     if (s != MDB_OK) return nullptr;
     mdb_line_boxes_type::Entry_t e;
@@ -928,17 +938,17 @@ unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
       mdb_line_boxes_type::Cursor_t const& c = e.after;
       uint32_t const f = number - before - 1;
       area->rref_pos = mdb_lines::RoadRefPosition(c.start_pos, c.n1, c.n2, f);
-      area->rref_ndx = static_cast<uint8_t>(f);
+      area->rref_ndx = static_cast<uint16_t>(f);
       return get_next_road_ref(area);
     }
   }
   uint32_t before = 0;
-  for (uint32_t group = 0; group < 256; ++group) {
-    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group))) return s;
+  for (uint32_t group = 0; group <= 0xFFFF; ++group) {
+    if (unsigned const s = get_first_road_ref(area, static_cast<uint16_t>(group))) return s;
     if (before + area->rref_count >= number) {
       uint32_t const f = number - before - 1;
       area->rref_pos = mdb_lines::RoadRefPosition(area->rref_start_pos, area->rref_n1, area->rref_n2, f);
-      area->rref_ndx = static_cast<uint8_t>(f);
+      area->rref_ndx = static_cast<uint16_t>(f);
       return get_next_road_ref(area);
     }
     before += area->rref_count;

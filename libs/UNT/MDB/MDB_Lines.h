@@ -114,7 +114,7 @@ unsigned MDB_get_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uin
 // Road references of the loaded subdivision: the group header of group (from 0): 0, 3 past
 // the last group, 1 for a malformed header or a road network without links; the next
 // reference; reference number (from 1).
-unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint8_t group);
+unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint16_t group);
 unsigned get_next_road_ref(MDB_work_area_tag_type* area);
 unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number);
 

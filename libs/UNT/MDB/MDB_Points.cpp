@@ -60,8 +60,10 @@ unsigned mdb_refine_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_
   uint8_t bytes[4] = {};
   uint32_t const from = static_cast<uint32_t>(first / 8);
   uint32_t const n = static_cast<uint32_t>((last + 7) / 8 - from);
-  if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(refinement->start + from), bytes, n, nullptr))
-    return s;
+  // The cursor is relative to the extra-resolution area, as for lines and areas.
+  uint64_t const at = uint64_t{mdb_extra_resolution_ofs(area)} + refinement->start + from;
+  if (at + n > 0x7FFFFFFFu) return MDB_FAIL;
+  if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(at), bytes, n, nullptr)) return s;
   uint32_t const word = bytes[0] | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
   uint32_t const bit = static_cast<uint32_t>(first % 8);
   uint32_t const mask = (1u << width) - 1;

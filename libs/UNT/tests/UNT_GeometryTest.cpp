@@ -9,6 +9,7 @@
 #include "MDB_Areas.h"
 #include "MDB_Geometry.h"
 #include "MDB_Lines.h"
+#include "MDB_Points.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
 
@@ -251,6 +252,40 @@ TEST(UntGeometry, RefinementOneVertexShortRemovesTheLastVertex) {
   for (uint32_t coding : {2u, 3u}) {
     ASSERT_EQ(folder.Open(Build(Refined(sub, coding))), MDB_OK);
     EXPECT_EQ(ReadOne(folder, &r, 257), MDB_FAIL);
+  }
+}
+
+// Classic points refine from their packed corrections in the extra-resolution area, which
+// lies after the areas' refinement blocks: 2 refinement bits give 3-bit corrections, 6 bits
+// an item, indexed points first, each correction shifted left by 6.
+TEST(UntGeometry, ClassicPointsRefineFromTheExtraResolutionArea) {
+  Subdivision_t sub = Centre();
+  Feature_t f;
+  f.type = 0x0D;
+  f.points = {{0, 0}, {4, 0}, {4, 4}};
+  f.refinement = EncodeRefinementFull({{1, 1}, {1, 1}, {1, 1}});
+  sub.areas = {f};
+  sub.indexedPoints = {Point_t{0x20, 0, 10, 10}};
+  sub.points = {Point_t{0x21, 0, -5, 3}};
+  // item 1: lon +1 (001), lat -1 (111); item 2: lon -2 (110), lat +3 (011)
+  sub.pointRefinement = {0xB9, 0x07};
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(Refined(sub))), MDB_OK);
+  struct Case {
+    uint32_t item;
+    int32_t dlon, dlat;  // offsets in level units
+    int32_t clon, clat;  // corrections
+  };
+  for (Case const& c : {Case{1, 10, 10, 1, -1}, Case{2, -5, 3, -2, 3}}) {
+    MDB_upnt_type p;
+    MDB_init_pnt(&p, (1u << 16) | c.item);
+    ASSERT_EQ(MDB_get_pnt(&folder.Area(), &p, nullptr), MDB_OK) << c.item;
+    ASSERT_EQ(folder.Area().refn_bits, 2);
+    scposn_type const coarse = At(sub, c.dlon, c.dlat);
+    EXPECT_EQ(p.posn.lon, static_cast<int32_t>(static_cast<uint32_t>(coarse.lon) + (static_cast<uint32_t>(c.clon) << 6)))
+        << c.item;
+    EXPECT_EQ(p.posn.lat, static_cast<int32_t>(static_cast<uint32_t>(coarse.lat) + (static_cast<uint32_t>(c.clat) << 6)))
+        << c.item;
   }
 }
 

@@ -152,6 +152,74 @@ TEST(UntLines, RoadReferenceGroups) {
   EXPECT_EQ(MDB_get_line(&a, &l, 2, nullptr), 1u);
 }
 
+// A subdivision may hold more than 256 groups, and a group more than 256 references: the
+// reading walks on to the last reference and then ends, and a reference past the 256th of
+// its group keeps its own kind (here the two-byte ones after 200 one-byte ones).
+TEST(UntLines, ManyGroupsAndLongGroups) {
+  std::vector<uint8_t> one(200);
+  std::vector<uint16_t> two(100);
+  for (std::size_t i = 0; i < one.size(); ++i) one[i] = static_cast<uint8_t>(i);
+  for (std::size_t i = 0; i < two.size(); ++i) two[i] = static_cast<uint16_t>(0x0300 + i);
+  Tile_t t = LineTile();
+  t.subdivisions[1].roadRefs = EncodeRoadRefGroup(7, 1, one, two, {});
+  for (uint32_t g = 0; g < 300; ++g) {
+    Bytes const group = EncodeRoadRefGroup(g % 100, 1, {static_cast<uint8_t>(g)}, {}, {});
+    t.subdivisions[1].roadRefs.insert(t.subdivisions[1].roadRefs.end(), group.begin(), group.end());
+  }
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(t)), 0u);
+  MDB_work_area_tag_type& a = folder.Area();
+  for (bool heads : {true, false}) {
+    bool const was = mdb_set_road_ref_heads(heads);
+    MDB_uline_type l;
+    MDB_init_line(&l, (2u << 16) | 1);
+    ASSERT_EQ(MDB_get_line(&a, &l, 2, nullptr), 0u);
+    struct Case {
+      uint32_t number;
+      uint8_t lo, hi;
+    };
+    for (Case const& c : {Case{200, 199, 0}, Case{201, 0x00, 3}, Case{257, 56, 3}, Case{300, 99, 3},
+                          Case{301, 0, 0}, Case{600, 43, 0}}) {
+      ASSERT_EQ(mdb_get_road_ref(&a, c.number), 0u) << c.number << " heads " << heads;
+      EXPECT_EQ(a.rref_lo, c.lo) << c.number << " heads " << heads;
+      EXPECT_EQ(a.rref_hi, c.hi) << c.number << " heads " << heads;
+    }
+    EXPECT_EQ(mdb_get_road_ref(&a, 601), 3u);
+    ASSERT_EQ(mdb_get_road_ref(&a, 1), 0u);
+    uint32_t read = 1;
+    unsigned s = MDB_OK;
+    while (read < 1000 && (s = get_next_road_ref(&a)) == MDB_OK) {
+      ++read;
+      if (read == 260) EXPECT_EQ(a.rref_hi, 3) << "heads " << heads;
+    }
+    EXPECT_EQ(s, MDB_NONE) << "heads " << heads;
+    EXPECT_EQ(read, 600u) << "heads " << heads;
+    mdb_set_road_ref_heads(was);
+  }
+}
+
+// A group whose widths are all 0 holds no reference: reading on passes over it.
+TEST(UntLines, EmptyGroupIsPassedOver) {
+  Tile_t t = LineTile();
+  Bytes refs = EncodeRoadRefGroup(7, 1, {0x21}, {}, {});
+  for (Bytes const& g : {EncodeRoadRefGroup(8, 1, {}, {}, {}), EncodeRoadRefGroup(9, 1, {0x42}, {}, {})})
+    refs.insert(refs.end(), g.begin(), g.end());
+  t.subdivisions[1].roadRefs = refs;
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(t)), 0u);
+  MDB_work_area_tag_type& a = folder.Area();
+  MDB_uline_type l;
+  MDB_init_line(&l, (2u << 16) | 1);
+  ASSERT_EQ(MDB_get_line(&a, &l, 2, nullptr), 0u);
+  ASSERT_EQ(mdb_get_road_ref(&a, 1), 0u);
+  ASSERT_EQ(get_next_road_ref(&a), 0u);
+  EXPECT_EQ(a.rref_lo, 0x42);
+  EXPECT_EQ(a.rref_base, 9u);
+  EXPECT_EQ(get_next_road_ref(&a), MDB_NONE);
+  ASSERT_EQ(mdb_get_road_ref(&a, 2), 0u);
+  EXPECT_EQ(a.rref_lo, 0x42);
+}
+
 TEST(UntLines, MalformedGroups) {
   struct Case {
     Bytes group;

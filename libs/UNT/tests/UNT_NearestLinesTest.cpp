@@ -764,7 +764,7 @@ struct WalkStep_t {
   std::vector<scposn_type> pnts;
   uint32_t rref[5] = {};
   uint16_t rref_n[3] = {};
-  uint8_t rref_b[4] = {};
+  uint16_t rref_b[4] = {};
   bool operator==(WalkStep_t const& o) const {
     auto same_box = [](MDB_bbox_type const& a, MDB_bbox_type const& b) {
       return a.north == b.north && a.south == b.south && a.east == b.east && a.west == b.west;

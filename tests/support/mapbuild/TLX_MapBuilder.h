@@ -127,6 +127,9 @@ struct Subdivision_t {
   std::vector<Point_t> points, indexedPoints;  // ordinary (8 or 9 bytes) and indexed (8 bytes)
   std::vector<ExtPoint_t> extPoints;
   Bytes roadRefs;  // the road-reference section as written (EncodeRoadRefGroup), last of the sections
+  // The classic points' part of the refinement data as written (min level only, with
+  // refinement bits set): the packed corrections of the indexed, then the ordinary points.
+  Bytes pointRefinement;
   std::optional<uint32_t> contentMask;  // default: the content bits of its subtree
 };
 

@@ -322,6 +322,9 @@ Layout_t LayOut(Tile_t const& tile) {
   }
   uint32_t flags = tile.extOffsetFlags | (hasExtAreas ? 1u : 0u) | (hasExtLines ? 2u : 0u) | (hasExtPoints ? 4u : 0u);
   if (refnBits) flags |= 0xC000u | 3u;
+  bool const hasPointRefn =
+      std::any_of(subs.begin(), subs.end(), [](Subdivision_t const& s) { return !s.pointRefinement.empty(); });
+  if (refnBits && hasPointRefn) flags |= 0x10000u;
   lay.extOffsetFlags = flags;
 
   // Subdivision data and extended sections, in numbering order.
@@ -331,8 +334,9 @@ Layout_t LayOut(Tile_t const& tile) {
   };
   std::vector<Offsets_t> offsets(lay.order.size() + 1);
   std::vector<uint8_t> kinds(lay.order.size(), 0);
-  Bytes refnAreas, refnXAreas, refnLines, refnXLines;  // per kind, then concatenated
+  Bytes refnAreas, refnXAreas, refnLines, refnXLines, refnPoints;  // per kind, then concatenated
   std::vector<std::array<uint32_t, 4>> refnStarts(lay.order.size() + 1);
+  std::vector<uint32_t> refnPointStarts(lay.order.size() + 1);
   auto block = [](Bytes& out, Feature_t const& f) {
     Bytes const data = f.refinement.value_or(Bytes{});
     Bytes const length = EncodeVarSize(static_cast<uint32_t>(data.size()));
@@ -358,6 +362,9 @@ Layout_t LayOut(Tile_t const& tile) {
     o.content = sub.contentMask.value_or(masks[lay.order[n]]);
     refnStarts[n] = {static_cast<uint32_t>(refnXAreas.size()), static_cast<uint32_t>(refnXLines.size()),
                      static_cast<uint32_t>(refnAreas.size()), static_cast<uint32_t>(refnLines.size())};
+    refnPointStarts[n] = static_cast<uint32_t>(refnPoints.size());
+    if (detailed && refnBits)
+      refnPoints.insert(refnPoints.end(), sub.pointRefinement.begin(), sub.pointRefinement.end());
     if (!tile.unchecked) {
       for (auto const* list : {&sub.areas, &sub.lines, &sub.extAreas, &sub.extLines})
         Check(list->size() <= 4095, "more than 4,095 items in a section");
@@ -436,11 +443,14 @@ Layout_t LayOut(Tile_t const& tile) {
   offsets.back().xpnt = static_cast<uint32_t>(lay.extPoints.size());
   refnStarts.back() = {static_cast<uint32_t>(refnXAreas.size()), static_cast<uint32_t>(refnXLines.size()),
                        static_cast<uint32_t>(refnAreas.size()), static_cast<uint32_t>(refnLines.size())};
-  // The extra-resolution area: extended areas, extended lines, classic areas, classic lines.
+  // The extra-resolution area: extended areas, extended lines, classic areas, classic lines,
+  // classic points.
   uint32_t const base[4] = {0, static_cast<uint32_t>(refnXAreas.size()),
                             static_cast<uint32_t>(refnXAreas.size() + refnXLines.size()),
                             static_cast<uint32_t>(refnXAreas.size() + refnXLines.size() + refnAreas.size())};
-  for (Bytes const* b : {&refnXAreas, &refnXLines, &refnAreas, &refnLines})
+  refnPointStarts.back() = static_cast<uint32_t>(refnPoints.size());
+  uint32_t const pointBase = base[3] + static_cast<uint32_t>(refnLines.size());
+  for (Bytes const* b : {&refnXAreas, &refnXLines, &refnAreas, &refnLines, &refnPoints})
     lay.refinement.insert(lay.refinement.end(), b->begin(), b->end());
 
   // The subdivision table.
@@ -481,7 +491,7 @@ Layout_t LayOut(Tile_t const& tile) {
         if (flags & 4) Put(lay.extOffsets, 0, 4);
         if (flags & 0x4000) Put(lay.extOffsets, base[2] + refnStarts[n][2], 4);
         if (flags & 0x8000) Put(lay.extOffsets, base[3] + refnStarts[n][3], 4);
-        if (flags & 0x10000) Put(lay.extOffsets, 0, 4);
+        if (flags & 0x10000) Put(lay.extOffsets, pointBase + refnPointStarts[n], 4);
       }
       if (flags & 0x20000) Put(lay.extOffsets, n < tile.pointTypeFirst.size() ? tile.pointTypeFirst[n] : 0, 4);
       if (n == 0) lay.extOffsetRecordSize = static_cast<uint16_t>(std::max<std::size_t>(lay.extOffsets.size() - at, tile.extOffsetRecordSize));
