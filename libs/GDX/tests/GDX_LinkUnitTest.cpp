@@ -294,4 +294,21 @@ TEST_F(GdxLinkUnitTest, TheFinderPassesOverAUnitThatTimesOut) {
   EXPECT_TRUE(box.asked.empty());
 }
 
+TEST_F(GdxLinkUnitTest, TheFinderPassesOverAUnitItCannotReach) {
+  // The first unit's transfers fail on the bus: it cannot be identified, the second one is
+  // still listed, in both forms of the search, and nothing is shown.
+  Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}}, "usb:1-1").writeResult = iou::gcUsbError;
+  Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}}, "usb:1-2");
+  gdx_fake::RecordingMessageBox_t box;
+  gdx::SmartDevices_t devices;
+  gdx::UsbFinder_t(mBus).AppendSmartDevices(devices, box);
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(dynamic_cast<gdx::UsbGps_t&>(*devices[0]).LinkName(), "usb:1-2");
+  gdx::Devices_t owned;
+  gdx::UsbFinder_t(mBus).AppendDevices(owned, box);
+  ASSERT_EQ(owned.size(), 1u);
+  EXPECT_EQ(dynamic_cast<gdx::UsbGps_t&>(*owned[0]).LinkName(), "usb:1-2");
+  EXPECT_TRUE(box.asked.empty());
+}
+
 }  // namespace gdx_linkunittest
