@@ -64,6 +64,14 @@ Seeds_t IomMountinfoSeeds() {
     machine.Line("8:250", "$VOLUMES/gone", "vfat", "/dev/sdx1");
     seeds.emplace_back("machine", BytesOf(machine.Table()));
   }
+  {
+    // The unit's volume mounted a second time over the first mount: one volume.
+    dev_volume_fixtures::Machine_t machine(folder / "twice");
+    const std::string unit = machine.Add({"$VOLUMES/UNIT", "1-2", 0, true, "UNIT"});
+    machine.Add({"$VOLUMES/CARD", "1-2", 1, false, ""});
+    machine.Line(unit, "$VOLUMES/UNIT", "vfat", "/dev/sdb1");
+    seeds.emplace_back("mounted-twice", BytesOf(machine.Table()));
+  }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   seeds.emplace_back("base", BytesOf(dev_mount_tables::kBase));

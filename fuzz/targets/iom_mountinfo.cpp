@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "DEV_VolumeFixtures.h"
@@ -47,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   for (const auto& [path, name] : iom::FindAllRemovableVolumes()) {
     tlx::fuzz::Check(path.size() > 1 && path.back() == L'/' && !name.empty(), "volume paths end in / and have names");
   }
+  std::set<std::wstring> devices;
   for (const iom::Disk_t& unit : iom::FindAllTalvexDevices()) {
     tlx::fuzz::Check(unit.removable && iom::IsTalvexMassStorage(unit), "described units are removable volumes");
+    tlx::fuzz::Check(devices.insert(unit.devicePath).second, "a unit's volume is listed once");
   }
   for (const iom::Disk_t& medium : iom::FindAllRemovableMedia()) {
     for (const iom::Disk_t& unit : iom::FindAllMStorsForMediaAtVolume(medium.volumePath + L"/")) {

@@ -1,5 +1,7 @@
 #include "GDX_Device.h"
 
+#include <algorithm>
+
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
 #include "GDX_DeviceKinds.h"
@@ -272,6 +274,9 @@ std::wstring DeviceCacheDataPath(const Device_t& device, const std::wstring& sub
     key = id.Value().TextUnitId().Value();
   }
   BASE_ASSERT(!key.empty());
+  // A card id is read from the card itself: it names one folder of the cache, whatever it holds.
+  std::replace_if(key.begin(), key.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, L'_');
+  if (key == L"." || key == L"..") key.assign(key.size(), L'_');
   std::wstring path = win::ApplicationCachePath(L"DeviceCache") + L"/" + key + L"/";
   if (!subfolder.empty()) path += subfolder + L"/";
   return win::NormalizePath(path);

@@ -63,8 +63,8 @@ class UsbFinder_t : public LibraryFinder_t {
   UsbFinder_t();
   explicit UsbFinder_t(iou::UsbBus_t& bus) : mBus(&bus) {}
   void ResetFindState() override {}
-  // Appends one device per attached unit. A unit that times out or whose transport fails
-  // is passed over; another communications error ends the search.
+  // Appends one device per attached unit. A unit that cannot be reached or identified (a
+  // time-out, a transport failure, any communications error) is passed over.
   void AppendUnits(SmartDevices_t& devices) const;
   virtual Device_t* ProduceDevice(const std::string& path) const;
   virtual glo::SmartPtr_t<Device_t> ProduceSmartDevice(const std::string& path) const;

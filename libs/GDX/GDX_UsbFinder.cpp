@@ -2,7 +2,6 @@
 #include "GDX_Finder.h"
 #include "GDX_UsbGps.h"
 #include "GLO_Exception.h"
-#include "IOU_Exception.h"
 #include "IOU_FindDevices.h"
 #include "IOU_UsbOps.h"
 
@@ -22,8 +21,9 @@ void UsbFinder_t::AppendUnits(SmartDevices_t& devices) const {
   for (const std::string& path : iou::FindAllTalvexDevices(*mBus)) {
     try {
       devices.push_back(ProduceSmartDevice(path));
-    } catch (const glo::Timeout_t&) {
-    } catch (const iou::Exception_t&) {
+    } catch (const glo::CommunicationsError_t&) {
+      // A unit that cannot be reached or identified (the transport's errors arrive as
+      // communications errors) is passed over; the others are still listed.
     }
   }
 }

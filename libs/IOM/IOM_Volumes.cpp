@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "BASE_String.h"
@@ -27,8 +28,12 @@ iom::Disks_t MountedDisks() {
   ++gScans;
   const std::vector<dev::BlockVolume_t> volumes = dev::ScanBlockVolumes(iom::VolumeSource());
   iom::Disks_t disks;
+  std::set<std::string> seen;
   for (const dev::BlockVolume_t& volume : volumes) {
     if (!volume.hasDisk) continue;  // no disk: skipped, the scan goes on
+    // A volume mounted a second time (a bind mount, another mount of the same device) is
+    // one volume: it counts once, under its first mount.
+    if (!seen.insert(volume.devicePath).second) continue;
     iom::Disk_t disk;
     std::string path = volume.mountPoint;
     while (path.size() > 1 && path.back() == '/') path.pop_back();

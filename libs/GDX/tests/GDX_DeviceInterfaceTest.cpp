@@ -11,6 +11,7 @@
 #include "GDX_DeviceXfer.h"
 #include "GDX_FakeDeviceServices.h"
 #include "GDX_TalvexXmlDevice.h"
+#include "WIN_FileCopy.h"
 #include "WIN_Folders.h"
 #include "impl/GDX_RemovableMedia.h"
 
@@ -86,6 +87,21 @@ TEST(GdxDeviceCache, FolderOfAUnitIdOrACardId) {
   const IdDevice_t card(win::UniqueDeviceId_t({}, std::wstring(L"/media/CARD/"), std::wstring(L"ABC")));
   const std::wstring linked = gdx::DeviceCacheDataPath(card, L"LinkedPhotos/");
   EXPECT_TRUE(endsWith(linked, L"/DeviceCache/ABC/LinkedPhotos/")) << linked;
+}
+
+TEST(GdxDeviceCache, ACardIdThatNamesAnotherPlaceStaysOneFolderOfTheCache) {
+  // The card id is read from the card: whatever it holds names one folder inside the cache.
+  const std::wstring caches = win::NormalizePath(win::ApplicationCachePath(L"DeviceCache") + L"/");
+  for (const wchar_t* id : {L"../../escape", L"..", L".", L"a/../../b", L"..\\x", L"/etc"}) {
+    const IdDevice_t card(win::UniqueDeviceId_t({}, std::wstring(L"/media/CARD/"), std::wstring(id)));
+    const std::wstring path = gdx::DeviceCacheDataPath(card, L"KmlOverlays");
+    ASSERT_EQ(path.rfind(caches, 0), 0u) << path;
+    const std::wstring key = path.substr(caches.size(), path.size() - caches.size() - std::wstring(L"/KmlOverlays/").size());
+    EXPECT_EQ(key.find_first_of(L"/\\"), std::wstring::npos) << path;
+    EXPECT_NE(key, L"..") << path;
+    EXPECT_NE(key, L".") << path;
+    EXPECT_FALSE(key.empty()) << path;
+  }
 }
 
 // A described unit whose volume is a folder.

@@ -3,6 +3,9 @@
 // messages of failures, the progress adapter's texts and the USB unit finder.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "GDB_Database.h"
 #include "GDB_Route.h"
 #include "GDB_Track.h"
@@ -275,23 +278,34 @@ TEST_F(GdxLinkUnitTest, InitialFixDataAndCategoryNames) {
   EXPECT_NE(mMessages.asked[0].first.find(L"communicating"), std::wstring::npos) << mMessages.asked[0].first;
 }
 
-TEST_F(GdxLinkUnitTest, TheFinderPassesOverAUnitThatTimesOut) {
+TEST_F(GdxLinkUnitTest, TheFinderPassesOverAUnitThatTimesOutOrCannotBeReached) {
   gdx_fake::RecordingMessageBox_t box;
   {
     gdx::SmartDevices_t devices;
     gdx::UsbFinder_t(mBus).AppendSmartDevices(devices, box);
     EXPECT_TRUE(devices.empty());
   }
-  Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}}, "usb:1-1").silent = true;
-  Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}}, "usb:1-2");
-  gdx::SmartDevices_t devices;
-  gdx::UsbFinder_t(mBus).AppendSmartDevices(devices, box);
-  ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(dynamic_cast<gdx::UsbGps_t&>(*devices[0]).LinkName(), "usb:1-2");
-  gdx::Devices_t owned;
-  gdx::UsbFinder_t(mBus).AppendDevices(owned, box);
-  EXPECT_EQ(owned.size(), 1u);
-  EXPECT_TRUE(box.asked.empty());
+  // The first unit stays silent, or its transfers fail on the bus: the second one is still
+  // listed, in both forms of the search, and nothing is shown.
+  const std::vector<std::function<void(iou::sim::Unit_t&)>> failures = {
+      [](iou::sim::Unit_t& unit) { unit.silent = true; },
+      [](iou::sim::Unit_t& unit) { unit.writeResult = iou::gcUsbError; }};
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    SCOPED_TRACE(i);
+    failures[i](Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}}, "usb:1-1"));
+    Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}}, "usb:1-2");
+    gdx::SmartDevices_t devices;
+    gdx::UsbFinder_t(mBus).AppendSmartDevices(devices, box);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(dynamic_cast<gdx::UsbGps_t&>(*devices[0]).LinkName(), "usb:1-2");
+    gdx::Devices_t owned;
+    gdx::UsbFinder_t(mBus).AppendDevices(owned, box);
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_EQ(dynamic_cast<gdx::UsbGps_t&>(*owned[0]).LinkName(), "usb:1-2");
+    EXPECT_TRUE(box.asked.empty());
+    mBus.Unplug("usb:1-1");
+    mBus.Unplug("usb:1-2");
+  }
 }
 
 }  // namespace gdx_linkunittest

@@ -86,6 +86,25 @@ TEST_F(IomVolumes, RemovableVolumesNamesAndTheUnitsCard) {
   EXPECT_TRUE(iom::FindAllMStorsForMediaAtVolume(W(nameless) + L"/").empty());  // not on USB
 }
 
+TEST_F(IomVolumes, AVolumeMountedTwiceIsOneVolume) {
+  // The unit's volume mounted a second time (a bind mount, a second mount of the same
+  // device): one unit, listed once under its first mount, and its card still finds it.
+  const std::string unit = Volume("UNIT");
+  const std::string again = Volume("again");
+  const std::string card = Volume("card");
+  Machine_t::Write(fs::path(unit) / "Talvex" / "TalvexDevice.xml", "<Device/>");
+  Machine_t::Write(fs::path(again) / "Talvex" / "TalvexDevice.xml", "<Device/>");
+  const std::string number = machine.Add({unit, "1-2", 0, true, "UNIT"});
+  machine.Add({card, "1-2", 1, true, "CARD"});
+  machine.Line(number, again, "vfat", "/dev/sdb1");
+  iom::SetVolumeSource(machine.Paths());
+
+  const iom::VolumeMap_t expected{{W(unit) + L"/", L"UNIT"}, {W(card) + L"/", L"CARD"}};
+  EXPECT_EQ(iom::FindAllRemovableVolumes(), expected);
+  EXPECT_EQ(Paths(iom::FindAllTalvexDevices()), std::vector<std::wstring>{W(unit)});
+  EXPECT_EQ(Paths(iom::FindAllMStorsForMediaAtVolume(W(card) + L"/")), std::vector<std::wstring>{W(unit)});
+}
+
 TEST(IomVolumeNames, UsbDevicesLabelsAndNames) {
   const struct {
     const char* devicePath;
