@@ -245,7 +245,7 @@ uint16_t PrivPartition_t::ShrinkToUsedBlocks() {
   mDirectoryBlocks.resize(keep);
   mNextFree = std::min<uint32_t>(mNextFree, keep);
   mBoot.SetBlockCount(static_cast<uint16_t>(keep));
-  mCache->SetExtent(keep);
+  mCache->Shrink(keep);
   return cut;
 }
 
