@@ -118,6 +118,24 @@ TEST(DskMendTest, BlocksCutOffByShrinkingAreNotWrittenBack) {
   EXPECT_EQ(image.Read(L"A.BIN", image.Root(0)), Pattern(3000, 1));
 }
 
+// A damaged boot record whose directory records would start inside the first sector (first
+// directory sector 0) opens with an empty root; formatting it anew, as the user-data writer
+// does, is refused as a malformed image and leaves the medium as it was.
+TEST(DskMendTest, FormattingOverTheFirstSectorIsRefused) {
+  Image image(1 << 20);
+  image.Partition(L"USERDATA", 1000);
+  image.disk = dsk::DiskPtr_t();
+  Bytes& bytes = image.media->Data();
+  bytes[64] = 0;
+  const Bytes before = bytes;
+  image.Reopen(32);
+  dsk::Partition_t* p = image.disk->GetPartition(0);
+  EXPECT_THROW(p->FormatForUserData(), dsk::BadStream_t);
+  EXPECT_THROW(p->Format(uint16_t{20}), dsk::BadStream_t);
+  image.disk = dsk::DiskPtr_t();
+  EXPECT_EQ(bytes, before);
+}
+
 TEST(DskMendTest, FirstSectorAndBlockZeroStayInStep) {
   Image image(2 << 20);
   dsk::Partition_t* first = image.disk->CreatePartition(L"MAPS", dsk::PartitionParams_t(1000u, 0), true);
