@@ -58,6 +58,9 @@ void PrivPartition_t::ResetFreeMap() {
 }
 
 void PrivPartition_t::ReadRoot() {
+  // Records cannot start inside the partition's first sector: a root found there would be
+  // written over it (a damaged boot record).
+  if (mBoot.FirstDirectorySector() == 0) BASE_THROW(BadStream_t);
   const uint64_t blockSize = BlockSize();
   uint64_t p = uint64_t{mBoot.FirstDirectorySector()} * DirectoryRecord_t::mcSize;
   uint8_t part = 0;
@@ -198,9 +201,6 @@ void PrivPartition_t::FormatWithRoot(uint16_t rootBlocks, bool readOnly) {
   const uint64_t firstRecord = uint64_t{mBoot.FirstDirectorySector()} * DirectoryRecord_t::mcSize;
   const uint64_t rootBytes = uint64_t{rootBlocks} * blockSize;
   const uint32_t ownRecords = DirRecordsNeeded(rootBlocks);
-  // Records that would start inside the partition's first sector (a damaged boot record)
-  // would overwrite it.
-  if (firstRecord < gcSectorSize) BASE_THROW(BadStream_t);
   // A root too small for its own records could not be found again.
   if (rootBytes < firstRecord + ownRecords * DirectoryRecord_t::mcSize) BASE_THROW(RootDirFull_t);
   if (rootBlocks > mBoot.BlockCount()) BASE_THROW(DiskFull_t);

@@ -119,21 +119,29 @@ TEST(DskMendTest, BlocksCutOffByShrinkingAreNotWrittenBack) {
 }
 
 // A damaged boot record whose directory records would start inside the first sector (first
-// directory sector 0) opens with an empty root; formatting it anew, as the user-data writer
-// does, is refused as a malformed image and leaves the medium as it was.
-TEST(DskMendTest, FormattingOverTheFirstSectorIsRefused) {
-  Image image(1 << 20);
-  image.Partition(L"USERDATA", 1000);
-  image.disk = dsk::DiskPtr_t();
-  Bytes& bytes = image.media->Data();
-  bytes[64] = 0;
-  const Bytes before = bytes;
-  image.Reopen(32);
-  dsk::Partition_t* p = image.disk->GetPartition(0);
-  EXPECT_THROW(p->FormatForUserData(), dsk::BadStream_t);
-  EXPECT_THROW(p->Format(uint16_t{20}), dsk::BadStream_t);
-  image.disk = dsk::DiskPtr_t();
-  EXPECT_EQ(bytes, before);
+// directory sector 0): such a root would take block 0 for its records when written, over
+// the first sector, and nothing written there would be found again. The partition is
+// refused as a malformed image and the medium stays as it was.
+TEST(DskMendTest, DirectoryInsideTheFirstSectorIsRefused) {
+  for (const unsigned partition : {0u, 1u}) {
+    SCOPED_TRACE(partition);
+    Image image(1 << 20);
+    image.Partition(L"MAP", 1000);
+    image.Partition(L"USERDATA", 500);
+    image.disk = dsk::DiskPtr_t();
+    Bytes& bytes = image.media->Data();
+    bytes[partition == 0 ? 64 : 1000 * 512 + 64] = 0;
+    const Bytes before = bytes;
+    image.Reopen(32);
+    EXPECT_THROW(image.disk->GetPartition(partition), dsk::BadStream_t);
+    image.Write(L"A.BIN", Pattern(3000, 1), image.Root(1 - partition));
+    EXPECT_EQ(image.Read(L"A.BIN", image.Root(1 - partition)), Pattern(3000, 1));
+    EXPECT_THROW(image.disk->GetPartition(partition), dsk::BadStream_t);
+    if (partition == 1) {
+      image.disk = dsk::DiskPtr_t();
+      EXPECT_EQ(Bytes(bytes.begin() + 1000 * 512, bytes.end()), Bytes(before.begin() + 1000 * 512, before.end()));
+    }
+  }
 }
 
 TEST(DskMendTest, FirstSectorAndBlockZeroStayInStep) {
