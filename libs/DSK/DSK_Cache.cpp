@@ -210,6 +210,13 @@ void Cache_t::WriteBlock(uint16_t n, const unsigned char* in) {
   mDirty = true;
 }
 
+void Cache_t::Shrink(uint32_t extent) {
+  for (auto const* node = mBlocks->cache.MostRecent(); node; node = decltype(mBlocks->cache)::Older(node)) {
+    if (node->GetValue()->Number() >= extent) node->GetValue()->MarkClean();
+  }
+  mExtent = extent;
+}
+
 void Cache_t::Flush() {
   for (auto const* node = mBlocks->cache.MostRecent(); node; node = decltype(mBlocks->cache)::Older(node)) {
     node->GetValue()->WriteBack();

@@ -37,6 +37,8 @@ class Block_t {
   uint64_t Size() const { return mBytes.size(); }
   bool IsDirty() const { return mDirty; }
   void MarkDirty() { mDirty = true; }
+  // Gives up the unwritten changes: the block is not written back.
+  void MarkClean() { mDirty = false; }
 
  private:
   void Load();
@@ -78,7 +80,9 @@ class Cache_t {
 
   bool IsDirty() const { return mDirty; }
   uint32_t Extent() const { return mExtent; }
-  void SetExtent(uint32_t extent) { mExtent = extent; }
+  // The partition now ends at `extent` blocks: cached blocks behind it are never written
+  // back, since those sectors may be given to another partition.
+  void Shrink(uint32_t extent);
   uint8_t Exponent() const { return mExponent; }
   uint64_t BlockSize() const { return uint64_t{1} << mExponent; }
   uint64_t Base() const { return mBase; }

@@ -235,7 +235,13 @@ void DirectoryImpl_t::RemoveFile(const std::wstring& name) {
   if (entry->IsDirectory()) BASE_THROW(fil::BadFile_t, name);
   const bool readOnly = entry->IsReadOnly();
   entry->SetReadOnlyFlag(false);
-  entry->Open(FileBuffer_t::eWrite);
+  try {
+    entry->Open(FileBuffer_t::eWrite);
+  } catch (...) {
+    // A file that is open cannot be removed; it keeps its attribute.
+    entry->SetReadOnlyFlag(readOnly);
+    throw;
+  }
   try {
     entry->Truncate(0);
   } catch (...) {

@@ -58,6 +58,9 @@ void PrivPartition_t::ResetFreeMap() {
 }
 
 void PrivPartition_t::ReadRoot() {
+  // Records cannot start inside the partition's first sector: a root found there would be
+  // written over it (a damaged boot record).
+  if (mBoot.FirstDirectorySector() == 0) BASE_THROW(BadStream_t);
   const uint64_t blockSize = BlockSize();
   uint64_t p = uint64_t{mBoot.FirstDirectorySector()} * DirectoryRecord_t::mcSize;
   uint8_t part = 0;
@@ -245,7 +248,7 @@ uint16_t PrivPartition_t::ShrinkToUsedBlocks() {
   mDirectoryBlocks.resize(keep);
   mNextFree = std::min<uint32_t>(mNextFree, keep);
   mBoot.SetBlockCount(static_cast<uint16_t>(keep));
-  mCache->SetExtent(keep);
+  mCache->Shrink(keep);
   return cut;
 }
 

@@ -277,6 +277,8 @@ def fixtures(folder):
     save(folder, "bad-short", one_img[:300])
     save(folder, "bad-signature", one_img[:510] + b"\x55\xab" + one_img[512:])
     save(folder, "bad-tag", one_img[:65] + b"TALVEY" + one_img[71:])
+    # The directory records would start at sector 0, inside the first sector.
+    save(folder, "bad-first-dir-sector", one_img[:64] + b"\x00" + one_img[65:])
     sector = bytearray(one_img[:SECTOR])
     start, count = struct.unpack_from("<II", sector, 446 + 8)
     sector[446:462] = descriptor(start + 2, count, 32, 16)      # does not start at sector 0

@@ -97,6 +97,53 @@ TEST(DskMendTest, GrownRootIsFoundCompleteAfterReopening) {
   ADD_FAILURE() << "the root grew over the files' blocks";
 }
 
+// The last file removed (its blocks written with filler in the cache), the partition shrunk
+// and a further partition made behind it: the filler of the cut-off blocks must not land
+// on the new partition when the disk is closed.
+TEST(DskMendTest, BlocksCutOffByShrinkingAreNotWrittenBack) {
+  Image image(1 << 20);
+  dsk::Partition_t* p = image.disk->CreatePartition(L"MAP", dsk::PartitionParams_t(1000u, 0), true);
+  p->Format(uint16_t{20});
+  image.Write(L"A.BIN", Pattern(3000, 1), image.Root());
+  image.Write(L"B.BIN", Pattern(3000, 2), image.Root());
+  image.Root().RemoveFile(L"B.BIN");
+  image.disk->PartitionMagic();
+  image.disk->CreatePartition(L"USERDATA", dsk::PartitionParams_t(image.disk->UnpartitionedSectors()), true)
+      ->FormatForUserData();
+  image.Write(L"U.BIN", Pattern(5000, 3), image.Root(1));
+  image.Reopen();
+  ASSERT_EQ(image.disk->PartitionCount(), 2u);
+  EXPECT_EQ(image.disk->GetPartition(1)->Label(), L"USERDATA");
+  EXPECT_EQ(image.Read(L"U.BIN", image.Root(1)), Pattern(5000, 3));
+  EXPECT_EQ(image.Read(L"A.BIN", image.Root(0)), Pattern(3000, 1));
+}
+
+// A damaged boot record whose directory records would start inside the first sector (first
+// directory sector 0): such a root would take block 0 for its records when written, over
+// the first sector, and nothing written there would be found again. The partition is
+// refused as a malformed image and the medium stays as it was.
+TEST(DskMendTest, DirectoryInsideTheFirstSectorIsRefused) {
+  for (const unsigned partition : {0u, 1u}) {
+    SCOPED_TRACE(partition);
+    Image image(1 << 20);
+    image.Partition(L"MAP", 1000);
+    image.Partition(L"USERDATA", 500);
+    image.disk = dsk::DiskPtr_t();
+    Bytes& bytes = image.media->Data();
+    bytes[partition == 0 ? 64 : 1000 * 512 + 64] = 0;
+    const Bytes before = bytes;
+    image.Reopen(32);
+    EXPECT_THROW(image.disk->GetPartition(partition), dsk::BadStream_t);
+    image.Write(L"A.BIN", Pattern(3000, 1), image.Root(1 - partition));
+    EXPECT_EQ(image.Read(L"A.BIN", image.Root(1 - partition)), Pattern(3000, 1));
+    EXPECT_THROW(image.disk->GetPartition(partition), dsk::BadStream_t);
+    if (partition == 1) {
+      image.disk = dsk::DiskPtr_t();
+      EXPECT_EQ(Bytes(bytes.begin() + 1000 * 512, bytes.end()), Bytes(before.begin() + 1000 * 512, before.end()));
+    }
+  }
+}
+
 TEST(DskMendTest, FirstSectorAndBlockZeroStayInStep) {
   Image image(2 << 20);
   dsk::Partition_t* first = image.disk->CreatePartition(L"MAPS", dsk::PartitionParams_t(1000u, 0), true);

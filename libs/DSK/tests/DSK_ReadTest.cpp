@@ -215,7 +215,8 @@ TEST(DskReadTest, DamagedImages) {
       {"bad-zeros.img", true, "BadStream"},     {"bad-short.img", true, "BadStream"},
       {"bad-signature.img", true, "BadStream"}, {"bad-tag.img", true, "BadStream"},
       {"bad-gap.img", true, "BadStream"},       {"bad-root-sequence.img", false, "BadStream"},
-      {"bad-block.img", false, "BadImageHeader"}, {"bad-loop.img", false, "BadStream"}};
+      {"bad-block.img", false, "BadImageHeader"}, {"bad-loop.img", false, "BadStream"},
+      {"bad-first-dir-sector.img", false, "BadStream"}};
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.image);
     try {

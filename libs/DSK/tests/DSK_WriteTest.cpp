@@ -357,6 +357,12 @@ TEST(DskWriteTest, OpeningRulesAndAttributes) {
   }
   root.SetReadOnly(L"A.TXT");
   EXPECT_THROW(dsk::File_t(L"A.TXT", root, dsk::File_t::eWrite), fil::BadFile_t);
+  {
+    // Removing a file that is being read is refused and leaves it read-only.
+    dsk::File_t reader(L"A.TXT", root, dsk::File_t::eRead);
+    EXPECT_THROW(root.RemoveFile(L"A.TXT"), fil::FileIsOpen_t);
+  }
+  EXPECT_TRUE(root.FindFile(L"A.TXT").IsReadOnly());
   EXPECT_THROW(root.SetReadOnly(L"MISSING"), fil::FileNotFound_t);
   EXPECT_THROW(root.CreateDirectory(L"BAD NAME"), fil::BadFileName_t);
   image.Reopen();
