@@ -15,13 +15,10 @@ namespace xml {
 class DomElement_t;
 class IStream_t;
 
-// The first child element of that name; a missing one is a failed assertion (a validated
-// document always has its required elements).
-inline const xercesc::DOMNode* RequiredElement(const xercesc::DOMNode* parent, const std::wstring& name) {
-  const xercesc::DOMNode* node = FindElementByName(parent, name);
-  BASE_ASSERT(node != nullptr);
-  return node;
-}
+// The first child element of that name (under the parent's prefix, as FindElementByName
+// finds it). A missing one throws xml::Exception_t: the document comes from a file, and a
+// file that its schema accepts may still write the element under another prefix.
+const xercesc::DOMNode* RequiredElement(const xercesc::DOMNode* parent, const std::wstring& name);
 
 template <class T>
 T ReadRequired(const xercesc::DOMNode* parent, const std::wstring& name, IStream_t& stream) {

@@ -10,6 +10,8 @@
 #include "BASE_Exception.h"
 #include "XML_Exception.h"
 #include "XML_Lib.h"
+#include "XML_Members.h"
+#include "XML_String.h"
 
 namespace xml {
 
@@ -57,6 +59,16 @@ std::vector<xercesc::DOMNode*> FindElementsByName(const xercesc::DOMNode* parent
     return true;
   });
   return found;
+}
+
+const xercesc::DOMNode* RequiredElement(const xercesc::DOMNode* parent, const std::wstring& name) {
+  const xercesc::DOMNode* node = FindElementByName(parent, name);
+  if (node == nullptr) {
+    const XercesString_t wanted = QualifiedName(OptXercesString_t(parent->getPrefix()), WideToXerces(name));
+    BASE_THROW(Exception_t, L"Element '" + XercesToWide(parent->getNodeName()) + L"' holds no element '" +
+                                XercesToWide(wanted) + L"'");
+  }
+  return node;
 }
 
 xercesc::DOMNode* FindAttributeByName(const xercesc::DOMNode* node, const std::wstring& name) {

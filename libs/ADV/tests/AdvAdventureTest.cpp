@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,42 @@ TEST_F(AdvAdventure, ReadFailures) {
   }
   EXPECT_EQ(adventure.Metadata().Title(), L"Kept");
   EXPECT_EQ(adventure.Id(), "keep");
+}
+
+// A file valid for the schema whose elements are in the adventure namespace under other
+// prefixes than the one they are looked up by: reading it fails with an error, and the
+// program goes on.
+TEST_F(AdvAdventure, AValidFileWithOtherPrefixesFailsToReadWithoutEndingTheProgram) {
+  Adventure_t written(TrackKey(L"Main"), TrackOf(3), L"Cam", "abc-3");
+  written.Write();
+  std::ifstream in(base::string::ToUtf8(written.AdvFilePath()), std::ios::binary);
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t const open = text.find("<Adventure xmlns=\"");
+  std::size_t const close = text.rfind("</Adventure>");
+  ASSERT_NE(open, std::string::npos) << text;
+  ASSERT_NE(close, std::string::npos) << text;
+  std::size_t const start = open + std::string("<Adventure xmlns=\"").size();
+  std::string const ns = text.substr(start, text.find('"', start) - start);
+  struct Case_t {
+    char const* name;
+    std::string text;
+  };
+  // The root under a prefix, its children in the default namespace; and the other way round.
+  std::string prefixedRoot = text;
+  prefixedRoot.replace(close, 12, "</a:Adventure>");
+  prefixedRoot.replace(open, start + ns.size() + 1 - open, "<a:Adventure xmlns:a=\"" + ns + "\" xmlns=\"" + ns + "\"");
+  std::string prefixedChild = text;
+  std::size_t const id = prefixedChild.find("<GlobalId>");
+  ASSERT_NE(id, std::string::npos) << text;
+  prefixedChild.replace(prefixedChild.find("</GlobalId>"), 11, "</g:GlobalId>");
+  prefixedChild.replace(id, 10, "<g:GlobalId xmlns:g=\"" + ns + "\">");
+  for (Case_t const& c : {Case_t{"root.adv", prefixedRoot}, Case_t{"child.adv", prefixedChild}}) {
+    std::wstring const path = mFolder.MakeTextFile(c.name, c.text);
+    ASSERT_TRUE(XmllintValid(path)) << c.text;
+    Adventure_t adventure(TrackKey(L"T"), TrackOf(3), L"", "keep");
+    EXPECT_THROW(adventure.ReadAdvFile(path), FailedRead_t) << c.name;
+    EXPECT_EQ(adventure.Id(), "keep") << c.name;
+  }
 }
 
 TEST_F(AdvAdventure, WriteFailuresKeepThePreviousFile) {

@@ -99,11 +99,16 @@ TEST_F(Gadv1Adventure, ValuesReadFromADocumentTakeNoRangeTest) {
   EXPECT_EQ(position.Lon.Value(), 200.0);
 }
 
-TEST_F(Gadv1Adventure, AMissingRequiredElementIsAFailedAssertion) {
+TEST_F(Gadv1Adventure, AMissingRequiredElementIsAnErrorOfTheFile) {
   mFolder.MakeTextFile("a.xml", "<Adventure><GlobalId>g</GlobalId></Adventure>");
   xml::IFileStream_t stream(mFolder.PathOf("a.xml"), xml::NamespaceMap_t());
   xml::Reader_t reader(stream.InputSource(), xml::NamespaceMap_t());
-  EXPECT_DEATH(gadv1::Adventure_t(reader.Node().Get(), stream), "");
+  try {
+    gadv1::Adventure_t adventure(reader.Node().Get(), stream);
+    ADD_FAILURE();
+  } catch (const xml::Exception_t& e) {
+    EXPECT_EQ(e.Message(), L"Element 'Adventure' holds no element 'Name'");
+  }
 }
 
 TEST_F(Gadv1Adventure, BuiltFromValuesItWritesTheNamespaceAsDefault) {
