@@ -47,7 +47,8 @@ bool MoveKovl(Database_t& database, std::wstring const& destinationRoot) {
       auto found = database.kovl_find(key);
       if (found == database.kovl_end()) continue;
       KmlOverlayData_t const overlay = (*found).second;
-      std::wstring const newFolder = win::NormalizePath(destinationRoot + L"/" + key.Name().Str() + L"/");
+      // The folder is named as the workspace names it, so no key leads outside the root.
+      std::wstring const newFolder = KmlOverlayPath(key, std::wstring(), destinationRoot);
       GroundOverlayMap_t groundOverlays;
       database.GovlsFromKovl(overlay, groundOverlays);
       auto const result = MoveKmlOverlay(overlay, groundOverlays, overlay.FolderPath(), newFolder);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "BASE_Utf.h"
+#include "GDB_Database.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_KmlGroundOverlay.h"
 #include "GDB_KmlOverlayData.h"
+#include "GDB_MoveOverlays.h"
 #include "GDB_SideFileFolders.h"
 #include "GdbSideFileWorkspace.h"
 #include "TLX_TestFolder.h"
@@ -174,6 +176,42 @@ TEST_F(SideFileFolders, MoveKmlOverlayKeepsSubFoldersAndNeverWritesOutside) {
   EXPECT_FALSE(again);
   EXPECT_TRUE(noGrounds.empty());
   EXPECT_TRUE(none.FolderPath().empty());
+}
+
+TEST_F(SideFileFolders, MoveKovlKeepsEveryOverlayFolderInsideTheDestination) {
+  struct Case_t {
+    std::wstring name;
+    std::wstring folder;  // below the destination root
+  };
+  const std::vector<Case_t> cases = {
+      {L"Trip", L"Trip/"},
+      {L"Trip 2020/21", L"Trip 2020_21/"},
+      {L"../../Escape", L".._.._Escape/"},
+  };
+  const fs::path old = Own("old");
+  const fs::path root = Own("adventure") / "KmlOverlays";
+  fs::create_directories(old);
+  gdb::Database_t db(gdb::Name_t(L"Overlays"), 10);
+  for (Case_t const& c : cases) {
+    db.kovl_insert(gdb::KmlOverlayDataId_t(gdb::Name_t(c.name)), KmlOverlayData_t({}, geo::Box_t(), W(old) + L"/"), {});
+  }
+  db.transaction_complete();
+  EXPECT_TRUE(gdb::MoveKovl(db, W(root)));
+  db.transaction_complete();
+  for (Case_t const& c : cases) {
+    const gdb::KmlOverlayDataId_t key{gdb::Name_t(c.name)};
+    auto const found = db.kovl_find(key);
+    ASSERT_NE(found, db.kovl_end());
+    const KmlOverlayData_t& overlay = (*found).second;
+    EXPECT_EQ(overlay.FolderPath(), W(root) + L"/" + c.folder) << base::string::ToUtf8(c.name);
+    // The folder the overlay names is the one its key gives, so its parent is found again.
+    EXPECT_EQ(gdb::KmlOverlayFolderPath(key, overlay), W(root) + L"/") << base::string::ToUtf8(c.name);
+  }
+  // Nothing was created beside or above the destination.
+  const fs::path mine = Own("adventure").parent_path();
+  EXPECT_FALSE(fs::exists(mine / "Escape"));
+  EXPECT_FALSE(fs::exists(mine / "adventure" / "Escape"));
+  EXPECT_FALSE(fs::exists(root / "Trip 2020"));
 }
 
 }  // namespace gdbsidefilefolderstest
