@@ -145,7 +145,15 @@ Map_t MapFactoryImpl_t::OpenMapOf(MapsDatabase_t const& database, std::wstring c
 }
 
 void MapFactoryImpl_t::LoadProductBoxes(tdb::Product_t const& product) {
-  MapsDataFactory().LoadProductBoundingBoxes(product, mProductBoxes);
+  try {
+    MapsDataFactory().LoadProductBoundingBoxes(product, mProductBoxes);
+  } catch (...) {
+    // An open base map with part of the boxes would pass for ready: the next OpenBaseMap
+    // would do nothing, and maps whose boxes were not loaded would never be found.
+    mBaseMap.Close();
+    mProductBoxes.clear();
+    throw;
+  }
 }
 
 void MapFactoryImpl_t::OpenBaseMap(geo::Position_t const& position, unsigned char resolution,

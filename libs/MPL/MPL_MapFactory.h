@@ -49,7 +49,8 @@ class MapFactoryImpl_t {
   void Close();
 
   // Nothing when the base map is open or the product has no base map; otherwise the best
-  // base map for the position and resolution, and the product's map boxes.
+  // base map for the position and resolution, and the product's map boxes. When the boxes
+  // fail to load, the base map is closed again and the error passes on.
   void OpenBaseMap(geo::Position_t const& position, unsigned char resolution, std::wstring const& mediaName);
   // Reopens the base map on the best one for the position when that is another map, and
   // loads the map boxes again (a broken precondition with the base map closed).

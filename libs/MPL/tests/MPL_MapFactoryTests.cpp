@@ -41,6 +41,8 @@ constexpr auto kTestInstall = static_cast<tdb::InstallType_t>(0x7E);
 
 std::atomic<int> gBaseMapOpens{0};
 std::atomic<int> gPolyLoads{0};
+// When set, loading a product's boxes fails after the first one, as over a damaged region list.
+std::atomic<bool> gBoxesFail{false};
 // Map boxes of the test products by region id (32-bit semicircles).
 std::map<unsigned int, MDB_bbox_type> gBoxes;
 
@@ -91,7 +93,10 @@ class BoxesStrategy_t : public mpl::LoadProductInfoStrategyIntf_t {
   void LoadProductClipRegions(tdb::Product_t const&, unsigned char, mpl::Map_t const&, unsigned int,
                               mpl::SpatialAreaIndex_t&) const override {}
   void LoadProductBoundingBoxes(tdb::Product_t const&, mpl::SpatialBoxIndex_t& index) const override {
-    for (auto const& entry : gBoxes) index.insert(entry);
+    for (auto const& entry : gBoxes) {
+      index.insert(entry);
+      if (gBoxesFail) throw mpl::MapException_t(__FILE__, static_cast<unsigned short>(__LINE__), L"regions");
+    }
   }
   geo::Box_t ProductExtents(tdb::Product_t const&) const override { return geo::Box_t(); }
   bool SupportsProduct(tdb::Product_t const& product) const override { return product.InstallType() == kTestInstall; }
@@ -353,6 +358,21 @@ TEST_F(MplMapFactory, TheSortFileIsWorkedOutOnceAndReadWhole) {
   EXPECT_THROW(factory.ChangeProduct(broken), mpl::MdbException_t);
   EXPECT_EQ(factory.ProductId(), 0u);
   EXPECT_EQ(factory.SortWorkArea().file, nullptr);
+}
+
+TEST_F(MplMapFactory, ABaseMapWhoseBoxesFailToLoadIsOpenedAgainByTheNextCall) {
+  mpl::MapFactory_t factory = mpl::UniqueMapFactory();
+  factory.ChangeProduct(AddProduct(13));
+  gBoxesFail = true;
+  EXPECT_THROW(factory.OpenBaseMap(At(10, 10), 24, L""), mpl::MapException_t);
+  gBoxesFail = false;
+  EXPECT_FALSE(factory.HasBaseMap());
+  factory.OpenBaseMap(At(10, 10), 24, L"");
+  ASSERT_TRUE(factory.HasBaseMap());
+  // Both boxes at the point, not only the one loaded before the failure.
+  mpl::SpatialBoxIndex_t found;
+  factory.FindBoundingBoxes(geo::Box_t(At(10, 10), At(10, 10)), found);
+  EXPECT_EQ(found.size(), 2u);
 }
 
 TEST_F(MplMapFactory, BoundingPolygonsAreLoadedWhileThereAreNone) {
