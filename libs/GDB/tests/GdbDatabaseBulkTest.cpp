@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
@@ -188,6 +189,45 @@ TEST(GdbDatabaseBulk, OneNotificationAndOneUndoBlock) {
   EXPECT_EQ(Dump(db), before);
   EXPECT_TRUE(journal.empty());
   db.record_to(nullptr);
+}
+
+TEST(GdbDatabaseBulk, AnEraseStoppedByAnObserverCanStillBeUndone) {
+  // An observer fails while a replacement waypoint is made for A (the route, the track and
+  // the tile overlay are gone by then), or at the closing notification: one undo must
+  // still bring everything back.
+  struct Failing_t : BulkObserver_t {
+    Failing_t(Database_t& db, bool atEnd) : BulkObserver_t(db), mAtEnd(atEnd) {}
+    void rte_update(RouteId_t const&, Route_t const&) override {
+      if (!mAtEnd) throw std::runtime_error("observer failed");
+    }
+    void bulk_erase(std::set<WaypointId_t> const&, std::set<RouteId_t> const&, std::set<TrackId_t> const&,
+                    std::set<KmlOverlayDataId_t> const&, std::set<JnxOverlayDataId_t> const&,
+                    std::set<KmlGroundOverlayId_t> const&) override {
+      if (mAtEnd) throw std::runtime_error("observer failed");
+    }
+    bool const mAtEnd;
+  };
+  for (bool const atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "at the bulk_erase notification" : "at a route update");
+    Database_t db = BulkSample();
+    std::string const before = Dump(db);
+    journal::Journal_t journal;
+    db.record_to(&journal);
+    {
+      Failing_t failing(db, atEnd);
+      EXPECT_THROW(db.bulk_erase({WptKey(L"A")}, {RteKey(L"R")}, {TrkKey(L"Ride")}, {},
+                                 {JnxOverlayDataId_t(Name_t(L"Tiles"))}),
+                   std::runtime_error);
+    }
+    db.transaction_complete();
+    EXPECT_EQ(db.trk_find(TrkKey(L"Ride")), db.trk_end());
+
+    journal::Journal_t redo;
+    db.record_to(&redo);
+    db.playback_from(journal);
+    EXPECT_EQ(Dump(db), before);
+    db.record_to(nullptr);
+  }
 }
 
 TEST(GdbDatabaseBulk, ARouteAndItsOnlyUserWaypointGoTogether) {
