@@ -119,14 +119,12 @@ bool Database_t::bulk_erase(std::set<WaypointId_t> const& waypoints, std::set<Ro
   bool const erased = !erasedWaypoints.empty() || !erasedRoutes.empty() || !erasedTracks.empty() ||
                       !erasedKmlOverlays.empty() || !erasedJnxOverlays.empty();
   if (erased) {
-    try {
-      t.broadcaster.bulk_erase(erasedWaypoints, erasedRoutes, erasedTracks, erasedKmlOverlays, erasedJnxOverlays,
-                               erasedGroundOverlays);
-    } catch (...) {
-      keepUndo();
-      throw;
-    }
-    keepUndo();
+    NotifyThenRecord(
+        [&] {
+          t.broadcaster.bulk_erase(erasedWaypoints, erasedRoutes, erasedTracks, erasedKmlOverlays, erasedJnxOverlays,
+                                   erasedGroundOverlays);
+        },
+        keepUndo);
   }
   return erased;
 }
