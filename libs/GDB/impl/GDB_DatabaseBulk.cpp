@@ -30,8 +30,6 @@ bool Database_t::bulk_erase(std::set<WaypointId_t> const& waypoints, std::set<Ro
                             std::set<JnxOverlayDataId_t> const& jnxOverlays) {
   DatabaseTables_t& t = *mTables;
   bool const recording = RecordJournal() != nullptr;
-  // The undo actions gather here and join the database's journal only once the whole
-  // erase has succeeded.
   journal::Journal_t local;
   std::set<WaypointId_t> remaining = waypoints;
   std::set<WaypointId_t> erasedWaypoints;
@@ -41,77 +39,92 @@ bool Database_t::bulk_erase(std::set<WaypointId_t> const& waypoints, std::set<Ro
   std::set<JnxOverlayDataId_t> erasedJnxOverlays;
   std::set<KmlGroundOverlayId_t> erasedGroundOverlays;
 
-  for (RouteId_t const& wanted : routes) {
-    auto found = t.routes.find(wanted);
-    if (found == t.routes.end()) continue;
-    RouteId_t key = found->first;
-    Route_t const route = found->second;
-    // The waypoints a route owns go only with the route: a read-only route stays, and so
-    // must the waypoints it still names.
-    std::set<WaypointId_t> owned;
-    if (PerformRouteErase(key, route, owned) != 0) {
-      remaining.insert(owned.begin(), owned.end());
-      if (recording) local.push(RteErase_t(*this, key, route));
-      erasedRoutes.insert(key);
+  // The undo actions gather here and join the database's journal once the whole erase
+  // has run. When a called operation or an observer fails midway, the items erased so
+  // far stay erased: their undo actions join the journal all the same, so that an undo
+  // still brings them back.
+  auto const keepUndo = [&] {
+    if (journal::Journal_t* journal = RecordJournal()) journal->move(local);
+  };
+  try {
+    for (RouteId_t const& wanted : routes) {
+      auto found = t.routes.find(wanted);
+      if (found == t.routes.end()) continue;
+      RouteId_t key = found->first;
+      Route_t const route = found->second;
+      // The waypoints a route owns go only with the route: a read-only route stays, and so
+      // must the waypoints it still names.
+      std::set<WaypointId_t> owned;
+      if (PerformRouteErase(key, route, owned) != 0) {
+        remaining.insert(owned.begin(), owned.end());
+        if (recording) local.push(RteErase_t(*this, key, route));
+        erasedRoutes.insert(key);
+      }
     }
-  }
-  for (TrackId_t const& wanted : tracks) {
-    auto found = t.tracks.find(wanted);
-    if (found == t.tracks.end()) continue;
-    TrackId_t const key = found->first;
-    Track_t const track = found->second;
-    StartTransaction();
-    TableChanges(tables::tracks);
-    t.sideFileNames.Remove(track);
-    if (t.tracks.erase(key) != 0) {
-      if (recording) local.push(TrkErase_t(*this, key, track));
-      erasedTracks.insert(key);
+    for (TrackId_t const& wanted : tracks) {
+      auto found = t.tracks.find(wanted);
+      if (found == t.tracks.end()) continue;
+      TrackId_t const key = found->first;
+      Track_t const track = found->second;
+      StartTransaction();
+      TableChanges(tables::tracks);
+      t.sideFileNames.Remove(track);
+      if (t.tracks.erase(key) != 0) {
+        if (recording) local.push(TrkErase_t(*this, key, track));
+        erasedTracks.insert(key);
+      }
     }
-  }
-  for (KmlOverlayDataId_t const& wanted : kmlOverlays) {
-    auto found = t.kmlOverlays.find(wanted);
-    if (found == t.kmlOverlays.end()) continue;
-    KmlOverlayDataId_t key = found->first;
-    KmlOverlayData_t overlay = found->second;
-    GroundOverlays_t groundOverlays;
-    if (PerformKovlErase(key, overlay, groundOverlays, erasedGroundOverlays) != 0) {
-      if (recording) local.push(KovlErase_t(*this, key, overlay, groundOverlays));
-      erasedKmlOverlays.insert(key);
+    for (KmlOverlayDataId_t const& wanted : kmlOverlays) {
+      auto found = t.kmlOverlays.find(wanted);
+      if (found == t.kmlOverlays.end()) continue;
+      KmlOverlayDataId_t key = found->first;
+      KmlOverlayData_t overlay = found->second;
+      GroundOverlays_t groundOverlays;
+      if (PerformKovlErase(key, overlay, groundOverlays, erasedGroundOverlays) != 0) {
+        if (recording) local.push(KovlErase_t(*this, key, overlay, groundOverlays));
+        erasedKmlOverlays.insert(key);
+      }
     }
-  }
-  for (JnxOverlayDataId_t const& wanted : jnxOverlays) {
-    auto found = t.jnxOverlays.find(wanted);
-    if (found == t.jnxOverlays.end()) continue;
-    JnxOverlayDataId_t const key = found->first;
-    JnxOverlayData_t const overlay = found->second;
-    StartTransaction();
-    TableChanges(tables::jnx_overlays);
-    // The overlay's tiles stay in the tile table.
-    if (t.jnxOverlays.erase(key) != 0) {
-      if (recording) local.push(JovlErase_t(*this, key, overlay));
-      erasedJnxOverlays.insert(key);
+    for (JnxOverlayDataId_t const& wanted : jnxOverlays) {
+      auto found = t.jnxOverlays.find(wanted);
+      if (found == t.jnxOverlays.end()) continue;
+      JnxOverlayDataId_t const key = found->first;
+      JnxOverlayData_t const overlay = found->second;
+      StartTransaction();
+      TableChanges(tables::jnx_overlays);
+      // The overlay's tiles stay in the tile table.
+      if (t.jnxOverlays.erase(key) != 0) {
+        if (recording) local.push(JovlErase_t(*this, key, overlay));
+        erasedJnxOverlays.insert(key);
+      }
     }
-  }
-  for (WaypointId_t const& wanted : remaining) {
-    wpt_iterator position = wpt_find(wanted);
-    if (position == wpt_end()) continue;
-    RemoveWptFromRtes(position);
-    WaypointId_t const key = (*position).first;
-    Waypoint_t const waypoint = (*position).second;
-    if (PerformWaypointErase(key) != 0) {
-      // An erased waypoint must not stay listed in a stack.
-      if (t.builtStackDistance.IsKnown()) RemoveWaypointFromStacks(key);
-      if (recording) local.push(WptErase_t(*this, key, waypoint));
-      erasedWaypoints.insert(key);
+    for (WaypointId_t const& wanted : remaining) {
+      wpt_iterator position = wpt_find(wanted);
+      if (position == wpt_end()) continue;
+      RemoveWptFromRtes(position);
+      WaypointId_t const key = (*position).first;
+      Waypoint_t const waypoint = (*position).second;
+      if (PerformWaypointErase(key) != 0) {
+        // An erased waypoint must not stay listed in a stack.
+        if (t.builtStackDistance.IsKnown()) RemoveWaypointFromStacks(key);
+        if (recording) local.push(WptErase_t(*this, key, waypoint));
+        erasedWaypoints.insert(key);
+      }
     }
+  } catch (...) {
+    keepUndo();
+    throw;
   }
 
   bool const erased = !erasedWaypoints.empty() || !erasedRoutes.empty() || !erasedTracks.empty() ||
                       !erasedKmlOverlays.empty() || !erasedJnxOverlays.empty();
   if (erased) {
-    t.broadcaster.bulk_erase(erasedWaypoints, erasedRoutes, erasedTracks, erasedKmlOverlays, erasedJnxOverlays,
-                             erasedGroundOverlays);
-    if (journal::Journal_t* journal = RecordJournal()) journal->move(local);
+    NotifyThenRecord(
+        [&] {
+          t.broadcaster.bulk_erase(erasedWaypoints, erasedRoutes, erasedTracks, erasedKmlOverlays, erasedJnxOverlays,
+                                   erasedGroundOverlays);
+        },
+        keepUndo);
   }
   return erased;
 }

@@ -39,8 +39,8 @@ std::size_t Database_t::visit_erase(std::int64_t const& key) {
   StartTransaction();
   TableChanges(tables::geocache_visits);
   t.visits.erase(found);
-  t.broadcaster.visit_erase(key, visit);
-  Record(GeocacheVisitErase_t(*this, key, visit));
+  NotifyThenRecord([&] { t.broadcaster.visit_erase(key, visit); },
+                   [&] { Record(GeocacheVisitErase_t(*this, key, visit)); });
   return 1;
 }
 
@@ -128,8 +128,8 @@ std::size_t Database_t::vehicle_erase(std::int64_t const& key) {
   StartTransaction();
   TableChanges(tables::vehicles);
   t.vehicles.erase(found);
-  t.broadcaster.vehicle_erase(key);
-  Record(VehicleErase_t(*this, key, vehicle->Clone()));
+  NotifyThenRecord([&] { t.broadcaster.vehicle_erase(key); },
+                   [&] { Record(VehicleErase_t(*this, key, vehicle->Clone())); });
   return 1;
 }
 
@@ -172,8 +172,7 @@ std::size_t Database_t::map_erase(Map_t const& map) {
   Map_t const copy = *found;
   std::size_t const erased = PerformMapErase(copy);
   if (erased != 0) {
-    mTables->broadcaster.map_erase(copy);
-    Record(MapErase_t(*this, copy));
+    NotifyThenRecord([&] { mTables->broadcaster.map_erase(copy); }, [&] { Record(MapErase_t(*this, copy)); });
   }
   return erased;
 }

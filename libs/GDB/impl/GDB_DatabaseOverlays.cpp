@@ -203,11 +203,14 @@ std::size_t Database_t::kovl_erase(KmlOverlayDataId_t const& key) {
   GroundOverlays_t groundOverlays;
   std::set<KmlGroundOverlayId_t> erased;
   std::size_t const count = PerformKovlErase(stored, overlay, groundOverlays, erased);
-  for (KmlGroundOverlayId_t const& groundKey : erased) t.broadcaster.govl_erase(groundKey);
-  if (count == 1) {
-    t.broadcaster.kovl_erase(key);
-    Record(KovlErase_t(*this, stored, overlay, groundOverlays));
-  }
+  NotifyThenRecord(
+      [&] {
+        for (KmlGroundOverlayId_t const& groundKey : erased) t.broadcaster.govl_erase(groundKey);
+        if (count == 1) t.broadcaster.kovl_erase(key);
+      },
+      [&] {
+        if (count == 1) Record(KovlErase_t(*this, stored, overlay, groundOverlays));
+      });
   return count;
 }
 
@@ -318,8 +321,10 @@ std::size_t Database_t::jovl_erase(JnxOverlayDataId_t const& key, bool record) {
   JnxOverlayData_t overlay = found->second;
   std::size_t const count = PerformJovlErase(stored, overlay, record);
   if (count == 1) {
-    t.broadcaster.jovl_erase(key);
-    if (record) Record(JovlErase_t(*this, stored, overlay));
+    NotifyThenRecord([&] { t.broadcaster.jovl_erase(key); },
+                     [&] {
+                       if (record) Record(JovlErase_t(*this, stored, overlay));
+                     });
   }
   return count;
 }

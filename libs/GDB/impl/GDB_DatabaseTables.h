@@ -208,4 +208,18 @@ auto PositionOf(Iterator const& iterator) {
   return iterator.Implementation()->Position();
 }
 
+// Delivers the notifications of an erase, then records its undo action. The erase has
+// been made when the observers hear of it: one that fails must not take the undo action
+// with it, or the erased item could never be brought back.
+template <class Notify, class RecordUndo>
+void NotifyThenRecord(Notify notify, RecordUndo recordUndo) {
+  try {
+    notify();
+  } catch (...) {
+    recordUndo();
+    throw;
+  }
+  recordUndo();
+}
+
 }  // namespace gdb

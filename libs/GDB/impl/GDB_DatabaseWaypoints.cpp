@@ -258,8 +258,8 @@ std::size_t Database_t::wpt_erase(WaypointId_t const& key) {
   std::size_t const erased = PerformWaypointErase(stored);
   if (mTables->builtStackDistance.IsKnown()) RemoveWaypointFromStacks(stored);
   if (erased != 0) {
-    mTables->broadcaster.wpt_erase(key);
-    Record(WptErase_t(*this, stored, waypoint));
+    NotifyThenRecord([&] { mTables->broadcaster.wpt_erase(key); },
+                     [&] { Record(WptErase_t(*this, stored, waypoint)); });
   }
   return erased;
 }

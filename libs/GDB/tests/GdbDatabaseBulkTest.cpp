@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
@@ -188,6 +190,95 @@ TEST(GdbDatabaseBulk, OneNotificationAndOneUndoBlock) {
   EXPECT_EQ(Dump(db), before);
   EXPECT_TRUE(journal.empty());
   db.record_to(nullptr);
+}
+
+TEST(GdbDatabaseBulk, AnEraseStoppedByAnObserverCanStillBeUndone) {
+  // An observer fails while a replacement waypoint is made for A (the route, the track and
+  // the tile overlay are gone by then), or at the closing notification: one undo must
+  // still bring everything back.
+  struct Failing_t : BulkObserver_t {
+    Failing_t(Database_t& db, bool atEnd) : BulkObserver_t(db), mAtEnd(atEnd) {}
+    void rte_update(RouteId_t const&, Route_t const&) override {
+      if (!mAtEnd) throw std::runtime_error("observer failed");
+    }
+    void bulk_erase(std::set<WaypointId_t> const&, std::set<RouteId_t> const&, std::set<TrackId_t> const&,
+                    std::set<KmlOverlayDataId_t> const&, std::set<JnxOverlayDataId_t> const&,
+                    std::set<KmlGroundOverlayId_t> const&) override {
+      if (mAtEnd) throw std::runtime_error("observer failed");
+    }
+    bool const mAtEnd;
+  };
+  for (bool const atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "at the bulk_erase notification" : "at a route update");
+    Database_t db = BulkSample();
+    std::string const before = Dump(db);
+    journal::Journal_t journal;
+    db.record_to(&journal);
+    {
+      Failing_t failing(db, atEnd);
+      EXPECT_THROW(db.bulk_erase({WptKey(L"A")}, {RteKey(L"R")}, {TrkKey(L"Ride")}, {},
+                                 {JnxOverlayDataId_t(Name_t(L"Tiles"))}),
+                   std::runtime_error);
+    }
+    db.transaction_complete();
+    EXPECT_EQ(db.trk_find(TrkKey(L"Ride")), db.trk_end());
+
+    journal::Journal_t redo;
+    db.record_to(&redo);
+    db.playback_from(journal);
+    EXPECT_EQ(Dump(db), before);
+    db.record_to(nullptr);
+  }
+}
+
+TEST(GdbDatabaseBulk, AnEraseWhoseObserverFailsCanStillBeUndone) {
+  // Every erase notification fails. The erase has been made by then; its undo action
+  // must still be recorded, or one undo could not bring the item back (for the waypoint,
+  // undoing the routes' replacements would even fail on the missing waypoint).
+  struct Failing_t : Attached_t {
+    using Attached_t::Attached_t;
+    [[noreturn]] static void Fail() { throw std::runtime_error("observer failed"); }
+    void wpt_erase(WaypointId_t const&) override { Fail(); }
+    void jovl_erase(JnxOverlayDataId_t const&) override { Fail(); }
+    void visit_erase(std::int64_t const&, GeocacheVisit_t const&) override { Fail(); }
+    void vehicle_erase(std::int64_t const&) override { Fail(); }
+    void map_erase(Map_t const&) override { Fail(); }
+  };
+  struct Case_t {
+    char const* label;
+    std::function<void(Database_t&)> erase;
+  };
+  std::vector<Case_t> const cases = {
+      {"a waypoint that routes use", [](Database_t& db) { db.wpt_erase(WptKey(L"A")); }},
+      {"a raster-tile overlay", [](Database_t& db) { db.jovl_erase(JnxOverlayDataId_t(Name_t(L"Tiles")), true); }},
+      {"a geocache visit", [](Database_t& db) { db.visit_erase(4); }},
+      {"a vehicle", [](Database_t& db) { db.vehicle_erase(6); }},
+      {"a map record", [](Database_t& db) { db.map_erase(Map_t(1, Name_t(L"Alps"), 7, L"", L"")); }},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.label);
+    Database_t db = BulkSample();
+    db.visit_insert(4, GeocacheVisit_t(L"GC1", GeocacheVisit_t::VisitType_t(1), glo::Time_t(100), L"", {}, {}, {},
+                                       false, {}));
+    db.vehicle_insert(6, Car(L"Van"));
+    db.map_insert(Map_t(1, Name_t(L"Alps"), 7, L"", L""));
+    db.transaction_complete();
+    std::string const before = Dump(db);
+    journal::Journal_t journal;
+    db.record_to(&journal);
+    {
+      Failing_t failing(db);
+      EXPECT_THROW(c.erase(db), std::runtime_error);
+    }
+    db.transaction_complete();
+    EXPECT_NE(Dump(db), before);
+
+    journal::Journal_t redo;
+    db.record_to(&redo);
+    EXPECT_NO_THROW(db.playback_from(journal));
+    EXPECT_EQ(Dump(db), before);
+    db.record_to(nullptr);
+  }
 }
 
 TEST(GdbDatabaseBulk, ARouteAndItsOnlyUserWaypointGoTogether) {

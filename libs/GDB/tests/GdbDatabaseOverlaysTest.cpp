@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "BASE_Utf.h"
 #include "GDB_DatabaseExceptions.h"
@@ -92,6 +93,33 @@ TEST(GdbDatabaseOverlays, SharedGroundOverlayStaysUntilItsLastOwnerIsErased) {
             (std::vector<std::string>{"start_transaction", "kovl_erase One", "transaction_complete 000101000000",
                                       "start_transaction", "govl_erase g", "govl_erase h", "kovl_erase Two",
                                       "transaction_complete 000101000000"}));
+  db.record_to(nullptr);
+}
+
+TEST(GdbDatabaseOverlays, AnEraseWhoseObserverFailsCanStillBeUndone) {
+  // The notification of the ground overlay's erase fails: the overlay is gone, and one
+  // undo must bring it back with its ground overlay.
+  struct Failing_t : Attached_t {
+    using Attached_t::Attached_t;
+    void govl_erase(KmlGroundOverlayId_t const&) override { throw std::runtime_error("observer failed"); }
+  };
+  Database_t db = NewDb();
+  GroundOverlays_t const grounds{{KmlGroundOverlayId_t("g"), Ground(L"one.kml")}};
+  db.kovl_insert(Kml(L"One"), Overlay(grounds), grounds);
+  db.transaction_complete();
+  std::string const before = Dump(db);
+  journal::Journal_t journal;
+  db.record_to(&journal);
+  {
+    Failing_t failing(db);
+    EXPECT_THROW(db.kovl_erase(Kml(L"One")), std::runtime_error);
+  }
+  db.transaction_complete();
+  EXPECT_EQ(db.kovl_find(Kml(L"One")), db.kovl_end());
+  journal::Journal_t redo;
+  db.record_to(&redo);
+  EXPECT_NO_THROW(db.playback_from(journal));
+  EXPECT_EQ(Dump(db), before);
   db.record_to(nullptr);
 }
 

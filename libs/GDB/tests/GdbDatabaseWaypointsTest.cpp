@@ -127,6 +127,34 @@ TEST(GdbDatabaseWaypoints, AProximityChangeReindexesTheWaypoint) {
   EXPECT_TRUE(db.wpt_find(nearby, Filter_t()).empty());
 }
 
+TEST(GdbDatabaseWaypoints, AProximityCircleOverAPoleIsFoundNearThePole) {
+  // Waypoints about 1 km from a pole whose proximity circles reach over it: a box around
+  // each position finds it, and so does a box on the far side of the pole inside the circle.
+  struct Case_t {
+    double lat;
+    double metres;
+  };
+  for (Case_t const c : {Case_t{89.991, 1500.0}, Case_t{89.991, 3000.0}, Case_t{-89.991, 3000.0}}) {
+    SCOPED_TRACE(c.lat);
+    SCOPED_TRACE(c.metres);
+    double const pole = c.lat > 0 ? 90.0 : -90.0;
+    double const towards = c.lat > 0 ? 1.0 : -1.0;
+    Database_t db = NewDb();
+    Waypoint_t waypoint(Deg(c.lat, 5));
+    waypoint.Proximity(glo::Optional_t<double>(c.metres));
+    db.wpt_insert(WptKey(L"Polar"), waypoint);
+    geo::Box_t const poleward(Deg(c.lat > 0 ? pole : c.lat - 0.004 * towards, 6),
+                              Deg(c.lat > 0 ? c.lat - 0.004 * towards : pole, 4));
+    EXPECT_EQ(Names(db.wpt_find(poleward, Filter_t())), (std::vector<std::string>{"Polar"}));
+    // 250 m beyond the pole, on the meridian 180 degrees away.
+    double const far = pole - 0.00225 * towards;
+    geo::Box_t const beyond(Deg(far + 0.0001, -174.9), Deg(far - 0.0001, -175.1));
+    EXPECT_EQ(Names(db.wpt_findprox(beyond, Filter_t())), (std::vector<std::string>{"Polar"}));
+    EXPECT_EQ(db.wpt_erase(WptKey(L"Polar")), 1u);
+    EXPECT_TRUE(db.wpt_findprox(beyond, Filter_t()).empty());
+  }
+}
+
 TEST(GdbDatabaseWaypoints, AnUpdateUnderTheStoredKeyItselfMovesTheWaypoint) {
   // The caller hands in the table's own key: moving the waypoint takes its entry out of
   // the table, and the key must still be readable for the new entry (AddressSanitizer
