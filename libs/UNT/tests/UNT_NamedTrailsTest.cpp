@@ -3,6 +3,7 @@
 // names matched literally, links, information, icons, boxes, segments, and damaged databases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -170,6 +171,26 @@ TEST(NamedTrails, NearbyNeedsASegmentOriginInTheBox) {
   ASSERT_EQ(MDB_iterate_trail_segs(&t.wa, 1, visit, &walk, &own), MDB_OK);
   EXPECT_EQ(walk.calls, 1);
   EXPECT_EQ(MDB_iterate_trail_segs(&t.wa, 1u << 24 | 1, visit, &walk, &own), MDB_FAIL);  // slot not in use
+}
+
+// The segment walk widens the box by 1000 m (107173.19 semicircles) on every side, each edge
+// truncated toward zero: origins just inside that margin come back, those just past it do not.
+TEST(NamedTrails, SegmentWalkWidensTheBoxBy1000Metres) {
+  Trails_t t;
+  t.Add("m.db", Trail(1, 0, 200, 0, 200, "one") + Seg(1, 7, 1, 100, -107173) + Seg(1, 7, 2, 100, -107174) +
+                    Seg(1, 7, 3, 107373, 100) + Seg(1, 7, 4, 107374, 100) + Seg(1, 7, 5, -107173, 100) +
+                    Seg(1, 7, 6, 100, 107374));
+  ASSERT_EQ(MDB_init_named_trail(&t.wa), MDB_OK);
+  MDB_bbox_type own;
+  ASSERT_EQ(MDB_get_trail_bbox(&t.wa, 1, &own), MDB_OK);
+  std::vector<uint32_t> links;
+  auto visit = [](void* user, MDB_trail_seg_type const* seg) {
+    static_cast<std::vector<uint32_t>*>(user)->push_back(seg->link_id);
+    return true;
+  };
+  ASSERT_EQ(MDB_iterate_trail_segs(&t.wa, 1, visit, &links, &own), MDB_OK);
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(links, (std::vector<uint32_t>{1, 3, 5}));
 }
 
 TEST(NamedTrails, InformationNamesAndIcons) {
