@@ -387,6 +387,10 @@ bool RenameFile(const std::wstring& from, const std::wstring& to) {
 
 bool ReplaceFile(const std::wstring& source, const std::wstring& target) {
   if (source == target) return true;
+  // Without a source there is nothing to put in the target's place: removing the target
+  // first would lose it and report failure.
+  bfp::ItemInfo_t info;
+  if (!StatOf(Sys(source), false, info)) return false;
   RemoveFile(target);
   if (MoveFile(source, target)) return true;
   return CopyFile(source, target);

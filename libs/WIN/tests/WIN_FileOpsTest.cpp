@@ -178,6 +178,13 @@ TEST_F(WinFileOps, ReplaceAndRename) {
   EXPECT_FALSE(win::RenameFile(W("q"), W("r")));
 }
 
+TEST_F(WinFileOps, ReplaceFromAMissingSourceKeepsTheTarget) {
+  Write("kept", "the only copy");
+  EXPECT_FALSE(win::ReplaceFile(W("missing"), W("kept")));
+  ASSERT_TRUE(fs::exists(mFolder / "kept"));
+  EXPECT_EQ(Read("kept"), "the only copy");
+}
+
 TEST_F(WinFileOps, SizesAndDates) {
   Write("a", std::string(100, 'a'));
   Write("d/b", std::string(50, 'b'));
