@@ -263,6 +263,15 @@ TEST_F(WinFileOps, RecursiveFindFileOrder) {
   EXPECT_EQ(mp4, std::list<std::wstring>{W("F/A/clip.MP4")});
 }
 
+TEST_F(WinFileOps, RecursiveFindFileNeverGoesRoundALinkLoop) {
+  Write("T/a.cwt", "");
+  Write("T/sub/b.cwt", "");
+  fs::create_directory_symlink("../T", mFolder / "T/again");
+  auto found = win::RecursiveFindFile(W("T/"), glo::Optional_t<std::wstring>(std::wstring(L".cwt")), 50, {});
+  found.sort();
+  EXPECT_EQ(found, (std::list<std::wstring>{W("T/a.cwt"), W("T/sub/b.cwt")}));
+}
+
 TEST(WinFileNames, RemoveInvalidFilenameCharacters) {
   EXPECT_EQ(win::RemoveInvalidFilenameCharacters(L"a:b/c"), L"abc");
   EXPECT_EQ(win::RemoveInvalidFilenameCharacters(L"a:b/c", L'_'), L"a_b_c");
