@@ -120,14 +120,17 @@ bool MakeFolder(const std::wstring& path, bool withParents) {
 
 void FindFiles(const std::wstring& folder, const glo::Optional_t<std::wstring>& extension,
                unsigned int maxDepth, const std::set<std::wstring>& ignored, unsigned int depth,
-               std::list<std::wstring>& result) {
+               bfp::FolderTrail_t& trail, std::list<std::wstring>& result) {
   for (FoundFile_t found(folder + L"*"); found.IsValid(); ++found) {
     const std::wstring name = found.Name();
     if (found.IsDirectory()) {
       if (name == L"." || name == L"..") continue;
       if (ignored.count(name) != 0 || depth >= maxDepth) continue;
+      const std::wstring sub = folder + name + L"/";
+      if (!trail.Enter(Sys(sub))) continue;
       std::list<std::wstring> inner;
-      FindFiles(folder + name + L"/", extension, maxDepth, ignored, depth + 1, inner);
+      FindFiles(sub, extension, maxDepth, ignored, depth + 1, trail, inner);
+      trail.Leave();
       result.splice(result.begin(), inner);
       continue;
     }
@@ -387,6 +390,10 @@ bool RenameFile(const std::wstring& from, const std::wstring& to) {
 
 bool ReplaceFile(const std::wstring& source, const std::wstring& target) {
   if (source == target) return true;
+  // Without a source there is nothing to put in the target's place: removing the target
+  // first would lose it and report failure.
+  bfp::ItemInfo_t info;
+  if (!StatOf(Sys(source), false, info)) return false;
   RemoveFile(target);
   if (MoveFile(source, target)) return true;
   return CopyFile(source, target);
@@ -463,7 +470,9 @@ std::list<std::wstring> RecursiveFindFile(const std::wstring& folder,
                                           unsigned int maxDepth,
                                           const std::set<std::wstring>& ignoredNames) {
   std::list<std::wstring> result;
-  FindFiles(folder, extension, maxDepth, ignoredNames, 1, result);
+  bfp::FolderTrail_t trail;
+  trail.Enter(Sys(folder));
+  FindFiles(folder, extension, maxDepth, ignoredNames, 1, trail, result);
   return result;
 }
 

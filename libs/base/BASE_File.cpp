@@ -50,15 +50,18 @@ bool TrailingCounter(const std::wstring& base, long& number) {
 
 void Find(const std::wstring& folder, const base::containers::optional<std::wstring>& extension,
           unsigned int maxDepth, const std::set<std::wstring>& excluded, unsigned int depth,
-          std::list<std::wstring>& result) {
+          platform::FolderTrail_t& trail, std::list<std::wstring>& result) {
   for (FoundFile_t found(folder + L"/*"); found.IsValid(); ++found) {
     const std::wstring name = found.Name();
     if (found.IsDirectory()) {
       if (name == L"." || name == L"..") continue;
       if (excluded.count(name) != 0) continue;
       if (depth >= maxDepth) continue;
+      const std::wstring sub = folder + L"/" + name + L"/";
+      if (!trail.Enter(SystemPath(sub))) continue;
       std::list<std::wstring> inner;
-      Find(folder + L"/" + name + L"/", extension, maxDepth, excluded, depth + 1, inner);
+      Find(sub, extension, maxDepth, excluded, depth + 1, trail, inner);
+      trail.Leave();
       result.splice(result.begin(), inner);
     } else {
       if (extension && !base::string::NoCaseEqual(Path_t(name).Extension(), extension.value())) continue;
@@ -189,7 +192,9 @@ std::list<std::wstring> RecursiveFindFile(const std::wstring& folder,
                                           unsigned int maxDepth,
                                           const std::set<std::wstring>& excludedFolders) {
   std::list<std::wstring> result;
-  Find(folder, extension, maxDepth, excludedFolders, 1, result);
+  platform::FolderTrail_t trail;
+  trail.Enter(SystemPath(folder));
+  Find(folder, extension, maxDepth, excludedFolders, 1, trail, result);
   return result;
 }
 

@@ -219,7 +219,27 @@ bool Stat(const std::string& path, bool followLinks, ItemInfo_t& info) {
   // a copied movie keeps the date (and the fingerprint) it had before.
   info.creation = info.modification;
   if (stx.stx_mask & STATX_BTIME) info.creation = std::min(info.creation, Seconds(stx.stx_btime));
+  info.device = (static_cast<uint64_t>(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+  info.inode = stx.stx_ino;
   return true;
+}
+
+bool FolderTrail_t::Enter(const std::string& path) {
+  ItemInfo_t info;
+  // A folder that cannot be read is entered without an identity: listing it finds nothing.
+  std::pair<uint64_t, uint64_t> id{0, 0};
+  if (Stat(path, true, info)) id = {info.device, info.inode};
+  if (id != std::pair<uint64_t, uint64_t>{0, 0}) {
+    for (const auto& entered : mFolders) {
+      if (entered == id) return false;
+    }
+  }
+  mFolders.push_back(id);
+  return true;
+}
+
+void FolderTrail_t::Leave() {
+  if (!mFolders.empty()) mFolders.pop_back();
 }
 
 std::string Describe(int error, const std::string& path) {

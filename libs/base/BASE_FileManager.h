@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace base::file::platform {
@@ -28,11 +29,30 @@ struct ItemInfo_t {
   // The earlier of the file system's birth time (where it reports one) and the
   // modification time.
   double creation = 0.0;
+  // Which entry it is on disk: two paths to the same entry give the same pair.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Reads the attributes of path, with or without following a final link. False (and
 // info.exists false) when the entry cannot be read; errno is left as the system set it.
 bool Stat(const std::string& path, bool followLinks, ItemInfo_t& info);
+
+// The folders of one descent through a folder tree, known by what they are on disk, so
+// that a search that follows links to folders never enters a folder it is already inside
+// (a link to the folder itself or to one above it would make it go round until the depth
+// limit, finding every file again at each level).
+class FolderTrail_t {
+ public:
+  // Enters the folder at path (links followed); false, and nothing entered, when that
+  // folder is already on the trail.
+  bool Enter(const std::string& path);
+  // Leaves the folder entered last.
+  void Leave();
+
+ private:
+  std::vector<std::pair<uint64_t, uint64_t>> mFolders;
+};
 
 // "<path>: <system error text>".
 std::string Describe(int error, const std::string& path);

@@ -178,6 +178,13 @@ TEST_F(WinFileOps, ReplaceAndRename) {
   EXPECT_FALSE(win::RenameFile(W("q"), W("r")));
 }
 
+TEST_F(WinFileOps, ReplaceFromAMissingSourceKeepsTheTarget) {
+  Write("kept", "the only copy");
+  EXPECT_FALSE(win::ReplaceFile(W("missing"), W("kept")));
+  ASSERT_TRUE(fs::exists(mFolder / "kept"));
+  EXPECT_EQ(Read("kept"), "the only copy");
+}
+
 TEST_F(WinFileOps, SizesAndDates) {
   Write("a", std::string(100, 'a'));
   Write("d/b", std::string(50, 'b'));
@@ -254,6 +261,15 @@ TEST_F(WinFileOps, RecursiveFindFileOrder) {
   Write("F/A/clip.MP4", "");
   auto mp4 = win::RecursiveFindFile(W("F/"), glo::Optional_t<std::wstring>(std::wstring(L".mp4")), 5, {});
   EXPECT_EQ(mp4, std::list<std::wstring>{W("F/A/clip.MP4")});
+}
+
+TEST_F(WinFileOps, RecursiveFindFileNeverGoesRoundALinkLoop) {
+  Write("T/a.cwt", "");
+  Write("T/sub/b.cwt", "");
+  fs::create_directory_symlink("../T", mFolder / "T/again");
+  auto found = win::RecursiveFindFile(W("T/"), glo::Optional_t<std::wstring>(std::wstring(L".cwt")), 50, {});
+  found.sort();
+  EXPECT_EQ(found, (std::list<std::wstring>{W("T/a.cwt"), W("T/sub/b.cwt")}));
 }
 
 TEST(WinFileNames, RemoveInvalidFilenameCharacters) {

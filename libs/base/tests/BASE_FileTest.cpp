@@ -238,6 +238,21 @@ TEST_F(BaseFile, RecursiveFindFileOrderAndDepth) {
   EXPECT_EQ(all.size(), 5u);
 }
 
+TEST_F(BaseFile, RecursiveFindFileFollowsLinksButNeverGoesRound) {
+  // A gauge folder holding a link to one above it: each file is found once, not once per
+  // level up to the depth limit (two such links made the search run for hours); a link
+  // to a folder elsewhere is still followed.
+  Write("g/a.cwg", "");
+  Write("g/sub/b.cwg", "");
+  Write("elsewhere/c.cwg", "");
+  fs::create_directory_symlink("..", mFolder / "g/sub/up");
+  fs::create_directory_symlink(mFolder / "elsewhere", mFolder / "g/linked");
+  auto found = bf::RecursiveFindFile(W("g"), std::wstring(L".cwg"), 50, {});
+  std::vector<std::wstring> names(found.begin(), found.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{W("g/a.cwg"), W("g/linked/c.cwg"), W("g/sub/b.cwg")}));
+}
+
 TEST_F(BaseFile, EnumerateSubFoldersFollowsLinks) {
   fs::create_directories(mFolder / "x");
   fs::create_directories(mFolder / "y");
