@@ -159,8 +159,10 @@ Transaction_t JournalingDatabase_t::BeginTransaction() {
 
 void JournalingDatabase_t::CommitTransaction(const Transaction_t& transaction) {
   BASE_ASSERT(!mTransactionPages.empty());
-  mTransactionPages.pop_back();
+  // A commit that fails (a deferred constraint, a busy file) leaves the savepoint open,
+  // and the caller's rollback must still find the transaction's page to end it.
   mDatabase->CommitTransaction(transaction);
+  mTransactionPages.pop_back();
 }
 
 void JournalingDatabase_t::RollbackTransaction(const Transaction_t& transaction) {

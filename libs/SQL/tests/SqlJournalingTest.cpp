@@ -217,6 +217,30 @@ TEST_F(SqlJournalingTest, SetUpTextInTheFileIsNeverRun) {
   EXPECT_EQ(sqltest::Sqlite3(mPath, "select count(*) from Test_UndoCacheSql;"), "1\n");
 }
 
+TEST_F(SqlJournalingTest, FailedCommitCanStillBeRolledBack) {
+  // A deferred foreign key is checked when the outermost savepoint is released: the
+  // commit fails and the transaction stays open, for the caller's rollback to end it.
+  mJournal.reset();
+  sqltest::Sqlite3(mPath,
+                   "create table Parent (id integer primary key);"
+                   "create table Child (pid references Parent(id) deferrable initially deferred);");
+  Open(true);
+  mJournal->SetForeignKeysPragma(true);
+  EXPECT_THROW(sql::RunInTransaction(*mJournal,
+                                     [&] {
+                                       mJournal->Execute("insert into Items (name, qty) values ('a', 1)");
+                                       mJournal->Execute("insert into Child (pid) values (99)");
+                                     }),
+               sql::SqlException_t);
+  // Nothing was kept, the file is not left locked, and the journal goes on working.
+  EXPECT_EQ(Items(), "5|five|50\n");
+  EXPECT_EQ(sqltest::Sqlite3(mPath, "insert into Items (name, qty) values ('b', 2); select count(*) from Items;"),
+            "2\n");
+  mJournal->Execute("update Items set qty = 51 where rowid = 5");
+  mJournal->Undo();
+  EXPECT_EQ(sqltest::Sqlite3(mPath, "select qty from Items where rowid = 5;"), "50\n");
+}
+
 TEST_F(SqlJournalingTest, ResetJournalingForgetsHistory) {
   mJournal->Execute("insert into Items (name, qty) values ('a', 1)");
   mJournal->ResetJournaling();
