@@ -311,6 +311,13 @@ TEST_F(MdbTimeModifiers, ReadAndTestInChunks) {
   time_type const sunrise = Time(6, 0), sunset = Time(20, 0), nine = Time(21, 0);
   EXPECT_EQ(MDB_OK, mdb_read_time_in_dtm_range(&date, &nine, nullptr, &sunrise, &sunset, 0, 0, f));
   EXPECT_EQ(MDB_NONE, mdb_read_time_in_dtm_range(&date, &noon, nullptr, &sunrise, &sunset, 0, 0, f));
+  // A stored window from 22:00 to 06:00 holds late in the evening, not at noon.
+  DateTimeMod_t late;
+  late.window = DateTimeMod_t::kTimes, late.startMin = 22 * 60, late.endMin = 6 * 60;
+  mdb_file_type const g = File(tlx::mapbuild::EncodeDateTimeMods({late}));
+  time_type const eleven = Time(23, 0);
+  EXPECT_EQ(MDB_OK, mdb_read_time_in_dtm_range(&date, &eleven, nullptr, nullptr, nullptr, 0, 0, g));
+  EXPECT_EQ(MDB_NONE, mdb_read_time_in_dtm_range(&date, &noon, nullptr, nullptr, nullptr, 0, 0, g));
   // A bad kind is returned.
   EXPECT_EQ(MDB_FAIL, mdb_read_time_in_dtm_range(&date, &noon, nullptr, nullptr, nullptr, 0, 0,
                                                  File({0x60, 0x81, 0x00})));
