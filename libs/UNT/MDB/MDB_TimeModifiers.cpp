@@ -97,10 +97,11 @@ bool WithinCycle(uint32_t v, uint32_t lo, uint32_t hi) { return lo <= hi ? Withi
 // A range bound n counted from the end of a period of size total (1 = the last).
 uint32_t FromEnd(uint32_t n, uint32_t total) { return total + 1 - n; }
 
-// Whether v lies in the range [lo, hi] read forwards, or, counted back from the end of a
-// period of total units, in [total + 1 - lo, total + 1 - hi].
-bool InRange(uint32_t v, uint32_t lo, uint32_t hi, bool from_end, uint32_t total) {
-  if (!from_end) return WithinCycle(v, lo, hi);
+// Whether v lies in the range [lo, hi] read forwards (over the period's end when cycle and
+// lo > hi), or, counted back from the end of a period of total units, in
+// [total + 1 - lo, total + 1 - hi].
+bool InRange(uint32_t v, uint32_t lo, uint32_t hi, bool from_end, uint32_t total, bool cycle = true) {
+  if (!from_end) return cycle ? WithinCycle(v, lo, hi) : Within(v, lo, hi);
   return Within(v, FromEnd(lo, total), FromEnd(hi, total));
 }
 
@@ -148,7 +149,8 @@ bool DateMatches(MDB_dtm_type const& d, date_type const& date, bool has_time) {
       return InRange(date.month, Part(from, 0, 4), ToPart(d, 0, 4), back, 12);
     case 9:
       return InRange(date.month, Part(from, 0, 4), ToPart(d, 0, 4), back, 12) &&
-             InRange(date.day, Part(from, 4, 8), ToPart(d, 4, 8), back, mdb_get_days_in_month(&date));
+             // The day range goes with the month range: it does not run over a month's end.
+             InRange(date.day, Part(from, 4, 8), ToPart(d, 4, 8), back, mdb_get_days_in_month(&date), false);
     case 10: {
       uint8_t const day = mdb_get_day_of_week(&date);
       if ((from >> mdb_dow_t8_to_day_bitmask_bit_num(day)) & 1) return true;

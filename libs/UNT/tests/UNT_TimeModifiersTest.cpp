@@ -212,6 +212,9 @@ TEST(MdbTimeModifierTest, DateKinds) {
       {"kind 8 November to February, June", Mod(8, 11, 2), Date(2016, 6, 15), true, 0},
       {"kind 2 day 350 to day 10, day 5", Mod(2, 350, 10), Date(2016, 1, 5), true, 1},
       {"kind 2 day 350 to day 10, day 100", Mod(2, 350, 10), Date(2016, 4, 9), true, 0},
+      {"kind 9 November to February, days 1-31", Mod(9, 1 << 4 | 11, 31 << 4 | 2), Date(2016, 1, 20), true, 1},
+      {"kind 9 November to February, in May", Mod(9, 1 << 4 | 11, 31 << 4 | 2), Date(2016, 5, 20), true, 0},
+      {"kind 9 days 24 to 6 do not run over", Mod(9, 24 << 4 | 12, 6 << 4 | 12), Date(2016, 12, 3), true, 0},
       {"kind 4 Friday to Monday, Saturday", Mod(4, 0x61, 0x25), Date(2016, 3, 5), true, 1},
       {"kind 4 Friday to Monday, Wednesday", Mod(4, 0x61, 0x25), Date(2016, 3, 2), true, 0},
   };
