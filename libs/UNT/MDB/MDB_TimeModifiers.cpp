@@ -89,13 +89,19 @@ unsigned ReadOne(Reader_t* in, MDB_dtm_type* d, bool* last) {
 // Whether lo <= v <= hi.
 bool Within(uint32_t v, uint32_t lo, uint32_t hi) { return lo <= v && v <= hi; }
 
+// Whether v lies in a range of a repeating period read forwards from lo to hi: a range whose
+// start lies after its end runs over the end of the period (November to February, Friday to
+// Monday, day 350 to day 10).
+bool WithinCycle(uint32_t v, uint32_t lo, uint32_t hi) { return lo <= hi ? Within(v, lo, hi) : (v >= lo || v <= hi); }
+
 // A range bound n counted from the end of a period of size total (1 = the last).
 uint32_t FromEnd(uint32_t n, uint32_t total) { return total + 1 - n; }
 
-// Whether v lies in the range [lo, hi] read forwards, or, counted back from the end of a
-// period of total units, in [total + 1 - lo, total + 1 - hi].
-bool InRange(uint32_t v, uint32_t lo, uint32_t hi, bool from_end, uint32_t total) {
-  if (!from_end) return Within(v, lo, hi);
+// Whether v lies in the range [lo, hi] read forwards (over the period's end when cycle and
+// lo > hi), or, counted back from the end of a period of total units, in
+// [total + 1 - lo, total + 1 - hi].
+bool InRange(uint32_t v, uint32_t lo, uint32_t hi, bool from_end, uint32_t total, bool cycle = true) {
+  if (!from_end) return cycle ? WithinCycle(v, lo, hi) : Within(v, lo, hi);
   return Within(v, FromEnd(lo, total), FromEnd(hi, total));
 }
 
@@ -125,11 +131,11 @@ bool DateMatches(MDB_dtm_type const& d, date_type const& date, bool has_time) {
     case 3:
       return InRange(date.day, Part(from, 0, 8), ToPart(d, 0, 8), back, mdb_get_days_in_month(&date));
     case 4:
-      return Within(mdb_get_day_of_week(&date), Part(from, 4, 4), ToPart(d, 4, 4)) &&
+      return WithinCycle(mdb_get_day_of_week(&date), Part(from, 4, 4), ToPart(d, 4, 4)) &&
              InRange(mdb_get_week_of_month(&date), Part(from, 0, 4), ToPart(d, 0, 4), back,
                      mdb_get_weeks_in_month(&date));
     case 5:
-      return Within(mdb_get_day_of_week(&date), Part(from, 8, 4), ToPart(d, 8, 4)) &&
+      return WithinCycle(mdb_get_day_of_week(&date), Part(from, 8, 4), ToPart(d, 8, 4)) &&
              InRange(mdb_get_week_of_year(&date), Part(from, 0, 8), ToPart(d, 0, 8), back,
                      mdb_get_weeks_in_year(&date));
     case 6:
@@ -143,7 +149,8 @@ bool DateMatches(MDB_dtm_type const& d, date_type const& date, bool has_time) {
       return InRange(date.month, Part(from, 0, 4), ToPart(d, 0, 4), back, 12);
     case 9:
       return InRange(date.month, Part(from, 0, 4), ToPart(d, 0, 4), back, 12) &&
-             InRange(date.day, Part(from, 4, 8), ToPart(d, 4, 8), back, mdb_get_days_in_month(&date));
+             // The day range goes with the month range: it does not run over a month's end.
+             InRange(date.day, Part(from, 4, 8), ToPart(d, 4, 8), back, mdb_get_days_in_month(&date), false);
     case 10: {
       uint8_t const day = mdb_get_day_of_week(&date);
       if ((from >> mdb_dow_t8_to_day_bitmask_bit_num(day)) & 1) return true;
@@ -156,6 +163,16 @@ bool DateMatches(MDB_dtm_type const& d, date_type const& date, bool has_time) {
 }
 
 uint32_t Minutes(time_type const* t) { return t == nullptr ? 0 : static_cast<uint32_t>(t->hour * 60 + t->minute); }
+
+// Whether the travel from t1 to t2 meets the daily window [s, e]: with inside, lies wholly in
+// it, else overlaps it. A window whose start lies after its end (22:00 to 06:00) runs over
+// midnight; so does a travel whose end lies before its start.
+bool InWindow(uint32_t s, uint32_t e, uint32_t t1, uint32_t t2, bool inside) {
+  constexpr uint32_t kLastMinute = 1439;
+  if (s <= e || s > kLastMinute) return inside ? (s <= t1 && t2 <= e) : (t1 <= e && t2 >= s);
+  if (inside) return t1 <= t2 ? (t1 >= s || t2 <= e) : (t1 >= s && t2 <= e);
+  return t1 > t2 || t1 <= e || t2 >= s;
+}
 
 }  // namespace mdb_time_modifiers
 
@@ -209,7 +226,7 @@ uint8_t mdb_is_time_in_dtm_range(date_type const* date, time_type const* time_fr
       e = sunset != nullptr ? Minutes(sunset) : kMdbDtmSunrise;
       x = !x;
     }
-    bool const in_window = s == e || time_from == nullptr || (x ? (s <= t1 && t2 <= e) : (t1 <= e && t2 >= s));
+    bool const in_window = s == e || time_from == nullptr || InWindow(s, e, t1, t2, x);
     if (DateMatches(d, *date, time_from != nullptr) && in_window) {
       r = x ? 2 : 1;
     } else if (x && i == 0 && mode == 3) {

@@ -206,6 +206,17 @@ TEST(MdbTimeModifierTest, DateKinds) {
       {"kind 10 Sunday's bit, no time", Mod(10, 0x40), Date(2016, 3, 5), false, 1},
       {"kind 10 Monday's bit, no time", Mod(10, 0x20), Date(2016, 3, 5), false, 0},
       {"kind 0", Mod(0, 0), Date(1999, 1, 1), true, 1},
+      // Ranges of a repeating period whose start lies after their end run over its end.
+      {"kind 8 November to February, January", Mod(8, 11, 2), Date(2016, 1, 15), true, 1},
+      {"kind 8 November to February, December", Mod(8, 11, 2), Date(2016, 12, 1), true, 1},
+      {"kind 8 November to February, June", Mod(8, 11, 2), Date(2016, 6, 15), true, 0},
+      {"kind 2 day 350 to day 10, day 5", Mod(2, 350, 10), Date(2016, 1, 5), true, 1},
+      {"kind 2 day 350 to day 10, day 100", Mod(2, 350, 10), Date(2016, 4, 9), true, 0},
+      {"kind 9 November to February, days 1-31", Mod(9, 1 << 4 | 11, 31 << 4 | 2), Date(2016, 1, 20), true, 1},
+      {"kind 9 November to February, in May", Mod(9, 1 << 4 | 11, 31 << 4 | 2), Date(2016, 5, 20), true, 0},
+      {"kind 9 days 24 to 6 do not run over", Mod(9, 24 << 4 | 12, 6 << 4 | 12), Date(2016, 12, 3), true, 0},
+      {"kind 4 Friday to Monday, Saturday", Mod(4, 0x61, 0x25), Date(2016, 3, 5), true, 1},
+      {"kind 4 Friday to Monday, Wednesday", Mod(4, 0x61, 0x25), Date(2016, 3, 2), true, 0},
   };
   time_type const t = Time(10, 0);
   for (Case_t const& c : cases) {
@@ -244,6 +255,16 @@ TEST(MdbTimeModifierTest, WindowsAndSunTimes) {
       {"daytime at 21:00", Window(1500, 1501, false), Time(21, 0), Time(21, 10), true, 3, 0},
       {"daytime, no sun times", Window(1500, 1501, false), Time(12, 0), Time(12, 10), false, 3, 0},
       {"no match keeps the mode", Window(420, 540, false), Time(12, 0), Time(12, 10), false, 1, 1},
+      // A window whose start lies after its end runs over midnight.
+      {"22-06 at 23:00", Window(1320, 360, false), Time(23, 0), Time(23, 10), false, 0, 1},
+      {"22-06 at 05:00", Window(1320, 360, false), Time(5, 0), Time(5, 10), false, 0, 1},
+      {"22-06 at 12:00", Window(1320, 360, false), Time(12, 0), Time(12, 10), false, 0, 0},
+      {"22-06 from 21:50", Window(1320, 360, false), Time(21, 50), Time(22, 10), false, 0, 1},
+      {"22-06 over midnight", Window(1320, 360, false), Time(23, 50), Time(0, 10), false, 0, 1},
+      {"22-06 exception, inside", Window(1320, 360, true), Time(23, 50), Time(0, 10), false, 0, 2},
+      {"22-06 exception, at 01:00", Window(1320, 360, true), Time(1, 0), Time(1, 10), false, 0, 2},
+      {"22-06 exception, from 21:50", Window(1320, 360, true), Time(21, 50), Time(22, 10), false, 0, 0},
+      {"22-06 exception, at 12:00", Window(1320, 360, true), Time(12, 0), Time(12, 10), false, 0, 0},
   };
   date_type const date = Date(2016, 3, 5);
   time_type const sunrise = Time(6, 0), sunset = Time(20, 0);
@@ -293,6 +314,13 @@ TEST_F(MdbTimeModifiers, ReadAndTestInChunks) {
   time_type const sunrise = Time(6, 0), sunset = Time(20, 0), nine = Time(21, 0);
   EXPECT_EQ(MDB_OK, mdb_read_time_in_dtm_range(&date, &nine, nullptr, &sunrise, &sunset, 0, 0, f));
   EXPECT_EQ(MDB_NONE, mdb_read_time_in_dtm_range(&date, &noon, nullptr, &sunrise, &sunset, 0, 0, f));
+  // A stored window from 22:00 to 06:00 holds late in the evening, not at noon.
+  DateTimeMod_t late;
+  late.window = DateTimeMod_t::kTimes, late.startMin = 22 * 60, late.endMin = 6 * 60;
+  mdb_file_type const g = File(tlx::mapbuild::EncodeDateTimeMods({late}));
+  time_type const eleven = Time(23, 0);
+  EXPECT_EQ(MDB_OK, mdb_read_time_in_dtm_range(&date, &eleven, nullptr, nullptr, nullptr, 0, 0, g));
+  EXPECT_EQ(MDB_NONE, mdb_read_time_in_dtm_range(&date, &noon, nullptr, nullptr, nullptr, 0, 0, g));
   // A bad kind is returned.
   EXPECT_EQ(MDB_FAIL, mdb_read_time_in_dtm_range(&date, &noon, nullptr, nullptr, nullptr, 0, 0,
                                                  File({0x60, 0x81, 0x00})));
