@@ -134,10 +134,19 @@ std::size_t Database_t::rte_erase(RouteId_t const& key) {
   RouteId_t stored = found->first;
   Route_t const route = found->second;
   std::set<WaypointId_t> owned;
-  std::size_t const erased = PerformRouteErase(stored, route, owned);
+  std::size_t erased = 0;
+  // The erase itself announces the clearing of a route-0 record that names the route, so
+  // an observer may fail while the route is already gone: its undo action is recorded
+  // whenever the route has left the table.
+  NotifyThenRecord(
+      [&] {
+        erased = PerformRouteErase(stored, route, owned);
+        if (erased == 1) mTables->broadcaster.rte_erase(key);
+      },
+      [&] {
+        if (mTables->routes.count(stored) == 0) Record(RteErase_t(*this, stored, route));
+      });
   if (erased == 1) {
-    mTables->broadcaster.rte_erase(key);
-    Record(RteErase_t(*this, stored, route));
     for (WaypointId_t const& waypoint : owned) {
       if (rte_find(waypoint).empty()) wpt_erase(waypoint);
     }

@@ -160,8 +160,7 @@ std::size_t Database_t::trk_erase(TrackId_t const& key) {
   Track_t const track = found->second;
   std::size_t const erased = PerformTrackErase(stored);
   if (erased != 0) {
-    t.broadcaster.trk_erase(key);
-    Record(TrkErase_t(*this, stored, track));
+    NotifyThenRecord([&] { t.broadcaster.trk_erase(key); }, [&] { Record(TrkErase_t(*this, stored, track)); });
   }
   return erased;
 }

@@ -149,6 +149,9 @@ void Database_t::wpt_change_key_helper(WaypointId_t const& oldKey, WaypointId_t 
     throw KeyExists_t(newKey, gcDatabaseSource, 5001);
   auto found = t.waypoints.find(oldKey);
   if (found == t.waypoints.end()) throw KeyNotFound_t(oldKey.String(), gcDatabaseSource, 5008);
+  // A read-only waypoint stays and gets a copy under the new name: another spelling of its
+  // own name, or its name with another type, would be the same name as the waypoint that stays.
+  if (found->first.Flag() && oldKey.Name().Equals(newKey.Name())) throw KeyExists_t(newKey, gcDatabaseSource, 5012);
   WaypointId_t const storedKey = found->first;
   Waypoint_t waypoint = found->second;
   WaypointId_t const newStored = gdb_database_waypoints::Writable(newKey);

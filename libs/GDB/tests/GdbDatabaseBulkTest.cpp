@@ -239,6 +239,9 @@ TEST(GdbDatabaseBulk, AnEraseWhoseObserverFailsCanStillBeUndone) {
     using Attached_t::Attached_t;
     [[noreturn]] static void Fail() { throw std::runtime_error("observer failed"); }
     void wpt_erase(WaypointId_t const&) override { Fail(); }
+    void rte_erase(RouteId_t const&) override { Fail(); }
+    void rt0_clear() override { Fail(); }
+    void trk_erase(TrackId_t const&) override { Fail(); }
     void jovl_erase(JnxOverlayDataId_t const&) override { Fail(); }
     void visit_erase(std::int64_t const&, GeocacheVisit_t const&) override { Fail(); }
     void vehicle_erase(std::int64_t const&) override { Fail(); }
@@ -247,9 +250,20 @@ TEST(GdbDatabaseBulk, AnEraseWhoseObserverFailsCanStillBeUndone) {
   struct Case_t {
     char const* label;
     std::function<void(Database_t&)> erase;
+    // Made after the state that undo must bring back is taken.
+    std::function<void(Database_t&)> prepare = [](Database_t&) {};
   };
   std::vector<Case_t> const cases = {
       {"a waypoint that routes use", [](Database_t& db) { db.wpt_erase(WptKey(L"A")); }},
+      {"a route that owns a map waypoint", [](Database_t& db) { db.rte_erase(RteKey(L"S")); }},
+      // Erasing the route clears the route-0 record without an undo action: undo brings
+      // the route back, not the record.
+      {"the route of the route-0 record", [](Database_t& db) { db.rte_erase(RteKey(L"R")); },
+       [](Database_t& db) {
+         db.rt0_insert(Route0_t(RteKey(L"R"), false));
+         db.transaction_complete();
+       }},
+      {"a track", [](Database_t& db) { db.trk_erase(TrkKey(L"Ride")); }},
       {"a raster-tile overlay", [](Database_t& db) { db.jovl_erase(JnxOverlayDataId_t(Name_t(L"Tiles")), true); }},
       {"a geocache visit", [](Database_t& db) { db.visit_erase(4); }},
       {"a vehicle", [](Database_t& db) { db.vehicle_erase(6); }},
@@ -264,6 +278,7 @@ TEST(GdbDatabaseBulk, AnEraseWhoseObserverFailsCanStillBeUndone) {
     db.map_insert(Map_t(1, Name_t(L"Alps"), 7, L"", L""));
     db.transaction_complete();
     std::string const before = Dump(db);
+    c.prepare(db);
     journal::Journal_t journal;
     db.record_to(&journal);
     {

@@ -238,6 +238,25 @@ TEST(GdbDatabaseWaypoints, ReadOnlyWaypointsGetWritableCopies) {
   // Both copies were journaled as inserts.
   EXPECT_EQ(UndoLog(db, undo), (std::vector<std::string>{"start_transaction", "wpt_erase Renamed", "start_transaction",
                                                          "wpt_erase A1", "transaction_complete 000000000001"}));
+
+  // A read-only waypoint cannot take another spelling of its name, nor its name with
+  // another type: a copy beside it would need the same name. The rename is refused
+  // before anything changes.
+  journal::Journal_t later;
+  db.record_to(&later);
+  observer.log.clear();
+  for (WaypointId_t const& taken : {WptKey(L"a"), WptKey(L"A", 14)}) {
+    SCOPED_TRACE(Narrow(taken.Name().Str()) + " " + std::to_string(taken.Type().Type()));
+    EXPECT_THROW(db.wpt_change_key(WptKey(L"A"), taken), KeyExists_t);
+    EXPECT_THROW(db.wpt_change_key_noAutoname(WptKey(L"A"), taken), KeyExists_t);
+    EXPECT_TRUE(observer.log.empty());
+    EXPECT_EQ(later.size(), 0u);
+    auto const stored = db.wpt_find(WptKey(L"A"));
+    EXPECT_EQ(stored->first.Name().Str(), L"A");
+    EXPECT_EQ(stored->first.Type().Type(), 0);
+    EXPECT_TRUE(stored->first.Flag());
+  }
+  db.record_to(nullptr);
 }
 
 TEST(GdbDatabaseWaypoints, RenamesFollowIntoRoutesAndDoNothingWhenIdentical) {
