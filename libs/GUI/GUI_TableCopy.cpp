@@ -33,7 +33,21 @@ class CopyKeyFilter : public QObject {
   }
 };
 
+// A cell's text as one field of the copy: in double quotes, a quote inside it doubled, so
+// that a spreadsheet reads the text back whole (tabs and line breaks in it included).
+std::wstring QuotedField(const std::wstring& text) {
+  std::wstring field = L"\"";
+  for (wchar_t c : text) {
+    field += c;
+    if (c == L'"') field += L'"';
+  }
+  field += L'"';
+  return field;
+}
+
 }  // namespace gui_table_copy
+
+using gui_table_copy::QuotedField;
 
 std::wstring GUITableCopyText(const std::vector<GUITableCopyColumn_t>& columns, bool hasHeader,
                               const std::vector<std::vector<std::optional<std::wstring>>>& rows) {
@@ -54,7 +68,7 @@ std::wstring GUITableCopyText(const std::vector<GUITableCopyColumn_t>& columns, 
     for (size_t c = 0; c < n; ++c) {
       if (!columns[c].visible) continue;
       const std::optional<std::wstring>& cell = c < rows[r].size() ? rows[r][c] : std::nullopt;
-      if (cell) text += L'"' + *cell + L'"';
+      if (cell) text += QuotedField(*cell);
       if (c < n - 1 && (cell || hasHeader)) text += L'\t';
     }
   }

@@ -16,8 +16,8 @@ struct GUITableCopyColumn_t {
 };
 
 // The text of the copy: the header line when there is a header, then one line per row; a
-// row holds, for each visible column, its cell's text in double quotes when the cell is a
-// text cell (nothing otherwise).
+// row holds, for each visible column, its cell's text in double quotes (a quote inside it
+// doubled) when the cell is a text cell (nothing otherwise).
 std::wstring GUITableCopyText(const std::vector<GUITableCopyColumn_t>& columns, bool hasHeader,
                               const std::vector<std::vector<std::optional<std::wstring>>>& rows);
 

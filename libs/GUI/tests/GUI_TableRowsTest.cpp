@@ -115,6 +115,9 @@ TEST(TableCopy, TextOfSelectedRows) {
   // With a header it keeps its tab.
   EXPECT_EQ(GUITableCopyText(three, true, {{L"Ride", std::nullopt, L"12 km"}}),
             L"Name\tDate\tDistance\n\"Ride\"\t\t\"12 km\"");
+  // A quote inside a cell is doubled, so the field still ends at its own closing quote.
+  EXPECT_EQ(GUITableCopyText(three, false, {{L"12\" Mix", L"say \"hi\"", L""}}),
+            L"\"12\"\" Mix\"\t\"say \"\"hi\"\"\"\t\"\"");
   // Hidden columns are left out.
   const std::vector<GUITableCopyColumn_t> hidden = {{L"Name", true}, {L"Date", false}, {L"Distance", true}};
   EXPECT_EQ(GUITableCopyText(hidden, true, {{L"Ride", L"May 2", L"12 km"}}), L"Name\tDistance\t\n\"Ride\"\t\"12 km\"");
