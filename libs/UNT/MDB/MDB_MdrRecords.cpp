@@ -593,13 +593,15 @@ unsigned mdb_mdr_get_cntry_state_range(MDB_mdr_work_area_type* wa, uint32_t n, u
   if (unsigned const st = ReadSpelling(wa, &s, n, true)) return st;
   if (s.state_first == 0) return MDB_NONE;
   *first = s.state_first;
+  // The range ends where the next base spelling's begins: an alias carries its base's first
+  // record, which begins no range after this one.
   for (uint32_t m = n + 1;; ++m) {
     MDB_mdr_uspelling_type next;
     if (ReadSpelling(wa, &next, m, true) != MDB_OK) {
       *last = wa->cntry_state.cnt;
       return MDB_OK;
     }
-    if (next.state_first != 0) {
+    if (next.is_base && next.state_first != 0) {
       *last = next.state_first - 1;
       return MDB_OK;
     }

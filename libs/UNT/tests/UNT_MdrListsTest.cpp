@@ -13,6 +13,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrLists.h"
+#include "MDB_MdrRecords.h"
 #include "TLX_SearchIndex.h"
 #include "TLX_TestFolder.h"
 #include "UNT_MdrFolder.h"
@@ -144,6 +145,34 @@ TEST(MdbMdrLists, StatesWithTheirCountries) {
   EXPECT_EQ(3u, MDB_mdr_get_prev_state(wa, &st));
   EXPECT_EQ(1u, st.pos);
   EXPECT_EQ(std::string("BAVARIA"), name);
+}
+
+// A country's states run up to the first record of the next base spelling that has one: an
+// alias right after the country (FRANKREICH after FRANCE) carries its base's first record
+// and ends nothing, whichever of the two spellings filters the list.
+TEST(MdbMdrLists, AnAliasAfterACountryLeavesItsStates) {
+  mdr::Product_t p = mdr::SampleProduct();
+  mdr::Spelling_t frankreich = p.countrySpellings.at(2);
+  ASSERT_EQ(1u, frankreich.stateFirst);
+  frankreich.label = p.Label(p.names.size());
+  p.names.push_back("FRANKREICH");
+  frankreich.isBase = false, frankreich.base = 3, frankreich.everyLanguage = false, frankreich.language = 2;
+  p.countrySpellings.insert(p.countrySpellings.begin() + 3, frankreich);
+  // Germany is spelling 5 now, the zone Europe 6.
+  for (mdr::Spelling_t& c : p.countrySpellings) {
+    if (!c.isBase && c.base == 4) c.base = 5;
+  }
+  p.zones = {{5, 6}, {3, 6}};
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(mdr::Build(p)));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  EXPECT_EQ((Names_t{"ILE-DE-FRANCE/FRANCE"}), States(wa, 3));
+  EXPECT_EQ((Names_t{"ILE-DE-FRANCE/FRANCE"}), States(wa, 4));
+  EXPECT_EQ((Names_t{"BAVARIA/GERMANY", "HESSE/GERMANY"}), States(wa, 5));
+  uint32_t first = 0, last = 0;
+  ASSERT_EQ(0u, mdb_mdr_get_cntry_state_range(wa, 3, &first, &last));
+  EXPECT_EQ(1u, first);
+  EXPECT_EQ(1u, last);
 }
 
 // The language is taken once per process: this runs alone (ALONE in CMakeLists.txt) in a
