@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwctype>
 #include <cstdio>
+#include <locale>
 #include <mutex>
 #include <sstream>
 
@@ -259,6 +260,8 @@ void ValidateAdventureMetadata(Adventure_t& adventure) {
 std::wstring UsageHistoryInfoField(Adventure_t const& adventure) {
   gdb::Database_t const& database = adventure.Database();
   std::wostringstream text;
+  // The service reads the field: no decimal comma or digit grouping of the user's locale.
+  text.imbue(std::locale::classic());
   // The default stream form of a float: at most six significant digits, no trailing zeros.
   float const rating = adventure.OverallRating().IsKnown() ? adventure.OverallRating().Value() : 0.0f;
   text << database.WaypointsOfType(14).size() << usg::gcSeparator << database.WaypointsOfType(16).size()

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -115,9 +116,11 @@ bool Exists(std::wstring const& path) {
 bool PreVersioningDataExists() { return Exists(PreVersioningGdbPath()) || Exists(PreVersioningGfiPath()); }
 
 // Wide stream extraction into an unsigned 16-bit number: leading white space skipped,
-// digits up to the first character that cannot continue the number.
+// digits up to the first character that cannot continue the number. The classic locale,
+// so that a user's thousands separator (a full stop in German) does not fail "4.2.old".
 bool ExtractNumber(std::wstring const& text, std::uint16_t& value) {
   std::wistringstream in(text);
+  in.imbue(std::locale::classic());
   unsigned long number = 0;
   in >> number;
   if (in.fail() || number > 0xFFFF) return false;

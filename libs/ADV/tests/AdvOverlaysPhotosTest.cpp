@@ -38,6 +38,7 @@
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
 #include "GDB_Waypoint.h"
+#include "TLX_CommaLocale.h"
 #include "GDB_WaypointId.h"
 #include "GDB_WaypointType.h"
 #include "THR_Cancel.h"
@@ -422,6 +423,18 @@ TEST_F(AdvOverlaysPhotos, UsageHistoryInfoField) {
   EXPECT_EQ(UsageHistoryInfoField(adventure), L"2|1|1|3.5|2|use-1|Hiking");
   adventure.OverallRating(4.123456789f);
   EXPECT_EQ(UsageHistoryInfoField(adventure), L"2|1|1|4.12346|2|use-1|Hiking");
+}
+
+// The report field is read by the service, not the user: a decimal comma of the user's locale
+// must not reach it.
+TEST_F(AdvOverlaysPhotos, UsageHistoryInfoFieldIsLocaleFree) {
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "use-1");
+  adventure.Difficulty(2);
+  adventure.Type(L"Hiking");
+  adventure.OverallRating(3.5f);
+  EXPECT_EQ(UsageHistoryInfoField(adventure), L"0|0|0|3.5|2|use-1|Hiking");
 }
 
 }  // namespace adv::overlaysphotostest

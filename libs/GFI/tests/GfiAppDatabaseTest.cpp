@@ -36,6 +36,7 @@
 #include "GfiTestSupport.h"
 #include "JNX_File.h"
 #include "JnxTestFiles.h"
+#include "TLX_CommaLocale.h"
 #include "TLX_TestFolder.h"
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
@@ -312,6 +313,19 @@ std::map<std::string, std::function<void()>> Cases() {
                                                              std::to_string(version.Value().Minor())
                                                        : "-");
        }},
+      {"legacy-version-comma",
+       [] {
+         // Under a user's locale whose thousands separator is the full stop.
+         const tlx::test::CommaLocale_t comma;
+         if (!comma.Available()) {
+           WriteText(Out() / "legacy", "skipped: " + comma.Why());
+           return;
+         }
+         auto const& version = LegacyDataVersion();
+         WriteText(Out() / "legacy", version.IsKnown() ? std::to_string(version.Value().Major()) + "." +
+                                                             std::to_string(version.Value().Minor())
+                                                       : "-");
+       }},
       {"backup-cleanup", [] { PerformBackupCleanup(); }},
       {"itinerary",
        [] {
@@ -483,6 +497,13 @@ TEST_F(GfiStore, OlderVersionsByFolderName) {
   WriteText(mWorkspace / "FolderData.gfi", "old");
   Run("legacy-version");
   EXPECT_EQ(Out("legacy"), "2.0");
+}
+
+TEST_F(GfiStore, OlderVersionsByFolderNameUnderCommaLocale) {
+  for (char const* name : {"4.1", "4.2.old"}) fs::create_directories(Db() / name);
+  Run("legacy-version-comma");
+  if (Out("legacy").rfind("skipped: ", 0) == 0) GTEST_SKIP() << Out("legacy");
+  EXPECT_EQ(Out("legacy"), "4.2");
 }
 
 TEST_F(GfiStore, UnversionedCollectionFileAloneIsCopiedNotRead) {
