@@ -183,7 +183,7 @@ void Widget_t::DrawWithoutText(graphics::RenderIntf_t& renderer, const base::gra
 void Widget_t::DrawHighlighted(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect,
                                const base::graphics::Color_t& color) const {
   if (!(rect.width > 0 && rect.height > 0)) return;
-  std::unique_ptr<graphics::BitmapIntf_t> bitmap = GraphicsFactory().CreateBitmap(rect.width, rect.height);
+  std::unique_ptr<graphics::BitmapIntf_t> bitmap = BitmapOfSize(rect.width, rect.height);
   if (!bitmap) return;
   if (auto render = bitmap->RenderLock()) Draw(render->Renderer(), base::graphics::Rect_t(0, 0, rect.width, rect.height));
   if (auto pixels = bitmap->PixelLock()) ColorOverlay(color, *pixels);
@@ -200,7 +200,7 @@ bool Widget_t::OverlapsWithPoint(const base::graphics::Point_t& point) const {
   const uint32_t w = toUnsigned(frame.width);
   const uint32_t h = toUnsigned(frame.height);
   if (w == 0 || h == 0 || x >= w || y >= h) return false;
-  std::unique_ptr<graphics::BitmapIntf_t> bitmap = GraphicsFactory().CreateBitmap(w, h);
+  std::unique_ptr<graphics::BitmapIntf_t> bitmap = BitmapOfSize(w, h);
   if (!bitmap) return false;
   {
     auto render = bitmap->RenderLock();
