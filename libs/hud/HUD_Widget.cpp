@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -193,8 +194,13 @@ void Widget_t::DrawHighlighted(graphics::RenderIntf_t& renderer, const base::gra
 bool Widget_t::OverlapsWithPoint(const base::graphics::Point_t& point) const {
   const base::graphics::Rect_t frame = Frame();
   // Negative differences wrap to huge unsigned values: a point left of or above the frame
-  // is outside.
-  const auto toUnsigned = [](double v) { return static_cast<uint32_t>(static_cast<int64_t>(std::round(v))); };
+  // is outside. A size beyond any whole number (a damaged gauge file) counts as the largest,
+  // which no bitmap can hold.
+  const auto toUnsigned = [](double v) {
+    const double rounded = std::round(v);
+    if (!(std::fabs(rounded) < 9.0e18)) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(static_cast<int64_t>(rounded));
+  };
   const uint32_t x = toUnsigned(point.x - frame.x);
   const uint32_t y = toUnsigned(point.y - frame.y);
   const uint32_t w = toUnsigned(frame.width);

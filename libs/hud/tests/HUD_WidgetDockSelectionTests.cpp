@@ -212,6 +212,13 @@ TEST_F(HudWidgetDockSelection, GaugesTooLargeForABitmapAreDraggedAndDropped) {
   dock.MoveSelectedWidgets(Point_t(150, 120), Point_t(160, 130), cFullHd);
   EXPECT_EQ(wide->RelativePosition(), (RelativePosition_t{-1810, 110, R | Tp}));
 
+  // Beyond any whole number of pixels, too.
+  auto vast = std::make_shared<hud::Widget_t>(hud::GroupComponent_t(Rect_t(0, 0, 1e300, 1e300), {}));
+  vast->RelativePosition({0, 0, L | Tp});
+  dock.AddWidget(vast, T::generic);
+  EXPECT_FALSE(dock.SelectExclusive(Point_t(5, 5), cFullHd));
+  dock.RemoveWidget(vast);
+
   auto dropped = std::make_shared<hud::Widget_t>(hud::GroupComponent_t(huge, {}));
   dock.AddWidget(dropped, T::speed, Point_t(960, 540), cFullHd);
   EXPECT_EQ(dock.Widgets().size(), 2u);
