@@ -218,6 +218,11 @@ TEST_F(HudWidgetDockSelection, GaugesTooLargeForABitmapAreDraggedAndDropped) {
   dock.AddWidget(vast, T::generic);
   EXPECT_FALSE(dock.SelectExclusive(Point_t(5, 5), cFullHd));
   dock.RemoveWidget(vast);
+  // A position far beyond the frame, nudged, is anchored to the outer third it lies in.
+  wide->RelativePosition({1e300, -1e300, L | Tp});
+  dock.SelectExclusive(wide);
+  dock.MoveSelectedWidgetsBy(10, 0, cFullHd);
+  EXPECT_EQ(wide->RelativePosition().edges, R | Tp);
 
   auto dropped = std::make_shared<hud::Widget_t>(hud::GroupComponent_t(huge, {}));
   dock.AddWidget(dropped, T::speed, Point_t(960, 540), cFullHd);
