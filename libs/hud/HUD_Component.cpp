@@ -381,7 +381,7 @@ void Component_t::ManipulateAndRender(graphics::RenderIntf_t& renderer, const ba
     base::system::Log(1, std::string("WARNING: attempted to manipulate bitmap for frame of 0 width and/or height."));
     return;
   }
-  std::unique_ptr<graphics::BitmapIntf_t> bitmap = GraphicsFactory().CreateBitmap(rect.width, rect.height);
+  std::unique_ptr<graphics::BitmapIntf_t> bitmap = BitmapOfSize(rect.width, rect.height);
   if (!bitmap) {
     base::system::Log(1, std::string("WARNING: failed to render component's manipulated bitmap."));
     return;

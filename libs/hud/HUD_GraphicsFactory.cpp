@@ -1,5 +1,7 @@
 #include "HUD_GraphicsFactory.h"
 
+#include <exception>
+
 #include "BASE_Exception.h"
 #include "GRAPHICS_RenderIntf.h"
 
@@ -22,6 +24,15 @@ graphics::FactoryIntf_t& GraphicsFactory() {
   auto& holder = hud_graphicsfactory::Holder();
   if (!holder) BASE_THROW(base::except::Exception_t, L"InitializeGraphicsFactory() needs to be called first.");
   return *holder;
+}
+
+std::unique_ptr<graphics::BitmapIntf_t> BitmapOfSize(double width, double height) {
+  graphics::FactoryIntf_t& factory = GraphicsFactory();
+  try {
+    return factory.CreateBitmap(width, height);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace hud

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace graphics {
+class BitmapIntf_t;
 class FactoryIntf_t;
 }
 
@@ -24,5 +25,9 @@ void DestroyGraphicsFactory();
 // The installed factory; base::except::Exception_t "InitializeGraphicsFactory() needs to
 // be called first." when none is.
 graphics::FactoryIntf_t& GraphicsFactory();
+// A new bitmap of the installed factory, or none when the factory refuses the size (a frame
+// larger than the drawing layer supports, as a damaged gauge file may declare). Throws like
+// GraphicsFactory() when no factory is installed.
+std::unique_ptr<graphics::BitmapIntf_t> BitmapOfSize(double width, double height);
 
 }  // namespace hud

@@ -17,7 +17,7 @@ View_t::~View_t() = default;
 base::graphics::Rect_t View_t::TrimmedFrame(const base::graphics::Rect_t& canvas) const {
   base::graphics::Rect_t result = Frame();
   if (canvas.width > 0 && canvas.height > 0) {
-    std::unique_ptr<graphics::BitmapIntf_t> bitmap = GraphicsFactory().CreateBitmap(canvas.width, canvas.height);
+    std::unique_ptr<graphics::BitmapIntf_t> bitmap = BitmapOfSize(canvas.width, canvas.height);
     if (bitmap) {
       bool drawn = false;
       if (auto render = bitmap->RenderLock()) {

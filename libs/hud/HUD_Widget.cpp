@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -183,7 +184,7 @@ void Widget_t::DrawWithoutText(graphics::RenderIntf_t& renderer, const base::gra
 void Widget_t::DrawHighlighted(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect,
                                const base::graphics::Color_t& color) const {
   if (!(rect.width > 0 && rect.height > 0)) return;
-  std::unique_ptr<graphics::BitmapIntf_t> bitmap = GraphicsFactory().CreateBitmap(rect.width, rect.height);
+  std::unique_ptr<graphics::BitmapIntf_t> bitmap = BitmapOfSize(rect.width, rect.height);
   if (!bitmap) return;
   if (auto render = bitmap->RenderLock()) Draw(render->Renderer(), base::graphics::Rect_t(0, 0, rect.width, rect.height));
   if (auto pixels = bitmap->PixelLock()) ColorOverlay(color, *pixels);
@@ -193,14 +194,19 @@ void Widget_t::DrawHighlighted(graphics::RenderIntf_t& renderer, const base::gra
 bool Widget_t::OverlapsWithPoint(const base::graphics::Point_t& point) const {
   const base::graphics::Rect_t frame = Frame();
   // Negative differences wrap to huge unsigned values: a point left of or above the frame
-  // is outside.
-  const auto toUnsigned = [](double v) { return static_cast<uint32_t>(static_cast<int64_t>(std::round(v))); };
+  // is outside. A size beyond any whole number (a damaged gauge file) counts as the largest,
+  // which no bitmap can hold.
+  const auto toUnsigned = [](double v) {
+    const double rounded = std::round(v);
+    if (!(std::fabs(rounded) < 9.0e18)) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(static_cast<int64_t>(rounded));
+  };
   const uint32_t x = toUnsigned(point.x - frame.x);
   const uint32_t y = toUnsigned(point.y - frame.y);
   const uint32_t w = toUnsigned(frame.width);
   const uint32_t h = toUnsigned(frame.height);
   if (w == 0 || h == 0 || x >= w || y >= h) return false;
-  std::unique_ptr<graphics::BitmapIntf_t> bitmap = GraphicsFactory().CreateBitmap(w, h);
+  std::unique_ptr<graphics::BitmapIntf_t> bitmap = BitmapOfSize(w, h);
   if (!bitmap) return false;
   {
     auto render = bitmap->RenderLock();

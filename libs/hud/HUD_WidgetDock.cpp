@@ -95,7 +95,9 @@ RelativePosition_t WidgetDock_t::PointRelativeToNearestEdgeForWidget(const base:
                                                                       const base::graphics::Rect_t& widgetFrame,
                                                                       double width) {
   const double columnWidth = static_cast<float>(width / 3.0);
-  const auto third = [](double v) { return std::clamp(static_cast<int>(std::trunc(v)), 0, 2); };
+  // Compared rather than cast, so that a position far out of view (a damaged file) still
+  // falls in an outer third.
+  const auto third = [](double v) { return v >= 2.0 ? 2 : v >= 1.0 ? 1 : 0; };
   const int column = third((topLeft.x + widgetFrame.width * 0.5) / columnWidth);
   const int row = third((topLeft.y + widgetFrame.height * 0.5) / 360.0);
   static constexpr uint32_t cColumns[] = {RelativePosition_t::eLeft, RelativePosition_t::eCenterX,

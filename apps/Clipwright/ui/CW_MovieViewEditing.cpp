@@ -401,7 +401,11 @@ MovieView::DragOperation_t MovieView::draggingUpdated(const QMimeData& data, con
         cw::ReadGaugeDragItem(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!item) return DragOperation_t::none;
     const bool hadLapWidgets = mGaugesDock->HasLapWidgets();
+    const size_t count = mGaugesDock->Widgets().size();
     mGaugesDock->AddWidget(item->fileName, item->valueDataType, q, overlayBounds());
+    // A gauge file that cannot be read adds nothing and leaves the selection as it was: the
+    // drag is refused, so that neither moving on nor leaving touches the selected gauges.
+    if (mGaugesDock->Widgets().size() == count) return DragOperation_t::none;
     if (!hadLapWidgets && mGaugesDock->HasLapWidgets()) mShowLapStartTimeAlertIfNeeded = true;
   }
   redisplay();

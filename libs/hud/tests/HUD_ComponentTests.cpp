@@ -329,12 +329,14 @@ TEST_F(HudComponent, DrawsThroughABitmapWhenAManipulationAsks) {
     EXPECT_EQ(drawn.At(14, 14), 0xFF00FF00u);
     EXPECT_EQ(drawn.At(15, 15), 0u);
   }
-  // Nothing is drawn for a rectangle without area.
+  // Nothing is drawn for a rectangle without area, nor for one larger than any bitmap (a
+  // damaged gauge file's frame), and the drawing of the frame goes on.
   auto bitmap = hud::GraphicsFactory().CreateBitmap(20, 20);
   {
     auto render = bitmap->RenderLock();
     box.ManipulateAndRender(render->Renderer(), Rect_t(10, 10, 0, 5));
     box.ManipulateAndRender(render->Renderer(), Rect_t(10, 10, 5, -5));
+    EXPECT_NO_THROW(box.ManipulateAndRender(render->Renderer(), Rect_t(10, 10, 40000, 5)));
   }
   EXPECT_EQ(hud::TrimmedImageFrame(*bitmap->PixelLock()).width, 0);
 }

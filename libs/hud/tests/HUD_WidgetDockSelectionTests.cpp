@@ -196,4 +196,38 @@ TEST_F(HudWidgetDockSelection, TitlesAreOutlinedWhole) {
   EXPECT_FALSE(dock.SelectExclusive(Point_t(345, 310), cFullHd));  // right of its 40 x 20 frame
 }
 
+// A damaged or shared gauge may declare a frame wider than any bitmap: a precise click
+// cannot tell its painted pixels and misses it, but it is still selected by name, dragged
+// and dropped, its whole frame then standing for its visible part.
+TEST_F(HudWidgetDockSelection, GaugesTooLargeForABitmapAreDraggedAndDropped) {
+  WidgetDock_t dock;
+  const Rect_t huge(0, 0, 40000, 50);
+  auto box = std::make_shared<BoxComponent_t>(Rect_t(0, 0, 100, 50));
+  box->Color(Color_t(200, 0, 0, 255));
+  auto wide = std::make_shared<hud::Widget_t>(hud::GroupComponent_t(huge, {box}));
+  wide->RelativePosition({100, 100, L | Tp});
+  dock.AddWidget(wide, T::generic);
+  EXPECT_FALSE(dock.SelectExclusive(Point_t(150, 120), cFullHd));
+  EXPECT_TRUE(dock.SelectExclusive(wide));
+  dock.MoveSelectedWidgets(Point_t(150, 120), Point_t(160, 130), cFullHd);
+  EXPECT_EQ(wide->RelativePosition(), (RelativePosition_t{-1810, 110, R | Tp}));
+
+  // Beyond any whole number of pixels, too.
+  auto vast = std::make_shared<hud::Widget_t>(hud::GroupComponent_t(Rect_t(0, 0, 1e300, 1e300), {}));
+  vast->RelativePosition({0, 0, L | Tp});
+  dock.AddWidget(vast, T::generic);
+  EXPECT_FALSE(dock.SelectExclusive(Point_t(5, 5), cFullHd));
+  dock.RemoveWidget(vast);
+  // A position far beyond the frame, nudged, is anchored to the outer third it lies in.
+  wide->RelativePosition({1e300, -1e300, L | Tp});
+  dock.SelectExclusive(wide);
+  dock.MoveSelectedWidgetsBy(10, 0, cFullHd);
+  EXPECT_EQ(wide->RelativePosition().edges, R | Tp);
+
+  auto dropped = std::make_shared<hud::Widget_t>(hud::GroupComponent_t(huge, {}));
+  dock.AddWidget(dropped, T::speed, Point_t(960, 540), cFullHd);
+  EXPECT_EQ(dock.Widgets().size(), 2u);
+  EXPECT_EQ(dropped->RelativePosition(), (RelativePosition_t{-20000, -25, C | M}));
+}
+
 }  // namespace hud_widgetdockselection_tests

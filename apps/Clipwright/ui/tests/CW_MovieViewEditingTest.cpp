@@ -534,6 +534,23 @@ TEST_F(MovieViewEditing, AGaugeDraggedInFollowsThePointerAndIsOneGaugeWhenDroppe
   EXPECT_EQ(Steps(), 1u);
 }
 
+// A catalogue gauge whose file cannot be read adds nothing: the drag is refused, and leaving
+// the picture again removes none of the gauges the user had selected.
+TEST_F(MovieViewEditing, AGaugeThatCannotBeReadIsRefusedAndLeavesTheSelectedGauges) {
+  Open();
+  Click(PointOn(gauges, Gauge(1), titles, false));
+  ASSERT_EQ(Selected(gauges), std::vector<const hud::Widget_t*>{Gauge(1)});
+  const hud::RelativePosition_t before = Gauge(1)->RelativePosition();
+  QMimeData data;
+  SetGaugeItem(data, L"No such gauge.cwg", hud::ValueDataType_t::speed);
+  EXPECT_FALSE(DragMove(data, PointOn(gauges, Gauge(1), titles, false)));
+  EXPECT_FALSE(DragMove(data, Point_t(20, 20)));
+  DragLeave();
+  EXPECT_EQ(gauges->Widgets().size(), 2u);
+  EXPECT_EQ(Gauge(1)->RelativePosition(), before);
+  EXPECT_EQ(Steps(), 0u);
+}
+
 TEST_F(MovieViewEditing, TheFirstLapGaugeOnAClipWithATrackButNoLapsAsksForTheStartTime) {
   Open();
   ASSERT_FALSE(gauges->HasLapWidgets());
