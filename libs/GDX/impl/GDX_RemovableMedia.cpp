@@ -1,6 +1,7 @@
 #include "impl/GDX_RemovableMedia.h"
 
 #include <functional>
+#include <utility>
 
 #include "ADM_Exception.h"
 #include "BASE_Exception.h"
@@ -145,8 +146,13 @@ void RemovableMedia_t::InitUnitId(const std::wstring& volumePath) {
   try {
     if (!mTransfer) return;
     if (mTransfer->FileExists(rm::scCardIdFile) && mTransfer->FileSize(rm::scCardIdFile) != 0) {
-      mUnitId = ReadCardIdFile(*mTransfer, rm::scCardIdFile);
-      return;
+      std::wstring read = ReadCardIdFile(*mTransfer, rm::scCardIdFile);
+      // A file that holds no id (a 0 byte first, or bytes that are no text) is treated as an
+      // empty one: the card gets a new id, since an empty id names no folder of the cache.
+      if (!read.empty()) {
+        mUnitId = std::move(read);
+        return;
+      }
     }
     const std::wstring id = base::string::WStringWithNSString(win::CreateGUID());
     mUnitId = id;

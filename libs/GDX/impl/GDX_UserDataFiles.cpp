@@ -351,6 +351,9 @@ void WriteAdmFile(tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_
       thr::Progress_t own;
       udf::AdmPhaseChange_t phases;
       files::WriteAdmImage(own, phases, database, types, disk);
+      // The last blocks reach the file here, with their errors: the disk's destructor
+      // would swallow them and a cut-short image would take the target's place.
+      disk->Flush();
     }
     if (!writer.Commit(&error)) BASE_THROW(base::except::Exception_t, error);
   } catch (const base::except::OutOfRange_t&) {

@@ -8,6 +8,7 @@
 
 #include "GDX_DeviceFiles.h"
 #include "GDX_FakeDeviceServices.h"
+#include "GDX_LibraryServicesFixture.h"
 #include "GDX_RemovableMedia.h"
 #include "GLO_Time.h"
 #include "IOA_ProductInventory.h"
@@ -72,6 +73,37 @@ TEST(GdxRemovableMedia, MissingOrEmptyCardIdFileGetsANewGuidThatTheNextScanReads
     ASSERT_TRUE(second.UnitId().IsKnown());
     EXPECT_EQ(second.UnitId().Value(), id);
     EXPECT_EQ(services.cardIdWrites.size(), 1u);
+  }
+}
+
+using GdxRemovableMediaIdFile = gdx_library_services_fixture::LibraryServicesTest_t;
+
+TEST_F(GdxRemovableMediaIdFile, AnIdFileHoldingNoIdGetsANewGuidThatNamesTheCardsCacheFolder) {
+  // Read with the library's own card id reader: the first 0-terminated string, as UTF-8.
+  const std::pair<const char*, std::string> cases[] = {
+      {"a 0 byte only", std::string(1, '\0')},
+      {"a 0 byte before text", std::string("\0ABC\0", 5)},
+      {"bytes that are no UTF-8", std::string("\xFF\xFE\0", 3)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    Card_t card;
+    WriteAll(card.Path("Id.txt"), bytes);
+    gdx::RemovableMedia_t medium(card.root, L"CARD");
+    ASSERT_TRUE(medium.UnitId().IsKnown());
+    const std::wstring id = medium.UnitId().Value();
+    EXPECT_TRUE(IsGuid(id)) << N(id);
+    EXPECT_EQ(ReadAll(card.Path("Id.txt")), N(id) + std::string(1, '\0'));
+    const glo::Optional_t<win::UniqueDeviceId_t> identity = medium.UniqueDeviceId();
+    ASSERT_TRUE(identity.IsKnown());
+    EXPECT_EQ(identity.Value().TextUnitId().Value(), id);
+    // Photos, KML and JNX files received from the card go to the folder of that id.
+    const std::wstring photos = gdx::DeviceCacheDataPath(medium, L"Photos");
+    const std::wstring end = L"/" + id + L"/Photos/";
+    EXPECT_EQ(photos.compare(photos.size() - end.size(), end.size(), end), 0) << N(photos);
+    // The next scan of the card reads the id written.
+    gdx::RemovableMedia_t again(card.root, L"CARD");
+    EXPECT_EQ(again.UnitId().Value(), id);
   }
 }
 

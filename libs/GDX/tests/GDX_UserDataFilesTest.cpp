@@ -2,7 +2,9 @@
 // image files written and read back, and the map volume files of the older mapping product
 // made by the PVN fixture script (tools/pvn/make_pvn_fixtures.py).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,6 +272,60 @@ TEST_F(GdxUserDataFilesTest, AdmFilesThatCannotBeReadOrDoNotFit) {
   EXPECT_ANY_THROW(gdx::files::ReadAdmFile(messageBox, progress, never, junk,
                                            gdx::XferTypes_t(false, true, true, true, true), *db));
   EXPECT_EQ(Count(*db), Counts_t{});
+}
+
+// Caps the size of the files this process writes while it lives: a write beyond the cap
+// fails as on a full card (the signal such a write raises is ignored meanwhile).
+class FileSizeCap_t {
+ public:
+  explicit FileSizeCap_t(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mBefore);
+    mSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = mBefore;
+    capped.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~FileSizeCap_t() {
+    setrlimit(RLIMIT_FSIZE, &mBefore);
+    std::signal(SIGXFSZ, mSignal);
+  }
+  FileSizeCap_t(const FileSizeCap_t&) = delete;
+  FileSizeCap_t& operator=(const FileSizeCap_t&) = delete;
+
+ private:
+  rlimit mBefore{};
+  void (*mSignal)(int) = SIG_DFL;
+};
+
+TEST_F(GdxUserDataFilesTest, AdmImageThatCannotBeWrittenWholeLeavesTheTargetAsItWas) {
+  MessageBox_t messageBox;
+  const gdx::XferTypes_t all(false, true, true, true, true);
+  const glo::Optional_t<unsigned long long> limit(4u << 20);
+  gdx::files::WriteAdmFile(messageBox, never, *Sample(), all, L"Card", limit, folder.PathOf("whole.adm"));
+  std::error_code ignored;
+  const uintmax_t whole = std::filesystem::file_size(base::string::ToUtf8(folder.PathOf("whole.adm")), ignored);
+  ASSERT_GT(whole, 32768u);
+
+  // The medium takes fewer bytes than the image needs, so that the blocks written back at
+  // the end do not fit: the write fails, the card's file keeps what it held and nothing is
+  // left beside it.
+  const std::wstring path = folder.MakeFile("userdata.adm", tlx::test::Bytes(300, 0x41));
+  for (const uintmax_t room : {whole - 16384, whole - 8192, whole - 4096}) {
+    SCOPED_TRACE(room);
+    bool failed = false;
+    try {
+      const FileSizeCap_t cap(static_cast<rlim_t>(room));
+      gdx::files::WriteAdmFile(messageBox, never, *Sample(), all, L"Card", limit, path);
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(messageBox.asked.empty());
+    std::ifstream kept(base::string::ToUtf8(path), std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(held == std::string(300, 'A')) << held.size() << " bytes";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 2);
+  }
 }
 
 // An activity document of the program's own shape, with two activities (the second

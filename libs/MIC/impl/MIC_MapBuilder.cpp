@@ -342,6 +342,10 @@ MapBuilder_t::MapBuilder_t(dsk::Disk_t& disk, thr::CancelRequested_t const& canc
     for (std::wstring const& path : trafficFiles) AddFamilyFile(root, path);
     progress.Increment(1);
     for (std::wstring const& path : typeFiles) AddFamilyFile(root, path);
+    // The root folder is written here, with its errors: the end of the suspension swallows
+    // them, and a folder that could not take the files would leave an image without them.
+    root.ResumeFlush();
+    root.Flush();
   } catch (fil::MediaUnavailable_t const&) {
     throw glo::ExitThread_t();
   }

@@ -397,6 +397,37 @@ TEST(MicImage, AFullDiskWhileWritingIsReported) {
   }
 }
 
+// Files that came into a map's folder after installation are copied too, but the root
+// folder is sized from the recorded file lists: when the extra entries do not fit, the
+// creation fails instead of handing over an image whose folder lost them.
+TEST(MicImage, ARootFolderThatCannotTakeTheFilesIsAnError) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  product.maps = {{1}};
+  family.products = {product};
+  ImageProducts_t const products({family});
+  uint32_t const p = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{p, 1}});
+  std::filesystem::path folder;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(products.Folder())) {
+    if (entry.path().extension() == ".LBL" && entry.path().parent_path().filename() == "00000001") {
+      folder = entry.path().parent_path();
+    }
+  }
+  ASSERT_FALSE(folder.empty());
+  for (int i = 0; i < 64; ++i) {
+    std::string name = "EXTRA" + std::to_string(100 + i) + ".TXT";
+    std::ofstream(folder / name, std::ios::binary) << "";
+  }
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  // The user hears of too little room, as of any disk that runs full while writing.
+  EXPECT_THROW(run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase), glo::ExitThread_t);
+  EXPECT_EQ(run.box.texts, std::vector<std::wstring>{win::ResourceString(L"gdx", L"IDS_GDX_48", __FILE__, __LINE__, L"")});
+  EXPECT_EQ(run.box.styles, std::vector<unsigned>{48});
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
 TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
   TwoFamilies_t f;
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
