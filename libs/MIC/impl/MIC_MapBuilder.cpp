@@ -149,6 +149,21 @@ void CloseDescription(bin::ofstream& out, std::wstring const& path) {
   if (!written || !out.good()) BASE_THROW(glo::Exception_t, L"cannot write the description file " + path);
 }
 
+// How many maps a region's maps database holds: its files named ".TRE", or ".TMP" when it
+// has none (the main files of its maps, each giving one map number).
+std::size_t MapsInRegion(tdb::LeafRegion_t const& region) {
+  std::size_t tre = 0;
+  std::size_t tmp = 0;
+  for (auto const& file : region.Files()) {
+    std::size_t const dot = file.second.rfind(L'.');
+    if (dot == std::wstring::npos) continue;
+    std::wstring const extension = glo::toupperstr(file.second.substr(dot), win::AsciiEncoding());
+    if (extension == L".TRE") ++tre;
+    if (extension == L".TMP") ++tmp;
+  }
+  return tre != 0 ? tre : tmp;
+}
+
 std::vector<unsigned long> Narrow(std::vector<uint64_t> const& sizes) {
   return std::vector<unsigned long>(sizes.begin(), sizes.end());
 }
@@ -176,6 +191,12 @@ void GetMapSizes(std::vector<uint64_t>& sizes, gdb::Database_t const& selection,
     for (gdb::Map_t const& map : selection.Maps()) {
       std::vector<uint32_t> numbers = map.Numbers();
       if (numbers.empty()) numbers.push_back(0);
+      // The image's record lists a number for every map of the map's maps database: as
+      // many go into the trial record, so that the partition laid out from it takes the
+      // real file.
+      auto const& region =
+          dynamic_cast<tdb::LeafRegion_t const&>(products.FindProduct(map.ProductId()).Regions().Region(map.MapId()));
+      if (numbers.size() < MapsInRegion(region)) numbers.resize(MapsInRegion(region), 0);
       WriteMapRecord(out, map, numbers, infos[map.ProductId()].encoding);
     }
     for (auto const& [productId, info] : infos) WriteProductRecord(out, productId, 0, false);

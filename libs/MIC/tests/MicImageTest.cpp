@@ -397,6 +397,39 @@ TEST(MicImage, AFullDiskWhileWritingIsReported) {
   }
 }
 
+// A maps database that holds several maps: the description file lists every one of their
+// numbers, so it outgrows a trial file written from the selection's own (empty) number
+// lists. The partition must still take it, and the estimate must not fall below it.
+TEST(MicImage, MapsDatabasesOfManyMapsFitTheirDescriptionFile) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  MapSpec_t many;
+  many.regionId = 1;
+  many.extraMaps = 200;
+  product.maps = {many, {2}};
+  family.products = {product};
+  ImageProducts_t const products({family});
+  uint32_t const p = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{p, 1}, {p, 2}});
+  uint64_t const estimate = mic::GetSizeEstimate(*selection.mDatabase, true, false);
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  ASSERT_NO_THROW(run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase));
+  EXPECT_EQ(run.box.texts, std::vector<std::wstring>{});
+  Image_t const image = ReadImage(out.PathOf("MAPS.IMG"));
+  uint64_t used = 0;
+  for (auto const& [name, bytes] : image.files) used += (bytes.size() + 511) / 512 * 512;
+  EXPECT_LE(used, estimate);
+  std::vector<uint32_t> numbers;
+  for (PvnRecord_t const& record : DecodePvn(image.files.at("PLOTVANE.PVN"))) {
+    if (record.type != 'L') continue;
+    MapRecord_t const map = DecodeMapRecord(record.payload);
+    if (map.mapId == 1) numbers = map.numbers;
+  }
+  EXPECT_EQ(numbers.size(), 201u);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
 TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
   TwoFamilies_t f;
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
