@@ -139,6 +139,18 @@ void AddFamilyFile(dsk::Directory_t const& root, std::wstring const& path) {
   file.Close();
 }
 
+// Copies a map's file into the root directory. A file of that name already there (the same
+// file of an earlier map's maps database) is emptied first: a copy over it replaces it whole
+// instead of leaving the tail of a longer one behind.
+void CopyMapFile(mpl::MapsDatabase_t const& database, std::wstring const& name, dsk::Directory_t const& root) {
+  if (root.FileExists(name)) {
+    dsk::File_t earlier(name, root, dsk::File_t::eWrite);
+    earlier.Truncate();
+    earlier.Close();
+  }
+  database.CopyFile(name, root);
+}
+
 // Closes a description file written in full; a write or the final flush that failed
 // (a full or failing temporary folder) throws instead of leaving a cut-short file to be
 // sized or copied into the image. The stream's close clears an earlier write error, so the
@@ -303,7 +315,7 @@ MapBuilder_t::MapBuilder_t(dsk::Disk_t& disk, thr::CancelRequested_t const& canc
           if (!demSupported && Holds(name, L".DEM")) continue;
           if (win::ToNarrow(name, win::Utf8Encoding()).find("desktop.ini") != std::string::npos) continue;
           try {
-            database.CopyFile(name, root);
+            CopyMapFile(database, name, root);
           } catch (fil::BadFileName_t const&) {
             // A name the image cannot hold: that file stays off the image.
           }

@@ -430,6 +430,44 @@ TEST(MicImage, MapsDatabasesOfManyMapsFitTheirDescriptionFile) {
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
+// Two selected maps of two families whose maps databases name their files alike: the
+// later copy takes the name's place whole. The first family's label file is the larger (it
+// carries the search index's street names), and a copy over it must not keep its tail.
+TEST(MicImage, AFileCopiedOverASameNamedOneIsReplacedWhole) {
+  FamilySpec_t indexed;
+  ProductSpec_t first;
+  first.maps = {{5}};
+  indexed.products = {first};
+  indexed.searchIndex = true;
+  FamilySpec_t plain;
+  ProductSpec_t second;
+  second.name = "Other Maps";
+  second.maps = {{5}};
+  plain.products = {second};
+  ImageProducts_t const products({indexed, plain});
+  uint32_t const a = products.Families()[0].productIds[0];
+  uint32_t const b = products.Families()[1].productIds[0];
+  ASSERT_LT(a, b);  // the selection's order: the plain family's map is copied last
+  auto const& aFiles = products.Maps().at({a, 5}).files;
+  auto const& bFiles = products.Maps().at({b, 5}).files;
+  auto const sizeOf = [](std::vector<tlx::mapbuild::ImageFile_t> const& files, std::string const& ext) {
+    for (auto const& file : files)
+      if (file.name.size() > 4 && file.name.substr(file.name.size() - 4) == ext) return file.bytes.size();
+    return std::size_t{0};
+  };
+  ASSERT_GT(sizeOf(aFiles, ".LBL"), sizeOf(bFiles, ".LBL"));
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 5}, {b, 5}});
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase);
+  Image_t const image = ReadImage(out.PathOf("MAPS.IMG"));
+  for (tlx::mapbuild::ImageFile_t const& file : bFiles) {
+    SCOPED_TRACE(file.name);
+    ASSERT_EQ(image.files.count(file.name), 1u);
+    EXPECT_EQ(image.files.at(file.name), file.bytes);
+  }
+}
+
 TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
   TwoFamilies_t f;
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});
