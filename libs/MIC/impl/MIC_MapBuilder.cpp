@@ -139,6 +139,18 @@ void AddFamilyFile(dsk::Directory_t const& root, std::wstring const& path) {
   file.Close();
 }
 
+// Copies a map's file into the root directory. A file of that name already there (the same
+// file of an earlier map's maps database) is emptied first: a copy over it replaces it whole
+// instead of leaving the tail of a longer one behind.
+void CopyMapFile(mpl::MapsDatabase_t const& database, std::wstring const& name, dsk::Directory_t const& root) {
+  if (root.FileExists(name)) {
+    dsk::File_t earlier(name, root, dsk::File_t::eWrite);
+    earlier.Truncate();
+    earlier.Close();
+  }
+  database.CopyFile(name, root);
+}
+
 // Closes a description file written in full; a write or the final flush that failed
 // (a full or failing temporary folder) throws instead of leaving a cut-short file to be
 // sized or copied into the image. The stream's close clears an earlier write error, so the
@@ -147,6 +159,21 @@ void CloseDescription(bin::ofstream& out, std::wstring const& path) {
   bool const written = out.good();
   out.close();
   if (!written || !out.good()) BASE_THROW(glo::Exception_t, L"cannot write the description file " + path);
+}
+
+// How many maps a region's maps database holds: its files named ".TRE", or ".TMP" when it
+// has none (the main files of its maps, each giving one map number).
+std::size_t MapsInRegion(tdb::LeafRegion_t const& region) {
+  std::size_t tre = 0;
+  std::size_t tmp = 0;
+  for (auto const& file : region.Files()) {
+    std::size_t const dot = file.second.rfind(L'.');
+    if (dot == std::wstring::npos) continue;
+    std::wstring const extension = glo::toupperstr(file.second.substr(dot), win::AsciiEncoding());
+    if (extension == L".TRE") ++tre;
+    if (extension == L".TMP") ++tmp;
+  }
+  return tre != 0 ? tre : tmp;
 }
 
 std::vector<unsigned long> Narrow(std::vector<uint64_t> const& sizes) {
@@ -176,6 +203,12 @@ void GetMapSizes(std::vector<uint64_t>& sizes, gdb::Database_t const& selection,
     for (gdb::Map_t const& map : selection.Maps()) {
       std::vector<uint32_t> numbers = map.Numbers();
       if (numbers.empty()) numbers.push_back(0);
+      // The image's record lists a number for every map of the map's maps database: as
+      // many go into the trial record, so that the partition laid out from it takes the
+      // real file.
+      auto const& region =
+          dynamic_cast<tdb::LeafRegion_t const&>(products.FindProduct(map.ProductId()).Regions().Region(map.MapId()));
+      if (numbers.size() < MapsInRegion(region)) numbers.resize(MapsInRegion(region), 0);
       WriteMapRecord(out, map, numbers, infos[map.ProductId()].encoding);
     }
     for (auto const& [productId, info] : infos) WriteProductRecord(out, productId, 0, false);
@@ -282,7 +315,7 @@ MapBuilder_t::MapBuilder_t(dsk::Disk_t& disk, thr::CancelRequested_t const& canc
           if (!demSupported && Holds(name, L".DEM")) continue;
           if (win::ToNarrow(name, win::Utf8Encoding()).find("desktop.ini") != std::string::npos) continue;
           try {
-            database.CopyFile(name, root);
+            CopyMapFile(database, name, root);
           } catch (fil::BadFileName_t const&) {
             // A name the image cannot hold: that file stays off the image.
           }

@@ -428,6 +428,77 @@ TEST(MicImage, ARootFolderThatCannotTakeTheFilesIsAnError) {
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
+// A maps database that holds several maps: the description file lists every one of their
+// numbers, so it outgrows a trial file written from the selection's own (empty) number
+// lists. The partition must still take it, and the estimate must not fall below it.
+TEST(MicImage, MapsDatabasesOfManyMapsFitTheirDescriptionFile) {
+  FamilySpec_t family;
+  ProductSpec_t product;
+  MapSpec_t many;
+  many.regionId = 1;
+  many.extraMaps = 200;
+  product.maps = {many, {2}};
+  family.products = {product};
+  ImageProducts_t const products({family});
+  uint32_t const p = products.Families()[0].productIds[0];
+  mic::MapImgDatabase_t const selection = Select(products, {{p, 1}, {p, 2}});
+  uint64_t const estimate = mic::GetSizeEstimate(*selection.mDatabase, true, false);
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  ASSERT_NO_THROW(run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase));
+  EXPECT_EQ(run.box.texts, std::vector<std::wstring>{});
+  Image_t const image = ReadImage(out.PathOf("MAPS.IMG"));
+  uint64_t used = 0;
+  for (auto const& [name, bytes] : image.files) used += (bytes.size() + 511) / 512 * 512;
+  EXPECT_LE(used, estimate);
+  std::vector<uint32_t> numbers;
+  for (PvnRecord_t const& record : DecodePvn(image.files.at("PLOTVANE.PVN"))) {
+    if (record.type != 'L') continue;
+    MapRecord_t const map = DecodeMapRecord(record.payload);
+    if (map.mapId == 1) numbers = map.numbers;
+  }
+  EXPECT_EQ(numbers.size(), 201u);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+// Two selected maps of two families whose maps databases name their files alike: the
+// later copy takes the name's place whole. The first family's label file is the larger (it
+// carries the search index's street names), and a copy over it must not keep its tail.
+TEST(MicImage, AFileCopiedOverASameNamedOneIsReplacedWhole) {
+  FamilySpec_t indexed;
+  ProductSpec_t first;
+  first.maps = {{5}};
+  indexed.products = {first};
+  indexed.searchIndex = true;
+  FamilySpec_t plain;
+  ProductSpec_t second;
+  second.name = "Other Maps";
+  second.maps = {{5}};
+  plain.products = {second};
+  ImageProducts_t const products({indexed, plain});
+  uint32_t const a = products.Families()[0].productIds[0];
+  uint32_t const b = products.Families()[1].productIds[0];
+  ASSERT_LT(a, b);  // the selection's order: the plain family's map is copied last
+  auto const& aFiles = products.Maps().at({a, 5}).files;
+  auto const& bFiles = products.Maps().at({b, 5}).files;
+  auto const sizeOf = [](std::vector<tlx::mapbuild::ImageFile_t> const& files, std::string const& ext) {
+    for (auto const& file : files)
+      if (file.name.size() > 4 && file.name.substr(file.name.size() - 4) == ext) return file.bytes.size();
+    return std::size_t{0};
+  };
+  ASSERT_GT(sizeOf(aFiles, ".LBL"), sizeOf(bFiles, ".LBL"));
+  mic::MapImgDatabase_t const selection = Select(products, {{a, 5}, {b, 5}});
+  tlx::test::TempFolder_t out{"mic_image_"};
+  Run_t run;
+  run.Create(out.PathOf("MAPS.IMG"), *selection.mDatabase);
+  Image_t const image = ReadImage(out.PathOf("MAPS.IMG"));
+  for (tlx::mapbuild::ImageFile_t const& file : bFiles) {
+    SCOPED_TRACE(file.name);
+    ASSERT_EQ(image.files.count(file.name), 1u);
+    EXPECT_EQ(image.files.at(file.name), file.bytes);
+  }
+}
+
 TEST(MicImage, CancelInEachPhaseLeavesNothingBehind) {
   TwoFamilies_t f;
   mic::MapImgDatabase_t const selection = Select(f.products, {{f.a1, 1}, {f.a1, 2}, {f.b1, 21}});

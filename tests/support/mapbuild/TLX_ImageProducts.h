@@ -44,6 +44,8 @@ struct MapSpec_t {
   bool dem = false;
   bool nod = false;
   bool desktopIni = false;
+  // Further maps in the same maps database, after the first (numbers 900000 + k).
+  uint32_t extraMaps = 0;
 };
 
 struct ProductSpec_t {
@@ -223,6 +225,12 @@ class ImageProducts_t {
         Built_t const tileBuilt = map.compressed ? Build(tile, Container_t{}) : Build(tile);
         built.files = ImageFilesOf(tileBuilt);
         std::string const name = ImageName(map.regionId);
+        for (uint32_t k = 1; k <= map.extraMaps; ++k) {
+          Tile_t extra = ProductTile(map.regionId * 1000 + k, {{0x4B, Polygon(4), "Lake"}});
+          extra.mapNumber = 900000 + k;
+          for (ImageFile_t& file : ImageFilesOf(map.compressed ? Build(extra, Container_t{}) : Build(extra)))
+            built.files.push_back(std::move(file));
+        }
         if (map.desktopIni) built.files.push_back({"desktop.ini", Bytes(40, 0x20)});
         std::filesystem::path const mapFolder = folder / name;
         std::filesystem::create_directories(mapFolder);
