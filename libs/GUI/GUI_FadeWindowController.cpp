@@ -81,17 +81,21 @@ void GUIFadeWindowController::LogNotAwoken() const {
                     "awakeFromNib] in derived class.");
 }
 
+bool GUIFadeWindowController::ClosingWithFade() const { return mImpl->closeTimer && mImpl->closeTimer->isActive(); }
+
 void GUIFadeWindowController::showWindow() {
   QWidget* shown = window();
   if (!mAwakeFromNibCalled) {
     LogNotAwoken();
-  } else if (!shown->isVisible()) {
+  } else if (!shown->isVisible() || ClosingWithFade()) {
+    // A show while the window fades out ends that close: it fades back in from where it is.
+    const double from = shown->isVisible() ? shown->windowOpacity() : 0.0;
     if (mImpl->closeTimer) mImpl->closeTimer->stop();
     if (mImpl->fade) mImpl->fade->stop();
-    shown->setWindowOpacity(0);
+    shown->setWindowOpacity(from);
     auto* fade = new QPropertyAnimation(shown, "windowOpacity", shown);
     fade->setDuration(kFadeInMs);
-    fade->setStartValue(0.0);
+    fade->setStartValue(from);
     fade->setEndValue(1.0);
     mImpl->fade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
@@ -101,6 +105,12 @@ void GUIFadeWindowController::showWindow() {
 
 void GUIFadeWindowController::showWindowWithoutAnimation() {
   QWidget* shown = window();
+  if (ClosingWithFade()) {
+    // Shown again while it fades out: it stays, at full opacity.
+    mImpl->closeTimer->stop();
+    if (mImpl->fade) mImpl->fade->stop();
+    shown->setWindowOpacity(1);
+  }
   shown->show();
   if (ak::WindowLevel(shown) > ak::kNormalWindowLevel && shown->testAttribute(Qt::WA_ShowWithoutActivating)) return;
   shown->activateWindow();

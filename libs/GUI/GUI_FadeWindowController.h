@@ -50,6 +50,8 @@ class GUIFadeWindowController {
  private:
   friend class GUIFadeWindowFilter;
   void LogNotAwoken() const;
+  // A fading close has begun and the window is not closed yet.
+  bool ClosingWithFade() const;
 
   struct Impl_t;
   std::unique_ptr<Impl_t> mImpl;

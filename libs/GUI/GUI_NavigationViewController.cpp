@@ -177,7 +177,8 @@ void GUINavigationViewController::push(QWidget* view, const std::wstring& title,
     AnimateTitle(kTitleOffset);
     if (old->actionView()) ak::RemoveFromSuperview(old->actionView());
     After(slideAnimationDuration(), [this, old, item] {
-      if (old->view()) ak::RemoveFromSuperview(old->view());
+      // A pop during the slide may have brought the old page back on top: it stays.
+      if (old->view() && old->view() != currentView()) ak::RemoveFromSuperview(old->view());
       if (mDelegate) mDelegate->navigationViewDidSwitchFromTo(old->view(), item->view());
     });
   } else {
@@ -218,7 +219,9 @@ std::shared_ptr<GUIStackItem> GUINavigationViewController::pop() {
   mTitleLabel->setText(ak::ToQString(back->title()));
   AnimateTitle(-kTitleOffset);
   After(slideAnimationDuration(), [this, popped, back, poppedMask, backMask] {
-    if (popped->view()) ak::RemoveFromSuperview(popped->view());
+    // Pushed again during the slide, the page is on top: it stays (and is not deleted with
+    // the popped item).
+    if (popped->view() && popped->view() != currentView()) ak::RemoveFromSuperview(popped->view());
     ak::SetAutoresizingMask(popped->view(), poppedMask);
     ak::SetAutoresizingMask(back->view(), backMask);
     if (mDelegate) mDelegate->navigationViewDidSwitchFromTo(popped->view(), back->view());

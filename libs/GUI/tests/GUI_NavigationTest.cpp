@@ -189,6 +189,37 @@ TEST_F(Navigation, APushDuringASlideEndsAtTheRestingPlace) {
   EXPECT_EQ(log->geometry(), QRect(0, 0, 500, 368));
 }
 
+// Back clicked while a pushed page still slides in: the page that comes back stays on
+// screen when the push's slide ends; pushed again while the pop's slide runs, the page
+// stays too.
+TEST_F(Navigation, AQuickBackKeepsThePageThatComesBackOnScreen) {
+  QWidget* home = Page("home");
+  nav->push(home, L"Home");
+  QWidget* gallery = Page("gallery");
+  nav->push(gallery, L"Gallery");
+  RunQtFor(kSlideMs / 4);
+  nav->backClicked();
+  RunQtFor(kSlideMs + 150);
+  EXPECT_EQ(nav->currentView(), home);
+  EXPECT_EQ(home->parentWidget(), nav->view());
+  EXPECT_TRUE(home->isVisible());
+
+  // The popped gallery went with its item; a page its owner pushes again while the pop
+  // still slides is the page on top when the slide ends.
+  QWidget* prefs = Page("prefs");
+  nav->push(prefs, L"Preferences");
+  RunQtFor(kSlideMs + 150);
+  nav->backClicked();
+  RunQtFor(kSlideMs / 4);
+  nav->push(prefs, L"Preferences");
+  RunQtFor(kSlideMs + 150);
+  ASSERT_EQ(nav->stack().size(), 2u);
+  ASSERT_EQ(nav->currentView(), prefs);
+  EXPECT_EQ(prefs->parentWidget(), nav->view());
+  EXPECT_TRUE(prefs->isVisible());
+  EXPECT_EQ(prefs->geometry(), QRect(0, 0, 500, 368));
+}
+
 // A push or pop while the title still slides brings the title back to its resting place,
 // not to where it was passing.
 TEST_F(Navigation, TheTitleComesToRestWhereItRestsAfterQuickSwitches) {

@@ -251,6 +251,31 @@ TEST(FadeWindowController, WithoutBaseAwakeItLogsAndDoesNotFade) {
   EXPECT_NE(log.find(line, first + 1), std::string::npos);  // on show and on close
 }
 
+// Shown again while its fading close runs (reopened right after Done), the window stays on
+// screen and comes back to full opacity.
+TEST(FadeWindowController, AShowDuringTheFadeOutKeepsTheWindow) {
+  for (bool animated : {true, false}) {
+    GUIFadeWindowController controller;
+    controller.showWindow();
+    RunQtFor(GUIFadeWindowController::kFadeInMs + 100);
+    controller.close();
+    RunQtFor(GUIFadeWindowController::kCloseDelayMs / 2);
+    ASSERT_TRUE(controller.window()->isVisible());
+    if (animated) {
+      controller.showWindow();
+    } else {
+      controller.showWindowWithoutAnimation();
+    }
+    RunQtFor(GUIFadeWindowController::kCloseDelayMs + GUIFadeWindowController::kFadeInMs + 150);
+    EXPECT_TRUE(controller.window()->isVisible()) << animated;
+    EXPECT_DOUBLE_EQ(controller.window()->windowOpacity(), 1.0) << animated;
+    // And a close after that still fades out and closes.
+    controller.close();
+    for (int waited = 0; waited < 3000 && controller.window()->isVisible(); waited += 50) RunQtFor(50);
+    EXPECT_FALSE(controller.window()->isVisible()) << animated;
+  }
+}
+
 class Refusing : public GUIGlassWindowDelegate {
  public:
   bool canBecomeKeyWindow() override { return false; }
