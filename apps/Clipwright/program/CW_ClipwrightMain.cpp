@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AK_Application.h"
+#include "AK_Desktop.h"
 #include "ART_AutoRouteManager.h"
 #include "ART_RouteDisplay.h"
 #include "CW_AdventureFolders.h"
@@ -38,6 +39,7 @@
 #include "AK_Window.h"
 #include "NOTIFICATION_Center.h"
 #include "USG_AnalyticsCollector.h"
+#include "WIN_Desktop.h"
 
 #include <xcb/xcb.h>
 
@@ -63,6 +65,17 @@ bool DisplayReachable() {
   xcb_disconnect(connection);
   return reached;
 }
+
+// The delegate's main window, for the libraries' desktop helpers (alerts shown as sheets over
+// it, the modal state of the menus).
+class MainWindowOfDelegate_t : public win::WINMainWindowProtocol {
+ public:
+  explicit MainWindowOfDelegate_t(AppDelegate& delegate) : mDelegate(delegate) {}
+  win::WindowHandle_t mainWindow() override { return mDelegate.mainWindow(); }
+
+ private:
+  AppDelegate& mDelegate;
+};
 
 }  // namespace cw_clipwrightmain
 
@@ -146,6 +159,11 @@ int main(int argc, char** argv) {
   settings.terminate = [](int code) { ak::Application_t::Terminate(code); };
   settings.makeWelcomePage = [](AppDelegate& delegate) { return cw::MakeWelcomePage(delegate); };
   AppDelegate delegate(settings);
+  // The libraries open links, mail messages and files, and find the main window, through
+  // the Qt desktop; without it every such request would only be logged.
+  here::MainWindowOfDelegate_t mainWindowOfDelegate(delegate);
+  ak::QtDesktop_t desktop(&mainWindowOfDelegate);
+  win::SetDesktop(&desktop);
   delegate.awakeFromNib();
   // The account menu, made before launching finishes: the launch notification puts it into
   // the main menu bar and makes the login manager. The editor's delegate offers no
@@ -176,6 +194,7 @@ int main(int argc, char** argv) {
     if (!files.empty()) delegate.applicationOpenFiles(files);
   });
   int const status = application.Run();
+  win::SetDesktop(nullptr);
   // The routing worker stops before the libraries it uses go away.
   art::AutoRouteManager().Shutdown();
   return status;

@@ -2,7 +2,8 @@
 // XDG folders) and checks what a user would see and find: the main window at least 1280 by
 // 720, the data and movie folders, the settings of the first start, a second start handing
 // its files to the running editor and ending, a screenshot of each state for a person to
-// look at, and that closing the window with nothing busy ends the editor with status 0.
+// look at, that closing the window with nothing busy ends the editor with status 0, and that
+// the libraries' desktop helpers found the editor's desktop.
 //
 // usage: cw_program_smoke CLIPWRIGHT SCREENSHOT_FOLDER
 #include <xcb/xcb.h>
@@ -144,7 +145,15 @@ int main(int argc, char** argv) {
 
   QProcess editor;
   editor.setProcessEnvironment(environment);
-  editor.setProcessChannelMode(QProcess::ForwardedChannels);
+  // The editor's error stream is kept (and passed on) to look for requests to the desktop
+  // that found none: links, mail and files the user asked to open would go nowhere.
+  editor.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  QByteArray editorErrors;
+  QObject::connect(&editor, &QProcess::readyReadStandardError, [&editor, &editorErrors] {
+    const QByteArray chunk = editor.readAllStandardError();
+    editorErrors += chunk;
+    std::fwrite(chunk.constData(), 1, static_cast<size_t>(chunk.size()), stderr);
+  });
   editor.start(program, {});
   if (!editor.waitForStarted(10000)) {
     Check(false, "the editor starts");
@@ -201,6 +210,9 @@ int main(int argc, char** argv) {
     editor.kill();
     editor.waitForFinished();
   }
+  editorErrors += editor.readAllStandardError();
+  Check(!editorErrors.contains("no desktop installed"),
+        "the editor's requests to the desktop (main window, modal state, links, files) reach it");
   xcb_disconnect(c);
   std::printf("%d failure(s)\n", gFailures);
   return gFailures == 0 ? 0 : 1;
