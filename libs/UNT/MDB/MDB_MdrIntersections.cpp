@@ -15,12 +15,22 @@ namespace mdb_mdr_intersections {
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint8_t kEmpty = 0xFF;
 
-// Merges one map's results (ordered by key, the first empty one ending them) into the found
-// intersections: copied when these are still unused, else each inserted before the first
-// found one with a greater key, after the one placed before it; meeting the same crossing
-// at the same key, or finding no place, ends the merge.
-void Merge(MDB_mdr_iinfo_type* found, uint16_t count, uint32_t map, MDB_iinfo_type const* results, uint16_t n) {
-  if (count == 0) return;
+// True when the crossing is among the found ones of its key. The found ones are ordered by
+// key, so those of the same key form one run; it is searched whole, since the previous
+// result of the same map may have been placed behind some of it.
+bool AlreadyFound(MDB_mdr_iinfo_type const* found, uint16_t count, MDB_iinfo_type const& result) {
+  for (uint32_t k = 0; k < count && found[k].iinfo.key <= result.key; ++k) {
+    if (found[k].iinfo.key == result.key && do_iinfos_match(&found[k].iinfo, &result)) return true;
+  }
+  return false;
+}
+
+}  // namespace mdb_mdr_intersections
+
+void mdb_mdr_merge_iinfo(MDB_mdr_iinfo_type* found, uint16_t count, uint32_t map, MDB_iinfo_type const* results,
+                         uint16_t n) {
+  using namespace mdb_mdr_intersections;
+  if (found == nullptr || results == nullptr || count == 0) return;
   if (found[0].map == 0) {
     for (uint16_t i = 0; i < n && i < count && results[i].key != kEmpty; ++i) {
       found[i].map = map;
@@ -30,11 +40,9 @@ void Merge(MDB_mdr_iinfo_type* found, uint16_t count, uint32_t map, MDB_iinfo_ty
   }
   uint32_t from = 0;
   for (uint16_t i = 0; i < n && results[i].key != kEmpty; ++i) {
+    if (AlreadyFound(found, count, results[i])) return;
     uint32_t at = from;
-    while (at < count && found[at].iinfo.key <= results[i].key) {
-      if (found[at].iinfo.key == results[i].key && do_iinfos_match(&found[at].iinfo, &results[i])) return;
-      ++at;
-    }
+    while (at < count && found[at].iinfo.key <= results[i].key) ++at;
     if (at >= count) return;
     std::memmove(&found[at + 1], &found[at], sizeof(MDB_mdr_iinfo_type) * (count - 1 - at));
     found[at] = MDB_mdr_iinfo_type{};
@@ -43,8 +51,6 @@ void Merge(MDB_mdr_iinfo_type* found, uint16_t count, uint32_t map, MDB_iinfo_ty
     from = at + 1;
   }
 }
-
-}  // namespace mdb_mdr_intersections
 
 uint8_t do_iinfos_match(MDB_iinfo_type const* a, MDB_iinfo_type const* b) {
   if (a->posn.lat != b->posn.lat || a->posn.lon != b->posn.lon) return 0;
@@ -121,7 +127,7 @@ unsigned MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_typ
           break;
         }
       }
-      if (searched) Merge(found, count, a.map, per_map, per_map_count);
+      if (searched) mdb_mdr_merge_iinfo(found, count, a.map, per_map, per_map_count);
     }
   }
   return code;

@@ -24,6 +24,13 @@ struct MDB_mdr_iinfo_type {
 // order; else 0.
 uint8_t do_iinfos_match(MDB_iinfo_type const* a, MDB_iinfo_type const* b);
 
+// Merges one map's results (ordered by key, ended by key 0xFF) into the found intersections:
+// copied when these are still unused, else each inserted before the first found one with a
+// greater key, after the one placed before it. A crossing already found at the same key
+// ends the merge.
+void mdb_mdr_merge_iinfo(MDB_mdr_iinfo_type* found, uint16_t count, uint32_t map, MDB_iinfo_type const* results,
+                         uint16_t result_count);
+
 // The crossings of the first street (matches1) with the second (matches2). pcode is a
 // postal-code record number or 0xFFFFFFFF; found (count records) comes back ordered by key;
 // per_map (per_map_count records) is the per-map search's result buffer and capacity, cache

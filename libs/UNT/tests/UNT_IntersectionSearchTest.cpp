@@ -10,6 +10,7 @@
 
 #include "MDB_Intersections.h"
 #include "MDB_Lines.h"
+#include "MDB_MdrIntersections.h"
 #include "MDB_NetLinks.h"
 #include "MDB_Search.h"
 #include "TLX_MapRoads.h"
@@ -265,6 +266,39 @@ TEST(UntIntersectionSpot, MatchAddressSegmentsSidesAndLists) {
   MDB_csc_type const nine{9, 1};
   MDB_iinfo_type found;
   EXPECT_EQ(MDB_NONE, mdb_match_address(&area, &lnk, nullptr, &nine, 1, 0xFFFFFFFF, 0, 1, 0, &found));
+}
+
+// Merging a second map's crossings: one that the first map found already is not listed again,
+// also when the map's previous result went in behind it among the crossings of equal key.
+TEST(UntMdrIntersectionMerge, ACrossingOfTwoMapsIsListedOnce) {
+  auto crossing = [](int32_t lat, uint8_t key) {
+    MDB_iinfo_type c{};
+    c.posn = {lat, 500};
+    c.lbl1 = 7, c.lbl2 = 9;
+    c.key = key;
+    return c;
+  };
+  auto lats = [](std::vector<MDB_mdr_iinfo_type> const& found) {
+    std::vector<int32_t> out;
+    for (MDB_mdr_iinfo_type const& f : found) {
+      if (f.map != 0) out.push_back(f.iinfo.posn.lat);
+    }
+    return out;
+  };
+  std::vector<MDB_mdr_iinfo_type> found(6);
+  for (MDB_mdr_iinfo_type& f : found) f.iinfo.key = 0xFF;
+  MDB_iinfo_type first[] = {crossing(10, 0), crossing(20, 0), crossing(0, 0xFF)};
+  mdb_mdr_merge_iinfo(found.data(), 6, 1, first, 3);
+  // The second map: a crossing of its own, then map 1's first one with its labels swapped.
+  MDB_iinfo_type second[] = {crossing(30, 0), crossing(10, 0), crossing(0, 0xFF)};
+  std::swap(second[1].lbl1, second[1].lbl2);
+  mdb_mdr_merge_iinfo(found.data(), 6, 2, second, 3);
+  EXPECT_EQ((std::vector<int32_t>{10, 20, 30}), lats(found));
+  EXPECT_EQ(2u, found[2].map);
+  // A duplicate met on the way ends that map's merge, as before.
+  MDB_iinfo_type third[] = {crossing(20, 0), crossing(40, 0), crossing(0, 0xFF)};
+  mdb_mdr_merge_iinfo(found.data(), 6, 3, third, 3);
+  EXPECT_EQ((std::vector<int32_t>{10, 20, 30}), lats(found));
 }
 
 }  // namespace unt_intersection_search_test
