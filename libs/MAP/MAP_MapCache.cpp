@@ -66,6 +66,9 @@ void MapCache_t::EraseMap(iterator& position) {
 mpl::MapReference_t* MapCache_t::Get(tdb::Product_t const& product, unsigned int regionId, unsigned char level) const {
   if (mpl::MapReference_t* kept = mCaching->UseRegionFromExternal(regionId)) {
     NotifyInserted(*kept);
+    // In use like a newly opened map, so that the next view without its region lets it go
+    // again; left out, a map taken back by a lazy Find stayed open in the first level.
+    mInUse.insert(kept);
     return kept;
   }
   mpl::MapReference_t* opened = nullptr;

@@ -158,6 +158,29 @@ TEST(MapCache, AFlushMovesTheMapsToTheSecondLevelWhereTheyAreTakenBack) {
   EXPECT_TRUE(first->Loaded());
 }
 
+// Panning back and forth in lazy mode: a map taken back from the second level by a box is in
+// use, so the next view without it lets it go again instead of keeping it open for good.
+TEST(MapCache, AMapTakenBackByALazyFindLeavesWithTheNextView) {
+  DrawProduct_t p(0x00410006, Tiles(2), {});
+  map::MapCache_t cache(p.factory, map::MapCache_t::eTileCaching);
+  Listener_t listener;
+  cache.AddListener(listener);
+  auto const show = [&](uint32_t region) {
+    p.LoadBoxes(region, region);
+    cache.Configure(p.product, 24);
+    geo::Position_t const middle = InTile(region);
+    EXPECT_EQ(Regions(cache.Find(geo::Box_t(middle, middle))), (std::vector<unsigned>{region}));
+  };
+  show(1);
+  show(2);
+  show(1);  // region 1 comes back from the second level
+  EXPECT_NE(cache.find(1), cache.end());
+  show(2);
+  EXPECT_EQ(Opened(cache), (std::vector<unsigned>{2}));
+  EXPECT_EQ(listener.erased, (std::vector<unsigned>{1, 2, 1}));
+  cache.RemoveListener(listener);
+}
+
 // Run alone too: the caches of threads still hold map factories at process exit.
 TEST(MapCacheAlone, EachThreadHasItsOwnCache) {
   map::MapCache_t* here = &map::ThreadMapCache();
