@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -74,16 +75,22 @@ std::size_t ModelCountry(fam::Family_t const& f, trf_cntry_tbl_rec_type const& r
   return f.countries.size();
 }
 
+// The source trimmed to the given maps and opened by the engine; null when nothing was written.
+std::unique_ptr<OpenTrf_t> TrimmedTo(OpenTrf_t& src, std::vector<uint32_t> const& ids) {
+  trf::Trimmer_t trimmer(src.wa);
+  trimmer.TrimTrf(src.PathOf("OUT.TRF"), ids, nullptr, nullptr);
+  if (trimmer.is_empty) return nullptr;
+  return std::make_unique<OpenTrf_t>(src.ReadFile("OUT.TRF"));
+}
+
 TEST(TrfTrimmer, TrimToTwoMapsKeepsTheClosureRenumbered) {
   fam::Family_t f = fam::MakeFamily({2, 40, 6, 141});
   OpenTrf_t src(fam::BuildFamily(f));
   std::set<uint32_t> const selected_maps{2, 5};
   Kept_t const kept = Closure(f, selected_maps);
-  trf::Trimmer_t trimmer(src.wa);
-  trimmer.TrimTrf(src.PathOf("OUT.TRF"), {f.mapIds[5], f.mapIds[2]}, nullptr, nullptr);
-  ASSERT_FALSE(trimmer.is_empty);
-
-  OpenTrf_t out(src.ReadFile("OUT.TRF"));
+  std::unique_ptr<OpenTrf_t> const trimmed = TrimmedTo(src, {f.mapIds[5], f.mapIds[2]});
+  ASSERT_NE(trimmed, nullptr);
+  OpenTrf_t& out = *trimmed;
   trf_test_support::Dump_t d;
   trf_test_support::ReadAll(out.wa, d);
   EXPECT_EQ(d.hdr.hdr_len, 73);
@@ -398,12 +405,10 @@ TEST(TrfTrimmer, ReferencesSurviveIdsInAnotherOrderThanTheTables) {
     for (std::size_t i = 0; i < c.areas.size(); ++i) c.areas[i].id = static_cast<uint16_t>(500 - i);
   }
   OpenTrf_t src(fam::BuildFamily(f));
-  trf::Trimmer_t trimmer(src.wa);
-  trimmer.TrimTrf(src.PathOf("OUT.TRF"), {f.mapIds[5], f.mapIds[2]}, nullptr, nullptr);
-  ASSERT_FALSE(trimmer.is_empty);
-  OpenTrf_t out(src.ReadFile("OUT.TRF"));
+  std::unique_ptr<OpenTrf_t> const out = TrimmedTo(src, {f.mapIds[5], f.mapIds[2]});
+  ASSERT_NE(out, nullptr);
   trf_test_support::Dump_t d;
-  trf_test_support::ReadAll(out.wa, d);
+  trf_test_support::ReadAll(out->wa, d);
   ASSERT_EQ(d.countries.size(), 2u);
   auto id_of = [](auto const& model_records, int32_t index) { return model_records[static_cast<std::size_t>(index)].id; };
   auto model_of = [](auto const& model_records, uint16_t id) { return &model_records[500u - id]; };
