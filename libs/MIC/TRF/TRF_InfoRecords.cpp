@@ -225,7 +225,8 @@ void InfoTableAreaRecord_t::Write(BitBuffer_t& bits, uint32_t position, trf_pckd
   AlignBits(bits);
   if (flags & 0x01u) TRF_Writer_t::WriteLabelLangRecs(bits, label_lang_code, labels, new_hdr, true);
   if (flags & 0x02u) {
-    bits.append_value(parent_ref, TRF_Reader_t::GetRequiredBits(new_country.area_count - 1));
+    bits.append_value(parent != nullptr ? parent->new_index : parent_ref,
+                      TRF_Reader_t::GetRequiredBits(new_country.area_count - 1));
     AlignBits(bits);
   }
 }

@@ -85,6 +85,9 @@ class InfoTableAreaRecord_t : public InfoRecordBase_t {
   uint8_t label_lang_code = 0;
   LabelList_t labels;
   uint32_t parent_ref = 0;
+  // The parent area once the trimmer has resolved parent_ref (not owned); its new index is
+  // written, since the new area table is ordered by location id, not as the source's.
+  AreaRecord_t* parent = nullptr;
 };
 
 }  // namespace trf

@@ -266,6 +266,7 @@ AreaRecord_t* TRF_TrimmerBackEnd_t::GetAreaRecord(Country_t const& country, uint
   auto area = std::make_unique<AreaRecord_t>();
   area->Init(wa, country, index);
   auto const [at, inserted] = areas[country].insert(area.get());
+  area_at[{country.index, index}] = *at;
   if (!inserted) return *at;
   AreaRecord_t* kept = area.release();
   auto info = std::make_unique<InfoTableAreaRecord_t>();
@@ -291,6 +292,14 @@ void TRF_TrimmerBackEnd_t::CreateCountryTableList() {
     new_countries.push_back(country);
     if (country.area_count == 0 || ttm::CountOf(areas, country) >= country.area_count) continue;
     for (uint32_t i = 0; i < country.area_count; ++i) GetAreaRecord(country, i);
+  }
+  // A parent reference names a source index; the new area table is in location id order.
+  for (auto const& [country, records] : area_infos) {
+    for (auto* record : records) {
+      if ((record->flags & 0x02u) == 0) continue;
+      auto const at = area_at.find({country.index, record->parent_ref});
+      if (at != area_at.end()) record->parent = at->second;
+    }
   }
 }
 
@@ -423,6 +432,7 @@ void TRF_TrimmerBackEnd_t::FreeTrimMemory() {
   DeleteMapPtrs(loc_info_groups);
   DeleteMapPtrs(road_infos);
   DeleteMapPtrs(area_infos);
+  area_at.clear();
 }
 
 }  // namespace trf

@@ -75,6 +75,8 @@ class TRF_TrimmerBackEnd_t {
   std::map<uint32_t, std::vector<InfoTableRecord_t*>> loc_info_groups;
   std::map<Country_t, std::vector<InfoTableRoadRecord_t*>, CountryLessThan_t> road_infos;
   std::map<Country_t, std::vector<InfoTableAreaRecord_t*>, CountryLessThan_t> area_infos;
+  // The area held for each (source country index, source area index): not owned.
+  std::map<std::pair<uint16_t, uint32_t>, AreaRecord_t*> area_at;
   LabelSet_t labels;
   std::vector<Country_t> new_countries;
   void* progress_data = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -74,16 +75,22 @@ std::size_t ModelCountry(fam::Family_t const& f, trf_cntry_tbl_rec_type const& r
   return f.countries.size();
 }
 
+// The source trimmed to the given maps and opened by the engine; null when nothing was written.
+std::unique_ptr<OpenTrf_t> TrimmedTo(OpenTrf_t& src, std::vector<uint32_t> const& ids) {
+  trf::Trimmer_t trimmer(src.wa);
+  trimmer.TrimTrf(src.PathOf("OUT.TRF"), ids, nullptr, nullptr);
+  if (trimmer.is_empty) return nullptr;
+  return std::make_unique<OpenTrf_t>(src.ReadFile("OUT.TRF"));
+}
+
 TEST(TrfTrimmer, TrimToTwoMapsKeepsTheClosureRenumbered) {
   fam::Family_t f = fam::MakeFamily({2, 40, 6, 141});
   OpenTrf_t src(fam::BuildFamily(f));
   std::set<uint32_t> const selected_maps{2, 5};
   Kept_t const kept = Closure(f, selected_maps);
-  trf::Trimmer_t trimmer(src.wa);
-  trimmer.TrimTrf(src.PathOf("OUT.TRF"), {f.mapIds[5], f.mapIds[2]}, nullptr, nullptr);
-  ASSERT_FALSE(trimmer.is_empty);
-
-  OpenTrf_t out(src.ReadFile("OUT.TRF"));
+  std::unique_ptr<OpenTrf_t> const trimmed = TrimmedTo(src, {f.mapIds[5], f.mapIds[2]});
+  ASSERT_NE(trimmed, nullptr);
+  OpenTrf_t& out = *trimmed;
   trf_test_support::Dump_t d;
   trf_test_support::ReadAll(out.wa, d);
   EXPECT_EQ(d.hdr.hdr_len, 73);
@@ -386,6 +393,52 @@ TEST(TrfTrimmer, GoldenFileTrimmedToItsSecondMap) {
   EXPECT_EQ(trf_test_support::LabelText(out.wa, main), "Main");
   EXPECT_EQ(trf_test_support::LabelText(out.wa, main + 5), "");
   EXPECT_EQ(trf_test_support::LabelText(out.wa, (*c.areaInfos[0]->labels[0])->label_id), "Zone");
+}
+
+// Location ids that fall as the index rises: the new tables are in ascending id order, so
+// every reference, an area's parent too, must name the same record by its new index.
+TEST(TrfTrimmer, ReferencesSurviveIdsInAnotherOrderThanTheTables) {
+  fam::Family_t f = fam::MakeFamily({2, 40, 6, 141});
+  for (auto& c : f.countries) {
+    for (std::size_t i = 0; i < c.points.size(); ++i) c.points[i].id = static_cast<uint16_t>(500 - i);
+    for (std::size_t i = 0; i < c.roads.size(); ++i) c.roads[i].id = static_cast<uint16_t>(500 - i);
+    for (std::size_t i = 0; i < c.areas.size(); ++i) c.areas[i].id = static_cast<uint16_t>(500 - i);
+  }
+  OpenTrf_t src(fam::BuildFamily(f));
+  std::unique_ptr<OpenTrf_t> const out = TrimmedTo(src, {f.mapIds[5], f.mapIds[2]});
+  ASSERT_NE(out, nullptr);
+  trf_test_support::Dump_t d;
+  trf_test_support::ReadAll(out->wa, d);
+  ASSERT_EQ(d.countries.size(), 2u);
+  auto id_of = [](auto const& model_records, int32_t index) { return model_records[static_cast<std::size_t>(index)].id; };
+  auto model_of = [](auto const& model_records, uint16_t id) { return &model_records[500u - id]; };
+  uint32_t parents = 0;
+  for (auto const& c : d.countries) {
+    auto const& model = f.countries[ModelCountry(f, c.rec)];
+    for (std::size_t k = 0; k < c.areas.size(); ++k) {
+      auto const* ma = model_of(model.areas, c.areas[k]->location_id);
+      ASSERT_EQ((c.areaInfos[k]->flags & 2) != 0, ma->parent >= 0);
+      if (ma->parent < 0) continue;
+      ++parents;
+      ASSERT_LT(c.areaInfos[k]->parent_ref, c.areas.size());
+      EXPECT_EQ(c.areas[c.areaInfos[k]->parent_ref]->location_id, id_of(model.areas, ma->parent)) << "area " << k;
+    }
+    for (std::size_t k = 0; k < c.points.size(); ++k) {
+      auto const* mp = model_of(model.points, c.points[k]->location_id);
+      auto const& info = *c.pointInfos[k];
+      if (mp->pos >= 0) EXPECT_EQ(c.points[info.pos_loc_ref - 1]->location_id, id_of(model.points, mp->pos));
+      if (mp->neg >= 0) EXPECT_EQ(c.points[info.neg_loc_ref - 1]->location_id, id_of(model.points, mp->neg));
+      if (mp->area >= 0) EXPECT_EQ(c.areas[info.area_ref - 1]->location_id, id_of(model.areas, mp->area));
+      if (mp->road >= 0) EXPECT_EQ(c.roads[info.road_ref - 1]->location_id, id_of(model.roads, mp->road));
+    }
+    for (std::size_t k = 0; k < c.roads.size(); ++k) {
+      auto const* mr = model_of(model.roads, c.roads[k]->location_id);
+      auto const& info = *c.roadInfos[k];
+      if (mr->parent >= 0) EXPECT_EQ(c.roads[info.parent_road_ref]->location_id, id_of(model.roads, mr->parent));
+      if (mr->loc >= 0) EXPECT_EQ(c.points[info.loc_ref - 1]->location_id, id_of(model.points, mr->loc));
+    }
+  }
+  EXPECT_GT(parents, 0u);
 }
 
 }  // namespace trf_trimmer_test
