@@ -47,6 +47,12 @@ void ShiftInto(double& lo, double& hi, double low, double high) {
   }
 }
 
+// Whether the direction at the angle points up the screen (y down). Asked of the sine
+// rather than of the angle's half-turn, so that the last full turn (the angle reduced to
+// exactly 2 pi of the layer's pi, whose tangent is a tiny negative number) still puts the
+// box to the left of the anchor instead of repeating the place to the right.
+bool PointsUp(double theta) { return std::sin(theta) < 0; }
+
 }  // namespace gdi_core_graphics_bubbles
 
 template <class Build>
@@ -125,7 +131,7 @@ Rect_t CoreGraphicsContext_t::DrawBubble(const Point_t& anchor, const Size_t& te
     // theta is the direction from the box's centre to the anchor, y down.
     const double t = std::tan(theta);
     double y = std::sqrt(1 / (1 / (X * X * t * t) + 1 / (Y * Y)));
-    if (theta > b::gcPi && theta < 2 * b::gcPi) y = -y;
+    if (b::PointsUp(theta)) y = -y;
     const double x = y / t;
     M = Point_t(P.x - x, P.y - y);
     const Rect_t box(Point_t(M.x - w / 2 - b::gcMargin, M.y - h / 2 - b::gcMargin),
@@ -142,7 +148,7 @@ Rect_t CoreGraphicsContext_t::DrawBubble(const Point_t& anchor, const Size_t& te
   const double tanTheta = std::tan(theta);
   if (tipGap != 0) {
     double d = std::sqrt(g * g / (1 / (tanTheta * tanTheta) + 1));
-    if (theta > b::gcPi && theta < 2 * b::gcPi) d = -d;
+    if (b::PointsUp(theta)) d = -d;
     T = Point_t(P.x - d / tanTheta, P.y - d);
   }
   const double tanMinus = std::tan(theta - b::gcTailHalfAngle);

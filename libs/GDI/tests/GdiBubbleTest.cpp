@@ -134,6 +134,21 @@ TEST(GdiBubble, InTheAreasTopRightCornerTheSearchFindsTheFirstPlaceInside) {
   EXPECT_GT(Alpha(canvas.bitmap, 193, 8), 0u);
 }
 
+TEST(GdiBubble, InAStripEndingAtTheAnchorTheBubbleFindsThePlaceStraightLeft) {
+  // Only the box straight left of the anchor (the 360-degree try) fits the strip.
+  Canvas_t canvas;
+  std::vector<Rect_t> occupied;
+  const Rect_t area(50, 89, 105, 22);
+  const Rect_t text = canvas.Bubble(Point_t(150, 100), occupied, 0, false, gcOutline, area);
+  ExpectRect(text, Rect_t(150 - 60.0496 - 20, 94, 40, 12), 1e-4);
+  ASSERT_EQ(occupied.size(), 1u);
+  EXPECT_TRUE(area.Contains(occupied[0]));
+  // The body, and the tail from the box's right side to the anchor; nothing beyond it.
+  EXPECT_EQ(Pixel(canvas.bitmap, 90, 100), gcFill.GetValue());
+  EXPECT_GT(Alpha(canvas.bitmap, 135, 100), 0u);
+  EXPECT_EQ(Alpha(canvas.bitmap, 153, 100), 0u);
+}
+
 TEST(GdiBubble, ABoxThatFitsNowhereDrawsNothing) {
   Canvas_t canvas;
   std::vector<Rect_t> occupied{Rect_t(250, 0, 10, 10)};
