@@ -457,9 +457,11 @@ bool HintSameFilter(mdb_nrst_lines_hint_type const& h, mpl::Filter_t const& f) {
   return true;
 }
 
+// A box across the 180-degree meridian (east below west) is never held, and its signed edges
+// say nothing about whether the held box covers it: it is walked afresh.
 bool HintFits(mdb_nrst_lines_hint_type const& h, MDB_work_area_tag_type const* area, uint16_t options,
               MDB_bbox_type const& box) {
-  return h.valid && mdb_tile_walk_key_matches(h.key, area, options, area->cur_lvl) && HintSameBox(h.excl, area->excl_bbox) && box.south >= h.box.south &&
+  return h.valid && box.west <= box.east && mdb_tile_walk_key_matches(h.key, area, options, area->cur_lvl) && HintSameBox(h.excl, area->excl_bbox) && box.south >= h.box.south &&
          box.north <= h.box.north && box.west >= h.box.west && box.east <= h.box.east &&
          HintSameFilter(h, area->line_filter);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 #include <utility>
@@ -1024,6 +1025,41 @@ TEST(UntNearestLineHint, HintedQueriesAnswerAsTheFullWalk) {
   // next offset or street and each filter change walks anew.
   EXPECT_GT(replays, queries * 3 / 4);
   EXPECT_LT(walks, queries / 4);
+}
+
+// A search box that spans the 180-degree meridian is never answered from lines held for a
+// box just west of it: the held box covers only part of the wider box's longitudes, so a
+// line between its east edge and the meridian would be missed.
+TEST(UntNearestLineHint, ABoxAcrossTheMeridianIsWalkedAfresh) {
+  // One subdivision whose east edge is the meridian: a line far west in it and one close to
+  // the meridian, both running north-south.
+  Tile_t t = LinesTile({LineFeature(6, 0, {{-0x800, -0x400}, {-0x800, 0x400}}), LineFeature(6, 0, {{0xF00, -0x400}, {0xF00, 0x400}})});
+  t.west = 0x7FD000, t.east = 0x7FFFFF, t.south = -0x1000, t.north = 0x1000;
+  t.subdivisions[0].lon = 0x7FF000;
+  t.subdivisions[0].halfWidth = 0xFFF;
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(Build(t)));
+  MDB_work_area_tag_type& area = folder.Area();
+  MDB_set_rsltn(&area, 24, 0);
+  std::unique_ptr<mdb_nrst_lines_hint_type, void (*)(mdb_nrst_lines_hint_type*)> const held(
+      mdb_new_nrst_lines_hint(0x200 * 256), &mdb_free_nrst_lines_hint);
+  mdb_nrst_lines_hint_type* const hint = held.get();
+  MDB_nrst_linfo_type plain[2], hinted[2];
+  MDB_uline_type plain_line, hinted_line;
+  // Near the western line: the hint walks a box that stays west of the meridian.
+  scposn_type const west = At(0, 0x7FE840);
+  MDB_set_srch_bbox(&area, &west, 0x100 * 256, 0);
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines_hinted(&area, &west, &hinted_line, kRead, hinted, 2, hint));
+  // Near the meridian: the box wraps round to negative longitudes.
+  scposn_type const east = At(0, 0x7FFE00);
+  MDB_set_srch_bbox(&area, &east, 0x300 * 256, 0);
+  ASSERT_LT(area.srch_bbox.east, area.srch_bbox.west);
+  unsigned const want = mdb_get_nrst_lines(&area, &east, &plain_line, kRead, plain, 2, nullptr);
+  unsigned const got = mdb_get_nrst_lines_hinted(&area, &east, &hinted_line, kRead, hinted, 2, hint);
+  ASSERT_EQ(MDB_OK, want);
+  EXPECT_EQ(0x10002u, plain[0].line_id);  // the line near the meridian, 0x100 units away
+  ASSERT_EQ(want, got);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(SameResult(plain[i], hinted[i])) << "slot " << i;
 }
 
 // A road-reference line read by its location is taken as the walk kept it: every line of a
