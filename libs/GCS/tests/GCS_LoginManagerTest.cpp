@@ -15,6 +15,7 @@
 #include "GCS_AnswerTexts.h"
 #include "GCS_LoginManager.h"
 #include "GCS_ProtocTools.h"
+#include "NET_ServerSession.h"
 #include "TLX_HttpServer.h"
 #include "TLX_HttpsServer.h"
 #include "TLX_TestFolder.h"
