@@ -24,8 +24,8 @@ using mpl_mdr_finder_family::Index;
 using mpl_mdr_finder_family::StreetTile;
 
 struct Family_t : mpl_mdr_family_fixture::MdrFamily_t {
-  Family_t(bool both, bool flagged)
-      : MdrFamily_t({{"A"}}, Index(both), {}, [flagged](uint32_t) { return StreetTile(flagged).built; }) {}
+  Family_t(bool both, bool flagged, bool decoy = false)
+      : MdrFamily_t({{"A"}}, Index(both, 1, decoy), {}, [flagged](uint32_t) { return StreetTile(flagged).built; }) {}
 
   std::pair<unsigned, std::vector<std::pair<uint32_t, int32_t>>> Search(char const* nmbr, uint16_t count = 6) {
     found.assign(count, MDB_mdr_ainfo_type{});
@@ -84,6 +84,17 @@ TEST(MplMdrFinderAddress, ANameMissingFromTheRegionsListIsSkipped) {
   ASSERT_EQ(MDB_OK, r.code);
   EXPECT_EQ((Found{{1, 7}}), r.found);
   EXPECT_EQ((std::vector<uint8_t>{100, 50}), r.percents);  // no report for the skipped name
+}
+
+// The finder's postal code is the tile's record that its entry names (stored less one), not
+// the record before it: with another postal code sorting first in the index, the search
+// still uses AB1 and finds the road's address.
+TEST(MplMdrFinderAddress, TheFindersOwnPostalCodeIsSearched) {
+  Family_t f(true, true, true);
+  ASSERT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
+  auto const r = f.Search("7");
+  ASSERT_EQ(MDB_OK, r.first);
+  EXPECT_EQ((Found{{1, 7}, {1, 7}}), r.second);
 }
 
 TEST(MplMdrFinderAddress, AFinderWithoutPostalCodeGivesNothing) {

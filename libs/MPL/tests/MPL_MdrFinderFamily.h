@@ -57,8 +57,9 @@ inline adr::BuiltStreets_t StreetTile(bool flagged) {
 }
 
 // The index: state NORTH of map 1, whose street list holds ELM ST (and OAK ST with both);
-// the postal code AB1; a finder of the region (1: NORTH) at the tile's first finder record.
-inline std::vector<uint8_t> Index(bool both, uint32_t region = 1) {
+// the postal code AB1 (after AA7, map 1's second, with decoy); a finder of the region (1:
+// NORTH) at the tile's first finder record.
+inline std::vector<uint8_t> Index(bool both, uint32_t region = 1, bool decoy = false) {
   using mdr::Product_t;
   Product_t p;
   p.mapIds = {1};
@@ -87,6 +88,7 @@ inline std::vector<uint8_t> Index(bool both, uint32_t region = 1) {
   p.stateLocalities = both ? std::vector<mdr::Street_t>{elm, oak} : std::vector<mdr::Street_t>{elm};
   p.postalCodeFlags = 0x1 | 0x4;
   p.postalCodes = {{1, 1, name("AB1")}};
+  if (decoy) p.postalCodes.insert(p.postalCodes.begin(), mdr::PostalCode_t{1, 2, name("AA7")});
   p.finderFlags = 0x1 | 0x2;
   p.finderBlockFlags = 0x3;
   p.finderBlocks = {{1, 0, region}};

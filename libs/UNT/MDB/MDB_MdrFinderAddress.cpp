@@ -68,7 +68,8 @@ unsigned IndexPostalCode(MDB_mdr_work_area_type* wa, MDB_work_area_tag_type* til
                          uint32_t* pcode) {
   if (!flag) return MDB_NONE;
   char text[kTextSize] = {};
-  uint32_t id = number;
+  // The entry stores the tile's postal-code record less one, as the finder's own text does.
+  uint32_t id = number + 1;
   if (unsigned const s = MDB_get_lbl_id_ex(tile, &id, 6, text, kTextSize, MDB_LBL_MAP_CODE_PAGE, nullptr)) return s;
   char name[kTextSize] = {};
   MDB_mdr_pcode_sws_type sws;
