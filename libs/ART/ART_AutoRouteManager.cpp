@@ -74,30 +74,66 @@ void AutoRouteManager_t::CalculateRoute(RouteCompletionIntf_t& completion, gdb::
   if (!mImpl) return;
   std::size_t const firstVia = static_cast<std::size_t>(std::distance(route.via_begin(), first));
   std::size_t const lastVia = firstVia + static_cast<std::size_t>(std::distance(first, last));
-  Request_t request{&completion, &route, &db, firstVia, lastVia, productId};
+  Request_t request{&completion, &route, &db, firstVia, lastVia, productId, {}};
+  Record(request);
   if (mRunning.completion == nullptr) {
     Send(request);
     return;
   }
+  // Earlier vias of one route are taken where the edits since left them: the merged range
+  // is recorded again over the route as it is now.
+  auto merge = [&request](Request_t earlier) {
+    earlier.route = request.route;
+    Refit(earlier);
+    request.first = std::min(request.first, earlier.first);
+    request.last = std::max(request.last, earlier.last);
+    Record(request);
+  };
   if (mRunning.completion == &completion) {
     // The running result no longer fits the route: it is dropped, and its vias are
     // calculated again with the new ones.
     mImpl->DropResult();
     mStale = true;
-    request.first = std::min(request.first, mRunning.first);
-    request.last = std::max(request.last, mRunning.last);
+    merge(mRunning);
   }
   for (Request_t& waiting : mQueue) {
     if (waiting.completion != &completion) continue;
-    waiting.first = std::min(waiting.first, request.first);
-    waiting.last = std::max(waiting.last, request.last);
-    waiting.productId = productId;
+    merge(waiting);
+    waiting = request;
     return;
   }
   mQueue.push_back(request);
 }
 
-void AutoRouteManager_t::Send(Request_t const& request) {
+void AutoRouteManager_t::Record(Request_t& request) {
+  request.keys.clear();
+  gdb::Route_t const& route = *request.route;
+  auto via = route.Via(request.first);
+  for (std::size_t i = request.first; i <= request.last && via != route.via_end(); ++i, ++via) {
+    request.keys.push_back(via->via.WaypointId());
+  }
+}
+
+void AutoRouteManager_t::Refit(Request_t& request) {
+  gdb::Route_t const& route = *request.route;
+  auto via = route.Via(request.first);
+  bool inPlace = true;
+  for (gdb::WaypointId_t const& key : request.keys) {
+    if (via == route.via_end() || key < via->via.WaypointId() || via->via.WaypointId() < key) {
+      inPlace = false;
+      break;
+    }
+    ++via;
+  }
+  if (inPlace) return;
+  // Which vias moved where is not known: every leg of the route is calculated.
+  request.first = 0;
+  request.last = route.Segments().size();
+  Record(request);
+}
+
+void AutoRouteManager_t::Send(Request_t request) {
+  Refit(request);
   gdb::Route_t& route = *request.route;
   auto const first = route.Via(request.first);
   if (first == route.via_end() || std::next(first) == route.via_end()) return;

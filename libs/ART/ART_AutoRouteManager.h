@@ -7,14 +7,18 @@
 // reaches its own request's display and completion. A request for a route whose own
 // calculation is running or waiting makes that one stale: the running one's result, which
 // was calculated on the route as it was before the edit, is not written back, and one
-// waiting request recalculates the vias of both.
+// waiting request recalculates the vias of both. Vias that an edit moved to other indexes
+// (a via inserted or removed before them) cannot be told apart any more: the request then
+// covers the whole route.
 #pragma once
 
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "GDB_Route.h"
+#include "GDB_WaypointId.h"
 #include "GLO_AutoPtr.h"
 
 namespace gdb {
@@ -71,10 +75,16 @@ class AutoRouteManager_t {
     std::size_t first = 0;
     std::size_t last = 0;
     unsigned int productId = 0;
+    // The keys of the vias from first through last when the request was made: an edit that
+    // inserted or removed vias before them moved them to other indexes.
+    std::vector<gdb::WaypointId_t> keys;
   };
   class QueueDisplay_t;
 
-  void Send(Request_t const& request);
+  static void Record(Request_t& request);
+  // The request over the whole route when its vias are no longer at its indexes.
+  static void Refit(Request_t& request);
+  void Send(Request_t request);
   void Idle();
   // Called by the queue's display after a final report: sends the next waiting request.
   void SendNext();

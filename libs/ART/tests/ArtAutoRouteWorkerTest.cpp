@@ -324,6 +324,36 @@ TEST_F(ArtAutoRouteWorker, AnEditDuringTheCalculationOfItsRouteDropsTheStaleResu
   EXPECT_EQ(route.total_size(), 4u + 3u) << "a road node on each of the three legs";
 }
 
+// Vias that an edit moved to other indexes while their calculation ran or waited are
+// still calculated: a via put in front of a running leg, and a first via removed (which
+// sends nothing itself) before a waiting leg of another route goes out.
+TEST_F(ArtAutoRouteWorker, LegsMovedByAnEditWhileTheyWaitOrRunAreStillCalculated) {
+  gdb::DatabaseWaypointPosition_t const positions(db);
+  gdb::Route_t route = Straight(db, L"abc");
+  Completion_t completion(route, db);
+  manager.CalculateRoute(completion, route, db, route.via_begin(), std::next(route.via_begin()), 1);
+  route.push_front(gdb::RouteWaypoint_t(Key(L"d"), gdb::Path_t(Key(L"d"), Key(L"a"), positions)), false);
+  manager.CalculateRoute(completion, route, db, route.via_begin(), std::next(route.via_begin()), 1);
+  ASSERT_TRUE(PumpUntil([&] { return manager.Waiting() == 0 && !manager.Impl()->Running(); }));
+  ASSERT_EQ(route.Segments().size(), 4u);
+  auto const ab = std::next(route.via_begin());
+  ASSERT_EQ(ab->via.WaypointId().Name().Str(), L"a");
+  EXPECT_EQ(ab->nodes.size(), 1u) << "the leg a-b, running when d came in front, was calculated again";
+
+  gdb::Route_t other = Straight(db, L"ef");
+  gdb::Route_t waiting = Straight(db, L"abcd");
+  Completion_t otherCompletion(other, db), waitingCompletion(waiting, db);
+  manager.CalculateRoute(otherCompletion, other, db, other.via_begin(), other.via_end(), 1);
+  manager.CalculateRoute(waitingCompletion, waiting, db, std::next(waiting.via_begin(), 2),
+                         std::next(waiting.via_begin(), 3), 1);
+  ASSERT_EQ(manager.Waiting(), 1u);
+  waiting.erase(waiting.via_begin());
+  ASSERT_TRUE(PumpUntil([&] { return manager.Waiting() == 0 && !manager.Impl()->Running(); }));
+  auto const cd = std::next(waiting.via_begin());
+  ASSERT_EQ(cd->via.WaypointId().Name().Str(), L"c");
+  EXPECT_EQ(cd->nodes.size(), 1u) << "the waiting leg c-d went out after its route lost its first via";
+}
+
 // A result already on its way when its request was given up (the router that asked went
 // away) does not land in the request sent after it: the second route gets its own legs, the
 // first stays as it was, and the second request's display hears one final report.
