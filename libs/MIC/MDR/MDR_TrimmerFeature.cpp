@@ -59,6 +59,10 @@ uint32_t Trimmer_t::get_feat_city_rnum(uint32_t oldCityRnum) const {
   return it->second;
 }
 
+uint32_t Trimmer_t::feat_out_rec_sz() const {
+  return MDR_TrimmerFeature::FeatureLayout(mOldHdr.flags(167), mNewMapIdxSz, mLblOffSz, false).Size();
+}
+
 uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
   namespace L = MDR_TrimmerFeature;
   if (mIsV2 && !mFeatFlag1000 && !mWritingFbn) MDR_THROW("");

@@ -687,3 +687,21 @@ TEST(MdrTrimmerTrim, DamagedIndexesEndInAnIndexOrAnException) {
 }
 
 }  // namespace
+
+// Features with every optional field (wide positions and labels, the flags byte, reference
+// and extra fields) and an extension record each: the estimate counts all of it, so it is
+// not below the index written, and the trimmed index reads back the kept features.
+TEST(MdrTrimmerTrim, FeaturesWithEveryFieldAreEstimatedInFull) {
+  mb::Product_t p = mb::TrimSchema(40, 4);
+  p.featureFlags |= 0x100 | 0x200 | 0x400 | 0x800 | (3u << 14) | (3u << 17);
+  for (mb::Feature_t& f : p.features) {
+    p.featureLabels.push_back(mb::FeatureLabel_t{f.mapLabel});
+    f.indirect = static_cast<uint32_t>(p.featureLabels.size());
+  }
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  std::vector<uint32_t> every;
+  for (uint32_t m = 1; m <= 40; ++m) every.push_back(70000 + m);
+  CheckTrim(src, every, true);
+  CheckTrim(src, {70001, 70003, 70004}, false);
+}
