@@ -706,24 +706,24 @@ TEST(MdrTrimmerTrim, FeaturesWithEveryFieldAreEstimatedInFull) {
   CheckTrim(src, {70001, 70003, 70004}, false);
 }
 
-// The source's own accelerator numbers in the city and feature flags name tables of the
-// source: the trimmed index writes its own tables, and its flags name those alone, exactly
+// The source's own accelerator numbers in the street, city and feature flags name tables
+// of the source: the trimmed index writes its own tables, and its flags name those alone, exactly
 // as for a source without such numbers.
 TEST(MdrTrimmerTrim, AcceleratorNumbersNameTheTrimmedTables) {
   auto trimmedFlags = [](uint32_t sourceAccel) {
     mb::Product_t p = mb::TrimSchema(4, 2);
     p.cityFlags |= sourceAccel << 5;
     p.featureFlags |= sourceAccel << 5;
+    p.streetFlags |= sourceAccel << 2;
     OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
     EXPECT_EQ(src.status, 0u);
     mdr::Trimmer_t t(src.wa);
     t.TrimMdr(src.PathOf("OUT.MDR"), {70001, 70003}, nullptr, nullptr);
     OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
     EXPECT_EQ(out.status, 0u);
-    return std::make_pair(out.wa.city.flags & 0xE0u, out.wa.feat.flags & 0xE0u);
+    return std::vector<uint32_t>{out.wa.street.flags & 0x1Cu, out.wa.city.flags & 0xE0u, out.wa.feat.flags & 0xE0u};
   };
   auto const plain = trimmedFlags(0);
-  EXPECT_NE(plain.first, 0u);
-  EXPECT_NE(plain.second, 0u);
+  for (uint32_t const number : plain) EXPECT_NE(number, 0u);
   for (uint32_t const accel : {1u, 2u, 7u}) EXPECT_EQ(trimmedFlags(accel), plain) << accel;
 }
