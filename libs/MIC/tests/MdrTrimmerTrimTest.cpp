@@ -727,3 +727,30 @@ TEST(MdrTrimmerTrim, AcceleratorNumbersNameTheTrimmedTables) {
   for (uint32_t const number : plain) EXPECT_NE(number, 0u);
   for (uint32_t const accel : {1u, 2u, 7u}) EXPECT_EQ(trimmedFlags(accel), plain) << accel;
 }
+
+// 255 kept features (34 maps of seven or eight): the feature-type list index closes with the
+// position one past the last list entry, 256, which needs a second byte; every record of
+// the index, the closing one included, reads back the position it was written with.
+TEST(MdrTrimmerTrim, TypeListIndexHoldsThePositionPastTheLastFeature) {
+  mb::Product_t const p = mb::TrimSchema(34, 2);
+  ASSERT_EQ(p.features.size(), 255u);
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  std::vector<uint32_t> every;
+  for (uint32_t m = 1; m <= 34; ++m) every.push_back(70000 + m);
+  EXPECT_GT(CheckTrim(src, every, true), 0u);
+  Bytes const written = src.ReadFile("OUT.MDR");
+  OpenMdr_t out(written, "OUT");
+  ASSERT_EQ(out.status, 0u);
+  mdb_mdr_tbl_type const& ndx = out.wa.ftype_ndx;
+  uint32_t const width = (ndx.flags & 3u) + 1u;
+  ASSERT_EQ(ndx.rec_sz, 2u + width);
+  ASSERT_GE(ndx.sz, 2u * ndx.rec_sz);
+  ASSERT_LE(uint64_t{ndx.ofs} + ndx.sz, written.size());
+  uint32_t const last = ndx.ofs + ndx.sz - ndx.rec_sz;
+  EXPECT_EQ(written[last] | written[last + 1] << 8, 0xFFFF);
+  uint32_t position = 0;
+  for (uint32_t b = 0; b < width; ++b) position |= uint32_t{written[last + 2 + b]} << (8 * b);
+  EXPECT_EQ(position, out.wa.ftype_list.sz / out.wa.ftype_list.rec_sz + 1);
+  EXPECT_EQ(position, 256u);
+}
