@@ -239,6 +239,8 @@ class Trimmer_t {
   uint32_t est_lloc_tbl_sz();
   uint32_t est_lloc_ndx_sz();
   uint32_t est_feat_tbl_sz();
+  // Bytes of the feature extension records the kept features may copy: one per feature.
+  uint32_t est_feat_ext_tbl_sz();
   uint32_t est_feat_ndx_sz();
   uint32_t est_feat_grp_tbl_sz();
   uint32_t est_feat_hdr_tbl_sz();
@@ -317,6 +319,8 @@ class Trimmer_t {
   uint32_t pack_phone_num_tbls(uint32_t pos, bool second);
   uint32_t pack_phone_acode_tbl(uint32_t pos);
   uint32_t get_feat_city_rnum(uint32_t oldCityRnum) const;
+  // Bytes of a feature record as written: every field of the source layout but the name offset.
+  uint32_t feat_out_rec_sz() const;
 
   // ---- Japanese address tables (MDR_TrimmerJapanese.cpp) ----
   uint32_t pack_japan_addr_tbls(uint32_t pos);

@@ -38,6 +38,7 @@ uint32_t Trimmer_t::EstimateSize(std::vector<uint32_t> const& mapIds) {
   a += est_lloc_tbl_sz();
   a += est_lloc_ndx_sz();
   a += est_feat_tbl_sz();
+  a += est_feat_ext_tbl_sz();
   a += est_feat_ndx_sz();
   a += est_feat_grp_tbl_sz();
   a += est_feat_hdr_tbl_sz();
@@ -99,9 +100,14 @@ uint32_t Trimmer_t::est_lloc_ndx_sz() {
   return (((f >> 8) & 0xFFu) + BytesNeeded(cs)) * (cs / s + 1);
 }
 
-uint32_t Trimmer_t::est_feat_tbl_sz() {
-  uint32_t const f = mOldHdr.u32(177);
-  return (mNewMapIdxSz + ((f & 0x1u) ? ((f >> 2) & 3u) + 8u : 6u)) * mKeptCnt[3];
+// Every field a kept record carries counts (wide positions and labels, the flags byte, the
+// reference and extra fields): a count of the narrowest layout alone falls below the size
+// written, and the estimate is checked against the free space before the build.
+uint32_t Trimmer_t::est_feat_tbl_sz() { return feat_out_rec_sz() * mKeptCnt[3]; }
+
+uint32_t Trimmer_t::est_feat_ext_tbl_sz() {
+  if ((mOldHdr.flags(167) & 0x800u) == 0) return 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{mOldHdr.rec_sz(498)} * mKeptCnt[3], 0xFFFFFFFFu));
 }
 
 uint32_t Trimmer_t::est_feat_ndx_sz() {

@@ -59,6 +59,10 @@ uint32_t Trimmer_t::get_feat_city_rnum(uint32_t oldCityRnum) const {
   return it->second;
 }
 
+uint32_t Trimmer_t::feat_out_rec_sz() const {
+  return MDR_TrimmerFeature::FeatureLayout(mOldHdr.flags(167), mNewMapIdxSz, mLblOffSz, false).Size();
+}
+
 uint32_t Trimmer_t::pack_feat_tbl(uint32_t pos) {
   namespace L = MDR_TrimmerFeature;
   if (mIsV2 && !mFeatFlag1000 && !mWritingFbn) MDR_THROW("");
@@ -268,8 +272,11 @@ void Trimmer_t::pack_feat_grp_and_hdr_tbls(uint32_t pos, uint32_t& grpSize, uint
     mFbnHdr.bytes[50] = 0;
   } else {
     mNewHdr.set_u16(149, static_cast<uint16_t>(hdrRs));
-    mNewHdr.set_u16(266, static_cast<uint16_t>(L::Bytes(k) + 2u));
-    mNewHdr.set_u32(268, 4u + L::Bytes(k) - 1u);
+    // The type-list index closes with the position one past the last list entry, k + 1:
+    // its positions are as wide as that one needs (k = 255 alone fits one byte, 256 not).
+    unsigned const positionW = L::Bytes(uint64_t{k} + 1u);
+    mNewHdr.set_u16(266, static_cast<uint16_t>(positionW + 2u));
+    mNewHdr.set_u32(268, 4u + positionW - 1u);
     mNewHdr.set_u16(280, L::Bytes(2ull * k));
     mNewHdr.set_u32(282, L::Bytes(2ull * k) - 1u);
   }

@@ -112,10 +112,14 @@ void Trimmer_t::UpdateHeader() {
     mNewHdr.set_u32(pos + 10, mNewHdr.flags(pos) & ~bits);
   };
   clearFlags(29, 1u << 0);
-  clearFlags(85, (1u << 2) | (1u << 3));
+  // Bits 2-4 of the street flags and bits 5-7 of the city and feature flags number the
+  // table's accelerator among the accelerator tables; the output writes its own tables and
+  // sets its own numbers, so the source's, left in, would be ORed into them and name another
+  // table or none.
+  clearFlags(85, (1u << 2) | (1u << 3) | 0xE0u);
   clearFlags(99, 1u << 2);
-  clearFlags(113, (1u << 0) | (1u << 14));
-  clearFlags(167, 1u << 1);
+  clearFlags(113, (1u << 0) | (1u << 14) | 0x1Cu);
+  clearFlags(167, (1u << 1) | 0xE0u);
   clearFlags(286, 1u << 0);
   if (mNoStates) mNewHdr.set_u32(310, 0); else clearFlags(300, 1u << 0);
   if (mNoCountries) mNewHdr.set_u32(324, 0); else clearFlags(314, 1u << 0);

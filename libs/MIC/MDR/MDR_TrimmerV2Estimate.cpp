@@ -37,8 +37,7 @@ uint32_t Trimmer_t::est_v2_size(uint32_t n) {
   a += uint64_t{mKeptCnt[0]} * (mNewMapIdxSz + (mOldHdr.u32(95) & 3u) + mCityLlocCntSz + 4u + spellWidth);
   a += est_pcode_tbl_sz();
   // No street-location table and no location index in this layout.
-  uint32_t const featFlags = mOldHdr.u32(177);
-  uint32_t const featRecord = mNewMapIdxSz + ((featFlags & 0x1u) ? ((featFlags >> 2) & 3u) + 8u : 6u);
+  uint32_t const featRecord = feat_out_rec_sz();
   if (cf != 0) a += uint64_t{featRecord} * (plain ? m : cf);
   if (!plain) a += est_feat_ndx_sz();
   if (cf != 0) a += plain ? uint64_t{m} * L::GroupWidth(m) : uint64_t{cf} * L::GroupWidth(cf);

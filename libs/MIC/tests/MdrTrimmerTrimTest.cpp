@@ -687,3 +687,70 @@ TEST(MdrTrimmerTrim, DamagedIndexesEndInAnIndexOrAnException) {
 }
 
 }  // namespace
+
+// Features with every optional field (wide positions and labels, the flags byte, reference
+// and extra fields) and an extension record each: the estimate counts all of it, so it is
+// not below the index written, and the trimmed index reads back the kept features.
+TEST(MdrTrimmerTrim, FeaturesWithEveryFieldAreEstimatedInFull) {
+  mb::Product_t p = mb::TrimSchema(40, 4);
+  p.featureFlags |= 0x100 | 0x200 | 0x400 | 0x800 | (3u << 14) | (3u << 17);
+  for (mb::Feature_t& f : p.features) {
+    p.featureLabels.push_back(mb::FeatureLabel_t{f.mapLabel});
+    f.indirect = static_cast<uint32_t>(p.featureLabels.size());
+  }
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  std::vector<uint32_t> every;
+  for (uint32_t m = 1; m <= 40; ++m) every.push_back(70000 + m);
+  CheckTrim(src, every, true);
+  CheckTrim(src, {70001, 70003, 70004}, false);
+}
+
+// The source's own accelerator numbers in the street, city and feature flags name tables
+// of the source: the trimmed index writes its own tables, and its flags name those alone, exactly
+// as for a source without such numbers.
+TEST(MdrTrimmerTrim, AcceleratorNumbersNameTheTrimmedTables) {
+  auto trimmedFlags = [](uint32_t sourceAccel) {
+    mb::Product_t p = mb::TrimSchema(4, 2);
+    p.cityFlags |= sourceAccel << 5;
+    p.featureFlags |= sourceAccel << 5;
+    p.streetFlags |= sourceAccel << 2;
+    OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+    EXPECT_EQ(src.status, 0u);
+    mdr::Trimmer_t t(src.wa);
+    t.TrimMdr(src.PathOf("OUT.MDR"), {70001, 70003}, nullptr, nullptr);
+    OpenMdr_t out(src.ReadFile("OUT.MDR"), "OUT");
+    EXPECT_EQ(out.status, 0u);
+    return std::vector<uint32_t>{out.wa.street.flags & 0x1Cu, out.wa.city.flags & 0xE0u, out.wa.feat.flags & 0xE0u};
+  };
+  auto const plain = trimmedFlags(0);
+  for (uint32_t const number : plain) EXPECT_NE(number, 0u);
+  for (uint32_t const accel : {1u, 2u, 7u}) EXPECT_EQ(trimmedFlags(accel), plain) << accel;
+}
+
+// 255 kept features (34 maps of seven or eight): the feature-type list index closes with the
+// position one past the last list entry, 256, which needs a second byte; every record of
+// the index, the closing one included, reads back the position it was written with.
+TEST(MdrTrimmerTrim, TypeListIndexHoldsThePositionPastTheLastFeature) {
+  mb::Product_t const p = mb::TrimSchema(34, 2);
+  ASSERT_EQ(p.features.size(), 255u);
+  OpenMdr_t src(mb::BuildWithRecordNumbers(p, 12));
+  ASSERT_EQ(src.status, 0u);
+  std::vector<uint32_t> every;
+  for (uint32_t m = 1; m <= 34; ++m) every.push_back(70000 + m);
+  EXPECT_GT(CheckTrim(src, every, true), 0u);
+  Bytes const written = src.ReadFile("OUT.MDR");
+  OpenMdr_t out(written, "OUT");
+  ASSERT_EQ(out.status, 0u);
+  mdb_mdr_tbl_type const& ndx = out.wa.ftype_ndx;
+  uint32_t const width = (ndx.flags & 3u) + 1u;
+  ASSERT_EQ(ndx.rec_sz, 2u + width);
+  ASSERT_GE(ndx.sz, 2u * ndx.rec_sz);
+  ASSERT_LE(uint64_t{ndx.ofs} + ndx.sz, written.size());
+  uint32_t const last = ndx.ofs + ndx.sz - ndx.rec_sz;
+  EXPECT_EQ(written[last] | written[last + 1] << 8, 0xFFFF);
+  uint32_t position = 0;
+  for (uint32_t b = 0; b < width; ++b) position |= uint32_t{written[last + 2 + b]} << (8 * b);
+  EXPECT_EQ(position, out.wa.ftype_list.sz / out.wa.ftype_list.rec_sz + 1);
+  EXPECT_EQ(position, 256u);
+}
