@@ -51,7 +51,7 @@ struct AddressCriteria_t {
                     uint32_t cityRecord = kNoDirectoryRecord, uint32_t postalCodeRecord = kNoDirectoryRecord,
                     std::set<unsigned int> const& maps = {});
 
-  std::string houseNumber;  // in the encoding, not upper-cased
+  std::string houseNumber;  // in the encoding, letters in capitals
   uint32_t street;
   uint32_t city;
   uint32_t postalCode;
@@ -64,7 +64,7 @@ struct EuroAddressCriteria_t {
   EuroAddressCriteria_t(std::wstring const& number, win::StringEncoding_t encoding, uint32_t finderRecord,
                         std::set<unsigned int> const& maps = {});
 
-  std::string houseNumber;
+  std::string houseNumber;  // in the encoding, letters in capitals
   uint32_t finder;
   std::vector<uint32_t> mapFilter;  // kept for the caller; the finder names its own map
   win::StringEncoding_t encoding;

@@ -64,6 +64,12 @@ std::vector<MDB_mdr_strt_mtch_type> StreetMatches(mpl::MapDirectory_t const& dir
   return matches;
 }
 
+// The typed house number as the engine reads it: in the encoding, its letters in capitals
+// (the engine's number reader knows only A to Z and passes over any other letter).
+std::string HouseNumberText(std::wstring const& number, win::StringEncoding_t encoding) {
+  return glo::string(glo::toupperstr(number, encoding).c_str(), encoding);
+}
+
 }  // namespace mpl_map_directory_addresses
 
 namespace mpl {
@@ -71,12 +77,18 @@ namespace mpl {
 AddressCriteria_t::AddressCriteria_t(std::wstring const& number, win::StringEncoding_t textEncoding,
                                      uint32_t streetRecord, uint32_t cityRecord, uint32_t postalCodeRecord,
                                      std::set<unsigned int> const& maps)
-    : houseNumber(glo::string(number.c_str(), textEncoding)), street(streetRecord), city(cityRecord),
-      postalCode(postalCodeRecord), mapFilter(maps.begin(), maps.end()), encoding(textEncoding) {}
+    : houseNumber(mpl_map_directory_addresses::HouseNumberText(number, textEncoding)),
+      street(streetRecord),
+      city(cityRecord),
+      postalCode(postalCodeRecord),
+      mapFilter(maps.begin(), maps.end()),
+      encoding(textEncoding) {}
 
 EuroAddressCriteria_t::EuroAddressCriteria_t(std::wstring const& number, win::StringEncoding_t textEncoding,
                                              uint32_t finderRecord, std::set<unsigned int> const& maps)
-    : houseNumber(glo::string(number.c_str(), textEncoding)), finder(finderRecord), mapFilter(maps.begin(), maps.end()),
+    : houseNumber(mpl_map_directory_addresses::HouseNumberText(number, textEncoding)),
+      finder(finderRecord),
+      mapFilter(maps.begin(), maps.end()),
       encoding(textEncoding) {}
 
 MapDirectory_t::AddressItems_t MapDirectory_t::FindAddresses(AddressCriteria_t const& criteria) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GLO_LookupTables.h"
+#include "MDB_HouseNumbers.h"
 #include "MDB_Lines.h"
 #include "MDB_MdrAddressSearch.h"
 #include "MDB_MdrFile.h"
@@ -328,9 +329,35 @@ TEST(MplMapDirectoryAddresses, AFinderEntrysPositionTextAndRegion) {
   });
 }
 
-TEST(MplMapDirectoryAddresses, CriteriaKeepTheTextAsTypedAndTablesStartEmpty) {
-  mpl::AddressCriteria_t const address(L"12b", win::gcEncodingWindowsLatin1, 3);
-  EXPECT_EQ("12b", address.houseNumber) << "converted, not upper-cased";
+// The engine reads only capital letters in a house number: a letter typed in lower case is
+// searched as its capital, not dropped (n12 would otherwise be searched as plain 12).
+TEST(MplMapDirectoryAddresses, ATypedLowerCaseHouseNumberLetterIsSearchedAsItsCapital) {
+  auto readings = [](std::string const& text) {
+    mdb_adr_fmt_nmbr_type found[8] = {};
+    uint8_t const n = mdb_decode_address_number(text.c_str(), found, 8);
+    std::vector<std::pair<int, int32_t>> out;
+    for (uint8_t i = 0; i < n; ++i) out.push_back({found[i].fmt, found[i].nmbr});
+    return out;
+  };
+  struct Case_t {
+    wchar_t const* typed;
+    char const* capital;
+  } const cases[] = {{L"n12", "N12"}, {L"ab12", "AB12"}, {L"12b3", "12B3"}, {L"12e", "12E"}};
+  for (Case_t const& c : cases) {
+    std::wstring const typed(c.typed);
+    ASSERT_NE(readings(c.capital), readings(std::string(typed.begin(), typed.end())))
+        << c.capital << ": the engine drops the small letter";
+    mpl::AddressCriteria_t const address(c.typed, win::gcEncodingWindowsLatin1, 3);
+    EXPECT_EQ(c.capital, address.houseNumber) << "in the criteria";
+    EXPECT_EQ(readings(c.capital), readings(address.houseNumber)) << "as the engine reads it";
+    mpl::EuroAddressCriteria_t const finder(c.typed, win::gcEncodingWindowsLatin1, 1);
+    EXPECT_EQ(c.capital, finder.houseNumber) << "in the finder criteria";
+  }
+}
+
+TEST(MplMapDirectoryAddresses, CriteriaKeepTheTextAndTablesStartEmpty) {
+  mpl::AddressCriteria_t const address(L"12B", win::gcEncodingWindowsLatin1, 3);
+  EXPECT_EQ("12B", address.houseNumber);
   EXPECT_EQ(win::gcEncodingWindowsLatin1, address.encoding);
   EXPECT_EQ(mpl::kNoDirectoryRecord, address.city);
   EXPECT_EQ(mpl::kNoDirectoryRecord, address.postalCode);
