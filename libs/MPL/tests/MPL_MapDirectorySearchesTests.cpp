@@ -213,6 +213,39 @@ TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement)
   EXPECT_EQ(directory->CityGroupIndexForString(L"ANYWHERE"), 0u);
 }
 
+// The index keeps its place in each group in the search's group elements: results walked a
+// second time, an iterator copied in the middle of a walk, and a second walk of the same
+// criteria started while the first runs all give the same items as one walk.
+TEST(MplMapDirectorySearches, FeatureResultsWalkedAgainOrFromACopyGiveTheSameItems) {
+  mpl_product_fixture::Products_t products{{}};
+  mdr::FeatureProduct_t const product = mdr::FeatureProduct(mdr::SampleFeatures(MDB_get_language()));
+  Family_t family = IndexOnly(0x4B07, mdr::Build(product.file));
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  mpl::MdrFilter_t types;
+  for (uint8_t group : {3, 5, 20}) types.insert(group);
+  mpl::FeatureCriteria_t const criteria(L"", Loc(*directory), Enc(*directory), types, {}, {},
+                                        mpl::eSearchFirstNotLess);
+  auto records = [](auto from, auto const& end) {
+    std::vector<uint32_t> out;
+    for (; from != end; ++from) out.push_back(from->record);
+    return out;
+  };
+  auto const items = directory->FindFeatures(criteria);
+  std::vector<uint32_t> const once = records(items.begin(), items.end());
+  ASSERT_GT(once.size(), 6u);
+  EXPECT_EQ(records(items.begin(), items.end()), once);
+  auto middle = items.begin();
+  for (int k = 0; k < 3; ++k) ++middle;
+  auto const copy = middle;
+  std::vector<uint32_t> const rest(once.begin() + 3, once.end());
+  EXPECT_EQ(records(middle, items.end()), rest);
+  EXPECT_EQ(records(copy, items.end()), rest);
+  auto const again = directory->FindFeatures(criteria);
+  EXPECT_EQ(records(again.begin(), again.end()), once);
+  EXPECT_EQ(records(items.begin(), items.end()), once);
+}
+
 // The oracle of the prefix searches: the same names in SQLite, every distinct name that
 // begins with the prefix.
 class Oracle_t {
