@@ -178,7 +178,7 @@ TEST(MplMapDirectorySearches, StreetsOfTheIndexAndOfOneCity) {
             (std::vector<std::wstring>{L"MAIN STREET", L"MARKET SQUARE", L"MILL LANE"}));
 }
 
-TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement) {
+TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElementOnEveryWalk) {
   mpl_product_fixture::Products_t products{{}};
   mdr::FeatureProduct_t const product = mdr::FeatureProduct(mdr::SampleFeatures(MDB_get_language()));
   Family_t family = IndexOnly(0x4B04, mdr::Build(product.file));
@@ -205,27 +205,9 @@ TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement)
     ++count;
   }
   EXPECT_GT(count, 0u);
-  // Only one group: every result is of it.
-  mpl::FeatureCriteria_t const five(L"", Loc(*directory), Enc(*directory), mpl::MdrFilter_t(mpl::MdrFilterElement_t(5, uint32_t{0xFFFFFFFF})), {}, {},
-                                    mpl::eSearchFirstNotLess);
-  for (mpl::FoundFeature_t const& f : directory->FindFeatures(five)) EXPECT_EQ(f.type, 5);
-  // No group of the index's city features: nothing found, group record 0.
-  EXPECT_EQ(directory->CityGroupIndexForString(L"ANYWHERE"), 0u);
-}
-
-// The index keeps its place in each group in the search's group elements: results walked a
-// second time, an iterator copied in the middle of a walk, and a second walk of the same
-// criteria started while the first runs all give the same items as one walk.
-TEST(MplMapDirectorySearches, FeatureResultsWalkedAgainOrFromACopyGiveTheSameItems) {
-  mpl_product_fixture::Products_t products{{}};
-  mdr::FeatureProduct_t const product = mdr::FeatureProduct(mdr::SampleFeatures(MDB_get_language()));
-  Family_t family = IndexOnly(0x4B07, mdr::Build(product.file));
-  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
-  ASSERT_TRUE(directory->IsOpen());
-  mpl::MdrFilter_t types;
-  for (uint8_t group : {3, 5, 20}) types.insert(group);
-  mpl::FeatureCriteria_t const criteria(L"", Loc(*directory), Enc(*directory), types, {}, {},
-                                        mpl::eSearchFirstNotLess);
+  // The index keeps its place in each group in the search's group elements: the results
+  // walked a second time, an iterator copied in the middle of a walk, and a second walk of
+  // the same criteria all give the same items as one walk.
   auto records = [](auto from, auto const& end) {
     std::vector<uint32_t> out;
     for (; from != end; ++from) out.push_back(from->record);
@@ -233,7 +215,7 @@ TEST(MplMapDirectorySearches, FeatureResultsWalkedAgainOrFromACopyGiveTheSameIte
   };
   auto const items = directory->FindFeatures(criteria);
   std::vector<uint32_t> const once = records(items.begin(), items.end());
-  ASSERT_GT(once.size(), 6u);
+  ASSERT_EQ(once.size(), count);
   EXPECT_EQ(records(items.begin(), items.end()), once);
   auto middle = items.begin();
   for (int k = 0; k < 3; ++k) ++middle;
@@ -244,6 +226,12 @@ TEST(MplMapDirectorySearches, FeatureResultsWalkedAgainOrFromACopyGiveTheSameIte
   auto const again = directory->FindFeatures(criteria);
   EXPECT_EQ(records(again.begin(), again.end()), once);
   EXPECT_EQ(records(items.begin(), items.end()), once);
+  // Only one group: every result is of it.
+  mpl::FeatureCriteria_t const five(L"", Loc(*directory), Enc(*directory), mpl::MdrFilter_t(mpl::MdrFilterElement_t(5, uint32_t{0xFFFFFFFF})), {}, {},
+                                    mpl::eSearchFirstNotLess);
+  for (mpl::FoundFeature_t const& f : directory->FindFeatures(five)) EXPECT_EQ(f.type, 5);
+  // No group of the index's city features: nothing found, group record 0.
+  EXPECT_EQ(directory->CityGroupIndexForString(L"ANYWHERE"), 0u);
 }
 
 // The oracle of the prefix searches: the same names in SQLite, every distinct name that
