@@ -199,12 +199,31 @@ void EuroPostalCodeSearch_t::ProduceResult(FoundEuroPostalCode_t*& found) const 
 
 FeatureSearch_t::FeatureSearch_t() { Engine().name_size = kTextSize; }
 
+FeatureSearch_t::FeatureSearch_t(FeatureSearch_t const& other) : SearchState_t(other), mGroups(other.mGroups) {
+  PointAtGroups();
+}
+
+FeatureSearch_t& FeatureSearch_t::operator=(FeatureSearch_t const& other) {
+  if (this != &other) {
+    SearchState_t::operator=(other);
+    mGroups = other.mGroups;
+    PointAtGroups();
+  }
+  return *this;
+}
+
+void FeatureSearch_t::PointAtGroups() {
+  MDB_mdr_feat_sws_type& s = Engine();
+  s.groups = mGroups.empty() ? nullptr : reinterpret_cast<MDB_mdr_feat_grp_sws_type*>(mGroups.data());
+  s.group_count = static_cast<uint32_t>(mGroups.size());
+}
+
 void FeatureSearch_t::AcceptCriteria(FeatureCriteria_t const& criteria, MDB_srt_wa_tag_type const& sortWorkArea) {
   MDB_mdr_feat_sws_type& s = Engine();
   mpl_directory_search::AcceptCommon(s, criteria, sortWorkArea);
-  uint32_t const groups = EngineCount(criteria.elements.size());
-  s.groups = groups != 0 ? reinterpret_cast<MDB_mdr_feat_grp_sws_type*>(criteria.elements.data()) : nullptr;
-  s.group_count = groups;
+  EngineCount(criteria.elements.size());
+  mGroups = criteria.elements;
+  PointAtGroups();
   CscFilterInfo_t const& f = criteria.filter;
   s.locality = f.Type();
   switch (f.Type()) {

@@ -121,8 +121,8 @@ struct FeatureCriteria_t : DirectoryCriteria_t {
   // Replaces the maps to search.
   void MapSet(std::set<unsigned int> const& maps) { mapIds.assign(maps.begin(), maps.end()); }
 
-  // Work space of the index during a search: the search state points into it.
-  mutable std::vector<MdrFilterElement_t> elements;
+  // The wanted groups; each search works on its own copy of them.
+  std::vector<MdrFilterElement_t> elements;
   CscFilterInfo_t filter;
 };
 
@@ -217,11 +217,20 @@ class EuroPostalCodeSearch_t
   void ProduceResult(FoundEuroPostalCode_t*& found) const;
 };
 
+// The index keeps its place in each wanted group in the group's element, so the search
+// holds its own copy of the criteria's elements: a copied search (an iterator copied in
+// the middle of a walk, or the results walked a second time) goes on from its own place.
 class FeatureSearch_t : public SearchState_t<MDB_mdr_feat_sws_type, &MDB_mdr_feat_sws_type::name> {
  public:
   FeatureSearch_t();
+  FeatureSearch_t(FeatureSearch_t const& other);
+  FeatureSearch_t& operator=(FeatureSearch_t const& other);
   void AcceptCriteria(FeatureCriteria_t const& criteria, MDB_srt_wa_tag_type const& sortWorkArea);
   void ProduceResult(FoundFeature_t*& found, MapDirectory_t const& directory) const;
+
+ private:
+  void PointAtGroups();
+  std::vector<MdrFilterElement_t> mGroups;
 };
 
 }  // namespace mpl

@@ -178,7 +178,7 @@ TEST(MplMapDirectorySearches, StreetsOfTheIndexAndOfOneCity) {
             (std::vector<std::wstring>{L"MAIN STREET", L"MARKET SQUARE", L"MILL LANE"}));
 }
 
-TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement) {
+TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElementOnEveryWalk) {
   mpl_product_fixture::Products_t products{{}};
   mdr::FeatureProduct_t const product = mdr::FeatureProduct(mdr::SampleFeatures(MDB_get_language()));
   Family_t family = IndexOnly(0x4B04, mdr::Build(product.file));
@@ -205,6 +205,27 @@ TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement)
     ++count;
   }
   EXPECT_GT(count, 0u);
+  // The index keeps its place in each group in the search's group elements: the results
+  // walked a second time, an iterator copied in the middle of a walk, and a second walk of
+  // the same criteria all give the same items as one walk.
+  auto records = [](auto from, auto const& end) {
+    std::vector<uint32_t> out;
+    for (; from != end; ++from) out.push_back(from->record);
+    return out;
+  };
+  auto const items = directory->FindFeatures(criteria);
+  std::vector<uint32_t> const once = records(items.begin(), items.end());
+  ASSERT_EQ(once.size(), count);
+  EXPECT_EQ(records(items.begin(), items.end()), once);
+  auto middle = items.begin();
+  for (int k = 0; k < 3; ++k) ++middle;
+  auto const copy = middle;
+  std::vector<uint32_t> const rest(once.begin() + 3, once.end());
+  EXPECT_EQ(records(middle, items.end()), rest);
+  EXPECT_EQ(records(copy, items.end()), rest);
+  auto const again = directory->FindFeatures(criteria);
+  EXPECT_EQ(records(again.begin(), again.end()), once);
+  EXPECT_EQ(records(items.begin(), items.end()), once);
   // Only one group: every result is of it.
   mpl::FeatureCriteria_t const five(L"", Loc(*directory), Enc(*directory), mpl::MdrFilter_t(mpl::MdrFilterElement_t(5, uint32_t{0xFFFFFFFF})), {}, {},
                                     mpl::eSearchFirstNotLess);
