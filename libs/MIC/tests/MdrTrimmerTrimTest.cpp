@@ -754,3 +754,43 @@ TEST(MdrTrimmerTrim, TypeListIndexHoldsThePositionPastTheLastFeature) {
   EXPECT_EQ(position, out.wa.ftype_list.sz / out.wa.ftype_list.rec_sz + 1);
   EXPECT_EQ(position, 256u);
 }
+
+// Trims that keep the maps 1 to k, with k chosen so that a table of the trimmed index holds
+// exactly 255 or 256 records (or the maps themselves number 255 or 256): every record-number
+// and map-index width changes there, and the answers must still be the originals.
+TEST(MdrTrimmerTrim, KeptCountsAtTheOneByteLimit) {
+  auto trimAround = [](mb::Product_t const& p, OpenMdr_t& src, std::vector<std::string> const& families) {
+    std::set<uint32_t> ks{255, 256};
+    auto addFor = [&ks, &p](auto const& records) {
+      for (uint32_t want : {255u, 256u}) {
+        for (uint32_t k = 1; k <= p.mapIds.size(); ++k) {
+          auto const n = std::count_if(records.begin(), records.end(), [k](auto const& r) { return r.map <= k; });
+          if (static_cast<uint32_t>(n) >= want) {
+            ks.insert(k);
+            break;
+          }
+        }
+      }
+    };
+    addFor(p.cities), addFor(p.streets), addFor(p.postalCodes), addFor(p.features), addFor(p.finderBlocks);
+    addFor(p.cityLocalities), addFor(p.stateLocalities), addFor(p.countryLocalities);
+    for (uint32_t const k : ks) {
+      if (k > p.mapIds.size()) continue;
+      SCOPED_TRACE(::testing::Message() << "maps 1 to " << k);
+      CheckTrim(src, std::vector<uint32_t>(p.mapIds.begin(), p.mapIds.begin() + k), k == p.mapIds.size(), families);
+    }
+  };
+  {
+    mb::Product_t const p = mb::TrimSchema(300, 12);
+    OpenMdr_t src(mb::BuildWithRecordNumbers(p));
+    ASSERT_EQ(src.status, 0u);
+    trimAround(p, src, kFirstLayoutFamilies);
+  }
+  for (bool const countries : {false, true}) {
+    SCOPED_TRACE(countries ? "country form" : "state form");
+    mb::Product_t const p = mb::SecondLayoutSchema(300, 12, countries);
+    OpenMdr_t src(mb::BuildSecondLayout(p));
+    ASSERT_EQ(src.status, 0u);
+    trimAround(p, src, countries ? kCountryFormFamilies : kStateFormFamilies);
+  }
+}
