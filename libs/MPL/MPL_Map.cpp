@@ -173,6 +173,7 @@ MapsDatabase_t& Map_t::Database() {
 
 MDB_work_area_tag_type& Map_t::WorkArea() const { return workArea->WorkArea(); }
 MDB_srt_wa_tag_type& Map_t::SortWorkArea() const { return workArea->WorkArea().srt; }
+void Map_t::KeepSortImage(std::shared_ptr<void const> image) const { workArea->KeepSortImage(std::move(image)); }
 
 unsigned int Map_t::Id() const {
   RequireOpen(__LINE__);
