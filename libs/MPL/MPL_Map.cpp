@@ -144,8 +144,10 @@ void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstr
   isOpen = true;
   MDB_work_area_tag_type& wa = workArea->WorkArea();
   wa.srt = sortWorkArea;
-  if (wa.srt.file != nullptr) {
-    // The map reads, and later closes, a handle of its own.
+  // The map reads, and later closes, a handle of its own: the caller's is never in the map's
+  // copy, even when making the map's own fails (its file can no longer be opened).
+  wa.srt.file = nullptr;
+  if (sortWorkArea.file != nullptr) {
     wa.srt.file = sortWorkArea.file->CloneForRead();
     if (wa.srt.file == nullptr) {
       throw MdbException_t(__FILE__, static_cast<unsigned short>(__LINE__), 1,
@@ -171,6 +173,7 @@ MapsDatabase_t& Map_t::Database() {
 
 MDB_work_area_tag_type& Map_t::WorkArea() const { return workArea->WorkArea(); }
 MDB_srt_wa_tag_type& Map_t::SortWorkArea() const { return workArea->WorkArea().srt; }
+void Map_t::KeepSortImage(std::shared_ptr<void const> image) const { workArea->KeepSortImage(std::move(image)); }
 
 unsigned int Map_t::Id() const {
   RequireOpen(__LINE__);

@@ -126,6 +126,9 @@ class Map_t {
   MapsDatabase_t& Database();
   MDB_work_area_tag_type& WorkArea() const;
   MDB_srt_wa_tag_type& SortWorkArea() const;
+  // Keeps alive, with the shared work area, the memory its sort work area reads (work area
+  // required).
+  void KeepSortImage(std::shared_ptr<void const> image) const;
   unsigned int Id() const;
   unsigned int ProductId() const { return productId; }
   std::wstring Name() const;

@@ -101,12 +101,11 @@ void MapFactoryImpl_t::OpenSortWorkArea() {
     // failed size or read leaves it reading the file.
     uint32_t const size = mdb_fseek(mSortWorkArea.file, 0, 2);
     if (size != 0 && size != 0xFFFFFFFFu) {
-      mSortFile.assign(size, 0);
-      if (mdb_fread(mSortWorkArea.file, 0, mSortFile.data(), size, nullptr) == MDB_OK) {
-        mSortWorkArea.mem_image = mSortFile.data();
+      auto bytes = std::make_shared<std::vector<uint8_t>>(size, 0);
+      if (mdb_fread(mSortWorkArea.file, 0, bytes->data(), size, nullptr) == MDB_OK) {
+        mSortFile = std::move(bytes);
+        mSortWorkArea.mem_image = mSortFile->data();
         mSortWorkArea.mem_image_sz = size;
-      } else {
-        mSortFile.clear();
       }
     }
     return;
@@ -131,7 +130,7 @@ void MapFactoryImpl_t::Close() {
   mBaseMap.Close();
   if (MDB_fopen_chk(mSortWorkArea.file)) mdb_fclose(&mSortWorkArea.file);
   MDB_init_srt_work_area(&mSortWorkArea);
-  mSortFile.clear();
+  mSortFile.reset();
   mProductId = 0;
   mProductBoxes.clear();
   mLoadedBoxes.clear();
@@ -141,7 +140,10 @@ void MapFactoryImpl_t::Close() {
 }
 
 Map_t MapFactoryImpl_t::OpenMapOf(MapsDatabase_t const& database, std::wstring const& name) const {
-  return Map_t(mProductId, database, name, mSortWorkArea);
+  Map_t map(mProductId, database, name, mSortWorkArea);
+  // The map's copy of the sort work area reads the factory's copy of the sort file.
+  if (mSortWorkArea.mem_image != nullptr) map.KeepSortImage(mSortFile);
+  return map;
 }
 
 void MapFactoryImpl_t::LoadProductBoxes(tdb::Product_t const& product) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,9 @@ class MapFactoryImpl_t {
   int mRefCount = 0;
   unsigned int mProductId = 0;
   MDB_srt_wa_tag_type mSortWorkArea;
-  // The product's sort file, read whole; the sort work area takes its tables from it.
-  std::vector<uint8_t> mSortFile;
+  // The product's sort file, read whole; the sort work area takes its tables from it. Maps
+  // opened with the sort work area share it: it lives as long as the last of them.
+  std::shared_ptr<std::vector<uint8_t>> mSortFile;
   glo::SmartPtr_t<MDB_user_hndl_type_struct> mUserHandle;
   win::StringEncoding_t mEncoding;
   Map_t mBaseMap;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "MDB_Frame.h"
 
@@ -21,6 +22,9 @@ class MapWorkArea_t {
 
   bool IsOpen() const;
   MDB_work_area_tag_type& WorkArea() { return workArea; }
+  // Keeps alive the memory that the embedded sort work area reads its tables from (a copy
+  // of the sort file owned by whoever read it), for as long as this work area lives.
+  void KeepSortImage(std::shared_ptr<void const> image) { sortImage = std::move(image); }
 
   // The reference count that glo::SmartPtr_t keeps; one thread at a time.
   void AddRef() const { ++refCount; }
@@ -30,6 +34,7 @@ class MapWorkArea_t {
  private:
   mutable int32_t refCount = 0;
   MDB_work_area_tag_type workArea;
+  std::shared_ptr<void const> sortImage;
 };
 
 }  // namespace mpl

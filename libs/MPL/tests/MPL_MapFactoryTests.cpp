@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "DSK_Disk.h"
 #include "GEO_Position.h"
 #include "GLO_AutoPtr.h"
+#include "MDB_Collation.h"
 #include "MPL_Exception.h"
 #include "MPL_FileMedia.h"
 #include "MPL_Map.h"
@@ -321,6 +323,24 @@ TEST_F(MplMapFactory, TheMapAtAPositionIsTheLowestRegionWhoseMapHoldsIt) {
   } catch (mpl::MapException_t const& e) {
     EXPECT_EQ(e.Message().rfind(L"Labels (1):\n00000003\n", 0), 0u) << e.Message();
   }
+}
+
+// A map keeps the sort order it was opened with when the factory moves on to another
+// product or goes away: its sort work area reads the factory's copy of the sort file.
+TEST_F(MplMapFactory, AMapOutlivesTheFactorysSortFile) {
+  uint32_t const sorted = AddProduct(14, eSortOfTheMap);
+  std::unique_ptr<mpl::Map_t> map;
+  int order = 0;
+  {
+    mpl::MapFactory_t factory = mpl::UniqueMapFactory();
+    factory.ChangeProduct(sorted);
+    map = std::make_unique<mpl::Map_t>(factory.OpenMap(2, {}, L""));
+    ASSERT_NE(map->SortWorkArea().mem_image, nullptr);
+    order = mdb_chr_strncmp_lvls(&map->SortWorkArea(), "abc", "ABD", 3, 3);
+    factory.ChangeProduct(0);
+    EXPECT_EQ(mdb_chr_strncmp_lvls(&map->SortWorkArea(), "abc", "ABD", 3, 3), order);
+  }
+  EXPECT_EQ(mdb_chr_strncmp_lvls(&map->SortWorkArea(), "abc", "ABD", 3, 3), order);
 }
 
 TEST_F(MplMapFactory, TheSortFileIsWorkedOutOnceAndReadWhole) {

@@ -3,6 +3,8 @@
 // tile exactly once (through a maps database whose files count their opening and closing).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "FIL_CachedReadFile.h"
@@ -204,6 +206,26 @@ TEST(MplMap, CopiesShareTheTileWhichClosesOnceWithTheLastCopy) {
   for (auto const& [path, n] : Closed())
     if (path.find(L"TIMEZONE.TRE") != std::wstring::npos) sortCloses = n;
   EXPECT_EQ(sortCloses, 3);  // the tile's TRE, the map's clone and the caller's own
+}
+
+// A sort file that can no longer be opened a second time (its card was taken out): the open
+// fails, and the caller's own handle is neither closed by the map nor shared with it.
+TEST(MplMap, ASortFileThatCannotBeClonedStaysTheCallers) {
+  Placed_t placed(MapTile());
+  std::filesystem::path const sortPath(placed.folder.PathOf("GONE.SRT"));
+  { std::ofstream(sortPath) << "sort table"; }
+  MDB_srt_wa_tag_type sort{};
+  sort.file = new fil::CachedReadFile_t(sortPath.wstring(), 12UL);
+  std::filesystem::remove(sortPath);
+  {
+    mpl::Map_t map;
+    EXPECT_ANY_THROW(map.Open(1, placed.database, L"TIMEZONE", sort));
+    EXPECT_EQ(map.SortWorkArea().file, nullptr);
+  }
+  char byte = 0;
+  EXPECT_EQ(mdb_fread(sort.file, 0, &byte, 1, nullptr), MDB_OK);
+  EXPECT_EQ(byte, 's');
+  EXPECT_EQ(mdb_fclose(&sort.file), MDB_OK);
 }
 
 TEST(MplMapWorkArea, ClosesOnlyAnOpenTile) {
