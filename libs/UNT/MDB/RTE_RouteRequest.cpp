@@ -1,6 +1,7 @@
 #include "RTE_RouteRequest.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "MDB_Nearest.h"
 #include "MDB_RouteConfig.h"
@@ -167,17 +168,26 @@ uint8_t relax_avoids(MDB_rte_cfg_type* cfg, uint8_t relaxed[3]) {
   }
   uint8_t const kind = cfg->vehicle_kind;
   if (cfg->access_cost_general == kProhibited || (kind < 12 && cfg->access_cost[kind] == kProhibited)) {
-    cfg->access_cost_general = 600;
-    for (int k = 0; k <= 3; ++k) cfg->access_cost[k] = 600;
+    // The loosened access costs prohibit some kinds again (kind 9; a truck's non-truck kinds).
+    // For a request of such a kind the step would hold again at every call and a calculation
+    // without a route would never end: it counts only while it changes something, and the
+    // last step then opens every kind.
+    uint32_t costs[12];
+    std::copy(std::begin(cfg->access_cost), std::end(cfg->access_cost), costs);
+    for (int k = 0; k <= 3; ++k) costs[k] = 600;
     if (cfg->is_truck) {
-      for (int k : {6, 7, 8}) cfg->access_cost[k] = 600;
-      for (int k : {4, 5, 9, 10, 11}) cfg->access_cost[k] = kProhibited;
+      for (int k : {6, 7, 8}) costs[k] = 600;
+      for (int k : {4, 5, 9, 10, 11}) costs[k] = kProhibited;
     } else {
-      for (int k : {4, 5, 6, 7, 8, 10, 11}) cfg->access_cost[k] = 600;
-      cfg->access_cost[9] = kProhibited;
+      for (int k : {4, 5, 6, 7, 8, 10, 11}) costs[k] = 600;
+      costs[9] = kProhibited;
     }
-    relaxed[0] |= 0x02;
-    return 1;
+    if (cfg->access_cost_general != 600 || !std::equal(std::begin(costs), std::end(costs), cfg->access_cost)) {
+      cfg->access_cost_general = 600;
+      std::copy(std::begin(costs), std::end(costs), cfg->access_cost);
+      relaxed[0] |= 0x02;
+      return 1;
+    }
   }
   if (cfg->is_truck && cfg->trans_cost_0_4 == kProhibited) {
     cfg->trans_cost_0_4 = 3600;

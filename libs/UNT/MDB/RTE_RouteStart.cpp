@@ -80,6 +80,9 @@ bool FindEnd(MDB_rte_srch_wa_type* s, Layout_t const& lay, uint32_t cnt, uint32_
     MDB_rte_map_info_type const& m = lay.maps[i];
     if (!Overlap(m.bbox, box)) continue;
     if (best.has_best && rte_skip_candidate_map(&best, &m)) continue;
+    // Base maps come last and are coarse: one met while no detailed map found a road is
+    // searched with twice the radius.
+    if (!best.has_best && m.is_base) req.srch_limit = req.srch_limit > 0x7FFFFFFFu ? 0xFFFFFFFFu : req.srch_limit * 2;
     if (!OpenIn(lay.area, open_id, m)) continue;
     MDB_uline_type line;
     MDB_nrst_linfo_type chosen;

@@ -37,6 +37,8 @@ struct Script_t {
       s->money_wa->items[s->money_wa->cnt++] = 100 + i;
       s->money_wa->status += 10;
     }
+    // A calculation that keeps repeating is stopped here with an answer no attempt gives.
+    if (i >= 300) return 99;
     unsigned const rc = i < sc->answers.size() ? sc->answers[i] : 3;
     if (rc == 0) {
       auto* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(buf) + 7) & ~uintptr_t{7});
@@ -154,6 +156,14 @@ TEST_F(Calc_t, NoRouteLoosensAvoidancesUntilNothingIsLeft) {
   mCfg.max_distance = 0xFFFFFFFF;
   EXPECT_EQ(Run(), kRteNoRoute);
   EXPECT_GT(mSrch.attempt_cnt, 1);
+  // A vehicle kind that the access loosening prohibits again still runs out of loosenings.
+  mScript = Script_t{};
+  MDB_init_route_config(&mCfg);
+  mCfg.max_distance = 0xFFFFFFFF;
+  mCfg.vehicle_kind = 9;
+  mCfg.access_cost_general = 0xFFFFFFFF;
+  EXPECT_EQ(Run(), kRteNoRoute);
+  EXPECT_LT(mScript.calls, 300u);
   // A bounded search is not loosened.
   mScript = Script_t{};
   MDB_init_route_config(&mCfg);

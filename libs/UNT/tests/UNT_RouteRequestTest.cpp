@@ -112,6 +112,30 @@ TEST(RouteRequest, AvoidancesLoosenOneStepAtATime) {
   EXPECT_EQ(r2[0], 0x24);
 }
 
+// The access loosening prohibits some vehicle kinds again (kind 9, or the non-truck kinds of a
+// truck); a request for such a kind must still run out of loosenings, or a calculation
+// without a route would repeat forever.
+TEST(RouteRequest, AccessLooseningEndsForEveryVehicleKind) {
+  struct Case_t {
+    uint8_t kind;
+    uint8_t truck;
+  };
+  for (Case_t const c : {Case_t{9, 0}, Case_t{10, 1}, Case_t{4, 1}, Case_t{0, 0}}) {
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.vehicle_kind = c.kind;
+    cfg.is_truck = c.truck;
+    cfg.access_cost_general = 0xFFFFFFFF;
+    uint8_t relaxed[3] = {};
+    int steps = 0;
+    while (relax_avoids(&cfg, relaxed) && steps < 40) ++steps;
+    EXPECT_LT(steps, 40) << "kind " << int{c.kind} << " truck " << int{c.truck};
+    EXPECT_NE(cfg.access_cost_general, 0xFFFFFFFFu);
+    EXPECT_NE(cfg.access_cost[c.kind], 0xFFFFFFFFu) << "kind " << int{c.kind};
+    EXPECT_NE(relaxed[0] & 0x02, 0);
+  }
+}
+
 TEST(RouteRequest, RepeatsAfterADetourAndAnExhaustedBuffer) {
   MDB_rte_cfg_type cfg;
   MDB_init_route_config(&cfg);

@@ -1647,6 +1647,7 @@ class CalcRoute_t : public ::testing::Test {
     ++self->mOffered;
     *info = tlx::mapbuild::routegrid::TownMapInfo(self->mMapId, self->mFolder.Host(), self->mName, kLat, kLon,
                                                   0x100000);
+    info->is_base = self->mAsBase ? 1 : 0;
     return 0;
   }
   // The node and manoeuvre byte of each entry of the calculated route.
@@ -1668,6 +1669,7 @@ class CalcRoute_t : public ::testing::Test {
   uint32_t mMapId = 0;
   int mOffered = 0;
   bool mTwice = false;
+  bool mAsBase = false;  // the tile offered as a base map
   MDB_rte_cfg_type mCfg{};
   MDB_rte_srch_wa_type mReq;
   std::vector<uint64_t> mBuf = std::vector<uint64_t>(size_t{2} << 20 >> 3);
@@ -1734,6 +1736,19 @@ TEST_F(CalcRoute_t, EndsWithoutRoadOrMaps) {
   EXPECT_EQ(MDB_calc_route(&mReq), kRteGoalNotFound);
   mReq.start_radius = 0;
   EXPECT_EQ(MDB_calc_route(&mReq), 1u) << "radius 0";
+}
+
+// A base map is searched with twice the radius when no map before it found a road: a start
+// 700 m from the nearest street, with a radius of 500 m, is found in the tile as a base map
+// and not in the same tile as a detailed map.
+TEST_F(CalcRoute_t, ABaseMapIsSearchedWithTwiceTheRadius) {
+  mReq.start_posn = {kLat - 700 * 107, kLon + 700};
+  mReq.goal_posn = Near(10);
+  EXPECT_EQ(MDB_calc_route(&mReq), kRteStartNotFound);
+  mAsBase = true;
+  ASSERT_EQ(MDB_calc_route(&mReq), 0u);
+  EXPECT_GT(mReq.start_off_road, 500u * 107);
+  EXPECT_LT(mReq.start_off_road, 1000u * 107);
 }
 
 // The manoeuvres of a calculated route over the grid without the street north from node 0:
