@@ -38,6 +38,9 @@ RTE_clist_entry_tag* rte_alloc_closed_entry_aggressively(RTE_wa_type* wa);
 // A zeroed open entry counted in the direction's open entries, reclaiming memory when needed;
 // null when nothing could be reclaimed.
 RTE_olist_entry_tag* rte_alloc_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch);
+// The same from a free heap block only, reclaiming nothing (no closed entry is moved or
+// freed); null when the heap has no free block.
+RTE_olist_entry_tag* rte_alloc_olist_entry_no_reclaim(RTE_wa_type* wa, RTE_srch_wa_type* srch);
 // Gives an open entry's block back and uncounts it.
 void rte_free_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry);
 

@@ -7,7 +7,6 @@
 #include "MDB_RouteConfig.h"
 #include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
-#include "RTE_ListValidation.h"
 #include "RTE_SearchLists.h"
 #include "RTE_WorkArea.h"
 #include "RTE_util.h"
@@ -19,10 +18,6 @@ namespace rte_clist {
 int CloseTrace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
   if (wa->trace.on != 0 && wa->trace.on2 != 0 && wa->trace.fn != nullptr) return wa->trace.fn(event, data, len);
   return 0;
-}
-
-void Validate(RTE_wa_type* wa, unsigned line) {
-  if (wa->validate_lists != 0) MDB_utl_assert_impl(rte_validate_clists(wa, false), "libs/UNT/MDB/RTE_clist", line);
 }
 
 RTE_srch_wa_type* Dir(RTE_wa_type* wa, bool fwd) { return fwd ? &wa->fwd : &wa->rev; }
@@ -119,6 +114,9 @@ void rte_replace_closed_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist
   unsigned const n = rte_count_list_entry_children(repl);
   rte_set_child_cnt(repl, n > 7 ? 7 : n);
   rte_clist_add_entry(wa, srch, repl);
+  // Freeing the slot checks the lists, now whole again; while the saving was pushed down (and
+  // solutions below were evaluated again) the replaced entry was out of its list but still its
+  // children's parent.
   rte_free_closed_entry(wa, old);
 }
 
@@ -170,7 +168,6 @@ void propagate_solution_cost(RTE_wa_type* wa, bool fwd, RTE_list_entry_base_tag*
   if (closed->tparent != nullptr || srch->clists[entry->node_id & srch->clist_mask].root == closed) {
     RTE_closed_list_propagate(&srch->clists[entry->node_id & srch->clist_mask], closed);
   }
-  Validate(wa, __LINE__);
 }
 
 RTE_clist_entry_tag* rte_clist_mark_solution(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry) {
@@ -182,7 +179,9 @@ RTE_clist_entry_tag* rte_clist_mark_solution(RTE_wa_type* wa, RTE_srch_wa_type* 
 RTE_olist_entry_tag* convert_clist_to_olist(RTE_wa_type* wa, bool fwd, RTE_list_entry_base_tag const* entry) {
   using namespace rte_clist;
   RTE_srch_wa_type* const srch = Dir(wa, fwd);
-  RTE_olist_entry_tag* const o = rte_alloc_olist_entry(wa, srch);
+  // Only a free block: reclaiming memory here would move or free closed entries that the cost
+  // repair calling this still holds, in the middle of its change to the lists.
+  RTE_olist_entry_tag* const o = rte_alloc_olist_entry_no_reclaim(wa, srch);
   if (o == nullptr) return nullptr;
   std::memcpy(static_cast<void*>(o), entry, sizeof(RTE_list_entry_base_tag));
   MDB_adj_node_info_type adj;

@@ -10,6 +10,7 @@
 #include "MDB_RouteConfig.h"
 #include "RTE_DetourAvoidance.h"
 #include "RTE_clist.h"
+#include "RTE_util.h"
 #include "UNT_SearchFixture.h"
 
 namespace {
@@ -217,6 +218,57 @@ TEST(RteClosing, TemporaryOpenEntryMarksAMainRoad) {
   }
   t->detour_cfg = nullptr;
   t->node_adjacency = nullptr;
+}
+
+// A replaced entry with a solution below it, the lists checked after every change. The
+// re-evaluation needs a block for its temporary open entry; with the heap full, taking one must
+// not reclaim closed slots: pruning a dead end and compacting the slots would free or move
+// entries the repair still holds (the new entry among them).
+TEST(RteClosing, SolutionRepairKeepsTheListsWhole) {
+  for (bool const full : {false, true}) {
+    SCOPED_TRACE(full ? "heap full" : "heap with room");
+    Closing_t t;
+    RTE_clist_entry_tag* old = t.Closed(2, t.anchor, 5);
+    old->cost = 500;
+    RTE_clist_entry_tag* leaf = t.Closed(4, old, 7);  // a dead end, free to be pruned
+    leaf->cost = 650;
+    RTE_clist_entry_tag* sol = t.Closed(3, old, 6, RTE_STATE_SOLUTION);
+    sol->cost = 600;
+    t.Closed(5, t.anchor, 8);
+    t.Closed(6, t.anchor, 9);
+    RTE_olist_entry_tag* e = t.Open(2, t.anchor, 5, 100);
+    // Every other heap block in use: the closed slot of `e` takes the block `e` gives back.
+    if (full) {
+      while (void* b = mdb_blk_heap_alloc(&t->heap)) t.spare.push_back(b);
+    }
+    t->sol_cnt = 1;
+    t->node_adjacency = [](RTE_wa_type*, uint32_t, uint32_t, uint32_t, MDB_adj_node_info_type* out) {
+      *out = MDB_adj_node_info_type{};
+      return 0u;
+    };
+    t->eval_solution = [](RTE_wa_type*, RTE_olist_entry_tag*, uint8_t) { return 0u; };
+    ASSERT_EQ(rte_clist_close_root(t.wa.get(), &t->fwd, e), 0u);
+    RTE_clist_entry_tag* repl = t.Find(2, 1, 5);
+    ASSERT_NE(repl, nullptr);
+    EXPECT_EQ(repl->cost, 100u);
+    RTE_clist_entry_tag* sol_now = t.Find(3, 2, 6);
+    RTE_clist_entry_tag* leaf_now = t.Find(4, 2, 7);
+    ASSERT_NE(sol_now, nullptr);
+    ASSERT_NE(leaf_now, nullptr);
+    EXPECT_EQ(sol_now->parent, repl);
+    EXPECT_EQ(leaf_now->parent, repl);
+    EXPECT_EQ(sol_now->cost, 200u);
+    EXPECT_EQ(leaf_now->cost, 250u);
+    EXPECT_EQ(rte_count_list_entry_children(repl), 2u);
+    EXPECT_EQ(rte_count_list_entry_children(t.anchor), 3u);
+    EXPECT_TRUE(rte_validate_clists(t.wa.get(), false));
+    // The meeting no longer gives a solution; without a block it is not evaluated again and
+    // stays recorded as it was.
+    EXPECT_EQ(rte_entry_state(sol_now), full ? RTE_STATE_SOLUTION : RTE_STATE_CLOSED);
+    EXPECT_EQ(t->sol_cnt, full ? 1u : 0u);
+    t->node_adjacency = nullptr;
+    t->eval_solution = nullptr;
+  }
 }
 
 TEST(RteClosing, InBearingSkipsAMapJumpParent) {
