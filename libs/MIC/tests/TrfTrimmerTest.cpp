@@ -426,16 +426,28 @@ TEST(TrfTrimmer, ReferencesSurviveIdsInAnotherOrderThanTheTables) {
     for (std::size_t k = 0; k < c.points.size(); ++k) {
       auto const* mp = model_of(model.points, c.points[k]->location_id);
       auto const& info = *c.pointInfos[k];
-      if (mp->pos >= 0) EXPECT_EQ(c.points[info.pos_loc_ref - 1]->location_id, id_of(model.points, mp->pos));
-      if (mp->neg >= 0) EXPECT_EQ(c.points[info.neg_loc_ref - 1]->location_id, id_of(model.points, mp->neg));
-      if (mp->area >= 0) EXPECT_EQ(c.areas[info.area_ref - 1]->location_id, id_of(model.areas, mp->area));
-      if (mp->road >= 0) EXPECT_EQ(c.roads[info.road_ref - 1]->location_id, id_of(model.roads, mp->road));
+      if (mp->pos >= 0) {
+        EXPECT_EQ(c.points[info.pos_loc_ref - 1]->location_id, id_of(model.points, mp->pos));
+      }
+      if (mp->neg >= 0) {
+        EXPECT_EQ(c.points[info.neg_loc_ref - 1]->location_id, id_of(model.points, mp->neg));
+      }
+      if (mp->area >= 0) {
+        EXPECT_EQ(c.areas[info.area_ref - 1]->location_id, id_of(model.areas, mp->area));
+      }
+      if (mp->road >= 0) {
+        EXPECT_EQ(c.roads[info.road_ref - 1]->location_id, id_of(model.roads, mp->road));
+      }
     }
     for (std::size_t k = 0; k < c.roads.size(); ++k) {
       auto const* mr = model_of(model.roads, c.roads[k]->location_id);
       auto const& info = *c.roadInfos[k];
-      if (mr->parent >= 0) EXPECT_EQ(c.roads[info.parent_road_ref]->location_id, id_of(model.roads, mr->parent));
-      if (mr->loc >= 0) EXPECT_EQ(c.points[info.loc_ref - 1]->location_id, id_of(model.points, mr->loc));
+      if (mr->parent >= 0) {
+        EXPECT_EQ(c.roads[info.parent_road_ref]->location_id, id_of(model.roads, mr->parent));
+      }
+      if (mr->loc >= 0) {
+        EXPECT_EQ(c.points[info.loc_ref - 1]->location_id, id_of(model.points, mr->loc));
+      }
     }
   }
   EXPECT_GT(parents, 0u);

@@ -190,7 +190,9 @@ TEST(UntLines, ManyGroupsAndLongGroups) {
     unsigned s = MDB_OK;
     while (read < 1000 && (s = get_next_road_ref(&a)) == MDB_OK) {
       ++read;
-      if (read == 260) EXPECT_EQ(a.rref_hi, 3) << "heads " << heads;
+      if (read == 260) {
+        EXPECT_EQ(a.rref_hi, 3) << "heads " << heads;
+      }
     }
     EXPECT_EQ(s, MDB_NONE) << "heads " << heads;
     EXPECT_EQ(read, 600u) << "heads " << heads;
