@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -39,7 +40,8 @@ std::vector<FeatureSpec_t> Features() {
 struct Run_t {
   FeatureProduct_t product;
   unt_test::MdrFolder_t folder;
-  explicit Run_t(FeatureIndexOptions_t const& o = {}) : product(FeatureProduct(Features(), o)) {
+  explicit Run_t(FeatureIndexOptions_t const& o = {}, std::vector<FeatureSpec_t> const& features = Features())
+      : product(FeatureProduct(features, o)) {
     EXPECT_EQ(folder.Open(Build(product.file)), 0u);
   }
   MDB_mdr_work_area_type* Wa() { return &folder.Area(); }
@@ -246,6 +248,39 @@ TEST(UntMdrFeatureFind, GroupWalksMergeInNameOrder) {
   EXPECT_EQ(Walk(r, prefix, "BA"), Model(r, First(r, "BAGEL"), [](FeatureSpec_t const& f) {
               return f.name.rfind("BA", 0) == 0 && f.group != 20;
             }));
+}
+
+// More group entries than two bytes count: a group whose run starts past entry 65535 is
+// found where it starts, and the group before it keeps its whole run.
+TEST(UntMdrFeatureFind, GroupRunsPastTwoByteEntryNumbers) {
+  std::vector<FeatureSpec_t> features;
+  char text[16];
+  for (uint32_t i = 0; i < 65700; ++i) {
+    std::snprintf(text, sizeof text, "N%06u", static_cast<unsigned>(i));
+    FeatureSpec_t f;
+    f.name = text;
+    f.group = i % 1000 == 0 ? 3 : 2;  // group 3's run starts at entry 65635
+    features.push_back(f);
+  }
+  Run_t r(FeatureIndexOptions_t{}, features);
+  auto prefixIn = [](std::string const& p, std::vector<uint8_t> g) {
+    return [p, g](FeatureSpec_t const& f) {
+      return f.name.rfind(p, 0) == 0 && std::find(g.begin(), g.end(), f.group) != g.end();
+    };
+  };
+  struct Case_t {
+    std::string text;
+    std::vector<uint8_t> groups;
+  } const cases[] = {{"N06543", {2}}, {"N065", {3}}, {"N06500", {2, 3}}, {"N00000", {3}}};
+  for (Case_t const& c : cases) {
+    std::vector<std::pair<uint8_t, uint32_t>> wanted;
+    for (uint8_t g : c.groups) wanted.emplace_back(g, 0u);
+    Search_t s(MDB_FEAT_SWS_PREFIX, wanted);
+    std::vector<uint32_t> const model = Model(r, First(r, c.text + std::string(7 - c.text.size(), '0')),
+                                              prefixIn(c.text, c.groups));
+    ASSERT_FALSE(model.empty()) << c.text;
+    EXPECT_EQ(Walk(r, s, c.text), model) << c.text;
+  }
 }
 
 TEST(UntMdrFeatureFind, OnePerNameAndSubclasses) {

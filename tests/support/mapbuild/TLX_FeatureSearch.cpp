@@ -78,6 +78,9 @@ FeatureProduct_t FeatureProduct(std::vector<FeatureSpec_t> features, FeatureInde
       p.featureGroups.push_back({features[n - 1].subtype, n, mark});
     }
   }
+  // The header's first-entry field holds every group's first entry (two bytes at least, as
+  // before; more once the group table passes 65535 entries).
+  p.featureTypeSize = static_cast<uint16_t>(1 + std::max(2u, RnumWidth(p.featureGroups.size() + 1)));
   if (options.accelTable) {
     AccelTable_t t;
     t.header = AccelHeader(1, 2);
