@@ -131,6 +131,15 @@ class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
     W()->avoid_avg_lvl = rte_avoid_average_level(&mCfg);
   }
 
+  // The feature-lookup map work area of the straight run, created here: the tile's name and
+  // host let it open the tile for link kinds.
+  void LookupMap(MDB_work_area_tag_type* map) {
+    std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
+    mWa.user_hndl = mFolder.Host();
+    MDB_create_work_area(map);
+    W()->budget_wa = map;
+  }
+
   RTE_wa_type* W() { return mSearch->wa.get(); }
   uint32_t Id(uint32_t model) const { return mWritten.nodeIds[model]; }
   uint32_t Net(uint32_t link) const { return mGraph.links[link].netId; }
@@ -535,12 +544,8 @@ TEST_F(Expansion_t, ClosedLinkNearTheStartIsTakenWithoutEstimate) {
 
 TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
   Setup(Junction());
-  // The tile's name and host let the feature-lookup map work area open it for link kinds.
-  std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
-  mWa.user_hndl = mFolder.Host();
   MDB_work_area_tag_type map;
-  MDB_create_work_area(&map);
-  W()->budget_wa = &map;
+  LookupMap(&map);
   MDB_adj_node_info_type b;
   ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
   W()->budget_dist = b.dist_m + 500;
@@ -579,11 +584,8 @@ TEST_F(Expansion_t, AnAvoidedAreaHoldsForTheWaysOutWhereTheStraightRunMeetsTheTa
   for (uint32_t budget : {0u, 5000u}) {
     SCOPED_TRACE(budget);
     Setup(Junction());
-    std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
-    mWa.user_hndl = mFolder.Host();
     MDB_work_area_tag_type map;
-    MDB_create_work_area(&map);
-    W()->budget_wa = &map;
+    LookupMap(&map);
     // The links' own lines decide where a straight segment comes near the area.
     RTE_avoid_readers_type const rd = RTE_series_avoid_readers(&map);
     W()->avoid_rd = &rd;
