@@ -748,8 +748,10 @@ unsigned ExpandRoot(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
     if (in_cur_map && wa->maps.map_cnt >= 2) b = static_cast<uint32_t>(b) * uint32_t{cfg->expand_factor8} >> 3;
     uint32_t const base = Sat(b);
     uint8_t const grp_from = root_group;
-    // The far end goes with the node's own ways out, but not along a straight continuation.
-    bool const far_end = avoid_lookups && own && cont < 0;
+    // The far end goes with the node's own ways out, but not with the straight continuation
+    // (the one way the run may take). Where the run ends at the target, the other ways out
+    // are free choices and are tested like any other.
+    bool const far_end = avoid_lookups && own && static_cast<int>(i) != cont;
     uint32_t v = avoid_free ? 0
                             : RTE_get_avoidance_cost(wa, node.node_id, &node.posn, &adj, base, grp_from, group,
                                                      fwd ? 0 : 1, avoid_mark[i], far_end ? nod : nullptr,

@@ -156,6 +156,43 @@ class AvoidedRoute_t : public ::testing::Test {
     EXPECT_NEAR(static_cast<double>(mReq.stats.final_cost), static_cast<double>(want), 24.0);
   }
 
+  // An end at node `from` of the street to node `to`.
+  MDB_rte_goal_type End(uint32_t from, uint32_t to, uint32_t flags) const {
+    mb::road::Link_t const& l = LinkOf(from, to);
+    MDB_rte_goal_type e;
+    mdb_initialize_goal_type(&e, mMapId);
+    bool const fwd = l.from == from;
+    e.node_a = mNodeIds[l.from];
+    e.node_b = mNodeIds[l.to];
+    e.node_b_num = 1;
+    e.lnk = l.netId;
+    e.dist_a = fwd ? 0 : l.length;
+    e.dist_b = l.length - e.dist_a;
+    e.flags = flags | (4u << 12) | (4u << 19);
+    e.posn = Posn(from);
+    e.seg_start = e.posn;
+    return e;
+  }
+  // The route finder between two ends, over the built map; its answer.
+  uint32_t FindRoute(MDB_rte_goal_type s, MDB_rte_goal_type g, MDB_rte_stats_type* stats) {
+    MDB_work_area_tag_type map;
+    MDB_create_work_area(&map);
+    EXPECT_EQ(MDB_open(&map, mName.c_str(), nullptr, mFolder.Host()), 0u);
+    MDB_rte_nod_wa_type start_nod{}, goal_nod{};
+    EXPECT_EQ(MDB_open_rte_nod_work_area(&map, &start_nod, 1, 1), 0u);
+    EXPECT_EQ(MDB_open_rte_nod_work_area(&map, &goal_nod, 1, 1), 0u);
+    uint32_t const rc =
+        MDB_find_route(&start_nod, &s, &goal_nod, &g, nullptr, mBuf.data(), static_cast<uint32_t>(mBuf.size() * 8),
+                       &mCfg, stats, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr);
+    MDB_close_rte_nod_work_area(&start_nod);
+    MDB_close_rte_nod_work_area(&goal_nod);
+    MDB_close(&map);
+    MDB_destroy_work_area(&map);
+    return rc;
+  }
+
   mb::routegrid::Grid_t mGrid{kLat, kLon, kStep, kSide, kSide, 0};
   std::vector<uint32_t> mNodeIds;
   mb::Bytes mRefs;
@@ -268,48 +305,36 @@ TEST_F(AvoidedRoute_t, AnAvoidedSectionIsPaidWhereTheRouteUsesIt) {
 // straight over the crossings (the finder's map work area gives the straight-on test the
 // links' kinds) before the search spreads out.
 TEST_F(AvoidedRoute_t, TheStraightRunFromTheStartGoesOnOverTheCrossings) {
-  MDB_work_area_tag_type map;
-  MDB_create_work_area(&map);
-  ASSERT_EQ(MDB_open(&map, mName.c_str(), nullptr, mFolder.Host()), 0u);
-  MDB_rte_nod_wa_type start_nod{}, goal_nod{};
-  ASSERT_EQ(MDB_open_rte_nod_work_area(&map, &start_nod, 1, 1), 0u);
-  ASSERT_EQ(MDB_open_rte_nod_work_area(&map, &goal_nod, 1, 1), 0u);
-  // An end at node `from` of the street to node `to`.
-  auto end = [&](uint32_t from, uint32_t to, uint32_t flags) {
-    mb::road::Link_t const& l = LinkOf(from, to);
-    MDB_rte_goal_type e;
-    mdb_initialize_goal_type(&e, mMapId);
-    bool const fwd = l.from == from;
-    e.node_a = mNodeIds[l.from];
-    e.node_b = mNodeIds[l.to];
-    e.node_b_num = 1;
-    e.lnk = l.netId;
-    e.dist_a = fwd ? 0 : l.length;
-    e.dist_b = l.length - e.dist_a;
-    e.flags = flags | (4u << 12) | (4u << 19);
-    e.posn = Posn(from);
-    e.seg_start = e.posn;
-    return e;
-  };
   uint32_t const street = Metres(LinkOf(At(0, 3), At(1, 3)).length);
   mCfg.dist_budget = street * 9 / 2;
-  MDB_rte_goal_type s = end(At(0, 3), At(1, 3), kMdbGoalUseB);
-  MDB_rte_goal_type g = end(At(3, 6), At(4, 6), kMdbGoalUseA | kMdbGoalUseB);
   MDB_rte_stats_type stats{};
-  uint32_t const rc =
-      MDB_find_route(&start_nod, &s, &goal_nod, &g, nullptr, mBuf.data(), static_cast<uint32_t>(mBuf.size() * 8),
-                     &mCfg, &stats, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr);
-  EXPECT_EQ(rc, 0u);
+  EXPECT_EQ(FindRoute(End(At(0, 3), At(1, 3), kMdbGoalUseB), End(At(3, 6), At(4, 6), kMdbGoalUseA | kMdbGoalUseB),
+                      &stats),
+            0u);
   EXPECT_GE(stats.straight_steps, 3u) << "over the crossings at nodes 2, 3 and 4 of the row";
   EXPECT_EQ(stats.straight_map_id, mMapId);
   EXPECT_TRUE(stats.straight_node == mNodeIds[At(3, 3)] || stats.straight_node == mNodeIds[At(4, 3)])
       << "the run's last step was taken from a node of the row";
-  MDB_close_rte_nod_work_area(&start_nod);
-  MDB_close_rte_nod_work_area(&goal_nod);
-  MDB_close(&map);
-  MDB_destroy_work_area(&map);
+}
+
+// An avoided area over the middle of the row's street from node 4 to node 5, just past the
+// straight run from the start (which ends at node 4): the route still goes round it, as long
+// as a Dijkstra without that street, not straight on along the row.
+TEST_F(AvoidedRoute_t, AnAreaPastTheStraightRunIsStillAvoided) {
+  uint32_t const street = Metres(LinkOf(At(0, 3), At(1, 3)).length);
+  mCfg.dist_budget = street * 7 / 2;
+  scposn_type const a = Posn(At(4, 3));
+  MDB_bbox_type const box{a.lat + kStep / 8, a.lon + kStep * 5 / 8, a.lat - kStep / 8, a.lon + kStep * 3 / 8};
+  mCfg.avoid_areas = &box;
+  mCfg.avoid_area_cnt = 1;
+  ASSERT_EQ(mCfg.avoid_area_cost, RTE_COST_PROHIBITED);
+  uint32_t const s = At(0, 3), g = At(6, 3);
+  uint64_t const around = Dijkstra(s, g, [&](mb::road::Link_t const& l) { return Touches(l, box) ? kNone : 0; });
+  ASSERT_GE(around, Dijkstra(s, g, NoExtra) + street) << "the way round is longer by two cross streets";
+  MDB_rte_stats_type stats{};
+  ASSERT_EQ(FindRoute(End(s, At(1, 3), kMdbGoalUseB), End(g, At(5, 3), kMdbGoalUseA | kMdbGoalUseB), &stats), 0u);
+  EXPECT_GE(stats.straight_steps, 3u) << "the run went on over nodes 1, 2 and 3";
+  EXPECT_NEAR(static_cast<double>(stats.final_cost), static_cast<double>(around), 24.0);
 }
 
 }  // namespace unt_avoided_route_test

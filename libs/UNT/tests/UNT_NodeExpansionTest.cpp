@@ -25,6 +25,7 @@
 #include "RTE_Avoidance.h"
 #include "RTE_DetourAvoidance.h"
 #include "RTE_EntryMemory.h"
+#include "RTE_MapReaders.h"
 #include "RTE_Expansion.h"
 #include "RTE_MapCache.h"
 #include "RTE_NodeExpansion.h"
@@ -128,6 +129,15 @@ class Expansion_t : public unt_restriction_graph::RestrictionGraph_t {
     mCfg.map_slot_cnt = 4;
     mCfg.map_cache_cap2 = 4;
     W()->avoid_avg_lvl = rte_avoid_average_level(&mCfg);
+  }
+
+  // The feature-lookup map work area of the straight run, created here: the tile's name and
+  // host let it open the tile for link kinds.
+  void LookupMap(MDB_work_area_tag_type* map) {
+    std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
+    mWa.user_hndl = mFolder.Host();
+    MDB_create_work_area(map);
+    W()->budget_wa = map;
   }
 
   RTE_wa_type* W() { return mSearch->wa.get(); }
@@ -534,12 +544,8 @@ TEST_F(Expansion_t, ClosedLinkNearTheStartIsTakenWithoutEstimate) {
 
 TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
   Setup(Junction());
-  // The tile's name and host let the feature-lookup map work area open it for link kinds.
-  std::snprintf(mWa.map_name, sizeof mWa.map_name, "%s", "ROADS");
-  mWa.user_hndl = mFolder.Host();
   MDB_work_area_tag_type map;
-  MDB_create_work_area(&map);
-  W()->budget_wa = &map;
+  LookupMap(&map);
   MDB_adj_node_info_type b;
   ASSERT_EQ(Adjacency(W(), Id(1), Id(2), Net(1), &b), 0u);
   W()->budget_dist = b.dist_m + 500;
@@ -565,6 +571,42 @@ TEST_F(Expansion_t, StraightAheadFollowsTheRoadAndExcludesTheNodesPassed) {
   EXPECT_EQ(W()->budget_dist, 0u);
   MDB_close(&map);
   MDB_destroy_work_area(&map);
+}
+
+// An avoided area over the middle of the north link C. Plain expansion leaves C out. A straight
+// run whose continuation B reaches an end of the target stops there and every way out is
+// taken: C is then a free choice, not the run, so the area still keeps it out. (This fixture
+// gives the area test no link lines, so B's line, near the area, counts as touching it
+// outside the run.)
+TEST_F(Expansion_t, AnAvoidedAreaHoldsForTheWaysOutWhereTheStraightRunMeetsTheTarget) {
+  int32_t const lat = 0x10000000, lon = 0x08000000;
+  MDB_bbox_type box{lat + 0x3000, lon + 0x800, lat + 0x1000, lon - 0x800};
+  for (uint32_t budget : {0u, 5000u}) {
+    SCOPED_TRACE(budget);
+    Setup(Junction());
+    MDB_work_area_tag_type map;
+    LookupMap(&map);
+    // The links' own lines decide where a straight segment comes near the area.
+    RTE_avoid_readers_type const rd = RTE_series_avoid_readers(&map);
+    W()->avoid_rd = &rd;
+    mCfg.avoid_areas = &box;
+    mCfg.avoid_area_cnt = 1;
+    mCfg.avoid_area_cost = RTE_COST_PROHIBITED;
+    mGoal.node_a = Id(2);
+    W()->fwd.goal_map = 0;
+    W()->budget_dist = budget;
+    Arrive(0, 1, 0, &W()->fwd);
+    ASSERT_EQ(rte_olist_expand_root(W(), &W()->fwd), 0u);
+    std::map<uint32_t, RTE_olist_entry_tag*> open = OpenEntries(&W()->fwd);
+    EXPECT_EQ(open.count(3), 0u) << "C crosses the area";
+    if (budget != 0) {
+      EXPECT_EQ(open.count(2), 1u) << "the run's continuation is not tested against the area";
+      EXPECT_EQ(mSearch->stats.straight_steps, 1u) << "B was taken as the run's continuation";
+      EXPECT_EQ(W()->budget_dist, 0u) << "the run ended at the target";
+    }
+    MDB_close(&map);
+    MDB_destroy_work_area(&map);
+  }
 }
 
 TEST_F(Expansion_t, TruckPaysOffTheNetworkAndBelowTheSafeLevel) {
