@@ -9,6 +9,7 @@
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
 #include "MDB_NetLinks.h"
+#include "MDB_PointAddresses.h"
 #include "MDB_RoadLabels.h"
 #include "MTH_FixedPoint.h"
 
@@ -182,22 +183,12 @@ struct SideRange_t {
 
 bool Carries(uint32_t mask, uint8_t slot) { return slot < 32 && ((mask >> slot) & 1) != 0; }
 
-// The numbers, cities, postal codes and street names of the segment (the answer's segment,
-// offset and segment length already set).
-unsigned Info(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_apt_adr_srch_wa_type* apt,
-              uint8_t mode, mdb_extract_adr_type const* req, MDB_nrst_adrs_type* ans) {
-  mdb_uadr_hdr_type h;
-  if (unsigned const s = mdb_get_adr_hdr(area, lnk, &h, nullptr, apt)) return s;
+// The numbers of the segment from its ranges: the main stream's, or the secondary stream's
+// where it carries the side's name.
+unsigned Numbers(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_uadr_hdr_type& h, uint8_t mode,
+                 mdb_extract_adr_type const* req, MDB_nrst_adrs_type* ans) {
   uint32_t const seg = ans->seg;
   uint8_t const names = mdb_adr_name_cnt(lnk);
-  if (unsigned const s = AdvanceList(area, &h.zip, seg + 1)) return s;
-  if (unsigned const s = AdvanceList(area, &h.city, seg + 1)) return s;
-  bool const xcity = req->xcity != 0 && req->xcity <= h.xcity_cnt;
-  if (req->xcity != 0) {
-    for (uint32_t i = 0; i < h.xcity_cnt && i < 7; ++i) {
-      if (unsigned const s = AdvanceList(area, &h.xcity[i].list, seg + 1)) return s;
-    }
-  }
   // The main stream and its masks, one range a segment.
   mdb_fbuf_type fb;
   uint8_t buf[16];
@@ -261,6 +252,32 @@ unsigned Info(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_ap
         break;
       }
     }
+  }
+  return MDB_OK;
+}
+
+// The numbers, cities, postal codes and street names of the segment (the answer's segment,
+// offset and segment length already set).
+unsigned Info(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, MDB_uline_type* line, uint16_t line_opts,
+              mdb_apt_adr_srch_wa_type* apt, uint8_t mode, mdb_extract_adr_type const* req, MDB_nrst_adrs_type* ans) {
+  mdb_uadr_hdr_type h;
+  if (unsigned const s = mdb_get_adr_hdr(area, lnk, &h, nullptr, apt)) return s;
+  // A search result that is a point address: its number and positions are the stored point's.
+  bool const point = mode == 0 && req->pnt_ndx != -1 && line != nullptr && h.pa.left != 0 && h.pa_file != nullptr;
+  if (point) {
+    if (unsigned const s = mdb_extract_point_addr(area, &h, line, line_opts, 0, req, ans, apt)) return s;
+  }
+  uint32_t const seg = ans->seg;
+  if (unsigned const s = AdvanceList(area, &h.zip, seg + 1)) return s;
+  if (unsigned const s = AdvanceList(area, &h.city, seg + 1)) return s;
+  bool const xcity = req->xcity != 0 && req->xcity <= h.xcity_cnt;
+  if (req->xcity != 0) {
+    for (uint32_t i = 0; i < h.xcity_cnt && i < 7; ++i) {
+      if (unsigned const s = AdvanceList(area, &h.xcity[i].list, seg + 1)) return s;
+    }
+  }
+  if (!point) {
+    if (unsigned const s = Numbers(area, lnk, h, mode, req, ans)) return s;
   }
   mdb_list_state_type const& cities = xcity ? h.xcity[req->xcity - 1].list : h.city;
   bool const flagged = xcity && h.xcity[req->xcity - 1].flag != 0;
@@ -355,7 +372,7 @@ unsigned mdb_extract_adr(MDB_work_area_tag_type* area, MDB_uline_type* line, uin
       std::vector<Point_t> pts;
       status = Collect(area, &lnk, line, line_opts, &pts);
       if (status == MDB_OK) Place(pts, mode, request, answer);
-      if (status == MDB_OK && lnk.has_adr) status = Info(area, &lnk, apt_open ? &apt : nullptr, mode, request, answer);
+      if (status == MDB_OK && lnk.has_adr) status = Info(area, &lnk, line, line_opts, apt_open ? &apt : nullptr, mode, request, answer);
     }
     area->cur_lvl = level;
   }
@@ -378,7 +395,7 @@ unsigned MDB_extract_nrst_adr(MDB_work_area_tag_type* area, uint32_t lnk_ofs, MD
     answer->seg = 0, answer->ofs = 0, answer->seg_len = 0;
     mdb_extract_adr_type req;
     req.lnk = lnk_ofs;
-    status = Info(area, &lnk, nullptr, 1, &req, answer);
+    status = Info(area, &lnk, nullptr, 0, nullptr, 1, &req, answer);
   }
   if (status != MDB_OK) mdb_clear_nrst_adr(answer);
   return status;

@@ -1,6 +1,7 @@
 #include "MDB_PointAddresses.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "MDB_AddrPointTable.h"
@@ -8,7 +9,11 @@
 #include "MDB_AddressSearch.h"
 #include "MDB_Huffman.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestAddress.h"
+#include "MDB_HostPort.h"
 #include "MDB_Nearest.h"
+#include "MDB_NetSpans.h"
+#include "MDB_Sublinks.h"
 #include "MTH_FixedPoint.h"
 
 namespace mdb_point_addresses {
@@ -302,21 +307,15 @@ Direction_t Bearing(int32_t angle) { return {mdb_fxd_cos_s32(angle), mdb_fxd_sin
 
 }  // namespace mdb_point_addresses
 
-unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sublnk_list_type const* sublinks,
-                                           MDB_uline_type const* line, uint16_t line_opts, uint32_t seg_len,
-                                           mdb_addr_pnt_geo_info_type const* record, scposn_type* road,
-                                           scposn_type* address) {
-  using namespace mdb_point_addresses;
-  (void)area;
-  (void)line_opts;
-  if (line == nullptr || record == nullptr || road == nullptr || address == nullptr) return MDB_FAIL;
-  // Sections read sublink by sublink need the routing graph's sublink reader.
-  if (sublinks != nullptr) return MDB_FAIL;
-  std::vector<scposn_type> const& pts = line->ual.pnts;
+namespace mdb_point_addresses {
+
+// Walks the line's segments with *rest still to go: places the point on the segment where
+// rest ends (*placed set, the status of the offsets returned), else takes the line's length
+// off *rest.
+unsigned PlaceOnLine(std::vector<scposn_type> const& pts, uint32_t* rest, mdb_addr_pnt_geo_info_type const* record,
+                     scposn_type* road, scposn_type* address, bool* placed) {
+  *placed = false;
   if (pts.size() < 2) return MDB_FAIL;
-  int32_t const scaled = MDB_scale_s32(static_cast<int32_t>(seg_len > 0x7FFFFFFFu ? 0x7FFFFFFFu : seg_len),
-                                       record->dist, 1 << 20);
-  uint32_t rest = static_cast<uint32_t>(scaled);
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
     scposn_type const& a = pts[i];
     scposn_type const& b = pts[i + 1];
@@ -324,23 +323,55 @@ unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sub
     int32_t const dlon = static_cast<int32_t>(static_cast<uint32_t>(b.lon) - static_cast<uint32_t>(a.lon));
     int32_t const c = Cos(static_cast<int32_t>((int64_t{a.lat} + b.lat) / 2));
     uint32_t const len = mdb_seglen(dlon, dlat, c);
-    if (rest >= len) {
-      rest -= len;
+    if (*rest >= len) {
+      *rest -= len;
       continue;
     }
+    *placed = true;
     int32_t const l = static_cast<int32_t>(len > 0x7FFFFFFFu ? 0x7FFFFFFFu : len);
     scposn_type base;
     base.lat = static_cast<int32_t>(static_cast<uint32_t>(a.lat) +
-                                    static_cast<uint32_t>(MDB_scale_s32(static_cast<int32_t>(rest), dlat, l)));
+                                    static_cast<uint32_t>(MDB_scale_s32(static_cast<int32_t>(*rest), dlat, l)));
     base.lon = static_cast<int32_t>(static_cast<uint32_t>(a.lon) +
-                                    static_cast<uint32_t>(MDB_scale_s32(static_cast<int32_t>(rest), dlon, l)));
+                                    static_cast<uint32_t>(MDB_scale_s32(static_cast<int32_t>(*rest), dlon, l)));
     Direction_t dir{dlat, mdb_fxd_mul_s32(dlon, c), l};
     if (record->angle1_set) dir = Bearing(record->angle1);
     if (unsigned const s = Rotate(base, record->along1, record->across1, dir, road)) return s;
     if (record->angle2_set) dir = Bearing(record->angle2);
     return Rotate(*road, record->along2, record->across2, dir, address);
   }
-  return MDB_FAIL;
+  return MDB_OK;
+}
+
+}  // namespace mdb_point_addresses
+
+unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sublnk_list_type const* sublinks,
+                                           MDB_uline_type* line, uint16_t line_opts, uint32_t seg_len,
+                                           mdb_addr_pnt_geo_info_type const* record, scposn_type* road,
+                                           scposn_type* address) {
+  using namespace mdb_point_addresses;
+  if (line == nullptr || record == nullptr || road == nullptr || address == nullptr) return MDB_FAIL;
+  int32_t const scaled = MDB_scale_s32(static_cast<int32_t>(seg_len > 0x7FFFFFFFu ? 0x7FFFFFFFu : seg_len),
+                                       record->dist, 1 << 20);
+  uint32_t rest = static_cast<uint32_t>(scaled);
+  bool placed = false;
+  if (sublinks == nullptr) {
+    unsigned const s = PlaceOnLine(line->ual.pnts, &rest, record, road, address, &placed);
+    return s != MDB_OK ? s : placed ? MDB_OK : MDB_FAIL;
+  }
+  // The section read line by line from the link's stretch.
+  if (area == nullptr) return MDB_FAIL;
+  auto dsc = std::make_unique<MDB_lnk_dscrptr_type>();
+  dsc->sub = *sublinks;
+  dsc->sub.kind = 1;
+  MDB_netline_ws_type ws;
+  unsigned s = MDB_get_1st_net_line(area, line, static_cast<uint16_t>(line_opts & 0x7FFF), dsc.get(), &ws);
+  while (s == MDB_OK) {
+    s = PlaceOnLine(line->ual.pnts, &rest, record, road, address, &placed);
+    if (s != MDB_OK || placed) return s;
+    s = MDB_get_nxt_net_line(area, line, static_cast<uint16_t>(line_opts & 0x7FFF), dsc.get(), &ws);
+  }
+  return s == MDB_NONE ? MDB_FAIL : s;
 }
 
 void mdb_get_best_adr_num_to_match_with_point_adr(MDB_ainfo_type const* info, mdb_adr_fmt_nmbr_type const* numbers,
@@ -387,4 +418,223 @@ unsigned mdb_get_point_adr_match_idx(MDB_ainfo_type const* info, mdb_adr_fmt_nmb
   if (info->side == 0) *index = base_a + p - 1;
   else if (info->side == 1) *index = base_b + p - 1;
   return MDB_OK;
+}
+
+namespace mdb_point_addresses {
+
+constexpr uint8_t kNamedPoints = 0xD1;
+
+// The readers of one extraction; the geometry reader is released when it was opened.
+struct Extraction_t {
+  mdb_fbuf_type pa, trail;
+  uint8_t pa_buf[16] = {}, trail_buf[16] = {};
+  mdb_addr_pnt_lbl_state_type lbl;
+  mdb_addr_pnt_lbl_strm_state_type lbl_rdr;
+  bool labels = false;
+  mdb_addr_pnt_geo_stream_state_type geo;
+  bool geo_open = false;
+  ~Extraction_t() {
+    if (geo_open) mdb_destroy_point_address_geo_stream(&geo);
+  }
+};
+
+unsigned AdvanceTrail(MDB_work_area_tag_type* area, Extraction_t& x, mdb_uadr_hdr_type* h, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (unsigned const s = mdb_get_next_point_addr_trail(area, &x.trail, &h->pa_trail)) return s;
+  }
+  return MDB_OK;
+}
+
+// Reads count label groups (language 0 skips them); the label of group wanted into *label.
+unsigned LabelGroups(Extraction_t& x, uint8_t lang, uint32_t wanted, uint32_t count, uint32_t* label) {
+  if (!x.labels) return MDB_FAIL;
+  int32_t lbl = -1;
+  unsigned const s = mdb_get_point_addr_lbl_ex(&x.lbl, lang, wanted, count, &x.lbl_rdr, &lbl, nullptr);
+  if (label != nullptr) *label = static_cast<uint32_t>(lbl);
+  return s;
+}
+
+// The point of the segment (its first range now read) whose address position lies nearest
+// to the request's position, on each side.
+unsigned NearestPoint(MDB_work_area_tag_type* area, Extraction_t& x, mdb_uadr_hdr_type& h, uint8_t trail[2],
+                      MDB_uline_type* line, uint16_t line_opts, mdb_extract_adr_type const* request,
+                      MDB_sublnk_list_type const* sublinks, MDB_nrst_adrs_type* record) {
+  // The section's road geometry once, so that each point walks one line.
+  uint16_t const opts = static_cast<uint16_t>(line_opts & 0x7FFF);
+  auto dsc = std::make_unique<MDB_lnk_dscrptr_type>();
+  dsc->sub = *sublinks;
+  MDB_netline_ws_type ws;
+  MDB_uline_type work;
+  std::vector<scposn_type>& pts = work.ual.pnts;
+  bool full = false;
+  unsigned s = MDB_get_1st_net_line(area, line, opts, dsc.get(), &ws);
+  while (s == MDB_OK && !full) {
+    for (scposn_type const& p : line->ual.pnts) {
+      if (!pts.empty() && pts.back().lat == p.lat && pts.back().lon == p.lon) continue;
+      if (pts.size() > 256) {
+        full = true;
+        break;
+      }
+      pts.push_back(p);
+    }
+    if (!full) s = MDB_get_nxt_net_line(area, line, opts, dsc.get(), &ws);
+  }
+  if (s != MDB_OK && s != MDB_NONE && s != 2) return s;
+  bool const whole = s == MDB_NONE && !full;
+  MDB_sublnk_list_type const* const walk_list = whole ? nullptr : sublinks;
+  MDB_uline_type* const walk_line = whole ? &work : line;
+  uint16_t const walk_opts = whole ? 257 : line_opts;
+  uint32_t best[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  int64_t label_ndx[2] = {-1, -1};
+  uint32_t labels = 0;
+  int32_t cum = 0;
+  for (;;) {
+    uint32_t const count[2] = {h.pa.pnt_a, h.pa.pnt_b};
+    for (int side = 0; side < 2; ++side) {
+      bool const named = h.pa.fmt[side] == kNamedPoints;
+      for (uint32_t k = 0; k < count[side]; ++k) {
+        mdb_addr_pnt_geo_info_type geo;
+        if (unsigned const st = mdb_get_nxt_point_address_geo(&x.geo, &geo)) return st;
+        cum = static_cast<int32_t>(static_cast<uint32_t>(cum) + static_cast<uint32_t>(geo.dist));
+        geo.dist = cum;
+        scposn_type road, adr;
+        if (unsigned const st = mdb_convert_point_address_geo_pnt(area, walk_list, walk_line, walk_opts,
+                                                                  record->seg_len, &geo, &road, &adr)) {
+          return st;
+        }
+        if (trail[side]) {
+          if (unsigned const st = AdvanceTrail(area, x, &h, 1)) return st;
+        }
+        uint32_t const d = MDB_flat_dist(&adr, &request->posn);
+        if (d < best[side]) {
+          best[side] = d;
+          label_ndx[side] = named ? int64_t{labels} : int64_t{-1};
+          MDB_nrst_adr_side_type& out = record->side[side];
+          out.road_posn = road, out.adr_posn = adr;
+          out.fmt = h.pa.fmt[side];
+          out.nmbr = mdb_point_addr_nmbr(h.pa.start[side], h.pa.end[side], h.pa.out_par[side], k);
+          if (trail[side]) out.nmbr2 = h.pa_trail.start[side], out.fmt2 = h.pa_trail.fmt[side];
+        }
+        if (named) ++labels;
+      }
+    }
+    if (h.pa.item_end || h.pa.eos) break;
+    uint8_t trail_rng = 0;
+    if (unsigned const st = mdb_get_next_point_addr(area, &x.pa, &h.pa, &trail[0], &trail[1], &trail_rng)) return st;
+    if (trail_rng || h.pa.eos) break;
+  }
+  if (label_ndx[0] == -1 && label_ndx[1] == -1) return MDB_OK;
+  if (!x.labels) return MDB_FAIL;
+  uint8_t const lang = MDB_get_language();
+  bool done[2] = {label_ndx[0] == -1, label_ndx[1] == -1};
+  for (int64_t j = 0; !(done[0] && done[1]); ++j) {
+    if (mdb_get_point_addr_lbl(&x.lbl, lang, &x.lbl_rdr) != MDB_OK) break;
+    for (int side = 0; side < 2; ++side) {
+      if (!done[side] && j == label_ndx[side]) {
+        record->side[side].pnt_lbl = static_cast<uint32_t>(x.lbl_rdr.lbl);
+        done[side] = true;
+      }
+    }
+  }
+  return MDB_OK;
+}
+
+}  // namespace mdb_point_addresses
+
+unsigned mdb_extract_point_addr(MDB_work_area_tag_type* area, mdb_uadr_hdr_type* hdr, MDB_uline_type* line,
+                                uint16_t line_opts, uint8_t nearest, mdb_extract_adr_type const* request,
+                                MDB_nrst_adrs_type* record, mdb_apt_adr_srch_wa_type* apt) {
+  using namespace mdb_point_addresses;
+  if (area == nullptr || hdr == nullptr || line == nullptr || request == nullptr || record == nullptr) return MDB_FAIL;
+  mdb_uadr_hdr_type& h = *hdr;
+  // 1. The target: a point index, or the points of the record's segment.
+  uint32_t target = 0xFFFFFFFFu, limit = 0xFFFF;
+  if (nearest == 0) {
+    if (request->pnt_ndx == -1) return MDB_FAIL;
+    target = static_cast<uint32_t>(request->pnt_ndx);
+  } else {
+    if (record->seg == 0xFFFF) return MDB_FAIL;
+    limit = record->seg;
+  }
+  // 2. The readers of the range stream, the trail and the labels.
+  if (h.pa_file == nullptr || h.pa.ofs > 0x7FFFFFFFu || h.pa_trail.ofs > 0x7FFFFFFFu) return MDB_FAIL;
+  Extraction_t x;
+  if (unsigned const s = mdb_fbuf_init(&x.pa, h.pa_file, static_cast<int32_t>(h.pa.ofs), x.pa_buf, 16)) return s;
+  if (unsigned const s = mdb_fbuf_init(&x.trail, h.pa_file, static_cast<int32_t>(h.pa_trail.ofs), x.trail_buf, 16)) {
+    return s;
+  }
+  if (h.pa_lbl_open) {
+    x.labels = true;
+    x.lbl.start_ofs = h.pa_lbl_byte, x.lbl.start_bit = h.pa_lbl_bit;
+    x.lbl.id_bits = h.pa_lbl_id_bits, x.lbl.lang_bits = h.pa_lbl_lang_bits, x.lbl.end_ofs = h.pa_lbl_end;
+    x.lbl_rdr.rdr = h.pa_lbl_rdr;
+  }
+  // 3. and 4. The range of the target, its segment and the segment's first point.
+  uint8_t trail[2] = {0, 0};
+  if (unsigned const s = mdb_get_next_point_addr(area, &x.pa, &h.pa, &trail[0], &trail[1], nullptr)) return s;
+  uint32_t seg = 0, first = 0;
+  while (!h.pa.eos) {
+    uint32_t const n = h.pa.pnt_before + h.pa.pnt_a + h.pa.pnt_b;
+    if (n > target || seg >= limit) break;
+    if (h.pa.item_end) first = n, ++seg;
+    if (trail[0]) {
+      if (unsigned const s = AdvanceTrail(area, x, &h, h.pa.pnt_a)) return s;
+    }
+    if (trail[1]) {
+      if (unsigned const s = AdvanceTrail(area, x, &h, h.pa.pnt_b)) return s;
+    }
+    uint32_t const named = (h.pa.fmt[0] == kNamedPoints ? h.pa.pnt_a : 0) + (h.pa.fmt[1] == kNamedPoints ? h.pa.pnt_b : 0);
+    if (named > 0) {
+      if (unsigned const s = LabelGroups(x, 0, named, named, nullptr)) return s;
+    }
+    if (unsigned const s = mdb_get_next_point_addr(area, &x.pa, &h.pa, &trail[0], &trail[1], nullptr)) return s;
+  }
+  uint32_t const before = h.pa.pnt_before, count_a = h.pa.pnt_a, count_b = h.pa.pnt_b;
+  // An index past the link's last point has no point to answer with.
+  if (nearest == 0 && (h.pa.eos || target >= before + count_a + count_b)) return MDB_FAIL;
+  // 5. The records before the target, with distances summed from the segment's first point.
+  mdb_apt_adr_srch_wa_type* const table = h.pa_file != area->net_file ? apt : nullptr;
+  if (unsigned const s = mdb_init_point_address_geo_stream(area, h.pa_geo_ofs, &x.geo, table)) return s;
+  x.geo_open = true;
+  if (nearest != 0) target = before;
+  int32_t sum = 0;
+  mdb_addr_pnt_geo_info_type geo;
+  for (uint32_t i = 0; i < target; ++i) {
+    if (unsigned const s = mdb_get_nxt_point_address_geo(&x.geo, &geo)) return s;
+    if (i == first) sum = 0;
+    sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(geo.dist));
+  }
+  // 6. The segment's stretch of the link and its length.
+  record->seg = static_cast<uint16_t>(seg);
+  uint16_t const ords[2] = {static_cast<uint16_t>(seg), static_cast<uint16_t>(seg + 1)};
+  scposn_type ends[2];
+  MDB_sublink_type span;
+  if (unsigned const s = MDB_get_sublink_aseg_idxs(area, line, line_opts, request->lnk, ords, ends, &span)) return s;
+  record->seg_len = span.len_lvl >> 4;
+  MDB_sublnk_list_type sublinks{};
+  sublinks.kind = 1;
+  sublinks.start = ends[0], sublinks.end = ends[1];
+  sublinks.lnk = request->lnk;
+  sublinks.span = &span;
+  if (nearest != 0) return NearestPoint(area, x, h, trail, line, line_opts, request, &sublinks, record);
+  // 8. The target point on its side.
+  if (unsigned const s = mdb_get_nxt_point_address_geo(&x.geo, &geo)) return s;
+  if (target != first) geo.dist = static_cast<int32_t>(static_cast<uint32_t>(geo.dist) + static_cast<uint32_t>(sum));
+  int const side = target < before + count_a ? 0 : 1;
+  uint32_t const k = side == 0 ? target - before : target - before - count_a;
+  MDB_nrst_adr_side_type& out = record->side[side];
+  out.fmt = h.pa.fmt[side];
+  out.nmbr = mdb_point_addr_nmbr(h.pa.start[side], h.pa.end[side], h.pa.out_par[side], k);
+  if (trail[side]) {
+    uint32_t const skip = side == 1 && trail[0] ? count_a : 0;
+    if (unsigned const s = AdvanceTrail(area, x, &h, skip + k + 1)) return s;
+    out.nmbr2 = h.pa_trail.start[side];
+    out.fmt2 = h.pa_trail.fmt[side];
+  }
+  if (out.fmt == kNamedPoints) {
+    uint32_t const skip = side == 1 && h.pa.fmt[0] == kNamedPoints ? count_a : 0;
+    if (unsigned const s = LabelGroups(x, MDB_get_language(), skip + k, skip + k + 1, &out.pnt_lbl)) return s;
+  }
+  return mdb_convert_point_address_geo_pnt(area, &sublinks, line, line_opts, record->seg_len, &geo, &out.road_posn,
+                                           &out.adr_posn);
 }

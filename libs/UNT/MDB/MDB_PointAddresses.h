@@ -88,12 +88,11 @@ void mdb_destroy_point_address_geo_stream(mdb_addr_pnt_geo_stream_state_type* st
 struct MDB_sublnk_list_type;
 struct MDB_uline_type;
 // The road-side and address positions of a point from its record (its distance already
-// cumulative) along a section of seg_len: the line holds the whole section. A sublink list
-// (the section read line by line from the routing graph) is not supported here: 1.
-// 1 also for a line of fewer than 2 points, a distance at or past the section's end, and an
+// cumulative) along a section of seg_len: without a sublink list the line holds the whole
+// section; with one the section is read line by line into the line record. 1 for a line of fewer than 2 points, a distance at or past the section's end, and an
 // offset along a direction of length 0.
 unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sublnk_list_type const* sublinks,
-                                           MDB_uline_type const* line, uint16_t line_opts, uint32_t seg_len,
+                                           MDB_uline_type* line, uint16_t line_opts, uint32_t seg_len,
                                            mdb_addr_pnt_geo_info_type const* record, scposn_type* road,
                                            scposn_type* address);
 
@@ -109,3 +108,16 @@ void mdb_get_best_adr_num_to_match_with_point_adr(MDB_ainfo_type const* info, md
 // in the range, else the range's nearer end. Always 0.
 unsigned mdb_get_point_adr_match_idx(MDB_ainfo_type const* info, mdb_adr_fmt_nmbr_type const* numbers, uint8_t count,
                                      uint32_t base_a, uint32_t base_b, uint8_t exact, uint32_t* index);
+
+struct mdb_uadr_hdr_type;
+struct mdb_extract_adr_type;
+struct MDB_nrst_adr_tag_type;
+// Fills one side of the record from a point address of the link whose address header is
+// hdr: the point with the request's index (nearest 0), or on each side the point of the
+// record's address segment nearest to the request's position (nearest 1): its number and
+// format, its second number and label when it has them, its road-side and address
+// positions, and the record's segment index and length. 1 without a target, for an index
+// past the link's points, and for a point that cannot be placed on the road.
+unsigned mdb_extract_point_addr(MDB_work_area_tag_type* area, mdb_uadr_hdr_type* hdr, MDB_uline_type* line,
+                                uint16_t line_opts, uint8_t nearest, mdb_extract_adr_type const* request,
+                                MDB_nrst_adr_tag_type* record, mdb_apt_adr_srch_wa_type* apt);

@@ -3,12 +3,17 @@
 // assembled bit by bit from the layouts (with the builder's Huffman tables).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "MDB_AddressData.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestAddress.h"
+#include "MDB_NetLinks.h"
 #include "MDB_PointAddresses.h"
 #include "TLX_AddressData.h"
+#include "TLX_AddressStreets.h"
+#include "TLX_LinkGeometry.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 #include "UNT_AddressBits.h"
@@ -209,6 +214,144 @@ TEST(UntPointAddresses, PositionsAlongTheRoad) {
   line.ual.pnts = {{0, 0}};
   g.dist = 0;
   EXPECT_EQ(MDB_FAIL, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
+}
+
+// A search result that is a point address, answered from the stored point: the third link
+// of the sample road (three address segments, one line each) with the points 1, 3, 5 on
+// side A of segment 0 and 101, 103 (side A) and 102, 104 (side B) of segment 1. Their
+// records place them at fractions of their segment (distances summed from the segment's
+// first point); the last one's road-side position stands 10 units (10 << 8 semicircles)
+// left of the road.
+TEST(UntPointAddresses, SearchResultAtTheStoredPoint) {
+  std::vector<road::Node_t> nodes;
+  std::vector<linkgeo::Link_t> links;
+  linkgeo::SampleRoad(&nodes, &links);
+  LabelSection_t labels(9);
+  links[2].names = {{labels.Add("MAIN ST"), false}};
+  adr::CompactHeader_t c;
+  c.cityCount = 20, c.zipCount = 20;
+  adr::Stream_t numbers;
+  numbers.ranges = {adr::OddEven(1, 9, 2, 10), adr::OddEven(101, 109, 102, 110), adr::OddEven(201, 209, 202, 210)};
+  c.numbers = adr::EncodeStream(numbers);
+  adr::Stream_t pts;
+  pts.extended = true;
+  adr::Range_t r0, r1, r2;
+  r0.parity[0] = 2, r0.first[0] = 1, r0.last[0] = 5, r0.fmt[0] = 0xB1, r0.parity[1] = 0;
+  r1.parity[0] = 2, r1.first[0] = 101, r1.last[0] = 103, r1.fmt[0] = 0xB1;
+  r1.parity[1] = 1, r1.first[1] = 102, r1.last[1] = 104, r1.fmt[1] = 0xB1;
+  r2.parity[0] = 0, r2.parity[1] = 0;
+  pts.ranges = {r0, r1, r2};
+  Huffman_t const table = linkgeo::DeltaTable();
+  std::pair<uint32_t, uint32_t> const across{table.Code(10), table.CodeLength(10)};
+  // Widths of 19 bits: a delta is D << 2. Segment 0: 1/4 each; segment 1: 1/8 each, then 1/4.
+  std::vector<std::pair<uint32_t, uint32_t>> bits = {{1, 1}, {7, 3}, {0x10000, 19}, {0, 1}, {0, 1}};
+  for (int i = 0; i < 2; ++i) bits.insert(bits.end(), {{0, 1}, {0x10000, 19}, {0, 1}, {0, 1}});
+  for (int i = 0; i < 3; ++i) bits.insert(bits.end(), {{0, 1}, {0x8000, 19}, {0, 1}, {0, 1}});
+  bits.insert(bits.end(), {{0, 1}, {0x10000, 19}, {1, 1}, {0, 1}, {0, 1}, across, {0, 1}, {0, 1}});
+  adr::PointBlock_t pb;
+  pb.stream = adr::EncodeStream(pts);
+  pb.geometry = Pack(bits, true);
+  c.points = pb;
+  links[2].address = adr::EncodeCompactHeader(c);
+  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links, 8, {{2, 0}});
+  road.tile.labelData = labels.Data();
+  Built_t built = Build(road.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, road.net);
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(built));
+  MDB_work_area_tag_type& area = folder.Area();
+  area.cur_lvl = area.min_lvl;
+  area.net.v55 &= ~(0xFFu << 6);  // both point-address tables: the tile's delta table
+
+  struct Case_t {
+    int32_t index;
+    uint16_t seg;
+    int side;
+    int32_t nmbr;
+    uint32_t dist;  // of 2^20
+    double across;
+  } const cases[] = {{1, 0, 0, 3, 0x80000, 0}, {3, 1, 0, 101, 0x20000, 0}, {6, 1, 1, 104, 0xA0000, 2560}};
+  for (Case_t const& k : cases) {
+    SCOPED_TRACE(k.index);
+    mdb_extract_adr_type req;
+    req.lnk = road.netIds[2];
+    req.pnt_ndx = k.index;
+    req.ofs = k.index;  // as the map-product layer passes it
+    req.seg = k.seg;
+    MDB_uline_type line;
+    MDB_nrst_adrs_type a;
+    ASSERT_EQ(MDB_OK, mdb_extract_adr(&area, &line, 257, 0, &req, &a));
+    EXPECT_EQ(k.seg, a.seg);
+    MDB_nrst_adr_side_type const& side = a.side[k.side];
+    EXPECT_EQ(k.nmbr, side.nmbr);
+    EXPECT_EQ(0xB1, side.fmt);
+    // The segment's line, walked by hand to the point's distance.
+    std::vector<linkgeo::Point_t> const seg = linkgeo::ExpectedLine(links[2], nodes, k.seg);
+    ASSERT_GE(seg.size(), 2u);
+    auto cosine = [](double lat) { return std::cos(lat * M_PI / 2147483648.0); };
+    double total = 0;
+    for (size_t i = 0; i + 1 < seg.size(); ++i) {
+      double const c0 = cosine((seg[i].lat + seg[i + 1].lat) / 2.0);
+      total += std::hypot(double(seg[i + 1].lat) - seg[i].lat, (double(seg[i + 1].lon) - seg[i].lon) * c0);
+    }
+    EXPECT_NEAR(total, a.seg_len, 2 + total / 1000);
+    double rest = a.seg_len * double(k.dist) / 1048576.0;
+    bool placed = false;
+    for (size_t i = 0; i + 1 < seg.size() && !placed; ++i) {
+      double const c0 = cosine((seg[i].lat + seg[i + 1].lat) / 2.0);
+      double const n = double(seg[i + 1].lat) - seg[i].lat, e = (double(seg[i + 1].lon) - seg[i].lon) * c0;
+      double const len = std::hypot(n, e);
+      if (rest >= len) {
+        rest -= len;
+        continue;
+      }
+      placed = true;
+      double const lat = seg[i].lat + n * rest / len, lon = seg[i].lon + (e / c0) * rest / len;
+      // Offset part 1 (across to the left of the direction) places the road-side position;
+      // without part 2 the address position is the same.
+      double const want_lat = lat + k.across * e / len, want_lon = lon - k.across * n / len / cosine(lat);
+      EXPECT_NEAR(want_lat, side.road_posn.lat, 3);
+      EXPECT_NEAR(want_lon, side.road_posn.lon, 3);
+      EXPECT_EQ(side.road_posn.lat, side.adr_posn.lat);
+      EXPECT_EQ(side.road_posn.lon, side.adr_posn.lon);
+    }
+    EXPECT_TRUE(placed);
+  }
+  // An index past the link's points has no point to answer with.
+  mdb_extract_adr_type req;
+  req.lnk = road.netIds[2];
+  req.pnt_ndx = 7;
+  MDB_uline_type line;
+  MDB_nrst_adrs_type a;
+  EXPECT_EQ(MDB_FAIL, mdb_extract_adr(&area, &line, 257, 0, &req, &a));
+
+  // The nearest points of segment 1 to the address of 104: 103 on side A (the later of
+  // 101 and 103), 104 itself on side B.
+  req.pnt_ndx = 6;
+  MDB_nrst_adrs_type by_index;
+  ASSERT_EQ(MDB_OK, mdb_extract_adr(&area, &line, 257, 0, &req, &by_index));
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = road.netIds[2];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
+  mdb_uadr_hdr_type h;
+  ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, nullptr, nullptr));
+  mdb_extract_adr_type near;
+  near.lnk = road.netIds[2];
+  near.posn = by_index.side[1].adr_posn;
+  MDB_nrst_adrs_type n;
+  n.seg = 1;
+  ASSERT_EQ(MDB_OK, mdb_extract_point_addr(&area, &h, &line, 257, 1, &near, &n, nullptr));
+  EXPECT_EQ(1, n.seg);
+  EXPECT_EQ(by_index.seg_len, n.seg_len);
+  EXPECT_EQ(103, n.side[0].nmbr);
+  EXPECT_EQ(104, n.side[1].nmbr);
+  EXPECT_EQ(0xB1, n.side[1].fmt);
+  EXPECT_EQ(by_index.side[1].adr_posn.lat, n.side[1].adr_posn.lat);
+  EXPECT_EQ(by_index.side[1].adr_posn.lon, n.side[1].adr_posn.lon);
+  // No segment: no target.
+  n.seg = 0xFFFF;
+  EXPECT_EQ(MDB_FAIL, mdb_extract_point_addr(&area, &h, &line, 257, 1, &near, &n, nullptr));
 }
 
 }  // namespace unt_point_addresses_test
