@@ -4,7 +4,8 @@
 // stepped through. Only status codes; a list ends with -1 on both sides unless it holds one
 // value for the whole link; an empty range has no numbers; a range's ends fit its parity;
 // a stream that ended stays ended; the point-address ranges' running total grows and a trail
-// range has no points; label ids fit their width. The same bytes as the network sub-file of
+// range has no points; label ids fit their width; point addresses extracted by index and
+// nearest to a position answer with a status code. The same bytes as the network sub-file of
 // a tile of named streets: address searches for a few numbers on each street, whose results
 // come back ordered by key, the empty slots last.
 // (seeds: the builder's sample address networks of both formats and its sample street tile's
@@ -17,6 +18,7 @@
 #include "MDB_AddressData.h"
 #include "MDB_AddressSearch.h"
 #include "MDB_Lines.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NetLinks.h"
 #include "MDB_PointAddresses.h"
@@ -106,6 +108,28 @@ void Points(MDB_work_area_tag_type& area, mdb_uadr_hdr_type& h) {
   }
 }
 
+// One point address extracted by index and the nearest ones of the first two segments.
+void Extract(MDB_work_area_tag_type& area, uint32_t lnk_ofs, mdb_uadr_hdr_type const& fresh) {
+  if (fresh.pa_file == nullptr) return;
+  MDB_uline_type line;
+  mdb_extract_adr_type req;
+  req.lnk = lnk_ofs;
+  for (int32_t ndx : {0, 3, 70000}) {
+    mdb_uadr_hdr_type h = fresh;
+    req.pnt_ndx = ndx;
+    MDB_nrst_adrs_type rec;
+    unsigned const s = mdb_extract_point_addr(&area, &h, &line, 257, 0, &req, &rec, nullptr);
+    tlx::fuzz::Check(s <= MDB_NONE || s == MDB_STOPPED, "extraction status code");
+  }
+  for (uint16_t seg : {0, 1}) {
+    mdb_uadr_hdr_type h = fresh;
+    MDB_nrst_adrs_type rec;
+    rec.seg = seg;
+    unsigned const s = mdb_extract_point_addr(&area, &h, &line, 257, 1, &req, &rec, nullptr);
+    tlx::fuzz::Check(s <= MDB_NONE || s == MDB_STOPPED, "extraction status code");
+  }
+}
+
 void Masks(MDB_work_area_tag_type& area, mdb_lbl_amask_state_type st, uint8_t names) {
   mdb_fbuf_type fb;
   uint8_t buf[16];
@@ -140,7 +164,9 @@ void Walk(MDB_work_area_tag_type& area) {
     Stream(area, area.net_file, h.second, 1);
     if (h.pa_file != nullptr) Stream(area, h.pa_file, h.pa, 1);
     Masks(area, h.mask, mdb_adr_name_cnt(&lnk));
+    mdb_uadr_hdr_type const fresh = h;
     Points(area, h);
+    Extract(area, lnk.lnk_ofs, fresh);
     // The node pointer behind the address data.
     uint32_t pos = 0;
     uint8_t n = 0;
