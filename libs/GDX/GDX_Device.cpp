@@ -1,9 +1,8 @@
 #include "GDX_Device.h"
 
-#include <algorithm>
-
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
+#include "GDB_SideFileFolders.h"
 #include "GDX_DeviceKinds.h"
 #include "GDX_DeviceServices.h"
 #include "GDX_TalvexXmlDevice.h"
@@ -275,9 +274,7 @@ std::wstring DeviceCacheDataPath(const Device_t& device, const std::wstring& sub
   }
   BASE_ASSERT(!key.empty());
   // A card id is read from the card itself: it names one folder of the cache, whatever it holds.
-  std::replace_if(key.begin(), key.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, L'_');
-  if (key == L"." || key == L"..") key.assign(key.size(), L'_');
-  std::wstring path = win::ApplicationCachePath(L"DeviceCache") + L"/" + key + L"/";
+  std::wstring path = win::ApplicationCachePath(L"DeviceCache") + L"/" + gdb::PlainFileName(key) + L"/";
   if (!subfolder.empty()) path += subfolder + L"/";
   return win::NormalizePath(path);
 }

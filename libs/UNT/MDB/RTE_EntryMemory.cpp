@@ -15,11 +15,16 @@
 namespace rte_entry_memory {
 
 // A zeroed open entry made in a heap block just taken, counted in the direction's open entries.
-RTE_olist_entry_tag* OpenEntryIn(RTE_wa_type* wa, RTE_srch_wa_type* srch, void* block);
-
-}  // namespace rte_entry_memory
-
-namespace rte_entry_memory {
+RTE_olist_entry_tag* OpenEntryIn(RTE_wa_type* wa, RTE_srch_wa_type* srch, void* block) {
+  ++srch->olist_cnt;
+  if (wa->olist_entry_size > sizeof(RTE_olist_entry_tag))
+    std::memset(static_cast<uint8_t*>(block) + sizeof(RTE_olist_entry_tag), 0,
+                wa->olist_entry_size - sizeof(RTE_olist_entry_tag));
+  if (wa->stats != nullptr) {
+    wa->stats->peak_open = std::max(wa->stats->peak_open, wa->fwd.olist_cnt + wa->rev.olist_cnt);
+  }
+  return new (block) RTE_olist_entry_tag();
+}
 
 char const kSlotSource[] = "libs/UNT/MDB/rte_prv_lib";
 char const kPruneSource[] = "libs/UNT/MDB/RTE_clist";
@@ -504,21 +509,6 @@ RTE_olist_entry_tag* rte_alloc_olist_entry_no_reclaim(RTE_wa_type* wa, RTE_srch_
   void* const block = mdb_blk_heap_alloc(&wa->heap);
   return block != nullptr ? rte_entry_memory::OpenEntryIn(wa, srch, block) : nullptr;
 }
-
-namespace rte_entry_memory {
-
-RTE_olist_entry_tag* OpenEntryIn(RTE_wa_type* wa, RTE_srch_wa_type* srch, void* block) {
-  ++srch->olist_cnt;
-  if (wa->olist_entry_size > sizeof(RTE_olist_entry_tag))
-    std::memset(static_cast<uint8_t*>(block) + sizeof(RTE_olist_entry_tag), 0,
-                wa->olist_entry_size - sizeof(RTE_olist_entry_tag));
-  if (wa->stats != nullptr) {
-    wa->stats->peak_open = std::max(wa->stats->peak_open, wa->fwd.olist_cnt + wa->rev.olist_cnt);
-  }
-  return new (block) RTE_olist_entry_tag();
-}
-
-}  // namespace rte_entry_memory
 
 void rte_free_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {
   --srch->olist_cnt;
